@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace common {
+
+// Number parsing as the files and typed fields need it: leading blanks are skipped,
+// an optional sign and the digits that follow are taken, the rest is ignored; a text
+// without digits gives 0. Values beyond the 64-bit range saturate.
+int64_t Val(std::string_view text);
+// The same for decimals: digits, one "." and an optional exponent ("1.5", "-2e3").
+double ValF(std::string_view text);
+
+// Strict forms for input that must be a whole number and nothing else (blanks around
+// allowed); nullopt when the text is not one or lies outside [min, max].
+std::optional<int64_t> parseInteger(std::string_view text, int64_t min, int64_t max);
+
+} // namespace common

@@ -1,0 +1,102 @@
+#include "common/AtomicFile.h"
+#include "common/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace common;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        char tmpl[] = "/tmp/kvtestXXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+} // namespace
+
+TEST(TextLines, SplitsAtCrLfLfAndCr)
+{
+    auto lines = splitLines("a\r\nb\nc\rd\r\n\r\ne");
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_TRUE(splitLines("").empty());
+    EXPECT_EQ(splitLines("x\r\n"), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(splitLines("\r\n"), (std::vector<std::string>{""}));
+}
+
+TEST(TextLines, WritesCp1252WithCrLfAndReadsBack)
+{
+    TempDir dir;
+    auto file = (dir.path / "t.txt").string();
+    std::vector<std::string> lines{"KVA-GB-V3", "Grün §", ""};
+    ASSERT_TRUE(writeTextLines(file, lines).ok);
+    auto bytes = readFileBytes(file);
+    ASSERT_TRUE(bytes.ok);
+    EXPECT_EQ(bytes.bytes, "KVA-GB-V3\r\nGr\xFCn \xA7\r\n\r\n");
+    auto back = readTextLines(file);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.lines, lines);
+}
+
+TEST(TextLines, DetectsUtf8Bom)
+{
+    bool bom = false;
+    auto lines = decodeTextLines("\xEF\xBB\xBF" "Gr\xC3\xBCn\r\n", TextEncoding::Detect, &bom);
+    EXPECT_TRUE(bom);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Grün"}));
+    lines = decodeTextLines("Gr\xFCn\r\n", TextEncoding::Detect, &bom);
+    EXPECT_FALSE(bom);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Grün"}));
+    EXPECT_EQ(encodeTextLines({"ü"}, TextEncoding::Utf8), "\xEF\xBB\xBF\xC3\xBC\r\n");
+}
+
+TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaries)
+{
+    TempDir dir;
+    auto file = (dir.path / "a.dat").string();
+    ASSERT_TRUE(writeFileAtomic(file, "old").ok);
+    ASSERT_TRUE(writeFileAtomic(file, "new content").ok);
+    EXPECT_EQ(readFileBytes(file).bytes, "new content");
+    int count = 0;
+    for (auto &e : fs::directory_iterator(dir.path)) {
+        (void)e;
+        ++count;
+    }
+    EXPECT_EQ(count, 1);
+}
+
+TEST(AtomicFile, FailureIsReportedAndOldFileKept)
+{
+    TempDir dir;
+    auto file = (dir.path / "keep.dat").string();
+    ASSERT_TRUE(writeFileAtomic(file, "precious").ok);
+    if (geteuid() != 0) {   // root ignores folder permissions
+        chmod(dir.path.c_str(), 0555);
+        auto r = writeFileAtomic(file, "lost?");
+        chmod(dir.path.c_str(), 0755);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("keep.dat"), std::string::npos);
+    }
+    auto r = writeFileAtomic((dir.path / "no/such/folder.dat").string(), "x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(readFileBytes(file).bytes, "precious");
+}
+
+TEST(AtomicFile, ReadingMissingOrFolderIsAnError)
+{
+    TempDir dir;
+    auto missing = readFileBytes((dir.path / "none").string());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.missing);
+    auto folder = readFileBytes(dir.path.string());
+    EXPECT_FALSE(folder.ok);
+    EXPECT_FALSE(folder.missing);
+}

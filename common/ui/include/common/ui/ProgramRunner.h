@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/DataFolder.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace common::ui {
+
+// What every program's start needs: the Qt application, the data folder from --data,
+// the remaining arguments, and whether the session is ending (SIGTERM or SIGINT).
+struct ProgramContext {
+    QApplication *app = nullptr;
+    platform::DataFolder dataFolder;
+    std::vector<std::string> arguments;   // without the program name and --data
+};
+
+// Runs a program: makes the application, parses --data, turns SIGTERM and SIGINT into an
+// orderly quit (the program's quit path runs in the GUI thread), then calls body, which
+// builds the windows and returns the exit code of app->exec() or its own.
+int runProgram(int argc, char **argv, const QString &programName, const std::function<int(ProgramContext &)> &body);
+
+// True once SIGTERM or SIGINT asked the program to end.
+bool sessionEnding();
+
+} // namespace common::ui

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The suite's programs, by the names of their executables.
+enum class Program { HubMenu, OpsDesk, TrackDraw, RouteEdit, SchedEdit, LocoBase, BusConf, BusWatch, Flasher, LinkConfig };
+
+const char *programExecutableName(Program program);
+// The folder of the running executable (from /proc/self/exe).
+std::string ownExecutableFolder();
+// The path of a program's executable beside our own.
+std::string programPath(Program program);
+
+struct StartResult {
+    bool started = false;
+    int pid = -1;
+    int exitStatus = -1;   // only when waited for
+    std::string error;
+};
+
+// Starts a program with posix_spawn. As the launcher rule says, it starts only when the
+// executable exists and is not empty. With wait set it waits for the program to end.
+// The data folder is passed on as --data so the started program works on the same files.
+StartResult startProgram(const std::string &executablePath, const std::vector<std::string> &args, bool wait = false);
+StartResult startProgram(Program program, const std::vector<std::string> &args, bool wait = false);
+
+} // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/DataFolder.h"
+
+#include "common/Cp1252.h"
+#include "platform/ProgramStarter.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+std::string currentDir()
+{
+    std::error_code ec;
+    auto p = fs::current_path(ec);
+    return ec ? std::string(".") : p.string();
+}
+} // namespace
+
+DataFolder::DataFolder() : DataFolder(currentDir()) {}
+
+DataFolder::DataFolder(std::string path) : m_path(std::move(path)), m_resources(ownExecutableFolder() + "/resources") {}
+
+bool DataFolder::fromArguments(std::vector<std::string> &args, DataFolder &out, std::string &error)
+{
+    std::string dir;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data") {
+            if (i + 1 >= args.size()) {
+                error = "--data needs a folder";
+                return false;
+            }
+            dir = args[i + 1];
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            break;
+        }
+        if (args[i].rfind("--data=", 0) == 0) {
+            dir = args[i].substr(7);
+            args.erase(args.begin() + long(i));
+            break;
+        }
+    }
+    if (dir.empty()) {
+        out = DataFolder();
+        return true;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        error = "Data folder does not exist: " + dir;
+        return false;
+    }
+    out = DataFolder(fs::absolute(dir, ec).lexically_normal().string());
+    return true;
+}
+
+std::string DataFolder::filePath(const std::string &name) const
+{
+    return m_path + "/" + name;
+}
+
+std::string DataFolder::findResource(const std::string &name) const
+{
+    auto local = findFileCaseInsensitive(m_path, name);
+    if (!local.empty())
+        return local;
+    return findFileCaseInsensitive(m_resources, name);
+}
+
+std::string findFileCaseInsensitive(const std::string &folder, const std::string &name)
+{
+    std::error_code ec;
+    fs::path exact = fs::path(folder) / name;
+    if (fs::is_regular_file(exact, ec))
+        return exact.string();
+    const std::string wanted = common::upperCase(name);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        if (common::upperCase(it->path().filename().string()) == wanted)
+            return it->path().string();
+    }
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,130 @@
+#include "platform/DataFolder.h"
+#include "platform/InstanceLock.h"
+#include "platform/KeyStore.h"
+#include "platform/ProgramStarter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        char tmpl[] = "/tmp/kvtestXXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+} // namespace
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilRelease)
+{
+    TempDir dir;
+    auto file = (dir.path / "hubmenu.lock").string();
+    InstanceLock first, second;
+    ASSERT_TRUE(first.acquire(file));
+    EXPECT_FALSE(second.acquire(file));
+    EXPECT_EQ(second.errorText(), "Another instance is running");
+    first.release();
+    EXPECT_TRUE(second.acquire(file));
+}
+
+TEST(InstanceLock, UnwritableFolderIsAnError)
+{
+    InstanceLock lock;
+    EXPECT_FALSE(lock.acquire("/no/such/folder/x.lock"));
+    EXPECT_NE(lock.errorText().find("/no/such/folder"), std::string::npos);
+}
+
+TEST(ProgramStarter, StartsAndWaits)
+{
+    TempDir dir;
+    auto script = (dir.path / "prog").string();
+    {
+        std::ofstream f(script);
+        f << "#!/bin/sh\necho \"$1\" > \"" << (dir.path / "out").string() << "\"\nexit 3\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    auto r = startProgram(script, {"12345"}, true);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exitStatus, 3);
+    std::ifstream in(dir.path / "out");
+    std::string word;
+    in >> word;
+    EXPECT_EQ(word, "12345");
+}
+
+TEST(ProgramStarter, MissingOrEmptyProgramIsNotStarted)
+{
+    TempDir dir;
+    auto r = startProgram((dir.path / "none").string(), {});
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.error.empty());
+    auto empty = (dir.path / "empty").string();
+    std::ofstream(empty).close();
+    fs::permissions(empty, fs::perms::owner_all);
+    EXPECT_FALSE(startProgram(empty, {}).started);
+}
+
+TEST(ProgramStarter, ProgramTableNamesOurExecutables)
+{
+    EXPECT_STREQ(programExecutableName(Program::HubMenu), "hubmenu");
+    EXPECT_STREQ(programExecutableName(Program::LinkConfig), "linkconfig");
+    EXPECT_EQ(programPath(Program::OpsDesk), ownExecutableFolder() + "/opsdesk");
+}
+
+TEST(KeyStore, RoundTripAndMissingFile)
+{
+    TempDir dir;
+    auto file = (dir.path / "registry.keys").string();
+    KeyStore store(file);
+    EXPECT_TRUE(store.load());   // missing file: empty store
+    EXPECT_FALSE(store.value("Kalvora\\Dir"));
+    store.setValue("Kalvora\\Dir", "/opt/kalvora");
+    store.setValue("FTDI\\LatencyTimer", "2");
+    ASSERT_TRUE(store.save()) << store.errorText();
+    KeyStore again(file);
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.value("Kalvora\\Dir"), "/opt/kalvora");
+    EXPECT_EQ(again.value("FTDI\\LatencyTimer"), "2");
+}
+
+TEST(DataFolder, ArgumentAndCaseInsensitiveLookup)
+{
+    TempDir dir;
+    std::ofstream((dir.path / "Anlage.FS").string()) << "x";
+    std::vector<std::string> args{"--data", dir.path.string(), "12345"};
+    DataFolder folder;
+    std::string error;
+    ASSERT_TRUE(DataFolder::fromArguments(args, folder, error)) << error;
+    EXPECT_EQ(args, std::vector<std::string>{"12345"});
+    EXPECT_EQ(folder.path(), dir.path.string());
+    EXPECT_EQ(findFileCaseInsensitive(folder.path(), "anlage.fs"), (dir.path / "Anlage.FS").string());
+    EXPECT_EQ(findFileCaseInsensitive(folder.path(), "Anlage.FS"), (dir.path / "Anlage.FS").string());
+    EXPECT_TRUE(findFileCaseInsensitive(folder.path(), "other.fs").empty());
+
+    std::vector<std::string> bad{"--data", (dir.path / "missing").string()};
+    EXPECT_FALSE(DataFolder::fromArguments(bad, folder, error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
+    std::vector<std::string> noValue{"--data"};
+    EXPECT_FALSE(DataFolder::fromArguments(noValue, folder, error));
+}
+
+TEST(DataFolder, ResourceLookupPrefersDataFolder)
+{
+    TempDir data, res;
+    std::ofstream((res.path / "opsdesk_V4.Lang_DE").string()) << "ship";
+    DataFolder folder(data.path.string());
+    folder.setResourcePath(res.path.string());
+    EXPECT_EQ(folder.findResource("opsdesk_V4.Lang_DE"), (res.path / "opsdesk_V4.Lang_DE").string());
+    std::ofstream((data.path / "OPSDESK_V4.LANG_DE").string()) << "own";
+    EXPECT_EQ(folder.findResource("opsdesk_V4.Lang_DE"), (data.path / "OPSDESK_V4.LANG_DE").string());
+}
