@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace opsdesk {
+
+// A request of the GUI to the worker. Fields a code does not name stay 0 or empty.
+// Keyboard modifiers are captured by the GUI when the event happens and travel with
+// the command: the worker never asks for the key state.
+struct WorkerCommand {
+    int32_t code = 0;
+    int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0;
+    std::string s1, s2;
+    bool shift = false;
+    bool ctrl = false;
+};
+
+// The codes the worker knows; codes not listed do nothing.
+namespace cmd {
+constexpr int32_t WriteLog = 0;
+constexpr int32_t QueueBusWrite = 1;
+constexpr int32_t SwitchButton = 2;
+constexpr int32_t ClickTurnout = 3;
+constexpr int32_t ClickSignal = 4;
+constexpr int32_t ToggleLed = 5;
+constexpr int32_t SwitchTimetable = 6;
+constexpr int32_t StationPower = 8;
+constexpr int32_t AutomaticSignals = 9;
+constexpr int32_t ResetRoutes = 19;
+constexpr int32_t ReleaseRoute = 20;
+constexpr int32_t SetRoute = 21;
+constexpr int32_t RequestRoute = 22;
+constexpr int32_t OpenTrace = 40;
+constexpr int32_t CloseTrace = 41;
+constexpr int32_t RegisterHandshake = 57;
+} // namespace cmd
+
+} // namespace opsdesk

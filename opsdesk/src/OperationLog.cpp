@@ -1,0 +1,163 @@
+#include "opsdesk/OperationLog.h"
+
+#include "common/Cp1252.h"
+
+#include <cerrno>
+
+namespace opsdesk {
+
+namespace {
+std::tm systemLocalTime()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+std::string two(int v)
+{
+    return zeroPad(v, 2);
+}
+} // namespace
+
+std::string zeroPad(int64_t value, int width)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string pad = digits.size() < size_t(width) ? std::string(size_t(width) - digits.size(), '0') : "";
+    return (value < 0 ? "-" : "") + pad + digits;
+}
+
+std::string tickText(int64_t tick)
+{
+    return zeroPad(tick, 8);
+}
+
+std::string binary8(int value)
+{
+    std::string s(8, '0');
+    for (int b = 0; b < 8; ++b)
+        if (value & (1 << b))
+            s[size_t(7 - b)] = '1';
+    return s;
+}
+
+OperationLog::OperationLog(platform::Clock &clock, TextLookup uiText, LocalTime localTime)
+    : m_clock(clock), m_uiText(std::move(uiText)), m_localTime(localTime ? std::move(localTime) : systemLocalTime)
+{
+}
+
+OperationLog::~OperationLog()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (m_trace)
+        std::fclose(m_trace);
+}
+
+std::string OperationLog::timeText() const
+{
+    std::tm tm = m_localTime();
+    return two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec);
+}
+
+void OperationLog::WriteOperationLog(const std::string &text)
+{
+    const std::string line = timeText() + " - " + text;
+    if (m_display)
+        m_display->showLogLine(line, !text.empty());
+    writeTraceRaw(tickText(m_clock.nowMs()) + " - " + line);
+}
+
+void OperationLog::writeTraceLine(const std::string &text)
+{
+    writeTraceRaw(tickText(m_clock.nowMs()) + " - " + timeText() + text);
+}
+
+void OperationLog::writeTraceRaw(const std::string &line)
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (!m_trace)
+        return;
+    std::string bytes = common::utf8ToCp1252(line) + "\r\n";
+    std::fwrite(bytes.data(), 1, bytes.size(), m_trace);
+    std::fflush(m_trace);
+}
+
+bool OperationLog::traceOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    return m_trace != nullptr;
+}
+
+bool OperationLog::openTrace(const std::string &folder, const TraceHeader &header)
+{
+    // The opening is logged before the flag is set, so this line stays out of the file.
+    WriteOperationLog(m_uiText(622) + folder + m_uiText(615));
+
+    std::FILE *file = std::fopen((folder + "/QX_TRACE.TXT").c_str(), "wb");
+    if (!file)
+        return false;
+    std::vector<std::string> lines;
+    std::tm tm = m_localTime();
+    lines.push_back(m_uiText(582) + two(tm.tm_mday) + "." + two(tm.tm_mon + 1) + "." +
+                    zeroPad(tm.tm_year + 1900, 4) + " " + two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" +
+                    two(tm.tm_sec));
+    lines.push_back(m_uiText(583) + header.versionText);
+    lines.push_back(m_uiText(584) + header.diagramPath);
+    lines.push_back(m_uiText(585) + header.timetablePath);
+    lines.emplace_back();
+    for (const auto &sec : header.sections) {
+        std::string kind;
+        switch (sec.interfaceKind) {
+        case 1: kind = m_uiText(586); break;
+        case 2: kind = m_uiText(587); break;
+        case 3: kind = m_uiText(588); break;
+        case 4: kind = m_uiText(589); break;
+        case 5: kind = "ORBA"; break;
+        default: break;
+        }
+        std::string state;
+        if (sec.portState >= 1 && sec.portState <= 4)
+            state = m_uiText(599 + sec.portState);
+        lines.push_back(m_uiText(610) + std::to_string(sec.busLine) + m_uiText(611) + std::to_string(sec.comPort) +
+                        m_uiText(612) + kind + m_uiText(613) + sec.setupText + m_uiText(614) + state);
+        std::string row;
+        for (int a = 0; a < 112; ++a) {
+            row += zeroPad(a, 3) + ": " + binary8(sec.image[size_t(a)]) + "     ";
+            if (a % 5 == 4 || a == 111) {
+                lines.push_back(row);
+                row.clear();
+            }
+        }
+    }
+    lines.emplace_back();
+    lines.emplace_back();
+    lines.push_back(std::to_string(m_clock.nowMs()) + m_uiText(616));
+    lines.emplace_back();
+    std::string bytes;
+    for (const auto &l : lines)
+        bytes += common::utf8ToCp1252(l) + "\r\n";
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+        std::fclose(file);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (m_trace)
+        std::fclose(m_trace);
+    m_trace = file;
+    return true;
+}
+
+void OperationLog::closeTrace(const std::string &folder)
+{
+    if (!traceOpen())
+        return;
+    // Logged while the file is still open, so the closing line reaches it.
+    WriteOperationLog(m_uiText(580) + folder + m_uiText(581));
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (m_trace)
+        std::fclose(m_trace);
+    m_trace = nullptr;
+}
+
+} // namespace opsdesk

@@ -1,0 +1,132 @@
+#include "opsdesk/OperationLog.h"
+
+#include "common/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace opsdesk;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        char tmpl[] = "/tmp/kvdeskXXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::tm fixedTime()
+{
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 3;
+    tm.tm_hour = 9;
+    tm.tm_min = 5;
+    tm.tm_sec = 7;
+    return tm;
+}
+
+std::string text(int n)
+{
+    return "<" + std::to_string(n) + ">";
+}
+
+struct Display : LogDisplay {
+    std::vector<std::pair<std::string, bool>> lines;
+    void showLogLine(const std::string &line, bool toWindow) override { lines.emplace_back(line, toWindow); }
+};
+} // namespace
+
+TEST(OperationLog, LineFormatsAndEmptyText)
+{
+    platform::FakeClock clock(4321);
+    OperationLog log(clock, text, fixedTime);
+    Display display;
+    log.setDisplay(&display);
+    log.WriteOperationLog("Weiche 007 umgeschaltet");
+    log.WriteOperationLog("");
+    ASSERT_EQ(display.lines.size(), 2u);
+    EXPECT_EQ(display.lines[0].first, "09:05:07 - Weiche 007 umgeschaltet");
+    EXPECT_TRUE(display.lines[0].second);
+    EXPECT_EQ(display.lines[1].first, "09:05:07 - ");
+    EXPECT_FALSE(display.lines[1].second);   // an empty text adds nothing to the window
+}
+
+TEST(OperationLog, TraceHeaderSectionsAndLines)
+{
+    TempDir dir;
+    platform::FakeClock clock(4321);
+    OperationLog log(clock, text, fixedTime);
+    TraceHeader header;
+    header.versionText = "4.06B3";
+    header.diagramPath = "/data/Demo.bws";
+    header.timetablePath = "";
+    for (int line : {0, 3}) {
+        TracePortSection sec;
+        sec.busLine = line;
+        sec.comPort = 1;
+        sec.interfaceKind = 5;
+        sec.setupText = "COM1:230400,n,8,1";
+        sec.portState = 4;
+        sec.image[1] = 0x81;
+        header.sections.push_back(sec);
+    }
+    ASSERT_TRUE(log.openTrace(dir.path.string(), header));
+    EXPECT_TRUE(log.traceOpen());
+    log.WriteOperationLog("Test");
+    log.writeBusTraffic(" -  Vom Bus.   Com: 1, Bus: 0, Adr: 012, Daten: 00001000");
+    log.WriteOperationLog("");
+    log.closeTrace(dir.path.string());
+    EXPECT_FALSE(log.traceOpen());
+    log.WriteOperationLog("after close");
+
+    auto file = common::readTextLines((dir.path / "QX_TRACE.TXT").string());
+    ASSERT_TRUE(file.ok);
+    const auto &l = file.lines;
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[0], "<582>03.12.2026 09:05:07");
+    EXPECT_EQ(l[1], "<583>4.06B3");
+    EXPECT_EQ(l[2], "<584>/data/Demo.bws");
+    EXPECT_EQ(l[3], "<585>");
+    EXPECT_EQ(l[4], "");
+    // Two port sections, each a title line and 23 lines of addresses (22 of five, one of two).
+    EXPECT_EQ(l[5], "<610>0<611>1<612>ORBA<613>COM1:230400,n,8,1<614><603>");
+    EXPECT_EQ(l[6], "000: 00000000     001: 10000001     002: 00000000     003: 00000000     004: 00000000     ");
+    EXPECT_EQ(l[28], "110: 00000000     111: 00000000     ");
+    EXPECT_EQ(l[29], "<610>3<611>1<612>ORBA<613>COM1:230400,n,8,1<614><603>");
+    EXPECT_EQ(l[52], "110: 00000000     111: 00000000     ");
+    EXPECT_EQ(l[53], "");
+    EXPECT_EQ(l[54], "");
+    EXPECT_EQ(l[55], "4321<616>");
+    EXPECT_EQ(l[56], "");
+    EXPECT_EQ(l[57], "00004321 - 09:05:07 - Test");
+    EXPECT_EQ(l[58], "00004321 - 09:05:07 -  Vom Bus.   Com: 1, Bus: 0, Adr: 012, Daten: 00001000");
+    EXPECT_EQ(l[59], "00004321 - 09:05:07 - ");
+    EXPECT_EQ(l[60], "00004321 - 09:05:07 - <580>" + dir.path.string() + "<581>");
+    EXPECT_EQ(l.size(), 61u);   // the opening line and lines after closing stay out
+}
+
+TEST(OperationLog, TraceThatCannotBeCreatedStaysClosed)
+{
+    platform::FakeClock clock;
+    OperationLog log(clock, text, fixedTime);
+    EXPECT_FALSE(log.openTrace("/no/such/folder", {}));
+    EXPECT_FALSE(log.traceOpen());
+    log.closeTrace("/no/such/folder");   // harmless
+}
+
+TEST(OperationLog, Formatting)
+{
+    EXPECT_EQ(tickText(42), "00000042");
+    EXPECT_EQ(tickText(123456789), "123456789");
+    EXPECT_EQ(binary8(0x81), "10000001");
+    EXPECT_EQ(binary8(0), "00000000");
+    EXPECT_EQ(zeroPad(7, 3), "007");
+}
