@@ -1,0 +1,84 @@
+#include "common/ui/WindowPlacement.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace common::ui {
+
+ScreenRect primaryScreenRect()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect r = screen->availableGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+bool restoreWindowGeometry(QWidget *window, const WindowGeometryTable &table, int windowNumber, const ScreenRect &screen)
+{
+    const WindowGeometry *entry = table.entry(windowNumber);
+    if (!window || !entry)
+        return false;
+    WindowGeometry g = *entry;
+    // Child windows are placed inside their parent, so only top-level windows are kept on the screen.
+    if (window->isWindow())
+        checkWindowOnRead(g, screen);
+    window->move(g.x, g.y);
+    window->resize(g.width, g.height);
+    return true;
+}
+
+bool restoreWindowGeometry(QWidget *window, const WindowGeometryTable &table, int windowNumber)
+{
+    return restoreWindowGeometry(window, table, windowNumber, primaryScreenRect());
+}
+
+bool StoreWindowGeometry(QWidget *window, WindowGeometryTable &table, int windowNumber)
+{
+    WindowGeometry *entry = table.entry(windowNumber);
+    if (!window || !entry)
+        return false;
+    // pos() is the outer frame's corner for a top-level window; width and height the client's.
+    entry->x = window->x();
+    entry->y = window->y();
+    entry->width = window->width();
+    entry->height = window->height();
+    return true;
+}
+
+std::optional<FrameRect> GetWindowFrameRect(const QWidget *window)
+{
+    if (!window)
+        return std::nullopt;
+    const QRect frame = window->frameGeometry();
+    const QPoint client = window->mapToGlobal(QPoint(0, 0));
+    const int32_t left = client.x() - frame.x();
+    return FrameRect{left, client.y() - frame.y(), left, left};
+}
+
+bool RememberWindowRect(const QWidget *window, WindowGeometryTable &table, int windowNumber)
+{
+    WindowGeometry *entry = table.entry(windowNumber);
+    auto frame = GetWindowFrameRect(window);
+    if (!entry || !frame)
+        return false;
+    entry->frameLeft = frame->left;
+    entry->frameTop = frame->top;
+    entry->frameRight = frame->right;
+    entry->frameBottom = frame->bottom;
+    return true;
+}
+
+int32_t GetCursorXInGadget(const QWidget *gadget)
+{
+    return gadget ? gadget->mapFromGlobal(QCursor::pos()).x() : 0;
+}
+
+int32_t GetCursorYInGadget(const QWidget *gadget)
+{
+    return gadget ? gadget->mapFromGlobal(QCursor::pos()).y() : 0;
+}
+
+} // namespace common::ui
