@@ -1,0 +1,198 @@
+#pragma once
+
+#include "buslink/BusTables.h"
+#include "buslink/LinkHosts.h"
+#include "buslink/LinkTypes.h"
+
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace buslink {
+
+// The serial link of a program: the bus image and queues, the COM ports with their interface
+// kinds, the protocols of the PC interfaces and of the command station, its loco slots and the
+// station power. Worker thread, except where a method says otherwise.
+class BusLink {
+public:
+    using PortFactory = std::function<std::unique_ptr<platform::SerialPort>()>;
+    using DeviceMap = std::function<std::string(int comPort)>;
+
+    BusLink(platform::Clock &clock, PortFactory factory, DeviceMap deviceMap = platform::defaultComDevice);
+    ~BusLink();
+    BusLink(const BusLink &) = delete;
+    BusLink &operator=(const BusLink &) = delete;
+
+    void setEvaluator(BusChangeEvaluator *evaluator) { m_evaluator = evaluator; }
+    void setReporter(BusLinkReporter *reporter);
+    void setSlotHost(LocoSlotHost *host);
+    void setTimeOfDay(std::function<std::string()> timeOfDay) { m_timeOfDay = std::move(timeOfDay); }
+
+    // ---- tables
+    BusImage &image() { return m_image; }
+    const BusImage &image() const { return m_image; }
+    // Locks set when a write is queued, keyed by bus line.
+    EchoLockTable &lineLocks() { return m_lineLocks; }
+    // Locks set when a write is sent to a PC interface, keyed by COM port (kept apart from the
+    // line locks so a write on line n never holds back readings of COM port n).
+    EchoLockTable &portLocks() { return m_portLocks; }
+    BusWriteQueue &writeQueue() { return m_writes; }
+    BusChangeQueue &changeQueue() { return m_changes; }
+
+    BusLineEntry &busLine(int line);            // line 0..8 (others: a dummy entry)
+    ComPortInfo &comPortInfo(int port);         // port 1..8 (others: a dummy entry)
+    const SerialPortState &portState(int port) const;
+    void setPortPreviousState(int port, int8_t state);
+    int cachedCts(int port) const;
+
+    // ---- ports
+    void LoadInterfaceTypes();
+    void ProbeComPorts();
+    void OpenAllSerialPorts();
+    void CloseSerialPorts(int port);   // 1..8 that port, 0 all
+    // The baud rate a COM port opens with, from its interface row and baud choice; 0 when invalid.
+    int baudFor(int port) const;
+
+    // ---- the worker's steps
+    void SendQueuedBusWrite();
+    void PollSerialPorts();
+    // Waits until a port has input or maxMs (at most 2) has passed.
+    bool waitForPortInput(int maxMs = 2);
+
+    // ---- producers (any thread for queueWrite and SwitchStationPower)
+    // Appends a write, sets the image and the line's echo lock.
+    void queueWrite(const BusWrite &write);
+    void PushBusChange(int line, int address, int value);
+    void WriteLocoByte(int address, int value);
+
+    // ---- PC-interface messages
+    void ResetMc2004Interface(int port);
+    void StartMc2004Bus(int bus, int port);
+    void ResetSlx852Interface(int port);
+    void StartSlx852Bus(int bus, int port);
+    void SwitchMc2004PowerAll(bool on);
+
+    // ---- command station
+    bool stationPresent() const { return m_stationPresent; }
+    int stationPort() const { return m_stationPort; }
+    int frameSize() const { return m_frameSize; }
+    int expectedAnswerLength() const { return m_expectedLength; }
+    bool stationPowerFlag() const { return m_stationPowerFlag; }
+    void setStationPowerFlag(bool on) { m_stationPowerFlag = on; }
+    const std::string &firmwareVersion() const { return m_firmwareVersion; }
+    void setStationTimeout(int ms) { m_stationTimeoutMs = ms; }
+    int systemFormat() const { return m_image.get(0, kSystemFormatAddress) & 0x0F; }
+
+    // ---- loco slots
+    int RegisterOrbaLoco(int address, int decoderFormat, int owner, const std::string &name, int sequence);
+    // Appends a command for the station under the command-station write mutex (any thread).
+    void queueOrbaCommand(const OrbaCommandEntry &entry);
+    std::vector<OrbaCommandEntry> orbaCommands() const;
+    const std::deque<OrbaPendingAnswer> &pendingAnswers() const { return m_pending; }
+    OrbaSlot &orbaSlot(int slot);             // 0..31 (others: a dummy entry)
+    void setSlotHoldOff(int slot, int64_t tick);
+    const SlotTable &currentSlotTable(int table) const { return m_slotCurrent[table & 1]; }
+    // Takes the failures collected for the GUI (message 1166 code 3).
+    std::vector<LogOnFailure> takeLogOnFailures();
+    // Exit: 0x79 0x02 slot 0 0 for every slot ever logged on, 60 ms apart.
+    void ReleaseOrbaSlots();
+
+    // ---- station power and registers
+    void SwitchStationPower(bool notify);
+    void RunStationRegisterHandshake();
+
+private:
+    struct PortRuntime;
+
+    void trace(const char *direction, int port, int line, int address, int value, const std::string &suffix = {});
+    void traceText(const std::string &text);
+    std::string traceStamp() const;
+    void evaluate(int line, int address, int value);
+
+    // Byte I/O with failure detection; a failing port is closed and marked failed.
+    bool send(int port, const std::vector<uint8_t> &bytes);
+    int waiting(int port);
+    int readInto(int port, uint8_t *buffer, int count);
+    void dropInput(int port);
+    bool ctsOf(int port);
+    void portVanished(int port);
+    void retryVanishedPorts();
+
+    bool openPortForLine(int line, bool *newlyOpened);
+    void startPortKind(int port, int line);
+    void startSecondLine(int port, int line);
+    void closeOne(int port);
+    bool lineUsesPort(int line, int port) const;
+    int firstLineOfPort(int port) const;
+
+    bool pollPcPort(int port);        // false: end the pass
+    bool pollSxTwoByte(int port);
+    void pollMc2004(int port);
+    void pollSlx852(int port);
+    bool framedMessageReady(int port, int length);
+    void takeInterfaceByte(int port, int line, int address, int value);
+    void showInterfacePower(int port, int address, int value, bool setImage);
+
+    void stationStart(int port);
+    bool pollStation(int port);
+    void sendAfterFrame(int port);
+    bool compareFrameBus(int port, int bus, int address, const uint8_t *sx);
+    void handleAnswer(uint8_t answer);
+    void reportSlotTables(const SlotTable &t1, const SlotTable *t2);
+    void reportSlotChanges(int table);
+    void ShowSlotInThrottle(int slot, int code, int value);
+    void requestFrame(int port);
+
+    platform::Clock &m_clock;
+    PortFactory m_factory;
+    DeviceMap m_deviceMap;
+    BusChangeEvaluator *m_evaluator = nullptr;
+    BusLinkReporter *m_reporter;
+    LocoSlotHost *m_slotHost;
+    std::function<std::string()> m_timeOfDay;
+
+    BusImage m_image;
+    EchoLockTable m_lineLocks;
+    EchoLockTable m_portLocks;
+    BusWriteQueue m_writes;
+    BusChangeQueue m_changes;
+
+    std::array<BusLineEntry, kBusLines> m_lines{};
+    std::array<ComPortInfo, kComPorts + 1> m_comInfo{};
+    std::array<SerialPortState, kComPorts + 1> m_portState{};
+    std::vector<std::unique_ptr<PortRuntime>> m_runtime;   // index 1..8
+    std::array<int8_t, kComPorts + 1> m_ctsMemory{};
+    int64_t m_slx852StartDue = 0;
+    BusLineEntry m_dummyLine;
+    ComPortInfo m_dummyInfo;
+    SerialPortState m_dummyState;
+
+    std::atomic<bool> m_stationPresent{false};
+    int m_stationPort = 0;
+    int m_frameSize = 0;
+    int m_expectedLength = 0;
+    int m_stationTimeoutMs = 350;
+    std::atomic<bool> m_stationPowerFlag{false};
+    std::string m_firmwareVersion;
+
+    mutable std::mutex m_commandMutex;   // the command-station write mutex
+    std::deque<OrbaCommandEntry> m_commands;
+    std::deque<OrbaPendingAnswer> m_pending;
+    std::array<OrbaSlot, 32> m_slots{};
+    OrbaSlot m_dummySlot;
+    std::array<int64_t, 32> m_slotHoldOff{};
+    std::array<SlotTable, 2> m_slotCurrent{};
+    std::array<SlotTable, 2> m_slotPrevious{};
+    std::mutex m_failureMutex;
+    std::vector<LogOnFailure> m_logOnFailures;
+};
+
+} // namespace buslink

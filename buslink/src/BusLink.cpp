@@ -1,0 +1,564 @@
+#include "BusLinkInternal.h"
+
+#include <poll.h>
+
+namespace buslink {
+
+namespace {
+BusLinkReporter &nullReporter()
+{
+    static BusLinkReporter r;
+    return r;
+}
+LocoSlotHost &nullSlotHost()
+{
+    static LocoSlotHost h;
+    return h;
+}
+} // namespace
+
+BusLink::BusLink(platform::Clock &clock, PortFactory factory, DeviceMap deviceMap)
+    : m_clock(clock),
+      m_factory(std::move(factory)),
+      m_deviceMap(std::move(deviceMap)),
+      m_reporter(&nullReporter()),
+      m_slotHost(&nullSlotHost()),
+      m_timeOfDay(localTimeOfDay)
+{
+    for (int p = 0; p <= kComPorts; ++p)
+        m_runtime.push_back(std::make_unique<PortRuntime>());
+    m_ctsMemory.fill(1);
+}
+
+BusLink::~BusLink()
+{
+    for (auto &rt : m_runtime)
+        if (rt->port)
+            rt->port->close();
+}
+
+void BusLink::setReporter(BusLinkReporter *reporter)
+{
+    m_reporter = reporter ? reporter : &nullReporter();
+}
+
+void BusLink::setSlotHost(LocoSlotHost *host)
+{
+    m_slotHost = host ? host : &nullSlotHost();
+}
+
+BusLineEntry &BusLink::busLine(int line)
+{
+    if (!isValidLine(line)) {
+        m_dummyLine = {};
+        return m_dummyLine;
+    }
+    return m_lines[line];
+}
+
+ComPortInfo &BusLink::comPortInfo(int port)
+{
+    if (!isValidComPort(port)) {
+        m_dummyInfo = {};
+        return m_dummyInfo;
+    }
+    return m_comInfo[port];
+}
+
+const SerialPortState &BusLink::portState(int port) const
+{
+    return isValidComPort(port) ? m_portState[port] : m_dummyState;
+}
+
+void BusLink::setPortPreviousState(int port, int8_t state)
+{
+    if (isValidComPort(port))
+        m_portState[port].previousState = state;
+}
+
+int BusLink::cachedCts(int port) const
+{
+    return isValidComPort(port) ? m_ctsMemory[port] : 0;
+}
+
+// ---------------------------------------------------------------- trace and evaluation
+
+std::string BusLink::traceStamp() const
+{
+    return traceLinePrefix(m_clock.nowMs(), m_timeOfDay ? m_timeOfDay() : std::string());
+}
+
+void BusLink::trace(const char *direction, int port, int line, int address, int value, const std::string &suffix)
+{
+    if (!m_reporter->traceOn())
+        return;
+    m_reporter->appendTrace(formatBusTraceLine(m_clock.nowMs(), m_timeOfDay ? m_timeOfDay() : std::string(),
+                                               direction, port, line, address, value, suffix));
+}
+
+void BusLink::traceText(const std::string &text)
+{
+    if (m_reporter->traceOn())
+        m_reporter->appendTrace(text);
+}
+
+void BusLink::evaluate(int line, int address, int value)
+{
+    if (m_evaluator)
+        m_evaluator->evaluateBusChange(line, address, m_image.get(line, address), value & 0xFF);
+}
+
+void BusLink::PushBusChange(int line, int address, int value)
+{
+    m_changes.push(line, address, value);
+}
+
+// ---------------------------------------------------------------- producers
+
+void BusLink::queueWrite(const BusWrite &write)
+{
+    if (!isValidLine(write.line) || write.address < 0 || write.address > 127)
+        return;
+    m_writes.append(write);
+    m_image.set(write.line, write.address, write.value);
+    m_lineLocks.set(write.line, write.address, m_clock.nowMs() + kEchoLockMs);
+}
+
+void BusLink::WriteLocoByte(int address, int value)
+{
+    BusWrite w;
+    w.line = 0;
+    w.address = address;
+    w.value = value;
+    w.originTag = OriginLocoByte;
+    queueWrite(w);
+    m_slotHost->locoByteWritten(address, value);
+}
+
+// ---------------------------------------------------------------- port I/O
+
+bool BusLink::send(int port, const std::vector<uint8_t> &bytes)
+{
+    if (!isValidComPort(port))
+        return false;
+    auto &rt = *m_runtime[port];
+    if (!rt.port || m_portState[port].handle == 0)
+        return false;
+    if (!rt.port->write(bytes)) {
+        portVanished(port);
+        return false;
+    }
+    return true;
+}
+
+int BusLink::waiting(int port)
+{
+    if (!isValidComPort(port))
+        return 0;
+    auto &rt = *m_runtime[port];
+    if (!rt.port || m_portState[port].handle == 0)
+        return 0;
+    int n = rt.port->bytesWaiting();
+    return n < 0 ? 0 : n;
+}
+
+int BusLink::readInto(int port, uint8_t *buffer, int count)
+{
+    if (!isValidComPort(port) || count <= 0)
+        return 0;
+    auto &rt = *m_runtime[port];
+    if (!rt.port || m_portState[port].handle == 0)
+        return 0;
+    int got = 0;
+    while (got < count) {
+        int r = rt.port->readAvailable(buffer + got, count - got);
+        if (r < 0) {
+            portVanished(port);
+            return 0;
+        }
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+void BusLink::dropInput(int port)
+{
+    uint8_t scratch[256];
+    for (int guard = 0; guard < 64; ++guard) {
+        int n = waiting(port);
+        if (n <= 0)
+            break;
+        if (readInto(port, scratch, n < int(sizeof scratch) ? n : int(sizeof scratch)) <= 0)
+            break;
+    }
+    if (isValidComPort(port))
+        m_runtime[port]->inbox.clear();
+}
+
+bool BusLink::ctsOf(int port)
+{
+    auto &rt = *m_runtime[port];
+    if (!rt.port || m_portState[port].handle == 0)
+        return false;
+    return rt.port->cts(true);
+}
+
+void BusLink::portVanished(int port)
+{
+    auto &rt = *m_runtime[port];
+    if (rt.port)
+        rt.port->close();
+    rt.port.reset();
+    rt.inbox.clear();
+    m_portState[port].handle = 0;
+    m_portState[port].state = PortOpenFailed;
+    rt.retry = true;
+    rt.retryDue = m_clock.nowMs() + kReopenRetryMs;
+}
+
+void BusLink::retryVanishedPorts()
+{
+    int64_t now = m_clock.nowMs();
+    for (int p = 1; p <= kComPorts; ++p) {
+        auto &rt = *m_runtime[p];
+        if (!rt.retry || rt.retryDue > now || m_portState[p].handle != 0)
+            continue;
+        bool first = true;
+        bool opened = false;
+        for (int l = 0; l < kBusLines; ++l) {
+            if (!m_lines[l].enabled || m_lines[l].comPort != p)
+                continue;
+            if (first) {
+                opened = openPortForLine(l, nullptr);
+                first = false;
+                if (!opened)
+                    break;
+            } else {
+                startSecondLine(p, l);
+            }
+        }
+        if (opened) {
+            rt.retry = false;
+        } else {
+            rt.retry = true;
+            rt.retryDue = m_clock.nowMs() + kReopenRetryMs;
+        }
+    }
+}
+
+bool BusLink::waitForPortInput(int maxMs)
+{
+    if (maxMs > 2)
+        maxMs = 2;
+    if (maxMs < 0)
+        maxMs = 0;
+    std::vector<pollfd> fds;
+    std::vector<int> ports;
+    for (int p = 1; p <= kComPorts; ++p) {
+        auto &rt = *m_runtime[p];
+        if (!rt.port || m_portState[p].handle == 0)
+            continue;
+        if (!rt.inbox.empty() || rt.port->bytesWaiting() > 0)
+            return true;
+        int fd = rt.port->fileDescriptor();
+        if (fd >= 0) {
+            fds.push_back(pollfd{fd, POLLIN, 0});
+            ports.push_back(p);
+        }
+    }
+    if (fds.empty()) {
+        if (maxMs > 0)
+            m_clock.sleepMs(maxMs);
+        return false;
+    }
+    int r = ::poll(fds.data(), fds.size(), maxMs);
+    if (r <= 0)
+        return false;
+    bool input = false;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].revents & (POLLERR | POLLNVAL))
+            portVanished(ports[i]);
+        else if (fds[i].revents & POLLIN)
+            input = true;
+    }
+    return input;
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+void BusLink::LoadInterfaceTypes()
+{
+    (void)interfaceTypes();
+    m_ctsMemory.fill(1);
+}
+
+int BusLink::baudFor(int port) const
+{
+    if (!isValidComPort(port))
+        return 0;
+    const ComPortInfo &info = m_comInfo[port];
+    if (info.row < 0 || info.row >= int(interfaceTypes().size()))
+        return 0;
+    const auto &bauds = interfaceTypes()[size_t(info.row)].bauds;
+    if (info.baudChoice < 0 || info.baudChoice >= int(bauds.size()))
+        return 0;
+    return bauds[size_t(info.baudChoice)];
+}
+
+void BusLink::ProbeComPorts()
+{
+    for (int p = 1; p <= kComPorts; ++p) {
+        if (m_portState[p].state != PortClosed)
+            continue;
+        auto port = m_factory ? m_factory() : nullptr;
+        platform::SerialSettings s;
+        s.baud = 57600;
+        s.rtsOn = false;
+        bool ok = port && port->open(m_deviceMap(p), s);
+        m_comInfo[p].exists = ok ? 1 : 0;
+        if (port)
+            port->close();
+    }
+}
+
+bool BusLink::lineUsesPort(int line, int port) const
+{
+    return isValidLine(line) && m_lines[line].enabled && m_lines[line].comPort == port;
+}
+
+int BusLink::firstLineOfPort(int port) const
+{
+    for (int l = 0; l < kBusLines; ++l)
+        if (m_lines[l].comPort == port)
+            return l;
+    return -1;
+}
+
+bool BusLink::openPortForLine(int line, bool *newlyOpened)
+{
+    int p = m_lines[line].comPort;
+    SerialPortState &st = m_portState[p];
+    auto &rt = *m_runtime[p];
+    m_stationPort = p;
+    int baud = baudFor(p);
+    std::string portString = "COM" + std::to_string(p) + ":" + std::to_string(baud) + ",n,8,1";
+    rt.port = m_factory ? m_factory() : nullptr;
+    platform::SerialSettings s;
+    s.baud = baud;
+    s.rtsOn = true;
+    if (baud <= 0 || !rt.port || !rt.port->open(m_deviceMap(p), s)) {
+        rt.port.reset();
+        st.handle = 0;
+        st.state = PortOpenFailed;
+        return false;
+    }
+    if (newlyOpened)
+        *newlyOpened = true;
+    rt.inbox.clear();
+    m_comInfo[p].portString = portString;
+    st.handle = p;
+    st.state = PortOpen;
+    st.pollPage = 0;
+    st.lastRequestTick = m_clock.nowMs();
+    st.kind = interfaceTypes()[size_t(m_comInfo[p].row)].kind;
+    st.baud = baud;
+    m_stationPresent = false;
+    startPortKind(p, line);
+    return m_portState[p].handle != 0;
+}
+
+void BusLink::startPortKind(int p, int line)
+{
+    switch (m_portState[p].kind) {
+    case InterfaceKind::Station:
+        stationStart(p);
+        break;
+    case InterfaceKind::SxTwoByte:
+    case InterfaceKind::SxTwoByteFast:
+        send(p, sxPollRequest(0));
+        break;
+    case InterfaceKind::Mc2004:
+        if (ctsOf(p))
+            StartMc2004Bus(0, p);
+        else
+            m_portState[p].state = PortNoAnswer;
+        break;
+    case InterfaceKind::Slx852:
+        StartSlx852Bus(0, p);
+        if (m_portState[p].handle != 0)
+            m_portState[p].state = PortAnswering;
+        break;
+    default:
+        break;
+    }
+}
+
+void BusLink::startSecondLine(int p, int line)
+{
+    int l0 = firstLineOfPort(p);
+    if (l0 >= 0 && l0 != line)
+        for (int a = 0; a <= 111; ++a)
+            m_image.set(line, a, m_image.get(l0, a));
+    if (m_portState[p].handle == 0)
+        return;
+    if (m_portState[p].kind == InterfaceKind::Mc2004) {
+        bool cts = ctsOf(p);
+        if (cts && m_lines[line].sxBus != 0)
+            StartMc2004Bus(1, p);
+        if (!cts)
+            m_portState[p].state = PortNoAnswer;
+    } else if (m_portState[p].kind == InterfaceKind::Slx852) {
+        if (m_lines[line].sxBus != 0)
+            StartSlx852Bus(1, p);
+    }
+}
+
+void BusLink::OpenAllSerialPorts()
+{
+    for (int p = 1; p <= kComPorts; ++p) {
+        auto &rt = *m_runtime[p];
+        if (m_portState[p].handle > 0 && rt.port)
+            rt.port->close();
+        rt.port.reset();
+        rt.inbox.clear();
+        m_portState[p].handle = 0;
+        m_portState[p].state = PortClosed;
+    }
+    for (int l = 0; l < kBusLines; ++l) {
+        if (!m_lines[l].enabled)
+            continue;
+        int p = m_lines[l].comPort;
+        if (!isValidComPort(p))
+            continue;
+        if (m_portState[p].handle == 0) {
+            bool opened = openPortForLine(l, nullptr);
+            auto &rt = *m_runtime[p];
+            if (opened)
+                rt.retry = false;
+            else if (rt.retry)
+                rt.retryDue = m_clock.nowMs() + kReopenRetryMs;
+        } else {
+            startSecondLine(p, l);
+        }
+    }
+}
+
+void BusLink::closeOne(int p)
+{
+    auto &rt = *m_runtime[p];
+    if (m_portState[p].handle > 0 && rt.port) {
+        if (m_portState[p].kind == InterfaceKind::Mc2004)
+            ResetMc2004Interface(p);
+        if (rt.port)
+            rt.port->close();
+    }
+    rt.port.reset();
+    rt.inbox.clear();
+    m_portState[p].handle = 0;
+}
+
+void BusLink::CloseSerialPorts(int port)
+{
+    if (port >= 1) {
+        if (!isValidComPort(port))
+            return;
+        closeOne(port);
+        m_portState[port].state = PortClosed;
+        return;
+    }
+    for (int p = 1; p <= kComPorts; ++p) {
+        closeOne(p);
+        m_portState[p].state = PortClosed;
+        m_runtime[p]->retry = false;
+    }
+}
+
+// ---------------------------------------------------------------- sending queued writes
+
+void BusLink::SendQueuedBusWrite()
+{
+    BusWrite w;
+    if (!m_writes.front(w))
+        return;
+    int L = w.line;
+    int P = isValidLine(L) ? m_lines[L].comPort : 0;
+    InterfaceKind K = isValidComPort(P) ? m_portState[P].kind : InterfaceKind::None;
+    int S = (isValidLine(L) && m_lines[L].sxBus != 0) ? 1 : 0;
+    if (K == InterfaceKind::Station)
+        return;
+    int A = w.address;
+    int V = w.value & 0xFF;
+
+    std::vector<uint8_t> bytes;
+    if (K == InterfaceKind::Mc2004)
+        bytes.push_back(S ? 0xF1 : 0xF0);
+    else if (K == InterfaceKind::Slx852) {
+        bytes.push_back(0xFE);
+        bytes.push_back(uint8_t(S));
+    }
+    bytes.push_back(uint8_t(A + 0x80));
+    bytes.push_back(uint8_t(V));
+    if (isValidComPort(P))
+        m_portLocks.set(P, A, m_clock.nowMs() + kEchoLockMs);
+    send(P, bytes);
+
+    m_reporter->appendBusLogLine(P, L, A, V, 1);
+    PushBusChange(L, A, V);
+    if (m_reporter->addressMonitorWatches(P, A))
+        m_reporter->updateAddressMonitor(1, V, w.originTag);
+    if (A < 111)
+        trace(kTraceToBus, P, L, A, V);
+
+    if (isValidComPort(P)) {
+        for (int l2 = 0; l2 < kBusLines; ++l2) {
+            if (!lineUsesPort(l2, P))
+                continue;
+            if ((K == InterfaceKind::Mc2004 || K == InterfaceKind::Slx852) && m_lines[l2].sxBus != S)
+                continue;
+            evaluate(l2, A, V);
+            m_image.set(l2, A, V);
+        }
+    }
+    m_writes.popFront();
+}
+
+// ---------------------------------------------------------------- PC-interface messages
+
+void BusLink::ResetMc2004Interface(int port)
+{
+    send(port, {0x71, 0x00, 0x71, 0x07, 0xF0, 0x71, 0x05, 0x00, 0x70, 0xF1, 0x71, 0x05, 0x00, 0x70});
+    m_clock.sleepMs(200);
+    dropInput(port);
+}
+
+void BusLink::StartMc2004Bus(int bus, int port)
+{
+    if (bus == 0)
+        ResetMc2004Interface(port);
+    send(port, {uint8_t(bus == 0 ? 0xF0 : 0xF1), 0x71, 0x04, 0x00, 0x6F, 0x71, 0x01});
+}
+
+void BusLink::ResetSlx852Interface(int port)
+{
+    send(port, {0xFE, 0x50, 0xFE, 0x51});
+    m_clock.sleepMs(1000);
+    dropInput(port);
+}
+
+void BusLink::StartSlx852Bus(int bus, int port)
+{
+    if (bus == 0)
+        ResetSlx852Interface(port);
+    send(port, {0xFE, uint8_t(bus == 0 ? 0xA0 : 0xA1)});
+}
+
+void BusLink::SwitchMc2004PowerAll(bool on)
+{
+    for (int p = 1; p <= kComPorts; ++p)
+        if (m_portState[p].handle > 0 && m_portState[p].kind == InterfaceKind::Mc2004)
+            send(p, {0xF0, 0x71, uint8_t(on ? 0x02 : 0x03), 0x6F});
+}
+
+} // namespace buslink

@@ -1,0 +1,69 @@
+#include "buslink/BusTables.h"
+#include "buslink/LinkTypes.h"
+
+#include <ctime>
+
+namespace buslink {
+
+std::string traceLinePrefix(int64_t tick, const std::string &timeOfDay)
+{
+    std::string t = std::to_string(tick < 0 ? 0 : tick);
+    if (t.size() < 8)
+        t.insert(0, 8 - t.size(), '0');
+    return t + " - " + timeOfDay;
+}
+
+std::string formatBusTraceLine(int64_t tick, const std::string &timeOfDay, const char *direction, int port,
+                               int line, int address, int value, const std::string &suffix)
+{
+    std::string adr = std::to_string(address);
+    if (adr.size() < 3)
+        adr.insert(0, 3 - adr.size(), '0');
+    std::string bits(8, '0');
+    for (int b = 0; b < 8; ++b)
+        if (value & (1 << b))
+            bits[7 - b] = '1';
+    return traceLinePrefix(tick, timeOfDay) + direction + std::to_string(port) + ", Bus: " + std::to_string(line)
+        + ", Adr: " + adr + ", Daten: " + bits + suffix;
+}
+
+std::string localTimeOfDay()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tmv{};
+    localtime_r(&now, &tmv);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+    return buf;
+}
+
+const std::array<InterfaceType, 7> &interfaceTypes()
+{
+    static const std::array<InterfaceType, 7> rows = {{
+        {"NORVAK Tesmar III", {230400, 115200, 57600, 38400}, InterfaceKind::SxTwoByteFast},
+        {"NORVAK Tesmar II", {57600, 38400, 19200}, InterfaceKind::SxTwoByte},
+        {"NORVAK Tesmar", {19200, 9600}, InterfaceKind::SxTwoByte},
+        {"M\xC3\x9CT MC2004", {38400, 19200}, InterfaceKind::Mc2004},
+        {"Rautenhaus SLX852", {57600, 38400, 19200}, InterfaceKind::Slx852},
+        {"Standard (66842, 66824, SLX825)", {57600, 38400, 19200, 9600}, InterfaceKind::SxTwoByte},
+        {"ORBA", {230400}, InterfaceKind::Station},
+    }};
+    return rows;
+}
+
+uint8_t MapDecoderFormatToSlotFormat(uint8_t decoderFormat)
+{
+    switch (decoderFormat) {
+    case 1: return 4;
+    case 2: return 1;
+    case 3: return 1;
+    case 4: return 5;
+    case 5: return 3;
+    case 6: return 7;
+    case 7: return 2;
+    case 8: return 2;
+    default: return 0;
+    }
+}
+
+} // namespace buslink

@@ -1,0 +1,261 @@
+#include "BusLinkInternal.h"
+
+namespace buslink {
+
+std::vector<uint8_t> sxPollRequest(int page)
+{
+    if (page == 127)
+        return {0x7F, 0x7F};
+    std::vector<uint8_t> r;
+    for (int a = page; a < page + 8; ++a) {
+        r.push_back(uint8_t(a));
+        r.push_back(uint8_t(a));
+    }
+    return r;
+}
+
+namespace {
+int nextPage(int page)
+{
+    if (page == 104)
+        return 127;
+    if (page == 127 || page < 0 || page > 104)
+        return 0;
+    return page + 8;
+}
+} // namespace
+
+void BusLink::PollSerialPorts()
+{
+    retryVanishedPorts();
+    for (int p = 1; p <= kComPorts; ++p) {
+        if (!isPolledState(m_portState[p].state) || m_portState[p].handle == 0)
+            continue;
+        bool goOn = m_portState[p].kind == InterfaceKind::Station ? pollStation(p) : pollPcPort(p);
+        if (!goOn)
+            return;
+    }
+}
+
+bool BusLink::pollPcPort(int p)
+{
+    switch (m_portState[p].kind) {
+    case InterfaceKind::SxTwoByte:
+    case InterfaceKind::SxTwoByteFast:
+        return pollSxTwoByte(p);
+    case InterfaceKind::Mc2004:
+        pollMc2004(p);
+        return true;
+    case InterfaceKind::Slx852:
+        pollSlx852(p);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void BusLink::takeInterfaceByte(int p, int line, int a, int v)
+{
+    PushBusChange(line, a, v);
+    if (a < 111)
+        trace(kTraceFromBus, p, line, a, v);
+    evaluate(line, a, v);
+    if (a < 111)
+        m_reporter->appendBusLogLine(p, line, a, v, 0);
+    m_image.set(line, a, v);
+    if (m_reporter->addressMonitorWatches(p, a))
+        m_reporter->updateAddressMonitor(0, v, 0);
+}
+
+void BusLink::showInterfacePower(int p, int a, int v, bool setImage)
+{
+    bool on = (v & 0x80) != 0;
+    m_reporter->setPowerButton(on);
+    if (setImage)
+        m_image.set(0, kStationPowerAddress, on ? 128 : 0);
+    trace(kTraceFromStation, p, 0, a, v, on ? kTracePowerOnSuffix : kTracePowerOffSuffix);
+}
+
+bool BusLink::pollSxTwoByte(int p)
+{
+    SerialPortState &st = m_portState[p];
+    int64_t now = m_clock.nowMs();
+    int w = waiting(p);
+    int n = 0;
+    if (st.pollPage == 127)
+        n = (w == 1) ? 1 : 0;
+    else
+        n = (w == 8) ? 8 : 0;
+
+    if (n == 0) {
+        if (st.lastRequestTick + 250 < now) {
+            dropInput(p);
+            st.pollPage = 0;
+            if (!send(p, sxPollRequest(0)))
+                return true;
+            st.lastRequestTick = now;
+            st.state = PortNoAnswer;
+        }
+        return true;
+    }
+
+    int base = st.pollPage;
+    uint8_t buf[8] = {};
+    int got = readInto(p, buf, n);
+    if (st.handle == 0)
+        return true;
+    if (got > 0)
+        st.state = PortAnswering;
+    if (got != n)
+        return true;
+    st.pollPage = int8_t(nextPage(base));
+    if (!send(p, sxPollRequest(st.pollPage)))
+        return true;
+    st.lastRequestTick = now;
+
+    if (n == 8) {
+        for (int j = 0; j < 8; ++j) {
+            int v = buf[j];
+            int a = base + j;
+            for (int l = 0; l < kBusLines; ++l) {
+                if (!lineUsesPort(l, p) || m_image.get(l, a) == v)
+                    continue;
+                int64_t lock = m_portLocks.get(p, a);
+                if (lock > 0 && lock > now)
+                    return false;
+                if (lock > 0)
+                    m_portLocks.set(p, a, 0);
+                takeInterfaceByte(p, l, a, v);
+            }
+        }
+    } else {
+        int v = buf[0];
+        if (lineUsesPort(0, p) && m_image.get(0, kStationPowerAddress) != v) {
+            m_image.set(0, kStationPowerAddress, v);
+            showInterfacePower(p, kStationPowerAddress, v, false);
+        }
+    }
+    return true;
+}
+
+// Moves what the port holds into its inbox; drops a partial message that has waited too long.
+bool BusLink::framedMessageReady(int p, int length)
+{
+    auto &rt = *m_runtime[p];
+    int n = waiting(p);
+    if (n > 0) {
+        std::vector<uint8_t> buf(static_cast<size_t>(n));
+        int got = readInto(p, buf.data(), n);
+        if (m_portState[p].handle == 0)
+            return false;
+        rt.inbox.insert(rt.inbox.end(), buf.begin(), buf.begin() + got);
+        while (rt.inbox.size() > kInboxLimit)
+            rt.inbox.pop_front();
+    }
+    if (m_portState[p].kind == InterfaceKind::Mc2004) {
+        // Every message starts with 0x80 or 0x81: skip bytes until one does.
+        while (!rt.inbox.empty() && rt.inbox.front() != 0x80 && rt.inbox.front() != 0x81)
+            rt.inbox.pop_front();
+    }
+    int64_t now = m_clock.nowMs();
+    if (rt.inbox.size() >= size_t(length)) {
+        rt.inboxSince = 0;
+        rt.inboxSizeSeen = 0;
+        return true;
+    }
+    if (rt.inbox.empty()) {
+        rt.inboxSince = 0;
+        rt.inboxSizeSeen = 0;
+        return false;
+    }
+    if (rt.inboxSince == 0 || rt.inbox.size() != rt.inboxSizeSeen) {
+        rt.inboxSince = now;
+        rt.inboxSizeSeen = rt.inbox.size();
+    } else if (now - rt.inboxSince > kPartialMessageGapMs) {
+        rt.inbox.clear();
+        rt.inboxSince = 0;
+        rt.inboxSizeSeen = 0;
+    }
+    return false;
+}
+
+void BusLink::pollMc2004(int p)
+{
+    SerialPortState &st = m_portState[p];
+    bool cts = ctsOf(p);
+    if (st.handle == 0)
+        return;
+    if (int8_t(cts) != m_ctsMemory[p]) {
+        if (cts) {
+            StartMc2004Bus(0, p);
+            for (int l = 0; l < kBusLines; ++l)
+                if (lineUsesPort(l, p) && m_lines[l].sxBus == 1)
+                    StartMc2004Bus(1, p);
+            if (st.handle == 0)
+                return;
+            st.state = PortAnswering;
+        } else {
+            st.state = PortNoAnswer;
+        }
+        m_ctsMemory[p] = int8_t(cts);
+    }
+    if (!framedMessageReady(p, 3))
+        return;
+    auto &inbox = m_runtime[p]->inbox;
+    uint8_t b0 = inbox[0], a = inbox[1], v = inbox[2];
+    inbox.erase(inbox.begin(), inbox.begin() + 3);
+    st.state = PortAnswering;
+    int bus = b0 == 0x81 ? 1 : 0;
+    if (a > 127)
+        return;   // not an SX address: the message is ignored
+    for (int l = 0; l < kBusLines; ++l) {
+        if (!lineUsesPort(l, p) || m_lines[l].sxBus != bus)
+            continue;
+        if (a == 109 && lineUsesPort(0, p))
+            showInterfacePower(p, a, v, true);
+        takeInterfaceByte(p, l, a, v);
+    }
+}
+
+void BusLink::pollSlx852(int p)
+{
+    SerialPortState &st = m_portState[p];
+    bool cts = ctsOf(p);
+    if (st.handle == 0)
+        return;
+    int64_t now = m_clock.nowMs();
+    if (int8_t(cts) != m_ctsMemory[p]) {
+        if (cts) {
+            if (m_slx852StartDue == 0)
+                m_slx852StartDue = now + 1000;
+        } else {
+            st.state = PortNoAnswer;
+        }
+        m_ctsMemory[p] = int8_t(cts);
+    } else if (cts && m_slx852StartDue != 0 && m_slx852StartDue < now) {
+        StartSlx852Bus(0, p);
+        for (int l = 0; l < kBusLines; ++l)
+            if (lineUsesPort(l, p) && m_lines[l].sxBus == 1)
+                StartSlx852Bus(1, p);
+        if (st.handle == 0)
+            return;
+        st.state = PortAnswering;
+        m_slx852StartDue = 0;
+    }
+    if (!framedMessageReady(p, 2))
+        return;
+    auto &inbox = m_runtime[p]->inbox;
+    uint8_t b0 = inbox[0], v = inbox[1];
+    inbox.erase(inbox.begin(), inbox.begin() + 2);
+    int bus = (b0 & 0x80) ? 1 : 0;
+    int a = b0 & 0x7F;
+    for (int l = 0; l < kBusLines; ++l) {
+        if (!lineUsesPort(l, p) || m_lines[l].sxBus != bus)
+            continue;
+        if (a == 109 && lineUsesPort(0, p))
+            showInterfacePower(p, a, v, false);
+        takeInterfaceByte(p, l, a, v);
+    }
+}
+
+} // namespace buslink

@@ -1,0 +1,520 @@
+#include "BusLinkInternal.h"
+
+namespace buslink {
+
+namespace {
+constexpr int kSmallFrame = 322;
+constexpr int kLargeFrame = 418;
+constexpr int kSxDataSize = 226;
+constexpr int kPowerStatusByte = 112;
+constexpr int kBus1Offset = 113;
+} // namespace
+
+void BusLink::requestFrame(int p)
+{
+    send(p, {0x78, 0xC3});
+    m_expectedLength = m_frameSize;
+    m_portState[p].lastRequestTick = m_clock.nowMs();
+}
+
+void BusLink::stationStart(int p)
+{
+    dropInput(p);
+    send(p, {0x78, 0xC3});
+    m_portState[p].lastRequestTick = m_clock.nowMs();
+    m_stationPresent = true;
+    m_stationPort = p;
+
+    m_clock.sleepMs(200);
+    int w = waiting(p);
+    if (w == kLargeFrame)
+        m_frameSize = kLargeFrame;
+    else if (w == kSmallFrame)
+        m_frameSize = kSmallFrame;
+    else
+        m_clock.sleepMs(200);
+
+    dropInput(p);
+    send(p, {0x81});
+    m_clock.sleepMs(200);
+    if (waiting(p) == 7) {
+        uint8_t id[7] = {};
+        if (readInto(p, id, 7) == 7) {
+            std::string minor = std::to_string(id[4]);
+            if (minor.size() < 2)
+                minor.insert(0, 1, '0');
+            m_firmwareVersion = std::to_string(id[5]) + "." + minor;
+        }
+    } else {
+        dropInput(p);
+    }
+
+    send(p, {0x78, 0xC3});
+    m_clock.sleepMs(200);
+    m_expectedLength = m_frameSize;
+}
+
+bool BusLink::pollStation(int p)
+{
+    SerialPortState &st = m_portState[p];
+    int64_t now = m_clock.nowMs();
+    int w = waiting(p);
+    int n = (m_expectedLength > 0 && w == m_expectedLength) ? m_expectedLength : 0;
+
+    if (n == 0) {
+        if (st.lastRequestTick + m_stationTimeoutMs < now) {
+            CloseSerialPorts(p);
+            m_runtime[p]->retry = true;   // a station that cannot be reopened is tried again
+            OpenAllSerialPorts();
+            st.lastRequestTick = m_clock.nowMs();
+            if (st.handle != 0)
+                st.state = PortNoAnswer;
+        }
+        return true;
+    }
+
+    if (n == kSmallFrame || n == kLargeFrame) {
+        std::vector<uint8_t> frame(static_cast<size_t>(n));
+        if (readInto(p, frame.data(), n) != n)
+            return true;
+        SlotTable t1{}, t2{};
+        std::copy(frame.begin(), frame.begin() + kSlotTableSize, t1.begin());
+        const uint8_t *sx = frame.data() + kSlotTableSize;
+        if (n == kLargeFrame) {
+            std::copy(frame.begin() + kSlotTableSize, frame.begin() + 2 * kSlotTableSize, t2.begin());
+            sx = frame.data() + 2 * kSlotTableSize;
+        }
+        reportSlotTables(t1, n == kLargeFrame ? &t2 : nullptr);
+        sendAfterFrame(p);
+        if (st.handle == 0)
+            return true;
+        for (int a = 0; a <= 111; ++a) {
+            if (!compareFrameBus(p, 0, a, sx) || !compareFrameBus(p, 1, a, sx))
+                return false;
+        }
+        if (st.state != PortAnswering) {
+            st.state = PortAnswering;
+            m_slotHost->refreshThrottles();
+        }
+        return true;
+    }
+
+    if (n == 1) {
+        uint8_t b = 0;
+        if (readInto(p, &b, 1) != 1)
+            return true;
+        handleAnswer(b);
+        requestFrame(p);
+    }
+    return true;
+}
+
+bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
+{
+    int v = bus == 0 ? sx[a] : sx[kBus1Offset + a];
+    int old = m_image.get(bus, a);
+    if (v == old)
+        return true;
+    if (a < 104 && m_lineLocks.held(bus, a, m_clock.nowMs())) {
+        trace(kTraceFromBus, p, bus, a, old);
+        return false;
+    }
+    if (a < 111)
+        trace(kTraceFromBus, p, bus, a, v);
+    if (bus == 0 && a == kSystemFormatAddress) {
+        m_image.set(0, a, v);
+        m_reporter->postDeskMessage(0, DeskMsgSystemFormat);
+    }
+    PushBusChange(bus, a, v);
+    if (m_evaluator)
+        m_evaluator->evaluateBusChange(bus, a, old, v);
+    m_image.set(bus, a, v);
+    if (bus == 0) {
+        bool on = sx[kPowerStatusByte] != 0;
+        m_stationPowerFlag = on;
+        m_reporter->postDeskMessage(0, on ? DeskMsgPowerOn : DeskMsgPowerOff);
+    }
+    return true;
+}
+
+void BusLink::sendAfterFrame(int p)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_commandMutex);
+        if (!m_commands.empty()) {
+            OrbaCommandEntry e = m_commands.front();
+            m_commands.pop_front();
+            std::vector<uint8_t> bytes;
+            if (e.code == 1) {
+                bytes = {0x79, 0x01, e.addressHigh, e.addressLow, e.slotFormat};
+                e.logOnState = 1;
+            } else {
+                bytes = {0x79, e.code, e.slot, e.value, e.value};
+                e.logOnState = 0;
+            }
+            OrbaPendingAnswer pa;
+            pa.locoAddress = e.locoAddress;
+            pa.addressHigh = e.addressHigh;
+            pa.addressLow = e.addressLow;
+            pa.logOn = e.code == 1 ? 1 : 0;
+            pa.owner = e.owner;
+            pa.decoderFormat = e.decoderFormat;
+            pa.slotFormat = e.slotFormat;
+            pa.needsReducedStep = (e.code == 1 && (e.decoderFormat == 2 || e.decoderFormat == 7 || e.decoderFormat == 9)
+                                   && e.owner != 1 && e.owner != 2) ? 1 : 0;
+            pa.code = e.code;
+            pa.sequence = e.sequence;
+            pa.locoName = e.locoName;
+            m_pending.push_back(pa);
+            send(p, bytes);
+            m_expectedLength = 1;
+            return;
+        }
+    }
+    BusWrite w;
+    while (m_writes.front(w)) {
+        int wp = isValidLine(w.line) ? m_lines[w.line].comPort : 0;
+        bool stationLine = isValidComPort(wp) && m_portState[wp].kind == InterfaceKind::Station;
+        if (!stationLine)
+            break;   // a write for a PC interface: SendQueuedBusWrite sends it; ask for the next frame
+        m_writes.popFront();
+        if (w.line > 1)
+            continue;   // the station carries bus lines 0 and 1 only
+        if (w.address < 111 && m_reporter->traceOn()) {
+            traceText(std::string(74, '-'));
+            trace(kTraceToBus, p, w.line, w.address, w.value);
+        }
+        send(p, {uint8_t(w.line), uint8_t(w.address + 0x80), uint8_t(w.value & 0xFF)});
+        m_expectedLength = 1;
+        return;
+    }
+    requestFrame(p);
+}
+
+// ---------------------------------------------------------------- loco slots
+
+OrbaSlot &BusLink::orbaSlot(int slot)
+{
+    if (slot < 0 || slot >= 32) {
+        m_dummySlot = {};
+        return m_dummySlot;
+    }
+    return m_slots[size_t(slot)];
+}
+
+void BusLink::setSlotHoldOff(int slot, int64_t tick)
+{
+    if (slot >= 0 && slot < 32)
+        m_slotHoldOff[size_t(slot)] = tick;
+}
+
+void BusLink::queueOrbaCommand(const OrbaCommandEntry &entry)
+{
+    std::lock_guard<std::mutex> lock(m_commandMutex);
+    m_commands.push_back(entry);
+}
+
+std::vector<OrbaCommandEntry> BusLink::orbaCommands() const
+{
+    std::lock_guard<std::mutex> lock(m_commandMutex);
+    return {m_commands.begin(), m_commands.end()};
+}
+
+std::vector<LogOnFailure> BusLink::takeLogOnFailures()
+{
+    std::lock_guard<std::mutex> lock(m_failureMutex);
+    std::vector<LogOnFailure> out;
+    out.swap(m_logOnFailures);
+    return out;
+}
+
+int BusLink::RegisterOrbaLoco(int A, int D, int owner, const std::string &name, int sequence)
+{
+    if (!isValidComPort(m_stationPort) || m_portState[m_stationPort].state != PortAnswering)
+        return -1;
+    int F = systemFormat();
+    bool allowed = false;
+    int high = 0, low = 0, kept = A;
+    auto fIn = [F](std::initializer_list<int> set) {
+        for (int x : set)
+            if (x == F)
+                return true;
+        return false;
+    };
+    switch (D) {
+    case 1:
+        allowed = fIn({2, 4, 5, 11}) && A >= 0 && A <= 9999;
+        if (allowed) {
+            int aa = A / 100, bb = A % 100;
+            high = aa * 2 + ((bb >> 6) & 1);
+            low = (bb * 4) & 0xFF;
+        }
+        break;
+    case 2: case 3: case 4:
+        allowed = fIn({4, 6, 11}) && A >= 0 && A < 128;
+        break;
+    case 5: case 6:
+        allowed = fIn({4, 6, 11}) && A >= 0 && A < 10000;
+        break;
+    case 7: case 8:
+        allowed = fIn({5, 7, 11}) && A >= 0 && A < 256;
+        break;
+    default:
+        allowed = false;
+    }
+    if (allowed && D >= 2 && D <= 8) {
+        int W = (A * 4) & 0xFFFF;
+        low = W & 0xFF;
+        high = W >> 8;
+        kept = W;
+    }
+    if (!allowed) {
+        {
+            std::lock_guard<std::mutex> lock(m_failureMutex);
+            m_logOnFailures.push_back(LogOnFailure{uint8_t(owner), uint8_t(F), uint8_t(D)});
+        }
+        m_reporter->postDeskMessage(0, DeskMsgLogOnFailed);
+        return -1;
+    }
+    int limit = m_frameSize == kSmallFrame ? 16 : m_frameSize == kLargeFrame ? 32 : 0;
+    if (limit == 0 || (sequence != 0 && m_slotHost->sequenceLogOnPending(sequence)))
+        return -1;
+    OrbaCommandEntry e;
+    e.locoAddress = kept;
+    e.addressHigh = uint8_t(high);
+    e.addressLow = uint8_t(low);
+    e.slotFormat = MapDecoderFormatToSlotFormat(uint8_t(D));
+    e.decoderFormat = uint8_t(D);
+    e.code = 1;
+    e.value = 0;
+    e.logOnState = 2;
+    e.owner = uint8_t(owner);
+    e.sequence = sequence;
+    e.locoName = name;
+    queueOrbaCommand(e);
+    return limit;
+}
+
+void BusLink::handleAnswer(uint8_t b)
+{
+    if (m_pending.empty())
+        return;
+    OrbaPendingAnswer p = m_pending.front();
+    m_pending.pop_front();
+    if (!p.logOn)
+        return;
+    if (b < 32) {
+        int s = b;
+        const SlotTable &tab = m_slotCurrent[size_t(s / 16)];
+        int i = s % 16;
+        if (p.needsReducedStep) {
+            OrbaCommandEntry e;
+            e.code = 5;
+            e.slot = uint8_t(s);
+            e.value = uint8_t((tab[size_t(slotByte(2, i))] & 2) | 1);
+            e.logOnState = 2;
+            queueOrbaCommand(e);
+        }
+        int t = p.owner;
+        if ((t == 1 || t == 2) && m_slotHost->throttleWindowExists(t)) {
+            OrbaSlot &slot = m_slots[size_t(s)];
+            slot.locoAddress = int16_t(p.locoAddress);
+            slot.addressHigh = p.addressHigh;
+            slot.addressLow = p.addressLow;
+            slot.inUse = 1;
+            slot.slotFormat = p.slotFormat;
+            slot.decoderFormat = p.decoderFormat;
+            slot.owner = uint8_t(t);
+            m_slotHost->assignThrottleSlot(t, s, p.locoName);
+            uint8_t speed = tab[size_t(slotByte(3, i))];
+            ShowSlotInThrottle(s, 1, speed & 0x7F);
+            ShowSlotInThrottle(s, 2, tab[size_t(slotByte(2, i))] & 3);
+            ShowSlotInThrottle(s, 3, (speed >> 7) & 1);
+            ShowSlotInThrottle(s, 4, tab[size_t(slotByte(4, i))]);
+            ShowSlotInThrottle(s, 5, tab[size_t(slotByte(5, i))]);
+            ShowSlotInThrottle(s, 6, 0);
+            m_slotHost->showLocoPicture(t);
+        }
+        if (p.sequence == 1 || p.sequence == 2) {
+            m_slotHost->sequenceLoggedOn(p.sequence, s);
+            int ti = m_slotHost->throttleOfCurrentRamp();
+            if (ti == 1 || ti == 2) {
+                m_slotHost->setThrottleSlot(ti, s);
+                m_slots[size_t(s)].sequence = p.sequence;
+            }
+        }
+    } else {
+        int t = p.owner;
+        if (t == 1 || t == 2) {
+            m_reporter->postDeskMessage(t, DeskMsgLogOnRefused);
+            m_slotHost->clearThrottleSlot(t);
+        }
+    }
+}
+
+void BusLink::reportSlotTables(const SlotTable &t1, const SlotTable *t2)
+{
+    bool changed1 = t1 != m_slotCurrent[0];
+    if (changed1) {
+        m_slotPrevious[0] = m_slotCurrent[0];
+        m_slotCurrent[0] = t1;
+    }
+    bool changed2 = t2 && *t2 != m_slotCurrent[1];
+    if (changed2) {
+        m_slotPrevious[1] = m_slotCurrent[1];
+        m_slotCurrent[1] = *t2;
+    }
+    // Both tables are reported, also in a frame where both changed, so no change of slots
+    // 16..31 is lost.
+    if (changed1)
+        reportSlotChanges(0);
+    if (changed2)
+        reportSlotChanges(1);
+}
+
+void BusLink::reportSlotChanges(int table)
+{
+    const SlotTable &cur = m_slotCurrent[size_t(table)];
+    const SlotTable &prev = m_slotPrevious[size_t(table)];
+    for (int i = 0; i < 16; ++i) {
+        int s = 16 * table + i;
+        auto c = [&](int col) { return int(cur[size_t(slotByte(col, i))]); };
+        auto q = [&](int col) { return int(prev[size_t(slotByte(col, i))]); };
+        if ((c(2) & 3) != (q(2) & 3))
+            ShowSlotInThrottle(s, 2, c(2) & 3);
+        if ((c(3) & 0x7F) != (q(3) & 0x7F)) {
+            ShowSlotInThrottle(s, 1, c(3) & 0x7F);
+            m_slotHost->accountRunningTime(c(3) & 0x7F);
+        }
+        if ((c(3) & 0x80) != (q(3) & 0x80))
+            ShowSlotInThrottle(s, 3, (c(3) >> 7) & 1);
+        if (c(4) != q(4))
+            ShowSlotInThrottle(s, 4, c(4));
+        if (c(5) != q(5))
+            ShowSlotInThrottle(s, 5, c(5));
+    }
+}
+
+void BusLink::ShowSlotInThrottle(int s, int code, int v)
+{
+    if (s < 0 || s >= 32)
+        return;
+    OrbaSlot &slot = m_slots[size_t(s)];
+    int t = slot.owner;
+    if (t == 255) {
+        for (int i = 1; i <= 2; ++i) {
+            if (m_slotHost->throttleActive(i) && m_slotHost->throttleSlot(i) == s) {
+                slot.owner = uint8_t(i);
+                t = i;
+                break;
+            }
+        }
+    }
+    if (t != 1 && t != 2)
+        return;
+    int64_t &hold = m_slotHoldOff[size_t(s)];
+    if (hold > 0) {
+        if (hold > m_clock.nowMs())
+            return;
+        hold = 0;
+    }
+    bool halt = false;
+    if (code == 1) {
+        int f = m_slotCurrent[size_t(s / 16)][size_t(slotByte(0, s % 16))];
+        if (f > 0 && f != 4) {
+            if (v == 1)
+                halt = true;
+            else if (v > 1)
+                v -= 1;
+        }
+    }
+    m_slotHost->showSlotValue(t, s, code, v, halt);
+}
+
+void BusLink::ReleaseOrbaSlots()
+{
+    int p = m_stationPort;
+    if (!m_stationPresent || !isValidComPort(p) || m_portState[p].handle == 0)
+        return;
+    for (int s = 0; s < 32; ++s) {
+        if (m_slots[size_t(s)].slotFormat == 0)
+            continue;
+        send(p, {0x79, 0x02, uint8_t(s), 0x00, 0x00});
+        m_clock.sleepMs(60);
+    }
+}
+
+// ---------------------------------------------------------------- power and registers
+
+void BusLink::SwitchStationPower(bool notify)
+{
+    int v = 0;
+    if (m_stationPresent)
+        v = m_stationPowerFlag ? 0 : 128;
+    else
+        v = m_reporter->powerButtonPressed() ? 128 : 0;
+    BusWrite w;
+    w.line = 0;
+    w.address = kStationPowerAddress;
+    w.value = v;
+    w.originTag = OriginStationPower;
+    queueWrite(w);
+    std::string text;
+    if (v == 128) {
+        m_reporter->setPowerButton(true);
+        text = m_reporter->uiText(220);
+        traceText(traceStamp() + " -  Klick --> ZE ein");
+    } else {
+        m_reporter->setPowerButton(false);
+        text = m_reporter->uiText(221);
+        traceText(traceStamp() + " -  Klick --> ZE aus");
+    }
+    m_reporter->writeOperationLog(m_reporter->uiText(130) + text);
+    if (notify)
+        m_reporter->sendNetStateMessage('Z', v, v, 0, 0);
+}
+
+void BusLink::RunStationRegisterHandshake()
+{
+    auto queue = [this](int address, int value) {
+        BusWrite w;
+        w.line = 0;
+        w.address = address;
+        w.value = value;
+        w.originTag = OriginRegisterHandshake;
+        m_writes.append(w);
+    };
+    // Polls first, then tests; true when the condition held before the time ran out.
+    auto pollUntil = [this](int64_t ms, const std::function<bool()> &done) {
+        int64_t start = m_clock.nowMs();
+        for (;;) {
+            PollSerialPorts();
+            if (done && done())
+                return true;
+            if (m_clock.nowMs() - start >= ms)
+                return false;
+            waitForPortInput(2);
+        }
+    };
+    auto img = [this](int a) { return m_image.get(0, a); };
+
+    queue(106, 32);
+    queue(104, 1);
+    queue(105, 1);
+    if (!pollUntil(1000, [&] { return (img(106) & 32) && (img(104) & 1) && (img(105) & 1); }))
+        return;
+    queue(106, 160);
+    pollUntil(1000, nullptr);
+    if (!pollUntil(1000, [&] { return (img(106) & 128) == 0; }))
+        return;
+    queue(104, 0);
+    queue(105, 0);
+    if (!pollUntil(3000, [&] { return img(104) == 0 && img(105) == 0; }))
+        return;
+    queue(106, 0);
+    if (!pollUntil(3000, [&] { return img(106) == 0; }))
+        return;
+    m_clock.sleepMs(10);
+}
+
+} // namespace buslink
