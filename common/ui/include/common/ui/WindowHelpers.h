@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+namespace common {
+class LanguageTexts;
+}
+
+// Small helpers that many windows share: titles, the start-up window, type-ahead in
+// editable combo boxes and gadget tooltips.
+namespace common::ui {
+
+// The main window's title from the program's UI text 40 and the version.
+QString BuildMainWindowTitle(const common::LanguageTexts &texts);
+
+// The small start-up window (300 x 40, centred, "KALVORA  V" + version) showing text,
+// with the wait cursor and the mouse pointer moved to the screen's centre. Pending
+// events are processed before it returns. The caller closes the window at the end of
+// its start-up; it deletes itself when closed.
+QWidget *ShowStartupVersionWindow(const QString &text);
+
+// Completes the text typed into an editable combo box to the first item that begins
+// with it (letter case ignored), selecting the item and marking the completed tail.
+// Deleting (a text no longer than at the last completion in the same box) completes
+// nothing. Call it each time the user edits the text.
+void SelectComboItemByTyping(QComboBox *combo);
+// Makes a combo box editable and calls SelectComboItemByTyping on every edit by the user
+// (Qt's own completer and insertion of typed texts are switched off).
+void enableComboTypeAhead(QComboBox *combo);
+
+// Tooltip icons.
+enum ToolTipIcon { ToolTipNoIcon = 0, ToolTipInfo = 1, ToolTipWarning = 2, ToolTipError = 3 };
+constexpr int kToolTipMaxWidth = 180;
+
+// The tooltip markup: the text, wrapped at 180 pixels; above it, when title is not
+// empty, the title in bold with its icon.
+QString toolTipMarkup(const QString &text, const QString &title, int icon);
+// Gives gadget that tooltip; it lives as long as the gadget. window is the gadget's
+// owner window (kept for the callers' signature; the tooltip follows the gadget).
+void SetGadgetToolTip(QWidget *window, QWidget *gadget, const QString &text, const QString &title = QString(),
+                      int icon = ToolTipNoIcon);
+
+} // namespace common::ui
