@@ -1,0 +1,204 @@
+// sxsim: a Selectrix PC interface or the command station on a pseudo-terminal.
+
+#include "simulator/Simulator.h"
+
+#include "platform/Clock.h"
+#include "platform/PtyPair.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+void installSignals()
+{
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;   // no restart: poll() returns at once
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool isSymlink(const std::string &path, bool &exists)
+{
+    struct stat st {};
+    exists = lstat(path.c_str(), &st) == 0;
+    return exists && S_ISLNK(st.st_mode);
+}
+
+// Makes link point at target. An old link is replaced; any other file is left alone.
+bool makeLink(const std::string &link, const std::string &target, std::string &error)
+{
+    bool exists = false;
+    if (isSymlink(link, exists)) {
+        if (unlink(link.c_str()) != 0) {
+            error = "cannot replace the link " + link + ": " + std::strerror(errno);
+            return false;
+        }
+    } else if (exists) {
+        error = link + " exists and is not a symbolic link; it is left alone";
+        return false;
+    }
+    if (symlink(target.c_str(), link.c_str()) != 0) {
+        error = "cannot create the link " + link + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void removeLink(const std::string &link, const std::string &target)
+{
+    bool exists = false;
+    if (link.empty() || !isSymlink(link, exists))
+        return;
+    char buf[4096];
+    ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n >= 0 && std::string(buf, size_t(n)) == target)
+        unlink(link.c_str());
+}
+
+void say(const std::string &text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Bytes for the desk that the terminal did not take yet. When nobody reads the device for
+// long, the oldest bytes are dropped rather than held without end.
+class Output {
+public:
+    explicit Output(int fd) : m_fd(fd) {}
+    void add(const std::vector<uint8_t> &bytes)
+    {
+        m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
+        if (m_pending.size() > kLimit)
+            m_pending.erase(m_pending.begin(), m_pending.end() - kLimit);
+        flush();
+    }
+    void flush()
+    {
+        while (!m_pending.empty()) {
+            ssize_t n = ::write(m_fd, m_pending.data(), m_pending.size());
+            if (n <= 0)
+                return;
+            m_pending.erase(m_pending.begin(), m_pending.begin() + n);
+        }
+    }
+    bool waiting() const { return !m_pending.empty(); }
+
+private:
+    static constexpr size_t kLimit = 64 * 1024;
+    int m_fd;
+    std::vector<uint8_t> m_pending;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace simulator;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParsedOptions parsed = parseOptions(args);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "sxsim: %s\nTry sxsim --help.\n", parsed.error.c_str());
+        return 2;
+    }
+    const Options &options = parsed.options;
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+
+    std::vector<ScriptEvent> script;
+    if (!options.scriptPath.empty()) {
+        ParsedScript s = loadScript(options.scriptPath);
+        if (!s.ok) {
+            std::fprintf(stderr, "sxsim: %s\n", s.error.c_str());
+            return 2;
+        }
+        script = std::move(s.events);
+    }
+
+    platform::PtyPair pty;
+    if (!pty.open()) {
+        std::fprintf(stderr, "sxsim: %s\n", pty.errorText().c_str());
+        return 1;
+    }
+    const std::string device = pty.slavePath();
+    if (!options.linkPath.empty()) {
+        std::string error;
+        if (!makeLink(options.linkPath, device, error)) {
+            std::fprintf(stderr, "sxsim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    installSignals();
+    say(device);
+
+    platform::SystemClock &clock = platform::SystemClock::instance();
+    Simulator sim(options, clock);
+    sim.setScript(std::move(script));
+    Output output(pty.masterFd());
+
+    bool stdinOpen = true;
+    std::string stdinBuffer;
+    std::vector<uint8_t> buffer(4096);
+    while (!g_stop && !sim.quitRequested()) {
+        pollfd fds[2] = {{pty.masterFd(), short(POLLIN | (output.waiting() ? POLLOUT : 0)), 0},
+                         {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        int r = ::poll(fds, 2, 5);
+        if (r < 0 && errno != EINTR) {
+            std::fprintf(stderr, "sxsim: poll failed: %s\n", std::strerror(errno));
+            break;
+        }
+        if (r > 0 && (fds[0].revents & POLLIN)) {
+            ssize_t n = ::read(pty.masterFd(), buffer.data(), buffer.size());
+            if (n > 0)
+                output.add(sim.feed(buffer.data(), size_t(n)));
+        }
+        if (r > 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+            char chunk[1024];
+            ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n <= 0) {
+                stdinOpen = false;   // keep running without control lines
+            } else {
+                stdinBuffer.append(chunk, size_t(n));
+                size_t eol;
+                while ((eol = stdinBuffer.find('\n')) != std::string::npos) {
+                    std::string line = stdinBuffer.substr(0, eol);
+                    stdinBuffer.erase(0, eol + 1);
+                    if (line.find_first_not_of(" \t\r") == std::string::npos)
+                        continue;
+                    say(sim.control(line));
+                }
+                if (stdinBuffer.size() > 4096) {
+                    say("error: control line too long");
+                    stdinBuffer.clear();
+                }
+            }
+        }
+        output.add(sim.tick());
+        output.flush();
+    }
+
+    removeLink(options.linkPath, device);
+    pty.close();
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "simulator/Options.h"
+
+#include "common/Val.h"
+
+namespace simulator {
+
+namespace {
+
+bool parseBit(std::string_view text, int &bus, int &address, int &bit)
+{
+    size_t c1 = text.find(':');
+    size_t c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
+    if (c2 == std::string_view::npos)
+        return false;
+    auto b = common::parseInteger(text.substr(0, c1), 0, kBusCount - 1);
+    auto a = common::parseInteger(text.substr(c1 + 1, c2 - c1 - 1), 0, kAddressCount - 1);
+    auto n = common::parseInteger(text.substr(c2 + 1), 1, 8);
+    if (!b || !a || !n)
+        return false;
+    bus = int(*b);
+    address = int(*a);
+    bit = int(*n);
+    return true;
+}
+
+} // namespace
+
+std::optional<FeedbackRule> parseFeedbackSpec(std::string_view spec, std::string &error)
+{
+    FeedbackRule rule;
+    std::string_view rest = spec;
+    size_t at = rest.find('@');
+    if (at != std::string_view::npos) {
+        auto delay = common::parseInteger(rest.substr(at + 1), 0, 600000);
+        if (!delay) {
+            error = "feedback \"" + std::string(spec) + "\": the delay must be 0..600000 ms";
+            return std::nullopt;
+        }
+        rule.delayMs = int(*delay);
+        rest = rest.substr(0, at);
+    }
+    size_t eq = rest.find('=');
+    if (eq == std::string_view::npos ||
+        !parseBit(rest.substr(0, eq), rule.sourceBus, rule.sourceAddress, rule.sourceBit) ||
+        !parseBit(rest.substr(eq + 1), rule.targetBus, rule.targetAddress, rule.targetBit)) {
+        error = "feedback \"" + std::string(spec) +
+                "\" is not BUS:ADDR:BIT=BUS:ADDR:BIT[@MS] (bus 0..1, address 0..127, bit 1..8)";
+        return std::nullopt;
+    }
+    return rule;
+}
+
+ParsedOptions parseOptions(const std::vector<std::string> &args)
+{
+    ParsedOptions r;
+    Options &o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        auto value = [&](std::string &out) {
+            if (i + 1 >= args.size()) {
+                r.error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--kind") {
+            if (!value(v))
+                return r;
+            auto k = common::parseInteger(v, 1, 5);
+            if (!k) {
+                r.error = "--kind must be 1..5, not \"" + v + "\"";
+                return r;
+            }
+            o.kind = int(*k);
+        } else if (arg == "--frame") {
+            if (!value(v))
+                return r;
+            auto f = common::parseInteger(v, 0, 100000);
+            if (!f || (*f != 322 && *f != 418)) {
+                r.error = "--frame must be 322 or 418, not \"" + v + "\"";
+                return r;
+            }
+            o.frameSize = int(*f);
+        } else if (arg == "--link") {
+            if (!value(o.linkPath))
+                return r;
+        } else if (arg == "--script") {
+            if (!value(o.scriptPath))
+                return r;
+        } else if (arg == "--feedback") {
+            if (!value(v))
+                return r;
+            auto rule = parseFeedbackSpec(v, r.error);
+            if (!rule)
+                return r;
+            o.feedback.push_back(*rule);
+        } else if (arg == "--no-feedback") {
+            o.feedbackEnabled = false;
+        } else {
+            r.error = "unknown option \"" + arg + "\"";
+            return r;
+        }
+    }
+    r.ok = true;
+    return r;
+}
+
+std::string usageText()
+{
+    return "Usage: sxsim [options]\n"
+           "Answers on a pseudo-terminal as a Selectrix PC interface or the command station.\n"
+           "The first line on stdout is the device path; control lines are read from stdin.\n"
+           "\n"
+           "  --kind N              1 or 4: two-byte poll protocol; 2: MC2004 messages;\n"
+           "                        3: SLX852 messages; 5: command station (default 5)\n"
+           "  --frame 322|418       frame size of the command station (default 418)\n"
+           "  --link PATH           make PATH a symbolic link to the device (an old link is\n"
+           "                        replaced, a regular file never); removed at the end\n"
+           "  --script FILE         play an occupancy script, times from the start:\n"
+           "                          at T ms set bus B address A bit N\n"
+           "                          at T ms clear bus B address A bit N\n"
+           "                          at T ms write bus B address A value V\n"
+           "                          at T ms power on|off\n"
+           "                        blank lines and lines starting with # are skipped\n"
+           "  --feedback SPEC       BUS:ADDR:BIT=BUS:ADDR:BIT[@MS]: a bit the desk writes is\n"
+           "                        copied to the feedback bit after MS ms (default 200);\n"
+           "                        may be given more than once\n"
+           "  --no-feedback         withhold every feedback (switch on with \"feedback on\")\n"
+           "  --help                this text\n"
+           "\n"
+           "Control lines on stdin (each answered with \"ok\", a value or \"error: ...\"):\n"
+           "  set BUS ADDR BIT 0|1   write BUS ADDR VALUE   get BUS ADDR\n"
+           "  power [on|off]         feedback on|off        help   quit\n"
+           "Bus 0..1, address 0..127, bit 1..8, value 0..255.\n"
+           "SIGINT, SIGTERM and \"quit\" end the simulator.\n";
+}
+
+} // namespace simulator

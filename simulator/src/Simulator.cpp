@@ -1,0 +1,99 @@
+#include "simulator/Simulator.h"
+
+#include "simulator/StationPeer.h"
+
+namespace simulator {
+
+std::unique_ptr<Peer> makePeer(int kind, int frameSize, Layout &layout)
+{
+    switch (kind) {
+    case 2: return std::make_unique<Mc2004Peer>(layout);
+    case 3: return std::make_unique<Slx852Peer>(layout);
+    case 5: return std::make_unique<StationPeer>(layout, frameSize);
+    default: return std::make_unique<PollPeer>(layout);
+    }
+}
+
+namespace {
+// The system format the station starts with: SX1, SX2, DCC and Motorola.
+constexpr uint8_t kAllFormats = 11;
+} // namespace
+
+Simulator::Simulator(const Options &options, platform::Clock &clock)
+    : m_clock(clock), m_startMs(clock.nowMs())
+{
+    m_layout.setFeedbackRules(options.feedback);
+    m_layout.setFeedbackEnabled(options.feedbackEnabled);
+    if (options.kind == 5)
+        m_layout.deskWrite(0, kSystemFormatAddress, kAllFormats, m_startMs);
+    m_peer = makePeer(options.kind, options.frameSize, m_layout);
+}
+
+void Simulator::setScript(std::vector<ScriptEvent> events)
+{
+    m_script = std::move(events);
+    m_nextEvent = 0;
+    m_startMs = m_clock.nowMs();
+}
+
+std::vector<uint8_t> Simulator::feed(const uint8_t *data, size_t count)
+{
+    std::vector<uint8_t> out;
+    m_peer->feed(data, count, m_clock.nowMs(), out);
+    return out;
+}
+
+std::vector<uint8_t> Simulator::tick()
+{
+    int64_t now = m_clock.nowMs();
+    while (m_nextEvent < m_script.size() && m_startMs + m_script[m_nextEvent].atMs <= now)
+        apply(m_script[m_nextEvent++].action);
+    m_layout.advance(now);
+    std::vector<uint8_t> out;
+    m_peer->tick(now, out);
+    return out;
+}
+
+void Simulator::apply(const Action &a)
+{
+    switch (a.kind) {
+    case Action::Kind::SetBit: m_layout.setBit(a.bus, a.address, a.bit, a.value != 0); break;
+    case Action::Kind::Write:
+        if (a.bus == 0 && a.address == kPowerAddress)
+            m_layout.setPower(a.value != 0, false);
+        else
+            m_layout.set(a.bus, a.address, uint8_t(a.value));
+        break;
+    case Action::Kind::Power: m_layout.setPower(a.value != 0, false); break;
+    case Action::Kind::Feedback: m_layout.setFeedbackEnabled(a.value != 0); break;
+    case Action::Kind::Quit: m_quit = true; break;
+    case Action::Kind::Get:
+    case Action::Kind::ShowPower:
+    case Action::Kind::Help: break;
+    }
+}
+
+std::string Simulator::control(std::string_view line)
+{
+    ParsedAction p = parseControlLine(line);
+    if (!p.ok)
+        return "error: " + p.error;
+    const Action &a = p.action;
+    apply(a);
+    switch (a.kind) {
+    case Action::Kind::Get:
+        return "bus " + std::to_string(a.bus) + " address " + std::to_string(a.address) + " value " +
+               std::to_string(m_layout.value(a.bus, a.address));
+    case Action::Kind::ShowPower: return m_layout.power() ? "power on" : "power off";
+    case Action::Kind::Help: {
+        std::string text = controlHelpText();
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+    case Action::Kind::Quit: return "bye";
+    default: return "ok";
+    }
+}
+
+} // namespace simulator
