@@ -25,6 +25,8 @@ std::vector<uint8_t> sxPollRequest(int page);
 // A partial message that gets no further byte for this long is dropped, so a lost byte
 // cannot shift every later message.
 constexpr int64_t kPartialMessageGapMs = 100;
+// Messages of kinds 2 and 3 taken from one port in one pass at most.
+constexpr int kMessagesPerPass = 512;
 // How often a port whose device vanished is tried again.
 constexpr int64_t kReopenRetryMs = 1000;
 // Bytes kept at most in a port's inbox; older bytes are dropped first.

@@ -199,21 +199,22 @@ void BusLink::pollMc2004(int p)
         }
         m_ctsMemory[p] = int8_t(cts);
     }
-    if (!framedMessageReady(p, 3))
-        return;
-    auto &inbox = m_runtime[p]->inbox;
-    uint8_t b0 = inbox[0], a = inbox[1], v = inbox[2];
-    inbox.erase(inbox.begin(), inbox.begin() + 3);
-    st.state = PortAnswering;
-    int bus = b0 == 0x81 ? 1 : 0;
-    if (a > 127)
-        return;   // not an SX address: the message is ignored
-    for (int l = 0; l < kBusLines; ++l) {
-        if (!lineUsesPort(l, p) || m_lines[l].sxBus != bus)
-            continue;
-        if (a == 109 && lineUsesPort(0, p))
-            showInterfacePower(p, a, v, true);
-        takeInterfaceByte(p, l, a, v);
+    // Every whole message waiting is taken, so none lags behind and a cut one is found by its gap.
+    for (int m = 0; m < kMessagesPerPass && st.handle != 0 && framedMessageReady(p, 3); ++m) {
+        auto &inbox = m_runtime[p]->inbox;
+        uint8_t b0 = inbox[0], a = inbox[1], v = inbox[2];
+        inbox.erase(inbox.begin(), inbox.begin() + 3);
+        st.state = PortAnswering;
+        int bus = b0 == 0x81 ? 1 : 0;
+        if (a > 127)
+            continue;   // not an SX address: the message is ignored
+        for (int l = 0; l < kBusLines; ++l) {
+            if (!lineUsesPort(l, p) || m_lines[l].sxBus != bus)
+                continue;
+            if (a == 109 && lineUsesPort(0, p))
+                showInterfacePower(p, a, v, true);
+            takeInterfaceByte(p, l, a, v);
+        }
     }
 }
 
@@ -242,19 +243,19 @@ void BusLink::pollSlx852(int p)
         st.state = PortAnswering;
         m_slx852StartDue = 0;
     }
-    if (!framedMessageReady(p, 2))
-        return;
-    auto &inbox = m_runtime[p]->inbox;
-    uint8_t b0 = inbox[0], v = inbox[1];
-    inbox.erase(inbox.begin(), inbox.begin() + 2);
-    int bus = (b0 & 0x80) ? 1 : 0;
-    int a = b0 & 0x7F;
-    for (int l = 0; l < kBusLines; ++l) {
-        if (!lineUsesPort(l, p) || m_lines[l].sxBus != bus)
-            continue;
-        if (a == 109 && lineUsesPort(0, p))
-            showInterfacePower(p, a, v, false);
-        takeInterfaceByte(p, l, a, v);
+    for (int m = 0; m < kMessagesPerPass && st.handle != 0 && framedMessageReady(p, 2); ++m) {
+        auto &inbox = m_runtime[p]->inbox;
+        uint8_t b0 = inbox[0], v = inbox[1];
+        inbox.erase(inbox.begin(), inbox.begin() + 2);
+        int bus = (b0 & 0x80) ? 1 : 0;
+        int a = b0 & 0x7F;
+        for (int l = 0; l < kBusLines; ++l) {
+            if (!lineUsesPort(l, p) || m_lines[l].sxBus != bus)
+                continue;
+            if (a == 109 && lineUsesPort(0, p))
+                showInterfacePower(p, a, v, false);
+            takeInterfaceByte(p, l, a, v);
+        }
     }
 }
 
