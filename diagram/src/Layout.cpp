@@ -1,0 +1,87 @@
+#include "diagram/Layout.h"
+
+namespace diagram {
+
+int SignalUsesTwoBits(int type)
+{
+    return (type == 3 || type == 4 || type == 6) ? 1 : 0;
+}
+
+Layout::Layout()
+{
+    clearDiagram();
+}
+
+namespace {
+template <typename T>
+void refill(std::vector<T> &table, size_t entries)
+{
+    table.assign(entries, T{});
+}
+} // namespace
+
+void Layout::clearDiagram()
+{
+    refill(blocks, BlockCount + 1);
+    refill(turnouts, TurnoutCount + 1);
+    refill(signals, SignalCount + 1);
+    refill(buttons, ButtonEntries);
+    refill(leds, LedEntries);
+    refill(crossings, LevelCrossingEntries);
+    refill(displays, TextDisplayEntries);
+    refill(turntables, TurntableEntries);
+    refill(routes, RouteEntries);
+
+    segments.clear();
+    cells.clear();
+    labels.clear();
+    turnoutParts.clear();
+    signalParts.clear();
+    buttonParts.clear();
+    ledParts.clear();
+    crossingParts.clear();
+    displayParts.clear();
+    buttonLinks.clear();
+    ledLinks.clear();
+    signalLinks.clear();
+    texts.clear();
+    graphics.clear();
+    activationElements.clear();
+    deactivationElements.clear();
+    checkEntries.clear();
+    routeSteps.clear();
+    activationTriggers.clear();
+    deactivationTriggers.clear();
+    addressSources.clear();
+
+    drmFlags = {};
+    drmFlags2 = {};
+    diagramLoaded = 0;
+    crossingsPresent = 0;
+}
+
+void AddTurntableButtons(Layout &layout, int turntable)
+{
+    if (turntable < 1 || turntable >= TurntableEntries)
+        return;
+    const Turntable &t = layout.turntables[turntable];
+    static constexpr int dx[5] = {-20, 0, 20, 20, 20};
+    static constexpr int dy[5] = {10, 10, 10, -20, -5};
+    for (int k = 0; k < 5; ++k) {
+        const int n = turntableButton(turntable, k);
+        ButtonPart part;
+        // Widened so that a turntable at the edge of the int32 range cannot overflow.
+        part.x = static_cast<int32_t>(static_cast<int64_t>(t.x) + dx[k]);
+        part.y = static_cast<int32_t>(static_cast<int64_t>(t.y) + dy[k]);
+        part.offColour = 0xC0C0C0;
+        part.onColour = 0xC0C0C0;
+        part.button = static_cast<int16_t>(n);
+        PushButton &b = layout.buttons[n];
+        b.firstPart = static_cast<int32_t>(layout.buttonParts.size());
+        b.partCount = 1;
+        b.turntableNumber = static_cast<int8_t>(turntable);
+        layout.buttonParts.push_back(part);
+    }
+}
+
+} // namespace diagram

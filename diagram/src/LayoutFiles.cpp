@@ -1,0 +1,112 @@
+#include "FieldText.h"
+#include "diagram/LayoutFiles.h"
+
+#include "platform/DataFolder.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace diagram {
+
+namespace {
+
+// The diagram's file name with its extension replaced, in the diagram's folder.
+fs::path withExtension(const std::string &diagramPath, const std::string &extension)
+{
+    fs::path p(diagramPath);
+    return p.parent_path() / (p.stem().string() + extension);
+}
+
+std::string lookUp(const fs::path &wanted)
+{
+    const std::string folder = wanted.parent_path().empty() ? "." : wanted.parent_path().string();
+    std::string found = platform::findFileCaseInsensitive(folder, wanted.filename().string());
+    if (found.empty())
+        return wanted.string();
+    // Keep the caller's form of the folder (relative stays relative).
+    return (wanted.parent_path() / fs::path(found).filename()).string();
+}
+
+} // namespace
+
+std::string companionPath(const std::string &diagramPath, const std::string &extension)
+{
+    return lookUp(withExtension(diagramPath, extension));
+}
+
+std::string routeFilePath(const std::string &diagramPath)
+{
+    return companionPath(diagramPath, ".FS");
+}
+
+std::string drmFilePath(const std::string &diagramPath)
+{
+    return companionPath(diagramPath, ".drm");
+}
+
+std::string routeBackupPath(const std::string &routeFile)
+{
+    fs::path p(routeFile);
+    return (p.parent_path() / (p.stem().string() + "_Sicherung.FS")).string();
+}
+
+ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::LogSink &log)
+{
+    const std::string name = detail::displayName(diagramPath);
+    common::ReadResult file = common::readFileBytes(diagramPath);
+    ReadResult result;
+    if (!file.ok && !file.missing) {
+        result.status = ReadStatus::Unreadable;
+        result.message = file.error;
+        return result;
+    }
+    if (file.ok) {
+        const auto lines = detail::fileLines(std::string_view(file.bytes).substr(0, 64));
+        if (lines.empty() || lines[0] != LayoutVersionLine) {
+            result.status = ReadStatus::NotLayoutFile;
+            result.message = name + " is not a track diagram: its first line is not \"" + LayoutVersionLine + "\".";
+            return result;
+        }
+    }
+    layout.clearDiagram();
+    if (file.ok) {
+        result = parseTrackDiagram(file.bytes, name, layout, log);
+    } else {
+        result.status = ReadStatus::Missing;
+        result.message = name + " does not exist.";
+    }
+    // A missing companion is no error: the layout simply has no flags or routes.
+    ReadResult drm = readDrmFile(drmFilePath(diagramPath), layout, log);
+    ReadResult routes = readRouteFile(routeFilePath(diagramPath), layout, log);
+    result.skippedLines += routes.skippedLines;
+    if (result.ok() && drm.status == ReadStatus::Unreadable)
+        log.log(drm.message);
+    if (result.ok() && routes.status == ReadStatus::Unreadable)
+        log.log(routes.message);
+    return result;
+}
+
+std::string versionWarningText(const std::string &path, const std::string &line1, const std::string &line2)
+{
+    return path + "    \n\n" + line1 + "\n" + line2 + "\n    ";
+}
+
+common::WriteResult writeLayoutFile(const std::string &diagramPath, const Layout &layout)
+{
+    common::WriteResult result = common::writeFileAtomic(diagramPath, encodeTrackDiagram(layout));
+    if (!result.ok)
+        return result;
+    return common::writeFileAtomic(drmFilePath(diagramPath), encodeDrmFile(layout));
+}
+
+common::WriteResult writeRouteFile(const std::string &diagramPath, const Layout &layout)
+{
+    const std::string path = routeFilePath(diagramPath);
+    common::ReadResult old = common::readFileBytes(path);
+    if (old.ok) // the backup is a courtesy: a failed copy does not stop the save
+        common::writeFileAtomic(routeBackupPath(path), old.bytes);
+    return common::writeFileAtomic(path, encodeRouteFile(layout));
+}
+
+} // namespace diagram

@@ -1,0 +1,353 @@
+#include "FieldText.h"
+#include "diagram/LayoutFiles.h"
+
+#include "common/AtomicFile.h"
+#include "common/Cp1252.h"
+#include "common/Val.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace diagram {
+
+using namespace detail;
+
+namespace {
+
+std::string upperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char &ch : out)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 32);
+    return out;
+}
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char &ch : out)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch + 32);
+    return out;
+}
+
+// Seconds with decimals to milliseconds, nearest integer; nullopt outside int32.
+bool secondsToMs(std::string_view text, int32_t &ms)
+{
+    const double v = common::ValF(text) * 1000.0;
+    if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0)
+        return false;
+    ms = static_cast<int32_t>(std::llround(v));
+    return true;
+}
+
+struct ObjectRange {
+    int64_t lo, hi;
+    const char *what;
+};
+
+// The numbers an element or trigger of each kind may name; kinds without a table take any.
+ObjectRange rangeOf(uint8_t kind)
+{
+    switch (kind) {
+    case KindBlock: return {1, BlockCount, "block"};
+    case KindTurnout: return {1, TurnoutCount, "turnout"};
+    case KindSignal: return {1, SignalCount, "signal"};
+    case KindPushButton: return {1, ButtonEntries - 1, "push button"};
+    case KindLed: return {0, LedEntries - 1, "LED"};
+    case KindOtherRoute: return {1, RouteEntries - 1, "route"};
+    case KindTextDisplay: return {1, TextDisplayEntries - 1, "text display"};
+    case KindSxBit: return {0, SxAddresses - 1, "SX address"};
+    case KindTurntable: return {1, TurntableEntries - 1, "turntable"};
+    case KindLevelCrossing: return {1, LevelCrossingEntries - 1, "level crossing"};
+    default: return {-999, 999, "element"};
+    }
+}
+
+uint8_t elementKind(int64_t code)
+{
+    switch (code) {
+    case 1234: return KindBlock;
+    case 1235: return KindTurnout;
+    case 1236: return KindSignal;
+    case 1237: return KindPushButton;
+    case 1238: return KindOtherRoute;
+    case 1240: return KindSound;
+    case 1241: return KindLoco;
+    case 1243: return KindTextDisplay;
+    case 1245: return KindSxBit;
+    case 1247: return KindTurntable;
+    case 1248: return KindLed;
+    case 1249: return KindLevelCrossing;
+    case 1255: return KindPause;
+    default: return 0;
+    }
+}
+
+constexpr uint8_t TriggerKinds[9] = {KindBlock, KindTurnout, KindSignal, KindPushButton, KindSxBit,
+                                     KindLoco, KindLed, KindLevelCrossing, KindTurntable};
+
+std::string elementState(uint8_t kind, const std::string &t)
+{
+    const std::string upper = upperAscii(t);
+    switch (kind) {
+    case KindTurnout: return upper == "G" ? "0" : "1";
+    case KindSignal:
+        if (upper == "HP0") return "0";
+        if (upper == "HP1") return "1";
+        if (upper == "HP2") return "2";
+        if (upper == "SH1") return "3";
+        return {};
+    case KindPushButton:
+    case KindLed: return upper == "AUS" ? "0" : "1";
+    case KindLevelCrossing: return upper == "ZU" ? "0" : "1";
+    case KindOtherRoute: return t == "frei" ? "0" : (t == "ange" ? "1" : std::string{});
+    case KindBlock:
+    case KindPause: return {};
+    default: return t; // sound, loco, text display, SX bit, turntable keep their text
+    }
+}
+
+uint8_t triggerState(uint8_t kind, const std::string &word)
+{
+    switch (kind) {
+    case KindBlock: return word == "frei" ? 1 : (word == "belegt" ? 2 : 0);
+    case KindTurnout: {
+        const std::string two = word.substr(0, 2);
+        return two == "ab" ? 1 : (two == "ge" ? 2 : 0);
+    }
+    case KindSignal:
+        if (word == "hp0") return 1;
+        if (word == "hp1") return 2;
+        if (word == "hp2") return 3;
+        if (word == "sh1") return 4;
+        return 0;
+    case KindPushButton: return word == "aus" ? 1 : (word == "ein" ? 2 : 0);
+    case KindLed: return word == "aus" ? 1 : (word == "an" ? 2 : 0);
+    case KindLevelCrossing: return word == "auf" ? 1 : (word == "zu" ? 2 : 0);
+    default: return 0;
+    }
+}
+
+class RouteFileReader {
+public:
+    RouteFileReader(const std::string &name, Layout &layout, common::LogSink &log)
+        : m_name(name), m_layout(layout), m_log(log)
+    {
+    }
+
+    int run(const std::vector<std::string> &lines)
+    {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            RangeCheck check;
+            readLine(lines[i], check);
+            if (!check.ok()) {
+                ++m_skipped;
+                m_log.log(m_name + " line " + std::to_string(i + 1) + ": " + check.problem() + "; line skipped");
+            }
+        }
+        finish();
+        return m_skipped;
+    }
+
+private:
+    void readLine(std::string_view line, RangeCheck &c)
+    {
+        const int64_t code = value(columns(line, 5, 4));
+        const bool header = code == 1250 || code == 1251 || code == 1253;
+        const bool element = elementKind(code % 1000 + 1000) != 0 && (code / 1000 == 1 || code / 1000 == 2);
+        const bool trigger = (code >= 2000 && code <= 2008) || (code >= 3000 && code <= 3008);
+        if (!header && !element && !trigger)
+            return;
+        const int64_t r = c.in(value(columns(line, 1, 3)), 0, RouteEntries - 1, "route");
+        if (!c.ok())
+            return;
+        if (r != m_currentRoute) {
+            m_currentRoute = r;
+            m_addedA = m_addedB = false;
+        }
+        const int64_t e = value(columns(line, 10, 3));
+        const std::string t = common::cp1252ToUtf8(trimBlanks(columns(line, 14, 15)));
+        Route &route = m_layout.routes[r];
+        if (code == 1250) {
+            route.name = common::cp1252ToUtf8(columns(line, 10, 40));
+        } else if (code == 1251) {
+            if (!secondsToMs(columns(line, 10, 30), route.time))
+                c.fail("route time out of range");
+        } else if (code == 1253) {
+            route.shuntingFlag = 1;
+        } else if (trigger) {
+            readTrigger(line, c, r, code, e, t);
+        } else {
+            readElement(c, r, code, e, t);
+        }
+    }
+
+    void readElement(RangeCheck &c, int64_t r, int64_t code, int64_t e, const std::string &t)
+    {
+        const bool setA = code < 2000;
+        RouteElement el;
+        el.route = static_cast<int16_t>(r);
+        el.kind = elementKind(setA ? code : code - 1000);
+        if (el.kind == KindPause) {
+            if (!secondsToMs(t, el.element))
+                c.fail("pause out of range");
+        } else {
+            const ObjectRange range = rangeOf(el.kind);
+            el.element = static_cast<int32_t>(c.in(e, range.lo, range.hi, range.what));
+            el.state = elementState(el.kind, t);
+        }
+        if (!c.ok())
+            return;
+        auto &list = setA ? m_layout.activationElements : m_layout.deactivationElements;
+        list.push_back(std::move(el));
+        const auto position = static_cast<int32_t>(list.size());
+        Route &route = m_layout.routes[r];
+        if (setA) {
+            m_addedA = true;
+            if (list.back().kind == KindBlock || list.back().kind == KindTurnout || list.back().kind == KindSignal) {
+                m_layout.checkEntries.push_back(
+                    {static_cast<int16_t>(r), list.back().kind, static_cast<int16_t>(list.back().element)});
+                if (route.firstCheckEntry == 0)
+                    route.firstCheckEntry = static_cast<int32_t>(m_layout.checkEntries.size());
+            }
+            if (route.firstActivationElement == 0 && m_addedA) {
+                route.firstActivationElement = position;
+                m_layout.routeSteps.push_back({static_cast<int16_t>(r)});
+            }
+        } else {
+            m_addedB = true;
+            if (route.firstDeactivationElement == 0 && m_addedB)
+                route.firstDeactivationElement = position;
+        }
+    }
+
+    void readTrigger(std::string_view line, RangeCheck &c, int64_t r, int64_t code, int64_t e, const std::string &t)
+    {
+        const bool setA = code < 3000;
+        RouteTrigger tr;
+        tr.route = static_cast<int16_t>(r);
+        tr.kind = TriggerKinds[code % 1000];
+        const ObjectRange range = rangeOf(tr.kind);
+        tr.element = static_cast<int16_t>(c.in(e, range.lo, range.hi, range.what));
+        if (tr.kind == KindSxBit) {
+            tr.bit = static_cast<uint8_t>(c.in(value(columns(line, 14, 1)), 0, 8, "bit"));
+            tr.state = static_cast<uint8_t>(c.in(value(columns(line, 16, 1)), 0, 9, "bit value"));
+            tr.busLine = static_cast<uint8_t>(c.in(value(columns(line, 18, 1)), 0, BusLines - 1, "bus line"));
+            std::string_view whole = trimBlanks(line);
+            tr.key = static_cast<int16_t>(
+                c.in(value(whole.size() >= 2 ? whole.substr(whole.size() - 2) : whole), 0, 16, "key"));
+        } else {
+            const size_t p = t.find('%');
+            const std::string word = p == std::string::npos ? std::string{} : t.substr(0, p);
+            tr.key = static_cast<int16_t>(
+                c.in(value(p == std::string::npos ? std::string_view(t) : std::string_view(t).substr(p + 1)), 0, 16,
+                     "key"));
+            if (tr.kind == KindLoco)
+                tr.text = word;
+            else if (tr.kind == KindTurntable)
+                tr.state = static_cast<uint8_t>(c.in(value(word), 0, 255, "turntable position"));
+            else
+                tr.state = triggerState(tr.kind, lowerAscii(word));
+        }
+        if (!c.ok())
+            return;
+        (setA ? m_layout.activationTriggers : m_layout.deactivationTriggers).push_back(std::move(tr));
+    }
+
+    void linkTriggers(const std::vector<RouteTrigger> &list, bool setA)
+    {
+        int previous = -1;
+        for (size_t i = 0; i < list.size(); ++i) {
+            Route &route = m_layout.routes[list[i].route];
+            int32_t &first = setA ? route.firstActivationTrigger : route.firstDeactivationTrigger;
+            int32_t &mask = setA ? route.activationKeyMask : route.deactivationKeyMask;
+            if (list[i].route != previous) {
+                previous = list[i].route;
+                first = static_cast<int32_t>(i) + 1;
+                mask = 0;
+            }
+            if (list[i].key >= 1 && list[i].key <= 16)
+                mask |= int32_t(1) << (list[i].key - 1);
+        }
+    }
+
+    void finish()
+    {
+        for (int r = 0; r < RouteEntries; ++r) {
+            Route &route = m_layout.routes[r];
+            route.state = route.firstActivationElement != 0 ? RouteIdle : RouteNotDefined;
+        }
+        linkTriggers(m_layout.activationTriggers, true);
+        linkTriggers(m_layout.deactivationTriggers, false);
+        for (const RouteElement &el : m_layout.activationElements) {
+            if (el.kind != KindBlock)
+                continue;
+            Route &route = m_layout.routes[el.route];
+            if (route.firstBlock == 0)
+                route.firstBlock = static_cast<int16_t>(el.element);
+            else
+                route.lastBlock = static_cast<int16_t>(el.element);
+        }
+    }
+
+    const std::string &m_name;
+    Layout &m_layout;
+    common::LogSink &m_log;
+    int64_t m_currentRoute = -1;
+    bool m_addedA = false;
+    bool m_addedB = false;
+    int m_skipped = 0;
+};
+
+void clearRoutes(Layout &layout)
+{
+    layout.routes.assign(RouteEntries, Route{});
+    layout.activationElements.clear();
+    layout.deactivationElements.clear();
+    layout.checkEntries.clear();
+    layout.routeSteps.clear();
+    layout.activationTriggers.clear();
+    layout.deactivationTriggers.clear();
+}
+
+} // namespace
+
+ReadResult parseRouteFile(std::string_view bytes, const std::string &name, Layout &layout, common::LogSink &log)
+{
+    clearRoutes(layout);
+    ReadResult result;
+    result.skippedLines = RouteFileReader(name, layout, log).run(fileLines(bytes));
+    return result;
+}
+
+ReadResult readRouteFile(const std::string &path, Layout &layout, common::LogSink &log)
+{
+    const std::string name = displayName(path);
+    common::ReadResult file = common::readFileBytes(path);
+    ReadResult result;
+    if (!file.ok) {
+        clearRoutes(layout);
+        result.status = file.missing ? ReadStatus::Missing : ReadStatus::Unreadable;
+        result.message = file.missing ? name + " does not exist." : file.error;
+        return result;
+    }
+    return parseRouteFile(file.bytes, name, layout, log);
+}
+
+std::vector<std::pair<int, std::string>> routeSelectionEntries(const Layout &layout)
+{
+    std::vector<std::pair<int, std::string>> entries;
+    for (int r = 1; r < RouteEntries; ++r) {
+        const Route &route = layout.routes[r];
+        if (route.firstActivationElement == 0)
+            continue;
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", r);
+        entries.emplace_back(r, route.name.empty() ? std::string(number) : std::string(number) + "  " + route.name);
+    }
+    return entries;
+}
+
+} // namespace diagram

@@ -1,0 +1,2 @@
+#include "DemoLayout.h"
+namespace diagram { Layout demoLayout() { return Layout(); } }

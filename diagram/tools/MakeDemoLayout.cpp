@@ -1,0 +1,20 @@
+// Writes Demo.bws, Demo.drm and Demo.FS of the demo layout into the given folder.
+#include "DemoLayout.h"
+#include "diagram/LayoutFiles.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    const std::string folder = argc > 1 ? argv[1] : ".";
+    const diagram::Layout layout = diagram::demoLayout();
+    const std::string path = folder + "/Demo.bws";
+    for (const auto &result : {diagram::writeLayoutFile(path, layout), diagram::writeRouteFile(path, layout)}) {
+        if (!result.ok) {
+            std::fprintf(stderr, "%s\n", result.error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
