@@ -1,0 +1,22 @@
+# Operating desk texts: number, German, English, Italian, French.
+OPSDESK = [
+(18, " nicht gefunden", " not found", " non trovato", " introuvable"),
+(19, "Datei", "File", "File", "Fichier"),
+(29, "Seite", "Page", "Pagina", "Page"),
+(30, "von", "of", "di", "sur"),
+(40, "Stellpult", "Operating desk", "Banco di manovra", "Pupitre de commande"),
+(41, "Gleisbild geladen: ", "Track diagram loaded: ", "Quadro binari caricato: ", "Schéma des voies chargé : "),
+(42, "Gleisbild öffnen", "Open track diagram", "Apri quadro binari", "Ouvrir un schéma des voies"),
+(44, "KALVORA ", "KALVORA ", "KALVORA ", "KALVORA "),
+(45, "Alle Dateien", "All files", "Tutti i file", "Tous les fichiers"),
+(46, "ist kein Gleisbild dieser Version.", "is not a track diagram of this version.", "non è un quadro binari di questa versione.", "n'est pas un schéma des voies de cette version."),
+(47, "Bitte mit dem Gleisbild-Editor öffnen und neu speichern.", "Please open it in the diagram editor and save it again.", "Aprirlo con l'editor del quadro e salvarlo di nuovo.", "Veuillez l'ouvrir dans l'éditeur de schéma et l'enregistrer à nouveau."),
+(440, "Fahrplan öffnen", "Open timetable", "Apri orario", "Ouvrir un horaire"),
+(441, "Fahrplan|*.fp3|Alle Dateien|*.*", "Timetable|*.fp3|All files|*.*", "Orario|*.fp3|Tutti i file|*.*", "Horaire|*.fp3|Tous les fichiers|*.*"),
+(442, "Der Fahrplan", "The timetable", "L'orario", "L'horaire"),
+(443, "kann nicht geöffnet werden.", "cannot be opened.", "non può essere aperto.", "ne peut pas être ouvert."),
+(681, "Merker", "Flags", "Flag", "Indicateurs"),
+(683, "Netzwerk-Clients", "Network clients", "Client di rete", "Clients du réseau"),
+(684, "Name", "Name", "Nome", "Nom"),
+(685, "Verbindung", "Connection", "Connessione", "Connexion"),
+]
