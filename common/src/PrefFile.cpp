@@ -119,7 +119,9 @@ void PrefFile::parse(std::string_view bytes, const std::string &fileName, LogSin
                     "\"");
             continue;
         }
-        m_groups.back().entries.push_back(Entry{upperCase(key), std::string(skipLeadingBlanks(line.substr(eq + 1)))});
+        Group &g = m_groups.back();
+        g.entries.push_back(Entry{upperCase(key), std::string(skipLeadingBlanks(line.substr(eq + 1)))});
+        g.firstOfKey.emplace(g.entries.back().upperKey, g.entries.size() - 1);   // keeps the first
     }
 }
 
@@ -147,11 +149,10 @@ std::optional<std::string> PrefFile::value(std::string_view key) const
 {
     if (!m_current)
         return std::nullopt;
-    const std::string upper = upperCase(key);
-    for (const Entry &e : m_current->entries)
-        if (e.upperKey == upper)
-            return e.value;
-    return std::nullopt;
+    auto it = m_current->firstOfKey.find(upperCase(key));
+    if (it == m_current->firstOfKey.end())
+        return std::nullopt;
+    return m_current->entries[it->second].value;
 }
 
 int64_t PrefFile::readInteger(std::string_view key, int64_t defaultValue) const

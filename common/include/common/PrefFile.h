@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace common {
@@ -66,6 +67,7 @@ private:
         std::string upperName;
         bool named = false;   // keys in front of the first group line belong to no group
         std::vector<Entry> entries;
+        std::unordered_map<std::string, size_t> firstOfKey;   // upper-cased key -> its first entry
     };
 
     const Group *findGroup(std::string_view name) const;
