@@ -1,2 +1,341 @@
 #include "DemoLayout.h"
-namespace diagram { Layout demoLayout() { return Layout(); } }
+
+#include <initializer_list>
+#include <string>
+
+namespace diagram {
+
+namespace {
+
+struct Point {
+    int x, y;
+};
+
+// Builds the layout piece by piece, keeping every block's pieces together in their lists.
+class Builder {
+public:
+    Layout layout;
+
+    void block(int n, const char *description, int address, int bit, std::initializer_list<Point> track,
+               Point labelAt, const char *shortName = "")
+    {
+        Block &b = layout.blocks[n];
+        b.busLine = 1;
+        b.address = static_cast<int8_t>(address);
+        b.bit = static_cast<int8_t>(bit);
+        b.description = description;
+        b.shortName = shortName;
+        b.firstSegment = static_cast<int32_t>(layout.segments.size());
+        const Point *previous = nullptr;
+        for (const Point &p : track) {
+            if (previous)
+                layout.segments.push_back({static_cast<int16_t>(previous->x), static_cast<int16_t>(previous->y),
+                                           static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)});
+            previous = &p;
+        }
+        b.segmentCount = static_cast<int32_t>(layout.segments.size()) - b.firstSegment;
+        b.firstCell = static_cast<int32_t>(layout.cells.size());
+        layout.cells.push_back({3, static_cast<int16_t>(n), static_cast<int16_t>(labelAt.x), static_cast<int16_t>(labelAt.y)});
+        b.cellCount = 1;
+    }
+
+    void arrow(int n, Point at, int kind, int orientation)
+    {
+        Block &b = layout.blocks[n];
+        b.firstLabel = static_cast<int32_t>(layout.labels.size());
+        layout.labels.push_back({static_cast<int8_t>(kind), static_cast<int16_t>(at.x), static_cast<int16_t>(at.y),
+                                 static_cast<int8_t>(orientation), static_cast<int16_t>(n)});
+        b.labelCount = 1;
+    }
+
+    void turnout(int n, const char *name, int block, int address, int bit, int kind, Point at, int feedback = 0,
+                 int drive = 0)
+    {
+        Turnout &t = layout.turnouts[n];
+        t.busLine = 1;
+        t.address = static_cast<int16_t>(address);
+        t.bit = static_cast<int8_t>(bit);
+        t.feedbackAddress = static_cast<int16_t>(feedback);
+        t.block = static_cast<int16_t>(block);
+        t.driveKind = static_cast<int8_t>(drive);
+        t.name = name;
+        TurnoutPart p;
+        p.kind = static_cast<int8_t>(kind);
+        p.x = static_cast<int16_t>(at.x + 1); // parts hold the cell pixel + 1
+        p.y = static_cast<int16_t>(at.y + 1);
+        p.labelX = static_cast<int16_t>(at.x - 4);
+        p.labelY = static_cast<int16_t>(at.y + 6);
+        p.turnout = static_cast<int16_t>(n);
+        p.block = static_cast<int16_t>(block);
+        t.firstPart = static_cast<int32_t>(layout.turnoutParts.size()) + 1;
+        t.partCount = 1;
+        layout.turnoutParts.push_back(p);
+    }
+
+    Signal &signal(int n, const char *name, int type, int block, int address, int bit, Point at, int symbol,
+                   int variant)
+    {
+        Signal &s = layout.signals[n];
+        s.busLine = 1;
+        s.type = static_cast<int8_t>(type);
+        s.block = static_cast<int16_t>(block);
+        s.address = static_cast<int8_t>(address);
+        s.bit = static_cast<int8_t>(bit);
+        s.name = name;
+        SignalPart p;
+        p.x = static_cast<int16_t>(at.x);
+        p.y = static_cast<int16_t>(at.y);
+        p.labelX = static_cast<int16_t>(at.x + 10);
+        p.labelY = static_cast<int16_t>(at.y - 12);
+        p.kind = static_cast<int8_t>(symbol);
+        p.variant = static_cast<int8_t>(variant);
+        p.signal = static_cast<int16_t>(n);
+        s.firstPart = static_cast<int32_t>(layout.signalParts.size()) + 1;
+        s.partCount = 1;
+        layout.signalParts.push_back(p);
+        return s;
+    }
+
+    PushButton &button(int n, const char *name, int address, int bit, Point at, int offColour, int onColour,
+                       Point label)
+    {
+        PushButton &b = layout.buttons[n];
+        b.busLine = 1;
+        b.address = static_cast<int16_t>(address);
+        b.bit = static_cast<int8_t>(bit);
+        b.name = name;
+        b.firstPart = static_cast<int32_t>(layout.buttonParts.size());
+        b.partCount = 1;
+        layout.buttonParts.push_back({at.x, at.y, label.x, label.y, offColour, onColour, static_cast<int16_t>(n)});
+        return b;
+    }
+
+    void led(int n, const char *name, int address, int bit, Point at, int onColour)
+    {
+        Led &l = layout.leds[n];
+        l.busLine = 1;
+        l.address = static_cast<int16_t>(address);
+        l.bit = static_cast<int16_t>(bit);
+        l.name = name;
+        l.firstPart = static_cast<int32_t>(layout.ledParts.size());
+        l.partCount = 1;
+        LedPart p;
+        p.x = static_cast<int16_t>(at.x);
+        p.y = static_cast<int16_t>(at.y);
+        p.labelDx = static_cast<int16_t>(at.x + 10);
+        p.labelDy = static_cast<int16_t>(at.y - 5);
+        p.onColour = onColour;
+        p.offColour = 0x404040;
+        p.led = static_cast<int16_t>(n);
+        layout.ledParts.push_back(p);
+    }
+
+    void element(bool setA, int route, RouteElementKind kind, int number, const char *state = "")
+    {
+        RouteElement e;
+        e.route = static_cast<int16_t>(route);
+        e.kind = kind;
+        e.element = number;
+        e.state = state;
+        (setA ? layout.activationElements : layout.deactivationElements).push_back(e);
+    }
+
+    RouteTrigger &trigger(bool setA, int route, RouteElementKind kind, int number, int state, int key)
+    {
+        RouteTrigger t;
+        t.route = static_cast<int16_t>(route);
+        t.kind = kind;
+        t.element = static_cast<int16_t>(number);
+        t.state = static_cast<uint8_t>(state);
+        t.key = static_cast<int16_t>(key);
+        auto &list = setA ? layout.activationTriggers : layout.deactivationTriggers;
+        list.push_back(t);
+        return list.back();
+    }
+};
+
+constexpr int Red = 0x0000FF;   // colours are stored red in the low byte
+constexpr int Green = 0x00C000;
+constexpr int Grey = 0xC0C0C0;
+constexpr bool A = true;
+constexpr bool B = false;
+
+} // namespace
+
+Layout demoLayout()
+{
+    Builder d;
+    // The oval: station at the bottom (tracks 1 and 2), line along the top, a siding, a
+    // goods track and the turntable spur.
+    d.block(1, "Gleis 1", 10, 1, {{300, 500}, {700, 500}}, {480, 505}, "G1");
+    d.block(2, "Gleis 2", 10, 2, {{300, 500}, {350, 450}, {650, 450}, {700, 500}}, {480, 455}, "G2");
+    d.block(3, "Einfahrt West", 10, 3, {{150, 500}, {300, 500}}, {220, 505});
+    d.block(4, "Einfahrt Ost", 10, 4, {{700, 500}, {850, 500}}, {760, 505});
+    d.block(5, "Kurve Ost unten", 10, 5, {{850, 500}, {900, 450}, {900, 300}}, {905, 380});
+    d.block(6, "Kurve Ost oben", 10, 6, {{900, 300}, {900, 150}, {850, 100}}, {905, 220});
+    d.block(7, "Strecke Ost", 10, 7, {{850, 100}, {650, 100}}, {740, 85});
+    d.block(8, "Strecke Mitte", 10, 8, {{650, 100}, {350, 100}}, {480, 85});
+    d.block(9, "Strecke West", 11, 1, {{350, 100}, {150, 100}}, {240, 85});
+    d.block(10, "Kurve West oben", 11, 2, {{150, 100}, {100, 150}, {100, 300}}, {70, 220});
+    d.block(11, "Kurve West unten", 11, 3, {{100, 300}, {100, 450}, {150, 500}}, {70, 380});
+    d.block(12, "Abstellgleis", 11, 4, {{500, 100}, {550, 150}, {700, 150}}, {610, 155}, "Abs");
+    d.block(13, "Zufahrt Drehscheibe", 11, 5, {{200, 500}, {250, 550}, {250, 580}}, {255, 560});
+    d.block(14, "Ladegleis", 11, 6, {{800, 500}, {850, 550}, {950, 550}}, {890, 555}, "Lad");
+    d.layout.blocks[1].speedStep = 40;
+    d.layout.blocks[2].speedStep = 40;
+    d.layout.blocks[9].locoDetection = 1;
+    d.layout.blocks[9].showLocoMarker = 1;
+    d.arrow(1, {600, 490}, 1, 0);
+    d.arrow(7, {760, 110}, 2, 4);
+
+    d.turnout(1, "W1", 3, 12, 1, 1, {300, 500});
+    d.turnout(2, "W2", 4, 12, 2, 2, {700, 500});
+    d.turnout(3, "W3", 8, 12, 3, 3, {500, 100}, 13, 1);
+    d.turnout(4, "W4", 3, 12, 4, 1, {200, 500});
+    d.turnout(5, "W5", 4, 12, 5, 2, {800, 500});
+    d.layout.turnouts[5].coupledTurnout = 2;
+
+    d.signal(1, "A1", 1, 1, 20, 1, {680, 510}, 1, 0);
+    d.signal(2, "A2", 3, 2, 20, 2, {630, 440}, 2, 0);
+    d.signal(3, "P1", 4, 1, 20, 4, {320, 510}, 2, 1);
+    d.signal(4, "E", 2, 3, 20, 6, {170, 510}, 1, 0).turnout = 1;
+    // A coupled pair: each names the other as partner, also in its coded eighth field.
+    Signal &s5 = d.signal(5, "B5", 6, 7, 21, 1, {830, 90}, 3, 0);
+    s5.partnerSignal2 = 6;
+    s5.codedPartner2 = 6 * 1024;
+    Signal &s6 = d.signal(6, "B6", 6, 9, 21, 3, {170, 90}, 3, 1);
+    s6.partnerSignal2 = 5;
+    s6.codedPartner2 = 5 * 1024;
+    d.signal(7, "Sh", 7, 12, 21, 5, {690, 160}, 5, 0);
+    d.layout.signals[3].inverted = 0x80;
+
+    d.button(1, "Ausfahrt", 30, 1, {720, 620}, Grey, Green, {710, 640}).resetTime = 500;
+    d.button(2, "Licht", 30, 2, {760, 620}, Grey, 0x00FFFF, {750, 640});
+    PushButton &pattern = d.button(3, "Bild", 31, 0, {800, 620}, Grey, Green, {790, 640});
+    pattern.onPattern = "1X0X1111";
+    pattern.offPattern = "0X1X0000";
+    pattern.stateMask = "11111111";
+    pattern.group = 1;
+    d.button(4, "Ost", 0, 0, {840, 620}, Grey, Green, {830, 640}).group = 2;
+    d.button(5, "West", 0, 0, {880, 620}, Grey, Green, {870, 640}).group = 2;
+    d.button(barrierButton(1), "", 33, 1, {470, 60}, Grey, Red, {0, 0});
+
+    d.led(1, "Besetzt", 32, 1, {720, 660}, Red);
+    d.led(2, "Frei", 32, 2, {760, 660}, Green);
+
+    LevelCrossing &crossing = d.layout.crossings[1];
+    crossing.blocks = {7, 8, 0, 0, 0, 0};
+    crossing.firstPart = 0;
+    crossing.partCount = 1;
+    CrossingPart bar;
+    bar.x = 440;
+    bar.y = 80;
+    bar.orientation = 3;
+    bar.length = 40;
+    bar.spacing = 30;
+    bar.lineWidth = 2;
+    bar.extra1 = 470;
+    bar.extra2 = 60;
+    bar.crossing = 1;
+    d.layout.crossingParts.push_back(bar);
+
+    TextDisplay &display = d.layout.displays[1];
+    display.text1 = "Anzeige";
+    display.text2 = "Gleis 1";
+    display.firstPart = 1;
+    display.partCount = 1;
+    DisplayPart box;
+    box.display = 1;
+    box.x = 400;
+    box.y = 380;
+    box.width = 120;
+    box.height = 20;
+    box.textX = 400;
+    box.textY = 365;
+    box.boxColour = 0x202020;
+    box.textColour = 0x00FFFF;
+    box.labelColour = 0;
+    d.layout.displayParts.push_back(box);
+
+    Turntable &turntable = d.layout.turntables[1];
+    turntable.busLine = 1;
+    turntable.address = 40;
+    turntable.x = 250;
+    turntable.y = 640;
+    turntable.extraValue = 48;
+    turntable.boxSize = 40;
+    turntable.drawParam1 = 0x808080;
+    turntable.drawParam2 = 180;
+    turntable.drawParam3 = 600;
+    AddTurntableButtons(d.layout, 1);
+
+    DiagramText title;
+    title.x = 400;
+    title.y = 560;
+    title.colour = 0x800000;
+    title.style = StyleBold | StyleUnderline;
+    title.size = 14;
+    title.font = "Arial";
+    title.text = "Bahnhof Kalvora";
+    d.layout.texts.push_back(title);
+    d.layout.graphics.push_back({1, 330, 420, 0x808080, 400, 1, 110});
+
+    d.layout.drmFlags[1][50][0] = 1;
+
+    // Routes: two entries into the station, an exit over the crossing, a shunting move
+    // and a round trip that calls the first.
+    Route &r1 = d.layout.routes[1];
+    r1.name = "Einfahrt Gleis 1";
+    r1.time = 2500;
+    Route &r2 = d.layout.routes[2];
+    r2.name = "Einfahrt Gleis 2";
+    d.layout.routes[3].name = "Ausfahrt Ost";
+    d.layout.routes[3].time = 4000;
+    d.layout.routes[4].name = "Rangieren Abstellgleis";
+    d.layout.routes[4].shuntingFlag = 1;
+    d.layout.routes[5].name = "Rundfahrt";
+
+    d.trigger(A, 1, KindPushButton, 1, 2, 1);
+    d.trigger(A, 2, KindBlock, 3, 2, 2);
+    d.trigger(A, 5, KindSxBit, 33, 1, 3).bit = 3;
+    d.layout.activationTriggers.back().busLine = 1;
+    d.trigger(A, 5, KindLoco, 0, 0, 4).text = "V200";
+    d.trigger(B, 2, KindBlock, 2, 1, 1);
+    d.trigger(B, 3, KindLevelCrossing, 1, 2, 16);
+
+    d.element(A, 1, KindBlock, 3);
+    d.element(A, 1, KindTurnout, 1, "0");
+    d.element(A, 1, KindBlock, 1);
+    d.element(A, 1, KindSignal, 4, "1");
+    d.element(A, 1, KindLed, 1, "1");
+    d.element(A, 2, KindBlock, 3);
+    d.element(A, 2, KindTurnout, 1, "1");
+    d.element(A, 2, KindBlock, 2);
+    d.element(A, 2, KindPause, 1000);
+    d.element(A, 2, KindSignal, 4, "2");
+    d.element(A, 3, KindBlock, 1);
+    d.element(A, 3, KindTurnout, 2, "0");
+    d.element(A, 3, KindBlock, 4);
+    d.element(A, 3, KindLevelCrossing, 1, "0");
+    d.element(A, 3, KindSignal, 1, "1");
+    d.element(A, 4, KindBlock, 8);
+    d.element(A, 4, KindTurnout, 3, "1");
+    d.element(A, 4, KindBlock, 12);
+    d.element(A, 4, KindSignal, 7, "3");
+    d.element(A, 4, KindPushButton, 2, "1");
+    d.element(A, 5, KindOtherRoute, 1, "1");
+    d.element(A, 5, KindTextDisplay, 1, "Rundfahrt");
+    d.element(A, 5, KindSound, 0, "Pfiff.wav");
+    d.element(A, 5, KindSxBit, 33, "3%1%1");
+    d.element(A, 5, KindTurntable, 1, "05");
+    d.element(B, 1, KindSignal, 4, "0");
+    d.element(B, 1, KindLed, 1, "0");
+    d.element(B, 2, KindSignal, 4, "0");
+    d.element(B, 3, KindSignal, 1, "0");
+    d.element(B, 3, KindLevelCrossing, 1, "1");
+    d.element(B, 4, KindPushButton, 2, "0");
+    d.element(B, 5, KindOtherRoute, 1, "0");
+    return d.layout;
+}
+
+} // namespace diagram

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace diagram::test {
+
+inline std::string dataFile(const std::string &name)
+{
+    return std::string(KV_TEST_DATA_DIR) + "/" + name;
+}
+
+inline std::string bytesOf(const std::string &path)
+{
+    common::ReadResult r = common::readFileBytes(path);
+    EXPECT_TRUE(r.ok) << path;
+    return r.bytes;
+}
+
+// A fresh folder below the system's temporary folder, removed at the end of the test.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_path = std::filesystem::temp_directory_path() /
+                 ("kv-diagram-" + std::string(info->test_suite_name()) + "-" + info->name());
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(m_path); }
+    std::string file(const std::string &name) const { return (m_path / name).string(); }
+    void write(const std::string &name, const std::string &bytes) const
+    {
+        ASSERT_TRUE(common::writeFileAtomic(file(name), bytes).ok);
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace diagram::test
