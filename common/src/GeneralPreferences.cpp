@@ -5,11 +5,25 @@
 #include <cstdio>
 #include <limits>
 
-namespace common {
+namespace common
+{
 
 const std::array<int32_t, kStoredDiagramColours> kDefaultDiagramColours = {
-    12632256, 0, 15597568, 255, 65535, 15204302, 16777088, 9474192,
-    14483455, 16776669, 255, 12632256, 0, 0, 9474192,
+    12632256,
+    0,
+    15597568,
+    255,
+    65535,
+    15204302,
+    16777088,
+    9474192,
+    14483455,
+    16776669,
+    255,
+    12632256,
+    0,
+    0,
+    9474192,
 };
 
 std::string defaultComDeviceOf(int comNumber)
@@ -25,7 +39,8 @@ GeneralPreferences::GeneralPreferences()
         comPort(n)->device = defaultComDeviceOf(n);
 }
 
-namespace {
+namespace
+{
 
 // The "Farben" keys in the order they stand in the file, with their table index.
 struct ColourKey {
@@ -33,10 +48,21 @@ struct ColourKey {
     int index;
 };
 constexpr ColourKey kColourKeys[] = {
-    {"Hintergrund", 0}, {"BlockFrei", 1},      {"BlockAngef", 2},  {"BlockBel", 3},
-    {"BlockOAdr", 7},   {"Weiche", 4},         {"WeicheSchalt", 5}, {"Trenn", 6},
-    {"Bezeichner", 8},  {"BezeichnerDRM", 9},  {"BezSchrift", 10}, {"VAHintergrund", 11},
-    {"VAText", 12},     {"VABezeichner", 13},  {"Drehscheibe", 14},
+    { "Hintergrund", 0 },
+    { "BlockFrei", 1 },
+    { "BlockAngef", 2 },
+    { "BlockBel", 3 },
+    { "BlockOAdr", 7 },
+    { "Weiche", 4 },
+    { "WeicheSchalt", 5 },
+    { "Trenn", 6 },
+    { "Bezeichner", 8 },
+    { "BezeichnerDRM", 9 },
+    { "BezSchrift", 10 },
+    { "VAHintergrund", 11 },
+    { "VAText", 12 },
+    { "VABezeichner", 13 },
+    { "Drehscheibe", 14 },
 };
 
 std::string twoDigits(int n)
@@ -48,7 +74,8 @@ std::string twoDigits(int n)
 
 // One pass over every group and key in the file's order; the reader and the writer are
 // the two sides of it, so they cannot drift apart.
-class Binder {
+class Binder
+{
 public:
     virtual ~Binder() = default;
     // Starts a group; false when its keys are to be left alone (a missing group that is
@@ -57,14 +84,15 @@ public:
     virtual void endGroup() = 0;
     virtual void int8(const std::string &key, int8_t &v, int8_t def, int64_t lo = INT8_MIN, int64_t hi = INT8_MAX) = 0;
     virtual void int16(const std::string &key, int16_t &v, int16_t def, int64_t lo, int64_t hi) = 0;
-    virtual void int32(const std::string &key, int32_t &v, int32_t def, int64_t lo = INT32_MIN,
-                       int64_t hi = INT32_MAX) = 0;
+    virtual void int32(const std::string &key, int32_t &v, int32_t def, int64_t lo = INT32_MIN, int64_t hi = INT32_MAX)
+        = 0;
     // Stored as 1 for any non-zero value.
     virtual void flag01(const std::string &key, int8_t &v) = 0;
     virtual void real(const std::string &key, float &v, float def) = 0;
     // An integer that the file holds as a float.
     virtual void intAsReal(const std::string &key, int32_t &v, int32_t def) = 0;
-    virtual void text(const std::string &key, std::string &v, const std::string &def, bool emptyMeansDefault = false) = 0;
+    virtual void text(const std::string &key, std::string &v, const std::string &def, bool emptyMeansDefault = false)
+        = 0;
     virtual void window(int n, WindowGeometry &g) = 0;
 };
 
@@ -104,7 +132,7 @@ void bindAll(GeneralPreferences &p, Binder &b)
     b.endGroup();
     if (b.group("Block", false)) {
         b.int8("Dicke", p.dicke, 7);
-        b.int8("WDicke", p.wDicke, int8_t(p.dicke - 2));   // from the Dicke just read
+        b.int8("WDicke", p.wDicke, int8_t(p.dicke - 2)); // from the Dicke just read
         b.int8("LNAnz", p.lnAnz, 1);
         b.int8("Pfeil", p.pfeil, 1);
         b.text("Verz", p.verz, "1,5");
@@ -183,9 +211,15 @@ void bindAll(GeneralPreferences &p, Binder &b)
     b.endGroup();
 }
 
-class Reader final : public Binder {
+class Reader final : public Binder
+{
 public:
-    Reader(PrefFile &file, const ScreenRect &screen, LogSink &log) : m_file(file), m_screen(screen), m_log(log) {}
+    Reader(PrefFile &file, const ScreenRect &screen, LogSink &log)
+        : m_file(file)
+        , m_screen(screen)
+        , m_log(log)
+    {
+    }
 
     bool group(const char *name, bool onlyWhenPresent) override
     {
@@ -193,7 +227,7 @@ public:
         // A missing group still selects "nothing", so its keys read their defaults.
         return m_file.selectGroup(name) || !onlyWhenPresent;
     }
-    void endGroup() override {}
+    void endGroup() override { }
 
     void int8(const std::string &key, int8_t &v, int8_t def, int64_t lo, int64_t hi) override
     {
@@ -252,8 +286,8 @@ private:
     }
     void refuse(const std::string &key, const std::string &lo, const std::string &hi, const std::string &def)
     {
-        m_log.log(m_file.fileName() + ": [" + m_group + "] " + key + " = " + m_file.value(key).value_or("") +
-                  " is outside " + lo + ".." + hi + "; " + def + " is used");
+        m_log.log(m_file.fileName() + ": [" + m_group + "] " + key + " = " + m_file.value(key).value_or("")
+            + " is outside " + lo + ".." + hi + "; " + def + " is used");
     }
 
     PrefFile &m_file;
@@ -262,9 +296,13 @@ private:
     std::string m_group;
 };
 
-class Writer final : public Binder {
+class Writer final : public Binder
+{
 public:
-    explicit Writer(const ScreenRect &screen) : m_screen(screen) {}
+    explicit Writer(const ScreenRect &screen)
+        : m_screen(screen)
+    {
+    }
 
     bool group(const char *name, bool) override
     {

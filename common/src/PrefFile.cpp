@@ -7,9 +7,11 @@
 #include <charconv>
 #include <cmath>
 
-namespace common {
+namespace common
+{
 
-namespace {
+namespace
+{
 
 bool isBlank(char c)
 {
@@ -96,7 +98,7 @@ void PrefFile::parse(std::string_view bytes, const std::string &fileName, LogSin
     m_fileName = fileName;
     m_groups.clear();
     m_current = nullptr;
-    m_groups.push_back(Group{});   // the keys in front of the first group line
+    m_groups.push_back(Group {}); // the keys in front of the first group line
 
     const std::vector<std::string> lines = decodeTextLines(bytes, TextEncoding::Detect);
     for (size_t n = 0; n < lines.size(); ++n) {
@@ -113,15 +115,16 @@ void PrefFile::parse(std::string_view bytes, const std::string &fileName, LogSin
             continue;
         }
         size_t eq = line.find('=');
-        std::string_view key = eq == std::string_view::npos ? std::string_view() : dropTrailingBlanks(line.substr(0, eq));
+        std::string_view key
+            = eq == std::string_view::npos ? std::string_view() : dropTrailingBlanks(line.substr(0, eq));
         if (key.empty()) {
-            log.log(fileName + ", line " + std::to_string(n + 1) + ": skipped, not a key line: \"" + shortened(line) +
-                    "\"");
+            log.log(fileName + ", line " + std::to_string(n + 1) + ": skipped, not a key line: \"" + shortened(line)
+                + "\"");
             continue;
         }
         Group &g = m_groups.back();
-        g.entries.push_back(Entry{upperCase(key), std::string(skipLeadingBlanks(line.substr(eq + 1)))});
-        g.firstOfKey.emplace(g.entries.back().upperKey, g.entries.size() - 1);   // keeps the first
+        g.entries.push_back(Entry { upperCase(key), std::string(skipLeadingBlanks(line.substr(eq + 1))) });
+        g.firstOfKey.emplace(g.entries.back().upperKey, g.entries.size() - 1); // keeps the first
     }
 }
 

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <limits>
 
-namespace common {
+namespace common
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kMaxDefaultPositionsBytes = 1024u * 1024u;
 
@@ -69,12 +71,12 @@ bool clampWindowOnWrite(WindowGeometry &g, const ScreenRect &screen)
 
 void parseDefaultPositionLine(const std::string &line, WindowGeometry &g)
 {
-    int32_t values[4] = {0, 0, 0, 0};
+    int32_t values[4] = { 0, 0, 0, 0 };
     int32_t start = 1;
     for (int32_t &v : values) {
         std::string field = NextSemicolonField(line, start);
         if (FieldCursor == 0)
-            break;   // no ";" followed: this field and the rest stay 0
+            break; // no ";" followed: this field and the rest stay 0
         v = toInt32(Val(field));
         start = FieldCursor + 1;
     }
@@ -120,7 +122,7 @@ WindowHandles::Handle WindowHandles::handle(int windowNumber) const
 
 int WindowNumberOfHandle(const WindowHandles &handles, WindowHandles::Handle handle)
 {
-    static constexpr int kSearchOrder[] = {0, 1, 2, 3, 4, 5, 8, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 24};
+    static constexpr int kSearchOrder[] = { 0, 1, 2, 3, 4, 5, 8, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 24 };
     if (handle == 0)
         return -1;
     for (int n : kSearchOrder)

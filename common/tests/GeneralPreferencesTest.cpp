@@ -1,5 +1,5 @@
-#include "common/AtomicFile.h"
 #include "common/GeneralPreferences.h"
+#include "common/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <functional>
 
-
 using namespace common;
 
-namespace {
+namespace
+{
 
-const ScreenRect kFullHd{0, 0, 1920, 1080};
+const ScreenRect kFullHd { 0, 0, 1920, 1080 };
 
 std::string fixture(const std::string &name)
 {
@@ -27,7 +27,7 @@ std::string fixtureBytes(const std::string &name)
 }
 
 GeneralPreferences readFrom(std::string_view bytes, const ScreenRect &screen = kFullHd, CollectingLog *log = nullptr,
-                            GeneralPreferences prefs = {})
+    GeneralPreferences prefs = {})
 {
     PrefFile file;
     file.parse(bytes, "QX_PREF_Alle_V3.pref");
@@ -38,13 +38,14 @@ GeneralPreferences readFrom(std::string_view bytes, const ScreenRect &screen = k
     return prefs;
 }
 
-class TempFolder {
+class TempFolder
+{
 public:
     TempFolder()
     {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("kv_genprefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_path = std::filesystem::temp_directory_path()
+            / ("kv_genprefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_path);
     }
     ~TempFolder() { std::filesystem::remove_all(m_path); }
@@ -122,10 +123,10 @@ TEST(GeneralPreferences, WrittenFileStartsWithCommentsThenAutostart)
             if (groups.size() > 1)
                 EXPECT_EQ(lines[i - 1], "; ");
         }
-    EXPECT_EQ(groups, (std::vector<std::string>{"[Autostart]", "[AutoEnde]", "[Farben]", "[Server]", "[Client]",
-                                                "[Block]", "[Weiche]", "[Signale]", "[Taster]", "[LED]", "[Text]",
-                                                "[Bus2Com]", "[ComPorts]", "[Lupe]", "[FS-Maus]", "[WinPos]",
-                                                "[TimerJustage]"}));
+    EXPECT_EQ(groups,
+        (std::vector<std::string> { "[Autostart]", "[AutoEnde]", "[Farben]", "[Server]", "[Client]", "[Block]",
+            "[Weiche]", "[Signale]", "[Taster]", "[LED]", "[Text]", "[Bus2Com]", "[ComPorts]", "[Lupe]", "[FS-Maus]",
+            "[WinPos]", "[TimerJustage]" }));
     EXPECT_EQ(lines.back(), "; ");
 }
 
@@ -166,7 +167,7 @@ TEST(GeneralPreferences, MissingKeysTakeTheirDefaults)
     before.windows.entry(3)->defaultHeight = 480;
     GeneralPreferences p = readFrom("[Block]\r\nDicke = 9\r\n", kFullHd, nullptr, before);
     EXPECT_EQ(p.dicke, 9);
-    EXPECT_EQ(p.wDicke, 7);   // Dicke just read, minus 2
+    EXPECT_EQ(p.wDicke, 7); // Dicke just read, minus 2
     EXPECT_EQ(p.lnAnz, 1);
     EXPECT_EQ(p.verz, "1,5");
     EXPECT_EQ(p.zeitMotor, 3);
@@ -193,7 +194,7 @@ TEST(GeneralPreferences, ServerAndClientAreReadOnlyWhenTheirGroupExists)
     GeneralPreferences before;
     before.serverPort = 1234;
     before.serverName = "alt";
-    before.permittedClients[0] = {1, "Pult"};
+    before.permittedClients[0] = { 1, "Pult" };
     before.clientPort = 4321;
 
     GeneralPreferences absent = readFrom("[Block]\r\nDicke = 7\r\n", kFullHd, nullptr, before);
@@ -220,10 +221,11 @@ TEST(GeneralPreferences, NamesInAnotherCaseAreRead)
 
 TEST(GeneralPreferences, ValuesAreNormalisedAsStored)
 {
-    GeneralPreferences p = readFrom("[Bus2Com]\r\nBus3SX1 = 5\r\n[Text]\r\nStyle = 1.6\r\n[Farben]\r\nBlockBel = 255\r\n");
+    GeneralPreferences p
+        = readFrom("[Bus2Com]\r\nBus3SX1 = 5\r\n[Text]\r\nStyle = 1.6\r\n[Farben]\r\nBlockBel = 255\r\n");
     EXPECT_EQ(p.busLineMap[3].sxBus, 1);
     EXPECT_EQ(p.textStyle, 2);
-    EXPECT_EQ(p.diagramColours[3], 255);   // COLORREF: red in the low byte
+    EXPECT_EQ(p.diagramColours[3], 255); // COLORREF: red in the low byte
 
     const std::vector<std::string> lines = writeGeneralPreferences(p, kFullHd).lines();
     auto has = [&](const std::string &l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
@@ -243,15 +245,15 @@ TEST(GeneralPreferences, OutOfRangeValuesAreLoggedAndTakeTheDefault)
         const char *logged;
     };
     const Case cases[] = {
-        {"[Bus2Com]\r\nBus1Com = 9\r\n", [](auto &p) { return p.busLineMap[1].comPort; }, 0, "Bus1Com = 9"},
-        {"[Bus2Com]\r\nBus1Com = -1\r\n", [](auto &p) { return p.busLineMap[1].comPort; }, 0, "Bus1Com = -1"},
-        {"[ComPorts]\r\nComPort03Typ = 7\r\n", [](auto &p) { return p.comPort(3)->interfaceRow; }, 0, "ComPort03Typ"},
-        {"[ComPorts]\r\nComPort03Baud = 4\r\n", [](auto &p) { return p.comPort(3)->baudChoice; }, 0, "ComPort03Baud"},
-        {"[Weiche]\r\nZeitMotor = 300\r\n", [](auto &p) { return p.zeitMotor; }, 3, "[Weiche] ZeitMotor = 300"},
-        {"[Lupe]\r\nSequenz = 0\r\n", [](auto &p) { return p.sequenz; }, 1, "Sequenz"},
-        {"[Server]\r\nPort = 70000\r\n", [](auto &p) { return p.serverPort; }, 6666, "Port = 70000"},
-        {"[Farben]\r\nTrenn = 99999999999\r\n", [](auto &p) { return p.diagramColours[6]; }, 16777088, "Trenn"},
-        {"[Text]\r\nStyle = 9999999999.0\r\n", [](auto &p) { return p.textStyle; }, 0, "Style"},
+        { "[Bus2Com]\r\nBus1Com = 9\r\n", [](auto &p) { return p.busLineMap[1].comPort; }, 0, "Bus1Com = 9" },
+        { "[Bus2Com]\r\nBus1Com = -1\r\n", [](auto &p) { return p.busLineMap[1].comPort; }, 0, "Bus1Com = -1" },
+        { "[ComPorts]\r\nComPort03Typ = 7\r\n", [](auto &p) { return p.comPort(3)->interfaceRow; }, 0, "ComPort03Typ" },
+        { "[ComPorts]\r\nComPort03Baud = 4\r\n", [](auto &p) { return p.comPort(3)->baudChoice; }, 0, "ComPort03Baud" },
+        { "[Weiche]\r\nZeitMotor = 300\r\n", [](auto &p) { return p.zeitMotor; }, 3, "[Weiche] ZeitMotor = 300" },
+        { "[Lupe]\r\nSequenz = 0\r\n", [](auto &p) { return p.sequenz; }, 1, "Sequenz" },
+        { "[Server]\r\nPort = 70000\r\n", [](auto &p) { return p.serverPort; }, 6666, "Port = 70000" },
+        { "[Farben]\r\nTrenn = 99999999999\r\n", [](auto &p) { return p.diagramColours[6]; }, 16777088, "Trenn" },
+        { "[Text]\r\nStyle = 9999999999.0\r\n", [](auto &p) { return p.textStyle; }, 0, "Style" },
     };
     for (const Case &c : cases) {
         CollectingLog log;
@@ -272,22 +274,19 @@ TEST(GeneralPreferences, OutOfRangeValuesAreLoggedAndTakeTheDefault)
 TEST(GeneralPreferences, WindowChecksOnRead)
 {
     auto window = [](int x, int y, int w, int h) {
-        return "[WinPos]\r\nWPos07X = " + std::to_string(x) + "\r\nWPos07Y = " + std::to_string(y) +
-               "\r\nWPos07B = " + std::to_string(w) + "\r\nWPos07H = " + std::to_string(h) + "\r\n";
+        return "[WinPos]\r\nWPos07X = " + std::to_string(x) + "\r\nWPos07Y = " + std::to_string(y)
+            + "\r\nWPos07B = " + std::to_string(w) + "\r\nWPos07H = " + std::to_string(h) + "\r\n";
     };
     struct Case {
         int x, y, w, h;
         bool reset;
     };
     const Case cases[] = {
-        {2000, 100, 400, 300, true},   // right of a 1920-pixel screen
-        {-300, 100, 200, 300, true},   // x + width = -100
-        {-100, 100, 300, 300, false},  // x + width = 200: still reachable
-        {100, -1, 300, 300, true},
-        {100, 1080, 300, 300, true},
-        {1919, 1079, 300, 300, false},
-        {0, 0, 1, 1, false},
-        {-1, 0, 1, 1, true},           // x + width = 0
+        { 2000, 100, 400, 300, true }, // right of a 1920-pixel screen
+        { -300, 100, 200, 300, true }, // x + width = -100
+        { -100, 100, 300, 300, false }, // x + width = 200: still reachable
+        { 100, -1, 300, 300, true }, { 100, 1080, 300, 300, true }, { 1919, 1079, 300, 300, false },
+        { 0, 0, 1, 1, false }, { -1, 0, 1, 1, true }, // x + width = 0
     };
     for (const Case &c : cases) {
         GeneralPreferences p = readFrom(window(c.x, c.y, c.w, c.h));
@@ -310,8 +309,8 @@ TEST(GeneralPreferences, SavingClampsWindowsOntoTheScreenAndKeepsTheClamp)
 {
     TempFolder dir;
     GeneralPreferences p;
-    *p.windows.entry(2) = WindowGeometry{100, 1100, 300, 200};
-    *p.windows.entry(3) = WindowGeometry{2500, 10, 300, 200};
+    *p.windows.entry(2) = WindowGeometry { 100, 1100, 300, 200 };
+    *p.windows.entry(3) = WindowGeometry { 2500, 10, 300, 200 };
     ASSERT_TRUE(SaveGeneralPreferences(p, dir.file("QX_PREF_Alle_V3.pref"), kFullHd).ok);
     EXPECT_EQ(p.windows.entry(2)->y, 1070);
     EXPECT_EQ(p.windows.entry(3)->x, 1910);

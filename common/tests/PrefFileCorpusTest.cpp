@@ -9,9 +9,10 @@
 
 using namespace common;
 
-namespace {
+namespace
+{
 
-const ScreenRect kScreen{0, 0, 1920, 1080};
+const ScreenRect kScreen { 0, 0, 1920, 1080 };
 
 std::string fixtureBytes()
 {
@@ -61,8 +62,8 @@ TEST(PrefFileCorpus, RandomByteFlipsAndSplices)
 {
     const std::string bytes = fixtureBytes();
     // Bytes the syntax cares about, plus a BOM lead, a NUL and high code page bytes.
-    const char special[] = {'[', ']', '=', ';', '\r', '\n', ' ', '\t', '-', '9', '.', '\0', '\xEF', '\xBB', '\xBF',
-                            '\xFC', '\x80', 'e'};
+    const char special[] = { '[', ']', '=', ';', '\r', '\n', ' ', '\t', '-', '9', '.', '\0', '\xEF', '\xBB', '\xBF',
+        '\xFC', '\x80', 'e' };
     std::mt19937 rng(20240611u);
     for (int round = 0; round < 2500; ++round) {
         std::string m = bytes;

@@ -6,7 +6,8 @@
 
 using namespace common;
 
-namespace {
+namespace
+{
 
 PrefFile parsed(std::string_view bytes, CollectingLog *log = nullptr)
 {
@@ -48,7 +49,7 @@ TEST(PrefFile, KeysAreSearchedOnlyUpToTheNextGroup)
     PrefFile f = parsed("loose = 5\n[A]\nx = 1\n[B]\ny = 2\n");
     ASSERT_TRUE(f.selectGroup("A"));
     EXPECT_EQ(f.readInteger("y", -1), -1);
-    EXPECT_EQ(f.readInteger("loose", -1), -1);   // in front of the first group: no group
+    EXPECT_EQ(f.readInteger("loose", -1), -1); // in front of the first group: no group
     EXPECT_FALSE(f.hasGroup(""));
 }
 
@@ -79,7 +80,7 @@ TEST(PrefFile, LineSyntax)
     EXPECT_EQ(f.readText("also", "none"), "none");
     EXPECT_EQ(f.readText("empty", "none"), "");
     EXPECT_EQ(f.readText("a", ""), "b=c");
-    ASSERT_TRUE(f.selectGroup("open"));   // "[" without "]": the name runs to the line's end
+    ASSERT_TRUE(f.selectGroup("open")); // "[" without "]": the name runs to the line's end
     EXPECT_EQ(f.readInteger("z", 0), 3);
 }
 
@@ -100,10 +101,19 @@ TEST(PrefFile, NumbersAreReadFromTheLeadingCharacters)
         double real;
     };
     const Case cases[] = {
-        {"12", 12, 12.0},        {"-7", -7, -7.0},     {"+3", 3, 3.0},         {"42abc", 42, 42.0},
-        {"abc", 0, 0.0},         {"", 0, 0.0},         {"1.6", 1, 1.6},        {"-0.25", 0, -0.25},
-        {"2e3", 2, 2.0},         {"10.000000", 10, 10.0}, {"  8 9", 8, 8.0},   {".5", 0, 0.5},
-        {"99999999999999999999999", INT64_MAX, 1e23},
+        { "12", 12, 12.0 },
+        { "-7", -7, -7.0 },
+        { "+3", 3, 3.0 },
+        { "42abc", 42, 42.0 },
+        { "abc", 0, 0.0 },
+        { "", 0, 0.0 },
+        { "1.6", 1, 1.6 },
+        { "-0.25", 0, -0.25 },
+        { "2e3", 2, 2.0 },
+        { "10.000000", 10, 10.0 },
+        { "  8 9", 8, 8.0 },
+        { ".5", 0, 0.5 },
+        { "99999999999999999999999", INT64_MAX, 1e23 },
     };
     for (const Case &c : cases) {
         PrefFile f = parsed(std::string("[G]\nk = ") + c.value + "\n");
@@ -149,16 +159,17 @@ TEST(PrefWriter, WritesCommentsGroupsAndKeyLines)
     w.writeText("Font", "Arial");
     w.writeText("Leer", "");
     w.writeText("Name", "B\xC3\xBCro\r\nInjected = 1");
-    EXPECT_EQ(w.bytes(), "; \r\n"
-                         ";  Einstellungen\r\n"
-                         "[Block]\r\n"
-                         "Dicke = 7\r\n"
-                         "Neg = -12\r\n"
-                         "Groesse = 10.000000\r\n"
-                         "SigZeit = 0.300000\r\n"
-                         "Font = Arial\r\n"
-                         "Leer = \r\n"
-                         "Name = B\xFCro  Injected = 1\r\n");
+    EXPECT_EQ(w.bytes(),
+        "; \r\n"
+        ";  Einstellungen\r\n"
+        "[Block]\r\n"
+        "Dicke = 7\r\n"
+        "Neg = -12\r\n"
+        "Groesse = 10.000000\r\n"
+        "SigZeit = 0.300000\r\n"
+        "Font = Arial\r\n"
+        "Leer = \r\n"
+        "Name = B\xFCro  Injected = 1\r\n");
 }
 
 TEST(PrefWriter, SaveThenLoadGivesTheValuesBack)

@@ -7,7 +7,8 @@
 
 using namespace common;
 
-namespace {
+namespace
+{
 
 std::string fixture(const std::string &name)
 {
@@ -34,27 +35,27 @@ TEST(WindowChecks, ReadCheckOnScreensOfSeveralSizes)
         bool moved;
     };
     const Case cases[] = {
-        {{0, 0, 1920, 1080}, at(2000, 10, 100, 100), true},
-        {{0, 0, 1920, 1080}, at(1920, 10, 100, 100), true},    // x not less than the width
-        {{0, 0, 1920, 1080}, at(1919, 1079, 100, 100), false},
-        {{0, 0, 1920, 1080}, at(10, 1080, 100, 100), true},
-        {{0, 0, 1920, 1080}, at(-300, 10, 200, 100), true},    // x + width = -100
-        {{0, 0, 1920, 1080}, at(-100, 10, 300, 100), false},
-        {{0, 0, 1920, 1080}, at(-100, 10, 101, 100), false},   // x + width = 1
-        {{0, 0, 1920, 1080}, at(-100, 10, 100, 100), true},    // x + width = 0
-        {{0, 0, 1920, 1080}, at(10, -1, 100, 100), true},
-        {{0, 0, 1024, 768}, at(1000, 700, 800, 600), false},
-        {{0, 0, 1024, 768}, at(1300, 700, 800, 600), true},
-        {{0, 0, 800, 600}, at(0, 0, 0, 0), true},               // never stored, no defaults
-        {{0, 0, 3840, 2160}, at(2000, 1500, 1000, 700), false},
+        { { 0, 0, 1920, 1080 }, at(2000, 10, 100, 100), true },
+        { { 0, 0, 1920, 1080 }, at(1920, 10, 100, 100), true }, // x not less than the width
+        { { 0, 0, 1920, 1080 }, at(1919, 1079, 100, 100), false },
+        { { 0, 0, 1920, 1080 }, at(10, 1080, 100, 100), true },
+        { { 0, 0, 1920, 1080 }, at(-300, 10, 200, 100), true }, // x + width = -100
+        { { 0, 0, 1920, 1080 }, at(-100, 10, 300, 100), false },
+        { { 0, 0, 1920, 1080 }, at(-100, 10, 101, 100), false }, // x + width = 1
+        { { 0, 0, 1920, 1080 }, at(-100, 10, 100, 100), true }, // x + width = 0
+        { { 0, 0, 1920, 1080 }, at(10, -1, 100, 100), true },
+        { { 0, 0, 1024, 768 }, at(1000, 700, 800, 600), false },
+        { { 0, 0, 1024, 768 }, at(1300, 700, 800, 600), true },
+        { { 0, 0, 800, 600 }, at(0, 0, 0, 0), true }, // never stored, no defaults
+        { { 0, 0, 3840, 2160 }, at(2000, 1500, 1000, 700), false },
         // Numbers from a file may be anything: the sums must not overflow.
-        {{0, 0, 1920, 1080}, at(INT32_MIN, 0, INT32_MIN, 10), true},
-        {{0, 0, 1920, 1080}, at(100, 100, INT32_MAX, INT32_MAX), false},
+        { { 0, 0, 1920, 1080 }, at(INT32_MIN, 0, INT32_MIN, 10), true },
+        { { 0, 0, 1920, 1080 }, at(100, 100, INT32_MAX, INT32_MAX), false },
         // A screen area that does not start at 0 (a panel on the left or at the top).
-        {{60, 30, 1860, 1050}, at(40, 100, 300, 300), false},
-        {{60, 30, 1860, 1050}, at(100, 20, 300, 300), true},
-        {{60, 30, 1860, 1050}, at(1919, 1079, 300, 300), false},
-        {{60, 30, 1860, 1050}, at(1920, 100, 300, 300), true},
+        { { 60, 30, 1860, 1050 }, at(40, 100, 300, 300), false },
+        { { 60, 30, 1860, 1050 }, at(100, 20, 300, 300), true },
+        { { 60, 30, 1860, 1050 }, at(1919, 1079, 300, 300), false },
+        { { 60, 30, 1860, 1050 }, at(1920, 100, 300, 300), true },
     };
     for (const Case &c : cases) {
         WindowGeometry g = c.in;
@@ -81,12 +82,12 @@ TEST(WindowChecks, WriteClampOnScreensOfSeveralSizes)
         int32_t x, y;
     };
     const Case cases[] = {
-        {{0, 0, 1920, 1080}, at(100, 1100, 300, 200), 100, 1070},
-        {{0, 0, 1920, 1080}, at(2500, 1100, 300, 200), 1910, 1070},
-        {{0, 0, 1920, 1080}, at(1920, 1080, 300, 200), 1920, 1080},   // not greater: unchanged
-        {{0, 0, 1920, 1080}, at(-50, -20, 300, 200), -50, -20},       // the writer pulls back only right and down
-        {{0, 0, 1024, 768}, at(1025, 769, 300, 200), 1014, 758},
-        {{0, 0, 1920, 1080}, at(INT32_MAX, INT32_MAX, 1, 1), 1910, 1070},
+        { { 0, 0, 1920, 1080 }, at(100, 1100, 300, 200), 100, 1070 },
+        { { 0, 0, 1920, 1080 }, at(2500, 1100, 300, 200), 1910, 1070 },
+        { { 0, 0, 1920, 1080 }, at(1920, 1080, 300, 200), 1920, 1080 }, // not greater: unchanged
+        { { 0, 0, 1920, 1080 }, at(-50, -20, 300, 200), -50, -20 }, // the writer pulls back only right and down
+        { { 0, 0, 1024, 768 }, at(1025, 769, 300, 200), 1014, 758 },
+        { { 0, 0, 1920, 1080 }, at(INT32_MAX, INT32_MAX, 1, 1), 1910, 1070 },
     };
     for (const Case &c : cases) {
         WindowGeometry g = c.in;
@@ -114,13 +115,13 @@ TEST(DefaultPositions, LineForms)
         int32_t x, y, w, h;
     };
     const Case cases[] = {
-        {"20;50;640;480;", 20, 50, 640, 480},
-        {"20;50;640;480", 20, 50, 640, 0},          // no final ";": height 0
-        {"", 0, 0, 0, 0},
-        {"20;50", 20, 0, 0, 0},                     // the missing fields stay 0, not read again from the start
-        {"-5; 7;abc;12x;", -5, 7, 0, 12},
-        {"99999999999;1;2;3;", INT32_MAX, 1, 2, 3},
-        {"1;2;3;4;5;6;", 1, 2, 3, 4},
+        { "20;50;640;480;", 20, 50, 640, 480 },
+        { "20;50;640;480", 20, 50, 640, 0 }, // no final ";": height 0
+        { "", 0, 0, 0, 0 },
+        { "20;50", 20, 0, 0, 0 }, // the missing fields stay 0, not read again from the start
+        { "-5; 7;abc;12x;", -5, 7, 0, 12 },
+        { "99999999999;1;2;3;", INT32_MAX, 1, 2, 3 },
+        { "1;2;3;4;5;6;", 1, 2, 3, 4 },
     };
     for (const Case &c : cases) {
         WindowGeometry g;
@@ -142,13 +143,13 @@ TEST(DefaultPositions, FileLinesStayAlignedWithWindowNumbers)
     EXPECT_TRUE(r.message.empty());
     EXPECT_EQ(t.entry(0)->defaultX, 20);
     EXPECT_EQ(t.entry(0)->defaultHeight, 480);
-    EXPECT_EQ(t.entry(1)->defaultX, 0);   // the empty line
+    EXPECT_EQ(t.entry(1)->defaultX, 0); // the empty line
     EXPECT_EQ(t.entry(2)->defaultX, 100);
     EXPECT_EQ(t.entry(2)->defaultWidth, 800);
     EXPECT_EQ(t.entry(2)->defaultHeight, 0);
     EXPECT_EQ(t.entry(3)->defaultX, -5);
     EXPECT_EQ(t.entry(3)->defaultY, 7);
-    EXPECT_EQ(t.entry(4)->defaultX, 99);   // beyond the file: untouched
+    EXPECT_EQ(t.entry(4)->defaultX, 99); // beyond the file: untouched
     // Only the default fields are filled.
     EXPECT_EQ(t.entry(0)->x, 0);
 }
@@ -186,18 +187,18 @@ TEST(WindowHandles, LookupFollowsTheKnownWindowsAndNeverFallsBackToTheMainWindow
     WindowHandles h;
     h.set(0, 1000);
     h.set(8, 1008);
-    h.set(6, 1008);   // the same handle twice: window 8 is searched before 6
+    h.set(6, 1008); // the same handle twice: window 8 is searched before 6
     h.set(24, 1024);
     h.set(20, 1020);
     EXPECT_EQ(WindowNumberOfHandle(h, 1000), 0);
     EXPECT_EQ(WindowNumberOfHandle(h, 1008), 8);
     EXPECT_EQ(WindowNumberOfHandle(h, 1024), 24);
-    EXPECT_EQ(WindowNumberOfHandle(h, 1020), -1);   // window 20 is not remembered by handle
+    EXPECT_EQ(WindowNumberOfHandle(h, 1020), -1); // window 20 is not remembered by handle
     EXPECT_EQ(WindowNumberOfHandle(h, 4242), -1);
-    EXPECT_EQ(WindowNumberOfHandle(h, 0), -1);      // closed windows hold 0
+    EXPECT_EQ(WindowNumberOfHandle(h, 0), -1); // closed windows hold 0
     h.clear(0);
     EXPECT_FALSE(h.isOpen(0));
     EXPECT_EQ(WindowNumberOfHandle(h, 1000), -1);
-    h.set(66, 5);   // outside the table: ignored
+    h.set(66, 5); // outside the table: ignored
     EXPECT_EQ(h.handle(66), 0u);
 }

@@ -9,38 +9,39 @@
 #include <cstdint>
 #include <string>
 
-namespace common {
+namespace common
+{
 
 // The general preference file that every program shares.
 inline constexpr std::string_view kGeneralPreferencesFileName = "QX_PREF_Alle_V3.pref";
 
-inline constexpr int kDiagramColourCount = 21;   // entries 0..20; 0..14 are stored in "Farben"
+inline constexpr int kDiagramColourCount = 21; // entries 0..20; 0..14 are stored in "Farben"
 inline constexpr int kStoredDiagramColours = 15;
-inline constexpr int kBusLineCount = 9;          // bus lines 0..8
-inline constexpr int kComPortCount = 8;          // COM ports 1..8
-inline constexpr int kInterfaceTypeRows = 7;     // interface-type rows, stored as 0..6
-inline constexpr int kMaxBaudChoices = 4;        // the longest baud list of an interface type
+inline constexpr int kBusLineCount = 9; // bus lines 0..8
+inline constexpr int kComPortCount = 8; // COM ports 1..8
+inline constexpr int kInterfaceTypeRows = 7; // interface-type rows, stored as 0..6
+inline constexpr int kMaxBaudChoices = 4; // the longest baud list of an interface type
 inline constexpr int kPermittedClientCount = 8;
-inline constexpr int kStoredWindowCount = 47;    // windows 00..46 are kept in "WinPos"
+inline constexpr int kStoredWindowCount = 47; // windows 00..46 are kept in "WinPos"
 
 // Colours are Windows COLORREF values: red in the low byte, blue in the third.
 using DiagramColours = std::array<int32_t, kDiagramColourCount>;
 
 // Which COM port a bus line uses.
 struct BusLineMapEntry {
-    int8_t comPort = 0;   // 1..8, 0 = none
+    int8_t comPort = 0; // 1..8, 0 = none
     int8_t enabled = 0;
-    int8_t sxBus = 0;     // 0 or 1: the bus of a two-bus interface
+    int8_t sxBus = 0; // 0 or 1: the bus of a two-bus interface
 };
 
 // One COM port's set-up. The exists flag and port string are the port probe's, not stored.
 struct ComPortInfo {
-    int32_t baudChoice = 0;     // index into the interface type's baud list
-    int8_t interfaceRow = 0;    // 0..6
+    int32_t baudChoice = 0; // index into the interface type's baud list
+    int8_t interfaceRow = 0; // 0..6
     int8_t used = 1;
     int8_t exists = 0;
     std::string portString;
-    std::string device;         // the device path this port number opens
+    std::string device; // the device path this port number opens
 };
 
 // A network client the server accepts.
@@ -69,11 +70,11 @@ struct GeneralPreferences {
     // group AutoEnde
     int8_t autoEndeZE = 0;
     // group Farben (entries 0..14), 15..20 belong to the programs
-    DiagramColours diagramColours{};
+    DiagramColours diagramColours {};
     // group Server
     std::string serverName;
     int32_t serverPort = 0;
-    std::array<PermittedClient, kPermittedClientCount> permittedClients{};
+    std::array<PermittedClient, kPermittedClientCount> permittedClients {};
     // group Client
     std::string clientName;
     int32_t clientPort = 0;
@@ -105,9 +106,9 @@ struct GeneralPreferences {
     int32_t textStyle = 0;
     float textWeight = 400.0f;
     // group Bus2Com, indexed by bus line 0..8
-    std::array<BusLineMapEntry, kBusLineCount> busLineMap{};
+    std::array<BusLineMapEntry, kBusLineCount> busLineMap {};
     // group ComPorts, indexed by COM port - 1
-    std::array<ComPortInfo, kComPortCount> comPorts{};
+    std::array<ComPortInfo, kComPortCount> comPorts {};
     // group Lupe
     int16_t sequenz = 1;
     // group FS-Maus
@@ -141,8 +142,8 @@ extern const std::array<int32_t, kStoredDiagramColours> kDefaultDiagramColours;
 // defaults for missing keys, and applies the window checks against the screen. Values
 // that would be used as an index (COM port, interface row, baud choice) or that do not
 // fit their field are logged and replaced by the key's default.
-void readGeneralPreferences(PrefFile &file, GeneralPreferences &prefs, const ScreenRect &screen,
-                            LogSink &log = NullLog::instance());
+void readGeneralPreferences(
+    PrefFile &file, GeneralPreferences &prefs, const ScreenRect &screen, LogSink &log = NullLog::instance());
 // Writes every group and key in the file's order; the window positions are first
 // clamped to the screen, and the clamped values stay in prefs.
 PrefWriter writeGeneralPreferences(GeneralPreferences &prefs, const ScreenRect &screen);
@@ -150,8 +151,8 @@ PrefWriter writeGeneralPreferences(GeneralPreferences &prefs, const ScreenRect &
 // Loads the file at path. A missing or unreadable file reads nothing: every setting keeps
 // its value and generalPrefsFound becomes 0 (an unreadable file is logged). Returns
 // generalPrefsFound != 0.
-bool LoadGeneralPreferences(GeneralPreferences &prefs, const std::string &path, const ScreenRect &screen,
-                            LogSink &log = NullLog::instance());
+bool LoadGeneralPreferences(
+    GeneralPreferences &prefs, const std::string &path, const ScreenRect &screen, LogSink &log = NullLog::instance());
 // Writes the file anew from prefs (window positions clamped). A failed write leaves the
 // old file as it was and comes back with its error text.
 WriteResult SaveGeneralPreferences(GeneralPreferences &prefs, const std::string &path, const ScreenRect &screen);

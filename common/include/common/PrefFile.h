@@ -10,23 +10,25 @@
 #include <unordered_map>
 #include <vector>
 
-namespace common {
+namespace common
+{
 
 // A ".pref" preference file as read: "[Group]" lines, "Key = Value" lines and "; comment"
 // lines. Group and key names compare without regard to case; the first group of a name,
 // and the first key of a name inside it, win. Files are code page 1252, or UTF-8 when
 // they begin with a byte-order mark; text comes out as UTF-8.
-class PrefFile {
+class PrefFile
+{
 public:
     enum class Status {
         Ok,
-        Missing,      // no such file: not an error for the callers
-        Unreadable,   // exists but cannot be read (a folder, no permission, too large)
+        Missing, // no such file: not an error for the callers
+        Unreadable, // exists but cannot be read (a folder, no permission, too large)
     };
 
     struct LoadResult {
         Status status = Status::Missing;
-        std::string error;   // a sentence for the log, empty when Ok or Missing
+        std::string error; // a sentence for the log, empty when Ok or Missing
         bool ok() const { return status == Status::Ok; }
     };
 
@@ -65,9 +67,9 @@ private:
     };
     struct Group {
         std::string upperName;
-        bool named = false;   // keys in front of the first group line belong to no group
+        bool named = false; // keys in front of the first group line belong to no group
         std::vector<Entry> entries;
-        std::unordered_map<std::string, size_t> firstOfKey;   // upper-cased key -> its first entry
+        std::unordered_map<std::string, size_t> firstOfKey; // upper-cased key -> its first entry
     };
 
     const Group *findGroup(std::string_view name) const;
@@ -80,7 +82,8 @@ private:
 // Writes a preference file line by line in the order of the calls: "; text",
 // "[Name]" and "Key = Value". Integers in plain decimal, floats with six decimals.
 // The file is code page 1252 with CR LF, no byte-order mark, replaced whole on save.
-class PrefWriter {
+class PrefWriter
+{
 public:
     void comment(std::string_view text);
     void group(std::string_view name);
@@ -96,7 +99,7 @@ public:
     WriteResult save(const std::string &path) const;
 
 private:
-    std::vector<std::string> m_lines;   // UTF-8
+    std::vector<std::string> m_lines; // UTF-8
 };
 
 // Float text as the writer puts it: fixed, six decimals, "." whatever the locale ("10.000000").

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace common {
+namespace common
+{
 
 // Where one numbered window was and how large it was. x and y are the outer frame's
 // top-left corner (a child window's relative to its parent's client area); width and
@@ -43,20 +44,24 @@ inline constexpr int32_t kFallbackWindowHeight = 700;
 
 // The remembered geometry of windows 0..50. A number outside the table has no entry:
 // nothing is stored for it and nothing restored.
-class WindowGeometryTable {
+class WindowGeometryTable
+{
 public:
     static constexpr int kCount = 51;
 
     static bool contains(int windowNumber) { return windowNumber >= 0 && windowNumber < kCount; }
     // The entry of a window, or nullptr when the number is not in the table.
-    WindowGeometry *entry(int windowNumber) { return contains(windowNumber) ? &m_entries[size_t(windowNumber)] : nullptr; }
+    WindowGeometry *entry(int windowNumber)
+    {
+        return contains(windowNumber) ? &m_entries[size_t(windowNumber)] : nullptr;
+    }
     const WindowGeometry *entry(int windowNumber) const
     {
         return contains(windowNumber) ? &m_entries[size_t(windowNumber)] : nullptr;
     }
 
 private:
-    std::array<WindowGeometry, kCount> m_entries{};
+    std::array<WindowGeometry, kCount> m_entries {};
 };
 
 // The check after a stored geometry is read: a window whose top-left corner is not on the
@@ -82,15 +87,16 @@ struct DefaultPositionsResult {
 
 // Reads the default positions into the default fields of the table. Lines beyond the
 // table's last window are ignored (with one log line).
-DefaultPositionsResult LoadDefaultWindowPositions(WindowGeometryTable &table, const std::string &path,
-                                                  LogSink &log = NullLog::instance());
+DefaultPositionsResult LoadDefaultWindowPositions(
+    WindowGeometryTable &table, const std::string &path, LogSink &log = NullLog::instance());
 // One line of the file: the four numbers, each ended by ";". A field without its ";"
 // reads 0, and so do the fields after it.
 void parseDefaultPositionLine(const std::string &line, WindowGeometry &g);
 
 // The system handles of open windows 0..65 (0 while a window is closed), so that a window
 // can be found by its handle.
-class WindowHandles {
+class WindowHandles
+{
 public:
     static constexpr int kCount = 66;
     using Handle = uintptr_t;
@@ -101,7 +107,7 @@ public:
     bool isOpen(int windowNumber) const { return handle(windowNumber) != 0; }
 
 private:
-    std::array<Handle, kCount> m_handles{};
+    std::array<Handle, kCount> m_handles {};
 };
 
 // The window number of a handle among the windows whose geometry is remembered by handle

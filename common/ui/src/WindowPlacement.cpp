@@ -5,7 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace common::ui {
+namespace common::ui
+{
 
 ScreenRect primaryScreenRect()
 {
@@ -13,10 +14,11 @@ ScreenRect primaryScreenRect()
     if (!screen)
         return {};
     const QRect r = screen->availableGeometry();
-    return {r.x(), r.y(), r.width(), r.height()};
+    return { r.x(), r.y(), r.width(), r.height() };
 }
 
-bool restoreWindowGeometry(QWidget *window, const WindowGeometryTable &table, int windowNumber, const ScreenRect &screen)
+bool restoreWindowGeometry(
+    QWidget *window, const WindowGeometryTable &table, int windowNumber, const ScreenRect &screen)
 {
     const WindowGeometry *entry = table.entry(windowNumber);
     if (!window || !entry)
@@ -55,7 +57,7 @@ std::optional<FrameRect> GetWindowFrameRect(const QWidget *window)
     const QRect frame = window->frameGeometry();
     const QPoint client = window->mapToGlobal(QPoint(0, 0));
     const int32_t left = client.x() - frame.x();
-    return FrameRect{left, client.y() - frame.y(), left, left};
+    return FrameRect { left, client.y() - frame.y(), left, left };
 }
 
 bool RememberWindowRect(const QWidget *window, WindowGeometryTable &table, int windowNumber)

@@ -6,9 +6,10 @@
 using namespace common;
 using namespace common::ui;
 
-namespace {
+namespace
+{
 
-const ScreenRect kScreen{0, 0, 1920, 1080};
+const ScreenRect kScreen { 0, 0, 1920, 1080 };
 
 WindowGeometry placed(int32_t x, int32_t y, int32_t w, int32_t h)
 {
@@ -56,7 +57,7 @@ TEST(WindowPlacement, OffScreenEntryOpensAtTheFallBackPlace)
 TEST(WindowPlacement, ChildWindowsArePlacedInsideTheirParentUnchecked)
 {
     WindowGeometryTable table;
-    *table.entry(7) = placed(-30, 10, 120, 80);   // partly left of the parent's client area
+    *table.entry(7) = placed(-30, 10, 120, 80); // partly left of the parent's client area
     QWidget parent;
     QWidget child(&parent);
     ASSERT_TRUE(restoreWindowGeometry(&child, table, 7, kScreen));
@@ -71,7 +72,7 @@ TEST(WindowPlacement, NumbersOutsideTheTableStoreAndRestoreNothing)
     QWidget window;
     window.move(300, 200);
     window.resize(123, 45);
-    for (int n : {-1, 51, 66}) {
+    for (int n : { -1, 51, 66 }) {
         EXPECT_FALSE(restoreWindowGeometry(&window, table, n, kScreen)) << n;
         EXPECT_FALSE(StoreWindowGeometry(&window, table, n)) << n;
         EXPECT_FALSE(RememberWindowRect(&window, table, n)) << n;
@@ -96,7 +97,7 @@ TEST(WindowPlacement, FrameSizesAreRememberedForAWindowOnly)
     auto frame = GetWindowFrameRect(&window);
     ASSERT_TRUE(frame.has_value());
     EXPECT_GE(frame->left, 0);
-    EXPECT_GE(frame->top, frame->left);   // the caption and menu lie above the client area
+    EXPECT_GE(frame->top, frame->left); // the caption and menu lie above the client area
     ASSERT_TRUE(RememberWindowRect(&window, table, 0));
     EXPECT_EQ(table.entry(0)->frameLeft, frame->left);
     EXPECT_EQ(table.entry(0)->frameRight, frame->left);

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-namespace common::ui {
+namespace common::ui
+{
 
 // The available area of the primary screen (without panels and docks).
 ScreenRect primaryScreenRect();
@@ -14,8 +15,8 @@ ScreenRect primaryScreenRect();
 // Puts a window at the geometry remembered for its number: outer frame at x, y and
 // client size width x height. A place off the screen is replaced by the fall-back place
 // first. Returns false, and leaves the window alone, when the number has no entry.
-bool restoreWindowGeometry(QWidget *window, const WindowGeometryTable &table, int windowNumber,
-                           const ScreenRect &screen);
+bool restoreWindowGeometry(
+    QWidget *window, const WindowGeometryTable &table, int windowNumber, const ScreenRect &screen);
 bool restoreWindowGeometry(QWidget *window, const WindowGeometryTable &table, int windowNumber);
 
 // Stores a window's frame position and client size into its entry; called before the
