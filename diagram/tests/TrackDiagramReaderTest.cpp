@@ -81,3 +81,154 @@ TEST(TrackDiagramReader, OutOfRangeRecordIsSkippedWithItsSubLinesAndLogged)
     EXPECT_EQ(l->layout.segments.size(), 1u);
     EXPECT_EQ(l->layout.addressSources.size(), 1u);
 }
+
+namespace {
+
+struct BadRecord {
+    const char *what;
+    std::vector<std::string> lines; // the record and its sub-lines
+    const char *logged;
+};
+
+class BadRecordIsSkipped : public ::testing::TestWithParam<BadRecord> {};
+
+} // namespace
+
+// A bad record is dropped with its sub-lines and logged; the record after it loads.
+TEST_P(BadRecordIsSkipped, RestLoads)
+{
+    std::string bytes = "KVA-GB-V3\r\n";
+    for (const auto &l : GetParam().lines)
+        bytes += l + "\r\n";
+    bytes += "1248, 3,Danach,1,5,2,\r\n 2, 3, 255, 0, 3, 6;\r\n";
+    auto l = load(bytes);
+    ASSERT_TRUE(l->result.ok());
+    EXPECT_EQ(l->result.skippedLines, 1);
+    EXPECT_TRUE(l->log.contains(std::string("Test.bws line 2: ") + GetParam().logged)) << l->log.lines().size();
+    EXPECT_EQ(l->layout.leds[3].name, "Danach");
+    EXPECT_EQ(l->layout.leds[3].partCount, 1);
+    EXPECT_EQ(l->layout.ledParts.size(), 1u);
+    EXPECT_EQ(l->layout.addressSources.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BadRecordIsSkipped,
+    ::testing::Values(
+        BadRecord{"turnout", {"1235, 1, 801, 5, 1, 0, 1, 0, 0, 0,W,", " 1, 2, 2, 0, 0, 0;"}, "turnout 801"},
+        BadRecord{"feedback", {"1235, 1, 8, 5, 1, 128, 1, 0, 0, 0,W,", " 1, 2, 2, 0, 0, 0;"}, "feedback address 128"},
+        BadRecord{"signal", {"1236, 1, 900, 5, 1, 0, 1, 0, 0,S,0,0", " 1, 2, 2, 0, 0, 0, 0;"}, "signal 900"},
+        BadRecord{"twoBit", {"1236, 1, 9, 5, 8, 0, 3, 0, 0,S,0,0", " 1, 2, 2, 0, 0, 0, 0;"}, "bit of a two-bit"},
+        BadRecord{"codedField", {"1236, 1, 9, 5, 1, 0, 6, 40000, 0,S,0,0", ""}, "turnout field 40000"},
+        BadRecord{"signalTurnout", {"1236, 1, 9, 5, 1, 0, 1, 900, 0,S,0,0", ""}, "turnout 900"},
+        BadRecord{"button", {"1239, 512, 5, 1, 1, 0, , , , 0,T,", " 2, 2, 0, 1, 0, 0;"}, "push button 512"},
+        BadRecord{"buttonAddress", {"1239, 5, 128, 1, 1, 0, , , , 0,T,", " 2, 2, 0, 1, 0, 0;"}, "address 128"},
+        BadRecord{"led", {"1248, 512,L,1,5,1,", " 2, 3, 255, 0, 3, 6;"}, "LED 512"},
+        BadRecord{"ledBit", {"1248, 5,L,1,5,9,", " 2, 3, 255, 0, 3, 6;"}, "bit 9"},
+        BadRecord{"display", {"1243, 128,A,B,0,", " 6, 2, 10, 10, 0, 0, 6, 2, 0;"}, "text display 128"},
+        BadRecord{"turntable", {"1247, 5, 1, 100, 100, 5, 48, 40, 0, 0, 0,"}, "turntable 5"},
+        BadRecord{"crossing", {"1251, 33, 1, 0, 0, 0, 0, 0, ", " 1, 2, 1, 40, 20, 2, 0, 0; "}, "level crossing 33"},
+        BadRecord{"crossingBlock", {"1251, 2, 801, 0, 0, 0, 0, 0, ", ""}, "block 801"},
+        BadRecord{"shortName", {"1244, 801,abc"}, "block 801"},
+        BadRecord{"cellOverflow", {"1234, 4, 1, 5, 1, 0, 0,B,0,0,", " 1, 7000, 1;", "", " 1, 1: 2, 1;"}, "cell x 35000"},
+        BadRecord{"hugeNumber", {"1238, 1, 99999999999999999999999, 5, 0, 1, 1, 1,"}, "graphic x"},
+        BadRecord{"textSize", {"1237\xA7T\xA7 1e300\xA7 5\xA7 5\xA7 0\xA7" "Arial\xA7 0\xA7 0\xA7 0\xA7 0\xA7"}, "font size"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+TEST(TrackDiagramReader, FreeTextHasItsTextFirstAndFontSixth)
+{
+    auto l = load(file({"KVA-GB-V3", "1237\xA7Stra\xDF" "e 1\xA7 9.50\xA7 105\xA7 205\xA7 255\xA7" "Courier New\xA7 1\xA7 0\xA7 1\xA7 1\xA7",
+                        "1237\xA7Ohne Gr\xF6\xDF" "e\xA7\xA7 5\xA7 5\xA7 0\xA7" "Arial\xA7 0\xA7 1\xA7 0\xA7 0\xA7"}));
+    ASSERT_EQ(l->layout.texts.size(), 2u);
+    const DiagramText &t = l->layout.texts[0];
+    EXPECT_EQ(t.text, "Straße 1");
+    EXPECT_EQ(t.font, "Courier New");
+    EXPECT_FLOAT_EQ(t.size, 9.5f);
+    EXPECT_EQ(t.x, 100);
+    EXPECT_EQ(t.y, 200);
+    EXPECT_EQ(t.colour, 255);
+    EXPECT_EQ(t.style, StyleBold | StyleStrikeOut | StyleUnderline);
+    EXPECT_EQ(l->layout.texts[1].size, 0.0f);
+    EXPECT_EQ(l->layout.texts[1].style, StyleItalic);
+    EXPECT_EQ(encodeTrackDiagram(l->layout),
+              file({"KVA-GB-V3", "1237\xA7Stra\xDF" "e 1\xA7 9.50\xA7 105\xA7 205\xA7 255\xA7" "Courier New\xA7 1\xA7 0\xA7 1\xA7 1\xA7",
+                    "1237\xA7Ohne Gr\xF6\xDF" "e\xA7 0.00\xA7 5\xA7 5\xA7 0\xA7" "Arial\xA7 0\xA7 1\xA7 0\xA7 0\xA7"}));
+}
+
+TEST(TrackDiagramReader, LedColoursSurviveSaveAndLoad)
+{
+    Layout layout;
+    Led &led = layout.leds[4];
+    led.name = "Rot";
+    led.address = 9;
+    led.bit = 2;
+    led.partCount = 1;
+    LedPart part;
+    part.x = 100;
+    part.y = 50;
+    part.onColour = 0x0000FF;
+    part.offColour = 0x303030;
+    part.labelDx = 110;
+    part.labelDy = 45;
+    part.led = 4;
+    layout.ledParts.push_back(part);
+    const std::string bytes = encodeTrackDiagram(layout);
+    // The editor's order: on colour, then off colour.
+    EXPECT_NE(bytes.find(" 20, 10, 255, 3158064, 113, 51;"), std::string::npos) << bytes;
+    Layout back;
+    ASSERT_TRUE(parseTrackDiagram(bytes, "t.bws", back, common::NullLog::instance()).ok());
+    ASSERT_EQ(back.leds[4].partCount, 1);
+    const LedPart &p = back.ledParts[back.leds[4].firstPart];
+    EXPECT_EQ(p.onColour, 0x0000FF);
+    EXPECT_EQ(p.offColour, 0x303030);
+    EXPECT_EQ(p.labelDx, 110);
+    EXPECT_EQ(p.labelDy, 45);
+}
+
+TEST(TrackDiagramReader, ButtonColoursAndPatterns)
+{
+    auto l = load(file({"KVA-GB-V3", "1239, 3, 31, 0, 1, 0, 1x0x1111 , 0X1X0000, , 0,  Bild  ,",
+                        " 10, 20, 12632256, 0, 5, 6;"}));
+    const PushButton &b = l->layout.buttons[3];
+    EXPECT_EQ(b.onPattern, "1X0X1111");
+    EXPECT_EQ(b.stateMask, "11111111");
+    EXPECT_EQ(b.name, "Bild");
+    const ButtonPart &p = l->layout.buttonParts[b.firstPart];
+    EXPECT_EQ(p.offColour, 0xC0C0C0);
+    EXPECT_EQ(p.onColour, 0x0FF000);
+    EXPECT_EQ(p.x, 50);
+    EXPECT_EQ(p.y, 100);
+}
+
+TEST(TrackDiagramReader, EmptyPartsLineAddsNoParts)
+{
+    auto l = load(file({"KVA-GB-V3", "1235, 1, 4, 0, 0, 0, 0, 0, 0, 0,W,", "", "1235, 1, 5, 0, 0, 0, 0, 0, 0, 0,V,",
+                        " 1, 2, 2, 0, 0, 0; 2, 3, 2, 0, 0, 1; 3, 4, 2, 0, 0, 0;"}));
+    EXPECT_EQ(l->layout.turnouts[4].partCount, 0);
+    EXPECT_EQ(l->layout.turnouts[5].partCount, 3);
+    EXPECT_EQ(l->layout.turnouts[5].firstPart, 1);
+    EXPECT_EQ(l->layout.turnoutParts[1].kind, 2);
+    EXPECT_EQ(l->layout.turnoutParts[1].style, 1);
+}
+
+TEST(DrmFile, FlagsByLineAndAddress)
+{
+    std::vector<std::string> lines(2304, "0");
+    lines[0] = "1";     // line 0, address 1
+    lines[1151] = "1";  // line 8, address 128
+    lines[1152] = "1";  // second table, line 0, address 1
+    lines[2] = " 1";
+    lines[3] = "1 ";
+    std::string bytes;
+    for (const auto &l : lines)
+        bytes += l + "\r\n";
+    Layout layout;
+    parseDrmFile(bytes, layout);
+    EXPECT_EQ(layout.drmFlags[0][1][0], 1);
+    EXPECT_EQ(layout.drmFlags[8][128][0], 1);
+    EXPECT_EQ(layout.drmFlags2[0][1], 1);
+    EXPECT_EQ(layout.drmFlags[0][3][0], 0);
+    EXPECT_EQ(layout.drmFlags[0][4][0], 0);
+    parseDrmFile("1\r\n", layout); // a short file leaves the rest clear
+    EXPECT_EQ(layout.drmFlags[0][1][0], 1);
+    EXPECT_EQ(layout.drmFlags[8][128][0], 0);
+}
