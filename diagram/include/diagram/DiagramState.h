@@ -1,0 +1,59 @@
+#pragma once
+
+#include "diagram/Layout.h"
+
+#include <cstdint>
+
+// What the drawing derives from the bus image and the object records, kept apart from
+// the painting so that it can be checked without a surface.
+namespace diagram {
+
+// Read access to the bus image; lines and addresses outside the image read as 0.
+class BusValues {
+public:
+    virtual ~BusValues() = default;
+    virtual int busValue(int line, int address) const = 0;
+};
+
+// An image of zeros.
+class NoBusValues final : public BusValues {
+public:
+    int busValue(int, int) const override { return 0; }
+};
+
+inline bool testBit(int value, int bit) { return bit >= 0 && bit < 16 && ((value >> bit) & 1) != 0; }
+
+// The block's detector bit (bit 1..8 of its line and address) is set.
+bool blockOccupied(const Block &block, const BusValues &bus);
+
+// The aspect the full redraw gives signal s: from its own bits, else its partner's, else 0.
+int signalAspectFromBus(const Layout &layout, int signal, const BusValues &bus);
+
+// The turnout's position from the bus (0 straight, 1 diverging), or -1 when its address
+// lies outside 1..128 and the position is not taken from the bus.
+int turnoutPositionFromBus(const Turnout &turnout, const BusValues &bus, int rmAus, int drehen);
+
+// A push button's state after the full redraw looked at its address byte.
+int buttonStateFromBus(const PushButton &button, int value);
+
+// The lamps of signal drawing.
+enum SignalLamp : uint8_t {
+    LampRedBit = 1, LampWhiteBit = 2, LampGreenBit = 4, LampThirdBit = 8, // types 1..4
+    LampGreenABit = 1, LampGreenBBit = 2, LampYellowABit = 4, LampYellowBBit = 8, // types 6, 7
+};
+
+struct LampPlan {
+    bool body = true;        // draw the body
+    bool lamps = false;      // draw the lamps (every lamp not lit is drawn dark)
+    uint8_t lit = 0;         // SignalLamp bits of the lit lamps
+    bool thirdWhite = false; // type 4: the third lamp shows white
+};
+
+// Which lamps a part of kind 1..4 shows for the type, inversion and aspect.
+LampPlan signalLampPlan(int type, bool inverted, int aspect, int kind);
+
+// Kind 5: the single lamp's colour.
+enum class SingleLamp { None, Red, White, Green, Yellow, SmallYellow };
+SingleLamp signalSingleLamp(int type, bool inverted, int aspect);
+
+} // namespace diagram

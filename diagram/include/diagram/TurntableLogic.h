@@ -1,0 +1,58 @@
+#pragma once
+
+#include "diagram/Layout.h"
+
+#include <cstdint>
+#include <string>
+
+// The turntable's bus byte as the controller reports it, and the desk's commands.
+namespace diagram {
+
+constexpr int TurntableQuery = 0xF0;
+constexpr int TurntableTurnTo = 0xC0; // + position 0..47
+constexpr int TurntablePositions = 48;
+// Values of the position box besides the positions 0..47.
+constexpr int TurntableShowManual = 100;
+constexpr int TurntableShowManual180 = 101;
+constexpr int TurntableShowAddress = 64;
+
+constexpr uint32_t TurntableRed = 0x0000FF;   // COLORREF
+constexpr uint32_t TurntableBlue = 0xFF0000;
+constexpr uint32_t TurntableBlack = 0x000000;
+
+enum class TurntableReport { Turning, Standing, Manual, Manual180, Busy, NoAnswer, Unknown };
+
+struct TurntableByte {
+    TurntableReport report = TurntableReport::Unknown;
+    int position = 0; // Turning and Standing: 0..47
+};
+
+TurntableByte decodeTurntableByte(int value);
+
+// What the evaluation of a changed turntable byte asks the caller to do.
+struct TurntableUpdate {
+    int showValue = -1;        // value for the position box, -1 = leave it
+    uint32_t showColour = 0;
+    int releasedButton = 0;    // a pressed position button that popped out (redraw it)
+    bool sendQuery = false;    // write TurntableQuery to the turntable's address
+};
+
+// Updates position, target and the pressed button from the byte v of turntable t (1..4).
+TurntableUpdate UpdateTurntableFromBus(Layout &layout, int turntable, int value);
+
+// What a press of a position button asks the caller to do.
+struct TurntablePress {
+    int turntable = 0;
+    bool refused = false;      // busy and Ctrl not held: only logText
+    std::string logText;
+    int command = -1;          // byte to write, -1 = none
+    int showValue = -1;        // value for the position box, -1 = leave it
+    uint32_t showColour = 0;
+    int pressedButton = 0;     // button now shown pressed (redraw it)
+};
+
+// Handles a press of position button 512..531 with the turntable's current bus byte.
+// Other numbers do nothing (turntable 0).
+TurntablePress HandleTurntableInput(Layout &layout, int button, int busValue, bool ctrlHeld);
+
+} // namespace diagram
