@@ -1,13 +1,25 @@
-#include "DeskMainWindow.h"
+#include "DeskController.h"
 #include "common/ui/ProgramRunner.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     return common::ui::runProgram(argc, argv, QStringLiteral("opsdesk"), [](common::ui::ProgramContext &ctx) {
-        opsdesk::DeskMainWindow window;
-        window.show();
+        // The desk works in its data folder: relative paths in its files are taken from there.
+        if (::chdir(ctx.dataFolder.path().c_str()) != 0)
+            return 2;
+        opsdesk::DeskController::Options options;
+        options.ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+        opsdesk::DeskController desk(ctx.dataFolder, platform::SystemClock::instance(), options);
+        QObject::connect(&desk, &opsdesk::DeskController::finished, ctx.app, &QApplication::quit,
+                         Qt::QueuedConnection);
+        ctx.onQuitRequest = [&desk] { desk.endSession(); };
+        if (!desk.start())
+            return 0;
         return ctx.app->exec();
     });
 }

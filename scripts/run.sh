@@ -16,8 +16,22 @@ mkdir -p "$DATA"
 cp -r "$ROOT/examples/demo/." "$DATA/"
 echo "Data folder: $DATA"
 
+# The demo reaches the layout through COM 1, which its preferences map to the link
+# "sxsim-com1" in the data folder: the simulated command station answers there, unless
+# KV_NO_SIM is set (then the preferences' device of COM 1 is used as it is).
+SIM_PID=""
+if [ -z "${KV_NO_SIM:-}" ]; then
+  "$ROOT/$BUILD_DIR/bin/sxsim" --kind 5 --link "$DATA/sxsim-com1" > "$DATA/sxsim.log" 2>&1 &
+  SIM_PID=$!
+  for _ in $(seq 1 50); do [ -e "$DATA/sxsim-com1" ] && break; sleep 0.1; done
+  echo "Simulated command station on $DATA/sxsim-com1"
+fi
+stop_sim() { [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null; wait 2>/dev/null || true; }
+trap stop_sim EXIT
+
+DESK=("$ROOT/$BUILD_DIR/bin/opsdesk" --data "$DATA" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: starting under xvfb-run"
-  exec xvfb-run -a "$ROOT/$BUILD_DIR/bin/opsdesk" --data "$DATA" "$@"
+  DESK=(xvfb-run -a "${DESK[@]}")
 fi
-exec "$ROOT/$BUILD_DIR/bin/opsdesk" --data "$DATA" "$@"
+"${DESK[@]}"

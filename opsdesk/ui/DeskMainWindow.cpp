@@ -1,19 +1,178 @@
 #include "DeskMainWindow.h"
 
-#include <QLabel>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 
 namespace opsdesk {
 
-DeskMainWindow::DeskMainWindow(QWidget *parent) : QMainWindow(parent)
+DeskMainWindow::DeskMainWindow(DeskActions &actions, QWidget *parent) : QMainWindow(parent), m_actions(actions)
 {
     setProperty("kvMainWindow", true);
-    setWindowTitle(QStringLiteral("KALVORA Stellpult"));
-    auto *label = new QLabel(this);
-    label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
-    statusBar()->showMessage(QString());
-    resize(1024, 700);
+    createToolbar();
+    createStatusBar();
+}
+
+void DeskMainWindow::createToolbar()
+{
+    m_toolbar = addToolBar(QString());
+    m_toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    m_toolbar->setIconSize(QSize(19, 19));
+    m_toolbar->setMovable(false);
+    // Toolbar buttons in order; 0 is a separator, -1 the route field.
+    static const int order[] = {3, 4, 0, 27, 0, 5, 6, 14, 0, 7, 8, 58, 0, 28, 0, 59, 60, 61, 62, 63, 64, 65, 0,
+                                18, 0, 75, 76, 0, 77, 0, 78, -1, 80, 81, 0, 82, 66, 425, 83, 84};
+    for (int id : order) {
+        if (id == 0) {
+            m_toolbar->addSeparator();
+        } else if (id == -1) {
+            m_routeField = new QComboBox(m_toolbar);
+            m_routeField->setObjectName(QStringLiteral("routeField"));
+            m_routeField->setEditable(true);
+            m_routeField->setInsertPolicy(QComboBox::InsertAlphabetically);
+            m_routeField->setFixedWidth(158);
+            m_toolbar->addWidget(m_routeField);
+        } else if (QAction *a = m_actions.action(id)) {
+            m_toolbar->addAction(a);
+        }
+    }
+}
+
+void DeskMainWindow::createStatusBar()
+{
+    static const int widths[6] = {90, 90, 26, 140, 115, 0};
+    for (int n = 0; n < 6; ++n) {
+        m_fields[n] = new QLabel(this);
+        m_fields[n]->setObjectName(QStringLiteral("statusField%1").arg(n));
+        if (widths[n])
+            m_fields[n]->setFixedWidth(widths[n]);
+        statusBar()->addWidget(m_fields[n], n == 5 ? 1 : 0);
+    }
+}
+
+void DeskMainWindow::setStatusIcon(const QIcon &icon)
+{
+    m_fields[2]->setPixmap(icon.pixmap(16, 16));
+}
+
+void DeskMainWindow::setDiagramWidget(QWidget *widget)
+{
+    setCentralWidget(widget);
+}
+
+void DeskMainWindow::buildMainMenu(const TextLookup &uiText, const std::vector<std::string> &recentDiagrams,
+                                   const std::vector<std::string> &recentTimetables, int language,
+                                   const QString &stationMenuTitle)
+{
+    auto text = [&](int n) { return QString::fromStdString(uiText(n)); };
+    auto add = [&](QMenu *menu, int id) {
+        if (QAction *a = m_actions.action(id))
+            menu->addAction(a);
+    };
+    QMenuBar *bar = menuBar();
+    bar->clear();
+    m_recentPaths.clear();
+
+    QMenu *file = bar->addMenu(text(801));
+    add(file, 3);
+    add(file, 4);
+    file->addSeparator();
+    add(file, 27);
+    QMenu *lang = file->addMenu(text(820));
+    for (int id : {29, 30, 31, 32}) {
+        add(lang, id);
+        m_actions.action(id)->setChecked(id == 28 + language);
+    }
+    file->addSeparator();
+    add(file, 84);
+    auto addRecent = [&](const std::vector<std::string> &list, int firstId) {
+        if (list.empty())
+            return;
+        file->addSeparator();
+        int k = 0;
+        for (const auto &path : list) {
+            QString p = QString::fromStdString(path);
+            if (p.trimmed().isEmpty())
+                continue;
+            if (k == 8)
+                break;
+            ++k;
+            const int id = firstId + k - 1;
+            QAction *a = file->addAction(QString::number(k) + QStringLiteral("   ") + p);
+            a->setData(id);
+            m_recentPaths.insert(id, p);
+            connect(a, &QAction::triggered, &m_actions, [this, id] { Q_EMIT m_actions.command(id); });
+        }
+    };
+    addRecent(recentDiagrams, 594);
+    addRecent(recentTimetables, 602);
+
+    QMenu *windows = bar->addMenu(text(806));
+    for (int id : {63, 58, 65, 60, 59, 64, 66, 62, 61})
+        add(windows, id);
+    windows->addSeparator();
+    for (int id : {630, 623, 85, 587, 86})
+        add(windows, id);
+    windows->addSeparator();
+    add(windows, 87);
+
+    QMenu *objects = bar->addMenu(text(825));
+    for (int id : {67, 68, 69})
+        add(objects, id);
+    objects->addSeparator();
+    for (int id : {70, 71, 72})
+        add(objects, id);
+
+    QMenu *timetable = bar->addMenu(text(832));
+    add(timetable, 97);
+    timetable->addSeparator();
+    add(timetable, 73);
+    add(timetable, 74);
+
+    QMenu *help = bar->addMenu(text(840) + QStringLiteral("     "));
+    add(help, 83);
+
+    if (!stationMenuTitle.isEmpty()) {
+        QMenu *station = bar->addMenu(stationMenuTitle);
+        add(station, 619);
+        station->addSeparator();
+        add(station, 620);
+        m_actions.action(620)->setEnabled(false);
+    }
+}
+
+void DeskMainWindow::closeEvent(QCloseEvent *event)
+{
+    // The window stays until the owner's shut-down closes it for good.
+    if (property("kvClosing").toBool()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    Q_EMIT closeRequested();
+}
+
+QIcon statusIcon(int image)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor c;
+    switch (image) {
+    case 127: c = QColor(255, 140, 0); break;   // route start pending, phase 1
+    case 128: c = QColor(0, 170, 0); break;     // answering / pending phase 2
+    case 129: c = QColor(0, 110, 220); break;   // open
+    case 130: c = QColor(200, 0, 0); break;     // failed / idle phase 2
+    case 131: c = QColor(0, 200, 0); break;     // idle phase 1
+    case 132: c = QColor(230, 200, 0); break;   // no answer
+    default: c = QColor(128, 128, 128); break;
+    }
+    p.setBrush(c);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawEllipse(2, 2, 12, 12);
+    return QIcon(pm);
 }
 
 } // namespace opsdesk

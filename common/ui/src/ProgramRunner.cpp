@@ -55,9 +55,13 @@ int runProgram(int argc, char **argv, const QString &programName, const std::fun
         sigaction(SIGTERM, &sa, nullptr);
         sigaction(SIGINT, &sa, nullptr);
         auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&ctx] {
             char buf[16];
             while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+            }
+            if (ctx.onQuitRequest) {
+                ctx.onQuitRequest();
+                return;
             }
             bool closed = false;
             for (QWidget *w : QApplication::topLevelWidgets()) {

@@ -67,8 +67,10 @@ public:
     // "hh:ii:ss" of the local time now.
     std::string timeText() const;
 
-private:
+    // A whole line as it stands (its own tick and time in front), only while the trace is open.
     void writeTraceRaw(const std::string &line);
+
+private:
 
     platform::Clock &m_clock;
     TextLookup m_uiText;

@@ -17,6 +17,9 @@ struct ProgramContext {
     QApplication *app = nullptr;
     platform::DataFolder dataFolder;
     std::vector<std::string> arguments;   // without the program name and --data
+    // Called in the GUI thread when SIGTERM or SIGINT asks the program to end; without it
+    // the main windows are closed as the operator would close them.
+    std::function<void()> onQuitRequest;
 };
 
 // Runs a program: makes the application, parses --data, turns SIGTERM and SIGINT into an

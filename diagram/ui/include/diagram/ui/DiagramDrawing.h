@@ -1,0 +1,125 @@
+#pragma once
+
+#include "common/GeneralPreferences.h"
+#include "diagram/DiagramState.h"
+#include "diagram/HitGrid.h"
+#include "diagram/Layout.h"
+#include "diagram/ui/DiagramFonts.h"
+#include "diagram/ui/DiagramSurface.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// Drawing the layout's objects on the diagram surface: full redraws and single-object
+// redraws. A single-object redraw that finds the surface busy is queued on the
+// surface's deferred list; DrawOneDeferred draws the first queued entry.
+namespace diagram::ui {
+
+enum DiagramColourIndex {
+    Hintergrund = 0, BlockFrei = 1, BlockAngef = 2, BlockBel = 3, Weiche = 4, WeicheSchalt = 5, Trenn = 6,
+    BlockOAdr = 7, Bezeichner = 8, BezeichnerDRM = 9, BezSchrift = 10,
+};
+
+constexpr int32_t TurnoutGrey = 0xC0C0C0;
+// Queued redraw of a turntable's position box (value, colour).
+constexpr int16_t DeferTurntable = 23;
+
+// The settings the drawing uses.
+struct DiagramStyle {
+    common::DiagramColours colours{};
+    int dicke = 7;       // track line width
+    int wDicke = 5;      // turnout line width
+    int buttonSize = 10;
+    int rmAus = 0;
+    int drehen = 0;
+    int32_t textFarbe = 0;
+
+    DiagramStyle();
+    static DiagramStyle fromPreferences(const common::GeneralPreferences &prefs);
+    int32_t colour(int index) const { return colours[size_t(index)]; }
+};
+
+// A loco known to the loco list, for the direction arrows.
+struct LocoInfo {
+    int sxAddress = 0;
+    bool directionFlag = false;
+};
+
+class DiagramDrawing {
+public:
+    DiagramDrawing(Layout &layout, DiagramSurface &surface, const BusValues &bus, const TextMetrics &metrics);
+
+    void setStyle(const DiagramStyle &style) { m_style = style; }
+    const DiagramStyle &style() const { return m_style; }
+    // Separator marks come from the hit grid.
+    void setHitGrid(const HitGrid *grid) { m_grid = grid; }
+    // Where a turntable's start query goes (bus line, address, value).
+    void setTurntableQuery(std::function<void(int, int, int)> send) { m_turntableQuery = std::move(send); }
+    void setLocoLookup(std::function<std::optional<LocoInfo>(const std::string &)> lookup) { m_locoLookup = std::move(lookup); }
+    // Called after every block drawing (the block request window follows it).
+    void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
+
+    // Full redraws (GUI thread): with the block-state adjustment of occupied blocks,
+    // without any state change, and after filling the surface with the background.
+    void RedrawDiagram();
+    void RedrawDiagramObjects();
+    void ClearAndRedrawDiagram();
+
+    // Single objects. With the alone flag 0 the calling thread must have the surface
+    // open (inside a full redraw); otherwise the routine opens it or queues itself.
+    void DrawBlock(int block, int32_t colour, int alone);
+    void DrawTurnout(int turnout, int alone, int settled, int live);
+    void DrawSignal(int signal, int alone);
+    void DrawButton(int button, int alone);
+    void DrawLed(int led, int alone);
+    void UpdateLedImage(int led);
+    void DrawTurntableState(int turntable, int value, int alone, int32_t colour);
+    // Redraws every box of a text display with its current text.
+    void DrawTextDisplayAlone(int display);
+
+    // Takes the first queued redraw and draws it; false when the list was empty.
+    bool DrawOneDeferred();
+
+    // The colour a block's state asks for (occupied BlockBel, requested BlockAngef,
+    // no address BlockOAdr, else BlockFrei).
+    int32_t blockStateColour(int block) const;
+
+private:
+    class Handle;
+    void redraw(bool adjustStates, bool crossings);
+    void drawBlockOn(QPainter &p, int block, int32_t colour, bool alone, bool marks);
+    void drawTurnoutPart(QPainter &p, size_t part, int32_t colour);
+    int32_t turnoutColour(int turnout, int settled, int live) const;
+    void drawSignalOn(QPainter &p, int signal);
+    void drawButtonOn(QPainter &p, int button, bool labels);
+    void drawButtonPart(QPainter &p, int button, const ButtonPart &part);
+    void drawLedPart(QPainter &p, int led, const LedPart &part, bool label);
+    void drawTurntableStateOn(QPainter &p, int turntable, int value, int32_t colour);
+    void drawSeparatorMarks(QPainter &p);
+    void drawBlockLabel(QPainter &p, int block, int x, int y, int kind);
+    void drawRotatedLabel(QPainter &p, int layout, int x, int y, const QString &label, QString loco, const Block &b);
+    void drawLocoMarker(QPainter &p, int block, const BlockLabel &place);
+    void drawAllTurnouts(QPainter &p);
+    void drawAllSignals(QPainter &p);
+    void drawAllButtons(QPainter &p);
+    void drawAllLeds(QPainter &p);
+    void drawAllCrossings(QPainter &p);
+    void drawAllTurntables(QPainter &p);
+    void drawTextDisplayPart(QPainter &p, const DisplayPart &part);
+    void drawDiagramTexts(QPainter &p);
+    void drawFreeGraphics(QPainter &p);
+
+    Layout &m_layout;
+    DiagramSurface &m_surface;
+    const BusValues &m_bus;
+    const TextMetrics &m_metrics;
+    DiagramStyle m_style;
+    const HitGrid *m_grid = nullptr;
+    QPainter *m_handle = nullptr; // the painter of the full redraw in progress
+    std::function<void(int, int, int)> m_turntableQuery;
+    std::function<std::optional<LocoInfo>(const std::string &)> m_locoLookup;
+    std::function<void(int)> m_blockDrawn;
+};
+
+} // namespace diagram::ui

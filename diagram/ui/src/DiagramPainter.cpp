@@ -1,0 +1,551 @@
+#include "diagram/ui/DiagramPainter.h"
+
+#include "diagram/DiagramState.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPolygon>
+
+#include <array>
+
+namespace diagram::ui {
+
+void DrawLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)
+{
+    QPen pen(colourRef(colour));
+    pen.setWidth(std::max(1, width));
+    if (width > 1) {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    } else {
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    p.setPen(pen);
+    p.drawLine(x1, y1, x2, y2);
+}
+
+void DrawDottedLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)
+{
+    QPen pen(colourRef(colour));
+    pen.setWidth(std::max(1, width));
+    pen.setStyle(Qt::DotLine);
+    pen.setCapStyle(Qt::FlatCap);
+    const Qt::BGMode mode = p.backgroundMode();
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.setPen(pen);
+    p.drawLine(x1, y1, x2, y2);
+    p.setBackgroundMode(mode);
+}
+
+void fillBox(QPainter &p, int x, int y, int w, int h, int32_t colour)
+{
+    if (w > 0 && h > 0)
+        p.fillRect(x, y, w, h, colourRef(colour));
+}
+
+void fillCircle(QPainter &p, int x, int y, int radius, int32_t colour)
+{
+    p.setPen(colourRef(colour));
+    p.setBrush(colourRef(colour));
+    p.drawEllipse(QPoint(x, y), radius, radius);
+    p.setBrush(Qt::NoBrush);
+}
+
+void textAt(QPainter &p, int x, int y, const QString &text, const QFont &font, int32_t colour)
+{
+    p.setFont(font);
+    p.setPen(colourRef(colour));
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.drawText(x, y + QFontMetrics(font).ascent(), text);
+}
+
+// ---- turnouts ----
+
+namespace {
+struct Seg {
+    int x1, y1, x2, y2;
+};
+struct SimpleTurnout {
+    Seg common, straight, diverging;
+};
+constexpr std::array<SimpleTurnout, 16> SimpleTurnouts{{
+    {{0, 0, 8, 0}, {-8, 0, 0, 0}, {-1, 0, -7, -6}},
+    {{-9, 0, -1, 0}, {-1, 0, 5, 0}, {-1, 0, 5, -6}},
+    {{0, 0, 8, 0}, {-8, 0, 0, 0}, {-1, 0, -7, 6}},
+    {{-9, 0, -1, 0}, {-1, 0, 5, 0}, {-1, 0, 5, 6}},
+    {{-1, 0, -1, 6}, {-1, 0, -1, -7}, {-1, 0, -7, -6}},
+    {{-1, 0, -1, 6}, {-1, -1, -1, -8}, {-1, -1, 5, -7}},
+    {{-1, -7, -1, 0}, {-1, 0, -1, 7}, {-1, 0, -7, 6}},
+    {{-1, -7, -1, 0}, {-1, 1, -1, 8}, {-1, 1, 5, 7}},
+    {{-6, 5, 0, -1}, {-1, 0, 5, -6}, {-1, 0, -1, -8}},
+    {{-1, 0, 5, -6}, {-1, 0, -6, 5}, {-1, 0, -8, 0}},
+    {{0, -1, -5, 4}, {0, -1, 6, -7}, {0, -1, 7, -1}},
+    {{-1, 0, 5, -6}, {-1, 0, -6, 5}, {-1, 0, -1, 8}},
+    {{0, 1, 5, 6}, {-1, 0, -7, -6}, {-1, 0, -1, -8}},
+    {{0, 1, 5, 6}, {-1, 0, -7, -6}, {-1, 0, -8, 0}},
+    {{-2, -1, -7, -6}, {-1, 0, 4, 5}, {-1, 0, 7, 0}},
+    {{-2, -1, -7, -6}, {-1, 0, 5, 6}, {-1, 0, -1, 8}},
+}};
+struct CrossingTurnout {
+    std::array<Seg, 4> curved;
+    std::array<Seg, 2> crossing;
+};
+constexpr std::array<CrossingTurnout, 4> CrossingTurnouts{{
+    {{{{-9, 2, -1, 2}, {-1, 2, 5, 8}, {0, -2, 8, -2}, {-1, -2, -7, -8}}}, {{{-8, 0, 6, 0}, {4, 5, -7, -6}}}},
+    {{{{-9, -2, -1, -2}, {-1, -2, 4, -7}, {0, 2, 7, 2}, {0, 2, -6, 8}}}, {{{-8, 0, 6, 0}, {-7, 6, 5, -6}}}},
+    {{{{1, 0, 1, -7}, {7, 5, 1, -1}, {-3, 1, -3, 8}, {-3, 1, -9, -5}}}, {{{4, 5, -7, -6}, {-1, 8, -1, -7}}}},
+    {{{{1, 1, 1, 8}, {7, -5, 1, 0}, {-3, 0, -3, -8}, {-3, 0, -9, 5}}}, {{{-7, 6, 5, -6}, {-1, 8, -1, -7}}}},
+}};
+constexpr std::array<std::array<Seg, 2>, 4> Crossings{{
+    {{{-8, 0, 6, 0}, {4, 5, -7, -6}}},
+    {{{-8, 0, 6, 0}, {-7, 6, 5, -6}}},
+    {{{5, 6, -7, -6}, {-1, -7, -1, 8}}},
+    {{{-7, 6, 5, -6}, {-1, -7, -1, 8}}},
+}};
+
+void seg(QPainter &p, int x, int y, const Seg &s, int width, int32_t colour)
+{
+    DrawLine(p, x + s.x1, y + s.y1, x + s.x2, y + s.y2, width, colour);
+}
+} // namespace
+
+void DrawTurnoutSymbol(QPainter &p, int kind, int x, int y, int32_t colour, int position, int wDicke)
+{
+    if (kind >= 1 && kind <= 16) {
+        const SimpleTurnout &t = SimpleTurnouts[size_t(kind - 1)];
+        seg(p, x, y, t.common, wDicke, colour);
+        if (position == 1) {
+            Seg straight = t.straight;
+            if (kind == 1 || kind == 3)
+                straight = {-8, 0, -2, 0};
+            seg(p, x, y, straight, wDicke, 0);
+            seg(p, x, y, t.diverging, wDicke, colour);
+        } else {
+            seg(p, x, y, t.diverging, wDicke, 0);
+            seg(p, x, y, t.straight, wDicke, colour);
+        }
+    } else if (kind >= 20 && kind <= 23) {
+        const CrossingTurnout &t = CrossingTurnouts[size_t(kind - 20)];
+        const int w = wDicke - 2;
+        if (position == 0) {
+            for (const Seg &s : t.curved)
+                seg(p, x, y, s, w, 0);
+            for (const Seg &s : t.crossing)
+                seg(p, x, y, s, w, colour);
+        } else {
+            for (const Seg &s : t.crossing)
+                seg(p, x, y, s, w, 0);
+            for (const Seg &s : t.curved)
+                seg(p, x, y, s, w, colour);
+        }
+    } else if (kind >= 30 && kind <= 33) {
+        const auto &c = Crossings[size_t(kind - 30)];
+        if (position == 0) {
+            seg(p, x, y, c[1], wDicke, 0);
+            seg(p, x, y, c[0], wDicke, colour);
+        } else {
+            seg(p, x, y, c[0], wDicke, 0);
+            seg(p, x, y, c[1], wDicke, colour);
+        }
+    }
+}
+
+// ---- signals ----
+
+namespace {
+struct Offset {
+    int dx, dy;
+};
+enum Group { TwoLamp = 0, ThreeLamp = 1, Distant = 2 };
+constexpr Offset BodyOffsets[3][4] = {
+    {{-16, -6}, {-24, -15}, {-16, -23}, {-7, -15}},
+    {{-23, -16}, {-30, -23}, {-24, -29}, {-17, -23}},
+    {{-12, -2}, {-20, -11}, {-12, -19}, {-3, -11}},
+};
+constexpr int BodySizes[3] = {32, 48, 24};
+constexpr Offset CompactOffset{-15, -14};
+// Lamp places: types 1..4 by kind, lamps in order first, second, third.
+constexpr Offset LampPlaces[4][3] = {
+    {{-11, -8}, {-11, 2}, {-11, 12}},
+    {{-11, -8}, {-21, -8}, {-31, -8}},
+    {{-11, -8}, {-11, -18}, {-11, -28}},
+    {{-11, -8}, {-1, -8}, {9, -8}},
+};
+// Types 6 and 7 by kind: green A, green B, yellow A, yellow B.
+constexpr Offset DistantPlaces[4][4] = {
+    {{-9, -8}, {-14, -5}, {-14, 5}, {-9, 2}},
+    {{-11, -6}, {-14, -11}, {-24, -11}, {-21, -6}},
+    {{-14, -8}, {-9, -11}, {-9, -21}, {-14, -18}},
+    {{-11, -11}, {-8, -6}, {2, -6}, {-1, -11}},
+};
+constexpr int LampCentreX = 11, LampCentreY = 9;
+
+enum LampColour { Red = 0, Yellow = 1, Green = 2, White = 3 };
+constexpr QRgb LargeLit[4] = {0xFF5555, 0xFFFF00, 0x00FF00, 0xFFFFFF};
+constexpr QRgb LargeDark[4] = {0x780000, 0x585800, 0x005000, 0x484848};
+constexpr QRgb SmallLit[4] = {0xFF2828, 0xFFFF00, 0x00FF00, 0xFFFFFF};
+constexpr QRgb SmallDark[4] = {0x600000, 0x686800, 0x005000, 0x484848};
+
+QImage lampImage(QRgb colour, bool large)
+{
+    QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(colour));
+    const qreal r = large ? 3.5 : 2.5;
+    p.drawEllipse(QPointF(LampCentreX + 0.5, LampCentreY + 0.5), r, r);
+    return img;
+}
+
+// A body picture: a screen covering the lamp centres, a 3-pixel mast and a foot on the
+// side given by the kind (1 down, 2 left, 3 up, 4 right).
+QImage bodyImage(int group, int kind, QRgb colour)
+{
+    const int size = BodySizes[group];
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    const Offset body = BodyOffsets[group][kind - 1];
+    int minX = 1000, minY = 1000, maxX = -1000, maxY = -1000;
+    auto take = [&](Offset lamp) {
+        const int cx = lamp.dx + LampCentreX - body.dx, cy = lamp.dy + LampCentreY - body.dy;
+        minX = std::min(minX, cx);
+        maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy);
+        maxY = std::max(maxY, cy);
+    };
+    const int pad = group == Distant ? 3 : 5;
+    if (group == Distant)
+        for (const Offset &o : DistantPlaces[kind - 1])
+            take(o);
+    else
+        for (int i = 0; i < (group == ThreeLamp ? 3 : 2); ++i)
+            take(LampPlaces[kind - 1][i]);
+    // Screen 9 wide across the lamp line (the distant screen 12 x 20).
+    QRect screen = QRect(QPoint(minX - pad, minY - pad), QPoint(maxX + pad, maxY + pad));
+    if (group != Distant) {
+        if (kind == 1 || kind == 3)
+            screen = QRect(minX - 4, minY - 5, 9, maxY - minY + 11);
+        else
+            screen = QRect(minX - 5, minY - 4, maxX - minX + 11, 9);
+    }
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(colour));
+    if (group == Distant) {
+        QPolygon poly;
+        poly << screen.topLeft() + QPoint(3, 0) << screen.topRight() << screen.bottomRight() + QPoint(1, 1)
+             << screen.bottomLeft() + QPoint(0, 1) << screen.topLeft() + QPoint(0, 3);
+        p.drawPolygon(poly);
+    } else {
+        p.drawRect(screen.adjusted(0, 0, -1, -1));
+    }
+    const int footW = group == Distant ? 6 : 5;
+    const QPoint c = screen.center();
+    switch (kind) {
+    case 1:
+        p.drawRect(c.x() - 1, screen.bottom() + 1, 3, 3);
+        p.drawRect(c.x() - footW / 2, screen.bottom() + 4, footW, 2);
+        break;
+    case 3:
+        p.drawRect(c.x() - 1, screen.top() - 3, 3, 3);
+        p.drawRect(c.x() - footW / 2, screen.top() - 5, footW, 2);
+        break;
+    case 2:
+        p.drawRect(screen.right() + 1, c.y() - 1, 3, 3);
+        p.drawRect(screen.right() + 4, c.y() - footW / 2, 2, footW);
+        break;
+    default:
+        p.drawRect(screen.left() - 3, c.y() - 1, 3, 3);
+        p.drawRect(screen.left() - 5, c.y() - footW / 2, 2, footW);
+        break;
+    }
+    return img;
+}
+
+QImage compactBody(QRgb colour)
+{
+    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.fillRect(11, 10, 9, 9, QColor(colour));
+    return img;
+}
+
+struct SpriteSet {
+    QImage bodies[2][3][4]; // [grey][group][kind-1]
+    QImage compact[2];
+    QImage largeLit[4], largeDark[4], smallLit[4], smallDark[4];
+    SpriteSet()
+    {
+        for (int grey = 0; grey < 2; ++grey) {
+            const QRgb c = grey ? 0x808080 : 0x000000;
+            for (int g = 0; g < 3; ++g)
+                for (int k = 1; k <= 4; ++k)
+                    bodies[grey][g][k - 1] = bodyImage(g, k, c);
+            compact[grey] = compactBody(c);
+        }
+        for (int i = 0; i < 4; ++i) {
+            largeLit[i] = lampImage(LargeLit[i], true);
+            largeDark[i] = lampImage(LargeDark[i], true);
+            smallLit[i] = lampImage(SmallLit[i], false);
+            smallDark[i] = lampImage(SmallDark[i], false);
+        }
+    }
+};
+
+const SpriteSet &sprites()
+{
+    static const SpriteSet set;
+    return set;
+}
+} // namespace
+
+void DrawSignalSymbol(QPainter &p, int type, int aspect, int x, int y, int kind, int address, int inverted)
+{
+    if (type < 1 || type > 7 || type == 5 || kind < 1 || kind > 5)
+        return;
+    const SpriteSet &s = sprites();
+    const int grey = address <= 0 ? 1 : 0;
+    const bool inv = inverted != 0;
+    if (kind == 5) {
+        if (type == 6)
+            return;
+        p.drawImage(x + CompactOffset.dx, y + CompactOffset.dy, s.compact[grey]);
+        const int lx = x - 11, ly = y - 8;
+        switch (signalSingleLamp(type, inv, aspect)) {
+        case SingleLamp::Red: p.drawImage(lx, ly, s.largeLit[Red]); break;
+        case SingleLamp::White: p.drawImage(lx, ly, s.largeLit[White]); break;
+        case SingleLamp::Green: p.drawImage(lx, ly, s.largeLit[Green]); break;
+        case SingleLamp::Yellow: p.drawImage(lx, ly, s.largeLit[Yellow]); break;
+        case SingleLamp::SmallYellow: p.drawImage(lx, ly, s.smallLit[Yellow]); break;
+        case SingleLamp::None: break;
+        }
+        return;
+    }
+    const int group = type <= 2 ? TwoLamp : type <= 4 ? ThreeLamp : Distant;
+    const Offset body = BodyOffsets[group][kind - 1];
+    p.drawImage(x + body.dx, y + body.dy, s.bodies[grey][group][kind - 1]);
+    const LampPlan plan = signalLampPlan(type, inv, aspect, kind);
+    if (!plan.lamps)
+        return;
+    auto lamp = [&](Offset o, int colour, bool lit, bool large) {
+        const QImage &img = large ? (lit ? s.largeLit[colour] : s.largeDark[colour])
+                                  : (lit ? s.smallLit[colour] : s.smallDark[colour]);
+        p.drawImage(x + o.dx, y + o.dy, img);
+    };
+    const Offset *places = LampPlaces[kind - 1];
+    switch (type) {
+    case 1:
+        lamp(places[0], Red, plan.lit & LampRedBit, true);
+        lamp(places[1], White, plan.lit & LampWhiteBit, true);
+        break;
+    case 2:
+        lamp(places[0], Green, plan.lit & LampGreenBit, true);
+        lamp(places[1], Red, plan.lit & LampRedBit, true);
+        break;
+    case 3:
+    case 4:
+        lamp(places[0], Green, plan.lit & LampGreenBit, true);
+        lamp(places[1], Red, plan.lit & LampRedBit, true);
+        lamp(places[2], plan.thirdWhite ? White : Yellow, plan.lit & LampThirdBit, true);
+        break;
+    default: {
+        const Offset *d = DistantPlaces[kind - 1];
+        lamp(d[0], Green, plan.lit & LampGreenABit, false);
+        lamp(d[1], Green, plan.lit & LampGreenBBit, false);
+        lamp(d[2], Yellow, plan.lit & LampYellowABit, false);
+        lamp(d[3], Yellow, plan.lit & LampYellowBBit, false);
+        break;
+    }
+    }
+}
+
+// ---- buttons, LEDs, barriers ----
+
+void DrawBevelBox(QPainter &p, int x, int y, int pressed, int32_t offColour, int32_t onColour, int address,
+                  int resetTime, int button, int size, int32_t background)
+{
+    if (button > 566 || x <= 0)
+        return;
+    const int h = size / 2, k = h - 1;
+    const int32_t black = 0, white = 0xFFFFFF, grey = 0x808080;
+    const bool on = pressed != 0;
+    DrawLine(p, x - h, y + h, x + h, y + h, 1, on ? white : black);
+    DrawLine(p, x + h, y + h, x + h, y - h, 1, on ? white : black);
+    DrawLine(p, x - h, y + h - 1, x - h, y - h, 1, on ? grey : background);
+    DrawLine(p, x - h, y - h, x + h - 1, y - h, 1, on ? grey : background);
+    fillBox(p, x - k, y - k, size - 2, size - 2, on ? onColour : offColour);
+    DrawLine(p, x - k, y + k, x + k, y + k, 1, on ? background : grey);
+    DrawLine(p, x + k, y + k, x + k, y - k, 1, on ? background : grey);
+    DrawLine(p, x - k, y + k - 1, x - k, y - k, 1, on ? black : white);
+    DrawLine(p, x - k, y - k, x + k - 1, y - k, 1, on ? black : white);
+    if (!on) {
+        if (address > 0)
+            fillCircle(p, x - k, y - k, 1, 0x0000FF);
+        if (resetTime > 0)
+            fillCircle(p, x + k, y + k, 1, 0xFFFF00);
+    }
+}
+
+void DrawLedCircle(QPainter &p, int x, int y, int on, int32_t offColour, int32_t onColour)
+{
+    if (x <= 0 || y <= 0)
+        return;
+    fillBox(p, x - 5, y - 5, 10, 10, 0);
+    fillCircle(p, x, y, 4, on ? onColour : offColour);
+    const QColor glint = on ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xE0, 0xE0, 0xE0);
+    p.setPen(glint);
+    p.drawPoint(x - 3, y - 1);
+    p.drawPoint(x - 3, y - 2);
+    p.drawPoint(x - 2, y - 3);
+}
+
+void DrawBarrier(QPainter &p, int x, int y, int length, int spacing, int orientation, int lineCount, int white)
+{
+    const int g = length / 5;
+    const int d = g <= 3 ? g : g - 2;
+    for (int bar = 0; bar < 2; ++bar) {
+        for (int j = 0; j < lineCount; ++j) {
+            for (int i = 0; i < 5; ++i) {
+                const int32_t colour = (i % 2 == 0 && !white) ? 0x0000FF : 0xFFFFFF;
+                int x1, y1, x2, y2;
+                switch (orientation) {
+                case 1:
+                    x1 = x + i * g; y1 = y + j + bar * spacing; x2 = x + (i + 1) * g; y2 = y1;
+                    break;
+                case 3:
+                    x1 = x + j + bar * spacing; y1 = y + i * g; x2 = x1; y2 = y + (i + 1) * g;
+                    break;
+                case 2:
+                    x1 = x + j + i * d + bar * spacing; y1 = y - i * d;
+                    x2 = x + j + (i + 1) * d + bar * spacing; y2 = y - (i + 1) * d;
+                    break;
+                case 4:
+                    x1 = x + j + i * d + bar * spacing; y1 = y + i * d;
+                    x2 = x + j + (i + 1) * d + bar * spacing; y2 = y + (i + 1) * d;
+                    break;
+                default:
+                    return;
+                }
+                DrawLine(p, x1, y1, x2, y2, 1, colour);
+            }
+        }
+    }
+}
+
+namespace {
+using Lines = std::array<Seg, 5>;
+// The bracket figures of kinds 30..37 as functions of w and h.
+Lines bracket(int kind, int w, int h)
+{
+    switch (kind) {
+    case 30: return {{{0, 0, w, 0}, {0, 0, -5, 5}, {w, 0, w + 5, 5}, {-5, 5, -5, h + 10}, {w + 5, 5, w + 5, h + 10}}};
+    case 31: return {{{0, 0, w, -w}, {0, 0, 0, 8}, {w, -w, w + 8, -w}, {0, 8, h + 10, h + 18}, {w + 8, -w, w + h + 18, -w + h + 10}}};
+    case 32: return {{{0, 0, 0, -(h + 5)}, {0, 0, 5, 5}, {0, -(h + 5), 5, -(h + 10)}, {5, 5, w + 10, 5}, {5, -(h + 10), w + 10, -(h + 10)}}};
+    case 33: return {{{0, 0, -w, -w}, {0, 0, 8, 0}, {-w, -w, -w, -w - 8}, {8, 0, h + 18, -(h + 10)}, {-w, -w - 8, -w + h + 10, -w - h - 18}}};
+    case 34: return {{{0, 0, w, 0}, {0, 0, -5, -5}, {w, 0, w + 5, -5}, {-5, -5, -5, -(h + 10)}, {w + 5, -5, w + 5, -(h + 10)}}};
+    case 35: return {{{0, 0, -w, w}, {0, 0, 0, -8}, {-w, w, -w - 8, w}, {0, -8, -(h + 10), -(h + 18)}, {-w - 8, w, -w - h - 18, w - h - 10}}};
+    case 36: return {{{0, 0, 0, -(h + 5)}, {0, 0, -5, 5}, {0, -(h + 5), -5, -(h + 10)}, {-5, 5, -(w + 5), 5}, {-5, -(h + 10), -(w + 5), -(h + 10)}}};
+    default: return {{{0, 0, w, w}, {0, 0, -8, 0}, {w, w, w, w + 8}, {-8, 0, -(h + 18), h + 10}, {w, w + 8, w - h - 10, w + h + 18}}};
+    }
+}
+} // namespace
+
+void DrawFreeGraphic(QPainter &p, int x, int y, int w, int h, int lineWidth, int32_t colour, int kind)
+{
+    const QColor c = colourRef(colour);
+    switch (kind) {
+    case 0:
+        DrawLine(p, x, y, x + w, y + h, lineWidth, colour);
+        break;
+    case 1:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c, 1));
+        for (int i = 0; i < std::max(1, lineWidth); ++i)
+            if (w - 2 * i > 0 && h - 2 * i > 0)
+                p.drawRect(x + i, y + i, w - 2 * i - 1, h - 2 * i - 1);
+        break;
+    case 2:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c, 1));
+        for (int i = 0; i < std::max(1, lineWidth); ++i)
+            if (w - i > 0)
+                p.drawEllipse(QPoint(x, y), w - i, w - i);
+        break;
+    case 10:
+        fillBox(p, x, y, w, h, colour);
+        break;
+    case 20:
+        fillCircle(p, x, y, w, colour);
+        break;
+    default:
+        if ((kind >= 30 && kind <= 37) || (kind >= 50 && kind <= 57)) {
+            const Lines lines = bracket(kind >= 50 ? kind - 20 : kind, w, h);
+            const int count = kind >= 50 ? 3 : 5;
+            for (int i = 0; i < count; ++i)
+                seg(p, x, y, lines[size_t(i)], lineWidth, colour);
+        }
+        break;
+    }
+}
+
+void DrawObjectLabel(QPainter &p, int x, int y, const QString &text, int layout, int kind, bool highlight,
+                     int32_t textColour)
+{
+    int32_t colour = 0;
+    int font = 4;
+    switch (kind) {
+    case 1: colour = 0x0000FF; font = 1; break;
+    case 4: colour = highlight ? 0x0000B4 : 0; break;
+    case 7: colour = highlight ? 0xC800C8 : 0; break;
+    case 14:
+    case 15: colour = textColour; break;
+    case 23: font = 1; break;
+    default: break;
+    }
+    const QFont f = deskFont(font);
+    switch (layout) {
+    case LabelPlain:
+        textAt(p, x, y, text, f, colour);
+        break;
+    case LabelVertical:
+        for (int i = 0; i < text.size(); ++i)
+            textAt(p, x, y + 9 * i, text.mid(i, 1), f, colour);
+        break;
+    case LabelDiagonal:
+        for (int i = 0; i < text.size() && i < 6; ++i)
+            textAt(p, x + 4 * i, y + 4 * i, text.mid(i, 1), f, colour);
+        break;
+    default:
+        break;
+    }
+}
+
+QString fitDisplayText(const QString &text, const TextMetrics &metrics)
+{
+    if (text.isEmpty())
+        return text;
+    const QFont f = deskFont(4);
+    QString t = text;
+    // Bounded, so that a font whose blank has no width cannot stall the drawing.
+    for (int i = 0; i < 256 && metrics.width(f, t) <= 64; ++i)
+        t += QLatin1Char(' ');
+    while (!t.isEmpty() && metrics.width(f, t) > 65)
+        t.chop(1);
+    return t;
+}
+
+void DrawFittedText(QPainter &p, int x, int y, const QString &text, int32_t textColour, int32_t background,
+                    const TextMetrics &metrics)
+{
+    if (text.isEmpty())
+        return;
+    const QString t = fitDisplayText(text, metrics);
+    const QFont f = deskFont(4);
+    const QFontMetrics fm(f);
+    fillBox(p, x + 1, y + 1, fm.horizontalAdvance(t), fm.height(), background);
+    textAt(p, x + 1, y + 1, t, f, textColour);
+}
+
+} // namespace diagram::ui

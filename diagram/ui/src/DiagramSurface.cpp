@@ -1,0 +1,74 @@
+#include "diagram/ui/DiagramSurface.h"
+
+namespace diagram::ui {
+
+DiagramSurface::Access::~Access()
+{
+    if (m_painter) {
+        m_painter->end();
+        m_painter.reset();
+        m_surface->m_owner.store(std::thread::id());
+    }
+}
+
+DiagramSurface::Access DiagramSurface::makeAccess(std::unique_lock<std::mutex> lock)
+{
+    Access a;
+    if (!lock.owns_lock() || m_image.isNull())
+        return a;
+    a.m_surface = this;
+    a.m_lock = std::move(lock);
+    a.m_painter = std::make_unique<QPainter>(&m_image);
+    m_owner.store(std::this_thread::get_id());
+    return a;
+}
+
+void DiagramSurface::create(int width, int height, QColor background)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_image = QImage(width, height, QImage::Format_RGB32);
+    m_image.fill(background);
+    m_width = width;
+    m_height = height;
+}
+
+void DiagramSurface::fill(QColor colour)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_image.fill(colour);
+}
+
+DiagramSurface::Access DiagramSurface::tryOpen()
+{
+    if (heldByThisThread())
+        return {};
+    return makeAccess(std::unique_lock<std::mutex>(m_mutex, std::try_to_lock));
+}
+
+DiagramSurface::Access DiagramSurface::open()
+{
+    if (heldByThisThread())
+        return {};
+    return makeAccess(std::unique_lock<std::mutex>(m_mutex));
+}
+
+QImage DiagramSurface::snapshot()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_image.copy();
+}
+
+void DiagramSurface::paintTo(QPainter &painter, const QRect &rect)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_image.isNull())
+        painter.drawImage(rect.topLeft(), m_image, rect);
+}
+
+void DiagramSurface::notifyChanged()
+{
+    if (m_changed)
+        m_changed();
+}
+
+} // namespace diagram::ui

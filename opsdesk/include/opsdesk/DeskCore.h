@@ -1,0 +1,137 @@
+#pragma once
+
+#include "buslink/BusLink.h"
+#include "common/GeneralPreferences.h"
+#include "common/LanguageTexts.h"
+#include "diagram/Layout.h"
+#include "opsdesk/CommandQueue.h"
+#include "opsdesk/DeskPreferences.h"
+#include "opsdesk/OperationLog.h"
+#include "opsdesk/Worker.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace opsdesk {
+
+// What the worker reports to the GUI. The desk's window implements it with queued
+// signals, so nothing here ever touches a widget.
+class DeskGui : public LogDisplay {
+public:
+    // Window message 1166: value and code (the codes of the status tick, the station link).
+    virtual void postDeskMessage(int value, int code) = 0;
+    // Status field 3: the port state of one COM port (image number and text).
+    virtual void showPortStatus(int image, const std::string &text) = 0;
+    // Toolbar button 5 shows the station power.
+    virtual void setPowerButton(bool pressed) = 0;
+    // The diagram surface changed and should be repainted.
+    virtual void diagramChanged() = 0;
+};
+
+// Draws the deferred drawings of the diagram surface; the desk's UI implements it.
+class DeferredDrawer {
+public:
+    virtual ~DeferredDrawer() = default;
+    // Draws one waiting drawing; false when none was waiting.
+    virtual bool drawOneDeferred() = 0;
+};
+
+// The operating desk's layout state and its worker cycle: the layout, the bus link, the
+// operation log and the command execution. The worker thread owns all of it while it
+// runs; the GUI hands in WorkerCommands and reads only what is published for it.
+class DeskCore : public WorkerSteps, public buslink::BusLinkReporter {
+public:
+    DeskCore(platform::Clock &clock, std::string dataFolder,
+             buslink::BusLink::PortFactory portFactory = defaultPortFactory());
+    ~DeskCore() override;
+
+    static buslink::BusLink::PortFactory defaultPortFactory();
+
+    // ---- owned parts
+    platform::Clock &clock() { return m_clock; }
+    const std::string &dataFolder() const { return m_dataFolder; }
+    common::GeneralPreferences &generalPrefs() { return m_general; }
+    DeskPreferences &deskPrefs() { return m_desk; }
+    common::LanguageTexts &texts() { return m_texts; }
+    diagram::Layout &layout() { return *m_layout; }
+    buslink::BusLink &link() { return m_link; }
+    OperationLog &log() { return m_log; }
+    CommandQueue &queue() { return m_queue; }
+    Worker &worker() { return m_worker; }
+
+    void setGui(DeskGui *gui);
+    void setDeferredDrawer(DeferredDrawer *drawer) { m_drawer = drawer; }
+
+    // The current diagram and timetable paths (GUI thread while the worker is stopped).
+    std::string diagramPath;
+    std::string timetablePath;
+
+    // Takes the bus-line and COM-port set-up of the general preferences into the link.
+    void applyLinkSettings();
+    // The device path of COM n: the preferences' key, relative paths taken in the data folder.
+    std::string comDevice(int comPort) const;
+
+    // Posts a command by the posting rule (any thread but the worker's own steps).
+    void post(const WorkerCommand &command) { m_queue.post(command); }
+    // The operation log's line for the GUI thread's own operations goes through the worker.
+    void PostLogText(const std::string &text);
+
+    // The stored status text of the last status tick (GUI thread after message 11).
+    std::string statusText() const;
+
+    // ---- WorkerSteps
+    void housekeeping(int64_t nowMs) override;
+    void layoutSteps(int64_t nowMs, const std::atomic<bool> &stopped) override;
+    void execute(const WorkerCommand &command) override;
+    bool drawOneDeferred() override;
+    std::vector<int> waitDescriptors() const override;
+
+    // ---- BusLinkReporter
+    void postDeskMessage(int wParam, int lParam) override;
+    void setPowerButton(bool pressed) override;
+    bool powerButtonPressed() const override { return m_powerButton.load(); }
+    void writeOperationLog(const std::string &text) override { m_log.WriteOperationLog(text); }
+    std::string uiText(int number) const override { return m_texts.uiText(number); }
+    bool traceOn() const override { return m_log.traceOpen(); }
+    void appendTrace(const std::string &line) override { m_log.writeTraceRaw(line); }
+
+    // The trace header of the current set-up.
+    TraceHeader traceHeader() const;
+    // Station power as toolbar button 5 now shows (the GUI presses or releases it first).
+    void setPowerButtonState(bool pressed) { m_powerButton.store(pressed); }
+
+    // Status tick: the text "  dd.mm.yy  hh:ii:ss" for the given local time.
+    static std::string statusTextFor(const std::tm &tm);
+    // Whether a route start chosen with the mouse is pending (the status icons blink).
+    std::atomic<bool> routeStartPending{false};
+
+private:
+    void statusTick(int64_t now);
+    void portIcons(int64_t now);
+
+    platform::Clock &m_clock;
+    std::string m_dataFolder;
+    common::GeneralPreferences m_general;
+    DeskPreferences m_desk;
+    common::LanguageTexts m_texts;
+    std::unique_ptr<diagram::Layout> m_layout;
+    buslink::BusLink m_link;
+    OperationLog m_log;
+    CommandQueue m_queue;
+    Worker m_worker;
+    DeskGui *m_gui = nullptr;
+    DeferredDrawer *m_drawer = nullptr;
+
+    std::atomic<bool> m_powerButton{false};
+    mutable std::mutex m_statusMutex;
+    std::string m_statusText;
+    int64_t m_nextStatusTick = 0;
+    int m_blinkPhase = 0;
+    int64_t m_nextPortIconTick = 0;
+    std::array<int8_t, 9> m_shownPortState{};
+};
+
+} // namespace opsdesk

@@ -1,0 +1,53 @@
+// Writes the demo's preference files with the programs' own writers: the desk loads
+// Demo.bws at start and reaches the layout through COM 1, which the demo maps to the
+// simulator's link "sxsim-com1" in the data folder.
+#include "common/GeneralPreferences.h"
+#include "opsdesk/DeskPreferences.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_preferences FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const common::ScreenRect screen{0, 0, 1920, 1080};
+
+    common::GeneralPreferences gp;
+    gp.autoLoadGP = 1;
+    gp.autoLoadBWS = "Demo.bws";
+    gp.sigSchalten = 1;
+    for (auto &line : gp.busLineMap)
+        line = {};
+    gp.busLineMap[0] = {1, 1, 0};   // loco line
+    gp.busLineMap[1] = {1, 1, 0};   // SX bus 0 of the command station
+    gp.busLineMap[2] = {1, 1, 1};   // SX bus 1
+    gp.comPorts[0].interfaceRow = 6; // the command station
+    gp.comPorts[0].baudChoice = 0;
+    gp.comPorts[0].used = 1;
+    gp.comPorts[0].device = "sxsim-com1";
+    auto &main = *gp.windows.entry(0);
+    main.x = main.defaultX = 20;
+    main.y = main.defaultY = 20;
+    main.width = main.defaultWidth = 1100;
+    main.height = main.defaultHeight = 800;
+    auto r = common::SaveGeneralPreferences(gp, folder + "/" + std::string(common::kGeneralPreferencesFileName), screen);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", r.error.c_str());
+        return 1;
+    }
+
+    opsdesk::DeskPreferences desk;
+    desk.language = 1;
+    desk.runnableSequence = {0, 1, 1};
+    desk.recentDiagrams = {"Demo.bws"};
+    auto d = desk.save(folder + "/" + opsdesk::DeskPreferences::kFileName);
+    if (!d.ok) {
+        std::fprintf(stderr, "%s\n", d.error.c_str());
+        return 1;
+    }
+    return 0;
+}

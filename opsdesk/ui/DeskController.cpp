@@ -1,0 +1,461 @@
+#include "DeskController.h"
+
+#include "common/GeneralPreferences.h"
+#include "common/ProgramVersion.h"
+#include "common/TextLines.h"
+#include "common/ui/ProgramRunner.h"
+#include "common/ui/WindowHelpers.h"
+#include "common/ui/WindowPlacement.h"
+#include "diagram/LayoutFiles.h"
+#include "platform/ProgramStarter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <filesystem>
+
+namespace opsdesk {
+
+namespace {
+constexpr int kMainWindow = 0;
+constexpr int kLogWindow = 5;
+constexpr int kExitDialog = 25;
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+bool fileExistsNonEmpty(const std::string &path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+}
+} // namespace
+
+DeskController::DeskController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
+                               buslink::BusLink::PortFactory portFactory)
+    : m_folder(folder), m_options(options), m_core(std::make_unique<DeskCore>(clock, folder.path(), portFactory))
+{
+    m_core->setGui(&m_bridge);
+    connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
+    connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
+    connect(&m_bridge, &GuiBridge::portStatus, this, [this](int image, const QString &text) {
+        if (m_window) {
+            m_window->statusField(3)->setText(text);
+            m_window->statusField(3)->setToolTip(text);
+            Q_UNUSED(image);
+        }
+    });
+    connect(&m_bridge, &GuiBridge::powerButton, this, [this](bool pressed) {
+        if (QAction *a = m_actions.action(5))
+            a->setChecked(pressed);
+    });
+    connect(&m_actions, &DeskActions::command, this, &DeskController::HandleMenuCommand);
+    // The event loop moves the backlog over whenever the queue lock is free.
+    m_backlogTimer.setInterval(10);
+    connect(&m_backlogTimer, &QTimer::timeout, this, [this] { m_core->queue().moveBacklog(); });
+}
+
+DeskController::~DeskController()
+{
+    m_core->worker().stop();
+}
+
+common::ScreenRect DeskController::screen() const
+{
+    return common::ui::primaryScreenRect();
+}
+
+bool DeskController::start()
+{
+    DeskCore &core = *m_core;
+    auto &gp = core.generalPrefs();
+    common::CollectingLog startLog;
+
+    // 1. Default window positions, general preferences, interface types.
+    auto defaults = common::LoadDefaultWindowPositions(
+        gp.windows, m_folder.findResource("KALVORA_Default_V3.pref").empty()
+                        ? m_folder.filePath("KALVORA_Default_V3.pref")
+                        : m_folder.findResource("KALVORA_Default_V3.pref"),
+        startLog);
+    common::LoadGeneralPreferences(gp, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
+                                   screen(), startLog);
+    core.link().LoadInterfaceTypes();
+    core.applyLinkSettings();
+
+    // 3. The language file and the start-up version window.
+    auto &texts = core.texts();
+    texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    for (const auto &m : texts.LoadLanguageFile(startLog).messages)
+        QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+    QPointer<QWidget> versionWindow =
+        common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + qs(texts.uiText(40)));
+    if (!defaults.found && !defaults.message.empty())
+        QMessageBox::warning(nullptr, QString::fromUtf8(common::kDefaultPositionsMissingTitle), qs(defaults.message));
+
+    // 5. Ports probed.
+    core.link().ProbeComPorts();
+
+    // 8. Desk preferences and the language.
+    core.deskPrefs().load(m_folder.filePath(DeskPreferences::kFileName), startLog);
+    texts.setCurrentLanguage(core.deskPrefs().language);
+    texts.LoadLanguageFile(startLog);
+
+    // 10. The main window.
+    m_window = std::make_unique<DeskMainWindow>(m_actions);
+    connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
+    common::ui::restoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
+    SwitchLanguage(texts.currentLanguage(), true);
+    m_window->statusField(0)->setText(qs(texts.uiText(29)) + QStringLiteral(" 1 ") + qs(texts.uiText(30)) +
+                                      QStringLiteral(" 1"));
+    m_window->setDiagramWidget(new QLabel(m_window.get()));
+    for (const auto &line : startLog.lines())
+        core.log().WriteOperationLog(line);
+
+    // 13. The track diagram: Ctrl held or nothing remembered opens the file requester.
+    bool ask = m_options.ctrlHeld || !gp.autoLoadGP || !fileExistsNonEmpty(gp.autoLoadBWS);
+    if (!ask)
+        core.diagramPath = gp.autoLoadBWS;
+    m_layoutOpen = OpenLayoutFile(ask);
+    if (versionWindow)
+        versionWindow->close();
+    // 14. No diagram: the orderly shut-down at once.
+    if (!m_layoutOpen) {
+        ExitDesk(3);
+        return false;
+    }
+
+    // 16. Ports, then the worker.
+    core.link().setStationTimeout(350);
+    core.link().OpenAllSerialPorts();
+    core.worker().start();
+    m_backlogTimer.start();
+
+    m_window->show();
+
+    // 24. Station power at start.
+    if (gp.autoLoadZe) {
+        m_actions.action(5)->setChecked(true);
+        core.setPowerButtonState(true);
+        core.post(WorkerCommand{cmd::StationPower});
+    }
+    texts.LoadSetupLanguageFile(startLog);
+    return true;
+}
+
+QString DeskController::requestDiagramFile()
+{
+    auto &texts = m_core->texts();
+    QString filter = qs(texts.uiText(44)) + QStringLiteral(" (*.bws *.BWS);;") + qs(texts.uiText(45)) +
+                     QStringLiteral(" (*)");
+    QString proposed = m_core->diagramPath.empty() ? qs(m_folder.path()) : qs(m_core->diagramPath);
+    return QFileDialog::getOpenFileName(m_window.get(), qs(texts.uiText(42)), proposed, filter);
+}
+
+bool DeskController::OpenLayoutFile(bool ask)
+{
+    DeskCore &core = *m_core;
+    auto &texts = core.texts();
+    if (ask || !core.generalPrefs().generalPrefsFound) {
+        QString chosen = requestDiagramFile();
+        core.diagramPath = chosen.toStdString();
+    }
+    if (core.diagramPath.empty())
+        return false;
+
+    common::CollectingLog readLog;
+    diagram::Layout fresh;
+    auto result = diagram::openLayout(core.diagramPath, fresh, readLog);
+    if (result.status == diagram::ReadStatus::NotLayoutFile) {
+        QMessageBox::warning(m_window.get(), qs(texts.uiText(42)),
+                             qs(diagram::versionWarningText(core.diagramPath, texts.uiText(46), texts.uiText(47))));
+        return false;
+    }
+    if (result.status == diagram::ReadStatus::Missing || result.status == diagram::ReadStatus::Unreadable) {
+        // A diagram that cannot be read is reported; the layout in memory stays as it was.
+        QMessageBox::warning(m_window.get(), qs(texts.uiText(42)), qs(result.message));
+        return false;
+    }
+    core.layout() = std::move(fresh);
+    for (const auto &line : readLog.lines())
+        core.log().WriteOperationLog(line);
+    DeskPreferences::rememberRecent(core.deskPrefs().recentDiagrams, core.diagramPath);
+    updateTitle();
+    rebuildMenu();
+    fillRouteField();
+    return true;
+}
+
+void DeskController::SwitchLayout(const QString &path)
+{
+    DeskCore &core = *m_core;
+    core.worker().setStopped(true);
+    core.worker().stop();
+    if (!path.isEmpty())
+        core.diagramPath = path.toStdString();
+    if (OpenLayoutFile(path.isEmpty()))
+        core.log().WriteOperationLog(core.texts().uiText(41) + core.diagramPath);
+    core.worker().setStopped(false);
+    core.worker().start();
+}
+
+void DeskController::fillRouteField()
+{
+    QComboBox *field = m_window ? m_window->routeField() : nullptr;
+    if (!field)
+        return;
+    field->clear();
+    for (const auto &[number, text] : diagram::routeSelectionEntries(m_core->layout()))
+        field->addItem(qs(text), number);
+}
+
+void DeskController::updateTitle()
+{
+    if (!m_window)
+        return;
+    m_window->setWindowTitle(QStringLiteral("   ") + common::ui::BuildMainWindowTitle(m_core->texts()) +
+                             QString(10, QLatin1Char(' ')) + qs(m_core->diagramPath));
+}
+
+void DeskController::rebuildMenu()
+{
+    if (!m_window)
+        return;
+    auto &core = *m_core;
+    m_window->buildMainMenu([&core](int n) { return core.texts().uiText(n); }, core.deskPrefs().recentDiagrams,
+                            core.deskPrefs().recentTimetables, core.texts().currentLanguage());
+    m_actions.action(87)->setText(qs(core.texts().uiText(core.log().traceOpen() ? 819 : 818)));
+}
+
+void DeskController::SwitchLanguage(int language, bool rebuild)
+{
+    auto &texts = m_core->texts();
+    if (texts.setCurrentLanguage(language))
+        texts.LoadLanguageFile();
+    m_core->deskPrefs().language = uint8_t(texts.currentLanguage());
+    m_actions.retranslate([&texts](int n) { return texts.uiText(n); });
+    if (m_window && m_window->routeField())
+        m_window->routeField()->setToolTip(qs(texts.uiText(122)));
+    if (rebuild) {
+        rebuildMenu();
+        updateTitle();
+    }
+}
+
+void DeskController::HandleMenuCommand(int id)
+{
+    DeskCore &core = *m_core;
+    switch (id) {
+    case 3:
+        SwitchLayout(QString());
+        break;
+    case 5:
+        core.setPowerButtonState(m_actions.action(5)->isChecked());
+        core.post(WorkerCommand{cmd::StationPower});
+        break;
+    case 29: case 30: case 31: case 32:
+        if (id - 28 != core.texts().currentLanguage())
+            SwitchLanguage(id - 28, true);
+        else
+            m_actions.action(id)->setChecked(true);
+        break;
+    case 63:
+        toggleLogWindow();
+        break;
+    case 84:
+        ExitDesk(1);
+        break;
+    case 87: {
+        const bool open = core.log().traceOpen();
+        m_actions.action(87)->setChecked(!open);
+        m_actions.action(87)->setText(qs(core.texts().uiText(open ? 818 : 819)));
+        core.post(WorkerCommand{open ? cmd::CloseTrace : cmd::OpenTrace});
+        break;
+    }
+    case 619:
+        core.post(WorkerCommand{cmd::RegisterHandshake});
+        break;
+    default:
+        if (id >= 594 && id <= 601 && m_window) {
+            QString path = m_window->recentPath(id);
+            if (!path.isEmpty())
+                SwitchLayout(path);
+        }
+        break;
+    }
+}
+
+void DeskController::applyDeskMessage(int value, int code)
+{
+    if (!m_window)
+        return;
+    switch (code) {
+    case 11:
+        m_window->statusField(4)->setText(qs(m_core->statusText()));
+        break;
+    case 12:
+    case 13:
+        m_window->setStatusIcon(statusIcon(value));
+        break;
+    case 14:
+        m_actions.action(5)->setChecked(false);
+        break;
+    case 15:
+        m_actions.action(5)->setChecked(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void DeskController::showLogLine(const QString &line, bool toWindow)
+{
+    if (m_window)
+        m_window->statusField(5)->setText(line);
+    if (toWindow && m_logWindow)
+        m_logWindow->insertItem(0, line);
+}
+
+void DeskController::toggleLogWindow()
+{
+    if (m_logWindow) {
+        closeLogWindow();
+        return;
+    }
+    auto &core = *m_core;
+    auto *w = new QListWidget(m_window.get());
+    w->setWindowFlag(Qt::Window);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowTitle(qs(core.texts().uiText(392)));
+    w->setStyleSheet(QStringLiteral("QListWidget { background: #FFFFE0; }"));
+    QFont f(QStringLiteral("Arial"), 9);
+    w->setFont(f);
+    common::ui::restoreWindowGeometry(w, core.generalPrefs().windows, kLogWindow);
+    connect(w, &QObject::destroyed, this, [this] {
+        if (QAction *a = m_actions.action(63))
+            a->setChecked(false);
+        m_core->deskPrefs().windowFlags[6] = 0;
+    });
+    m_logWindow = w;
+    w->show();
+    m_actions.action(63)->setChecked(true);
+    core.deskPrefs().windowFlags[6] = 1;
+}
+
+void DeskController::closeLogWindow()
+{
+    if (!m_logWindow)
+        return;
+    common::ui::StoreWindowGeometry(m_logWindow, m_core->generalPrefs().windows, kLogWindow);
+    m_logWindow->close();
+}
+
+void DeskController::ExitDesk(int mode)
+{
+    auto &texts = m_core->texts();
+    if (mode == 1) {
+        if (m_exitDialog)
+            return;
+        auto *dlg = new QDialog(m_window.get());
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        dlg->setWindowTitle(QStringLiteral("   ") + qs(texts.uiText(540)));
+        dlg->setFixedSize(489, 140);
+        auto *info = new QLabel(dlg);
+        info->setGeometry(10, 10, 470, 20);
+        info->setAlignment(Qt::AlignCenter);
+        QFont f5(QStringLiteral("Arial"), 10);
+        info->setFont(f5);
+        if (m_timetableRunning) {
+            info->setText(qs(texts.uiText(545)));
+            info->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+        } else {
+            info->setText(qs(texts.uiText(546)));
+        }
+        m_writeStateBox = new QCheckBox(qs(texts.uiText(541)), dlg);
+        m_writeStateBox->setGeometry(15, 30, 350, 30);
+        m_writeStateBox->setChecked(true);
+        auto *settings = new QPushButton(qs(texts.uiText(542)), dlg);
+        settings->setGeometry(380, 30, 95, 25);
+        settings->setEnabled(false);   // the settings dialog is not part of this desk yet
+        m_writeTimetableBox = new QCheckBox(qs(texts.uiText(547)), dlg);
+        m_writeTimetableBox->setGeometry(15, 55, 350, 30);
+        m_writeTimetableBox->setEnabled(m_timetableChanged);
+        auto *ok = new QPushButton(qs(texts.uiText(543)), dlg);
+        ok->setGeometry(130, 95, 130, 30);
+        ok->setDefault(true);
+        auto *cancel = new QPushButton(qs(texts.uiText(544)), dlg);
+        cancel->setGeometry(260, 95, 120, 30);
+        connect(ok, &QPushButton::clicked, this, [this] { ExitDesk(3); });
+        connect(cancel, &QPushButton::clicked, this, [this] { ExitDesk(2); });
+        m_exitDialog = dlg;
+        dlg->show();
+        return;
+    }
+    if (mode == 2) {
+        if (m_exitDialog)
+            m_exitDialog->close();
+        return;
+    }
+    if (mode != 3 || m_shutDown)
+        return;
+    m_shutDown = true;
+    DeskCore &core = *m_core;
+    auto &gp = core.generalPrefs();
+
+    // 1. Station power off when so configured.
+    if (gp.autoEndeZE && m_layoutOpen) {
+        m_actions.action(5)->setChecked(false);
+        core.link().setStationPowerFlag(true);
+        core.setPowerButtonState(false);
+        core.link().SwitchStationPower(true);
+        core.link().SendQueuedBusWrite();
+    }
+    // 2-3. The worker stops and is joined.
+    core.worker().setStopped(true);
+    core.worker().stop();
+    m_backlogTimer.stop();
+    // 4. The command station's slots back.
+    if (core.link().stationPresent())
+        core.link().ReleaseOrbaSlots();
+    if (m_exitDialog)
+        m_exitDialog->close();
+    // 8. Ports closed.
+    core.link().CloseSerialPorts(0);
+    closeLogWindow();
+    // 11-12. Window geometry and both preference files.
+    if (m_window)
+        common::ui::StoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
+    auto general = common::SaveGeneralPreferences(
+        gp, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), screen());
+    auto desk = core.deskPrefs().save(m_folder.filePath(DeskPreferences::kFileName));
+    for (const auto *r : {&general, &desk})
+        if (!r->ok)
+            QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(r->error));
+    core.log().closeTrace(m_folder.path());
+    // 15. The main window closes.
+    if (m_window) {
+        m_window->setProperty("kvClosing", true);
+        m_window->close();
+    }
+    // 16. The main menu program, unless the session itself is ending.
+    if (m_options.startHubMenu && !common::ui::sessionEnding())
+        platform::startProgram(platform::Program::HubMenu,
+                               {std::to_string(core.clock().nowMs()), "--data", m_folder.path()});
+    Q_EMIT finished();
+}
+
+void DeskController::endSession()
+{
+    m_options.startHubMenu = false;
+    ExitDesk(3);
+}
+
+} // namespace opsdesk

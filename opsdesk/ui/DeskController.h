@@ -1,0 +1,90 @@
+#pragma once
+
+#include "DeskActions.h"
+#include "DeskMainWindow.h"
+#include "GuiBridge.h"
+#include "opsdesk/DeskCore.h"
+#include "platform/DataFolder.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+
+namespace opsdesk {
+
+// The operating desk's GUI side: start-up in its order, the dispatch of menu and toolbar
+// commands, the windows of the shell and the orderly shut-down.
+class DeskController : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        bool ctrlHeld = false;          // Ctrl held at start: the file requester, no saved state
+        bool startHubMenu = true;       // start the main menu program after the shut-down
+    };
+
+    DeskController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
+                   buslink::BusLink::PortFactory portFactory = DeskCore::defaultPortFactory());
+    ~DeskController() override;
+
+    // Runs the start-up. False when the desk ends at once (no diagram, no window).
+    bool start();
+
+    DeskCore &core() { return *m_core; }
+    DeskMainWindow *mainWindow() const { return m_window.get(); }
+    DeskActions &actions() { return m_actions; }
+    QListWidget *logWindow() const { return m_logWindow; }
+    QDialog *exitDialog() const { return m_exitDialog; }
+
+    // Menu, toolbar and shortcut commands by id.
+    void HandleMenuCommand(int id);
+    // 1 the exit dialog, 2 close it, 3 the orderly shut-down.
+    void ExitDesk(int mode);
+    // The operator's quit without the main menu afterwards (SIGTERM, SIGINT).
+    void endSession();
+    bool shutDown() const { return m_shutDown; }
+
+    // Opens a diagram: with ask the file requester first. False when nothing was opened.
+    bool OpenLayoutFile(bool ask);
+    // Switches to another diagram while running (empty path: the requester).
+    void SwitchLayout(const QString &path);
+    void SwitchLanguage(int language, bool rebuild);
+
+Q_SIGNALS:
+    // The shut-down has finished; the program may end.
+    void finished();
+
+private:
+    void applyDeskMessage(int value, int code);
+    void showLogLine(const QString &line, bool toWindow);
+    void toggleLogWindow();
+    void closeLogWindow();
+    void updateTitle();
+    void rebuildMenu();
+    void fillRouteField();
+    QString requestDiagramFile();
+    common::ScreenRect screen() const;
+
+    platform::DataFolder m_folder;
+    Options m_options;
+    std::unique_ptr<DeskCore> m_core;
+    GuiBridge m_bridge;
+    DeskActions m_actions;
+    std::unique_ptr<DeskMainWindow> m_window;
+    QPointer<QListWidget> m_logWindow;
+    QPointer<QDialog> m_exitDialog;
+    QPointer<QCheckBox> m_writeStateBox;
+    QPointer<QCheckBox> m_writeTimetableBox;
+    QTimer m_backlogTimer;
+    bool m_layoutOpen = false;
+    bool m_shutDown = false;
+    bool m_timetableChanged = false;
+    bool m_timetableRunning = false;
+};
+
+} // namespace opsdesk

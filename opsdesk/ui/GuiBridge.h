@@ -1,0 +1,31 @@
+#pragma once
+
+#include "opsdesk/DeskCore.h"
+
+#include <QObject>
+#include <QString>
+
+namespace opsdesk {
+
+// The worker's reports as queued Qt signals: the worker thread calls the DeskGui methods,
+// the GUI thread receives the signals. Nothing on the worker side touches a widget.
+class GuiBridge : public QObject, public DeskGui {
+    Q_OBJECT
+public:
+    explicit GuiBridge(QObject *parent = nullptr);
+
+    void showLogLine(const std::string &line, bool toWindow) override;
+    void postDeskMessage(int value, int code) override;
+    void showPortStatus(int image, const std::string &text) override;
+    void setPowerButton(bool pressed) override;
+    void diagramChanged() override;
+
+Q_SIGNALS:
+    void logLine(const QString &line, bool toWindow);
+    void deskMessage(int value, int code);
+    void portStatus(int image, const QString &text);
+    void powerButton(bool pressed);
+    void diagramUpdated();
+};
+
+} // namespace opsdesk
