@@ -1,0 +1,314 @@
+#include "FakeStation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace buslink;
+using namespace buslink::test;
+
+TEST(StationStart, ProbesFrameSizeAndFirmwareThenRequestsAFrame)
+{
+    for (int size : {322, 418}) {
+        StationRig rig(size, false);
+        rig.link.OpenAllSerialPorts();
+        SCOPED_TRACE(size);
+        EXPECT_EQ(rig.peer(1).received, (std::vector<uint8_t>{0x78, 0xC3, 0x81, 0x78, 0xC3}));
+        EXPECT_EQ(rig.peer(1).openedBaud, 230400);
+        EXPECT_EQ(rig.link.frameSize(), size);
+        EXPECT_EQ(rig.link.expectedAnswerLength(), size);
+        EXPECT_EQ(rig.link.firmwareVersion(), "2.05");
+        EXPECT_TRUE(rig.link.stationPresent());
+        EXPECT_EQ(rig.link.stationPort(), 1);
+        EXPECT_EQ(rig.link.portState(1).state, PortOpen);
+    }
+}
+
+TEST(StationStart, WrongSizeLeavesFrameSizeUnsetAndTimeOutReopens)
+{
+    StationRig rig(300, false);
+    int64_t start = rig.clock.nowMs();
+    rig.link.OpenAllSerialPorts();
+    EXPECT_EQ(rig.clock.nowMs() - start, 800);   // four waits of 200 ms with the extra wait
+    EXPECT_EQ(rig.link.frameSize(), 0);
+    EXPECT_EQ(rig.link.expectedAnswerLength(), 0);
+    // The time-out counts from the first request of the start, so the first pass reopens.
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 2);
+    EXPECT_EQ(rig.link.portState(1).state, PortNoAnswer);
+    EXPECT_EQ(rig.link.frameSize(), 0);
+    // From then on every 350 ms after the reopening.
+    rig.clock.advance(350);
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 2);
+    rig.clock.advance(1);
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 3);
+    EXPECT_EQ(rig.link.portState(1).state, PortNoAnswer);
+}
+
+TEST(StationPass, FrameUpdatesBothBusLinesAndReportsPowerAndFormat)
+{
+    StationRig rig(418);
+    rig.evaluator.changes.clear();
+    rig.reporter.messages.clear();
+    rig.station.sx[5] = 0x21;          // bus 0, address 5
+    rig.station.sx[113 + 7] = 0x42;    // bus 1, address 7
+    rig.station.sx[110] = 0x04;        // system format
+    rig.station.sx[112] = 1;           // power on
+    rig.link.PollSerialPorts();        // the frame asked for after the first one
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.link.image().get(0, 5), 0x21);
+    EXPECT_EQ(rig.link.image().get(1, 7), 0x42);
+    EXPECT_EQ(rig.link.systemFormat(), 4);
+    EXPECT_TRUE(rig.link.stationPowerFlag());
+    EXPECT_EQ(rig.evaluator.changes, (std::vector<Change>{{0, 5, 0, 0x21}, {1, 7, 0, 0x42}, {0, 110, 0, 4}}));
+    EXPECT_EQ(rig.reporter.messages,
+              (std::vector<std::pair<int, int>>{{0, 15}, {0, 8}, {0, 15}}));
+    EXPECT_EQ(rig.link.portState(1).state, PortAnswering);
+}
+
+TEST(StationPass, FramesOfBothSizesAreSplitIntoSlotTablesAndSxData)
+{
+    for (int size : {322, 418}) {
+        StationRig rig(size);
+        rig.station.sx[0] = 0x99;
+        rig.station.sx[113 + 111] = 0x77;   // bus 1, address 111, the last SX byte used
+        rig.station.slots[0][size_t(slotByte(3, 2))] = 0x15;
+        rig.station.slots[1][size_t(slotByte(4, 5))] = 0x33;
+        rig.link.PollSerialPorts();   // the frame asked for before the change
+        rig.link.PollSerialPorts();
+        SCOPED_TRACE(size);
+        EXPECT_EQ(rig.link.image().get(0, 0), 0x99);
+        EXPECT_EQ(rig.link.image().get(1, 111), 0x77);
+        EXPECT_EQ(rig.link.currentSlotTable(0)[size_t(slotByte(3, 2))], 0x15);
+        EXPECT_EQ(rig.link.currentSlotTable(1)[size_t(slotByte(4, 5))], size == 418 ? 0x33 : 0);
+    }
+}
+
+TEST(StationPass, CommandGoesOutBeforeTheQueuedBusWrite)
+{
+    StationRig rig;
+    OrbaCommandEntry e;
+    e.code = 3;
+    e.slot = 4;
+    e.value = 12;
+    rig.link.queueOrbaCommand(e);
+    rig.link.queueWrite(BusWrite{0, 30, 0x81, 6});
+    rig.link.SendQueuedBusWrite();   // the station's write stays queued
+    EXPECT_EQ(rig.link.writeQueue().size(), 1u);
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x79, 3, 4, 12, 12}));
+    rig.link.PollSerialPorts();      // answer -> frame request
+    EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x78, 0xC3}));
+    rig.link.PollSerialPorts();      // frame -> the bus write
+    EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x00, 0x80 + 30, 0x81}));
+    EXPECT_TRUE(rig.link.writeQueue().empty());
+    auto &t = rig.reporter.traceLines;
+    auto dashes = std::find(t.begin(), t.end(), std::string(74, '-'));
+    ASSERT_NE(dashes, t.end());
+    ASSERT_NE(dashes + 1, t.end());
+    EXPECT_NE(dashes[1].find(" -  Zum Bus.   Com: 1, Bus: 0, Adr: 030, Daten: 10000001"), std::string::npos);
+    // The frame still shows the old byte: held back by the echo lock, traced with the image's value.
+    EXPECT_NE(t.back().find(" -  Vom Bus.   Com: 1, Bus: 0, Adr: 030, Daten: 10000001"), std::string::npos);
+    EXPECT_EQ(rig.link.image().get(0, 30), 0x81);
+}
+
+TEST(StationPass, EchoLockedDifferenceEndsThePassAndKeepsTheWrite)
+{
+    StationRig rig;
+    rig.link.queueWrite(BusWrite{0, 20, 0x0F, 6});
+    rig.clock.advance(100);
+    rig.station.silent = true;   // the station has not taken the write yet
+    rig.station.sx[20] = 0;
+    rig.station.sx[21] = 5;
+    rig.peer(1).toDesk.clear();   // the frame asked for earlier is replaced by this one
+    rig.peer(1).say(rig.station.frame());
+    rig.evaluator.changes.clear();
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.link.image().get(0, 20), 0x0F);
+    EXPECT_EQ(rig.link.image().get(0, 21), 0);    // the pass ended at address 20
+    EXPECT_TRUE(rig.evaluator.changes.empty());
+    EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x00, 0x80 + 20, 0x0F}));   // sent first
+}
+
+TEST(StationPass, RegistersAreNeverEchoLocked)
+{
+    StationRig rig;
+    rig.link.queueWrite(BusWrite{0, 104, 1, 0});
+    rig.link.PollSerialPorts();   // frame: register differs but is taken, and the write goes out
+    EXPECT_EQ(rig.link.image().get(0, 104), 0);
+    EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x00, 0x80 + 104, 1}));
+}
+
+TEST(StationPass, PcInterfaceWriteAtTheHeadDoesNotStallTheStation)
+{
+    StationRig rig;
+    rig.mapLine(2, 3, kRowStandard);
+    rig.link.OpenAllSerialPorts();
+    rig.link.PollSerialPorts();
+    rig.peer(1).take();
+    rig.link.queueWrite(BusWrite{2, 9, 1, 6});
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x78, 0xC3}));
+    rig.link.SendQueuedBusWrite();
+    EXPECT_TRUE(rig.link.writeQueue().empty());
+}
+
+TEST(StationPass, SilentStationIsReopenedAfter350ms)
+{
+    StationRig rig;
+    rig.station.silent = true;
+    rig.link.PollSerialPorts();   // nothing waiting after the request
+    rig.clock.advance(350);
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 1);
+    rig.clock.advance(1);
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 2);
+    EXPECT_EQ(rig.link.portState(1).state, PortNoAnswer);
+    rig.station.silent = false;
+    rig.station.sx[3] = 3;
+    rig.peer(1).say(rig.station.frame());
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.link.portState(1).state, PortAnswering);
+    EXPECT_EQ(rig.link.image().get(0, 3), 3);
+}
+
+TEST(StationPass, UnpluggedStationIsRetriedUntilItIsBack)
+{
+    StationRig rig;
+    rig.peer(1).writeFails = true;
+    rig.peer(1).toDesk.clear();
+    rig.peer(1).say(rig.station.frame());
+    rig.link.PollSerialPorts();   // frame read, the next request fails: device gone
+    EXPECT_EQ(rig.link.portState(1).state, PortOpenFailed);
+    EXPECT_FALSE(rig.peer(1).open);
+    rig.peer(1).writeFails = false;
+    rig.peer(1).openFails = true;
+    rig.clock.advance(999);
+    rig.link.PollSerialPorts();   // not due yet
+    rig.clock.advance(1);
+    rig.link.PollSerialPorts();   // tried: still gone
+    EXPECT_EQ(rig.link.portState(1).state, PortOpenFailed);
+    EXPECT_EQ(rig.peer(1).opens, 1);
+    rig.peer(1).openFails = false;
+    rig.peer(1).toDesk.clear();
+    rig.clock.advance(1000);
+    rig.station.sx[7] = 7;
+    rig.link.PollSerialPorts();   // reopened with the station start; its first frame is taken
+    EXPECT_EQ(rig.peer(1).opens, 2);
+    EXPECT_EQ(rig.link.portState(1).state, PortAnswering);
+    EXPECT_EQ(rig.link.image().get(0, 7), 7);
+}
+
+TEST(StationPass, GarbageAndCutFramesNeverBreakTheLink)
+{
+    StationRig rig;
+    std::mt19937 rng(7);
+    rig.station.silent = true;
+    for (int round = 0; round < 200; ++round) {
+        auto f = rig.station.frame();
+        int kind = int(rng() % 3);
+        if (kind == 0)
+            f.resize(rng() % f.size());                 // cut frame
+        else if (kind == 1)
+            for (auto &b : f)
+                b = uint8_t(rng());                     // random frame of the right size
+        else
+            f.resize(rng() % 600, uint8_t(rng()));      // random length
+        rig.peer(1).say(f);
+        rig.link.PollSerialPorts();
+        rig.clock.advance(int(rng() % 400));
+        if (rig.link.expectedAnswerLength() == 1 && !rig.peer(1).toDesk.empty())
+            rig.peer(1).toDesk.clear();
+    }
+    rig.station.silent = false;
+    rig.peer(1).toDesk.clear();
+    rig.clock.advance(400);
+    rig.link.PollSerialPorts();   // time-out: reopened and answering again
+    rig.station.sx[50] = 0x50;
+    for (int i = 0; i < 6; ++i)
+        rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.link.portState(1).state, PortAnswering);
+    EXPECT_EQ(rig.link.image().get(0, 50), 0x50);
+}
+
+TEST(StationPower, SwitchAsksForTheOppositeOfTheReportedPower)
+{
+    struct Case {
+        bool station;
+        bool reportedOn;
+        bool button;
+        int value;
+    };
+    const Case cases[] = {{true, true, false, 0}, {true, false, false, 128}, {false, false, false, 0},
+                          {false, false, true, 128}};
+    for (const auto &c : cases) {
+        StationRig rig(418, c.station);
+        rig.link.setStationPowerFlag(c.reportedOn);
+        rig.reporter.powerButton = c.button;
+        rig.link.SwitchStationPower(true);
+        SCOPED_TRACE(c.value + c.station * 1000);
+        auto q = rig.link.writeQueue().snapshot();
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_EQ(q[0].line, 0);
+        EXPECT_EQ(q[0].address, 127);
+        EXPECT_EQ(q[0].value, c.value);
+        EXPECT_EQ(q[0].originTag, 6);
+        EXPECT_EQ(rig.link.image().get(0, 127), c.value);
+        EXPECT_EQ(rig.link.lineLocks().get(0, 127), rig.clock.nowMs() + 200);
+        EXPECT_EQ(rig.reporter.powerButton, c.value == 128);
+        EXPECT_EQ(rig.reporter.logLines.back(), c.value ? "T130T220" : "T130T221");
+        EXPECT_EQ(rig.reporter.netMessages.back(), (std::vector<int>{'Z', c.value, c.value, 0, 0}));
+        EXPECT_NE(rig.reporter.traceLines.back().find(c.value ? " -  Klick --> ZE ein" : " -  Klick --> ZE aus"),
+                  std::string::npos);
+        EXPECT_TRUE(rig.evaluator.changes.empty() || !c.station);
+    }
+}
+
+TEST(StationPower, ReportedPowerFollowsTheStation)
+{
+    StationRig rig;
+    rig.link.setStationPowerFlag(false);
+    rig.link.SwitchStationPower(false);
+    rig.cycle();   // the write goes out and the station takes it
+    rig.station.sx[9] = 1;   // a change lets the frame report the power byte
+    rig.cycle();
+    EXPECT_TRUE(rig.link.stationPowerFlag());
+    EXPECT_EQ(rig.reporter.messages.back(), (std::pair<int, int>{0, 15}));
+    EXPECT_TRUE(rig.reporter.netMessages.empty());
+}
+
+TEST(RegisterHandshake, WritesAndWaitsInOrder)
+{
+    StationRig rig;
+    rig.station.clock = &rig.clock;
+    // The station confirms what is written to its registers.
+    rig.link.RunStationRegisterHandshake();
+    std::vector<std::vector<uint8_t>> writes;
+    for (auto &c : rig.station.commands)
+        if (c[0] == 0)
+            writes.push_back(c);
+    EXPECT_EQ(writes, (std::vector<std::vector<uint8_t>>{{0, 0x80 + 106, 32},
+                                                         {0, 0x80 + 104, 1},
+                                                         {0, 0x80 + 105, 1},
+                                                         {0, 0x80 + 106, 160},
+                                                         {0, 0x80 + 104, 0},
+                                                         {0, 0x80 + 105, 0},
+                                                         {0, 0x80 + 106, 0}}));
+}
+
+TEST(RegisterHandshake, GivesUpAfterOneSecondWhenNothingConfirms)
+{
+    LinkRig rig;
+    rig.mapLine(0, 2, kRowStandard);
+    rig.link.OpenAllSerialPorts();
+    int64_t start = rig.clock.nowMs();
+    rig.link.RunStationRegisterHandshake();
+    EXPECT_GE(rig.clock.nowMs() - start, 1000);
+    EXPECT_LT(rig.clock.nowMs() - start, 1100);
+    EXPECT_EQ(rig.link.writeQueue().size(), 3u);   // left for the worker's cycle
+    EXPECT_EQ(rig.link.image().get(0, 106), 0);     // no image update
+}
