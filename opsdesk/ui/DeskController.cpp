@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 
 #include <filesystem>
@@ -42,7 +43,8 @@ bool fileExistsNonEmpty(const std::string &path)
 
 DeskController::DeskController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
                                buslink::BusLink::PortFactory portFactory)
-    : m_folder(folder), m_options(options), m_core(std::make_unique<DeskCore>(clock, folder.path(), portFactory))
+    : m_folder(folder), m_options(options), m_core(std::make_unique<DeskCore>(clock, folder.path(), portFactory)),
+      m_diagram(std::make_unique<DeskDiagram>(*m_core))
 {
     m_core->setGui(&m_bridge);
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
@@ -75,6 +77,18 @@ common::ScreenRect DeskController::screen() const
 }
 
 bool DeskController::start()
+{
+    m_starting = true;
+    const bool ok = startSteps();
+    m_starting = false;
+    if (ok && m_quitRequested) {
+        ExitDesk(3);
+        return false;
+    }
+    return ok;
+}
+
+bool DeskController::startSteps()
 {
     DeskCore &core = *m_core;
     auto &gp = core.generalPrefs();
@@ -114,9 +128,10 @@ bool DeskController::start()
     connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
     common::ui::restoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
     SwitchLanguage(texts.currentLanguage(), true);
-    m_window->statusField(0)->setText(qs(texts.uiText(29)) + QStringLiteral(" 1 ") + qs(texts.uiText(30)) +
-                                      QStringLiteral(" 1"));
-    m_window->setDiagramWidget(new QLabel(m_window.get()));
+    m_window->setDiagramWidget(m_diagram->createView(m_window.get()));
+    connect(m_diagram.get(), &DeskDiagram::clicked, this, &DeskController::diagramClicked);
+    connect(m_diagram->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
+    connect(m_diagram->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
     for (const auto &line : startLog.lines())
         core.log().WriteOperationLog(line);
 
@@ -127,8 +142,8 @@ bool DeskController::start()
     m_layoutOpen = OpenLayoutFile(ask);
     if (versionWindow)
         versionWindow->close();
-    // 14. No diagram: the orderly shut-down at once.
-    if (!m_layoutOpen) {
+    // 14. No diagram (or a quit while choosing one): the orderly shut-down at once.
+    if (!m_layoutOpen || m_quitRequested) {
         ExitDesk(3);
         return false;
     }
@@ -187,6 +202,9 @@ bool DeskController::OpenLayoutFile(bool ask)
     core.layout() = std::move(fresh);
     for (const auto &line : readLog.lines())
         core.log().WriteOperationLog(line);
+    const common::ScreenRect rect = screen();
+    m_diagram->layoutLoaded(rect.width, rect.height);
+    showPageStatus();
     DeskPreferences::rememberRecent(core.deskPrefs().recentDiagrams, core.diagramPath);
     updateTitle();
     rebuildMenu();
@@ -215,6 +233,95 @@ void DeskController::fillRouteField()
     field->clear();
     for (const auto &[number, text] : diagram::routeSelectionEntries(m_core->layout()))
         field->addItem(qs(text), number);
+}
+
+void DeskController::showPageStatus()
+{
+    if (!m_window)
+        return;
+    auto &texts = m_core->texts();
+    m_window->statusField(0)->setText(qs(diagram::pageStatusText(texts.uiText(29), m_diagram->currentPage(),
+                                                                 texts.uiText(30), m_diagram->pages().PageCount())));
+}
+
+void DeskController::postLog(const std::string &text)
+{
+    if (!text.empty())
+        m_core->PostLogText(text);
+}
+
+void DeskController::diagramClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                    bool doubleClick)
+{
+    if (m_shutDown)
+        return;
+    DeskCore &core = *m_core;
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const auto hit = m_diagram->hitTest(x, y);
+    const auto &gp = core.generalPrefs();
+    const int64_t now = core.clock().nowMs();
+    auto post = [&](WorkerCommand c) {
+        c.shift = shift;
+        c.ctrl = ctrl;
+        core.post(c);
+    };
+
+    if (doubleClick) {
+        if (button == Qt::LeftButton && hit.kind == diagram::HitBlock)
+            openBlockRequest(hit.number);
+        return;
+    }
+    if (button == Qt::RightButton) {
+        if (hit.kind == diagram::HitBlock)
+            postLog(m_mouse.chooseLocoOfBlock(core.layout(), core.texts(), hit.number, now, gp.fsMausZeit));
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    switch (hit.kind) {
+    case diagram::HitBlock:
+        if (gp.fsMausStrg && !ctrl) {
+            showBlockInfo(hit.number);
+        } else {
+            auto outcome = m_mouse.blockClicked(core.layout(), core.texts(), hit.number, now, gp.fsMausZeit);
+            for (const auto &line : outcome.logLines)
+                postLog(line);
+            for (const auto &command : outcome.commands)
+                post(command);
+        }
+        break;
+    case diagram::HitTurnout:
+        post(WorkerCommand{cmd::ClickTurnout, hit.number, 2, 6});
+        break;
+    case diagram::HitSignal:
+        post(WorkerCommand{cmd::SignalClicked, hit.number, hit.part, x, y});
+        break;
+    case diagram::HitButton:
+        post(WorkerCommand{cmd::ButtonClicked, hit.number});
+        break;
+    case diagram::HitLed: {
+        WorkerCommand c{cmd::ToggleLed, hit.number};
+        c.a3 = 6;
+        post(c);
+        break;
+    }
+    case diagram::HitTurntableButton:
+        post(WorkerCommand{cmd::TurntableClicked, hit.number, hit.part});
+        break;
+    default:
+        break;
+    }
+}
+
+void DeskController::showBlockInfo(int block)
+{
+    m_core->post(WorkerCommand{cmd::ShowBlockInfo, block});
+}
+
+void DeskController::openBlockRequest(int block)
+{
+    Q_UNUSED(block);
 }
 
 void DeskController::updateTitle()
@@ -455,6 +562,14 @@ void DeskController::ExitDesk(int mode)
 void DeskController::endSession()
 {
     m_options.startHubMenu = false;
+    if (m_starting) {
+        // The start-up may be waiting in a message box or the file requester: close it,
+        // and the start-up ends in the orderly shut-down.
+        m_quitRequested = true;
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        return;
+    }
     ExitDesk(3);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "DeskActions.h"
+#include "DeskDiagram.h"
 #include "DeskMainWindow.h"
 #include "GuiBridge.h"
 #include "opsdesk/DeskCore.h"
+#include "opsdesk/RouteByMouse.h"
 #include "platform/DataFolder.h"
 
 #include <QCheckBox>
@@ -40,6 +42,10 @@ public:
     DeskActions &actions() { return m_actions; }
     QListWidget *logWindow() const { return m_logWindow; }
     QDialog *exitDialog() const { return m_exitDialog; }
+    DeskDiagram &diagram() { return *m_diagram; }
+
+    // A click on the diagram (surface pixels) with the modifiers held at the click.
+    void diagramClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick);
 
     // Menu, toolbar and shortcut commands by id.
     void HandleMenuCommand(int id);
@@ -60,11 +66,16 @@ Q_SIGNALS:
     void finished();
 
 private:
+    bool startSteps();
     void applyDeskMessage(int value, int code);
     void showLogLine(const QString &line, bool toWindow);
     void toggleLogWindow();
     void closeLogWindow();
     void updateTitle();
+    void showPageStatus();
+    void showBlockInfo(int block);
+    void openBlockRequest(int block);
+    void postLog(const std::string &text);
     void rebuildMenu();
     void fillRouteField();
     QString requestDiagramFile();
@@ -73,6 +84,8 @@ private:
     platform::DataFolder m_folder;
     Options m_options;
     std::unique_ptr<DeskCore> m_core;
+    std::unique_ptr<DeskDiagram> m_diagram;
+    RouteByMouse m_mouse;
     GuiBridge m_bridge;
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;
@@ -83,6 +96,8 @@ private:
     QTimer m_backlogTimer;
     bool m_layoutOpen = false;
     bool m_shutDown = false;
+    bool m_starting = false;
+    bool m_quitRequested = false;  // a quit arrived while the start-up was still running
     bool m_timetableChanged = false;
     bool m_timetableRunning = false;
 };

@@ -11,7 +11,7 @@ namespace opsdesk {
 struct WorkerCommand {
     int32_t code = 0;
     int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0;
-    std::string s1, s2;
+    std::string s1{}, s2{};
     bool shift = false;
     bool ctrl = false;
 };
@@ -34,6 +34,11 @@ constexpr int32_t RequestRoute = 22;
 constexpr int32_t OpenTrace = 40;
 constexpr int32_t CloseTrace = 41;
 constexpr int32_t RegisterHandshake = 57;
+// Clicks whose handling reads the layout state run in the worker, which owns it.
+constexpr int32_t ButtonClicked = 1002;
+constexpr int32_t SignalClicked = 1004;
+constexpr int32_t ShowBlockInfo = 1006;
+constexpr int32_t TurntableClicked = 1023;
 } // namespace cmd
 
 } // namespace opsdesk

@@ -1,0 +1,310 @@
+#include "opsdesk/BlockInfo.h"
+
+#include "common/Val.h"
+
+#include <algorithm>
+
+namespace opsdesk {
+
+namespace {
+
+// The block record of a number in 1..BlockCount, or nullptr.
+diagram::Block *blockAt(diagram::Layout &layout, int block)
+{
+    if (block < 1 || block > diagram::BlockCount || size_t(block) >= layout.blocks.size())
+        return nullptr;
+    return &layout.blocks[size_t(block)];
+}
+
+const diagram::Block *blockAt(const diagram::Layout &layout, int block)
+{
+    return blockAt(const_cast<diagram::Layout &>(layout), block);
+}
+
+// The object log hears of a block only when it follows that block.
+void logBlockEvent(BlockRequestHost &host, int block, const std::string &text)
+{
+    if (host.objectLogWatchesBlock(block))
+        host.LogObjectEvent("Block " + zeroPadded(block, 3) + " -> " + text);
+}
+
+const std::string &textOrEmpty(const common::LanguageTexts &texts, int number)
+{
+    static const std::string empty;
+    return number > 0 ? texts.uiText(number) : empty;
+}
+
+} // namespace
+
+bool LocoNameList::CheckLocoInList(const std::string &name) const
+{
+    const auto names = locoNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+int blockStateTextNumber(int state)
+{
+    static constexpr int numbers[] = {395, 394, 396, 397, 398, 399};
+    return state >= 0 && state <= 5 ? numbers[state] : 0;
+}
+
+int blockInfoStateTextNumber(int state)
+{
+    return state >= 0 && state <= 5 ? 591 + state : 0;
+}
+
+std::string zeroPadded(int value, int width)
+{
+    std::string digits = std::to_string(value);
+    if (value < 0 || int(digits.size()) >= width)
+        return digits;
+    return std::string(size_t(width) - digits.size(), '0') + digits;
+}
+
+std::string BlockInfoLine(const diagram::Layout &layout, int block, const common::LanguageTexts &texts,
+                          const common::GeneralPreferences &prefs)
+{
+    const diagram::Block *b = blockAt(layout, block);
+    if (!b)
+        return {};
+    const int line = b->busLine;
+    const int comPort = line >= 0 && line < common::kBusLineCount ? prefs.busLineMap[size_t(line)].comPort : 0;
+
+    std::string text = " " + texts.uiText(202) + " " + zeroPadded(block, 3);
+    if (!b->shortName.empty())
+        text += "/" + b->shortName;
+    text += ", " + texts.uiText(219) + " " + std::to_string(line);
+    text += " (" + texts.uiText(451) + " " + std::to_string(comPort);
+    text += "), " + texts.uiText(211) + ": " + zeroPadded(b->address, 3);
+    text += ", " + texts.uiText(212) + " " + std::to_string(int(b->bit));
+    if (b->route > 0)
+        text += "," + texts.uiText(597) + std::to_string(b->route);
+    text += ",  " + textOrEmpty(texts, blockInfoStateTextNumber(b->state));
+    if (b->state >= 2 && b->state <= 5)
+        text += ": " + b->requestLoco;
+    return text;
+}
+
+int FindBlockByShortName(const diagram::Layout &layout, const std::string &shortName)
+{
+    if (shortName.empty())
+        return 0;
+    const int last = std::min<int>(diagram::BlockCount, int(layout.blocks.size()) - 1);
+    for (int n = 1; n <= last; ++n)
+        if (layout.blocks[size_t(n)].shortName == shortName)
+            return n;
+    return 0;
+}
+
+bool RequestBlockManually(diagram::Layout &layout, int block, const std::string &loco, bool notify,
+                          bool occupiedAllowed, BlockRequestHost &host)
+{
+    diagram::Block *b = blockAt(layout, block);
+    if (!b || loco.empty())
+        return false;
+
+    std::string logText;
+    BlockColour colour;
+    if (b->state == 0) {
+        b->state = 2;
+        logText = "von Lok " + loco + " (war frei - über manuelle Anforderung)";
+        colour = BlockColour::Requested;
+    } else if (b->state == 1 && occupiedAllowed) {
+        b->state = 3;
+        logText = "von Lok " + loco + " (war belegt - über manuelle Anforderung)";
+        colour = BlockColour::Occupied;
+    } else {
+        return false;
+    }
+
+    b->requestLoco = loco;
+    host.drawBlock(block, colour);
+    if (notify)
+        host.SendNetTextMessage(block, b->state, loco);
+    logBlockEvent(host, block, logText);
+    return true;
+}
+
+void ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, BlockRequestHost &host)
+{
+    diagram::Block *b = blockAt(layout, block);
+    if (!b)
+        return;
+
+    std::string logText = "Freigabe (über manuelle Anforderung)";
+    // A block in none of the requested states keeps its state and is redrawn in the
+    // colour that state gives.
+    BlockColour colour = BlockColour::ByState;
+    if (b->state == 3) {
+        b->occupantLoco = b->requestLoco;
+        logText += "    ist belegt";
+        b->state = 1;
+        colour = BlockColour::Occupied;
+    } else if (b->state == 2) {
+        b->state = 0;
+        colour = BlockColour::Free;
+        logText += "    ist frei";
+    }
+
+    b->requestLoco.clear();
+    host.drawBlock(block, colour);
+    if (notify)
+        host.SendNetTextMessage(block, b->state, std::string());
+    logBlockEvent(host, block, logText);
+}
+
+void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host)
+{
+    const int last = std::min<int>(diagram::BlockCount, int(layout.blocks.size()) - 1);
+    for (int n = 1; n <= last; ++n) {
+        diagram::Block &b = layout.blocks[size_t(n)];
+        if (b.state == 2) {
+            b.state = 0;
+            b.requestLoco.clear();
+            host.drawBlock(n, BlockColour::Free);
+        } else if (b.state == 3) {
+            b.occupantLoco = b.requestLoco;
+            b.requestLoco.clear();
+            b.state = 1;
+            host.drawBlock(n, BlockColour::Occupied);
+        }
+    }
+}
+
+BlockRequestResult HandleBlockRequestWindow(diagram::Layout &layout, int mode, const BlockRequestInput &input,
+                                            const LocoNameList &locos, const common::LanguageTexts &texts,
+                                            BlockRequestHost &host)
+{
+    BlockRequestResult result;
+    if (mode != kBlockRequestButton && mode != kBlockReleaseButton)
+        return result;
+
+    auto refuse = [&](std::string text, int focus) {
+        result.refused = true;
+        result.title = texts.uiText(240);
+        result.text = std::move(text);
+        result.focusGadget = focus;
+        return result;
+    };
+
+    // A valid number decides; otherwise the short name.
+    int block = 0;
+    if (const diagram::Block *b = blockAt(layout, input.number)) {
+        if (b->segmentCount <= 0)
+            return refuse(texts.uiText(202) + " " + std::to_string(input.number) + "  " + texts.uiText(241),
+                          kBlockNumberGadget);
+        block = input.number;
+    } else {
+        if (input.shortName.empty())
+            return refuse(texts.uiText(242), kBlockNumberGadget);
+        block = FindBlockByShortName(layout, input.shortName);
+        if (block == 0)
+            return refuse(texts.uiText(202) + " " + input.shortName + "  " + texts.uiText(241),
+                          kBlockShortNameGadget);
+    }
+    result.block = block;
+
+    if (mode == kBlockRequestButton) {
+        if (input.loco.empty())
+            return refuse(texts.uiText(243), kBlockLocoGadget);
+        if (!locos.CheckLocoInList(input.loco))
+            return refuse(texts.uiText(233) + ":  " + input.loco + "   " + texts.uiText(241), kBlockLocoGadget);
+        result.changed = RequestBlockManually(layout, block, input.loco, true, input.occupiedAllowed, host);
+    } else {
+        ReleaseBlockManually(layout, block, true, host);
+    }
+    return result;
+}
+
+std::optional<BlockRequestState> blockRequestState(const diagram::Layout &layout, int block)
+{
+    const diagram::Block *b = blockAt(layout, block);
+    if (!b)
+        return std::nullopt;
+    return BlockRequestState{b->state, b->requestLoco, b->route};
+}
+
+// ---- Block list
+
+std::optional<BlockListColumns> BlockListRowTexts(const diagram::Layout &layout, int section,
+                                                  const std::string &loco, int decoderAddress)
+{
+    const diagram::Block *b = blockAt(layout, section);
+    if (!b)
+        return std::nullopt;
+    BlockListColumns columns;
+    columns[0] = " " + zeroPadded(section, 3);
+    if (!b->shortName.empty())
+        columns[0] += "\\" + b->shortName;
+    columns[1] = "   " + std::to_string(int(b->busLine)) + ":" + zeroPadded(b->address, 3) + ":" +
+                 std::to_string(int(b->bit));
+    columns[2] = b->detectedDirection ? "  >     " : "  <     ";
+    if (decoderAddress > 0)
+        columns[2] += " " + zeroPadded(decoderAddress, 2) + "   ";
+    columns[2] += loco;
+    return columns;
+}
+
+std::vector<BlockListEntry> FillBlockList(const diagram::Layout &layout)
+{
+    std::vector<BlockListEntry> entries;
+    const int last = std::min<int>(diagram::BlockCount, int(layout.blocks.size()) - 1);
+    for (int n = 1; n <= last; ++n) {
+        const diagram::Block &b = layout.blocks[size_t(n)];
+        if (b.detectionPhase != 2)
+            continue;
+        if (auto columns = BlockListRowTexts(layout, n, b.detectedLoco, b.detectedAddress))
+            entries.push_back({n, *columns});
+    }
+    return entries;
+}
+
+void BlockListRows::clear()
+{
+    for (auto &row : m_rows)
+        row = BlockListColumns{};
+}
+
+int BlockListRows::rowNumber(int index) const
+{
+    if (index < 0 || index >= kRowCount)
+        return 0;
+    return int(common::Val(std::string_view(m_rows[size_t(index)][0]).substr(0, 4)));
+}
+
+int BlockListRows::findRow(int section) const
+{
+    for (int r = 0; r < kRowCount; ++r)
+        if (rowNumber(r) == section)
+            return r;
+    return -1;
+}
+
+int BlockListRows::firstEmptyRow() const
+{
+    return findRow(0);
+}
+
+int BlockListRows::UpdateBlockListRow(int section, const BlockListColumns &columns, int mode)
+{
+    // Section 0 would name the empty rows.
+    if (section < 1 || section > diagram::BlockCount)
+        return -1;
+    const int own = findRow(section);
+    if (mode == kBlockListAdd) {
+        const int empty = firstEmptyRow();
+        if (own >= 0 || empty < 0)
+            return -1;
+        m_rows[size_t(empty)] = columns;
+        return empty;
+    }
+    if (mode == kBlockListRemove) {
+        if (own < 0)
+            return -1;
+        m_rows[size_t(own)] = BlockListColumns{};
+        return own;
+    }
+    return -1;
+}
+
+} // namespace opsdesk

@@ -1,0 +1,65 @@
+#include "DeskDiagram.h"
+
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QPointer>
+#include <QScrollBar>
+
+namespace opsdesk {
+
+DeskDiagram::DeskDiagram(DeskCore &core)
+    : m_core(core), m_bus(core.link().image()), m_drawing(core.layout(), m_surface, m_bus, m_metrics)
+{
+    m_core.setDeferredDrawer(this);
+}
+
+diagram::ui::DiagramView *DeskDiagram::createView(QWidget *parent)
+{
+    m_view = new diagram::ui::DiagramView(m_surface, m_pages, parent);
+    QPointer<diagram::ui::DiagramView> view = m_view;
+    // Redraws may come from the worker; the view repaints on the GUI thread.
+    m_surface.setChangedCallback([view] {
+        if (view)
+            view->surfaceChanged();
+    });
+    connect(m_view, &diagram::ui::DiagramView::clicked, this, &DeskDiagram::clicked);
+    return m_view;
+}
+
+void DeskDiagram::layoutLoaded(int screenWidth, int screenHeight)
+{
+    auto &gp = m_core.generalPrefs();
+    m_pages.BuildPageFormatTable(screenWidth, screenHeight, diagram::DeskPageFormat);
+    const auto &format = m_pages.current();
+    auto style = diagram::ui::DiagramStyle::fromPreferences(gp);
+    m_drawing.setStyle(style);
+    m_surface.create(format.width, format.height, diagram::ui::colourRef(style.colour(diagram::ui::Hintergrund)));
+    m_grid.BuildHitGrid(m_core.layout(), format.width, format.height, style.buttonSize);
+    m_drawing.setHitGrid(&m_grid);
+    if (m_view)
+        m_view->surfaceResized();
+    redrawAll();
+}
+
+void DeskDiagram::redrawAll()
+{
+    m_drawing.ClearAndRedrawDiagram();
+    if (m_view)
+        m_view->surfaceChanged();
+}
+
+int DeskDiagram::currentPage() const
+{
+    if (!m_view)
+        return 1;
+    const int x = m_view->horizontalScrollBar()->value();
+    const int y = m_view->verticalScrollBar()->value();
+    const auto &origins = m_pages.pageOrigins();
+    int best = 1;
+    for (size_t i = 0; i < origins.size(); ++i)
+        if (origins[i].x <= x && origins[i].y <= y)
+            best = int(i) + 1;
+    return best;
+}
+
+} // namespace opsdesk

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "diagram/HitGrid.h"
+#include "diagram/PageFormat.h"
+#include "diagram/ui/DiagramDrawing.h"
+#include "diagram/ui/DiagramFonts.h"
+#include "diagram/ui/DiagramSurface.h"
+#include "diagram/ui/DiagramView.h"
+#include "opsdesk/DeskCore.h"
+
+#include <QObject>
+
+namespace opsdesk {
+
+// The bus image as the drawing reads it (the image's bytes are atomic).
+class LinkBusValues final : public diagram::BusValues {
+public:
+    explicit LinkBusValues(const buslink::BusImage &image) : m_image(image) {}
+    int busValue(int line, int address) const override { return m_image.get(line, address); }
+
+private:
+    const buslink::BusImage &m_image;
+};
+
+// The desk's track diagram: the shared surface, its page formats, the hit grid, the
+// drawing routines and the scrolling view in the main window. Full redraws run on the
+// GUI thread while the worker is stopped or between its drawing blocks; the worker
+// draws the deferred drawings through this object.
+class DeskDiagram : public QObject, public DeferredDrawer {
+    Q_OBJECT
+public:
+    explicit DeskDiagram(DeskCore &core);
+
+    // The view for the main window (made once, owned by the window afterwards).
+    diagram::ui::DiagramView *createView(QWidget *parent);
+    diagram::ui::DiagramView *view() const { return m_view; }
+
+    // Rebuilds the surface, the hit grid and the picture for the layout now loaded.
+    void layoutLoaded(int screenWidth, int screenHeight);
+    // Clears and redraws everything (GUI thread).
+    void redrawAll();
+
+    diagram::ui::DiagramSurface &surface() { return m_surface; }
+    diagram::PageFormatTable &pages() { return m_pages; }
+    diagram::HitGrid &hitGrid() { return m_grid; }
+    diagram::ui::DiagramDrawing &drawing() { return m_drawing; }
+    diagram::HitResult hitTest(int x, int y) const { return m_grid.HitTestDiagram(m_core.layout(), x, y); }
+
+    // The page whose area holds the view's top-left corner (1-based).
+    int currentPage() const;
+
+    // ---- DeferredDrawer (worker thread)
+    bool drawOneDeferred() override { return m_drawing.DrawOneDeferred(); }
+
+Q_SIGNALS:
+    // A click on the diagram in surface pixels, with the modifiers at the click.
+    void clicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick);
+
+private:
+    DeskCore &m_core;
+    diagram::ui::DiagramSurface m_surface;
+    diagram::PageFormatTable m_pages;
+    diagram::HitGrid m_grid;
+    diagram::ui::QtTextMetrics m_metrics;
+    LinkBusValues m_bus;
+    diagram::ui::DiagramDrawing m_drawing;
+    diagram::ui::DiagramView *m_view = nullptr;
+};
+
+} // namespace opsdesk
