@@ -71,4 +71,25 @@ std::string pageMenuText(const std::string &text29, int page)
     return text29 + " " + digits;
 }
 
+std::vector<StatusMenu> BuildStatusBarMenus(const std::function<std::string(int)> &uiText, int pageCount,
+                                            bool serverRunning, const std::string &hostName, int serverPort)
+{
+    std::vector<StatusMenu> menus;
+    StatusMenu pages{366, {}};
+    for (int page = 1; page <= pageCount; ++page)
+        pages.items.push_back({366 + page, pageMenuText(uiText(29), page)});
+    menus.push_back(std::move(pages));
+    const std::string server = serverRunning
+                                   ? uiText(560) + hostName + uiText(561) + std::to_string(serverPort)
+                                   : uiText(562);
+    menus.push_back({393, {{394, server}}});
+    StatusMenu five{397, {}};
+    for (int k = 0; k < 5; ++k)
+        five.items.push_back({398 + k, uiText(566 + k)});
+    menus.push_back(std::move(five));
+    menus.push_back({395, {{396, uiText(571)}}});
+    menus.push_back({404, {{405, uiText(572)}}});
+    return menus;
+}
+
 } // namespace diagram

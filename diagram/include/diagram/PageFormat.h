@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,5 +70,18 @@ private:
 std::string pageStatusText(const std::string &text29, int page, const std::string &text30, int pageCount);
 // The page pop-up menu's item text: text29 + " " + the page in two digits.
 std::string pageMenuText(const std::string &text29, int page);
+
+// The pop-up menus over the status bar, by menu number with their items: 366 the pages,
+// 393 the network server, 397, 395 and 404. uiText gives a UI text by number.
+struct StatusMenuItem {
+    int item = 0;
+    std::string text;
+};
+struct StatusMenu {
+    int menu = 0;
+    std::vector<StatusMenuItem> items;
+};
+std::vector<StatusMenu> BuildStatusBarMenus(const std::function<std::string(int)> &uiText, int pageCount,
+                                            bool serverRunning, const std::string &hostName, int serverPort);
 
 } // namespace diagram

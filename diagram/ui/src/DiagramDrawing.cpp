@@ -38,10 +38,10 @@ bool blank(const std::string &s) { return s.find_first_not_of(' ') == std::strin
 // holds it, else a block of its own.
 class DiagramDrawing::Handle {
 public:
-    Handle(DiagramSurface &surface, QPainter *fullRedraw) : m_surface(surface)
+    Handle(DiagramSurface &surface, const std::atomic<QPainter *> &fullRedraw) : m_surface(surface)
     {
-        if (surface.heldByThisThread() && fullRedraw) {
-            m_painter = fullRedraw;
+        if (surface.heldByThisThread()) {
+            m_painter = fullRedraw.load();
             return;
         }
         m_access = surface.tryOpen();
@@ -59,6 +59,8 @@ public:
     }
     explicit operator bool() const { return m_painter != nullptr; }
     QPainter &painter() { return *m_painter; }
+    // The block was opened here rather than by a full redraw of this thread.
+    bool own() const { return m_own; }
 
 private:
     DiagramSurface &m_surface;
@@ -137,7 +139,7 @@ void DiagramDrawing::redraw(bool adjustStates, bool crossings)
         // gives the same picture.
         drawSeparatorMarks(p);
         for (const DisplayPart &part : m_layout.displayParts)
-            drawTextDisplayPart(p, part);
+            drawTextDisplayPart(p, part, true);
         drawDiagramTexts(p);
         if (crossings)
             drawAllCrossings(p);
@@ -163,7 +165,7 @@ void DiagramDrawing::DrawBlock(int block, int32_t colour, int alone)
             m_surface.deferred().append({DeferBlock, int16_t(block), colour, 1, 0});
             return;
         }
-        drawBlockOn(h.painter(), block, colour, alone != 0 || !m_surface.heldByThisThread() || !m_handle, true);
+        drawBlockOn(h.painter(), block, colour, alone != 0 || h.own(), true);
     }
     if (m_blockDrawn)
         m_blockDrawn(block);
@@ -737,13 +739,17 @@ void DiagramDrawing::drawAllTurntables(QPainter &p)
 
 // ---- texts, displays, graphics ----
 
-void DiagramDrawing::drawTextDisplayPart(QPainter &p, const DisplayPart &part)
+void DiagramDrawing::drawTextDisplayPart(QPainter &p, const DisplayPart &part, bool frame)
 {
     const int n = part.display;
     if (n < 1 || n >= TextDisplayEntries)
         return;
     const TextDisplay &d = m_layout.displays[size_t(n)];
     const int x = part.x, y = part.y, w = part.width, h = part.height;
+    if (!frame) {
+        fillBox(p, x, y, w, h, 0);
+        return;
+    }
     fillBox(p, x, y, w, h, part.boxColour);
     DrawLine(p, x, y, x + w, y, 1, 0x808080);
     DrawLine(p, x, y, x, y + h, 1, 0x808080);
@@ -753,33 +759,54 @@ void DiagramDrawing::drawTextDisplayPart(QPainter &p, const DisplayPart &part)
     DrawLine(p, x + w + 1, y + h + 1, x + w + 1, y - 1, 1, 0xF0F0F0);
     DrawLine(p, x - 1, y - 1, x + w, y - 1, 1, 0xA0A0A0);
     DrawLine(p, x - 1, y - 1, x - 1, y + h, 1, 0xA0A0A0);
-    DrawFittedText(p, x, y, qs(d.text2), part.textColour, part.boxColour, m_metrics);
+    ui::DrawFittedText(p, x, y, qs(d.text2), part.textColour, part.boxColour, m_metrics);
     if (part.textX > 0 && part.textY > 0) {
         const QString label = d.text1.empty() ? QString::number(n) : qs(d.text1);
         textAt(p, part.textX + 1, part.textY + 1, label, deskFont(4), part.labelColour);
     }
 }
 
-void DiagramDrawing::DrawTextDisplayAlone(int display)
+// Text drawings wait for the surface instead of queuing: the deferred list carries no
+// text. Inside a full redraw of this thread they draw through its painter.
+template <typename Draw>
+void DiagramDrawing::withSurface(Draw &&draw)
+{
+    if (m_surface.heldByThisThread()) {
+        if (QPainter *p = m_handle.load())
+            draw(*p);
+        return;
+    }
+    {
+        DiagramSurface::Access access = m_surface.open();
+        if (!access)
+            return;
+        draw(access.painter());
+    }
+    m_surface.notifyChanged();
+}
+
+void DiagramDrawing::DrawTextDisplayAlone(int display, int frame)
 {
     if (display < 1 || display >= TextDisplayEntries)
         return;
-    // Text routines wait for the surface instead of queuing: the list carries no text.
-    DiagramSurface::Access access;
-    QPainter *p = (m_surface.heldByThisThread() && m_handle) ? m_handle : nullptr;
-    if (!p) {
-        access = m_surface.open();
-        if (!access)
-            return;
-        p = &access.painter();
-    }
-    for (const DisplayPart &part : m_layout.displayParts)
-        if (part.display == display)
-            drawTextDisplayPart(*p, part);
-    if (access) {
-        access = DiagramSurface::Access();
-        m_surface.notifyChanged();
-    }
+    withSurface([&](QPainter &p) {
+        for (const DisplayPart &part : m_layout.displayParts)
+            if (part.display == display)
+                drawTextDisplayPart(p, part, frame != 0);
+    });
+}
+
+void DiagramDrawing::DrawFittedText(int, int x, int y, const std::string &text, int32_t textColour,
+                                    int32_t background)
+{
+    if (text.empty())
+        return;
+    withSurface([&](QPainter &p) { ui::DrawFittedText(p, x, y, qs(text), textColour, background, m_metrics); });
+}
+
+void DiagramDrawing::DrawTimerText(int alone, int x, int y, const std::string &text, int32_t textColour)
+{
+    DrawFittedText(alone, x, y, text, textColour, m_style.colour(Hintergrund));
 }
 
 void DiagramDrawing::drawDiagramTexts(QPainter &p)

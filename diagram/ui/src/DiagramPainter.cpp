@@ -462,14 +462,14 @@ void DrawFreeGraphic(QPainter &p, int x, int y, int w, int h, int lineWidth, int
     case 1:
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(c, 1));
-        for (int i = 0; i < std::max(1, lineWidth); ++i)
+        for (int i = 0; i < lineWidth; ++i)
             if (w - 2 * i > 0 && h - 2 * i > 0)
                 p.drawRect(x + i, y + i, w - 2 * i - 1, h - 2 * i - 1);
         break;
     case 2:
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(c, 1));
-        for (int i = 0; i < std::max(1, lineWidth); ++i)
+        for (int i = 0; i < lineWidth; ++i)
             if (w - i > 0)
                 p.drawEllipse(QPoint(x, y), w - i, w - i);
         break;
@@ -543,8 +543,7 @@ void DrawFittedText(QPainter &p, int x, int y, const QString &text, int32_t text
         return;
     const QString t = fitDisplayText(text, metrics);
     const QFont f = deskFont(4);
-    const QFontMetrics fm(f);
-    fillBox(p, x + 1, y + 1, fm.horizontalAdvance(t), fm.height(), background);
+    fillBox(p, x + 1, y + 1, metrics.width(f, t), QFontMetrics(f).height(), background);
     textAt(p, x + 1, y + 1, t, f, textColour);
 }
 

@@ -1,6 +1,7 @@
 #include "diagram/ui/DiagramView.h"
 
 #include <QMetaObject>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -56,7 +57,24 @@ bool DiagramView::scrollToPage(int page)
     if (!m_pages.ScrollToPage(page))
         return false;
     applyScroll();
+    Q_EMIT pageShown(page, m_pages.PageCount());
     return true;
+}
+
+void DiagramView::keyPressEvent(QKeyEvent *event)
+{
+    int key = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: key = KeyLeft; break;
+    case Qt::Key_Up: key = KeyUp; break;
+    case Qt::Key_Right: key = KeyRight; break;
+    case Qt::Key_Down: key = KeyDown; break;
+    default:
+        QScrollArea::keyPressEvent(event);
+        return;
+    }
+    scrollByKey(key, (event->modifiers() & Qt::ControlModifier) ? 20 : 5);
+    event->accept();
 }
 
 bool DiagramView::scrollByKey(int key, int step)

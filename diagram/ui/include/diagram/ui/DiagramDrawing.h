@@ -7,6 +7,7 @@
 #include "diagram/ui/DiagramFonts.h"
 #include "diagram/ui/DiagramSurface.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,8 +76,15 @@ public:
     void DrawLed(int led, int alone);
     void UpdateLedImage(int led);
     void DrawTurntableState(int turntable, int value, int alone, int32_t colour);
-    // Redraws every box of a text display with its current text.
-    void DrawTextDisplayAlone(int display);
+    // Redraws every box of a text display with its current text; with frame 0 each box
+    // is only filled black.
+    void DrawTextDisplayAlone(int display, int frame = 1);
+    // A text fitted to a display's 65-pixel field, drawn opaque at (x + 1, y + 1); an
+    // empty text draws nothing. Inside a full redraw of the calling thread it draws
+    // there, else it opens the surface itself (waiting for the other thread), whatever alone says.
+    void DrawFittedText(int alone, int x, int y, const std::string &text, int32_t textColour, int32_t background);
+    // The same for a timer text, on the background colour.
+    void DrawTimerText(int alone, int x, int y, const std::string &text, int32_t textColour);
 
     // Takes the first queued redraw and draws it; false when the list was empty.
     bool DrawOneDeferred();
@@ -106,8 +114,10 @@ private:
     void drawAllLeds(QPainter &p);
     void drawAllCrossings(QPainter &p);
     void drawAllTurntables(QPainter &p);
-    void drawTextDisplayPart(QPainter &p, const DisplayPart &part);
+    void drawTextDisplayPart(QPainter &p, const DisplayPart &part, bool frame);
     void drawDiagramTexts(QPainter &p);
+    template <typename Draw>
+    void withSurface(Draw &&draw);
     void drawFreeGraphics(QPainter &p);
 
     Layout &m_layout;
@@ -116,7 +126,9 @@ private:
     const TextMetrics &m_metrics;
     DiagramStyle m_style;
     const HitGrid *m_grid = nullptr;
-    QPainter *m_handle = nullptr; // the painter of the full redraw in progress
+    // The painter of the full redraw in progress; read by the other thread to learn
+    // that it does not hold the surface.
+    std::atomic<QPainter *> m_handle{nullptr};
     std::function<void(int, int, int)> m_turntableQuery;
     std::function<std::optional<LocoInfo>(const std::string &)> m_locoLookup;
     std::function<void(int)> m_blockDrawn;

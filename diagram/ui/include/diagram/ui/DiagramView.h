@@ -35,9 +35,13 @@ public:
     DiagramView(DiagramSurface &surface, PageFormatTable &pages, QWidget *parent = nullptr);
 
     DiagramCanvas *canvas() const { return m_canvas; }
-    // Scrolls to page 1..PageCount; false (nothing changed) for other pages.
+    // Scrolls to page 1..PageCount (horizontal position first, then vertical) and
+    // reports the page through pageShown; false (nothing changed) for other pages.
     bool scrollToPage(int page);
-    // Arrow key codes 37..40 with a step in pixels.
+    // Arrow key codes 37..40 with a step in pixels, from the position last set here
+    // (not from where the scroll bars were dragged). The view's own arrow keys come
+    // here with step 5, with Ctrl held 20; key events reach it only while its window
+    // is the active one.
     bool scrollByKey(int key, int step);
     // Resizes the canvas after the surface was made anew.
     void surfaceResized();
@@ -46,6 +50,11 @@ public:
 
 Q_SIGNALS:
     void clicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick);
+    // A page was chosen; the status bar shows its text (pageStatusText).
+    void pageShown(int page, int pageCount);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyScroll();
