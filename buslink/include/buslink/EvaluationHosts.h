@@ -1,0 +1,154 @@
+#pragma once
+
+#include "buslink/BusTables.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the evaluation of bus changes needs from its neighbours: the bus itself, the diagram
+// surface, the desk shell, the loco control and the switching code. Every method has a
+// harmless default so a program or a test implements only what it has.
+namespace buslink {
+
+class BusLink;
+
+// The bus image and the write queue as the evaluation sees them.
+class BusAccess {
+public:
+    virtual ~BusAccess() = default;
+    virtual int imageValue(int line, int address) const = 0;
+    virtual void setImageValue(int line, int address, int value) = 0;
+    // Appends the write, stores its value in the image and locks the byte for 200 ms.
+    virtual void queueWrite(const BusWrite &write) = 0;
+    virtual void pushBusChange(int line, int address, int value) = 0;
+    // A loco byte of line 0 (origin 11), with the throttle display and running time.
+    virtual void writeLocoByte(int address, int value) = 0;
+};
+
+// The bus link's own tables.
+class BusLinkAccess final : public BusAccess {
+public:
+    explicit BusLinkAccess(BusLink &link) : m_link(link) {}
+    int imageValue(int line, int address) const override;
+    void setImageValue(int line, int address, int value) override;
+    void queueWrite(const BusWrite &write) override;
+    void pushBusChange(int line, int address, int value) override;
+    void writeLocoByte(int address, int value) override;
+
+private:
+    BusLink &m_link;
+};
+
+// Colour indexes of the block colours in the diagram colour table.
+enum BlockColour : int { BlockFrei = 1, BlockAngef = 2, BlockBel = 3 };
+
+// Single-object redraws. The desk implements them on its surface, deferring a drawing when
+// the surface is busy.
+class ObjectDrawer {
+public:
+    virtual ~ObjectDrawer() = default;
+    virtual void drawBlock(int block, int colour, int flag) {}
+    virtual void drawTurnout(int turnout) {}
+    virtual void drawSignal(int signal, int flag) {}
+    virtual void drawButton(int button, int flag) {}
+    virtual void updateLedImage(int led) {}
+    // The turntable's position box: a position 0..47 or one of the box's special values.
+    virtual void drawTurntable(int turntable, int showValue, uint32_t colour) {}
+    virtual void drawBlockLocoMarker(int block, int label, int locoByte) {}
+    virtual void refreshDiagram() {}
+};
+
+// The shell's services: logs, the object log, the trace file, the network, the key state,
+// the monitor windows.
+class DeskServices {
+public:
+    virtual ~DeskServices() = default;
+    virtual void writeOperationLog(const std::string &text) {}
+    // Whether the object log follows this object ("Block", "Weiche", "Signal", "Taster", "LED").
+    virtual bool objectLogFollows(const std::string &kindWord, int number) const { return false; }
+    virtual void logObjectEvent(const std::string &text) {}
+    virtual bool traceOn() const { return false; }
+    virtual void appendTrace(const std::string &line) {}
+    virtual std::string timeOfDay() const { return localTimeOfDay(); }
+    virtual void sendNetStateMessage(int type, int byte1, int byte2, int value1, int value2) {}
+    virtual bool isCtrlKeyDown() const { return false; }
+    // A check box of the SX monitor window; ignored when the gadget does not exist.
+    virtual void setMonitorCheckBox(int gadget, bool checked) {}
+    virtual void updateBlockListRow(int block, const std::string &loco, int mode, int value) {}
+};
+
+// One automatic run as the evaluation reads it.
+struct AutoDriveView {
+    int route = 0;
+    int targetBlock = 0;
+    std::string locoName;
+};
+
+// The fields of a loco of the loco list that the evaluation reads and writes.
+struct LocoView {
+    std::string name;
+    int sxAddress = 0;
+    int ownDelay = 0;
+    std::array<double, 32> speedTable{};   // km/h per step 0..31
+    int targetStep = 0;
+    bool hasHorn = false;                  // the loco's horn-sound flag
+    std::string hornSound;                 // the horn's sound file; empty: none
+    bool electricCoupling = false;
+    int64_t runningSince = 0;              // 0 = not running
+    int64_t runTime1 = 0;                  // seconds
+    int64_t runTime2 = 0;
+};
+
+// The loco control: loco list, throttles, automatic runs and sound.
+class LocoControl {
+public:
+    virtual ~LocoControl() = default;
+    virtual int locoCount() const { return 0; }
+    // The loco at a list position from 0; null outside the list.
+    virtual LocoView *loco(int position) { return nullptr; }
+    // The position of the loco with exactly this name (it becomes the current loco), or -1
+    // after the "not in the list" log line.
+    virtual int CheckLocoInList(const std::string &name) { return -1; }
+    virtual void makeCurrentLoco(int position) {}
+    virtual std::string LocoNameByAddress(int address) const { return "Dec " + std::to_string(address); }
+    // The loco's ramp towards a step; the desk adds the slot and decoder format it keeps.
+    virtual void SetLocoSpeedTarget(int position, int address, int step, int delay) {}
+    // The first step whose km/h in the table exceeds the speed, minus one, at least 1
+    // (31 when no step exceeds it).
+    virtual int SpeedToStep(double kmh, const std::array<double, 32> &table) const
+    {
+        for (int step = 0; step < 32; ++step)
+            if (table[size_t(step)] > kmh)
+                return step - 1 >= 1 ? step - 1 : 1;
+        return 31;
+    }
+    virtual std::vector<AutoDriveView> autoDrives() const { return {}; }
+
+    virtual bool throttleInUse(int throttle) const { return false; }
+    virtual int throttleLoco(int throttle) const { return -1; }   // list position, -1 none
+    virtual void setThrottleChangedByBus(int throttle) {}
+    virtual void ShowThrottleSpeed(int throttle, int address, int value, int flag) {}
+    virtual void ShowLocoFunctionIndicators(int throttle) {}
+
+    virtual bool soundAvailable() const { return false; }
+    virtual void playSound(const std::string &file) {}
+};
+
+// The switching code of turnouts, signals, buttons and the route release.
+class SwitchingServices {
+public:
+    virtual ~SwitchingServices() = default;
+    virtual void SwitchTurnout(int turnout, int mode, int origin) {}
+    virtual void SetSignalAspect(int signal, int origin) {}
+    virtual void ClearTurnoutHolders(int block, const std::string &loco) {}
+    virtual void ClearSignalHolder(int block, const std::string &loco) {}
+    // Deletes the pending switching-failure check with this reference.
+    virtual void cancelTurnoutCheck(int check) {}
+    // Schedules the reset of a momentary button; returns the reference kept in pendingReset.
+    virtual int scheduleMomentaryReset(int button, int64_t dueTick) { return 0; }
+    virtual void appendTimedBlockRelease(int block, int64_t dueTick) {}
+};
+
+} // namespace buslink
