@@ -241,11 +241,49 @@ void BusLink::retryVanishedPorts()
         }
         if (opened) {
             rt.retry = false;
+            noteStationPort();
         } else {
             rt.retry = true;
             rt.retryDue = m_clock.nowMs() + kReopenRetryMs;
         }
     }
+}
+
+std::vector<int> BusLink::portDescriptors() const
+{
+    std::vector<int> fds;
+    for (int p = 1; p <= kComPorts; ++p) {
+        const auto &rt = *m_runtime[p];
+        if (!rt.port || m_portState[p].handle == 0)
+            continue;
+        int fd = rt.port->fileDescriptor();
+        if (fd >= 0)
+            fds.push_back(fd);
+    }
+    return fds;
+}
+
+// A device that went away (USB adapter unplugged, pseudo-terminal closed) reports an error or a
+// hang-up on its descriptor; such a port is marked failed and retried like a failed write.
+void BusLink::dropHungUpPorts()
+{
+    std::vector<pollfd> fds;
+    std::vector<int> ports;
+    for (int p = 1; p <= kComPorts; ++p) {
+        auto &rt = *m_runtime[p];
+        if (!rt.port || m_portState[p].handle == 0)
+            continue;
+        int fd = rt.port->fileDescriptor();
+        if (fd < 0)
+            continue;
+        fds.push_back(pollfd{fd, POLLIN, 0});
+        ports.push_back(p);
+    }
+    if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0)
+        return;
+    for (size_t i = 0; i < fds.size(); ++i)
+        if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))
+            portVanished(ports[i]);
 }
 
 bool BusLink::waitForPortInput(int maxMs)
@@ -278,7 +316,7 @@ bool BusLink::waitForPortInput(int maxMs)
         return false;
     bool input = false;
     for (size_t i = 0; i < fds.size(); ++i) {
-        if (fds[i].revents & (POLLERR | POLLNVAL))
+        if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))
             portVanished(ports[i]);
         else if (fds[i].revents & POLLIN)
             input = true;
@@ -441,6 +479,20 @@ void BusLink::OpenAllSerialPorts()
                 rt.retryDue = m_clock.nowMs() + kReopenRetryMs;
         } else {
             startSecondLine(p, l);
+        }
+    }
+    noteStationPort();
+}
+
+// Every open records its port and clears the station flag; a command station opened before a
+// PC interface would so be forgotten. The station flag and port are kept for the open station.
+void BusLink::noteStationPort()
+{
+    for (int p = kComPorts; p >= 1; --p) {
+        if (m_portState[p].handle != 0 && m_portState[p].kind == InterfaceKind::Station) {
+            m_stationPresent = true;
+            m_stationPort = p;
+            return;
         }
     }
 }

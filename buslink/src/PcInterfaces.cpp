@@ -27,6 +27,7 @@ int nextPage(int page)
 
 void BusLink::PollSerialPorts()
 {
+    dropHungUpPorts();
     retryVanishedPorts();
     for (int p = 1; p <= kComPorts; ++p) {
         if (!isPolledState(m_portState[p].state) || m_portState[p].handle == 0)

@@ -92,6 +92,13 @@ bool BusLink::pollStation(int p)
             if (!compareFrameBus(p, 0, a, sx) || !compareFrameBus(p, 1, a, sx))
                 return false;
         }
+        // A power change with no other change on bus 0 is reported too, so the power flag that
+        // SwitchStationPower inverts never stays behind the station.
+        bool on = sx[kPowerStatusByte] != 0;
+        if (on != m_stationPowerFlag) {
+            m_stationPowerFlag = on;
+            m_reporter->postDeskMessage(0, on ? DeskMsgPowerOn : DeskMsgPowerOff);
+        }
         if (st.state != PortAnswering) {
             st.state = PortAnswering;
             m_slotHost->refreshThrottles();

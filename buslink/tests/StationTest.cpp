@@ -312,3 +312,34 @@ TEST(RegisterHandshake, GivesUpAfterOneSecondWhenNothingConfirms)
     EXPECT_EQ(rig.link.writeQueue().size(), 3u);   // left for the worker's cycle
     EXPECT_EQ(rig.link.image().get(0, 106), 0);     // no image update
 }
+
+TEST(StationPass, PowerChangeAloneIsReportedOnce)
+{
+    StationRig rig;
+    rig.reporter.messages.clear();
+    rig.station.sx[112] = 0x80;   // switched on at the station, nothing else changed
+    rig.cycle();
+    EXPECT_TRUE(rig.link.stationPowerFlag());
+    EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{0, 15}}));
+    rig.cycle();
+    EXPECT_EQ(rig.reporter.messages.size(), 1u);   // no repeat while it stays on
+    rig.station.sx[112] = 0;
+    rig.cycle();
+    EXPECT_FALSE(rig.link.stationPowerFlag());
+    EXPECT_EQ(rig.reporter.messages.back(), (std::pair<int, int>{0, 14}));
+    // The next switch asks for power on again.
+    rig.link.SwitchStationPower(false);
+    EXPECT_EQ(rig.link.writeQueue().snapshot().back().value, 128);
+}
+
+TEST(StationStart, StationStaysKnownWhenAPcInterfaceOpensAfterIt)
+{
+    StationRig rig(418, false);
+    rig.station.sx[110] = 11;
+    rig.mapLine(2, 3, kRowStandard);
+    rig.link.OpenAllSerialPorts();
+    EXPECT_TRUE(rig.link.stationPresent());
+    EXPECT_EQ(rig.link.stationPort(), 1);
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.link.RegisterOrbaLoco(3, 2, 1, "A", 0), 32);   // asks the station's port, not the PC's
+}

@@ -66,6 +66,9 @@ public:
     void PollSerialPorts();
     // Waits until a port has input or maxMs (at most 2) has passed.
     bool waitForPortInput(int maxMs = 2);
+    // The pollable descriptors of the open ports, so a worker can wait for port input together
+    // with its own wake-up events. Ports without a descriptor are left out.
+    std::vector<int> portDescriptors() const;
 
     // ---- producers (any thread for queueWrite and SwitchStationPower)
     // Appends a write, sets the image and the line's echo lock.
@@ -125,6 +128,8 @@ private:
     bool ctsOf(int port);
     void portVanished(int port);
     void retryVanishedPorts();
+    void dropHungUpPorts();
+    void noteStationPort();
 
     bool openPortForLine(int line, bool *newlyOpened);
     void startPortKind(int port, int line);
