@@ -7,19 +7,48 @@
 #include <QPolygon>
 
 #include <array>
+#include <cstdlib>
 
 namespace diagram::ui {
+
+namespace {
+// The pixels of a one-pixel line from (x1, y1) towards (x2, y2), the end point itself
+// left out, as the original platform draws lines.
+QPolygon linePixels(int x1, int y1, int x2, int y2)
+{
+    QPolygon points;
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    while (x != x2 || y != y2) {
+        points << QPoint(x, y);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return points;
+}
+} // namespace
 
 void DrawLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)
 {
     QPen pen(colourRef(colour));
-    pen.setWidth(std::max(1, width));
-    if (width > 1) {
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-    } else {
-        pen.setCapStyle(Qt::FlatCap);
+    if (width <= 1) {
+        pen.setWidth(1);
+        p.setPen(pen);
+        p.drawPoints(linePixels(x1, y1, x2, y2));
+        return;
     }
+    pen.setWidth(width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.drawLine(x1, y1, x2, y2);
 }
