@@ -53,7 +53,7 @@ public:
     ~Handle()
     {
         if (m_own) {
-            m_access = DiagramSurface::Access();
+            m_access.close();
             m_surface.notifyChanged();
         }
     }

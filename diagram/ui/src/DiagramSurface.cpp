@@ -2,13 +2,36 @@
 
 namespace diagram::ui {
 
-DiagramSurface::Access::~Access()
+DiagramSurface::Access::Access(Access &&other) noexcept
+    : m_surface(other.m_surface), m_lock(std::move(other.m_lock)), m_painter(std::move(other.m_painter))
+{
+    other.m_surface = nullptr;
+}
+
+DiagramSurface::Access &DiagramSurface::Access::operator=(Access &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_surface = other.m_surface;
+        m_lock = std::move(other.m_lock);
+        m_painter = std::move(other.m_painter);
+        other.m_surface = nullptr;
+    }
+    return *this;
+}
+
+void DiagramSurface::Access::close()
 {
     if (m_painter) {
         m_painter->end();
         m_painter.reset();
+        // The owner is cleared before the lock is given up, so that it never names a
+        // thread that no longer holds the surface.
         m_surface->m_owner.store(std::thread::id());
     }
+    if (m_lock.owns_lock())
+        m_lock.unlock();
+    m_surface = nullptr;
 }
 
 DiagramSurface::Access DiagramSurface::makeAccess(std::unique_lock<std::mutex> lock)

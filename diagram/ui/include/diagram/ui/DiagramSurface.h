@@ -24,11 +24,15 @@ public:
     class Access {
     public:
         Access() = default;
-        Access(Access &&) = default;
-        Access &operator=(Access &&) = default;
-        ~Access();
+        Access(Access &&other) noexcept;
+        Access &operator=(Access &&other) noexcept;
+        Access(const Access &) = delete;
+        Access &operator=(const Access &) = delete;
+        ~Access() { close(); }
         explicit operator bool() const { return m_painter != nullptr; }
         QPainter &painter() { return *m_painter; }
+        // Ends the painter and gives the surface free; an empty access stays empty.
+        void close();
 
     private:
         friend class DiagramSurface;
