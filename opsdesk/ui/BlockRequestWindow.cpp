@@ -1,0 +1,271 @@
+#include "BlockRequestWindow.h"
+
+#include "common/Val.h"
+#include "common/ui/WindowPlacement.h"
+#include "diagram/Layout.h"
+#include "opsdesk/BlockInfo.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace opsdesk {
+
+namespace {
+
+constexpr int kClientWidth = 190;
+constexpr int kClientHeight = 240;
+
+QLabel *rightAlignedText(QWidget *parent, int x, int y, int w, int h)
+{
+    auto *label = new QLabel(parent);
+    label->setGeometry(x, y, w, h);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel *borderedText(QWidget *parent, int x, int y, int w, int h)
+{
+    auto *label = new QLabel(parent);
+    label->setGeometry(x, y, w, h);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+} // namespace
+
+BlockRequestWindow::BlockRequestWindow(const common::LanguageTexts &texts, common::WindowGeometryTable &geometry,
+                                       QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_texts(texts)
+    , m_geometry(geometry)
+{
+    setFixedSize(kClientWidth, kClientHeight);
+
+    m_numberLabel = rightAlignedText(this, 12, 12, 74, 20);
+    m_number = new QLineEdit(this);
+    m_number->setGeometry(100, 10, 40, 20);
+    m_number->setMaxLength(3);
+    m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_number));
+
+    m_shortNameLabel = rightAlignedText(this, 12, 32, 74, 20);
+    m_shortName = new QLineEdit(this);
+    m_shortName->setGeometry(100, 30, 40, 20);
+    m_shortName->setMaxLength(3);
+
+    m_locoLabel = rightAlignedText(this, 12, 62, 34, 20);
+    m_loco = new QComboBox(this);
+    // The list drops down to the gadget's full height of 200 pixels.
+    m_loco->setGeometry(50, 60, 100, 22);
+    m_loco->setEditable(true);
+    m_loco->setInsertPolicy(QComboBox::NoInsert);
+    m_loco->setMaxVisibleItems(10);
+
+    m_occupied = new QCheckBox(this);
+    m_occupied->setGeometry(25, 86, 170, 20);
+
+    m_request = new QPushButton(this);
+    m_request->setGeometry(5, 110, 60, 26);
+    m_release = new QPushButton(this);
+    m_release->setGeometry(65, 110, 60, 26);
+    m_close = new QPushButton(this);
+    m_close->setGeometry(125, 110, 60, 26);
+
+    m_stateLabel = rightAlignedText(this, 12, 160, 50, 20);
+    m_requestLocoLabel = rightAlignedText(this, 12, 180, 50, 20);
+    m_routeLabel = rightAlignedText(this, 12, 200, 50, 20);
+    m_state = borderedText(this, 70, 160, 110, 20);
+    m_requestLoco = borderedText(this, 70, 180, 110, 20);
+    m_route = borderedText(this, 70, 200, 110, 20);
+
+    connect(m_request, &QPushButton::clicked, this, [this] { HandleBlockRequestWindow(kBlockRequestButton); });
+    connect(m_release, &QPushButton::clicked, this, [this] { HandleBlockRequestWindow(kBlockReleaseButton); });
+    connect(m_close, &QPushButton::clicked, this, [this] { HandleBlockRequestWindow(kBlockCloseButton); });
+    connect(m_occupied, &QCheckBox::toggled, this, [this] { setOpen(m_open); });
+}
+
+void BlockRequestWindow::applyTexts()
+{
+    auto text = [this](int n) { return QString::fromStdString(m_texts.uiText(n)); };
+    setWindowTitle(QStringLiteral("   ") + text(230));
+    m_numberLabel->setText(text(231));
+    m_shortNameLabel->setText(text(232));
+    m_locoLabel->setText(text(233));
+    m_occupied->setText(text(237));
+    m_request->setText(text(234));
+    m_release->setText(text(235));
+    m_close->setText(text(236));
+    m_stateLabel->setText(text(690));
+    m_requestLocoLabel->setText(text(691));
+    m_routeLabel->setText(text(692));
+}
+
+void BlockRequestWindow::setLocoNames(const QStringList &names)
+{
+    m_locoNames = names;
+}
+
+void BlockRequestWindow::open(bool ctrlHeld)
+{
+    // Every opening starts from a fresh window: empty fields, the box not ticked.
+    applyTexts();
+    m_number->clear();
+    m_shortName->clear();
+    m_loco->clear();
+    m_loco->addItems(m_locoNames);
+    m_loco->setCurrentIndex(-1);
+    m_loco->setEditText(QString());
+    m_occupied->setChecked(false);
+    clearState();
+
+    if (ctrlHeld || !common::ui::restoreWindowGeometry(this, m_geometry, kWindowNumber)) {
+        const common::ScreenRect screen = common::ui::primaryScreenRect();
+        move(screen.x + (screen.width - kClientWidth) / 2, screen.y + (screen.height - kClientHeight) / 2);
+    }
+    // The gadgets sit at fixed places: the window keeps its size whatever was stored.
+    setFixedSize(kClientWidth, kClientHeight);
+    show();
+    activateWindow();
+    setOpen(true);
+}
+
+void BlockRequestWindow::toggle(int mode, bool ctrlHeld, int block, const QString &shortName)
+{
+    if (m_open) {
+        HandleBlockRequestWindow(kBlockCloseButton);
+        return;
+    }
+    open(ctrlHeld);
+    if (mode == 0) {
+        m_number->setText(QString::number(block));
+        m_shortName->setText(shortName);
+        Q_EMIT blockStateWanted(block);
+        focusGadget(kBlockLocoGadget);
+    } else {
+        focusGadget(kBlockNumberGadget);
+    }
+}
+
+void BlockRequestWindow::chooseBlock(int block)
+{
+    if (!m_open)
+        return;
+    m_number->setText(QString::number(block));
+    focusGadget(kBlockLocoGadget);
+}
+
+void BlockRequestWindow::showBlock(int block, const QString &shortName)
+{
+    if (!m_open)
+        return;
+    m_number->setText(QString::number(block));
+    m_shortName->setText(shortName);
+    Q_EMIT blockStateWanted(block);
+}
+
+void BlockRequestWindow::setLocoText(const QString &loco)
+{
+    if (m_open)
+        m_loco->setEditText(loco);
+}
+
+int BlockRequestWindow::blockNumber() const
+{
+    return int(common::Val(m_number->text().toStdString()));
+}
+
+void BlockRequestWindow::clearState()
+{
+    m_state->clear();
+    m_requestLoco->clear();
+    m_route->clear();
+}
+
+void BlockRequestWindow::showBlockState(int block, int state, const QString &requestLoco, int route)
+{
+    if (!m_open)
+        return;
+    const int shown = blockNumber();
+    if (shown < 1 || shown > diagram::BlockCount || state < 0) {
+        clearState();
+        return;
+    }
+    if (block != shown)
+        return;
+    const int textNumber = blockStateTextNumber(state);
+    m_state->setText(textNumber > 0 ? QString::fromStdString(m_texts.uiText(textNumber)) : QString());
+    m_requestLoco->setText(requestLoco);
+    m_route->setText(route > 0 ? QString::number(route) : QString());
+}
+
+void BlockRequestWindow::focusGadget(int gadget)
+{
+    QWidget *target = gadget == kBlockShortNameGadget ? static_cast<QWidget *>(m_shortName)
+                      : gadget == kBlockLocoGadget    ? static_cast<QWidget *>(m_loco)
+                                                      : static_cast<QWidget *>(m_number);
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void BlockRequestWindow::showRefusal(const QString &title, const QString &text, int focusGadget)
+{
+    if (!m_open)
+        return;
+    auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, focusGadget] {
+        if (m_open)
+            this->focusGadget(focusGadget);
+    });
+    box->open();
+}
+
+void BlockRequestWindow::HandleBlockRequestWindow(int mode)
+{
+    if (!m_open)
+        return;
+    switch (mode) {
+    case kBlockRequestButton:
+        Q_EMIT requestClicked(blockNumber(), m_shortName->text(), m_loco->currentText(), m_occupied->isChecked());
+        break;
+    case kBlockReleaseButton:
+        Q_EMIT releaseClicked(blockNumber(), m_shortName->text());
+        break;
+    case kBlockCloseButton:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+bool BlockRequestWindow::occupiedRequestAllowed() const
+{
+    return m_open && m_occupied->isChecked();
+}
+
+void BlockRequestWindow::setOpen(bool open)
+{
+    m_open = open;
+    const bool allowed = occupiedRequestAllowed();
+    if (allowed != m_allowedShown) {
+        m_allowedShown = allowed;
+        Q_EMIT occupiedRequestAllowedChanged(allowed);
+    }
+}
+
+void BlockRequestWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (!m_open)
+        return;
+    common::ui::StoreWindowGeometry(this, m_geometry, kWindowNumber);
+    setOpen(false);
+    Q_EMIT closed();
+}
+
+} // namespace opsdesk
