@@ -265,6 +265,12 @@ void BlockListRows::clear()
         row = BlockListColumns{};
 }
 
+const BlockListColumns &BlockListRows::row(int index) const
+{
+    static const BlockListColumns none{};
+    return index >= 0 && index < kRowCount ? m_rows[size_t(index)] : none;
+}
+
 int BlockListRows::rowNumber(int index) const
 {
     if (index < 0 || index >= kRowCount)

@@ -455,6 +455,9 @@ TEST(BlockListRowsTest, AddRemoveAndReuseRows)
     EXPECT_EQ(rows.UpdateBlockListRow(5, {" 005", "   1:001:1", "  <     V 100"}, kBlockListAdd), 1);
     EXPECT_EQ(rows.rowNumber(0), 12);
     EXPECT_EQ(rows.findRow(5), 1);
+    EXPECT_EQ(rows.row(-1), BlockListColumns{});
+    EXPECT_EQ(rows.row(BlockListRows::kRowCount), BlockListColumns{});
+    EXPECT_EQ(rows.rowNumber(BlockListRows::kRowCount), 0);
 
     // Already listed: the row, direction included, stays as it was.
     EXPECT_EQ(rows.UpdateBlockListRow(12, {" 012\\ABC", "   1:034:6", "  <     BR 218"}, kBlockListAdd), -1);

@@ -151,7 +151,8 @@ public:
     BlockListRows() { clear(); }
     void clear();
 
-    const BlockListColumns &row(int index) const { return m_rows[size_t(index)]; }
+    // A row's columns; empty columns for an index outside the rows.
+    const BlockListColumns &row(int index) const;
     // The number read from the first four characters of a row's first column.
     int rowNumber(int index) const;
     // The first row of the section, -1 when none.
