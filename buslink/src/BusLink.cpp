@@ -538,8 +538,14 @@ void BusLink::SendQueuedBusWrite()
     int P = isValidLine(L) ? m_lines[L].comPort : 0;
     InterfaceKind K = isValidComPort(P) ? m_portState[P].kind : InterfaceKind::None;
     int S = (isValidLine(L) && m_lines[L].sxBus != 0) ? 1 : 0;
-    if (K == InterfaceKind::Station)
+    if (K == InterfaceKind::Station) {
+        // The station pass sends it after the next frame. A station whose device is gone sends
+        // nothing: its writes go into nothing as writes to any port that is not open do, so the
+        // writes for the other ports behind them keep moving.
+        if (m_portState[P].handle == 0)
+            m_writes.popFront();
         return;
+    }
     int A = w.address;
     int V = w.value & 0xFF;
 

@@ -19,6 +19,9 @@ void BusLink::requestFrame(int p)
 
 void BusLink::stationStart(int p)
 {
+    // Answers awaited from before a reopening never come; left in the list they would be
+    // matched with the answers of later commands (a speed value taken for a slot number).
+    m_pending.clear();
     dropInput(p);
     send(p, {0x78, 0xC3});
     m_portState[p].lastRequestTick = m_clock.nowMs();

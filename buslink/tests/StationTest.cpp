@@ -343,3 +343,42 @@ TEST(StationStart, StationStaysKnownWhenAPcInterfaceOpensAfterIt)
     rig.link.PollSerialPorts();
     EXPECT_EQ(rig.link.RegisterOrbaLoco(3, 2, 1, "A", 0), 32);   // asks the station's port, not the PC's
 }
+
+TEST(StationPass, AnswerLostBeforeAReopeningIsNotTakenForALaterOne)
+{
+    StationRig rig;
+    rig.link.setStationTimeout(350);
+    OrbaCommandEntry logOn;
+    logOn.code = 1;
+    logOn.owner = 1;
+    rig.link.queueOrbaCommand(logOn);
+    rig.station.silent = true;
+    rig.link.PollSerialPorts();   // frame -> log-on sent, no answer comes
+    EXPECT_EQ(rig.link.pendingAnswers().size(), 1u);
+    rig.clock.advance(351);
+    rig.station.silent = false;
+    rig.link.PollSerialPorts();   // time-out: reopened
+    EXPECT_EQ(rig.peer(1).opens, 2);
+    EXPECT_TRUE(rig.link.pendingAnswers().empty());
+}
+
+TEST(StationPass, WritesForAVanishedStationDoNotHoldUpTheOtherPorts)
+{
+    StationRig rig;
+    rig.mapLine(2, 3, kRowStandard);
+    rig.link.OpenAllSerialPorts();
+    rig.link.PollSerialPorts();
+    rig.peer(1).writeFails = true;
+    rig.peer(1).toDesk.clear();
+    rig.peer(1).say(rig.station.frame());
+    rig.link.PollSerialPorts();   // the next frame request fails: the station is gone
+    ASSERT_EQ(rig.link.portState(1).state, PortOpenFailed);
+    rig.peer(3).take();
+    rig.link.queueWrite(BusWrite{0, 30, 1, 6});
+    rig.link.queueWrite(BusWrite{2, 9, 1, 6});
+    rig.link.SendQueuedBusWrite();
+    rig.link.SendQueuedBusWrite();
+    EXPECT_TRUE(rig.link.writeQueue().empty());
+    EXPECT_EQ(rig.peer(3).take(), (std::vector<uint8_t>{0x80 + 9, 1}));
+    EXPECT_EQ(rig.link.image().get(0, 30), 1);   // the producer's image stays
+}
