@@ -1,0 +1,59 @@
+#pragma once
+
+#include "buslink/BusEvaluator.h"
+#include "buslink/ButtonSwitching.h"
+#include "buslink/SignalSwitching.h"
+#include "buslink/Switching.h"
+
+// All switching of one layout behind the interface the evaluation of bus changes calls.
+// Worker thread.
+namespace buslink {
+
+// The switching code's bus: the image of the bus access and the evaluator's own-write path.
+class EvaluatedSwitchBus final : public SwitchBus {
+public:
+    EvaluatedSwitchBus(BusAccess &bus, BusEvaluator &evaluator) : m_bus(bus), m_evaluator(evaluator) {}
+    int imageValue(int line, int address) const override { return m_bus.imageValue(line, address); }
+    void writeAndEvaluate(const BusWrite &write) override { m_evaluator.writeAndEvaluate(write); }
+
+private:
+    BusAccess &m_bus;
+    BusEvaluator &m_evaluator;
+};
+
+class LayoutOutputs final : public SwitchingServices {
+public:
+    // release receives the timed block releases the evaluation asks for (the route code
+    // owns them); null drops them.
+    explicit LayoutOutputs(SwitchingContext context, SwitchingServices *release = nullptr)
+        : turnouts(context), signals(context), buttons(context), m_release(release)
+    {
+    }
+
+    TurnoutSwitching turnouts;
+    SignalSwitching signals;
+    ButtonSwitching buttons;
+
+    void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
+    void SetSignalAspect(int signal, int origin) override { signals.SetSignalAspect(signal, origin); }
+    void ClearTurnoutHolders(int block, const std::string &loco) override
+    {
+        turnouts.ClearTurnoutHolders(block, loco);
+    }
+    void ClearSignalHolder(int block, const std::string &loco) override { signals.ClearSignalHolder(block, loco); }
+    void cancelTurnoutCheck(int check) override { turnouts.cancelTurnoutCheck(check); }
+    int scheduleMomentaryReset(int button, int64_t dueTick) override
+    {
+        return buttons.scheduleMomentaryReset(button, dueTick);
+    }
+    void appendTimedBlockRelease(int block, int64_t dueTick) override
+    {
+        if (m_release)
+            m_release->appendTimedBlockRelease(block, dueTick);
+    }
+
+private:
+    SwitchingServices *m_release;
+};
+
+} // namespace buslink

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "buslink/Switching.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// Signal aspects written to the bus, the delayed aspects of the automatic signals, the batch
+// that switches every signal and the click on a signal. Worker thread.
+namespace buslink {
+
+enum SignalAspect : int {
+    AspectHp0 = 0,
+    AspectHp1 = 1,
+    AspectHp2 = 2,
+    AspectSh1 = 3,
+    AspectPartnerHp2 = 4,   // the HP2 counterpart on the partner of a two-bit signal
+};
+
+// The two-bit pattern of an aspect: bit 0 goes to the signal's bit, bit 1 to the next one.
+int signalAspectPattern(int aspect);
+
+struct DelayedAspect {
+    int signal = 0;
+    int aspect = 0;
+    int64_t dueTick = 0;
+};
+
+// What a click on a signal asked for.
+struct SignalClickResult {
+    int aspect = 0;          // the aspect chosen by the click
+    std::string text;        // " -> HP0" and the like; empty for the foot and types 6 and 7
+    bool switched = false;   // false when refused because a route holds the signal
+};
+
+class SignalSwitching {
+public:
+    explicit SignalSwitching(SwitchingContext context) : m_ctx(context) {}
+
+    // Switches the signal to the aspect stored in its record.
+    void SetSignalAspect(int signal, int origin);
+    void WriteSignalBits(int signal, int address, int origin);
+    void SetSignalAspectForRoute(int signal, int aspect);
+    std::string signalLogLine(int signal) const;
+    void LogSignalSwitch(int signal);
+
+    // The operator's click: part 5 is the signal's foot, other parts its lamps (3 the second
+    // lamp of type 1). ctrl and shift were captured when the click happened. The aspect is
+    // set and written unless a route holds the signal and Shift was not held; then nothing
+    // changes and the refusal is logged.
+    SignalClickResult HandleSignalClick(int signal, int part, bool ctrl, bool shift);
+    // The operator's command for the aspect already stored (refused like a click).
+    void SetSignalAspectManually(int signal, int origin, bool shift);
+
+    void UpdateAutomaticSignals(int announce);
+    void ProcessDelayedSignalAspects();
+    const std::deque<DelayedAspect> &delayedAspects() const { return m_delayed; }
+
+    // Mode 0 HP0, 1 HP1, 2 over.
+    void startBatch(int mode);
+    void SwitchAllSignalsStep();
+    const SwitchBatch &batch() const { return m_batch; }
+
+    void ClearSignalHolder(int block, const std::string &loco);
+
+private:
+    diagram::Signal *signalAt(int n);
+    const diagram::Signal *signalAt(int n) const;
+    bool refusedByHolder(int signal, bool shift);
+
+    SwitchingContext m_ctx;
+    std::deque<DelayedAspect> m_delayed;
+    SwitchBatch m_batch;
+};
+
+} // namespace buslink

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "buslink/AddressIndex.h"
+#include "buslink/BusTables.h"
+#include "buslink/EvaluationHosts.h"
+
+#include "diagram/Layout.h"
+#include "platform/Clock.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Switching of the layout's outputs: turnouts, signals, push buttons, LEDs and level
+// crossings. Everything here runs in the worker thread; the switching code writes the
+// object's bits into the bus image, queues the write and evaluates the new byte at once,
+// so the objects on that byte follow the desk's own write exactly as they follow the bus.
+namespace buslink {
+
+// The bus as the switching code sees it.
+class SwitchBus {
+public:
+    virtual ~SwitchBus() = default;
+    virtual int imageValue(int line, int address) const = 0;
+    // A producer's own write: appended to the write queue, announced to the SX monitor,
+    // evaluated against the image as it is now, then stored in the image and echo-locked
+    // for 200 ms. Writes the evaluation queues in turn come after this one.
+    virtual void writeAndEvaluate(const BusWrite &write) = 0;
+};
+
+// What the switching code needs of the desk besides the drawer and the desk services.
+class SwitchingHost {
+public:
+    virtual ~SwitchingHost() = default;
+    // The timetable sequence and line being executed at this moment (0 when none); copied
+    // into the writes of turnouts, signals and LEDs.
+    virtual int timetableSequence() const { return 0; }
+    virtual int timetableLine() const { return 0; }
+    // The COM port of a bus line (0 when none), shown in the log lines.
+    virtual int comPortOfLine(int line) const { return 0; }
+    virtual std::string uiText(int number) const { return {}; }
+    // Redraws a turnout in the switching colour at its old shown position (not settled yet).
+    virtual void drawTurnoutSwitching(int turnout) {}
+};
+
+// Settings of the general preferences and the desk switches read by the switching code.
+struct SwitchingSettings {
+    int zeitSpule = 1;            // [Weiche] seconds a coil turnout may take
+    int zeitMotor = 3;            // [Weiche] seconds a motor turnout may take
+    int rmAus = 0;                // [Weiche] 1 = ignore all turnout feedback
+    int drehen = 0;               // [Weiche] 1 = every turnout's command bit inverted
+    int sigSchalten = 0;          // [Signale] 1 = automatic signals may switch
+    double sigZeit = 0.0;         // [Signale] seconds between two automatic switches
+    bool feedbackChecking = false; // toolbar button 77
+    bool autoSignals = false;      // toolbar button 18
+};
+
+// Everything the switching classes share. The referenced objects outlive them.
+struct SwitchingContext {
+    diagram::Layout &layout;
+    const AddressIndex &index;
+    platform::Clock &clock;
+    const SwitchingSettings &settings;
+    SwitchBus &bus;
+    ObjectDrawer &drawer;
+    DeskServices &desk;
+    SwitchingHost &host;
+};
+
+// Origin tags of the switching code's writes.
+enum SwitchOrigin : int {
+    OriginNetwork = 0,
+    OriginClick = 6,
+    OriginDelayedSignal = 9,
+    OriginMomentaryReset = 10,
+    OriginCoupledTurnout = 12,
+    OriginSignalBatchHp0 = 14,
+    OriginSignalBatchHp1 = 15,
+    OriginTurnoutBatchStraight = 16,
+    OriginTurnoutBatchDiverging = 17,
+    OriginAutoSignalNoAddress = 123,
+};
+
+// A number right-aligned in three characters padded with "0" (longer numbers stay whole).
+std::string pad3(int number);
+// The low byte as eight binary digits.
+std::string binary8(int value);
+
+// A batch that switches every drawn object in turn.
+struct SwitchBatch {
+    bool active = false;
+    int mode = 0;
+    int next = 0;
+    int64_t dueTick = 0;
+};
+
+// A switching-failure check armed by a turnout switch.
+struct TurnoutCheck {
+    int32_t id = 0;        // the reference kept in the turnout's pendingCheck
+    int turnout = 0;
+    int64_t dueTick = 0;
+};
+
+class TurnoutSwitching {
+public:
+    explicit TurnoutSwitching(SwitchingContext context) : m_ctx(context) {}
+
+    // Mode 0 straight, 1 diverging, 2 over; any other mode rewrites the byte unchanged.
+    void SwitchTurnout(int turnout, int mode, int origin);
+    // A click or the operator's command: refused with a log line while the turnout's block is
+    // not free or a route holds the turnout, unless Shift was held when the command was made.
+    void SwitchTurnoutManually(int turnout, int mode, int origin, bool shift);
+
+    // 1 when exactly one of the turnout's own flag and [Weiche] Drehen is set.
+    int IsTurnoutInverted(int turnout, int inverted) const;
+    // The status line; an empty text names the commanded position.
+    std::string turnoutInfoLine(int turnout, const std::string &text) const;
+    void ShowTurnoutInfo(int turnout, const std::string &text);
+
+    void CheckTurnoutSwitchFailure();
+    // Deletes the check with this reference and clears the turnout's field that names it.
+    void cancelTurnoutCheck(int32_t id);
+    const std::vector<TurnoutCheck> &checks() const { return m_checks; }
+
+    // Mode 0 straight, 1 diverging, 2 over.
+    void startBatch(int mode);
+    void SwitchAllTurnoutsStep();
+    const SwitchBatch &batch() const { return m_batch; }
+
+    void ClearTurnoutHolders(int block, const std::string &loco);
+
+private:
+    diagram::Turnout *turnoutAt(int n);
+    void armCheck(int turnout, diagram::Turnout &t);
+
+    SwitchingContext m_ctx;
+    std::vector<TurnoutCheck> m_checks;
+    int32_t m_nextCheckId = 1;
+    SwitchBatch m_batch;
+};
+
+} // namespace buslink

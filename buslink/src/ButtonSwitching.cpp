@@ -1,0 +1,258 @@
+#include "buslink/ButtonSwitching.h"
+
+#include "common/Bits.h"
+#include "common/TextLines.h"
+
+#include <cstdio>
+
+namespace buslink {
+
+namespace {
+
+constexpr int kLastButton = diagram::LastBarrierButton;   // 566
+
+bool validOutputBit(int bit) { return bit >= 1 && bit <= 8; }
+
+} // namespace
+
+int applyButtonPattern(int value, const std::string &pattern)
+{
+    for (size_t i = 0; i < 8 && i < pattern.size(); ++i) {
+        const int bit = 7 - int(i);
+        if (pattern[i] == '1')
+            value = common::SetBit(value, bit);
+        else if (pattern[i] == '0')
+            value = common::ClearBit(value, bit);
+    }
+    return value & 0xFF;
+}
+
+diagram::PushButton *ButtonSwitching::buttonAt(int n)
+{
+    auto &table = m_ctx.layout.buttons;
+    return n >= 1 && n <= kLastButton && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
+}
+
+void ButtonSwitching::writeButtonByte(const diagram::PushButton &b, int value, int origin)
+{
+    BusWrite w;
+    w.line = b.busLine;
+    w.address = b.address;
+    w.value = value & 0xFF;
+    w.originTag = origin;
+    m_ctx.bus.writeAndEvaluate(w);
+}
+
+int32_t ButtonSwitching::scheduleMomentaryReset(int button, int64_t dueTick)
+{
+    if (button < 1 || button > kLastButton)
+        return 0;
+    MomentaryReset r;
+    r.id = m_nextResetId++;
+    if (m_nextResetId <= 0)
+        m_nextResetId = 1;
+    r.button = button;
+    r.dueTick = dueTick;
+    m_resets.push_back(r);
+    return r.id;
+}
+
+void ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int announce)
+{
+    diagram::PushButton *bp = buttonAt(button);
+    if (!bp)
+        return;
+    diagram::PushButton &b = *bp;
+    if (mode == ButtonOn)
+        b.state = 1;
+    else if (mode == ButtonOff)
+        b.state = 0;
+    else if (mode == ButtonOver)
+        b.state = b.state ? 0 : 1;
+
+    if (b.state == 1 && b.resetTime > 0)
+        b.pendingReset = scheduleMomentaryReset(button, m_ctx.clock.nowMs() + b.resetTime);
+    if (b.state == 0 && button >= diagram::FirstBarrierButton) {
+        const int crossing = button - diagram::FirstBarrierButton;
+        if (crossing >= 1 && size_t(crossing) < m_ctx.layout.crossings.size())
+            m_ctx.layout.crossings[size_t(crossing)].closeCounter = 0;
+    }
+
+    if (b.address >= 1) {
+        if (isValidLine(b.busLine) && b.address <= 127 && (b.bit < 1 || validOutputBit(b.bit))) {
+            int value = m_ctx.bus.imageValue(b.busLine, b.address);
+            if (b.bit >= 1)
+                value = b.state ? common::SetBit(value, b.bit - 1) : common::ClearBit(value, b.bit - 1);
+            else
+                value = applyButtonPattern(value, b.state ? b.onPattern : b.offPattern);
+            writeButtonByte(b, value, origin);
+        }
+    } else if (b.group > 0) {
+        // Address-less buttons of one group work as radio buttons.
+        for (int member : m_ctx.index.buttonGroup(b.group)) {
+            if (member == button)
+                continue;
+            diagram::PushButton *m = buttonAt(member);
+            if (m && m->state == 1) {
+                m->state = 0;
+                m_ctx.drawer.drawButton(member, 1);
+                break;
+            }
+        }
+    }
+    m_ctx.drawer.drawButton(button, 1);
+    if (announce)
+        m_ctx.desk.sendNetStateMessage('T', mode, 0, button, 0);
+}
+
+std::string ButtonSwitching::buttonClickText(int button) const
+{
+    const auto &table = m_ctx.layout.buttons;
+    if (button < 1 || button > kLastButton || size_t(button) >= table.size())
+        return {};
+    const diagram::PushButton &b = table[size_t(button)];
+    const auto &ui = m_ctx.host;
+    std::string t;
+    if (button <= diagram::FirstBarrierButton) {
+        const std::string name = common::trim(b.name);
+        t = ui.uiText(206) + " " + (name.empty() ? pad3(button) : std::to_string(button) + "/" + b.name) + " -> "
+            + ui.uiText(b.state ? 221 : 220);
+    } else {
+        t = ui.uiText(225) + std::to_string(button - diagram::FirstBarrierButton) + ui.uiText(b.state ? 283 : 284);
+    }
+    if (b.busLine >= 0 && b.address >= 1) {
+        t += ", " + ui.uiText(219) + " " + std::to_string(b.busLine) + " (Com "
+            + std::to_string(ui.comPortOfLine(b.busLine)) + "), " + ui.uiText(211) + " " + pad3(b.address);
+        if (b.bit < 1)
+            t += ", " + ui.uiText(222) + " " + b.onPattern + ", " + ui.uiText(223) + " " + b.offPattern;
+        else
+            t += ", " + ui.uiText(212) + " " + std::to_string(b.bit);
+        if (b.group > 0)
+            t += ", " + ui.uiText(224) + ": " + std::to_string(b.group);
+    }
+    if (b.resetTime > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", b.resetTime / 1000.0);
+        t += "," + ui.uiText(285) + seconds;
+    }
+    return t;
+}
+
+void ButtonSwitching::TogglePushButton(int button)
+{
+    if (!buttonAt(button))
+        return;
+    const std::string text = buttonClickText(button);
+    SwitchButtonOutput(button, ButtonOver, OriginClick, 1);
+    m_ctx.desk.writeOperationLog(text);
+}
+
+void ButtonSwitching::ResetMomentaryButtons()
+{
+    const int64_t now = m_ctx.clock.nowMs();
+    int taken = 0;
+    for (size_t i = 0; i < m_resets.size(); ++i) {
+        const MomentaryReset r = m_resets[i];
+        if (r.button > kLastButton)
+            return;
+        if (r.dueTick > 0 && r.dueTick < now && r.button <= diagram::LastPlainButton) {
+            taken = r.button;
+            m_resets.erase(m_resets.begin() + std::ptrdiff_t(i));
+            diagram::PushButton *b = buttonAt(taken);
+            if (!b)
+                return;
+            b->state = 0;
+            if (b->pendingReset == r.id)
+                b->pendingReset = 0;
+            break;
+        }
+    }
+    if (taken == 0)
+        return;
+    diagram::PushButton &b = m_ctx.layout.buttons[size_t(taken)];
+    m_ctx.drawer.drawButton(taken, 1);
+    if (b.address >= 1 && isValidLine(b.busLine) && b.address <= 127 && (b.bit < 1 || validOutputBit(b.bit))) {
+        int value = m_ctx.bus.imageValue(b.busLine, b.address);
+        // A pattern button goes off the way it is switched off: with its off pattern.
+        value = b.bit >= 1 ? common::ClearBit(value, b.bit - 1) : applyButtonPattern(value, b.offPattern);
+        writeButtonByte(b, value, OriginMomentaryReset);
+    }
+}
+
+void ButtonSwitching::SwitchLed(int led, int mode, int origin)
+{
+    auto &leds = m_ctx.layout.leds;
+    if (led < 0 || size_t(led) >= leds.size())
+        return;
+    const diagram::Led &l = leds[size_t(led)];
+    const auto &ui = m_ctx.host;
+    std::string text = "LED " + pad3(led);
+    if (!l.name.empty())
+        text += "/" + l.name;
+    if (mode == LedOn || mode == LedOff) {
+        text += mode == LedOn ? " -> ein" : " -> aus";
+        if (l.busLine < 0 || l.busLine > 8 || l.address > 111)
+            return;
+        if (l.address >= 1 && validOutputBit(l.bit)) {
+            text += ", " + ui.uiText(219) + " " + std::to_string(l.busLine) + " (Com "
+                + std::to_string(ui.comPortOfLine(l.busLine)) + "), " + ui.uiText(211) + " " + pad3(l.address)
+                + ", " + ui.uiText(212) + " " + std::to_string(l.bit);
+            int value = m_ctx.bus.imageValue(l.busLine, l.address) & 0xFF;
+            value = mode == LedOn ? common::SetBit(value, l.bit - 1) : common::ClearBit(value, l.bit - 1);
+            BusWrite w;
+            w.line = l.busLine;
+            w.address = l.address;
+            w.value = value & 0xFF;
+            w.originTag = origin;
+            w.timetableSequence = ui.timetableSequence();
+            w.timetableLine = ui.timetableLine();
+            w.objectKind = KindLed;
+            m_ctx.bus.writeAndEvaluate(w);
+        }
+    }
+    m_ctx.desk.writeOperationLog(text);
+}
+
+void ButtonSwitching::ToggleLed(int led, int origin)
+{
+    auto &leds = m_ctx.layout.leds;
+    if (led < 0 || size_t(led) >= leds.size())
+        return;
+    diagram::Led &l = leds[size_t(led)];
+    l.state = l.state ? 0 : 1;
+    m_ctx.drawer.updateLedImage(led);
+    SwitchLed(led, l.state ? LedOn : LedOff, origin);
+}
+
+void ButtonSwitching::RunLevelCrossingAutomation()
+{
+    auto &layout = m_ctx.layout;
+    for (int n = 1; n < int(layout.crossings.size()); ++n) {
+        const diagram::LevelCrossing &c = layout.crossings[size_t(n)];
+        if (!c.enabled)
+            continue;
+        bool occupied = false;
+        if (c.partCount > 0) {
+            for (int16_t block : c.blocks) {
+                if (occupied)
+                    break;
+                if (block < 1 || size_t(block) >= layout.blocks.size())
+                    continue;
+                const diagram::Block &b = layout.blocks[size_t(block)];
+                // The detector bit itself, not the block state: a requested block is not occupied.
+                if (b.address >= 1 && validOutputBit(b.bit))
+                    occupied = common::TestBit(m_ctx.bus.imageValue(b.busLine, b.address), b.bit - 1) != 0;
+            }
+        }
+        const int barrier = diagram::barrierButton(n);
+        diagram::PushButton *button = buttonAt(barrier);
+        if (!button)
+            continue;
+        if (occupied && button->state == 0)
+            SwitchButtonOutput(barrier, ButtonOn, 2, 1);
+        else if (!occupied && button->state != 0)
+            SwitchButtonOutput(barrier, ButtonOff, 2, 1);
+    }
+}
+
+} // namespace buslink

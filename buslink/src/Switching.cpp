@@ -1,0 +1,293 @@
+#include "buslink/Switching.h"
+
+#include "common/Bits.h"
+
+#include <algorithm>
+
+namespace buslink {
+
+std::string pad3(int number)
+{
+    std::string s = std::to_string(number);
+    if (number >= 0 && s.size() < 3)
+        s.insert(0, 3 - s.size(), '0');
+    return s;
+}
+
+std::string binary8(int value)
+{
+    std::string s(8, '0');
+    for (int i = 0; i < 8; ++i)
+        if (value & (1 << i))
+            s[size_t(7 - i)] = '1';
+    return s;
+}
+
+diagram::Turnout *TurnoutSwitching::turnoutAt(int n)
+{
+    auto &table = m_ctx.layout.turnouts;
+    return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
+}
+
+int TurnoutSwitching::IsTurnoutInverted(int, int inverted) const
+{
+    return (inverted != 0) != (m_ctx.settings.drehen != 0) ? 1 : 0;
+}
+
+void TurnoutSwitching::armCheck(int turnout, diagram::Turnout &t)
+{
+    const int seconds = t.driveKind == 1 ? m_ctx.settings.zeitMotor : m_ctx.settings.zeitSpule;
+    const int64_t due = m_ctx.clock.nowMs() + int64_t(seconds) * 1000;
+    for (TurnoutCheck &c : m_checks) {
+        if (t.pendingCheck != 0 && c.id == t.pendingCheck) {
+            c.turnout = turnout;
+            c.dueTick = due;
+            return;
+        }
+    }
+    TurnoutCheck c;
+    c.id = m_nextCheckId++;
+    if (m_nextCheckId <= 0)
+        m_nextCheckId = 1;
+    c.turnout = turnout;
+    c.dueTick = due;
+    m_checks.push_back(c);
+    t.pendingCheck = c.id;
+}
+
+void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin)
+{
+    diagram::Turnout *tp = turnoutAt(turnout);
+    if (!tp)
+        return;
+    diagram::Turnout &t = *tp;
+    // Only a complete command bit can be switched; anything else is not written, drawn or logged.
+    if (t.address < 1 || t.address > 127 || !isValidLine(t.busLine) || t.bit < 1 || t.bit > 8)
+        return;
+    const int line = t.busLine;
+    const int address = t.address;
+    const int bit = t.bit - 1;
+    int value = m_ctx.bus.imageValue(line, address);
+    const int inv = IsTurnoutInverted(turnout, t.inverted);
+
+    if (m_ctx.settings.feedbackChecking && t.feedbackAddress >= 1 && m_ctx.settings.rmAus == 0)
+        armCheck(turnout, t);
+
+    const std::string diverging = "-> " + m_ctx.host.uiText(216);
+    const std::string straight = "-> " + m_ctx.host.uiText(217);
+    std::string text;
+    switch (mode) {
+    case 1:
+        text = diverging;
+        value = inv ? common::ClearBit(value, bit) : common::SetBit(value, bit);
+        t.commandedPosition = 1;
+        break;
+    case 0:
+        text = straight;
+        value = inv ? common::SetBit(value, bit) : common::ClearBit(value, bit);
+        t.commandedPosition = 0;
+        break;
+    case 2:
+        // Over looks at the turnout's own flag only: the bit is simply toggled.
+        if (common::TestBit(value, bit)) {
+            value = common::ClearBit(value, bit);
+            t.commandedPosition = t.inverted ? 1 : 0;
+        } else {
+            value = common::SetBit(value, bit);
+            t.commandedPosition = t.inverted ? 0 : 1;
+        }
+        text = t.commandedPosition == 1 ? diverging : straight;
+        break;
+    default:
+        break;
+    }
+    value &= 0xFF;
+
+    BusWrite w;
+    w.line = line;
+    w.address = address;
+    w.value = value;
+    w.originTag = origin;
+    w.timetableSequence = m_ctx.host.timetableSequence();
+    w.timetableLine = m_ctx.host.timetableLine();
+    w.objectKind = KindTurnout;
+    m_ctx.bus.writeAndEvaluate(w);
+
+    if (t.shownPosition != t.commandedPosition) {
+        if (t.feedbackAddress >= 1) {
+            m_ctx.host.drawTurnoutSwitching(turnout);
+        } else {
+            t.shownPosition = t.commandedPosition;
+            m_ctx.drawer.drawTurnout(turnout);
+        }
+    }
+
+    if (m_ctx.desk.traceOn()) {
+        std::string prefix;
+        switch (origin) {
+        case 2: prefix = "FP   "; break;
+        case 3: prefix = "FS   "; break;
+        case OriginCoupledTurnout: prefix = "Pa   "; break;
+        case OriginTurnoutBatchStraight: prefix = "Ar   "; break;
+        case OriginTurnoutBatchDiverging: prefix = "Ag   "; break;
+        default: break;
+        }
+        m_ctx.desk.appendTrace(traceLinePrefix(m_ctx.clock.nowMs(), m_ctx.desk.timeOfDay()) + "  Weiche "
+                               + std::to_string(turnout) + ", Adr: " + pad3(address) + ", Bit: "
+                               + std::to_string(t.bit) + ": " + binary8(value) + "   " + prefix + text);
+    }
+
+    // A coupled pair: the first switch marks itself pending, so its feedback makes the partner
+    // follow; the partner's follow-up switch clears the mark again, so the pair never oscillates.
+    if (diagram::Turnout *c = turnoutAt(t.coupledTurnout)) {
+        if (c->couplingPending != 0)
+            c->couplingPending = 0;
+        else
+            t.couplingPending = 1;
+    }
+
+    ShowTurnoutInfo(turnout, text);
+}
+
+void TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, bool shift)
+{
+    diagram::Turnout *t = turnoutAt(turnout);
+    if (!t)
+        return;
+    if (!shift) {
+        const auto &blocks = m_ctx.layout.blocks;
+        const int block = t->block;
+        const int state = block >= 1 && size_t(block) < blocks.size() ? blocks[size_t(block)].state : 0;
+        if (state != 0) {
+            m_ctx.desk.writeOperationLog("Weichen-Block " + std::to_string(block)
+                                         + " ist nicht frei oder angefordert    (Umschalt-Taste)");
+            return;
+        }
+        if (!t->requestLoco.empty()) {
+            m_ctx.desk.writeOperationLog("Weiche " + std::to_string(turnout) + " ist angefordert von:  "
+                                         + t->requestLoco + "   (Umschalt-Taste)");
+            return;
+        }
+    }
+    SwitchTurnout(turnout, mode, origin);
+}
+
+std::string TurnoutSwitching::turnoutInfoLine(int turnout, const std::string &given) const
+{
+    const auto &table = m_ctx.layout.turnouts;
+    if (turnout < 1 || size_t(turnout) >= table.size())
+        return {};
+    const diagram::Turnout &t = table[size_t(turnout)];
+    std::string text = given;
+    if (text.empty()) {
+        const bool diverging = (t.commandedPosition == 1) != (t.inverted != 0);
+        text = "-> " + m_ctx.host.uiText(diverging ? 216 : 217);
+    }
+    std::string line = m_ctx.host.uiText(218) + " " + pad3(turnout);
+    if (!t.name.empty())
+        line += "/" + t.name;
+    line += ", " + m_ctx.host.uiText(219) + " " + std::to_string(t.busLine) + " (Com "
+        + std::to_string(m_ctx.host.comPortOfLine(t.busLine)) + "), " + m_ctx.host.uiText(211) + " "
+        + pad3(t.address) + ", " + m_ctx.host.uiText(212) + " " + std::to_string(t.bit) + "  " + text;
+    if (!t.requestLoco.empty())
+        line += "  (" + t.requestLoco + ")";
+    return line;
+}
+
+void TurnoutSwitching::ShowTurnoutInfo(int turnout, const std::string &text)
+{
+    std::string line = turnoutInfoLine(turnout, text);
+    if (!line.empty())
+        m_ctx.desk.writeOperationLog(line);
+}
+
+void TurnoutSwitching::CheckTurnoutSwitchFailure()
+{
+    const int64_t now = m_ctx.clock.nowMs();
+    for (size_t i = 0; i < m_checks.size();) {
+        const TurnoutCheck c = m_checks[i];
+        if (c.dueTick >= now) {
+            ++i;
+            continue;
+        }
+        if (diagram::Turnout *t = turnoutAt(c.turnout)) {
+            std::string n = pad3(c.turnout);
+            if (!t->name.empty())
+                n += "\\" + t->name;
+            m_ctx.desk.writeOperationLog("Weiche " + n + "  - SCHALTFEHLER -");
+            if (t->pendingCheck == c.id)
+                t->pendingCheck = 0;
+        }
+        m_checks.erase(m_checks.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void TurnoutSwitching::cancelTurnoutCheck(int32_t id)
+{
+    if (id == 0)
+        return;
+    auto it = std::find_if(m_checks.begin(), m_checks.end(), [id](const TurnoutCheck &c) { return c.id == id; });
+    if (it == m_checks.end())
+        return;
+    if (diagram::Turnout *t = turnoutAt(it->turnout))
+        if (t->pendingCheck == id)
+            t->pendingCheck = 0;
+    m_checks.erase(it);
+}
+
+void TurnoutSwitching::startBatch(int mode)
+{
+    m_batch = SwitchBatch{true, mode, 0, 0};
+}
+
+void TurnoutSwitching::SwitchAllTurnoutsStep()
+{
+    if (!m_batch.active)
+        return;
+    const int64_t now = m_ctx.clock.nowMs();
+    if (m_batch.dueTick >= now)
+        return;
+    const int count = int(m_ctx.layout.turnouts.size()) - 1;
+    int n = std::max(m_batch.next, 1);
+    while (n <= count && m_ctx.layout.turnouts[size_t(n)].firstPart <= 0)
+        ++n;
+    if (n > count) {
+        m_batch.active = false;
+        m_ctx.desk.writeOperationLog(m_batch.mode == 1 ? "Das Schalten aller Weichen nach ab wurde beendet."
+                                                       : "Das Schalten aller Weichen nach gerade wurde beendet.");
+        return;
+    }
+    const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(n)];
+    bool switched = false;
+    if ((m_batch.mode == 1 || m_batch.mode == 2) && t.shownPosition == 0) {
+        SwitchTurnout(n, 1, OriginTurnoutBatchDiverging);
+        switched = true;
+    } else if ((m_batch.mode == 0 || m_batch.mode == 2) && t.shownPosition == 1) {
+        SwitchTurnout(n, 0, OriginTurnoutBatchStraight);
+        switched = true;
+    }
+    if (switched)
+        m_batch.dueTick = now + (m_ctx.layout.turnouts[size_t(n)].driveKind == 1 ? 400 : 150);
+    m_batch.next = n + 1;
+}
+
+void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco)
+{
+    auto &layout = m_ctx.layout;
+    if (block < 1 || size_t(block) >= layout.blocks.size())
+        return;
+    int32_t pos = layout.blocks[size_t(block)].firstTurnoutPart - 1;   // 1-based head
+    // The chain links parts by 0-based position, 0 ending it; a damaged chain cannot loop forever.
+    for (size_t steps = 0; pos >= 0 && size_t(pos) < layout.turnoutParts.size() && steps <= layout.turnoutParts.size();
+         ++steps) {
+        const diagram::TurnoutPart &part = layout.turnoutParts[size_t(pos)];
+        if (diagram::Turnout *t = turnoutAt(part.turnout))
+            if (t->requestLoco == loco)
+                t->requestLoco.clear();
+        if (part.nextOnBlock <= 0)
+            break;
+        pos = part.nextOnBlock;
+    }
+}
+
+} // namespace buslink

@@ -1,0 +1,404 @@
+#include "SwitchingTestFixture.h"
+
+using namespace buslink;
+using namespace buslink::test;
+
+namespace {
+
+class TurnoutTest : public SwitchingFixture {
+protected:
+    TurnoutSwitching &turnouts() { return outputs.turnouts; }
+    int bitOf(int line, int address, int bit) const { return (bus.image.get(line, address) >> (bit - 1)) & 1; }
+    // The switching code's own trace lines (the evaluation traces its reactions as well).
+    std::vector<std::string> switchTraceLines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string &l : desk.traceLines)
+            if (l.find(":00  Weiche ") != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+};
+
+struct ModeCase {
+    int mode;
+    int inverted;
+    int drehen;
+    int bitBefore;
+    int bitAfter;
+    int commanded;
+    const char *text;   // end of the status line
+};
+
+TEST_F(TurnoutTest, ModeSetsTheCommandBitByInversionAndDrehen)
+{
+    const ModeCase cases[] = {
+        {1, 0, 0, 0, 1, 1, "  -> <216>"},
+        {1, 1, 0, 1, 0, 1, "  -> <216>"},
+        {1, 1, 1, 0, 1, 1, "  -> <216>"},
+        {1, 0, 1, 1, 0, 1, "  -> <216>"},
+        {0, 0, 0, 1, 0, 0, "  -> <217>"},
+        {0, 1, 0, 0, 1, 0, "  -> <217>"},
+        {0, 0, 1, 0, 1, 0, "  -> <217>"},
+        // Over toggles the bit and names the position by the turnout's own flag only.
+        {2, 1, 1, 1, 0, 1, "  -> <216>"},
+        {2, 1, 0, 0, 1, 0, "  -> <217>"},
+        {2, 0, 1, 0, 1, 1, "  -> <216>"},
+        {2, 0, 0, 1, 0, 0, "  -> <217>"},
+    };
+    for (const ModeCase &c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " inverted " + std::to_string(c.inverted) + " drehen "
+                     + std::to_string(c.drehen) + " bit " + std::to_string(c.bitBefore));
+        layout.clearDiagram();
+        bus.writes.clear();
+        desk.log.clear();
+        addTurnout(5, 1, 20, 3).inverted = int8_t(c.inverted);
+        buildIndex();
+        settings.drehen = evalSettings.drehen = c.drehen;
+        bus.image.set(1, 20, c.bitBefore ? 0xFF : 0x00);
+
+        turnouts().SwitchTurnout(5, c.mode, OriginClick);
+
+        ASSERT_EQ(bus.writes.size(), 1u);
+        const BusWrite &w = bus.writes[0];
+        EXPECT_EQ(w.line, 1);
+        EXPECT_EQ(w.address, 20);
+        EXPECT_EQ(w.value, c.bitAfter ? (c.bitBefore ? 0xFF : 0x04) : (c.bitBefore ? 0xFB : 0x00));
+        EXPECT_EQ(w.originTag, OriginClick);
+        EXPECT_EQ(w.objectKind, KindTurnout);
+        EXPECT_EQ(bitOf(1, 20, 3), c.bitAfter);
+        EXPECT_EQ(layout.turnouts[5].commandedPosition, c.commanded);
+        // Without feedback the evaluation of the write shows the new position at once.
+        EXPECT_EQ(layout.turnouts[5].shownPosition, c.commanded);
+        ASSERT_EQ(desk.log.size(), 1u);
+        EXPECT_EQ(desk.log[0], std::string("<218> 005, <219> 1 (Com 2), <211> 020, <212> 3") + c.text);
+    }
+}
+
+TEST_F(TurnoutTest, UnknownModeRewritesTheByteUnchanged)
+{
+    addTurnout(5, 1, 20, 3).commandedPosition = 1;
+    buildIndex();
+    bus.image.set(1, 20, 0x04);
+    turnouts().SwitchTurnout(5, 7, OriginClick);
+    ASSERT_EQ(bus.writes.size(), 1u);
+    EXPECT_EQ(bus.writes[0].value, 0x04);
+    EXPECT_EQ(layout.turnouts[5].commandedPosition, 1);
+    // The status line names the commanded position when the switch had no text.
+    EXPECT_EQ(desk.log.back(), "<218> 005, <219> 1 (Com 2), <211> 020, <212> 3  -> <216>");
+}
+
+TEST_F(TurnoutTest, WriteCarriesTheTimetablePositionAndIsEchoLocked)
+{
+    addTurnout(5, 1, 20, 3);
+    buildIndex();
+    host.sequence = 2;
+    host.line = 17;
+    turnouts().SwitchTurnout(5, 1, 2);
+    ASSERT_EQ(bus.writes.size(), 1u);
+    EXPECT_EQ(bus.writes[0].timetableSequence, 2);
+    EXPECT_EQ(bus.writes[0].timetableLine, 17);
+    EXPECT_EQ(bus.locks.get(1, 20), clock.nowMs() + 200);
+    ASSERT_EQ(bus.changes.size(), 1u);
+    EXPECT_EQ(bus.changes[0], (BusChange{1, 20, 0x04}));
+}
+
+TEST_F(TurnoutTest, TurnoutWithoutAValidCommandBitIsLeftAlone)
+{
+    struct Bad {
+        int line, address, bit;
+    };
+    for (const Bad &b : {Bad{1, 0, 3}, Bad{1, 128, 3}, Bad{1, -4, 3}, Bad{9, 20, 3}, Bad{1, 20, 0}, Bad{1, 20, 9}}) {
+        SCOPED_TRACE(std::to_string(b.line) + "/" + std::to_string(b.address) + "/" + std::to_string(b.bit));
+        layout.clearDiagram();
+        addTurnout(5, b.line, b.address, b.bit);
+        layout.addressSources.clear();
+        turnouts().SwitchTurnout(5, 1, OriginClick);
+        EXPECT_TRUE(bus.writes.empty());
+        EXPECT_TRUE(desk.log.empty());
+        EXPECT_TRUE(drawer.calls.empty());
+    }
+    turnouts().SwitchTurnout(0, 1, OriginClick);
+    turnouts().SwitchTurnout(801, 1, OriginClick);
+    turnouts().SwitchTurnout(-1, 1, OriginClick);
+    EXPECT_TRUE(bus.writes.empty());
+}
+
+TEST_F(TurnoutTest, TraceLineCarriesThePrefixOfTheOrigin)
+{
+    addTurnout(5, 1, 20, 3);
+    buildIndex();
+    desk.trace = true;
+    const std::pair<int, const char *> cases[] = {
+        {2, "FP   "}, {3, "FS   "}, {6, ""}, {12, "Pa   "}, {16, "Ar   "}, {17, "Ag   "}, {0, ""},
+    };
+    for (const auto &[origin, prefix] : cases) {
+        SCOPED_TRACE(origin);
+        desk.traceLines.clear();
+        bus.image.set(1, 20, 0);
+        turnouts().SwitchTurnout(5, 1, origin);
+        const auto lines = switchTraceLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0],
+                  "00010000 - 12:00:00  Weiche 5, Adr: 020, Bit: 3: 00000100   " + std::string(prefix) + "-> <216>");
+    }
+    desk.trace = false;
+    desk.traceLines.clear();
+    turnouts().SwitchTurnout(5, 0, 3);
+    EXPECT_TRUE(switchTraceLines().empty());
+}
+
+TEST_F(TurnoutTest, MissingFeedbackIsReportedOnceAfterTheSwitchingTime)
+{
+    diagram::Turnout &t = addTurnout(7, 1, 20, 1, 21);
+    t.name = "Einfahrt";
+    buildIndex();
+    setFeedbackChecking(true);
+    settings.zeitSpule = 1;
+
+    turnouts().SwitchTurnout(7, 1, OriginClick);
+    ASSERT_EQ(turnouts().checks().size(), 1u);
+    EXPECT_EQ(layout.turnouts[7].pendingCheck, turnouts().checks()[0].id);
+    // Drawn in the switching colour until the feedback comes.
+    EXPECT_EQ(host.switching, std::vector<int>{7});
+    EXPECT_EQ(layout.turnouts[7].shownPosition, 0);
+
+    clock.advance(1000);
+    turnouts().CheckTurnoutSwitchFailure();
+    EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 0);
+    clock.advance(1);
+    turnouts().CheckTurnoutSwitchFailure();
+    EXPECT_TRUE(desk.logged("Weiche 007\\Einfahrt  - SCHALTFEHLER -"));
+    EXPECT_TRUE(turnouts().checks().empty());
+    EXPECT_EQ(layout.turnouts[7].pendingCheck, 0);
+    clock.advance(5000);
+    turnouts().CheckTurnoutSwitchFailure();
+    EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 1);
+}
+
+TEST_F(TurnoutTest, MotorTurnoutGetsItsOwnTimeAndASecondSwitchReArmsTheCheck)
+{
+    addTurnout(3, 2, 40, 8, 41).driveKind = 1;
+    buildIndex();
+    setFeedbackChecking(true);
+    settings.zeitMotor = 3;
+
+    turnouts().SwitchTurnout(3, 1, OriginClick);
+    clock.advance(2000);
+    turnouts().SwitchTurnout(3, 0, OriginClick);
+    ASSERT_EQ(turnouts().checks().size(), 1u);
+    EXPECT_EQ(turnouts().checks()[0].dueTick, clock.nowMs() + 3000);
+    clock.advance(2000);   // due from the first switch, not from the second
+    turnouts().CheckTurnoutSwitchFailure();
+    EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 0);
+    clock.advance(1001);
+    turnouts().CheckTurnoutSwitchFailure();
+    EXPECT_TRUE(desk.logged("Weiche 003  - SCHALTFEHLER -"));
+}
+
+TEST_F(TurnoutTest, NoCheckWithoutFeedbackWatching)
+{
+    struct Case {
+        bool checking;
+        int rmAus;
+        int feedback;
+    };
+    for (const Case &c : {Case{false, 0, 21}, Case{true, 1, 21}, Case{true, 0, 0}}) {
+        layout.clearDiagram();
+        addTurnout(7, 1, 20, 1, c.feedback);
+        buildIndex();
+        setFeedbackChecking(c.checking);
+        settings.rmAus = evalSettings.rmAus = c.rmAus;
+        turnouts().SwitchTurnout(7, 1, OriginClick);
+        EXPECT_TRUE(turnouts().checks().empty());
+        EXPECT_EQ(layout.turnouts[7].pendingCheck, 0);
+    }
+}
+
+TEST_F(TurnoutTest, ArrivingFeedbackCancelsTheCheckSilently)
+{
+    addTurnout(7, 1, 20, 1, 21);
+    buildIndex();
+    setFeedbackChecking(true);
+    bus.image.set(1, 21, 0x01);   // feedback reads straight
+
+    turnouts().SwitchTurnout(7, 1, OriginClick);
+    EXPECT_EQ(layout.turnouts[7].shownPosition, 0);
+    fromBus(1, 21, 0x00);         // a clear feedback bit reads diverging
+    EXPECT_EQ(layout.turnouts[7].shownPosition, 1);
+    EXPECT_TRUE(turnouts().checks().empty());
+    EXPECT_EQ(layout.turnouts[7].pendingCheck, 0);
+    clock.advance(10000);
+    turnouts().CheckTurnoutSwitchFailure();
+    EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 0);
+    EXPECT_EQ(desk.loggedContaining("wurde von Extern gestellt"), 0);
+}
+
+TEST_F(TurnoutTest, CoupledTurnoutFollowsTheFeedbackOnceAndNeverSwitchesBack)
+{
+    addTurnout(1, 1, 20, 1, 21).coupledTurnout = 2;
+    addTurnout(2, 1, 22, 1, 23).coupledTurnout = 1;
+    buildIndex();
+    setFeedbackChecking(true);
+    bus.image.set(1, 21, 0x01);
+    bus.image.set(1, 23, 0x01);
+
+    turnouts().SwitchTurnout(1, 1, OriginClick);
+    EXPECT_EQ(layout.turnouts[1].couplingPending, 1);
+    ASSERT_EQ(bus.writes.size(), 1u);
+
+    fromBus(1, 21, 0x00);   // A's feedback: B is toggled with the coupled tag
+    ASSERT_EQ(bus.writes.size(), 2u);
+    EXPECT_EQ(bus.writes[1].address, 22);
+    EXPECT_EQ(bus.writes[1].value, 0x01);
+    EXPECT_EQ(bus.writes[1].originTag, OriginCoupledTurnout);
+    EXPECT_EQ(layout.turnouts[1].couplingPending, 0);
+    EXPECT_EQ(layout.turnouts[2].couplingPending, 0);
+
+    fromBus(1, 23, 0x00);   // B's feedback toggles nothing
+    EXPECT_EQ(bus.writes.size(), 2u);
+    EXPECT_EQ(layout.turnouts[2].shownPosition, 1);
+    EXPECT_TRUE(turnouts().checks().empty());
+}
+
+TEST_F(TurnoutTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessShiftIsHeld)
+{
+    struct Case {
+        int blockState;
+        const char *holder;
+        bool shift;
+        bool switched;
+        const char *message;
+    };
+    const Case cases[] = {
+        {0, "", false, true, nullptr},
+        {1, "", false, false, "Weichen-Block 12 ist nicht frei oder angefordert    (Umschalt-Taste)"},
+        {2, "BR 218", false, false, "Weichen-Block 12 ist nicht frei oder angefordert    (Umschalt-Taste)"},
+        {0, "BR 218", false, false, "Weiche 5 ist angefordert von:  BR 218   (Umschalt-Taste)"},
+        {3, "BR 218", true, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.blockState) + " " + c.holder + (c.shift ? " shift" : ""));
+        layout.clearDiagram();
+        bus.writes.clear();
+        desk.log.clear();
+        diagram::Turnout &t = addTurnout(5, 1, 20, 3);
+        t.block = 12;
+        t.requestLoco = c.holder;
+        layout.blocks[12].state = int8_t(c.blockState);
+        buildIndex();
+        turnouts().SwitchTurnoutManually(5, 2, OriginClick, c.shift);
+        EXPECT_EQ(bus.writes.size(), c.switched ? 1u : 0u);
+        if (c.message) {
+            ASSERT_EQ(desk.log.size(), 1u);
+            EXPECT_EQ(desk.log[0], c.message);
+        }
+    }
+}
+
+TEST_F(TurnoutTest, StatusLineNamesTheTurnoutAndItsHolder)
+{
+    diagram::Turnout &t = addTurnout(7, 1, 20, 3);
+    t.name = "Einfahrt";
+    t.requestLoco = "BR 218";
+    t.inverted = 1;
+    t.commandedPosition = 1;
+    // An inverted turnout commanded to 1 shows the straight text.
+    EXPECT_EQ(turnouts().turnoutInfoLine(7, ""),
+              "<218> 007/Einfahrt, <219> 1 (Com 2), <211> 020, <212> 3  -> <217>  (BR 218)");
+    EXPECT_EQ(turnouts().turnoutInfoLine(7, "x"), "<218> 007/Einfahrt, <219> 1 (Com 2), <211> 020, <212> 3  x  (BR 218)");
+    EXPECT_EQ(turnouts().turnoutInfoLine(900, ""), "");
+}
+
+TEST_F(TurnoutTest, BatchSwitchesOneDrawnTurnoutPerStepAndEnds)
+{
+    addTurnout(1, 1, 20, 1);
+    addTurnout(2, 1, 20, 2).shownPosition = 1;
+    addTurnout(3, 1, 20, 3).firstPart = 0;   // not drawn
+    addTurnout(4, 1, 20, 4).driveKind = 1;
+    buildIndex();
+    bus.image.set(1, 20, 0x02);
+
+    turnouts().startBatch(1);
+    turnouts().SwitchAllTurnoutsStep();
+    ASSERT_EQ(bus.writes.size(), 1u);
+    EXPECT_EQ(bus.writes[0].originTag, OriginTurnoutBatchDiverging);
+    turnouts().SwitchAllTurnoutsStep();   // waits 150 ms after a coil turnout
+    EXPECT_EQ(bus.writes.size(), 1u);
+    clock.advance(151);
+    turnouts().SwitchAllTurnoutsStep();   // turnout 2 is already diverging: no write, no wait
+    EXPECT_EQ(bus.writes.size(), 1u);
+    turnouts().SwitchAllTurnoutsStep();   // turnout 3 is skipped, 4 switched
+    ASSERT_EQ(bus.writes.size(), 2u);
+    EXPECT_EQ(bus.writes[1].value & 0x08, 0x08);
+    clock.advance(400);
+    turnouts().SwitchAllTurnoutsStep();
+    EXPECT_TRUE(turnouts().batch().active);
+    clock.advance(1);
+    turnouts().SwitchAllTurnoutsStep();
+    EXPECT_FALSE(turnouts().batch().active);
+    EXPECT_EQ(desk.log.back(), "Das Schalten aller Weichen nach ab wurde beendet.");
+    EXPECT_EQ(layout.turnouts[3].shownPosition, 0);
+}
+
+TEST_F(TurnoutTest, BatchOverTogglesEachTurnoutAndEndsWithTheStraightMessage)
+{
+    addTurnout(1, 1, 20, 1);
+    addTurnout(2, 1, 20, 2).shownPosition = 1;
+    buildIndex();
+    bus.image.set(1, 20, 0x02);
+    turnouts().startBatch(2);
+    for (int i = 0; i < 10 && turnouts().batch().active; ++i) {
+        turnouts().SwitchAllTurnoutsStep();
+        clock.advance(500);
+    }
+    ASSERT_EQ(bus.writes.size(), 2u);
+    EXPECT_EQ(bus.writes[0].originTag, OriginTurnoutBatchDiverging);
+    EXPECT_EQ(bus.writes[1].originTag, OriginTurnoutBatchStraight);
+    EXPECT_EQ(layout.turnouts[1].shownPosition, 1);
+    EXPECT_EQ(layout.turnouts[2].shownPosition, 0);
+    EXPECT_EQ(desk.log.back(), "Das Schalten aller Weichen nach gerade wurde beendet.");
+}
+
+TEST_F(TurnoutTest, HoldersOfTheLocoAreClearedAlongTheBlocksChain)
+{
+    addTurnout(1, 1, 20, 1).requestLoco = "BR 218";
+    addTurnout(2, 1, 20, 2).requestLoco = "V 200";
+    addTurnout(3, 1, 20, 3).requestLoco = "BR 218";
+    addTurnout(4, 1, 20, 4).requestLoco = "BR 218";   // on another block
+    layout.turnoutParts.resize(4);
+    layout.turnoutParts[0] = {0, 0, 0, 0, 0, 0, 1, 9, 2};
+    layout.turnoutParts[1] = {0, 0, 0, 0, 0, 0, 4, 10, 0};
+    layout.turnoutParts[2] = {0, 0, 0, 0, 0, 0, 2, 9, 3};
+    layout.turnoutParts[3] = {0, 0, 0, 0, 0, 0, 3, 9, 0};
+    layout.blocks[9].firstTurnoutPart = 1;
+
+    turnouts().ClearTurnoutHolders(9, "BR 218");
+    EXPECT_EQ(layout.turnouts[1].requestLoco, "");
+    EXPECT_EQ(layout.turnouts[2].requestLoco, "V 200");
+    EXPECT_EQ(layout.turnouts[3].requestLoco, "");
+    EXPECT_EQ(layout.turnouts[4].requestLoco, "BR 218");
+
+    // A chain that loops back on itself ends.
+    layout.turnoutParts[3].nextOnBlock = 2;
+    turnouts().ClearTurnoutHolders(9, "V 200");
+    EXPECT_EQ(layout.turnouts[2].requestLoco, "");
+    turnouts().ClearTurnoutHolders(0, "BR 218");
+    turnouts().ClearTurnoutHolders(801, "BR 218");
+}
+
+TEST_F(TurnoutTest, EvaluationInterfaceReachesTheSwitchingCode)
+{
+    addTurnout(7, 1, 20, 1, 21);
+    buildIndex();
+    setFeedbackChecking(true);
+    SwitchingServices &services = outputs;
+    services.SwitchTurnout(7, 1, 3);
+    ASSERT_EQ(bus.writes.size(), 1u);
+    EXPECT_EQ(bus.writes[0].originTag, 3);
+    services.cancelTurnoutCheck(layout.turnouts[7].pendingCheck);
+    EXPECT_TRUE(turnouts().checks().empty());
+    EXPECT_EQ(layout.turnouts[7].pendingCheck, 0);
+}
+
+} // namespace
