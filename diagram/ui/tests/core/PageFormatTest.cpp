@@ -83,3 +83,37 @@ TEST(PageFormat, StatusAndMenuTexts)
 }
 
 } // namespace
+
+TEST(PageFormat, StatusBarMenus)
+{
+    auto text = [](int n) { return "T" + std::to_string(n); };
+    const std::vector<StatusMenu> running = BuildStatusBarMenus(text, 4, true, "stellwerk", 6666);
+    ASSERT_EQ(running.size(), 5u);
+    EXPECT_EQ(running[0].menu, 366);
+    ASSERT_EQ(running[0].items.size(), 4u);
+    EXPECT_EQ(running[0].items[0].item, 367);
+    EXPECT_EQ(running[0].items[0].text, "T29 01");
+    EXPECT_EQ(running[0].items[3].item, 370);
+    EXPECT_EQ(running[1].menu, 393);
+    ASSERT_EQ(running[1].items.size(), 1u);
+    EXPECT_EQ(running[1].items[0].item, 394);
+    EXPECT_EQ(running[1].items[0].text, "T560stellwerkT5616666");
+    EXPECT_EQ(running[2].menu, 397);
+    ASSERT_EQ(running[2].items.size(), 5u);
+    EXPECT_EQ(running[2].items[0].item, 398);
+    EXPECT_EQ(running[2].items[0].text, "T566");
+    EXPECT_EQ(running[2].items[4].item, 402);
+    EXPECT_EQ(running[2].items[4].text, "T570");
+    EXPECT_EQ(running[3].menu, 395);
+    EXPECT_EQ(running[3].items[0].item, 396);
+    EXPECT_EQ(running[3].items[0].text, "T571");
+    EXPECT_EQ(running[4].menu, 404);
+    EXPECT_EQ(running[4].items[0].item, 405);
+    EXPECT_EQ(running[4].items[0].text, "T572");
+
+    const std::vector<StatusMenu> stopped = BuildStatusBarMenus(text, 25, false, "stellwerk", 6666);
+    EXPECT_EQ(stopped[0].items.size(), 25u);
+    EXPECT_EQ(stopped[0].items[24].item, 391);
+    EXPECT_EQ(stopped[0].items[24].text, "T29 25");
+    EXPECT_EQ(stopped[1].items[0].text, "T562");
+}
