@@ -518,6 +518,7 @@ void BusLink::CloseSerialPorts(int port)
             return;
         closeOne(port);
         m_portState[port].state = PortClosed;
+        m_runtime[port]->retry = false;   // closed on purpose: not retried
         return;
     }
     for (int p = 1; p <= kComPorts; ++p) {
