@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace common;
@@ -27,8 +28,9 @@ ShippedFile readShipped(const std::string &name, bool setupFormat)
     EXPECT_TRUE(r.ok) << name << ": " << r.error;
     f.bytes = r.bytes;
     for (size_t i = 0; i < f.bytes.size(); ++i) {
-        if (f.bytes[i] == '\n')
+        if (f.bytes[i] == '\n') {
             EXPECT_TRUE(i > 0 && f.bytes[i - 1] == '\r') << name << ": bare LF at byte " << i;
+        }
     }
     for (const std::string &line : decodeTextLines(f.bytes, TextEncoding::Cp1252)) {
         size_t textStart = setupFormat ? 4 : line.find(',') + 1;
@@ -38,6 +40,17 @@ ShippedFile readShipped(const std::string &name, bool setupFormat)
         EXPECT_LT(textStart, line.size()) << name << ": empty text " << number;
     }
     return f;
+}
+
+// Loads the desk's shipped program language file of one language.
+LanguageTexts shippedDeskTexts(int language)
+{
+    LanguageTexts texts("opsdesk");
+    texts.setCurrentLanguage(language);
+    texts.setFileLocator([](const std::string &name) { return kResources + name; });
+    CollectingLog log;
+    EXPECT_TRUE(texts.LoadLanguageFile(log).loaded);
+    return texts;
 }
 
 } // namespace
@@ -70,5 +83,30 @@ TEST(ShippedLanguageFiles, LoadWithoutSkippedLinesInEveryLanguage)
         EXPECT_EQ(texts.currentLanguage(), language);
         EXPECT_FALSE(texts.uiText(40).empty());
         EXPECT_FALSE(texts.setupText(1).empty());
+    }
+}
+
+// The object protocol and the timetable window recognise their choices by the German
+// words, so the German file must carry exactly these words at these numbers.
+TEST(ShippedLanguageFiles, GermanFileCarriesTheWordsTheDeskCompares)
+{
+    const LanguageTexts texts = shippedDeskTexts(LanguageGerman);
+    const std::pair<int, const char *> words[] = {
+        {702, "Block"}, {703, "Drehscheibe"}, {704, "Fahrstrasse"}, {705, "LED"},   {706, "Lok"},
+        {707, "Schranke"}, {708, "Signal"}, {709, "Taster"},        {710, "Weiche"}, {411, "Nummer 1"},
+        {233, "Lok"},   {412, "Nummer 2"},  {413, "Ja"},            {414, "Nein"},
+    };
+    for (const auto &[number, word] : words)
+        EXPECT_EQ(texts.uiText(number), word) << "UI text " << number;
+}
+
+// The object protocol file's first and last line are built from three "#" fields.
+TEST(ShippedLanguageFiles, ProtocolFileLinesHaveThreeFieldsInEveryLanguage)
+{
+    for (int language = LanguageGerman; language <= LanguageFrench; ++language) {
+        const LanguageTexts texts = shippedDeskTexts(language);
+        for (int number : {717, 718})
+            EXPECT_EQ(std::count(texts.uiText(number).begin(), texts.uiText(number).end(), '#'), 2)
+                << "UI text " << number << " in language " << language;
     }
 }

@@ -3,6 +3,9 @@
 
 Program files: "<number>,<text>" per line. Settings-dialog files: the number right-aligned
 in columns 1-3, a blank in column 4, the text from column 5.
+
+With --check nothing is written: the run fails when a shipped file differs from what the
+tables give, so a table edited without regenerating is caught.
 """
 import os
 import sys
@@ -14,30 +17,84 @@ from setup_texts import SETUP  # noqa: E402
 RESOURCES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUFFIXES = ["DE", "EN", "IT", "FR"]
 
+# The readers keep at most this many characters of a text.
+PROGRAM_TEXT_MAX = 500
+SETUP_TEXT_MAX = 200
+# Program texts above this number are trimmed when they are read.
+FIRST_TRIMMED_NUMBER = 801
 
-def check(table, name, max_number):
-    numbers = [row[0] for row in table]
-    if len(numbers) != len(set(numbers)):
-        sys.exit(f"{name}: a number appears twice")
+
+def problems(table, name, max_number, text_max, trimmed_from):
+    """Every reason why a table cannot be written as its readers expect, one text each."""
+    found = []
+    numbers = set()
     for row in table:
-        if len(row) != 5 or not 0 <= row[0] <= max_number:
-            sys.exit(f"{name}: bad row {row!r}")
+        if len(row) != 1 + len(SUFFIXES) or not isinstance(row[0], int) or not 0 <= row[0] <= max_number:
+            found.append(f"{name}: bad row {row!r}")
+            continue
+        number = row[0]
+        if number in numbers:
+            found.append(f"{name}: number {number} appears twice")
+        numbers.add(number)
+        for suffix, text in zip(SUFFIXES, row[1:]):
+            where = f"{name} {number} {suffix}"
+            if not isinstance(text, str) or text.strip() == "":
+                found.append(f"{where}: empty text")
+                continue
+            if "\r" in text or "\n" in text:
+                found.append(f"{where}: line break inside the text")
+            if len(text) > text_max:
+                found.append(f"{where}: longer than {text_max} characters")
+            if trimmed_from is not None and number >= trimmed_from and text != text.strip():
+                found.append(f"{where}: blanks at either end are lost when the text is read")
+            for ch in text:
+                try:
+                    ch.encode("cp1252")
+                except UnicodeEncodeError:
+                    found.append(f"{where}: character U+{ord(ch):04X} has no code in code page 1252")
+    return found
 
 
-def write(path, lines):
-    with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in lines).encode("cp1252"))
+def encode(lines):
+    return "".join(line + "\r\n" for line in lines).encode("cp1252")
 
 
-def main():
-    check(OPSDESK, "opsdesk", 1001)
-    check(SETUP, "Setup", 300)
+def shipped_files():
+    """File name and bytes of every shipped language file."""
+    files = []
     for i, suffix in enumerate(SUFFIXES):
-        write(os.path.join(RESOURCES, f"opsdesk_V4.Lang_{suffix}"),
-              [f"{row[0]},{row[1 + i]}" for row in OPSDESK])
-        write(os.path.join(RESOURCES, f"Setup_V4.Lang_{suffix}"),
-              [f"{row[0]:>3} {row[1 + i]}" for row in SETUP])
+        files.append((f"opsdesk_V4.Lang_{suffix}", encode(f"{row[0]},{row[1 + i]}" for row in OPSDESK)))
+        files.append((f"Setup_V4.Lang_{suffix}", encode(f"{row[0]:>3} {row[1 + i]}" for row in SETUP)))
+    return files
+
+
+def main(argv):
+    check_only = argv[1:] == ["--check"]
+    if argv[1:] and not check_only:
+        sys.exit("usage: make_language_files.py [--check]")
+    found = (problems(OPSDESK, "opsdesk", 1001, PROGRAM_TEXT_MAX, FIRST_TRIMMED_NUMBER)
+             + problems(SETUP, "Setup", 300, SETUP_TEXT_MAX, None))
+    if found:
+        sys.exit("\n".join(found))
+    stale = []
+    for name, data in shipped_files():
+        path = os.path.join(RESOURCES, name)
+        if check_only:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() != data:
+                        stale.append(name)
+            except OSError:
+                stale.append(name)
+        else:
+            # Replace each file whole, so an interrupted run never leaves half a file.
+            tmp = path + ".tmp"
+            with open(tmp, "wb") as f:
+                f.write(data)
+            os.replace(tmp, path)
+    if stale:
+        sys.exit("not generated from the current tables: " + ", ".join(stale))
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv)
