@@ -203,7 +203,7 @@ OPSDESK = [
 (357, "Stellen", "Set", "Imposta", "Établir"),
 (358, "Stellen beendet", "Setting done", "Impostazione eseguita", "Établissement terminé"),
 (332, "Auflösen", "Release", "Libera", "Libérer"),
-(333, "anfordern", "request", "prenota", "réserver"),
+(333, "angefordert", "requested", "prenotato", "réservé"),
 (345, "Auflösen beendet", "Release done", "Liberazione eseguita", "Libération terminée"),
 (346, "fertig", "done", "completato", "terminé"),
 # Route elements: turnouts, signals, waits, pauses, SX bits, sounds.
