@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace buslink::test {
+namespace buslink::switchtest {
 
 class FakeBus final : public BusAccess {
 public:
@@ -185,4 +185,4 @@ protected:
     LayoutOutputs outputs;
 };
 
-} // namespace buslink::test
+} // namespace buslink::switchtest

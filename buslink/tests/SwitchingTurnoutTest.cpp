@@ -1,11 +1,11 @@
 #include "SwitchingTestFixture.h"
 
 using namespace buslink;
-using namespace buslink::test;
+using namespace buslink::switchtest;
 
 namespace {
 
-class TurnoutTest : public SwitchingFixture {
+class TurnoutSwitchingTest : public SwitchingFixture {
 protected:
     TurnoutSwitching &turnouts() { return outputs.turnouts; }
     int bitOf(int line, int address, int bit) const { return (bus.image.get(line, address) >> (bit - 1)) & 1; }
@@ -30,7 +30,7 @@ struct ModeCase {
     const char *text;   // end of the status line
 };
 
-TEST_F(TurnoutTest, ModeSetsTheCommandBitByInversionAndDrehen)
+TEST_F(TurnoutSwitchingTest, ModeSetsTheCommandBitByInversionAndDrehen)
 {
     const ModeCase cases[] = {
         {1, 0, 0, 0, 1, 1, "  -> <216>"},
@@ -75,7 +75,7 @@ TEST_F(TurnoutTest, ModeSetsTheCommandBitByInversionAndDrehen)
     }
 }
 
-TEST_F(TurnoutTest, UnknownModeRewritesTheByteUnchanged)
+TEST_F(TurnoutSwitchingTest, UnknownModeRewritesTheByteUnchanged)
 {
     addTurnout(5, 1, 20, 3).commandedPosition = 1;
     buildIndex();
@@ -88,7 +88,7 @@ TEST_F(TurnoutTest, UnknownModeRewritesTheByteUnchanged)
     EXPECT_EQ(desk.log.back(), "<218> 005, <219> 1 (Com 2), <211> 020, <212> 3  -> <216>");
 }
 
-TEST_F(TurnoutTest, WriteCarriesTheTimetablePositionAndIsEchoLocked)
+TEST_F(TurnoutSwitchingTest, WriteCarriesTheTimetablePositionAndIsEchoLocked)
 {
     addTurnout(5, 1, 20, 3);
     buildIndex();
@@ -103,7 +103,7 @@ TEST_F(TurnoutTest, WriteCarriesTheTimetablePositionAndIsEchoLocked)
     EXPECT_EQ(bus.changes[0], (BusChange{1, 20, 0x04}));
 }
 
-TEST_F(TurnoutTest, TurnoutWithoutAValidCommandBitIsLeftAlone)
+TEST_F(TurnoutSwitchingTest, TurnoutWithoutAValidCommandBitIsLeftAlone)
 {
     struct Bad {
         int line, address, bit;
@@ -124,7 +124,7 @@ TEST_F(TurnoutTest, TurnoutWithoutAValidCommandBitIsLeftAlone)
     EXPECT_TRUE(bus.writes.empty());
 }
 
-TEST_F(TurnoutTest, TraceLineCarriesThePrefixOfTheOrigin)
+TEST_F(TurnoutSwitchingTest, TraceLineCarriesThePrefixOfTheOrigin)
 {
     addTurnout(5, 1, 20, 3);
     buildIndex();
@@ -148,7 +148,7 @@ TEST_F(TurnoutTest, TraceLineCarriesThePrefixOfTheOrigin)
     EXPECT_TRUE(switchTraceLines().empty());
 }
 
-TEST_F(TurnoutTest, MissingFeedbackIsReportedOnceAfterTheSwitchingTime)
+TEST_F(TurnoutSwitchingTest, MissingFeedbackIsReportedOnceAfterTheSwitchingTime)
 {
     diagram::Turnout &t = addTurnout(7, 1, 20, 1, 21);
     t.name = "Einfahrt";
@@ -176,7 +176,7 @@ TEST_F(TurnoutTest, MissingFeedbackIsReportedOnceAfterTheSwitchingTime)
     EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 1);
 }
 
-TEST_F(TurnoutTest, MotorTurnoutGetsItsOwnTimeAndASecondSwitchReArmsTheCheck)
+TEST_F(TurnoutSwitchingTest, MotorTurnoutGetsItsOwnTimeAndASecondSwitchReArmsTheCheck)
 {
     addTurnout(3, 2, 40, 8, 41).driveKind = 1;
     buildIndex();
@@ -196,7 +196,7 @@ TEST_F(TurnoutTest, MotorTurnoutGetsItsOwnTimeAndASecondSwitchReArmsTheCheck)
     EXPECT_TRUE(desk.logged("Weiche 003  - SCHALTFEHLER -"));
 }
 
-TEST_F(TurnoutTest, NoCheckWithoutFeedbackWatching)
+TEST_F(TurnoutSwitchingTest, NoCheckWithoutFeedbackWatching)
 {
     struct Case {
         bool checking;
@@ -215,7 +215,7 @@ TEST_F(TurnoutTest, NoCheckWithoutFeedbackWatching)
     }
 }
 
-TEST_F(TurnoutTest, ArrivingFeedbackCancelsTheCheckSilently)
+TEST_F(TurnoutSwitchingTest, ArrivingFeedbackCancelsTheCheckSilently)
 {
     addTurnout(7, 1, 20, 1, 21);
     buildIndex();
@@ -234,7 +234,7 @@ TEST_F(TurnoutTest, ArrivingFeedbackCancelsTheCheckSilently)
     EXPECT_EQ(desk.loggedContaining("wurde von Extern gestellt"), 0);
 }
 
-TEST_F(TurnoutTest, CoupledTurnoutFollowsTheFeedbackOnceAndNeverSwitchesBack)
+TEST_F(TurnoutSwitchingTest, CoupledTurnoutFollowsTheFeedbackOnceAndNeverSwitchesBack)
 {
     addTurnout(1, 1, 20, 1, 21).coupledTurnout = 2;
     addTurnout(2, 1, 22, 1, 23).coupledTurnout = 1;
@@ -261,7 +261,7 @@ TEST_F(TurnoutTest, CoupledTurnoutFollowsTheFeedbackOnceAndNeverSwitchesBack)
     EXPECT_TRUE(turnouts().checks().empty());
 }
 
-TEST_F(TurnoutTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessShiftIsHeld)
+TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessShiftIsHeld)
 {
     struct Case {
         int blockState;
@@ -296,7 +296,7 @@ TEST_F(TurnoutTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessShiftIsHeld
     }
 }
 
-TEST_F(TurnoutTest, StatusLineNamesTheTurnoutAndItsHolder)
+TEST_F(TurnoutSwitchingTest, StatusLineNamesTheTurnoutAndItsHolder)
 {
     diagram::Turnout &t = addTurnout(7, 1, 20, 3);
     t.name = "Einfahrt";
@@ -310,7 +310,7 @@ TEST_F(TurnoutTest, StatusLineNamesTheTurnoutAndItsHolder)
     EXPECT_EQ(turnouts().turnoutInfoLine(900, ""), "");
 }
 
-TEST_F(TurnoutTest, BatchSwitchesOneDrawnTurnoutPerStepAndEnds)
+TEST_F(TurnoutSwitchingTest, BatchSwitchesOneDrawnTurnoutPerStepAndEnds)
 {
     addTurnout(1, 1, 20, 1);
     addTurnout(2, 1, 20, 2).shownPosition = 1;
@@ -341,7 +341,7 @@ TEST_F(TurnoutTest, BatchSwitchesOneDrawnTurnoutPerStepAndEnds)
     EXPECT_EQ(layout.turnouts[3].shownPosition, 0);
 }
 
-TEST_F(TurnoutTest, BatchOverTogglesEachTurnoutAndEndsWithTheStraightMessage)
+TEST_F(TurnoutSwitchingTest, BatchOverTogglesEachTurnoutAndEndsWithTheStraightMessage)
 {
     addTurnout(1, 1, 20, 1);
     addTurnout(2, 1, 20, 2).shownPosition = 1;
@@ -360,7 +360,7 @@ TEST_F(TurnoutTest, BatchOverTogglesEachTurnoutAndEndsWithTheStraightMessage)
     EXPECT_EQ(desk.log.back(), "Das Schalten aller Weichen nach gerade wurde beendet.");
 }
 
-TEST_F(TurnoutTest, HoldersOfTheLocoAreClearedAlongTheBlocksChain)
+TEST_F(TurnoutSwitchingTest, HoldersOfTheLocoAreClearedAlongTheBlocksChain)
 {
     addTurnout(1, 1, 20, 1).requestLoco = "BR 218";
     addTurnout(2, 1, 20, 2).requestLoco = "V 200";
@@ -387,7 +387,7 @@ TEST_F(TurnoutTest, HoldersOfTheLocoAreClearedAlongTheBlocksChain)
     turnouts().ClearTurnoutHolders(801, "BR 218");
 }
 
-TEST_F(TurnoutTest, EvaluationInterfaceReachesTheSwitchingCode)
+TEST_F(TurnoutSwitchingTest, EvaluationInterfaceReachesTheSwitchingCode)
 {
     addTurnout(7, 1, 20, 1, 21);
     buildIndex();
