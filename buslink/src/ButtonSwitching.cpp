@@ -5,13 +5,18 @@
 
 #include <cstdio>
 
-namespace buslink {
+namespace buslink
+{
 
-namespace {
+namespace
+{
 
-constexpr int kLastButton = diagram::LastBarrierButton;   // 566
+constexpr int kLastButton = diagram::LastBarrierButton; // 566
 
-bool validOutputBit(int bit) { return bit >= 1 && bit <= 8; }
+bool validOutputBit(int bit)
+{
+    return bit >= 1 && bit <= 8;
+}
 
 } // namespace
 
@@ -195,8 +200,8 @@ void ButtonSwitching::SwitchLed(int led, int mode, int origin)
             return;
         if (l.address >= 1 && validOutputBit(l.bit)) {
             text += ", " + ui.uiText(219) + " " + std::to_string(l.busLine) + " (Com "
-                + std::to_string(ui.comPortOfLine(l.busLine)) + "), " + ui.uiText(211) + " " + pad3(l.address)
-                + ", " + ui.uiText(212) + " " + std::to_string(l.bit);
+                + std::to_string(ui.comPortOfLine(l.busLine)) + "), " + ui.uiText(211) + " " + pad3(l.address) + ", "
+                + ui.uiText(212) + " " + std::to_string(l.bit);
             int value = m_ctx.bus.imageValue(l.busLine, l.address) & 0xFF;
             value = mode == LedOn ? common::SetBit(value, l.bit - 1) : common::ClearBit(value, l.bit - 1);
             BusWrite w;

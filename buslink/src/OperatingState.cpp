@@ -8,9 +8,11 @@
 #include <climits>
 #include <filesystem>
 
-namespace buslink {
+namespace buslink
+{
 
-namespace {
+namespace
+{
 
 // The form of a group's lines: how many numbers, whether a text follows them, and whether
 // the line is closed by a comma.
@@ -23,20 +25,25 @@ struct LineForm {
 LineForm formOf(StateGroup group)
 {
     switch (group) {
-    case StateGroup::Blocks: return {2, true, true};
+    case StateGroup::Blocks:
+        return { 2, true, true };
     case StateGroup::Turnouts:
-    case StateGroup::Signals: return {1, true, true};
+    case StateGroup::Signals:
+        return { 1, true, true };
     case StateGroup::Buttons:
-    case StateGroup::Timetable: return {2, false, true};
-    case StateGroup::Routes: return {3, false, true};
-    case StateGroup::Bus: return {3, false, false};
+    case StateGroup::Timetable:
+        return { 2, false, true };
+    case StateGroup::Routes:
+        return { 3, false, true };
+    case StateGroup::Bus:
+        return { 3, false, false };
     }
-    return {0, false, false};
+    return { 0, false, false };
 }
 
-constexpr int kBlockStates = 5;     // BlockState 0..5
-constexpr int kRouteStates = 14;    // RouteState 0..14
-constexpr int kBusAddresses = 104;  // 0..103: the objects' addresses, not the station's
+constexpr int kBlockStates = 5; // BlockState 0..5
+constexpr int kRouteStates = 14; // RouteState 0..14
+constexpr int kBusAddresses = 104; // 0..103: the objects' addresses, not the station's
 
 std::string joined(const std::vector<std::string> &fields, bool closed)
 {
@@ -56,11 +63,16 @@ std::string displayName(const std::string &path)
     return std::filesystem::path(path).filename().string();
 }
 
-bool blockDefined(const diagram::Block &b) { return b.segmentCount > 0 || b.cellCount > 0 || b.address > 0; }
-bool turnoutDefined(const diagram::Turnout &t) { return t.firstPart > 0 || t.address > 0; }
+bool blockDefined(const diagram::Block &b)
+{
+    return b.segmentCount > 0 || b.cellCount > 0 || b.address > 0;
+}
+bool turnoutDefined(const diagram::Turnout &t)
+{
+    return t.firstPart > 0 || t.address > 0;
+}
 
-template <typename T>
-const T *entry(const std::vector<T> &table, int n, int first = 1)
+template <typename T> const T *entry(const std::vector<T> &table, int n, int first = 1)
 {
     return n >= first && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
@@ -70,13 +82,20 @@ const T *entry(const std::vector<T> &table, int n, int first = 1)
 const char *stateFileSuffix(StateGroup group)
 {
     switch (group) {
-    case StateGroup::Blocks: return "_BlS.dat";
-    case StateGroup::Turnouts: return "_WeS.dat";
-    case StateGroup::Signals: return "_SiS.dat";
-    case StateGroup::Buttons: return "_TaS.dat";
-    case StateGroup::Routes: return "_FsS.dat";
-    case StateGroup::Timetable: return "_FpS.dat";
-    case StateGroup::Bus: return "_SxS.dat";
+    case StateGroup::Blocks:
+        return "_BlS.dat";
+    case StateGroup::Turnouts:
+        return "_WeS.dat";
+    case StateGroup::Signals:
+        return "_SiS.dat";
+    case StateGroup::Buttons:
+        return "_TaS.dat";
+    case StateGroup::Routes:
+        return "_FsS.dat";
+    case StateGroup::Timetable:
+        return "_FpS.dat";
+    case StateGroup::Bus:
+        return "_SxS.dat";
     }
     return "";
 }
@@ -86,8 +105,8 @@ std::string operatingStatePath(const std::string &diagramPath, StateGroup group)
     return diagram::companionPath(diagramPath, stateFileSuffix(group));
 }
 
-std::string encodeStateGroup(StateGroup group, const diagram::Layout &layout, const OperatingStateHost &host,
-                             bool blockOccupiedOnly)
+std::string encodeStateGroup(
+    StateGroup group, const diagram::Layout &layout, const OperatingStateHost &host, bool blockOccupiedOnly)
 {
     std::vector<std::string> lines;
     auto add = [&](std::vector<std::string> fields) { lines.push_back(joined(fields, formOf(group).closed)); };
@@ -96,64 +115,64 @@ std::string encodeStateGroup(StateGroup group, const diagram::Layout &layout, co
         for (int n = 1; n < int(layout.blocks.size()); ++n) {
             const diagram::Block &b = layout.blocks[size_t(n)];
             if (blockOccupiedOnly ? b.state == 3 : b.state > 1)
-                add({pad3(n), std::to_string(b.state), b.requestLoco});
+                add({ pad3(n), std::to_string(b.state), b.requestLoco });
         }
         break;
     case StateGroup::Turnouts:
         for (int n = 1; n < int(layout.turnouts.size()); ++n)
             if (!layout.turnouts[size_t(n)].requestLoco.empty())
-                add({pad3(n), layout.turnouts[size_t(n)].requestLoco});
+                add({ pad3(n), layout.turnouts[size_t(n)].requestLoco });
         break;
     case StateGroup::Signals:
         for (int n = 1; n < int(layout.signals.size()); ++n)
             if (!layout.signals[size_t(n)].requestLoco.empty())
-                add({pad3(n), layout.signals[size_t(n)].requestLoco});
+                add({ pad3(n), layout.signals[size_t(n)].requestLoco });
         break;
     case StateGroup::Buttons:
         for (int n = 1; n <= diagram::LastPlainButton && n < int(layout.buttons.size()); ++n) {
             const diagram::PushButton &b = layout.buttons[size_t(n)];
             if (b.address == 0 && b.state != 0)
-                add({pad3(n), std::to_string(b.state)});
+                add({ pad3(n), std::to_string(b.state) });
         }
         break;
     case StateGroup::Routes:
         for (int n = 1; n < int(layout.routes.size()); ++n) {
             const diagram::Route &r = layout.routes[size_t(n)];
-            add({pad3(n), std::to_string(r.state), std::to_string(r.requestedFlag)});
+            add({ pad3(n), std::to_string(r.state), std::to_string(r.requestedFlag) });
         }
         break;
     case StateGroup::Timetable:
         for (int n = 1; n <= host.sequenceCount(); ++n)
             if (host.sequenceLine(n) > 1)
-                add({pad3(n), std::to_string(host.sequenceLine(n))});
+                add({ pad3(n), std::to_string(host.sequenceLine(n)) });
         break;
     case StateGroup::Bus:
         for (int l = 0; l < diagram::BusLines; ++l)
             if (host.lineEnabled(l))
                 for (int a = 0; a < kBusAddresses; ++a)
-                    add({std::to_string(l), pad3(a), pad3(host.imageValue(l, a) & 0xFF)});
+                    add({ std::to_string(l), pad3(a), pad3(host.imageValue(l, a) & 0xFF) });
         break;
     }
     return common::encodeTextLines(lines, common::TextEncoding::Cp1252);
 }
 
 std::vector<StateWriteResult> WriteOperatingState(const std::string &diagramPath, const diagram::Layout &layout,
-                                                  const OperatingStateHost &host, const StateSwitches &switches)
+    const OperatingStateHost &host, const StateSwitches &switches)
 {
     std::vector<StateWriteResult> results;
     for (int g = 0; g < kStateGroups; ++g) {
         const auto group = StateGroup(g);
         if (!switches[group])
             continue;
-        StateWriteResult r{group, operatingStatePath(diagramPath, group), {}};
+        StateWriteResult r { group, operatingStatePath(diagramPath, group), {} };
         r.result = common::writeFileAtomic(r.path, encodeStateGroup(group, layout, host, switches.blockOccupiedOnly));
         results.push_back(std::move(r));
     }
     return results;
 }
 
-bool parseStateGroup(StateGroup group, std::string_view bytes, const std::string &name, StateGroupFile &out,
-                     std::string &message)
+bool parseStateGroup(
+    StateGroup group, std::string_view bytes, const std::string &name, StateGroupFile &out, std::string &message)
 {
     out.group = group;
     out.records.clear();
@@ -189,7 +208,7 @@ bool parseStateGroup(StateGroup group, std::string_view bytes, const std::string
             if (!value)
                 return damaged(i + 1, "field " + std::to_string(k + 1) + " is not a number");
             rec.number[size_t(k)] = int(*value);
-            rest = last ? std::string_view{} : rest.substr(comma + 1);
+            rest = last ? std::string_view {} : rest.substr(comma + 1);
         }
         if (form.text)
             rec.text = common::trim(rest);
@@ -211,7 +230,7 @@ OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const 
         file.path = operatingStatePath(diagramPath, group);
         common::ReadResult bytes = common::readFileBytes(file.path, 16u * 1024u * 1024u);
         if (bytes.missing)
-            continue;   // never written: nothing to restore
+            continue; // never written: nothing to restore
         if (!bytes.ok) {
             snapshot.messages.push_back(bytes.error);
             continue;
@@ -225,8 +244,8 @@ OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const 
     return snapshot;
 }
 
-void applyOperatingState(const OperatingStateSnapshot &snapshot, diagram::Layout &layout, OperatingStateHost &host,
-                         common::LogSink &log)
+void applyOperatingState(
+    const OperatingStateSnapshot &snapshot, diagram::Layout &layout, OperatingStateHost &host, common::LogSink &log)
 {
     for (const StateGroupFile &file : snapshot.files) {
         if (!file.present)
@@ -282,7 +301,7 @@ void applyOperatingState(const OperatingStateSnapshot &snapshot, diagram::Layout
                 if (!route)
                     skip(r, "route " + std::to_string(n) + " is out of range");
                 else if (r.number[1] < 0 || r.number[1] > kRouteStates || r.number[2] < INT8_MIN
-                         || r.number[2] > INT8_MAX)
+                    || r.number[2] > INT8_MAX)
                     skip(r, "route state " + std::to_string(r.number[1]) + " is out of range");
                 else if (route->state != diagram::RouteNotDefined && r.number[1] != diagram::RouteNotDefined) {
                     // Routes not defined then or now carry nothing over.
@@ -304,7 +323,7 @@ void applyOperatingState(const OperatingStateSnapshot &snapshot, diagram::Layout
                 if (line < 0 || line >= diagram::BusLines || address < 0 || address >= kBusAddresses || value < 0
                     || value > 255)
                     skip(r, "bus line, address or value out of range");
-                else if (host.lineEnabled(line))   // a line switched off since is left alone
+                else if (host.lineEnabled(line)) // a line switched off since is left alone
                     host.replayBusByte(line, address, value);
                 break;
             }

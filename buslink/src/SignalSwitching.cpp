@@ -5,22 +5,32 @@
 
 #include <cmath>
 
-namespace buslink {
+namespace buslink
+{
 
-namespace {
+namespace
+{
 
-bool hasBusAddress(const diagram::Signal &s) { return s.address >= 1 && s.address <= 111; }
+bool hasBusAddress(const diagram::Signal &s)
+{
+    return s.address >= 1 && s.address <= 111;
+}
 
 } // namespace
 
 int signalAspectPattern(int aspect)
 {
     switch (aspect) {
-    case AspectHp1: return 0b01;
-    case AspectHp2: return 0b11;
-    case AspectSh1: return 0b10;
-    case AspectPartnerHp2: return 0b11;
-    default: return 0b00;
+    case AspectHp1:
+        return 0b01;
+    case AspectHp2:
+        return 0b11;
+    case AspectSh1:
+        return 0b10;
+    case AspectPartnerHp2:
+        return 0b11;
+    default:
+        return 0b00;
     }
 }
 
@@ -116,11 +126,20 @@ std::string SignalSwitching::signalLogLine(int signal) const
     const bool inverted = s->inverted != 0;
     std::string aspect;
     switch (s->aspect) {
-    case AspectHp0: aspect = " -> " + ui.uiText(inverted ? 339 : 338); break;
-    case AspectHp1: aspect = " -> " + ui.uiText(inverted ? 338 : 339); break;
-    case AspectHp2: aspect = " -> " + ui.uiText(340); break;
-    case AspectSh1: aspect = " -> " + ui.uiText(381); break;
-    default: break;
+    case AspectHp0:
+        aspect = " -> " + ui.uiText(inverted ? 339 : 338);
+        break;
+    case AspectHp1:
+        aspect = " -> " + ui.uiText(inverted ? 338 : 339);
+        break;
+    case AspectHp2:
+        aspect = " -> " + ui.uiText(340);
+        break;
+    case AspectSh1:
+        aspect = " -> " + ui.uiText(381);
+        break;
+    default:
+        break;
     }
     if (!s->requestLoco.empty())
         aspect += "  (" + s->requestLoco + ")";
@@ -139,8 +158,8 @@ bool SignalSwitching::refusedByHolder(int signal, bool shift)
     const diagram::Signal *s = signalAt(signal);
     if (!s || shift || s->requestLoco.empty())
         return false;
-    m_ctx.desk.writeOperationLog("Signal " + std::to_string(signal) + " ist angefordert von:  " + s->requestLoco
-                                 + "   (Umschalt-Taste)");
+    m_ctx.desk.writeOperationLog(
+        "Signal " + std::to_string(signal) + " ist angefordert von:  " + s->requestLoco + "   (Umschalt-Taste)");
     return true;
 }
 
@@ -165,13 +184,24 @@ SignalClickResult SignalSwitching::HandleSignalClick(int signal, int part, bool 
     if (part == 5) {
         // The foot steps through the aspects the type can show.
         switch (type) {
-        case 1: aspect = old == 0 ? 1 : 0; break;
+        case 1:
+            aspect = old == 0 ? 1 : 0;
+            break;
         case 2:
-        case 5: aspect = old == 1 ? 0 : 1; break;
-        case 3: aspect = old == 0 ? 1 : old == 1 ? 2 : old == 2 ? 0 : old; break;
-        case 4: aspect = old == 0 ? 1 : old == 1 ? 2 : old == 2 ? 3 : old == 3 ? 0 : old; break;
-        case 7: aspect = old == 2 ? 0 : 2; break;
-        default: break;
+        case 5:
+            aspect = old == 1 ? 0 : 1;
+            break;
+        case 3:
+            aspect = old == 0 ? 1 : old == 1 ? 2 : old == 2 ? 0 : old;
+            break;
+        case 4:
+            aspect = old == 0 ? 1 : old == 1 ? 2 : old == 2 ? 3 : old == 3 ? 0 : old;
+            break;
+        case 7:
+            aspect = old == 2 ? 0 : 2;
+            break;
+        default:
+            break;
         }
     } else if (type == 1) {
         text = part == 0 ? " -> HP0" : " -> HP1";
@@ -235,7 +265,7 @@ void SignalSwitching::UpdateAutomaticSignals(int announce)
             if (target < 0)
                 continue;
             due += step;
-            m_delayed.push_back(DelayedAspect{n, target, due});
+            m_delayed.push_back(DelayedAspect { n, target, due });
         }
     }
     if (announce)
@@ -262,7 +292,7 @@ void SignalSwitching::ProcessDelayedSignalAspects()
 
 void SignalSwitching::startBatch(int mode)
 {
-    m_batch = SwitchBatch{true, mode, 0, 0};
+    m_batch = SwitchBatch { true, mode, 0, 0 };
 }
 
 void SignalSwitching::SwitchAllSignalsStep()

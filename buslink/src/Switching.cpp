@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace buslink {
+namespace buslink
+{
 
 std::string pad3(int number)
 {
@@ -125,16 +126,27 @@ void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin)
     if (m_ctx.desk.traceOn()) {
         std::string prefix;
         switch (origin) {
-        case 2: prefix = "FP   "; break;
-        case 3: prefix = "FS   "; break;
-        case OriginCoupledTurnout: prefix = "Pa   "; break;
-        case OriginTurnoutBatchStraight: prefix = "Ar   "; break;
-        case OriginTurnoutBatchDiverging: prefix = "Ag   "; break;
-        default: break;
+        case 2:
+            prefix = "FP   ";
+            break;
+        case 3:
+            prefix = "FS   ";
+            break;
+        case OriginCoupledTurnout:
+            prefix = "Pa   ";
+            break;
+        case OriginTurnoutBatchStraight:
+            prefix = "Ar   ";
+            break;
+        case OriginTurnoutBatchDiverging:
+            prefix = "Ag   ";
+            break;
+        default:
+            break;
         }
         m_ctx.desk.appendTrace(traceLinePrefix(m_ctx.clock.nowMs(), m_ctx.desk.timeOfDay()) + "  Weiche "
-                               + std::to_string(turnout) + ", Adr: " + pad3(address) + ", Bit: "
-                               + std::to_string(t.bit) + ": " + binary8(value) + "   " + prefix + text);
+            + std::to_string(turnout) + ", Adr: " + pad3(address) + ", Bit: " + std::to_string(t.bit) + ": "
+            + binary8(value) + "   " + prefix + text);
     }
 
     // A coupled pair: the first switch marks itself pending, so its feedback makes the partner
@@ -159,13 +171,13 @@ void TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, 
         const int block = t->block;
         const int state = block >= 1 && size_t(block) < blocks.size() ? blocks[size_t(block)].state : 0;
         if (state != 0) {
-            m_ctx.desk.writeOperationLog("Weichen-Block " + std::to_string(block)
-                                         + " ist nicht frei oder angefordert    (Umschalt-Taste)");
+            m_ctx.desk.writeOperationLog(
+                "Weichen-Block " + std::to_string(block) + " ist nicht frei oder angefordert    (Umschalt-Taste)");
             return;
         }
         if (!t->requestLoco.empty()) {
-            m_ctx.desk.writeOperationLog("Weiche " + std::to_string(turnout) + " ist angefordert von:  "
-                                         + t->requestLoco + "   (Umschalt-Taste)");
+            m_ctx.desk.writeOperationLog("Weiche " + std::to_string(turnout)
+                + " ist angefordert von:  " + t->requestLoco + "   (Umschalt-Taste)");
             return;
         }
     }
@@ -187,8 +199,8 @@ std::string TurnoutSwitching::turnoutInfoLine(int turnout, const std::string &gi
     if (!t.name.empty())
         line += "/" + t.name;
     line += ", " + m_ctx.host.uiText(219) + " " + std::to_string(t.busLine) + " (Com "
-        + std::to_string(m_ctx.host.comPortOfLine(t.busLine)) + "), " + m_ctx.host.uiText(211) + " "
-        + pad3(t.address) + ", " + m_ctx.host.uiText(212) + " " + std::to_string(t.bit) + "  " + text;
+        + std::to_string(m_ctx.host.comPortOfLine(t.busLine)) + "), " + m_ctx.host.uiText(211) + " " + pad3(t.address)
+        + ", " + m_ctx.host.uiText(212) + " " + std::to_string(t.bit) + "  " + text;
     if (!t.requestLoco.empty())
         line += "  (" + t.requestLoco + ")";
     return line;
@@ -237,7 +249,7 @@ void TurnoutSwitching::cancelTurnoutCheck(int32_t id)
 
 void TurnoutSwitching::startBatch(int mode)
 {
-    m_batch = SwitchBatch{true, mode, 0, 0};
+    m_batch = SwitchBatch { true, mode, 0, 0 };
 }
 
 void TurnoutSwitching::SwitchAllTurnoutsStep()
@@ -276,7 +288,7 @@ void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco)
     auto &layout = m_ctx.layout;
     if (block < 1 || size_t(block) >= layout.blocks.size())
         return;
-    int32_t pos = layout.blocks[size_t(block)].firstTurnoutPart - 1;   // 1-based head
+    int32_t pos = layout.blocks[size_t(block)].firstTurnoutPart - 1; // 1-based head
     // The chain links parts by 0-based position, 0 ending it; a damaged chain cannot loop forever.
     for (size_t steps = 0; pos >= 0 && size_t(pos) < layout.turnoutParts.size() && steps <= layout.turnoutParts.size();
          ++steps) {

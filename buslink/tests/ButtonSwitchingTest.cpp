@@ -3,9 +3,11 @@
 using namespace buslink;
 using namespace buslink::switchtest;
 
-namespace {
+namespace
+{
 
-class ButtonSwitchingTest : public SwitchingFixture {
+class ButtonSwitchingTest : public SwitchingFixture
+{
 protected:
     ButtonSwitching &buttons() { return outputs.buttons; }
 };
@@ -16,8 +18,12 @@ TEST_F(ButtonSwitchingTest, SingleBitFollowsTheMode)
         int mode, stateBefore, stateAfter, byteBefore, byteAfter;
     };
     const Case cases[] = {
-        {1, 0, 1, 0x00, 0x10}, {1, 1, 1, 0x10, 0x10}, {2, 1, 0, 0xFF, 0xEF},
-        {3, 0, 1, 0x00, 0x10}, {3, 1, 0, 0x10, 0x00}, {5, 1, 1, 0x00, 0x10},
+        { 1, 0, 1, 0x00, 0x10 },
+        { 1, 1, 1, 0x10, 0x10 },
+        { 2, 1, 0, 0xFF, 0xEF },
+        { 3, 0, 1, 0x00, 0x10 },
+        { 3, 1, 0, 0x10, 0x00 },
+        { 5, 1, 1, 0x00, 0x10 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " from " + std::to_string(c.stateBefore));
@@ -41,7 +47,7 @@ TEST_F(ButtonSwitchingTest, SingleBitFollowsTheMode)
         EXPECT_EQ(bus.locks.get(3, 60), clock.nowMs() + 200);
         EXPECT_TRUE(drawer.drew("button 12"));
         ASSERT_FALSE(desk.net.empty());
-        EXPECT_EQ(desk.net.back(), (NetMessage{'T', c.mode, 0, 12, 0}));
+        EXPECT_EQ(desk.net.back(), (NetMessage { 'T', c.mode, 0, 12, 0 }));
     }
 }
 
@@ -54,7 +60,7 @@ TEST_F(ButtonSwitchingTest, PatternsSetClearOrKeepEachBit)
     buttons().SwitchButtonOutput(20, 1, 0, 0);
     ASSERT_EQ(bus.writes.size(), 1u);
     EXPECT_EQ(bus.writes[0].value, 0x81);
-    for (const NetMessage &m : desk.net)   // not announced (the evaluation sends the byte itself)
+    for (const NetMessage &m : desk.net) // not announced (the evaluation sends the byte itself)
         EXPECT_NE(m.type, 'T');
 
     bus.image.set(1, 61, 0xFF);
@@ -62,7 +68,7 @@ TEST_F(ButtonSwitchingTest, PatternsSetClearOrKeepEachBit)
     ASSERT_EQ(bus.writes.size(), 2u);
     EXPECT_EQ(bus.writes[1].value, 0x7E);
 
-    EXPECT_EQ(applyButtonPattern(0x0F, "1x1"), 0xAF);   // a short pattern leaves the rest
+    EXPECT_EQ(applyButtonPattern(0x0F, "1x1"), 0xAF); // a short pattern leaves the rest
     EXPECT_EQ(applyButtonPattern(0x00, ""), 0x00);
 }
 
@@ -79,7 +85,7 @@ TEST_F(ButtonSwitchingTest, MomentaryButtonIsResetAfterItsTime)
     const size_t writes = bus.writes.size();
 
     clock.advance(1500);
-    buttons().ResetMomentaryButtons();   // due is not yet earlier than now
+    buttons().ResetMomentaryButtons(); // due is not yet earlier than now
     EXPECT_EQ(layout.buttons[12].state, 1);
     clock.advance(1);
     buttons().ResetMomentaryButtons();
@@ -132,7 +138,7 @@ TEST_F(ButtonSwitchingTest, AddresslessButtonsOfAGroupWorkAsRadioButtons)
     addButton(5, 0, 0, 0).group = 4;
     addButton(6, 0, 0, 0).group = 4;
     addButton(7, 0, 0, 0).group = 4;
-    addButton(8, 0, 0, 0);   // in no group
+    addButton(8, 0, 0, 0); // in no group
     layout.buttons[5].state = 1;
     buildIndex();
 
@@ -140,19 +146,19 @@ TEST_F(ButtonSwitchingTest, AddresslessButtonsOfAGroupWorkAsRadioButtons)
     EXPECT_EQ(layout.buttons[5].state, 0);
     EXPECT_EQ(layout.buttons[6].state, 1);
     EXPECT_EQ(layout.buttons[7].state, 0);
-    EXPECT_EQ(drawer.calls, (std::vector<std::string>{"button 5", "button 6"}));
+    EXPECT_EQ(drawer.calls, (std::vector<std::string> { "button 5", "button 6" }));
     EXPECT_TRUE(bus.writes.empty());
 
     drawer.calls.clear();
     buttons().SwitchButtonOutput(8, 3, 6, 0);
     EXPECT_EQ(layout.buttons[8].state, 1);
     EXPECT_EQ(layout.buttons[6].state, 1);
-    EXPECT_EQ(drawer.calls, std::vector<std::string>{"button 8"});
+    EXPECT_EQ(drawer.calls, std::vector<std::string> { "button 8" });
 }
 
 TEST_F(ButtonSwitchingTest, NumbersOutsideTheTableDoNothing)
 {
-    for (int n : {567, 1000, 0, -1}) {
+    for (int n : { 567, 1000, 0, -1 }) {
         buttons().SwitchButtonOutput(n, 1, 6, 1);
         buttons().TogglePushButton(n);
     }
@@ -171,13 +177,13 @@ TEST_F(ButtonSwitchingTest, ClickTogglesAndLogsTheButtonAsItWas)
         const char *text;
     };
     const Case cases[] = {
-        {12, "", 1, 60, 5, 0, 0, 0, "<206> 012 -> <220>, <219> 1 (Com 2), <211> 060, <212> 5"},
-        {12, "Licht", 1, 60, 5, 3, 0, 1, "<206> 12/Licht -> <221>, <219> 1 (Com 2), <211> 060, <212> 5, <224>: 3"},
-        {12, " ", 0, 0, 0, 3, 0, 0, "<206> 012 -> <220>"},
-        {12, "", 2, 61, 0, 0, 0, 0, "<206> 012 -> <220>, <219> 2 (Com 3), <211> 061, <222> 10000001, <223> 0      0"},
-        {12, "", 1, 60, 5, 0, 1500, 0, "<206> 012 -> <220>, <219> 1 (Com 2), <211> 060, <212> 5,<285>1.5"},
-        {diagram::barrierButton(3), "", 1, 62, 2, 0, 0, 1, "<225>3<283>, <219> 1 (Com 2), <211> 062, <212> 2"},
-        {diagram::barrierButton(3), "", 1, 62, 2, 0, 0, 0, "<225>3<284>, <219> 1 (Com 2), <211> 062, <212> 2"},
+        { 12, "", 1, 60, 5, 0, 0, 0, "<206> 012 -> <220>, <219> 1 (Com 2), <211> 060, <212> 5" },
+        { 12, "Licht", 1, 60, 5, 3, 0, 1, "<206> 12/Licht -> <221>, <219> 1 (Com 2), <211> 060, <212> 5, <224>: 3" },
+        { 12, " ", 0, 0, 0, 3, 0, 0, "<206> 012 -> <220>" },
+        { 12, "", 2, 61, 0, 0, 0, 0, "<206> 012 -> <220>, <219> 2 (Com 3), <211> 061, <222> 10000001, <223> 0      0" },
+        { 12, "", 1, 60, 5, 0, 1500, 0, "<206> 012 -> <220>, <219> 1 (Com 2), <211> 060, <212> 5,<285>1.5" },
+        { diagram::barrierButton(3), "", 1, 62, 2, 0, 0, 1, "<225>3<283>, <219> 1 (Com 2), <211> 062, <212> 2" },
+        { diagram::barrierButton(3), "", 1, 62, 2, 0, 0, 0, "<225>3<284>, <219> 1 (Com 2), <211> 062, <212> 2" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -196,7 +202,7 @@ TEST_F(ButtonSwitchingTest, ClickTogglesAndLogsTheButtonAsItWas)
         ASSERT_FALSE(desk.log.empty());
         EXPECT_EQ(desk.log.back(), c.text);
         ASSERT_FALSE(desk.net.empty());
-        EXPECT_EQ(desk.net.back(), (NetMessage{'T', 3, 0, c.button, 0}));
+        EXPECT_EQ(desk.net.back(), (NetMessage { 'T', 3, 0, c.button, 0 }));
     }
 }
 
@@ -226,8 +232,8 @@ TEST_F(ButtonSwitchingTest, LedIsWrittenAndLoggedOnlyWithinTheBus)
         int line, address, bit;
         const char *log;
     };
-    for (const Case &c : {Case{0, 0, 1, "LED 007 -> aus"}, Case{0, 5, 0, "LED 007 -> aus"}, Case{9, 5, 1, nullptr},
-                          Case{1, 112, 1, nullptr}, Case{-1, 5, 1, nullptr}}) {
+    for (const Case &c : { Case { 0, 0, 1, "LED 007 -> aus" }, Case { 0, 5, 0, "LED 007 -> aus" },
+             Case { 9, 5, 1, nullptr }, Case { 1, 112, 1, nullptr }, Case { -1, 5, 1, nullptr } }) {
         SCOPED_TRACE(std::to_string(c.line) + "/" + std::to_string(c.address) + "/" + std::to_string(c.bit));
         bus.writes.clear();
         desk.log.clear();
@@ -238,7 +244,7 @@ TEST_F(ButtonSwitchingTest, LedIsWrittenAndLoggedOnlyWithinTheBus)
         buttons().SwitchLed(7, LedOff, 6);
         EXPECT_TRUE(bus.writes.empty());
         if (c.log)
-            EXPECT_EQ(desk.log, std::vector<std::string>{c.log});
+            EXPECT_EQ(desk.log, std::vector<std::string> { c.log });
         else
             EXPECT_TRUE(desk.log.empty());
     }

@@ -3,9 +3,11 @@
 using namespace buslink;
 using namespace buslink::switchtest;
 
-namespace {
+namespace
+{
 
-class CrossingAutomationTest : public SwitchingFixture {
+class CrossingAutomationTest : public SwitchingFixture
+{
 protected:
     CrossingAutomationTest()
     {
@@ -14,9 +16,9 @@ protected:
         diagram::LevelCrossing &c = layout.crossings[3];
         c.enabled = 1;
         c.partCount = 2;
-        c.blocks = {12, 0, 14, 0, 0, 0};
+        c.blocks = { 12, 0, 14, 0, 0, 0 };
         c.closeCounter = 5;
-        addButton(barrier, 2, 90, 4);   // the barrier output
+        addButton(barrier, 2, 90, 4); // the barrier output
         buildIndex();
     }
     void cycle() { outputs.buttons.RunLevelCrossingAutomation(); }
@@ -32,13 +34,9 @@ TEST_F(CrossingAutomationTest, BarrierIsClosedWhileAnySectionIsOccupied)
         int barrierState;
     };
     const Step steps[] = {
-        {0x00, 0x00, 0},
-        {0x02, 0x00, 1},   // block 12 occupied
-        {0x02, 0x40, 1},
-        {0x00, 0x40, 1},   // block 14 still occupied
-        {0x00, 0x00, 0},
-        {0x00, 0x40, 1},
-        {0xFD, 0xBF, 0},   // other bits of the detector bytes do not count
+        { 0x00, 0x00, 0 }, { 0x02, 0x00, 1 }, // block 12 occupied
+        { 0x02, 0x40, 1 }, { 0x00, 0x40, 1 }, // block 14 still occupied
+        { 0x00, 0x00, 0 }, { 0x00, 0x40, 1 }, { 0xFD, 0xBF, 0 }, // other bits of the detector bytes do not count
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(std::to_string(s.byte80) + "/" + std::to_string(s.byte81));
@@ -52,25 +50,25 @@ TEST_F(CrossingAutomationTest, BarrierIsClosedWhileAnySectionIsOccupied)
         EXPECT_EQ(w.originTag, 2);
         EXPECT_EQ(w.address, 90);
     }
-    EXPECT_EQ(desk.net.back(), (NetMessage{'T', 2, 0, barrier, 0}));
+    EXPECT_EQ(desk.net.back(), (NetMessage { 'T', 2, 0, barrier, 0 }));
 }
 
 TEST_F(CrossingAutomationTest, OpeningResetsTheCloseCounterWhoeverClosedIt)
 {
-    outputs.buttons.SwitchButtonOutput(barrier, 1, 6, 1);   // closed by the operator
+    outputs.buttons.SwitchButtonOutput(barrier, 1, 6, 1); // closed by the operator
     EXPECT_EQ(layout.crossings[3].closeCounter, 5);
     const size_t writes = bus.writes.size();
-    cycle();   // nothing occupied: opened again
+    cycle(); // nothing occupied: opened again
     EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
     EXPECT_EQ(layout.crossings[3].closeCounter, 0);
     EXPECT_EQ(bus.writes.size(), writes + 1);
-    cycle();   // nothing further to do
+    cycle(); // nothing further to do
     EXPECT_EQ(bus.writes.size(), writes + 1);
 }
 
 TEST_F(CrossingAutomationTest, RequestedButFreeSectionsLeaveTheBarrierOpen)
 {
-    layout.blocks[12].state = 2;   // requested, not occupied: only the detector bit counts
+    layout.blocks[12].state = 2; // requested, not occupied: only the detector bit counts
     cycle();
     EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
     EXPECT_TRUE(bus.writes.empty());
@@ -83,11 +81,11 @@ TEST_F(CrossingAutomationTest, CrossingsThatAreOffOrWithoutBarsAreOpen)
     cycle();
     EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
     layout.crossings[3].enabled = 1;
-    layout.crossings[3].partCount = 0;   // no bars: never occupied
+    layout.crossings[3].partCount = 0; // no bars: never occupied
     cycle();
     EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
     layout.crossings[3].partCount = 2;
-    layout.crossings[3].blocks = {900, -3, 12, 0, 0, 0};   // numbers outside the table are skipped
+    layout.crossings[3].blocks = { 900, -3, 12, 0, 0, 0 }; // numbers outside the table are skipped
     cycle();
     EXPECT_EQ(layout.buttons[size_t(barrier)].state, 1);
 }

@@ -13,26 +13,29 @@
 using namespace buslink;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
-class FakeStateHost final : public OperatingStateHost {
+class FakeStateHost final : public OperatingStateHost
+{
 public:
     int sequenceLine(int sequence) const override { return sequence >= 1 && sequence <= 2 ? lines[sequence] : 0; }
     void setSequenceLine(int sequence, int line) override { lines.at(size_t(sequence)) = line; }
     bool lineEnabled(int line) const override { return line == 0 || line == 2; }
     int imageValue(int line, int address) const override
     {
-        auto it = image.find({line, address});
+        auto it = image.find({ line, address });
         return it == image.end() ? 0 : it->second;
     }
     void replayBusByte(int line, int address, int value) override { replayed.emplace_back(line, address, value); }
 
-    std::array<int, 3> lines{};
+    std::array<int, 3> lines {};
     std::map<std::pair<int, int>, int> image;
     std::vector<std::tuple<int, int, int>> replayed;
 };
 
-class OperatingStateTest : public ::testing::Test {
+class OperatingStateTest : public ::testing::Test
+{
 protected:
     OperatingStateTest()
     {
@@ -48,21 +51,27 @@ protected:
     // The objects the state refers to exist in the layout.
     static void defineObjects(diagram::Layout &l)
     {
-        for (int n : {3, 7, 9})
+        for (int n : { 3, 7, 9 })
             l.blocks[size_t(n)].segmentCount = 2;
         l.turnouts[4].firstPart = 1;
         l.signals[6].type = 1;
         l.buttons[11].partCount = 1;
         l.buttons[12].partCount = 1;
-        l.buttons[12].address = 40;   // has a bus output: its state lives on the bus
+        l.buttons[12].address = 40; // has a bus output: its state lives on the bus
         for (int n = 1; n <= 20; ++n)
             l.routes[size_t(n)].state = n == 20 ? diagram::RouteNotDefined : 0;
         for (int n = 21; n < int(l.routes.size()); ++n)
             l.routes[size_t(n)].state = diagram::RouteNotDefined;
     }
-    std::string file(StateGroup g) const { return (fs::path(m_dir) / (std::string("Anlage") + stateFileSuffix(g))).string(); }
+    std::string file(StateGroup g) const
+    {
+        return (fs::path(m_dir) / (std::string("Anlage") + stateFileSuffix(g))).string();
+    }
     std::string bytesOf(StateGroup g) const { return common::readFileBytes(file(g)).bytes; }
-    void writeBytes(StateGroup g, const std::string &bytes) const { ASSERT_TRUE(common::writeFileAtomic(file(g), bytes).ok); }
+    void writeBytes(StateGroup g, const std::string &bytes) const
+    {
+        ASSERT_TRUE(common::writeFileAtomic(file(g), bytes).ok);
+    }
 
     std::string m_dir;
     std::string diagramPath;
@@ -77,15 +86,15 @@ TEST_F(OperatingStateTest, FilesHoldTheQualifyingObjectsInTheirLineForm)
     layout.blocks[7].state = 3;
     layout.blocks[7].requestLoco = "BR 218";
     layout.blocks[3].state = 2;
-    layout.blocks[9].state = 1;   // occupied only: not written
+    layout.blocks[9].state = 1; // occupied only: not written
     layout.turnouts[4].requestLoco = "Köf";
     layout.signals[6].requestLoco = "FS005";
     layout.buttons[11].state = 1;
-    layout.buttons[12].state = 1;   // with an address: not written
+    layout.buttons[12].state = 1; // with an address: not written
     layout.routes[2].state = 5;
     layout.routes[2].requestedFlag = 1;
-    host.lines = {0, 1, 14};   // a sequence at line 1 is not written
-    host.image[{0, 5}] = 128;
+    host.lines = { 0, 1, 14 }; // a sequence at line 1 is not written
+    host.image[{ 0, 5 }] = 128;
 
     const auto results = WriteOperatingState(diagramPath, layout, host, all);
     ASSERT_EQ(results.size(), 7u);
@@ -93,16 +102,18 @@ TEST_F(OperatingStateTest, FilesHoldTheQualifyingObjectsInTheirLineForm)
         EXPECT_TRUE(r.result.ok) << r.result.error;
 
     EXPECT_EQ(bytesOf(StateGroup::Blocks), "003, 2, ,\r\n007, 3, BR 218,\r\n");
-    EXPECT_EQ(bytesOf(StateGroup::Turnouts), "004, K\xF6" "f,\r\n");
+    EXPECT_EQ(bytesOf(StateGroup::Turnouts),
+        "004, K\xF6"
+        "f,\r\n");
     EXPECT_EQ(bytesOf(StateGroup::Signals), "006, FS005,\r\n");
     EXPECT_EQ(bytesOf(StateGroup::Buttons), "011, 1,\r\n");
     EXPECT_EQ(bytesOf(StateGroup::Timetable), "002, 14,\r\n");
     const std::string routes = bytesOf(StateGroup::Routes);
-    EXPECT_EQ(std::count(routes.begin(), routes.end(), '\n'), 999);   // every route, defined or not
+    EXPECT_EQ(std::count(routes.begin(), routes.end(), '\n'), 999); // every route, defined or not
     EXPECT_EQ(routes.substr(0, 24), "001, 0, 0,\r\n002, 5, 1,\r\n");
     EXPECT_NE(routes.find("999, 12, 0,\r\n"), std::string::npos);
     const std::string bus = bytesOf(StateGroup::Bus);
-    EXPECT_EQ(std::count(bus.begin(), bus.end(), '\n'), 2 * 104);   // lines 0 and 2
+    EXPECT_EQ(std::count(bus.begin(), bus.end(), '\n'), 2 * 104); // lines 0 and 2
     EXPECT_NE(bus.find("\r\n0, 005, 128\r\n"), std::string::npos);
     EXPECT_EQ(bus.substr(0, 13), "0, 000, 000\r\n");
     EXPECT_NE(bus.find("2, 103, 000\r\n"), std::string::npos);
@@ -121,8 +132,8 @@ TEST_F(OperatingStateTest, StateComesBackAfterARestart)
     layout.buttons[11].state = 1;
     layout.routes[2].state = 5;
     layout.routes[2].requestedFlag = 1;
-    host.lines = {0, 3, 0};
-    host.image[{2, 17}] = 0xA5;
+    host.lines = { 0, 3, 0 };
+    host.image[{ 2, 17 }] = 0xA5;
     WriteOperatingState(diagramPath, layout, host, all);
 
     diagram::Layout fresh;
@@ -144,7 +155,7 @@ TEST_F(OperatingStateTest, StateComesBackAfterARestart)
     EXPECT_EQ(restored.lines[1], 3);
     ASSERT_EQ(restored.replayed.size(), 2u * 104);
     EXPECT_NE(std::find(restored.replayed.begin(), restored.replayed.end(), std::make_tuple(2, 17, 0xA5)),
-              restored.replayed.end());
+        restored.replayed.end());
     EXPECT_TRUE(log.lines().empty());
 }
 
@@ -156,7 +167,7 @@ TEST_F(OperatingStateTest, OnlyTheSwitchedGroupsAreWrittenAndRead)
     blocksOnly[StateGroup::Blocks] = true;
     const auto results = WriteOperatingState(diagramPath, layout, host, blocksOnly);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(bytesOf(StateGroup::Turnouts), "004, alt,\r\n");   // kept from an earlier run
+    EXPECT_EQ(bytesOf(StateGroup::Turnouts), "004, alt,\r\n"); // kept from an earlier run
     EXPECT_FALSE(fs::exists(file(StateGroup::Signals)));
 
     StateSwitches turnoutsOnly;
@@ -178,15 +189,15 @@ TEST_F(OperatingStateTest, DamagedFileIsSkippedWholeWithAMessage)
         const char *problem;
     };
     const Case cases[] = {
-        {StateGroup::Blocks, "003, 2, ,\r\n007, 3, BR 2", "line 2: the last line is cut short"},
-        {StateGroup::Blocks, "003, 2, ,\r\n007, 3\r\n", "line 2: the line does not end with \",\""},
-        {StateGroup::Blocks, "003, 2, ,\r\n007,\r\n", "line 2: the line has fewer fields than expected"},
-        {StateGroup::Blocks, "003, x, ,\r\n", "line 1: field 2 is not a number"},
-        {StateGroup::Routes, "001, 5, 1,\r\n002, 5, 1, 7,\r\n", "line 2: the line has more fields than expected"},
-        {StateGroup::Bus, "0, 005, 128\r\n0, 006,\r\n", "line 2: field 3 is not a number"},
-        {StateGroup::Bus, "0, 005\r\n", "line 1: the line has fewer fields than expected"},
-        {StateGroup::Bus, "0, 005, 128,\r\n", "line 1: the line has more fields than expected"},
-        {StateGroup::Timetable, "\r\n", "line 1: the line does not end with \",\""},
+        { StateGroup::Blocks, "003, 2, ,\r\n007, 3, BR 2", "line 2: the last line is cut short" },
+        { StateGroup::Blocks, "003, 2, ,\r\n007, 3\r\n", "line 2: the line does not end with \",\"" },
+        { StateGroup::Blocks, "003, 2, ,\r\n007,\r\n", "line 2: the line has fewer fields than expected" },
+        { StateGroup::Blocks, "003, x, ,\r\n", "line 1: field 2 is not a number" },
+        { StateGroup::Routes, "001, 5, 1,\r\n002, 5, 1, 7,\r\n", "line 2: the line has more fields than expected" },
+        { StateGroup::Bus, "0, 005, 128\r\n0, 006,\r\n", "line 2: field 3 is not a number" },
+        { StateGroup::Bus, "0, 005\r\n", "line 1: the line has fewer fields than expected" },
+        { StateGroup::Bus, "0, 005, 128,\r\n", "line 1: the line has more fields than expected" },
+        { StateGroup::Timetable, "\r\n", "line 1: the line does not end with \",\"" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -196,12 +207,13 @@ TEST_F(OperatingStateTest, DamagedFileIsSkippedWholeWithAMessage)
         const OperatingStateSnapshot snapshot = ReadOperatingState(diagramPath, one);
         EXPECT_TRUE(snapshot.files.empty());
         ASSERT_EQ(snapshot.messages.size(), 1u);
-        EXPECT_EQ(snapshot.messages[0], "Anlage" + std::string(stateFileSuffix(c.group)) + " " + c.problem
-                                            + "; the file is damaged and its state was not restored.");
+        EXPECT_EQ(snapshot.messages[0],
+            "Anlage" + std::string(stateFileSuffix(c.group)) + " " + c.problem
+                + "; the file is damaged and its state was not restored.");
         diagram::Layout fresh;
         defineObjects(fresh);
         applyOperatingState(snapshot, fresh, host, log);
-        EXPECT_EQ(fresh.blocks[3].state, 0);   // nothing of the good first line was applied
+        EXPECT_EQ(fresh.blocks[3].state, 0); // nothing of the good first line was applied
         EXPECT_EQ(fresh.routes[1].state, 0);
         EXPECT_TRUE(host.replayed.empty());
     }
@@ -225,8 +237,8 @@ TEST_F(OperatingStateTest, LinesThatNoLongerFitTheLayoutAreSkipped)
     applyOperatingState(snapshot, fresh, host, log);
 
     EXPECT_EQ(fresh.blocks[7].state, 3);
-    EXPECT_EQ(fresh.blocks[5].state, 0);   // not in this layout
-    EXPECT_EQ(fresh.blocks[9].state, 0);   // no such block state
+    EXPECT_EQ(fresh.blocks[5].state, 0); // not in this layout
+    EXPECT_EQ(fresh.blocks[9].state, 0); // no such block state
     EXPECT_EQ(fresh.turnouts[4].requestLoco, "A");
     EXPECT_EQ(fresh.turnouts[5].requestLoco, "");
     EXPECT_EQ(fresh.signals[6].requestLoco, "C");
@@ -234,13 +246,13 @@ TEST_F(OperatingStateTest, LinesThatNoLongerFitTheLayoutAreSkipped)
     EXPECT_EQ(fresh.buttons[11].state, 1);
     EXPECT_EQ(fresh.buttons[12].state, 0);
     EXPECT_EQ(fresh.routes[1].state, 4);
-    EXPECT_EQ(fresh.routes[20].state, diagram::RouteNotDefined);   // gone from the route file
-    EXPECT_EQ(fresh.routes[2].state, 0);                           // was not defined then
+    EXPECT_EQ(fresh.routes[20].state, diagram::RouteNotDefined); // gone from the route file
+    EXPECT_EQ(fresh.routes[2].state, 0); // was not defined then
     EXPECT_EQ(fresh.routes[3].state, 0);
     EXPECT_EQ(host.lines[1], 9);
     EXPECT_EQ(host.lines[2], 0);
     // Line 1 is not enabled now; the others are out of range.
-    EXPECT_EQ(host.replayed, (std::vector<std::tuple<int, int, int>>{{0, 10, 255}}));
+    EXPECT_EQ(host.replayed, (std::vector<std::tuple<int, int, int>> { { 0, 10, 255 } }));
 
     const auto lines = log.lines();
     const std::vector<std::string> expected = {
@@ -283,7 +295,7 @@ TEST_F(OperatingStateTest, FilesAreFoundWhateverTheirLetterCase)
 
     // A missing file is no error; the diagram's extension is replaced whatever its case.
     EXPECT_EQ(operatingStatePath((fs::path(m_dir) / "Zwei.BWS").string(), StateGroup::Bus),
-              (fs::path(m_dir) / "Zwei_SxS.dat").string());
+        (fs::path(m_dir) / "Zwei_SxS.dat").string());
     EXPECT_TRUE(ReadOperatingState((fs::path(m_dir) / "Zwei.BWS").string(), all).messages.empty());
 }
 

@@ -3,9 +3,11 @@
 using namespace buslink;
 using namespace buslink::switchtest;
 
-namespace {
+namespace
+{
 
-class SignalSwitchingTest : public SwitchingFixture {
+class SignalSwitchingTest : public SwitchingFixture
+{
 protected:
     SignalSwitching &signals() { return outputs.signals; }
 };
@@ -16,17 +18,13 @@ TEST_F(SignalSwitchingTest, AspectIsWrittenAsTheTypesBitPattern)
         int type, bit, aspect, before, after;
     };
     const Case cases[] = {
-        {4, 5, 2, 0x00, 0x30},   // HP2: both bits
-        {4, 5, 3, 0xFF, 0xEF},   // SH1: first bit clear, second set
-        {4, 5, 1, 0x00, 0x10},
-        {4, 5, 0, 0xFF, 0xCF},
-        {3, 1, 4, 0x00, 0x03},
-        {6, 7, 9, 0xFF, 0x3F},   // an unknown aspect clears both
-        {1, 3, 2, 0x00, 0x04},   // one bit: pattern bit 0 only
-        {1, 3, 3, 0xFF, 0xFB},
-        {1, 3, 1, 0x00, 0x04},
-        {2, 8, 0, 0xFF, 0x7F},
-        {4, 8, 2, 0x00, 0x80},   // a two-bit signal on bit 8 has no second bit in the byte
+        { 4, 5, 2, 0x00, 0x30 }, // HP2: both bits
+        { 4, 5, 3, 0xFF, 0xEF }, // SH1: first bit clear, second set
+        { 4, 5, 1, 0x00, 0x10 }, { 4, 5, 0, 0xFF, 0xCF }, { 3, 1, 4, 0x00, 0x03 },
+        { 6, 7, 9, 0xFF, 0x3F }, // an unknown aspect clears both
+        { 1, 3, 2, 0x00, 0x04 }, // one bit: pattern bit 0 only
+        { 1, 3, 3, 0xFF, 0xFB }, { 1, 3, 1, 0x00, 0x04 }, { 2, 8, 0, 0xFF, 0x7F },
+        { 4, 8, 2, 0x00, 0x80 }, // a two-bit signal on bit 8 has no second bit in the byte
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " aspect " + std::to_string(c.aspect));
@@ -60,15 +58,22 @@ TEST_F(SignalSwitchingTest, LogLineNamesTheAspectTheOperatorMeans)
         const char *text;
     };
     const Case cases[] = {
-        {0, false, " -> <338>"}, {0, true, " -> <339>"}, {1, false, " -> <339>"}, {1, true, " -> <338>"},
-        {2, true, " -> <340>"},  {3, false, " -> <381>"}, {4, false, ""},         {7, false, ""},
+        { 0, false, " -> <338>" },
+        { 0, true, " -> <339>" },
+        { 1, false, " -> <339>" },
+        { 1, true, " -> <338>" },
+        { 2, true, " -> <340>" },
+        { 3, false, " -> <381>" },
+        { 4, false, "" },
+        { 7, false, "" },
     };
     diagram::Signal &s = addSignal(3, 4, 1, 30, 5);
     s.name = "Ausfahrt";
     for (const Case &c : cases) {
         s.aspect = int8_t(c.aspect);
         s.inverted = c.inverted ? 0x80 : 0;
-        EXPECT_EQ(signals().signalLogLine(3), "<380>003/Ausfahrt, <219> 1 (Com 2), <211> 030, <212> 5" + std::string(c.text));
+        EXPECT_EQ(
+            signals().signalLogLine(3), "<380>003/Ausfahrt, <219> 1 (Com 2), <211> 030, <212> 5" + std::string(c.text));
     }
     s.name = "   ";
     s.aspect = 2;
@@ -90,14 +95,15 @@ TEST_F(SignalSwitchingTest, SignalWithoutAddressHandsItsAspectToThePartner)
     EXPECT_EQ(bus.writes[0].originTag, 3);
     EXPECT_EQ(layout.signals[2].aspect, 1);
     EXPECT_TRUE(drawer.drew("signal 1"));
-    EXPECT_EQ(desk.loggedContaining("<380>"), 1);   // the partner is not logged
+    EXPECT_EQ(desk.loggedContaining("<380>"), 1); // the partner is not logged
 
     // A partner without an address only shows it, HP2 of a type-3 or 4 signal as aspect 4
     // and aspect 4 of a type 6 as HP2.
     struct Case {
         int type, aspect, partnerAspect;
     };
-    for (const Case &c : {Case{3, 2, 4}, Case{4, 2, 4}, Case{6, 4, 2}, Case{6, 2, 2}, Case{1, 1, 1}, Case{7, 4, 4}}) {
+    for (const Case &c : { Case { 3, 2, 4 }, Case { 4, 2, 4 }, Case { 6, 4, 2 }, Case { 6, 2, 2 }, Case { 1, 1, 1 },
+             Case { 7, 4, 4 } }) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.aspect));
         layout.clearDiagram();
         bus.writes.clear();
@@ -117,13 +123,13 @@ TEST_F(SignalSwitchingTest, AutomaticAspectsFollowOneAnotherSigZeitApart)
     setAutoSignals(true);
     settings.sigSchalten = 1;
     settings.sigZeit = 2.5;
-    addBlock(10, 1, 50, 1).state = 1;   // occupied
+    addBlock(10, 1, 50, 1).state = 1; // occupied
     addBlock(11, 1, 50, 2).state = 0;
-    addBlock(12, 1, 50, 3).state = 3;   // requested and occupied
-    addSignal(1, 1, 1, 30, 1).block = 10;          // HP1 -> HP0
-    addSignal(2, 1, 1, 30, 2).block = 11;          // HP0 -> HP1
+    addBlock(12, 1, 50, 3).state = 3; // requested and occupied
+    addSignal(1, 1, 1, 30, 1).block = 10; // HP1 -> HP0
+    addSignal(2, 1, 1, 30, 2).block = 11; // HP0 -> HP1
     addSignal(3, 1, 1, 30, 3).block = 12;
-    addSignal(4, 1, 1, 30, 4).block = 11;          // already HP1: nothing
+    addSignal(4, 1, 1, 30, 4).block = 11; // already HP1: nothing
     layout.signals[1].aspect = 1;
     layout.signals[3].aspect = 1;
     layout.signals[4].aspect = 1;
@@ -136,7 +142,7 @@ TEST_F(SignalSwitchingTest, AutomaticAspectsFollowOneAnotherSigZeitApart)
     EXPECT_EQ(signals().delayedAspects()[1].dueTick, start + 5000);
     EXPECT_EQ(signals().delayedAspects()[2].dueTick, start + 7500);
     EXPECT_EQ(signals().delayedAspects()[1].aspect, 1);
-    EXPECT_EQ(desk.net.back(), (NetMessage{'S', 1, 1, 0, 0}));
+    EXPECT_EQ(desk.net.back(), (NetMessage { 'S', 1, 1, 0, 0 }));
 
     clock.advance(2499);
     signals().ProcessDelayedSignalAspects();
@@ -147,7 +153,7 @@ TEST_F(SignalSwitchingTest, AutomaticAspectsFollowOneAnotherSigZeitApart)
     EXPECT_EQ(bus.writes[0].originTag, OriginDelayedSignal);
     EXPECT_EQ(layout.signals[1].aspect, 0);
     clock.advance(10000);
-    signals().ProcessDelayedSignalAspects();   // one per cycle, even when several are due
+    signals().ProcessDelayedSignalAspects(); // one per cycle, even when several are due
     EXPECT_EQ(bus.writes.size(), 2u);
 
     // Switching the automatic signals off drops what is still pending.
@@ -156,7 +162,7 @@ TEST_F(SignalSwitchingTest, AutomaticAspectsFollowOneAnotherSigZeitApart)
     EXPECT_TRUE(signals().delayedAspects().empty());
     EXPECT_EQ(bus.writes.size(), 2u);
     signals().UpdateAutomaticSignals(1);
-    EXPECT_EQ(desk.net.back(), (NetMessage{'S', 0, 0, 0, 0}));
+    EXPECT_EQ(desk.net.back(), (NetMessage { 'S', 0, 0, 0, 0 }));
     EXPECT_TRUE(signals().delayedAspects().empty());
 }
 
@@ -177,12 +183,12 @@ TEST_F(SignalSwitchingTest, BatchOverPutsHp0ToHp1AndTheRestToHp0)
     addSignal(1, 4, 1, 30, 1).aspect = 1;
     addSignal(2, 4, 1, 30, 3).aspect = 0;
     addSignal(3, 4, 1, 30, 5).aspect = 3;
-    addSignal(4, 4, 1, 30, 7).firstPart = 0;   // not drawn
+    addSignal(4, 4, 1, 30, 7).firstPart = 0; // not drawn
     layout.signals[4].aspect = 2;
     buildIndex();
     signals().startBatch(2);
     signals().SwitchAllSignalsStep();
-    signals().SwitchAllSignalsStep();   // 250 ms between two switched signals
+    signals().SwitchAllSignalsStep(); // 250 ms between two switched signals
     EXPECT_EQ(bus.writes.size(), 1u);
     for (int i = 0; i < 10 && signals().batch().active; ++i) {
         clock.advance(251);
@@ -225,29 +231,43 @@ TEST_F(SignalSwitchingTest, ClickChoosesTheAspectByPartTypeCtrlAndInversion)
     };
     const Case cases[] = {
         // The foot cycles.
-        {1, 5, false, false, 0, 1, ""}, {1, 5, false, false, 3, 0, ""},
-        {2, 5, false, false, 1, 0, ""}, {5, 5, false, false, 2, 1, ""},
-        {3, 5, false, false, 0, 1, ""}, {3, 5, false, false, 1, 2, ""}, {3, 5, false, false, 2, 0, ""},
-        {3, 5, false, false, 3, 3, ""},
-        {4, 5, false, false, 2, 3, ""}, {4, 5, false, false, 3, 0, ""},
-        {6, 5, false, false, 2, 2, ""},
-        {7, 5, false, false, 2, 0, ""}, {7, 5, false, false, 1, 2, ""},
+        { 1, 5, false, false, 0, 1, "" },
+        { 1, 5, false, false, 3, 0, "" },
+        { 2, 5, false, false, 1, 0, "" },
+        { 5, 5, false, false, 2, 1, "" },
+        { 3, 5, false, false, 0, 1, "" },
+        { 3, 5, false, false, 1, 2, "" },
+        { 3, 5, false, false, 2, 0, "" },
+        { 3, 5, false, false, 3, 3, "" },
+        { 4, 5, false, false, 2, 3, "" },
+        { 4, 5, false, false, 3, 0, "" },
+        { 6, 5, false, false, 2, 2, "" },
+        { 7, 5, false, false, 2, 0, "" },
+        { 7, 5, false, false, 1, 2, "" },
         // The lamps.
-        {1, 0, false, false, 1, 0, " -> HP0"}, {1, 0, false, true, 0, 1, " -> HP0"},
-        {1, 3, false, false, 0, 1, " -> HP1"}, {1, 1, false, true, 1, 0, " -> HP1"},
-        {2, 0, false, true, 0, 1, " -> HP0"}, {3, 1, false, false, 0, 1, " -> HP1"},
-        {5, 1, false, true, 0, 0, " -> HP1"},
-        {4, 2, true, false, 0, 3, " -> Sh1"}, {4, 2, true, true, 0, 2, " -> Sh1"},
-        {3, 2, true, false, 0, 2, " -> HP2"}, {4, 2, false, true, 0, 3, " -> HP2"},
-        {2, 3, false, false, 1, 1, ""},
-        {6, 1, false, false, 0, 1, ""}, {7, 1, false, true, 0, 2, ""},
-        {6, 2, true, false, 0, 4, ""}, {6, 2, true, true, 1, 0, ""},
-        {7, 2, true, false, 1, 0, ""}, {6, 2, false, true, 0, 4, ""},
-        {6, 0, false, false, 3, 3, ""},
+        { 1, 0, false, false, 1, 0, " -> HP0" },
+        { 1, 0, false, true, 0, 1, " -> HP0" },
+        { 1, 3, false, false, 0, 1, " -> HP1" },
+        { 1, 1, false, true, 1, 0, " -> HP1" },
+        { 2, 0, false, true, 0, 1, " -> HP0" },
+        { 3, 1, false, false, 0, 1, " -> HP1" },
+        { 5, 1, false, true, 0, 0, " -> HP1" },
+        { 4, 2, true, false, 0, 3, " -> Sh1" },
+        { 4, 2, true, true, 0, 2, " -> Sh1" },
+        { 3, 2, true, false, 0, 2, " -> HP2" },
+        { 4, 2, false, true, 0, 3, " -> HP2" },
+        { 2, 3, false, false, 1, 1, "" },
+        { 6, 1, false, false, 0, 1, "" },
+        { 7, 1, false, true, 0, 2, "" },
+        { 6, 2, true, false, 0, 4, "" },
+        { 6, 2, true, true, 1, 0, "" },
+        { 7, 2, true, false, 1, 0, "" },
+        { 6, 2, false, true, 0, 4, "" },
+        { 6, 0, false, false, 3, 3, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " part " + std::to_string(c.part) + (c.ctrl ? " ctrl" : "")
-                     + (c.inverted ? " inverted" : "") + " from " + std::to_string(c.before));
+            + (c.inverted ? " inverted" : "") + " from " + std::to_string(c.before));
         layout.clearDiagram();
         bus.writes.clear();
         diagram::Signal &s = addSignal(3, c.type, 1, 30, 1);
@@ -271,7 +291,7 @@ TEST_F(SignalSwitchingTest, HeldSignalRefusesTheClickUnlessShiftIsHeld)
     buildIndex();
     SignalClickResult r = signals().HandleSignalClick(3, 1, false, false);
     EXPECT_FALSE(r.switched);
-    EXPECT_EQ(layout.signals[3].aspect, 0);   // the record keeps what the bus shows
+    EXPECT_EQ(layout.signals[3].aspect, 0); // the record keeps what the bus shows
     EXPECT_TRUE(bus.writes.empty());
     EXPECT_TRUE(desk.logged("Signal 3 ist angefordert von:  BR 218   (Umschalt-Taste)"));
 
@@ -309,14 +329,14 @@ TEST_F(SignalSwitchingTest, HolderIsClearedOnlyForTheSameLoco)
     EXPECT_EQ(layout.signals[3].requestLoco, "BR 218");
     signals().ClearSignalHolder(9, "BR 218");
     EXPECT_EQ(layout.signals[3].requestLoco, "");
-    layout.blocks[9].signal = 900;   // out of the table: ignored
+    layout.blocks[9].signal = 900; // out of the table: ignored
     signals().ClearSignalHolder(9, "BR 218");
     signals().ClearSignalHolder(-1, "BR 218");
 }
 
 TEST_F(SignalSwitchingTest, OutOfRangeSignalsAreIgnored)
 {
-    for (int n : {0, -2, 801, 5000}) {
+    for (int n : { 0, -2, 801, 5000 }) {
         signals().SetSignalAspect(n, 6);
         signals().SetSignalAspectForRoute(n, 1);
         signals().HandleSignalClick(n, 5, false, false);

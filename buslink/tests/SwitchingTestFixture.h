@@ -16,11 +16,16 @@
 #include <string>
 #include <vector>
 
-namespace buslink::switchtest {
+namespace buslink::switchtest
+{
 
-class FakeBus final : public BusAccess {
+class FakeBus final : public BusAccess
+{
 public:
-    explicit FakeBus(platform::Clock &clock) : m_clock(clock) {}
+    explicit FakeBus(platform::Clock &clock)
+        : m_clock(clock)
+    {
+    }
     int imageValue(int line, int address) const override { return image.get(line, address); }
     void setImageValue(int line, int address, int value) override { image.set(line, address, value); }
     void queueWrite(const BusWrite &w) override
@@ -31,9 +36,9 @@ public:
     }
     void pushBusChange(int line, int address, int value) override
     {
-        changes.push_back(BusChange{uint8_t(line), uint8_t(address), uint8_t(value & 0xFF)});
+        changes.push_back(BusChange { uint8_t(line), uint8_t(address), uint8_t(value & 0xFF) });
     }
-    void writeLocoByte(int, int) override {}
+    void writeLocoByte(int, int) override { }
 
     BusImage image;
     EchoLockTable locks;
@@ -44,7 +49,8 @@ private:
     platform::Clock &m_clock;
 };
 
-class RecordingDrawer final : public ObjectDrawer {
+class RecordingDrawer final : public ObjectDrawer
+{
 public:
     void drawTurnout(int turnout) override { calls.push_back("turnout " + std::to_string(turnout)); }
     void drawSignal(int signal, int) override { calls.push_back("signal " + std::to_string(signal)); }
@@ -59,18 +65,23 @@ struct NetMessage {
     bool operator==(const NetMessage &) const = default;
 };
 
-class RecordingDesk final : public DeskServices {
+class RecordingDesk final : public DeskServices
+{
 public:
     void writeOperationLog(const std::string &text) override { log.push_back(text); }
     bool traceOn() const override { return trace; }
     void appendTrace(const std::string &line) override { traceLines.push_back(line); }
     std::string timeOfDay() const override { return "12:00:00"; }
-    void sendNetStateMessage(int type, int b1, int b2, int v1, int v2) override { net.push_back({type, b1, b2, v1, v2}); }
+    void sendNetStateMessage(int type, int b1, int b2, int v1, int v2) override
+    {
+        net.push_back({ type, b1, b2, v1, v2 });
+    }
     bool isCtrlKeyDown() const override { return false; }
     bool logged(const std::string &line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
     int loggedContaining(const std::string &part) const
     {
-        return int(std::count_if(log.begin(), log.end(), [&](const std::string &l) { return l.find(part) != std::string::npos; }));
+        return int(std::count_if(
+            log.begin(), log.end(), [&](const std::string &l) { return l.find(part) != std::string::npos; }));
     }
 
     bool trace = false;
@@ -79,7 +90,8 @@ public:
 };
 
 // UI texts are "<number>" so log lines show which text went where; bus line n is on COM n + 1.
-class RecordingHost final : public SwitchingHost {
+class RecordingHost final : public SwitchingHost
+{
 public:
     int timetableSequence() const override { return sequence; }
     int timetableLine() const override { return line; }
@@ -91,13 +103,15 @@ public:
     std::vector<int> switching;
 };
 
-class SwitchingFixture : public ::testing::Test {
+class SwitchingFixture : public ::testing::Test
+{
 protected:
     SwitchingFixture()
         : bus(clock)
-        , evaluator(layout, indexTable, clock, evalSettings, BusEvaluator::Hosts{&bus, &drawer, &desk, nullptr, nullptr})
+        , evaluator(
+              layout, indexTable, clock, evalSettings, BusEvaluator::Hosts { &bus, &drawer, &desk, nullptr, nullptr })
         , switchBus(bus, evaluator)
-        , outputs(SwitchingContext{layout, indexTable, clock, settings, switchBus, drawer, desk, host})
+        , outputs(SwitchingContext { layout, indexTable, clock, settings, switchBus, drawer, desk, host })
     {
         evaluator.setSwitching(&outputs);
     }
@@ -110,11 +124,12 @@ protected:
         t.address = int16_t(address);
         t.bit = int8_t(bit);
         t.feedbackAddress = int16_t(feedbackAddress);
-        t.firstPart = n;   // drawn
-        layout.addressSources.push_back({int16_t(address), int16_t(bit - 1), diagram::AddrTurnout, int16_t(n), uint8_t(line)});
+        t.firstPart = n; // drawn
+        layout.addressSources.push_back(
+            { int16_t(address), int16_t(bit - 1), diagram::AddrTurnout, int16_t(n), uint8_t(line) });
         if (feedbackAddress != 0)
-            layout.addressSources.push_back(
-                {int16_t(feedbackAddress), int16_t(bit - 1), diagram::AddrTurnoutFeedback, int16_t(n), uint8_t(line)});
+            layout.addressSources.push_back({ int16_t(feedbackAddress), int16_t(bit - 1), diagram::AddrTurnoutFeedback,
+                int16_t(n), uint8_t(line) });
         return t;
     }
     diagram::Signal &addSignal(int n, int type, int line, int address, int bit)
@@ -126,9 +141,11 @@ protected:
         s.bit = int8_t(bit);
         s.firstPart = n;
         if (address >= 1 && bit >= 1) {
-            layout.addressSources.push_back({int16_t(address), int16_t(bit - 1), diagram::AddrSignal, int16_t(n), uint8_t(line)});
+            layout.addressSources.push_back(
+                { int16_t(address), int16_t(bit - 1), diagram::AddrSignal, int16_t(n), uint8_t(line) });
             if (diagram::SignalUsesTwoBits(type))
-                layout.addressSources.push_back({int16_t(address), int16_t(bit), diagram::AddrSignal, int16_t(n), uint8_t(line)});
+                layout.addressSources.push_back(
+                    { int16_t(address), int16_t(bit), diagram::AddrSignal, int16_t(n), uint8_t(line) });
         }
         return s;
     }
@@ -140,7 +157,8 @@ protected:
         b.bit = int8_t(bit);
         b.partCount = 1;
         if (address >= 1 && bit >= 1)
-            layout.addressSources.push_back({int16_t(address), int16_t(bit - 1), diagram::AddrPushButton, int16_t(n), uint8_t(line)});
+            layout.addressSources.push_back(
+                { int16_t(address), int16_t(bit - 1), diagram::AddrPushButton, int16_t(n), uint8_t(line) });
         return b;
     }
     diagram::Block &addBlock(int n, int line, int address, int bit)
@@ -171,7 +189,7 @@ protected:
         evalSettings.autoSignals = on;
     }
 
-    platform::FakeClock clock{10000};
+    platform::FakeClock clock { 10000 };
     diagram::Layout layout;
     AddressIndex indexTable;
     SwitchingSettings settings;

@@ -3,9 +3,11 @@
 using namespace buslink;
 using namespace buslink::switchtest;
 
-namespace {
+namespace
+{
 
-class TurnoutSwitchingTest : public SwitchingFixture {
+class TurnoutSwitchingTest : public SwitchingFixture
+{
 protected:
     TurnoutSwitching &turnouts() { return outputs.turnouts; }
     int bitOf(int line, int address, int bit) const { return (bus.image.get(line, address) >> (bit - 1)) & 1; }
@@ -27,28 +29,28 @@ struct ModeCase {
     int bitBefore;
     int bitAfter;
     int commanded;
-    const char *text;   // end of the status line
+    const char *text; // end of the status line
 };
 
 TEST_F(TurnoutSwitchingTest, ModeSetsTheCommandBitByInversionAndDrehen)
 {
     const ModeCase cases[] = {
-        {1, 0, 0, 0, 1, 1, "  -> <216>"},
-        {1, 1, 0, 1, 0, 1, "  -> <216>"},
-        {1, 1, 1, 0, 1, 1, "  -> <216>"},
-        {1, 0, 1, 1, 0, 1, "  -> <216>"},
-        {0, 0, 0, 1, 0, 0, "  -> <217>"},
-        {0, 1, 0, 0, 1, 0, "  -> <217>"},
-        {0, 0, 1, 0, 1, 0, "  -> <217>"},
+        { 1, 0, 0, 0, 1, 1, "  -> <216>" },
+        { 1, 1, 0, 1, 0, 1, "  -> <216>" },
+        { 1, 1, 1, 0, 1, 1, "  -> <216>" },
+        { 1, 0, 1, 1, 0, 1, "  -> <216>" },
+        { 0, 0, 0, 1, 0, 0, "  -> <217>" },
+        { 0, 1, 0, 0, 1, 0, "  -> <217>" },
+        { 0, 0, 1, 0, 1, 0, "  -> <217>" },
         // Over toggles the bit and names the position by the turnout's own flag only.
-        {2, 1, 1, 1, 0, 1, "  -> <216>"},
-        {2, 1, 0, 0, 1, 0, "  -> <217>"},
-        {2, 0, 1, 0, 1, 1, "  -> <216>"},
-        {2, 0, 0, 1, 0, 0, "  -> <217>"},
+        { 2, 1, 1, 1, 0, 1, "  -> <216>" },
+        { 2, 1, 0, 0, 1, 0, "  -> <217>" },
+        { 2, 0, 1, 0, 1, 1, "  -> <216>" },
+        { 2, 0, 0, 1, 0, 0, "  -> <217>" },
     };
     for (const ModeCase &c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " inverted " + std::to_string(c.inverted) + " drehen "
-                     + std::to_string(c.drehen) + " bit " + std::to_string(c.bitBefore));
+            + std::to_string(c.drehen) + " bit " + std::to_string(c.bitBefore));
         layout.clearDiagram();
         bus.writes.clear();
         desk.log.clear();
@@ -100,7 +102,7 @@ TEST_F(TurnoutSwitchingTest, WriteCarriesTheTimetablePositionAndIsEchoLocked)
     EXPECT_EQ(bus.writes[0].timetableLine, 17);
     EXPECT_EQ(bus.locks.get(1, 20), clock.nowMs() + 200);
     ASSERT_EQ(bus.changes.size(), 1u);
-    EXPECT_EQ(bus.changes[0], (BusChange{1, 20, 0x04}));
+    EXPECT_EQ(bus.changes[0], (BusChange { 1, 20, 0x04 }));
 }
 
 TEST_F(TurnoutSwitchingTest, TurnoutWithoutAValidCommandBitIsLeftAlone)
@@ -108,7 +110,8 @@ TEST_F(TurnoutSwitchingTest, TurnoutWithoutAValidCommandBitIsLeftAlone)
     struct Bad {
         int line, address, bit;
     };
-    for (const Bad &b : {Bad{1, 0, 3}, Bad{1, 128, 3}, Bad{1, -4, 3}, Bad{9, 20, 3}, Bad{1, 20, 0}, Bad{1, 20, 9}}) {
+    for (const Bad &b : { Bad { 1, 0, 3 }, Bad { 1, 128, 3 }, Bad { 1, -4, 3 }, Bad { 9, 20, 3 }, Bad { 1, 20, 0 },
+             Bad { 1, 20, 9 } }) {
         SCOPED_TRACE(std::to_string(b.line) + "/" + std::to_string(b.address) + "/" + std::to_string(b.bit));
         layout.clearDiagram();
         addTurnout(5, b.line, b.address, b.bit);
@@ -130,7 +133,13 @@ TEST_F(TurnoutSwitchingTest, TraceLineCarriesThePrefixOfTheOrigin)
     buildIndex();
     desk.trace = true;
     const std::pair<int, const char *> cases[] = {
-        {2, "FP   "}, {3, "FS   "}, {6, ""}, {12, "Pa   "}, {16, "Ar   "}, {17, "Ag   "}, {0, ""},
+        { 2, "FP   " },
+        { 3, "FS   " },
+        { 6, "" },
+        { 12, "Pa   " },
+        { 16, "Ar   " },
+        { 17, "Ag   " },
+        { 0, "" },
     };
     for (const auto &[origin, prefix] : cases) {
         SCOPED_TRACE(origin);
@@ -140,7 +149,7 @@ TEST_F(TurnoutSwitchingTest, TraceLineCarriesThePrefixOfTheOrigin)
         const auto lines = switchTraceLines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0],
-                  "00010000 - 12:00:00  Weiche 5, Adr: 020, Bit: 3: 00000100   " + std::string(prefix) + "-> <216>");
+            "00010000 - 12:00:00  Weiche 5, Adr: 020, Bit: 3: 00000100   " + std::string(prefix) + "-> <216>");
     }
     desk.trace = false;
     desk.traceLines.clear();
@@ -160,7 +169,7 @@ TEST_F(TurnoutSwitchingTest, MissingFeedbackIsReportedOnceAfterTheSwitchingTime)
     ASSERT_EQ(turnouts().checks().size(), 1u);
     EXPECT_EQ(layout.turnouts[7].pendingCheck, turnouts().checks()[0].id);
     // Drawn in the switching colour until the feedback comes.
-    EXPECT_EQ(host.switching, std::vector<int>{7});
+    EXPECT_EQ(host.switching, std::vector<int> { 7 });
     EXPECT_EQ(layout.turnouts[7].shownPosition, 0);
 
     clock.advance(1000);
@@ -188,7 +197,7 @@ TEST_F(TurnoutSwitchingTest, MotorTurnoutGetsItsOwnTimeAndASecondSwitchReArmsThe
     turnouts().SwitchTurnout(3, 0, OriginClick);
     ASSERT_EQ(turnouts().checks().size(), 1u);
     EXPECT_EQ(turnouts().checks()[0].dueTick, clock.nowMs() + 3000);
-    clock.advance(2000);   // due from the first switch, not from the second
+    clock.advance(2000); // due from the first switch, not from the second
     turnouts().CheckTurnoutSwitchFailure();
     EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 0);
     clock.advance(1001);
@@ -203,7 +212,7 @@ TEST_F(TurnoutSwitchingTest, NoCheckWithoutFeedbackWatching)
         int rmAus;
         int feedback;
     };
-    for (const Case &c : {Case{false, 0, 21}, Case{true, 1, 21}, Case{true, 0, 0}}) {
+    for (const Case &c : { Case { false, 0, 21 }, Case { true, 1, 21 }, Case { true, 0, 0 } }) {
         layout.clearDiagram();
         addTurnout(7, 1, 20, 1, c.feedback);
         buildIndex();
@@ -220,11 +229,11 @@ TEST_F(TurnoutSwitchingTest, ArrivingFeedbackCancelsTheCheckSilently)
     addTurnout(7, 1, 20, 1, 21);
     buildIndex();
     setFeedbackChecking(true);
-    bus.image.set(1, 21, 0x01);   // feedback reads straight
+    bus.image.set(1, 21, 0x01); // feedback reads straight
 
     turnouts().SwitchTurnout(7, 1, OriginClick);
     EXPECT_EQ(layout.turnouts[7].shownPosition, 0);
-    fromBus(1, 21, 0x00);         // a clear feedback bit reads diverging
+    fromBus(1, 21, 0x00); // a clear feedback bit reads diverging
     EXPECT_EQ(layout.turnouts[7].shownPosition, 1);
     EXPECT_TRUE(turnouts().checks().empty());
     EXPECT_EQ(layout.turnouts[7].pendingCheck, 0);
@@ -247,7 +256,7 @@ TEST_F(TurnoutSwitchingTest, CoupledTurnoutFollowsTheFeedbackOnceAndNeverSwitche
     EXPECT_EQ(layout.turnouts[1].couplingPending, 1);
     ASSERT_EQ(bus.writes.size(), 1u);
 
-    fromBus(1, 21, 0x00);   // A's feedback: B is toggled with the coupled tag
+    fromBus(1, 21, 0x00); // A's feedback: B is toggled with the coupled tag
     ASSERT_EQ(bus.writes.size(), 2u);
     EXPECT_EQ(bus.writes[1].address, 22);
     EXPECT_EQ(bus.writes[1].value, 0x01);
@@ -255,7 +264,7 @@ TEST_F(TurnoutSwitchingTest, CoupledTurnoutFollowsTheFeedbackOnceAndNeverSwitche
     EXPECT_EQ(layout.turnouts[1].couplingPending, 0);
     EXPECT_EQ(layout.turnouts[2].couplingPending, 0);
 
-    fromBus(1, 23, 0x00);   // B's feedback toggles nothing
+    fromBus(1, 23, 0x00); // B's feedback toggles nothing
     EXPECT_EQ(bus.writes.size(), 2u);
     EXPECT_EQ(layout.turnouts[2].shownPosition, 1);
     EXPECT_TRUE(turnouts().checks().empty());
@@ -271,11 +280,11 @@ TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessSh
         const char *message;
     };
     const Case cases[] = {
-        {0, "", false, true, nullptr},
-        {1, "", false, false, "Weichen-Block 12 ist nicht frei oder angefordert    (Umschalt-Taste)"},
-        {2, "BR 218", false, false, "Weichen-Block 12 ist nicht frei oder angefordert    (Umschalt-Taste)"},
-        {0, "BR 218", false, false, "Weiche 5 ist angefordert von:  BR 218   (Umschalt-Taste)"},
-        {3, "BR 218", true, true, nullptr},
+        { 0, "", false, true, nullptr },
+        { 1, "", false, false, "Weichen-Block 12 ist nicht frei oder angefordert    (Umschalt-Taste)" },
+        { 2, "BR 218", false, false, "Weichen-Block 12 ist nicht frei oder angefordert    (Umschalt-Taste)" },
+        { 0, "BR 218", false, false, "Weiche 5 ist angefordert von:  BR 218   (Umschalt-Taste)" },
+        { 3, "BR 218", true, true, nullptr },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.blockState) + " " + c.holder + (c.shift ? " shift" : ""));
@@ -305,8 +314,9 @@ TEST_F(TurnoutSwitchingTest, StatusLineNamesTheTurnoutAndItsHolder)
     t.commandedPosition = 1;
     // An inverted turnout commanded to 1 shows the straight text.
     EXPECT_EQ(turnouts().turnoutInfoLine(7, ""),
-              "<218> 007/Einfahrt, <219> 1 (Com 2), <211> 020, <212> 3  -> <217>  (BR 218)");
-    EXPECT_EQ(turnouts().turnoutInfoLine(7, "x"), "<218> 007/Einfahrt, <219> 1 (Com 2), <211> 020, <212> 3  x  (BR 218)");
+        "<218> 007/Einfahrt, <219> 1 (Com 2), <211> 020, <212> 3  -> <217>  (BR 218)");
+    EXPECT_EQ(
+        turnouts().turnoutInfoLine(7, "x"), "<218> 007/Einfahrt, <219> 1 (Com 2), <211> 020, <212> 3  x  (BR 218)");
     EXPECT_EQ(turnouts().turnoutInfoLine(900, ""), "");
 }
 
@@ -314,7 +324,7 @@ TEST_F(TurnoutSwitchingTest, BatchSwitchesOneDrawnTurnoutPerStepAndEnds)
 {
     addTurnout(1, 1, 20, 1);
     addTurnout(2, 1, 20, 2).shownPosition = 1;
-    addTurnout(3, 1, 20, 3).firstPart = 0;   // not drawn
+    addTurnout(3, 1, 20, 3).firstPart = 0; // not drawn
     addTurnout(4, 1, 20, 4).driveKind = 1;
     buildIndex();
     bus.image.set(1, 20, 0x02);
@@ -323,12 +333,12 @@ TEST_F(TurnoutSwitchingTest, BatchSwitchesOneDrawnTurnoutPerStepAndEnds)
     turnouts().SwitchAllTurnoutsStep();
     ASSERT_EQ(bus.writes.size(), 1u);
     EXPECT_EQ(bus.writes[0].originTag, OriginTurnoutBatchDiverging);
-    turnouts().SwitchAllTurnoutsStep();   // waits 150 ms after a coil turnout
+    turnouts().SwitchAllTurnoutsStep(); // waits 150 ms after a coil turnout
     EXPECT_EQ(bus.writes.size(), 1u);
     clock.advance(151);
-    turnouts().SwitchAllTurnoutsStep();   // turnout 2 is already diverging: no write, no wait
+    turnouts().SwitchAllTurnoutsStep(); // turnout 2 is already diverging: no write, no wait
     EXPECT_EQ(bus.writes.size(), 1u);
-    turnouts().SwitchAllTurnoutsStep();   // turnout 3 is skipped, 4 switched
+    turnouts().SwitchAllTurnoutsStep(); // turnout 3 is skipped, 4 switched
     ASSERT_EQ(bus.writes.size(), 2u);
     EXPECT_EQ(bus.writes[1].value & 0x08, 0x08);
     clock.advance(400);
@@ -365,12 +375,12 @@ TEST_F(TurnoutSwitchingTest, HoldersOfTheLocoAreClearedAlongTheBlocksChain)
     addTurnout(1, 1, 20, 1).requestLoco = "BR 218";
     addTurnout(2, 1, 20, 2).requestLoco = "V 200";
     addTurnout(3, 1, 20, 3).requestLoco = "BR 218";
-    addTurnout(4, 1, 20, 4).requestLoco = "BR 218";   // on another block
+    addTurnout(4, 1, 20, 4).requestLoco = "BR 218"; // on another block
     layout.turnoutParts.resize(4);
-    layout.turnoutParts[0] = {0, 0, 0, 0, 0, 0, 1, 9, 2};
-    layout.turnoutParts[1] = {0, 0, 0, 0, 0, 0, 4, 10, 0};
-    layout.turnoutParts[2] = {0, 0, 0, 0, 0, 0, 2, 9, 3};
-    layout.turnoutParts[3] = {0, 0, 0, 0, 0, 0, 3, 9, 0};
+    layout.turnoutParts[0] = { 0, 0, 0, 0, 0, 0, 1, 9, 2 };
+    layout.turnoutParts[1] = { 0, 0, 0, 0, 0, 0, 4, 10, 0 };
+    layout.turnoutParts[2] = { 0, 0, 0, 0, 0, 0, 2, 9, 3 };
+    layout.turnoutParts[3] = { 0, 0, 0, 0, 0, 0, 3, 9, 0 };
     layout.blocks[9].firstTurnoutPart = 1;
 
     turnouts().ClearTurnoutHolders(9, "BR 218");

@@ -8,13 +8,14 @@
 
 // The simple outputs: push buttons (single bit or bit pattern, momentary, radio groups),
 // the barrier outputs of level crossings with their automation, and LEDs. Worker thread.
-namespace buslink {
+namespace buslink
+{
 
 enum ButtonMode : int { ButtonOn = 1, ButtonOff = 2, ButtonOver = 3 };
 enum LedMode : int { LedOff = 98, LedOn = 99 };
 
 struct MomentaryReset {
-    int32_t id = 0;        // the reference kept in the button's pendingReset
+    int32_t id = 0; // the reference kept in the button's pendingReset
     int button = 0;
     int64_t dueTick = 0;
 };
@@ -23,9 +24,13 @@ struct MomentaryReset {
 // bit 0; "1" sets, "0" clears, anything else (or a missing character) leaves the bit.
 int applyButtonPattern(int value, const std::string &pattern);
 
-class ButtonSwitching {
+class ButtonSwitching
+{
 public:
-    explicit ButtonSwitching(SwitchingContext context) : m_ctx(context) {}
+    explicit ButtonSwitching(SwitchingContext context)
+        : m_ctx(context)
+    {
+    }
 
     // Mode 1 on, 2 off, 3 over; any other mode keeps the state. announce sends the "T"
     // network message.

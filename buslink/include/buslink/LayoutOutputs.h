@@ -7,12 +7,18 @@
 
 // All switching of one layout behind the interface the evaluation of bus changes calls.
 // Worker thread.
-namespace buslink {
+namespace buslink
+{
 
 // The switching code's bus: the image of the bus access and the evaluator's own-write path.
-class EvaluatedSwitchBus final : public SwitchBus {
+class EvaluatedSwitchBus final : public SwitchBus
+{
 public:
-    EvaluatedSwitchBus(BusAccess &bus, BusEvaluator &evaluator) : m_bus(bus), m_evaluator(evaluator) {}
+    EvaluatedSwitchBus(BusAccess &bus, BusEvaluator &evaluator)
+        : m_bus(bus)
+        , m_evaluator(evaluator)
+    {
+    }
     int imageValue(int line, int address) const override { return m_bus.imageValue(line, address); }
     void writeAndEvaluate(const BusWrite &write) override { m_evaluator.writeAndEvaluate(write); }
 
@@ -21,12 +27,16 @@ private:
     BusEvaluator &m_evaluator;
 };
 
-class LayoutOutputs final : public SwitchingServices {
+class LayoutOutputs final : public SwitchingServices
+{
 public:
     // release receives the timed block releases the evaluation asks for (the route code
     // owns them); null drops them.
     explicit LayoutOutputs(SwitchingContext context, SwitchingServices *release = nullptr)
-        : turnouts(context), signals(context), buttons(context), m_release(release)
+        : turnouts(context)
+        , signals(context)
+        , buttons(context)
+        , m_release(release)
     {
     }
 
@@ -36,10 +46,7 @@ public:
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
     void SetSignalAspect(int signal, int origin) override { signals.SetSignalAspect(signal, origin); }
-    void ClearTurnoutHolders(int block, const std::string &loco) override
-    {
-        turnouts.ClearTurnoutHolders(block, loco);
-    }
+    void ClearTurnoutHolders(int block, const std::string &loco) override { turnouts.ClearTurnoutHolders(block, loco); }
     void ClearSignalHolder(int block, const std::string &loco) override { signals.ClearSignalHolder(block, loco); }
     void cancelTurnoutCheck(int check) override { turnouts.cancelTurnoutCheck(check); }
     int scheduleMomentaryReset(int button, int64_t dueTick) override

@@ -14,16 +14,17 @@
 // (code page 1252, CR LF). Reading parses every file whole before anything is applied; a
 // damaged file is skipped with a message, and a file that no longer matches the layout is
 // applied only where it still fits.
-namespace buslink {
+namespace buslink
+{
 
 enum class StateGroup : int {
-    Blocks = 0,   // "_BlS.dat"
-    Turnouts,     // "_WeS.dat"
-    Signals,      // "_SiS.dat"
-    Buttons,      // "_TaS.dat"
-    Routes,       // "_FsS.dat"
-    Timetable,    // "_FpS.dat"
-    Bus,          // "_SxS.dat"
+    Blocks = 0, // "_BlS.dat"
+    Turnouts, // "_WeS.dat"
+    Signals, // "_SiS.dat"
+    Buttons, // "_TaS.dat"
+    Routes, // "_FsS.dat"
+    Timetable, // "_FpS.dat"
+    Bus, // "_SxS.dat"
 };
 constexpr int kStateGroups = 7;
 
@@ -35,50 +36,51 @@ std::string operatingStatePath(const std::string &diagramPath, StateGroup group)
 
 // Which groups are written at exit ([Ende]) or read at start ([Autoload]).
 struct StateSwitches {
-    std::array<bool, kStateGroups> group{};
-    bool blockOccupiedOnly = false;   // [Ende] BlockBelegt: only blocks requested and occupied
+    std::array<bool, kStateGroups> group {};
+    bool blockOccupiedOnly = false; // [Ende] BlockBelegt: only blocks requested and occupied
     bool &operator[](StateGroup g) { return group[size_t(g)]; }
     bool operator[](StateGroup g) const { return group[size_t(g)]; }
 };
 
 // The parts of the state that do not live in the layout: the timetable sequences and the
 // bus lines.
-class OperatingStateHost {
+class OperatingStateHost
+{
 public:
     virtual ~OperatingStateHost() = default;
     virtual int sequenceCount() const { return 2; }
     // The sequence's current line (1-based), and its restore.
     virtual int sequenceLine(int sequence) const { return 0; }
-    virtual void setSequenceLine(int sequence, int line) {}
+    virtual void setSequenceLine(int sequence, int line) { }
     // Whether bus line 0..8 is enabled (BusLineMap).
     virtual bool lineEnabled(int line) const { return false; }
     virtual int imageValue(int line, int address) const { return 0; }
     // A restored SX byte for the layout: the desk sends it as its own write.
-    virtual void replayBusByte(int line, int address, int value) {}
+    virtual void replayBusByte(int line, int address, int value) { }
 };
 
 // One line of a state file, its numbers and text as read.
 struct StateRecord {
-    int lineNumber = 0;        // 1-based line in the file
-    std::array<int, 3> number{}; // the numeric fields in order
-    std::string text;          // the text field, trimmed (UTF-8)
+    int lineNumber = 0; // 1-based line in the file
+    std::array<int, 3> number {}; // the numeric fields in order
+    std::string text; // the text field, trimmed (UTF-8)
 };
 
 struct StateGroupFile {
     StateGroup group = StateGroup::Blocks;
     std::string path;
-    bool present = false;      // read and parsed whole
+    bool present = false; // read and parsed whole
     std::vector<StateRecord> records;
 };
 
 struct OperatingStateSnapshot {
-    std::vector<StateGroupFile> files;   // the groups that were switched on and could be read
-    std::vector<std::string> messages;   // one sentence per damaged or unreadable file
+    std::vector<StateGroupFile> files; // the groups that were switched on and could be read
+    std::vector<std::string> messages; // one sentence per damaged or unreadable file
 };
 
 // The bytes of one group's file for the current state (lines in ascending number).
-std::string encodeStateGroup(StateGroup group, const diagram::Layout &layout, const OperatingStateHost &host,
-                             bool blockOccupiedOnly);
+std::string encodeStateGroup(
+    StateGroup group, const diagram::Layout &layout, const OperatingStateHost &host, bool blockOccupiedOnly);
 
 struct StateWriteResult {
     StateGroup group;
@@ -88,12 +90,12 @@ struct StateWriteResult {
 // Writes the file of every group switched on, in table order, each replaced whole. Groups
 // switched off keep their files. Every failure is returned.
 std::vector<StateWriteResult> WriteOperatingState(const std::string &diagramPath, const diagram::Layout &layout,
-                                                  const OperatingStateHost &host, const StateSwitches &switches);
+    const OperatingStateHost &host, const StateSwitches &switches);
 
 // Parses a group's file bytes. False (with a message naming the file and line) when the
 // file is damaged: a line that is not of the group's form, or a last line cut short.
-bool parseStateGroup(StateGroup group, std::string_view bytes, const std::string &name, StateGroupFile &out,
-                     std::string &message);
+bool parseStateGroup(
+    StateGroup group, std::string_view bytes, const std::string &name, StateGroupFile &out, std::string &message);
 
 // Reads every group switched on whose file exists; any thread. Nothing is applied.
 OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const StateSwitches &switches);
@@ -101,7 +103,7 @@ OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const 
 // Applies a snapshot to the layout in the worker thread (or while it is stopped). A line
 // naming an object the layout no longer has, or a value out of range, is skipped with a log
 // line. Restored objects are not redrawn here.
-void applyOperatingState(const OperatingStateSnapshot &snapshot, diagram::Layout &layout, OperatingStateHost &host,
-                         common::LogSink &log);
+void applyOperatingState(
+    const OperatingStateSnapshot &snapshot, diagram::Layout &layout, OperatingStateHost &host, common::LogSink &log);
 
 } // namespace buslink

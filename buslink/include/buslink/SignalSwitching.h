@@ -8,14 +8,15 @@
 
 // Signal aspects written to the bus, the delayed aspects of the automatic signals, the batch
 // that switches every signal and the click on a signal. Worker thread.
-namespace buslink {
+namespace buslink
+{
 
 enum SignalAspect : int {
     AspectHp0 = 0,
     AspectHp1 = 1,
     AspectHp2 = 2,
     AspectSh1 = 3,
-    AspectPartnerHp2 = 4,   // the HP2 counterpart on the partner of a two-bit signal
+    AspectPartnerHp2 = 4, // the HP2 counterpart on the partner of a two-bit signal
 };
 
 // The two-bit pattern of an aspect: bit 0 goes to the signal's bit, bit 1 to the next one.
@@ -29,14 +30,18 @@ struct DelayedAspect {
 
 // What a click on a signal asked for.
 struct SignalClickResult {
-    int aspect = 0;          // the aspect chosen by the click
-    std::string text;        // " -> HP0" and the like; empty for the foot and types 6 and 7
-    bool switched = false;   // false when refused because a route holds the signal
+    int aspect = 0; // the aspect chosen by the click
+    std::string text; // " -> HP0" and the like; empty for the foot and types 6 and 7
+    bool switched = false; // false when refused because a route holds the signal
 };
 
-class SignalSwitching {
+class SignalSwitching
+{
 public:
-    explicit SignalSwitching(SwitchingContext context) : m_ctx(context) {}
+    explicit SignalSwitching(SwitchingContext context)
+        : m_ctx(context)
+    {
+    }
 
     // Switches the signal to the aspect stored in its record.
     void SetSignalAspect(int signal, int origin);

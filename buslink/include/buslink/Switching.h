@@ -15,10 +15,12 @@
 // crossings. Everything here runs in the worker thread; the switching code writes the
 // object's bits into the bus image, queues the write and evaluates the new byte at once,
 // so the objects on that byte follow the desk's own write exactly as they follow the bus.
-namespace buslink {
+namespace buslink
+{
 
 // The bus as the switching code sees it.
-class SwitchBus {
+class SwitchBus
+{
 public:
     virtual ~SwitchBus() = default;
     virtual int imageValue(int line, int address) const = 0;
@@ -29,7 +31,8 @@ public:
 };
 
 // What the switching code needs of the desk besides the drawer and the desk services.
-class SwitchingHost {
+class SwitchingHost
+{
 public:
     virtual ~SwitchingHost() = default;
     // The timetable sequence and line being executed at this moment (0 when none); copied
@@ -40,19 +43,19 @@ public:
     virtual int comPortOfLine(int line) const { return 0; }
     virtual std::string uiText(int number) const { return {}; }
     // Redraws a turnout in the switching colour at its old shown position (not settled yet).
-    virtual void drawTurnoutSwitching(int turnout) {}
+    virtual void drawTurnoutSwitching(int turnout) { }
 };
 
 // Settings of the general preferences and the desk switches read by the switching code.
 struct SwitchingSettings {
-    int zeitSpule = 1;            // [Weiche] seconds a coil turnout may take
-    int zeitMotor = 3;            // [Weiche] seconds a motor turnout may take
-    int rmAus = 0;                // [Weiche] 1 = ignore all turnout feedback
-    int drehen = 0;               // [Weiche] 1 = every turnout's command bit inverted
-    int sigSchalten = 0;          // [Signale] 1 = automatic signals may switch
-    double sigZeit = 0.0;         // [Signale] seconds between two automatic switches
+    int zeitSpule = 1; // [Weiche] seconds a coil turnout may take
+    int zeitMotor = 3; // [Weiche] seconds a motor turnout may take
+    int rmAus = 0; // [Weiche] 1 = ignore all turnout feedback
+    int drehen = 0; // [Weiche] 1 = every turnout's command bit inverted
+    int sigSchalten = 0; // [Signale] 1 = automatic signals may switch
+    double sigZeit = 0.0; // [Signale] seconds between two automatic switches
     bool feedbackChecking = false; // toolbar button 77
-    bool autoSignals = false;      // toolbar button 18
+    bool autoSignals = false; // toolbar button 18
 };
 
 // Everything the switching classes share. The referenced objects outlive them.
@@ -96,14 +99,18 @@ struct SwitchBatch {
 
 // A switching-failure check armed by a turnout switch.
 struct TurnoutCheck {
-    int32_t id = 0;        // the reference kept in the turnout's pendingCheck
+    int32_t id = 0; // the reference kept in the turnout's pendingCheck
     int turnout = 0;
     int64_t dueTick = 0;
 };
 
-class TurnoutSwitching {
+class TurnoutSwitching
+{
 public:
-    explicit TurnoutSwitching(SwitchingContext context) : m_ctx(context) {}
+    explicit TurnoutSwitching(SwitchingContext context)
+        : m_ctx(context)
+    {
+    }
 
     // Mode 0 straight, 1 diverging, 2 over; any other mode rewrites the byte unchanged.
     void SwitchTurnout(int turnout, int mode, int origin);
