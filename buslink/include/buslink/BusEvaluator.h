@@ -1,0 +1,176 @@
+#pragma once
+
+#include "buslink/AddressIndex.h"
+#include "buslink/EvaluationHosts.h"
+#include "buslink/LinkHosts.h"
+
+#include "diagram/Layout.h"
+#include "platform/Clock.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The evaluation of every changed bus byte into the states of the layout's objects: block
+// occupancy, detector modules, turnouts, signals, buttons, LEDs, turntables, monitor rows and
+// loco bytes. Worker thread only; reactions may re-enter it through the switching code.
+namespace buslink {
+
+// One row of the multiple-traction table: a leader and up to three followers.
+struct TractionGroup {
+    bool active = false;
+    std::string leader;
+    struct Follower {
+        std::string name;
+        bool active = false;
+        bool reversed = false;
+    };
+    std::array<Follower, 3> followers{};   // locos 2, 3, 4
+    bool light = false;                     // followers take the leader's light bit
+    bool speed = false;                     // followers drive at the leader's km/h
+};
+
+// The settings and switches the evaluation reads. The desk keeps them current.
+struct EvaluationSettings {
+    int rmAus = 0;             // [Weiche] RMAus: feedback addresses ignored
+    int drehen = 0;            // [Weiche] Drehen: every turnout bit read the other way
+    int fTimer = 0;            // [TimerJustage] F-Timer: seconds before a freed block is released
+    bool feedbackChecking = false;
+    bool autoSignals = false;
+    int blockSpeed = 90;       // [Autofahrt]
+    int blockFs = 26;
+    int anfahrDel = 10;
+    uint32_t regMask = 0;      // [Regler]: throttles that follow the bus
+    uint32_t regMask1 = 0;
+    std::array<TractionGroup, 9> traction{};   // rows 1..8
+};
+
+// A decoupler bit to clear once due.
+struct DelayedInput {
+    int64_t dueTick = 0;
+    int address = 0;   // line 0
+};
+
+constexpr int kDecouplerResetMs = 8000;
+// The turntable controller's query byte.
+constexpr int kTurntableQuery = 0xF0;
+// Origin tag of writes to a turntable.
+constexpr int kOriginTurntable = 6;
+// Origin tag of a coupled turnout changed over when its partner's feedback arrives.
+constexpr int kOriginCoupledTurnout = 12;
+
+class BusEvaluator final : public BusChangeEvaluator {
+public:
+    struct Hosts {
+        BusAccess *bus = nullptr;
+        ObjectDrawer *drawer = nullptr;
+        DeskServices *desk = nullptr;
+        LocoControl *locos = nullptr;
+        SwitchingServices *switching = nullptr;
+    };
+
+    // bus must be given; missing neighbours are replaced by ones that do nothing.
+    BusEvaluator(diagram::Layout &layout, AddressIndex &index, platform::Clock &clock,
+                 const EvaluationSettings &settings, Hosts hosts);
+
+    void setSwitching(SwitchingServices *switching);
+
+    // Called by the serial link before it stores the byte; oldValue is the byte being replaced.
+    void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
+
+    // A byte compared with the image as it is now (the caller stores it afterwards).
+    void EvaluateBusChange(int line, int address, int value, int notify);
+    // The same with the replaced byte given by the caller.
+    void evaluate(int line, int address, int oldValue, int value, int notify);
+
+    // A producer's own write: queued, announced to the SX monitor, evaluated against the image
+    // as it was, then stored and echo-locked.
+    void writeAndEvaluate(const BusWrite &write);
+
+    void SetAutoSignalFromBlock(int signal, bool occupied);
+
+    // Decoupler resets that are due: bit 7 of the address cleared (origin 19).
+    void ServeDelayedInputs();
+    const std::vector<DelayedInput> &delayedInputs() const { return m_delayedInputs; }
+
+    // Whether throttle n follows the bus ([Regler] RegMask / RegMask1).
+    bool throttleFollowsBus(int throttle) const;
+
+    // The object text of an entry in the evaluation's trace lines.
+    std::string objectText(const AddressAssignment &e, int line, int address, int value) const;
+
+private:
+    enum class Flow {
+        Continue,         // next entry
+        LastBit,          // finish this bit's entries, then stop the walk (network message sent)
+        Stop,             // stop at once, network message sent
+        StopSilently,     // stop at once, no network message
+    };
+
+    Flow react(const AddressAssignment &e, int line, int address, int bit, int oldValue, int value);
+    void traceEntry(const AddressAssignment &e, int line, int address, int bit, int value);
+    std::string stamp() const;
+
+    // Blocks and detector modules.
+    void evaluateBlock(int block, int line, int address, int bit, bool occupied);
+    void startAutoRuns(int block);
+    void releaseFreedBlock(int block);
+    void autoSignalForBlock(int block, bool occupied);
+    Flow evaluateDetectorFirst(int line, int address, int value);
+    void evaluateDetectorSecond(int line, int address, int value);
+
+    // Accessories.
+    void evaluateTurnout(int turnout, int line, int address, int bit, int value);
+    void followCoupledTurnout(int turnout, int line, int address, int value, int position);
+    void evaluateTurnoutFeedback(int turnout, int line, int address, int bit, int value);
+    void evaluateSignal(int signal, int line, int address, int bit, int value);
+    void evaluateButton(int button, int line, int address, int bit, int value);
+    void evaluateMultiButtons(int line, int address, int oldValue, int value);
+    void evaluateLed(int led, int line, int address, int bit, int value);
+    void evaluateTurntable(int turntable, int line, int address, int value);
+
+    // Loco bytes.
+    void evaluateThrottleLoco(const AddressAssignment &e, int line, int address, int oldValue, int value);
+    void evaluateThrottleFunction(int throttle, int line, int address, int value);
+    void evaluateLocoEntry(int position, int bit, int oldValue, int value);
+    void decouplerBit(int address, bool on);
+    void runMultipleTraction(int leader, int value);
+    void hornRule(int position, int oldValue, int value);
+    void runningTime(int position, int value);
+    int locoByName(const std::string &name) const;
+    int locoByAddress(int address) const;
+
+    // A dependent byte written by a reaction: queued, stored, locked and announced to the
+    // network clients; it is not evaluated again.
+    void writeDependent(int line, int address, int value, int origin = 0, int kind = 0);
+    // The signal's aspect as its own bits in the byte give it.
+    int aspectFromByte(const diagram::Signal &s, int value) const;
+    void objectLog(const char *kindWord, int number, const std::string &text);
+    bool turnoutInverted(const diagram::Turnout &t) const;
+
+    template <typename T>
+    static T *at(std::vector<T> &table, int n)
+    {
+        return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
+    }
+
+    diagram::Layout &m_layout;
+    AddressIndex &m_index;
+    platform::Clock &m_clock;
+    const EvaluationSettings &m_settings;
+    BusAccess &m_bus;
+    ObjectDrawer *m_drawer;
+    DeskServices *m_desk;
+    LocoControl *m_locos;
+    SwitchingServices *m_switching;
+    std::vector<DelayedInput> m_delayedInputs;
+    // The bytes whose evaluation is under way (reactions may evaluate further bytes).
+    std::vector<std::pair<int, int>> m_evaluating;
+};
+
+// A number right-aligned to three digits padded with "0" (longer numbers stay whole).
+std::string threeDigits(int number);
+
+} // namespace buslink

@@ -1,0 +1,312 @@
+#include "buslink/BusEvaluator.h"
+
+#include "buslink/BusLink.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace buslink {
+
+namespace {
+
+// Stand-ins for neighbours a program does not have.
+ObjectDrawer &noDrawer()
+{
+    static ObjectDrawer d;
+    return d;
+}
+DeskServices &noDesk()
+{
+    static DeskServices d;
+    return d;
+}
+LocoControl &noLocos()
+{
+    static LocoControl l;
+    return l;
+}
+SwitchingServices &noSwitching()
+{
+    static SwitchingServices s;
+    return s;
+}
+
+} // namespace
+
+std::string threeDigits(int number)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%03d", number);
+    return buffer;
+}
+
+// ---------------------------------------------------------------- the bus link as BusAccess
+
+int BusLinkAccess::imageValue(int line, int address) const
+{
+    return m_link.image().get(line, address);
+}
+
+void BusLinkAccess::setImageValue(int line, int address, int value)
+{
+    m_link.image().set(line, address, value);
+}
+
+void BusLinkAccess::queueWrite(const BusWrite &write)
+{
+    m_link.queueWrite(write);
+}
+
+void BusLinkAccess::pushBusChange(int line, int address, int value)
+{
+    m_link.PushBusChange(line, address, value);
+}
+
+void BusLinkAccess::writeLocoByte(int address, int value)
+{
+    m_link.WriteLocoByte(address, value);
+}
+
+// ---------------------------------------------------------------- set-up
+
+BusEvaluator::BusEvaluator(diagram::Layout &layout, AddressIndex &index, platform::Clock &clock,
+                           const EvaluationSettings &settings, Hosts hosts)
+    : m_layout(layout)
+    , m_index(index)
+    , m_clock(clock)
+    , m_settings(settings)
+    , m_bus(*hosts.bus)
+    , m_drawer(hosts.drawer ? hosts.drawer : &noDrawer())
+    , m_desk(hosts.desk ? hosts.desk : &noDesk())
+    , m_locos(hosts.locos ? hosts.locos : &noLocos())
+    , m_switching(hosts.switching ? hosts.switching : &noSwitching())
+{
+}
+
+void BusEvaluator::setSwitching(SwitchingServices *switching)
+{
+    m_switching = switching ? switching : &noSwitching();
+}
+
+// ---------------------------------------------------------------- entry and dispatch
+
+void BusEvaluator::evaluateBusChange(int line, int address, int oldValue, int newValue)
+{
+    evaluate(line, address, oldValue, newValue, 1);
+}
+
+void BusEvaluator::EvaluateBusChange(int line, int address, int value, int notify)
+{
+    evaluate(line, address, m_bus.imageValue(line, address), value, notify);
+}
+
+void BusEvaluator::writeAndEvaluate(const BusWrite &write)
+{
+    if (!isValidLine(write.line) || write.address < 0 || write.address > 127)
+        return;
+    const int value = write.value & 0xFF;
+    const int old = m_bus.imageValue(write.line, write.address);
+    m_bus.queueWrite(write);
+    m_bus.pushBusChange(write.line, write.address, value);
+    evaluate(write.line, write.address, old, value, 1);
+    // The producer's byte is what went to the bus: the image holds it, whatever the
+    // evaluation wrote in between.
+    m_bus.setImageValue(write.line, write.address, value);
+}
+
+void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int notify)
+{
+    // Addresses 112..127 (the station's registers and power byte) are never evaluated.
+    if (!isValidLine(line) || address < 0 || address > 111)
+        return;
+    oldValue &= 0xFF;
+    value &= 0xFF;
+    const int changed = oldValue ^ value;
+    if (changed == 0)
+        return;
+
+    m_evaluating.emplace_back(line, address);
+    struct Done {
+        std::vector<std::pair<int, int>> &stack;
+        ~Done() { stack.pop_back(); }
+    } done{m_evaluating};
+
+    if (!m_index.cell(line, address, 0).empty())
+        evaluateMultiButtons(line, address, oldValue, value);
+
+    Flow flow = Flow::Continue;
+    for (int bit = 0; bit < 8 && flow == Flow::Continue; ++bit) {
+        if (!((changed >> bit) & 1))
+            continue;
+        // A copy: a reaction may change the index (a throttle taking a loco).
+        const AddressIndex::Cell entries = m_index.cell(line, address, bit);
+        for (const AddressAssignment &e : entries) {
+            if (m_desk->traceOn())
+                traceEntry(e, line, address, bit, value);
+            Flow f = react(e, line, address, bit, oldValue, value);
+            if (f == Flow::Stop || f == Flow::StopSilently) {
+                flow = f;
+                break;
+            }
+            if (f == Flow::LastBit)
+                flow = Flow::LastBit;
+        }
+    }
+    if (flow == Flow::StopSilently)
+        return;
+    if (notify)
+        m_desk->sendNetStateMessage(20 + line, address, value, 0, 0);
+}
+
+BusEvaluator::Flow BusEvaluator::react(const AddressAssignment &e, int line, int address, int bit, int oldValue,
+                                       int value)
+{
+    const bool set = (value >> bit) & 1;
+    switch (e.kind) {
+    case KindBlock:
+        evaluateBlock(e.number, line, address, bit, set);
+        return Flow::Continue;
+    case KindDetectorFirst:
+        return evaluateDetectorFirst(line, address, value);
+    case KindDetectorSecond:
+        evaluateDetectorSecond(line, address, value);
+        return Flow::LastBit;
+    case KindTurnout:
+        evaluateTurnout(e.number, line, address, bit, value);
+        return Flow::Continue;
+    case KindTurnoutFeedback:
+        evaluateTurnoutFeedback(e.number, line, address, bit, value);
+        return Flow::Continue;
+    case KindSignal:
+        evaluateSignal(e.number, line, address, bit, value);
+        return Flow::Continue;
+    case KindPushButton:
+        evaluateButton(e.number, line, address, bit, value);
+        return Flow::Continue;
+    case KindLed:
+        evaluateLed(e.number, line, address, bit, value);
+        return Flow::Continue;
+    case KindTurntable:
+        evaluateTurntable(e.number, line, address, value);
+        return Flow::Stop;
+    case KindMonitorRow:
+        m_desk->setMonitorCheckBox(430 + 8 * e.number + bit, set);
+        return Flow::Continue;
+    case KindThrottleLoco:
+        evaluateThrottleLoco(e, line, address, oldValue, value);
+        return Flow::StopSilently;
+    case KindThrottleFunction:
+        evaluateThrottleFunction(e.number, line, address, value);
+        return Flow::Continue;
+    case KindDelayedInput:
+        if (bit == 7)
+            decouplerBit(address, set);
+        return Flow::Continue;
+    case KindLocoEntry:
+        evaluateLocoEntry(e.number, bit, oldValue, value);
+        return Flow::Continue;
+    default:
+        // Multi buttons were evaluated for the whole byte; station power, level crossings and
+        // unknown kinds have no reaction.
+        return Flow::Continue;
+    }
+}
+
+// ---------------------------------------------------------------- trace
+
+std::string BusEvaluator::stamp() const
+{
+    return traceLinePrefix(m_clock.nowMs(), m_desk->timeOfDay());
+}
+
+std::string BusEvaluator::objectText(const AddressAssignment &e, int line, int address, int value) const
+{
+    const std::string nnn = threeDigits(e.number);
+    auto named = [&](const char *word, const std::string &name) { return word + nnn + " (" + name + ")"; };
+    auto &L = m_layout;
+    auto valid = [](int n, size_t size) { return n >= 0 && size_t(n) < size; };
+    switch (e.kind) {
+    case KindBlock:
+        return named("Block ", valid(e.number, L.blocks.size()) ? L.blocks[size_t(e.number)].shortName : "");
+    case KindTurnout:
+        return named("Weiche ", valid(e.number, L.turnouts.size()) ? L.turnouts[size_t(e.number)].name : "");
+    case KindTurnoutFeedback:
+        return named("Weiche-RM ", valid(e.number, L.turnouts.size()) ? L.turnouts[size_t(e.number)].name : "");
+    case KindSignal:
+        return named("Signal ", valid(e.number, L.signals.size()) ? L.signals[size_t(e.number)].name : "");
+    case KindPushButton:
+        return named("Taster ", valid(e.number, L.buttons.size()) ? L.buttons[size_t(e.number)].name : "");
+    case KindMultiButton:
+        return named("Taster-Multi ", valid(e.number, L.buttons.size()) ? L.buttons[size_t(e.number)].name : "");
+    case KindLed:
+        return named("LED ", valid(e.number, L.leds.size()) ? L.leds[size_t(e.number)].name : "");
+    case KindThrottleLoco: {
+        char step[8];
+        std::snprintf(step, sizeof step, "%02d", value & 0x1F);
+        return "Lok-Adr " + threeDigits(address) + ": " + m_locos->LocoNameByAddress(address) + ", FS: " + step
+            + ((value & 0x20) ? ", rück." : ", vorw.") + ((value & 0x40) ? ", L-ein" : ", L-aus")
+            + ((value & 0x80) ? ", H-ein" : ", H-aus");
+    }
+    case KindThrottleFunction:
+        return "Lok-Funktion " + nnn;
+    case KindMonitorRow:
+        return "Steller " + nnn;
+    case KindLevelCrossing:
+        return "Schranke " + nnn;
+    default:
+        return "unbekannt! " + nnn + "Bus: " + std::to_string(line) + ", Adr: " + threeDigits(address) + ")";
+    }
+}
+
+void BusEvaluator::traceEntry(const AddressAssignment &e, int line, int address, int bit, int value)
+{
+    const bool set = (value >> bit) & 1;
+    m_desk->appendTrace(stamp() + " -  Auswertung:  " + "Bit " + std::to_string(bit)
+                        + (set ? " = 1.   Objekt:  " : " = 0.   Objekt:  ") + objectText(e, line, address, value));
+}
+
+// ---------------------------------------------------------------- shared helpers
+
+void BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind)
+{
+    if (!isValidLine(line) || address < 0 || address > 127)
+        return;
+    BusWrite w;
+    w.line = line;
+    w.address = address;
+    w.value = value & 0xFF;
+    w.originTag = origin;
+    w.objectKind = kind;
+    m_bus.queueWrite(w);
+    // Not evaluated again: the reaction has set the object it meant. The network clients still
+    // learn the byte, as they would have from its evaluation. A byte under evaluation is
+    // stored by its reader afterwards and evaluated again when the write is sent, which
+    // tells them then.
+    const bool underEvaluation =
+        std::find(m_evaluating.begin(), m_evaluating.end(), std::make_pair(line, address)) != m_evaluating.end();
+    if (address <= 111 && !underEvaluation)
+        m_desk->sendNetStateMessage(20 + line, address, value & 0xFF, 0, 0);
+}
+
+void BusEvaluator::objectLog(const char *kindWord, int number, const std::string &text)
+{
+    if (m_desk->objectLogFollows(kindWord, number))
+        m_desk->logObjectEvent(text);
+}
+
+bool BusEvaluator::turnoutInverted(const diagram::Turnout &t) const
+{
+    return (t.inverted != 0) != (m_settings.drehen != 0);
+}
+
+bool BusEvaluator::throttleFollowsBus(int n) const
+{
+    if (n < 0)
+        return false;
+    if (n <= 31)
+        return (m_settings.regMask >> n) & 1;
+    int k = n - 31;
+    return k <= 31 && ((m_settings.regMask1 >> k) & 1);
+}
+
+} // namespace buslink

@@ -1,0 +1,178 @@
+// Loco bytes on line 0: throttles that follow the bus, loco entries of the loco list,
+// multiple traction, horn, running time and the delayed reset of decouplers.
+#include "buslink/BusEvaluator.h"
+
+#include <algorithm>
+
+namespace buslink {
+
+void BusEvaluator::evaluateThrottleLoco(const AddressAssignment &e, int line, int address, int oldValue, int value)
+{
+    const int n = e.number;
+    const bool follow = throttleFollowsBus(n);
+    if (e.bit == 7 && e.decoupler)
+        decouplerBit(address, (value & 0x80) != 0);
+
+    const int position = m_locos->throttleLoco(n);
+    if (follow && m_locos->throttleInUse(n)) {
+        if (m_bus.imageValue(line, address) == value)
+            return;
+        if (position >= 0)
+            m_locos->makeCurrentLoco(position);
+        m_bus.setImageValue(line, address, value);
+        m_locos->setThrottleChangedByBus(n);
+        m_locos->ShowThrottleSpeed(n, address, 0, 0);
+        if (position >= 0) {
+            hornRule(position, oldValue, value);
+            runMultipleTraction(position, value);
+        }
+    }
+
+    if (e.bit == 5) {
+        // A direction change: the marker of the detected loco shows the new direction.
+        for (size_t b = 1; b < m_layout.blocks.size(); ++b) {
+            const diagram::Block &block = m_layout.blocks[b];
+            if (block.detectedLoco.empty() || block.detectedAddress != address)
+                continue;
+            if (block.labelCount > 0) {
+                for (int k = 0; k < block.labelCount; ++k)
+                    m_drawer->drawBlockLocoMarker(int(b), k, value);
+                m_drawer->refreshDiagram();
+            }
+            break;
+        }
+    }
+    if (position >= 0)
+        runningTime(position, value);
+}
+
+void BusEvaluator::evaluateThrottleFunction(int n, int line, int address, int value)
+{
+    if (!throttleFollowsBus(n) || !m_locos->throttleInUse(n))
+        return;
+    const int position = m_locos->throttleLoco(n);
+    if (position >= 0)
+        m_locos->makeCurrentLoco(position);
+    m_bus.setImageValue(line, address, value);
+    m_locos->ShowLocoFunctionIndicators(n);
+}
+
+void BusEvaluator::evaluateLocoEntry(int position, int bit, int oldValue, int value)
+{
+    if (!m_locos->loco(position))
+        return;
+    m_locos->makeCurrentLoco(position);
+    runMultipleTraction(position, value);
+    if (bit == 7)
+        hornRule(position, oldValue, value);
+    runningTime(position, value);
+}
+
+void BusEvaluator::decouplerBit(int address, bool on)
+{
+    if (on) {
+        m_delayedInputs.push_back({m_clock.nowMs() + kDecouplerResetMs, address});
+    } else {
+        m_delayedInputs.erase(std::remove_if(m_delayedInputs.begin(), m_delayedInputs.end(),
+                                             [&](const DelayedInput &d) { return d.address == address; }),
+                              m_delayedInputs.end());
+    }
+}
+
+void BusEvaluator::ServeDelayedInputs()
+{
+    const int64_t now = m_clock.nowMs();
+    for (size_t i = 0; i < m_delayedInputs.size();) {
+        if (m_delayedInputs[i].dueTick > now) {
+            ++i;
+            continue;
+        }
+        const int address = m_delayedInputs[i].address;
+        m_delayedInputs.erase(m_delayedInputs.begin() + long(i));
+        BusWrite w;
+        w.line = 0;
+        w.address = address;
+        w.value = m_bus.imageValue(0, address) & 0x7F;
+        w.originTag = OriginDecouplerReset;
+        m_bus.queueWrite(w);
+    }
+}
+
+void BusEvaluator::runMultipleTraction(int leader, int value)
+{
+    const LocoView *lead = m_locos->loco(leader);
+    if (!lead)
+        return;
+    const std::string leaderName = lead->name;
+    const int leaderStep = value & 0x1F;
+    const double leaderSpeed = lead->speedTable[size_t(leaderStep)];
+    for (int row = 1; row <= 8; ++row) {
+        const TractionGroup &g = m_settings.traction[size_t(row)];
+        if (!g.active || g.leader != leaderName)
+            continue;
+        for (const TractionGroup::Follower &f : g.followers) {
+            if (!f.active || f.name.empty())
+                continue;
+            const int position = locoByName(f.name);
+            const LocoView *follower = position >= 0 ? m_locos->loco(position) : nullptr;
+            if (!follower)
+                continue;
+            int step = leaderStep;
+            if (g.speed && leaderStep > 0 && leaderSpeed > 0) {
+                const int s = m_locos->SpeedToStep(leaderSpeed, follower->speedTable);
+                if (s >= 1)
+                    step = s;
+            }
+            int w = (m_bus.imageValue(0, follower->sxAddress) & 0xE0) | (step & 0x1F);
+            const bool reverse = ((value & 0x20) != 0) != f.reversed;
+            w = reverse ? w | 0x20 : w & ~0x20;
+            if (g.light)
+                w = (value & 0x40) ? w | 0x40 : w & ~0x40;
+            m_bus.writeLocoByte(follower->sxAddress, w);
+        }
+    }
+    m_locos->makeCurrentLoco(leader);
+}
+
+void BusEvaluator::hornRule(int position, int oldValue, int value)
+{
+    const LocoView *loco = m_locos->loco(position);
+    if (!loco || !((oldValue ^ value) & 0x80) || !(value & 0x80))
+        return;
+    if (loco->hasHorn && m_locos->soundAvailable() && !loco->hornSound.empty())
+        m_locos->playSound(loco->hornSound);
+}
+
+void BusEvaluator::runningTime(int position, int value)
+{
+    LocoView *loco = m_locos->loco(position);
+    if (!loco)
+        return;
+    const int64_t now = m_clock.nowMs();
+    if (value == 0 && loco->runningSince > 0) {
+        const int64_t seconds = (now - loco->runningSince) / 1000;
+        loco->runTime1 += seconds;
+        loco->runTime2 += seconds;
+        loco->runningSince = 0;
+    } else if (value != 0 && (value & 0x1F) > 0 && loco->runningSince == 0) {
+        loco->runningSince = now;
+    }
+}
+
+int BusEvaluator::locoByName(const std::string &name) const
+{
+    for (int i = 0; i < m_locos->locoCount(); ++i)
+        if (const LocoView *l = m_locos->loco(i); l && l->name == name)
+            return i;
+    return -1;
+}
+
+int BusEvaluator::locoByAddress(int address) const
+{
+    for (int i = 0; i < m_locos->locoCount(); ++i)
+        if (const LocoView *l = m_locos->loco(i); l && l->sxAddress == address)
+            return i;
+    return -1;
+}
+
+} // namespace buslink
