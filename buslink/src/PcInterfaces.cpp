@@ -124,6 +124,10 @@ bool BusLink::pollSxTwoByte(int p)
                 int64_t lock = m_portLocks.get(p, a);
                 if (lock > 0 && lock > now)
                     return false;
+                // A write queued for this line and not yet confirmed: the reading is the old
+                // byte, and taking it would undo the write before it is sent.
+                if (m_lineLocks.held(l, a, now))
+                    return false;
                 if (lock > 0)
                     m_portLocks.set(p, a, 0);
                 takeInterfaceByte(p, l, a, v);
