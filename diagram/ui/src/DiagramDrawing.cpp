@@ -266,13 +266,10 @@ constexpr int Flags[4][4][2] = {
 };
 void flag(QPainter &p, int f, int x, int y, int32_t colour)
 {
-    QPolygon poly;
-    for (const auto &pt : Flags[f])
-        poly << QPoint(x + pt[0], y + pt[1]);
-    p.setPen(colourRef(colour));
-    p.setBrush(colourRef(colour));
-    p.drawPolygon(poly);
-    p.setBrush(Qt::NoBrush);
+    QPoint points[4];
+    for (int i = 0; i < 4; ++i)
+        points[i] = QPoint(x + Flags[f][i][0], y + Flags[f][i][1]);
+    fillPolygon(p, points, 4, colour);
 }
 int nearest(double v) { return int(std::nearbyint(v)); }
 } // namespace
@@ -371,13 +368,10 @@ constexpr int Triangles[8][3][2] = {
 };
 void triangle(QPainter &p, int t, int x, int y, int32_t colour)
 {
-    QPolygon poly;
-    for (const auto &pt : Triangles[t])
-        poly << QPoint(x + pt[0], y + pt[1]);
-    p.setPen(colourRef(colour));
-    p.setBrush(colourRef(colour));
-    p.drawPolygon(poly);
-    p.setBrush(Qt::NoBrush);
+    QPoint points[3];
+    for (int i = 0; i < 3; ++i)
+        points[i] = QPoint(x + Triangles[t][i][0], y + Triangles[t][i][1]);
+    fillPolygon(p, points, 3, colour);
 }
 constexpr int32_t ArrowWhite = 0xFFFFFF, ArrowGreen = 0x00FF00, ArrowYellow = 0x00FFFF, ArrowCyan = 0xFFFF00,
                   ArrowViolet = 0xFF0099;
@@ -723,9 +717,8 @@ void DiagramDrawing::drawAllTurntables(QPainter &p)
         DrawLine(p, x + 13, y - 4, x + 13, y - 22, 1, 0xF0F0F0);
         DrawLine(p, x - 29, y - 22, x + 12, y - 22, 1, 0xA0A0A0);
         DrawLine(p, x - 29, y - 22, x - 29, y - 5, 1, 0xA0A0A0);
-        p.setPen(Qt::white);
         for (int k = 0; k <= 22; ++k)
-            p.drawPoint(nearest(x + 21 + 7 * std::cos(k / 7.0)), nearest(y + 23 + 7 * std::sin(k / 7.0)));
+            setPixel(p, nearest(x + 21 + 7 * std::cos(k / 7.0)), nearest(y + 23 + 7 * std::sin(k / 7.0)), 0xFFFFFF);
         DrawLine(p, x + 29, y + 23, x + 29, y + 29, 1, 0xFFFFFF);
         DrawLine(p, x + 24, y + 25, x + 29, y + 23, 1, 0xFFFFFF);
         drawTurntableStateOn(p, t, TurntableShowAddress, 0x0000FF);

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace diagram::ui {
 
@@ -33,15 +35,22 @@ QFont makeFont(const char *family, int points, bool bold = false)
 
 QFont deskFont(int number)
 {
+    // Made once: copies share the resolved font, so drawing code can ask for a font
+    // per text without the cost of building it.
+    static const QFont fonts[] = {
+        makeFont("times new roman", 8), makeFont("Arial", 9),       makeFont("Verdana", 6),
+        makeFont("Arial", 7),           makeFont("Arial", 10),      makeFont("Arial", 9, true),
+        makeFont("Courier New", 10),    makeFont("Arial", 14),
+    };
     switch (number) {
-    case 1: return makeFont("times new roman", 8);
-    case 2: return makeFont("Arial", 9);
-    case 3: return makeFont("Verdana", 6);
-    case 5: return makeFont("Arial", 10);
-    case 6: return makeFont("Arial", 9, true);
-    case 7: return makeFont("Courier New", 10);
-    case 25: return makeFont("Arial", 14);
-    default: return makeFont("Arial", 7);
+    case 1: return fonts[0];
+    case 2: return fonts[1];
+    case 3: return fonts[2];
+    case 5: return fonts[4];
+    case 6: return fonts[5];
+    case 7: return fonts[6];
+    case 25: return fonts[7];
+    default: return fonts[3];
     }
 }
 
@@ -58,7 +67,13 @@ QFont freeTextFont(const QString &name, float size, int style)
 
 int QtTextMetrics::width(const QFont &font, const QString &text) const
 {
-    return QFontMetrics(font).horizontalAdvance(text);
+    // One metrics object per font and thread; building it is what costs.
+    thread_local std::vector<std::pair<QFont, QFontMetrics>> cache;
+    for (const auto &[f, metrics] : cache)
+        if (f == font)
+            return metrics.horizontalAdvance(text);
+    cache.emplace_back(font, QFontMetrics(font));
+    return cache.back().second.horizontalAdvance(text);
 }
 
 } // namespace diagram::ui

@@ -6,23 +6,75 @@
 #include <QImage>
 #include <QPolygon>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace diagram::ui {
 
 namespace {
-// The pixels of a one-pixel line from (x1, y1) towards (x2, y2), the end point itself
-// left out, as the original platform draws lines.
-QPolygon linePixels(int x1, int y1, int x2, int y2)
+
+// Direct access to the pixels of an image painted without transform or clipping: the
+// diagram's primitives are written straight into the image, which is many times
+// faster than going through the painter for thousands of small shapes. Any other
+// painter (a printer, a scaled preview) takes the painter's own drawing.
+struct Raster {
+    uint32_t *bits = nullptr;
+    qsizetype stride = 0; // in pixels
+    int width = 0, height = 0;
+    explicit operator bool() const { return bits != nullptr; }
+    void put(int x, int y, uint32_t px) const
+    {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            bits[y * stride + x] = px;
+    }
+    void span(int x1, int x2, int y, uint32_t px) const
+    {
+        if (y < 0 || y >= height)
+            return;
+        x1 = std::max(x1, 0);
+        x2 = std::min(x2, width - 1);
+        uint32_t *row = bits + y * stride;
+        for (int x = x1; x <= x2; ++x)
+            row[x] = px;
+    }
+};
+
+Raster rasterOf(QPainter &p)
 {
-    QPolygon points;
+    QPaintDevice *device = p.device();
+    if (!device || device->devType() != QInternal::Image || !p.isActive())
+        return {};
+    QImage *image = static_cast<QImage *>(device);
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return {};
+    if (!p.transform().isIdentity() || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p.opacity() != 1.0)
+        return {};
+    return {reinterpret_cast<uint32_t *>(image->bits()), image->bytesPerLine() / 4, image->width(), image->height()};
+}
+
+inline uint32_t pixelOf(int32_t colour)
+{
+    return 0xFF000000u | (uint32_t(colour & 0xFF) << 16) | (uint32_t(colour) & 0xFF00u) | ((uint32_t(colour) >> 16) & 0xFFu);
+}
+
+// A one-pixel line from (x1, y1) towards (x2, y2), the end point left out, as the
+// original platform draws lines.
+template <typename Plot>
+void linePixels(int x1, int y1, int x2, int y2, Plot &&plot)
+{
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     int x = x1, y = y1;
     while (x != x2 || y != y2) {
-        points << QPoint(x, y);
+        plot(x, y);
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -33,17 +85,123 @@ QPolygon linePixels(int x1, int y1, int x2, int y2)
             y += sy;
         }
     }
-    return points;
 }
+
+// A line of the given width with round ends: every pixel whose centre lies within
+// width / 2 of the segment (even widths are moved half a pixel up and left so that
+// they cover exactly width rows).
+void wideLine(const Raster &r, double ax, double ay, double bx, double by, int width, uint32_t px)
+{
+    const double radius = width / 2.0;
+    if (width % 2 == 0) {
+        ax -= 0.5;
+        ay -= 0.5;
+        bx -= 0.5;
+        by -= 0.5;
+    }
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy, len = std::sqrt(len2);
+    const double eps = 1e-9;
+    const int yFrom = int(std::ceil(std::min(ay, by) - radius - eps));
+    const int yTo = int(std::floor(std::max(ay, by) + radius + eps));
+    for (int py = std::max(yFrom, 0); py <= std::min(yTo, r.height - 1); ++py) {
+        double lo = 1e300, hi = -1e300;
+        for (const auto &[cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+            const double ry = py - cy;
+            const double rest = radius * radius - ry * ry;
+            if (rest >= -eps) {
+                const double s = std::sqrt(std::max(0.0, rest));
+                lo = std::min(lo, cx - s);
+                hi = std::max(hi, cx + s);
+            }
+        }
+        if (len2 > 0) {
+            const double ry = py - ay;
+            double tLo = -1e300, tHi = 1e300;
+            if (dx != 0) {
+                double a = ax + (-ry * dy) / dx, b = ax + (len2 - ry * dy) / dx;
+                tLo = std::min(a, b);
+                tHi = std::max(a, b);
+            } else if (ry * dy < -eps || ry * dy > len2 + eps) {
+                tLo = 1e300;
+            }
+            double pLo = -1e300, pHi = 1e300;
+            if (dy != 0) {
+                double a = ax + (ry * dx - radius * len) / dy, b = ax + (ry * dx + radius * len) / dy;
+                pLo = std::min(a, b);
+                pHi = std::max(a, b);
+            } else if (std::abs(ry) > radius + eps) {
+                pLo = 1e300;
+            }
+            const double iLo = std::max(tLo, pLo), iHi = std::min(tHi, pHi);
+            if (iLo <= iHi) {
+                lo = std::min(lo, iLo);
+                hi = std::max(hi, iHi);
+            }
+        }
+        if (lo <= hi)
+            r.span(int(std::ceil(lo - eps)), int(std::floor(hi + eps)), py, px);
+    }
+}
+
+// A filled convex polygon with its outline, as a polygon drawn with a pen of its own
+// colour covers it.
+void convexPolygon(const Raster &r, const QPoint *points, int count, uint32_t px)
+{
+    int minY = points[0].y(), maxY = points[0].y();
+    for (int i = 1; i < count; ++i) {
+        minY = std::min(minY, points[i].y());
+        maxY = std::max(maxY, points[i].y());
+    }
+    for (int y = std::max(minY, 0); y <= std::min(maxY, r.height - 1); ++y) {
+        double lo = 1e300, hi = -1e300;
+        for (int i = 0; i < count; ++i) {
+            const QPoint a = points[i], b = points[(i + 1) % count];
+            if (a.y() == b.y()) {
+                if (a.y() == y) {
+                    lo = std::min(lo, double(std::min(a.x(), b.x())));
+                    hi = std::max(hi, double(std::max(a.x(), b.x())));
+                }
+                continue;
+            }
+            if (y < std::min(a.y(), b.y()) || y > std::max(a.y(), b.y()))
+                continue;
+            const double x = a.x() + double(y - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        if (lo <= hi)
+            r.span(int(std::lround(lo)), int(std::lround(hi)), y, px);
+    }
+}
+
+void discPixels(const Raster &r, int x, int y, int radius, uint32_t px)
+{
+    for (int dy = -radius; dy <= radius; ++dy) {
+        const int s = int(std::floor(std::sqrt(double(radius * radius - dy * dy)) + 0.5));
+        r.span(x - s, x + s, y + dy, px);
+    }
+}
+
 } // namespace
 
 void DrawLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)
 {
+    if (const Raster r = rasterOf(p)) {
+        const uint32_t px = pixelOf(colour);
+        if (width <= 1)
+            linePixels(x1, y1, x2, y2, [&](int x, int y) { r.put(x, y, px); });
+        else
+            wideLine(r, x1, y1, x2, y2, width, px);
+        return;
+    }
     QPen pen(colourRef(colour));
     if (width <= 1) {
         pen.setWidth(1);
         p.setPen(pen);
-        p.drawPoints(linePixels(x1, y1, x2, y2));
+        QPolygon points;
+        linePixels(x1, y1, x2, y2, [&](int x, int y) { points << QPoint(x, y); });
+        p.drawPoints(points);
         return;
     }
     pen.setWidth(width);
@@ -53,35 +211,225 @@ void DrawLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t co
     p.drawLine(x1, y1, x2, y2);
 }
 
+void setPixel(QPainter &p, int x, int y, int32_t colour)
+{
+    if (const Raster r = rasterOf(p)) {
+        r.put(x, y, pixelOf(colour));
+        return;
+    }
+    p.setPen(colourRef(colour));
+    p.drawPoint(x, y);
+}
+
+void fillPolygon(QPainter &p, const QPoint *points, int count, int32_t colour)
+{
+    if (count < 1)
+        return;
+    if (const Raster r = rasterOf(p)) {
+        convexPolygon(r, points, count, pixelOf(colour));
+        return;
+    }
+    p.setPen(colourRef(colour));
+    p.setBrush(colourRef(colour));
+    p.drawPolygon(points, count);
+    p.setBrush(Qt::NoBrush);
+}
+
+namespace {
+// The opaque and the partly transparent pixels of a picture, found once per picture
+// and thread, so that drawing it touches only the pixels it covers.
+struct SpriteRuns {
+    struct Run {
+        int16_t dx, dy, length;
+    };
+    std::vector<Run> opaque;
+    std::vector<Run> blended; // one pixel each
+};
+
+const SpriteRuns &runsOf(const QImage &sprite)
+{
+    thread_local std::unordered_map<qint64, SpriteRuns> cache;
+    auto it = cache.find(sprite.cacheKey());
+    if (it != cache.end())
+        return it->second;
+    SpriteRuns runs;
+    for (int y = 0; y < sprite.height(); ++y) {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(sprite.constScanLine(y));
+        for (int x = 0; x < sprite.width();) {
+            const uint32_t a = row[x] >> 24;
+            if (a == 0) {
+                ++x;
+            } else if (a < 255) {
+                runs.blended.push_back({int16_t(x), int16_t(y), 1});
+                ++x;
+            } else {
+                const int start = x;
+                while (x < sprite.width() && (row[x] >> 24) == 255)
+                    ++x;
+                runs.opaque.push_back({int16_t(start), int16_t(y), int16_t(x - start)});
+            }
+        }
+    }
+    return cache.emplace(sprite.cacheKey(), std::move(runs)).first->second;
+}
+} // namespace
+
+void drawSprite(QPainter &p, int x, int y, const QImage &sprite)
+{
+    const Raster r = rasterOf(p);
+    if (!r || sprite.format() != QImage::Format_ARGB32_Premultiplied) {
+        p.drawImage(x, y, sprite);
+        return;
+    }
+    const SpriteRuns &runs = runsOf(sprite);
+    for (const SpriteRuns::Run &run : runs.opaque) {
+        const int ty = y + run.dy;
+        if (ty < 0 || ty >= r.height)
+            continue;
+        const uint32_t *src = reinterpret_cast<const uint32_t *>(sprite.constScanLine(run.dy));
+        uint32_t *dst = r.bits + ty * r.stride;
+        const int from = std::max(0, -(x + run.dx)), to = std::min(int(run.length), r.width - (x + run.dx));
+        for (int i = from; i < to; ++i)
+            dst[x + run.dx + i] = src[run.dx + i];
+    }
+    for (const SpriteRuns::Run &run : runs.blended) {
+        const int tx = x + run.dx, ty = y + run.dy;
+        if (tx < 0 || ty < 0 || tx >= r.width || ty >= r.height)
+            continue;
+        const uint32_t s = reinterpret_cast<const uint32_t *>(sprite.constScanLine(run.dy))[run.dx];
+        const uint32_t a = s >> 24;
+        uint32_t &d = r.bits[ty * r.stride + tx];
+        auto mix = [&](int shift) { return ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * (255 - a) + 127) / 255; };
+        d = 0xFF000000u | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+    }
+}
+
+// A one-pixel line of dots, every second pixel painted; the gaps leave what is below.
 void DrawDottedLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)
 {
-    QPen pen(colourRef(colour));
-    pen.setWidth(std::max(1, width));
-    pen.setStyle(Qt::DotLine);
-    pen.setCapStyle(Qt::FlatCap);
-    const Qt::BGMode mode = p.backgroundMode();
-    p.setBackgroundMode(Qt::TransparentMode);
-    p.setPen(pen);
-    p.drawLine(x1, y1, x2, y2);
-    p.setBackgroundMode(mode);
+    (void)width; // the dotted pen is one pixel wide whatever the width
+    int index = 0;
+    if (const Raster r = rasterOf(p)) {
+        const uint32_t px = pixelOf(colour);
+        linePixels(x1, y1, x2, y2, [&](int x, int y) {
+            if (index++ % 2 == 0)
+                r.put(x, y, px);
+        });
+        return;
+    }
+    QPolygon points;
+    linePixels(x1, y1, x2, y2, [&](int x, int y) {
+        if (index++ % 2 == 0)
+            points << QPoint(x, y);
+    });
+    p.setPen(QPen(colourRef(colour), 1));
+    p.drawPoints(points);
 }
 
 void fillBox(QPainter &p, int x, int y, int w, int h, int32_t colour)
 {
-    if (w > 0 && h > 0)
-        p.fillRect(x, y, w, h, colourRef(colour));
+    if (w <= 0 || h <= 0)
+        return;
+    if (const Raster r = rasterOf(p)) {
+        const uint32_t px = pixelOf(colour);
+        for (int row = std::max(y, 0); row < std::min(y + h, r.height); ++row)
+            r.span(x, x + w - 1, row, px);
+        return;
+    }
+    p.fillRect(x, y, w, h, colourRef(colour));
 }
 
 void fillCircle(QPainter &p, int x, int y, int radius, int32_t colour)
 {
+    if (const Raster r = rasterOf(p)) {
+        discPixels(r, x, y, std::max(radius, 0), pixelOf(colour));
+        return;
+    }
     p.setPen(colourRef(colour));
     p.setBrush(colourRef(colour));
     p.drawEllipse(QPoint(x, y), radius, radius);
     p.setBrush(Qt::NoBrush);
 }
 
+namespace {
+// The pixels of one character in a font drawn without antialiasing, relative to the
+// text's top-left corner, with its advance.
+struct Glyph {
+    struct Run {
+        int16_t dx, dy, length;
+    };
+    int advance = 0;
+    std::vector<Run> runs;
+};
+
+struct FontGlyphs {
+    QFont font;
+    std::unordered_map<char16_t, Glyph> glyphs;
+};
+
+const Glyph &glyphOf(FontGlyphs &f, QChar ch)
+{
+    auto it = f.glyphs.find(ch.unicode());
+    if (it != f.glyphs.end())
+        return it->second;
+    const QFontMetrics fm(f.font);
+    Glyph g;
+    g.advance = fm.horizontalAdvance(ch);
+    const int margin = 4 + fm.height() / 2; // room for overhangs on either side
+    QImage image(g.advance + 2 * margin, fm.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter gp(&image);
+        gp.setFont(f.font);
+        gp.setPen(Qt::white);
+        gp.drawText(margin, margin + fm.ascent(), QString(ch));
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if ((row[x] >> 24) < 128) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && (row[x] >> 24) >= 128)
+                ++x;
+            g.runs.push_back({int16_t(start - margin), int16_t(y - margin), int16_t(x - start)});
+        }
+    }
+    return f.glyphs.emplace(ch.unicode(), std::move(g)).first->second;
+}
+
+// The glyphs of the fonts drawn so far on this thread.
+FontGlyphs &glyphsOf(const QFont &font)
+{
+    thread_local std::vector<std::unique_ptr<FontGlyphs>> fonts;
+    for (const auto &f : fonts)
+        if (f->font == font)
+            return *f;
+    fonts.push_back(std::make_unique<FontGlyphs>(FontGlyphs{font, {}}));
+    return *fonts.back();
+}
+} // namespace
+
 void textAt(QPainter &p, int x, int y, const QString &text, const QFont &font, int32_t colour)
 {
+    // Fonts without antialiasing (the desk's fonts) are drawn from the glyph pixels,
+    // which gives the same picture as the painter at a fraction of the cost.
+    if (font.styleStrategy() & QFont::NoAntialias) {
+        if (const Raster r = rasterOf(p)) {
+            FontGlyphs &glyphs = glyphsOf(font);
+            const uint32_t px = pixelOf(colour);
+            int penX = x;
+            for (const QChar ch : text) {
+                const Glyph &g = glyphOf(glyphs, ch);
+                for (const Glyph::Run &run : g.runs)
+                    r.span(penX + run.dx, penX + run.dx + run.length - 1, y + run.dy, px);
+                penX += g.advance;
+            }
+            return;
+        }
+    }
     p.setFont(font);
     p.setPen(colourRef(colour));
     p.setBackgroundMode(Qt::TransparentMode);
@@ -340,28 +688,28 @@ void DrawSignalSymbol(QPainter &p, int type, int aspect, int x, int y, int kind,
     if (kind == 5) {
         if (type == 6)
             return;
-        p.drawImage(x + CompactOffset.dx, y + CompactOffset.dy, s.compact[grey]);
+        drawSprite(p, x + CompactOffset.dx, y + CompactOffset.dy, s.compact[grey]);
         const int lx = x - 11, ly = y - 8;
         switch (signalSingleLamp(type, inv, aspect)) {
-        case SingleLamp::Red: p.drawImage(lx, ly, s.largeLit[Red]); break;
-        case SingleLamp::White: p.drawImage(lx, ly, s.largeLit[White]); break;
-        case SingleLamp::Green: p.drawImage(lx, ly, s.largeLit[Green]); break;
-        case SingleLamp::Yellow: p.drawImage(lx, ly, s.largeLit[Yellow]); break;
-        case SingleLamp::SmallYellow: p.drawImage(lx, ly, s.smallLit[Yellow]); break;
+        case SingleLamp::Red: drawSprite(p, lx, ly, s.largeLit[Red]); break;
+        case SingleLamp::White: drawSprite(p, lx, ly, s.largeLit[White]); break;
+        case SingleLamp::Green: drawSprite(p, lx, ly, s.largeLit[Green]); break;
+        case SingleLamp::Yellow: drawSprite(p, lx, ly, s.largeLit[Yellow]); break;
+        case SingleLamp::SmallYellow: drawSprite(p, lx, ly, s.smallLit[Yellow]); break;
         case SingleLamp::None: break;
         }
         return;
     }
     const int group = type <= 2 ? TwoLamp : type <= 4 ? ThreeLamp : Distant;
     const Offset body = BodyOffsets[group][kind - 1];
-    p.drawImage(x + body.dx, y + body.dy, s.bodies[grey][group][kind - 1]);
+    drawSprite(p, x + body.dx, y + body.dy, s.bodies[grey][group][kind - 1]);
     const LampPlan plan = signalLampPlan(type, inv, aspect, kind);
     if (!plan.lamps)
         return;
     auto lamp = [&](Offset o, int colour, bool lit, bool large) {
         const QImage &img = large ? (lit ? s.largeLit[colour] : s.largeDark[colour])
                                   : (lit ? s.smallLit[colour] : s.smallDark[colour]);
-        p.drawImage(x + o.dx, y + o.dy, img);
+        drawSprite(p, x + o.dx, y + o.dy, img);
     };
     const Offset *places = LampPlaces[kind - 1];
     switch (type) {
@@ -423,11 +771,10 @@ void DrawLedCircle(QPainter &p, int x, int y, int on, int32_t offColour, int32_t
         return;
     fillBox(p, x - 5, y - 5, 10, 10, 0);
     fillCircle(p, x, y, 4, on ? onColour : offColour);
-    const QColor glint = on ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xE0, 0xE0, 0xE0);
-    p.setPen(glint);
-    p.drawPoint(x - 3, y - 1);
-    p.drawPoint(x - 3, y - 2);
-    p.drawPoint(x - 2, y - 3);
+    const int32_t glint = on ? 0xFFFFFF : 0xE0E0E0;
+    setPixel(p, x - 3, y - 1, glint);
+    setPixel(p, x - 3, y - 2, glint);
+    setPixel(p, x - 2, y - 3, glint);
 }
 
 void DrawBarrier(QPainter &p, int x, int y, int length, int spacing, int orientation, int lineCount, int white)

@@ -84,7 +84,9 @@ TEST_F(DemoRender, RequestedBlockFoundOccupiedBecomesRequestedAndOccupied)
     layout->blocks[2].state = 2;
     const QImage image = render("demo_requested_occupied.png");
     EXPECT_EQ(layout->blocks[2].state, 3);
-    EXPECT_EQ(pixel(image, 400, 450), style.colour(BlockBel));
+    EXPECT_EQ(pixel(image, 400, 449), style.colour(BlockBel));
+    EXPECT_TRUE(pixel(image, 400, 450) == style.colour(BlockAngef) || pixel(image, 401, 450) == style.colour(BlockAngef))
+        << "dots of the request colour along the middle";
 }
 
 TEST_F(DemoRender, TurnoutsSettledAndSwitching)

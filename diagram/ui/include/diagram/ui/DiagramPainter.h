@@ -20,6 +20,11 @@ void DrawLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t co
 void DrawDottedLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour);
 void fillBox(QPainter &p, int x, int y, int w, int h, int32_t colour);
 void fillCircle(QPainter &p, int x, int y, int radius, int32_t colour);
+void setPixel(QPainter &p, int x, int y, int32_t colour);
+// A filled convex polygon with its outline in the same colour.
+void fillPolygon(QPainter &p, const QPoint *points, int count, int32_t colour);
+// A picture with a transparent background (premultiplied ARGB) at (x, y).
+void drawSprite(QPainter &p, int x, int y, const QImage &sprite);
 // Text with its top-left corner at (x, y), transparent.
 void textAt(QPainter &p, int x, int y, const QString &text, const QFont &font, int32_t colour);
 
