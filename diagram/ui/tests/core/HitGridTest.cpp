@@ -300,3 +300,55 @@ TEST(HitGrid, CellLimitsFollowTheSurface)
 }
 
 } // namespace
+
+TEST(HitGrid, NeighbourSearchBelowThenRightThenDiagonal)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> blockCells; // block n + 1 at each cell
+        int expected;                                // block hit at cell (50, 60), 0 none
+        const char *what;
+    } cases[] = {
+        {{{50, 61}, {51, 60}}, 1, "the cell below wins over the one to the right"},
+        {{{51, 60}, {51, 61}}, 1, "the cell to the right wins over the diagonal"},
+        {{{51, 61}}, 1, "the diagonal cell below right"},
+        {{{49, 60}, {50, 59}, {49, 59}}, 0, "cells to the left and above are not searched"},
+    };
+    for (const Case &c : cases) {
+        auto l = std::make_unique<Layout>();
+        int n = 1;
+        for (auto [cx, cy] : c.blockCells)
+            addBlock(*l, n++, {{int16_t(cx * 5), int16_t(cy * 5), int16_t(cx * 5), int16_t(cy * 5)}});
+        auto g = std::make_unique<HitGrid>();
+        g->BuildHitGrid(*l, 6400, 5120, 10);
+        const HitResult r = g->HitTestDiagram(*l, 252, 302);
+        EXPECT_EQ(r.kind, c.expected ? HitBlock : HitNothing) << c.what;
+        EXPECT_EQ(r.number, c.expected) << c.what;
+    }
+}
+
+TEST(HitGrid, BarrierButtonsAreButtonsAndLedsCoverWhatLiesBelow)
+{
+    auto l = std::make_unique<Layout>();
+    addBlock(*l, 1, {{100, 100, 300, 100}});
+    addButton(*l, 540, 150, 100);
+    addButton(*l, 7, 250, 100);
+    Led &led = l->leds[3];
+    led.firstPart = 0;
+    led.partCount = 1;
+    LedPart part;
+    part.x = 250;
+    part.y = 100;
+    part.led = 3;
+    l->ledParts.push_back(part);
+    auto g = std::make_unique<HitGrid>();
+    g->BuildHitGrid(*l, 6400, 5120, 10);
+    const HitResult barrier = g->HitTestDiagram(*l, 150, 100);
+    EXPECT_EQ(barrier.kind, HitButton);
+    EXPECT_EQ(barrier.number, 540);
+    const HitResult onTop = g->HitTestDiagram(*l, 250, 100);
+    EXPECT_EQ(onTop.kind, HitLed);
+    EXPECT_EQ(onTop.number, 3);
+    EXPECT_EQ(l->blocks[1].firstButtonLink, 1) << "both buttons stand on the block";
+    EXPECT_EQ(l->buttonLinks.size(), 2u);
+    EXPECT_EQ(l->blocks[1].firstLedLink, 0) << "the button took the cell before the LED looked for a block";
+}
