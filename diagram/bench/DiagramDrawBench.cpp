@@ -149,15 +149,25 @@ struct Fixture {
     std::unique_ptr<DiagramDrawing> drawing;
 };
 
+// With the state adjustment: occupied blocks are drawn twice (free, then occupied).
 void FullRedraw(benchmark::State &state)
 {
     Fixture f;
     for (auto _ : state)
-        f.drawing->RedrawDiagramObjects();
+        f.drawing->RedrawDiagram();
     state.counters["surface_px"] = double(f.surface.width()) * f.surface.height();
 }
 BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
 
+void FullRedrawWithoutStateChange(benchmark::State &state)
+{
+    Fixture f;
+    for (auto _ : state)
+        f.drawing->RedrawDiagramObjects();
+}
+BENCHMARK(FullRedrawWithoutStateChange)->Unit(benchmark::kMillisecond);
+
+// Filling the whole 6400 x 5120 surface first (after the colours change).
 void ClearAndFullRedraw(benchmark::State &state)
 {
     Fixture f;
