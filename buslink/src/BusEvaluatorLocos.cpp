@@ -10,8 +10,14 @@ void BusEvaluator::evaluateThrottleLoco(const AddressAssignment &e, int line, in
 {
     const int n = e.number;
     const bool follow = throttleFollowsBus(n);
-    if (e.bit == 7 && e.decoupler)
-        decouplerBit(address, (value & 0x80) != 0);
+    // The decoupler is watched whenever bit 7 changed, also when a lower bit changed with it
+    // (the walk meets this entry on the lowest changed bit): a decoupler switched on together
+    // with a speed change is switched off again like any other.
+    if ((oldValue ^ value) & 0x80) {
+        const AddressIndex::Cell &top = m_index.cell(line, address, 7);
+        if (!top.empty() && top.front().kind == KindThrottleLoco && top.front().decoupler)
+            decouplerBit(address, (value & 0x80) != 0);
+    }
 
     const int position = m_locos->throttleLoco(n);
     if (follow && m_locos->throttleInUse(n)) {
