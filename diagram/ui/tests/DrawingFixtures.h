@@ -13,7 +13,7 @@
 #include <array>
 #include <memory>
 
-// Shared pieces of the drawing tests: a bus image to set bits in, a text metric that
+// Shared helpers of the drawing tests: a bus image to set bits in, a text metric that
 // does not depend on installed fonts, and a drawing on a small surface.
 namespace diagram::ui::test {
 
