@@ -138,9 +138,10 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
     for (int bit = 0; bit < 8 && flow == Flow::Continue; ++bit) {
         if (!((changed >> bit) & 1))
             continue;
-        // A copy: a reaction may change the index (a throttle taking a loco).
-        const AddressIndex::Cell entries = m_index.cell(line, address, bit);
-        for (const AddressAssignment &e : entries) {
+        // By position, re-reading the size: the cell stays in place if the index changes.
+        const AddressIndex::Cell &cell = m_index.cell(line, address, bit);
+        for (size_t i = 0; i < cell.size(); ++i) {
+            const AddressAssignment e = cell[i];
             if (m_desk->traceOn())
                 traceEntry(e, line, address, bit, value);
             Flow f = react(e, line, address, bit, oldValue, value);
@@ -286,12 +287,6 @@ void BusEvaluator::writeDependent(int line, int address, int value, int origin, 
         std::find(m_evaluating.begin(), m_evaluating.end(), std::make_pair(line, address)) != m_evaluating.end();
     if (address <= 111 && !underEvaluation)
         m_desk->sendNetStateMessage(20 + line, address, value & 0xFF, 0, 0);
-}
-
-void BusEvaluator::objectLog(const char *kindWord, int number, const std::string &text)
-{
-    if (m_desk->objectLogFollows(kindWord, number))
-        m_desk->logObjectEvent(text);
 }
 
 bool BusEvaluator::turnoutInverted(const diagram::Turnout &t) const

@@ -35,16 +35,16 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     if (!t)
         return;
     const bool set = bitOf(value, bit);
-    const std::string head = "Weiche " + threeDigits(number) + place(line, address, bit);
+    auto head = [&] { return "Weiche " + threeDigits(number) + place(line, address, bit); };
 
     if (t->feedbackAddress > 0 && !m_settings.rmAus) {
         // The feedback bit decides the position; the switching bit is only logged.
         const bool wd = t->inverted != 0;
         const bool gwd = m_settings.drehen != 0;
         const bool diverging = set != (wd != gwd);
-        objectLog("Weiche", number,
-                  head + "),  wurde gestellt, phy. Bit " + (set ? "1" : "0") + (wd ? " (+wd, " : " (-wd, ")
-                      + (gwd ? "+gwd)" : "-gwd)") + (diverging ? "  -> ab" : "  -> gerade"));
+        objectLog("Weiche", number, [&] { return
+                  head() + "),  wurde gestellt, phy. Bit " + (set ? "1" : "0") + (wd ? " (+wd, " : " (-wd, ")
+                      + (gwd ? "+gwd)" : "-gwd)") + (diverging ? "  -> ab" : "  -> gerade"); });
         return;
     }
 
@@ -55,7 +55,7 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
             + (m_settings.drehen ? " +umdrehen" : " -umdrehen");
     }
     t->shownPosition = diverging ? 1 : 0;
-    objectLog("Weiche", number, head + "), phy. bit " + state + (diverging ? " -> ab" : " -> gerade"));
+    objectLog("Weiche", number, [&] { return head() + "), phy. bit " + state + (diverging ? " -> ab" : " -> gerade"); });
 
     if (t->coupledTurnout > 0 && !m_desk->isCtrlKeyDown())
         followCoupledTurnout(number, line, address, value, t->shownPosition);
@@ -108,8 +108,8 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
     std::string text = std::string(set ? "1" : "0") + (inverted ? " (+wd)" : " (-wd)")
         + (diverging ? "  -> ab" : "  -> gerade");
     t->shownPosition = diverging ? 1 : 0;
-    objectLog("Weiche", number,
-              "Weiche " + threeDigits(number) + place(line, address, bit) + "),  Rückmeldung, phy. Bit " + text);
+    objectLog("Weiche", number, [&] { return
+              "Weiche " + threeDigits(number) + place(line, address, bit) + "),  Rückmeldung, phy. Bit " + text; });
 
     if (m_settings.feedbackChecking) {
         if (t->pendingCheck != 0) {
@@ -242,8 +242,8 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
             m_drawer->drawSignal(s->partnerSignal, 1);
         }
     }
-    objectLog("Signal", number,
-              "Signal " + threeDigits(number) + place(line, address, bit) + "),  wurde gestellt.  Bit(s) " + text);
+    objectLog("Signal", number, [&] { return
+              "Signal " + threeDigits(number) + place(line, address, bit) + "),  wurde gestellt.  Bit(s) " + text; });
     m_drawer->drawSignal(number, 1);
     if (r == 2 || r == 5)
         m_drawer->drawSignal(s->partnerSignal, 1);
@@ -270,8 +270,8 @@ void BusEvaluator::evaluateButton(int number, int line, int address, int bit, in
     }
     m_drawer->drawButton(number, 0);
     if (number <= diagram::LastPlainButton)
-        objectLog("Taster", number,
-                  "Taster " + threeDigits(number) + place(line, address, bit) + "),  wurde gestellt.  Bit " + text);
+        objectLog("Taster", number, [&] { return
+                  "Taster " + threeDigits(number) + place(line, address, bit) + "),  wurde gestellt.  Bit " + text; });
 }
 
 void BusEvaluator::evaluateMultiButtons(int line, int address, int oldValue, int value)
@@ -318,8 +318,8 @@ void BusEvaluator::evaluateMultiButtons(int line, int address, int oldValue, int
             m_drawer->drawButton(n, 0);
             text = "-> aus";
         }
-        objectLog("Taster", m,
-                  "Taster-Multi " + threeDigits(m) + place(line, address, lowest) + "),  wurde gestellt   " + text);
+        objectLog("Taster", m, [&] { return
+                  "Taster-Multi " + threeDigits(m) + place(line, address, lowest) + "),  wurde gestellt   " + text; });
     }
 }
 
@@ -331,9 +331,9 @@ void BusEvaluator::evaluateLed(int number, int line, int address, int bit, int v
     const bool set = bitOf(value, bit);
     led.state = set ? 1 : 0;
     m_drawer->updateLedImage(number);
-    objectLog("LED", number,
+    objectLog("LED", number, [&] { return
               "LED " + threeDigits(number) + place(line, address, bit) + "),  wurde gestellt.  Bit: "
-                  + (set ? "1   -> ein" : "0   -> aus"));
+                  + (set ? "1   -> ein" : "0   -> aus"); });
 }
 
 // ---------------------------------------------------------------- turntables

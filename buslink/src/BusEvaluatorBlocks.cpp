@@ -43,12 +43,14 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
     b->state = int8_t(t.to);
     m_drawer->drawBlock(number, t.colour, 1);
 
-    const std::string where = threeDigits(number) + "  (" + std::to_string(line) + ":" + threeDigits(address) + ":"
-        + std::to_string(bit + 1);
-    objectLog("Block", number,
-              "Block " + where + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei      -> ") + t.text);
+    auto where = [&] {
+        return threeDigits(number) + "  (" + std::to_string(line) + ":" + threeDigits(address) + ":"
+            + std::to_string(bit + 1);
+    };
+    objectLog("Block", number, [&] { return
+              "Block " + where() + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei      -> ") + t.text; });
     if (m_desk->traceOn())
-        m_desk->appendTrace(stamp() + " -  Auswertung für Block:  " + where
+        m_desk->appendTrace(stamp() + " -  Auswertung für Block:  " + where()
                             + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei -> ") + t.text);
 
     if (occupied) {

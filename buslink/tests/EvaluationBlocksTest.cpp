@@ -48,8 +48,9 @@ TEST(BlockOccupancy, EveryStateMovesWithinItsPairAndIsDrawnInItsColour)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.before) + (c.occupied ? " occupied" : " free"));
         BlockRig rig;
-        if (!c.occupied)
+        if (!c.occupied) {
             ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
+        }
         rig.block(1).state = int8_t(c.before);
         rig.forget();
         ASSERT_TRUE(rig.fromBus(1, 10, c.occupied ? 0x01 : 0x00));
@@ -390,8 +391,9 @@ TEST(DetectorModule, ExitColourFollowsTheBlockBitAndTheRequest)
         DetectorRig rig;
         rig.initialise();
         ASSERT_TRUE(rig.report(0x0B, 37));
-        if (variant == 1)
+        if (variant == 1) {
             ASSERT_TRUE(rig.fromBus(1, 50, 0x08));   // block 4's own bit still set
+        }
         if (variant == 2)
             rig.b4().state = 2;
         rig.drawer.calls.clear();

@@ -147,7 +147,13 @@ private:
     void writeDependent(int line, int address, int value, int origin = 0, int kind = 0);
     // The signal's aspect as its own bits in the byte give it.
     int aspectFromByte(const diagram::Signal &s, int value) const;
-    void objectLog(const char *kindWord, int number, const std::string &text);
+    // One object-log line, built only when the object log follows the object.
+    template <typename Text>
+    void objectLog(const char *kindWord, int number, Text &&text)
+    {
+        if (m_desk->objectLogFollows(kindWord, number))
+            m_desk->logObjectEvent(text());
+    }
     bool turnoutInverted(const diagram::Turnout &t) const;
 
     template <typename T>
