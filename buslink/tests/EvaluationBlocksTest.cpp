@@ -491,3 +491,19 @@ TEST(EvaluationTrace, ObjectTextsOfEveryKind)
         EXPECT_EQ(rig.evaluator.objectText(e, 0, c.address, c.value), c.text);
     }
 }
+
+TEST(EvaluationEntry, TheReplacedByteComesFromTheReaderEvenWhenTheImageAlreadyHoldsTheNewOne)
+{
+    // The station's register 110 is stored before its change is evaluated; the reader passes
+    // the byte it replaced, so the change still goes through the ordinary evaluation.
+    BlockRig rig;
+    rig.workerCommand(36, KindMonitorRow, 1, 0, 110, 2);
+    rig.link.image().set(0, 110, 0x04);
+    rig.evaluator.evaluateBusChange(0, 110, 0x00, 0x04);
+    EXPECT_EQ(rig.desk.net, (std::vector<NetMessage>{{20, 110, 4, 0, 0}}));
+    EXPECT_TRUE(rig.desk.monitorBoxes[440]);
+    // Compared with the image instead, the same byte is no change at all.
+    rig.desk.net.clear();
+    rig.evaluator.EvaluateBusChange(0, 110, 0x04, 1);
+    EXPECT_TRUE(rig.desk.net.empty());
+}
