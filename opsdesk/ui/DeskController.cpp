@@ -109,10 +109,11 @@ bool DeskController::startSteps()
     auto &texts = core.texts();
     texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
     for (const auto &m : texts.LoadLanguageFile(startLog).messages)
-        QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+        if (!m_quitRequested)
+            QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
     QPointer<QWidget> versionWindow =
         common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + qs(texts.uiText(40)));
-    if (!defaults.found && !defaults.message.empty())
+    if (!defaults.found && !defaults.message.empty() && !m_quitRequested)
         QMessageBox::warning(nullptr, QString::fromUtf8(common::kDefaultPositionsMissingTitle), qs(defaults.message));
 
     // 5. Ports probed.
@@ -168,6 +169,8 @@ bool DeskController::startSteps()
 
 QString DeskController::requestDiagramFile()
 {
+    if (m_quitRequested)
+        return {};
     auto &texts = m_core->texts();
     QString filter = qs(texts.uiText(44)) + QStringLiteral(" (*.bws *.BWS);;") + qs(texts.uiText(45)) +
                      QStringLiteral(" (*)");
@@ -179,6 +182,8 @@ bool DeskController::OpenLayoutFile(bool ask)
 {
     DeskCore &core = *m_core;
     auto &texts = core.texts();
+    if (m_quitRequested)
+        return false;
     if (ask || !core.generalPrefs().generalPrefsFound) {
         QString chosen = requestDiagramFile();
         core.diagramPath = chosen.toStdString();

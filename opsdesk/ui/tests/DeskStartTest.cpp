@@ -1,0 +1,163 @@
+#include "DeskController.h"
+
+#include "diagram/HitGrid.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace opsdesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Waits in the event loop until the condition holds (or a generous limit passes).
+template <typename F>
+bool waitFor(F condition, int limitMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The desk on a fresh copy of the demo data folder, without hardware (COM 1 points at a
+// device that does not exist) and without starting the main menu at the end.
+class DeskStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("kv_desk_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy(KV_DEMO_DIR, folder, fs::copy_options::recursive);
+        oldCwd = fs::current_path();
+        fs::current_path(folder);
+        platform::DataFolder data(folder.string());
+        data.setResourcePath(KV_RESOURCE_DIR);
+        DeskController::Options options;
+        options.startHubMenu = false;
+        desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
+    }
+    void TearDown() override
+    {
+        if (desk && !desk->shutDown())
+            desk->ExitDesk(3);
+        desk.reset();
+        fs::current_path(oldCwd);
+        fs::remove_all(folder);
+    }
+
+    // The centre pixel of some cell of the hit grid that names a block.
+    std::pair<int, int> blockPixel(int &block)
+    {
+        const auto &grid = desk->diagram().hitGrid();
+        for (int cx = 0; cx < 400; ++cx)
+            for (int cy = 0; cy < 400; ++cy) {
+                auto hit = desk->diagram().hitTest(cx * 5 + 2, cy * 5 + 2);
+                if (hit.kind == diagram::HitBlock) {
+                    block = hit.number;
+                    return {cx * 5 + 2, cy * 5 + 2};
+                }
+            }
+        (void)grid;
+        return {-1, -1};
+    }
+
+    fs::path folder, oldCwd;
+    std::unique_ptr<DeskController> desk;
+};
+
+TEST_F(DeskStartTest, StartsOnTheDemoLayoutAndShowsTheDiagram)
+{
+    ASSERT_TRUE(desk->start());
+    ASSERT_NE(desk->mainWindow(), nullptr);
+    EXPECT_TRUE(desk->mainWindow()->windowTitle().contains(QStringLiteral("Demo.bws")));
+    EXPECT_EQ(desk->core().layout().diagramLoaded, 1);
+
+    // The picture holds more than the background: the tracks are drawn.
+    QImage picture = desk->diagram().surface().snapshot();
+    ASSERT_FALSE(picture.isNull());
+    const QRgb background = picture.pixel(0, 0);
+    int drawn = 0;
+    for (int y = 0; y < std::min(picture.height(), 800); y += 3)
+        for (int x = 0; x < std::min(picture.width(), 1200); x += 3)
+            drawn += picture.pixel(x, y) != background;
+    EXPECT_GT(drawn, 500);
+    desk->mainWindow()->grab().save(QString::fromUtf8(KV_RENDER_DIR) + QStringLiteral("/desk_demo.png"));
+
+    EXPECT_TRUE(desk->mainWindow()->statusField(0)->text().startsWith(QStringLiteral("Seite 1 ")));
+}
+
+TEST_F(DeskStartTest, ClickOnABlockWithoutRoutesLogsItThroughTheWorker)
+{
+    ASSERT_TRUE(desk->start());
+    int block = 0;
+    auto [x, y] = blockPixel(block);
+    ASSERT_GT(block, 0);
+    // Blocks that routes start from make a pending start instead; pick the message by case.
+    bool starts = false;
+    for (const auto &r : desk->core().layout().routes)
+        starts |= r.firstBlock == block;
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    QLabel *field = desk->mainWindow()->statusField(5);
+    const QString number = QString::asprintf("%03d", block);
+    if (starts)
+        EXPECT_TRUE(waitFor([&] { return field->text().contains(number); })) << field->text().toStdString();
+    else
+        EXPECT_TRUE(waitFor([&] { return field->text().contains(QStringLiteral("Block ") + number); }))
+            << field->text().toStdString();
+}
+
+TEST_F(DeskStartTest, OrderlyExitWritesBothPreferenceFilesAndTheTrace)
+{
+    ASSERT_TRUE(desk->start());
+    const std::string generalBefore = readAll(folder / "QX_PREF_Alle_V3.pref");
+    fs::remove(folder / "QX_PREF_opsdesk_V3.pref");
+    desk->HandleMenuCommand(87);   // trace file on
+    ASSERT_TRUE(waitFor([&] { return desk->core().log().traceOpen(); }));
+    bool finished = false;
+    QObject::connect(desk.get(), &DeskController::finished, [&] { finished = true; });
+    desk->ExitDesk(3);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(fs::exists(folder / "QX_PREF_opsdesk_V3.pref"));
+    const std::string general = readAll(folder / "QX_PREF_Alle_V3.pref");
+    EXPECT_NE(general.find("AutoLoadBWS = Demo.bws"), std::string::npos);
+    const std::string trace = readAll(folder / "QX_TRACE.TXT");
+    EXPECT_FALSE(trace.empty());
+    EXPECT_EQ(trace.find('\n') != std::string::npos ? trace[trace.find('\n') - 1] : '\r', '\r');
+}
+
+TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
+{
+    // The quit arrives while the start-up shows its first message box.
+    fs::remove(folder / "Demo.bws");
+    QTimer::singleShot(0, [this] { desk->endSession(); });
+    EXPECT_FALSE(desk->start());
+    EXPECT_TRUE(desk->shutDown());
+}
+
+} // namespace
+} // namespace opsdesk
