@@ -2,6 +2,7 @@
 
 #include "common/ProgramVersion.h"
 #include "common/Val.h"
+#include "diagram/TurntableLogic.h"
 #include "platform/SerialPort.h"
 
 #include <ctime>
@@ -26,6 +27,110 @@ std::string two(int v)
 constexpr int kPortStateImage[5] = {0, 130, 132, 129, 128};
 } // namespace
 
+// The desk's side of the layout's bus code: logs, trace, drawing and the state files' bus
+// bytes, all on the worker thread.
+class LayoutHosts final : public buslink::DeskServices,
+                          public buslink::SwitchingHost,
+                          public buslink::ObjectDrawer,
+                          public BlockRequestHost,
+                          public buslink::OperatingStateHost {
+public:
+    explicit LayoutHosts(DeskCore &core) : m_core(core) {}
+
+    // ---- DeskServices
+    void writeOperationLog(const std::string &text) override { m_core.m_log.WriteOperationLog(text); }
+    bool traceOn() const override { return m_core.m_log.traceOpen(); }
+    void appendTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
+    std::string timeOfDay() const override { return m_core.m_log.timeText(); }
+    void updateBlockListRow(int block, const std::string &loco, int mode, int value) override
+    {
+        if (!m_core.m_gui || (mode != kBlockListAdd && mode != kBlockListRemove))
+            return;
+        if (auto columns = BlockListRowTexts(*m_core.m_layout, block, loco, value))
+            m_core.m_gui->blockListRow(block, *columns, mode);
+    }
+
+    // ---- SwitchingHost
+    int comPortOfLine(int line) const override
+    {
+        return line >= 0 && line <= 8 ? m_core.m_link.busLine(line).comPort : 0;
+    }
+    std::string uiText(int number) const override { return m_core.m_texts.uiText(number); }
+    void drawTurnoutSwitching(int turnout) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawTurnoutSwitching(turnout);
+    }
+
+    // ---- ObjectDrawer: the surface's drawer, and the block request window follows blocks.
+    void drawBlock(int block, int colour, int flag) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawBlock(block, colour, flag);
+        m_core.reportBlockState(block);
+    }
+    void drawTurnout(int turnout) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawTurnout(turnout);
+    }
+    void drawSignal(int signal, int flag) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawSignal(signal, flag);
+    }
+    void drawButton(int button, int flag) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawButton(button, flag);
+    }
+    void updateLedImage(int led) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->updateLedImage(led);
+    }
+    void drawTurntable(int turntable, int showValue, uint32_t colour) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawTurntable(turntable, showValue, colour);
+    }
+    void drawBlockLocoMarker(int block, int label, int locoByte) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawBlockLocoMarker(block, label, locoByte);
+    }
+    void refreshDiagram() override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->refreshDiagram();
+    }
+
+    // ---- BlockRequestHost
+    void drawBlock(int block, BlockColour colour) override
+    {
+        int index = int(colour);
+        if (colour == BlockColour::ByState) {
+            drawBlock(block, -1, 1);
+            return;
+        }
+        drawBlock(block, index, 1);
+    }
+
+    // ---- OperatingStateHost
+    bool lineEnabled(int line) const override
+    {
+        return line >= 0 && line <= 8 && m_core.m_link.busLine(line).enabled;
+    }
+    int imageValue(int line, int address) const override { return m_core.m_link.image().get(line, address); }
+    void replayBusByte(int line, int address, int value) override
+    {
+        m_core.m_evaluator->writeAndEvaluate(buslink::BusWrite{line, address, value, 0, 0, 0, 0});
+    }
+
+private:
+    DeskCore &m_core;
+};
+
 buslink::BusLink::PortFactory DeskCore::defaultPortFactory()
 {
     return [] { return std::make_unique<platform::PosixSerialPort>(); };
@@ -43,6 +148,17 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_link.setReporter(this);
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
     m_queue.setWakeUp([this] { m_worker.wake(); });
+
+    m_access = std::make_unique<buslink::BusLinkAccess>(m_link);
+    m_hosts = std::make_unique<LayoutHosts>(*this);
+    m_evaluator = std::make_unique<buslink::BusEvaluator>(
+        *m_layout, m_index, clock, m_evalSettings,
+        buslink::BusEvaluator::Hosts{m_access.get(), m_hosts.get(), m_hosts.get(), nullptr, nullptr});
+    m_switchBus = std::make_unique<buslink::EvaluatedSwitchBus>(*m_access, *m_evaluator);
+    m_outputs = std::make_unique<buslink::LayoutOutputs>(buslink::SwitchingContext{
+        *m_layout, m_index, clock, m_switchSettings, *m_switchBus, *m_hosts, *m_hosts, *m_hosts});
+    m_evaluator->setSwitching(m_outputs.get());
+    m_link.setEvaluator(m_evaluator.get());
 }
 
 DeskCore::~DeskCore()
@@ -63,6 +179,90 @@ std::string DeskCore::comDevice(int comPort) const
     if (!device.empty() && device[0] != '/')
         device = m_dataFolder + "/" + device;
     return device;
+}
+
+void DeskCore::layoutLoaded()
+{
+    m_index.clear();
+    m_index.RebuildLocoAddressIndex(*m_layout, {});
+    applyLayoutSettings();
+}
+
+void DeskCore::applyLayoutSettings()
+{
+    m_evalSettings.rmAus = m_general.rmAus;
+    m_evalSettings.drehen = m_general.drehen;
+    m_evalSettings.fTimer = m_general.fTimer;
+    m_evalSettings.regMask = uint32_t(m_desk.regMask);
+    m_evalSettings.regMask1 = uint32_t(m_desk.regMask1);
+    m_switchSettings.zeitSpule = m_general.zeitSpule;
+    m_switchSettings.zeitMotor = m_general.zeitMotor;
+    m_switchSettings.rmAus = m_general.rmAus;
+    m_switchSettings.drehen = m_general.drehen;
+    m_switchSettings.sigSchalten = m_general.sigSchalten;
+    m_switchSettings.sigZeit = m_general.sigZeit;
+}
+
+buslink::StateSwitches DeskCore::endStateSwitches() const
+{
+    using buslink::StateGroup;
+    buslink::StateSwitches s;
+    const auto &e = m_desk.end;
+    s[StateGroup::Blocks] = e.block;
+    s.blockOccupiedOnly = e.blockOccupiedOnly;
+    s[StateGroup::Turnouts] = e.turnout;
+    s[StateGroup::Signals] = e.signal;
+    s[StateGroup::Buttons] = e.button;
+    s[StateGroup::Routes] = e.route;
+    s[StateGroup::Timetable] = e.timetable;
+    s[StateGroup::Bus] = e.bus;
+    return s;
+}
+
+buslink::StateSwitches DeskCore::autoloadStateSwitches() const
+{
+    using buslink::StateGroup;
+    buslink::StateSwitches s;
+    const auto &a = m_desk.autoload;
+    s[StateGroup::Blocks] = a.block;
+    s[StateGroup::Turnouts] = a.turnout;
+    s[StateGroup::Signals] = a.signal;
+    s[StateGroup::Buttons] = a.button;
+    s[StateGroup::Routes] = a.route;
+    s[StateGroup::Timetable] = a.timetable;
+    s[StateGroup::Bus] = a.bus;
+    return s;
+}
+
+std::vector<std::string> DeskCore::writeOperatingState()
+{
+    std::vector<std::string> failures;
+    if (diagramPath.empty())
+        return failures;
+    for (const auto &r : buslink::WriteOperatingState(diagramPath, *m_layout, *m_hosts, endStateSwitches()))
+        if (!r.result.ok)
+            failures.push_back(r.path + ": " + r.result.error);
+    return failures;
+}
+
+std::vector<std::string> DeskCore::readOperatingState()
+{
+    if (diagramPath.empty())
+        return {};
+    auto snapshot = buslink::ReadOperatingState(diagramPath, autoloadStateSwitches());
+    common::CollectingLog log;
+    buslink::applyOperatingState(snapshot, *m_layout, *m_hosts, log);
+    for (const auto &line : log.lines())
+        m_log.WriteOperationLog(line);
+    return snapshot.messages;
+}
+
+void DeskCore::reportBlockState(int block)
+{
+    if (!m_gui)
+        return;
+    if (auto st = blockRequestState(*m_layout, block))
+        m_gui->showBlockState(block, st->state, st->requestLoco, st->route);
 }
 
 void DeskCore::applyLinkSettings()
@@ -156,6 +356,22 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     if (stopped.load())
         return;
     m_link.PollSerialPorts();
+    if (stopped.load())
+        return;
+    m_evaluator->ServeDelayedInputs();
+    m_outputs->buttons.ResetMomentaryButtons();
+    m_outputs->signals.ProcessDelayedSignalAspects();
+    m_outputs->turnouts.CheckTurnoutSwitchFailure();
+}
+
+void DeskCore::batchSteps(int64_t)
+{
+    if (m_outputs->signals.batch().active)
+        m_outputs->signals.SwitchAllSignalsStep();
+    if (m_outputs->turnouts.batch().active)
+        m_outputs->turnouts.SwitchAllTurnoutsStep();
+    if (m_layout->crossingsPresent)
+        m_outputs->buttons.RunLevelCrossingAutomation();
 }
 
 void DeskCore::execute(const WorkerCommand &c)
@@ -172,6 +388,72 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     case cmd::StationPower:
         m_link.SwitchStationPower(true);
+        break;
+    case cmd::SwitchButton:
+        m_outputs->buttons.SwitchButtonOutput(c.a1, c.a2, c.a3, 1);
+        break;
+    case cmd::ButtonClicked:
+        m_outputs->buttons.TogglePushButton(c.a1);
+        break;
+    case cmd::ClickTurnout:
+        m_outputs->turnouts.SwitchTurnoutManually(c.a1, c.a2, c.a3, c.shift);
+        break;
+    case cmd::SignalClicked:
+        m_outputs->signals.HandleSignalClick(c.a1, c.a2, c.ctrl, c.shift);
+        break;
+    case cmd::ToggleLed:
+        m_outputs->buttons.ToggleLed(c.a1, c.a3);
+        break;
+    case cmd::AutomaticSignals:
+        m_switchSettings.autoSignals = c.a1 != 0;
+        m_evalSettings.autoSignals = c.a1 != 0;
+        m_outputs->signals.UpdateAutomaticSignals(1);
+        break;
+    case cmd::FeedbackChecking:
+        m_switchSettings.feedbackChecking = c.a1 != 0;
+        m_evalSettings.feedbackChecking = c.a1 != 0;
+        break;
+    case 13: case 14: case 15:
+        m_outputs->turnouts.startBatch(c.code - 13);
+        break;
+    case 16: case 17: case 18:
+        m_outputs->signals.startBatch(c.code - 16);
+        break;
+    case cmd::ResetRoutes:
+        ResetBlockRequests(*m_layout, *m_hosts);
+        break;
+    case 36:
+        m_index.AddAddressAssignment(c.a1, c.a2, c.a3, c.a4, c.a5);
+        break;
+    case 37:
+        m_index.RemoveAddressAssignment(c.a1, c.a2, c.a3, c.a4, c.a5);
+        break;
+    case cmd::ShowBlockInfo: {
+        std::string line = BlockInfoLine(*m_layout, c.a1, m_texts, m_general);
+        if (!line.empty())
+            m_log.WriteOperationLog(line);
+        reportBlockState(c.a1);
+        break;
+    }
+    case cmd::BlockRequestButton: {
+        BlockRequestInput input{c.a2, c.s1, c.s2, c.a3 != 0};
+        auto result = HandleBlockRequestWindow(*m_layout, c.a1, input, m_locoNames, m_texts, *m_hosts);
+        if (result.refused && m_gui)
+            m_gui->blockRequestRefused(result.title, result.text, result.focusGadget);
+        else if (result.block > 0)
+            reportBlockState(result.block);
+        break;
+    }
+    case cmd::BlockStateWanted:
+        reportBlockState(c.a1);
+        break;
+    case cmd::FillBlockList:
+        if (m_gui)
+            for (const auto &entry : FillBlockList(*m_layout))
+                m_gui->blockListRow(entry.section, entry.columns, kBlockListAdd);
+        break;
+    case cmd::TurntableClicked:
+        turntableClicked(c.a1, c.ctrl);
         break;
     case 11:
         m_link.SwitchMc2004PowerAll(true);
@@ -191,6 +473,26 @@ void DeskCore::execute(const WorkerCommand &c)
     default:
         break;
     }
+}
+
+void DeskCore::turntableClicked(int button, bool ctrl)
+{
+    if (button < diagram::FirstTurntableButton || button >= diagram::FirstTurntableButton + 5 * (diagram::TurntableEntries - 1))
+        return;
+    const int t = (button - diagram::FirstTurntableButton) / 5 + 1;
+    if (size_t(t) >= m_layout->turntables.size())
+        return;
+    const diagram::Turntable &table = m_layout->turntables[size_t(t)];
+    const int value = m_link.image().get(table.busLine, table.address);
+    diagram::TurntablePress press = diagram::HandleTurntableInput(*m_layout, button, value, ctrl);
+    if (!press.logText.empty())
+        m_log.WriteOperationLog(press.logText);
+    if (press.command >= 0)
+        m_evaluator->writeAndEvaluate(buslink::BusWrite{table.busLine, table.address, press.command, 6, 0, 0, 0});
+    if (press.showValue >= 0)
+        m_hosts->drawTurntable(t, press.showValue, press.showColour);
+    if (press.pressedButton > 0)
+        m_hosts->drawButton(press.pressedButton, 1);
 }
 
 bool DeskCore::drawOneDeferred()

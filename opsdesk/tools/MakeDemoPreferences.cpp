@@ -44,6 +44,10 @@ int main(int argc, char **argv)
     desk.language = 1;
     desk.runnableSequence = {0, 1, 1};
     desk.recentDiagrams = {"Demo.bws"};
+    // The demo keeps blocks, holders, buttons and the bus bytes (turnout and signal positions)
+    // from one session to the next.
+    desk.end.block = desk.end.turnout = desk.end.signal = desk.end.button = desk.end.bus = 1;
+    desk.autoload.block = desk.autoload.turnout = desk.autoload.signal = desk.autoload.button = desk.autoload.bus = 1;
     auto d = desk.save(folder + "/" + opsdesk::DeskPreferences::kFileName);
     if (!d.ok) {
         std::fprintf(stderr, "%s\n", d.error.c_str());

@@ -10,6 +10,7 @@
 #include "platform/ProgramStarter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 
 #include <filesystem>
@@ -149,6 +151,15 @@ bool DeskController::startSteps()
         return false;
     }
 
+    createBlockWindows();
+    addShortcuts();
+    // 22. The operating state of the last session, unless Ctrl was held (applied before
+    // the worker runs, since it changes the layout the worker owns).
+    if (!m_options.ctrlHeld) {
+        showMessages(core.readOperatingState());
+        m_diagram->redrawAll();
+    }
+
     // 16. Ports, then the worker.
     core.link().setStationTimeout(350);
     core.link().OpenAllSerialPorts();
@@ -207,6 +218,7 @@ bool DeskController::OpenLayoutFile(bool ask)
     core.layout() = std::move(fresh);
     for (const auto &line : readLog.lines())
         core.log().WriteOperationLog(line);
+    core.layoutLoaded();
     const common::ScreenRect rect = screen();
     m_diagram->layoutLoaded(rect.width, rect.height);
     showPageStatus();
@@ -326,7 +338,100 @@ void DeskController::showBlockInfo(int block)
 
 void DeskController::openBlockRequest(int block)
 {
-    Q_UNUSED(block);
+    if (!m_blockRequest)
+        return;
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    if (m_blockRequest->isOpen()) {
+        m_blockRequest->chooseBlock(block);
+        return;
+    }
+    const auto &layout = m_core->layout();
+    const QString shortName = block >= 1 && block <= diagram::BlockCount
+                                  ? qs(layout.blocks[size_t(block)].shortName)
+                                  : QString();
+    m_blockRequest->toggle(0, ctrl, block, shortName);
+    m_actions.action(75)->setChecked(m_blockRequest->isOpen());
+}
+
+void DeskController::createBlockWindows()
+{
+    DeskCore &core = *m_core;
+    m_blockRequest = new BlockRequestWindow(core.texts(), core.generalPrefs().windows, m_window.get());
+    m_blockList = new BlockListWindow(core.texts(), m_window.get());
+    connect(m_blockRequest, &BlockRequestWindow::requestClicked, this,
+            [this](int number, const QString &shortName, const QString &loco, bool occupied) {
+                WorkerCommand c{cmd::BlockRequestButton, 1, number, occupied ? 1 : 0};
+                c.s1 = shortName.toStdString();
+                c.s2 = loco.toStdString();
+                m_core->post(c);
+            });
+    connect(m_blockRequest, &BlockRequestWindow::releaseClicked, this, [this](int number, const QString &shortName) {
+        WorkerCommand c{cmd::BlockRequestButton, 2, number};
+        c.s1 = shortName.toStdString();
+        m_core->post(c);
+    });
+    connect(m_blockRequest, &BlockRequestWindow::blockStateWanted, this,
+            [this](int block) { m_core->post(WorkerCommand{cmd::BlockStateWanted, block}); });
+    connect(m_blockRequest, &BlockRequestWindow::occupiedRequestAllowedChanged, this,
+            [this](bool allowed) { m_core->occupiedRequestAllowed.store(allowed); });
+    connect(m_blockRequest, &BlockRequestWindow::closed, this, [this] {
+        if (QAction *a = m_actions.action(75))
+            a->setChecked(false);
+    });
+    connect(&m_bridge, &GuiBridge::blockState, m_blockRequest, &BlockRequestWindow::showBlockState);
+    connect(&m_bridge, &GuiBridge::blockRefused, m_blockRequest, &BlockRequestWindow::showRefusal);
+    connect(m_blockList, &BlockListWindow::opened, this,
+            [this] { m_core->post(WorkerCommand{cmd::FillBlockList}); });
+    connect(&m_bridge, &GuiBridge::blockListRowChanged, m_blockList,
+            [this](int block, const QStringList &columns, int mode) {
+                BlockListColumns c;
+                for (int i = 0; i < 3 && i < columns.size(); ++i)
+                    c[size_t(i)] = columns[i].toStdString();
+                m_blockList->UpdateBlockListRow(block, c, mode);
+            });
+}
+
+void DeskController::addShortcuts()
+{
+    auto add = [this](QKeySequence key, std::function<void()> action) {
+        auto *shortcut = new QShortcut(key, m_window.get());
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    DeskCore &core = *m_core;
+    add(QKeySequence(Qt::Key_Escape), [this] { ExitDesk(1); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { HandleMenuCommand(86); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { HandleMenuCommand(87); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this, &core] {
+        if (core.deskPrefs().ctrlZ)
+            return;
+        QAction *power = m_actions.action(5);
+        power->setChecked(!power->isChecked());
+        HandleMenuCommand(5);
+    });
+    // Ctrl+S and Ctrl+W write and read the operating state; the worker pauses meanwhile,
+    // since the state belongs to it.
+    add(QKeySequence(Qt::CTRL | Qt::Key_S), [this, &core] {
+        core.worker().setStopped(true);
+        core.worker().stop();
+        showMessages(core.writeOperatingState());
+        core.worker().setStopped(false);
+        core.worker().start();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_W), [this, &core] {
+        core.worker().setStopped(true);
+        core.worker().stop();
+        showMessages(core.readOperatingState());
+        m_diagram->redrawAll();
+        core.worker().setStopped(false);
+        core.worker().start();
+    });
+}
+
+void DeskController::showMessages(const std::vector<std::string> &messages)
+{
+    for (const auto &m : messages)
+        QMessageBox::warning(m_window.get(), QStringLiteral("KALVORA"), qs(m));
 }
 
 void DeskController::updateTitle()
@@ -379,8 +484,39 @@ void DeskController::HandleMenuCommand(int id)
         else
             m_actions.action(id)->setChecked(true);
         break;
+    case 18:
+        core.post(WorkerCommand{cmd::AutomaticSignals, m_actions.action(18)->isChecked() ? 1 : 0});
+        break;
     case 63:
         toggleLogWindow();
+        break;
+    case 67: case 68: case 69: case 70: case 71: case 72: {
+        // The batches: all turnouts straight / diverging / the other way, all signals
+        // to stop / go / the other aspect; each asks first.
+        const int question = 522 + (id - 67);
+        const int title = 826 + (id - 67);
+        if (QMessageBox::question(m_window.get(), qs(core.texts().uiText(title)), qs(core.texts().uiText(question)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            core.post(WorkerCommand{13 + (id - 67)});
+        break;
+    }
+    case 75:
+        if (m_blockRequest) {
+            m_blockRequest->toggle(1, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            m_actions.action(75)->setChecked(m_blockRequest->isOpen());
+        }
+        break;
+    case 76:
+        if (QMessageBox::question(m_window.get(), qs(core.texts().uiText(238)), qs(core.texts().uiText(239)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            core.post(WorkerCommand{cmd::ResetRoutes});
+        break;
+    case 77:
+        core.post(WorkerCommand{cmd::FeedbackChecking, m_actions.action(77)->isChecked() ? 1 : 0});
+        break;
+    case 86:
+        if (m_blockList)
+            m_blockList->OpenBlockListWindow();
         break;
     case 84:
         ExitDesk(1);
@@ -537,6 +673,15 @@ void DeskController::ExitDesk(int mode)
     // 4. The command station's slots back.
     if (core.link().stationPresent())
         core.link().ReleaseOrbaSlots();
+    // 6. The operating state, as the exit dialog's box says (a session that ends without
+    // the dialog keeps it too).
+    if (m_layoutOpen && (!m_exitDialog || (m_writeStateBox && m_writeStateBox->isChecked()))) {
+        for (const auto &failure : core.writeOperatingState()) {
+            core.log().WriteOperationLog(failure);
+            if (m_options.startHubMenu)
+                QMessageBox::warning(m_window.get(), QStringLiteral("KALVORA"), qs(failure));
+        }
+    }
     if (m_exitDialog)
         m_exitDialog->close();
     // 8. Ports closed.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlockListWindow.h"
+#include "BlockRequestWindow.h"
 #include "DeskActions.h"
 #include "DeskDiagram.h"
 #include "DeskMainWindow.h"
@@ -43,6 +45,8 @@ public:
     QListWidget *logWindow() const { return m_logWindow; }
     QDialog *exitDialog() const { return m_exitDialog; }
     DeskDiagram &diagram() { return *m_diagram; }
+    BlockRequestWindow *blockRequestWindow() const { return m_blockRequest; }
+    BlockListWindow *blockListWindow() const { return m_blockList; }
 
     // A click on the diagram (surface pixels) with the modifiers held at the click.
     void diagramClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick);
@@ -75,6 +79,9 @@ private:
     void showPageStatus();
     void showBlockInfo(int block);
     void openBlockRequest(int block);
+    void createBlockWindows();
+    void addShortcuts();
+    void showMessages(const std::vector<std::string> &messages);
     void postLog(const std::string &text);
     void rebuildMenu();
     void fillRouteField();
@@ -90,6 +97,8 @@ private:
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;
     QPointer<QListWidget> m_logWindow;
+    QPointer<BlockRequestWindow> m_blockRequest;
+    QPointer<BlockListWindow> m_blockList;
     QPointer<QDialog> m_exitDialog;
     QPointer<QCheckBox> m_writeStateBox;
     QPointer<QCheckBox> m_writeTimetableBox;

@@ -48,6 +48,12 @@ void DeskDiagram::redrawAll()
         m_view->surfaceChanged();
 }
 
+void DeskDiagram::drawBlock(int block, int colour, int)
+{
+    const int32_t rgb = colour < 0 ? m_drawing.blockStateColour(block) : m_drawing.style().colour(colour);
+    m_drawing.DrawBlock(block, rgb, 1);
+}
+
 int DeskDiagram::currentPage() const
 {
     if (!m_view)

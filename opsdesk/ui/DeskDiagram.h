@@ -49,8 +49,21 @@ public:
     // The page whose area holds the view's top-left corner (1-based).
     int currentPage() const;
 
-    // ---- DeferredDrawer (worker thread)
+    // ---- DeferredDrawer (worker thread): single objects, deferred when the surface is busy.
     bool drawOneDeferred() override { return m_drawing.DrawOneDeferred(); }
+    void drawTurnoutSwitching(int turnout) override { m_drawing.DrawTurnout(turnout, 1, 0, 1); }
+    int blockStateColour(int block) const override { return m_drawing.blockStateColour(block); }
+    // colour: a colour index of the diagram colours; below 0 the block's state decides.
+    void drawBlock(int block, int colour, int flag) override;
+    void drawTurnout(int turnout) override { m_drawing.DrawTurnout(turnout, 1, 1, 1); }
+    void drawSignal(int signal, int) override { m_drawing.DrawSignal(signal, 1); }
+    void drawButton(int button, int) override { m_drawing.DrawButton(button, 1); }
+    void updateLedImage(int led) override { m_drawing.UpdateLedImage(led); }
+    void drawTurntable(int turntable, int showValue, uint32_t colour) override
+    {
+        m_drawing.DrawTurntableState(turntable, showValue, 1, int32_t(colour));
+    }
+    void refreshDiagram() override { m_drawing.RedrawDiagramObjects(); }
 
 Q_SIGNALS:
     // A click on the diagram in surface pixels, with the modifiers at the click.

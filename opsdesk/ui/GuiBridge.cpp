@@ -31,4 +31,22 @@ void GuiBridge::diagramChanged()
     Q_EMIT diagramUpdated();
 }
 
+void GuiBridge::showBlockState(int block, int state, const std::string &requestLoco, int route)
+{
+    Q_EMIT blockState(block, state, QString::fromStdString(requestLoco), route);
+}
+
+void GuiBridge::blockRequestRefused(const std::string &title, const std::string &text, int gadget)
+{
+    Q_EMIT blockRefused(QString::fromStdString(title), QString::fromStdString(text), gadget);
+}
+
+void GuiBridge::blockListRow(int block, const BlockListColumns &columns, int mode)
+{
+    QStringList list;
+    for (const auto &c : columns)
+        list << QString::fromStdString(c);
+    Q_EMIT blockListRowChanged(block, list, mode);
+}
+
 } // namespace opsdesk

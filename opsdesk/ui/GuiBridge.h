@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace opsdesk {
 
@@ -19,6 +20,9 @@ public:
     void showPortStatus(int image, const std::string &text) override;
     void setPowerButton(bool pressed) override;
     void diagramChanged() override;
+    void showBlockState(int block, int state, const std::string &requestLoco, int route) override;
+    void blockRequestRefused(const std::string &title, const std::string &text, int gadget) override;
+    void blockListRow(int block, const BlockListColumns &columns, int mode) override;
 
 Q_SIGNALS:
     void logLine(const QString &line, bool toWindow);
@@ -26,6 +30,9 @@ Q_SIGNALS:
     void portStatus(int image, const QString &text);
     void powerButton(bool pressed);
     void diagramUpdated();
+    void blockState(int block, int state, const QString &requestLoco, int route);
+    void blockRefused(const QString &title, const QString &text, int gadget);
+    void blockListRowChanged(int block, const QStringList &columns, int mode);
 };
 
 } // namespace opsdesk

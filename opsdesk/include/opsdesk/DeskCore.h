@@ -1,10 +1,15 @@
 #pragma once
 
+#include "buslink/AddressIndex.h"
+#include "buslink/BusEvaluator.h"
 #include "buslink/BusLink.h"
+#include "buslink/LayoutOutputs.h"
+#include "buslink/OperatingState.h"
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
 #include "diagram/Layout.h"
 #include "opsdesk/CommandQueue.h"
+#include "opsdesk/BlockInfo.h"
 #include "opsdesk/DeskPreferences.h"
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/Worker.h"
@@ -29,15 +34,29 @@ public:
     virtual void setPowerButton(bool pressed) = 0;
     // The diagram surface changed and should be repainted.
     virtual void diagramChanged() = 0;
+    // The block request window's view of a block (state -1: nothing to show).
+    virtual void showBlockState(int /*block*/, int /*state*/, const std::string & /*requestLoco*/, int /*route*/) {}
+    // A request or release the window asked for was refused.
+    virtual void blockRequestRefused(const std::string & /*title*/, const std::string & /*text*/, int /*gadget*/) {}
+    // A row of the block list window: add (1) or remove (2).
+    virtual void blockListRow(int /*block*/, const BlockListColumns & /*columns*/, int /*mode*/) {}
+    // Every picture on the diagram should be drawn anew (after the operating state was applied).
+    virtual void redrawDiagram() {}
 };
 
-// Draws the deferred drawings of the diagram surface; the desk's UI implements it.
-class DeferredDrawer {
+// Draws on the diagram surface for the worker: single objects (deferred when the surface
+// is busy) and the deferred drawings. The desk's UI implements it.
+class DeferredDrawer : public buslink::ObjectDrawer {
 public:
-    virtual ~DeferredDrawer() = default;
     // Draws one waiting drawing; false when none was waiting.
     virtual bool drawOneDeferred() = 0;
+    // A turnout in the switching colour at its old position.
+    virtual void drawTurnoutSwitching(int /*turnout*/) {}
+    // The colour of a block's state, for redraws that name no colour.
+    virtual int blockStateColour(int /*block*/) const { return 0; }
 };
+
+class LayoutHosts;
 
 // The operating desk's layout state and its worker cycle: the layout, the bus link, the
 // operation log and the command execution. The worker thread owns all of it while it
@@ -61,9 +80,32 @@ public:
     OperationLog &log() { return m_log; }
     CommandQueue &queue() { return m_queue; }
     Worker &worker() { return m_worker; }
+    buslink::AddressIndex &addressIndex() { return m_index; }
+    buslink::BusEvaluator &evaluator() { return *m_evaluator; }
+    buslink::LayoutOutputs &outputs() { return *m_outputs; }
+    buslink::EvaluationSettings &evaluationSettings() { return m_evalSettings; }
+    buslink::SwitchingSettings &switchingSettings() { return m_switchSettings; }
+
+    // After a layout was read (GUI thread, worker stopped): the address index anew, the
+    // settings of the general preferences taken over.
+    void layoutLoaded();
+    // Takes the switching and evaluation settings of the general preferences.
+    void applyLayoutSettings();
+    // The operating-state switches of the desk preferences: written at the end, read at start.
+    buslink::StateSwitches endStateSwitches() const;
+    buslink::StateSwitches autoloadStateSwitches() const;
+    // Writes the operating state of the layout (worker stopped); the failed files' messages.
+    std::vector<std::string> writeOperatingState();
+    // Reads the operating state and applies it (worker stopped); the messages to show.
+    std::vector<std::string> readOperatingState();
 
     void setGui(DeskGui *gui);
     void setDeferredDrawer(DeferredDrawer *drawer) { m_drawer = drawer; }
+    DeferredDrawer *drawer() const { return m_drawer; }
+    DeskGui *gui() const { return m_gui; }
+
+    // Whether the block request window lets an occupied block be requested (its box).
+    std::atomic<bool> occupiedRequestAllowed{false};
 
     // The current diagram and timetable paths (GUI thread while the worker is stopped).
     std::string diagramPath;
@@ -86,6 +128,7 @@ public:
     void housekeeping(int64_t nowMs) override;
     void layoutSteps(int64_t nowMs, const std::atomic<bool> &stopped) override;
     void execute(const WorkerCommand &command) override;
+    void batchSteps(int64_t nowMs) override;
     bool drawOneDeferred() override;
     std::vector<int> waitDescriptors() const override;
 
@@ -109,7 +152,10 @@ public:
     std::atomic<bool> routeStartPending{false};
 
 private:
+    friend class LayoutHosts;
     void statusTick(int64_t now);
+    void reportBlockState(int block);
+    void turntableClicked(int button, bool ctrl);
     void portIcons(int64_t now);
 
     platform::Clock &m_clock;
@@ -124,6 +170,17 @@ private:
     Worker m_worker;
     DeskGui *m_gui = nullptr;
     DeferredDrawer *m_drawer = nullptr;
+
+    // The layout's bus side: address index, evaluation and switching (worker-owned).
+    buslink::AddressIndex m_index;
+    buslink::EvaluationSettings m_evalSettings;
+    buslink::SwitchingSettings m_switchSettings;
+    std::unique_ptr<buslink::BusLinkAccess> m_access;
+    std::unique_ptr<LayoutHosts> m_hosts;
+    std::unique_ptr<buslink::BusEvaluator> m_evaluator;
+    std::unique_ptr<buslink::EvaluatedSwitchBus> m_switchBus;
+    std::unique_ptr<buslink::LayoutOutputs> m_outputs;
+    LocoNameList m_locoNames;   // the loco list's names (none until the loco list exists)
 
     std::atomic<bool> m_powerButton{false};
     mutable std::mutex m_statusMutex;

@@ -39,6 +39,13 @@ constexpr int32_t ButtonClicked = 1002;
 constexpr int32_t SignalClicked = 1004;
 constexpr int32_t ShowBlockInfo = 1006;
 constexpr int32_t TurntableClicked = 1023;
+// The block request window's buttons (a1 mode 1 request / 2 release, a2 number, a3 the
+// "occupied too" box, s1 short name, s2 loco), its view of a block, the block list.
+constexpr int32_t BlockRequestButton = 1010;
+constexpr int32_t BlockStateWanted = 1011;
+constexpr int32_t FillBlockList = 1012;
+// The turnout feedback check follows toolbar button 77 (a1 pressed).
+constexpr int32_t FeedbackChecking = 1077;
 } // namespace cmd
 
 } // namespace opsdesk

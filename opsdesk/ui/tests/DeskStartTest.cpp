@@ -150,6 +150,42 @@ TEST_F(DeskStartTest, OrderlyExitWritesBothPreferenceFilesAndTheTrace)
     EXPECT_EQ(trace.find('\n') != std::string::npos ? trace[trace.find('\n') - 1] : '\r', '\r');
 }
 
+TEST_F(DeskStartTest, DoubleClickOnABlockOpensTheBlockRequestWindowWithIt)
+{
+    ASSERT_TRUE(desk->start());
+    int block = 0;
+    auto [x, y] = blockPixel(block);
+    ASSERT_GT(block, 0);
+    ASSERT_NE(desk->blockRequestWindow(), nullptr);
+    EXPECT_FALSE(desk->blockRequestWindow()->isOpen());
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, true);
+    ASSERT_TRUE(desk->blockRequestWindow()->isOpen());
+    EXPECT_EQ(desk->blockRequestWindow()->blockNumber(), block);
+    EXPECT_TRUE(desk->actions().action(75)->isChecked());
+    // The worker answers with the block's state.
+    EXPECT_TRUE(waitFor([&] { return !desk->blockRequestWindow()->stateText()->text().isEmpty(); }));
+}
+
+TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
+{
+    ASSERT_TRUE(desk->start());
+    desk->core().post(WorkerCommand{cmd::ClickTurnout, 1, 2, 6});
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().turnouts[1].commandedPosition == 1; }))
+        << int(desk->core().layout().turnouts[1].commandedPosition);
+    desk->ExitDesk(3);
+    desk.reset();
+
+    platform::DataFolder data(folder.string());
+    data.setResourcePath(KV_RESOURCE_DIR);
+    DeskController::Options options;
+    options.startHubMenu = false;
+    desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
+    ASSERT_TRUE(desk->start());
+    // Turnout 1 of the demo is bus line 1, address 12, bit 1: the bus bytes come back.
+    EXPECT_EQ(desk->core().link().image().get(1, 12) & 0x01, 0x01);
+    EXPECT_EQ(desk->core().layout().turnouts[1].shownPosition, 1);
+}
+
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
 {
     // The quit arrives while the start-up shows its first message box.

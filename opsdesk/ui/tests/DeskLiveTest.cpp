@@ -1,0 +1,148 @@
+// The desk against the simulated command station: sxsim answers on a pseudo-terminal that
+// the demo's COM 1 points at.
+#include "DeskController.h"
+
+#include "diagram/HitGrid.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace opsdesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename F>
+bool waitFor(F condition, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class DeskLiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("kv_live_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy(KV_DEMO_DIR, folder, fs::copy_options::recursive);
+        oldCwd = fs::current_path();
+        fs::current_path(folder);
+    }
+    void TearDown() override
+    {
+        if (desk && !desk->shutDown())
+            desk->ExitDesk(3);
+        desk.reset();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.write("quit\n");
+            if (!sim.waitForFinished(3000))
+                sim.terminate();
+            sim.waitForFinished(3000);
+        }
+        fs::current_path(oldCwd);
+        fs::remove_all(folder);
+    }
+
+    void startSimulator(const QStringList &extra)
+    {
+        QStringList args{QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
+                         QString::fromStdString((folder / "sxsim-com1").string())};
+        sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"), args + extra);
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        sim.readLine();   // the device path
+    }
+
+    void startDesk()
+    {
+        platform::DataFolder data(folder.string());
+        data.setResourcePath(KV_RESOURCE_DIR);
+        DeskController::Options options;
+        options.startHubMenu = false;
+        desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
+        ASSERT_TRUE(desk->start());
+    }
+
+    // A control line to the simulator and its answer.
+    QString ask(const QString &line)
+    {
+        sim.readAll();
+        sim.write((line + QLatin1Char('\n')).toUtf8());
+        if (!sim.waitForReadyRead(3000))
+            return {};
+        return QString::fromUtf8(sim.readLine()).trimmed();
+    }
+    int simValue(int bus, int address)
+    {
+        // "bus B address A value V"
+        const QStringList words = ask(QStringLiteral("get %1 %2").arg(bus).arg(address)).split(QLatin1Char(' '));
+        bool ok = false;
+        const int v = words.size() == 6 ? words[5].toInt(&ok) : -1;
+        return ok ? v : -1;
+    }
+
+    std::pair<int, int> pixelOf(int kind, int number)
+    {
+        for (int cx = 0; cx < 300; ++cx)
+            for (int cy = 0; cy < 300; ++cy) {
+                auto hit = desk->diagram().hitTest(cx * 5 + 2, cy * 5 + 2);
+                if (hit.kind == kind && hit.number == number)
+                    return {cx * 5 + 2, cy * 5 + 2};
+            }
+        return {-1, -1};
+    }
+
+    fs::path folder, oldCwd;
+    QProcess sim;
+    std::unique_ptr<DeskController> desk;
+};
+
+// Turnout W3 of the demo: bus line 1, address 12, bit 3, feedback at address 13.
+TEST_F(DeskLiveTest, ClickedTurnoutReachesTheStationAndItsFeedbackComesBack)
+{
+    startSimulator({QStringLiteral("--feedback"), QStringLiteral("1:12:3=1:13:3@100")});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    const int before = simValue(1, 12);
+    ASSERT_GE(before, 0);
+    auto [x, y] = pixelOf(diagram::HitTurnout, 3);
+    ASSERT_GE(x, 0);
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    EXPECT_TRUE(waitFor([&] { return ((simValue(1, 12) ^ before) & 0x04) != 0; }, 5000));
+    // The feedback bit follows, and the desk's image takes it.
+    EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 13) & 0x04) == (simValue(1, 12) & 0x04); }, 5000));
+}
+
+TEST_F(DeskLiveTest, WithheldFeedbackIsReportedAsASwitchingFailure)
+{
+    startSimulator({QStringLiteral("--no-feedback")});
+    startDesk();
+    desk->actions().action(77)->setChecked(true);
+    desk->HandleMenuCommand(77);
+    auto [x, y] = pixelOf(diagram::HitTurnout, 3);
+    ASSERT_GE(x, 0);
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    QLabel *field = desk->mainWindow()->statusField(5);
+    EXPECT_TRUE(waitFor([&] { return field->text().contains(QStringLiteral("SCHALTFEHLER")); }, 8000))
+        << field->text().toStdString();
+}
+
+} // namespace
+} // namespace opsdesk
