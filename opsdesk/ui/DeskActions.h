@@ -39,7 +39,4 @@ private:
     QHash<int, int> m_toolTipText;
 };
 
-// The desk's small pictures, drawn in code: toolbar buttons (19 x 19) and menu pictures.
-QIcon deskIcon(int picture);
-
 } // namespace opsdesk
