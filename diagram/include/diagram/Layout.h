@@ -201,7 +201,7 @@ struct Route {
     int8_t requestedFlag = 0;
     int8_t releaseWhenFree = 0;
     int8_t autoRunSpeedFlag = 0;
-    int32_t dueTick = 0;
+    int64_t dueTick = 0;                  // platform::Clock milliseconds
     std::string requester;
 };
 

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "buslink/EvaluationHosts.h"
+#include "buslink/LayoutOutputs.h"
+#include "buslink/RouteHosts.h"
+#include "buslink/RouteTrace.h"
+
+#include "diagram/Layout.h"
+#include "platform/Clock.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The run-time side of the routes: requests, the check that reserves a route's blocks,
+// turnouts and signals, the activation and deactivation element by element, the release,
+// timed block releases and the route triggers. Worker thread only; the worker calls
+// RunRouteStepQueue, EvaluateRouteTriggers and ProcessTimedBlockReleases once per cycle.
+namespace buslink
+{
+
+// RouteState, the route's state byte. Odd states 1..10 belong to manual requests, even
+// states 2..11 to requests made for a loco.
+//
+//   0 Idle        -> 1 / 2   accepted activation request (a trigger group sets 1)
+//   1 / 2         -> 3 / 4   the check passed            1 -> 0, 2 -> 14 when it failed
+//   3 / 4         -> 5 / 6   the last activation element was executed
+//   1, 3, 5       -> 7       manual deactivation request, a deactivation trigger group
+//   2, 4, 6       -> 8       deactivation request for a loco
+//   2, 4, 6       -> 9       manual deactivation with Ctrl held
+//   0..6          -> 9       ResetAllRoutes
+//   7 / 8         -> 10 / 11 the last deactivation element was executed
+//   9, 10, 11     -> 0       ReleaseRoute (an other-route element may release any route)
+//   12            -> 13      the timetable reported the undefined route
+//   14            -> 0       the timetable handled the refusal
+enum RouteState : int8_t {
+    RouteIdle = 0,
+    RouteRequestedManual = 1,
+    RouteRequestedTimetable = 2,
+    RouteActivatingManual = 3,
+    RouteActivatingTimetable = 4,
+    RouteSetManual = 5,
+    RouteSetTimetable = 6,
+    RouteDeactivatingManual = 7,
+    RouteDeactivatingTimetable = 8,
+    RouteReleaseNow = 9,
+    RouteReleaseManual = 10,
+    RouteReleaseTimetable = 11,
+    RouteUndefined = 12,
+    RouteUndefinedReported = 13,
+    RouteRefused = 14,
+};
+
+// Origin tag of the writes a route makes.
+constexpr int kOriginRoute = 3;
+
+enum class RouteSet { Activation, Deactivation };
+
+// The texts one element step reports.
+struct RouteStepTexts {
+    std::string line; // the trace list's text for the element
+    std::string detail; // the desk trace's text (activation set)
+    std::string objectLog;
+};
+
+struct TimedBlockRelease {
+    int64_t dueTick = 0;
+    int block = 0;
+};
+
+struct RouteCondition {
+    bool holds = false;
+    std::string text; // what the condition window's row shows
+};
+
+// Everything the route logic works on. The referenced objects outlive the runner.
+struct RouteContext {
+    diagram::Layout &layout;
+    platform::Clock &clock;
+    BusAccess &bus;
+    ObjectDrawer &drawer;
+    LayoutOutputs &outputs;
+    RouteHost &host;
+    RouteTrace &trace;
+};
+
+class RouteRunner final : public SwitchingServices
+{
+public:
+    explicit RouteRunner(RouteContext context)
+        : m_ctx(context)
+    {
+    }
+
+    // After a layout (with its route file) was loaded, and again after the operating state
+    // was restored: forgets the queue positions and timed releases, marks every route without
+    // activation elements undefined, and lets a route restored while activating or
+    // deactivating start again from the first element of its set.
+    void layoutLoaded();
+
+    // ---- once per worker cycle, in this order
+    void RunRouteStepQueue();
+    void EvaluateRouteTriggers();
+    void ProcessTimedBlockReleases();
+
+    // ---- requests (WorkerCommands 19..23, the timetable, automatic runs, network, elements)
+    // Returns 1 when an activation request was accepted. ctrl: Ctrl was held when the
+    // request was made (breaks a route set for a loco).
+    int RequestRouteActivation(int route, int activate, int timetable, const std::string &requester, int wait,
+        bool ctrl = false);
+    void ResetAllRoutes();
+    // WorkerCommand 23: a request by an automatic run for loco.
+    int RequestRouteForAutoRun(int route, const std::string &loco);
+    // WorkerCommands 19 to 23 (a1, a2, a4, s1, s2 and Ctrl as the command carries them);
+    // false for other codes. 19 resets the routes only: the desk resets the block requests.
+    bool executeRouteCommand(int code, int a1, int a2, int a4, const std::string &s1, const std::string &s2,
+        bool ctrl);
+
+    // The automatic-route switch (toolbar button 81); written by the GUI thread.
+    void StoreAutoRouteSwitch(bool on) { m_autoRoutes.store(on); }
+    bool autoRouteSwitch() const { return m_autoRoutes.load(); }
+
+    // ---- the stages, as the queue dispatches them
+    int DispatchRouteStep(int route, int state, const std::string &requester);
+    int CheckRouteRequest(int route, const std::string &requester);
+    void RouteActivationStep(int route, const std::string &requester);
+    void RouteDeactivationStep(int route, const std::string &requester);
+    void ReleaseRoute(int route, const std::string &requester, int force);
+    void RunRouteElement(RouteSet set, int route, int kind, int number, const std::string &state,
+        const std::string &requester, RouteStepTexts &texts);
+
+    // A condition as the triggers and the condition window read it.
+    RouteCondition evaluateCondition(const diagram::RouteTrigger &condition) const;
+
+    // Timed releases, appended by the evaluation of a freed block.
+    void appendTimedBlockRelease(int block, int64_t dueTick) override { m_timed.push_back({ dueTick, block }); }
+    const std::vector<TimedBlockRelease> &timedReleases() const { return m_timed; }
+
+    int8_t activationStepCounter() const { return m_stepCounter; }
+    void setActivationStepCounter(int8_t value) { m_stepCounter = value; }
+    int triggerCursor() const { return m_triggerCursor; }
+    // The requester text the queue passes for a route in this state (empty: no step).
+    std::string stepRequester(int route) const;
+    // Whether the route has activation elements (is in the step queue).
+    bool routeDefined(int route) const;
+    // The route's entries in the check list, as positions [first, end).
+    std::pair<size_t, size_t> checkEntries(int route) const;
+
+private:
+    diagram::Route *routeAt(int route);
+    std::string text(int number) const { return m_ctx.host.uiText(number); }
+    std::string now() const { return m_ctx.host.timeOfDay(); }
+    std::string deskStamp() const;
+    void deskTrace(const std::string &text);
+    bool selects(const std::string &kindWord, int number) const { return m_ctx.host.objectLogSelects(kindWord, number); }
+    // Whether another route that is being set, is set or not yet released holds the object
+    // for holder (its requester is holder and its check list names the object).
+    bool heldByOtherRoute(int kind, int number, const std::string &holder, int route) const;
+    void releaseLine(int route, const std::string &head, const std::string &tail);
+    void completeActivation(int route, const std::string &requester);
+    void completeDeactivation(int route, const std::string &requester);
+    void activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
+    void deactivationBlock(int number, RouteStepTexts &texts, const std::string &requester);
+    void waitRouteTime(diagram::Route &route, RouteSet set, std::string &line);
+    void updateConditionRow(int row, const RouteCondition &c, bool activationPart, int route, int &shown);
+
+    RouteContext m_ctx;
+    size_t m_stepCursor = 0; // 1-based position of the current RouteStep, 0 = none
+    int m_triggerCursor = 0;
+    int8_t m_stepCounter = 0;
+    std::vector<TimedBlockRelease> m_timed;
+    std::atomic<bool> m_autoRoutes { false };
+    // The condition window as last written.
+    int m_conditionRoute = 0;
+    std::array<std::string, kConditionRows> m_conditionTexts {};
+    std::string m_conditionStatus;
+};
+
+// Helpers of the route texts.
+// text padded on the left with c to width; a longer text keeps its first width characters.
+std::string padLeft(const std::string &text, size_t width, char c = '0');
+// Milliseconds as seconds with the given number of decimals ("2.50").
+std::string secondsText(int64_t ms, int decimals);
+
+} // namespace buslink

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "diagram/Layout.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The route trace: the lines every route operation reports, shown newest first in the route
+// trace window and copied into "FahrstrassenTrace.dat", and the route condition window's rows.
+// The worker writes; the GUI sets the window switches (open, filter, hold, shown route) and
+// implements the sink with queued signals.
+namespace buslink
+{
+
+inline constexpr const char *kRouteTraceFileName = "FahrstrassenTrace.dat";
+inline constexpr uint32_t kTraceRed = 0x0000FF; // colours with red in the low byte
+inline constexpr uint32_t kConditionGreen = 0x40FF40;
+inline constexpr uint32_t kConditionRed = 0x0000FF;
+inline constexpr int kConditionRows = 32; // 0..15 activation keys 1..16, 16..31 deactivation
+
+// The windows' side. Called from the worker thread: an implementation hands the change to the
+// GUI thread and never blocks.
+class RouteTraceSink
+{
+public:
+    virtual ~RouteTraceSink() = default;
+    // A new first entry of the trace list; columns are separated by "\n".
+    virtual void insertTraceLine(const std::string &line) { }
+    virtual void insertTraceGap() { }
+    virtual void colourTraceTop(uint32_t colour) { }
+    virtual void clearConditionRows() { }
+    virtual void setConditionRow(int row, const std::string &text, uint32_t colour) { }
+    virtual void setConditionStatus(const std::string &text) { }
+};
+
+// The file line of a trace line: head without its line feeds, its first 8 characters (the
+// time), four blanks and at most maxRest further characters (all of them when maxRest < 0),
+// then rest without its line feeds. Characters, not bytes.
+std::string routeTraceFileText(const std::string &head, const std::string &rest, int maxRest = 80);
+
+// The six columns of a trace line as the list shows them (missing columns empty; anything
+// after the sixth separator stays in the sixth).
+std::array<std::string, 6> routeTraceColumns(const std::string &line);
+
+// The route choosers' items: every route with activation elements, "RRR" or "RRR  name".
+std::vector<std::string> routeChooserItems(const diagram::Layout &layout);
+// The route number in the first three characters of a chooser text (0 when none).
+int chooserRoute(const std::string &text);
+
+// Where a condition row stands in the condition window (x, y in pixels).
+struct ConditionRowPlace {
+    int x = 0;
+    int y = 0;
+};
+ConditionRowPlace conditionRowPlace(int row);
+
+class RouteTrace
+{
+public:
+    RouteTrace() = default;
+    ~RouteTrace();
+    RouteTrace(const RouteTrace &) = delete;
+    RouteTrace &operator=(const RouteTrace &) = delete;
+
+    void setSink(RouteTraceSink *sink) { m_sink = sink; }
+    RouteTraceSink *sink() const { return m_sink; }
+
+    // ---- GUI thread: the window switches.
+    void setWindowOpen(bool open) { m_windowOpen.store(open); }
+    bool windowOpen() const { return m_windowOpen.load(); }
+    // The filter chooser: 0 shows all routes, a route number that route only, -1 none.
+    void setFilter(int route) { m_filter.store(route); }
+    void setHold(bool hold) { m_hold.store(hold); }
+    // The condition window and the route its chooser shows (0 none).
+    void setConditionWindow(bool open, int shownRoute)
+    {
+        m_conditionShown.store(shownRoute);
+        m_conditionOpen.store(open);
+    }
+    bool conditionWindowOpen() const { return m_conditionOpen.load(); }
+    int conditionShownRoute() const { return m_conditionShown.load(); }
+
+    // The trace file, appended to (created when missing). Each returns the operation-log line
+    // to post: "öffne Fahrstrassen-Trace: " + the name, or "schließe Fahrstrassen-Trace" (empty
+    // when closing a file that was not on). A file that cannot be opened leaves the switch on;
+    // lines then go nowhere.
+    std::string openFile(const std::string &path);
+    std::string closeFile();
+    bool fileOn() const { return m_fileOn.load(); }
+
+    // ---- worker thread.
+    bool filterMatches(int route) const;
+    // The window is open, its filter admits the route and the hold button is not pressed.
+    bool visible(int route) const;
+    // The line at the top of the list; the file gets routeTraceFileText (line, suffix).
+    void addLine(const std::string &line, const std::string &suffix = {});
+    // The list gets listLine; the file gets routeTraceFileText (fileHead, fileRest, maxRest).
+    void addSplitLine(const std::string &listLine, const std::string &fileHead, const std::string &fileRest,
+        int maxRest = 80);
+    void addGap();
+    void colourTop(uint32_t colour);
+
+private:
+    void writeFileLine(const std::string &text);
+
+    RouteTraceSink *m_sink = nullptr;
+    std::atomic<bool> m_windowOpen { false };
+    std::atomic<int> m_filter { 0 };
+    std::atomic<bool> m_hold { false };
+    std::atomic<bool> m_conditionOpen { false };
+    std::atomic<int> m_conditionShown { 0 };
+    std::atomic<bool> m_fileOn { false };
+    std::mutex m_fileMutex;
+    std::FILE *m_file = nullptr;
+};
+
+} // namespace buslink

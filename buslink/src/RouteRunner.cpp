@@ -1,0 +1,690 @@
+// The route step queue, requests, the request check and the release.
+#include "buslink/RouteRunner.h"
+
+#include <cstdio>
+
+namespace buslink
+{
+
+namespace
+{
+
+constexpr char LF = '\n';
+
+bool isOdd(int state) { return state == 1 || state == 3 || state == 5 || state == 7 || state == 10; }
+bool isEven(int state) { return state == 2 || state == 4 || state == 6 || state == 8 || state == 11; }
+// States in which a route holds what its check reserved.
+bool holdsReservations(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
+
+template <typename T> T *entryAt(std::vector<T> &table, int n)
+{
+    return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
+}
+
+} // namespace
+
+std::string padLeft(const std::string &text, size_t width, char c)
+{
+    if (text.size() >= width)
+        return text.substr(0, width);
+    return std::string(width - text.size(), c) + text;
+}
+
+std::string secondsText(int64_t ms, int decimals)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, double(ms) / 1000.0);
+    return buffer;
+}
+
+// ---------------------------------------------------------------- common parts
+
+diagram::Route *RouteRunner::routeAt(int route)
+{
+    return route >= 1 && route < diagram::RouteEntries ? &m_ctx.layout.routes[size_t(route)] : nullptr;
+}
+
+bool RouteRunner::routeDefined(int route) const
+{
+    return route >= 1 && route < diagram::RouteEntries
+        && m_ctx.layout.routes[size_t(route)].firstActivationElement != 0;
+}
+
+std::pair<size_t, size_t> RouteRunner::checkEntries(int route) const
+{
+    const auto &list = m_ctx.layout.checkEntries;
+    if (route < 1 || route >= diagram::RouteEntries)
+        return { 0, 0 };
+    const int32_t first = m_ctx.layout.routes[size_t(route)].firstCheckEntry;
+    if (first < 1 || size_t(first) > list.size())
+        return { 0, 0 };
+    size_t end = size_t(first) - 1;
+    while (end < list.size() && list[end].route == route)
+        ++end;
+    return { size_t(first) - 1, end };
+}
+
+std::string RouteRunner::deskStamp() const
+{
+    return padLeft(std::to_string(m_ctx.clock.nowMs()), 8) + " - " + now() + "  Fahrstrasse: ";
+}
+
+void RouteRunner::deskTrace(const std::string &text)
+{
+    if (m_ctx.host.deskTraceOn())
+        m_ctx.host.appendDeskTrace(deskStamp() + text);
+}
+
+bool RouteRunner::heldByOtherRoute(int kind, int number, const std::string &holder, int route) const
+{
+    if (holder.empty())
+        return false;
+    for (const diagram::RouteStep &step : m_ctx.layout.routeSteps) {
+        const int other = step.route;
+        if (other == route || other < 1 || other >= diagram::RouteEntries)
+            continue;
+        const diagram::Route &r = m_ctx.layout.routes[size_t(other)];
+        if (!holdsReservations(r.state) || r.requester != holder)
+            continue;
+        const auto [first, end] = checkEntries(other);
+        for (size_t i = first; i < end; ++i)
+            if (m_ctx.layout.checkEntries[i].kind == kind && m_ctx.layout.checkEntries[i].element == number)
+                return true;
+    }
+    return false;
+}
+
+void RouteRunner::layoutLoaded()
+{
+    m_stepCursor = 0;
+    m_triggerCursor = 0;
+    m_timed.clear();
+    m_conditionRoute = 0;
+    m_conditionTexts = {};
+    m_conditionStatus.clear();
+    for (int n = 1; n < diagram::RouteEntries; ++n) {
+        diagram::Route &r = m_ctx.layout.routes[size_t(n)];
+        if (!routeDefined(n)) {
+            // Not in the step queue: whatever state it carries, it would never move on.
+            if (r.state != RouteUndefinedReported)
+                r.state = RouteUndefined;
+            continue;
+        }
+        if (r.state == RouteUndefined || r.state == RouteUndefinedReported || r.state < 0 || r.state > RouteRefused)
+            r.state = RouteIdle;
+        // The operating state keeps no cursors: start the set again from its first element.
+        if (r.state == RouteActivatingManual || r.state == RouteActivatingTimetable) {
+            r.activationCursor = r.firstActivationElement;
+            r.dueTick = 0;
+        } else if (r.state == RouteDeactivatingManual || r.state == RouteDeactivatingTimetable) {
+            r.deactivationCursor = r.firstDeactivationElement;
+            r.dueTick = 0;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the step queue
+
+std::string RouteRunner::stepRequester(int route) const
+{
+    if (route < 1 || route >= diagram::RouteEntries)
+        return {};
+    const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    if (isOdd(r.state))
+        return "FS" + padLeft(std::to_string(route), 3);
+    if (isEven(r.state))
+        return r.requester;
+    if (r.state == RouteReleaseNow)
+        return "0";
+    return {};
+}
+
+void RouteRunner::RunRouteStepQueue()
+{
+    const auto &steps = m_ctx.layout.routeSteps;
+    if (m_stepCursor >= steps.size()) {
+        // The cycle after the last element only rewinds the queue.
+        m_stepCursor = 0;
+        return;
+    }
+    const int route = steps[m_stepCursor++].route;
+    if (route < 1 || route >= diagram::RouteEntries)
+        return;
+    const int state = m_ctx.layout.routes[size_t(route)].state;
+    if (!isOdd(state) && !isEven(state) && state != RouteReleaseNow)
+        return;
+    DispatchRouteStep(route, state, stepRequester(route));
+}
+
+int RouteRunner::DispatchRouteStep(int route, int state, const std::string &requester)
+{
+    switch (state) {
+    case RouteRequestedManual:
+    case RouteRequestedTimetable:
+        return CheckRouteRequest(route, requester);
+    case RouteActivatingManual:
+    case RouteActivatingTimetable:
+        RouteActivationStep(route, requester);
+        break;
+    case RouteDeactivatingManual:
+    case RouteDeactivatingTimetable:
+        RouteDeactivationStep(route, requester);
+        break;
+    case RouteReleaseNow:
+        ReleaseRoute(route, requester, 1);
+        break;
+    case RouteReleaseManual:
+    case RouteReleaseTimetable:
+        ReleaseRoute(route, requester, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- requests
+
+int RouteRunner::RequestRouteActivation(
+    int route, int activate, int timetable, const std::string &requester, int wait, bool ctrl)
+{
+    diagram::Route *r = routeAt(route);
+    if (!r)
+        return 0;
+    const std::string rrr = padLeft(std::to_string(route), 3);
+    std::string line = now() + LF + rrr + LF;
+    std::string objText;
+    int result = 0;
+    const int s = r->state;
+
+    if (activate == 1) {
+        line += text(timetable == 1 ? 305 : 306) + LF + text(303) + LF + rrr + LF;
+        // A route without activation elements is not in the step queue and would never be
+        // checked: it counts as undefined whatever its state says.
+        const bool defined = routeDefined(route);
+        if (s == RouteIdle && defined) {
+            line += text(307);
+            objText = std::string("ist aktivierbar") + (timetable == 1 ? "(FP)  " : "(Man)  ") + requester;
+            r->state = timetable == 1 ? RouteRequestedTimetable : RouteRequestedManual;
+            if (wait == 1)
+                r->releaseWhenFree = 1;
+            r->requestedFlag = 1;
+            r->dueTick = 0;
+            r->requester = requester;
+            result = 1;
+        } else {
+            std::string reason;
+            if (!defined || s == RouteUndefined || s == RouteUndefinedReported)
+                reason = "Fahrstrasse gibt es nicht!";
+            else if (s == RouteRefused)
+                reason = "Nicht aktivierbar";
+            else if (s >= 1 && s <= 11)
+                reason = text(310 + s);
+            line += text(322) + reason + "    Lok: " + requester;
+            objText = "ist nicht aktivierbar da auf: " + reason;
+        }
+    } else {
+        const std::string tail = LF + text(303) + LF + rrr + LF;
+        const bool manualState = s == 1 || s == 3 || s == 5;
+        const bool locoState = s == 2 || s == 4 || s == 6;
+        enum { Nothing, Deactivate, Break } outcome = Nothing;
+        if (manualState && timetable != 1) {
+            line += text(323);
+            outcome = Deactivate;
+        } else if (manualState) {
+            line += text(324) + tail + text(325);
+            objText = text(324) + " - " + text(325);
+        } else if (locoState && timetable == 1) {
+            line += text(324);
+            outcome = Deactivate;
+        } else if (locoState && ctrl) {
+            line += text(323) + tail + text(326);
+            outcome = Break;
+        } else if (locoState) {
+            line += text(323) + tail + text(327);
+            objText = text(323) + " -  " + text(327);
+        } else {
+            line += text(timetable == 1 ? 324 : 323) + " " + LF + text(303) + LF + rrr + LF + text(329);
+        }
+        if (outcome == Deactivate) {
+            line += tail + text(328);
+            if (manualState) {
+                r->state = RouteDeactivatingManual;
+                objText = "aktivieren - manuell";
+            } else {
+                r->state = RouteDeactivatingTimetable;
+                objText = "aktiveren - Fahrplan";
+            }
+            r->releaseWhenFree = 0;
+        } else if (outcome == Break) {
+            r->state = RouteReleaseNow;
+            r->releaseWhenFree = 0;
+            objText = "Break - OK";
+        }
+        if (outcome != Nothing) {
+            r->dueTick = 0;
+            r->requestedFlag = 1;
+            r->deactivationCursor = r->firstDeactivationElement;
+        }
+    }
+
+    if (!objText.empty() && m_ctx.host.objectLogOn() && selects("Fahrstrasse", route))
+        m_ctx.host.logObjectEvent("Fahrstrasse " + rrr + " aktiveren" + std::string(55, ' ') + objText);
+    if (m_ctx.trace.visible(route)) {
+        m_ctx.trace.addGap();
+        m_ctx.trace.addLine(line);
+    }
+    return result;
+}
+
+void RouteRunner::ResetAllRoutes()
+{
+    for (int n = 1; n < diagram::RouteEntries; ++n) {
+        diagram::Route &r = m_ctx.layout.routes[size_t(n)];
+        if (r.state >= RouteDeactivatingManual)
+            continue;
+        if (!routeDefined(n)) {
+            // Outside the step queue a release would never run.
+            r.state = RouteUndefined;
+            continue;
+        }
+        r.state = RouteReleaseNow;
+        r.dueTick = 0;
+        r.requestedFlag = 1;
+        r.deactivationCursor = r.firstDeactivationElement;
+    }
+}
+
+int RouteRunner::RequestRouteForAutoRun(int route, const std::string &loco)
+{
+    diagram::Route *r = routeAt(route);
+    if (!r)
+        return 0;
+    r->autoRunSpeedFlag = 1;
+    return RequestRouteActivation(route, 1, 1, loco, 1);
+}
+
+bool RouteRunner::executeRouteCommand(
+    int code, int a1, int a2, int a4, const std::string &s1, const std::string &s2, bool ctrl)
+{
+    switch (code) {
+    case 19:
+        ResetAllRoutes();
+        return true;
+    case 20:
+        RequestRouteActivation(a1, 0, 0, "", 0, ctrl);
+        return true;
+    case 21:
+        RequestRouteActivation(a1, 1, 0, "", 0, ctrl);
+        return true;
+    case 22:
+        RequestRouteActivation(a1, a2, a4, s1, 0, ctrl);
+        return true;
+    case 23:
+        RequestRouteForAutoRun(a1, s2);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- the request check
+
+int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
+{
+    diagram::Route *r = routeAt(route);
+    if (!r)
+        return 0;
+    auto &layout = m_ctx.layout;
+    auto &host = m_ctx.host;
+    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string requester = requesterIn.empty() ? "FS" + rrr : requesterIn;
+    const bool visible = m_ctx.trace.visible(route);
+    const std::string checkStamp = rrr + " anfordern von Lok  " + requester;
+    int ok = 1;
+
+    if (visible)
+        m_ctx.trace.addLine(now() + LF + rrr + LF + text(347) + LF + text(303) + LF + rrr + LF + text(348));
+
+    // What this check reserved, so that a failure takes back exactly that.
+    struct Undo {
+        uint8_t kind;
+        int number;
+        int8_t state; // blocks: the state before
+        std::string holder; // the holder before
+    };
+    std::vector<Undo> undo;
+
+    std::string elementLine;
+    const auto [first, end] = checkEntries(route);
+    for (size_t i = first; i < end; ++i) {
+        const diagram::RouteCheckEntry entry = layout.checkEntries[i];
+        const int n = entry.element;
+        const std::string nnn = padLeft(std::to_string(n), 3);
+        std::string objText;
+        elementLine.clear();
+        bool fail = false;
+        if (entry.kind == diagram::KindBlock) {
+            diagram::Block *b = entryAt(layout.blocks, n);
+            if (!b)
+                continue;
+            const std::string prefix
+                = now() + LF + rrr + LF + text(234) + LF + text(202) + "  " + LF + nnn + "  " + LF;
+            const bool sel = selects("Fahrstrasse", route) || selects("Block", n);
+            const std::string blockText = "Block " + nnn;
+            switch (b->state) {
+            case 0:
+                undo.push_back({ entry.kind, n, b->state, b->requestLoco });
+                b->state = 4;
+                b->requestLoco = requester;
+                b->route = int16_t(route);
+                elementLine = prefix + text(349);
+                if (sel)
+                    objText = blockText + "  ist frei   -> Anforderung ok";
+                break;
+            case 2:
+                if (b->requestLoco == requester) {
+                    elementLine = prefix + text(350) + requester + text(352);
+                    if (sel)
+                        objText = blockText + "  ist schon von eigener Lok angefordert  -> Anforderung ok";
+                } else {
+                    fail = true;
+                    elementLine = prefix + text(350) + b->requestLoco + text(351);
+                    if (sel)
+                        objText = blockText + "  ist schon von " + b->requestLoco + " angefordert  -> Anforderung NICHT ok";
+                }
+                break;
+            case 1:
+                if (r->shuntingFlag && r->lastBlock != 0 && n == r->lastBlock) {
+                    undo.push_back({ entry.kind, n, b->state, b->requestLoco });
+                    b->state = 3;
+                    b->requestLoco = requester;
+                    elementLine = prefix + text(382);
+                    if (sel)
+                        objText = blockText + "  ist belegt: Rangierblock  -> Anforderung ok";
+                } else if (b->detectedLoco == requester) {
+                    elementLine = prefix + text(353) + requester + text(352);
+                    if (sel)
+                        objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung ok";
+                } else {
+                    fail = true;
+                    elementLine = prefix + text(353) + b->detectedLoco + text(351);
+                    if (sel)
+                        objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung NICHT ok";
+                }
+                break;
+            case 3:
+                if (b->requestLoco == requester || b->detectedLoco == requester) {
+                    elementLine = prefix + text(354) + requester + text(352);
+                    if (sel)
+                        objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco + "  -> Anforderung ok";
+                } else {
+                    fail = true;
+                    elementLine = prefix + text(350) + b->requestLoco + text(351);
+                    if (sel)
+                        objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco
+                            + "  -> Anforderung NICHT ok";
+                }
+                break;
+            case 4:
+            case 5:
+                // Tentatively reserved by a route whose activation has not reached it yet: only
+                // the same requester may pass over it.
+                if (b->requestLoco != requester) {
+                    fail = true;
+                    elementLine = prefix + text(350) + b->requestLoco + text(351);
+                    if (sel)
+                        objText = blockText + "  ist schon von " + b->requestLoco + " angefordert  -> Anforderung NICHT ok";
+                }
+                break;
+            default:
+                fail = true; // a state no evaluation makes: never reserve over it
+                break;
+            }
+        } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
+            const bool turnout = entry.kind == diagram::KindTurnout;
+            std::string *holder = nullptr;
+            if (turnout) {
+                if (diagram::Turnout *t = entryAt(layout.turnouts, n))
+                    holder = &t->requestLoco;
+            } else if (diagram::Signal *s = entryAt(layout.signals, n)) {
+                holder = &s->requestLoco;
+            }
+            if (!holder)
+                continue;
+            const std::string prefix
+                = now() + LF + rrr + LF + text(234) + LF + text(turnout ? 203 : 205) + "  " + LF + nnn + "  " + LF;
+            const bool sel = selects("Fahrstrasse", route) || selects(turnout ? "Weiche" : "Signal", n);
+            if (holder->empty()) {
+                undo.push_back({ entry.kind, n, 0, *holder });
+                *holder = requester;
+                elementLine = prefix + text(349);
+                if (sel)
+                    objText = std::string(turnout ? "Weiche " : "Signal ") + nnn + "  ist frei   -> Anforderung ok";
+            } else if (*holder == requester) {
+                elementLine = prefix + text(350) + requester + text(352);
+                if (sel)
+                    objText = std::string(turnout ? "weiche " : "Signal ") + nnn + "  schon angefordert von " + *holder
+                        + "   -> Anforderung ok";
+            } else {
+                fail = true;
+                elementLine = prefix + text(350) + *holder + text(351);
+            }
+        } else {
+            continue;
+        }
+
+        if (fail) {
+            ok = 0;
+            if (!objText.empty() && host.objectLogOn())
+                host.logObjectEvent("Fahrstrasse " + rrr + " anfordern, Lok " + requester + ", " + objText);
+            break;
+        }
+        if (!objText.empty() && host.objectLogOn())
+            host.logObjectEvent("Fahrstrasse " + rrr + " anfordern, Lok " + requester + ", " + objText);
+        deskTrace(checkStamp + ", " + objText);
+        if (!elementLine.empty() && visible)
+            m_ctx.trace.addLine(elementLine, "   Lok: " + requester);
+    }
+
+    // The failing element's line, in red.
+    if (ok == 0 && !elementLine.empty() && visible) {
+        m_ctx.trace.addLine(elementLine);
+        m_ctx.trace.colourTop(kTraceRed);
+    }
+
+    std::string summary = now() + LF + rrr + LF + text(234) + LF + text(303) + LF + rrr + LF;
+    std::string objText;
+    if (ok == 1) {
+        if (r->state == RouteRequestedManual) {
+            r->state = RouteActivatingManual;
+            objText = "(Man)  ";
+        } else if (r->state == RouteRequestedTimetable) {
+            r->state = RouteActivatingTimetable;
+            objText = "(FP )  ";
+        }
+        r->activationCursor = r->firstActivationElement;
+        r->requester = requester;
+        summary += text(355);
+        objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
+        m_stepCounter = 1;
+    } else {
+        // Take back this check's own reservations, newest first; nothing that another route or
+        // this requester held before is touched.
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+            const std::string nnn = padLeft(std::to_string(it->number), 3);
+            if (it->kind == diagram::KindBlock) {
+                diagram::Block &b = layout.blocks[size_t(it->number)];
+                // The check ran in one step, so the block is still as it left it.
+                if (b.state == 4) {
+                    b.state = 0;
+                    b.route = 0;
+                    b.requestLoco.clear();
+                    deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Frei");
+                } else if (b.state == 3) {
+                    b.state = 1;
+                    b.requestLoco = it->holder;
+                    deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Belegt");
+                }
+            } else if (it->kind == diagram::KindTurnout) {
+                layout.turnouts[size_t(it->number)].requestLoco = it->holder;
+            } else {
+                layout.signals[size_t(it->number)].requestLoco = it->holder;
+            }
+        }
+        summary += text(356);
+        objText = " ----> Anforderung NICHT OK! <----";
+        r->state = r->state == RouteRequestedManual ? RouteIdle : RouteRefused;
+    }
+
+    if (visible)
+        m_ctx.trace.addLine(summary);
+    if (host.objectLogOn() && selects("Fahrstrasse", route) && !objText.empty())
+        host.logObjectEvent("Fahrstrasse " + rrr + " anfordern, Lok " + requester + "," + std::string(40, ' ') + objText);
+    deskTrace(checkStamp + ", " + objText);
+    return ok;
+}
+
+// ---------------------------------------------------------------- the release
+
+void RouteRunner::releaseLine(int route, const std::string &head, const std::string &tail)
+{
+    if (m_ctx.trace.visible(route))
+        m_ctx.trace.addSplitLine(head + tail, head, tail);
+}
+
+void RouteRunner::ReleaseRoute(int route, const std::string &requester, int force)
+{
+    diagram::Route *r = routeAt(route);
+    if (!r)
+        return;
+    auto &layout = m_ctx.layout;
+    auto &host = m_ctx.host;
+    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string head = now() + LF + rrr + LF + text(235) + LF;
+    const std::string stamp = rrr + " freigeben von Lok  " + requester + ", ";
+
+    const auto [first, end] = checkEntries(route);
+    for (size_t i = first; i < end; ++i) {
+        const diagram::RouteCheckEntry entry = layout.checkEntries[i];
+        const int n = entry.element;
+        const std::string nnn = padLeft(std::to_string(n), 3);
+        std::string objText;
+        std::string tail;
+        if (entry.kind == diagram::KindBlock) {
+            diagram::Block *b = entryAt(layout.blocks, n);
+            if (!b)
+                continue;
+            const bool sel = selects("Fahrstrasse", route) || selects("Block", n);
+            const bool mine = (b->requestLoco == requester || force == 1)
+                && !heldByOtherRoute(entry.kind, n, b->requestLoco, route);
+            switch (b->state) {
+            case 2:
+                if (mine) {
+                    b->state = 0;
+                    b->requestLoco.clear();
+                    b->occupantLoco.clear();
+                    m_ctx.drawer.drawBlock(n, BlockFrei, 1);
+                    b->route = 0;
+                    tail = text(202) + " " + LF + nnn + " " + LF + text(330);
+                    if (sel)
+                        objText = "Block phy. FREI   -> freigegeben";
+                } else if (sel) {
+                    objText = "Block phy. FREI   -> ist von Lok >" + b->requestLoco + "< angefordert";
+                }
+                break;
+            case 3:
+                if (mine || (b->detectedLoco == requester && !heldByOtherRoute(entry.kind, n, b->requestLoco, route))) {
+                    b->state = 1;
+                    b->occupantLoco = b->requestLoco;
+                    m_ctx.drawer.drawBlock(n, BlockBel, 1);
+                    tail = text(202) + " " + LF + nnn + " " + LF + text(330) + " -> belegt";
+                    if (sel)
+                        objText = "Block phy. BELEGT   -> freigegeben";
+                } else if (sel) {
+                    objText = "Block phy. BELEGT   -> ist von Lok " + b->requestLoco + " angefordert";
+                }
+                break;
+            case 4:
+            case 5:
+                // Reserved by this route's check but never reached by its activation: the
+                // reservation goes with the route, so no block stays tentatively reserved.
+                if (b->route == route && mine) {
+                    const bool occupied = b->state == 5;
+                    b->state = occupied ? 1 : 0;
+                    b->requestLoco.clear();
+                    b->route = 0;
+                    m_ctx.drawer.drawBlock(n, occupied ? BlockBel : BlockFrei, 1);
+                    tail = text(202) + " " + LF + nnn + " " + LF + text(330) + (occupied ? " -> belegt" : "");
+                    if (sel)
+                        objText = occupied ? "Block phy. BELEGT   -> freigegeben" : "Block phy. FREI   -> freigegeben";
+                }
+                break;
+            default:
+                break;
+            }
+            host.sendNetTextMessage(n, b->state, b->requestLoco);
+        } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
+            const bool turnout = entry.kind == diagram::KindTurnout;
+            std::string *holder = nullptr;
+            if (turnout) {
+                if (diagram::Turnout *t = entryAt(layout.turnouts, n))
+                    holder = &t->requestLoco;
+            } else if (diagram::Signal *s = entryAt(layout.signals, n)) {
+                holder = &s->requestLoco;
+            }
+            if (!holder)
+                continue;
+            const int label = turnout ? 203 : 205;
+            const bool sel = selects("Fahrstrasse", route) || selects(turnout ? "Weiche" : "Signal", n);
+            if ((*holder == requester || force == 1) && !heldByOtherRoute(entry.kind, n, *holder, route)) {
+                holder->clear();
+                tail = text(label) + " " + LF + nnn + " " + LF + text(330);
+                if (sel)
+                    objText = text(label) + " " + nnn + "   -> freigegeben";
+            } else if (sel) {
+                objText = text(label) + " " + nnn + "   -> NICHT freigegeben    (" + *holder + ")";
+            }
+        } else {
+            continue;
+        }
+        if (host.objectLogOn() && !objText.empty())
+            host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + ", " + objText);
+        deskTrace(stamp + objText);
+        if (!tail.empty())
+            releaseLine(route, head, tail);
+    }
+
+    r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
+    r->requester.clear();
+    releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
+    if (host.objectLogOn() && selects("Fahrstrasse", route))
+        host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + "," + std::string(50, ' ')
+            + " ----> Strasse wurde freigegeben <----");
+    deskTrace(rrr + "   wurde freigegeben von Lok  " + requester);
+}
+
+void RouteRunner::ProcessTimedBlockReleases()
+{
+    const int64_t nowMs = m_ctx.clock.nowMs();
+    for (size_t i = 0; i < m_timed.size();) {
+        if (m_timed[i].dueTick > nowMs) {
+            ++i;
+            continue;
+        }
+        const int n = m_timed[i].block;
+        m_timed.erase(m_timed.begin() + std::ptrdiff_t(i));
+        diagram::Block *b = entryAt(m_ctx.layout.blocks, n);
+        if (!b || b->state != 2)
+            continue;
+        const std::string loco = b->requestLoco;
+        b->requestLoco.clear();
+        b->occupantLoco.clear();
+        b->state = 0;
+        m_ctx.drawer.drawBlock(n, BlockFrei, 1);
+        m_ctx.outputs.ClearTurnoutHolders(n, loco);
+        m_ctx.outputs.ClearSignalHolder(n, loco);
+    }
+}
+
+} // namespace buslink

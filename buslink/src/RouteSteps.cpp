@@ -1,0 +1,545 @@
+// The activation and deactivation of a route, one element per step, and the element actions.
+#include "buslink/RouteRunner.h"
+
+#include "common/Cp1252.h"
+#include "common/Val.h"
+
+namespace buslink
+{
+
+namespace
+{
+
+constexpr char LF = '\n';
+
+const char *const kBlockStateNames[6] = {
+    "Frei",
+    "Belegt",
+    "Angefordert",
+    "Angefordert-Belegt",
+    "Angefordert-Request",
+    "Angefordert-Request-Belegt",
+};
+
+bool runsElement(int kind)
+{
+    switch (kind) {
+    case diagram::KindTurnout:
+    case diagram::KindSignal:
+    case diagram::KindPushButton:
+    case diagram::KindLed:
+    case diagram::KindOtherRoute:
+    case diagram::KindTextDisplay:
+    case diagram::KindSxBit:
+    case diagram::KindPause:
+    case diagram::KindLoco:
+    case diagram::KindTurntable:
+    case diagram::KindSound:
+    case diagram::KindLevelCrossing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool occupiedState(int state) { return state == 1 || state == 3 || state == 5; }
+
+// The value of one character of a text as a decimal digit (0 for anything else).
+int digitAt(const std::string &text, size_t i)
+{
+    return i < text.size() && text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : 0;
+}
+
+// The aspect value a signal element asks for, or -1 for none.
+int signalValue(const diagram::Signal &s, const std::string &state)
+{
+    const int wanted = state == "0" ? 0 : state == "1" ? 1 : state == "2" ? 2 : state == "3" ? 3 : -1;
+    if (wanted < 0)
+        return -1;
+    if (s.inverted == 0)
+        return wanted;
+    switch (s.type) {
+    case 1:
+    case 2:
+    case 5:
+    case 7: {
+        static constexpr int kValues[4] = { 1, 0, -1, -1 };
+        return kValues[wanted];
+    }
+    case 3:
+    case 4:
+    case 6: {
+        static constexpr int kValues[4] = { 2, 3, 0, -1 };
+        if (wanted == 3)
+            return s.type == 4 ? 1 : -1;
+        return kValues[wanted];
+    }
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- activation
+
+void RouteRunner::RouteActivationStep(int route, const std::string &requester)
+{
+    diagram::Route *r = routeAt(route);
+    if (!r || r->dueTick >= m_ctx.clock.nowMs())
+        return;
+    auto &list = m_ctx.layout.activationElements;
+    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string prefix
+        = now() + LF + rrr + "/" + padLeft(std::to_string(int(m_stepCounter)), 2) + LF + text(357) + LF;
+    m_stepCounter = int8_t(m_stepCounter + 1);
+
+    const int32_t cursor = r->activationCursor;
+    if (cursor < 1 || size_t(cursor) > list.size() || list[size_t(cursor) - 1].route != route) {
+        completeActivation(route, requester);
+        return;
+    }
+    const diagram::RouteElement element = list[size_t(cursor) - 1];
+    const int number = int16_t(element.element);
+    RouteStepTexts texts;
+    if (element.kind == diagram::KindBlock)
+        activationBlock(route, number, texts, requester);
+    else if (runsElement(element.kind))
+        RunRouteElement(RouteSet::Activation, route, element.kind, number, element.state, requester, texts);
+
+    auto &host = m_ctx.host;
+    if (host.deskTraceOn())
+        host.appendDeskTrace(deskStamp() + rrr + " ausführen (aktivieren), Lok  " + requester + ", " + texts.detail);
+    if (host.objectLogOn() && !texts.objectLog.empty())
+        host.logObjectEvent(
+            "Fahrstrasse " + rrr + " ausführen (aktivieren), Lok " + requester + ", " + texts.objectLog);
+    if (!texts.line.empty() && m_ctx.trace.visible(route)) {
+        // The block whose number equals the element's number names who requested it.
+        std::string requested;
+        if (number >= 1 && number <= diagram::BlockCount)
+            requested = m_ctx.layout.blocks[size_t(number)].requestLoco;
+        m_ctx.trace.addSplitLine(
+            prefix + texts.line, prefix, texts.line + ",  Lok " + requester + ",   Angef: " + requested);
+    }
+
+    // An other-route element may have released this very route; the cursor still moves on.
+    diagram::Route &after = m_ctx.layout.routes[size_t(route)];
+    if (size_t(cursor) < list.size())
+        after.activationCursor = cursor + 1;
+    else
+        completeActivation(route, requester);
+}
+
+void RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester)
+{
+    const std::string nnn = padLeft(std::to_string(number), 3);
+    texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(333);
+    texts.detail = texts.line;
+    if (number < 1 || number > diagram::BlockCount)
+        return;
+    diagram::Block &b = m_ctx.layout.blocks[size_t(number)];
+    const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    if (occupiedState(b.state)) {
+        b.state = 3;
+        texts.detail += ", Zeichnen: BelCol, ";
+        m_ctx.drawer.drawBlock(number, BlockBel, 1);
+    } else {
+        b.state = 2;
+        texts.detail += ", Zeichnen: AgfCol, ";
+        m_ctx.drawer.drawBlock(number, BlockAngef, 1);
+    }
+    if (r.releaseWhenFree)
+        b.releaseWhenFree = 1;
+    b.route = int16_t(route);
+    if (r.autoRunSpeedFlag)
+        b.autoRunSpeedFlag = 1;
+    // A block freed by hand since the check is requested again for this route, so that the
+    // route's release can free it.
+    if (b.requestLoco.empty())
+        b.requestLoco = requester;
+    if (selects("Fahrstrasse", route) || selects("Block", number))
+        texts.objectLog = "Block " + nnn + " wurde angefordert ";
+    const std::string name = kBlockStateNames[b.state];
+    texts.detail += "(=Block-Zustand-" + name + ")";
+    if (!texts.objectLog.empty())
+        texts.objectLog += "(Block-Zustand-" + name + ")";
+    m_ctx.host.sendNetTextMessage(number, b.state, b.requestLoco);
+}
+
+void RouteRunner::completeActivation(int route, const std::string &requester)
+{
+    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    if (r.state == RouteActivatingManual) {
+        r.state = RouteSetManual;
+    } else if (r.state == RouteActivatingTimetable) {
+        r.state = RouteSetTimetable;
+        r.autoRunSpeedFlag = 0;
+    }
+    const std::string rrr = padLeft(std::to_string(route), 3);
+    if (m_ctx.trace.visible(route))
+        m_ctx.trace.addLine(now() + LF + rrr + LF + text(358) + LF + text(303) + LF + rrr + LF + text(346));
+    auto &host = m_ctx.host;
+    if (host.objectLogOn() && selects("Fahrstrasse", route))
+        host.logObjectEvent("Fahrstrasse " + rrr + " ausführen (aktivieren), Lok " + requester + ","
+            + std::string(30, ' ') + "----> Strasse ist gestellt <----");
+    if (host.deskTraceOn())
+        host.appendDeskTrace(deskStamp() + rrr + " ausführen (aktivieren), Lok  " + requester
+            + ", ----> Strasse ist gestellt <----");
+}
+
+// ---------------------------------------------------------------- deactivation
+
+void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
+{
+    diagram::Route *r = routeAt(route);
+    if (!r || r->dueTick >= m_ctx.clock.nowMs())
+        return;
+    auto &list = m_ctx.layout.deactivationElements;
+    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string prefix = now() + LF + rrr + LF + text(332) + LF;
+
+    const int32_t cursor = r->deactivationCursor;
+    if (cursor < 1 || size_t(cursor) > list.size() || list[size_t(cursor) - 1].route != route) {
+        completeDeactivation(route, requester);
+        return;
+    }
+    const diagram::RouteElement element = list[size_t(cursor) - 1];
+    const int number = int16_t(element.element);
+    RouteStepTexts texts;
+    if (element.kind == diagram::KindBlock)
+        deactivationBlock(number, texts, requester);
+    else if (runsElement(element.kind))
+        RunRouteElement(RouteSet::Deactivation, route, element.kind, number, element.state, requester, texts);
+
+    auto &host = m_ctx.host;
+    if (host.deskTraceOn())
+        host.appendDeskTrace(
+            deskStamp() + rrr + " ausführen (deaktivieren), Lok  " + requester + ", " + texts.objectLog);
+    if (host.objectLogOn() && !texts.objectLog.empty())
+        host.logObjectEvent(
+            "Fahrstrasse " + rrr + " ausführen (deaktivieren), Lok " + requester + ", " + texts.objectLog);
+    if (!texts.line.empty() && m_ctx.trace.visible(route))
+        m_ctx.trace.addSplitLine(prefix + texts.line, prefix, texts.line);
+
+    diagram::Route &after = m_ctx.layout.routes[size_t(route)];
+    if (size_t(cursor) < list.size())
+        after.deactivationCursor = cursor + 1;
+    else
+        completeDeactivation(route, requester);
+}
+
+void RouteRunner::deactivationBlock(int number, RouteStepTexts &texts, const std::string &requester)
+{
+    const std::string nnn = padLeft(std::to_string(number), 3);
+    texts.line = text(202) + LF + nnn + LF + text(333);
+    if (number < 1 || number > diagram::BlockCount)
+        return;
+    diagram::Block &b = m_ctx.layout.blocks[size_t(number)];
+    if (occupiedState(b.state)) {
+        b.state = 3;
+        m_ctx.drawer.drawBlock(number, BlockBel, 1);
+    } else {
+        b.state = 2;
+        m_ctx.drawer.drawBlock(number, BlockAngef, 1);
+    }
+    if (b.requestLoco.empty())
+        b.requestLoco = requester;
+    texts.objectLog = "Block " + nnn + " -> anfordern    Lok: " + requester;
+}
+
+void RouteRunner::completeDeactivation(int route, const std::string &requester)
+{
+    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    if (r.state == RouteDeactivatingManual)
+        r.state = RouteReleaseManual;
+    else if (r.state == RouteDeactivatingTimetable)
+        r.state = RouteReleaseTimetable;
+    const std::string rrr = padLeft(std::to_string(route), 3);
+    if (m_ctx.trace.visible(route)) {
+        const std::string line = now() + LF + rrr + LF + text(345) + LF + text(303) + LF + rrr + LF + text(346);
+        m_ctx.trace.addSplitLine(line, line, {}, -1);
+    }
+    auto &host = m_ctx.host;
+    if (host.objectLogOn() && selects("Fahrstrasse", route))
+        host.logObjectEvent("Fahrstrasse " + rrr + " ausführen (bei deaktivieren), Lok " + requester + ","
+            + std::string(25, ' ') + " ----> Strasse wurde zurückgestellt <----");
+    if (host.deskTraceOn())
+        host.appendDeskTrace(deskStamp() + rrr + " ausführen (deaktivieren), Lok  " + requester
+            + ", ----> Strasse ist gestellt (deakt) <----");
+}
+
+// ---------------------------------------------------------------- element actions
+
+void RouteRunner::waitRouteTime(diagram::Route &route, RouteSet set, std::string &line)
+{
+    route.dueTick = m_ctx.clock.nowMs() + route.time;
+    line += " : " + text(336) + (set == RouteSet::Activation ? " " : "") + secondsText(route.time, 2) + text(337);
+}
+
+void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number, const std::string &state,
+    const std::string &requester, RouteStepTexts &texts)
+{
+    diagram::Route *r = routeAt(route);
+    if (!r)
+        return;
+    auto &layout = m_ctx.layout;
+    auto &host = m_ctx.host;
+    const bool activation = set == RouteSet::Activation;
+    const std::string sep = activation ? std::string("  ") + LF : std::string(1, LF);
+    const std::string n = padLeft(std::to_string(number), 3);
+    const bool routeSelected = selects("Fahrstrasse", route);
+    auto selected = [&](const char *kindWord) { return routeSelected || selects(kindWord, number); };
+    std::string &line = texts.line;
+    std::string &obj = texts.objectLog;
+
+    switch (kind) {
+    case diagram::KindTurnout: {
+        line = text(203) + sep + n + sep;
+        if (number >= 1 && number <= diagram::TurnoutCount) {
+            const diagram::Turnout &t = layout.turnouts[size_t(number)];
+            int target = -1;
+            if (state == "0") {
+                if (t.shownPosition == 0) {
+                    line += text(334);
+                    if (selected("Weiche"))
+                        obj = "Weiche " + n + "   ist schon gerade";
+                } else {
+                    line += "-> " + text(217);
+                    target = 0;
+                    if (selected("Weiche"))
+                        obj = "Weiche " + n + "   schalten  -> gerade";
+                }
+            } else if (state == "1") {
+                if (t.shownPosition == 1) {
+                    line += text(335);
+                    if (selected("Weiche"))
+                        obj = "Weiche " + n + "   ist schon ab";
+                } else {
+                    line += "-> " + text(216);
+                    target = 1;
+                    if (selected("Weiche"))
+                        obj = "Weiche " + n + "   schalten  -> ab";
+                }
+            }
+            if (target >= 0) {
+                waitRouteTime(*r, set, line);
+                m_ctx.outputs.turnouts.SwitchTurnout(number, target, kOriginRoute);
+            }
+        }
+        if (activation)
+            texts.detail = line;
+        break;
+    }
+    case diagram::KindSignal: {
+        line = text(205) + sep + n + sep;
+        if (number >= 1 && number <= diagram::SignalCount) {
+            const diagram::Signal &s = layout.signals[size_t(number)];
+            const int value = signalValue(s, state);
+            if (value >= 0) {
+                static constexpr int kAlready[4] = { 341, 342, 343, 383 };
+                static constexpr int kSwitch[4] = { 338, 339, 340, 369 };
+                static constexpr const char *kNames[4] = { "HP0", "HP1", "HP2", "SH1" };
+                const int wanted = state[0] - '0';
+                if (s.aspect == value) {
+                    line += text(kAlready[wanted]);
+                    if (selected("Signal"))
+                        obj = "Signal " + n + "   ist schon " + kNames[wanted];
+                } else {
+                    line += "-> " + text(kSwitch[wanted]);
+                    if (selected("Signal"))
+                        obj = "Signal " + n + "   schalten  -> " + kNames[wanted];
+                    waitRouteTime(*r, set, line);
+                    m_ctx.outputs.signals.SetSignalAspectForRoute(number, value);
+                }
+            }
+        }
+        if (activation)
+            texts.detail = line;
+        break;
+    }
+    case diagram::KindPushButton: {
+        line = text(206) + sep + n + sep;
+        const bool valid = number >= 1 && number < diagram::ButtonEntries;
+        if (state == "0") {
+            if (valid)
+                m_ctx.outputs.buttons.SwitchButtonOutput(number, ButtonOff, kOriginRoute, 1);
+            line += text(221);
+            if (selected("Taster"))
+                obj = "Taster " + n + "   -> aus";
+        } else if (state == "1") {
+            if (valid)
+                m_ctx.outputs.buttons.SwitchButtonOutput(number, ButtonOn, kOriginRoute, 1);
+            line += text(220);
+            if (selected("Taster"))
+                obj = "Taster " + n + "   -> ein";
+        }
+        break;
+    }
+    case diagram::KindLed: {
+        line = text(208) + sep + n + sep;
+        const bool valid = number >= 0 && number < diagram::LedEntries;
+        if (state == "0" || state == "1") {
+            const bool on = state == "1";
+            if (valid)
+                layout.leds[size_t(number)].state = on ? 1 : 0;
+            line += text(on ? 220 : 221);
+            if (selected("LED"))
+                obj = "LED " + n + (on ? "   -> ein" : "   -> aus");
+        }
+        if (valid)
+            m_ctx.drawer.updateLedImage(number);
+        break;
+    }
+    case diagram::KindLevelCrossing: {
+        line = text(225) + sep + n + sep;
+        const bool valid = number >= 1 && number < diagram::LevelCrossingEntries;
+        if (state == "0" || state == "1") {
+            const bool close = state == "0";
+            if (valid)
+                m_ctx.outputs.buttons.SwitchButtonOutput(
+                    diagram::barrierButton(number), close ? ButtonOn : ButtonOff, kOriginRoute, 1);
+            line += close ? "zu" : "auf";
+            if (selected("Schranke"))
+                obj = "Schranke " + n + (close ? "   -> zu" : "   -> auf");
+        }
+        break;
+    }
+    case diagram::KindTextDisplay: {
+        line = text(255) + sep + n + sep + state;
+        if (number >= 1 && number < diagram::TextDisplayEntries) {
+            const diagram::TextDisplay &d = layout.displays[size_t(number)];
+            for (int32_t i = 0; i < d.partCount; ++i) {
+                const int64_t position = int64_t(d.firstPart) + i; // 1-based
+                if (position < 1 || size_t(position) > layout.displayParts.size())
+                    break;
+                const diagram::DisplayPart &p = layout.displayParts[size_t(position) - 1];
+                host.drawFittedText(p.x, p.y, state, p.textColour, p.boxColour);
+            }
+        }
+        if (routeSelected)
+            obj = "VAnzeige " + n + " -> " + state;
+        break;
+    }
+    case diagram::KindSxBit: {
+        const int bit = digitAt(state, 0);
+        const int busLine = digitAt(state, 2);
+        const int value = digitAt(state, 4);
+        line = text(229) + sep + n + sep + text(344) + std::to_string(busLine) + ",  " + text(211) + ": "
+            + std::to_string(number) + ",  " + text(244) + ": " + std::to_string(bit) + " -> " + std::to_string(value);
+        if (routeSelected)
+            obj = std::string(activation ? "sx-Adresse " : "SX-Adresse ") + std::to_string(busLine) + ":" + n + ":"
+                + std::to_string(bit);
+        if (busLine > 8 || number < 0 || number > 127 || bit < 1 || bit > 8)
+            break;
+        const int old = m_ctx.bus.imageValue(busLine, number);
+        const int mask = 1 << (bit - 1);
+        const int updated = value != 0 ? (old | mask) : (old & ~mask);
+        if (!obj.empty())
+            obj += std::string(value != 0 ? "  setzen    " : "  löschen   ") + binary8(updated);
+        BusWrite write;
+        write.line = busLine;
+        write.address = number;
+        write.value = updated;
+        write.originTag = kOriginRoute;
+        write.timetableSequence = route;
+        m_ctx.bus.queueWrite(write);
+        break;
+    }
+    case diagram::KindPause: {
+        const int ms = number; // the low 16 bits, signed
+        if (activation)
+            line = text(131) + LF + " " + LF + text(336) + secondsText(ms, 1) + text(337);
+        else
+            line = text(131) + LF + LF + " " + text(336) + secondsText(ms, 2) + text(337);
+        r->dueTick = m_ctx.clock.nowMs() + ms;
+        if (routeSelected)
+            obj = "Pause " + secondsText(ms, 1) + text(337);
+        break;
+    }
+    case diagram::KindLoco: {
+        const std::string &name = state;
+        line = "Lok" + std::string(1, LF) + name + LF;
+        RouteLoco loco;
+        const bool locoSelected = routeSelected || host.objectLogSelectsLoco(name);
+        if (!host.findRouteLoco(name, loco)) {
+            host.writeOperationLog("Lok " + name + " nicht gefunden (Fahrstrasse " + std::to_string(route) + ")");
+            line += "-nicht gefunden-";
+            if (locoSelected)
+                obj = "Lok  " + name + " nicht gefunden!";
+            loco.address = 0;
+        }
+        if (loco.address >= 1) {
+            const int delay = loco.timetableDelay > 0 ? loco.timetableDelay : loco.storedDelay + host.locoDelaySetting();
+            host.driveRouteLoco(loco, number, delay);
+            const std::string step = padLeft(std::to_string(number), 2);
+            line += "fahren auf Fahrstufe " + step;
+            if (locoSelected)
+                obj = "Lok  " + name + "  fahren auf Fs " + step;
+        }
+        break;
+    }
+    case diagram::KindTurntable: {
+        line = "Drehscheibe" + sep + n + sep + "fahren auf Position " + state;
+        if (number >= 1 && number < diagram::TurntableEntries) {
+            layout.turntables[size_t(number)].targetPosition = int16_t(common::Val(state));
+            host.handleTurntableInput(diagram::turntableButton(number, 1));
+        }
+        if (selected("Drehscheibe"))
+            obj = "Drehscheibe " + n + "   -> Position " + state;
+        break;
+    }
+    case diagram::KindSound: {
+        std::string file = state;
+        const std::string upper = common::upperCase(file);
+        const size_t at = upper.rfind(".WAV");
+        if (at == std::string::npos || at + 4 < upper.size())
+            file += ".wav";
+        line = "Sound" + sep + LF + file + " ";
+        switch (host.playRouteSound(file)) {
+        case RouteSound::Played:
+            line += "abspielen";
+            if (routeSelected)
+                obj = "Sound\\" + file + "    abspielen";
+            break;
+        case RouteSound::NotLoaded:
+            break;
+        case RouteSound::Missing:
+            host.writeOperationLog(text(492) + file + text(493));
+            line += "-nicht gefunden-";
+            if (routeSelected)
+                obj = "Sound\\" + file + "    nicht gefunden";
+            break;
+        }
+        break;
+    }
+    case diagram::KindOtherRoute: {
+        const int other = number;
+        if (!activation && other == route) {
+            line = "Eigene-Staße: nicht möglich";
+            if (routeSelected)
+                obj = "Fahrstrasse " + n + "   -> nicht möglich";
+        } else if (state == "0") {
+            line = "freigeben";
+            if (routeSelected)
+                obj = "Fahrstrasse " + n + "   -> freigeben";
+            ReleaseRoute(other, "", 1);
+        } else if (state == "1") {
+            line = "anfordern";
+            if (other == route) {
+                line += "Eigene-Staße: Anfordern nicht möglich";
+                if (routeSelected)
+                    obj = "Fahrstrasse " + n + "   -> nicht möglich";
+            } else {
+                if (routeSelected)
+                    obj = "Fahrstrasse " + n + "   -> anfordern";
+                RequestRouteActivation(other, 1, 0, "", 0);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace buslink
