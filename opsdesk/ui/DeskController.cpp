@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -133,6 +135,8 @@ bool DeskController::startSteps()
     SwitchLanguage(texts.currentLanguage(), true);
     m_window->setDiagramWidget(m_diagram->createView(m_window.get()));
     connect(m_diagram.get(), &DeskDiagram::clicked, this, &DeskController::diagramClicked);
+    m_pageField = m_window->statusField(0);
+    m_pageField->installEventFilter(this);
     connect(m_diagram->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
     connect(m_diagram->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
     for (const auto &line : startLog.lines())
@@ -174,6 +178,9 @@ bool DeskController::startSteps()
         core.setPowerButtonState(true);
         core.post(WorkerCommand{cmd::StationPower});
     }
+    // 25. The start page.
+    if (gp.autoLoadBld > 1)
+        SelectZoomLevel(gp.autoLoadBld);
     texts.LoadSetupLanguageFile(startLog);
     return true;
 }
@@ -250,6 +257,52 @@ void DeskController::fillRouteField()
     field->clear();
     for (const auto &[number, text] : diagram::routeSelectionEntries(m_core->layout()))
         field->addItem(qs(text), number);
+}
+
+int DeskController::pageOfMenuItem(int id)
+{
+    if (id == 316)
+        return 20;
+    if (id >= 317 && id <= 325)
+        return id - 306;   // 11..19
+    if (id == 326)
+        return 10;
+    if (id >= 327 && id <= 335)
+        return id - 326;   // 1..9
+    if (id >= 338 && id <= 342)
+        return id - 317;   // 21..25
+    if (id >= 367 && id <= 392)
+        return id - 366;
+    return 0;
+}
+
+void DeskController::SelectZoomLevel(int page)
+{
+    if (m_diagram->view() && m_diagram->view()->scrollToPage(page))
+        showPageStatus();
+}
+
+bool DeskController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A left click on the page field of the status bar offers the pages.
+    if (watched == m_pageField && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        auto &texts = m_core->texts();
+        QMenu menu;
+        for (const auto &m : diagram::BuildStatusBarMenus([&texts](int n) { return texts.uiText(n); },
+                                                          m_diagram->pages().PageCount(), false, {}, 0)) {
+            if (m.menu != 366)
+                continue;
+            for (const auto &item : m.items) {
+                QAction *a = menu.addAction(qs(item.text));
+                const int id = item.item;
+                connect(a, &QAction::triggered, this, [this, id] { HandleMenuCommand(id); });
+            }
+        }
+        menu.exec(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DeskController::showPageStatus()
@@ -532,6 +585,10 @@ void DeskController::HandleMenuCommand(int id)
         core.post(WorkerCommand{cmd::RegisterHandshake});
         break;
     default:
+        if (int page = pageOfMenuItem(id)) {
+            SelectZoomLevel(page);
+            break;
+        }
         if (id >= 594 && id <= 601 && m_window) {
             QString path = m_window->recentPath(id);
             if (!path.isEmpty())

@@ -11,6 +11,7 @@
 #include "platform/DataFolder.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDialog>
 #include <QListWidget>
 #include <QObject>
@@ -64,6 +65,14 @@ public:
     // Switches to another diagram while running (empty path: the requester).
     void SwitchLayout(const QString &path);
     void SwitchLanguage(int language, bool rebuild);
+    // Scrolls to page n of the diagram and shows it in the status bar; other n do nothing.
+    void SelectZoomLevel(int page);
+    // The page a page item of the menus names (0 for other items).
+    static int pageOfMenuItem(int id);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+public:
 
 Q_SIGNALS:
     // The shut-down has finished; the program may end.
@@ -98,6 +107,7 @@ private:
     std::unique_ptr<DeskMainWindow> m_window;
     QPointer<QListWidget> m_logWindow;
     QPointer<BlockRequestWindow> m_blockRequest;
+    QLabel *m_pageField = nullptr;   // watched for clicks; compared only, never used after the window
     QPointer<BlockListWindow> m_blockList;
     QPointer<QDialog> m_exitDialog;
     QPointer<QCheckBox> m_writeStateBox;

@@ -1,5 +1,7 @@
 #include "DeskMainWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
@@ -45,7 +47,12 @@ void DeskMainWindow::createStatusBar()
     for (int n = 0; n < 6; ++n) {
         m_fields[n] = new QLabel(this);
         m_fields[n]->setObjectName(QStringLiteral("statusField%1").arg(n));
-        if (widths[n])
+        // The fields keep their widths, but never cut what they are made for (the fonts
+        // here may be wider than those the widths were chosen for).
+        if (n == 4)
+            m_fields[n]->setFixedWidth(
+                std::max(widths[n], m_fields[n]->fontMetrics().horizontalAdvance(QStringLiteral("  00.00.00  00:00:00")) + 8));
+        else if (widths[n])
             m_fields[n]->setFixedWidth(widths[n]);
         statusBar()->addWidget(m_fields[n], n == 5 ? 1 : 0);
     }

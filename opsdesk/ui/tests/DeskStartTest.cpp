@@ -186,6 +186,21 @@ TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
     EXPECT_EQ(desk->core().layout().turnouts[1].shownPosition, 1);
 }
 
+TEST_F(DeskStartTest, PageItemsScrollToTheirPageAndOthersChangeNothing)
+{
+    ASSERT_TRUE(desk->start());
+    QLabel *field = desk->mainWindow()->statusField(0);
+    const int count = desk->diagram().pages().PageCount();
+    ASSERT_GE(count, 2);
+    desk->HandleMenuCommand(366 + 2);
+    EXPECT_EQ(field->text(), QStringLiteral("Seite 2 von %1").arg(count));
+    EXPECT_EQ(DeskController::pageOfMenuItem(316), 20);
+    EXPECT_EQ(DeskController::pageOfMenuItem(326), 10);
+    EXPECT_EQ(DeskController::pageOfMenuItem(338), 21);
+    desk->HandleMenuCommand(366 + count + 1);   // no such page
+    EXPECT_EQ(field->text(), QStringLiteral("Seite 2 von %1").arg(count));
+}
+
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
 {
     // The quit arrives while the start-up shows its first message box.
