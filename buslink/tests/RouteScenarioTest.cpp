@@ -1,0 +1,228 @@
+// Routes of the demo layout over the real bus link: setting, refusing, releasing, triggering.
+#include "RouteTestRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace buslink;
+using namespace buslink::test;
+
+TEST(RouteScenario, RouteSetsItsTurnoutThenWaitsItsTimeAndEndsSet)
+{
+    RouteRig rig;
+    // W1 diverging, so route 1 (block 3, W1 straight, block 1, signal 4 HP1, LED 1 on, 2.5 s)
+    // must switch it.
+    ASSERT_TRUE(rig.fromBus(1, 12, 0x01));
+    ASSERT_EQ(rig.layout.turnouts[1].shownPosition, 1);
+    rig.tick(kEchoLockMs + 1);
+    ASSERT_EQ(rig.layout.routes[1].time, 2500);
+
+    EXPECT_TRUE(rig.runner.executeRouteCommand(21, 1, 0, 0, "", "", false));
+    EXPECT_EQ(rig.state(1), RouteRequestedManual);
+    ASSERT_TRUE(rig.setToState(1, RouteActivatingManual));
+    // The check reserved the blocks tentatively and the turnout and the signal for FS001.
+    EXPECT_EQ(rig.blockState(3), 4);
+    EXPECT_EQ(rig.blockState(1), 4);
+    EXPECT_EQ(rig.layout.blocks[3].route, 1);
+    EXPECT_EQ(rig.turnoutHolder(1), "FS001");
+    EXPECT_EQ(rig.signalHolder(4), "FS001");
+
+    // The turnout is switched straight; the signal follows only after the route's time.
+    int64_t turnoutAt = -1, signalAt = -1;
+    const int signalAddress = rig.layout.signals[4].address;
+    ASSERT_TRUE(rig.cyclesUntil([&] {
+        for (const BusWrite &w : rig.bus.written) {
+            if (turnoutAt < 0 && w.line == 1 && w.address == 12 && (w.value & 0x01) == 0)
+                turnoutAt = rig.clock.nowMs();
+            if (signalAt < 0 && turnoutAt >= 0 && w.line == 1 && w.address == signalAddress)
+                signalAt = rig.clock.nowMs();
+        }
+        rig.bus.written.clear();
+        return rig.state(1) == RouteSetManual;
+    }));
+    ASSERT_GE(turnoutAt, 0);
+    ASSERT_GE(signalAt, 0);
+    EXPECT_GE(signalAt - turnoutAt, 2500);
+    EXPECT_LT(signalAt - turnoutAt, 2600);
+    EXPECT_EQ(rig.layout.turnouts[1].shownPosition, 0);
+    EXPECT_EQ(rig.layout.signals[4].aspect, 1);
+    EXPECT_EQ(rig.layout.leds[1].state, 1);
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.blockState(1), 2);
+    EXPECT_TRUE(rig.drawer.drew("block 3 colour 2"));
+    // The trace shows the turnout's wait and the completion, newest last here.
+    EXPECT_TRUE(rig.sink.has("12:34:56\n001/02\n<357>\n<203>  \n001  \n-> <217> : <336> 2.50<337>"));
+    EXPECT_EQ(rig.sink.lines.back(), "12:34:56\n001\n<358>\n<303>\n001\n<346>");
+}
+
+TEST(RouteScenario, ConflictingRouteIsRefusedWithItsReasonAndTraceLine)
+{
+    RouteRig rig;
+    rig.host.logOn = true;
+    rig.host.selected.insert({ "Fahrstrasse", 2 });
+    rig.runner.RequestRouteActivation(1, 1, 0, "", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+
+    // Route 2 (block 3, W1 diverging, block 2, ...) shares block 3 and W1 with route 1.
+    EXPECT_EQ(rig.runner.RequestRouteActivation(2, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(2) != RouteRequestedManual; }));
+    EXPECT_EQ(rig.state(2), RouteIdle);
+    const std::string failing = "12:34:56\n002\n<234>\n<202>  \n003  \n<350>FS001<351>";
+    ASSERT_TRUE(rig.sink.has(failing));
+    EXPECT_EQ(rig.sink.topColours, std::vector<uint32_t> { kTraceRed });
+    EXPECT_EQ(rig.sink.lines.back(), "12:34:56\n002\n<234>\n<303>\n002\n<356>");
+    EXPECT_NE(std::find(rig.host.objectLog.begin(), rig.host.objectLog.end(),
+                  "Fahrstrasse 002 anfordern, Lok FS002, Block 003  ist schon von FS001 angefordert  -> Anforderung NICHT ok"),
+        rig.host.objectLog.end());
+    // Route 1 keeps everything.
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "FS001");
+    EXPECT_EQ(rig.turnoutHolder(1), "FS001");
+    EXPECT_EQ(rig.layout.blocks[2].state, 0);
+
+    // A loco's request that fails leaves the route refused until the timetable takes it back.
+    EXPECT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(2) != RouteRequestedTimetable; }));
+    EXPECT_EQ(rig.state(2), RouteRefused);
+    EXPECT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 0);
+    EXPECT_TRUE(rig.sink.hasPart("<322>Nicht aktivierbar    Lok: V200"));
+}
+
+TEST(RouteScenario, TentativeReservationOfAnotherRouteRefusesTheSecondRoute)
+{
+    RouteRig rig;
+    // Route 1 passes its check but its activation has not reached block 3 yet.
+    rig.runner.RequestRouteActivation(1, 1, 0, "", 0);
+    rig.runner.CheckRouteRequest(1, "");
+    ASSERT_EQ(rig.state(1), RouteActivatingManual);
+    ASSERT_EQ(rig.blockState(3), 4);
+    rig.layout.routes[2].state = RouteRequestedManual;
+    EXPECT_EQ(rig.runner.CheckRouteRequest(2, ""), 0);
+    EXPECT_EQ(rig.state(2), RouteIdle);
+    EXPECT_EQ(rig.blockState(3), 4);
+    EXPECT_EQ(rig.layout.blocks[3].route, 1);
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "FS001");
+    // The same block occupied meanwhile (state 5) refuses as well.
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_EQ(rig.blockState(3), 5);
+    rig.layout.routes[2].state = RouteRequestedManual;
+    EXPECT_EQ(rig.runner.CheckRouteRequest(2, ""), 0);
+    EXPECT_EQ(rig.blockState(3), 5);
+}
+
+TEST(RouteScenario, DeactivationRunsTheSetAndTheReleaseFreesEverything)
+{
+    RouteRig rig;
+    rig.runner.RequestRouteActivation(1, 1, 0, "", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    ASSERT_EQ(rig.layout.signals[4].aspect, 1);
+
+    EXPECT_TRUE(rig.runner.executeRouteCommand(20, 1, 0, 0, "", "", false));
+    EXPECT_EQ(rig.state(1), RouteDeactivatingManual);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    // The deactivation set: signal 4 HP0, LED 1 off; then the release.
+    EXPECT_EQ(rig.layout.signals[4].aspect, 0);
+    EXPECT_EQ(rig.layout.leds[1].state, 0);
+    for (int block : { 1, 3 }) {
+        EXPECT_EQ(rig.blockState(block), 0) << block;
+        EXPECT_EQ(rig.layout.blocks[size_t(block)].requestLoco, "") << block;
+        EXPECT_EQ(rig.layout.blocks[size_t(block)].route, 0) << block;
+    }
+    EXPECT_EQ(rig.turnoutHolder(1), "");
+    EXPECT_EQ(rig.signalHolder(4), "");
+    EXPECT_EQ(rig.layout.routes[1].requester, "");
+    EXPECT_TRUE(rig.drawer.drew("block 3 colour 1"));
+    EXPECT_TRUE(rig.sink.has("12:34:56\n001\n<235>\n<303>\n001\n<331>"));
+    // Route 2 can be set now.
+    EXPECT_EQ(rig.runner.RequestRouteActivation(2, 1, 0, "", 0), 1);
+    EXPECT_TRUE(rig.setToState(2, RouteSetManual));
+}
+
+TEST(RouteScenario, ReleaseOfAnOccupiedBlockLeavesItOccupied)
+{
+    RouteRig rig;
+    rig.runner.RequestRouteActivation(1, 1, 0, "", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    ASSERT_TRUE(rig.setBit(1, 10, 1, true)); // a train in block 1
+    ASSERT_EQ(rig.blockState(1), 3);
+    rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    EXPECT_EQ(rig.blockState(1), 1);
+    EXPECT_EQ(rig.layout.blocks[1].occupantLoco, "FS001");
+    EXPECT_EQ(rig.blockState(3), 0);
+}
+
+TEST(RouteScenario, LocoRouteIsBrokenOnlyWithCtrlAndThenReleasedWithoutItsDeactivationSet)
+{
+    RouteRig rig;
+    EXPECT_TRUE(rig.runner.executeRouteCommand(23, 1, 0, 0, "", "V200", false));
+    EXPECT_EQ(rig.layout.routes[1].releaseWhenFree, 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    EXPECT_EQ(rig.layout.routes[1].autoRunSpeedFlag, 0);
+    EXPECT_EQ(rig.layout.blocks[3].autoRunSpeedFlag, 1);
+    EXPECT_EQ(rig.layout.blocks[3].releaseWhenFree, 1);
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "V200");
+    EXPECT_EQ(rig.turnoutHolder(1), "V200");
+
+    rig.runner.executeRouteCommand(20, 1, 0, 0, "", "", false);
+    EXPECT_EQ(rig.state(1), RouteSetTimetable);
+    EXPECT_TRUE(rig.sink.hasPart("<323>\n<303>\n001\n<327>"));
+    rig.runner.executeRouteCommand(20, 1, 0, 0, "", "", true);
+    EXPECT_EQ(rig.state(1), RouteReleaseNow);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    EXPECT_EQ(rig.layout.signals[4].aspect, 1); // the deactivation set did not run
+    EXPECT_EQ(rig.blockState(3), 0);
+    EXPECT_EQ(rig.turnoutHolder(1), "");
+}
+
+TEST(RouteScenario, TriggerRequestsTheRouteWhenItsConditionsHold)
+{
+    RouteRig rig;
+    // Route 1 is requested when push button 1 is on (group 1, key 1).
+    rig.runner.StoreAutoRouteSwitch(true);
+    rig.trace.setConditionWindow(true, 1);
+    for (int i = 0; i < 1000; ++i)
+        rig.routeCycle();
+    EXPECT_EQ(rig.state(1), RouteIdle);
+    ASSERT_TRUE(rig.fromBus(1, 30, 0x01)); // button 1 on
+    ASSERT_EQ(rig.layout.buttons[1].state, 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(1) != RouteIdle; }, 2000));
+    EXPECT_EQ(rig.state(1), RouteRequestedManual);
+    EXPECT_TRUE(rig.sink.has("12:34:56\n001\n<378>\n<303>\n001\n<307>"));
+    ASSERT_EQ(rig.sink.rows.count(0), 1u);
+    EXPECT_EQ(rig.sink.rows[0].first, "<206> 1<220>");
+    EXPECT_EQ(rig.sink.rows[0].second, kConditionGreen);
+    EXPECT_EQ(rig.sink.statuses.back(), "<376>1");
+    // The check runs with the manual requester.
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    EXPECT_EQ(rig.turnoutHolder(1), "FS001");
+
+    // Switched off: nothing is evaluated and the status line says so.
+    rig.runner.StoreAutoRouteSwitch(false);
+    const int cursor = rig.runner.triggerCursor();
+    rig.routeCycle();
+    EXPECT_EQ(rig.runner.triggerCursor(), cursor);
+    EXPECT_EQ(rig.sink.statuses.back(), "<388>");
+}
+
+TEST(RouteScenario, ResetAllRoutesReleasesEveryRouteInOnePass)
+{
+    RouteRig rig;
+    rig.runner.RequestRouteActivation(1, 1, 0, "", 0);
+    rig.runner.RequestRouteActivation(3, 1, 0, "", 0);
+    rig.runner.RequestRouteActivation(4, 1, 1, "BR01", 0);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(1) == RouteSetManual && rig.state(4) == RouteSetTimetable; }));
+    rig.runner.executeRouteCommand(19, 0, 0, 0, "", "", false);
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(rig.state(r), RouteReleaseNow) << r;
+    EXPECT_EQ(rig.state(6), RouteUndefined);
+    for (int i = 0; i < 7; ++i)
+        rig.routeCycle();
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(rig.state(r), RouteIdle) << r;
+    for (int b = 1; b <= 14; ++b)
+        EXPECT_EQ(rig.blockState(b), 0) << b;
+    for (int t = 1; t <= 5; ++t)
+        EXPECT_EQ(rig.turnoutHolder(t), "") << t;
+    for (int s = 1; s <= 7; ++s)
+        EXPECT_EQ(rig.signalHolder(s), "") << s;
+}
