@@ -11,8 +11,9 @@ namespace
 
 constexpr char LF = '\n';
 
-bool isOdd(int state) { return state == 1 || state == 3 || state == 5 || state == 7 || state == 10; }
-bool isEven(int state) { return state == 2 || state == 4 || state == 6 || state == 8 || state == 11; }
+// The states that take a step, by the requester the step uses.
+bool manualStep(int state) { return state == 1 || state == 3 || state == 7 || state == 10; }
+bool locoStep(int state) { return state == 2 || state == 4 || state == 8 || state == 11; }
 // States in which a route holds what its check reserved.
 bool holdsReservations(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
 
@@ -130,9 +131,9 @@ std::string RouteRunner::stepRequester(int route) const
     if (route < 1 || route >= diagram::RouteEntries)
         return {};
     const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
-    if (isOdd(r.state))
+    if (manualStep(r.state))
         return "FS" + padLeft(std::to_string(route), 3);
-    if (isEven(r.state))
+    if (locoStep(r.state))
         return r.requester;
     if (r.state == RouteReleaseNow)
         return "0";
@@ -151,7 +152,7 @@ void RouteRunner::RunRouteStepQueue()
     if (route < 1 || route >= diagram::RouteEntries)
         return;
     const int state = m_ctx.layout.routes[size_t(route)].state;
-    if (!isOdd(state) && !isEven(state) && state != RouteReleaseNow)
+    if (!manualStep(state) && !locoStep(state) && state != RouteReleaseNow)
         return;
     DispatchRouteStep(route, state, stepRequester(route));
 }

@@ -1,0 +1,354 @@
+// Route requests, the step queue, the request check and the release on the demo layout.
+#include "RouteTestRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace buslink;
+using namespace buslink::test;
+
+TEST(RouteRequest, ActivationOfARouteNotIdleIsRefusedWithItsStateAsReason)
+{
+    struct Case {
+        int state;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        { 1, "<311>" }, { 5, "<315>" }, { 6, "<316>" }, { 9, "<319>" }, { 11, "<321>" },
+        { 12, "Fahrstrasse gibt es nicht!" }, { 13, "Fahrstrasse gibt es nicht!" }, { 14, "Nicht aktivierbar" },
+    };
+    for (const Case &c : cases) {
+        RouteRig rig;
+        rig.host.logOn = true;
+        rig.host.selected.insert({ "Fahrstrasse", 3 });
+        rig.layout.routes[3].state = int8_t(c.state);
+        rig.layout.routes[3].requester = "keep";
+        EXPECT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 1), 0) << c.state;
+        EXPECT_EQ(rig.state(3), c.state);
+        EXPECT_EQ(rig.layout.routes[3].requester, "keep");
+        EXPECT_EQ(rig.layout.routes[3].releaseWhenFree, 0);
+        ASSERT_EQ(rig.sink.lines.size(), 2u);
+        EXPECT_EQ(rig.sink.lines[0], "");
+        EXPECT_EQ(rig.sink.lines[1], "12:34:56\n003\n<305>\n<303>\n003\n<322>" + c.reason + "    Lok: V200");
+        ASSERT_EQ(rig.host.objectLog.size(), 1u);
+        EXPECT_EQ(rig.host.objectLog[0],
+            "Fahrstrasse 003 aktiveren" + std::string(55, ' ') + "ist nicht aktivierbar da auf: " + c.reason);
+    }
+}
+
+TEST(RouteRequest, AcceptedActivationSetsTheRequestFields)
+{
+    RouteRig rig;
+    rig.layout.routes[3].dueTick = 5;
+    EXPECT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 1), 1);
+    const diagram::Route &r = rig.layout.routes[3];
+    EXPECT_EQ(r.state, RouteRequestedTimetable);
+    EXPECT_EQ(r.requester, "V200");
+    EXPECT_EQ(r.releaseWhenFree, 1);
+    EXPECT_EQ(r.requestedFlag, 1);
+    EXPECT_EQ(r.dueTick, 0);
+    EXPECT_EQ(rig.sink.lines.back(), "12:34:56\n003\n<305>\n<303>\n003\n<307>");
+    // Outside 1..999 nothing happens.
+    EXPECT_EQ(rig.runner.RequestRouteActivation(0, 1, 0, "", 0), 0);
+    EXPECT_EQ(rig.runner.RequestRouteActivation(1000, 1, 0, "", 0), 0);
+    EXPECT_EQ(rig.sink.lines.size(), 2u);
+}
+
+TEST(RouteRequest, DeactivationOutcomeFollowsStateRequesterAndCtrl)
+{
+    struct Case {
+        int state, timetable;
+        bool ctrl;
+        int after;
+        std::string tail; // the end of the trace line
+    };
+    const std::vector<Case> cases = {
+        { 5, 0, false, 7, "<323>\n<303>\n004\n<328>" },
+        { 3, 0, false, 7, "<323>\n<303>\n004\n<328>" },
+        { 5, 1, false, 5, "<324>\n<303>\n004\n<325>" },
+        { 6, 1, false, 8, "<324>\n<303>\n004\n<328>" },
+        { 6, 0, false, 6, "<323>\n<303>\n004\n<327>" },
+        { 6, 0, true, 9, "<323>\n<303>\n004\n<326>" },
+        { 0, 0, false, 0, "<323> \n<303>\n004\n<329>" },
+        { 7, 1, false, 7, "<324> \n<303>\n004\n<329>" },
+        { 12, 0, true, 12, "<323> \n<303>\n004\n<329>" },
+    };
+    for (const Case &c : cases) {
+        RouteRig rig;
+        diagram::Route &r = rig.layout.routes[4];
+        r.state = int8_t(c.state);
+        r.releaseWhenFree = 1;
+        r.deactivationCursor = 0;
+        r.dueTick = 77;
+        EXPECT_EQ(rig.runner.RequestRouteActivation(4, 0, c.timetable, "V200", 0, c.ctrl), 0);
+        EXPECT_EQ(r.state, c.after) << c.state << " " << c.timetable;
+        const bool changed = c.after != c.state;
+        EXPECT_EQ(r.releaseWhenFree, changed ? 0 : 1);
+        EXPECT_EQ(r.dueTick, changed ? 0 : 77);
+        EXPECT_EQ(r.deactivationCursor, changed ? r.firstDeactivationElement : 0);
+        const std::string &line = rig.sink.lines.back();
+        EXPECT_EQ(line.substr(line.size() - c.tail.size()), c.tail) << c.state << " " << c.timetable;
+    }
+}
+
+TEST(RouteRequest, QueueGivesEachRouteOneStepEveryNPlusOneCycles)
+{
+    RouteRig rig;
+    const size_t n = rig.layout.routeSteps.size();
+    ASSERT_EQ(n, 5u);
+    // Route 5 in state 10 is released by its step; count the cycles until it is.
+    rig.layout.routes[5].state = RouteReleaseManual;
+    rig.layout.routes[1].state = RouteReleaseManual;
+    int cycles = 0;
+    while (rig.state(1) != RouteIdle) {
+        rig.runner.RunRouteStepQueue();
+        ++cycles;
+    }
+    EXPECT_EQ(cycles, 1);
+    while (rig.state(5) != RouteIdle) {
+        rig.runner.RunRouteStepQueue();
+        ++cycles;
+    }
+    EXPECT_EQ(cycles, 5);
+    // The next cycle only rewinds: route 1 set to 10 again is released by the one after.
+    rig.layout.routes[1].state = RouteReleaseManual;
+    rig.runner.RunRouteStepQueue();
+    EXPECT_EQ(rig.state(1), RouteReleaseManual);
+    rig.runner.RunRouteStepQueue();
+    EXPECT_EQ(rig.state(1), RouteIdle);
+}
+
+TEST(RouteRequest, StepRequesterFollowsTheState)
+{
+    RouteRig rig;
+    diagram::Route &r = rig.layout.routes[2];
+    r.requester = "V200";
+    const std::vector<std::pair<int, std::string>> cases = { { 1, "FS002" }, { 3, "FS002" }, { 7, "FS002" },
+        { 10, "FS002" }, { 2, "V200" }, { 4, "V200" }, { 8, "V200" }, { 11, "V200" }, { 9, "0" }, { 5, "" },
+        { 0, "" }, { 14, "" } };
+    for (const auto &[state, requester] : cases) {
+        r.state = int8_t(state);
+        EXPECT_EQ(rig.runner.stepRequester(2), requester) << state;
+    }
+}
+
+TEST(RouteRequest, RouteWithoutActivationElementsCannotHang)
+{
+    // A layout whose route file is missing leaves every route idle and out of the queue.
+    RouteRig rig(false);
+    Fixture f;
+    f.block(1, 1, 10, 1);
+    rig.load(f.layout);
+    ASSERT_EQ(rig.state(7), RouteIdle);
+    EXPECT_EQ(rig.runner.RequestRouteActivation(7, 1, 0, "", 0), 0);
+    EXPECT_EQ(rig.state(7), RouteIdle);
+    EXPECT_TRUE(rig.sink.hasPart("<322>Fahrstrasse gibt es nicht!"));
+    rig.runner.layoutLoaded();
+    EXPECT_EQ(rig.state(7), RouteUndefined);
+
+    // A restored state for a route that has no elements any more is dropped; a route restored
+    // while activating starts again from its first element.
+    RouteRig demo;
+    demo.layout.routes[6].state = RouteRequestedManual;
+    demo.layout.routes[1].state = RouteActivatingManual;
+    demo.layout.routes[3].state = RouteDeactivatingManual;
+    demo.runner.layoutLoaded();
+    EXPECT_EQ(demo.state(6), RouteUndefined);
+    EXPECT_EQ(demo.layout.routes[1].activationCursor, demo.layout.routes[1].firstActivationElement);
+    EXPECT_EQ(demo.layout.routes[3].deactivationCursor, demo.layout.routes[3].firstDeactivationElement);
+    EXPECT_TRUE(demo.setToState(1, RouteSetManual));
+    EXPECT_TRUE(demo.setToState(3, RouteIdle));
+}
+
+// ---------------------------------------------------------------- the check
+
+TEST(RouteCheck, BlockStatesDecideTheCheck)
+{
+    struct Case {
+        const char *what;
+        int state;
+        std::string requestLoco, detectedLoco;
+        bool shunting;
+        int passes;
+        int stateAfter;
+    };
+    // Block 12 is the last block of route 4 (block 8, W3, block 12, ...), checked for BR01.
+    const std::vector<Case> cases = {
+        { "free", 0, "", "", false, 1, 4 },
+        { "requested by the same loco", 2, "BR01", "", false, 1, 2 },
+        { "requested by another", 2, "V200", "", false, 0, 2 },
+        { "occupied", 1, "", "V200", false, 0, 1 },
+        { "occupied by the requesting loco", 1, "", "BR01", false, 1, 1 },
+        { "occupied shunting block", 1, "", "V200", true, 1, 3 },
+        { "occupied and requested by the loco", 3, "BR01", "", false, 1, 3 },
+        { "occupied and requested by another", 3, "V200", "", false, 0, 3 },
+        { "tentatively reserved by another", 4, "V200", "", false, 0, 4 },
+        { "tentatively reserved and occupied by another", 5, "V200", "", false, 0, 5 },
+        { "tentatively reserved by the same loco", 4, "BR01", "", false, 1, 4 },
+    };
+    for (const Case &c : cases) {
+        RouteRig rig;
+        diagram::Route &r = rig.layout.routes[4];
+        ASSERT_EQ(r.lastBlock, 12);
+        r.shuntingFlag = c.shunting ? 1 : 0;
+        diagram::Block &b = rig.layout.blocks[12];
+        b.state = int8_t(c.state);
+        b.requestLoco = c.requestLoco;
+        b.detectedLoco = c.detectedLoco;
+        r.state = RouteRequestedTimetable;
+        EXPECT_EQ(rig.runner.CheckRouteRequest(4, "BR01"), c.passes) << c.what;
+        EXPECT_EQ(b.state, c.stateAfter) << c.what;
+        EXPECT_EQ(r.state, c.passes ? RouteActivatingTimetable : RouteRefused) << c.what;
+        // Block 8 was reserved before block 12; a failure gives it back.
+        EXPECT_EQ(rig.blockState(8), c.passes ? 4 : 0) << c.what;
+        EXPECT_EQ(rig.turnoutHolder(3), c.passes ? "BR01" : "") << c.what;
+        if (c.passes)
+            EXPECT_EQ(r.requester, "BR01");
+    }
+}
+
+TEST(RouteCheck, RollBackTakesBackOnlyItsOwnReservations)
+{
+    RouteRig rig;
+    // Route 4 for BR01: block 8 already requested by BR01, W3 already held by BR01, then signal 7
+    // held by V200 fails the check after block 12 was reserved (shunting block, occupied).
+    diagram::Route &r = rig.layout.routes[4];
+    r.shuntingFlag = 1;
+    rig.layout.blocks[8].state = 2;
+    rig.layout.blocks[8].requestLoco = "BR01";
+    rig.layout.blocks[12].state = 1;
+    rig.layout.blocks[12].requestLoco = "old";
+    rig.layout.turnouts[3].requestLoco = "BR01";
+    rig.layout.signals[7].requestLoco = "V200";
+    // A block of another route in state 5 is nobody's business here.
+    rig.layout.blocks[5].state = 5;
+    rig.layout.blocks[5].route = 3;
+    r.state = RouteRequestedTimetable;
+    EXPECT_EQ(rig.runner.CheckRouteRequest(4, "BR01"), 0);
+    EXPECT_EQ(rig.blockState(8), 2);
+    EXPECT_EQ(rig.layout.blocks[8].requestLoco, "BR01");
+    EXPECT_EQ(rig.turnoutHolder(3), "BR01");
+    EXPECT_EQ(rig.blockState(12), 1);
+    EXPECT_EQ(rig.layout.blocks[12].requestLoco, "old");
+    EXPECT_EQ(rig.signalHolder(7), "V200");
+    EXPECT_EQ(rig.blockState(5), 5);
+    EXPECT_EQ(r.state, RouteRefused);
+}
+
+TEST(RouteCheck, TraceAndObjectLogOfAPassingCheck)
+{
+    RouteRig rig;
+    rig.host.logOn = true;
+    rig.host.traceOn = true;
+    rig.host.selected.insert({ "Block", 3 });
+    rig.layout.routes[1].state = RouteRequestedManual;
+    EXPECT_EQ(rig.runner.CheckRouteRequest(1, ""), 1);
+    EXPECT_EQ(rig.runner.activationStepCounter(), 1);
+    ASSERT_GE(rig.sink.lines.size(), 3u);
+    EXPECT_EQ(rig.sink.lines[0], "12:34:56\n001\n<347>\n<303>\n001\n<348>");
+    EXPECT_EQ(rig.sink.lines[1], "12:34:56\n001\n<234>\n<202>  \n003  \n<349>");
+    EXPECT_EQ(rig.sink.lines.back(), "12:34:56\n001\n<234>\n<303>\n001\n<355>");
+    EXPECT_EQ(rig.host.objectLog,
+        std::vector<std::string> { "Fahrstrasse 001 anfordern, Lok FS001, Block 003  ist frei   -> Anforderung ok" });
+    ASSERT_FALSE(rig.host.deskTrace.empty());
+    EXPECT_EQ(rig.host.deskTrace[0].substr(8),
+        " - 12:34:56  Fahrstrasse: 001 anfordern von Lok  FS001, Block 003  ist frei   -> Anforderung ok");
+}
+
+// ---------------------------------------------------------------- the release
+
+TEST(RouteRelease, ForcedReleaseFreesWhateverTheRouteNamesUnlessAnotherRouteHoldsIt)
+{
+    RouteRig rig;
+    diagram::Layout &l = rig.layout;
+    // Route 1 names blocks 3 and 1, W1 and signal 4.
+    l.blocks[3].state = 2;
+    l.blocks[3].requestLoco = "V200";
+    l.blocks[1].state = 3;
+    l.blocks[1].requestLoco = "V200";
+    l.turnouts[1].requestLoco = "V200";
+    l.signals[4].requestLoco = "BR01";
+    l.routes[1].state = RouteReleaseNow;
+    rig.runner.ReleaseRoute(1, "0", 1);
+    EXPECT_EQ(rig.blockState(3), 0);
+    EXPECT_EQ(l.blocks[3].requestLoco, "");
+    EXPECT_EQ(rig.blockState(1), 1);
+    EXPECT_EQ(l.blocks[1].occupantLoco, "V200");
+    EXPECT_EQ(rig.turnoutHolder(1), "");
+    EXPECT_EQ(rig.signalHolder(4), "");
+    EXPECT_EQ(rig.state(1), RouteIdle);
+
+    // Route 2 (block 3, W1, block 2, signal 4) set for V200: releasing idle route 1 by force
+    // leaves route 2's block, turnout and signal alone.
+    l.routes[2].state = RouteSetTimetable;
+    l.routes[2].requester = "V200";
+    l.blocks[3].state = 2;
+    l.blocks[3].requestLoco = "V200";
+    l.blocks[3].route = 2;
+    l.turnouts[1].requestLoco = "V200";
+    l.signals[4].requestLoco = "V200";
+    rig.runner.ReleaseRoute(1, "", 1);
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.turnoutHolder(1), "V200");
+    EXPECT_EQ(rig.signalHolder(4), "V200");
+}
+
+TEST(RouteRelease, ReleaseLeavesOtherRequestersAndClearsTentativeReservations)
+{
+    RouteRig rig;
+    rig.host.logOn = true;
+    rig.host.selected.insert({ "Fahrstrasse", 1 });
+    diagram::Layout &l = rig.layout;
+    l.blocks[3].state = 2;
+    l.blocks[3].requestLoco = "V200";
+    l.blocks[1].state = 5; // reserved, occupied, never reached by the activation
+    l.blocks[1].requestLoco = "FS001";
+    l.blocks[1].route = 1;
+    l.turnouts[1].requestLoco = "V200";
+    l.signals[4].requestLoco = "FS001";
+    l.routes[1].state = RouteReleaseManual;
+    rig.runner.ReleaseRoute(1, "FS001", 0);
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(l.blocks[3].requestLoco, "V200");
+    EXPECT_EQ(rig.blockState(1), 1);
+    EXPECT_EQ(l.blocks[1].requestLoco, "");
+    EXPECT_EQ(l.blocks[1].route, 0);
+    EXPECT_EQ(rig.turnoutHolder(1), "V200");
+    EXPECT_EQ(rig.signalHolder(4), "");
+    const auto &log = rig.host.objectLog;
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                  "Fahrstrasse 001 freigeben, Lok FS001, Block phy. FREI   -> ist von Lok >V200< angefordert"),
+        log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                  "Fahrstrasse 001 freigeben, Lok FS001, <203> 001   -> NICHT freigegeben    (V200)"),
+        log.end());
+    EXPECT_EQ(log.back(),
+        "Fahrstrasse 001 freigeben, Lok FS001," + std::string(50, ' ') + " ----> Strasse wurde freigegeben <----");
+    EXPECT_EQ(rig.sink.lines.back(), "12:34:56\n001\n<235>\n<303>\n001\n<331>");
+}
+
+TEST(RouteRelease, TimedBlockReleaseFreesARequestedBlockWhenDue)
+{
+    RouteRig rig;
+    rig.settings.fTimer = 2;
+    EXPECT_TRUE(rig.runner.executeRouteCommand(23, 1, 0, 0, "", "V200", false));
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    // The train runs through block 3: occupied, then free; its release is due 2 s later.
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, false));
+    ASSERT_EQ(rig.blockState(3), 2);
+    ASSERT_EQ(rig.runner.timedReleases().size(), 1u);
+    rig.tick(1990);
+    rig.runner.ProcessTimedBlockReleases();
+    EXPECT_EQ(rig.blockState(3), 2);
+    rig.tick(10);
+    rig.runner.ProcessTimedBlockReleases();
+    EXPECT_EQ(rig.blockState(3), 0);
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "");
+    EXPECT_TRUE(rig.runner.timedReleases().empty());
+    // A due release of a block no longer requested is dropped.
+    rig.runner.appendTimedBlockRelease(1, rig.clock.nowMs());
+    rig.layout.blocks[1].state = 3;
+    rig.runner.ProcessTimedBlockReleases();
+    EXPECT_EQ(rig.blockState(1), 3);
+    EXPECT_TRUE(rig.runner.timedReleases().empty());
+}
