@@ -1,5 +1,7 @@
 #include "buslink/AddressIndex.h"
 
+#include "common/Val.h"
+
 #include "common/Cp1252.h"
 
 #include <algorithm>
@@ -15,12 +17,7 @@ bool inTable(int line, int address, int bit)
         && bit < AddressIndex::Bits;
 }
 
-std::string zeroPadded(int value, int width)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-    return buffer;
-}
+using common::zeroPadded;
 
 std::string asciiUpper(std::string text)
 {

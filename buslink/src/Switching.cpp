@@ -7,14 +7,6 @@
 namespace buslink
 {
 
-std::string pad3(int number)
-{
-    std::string s = std::to_string(number);
-    if (number >= 0 && s.size() < 3)
-        s.insert(0, 3 - s.size(), '0');
-    return s;
-}
-
 std::string binary8(int value)
 {
     std::string s(8, '0');

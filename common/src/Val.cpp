@@ -101,4 +101,13 @@ std::optional<int64_t> parseInteger(std::string_view text, int64_t min, int64_t 
     return v;
 }
 
+std::string zeroPadded(int64_t value, int width)
+{
+    const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    std::string digits = std::to_string(magnitude);
+    if (digits.size() < size_t(width > 0 ? width : 0))
+        digits.insert(0, size_t(width) - digits.size(), '0');
+    return (value < 0 ? "-" : "") + digits;
+}
+
 } // namespace common

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace common;
 
 TEST(Cp1252, EveryByteRoundTrips)
@@ -76,4 +78,18 @@ TEST(Val, StrictInteger)
     EXPECT_FALSE(parseInteger("", 0, 127));
     EXPECT_FALSE(parseInteger("-", -5, 5));
     EXPECT_EQ(parseInteger("-5", -5, 5), -5);
+}
+
+TEST(ZeroPadded, PadsToTheWidthAndNeverCuts)
+{
+    struct Case {
+        int64_t value;
+        int width;
+        const char *text;
+    } cases[] = {
+        {7, 3, "007"}, {0, 3, "000"}, {800, 3, "800"}, {1234, 3, "1234"}, {103, 2, "103"},
+        {-5, 3, "-005"}, {42, 0, "42"}, {INT64_MIN, 2, "-9223372036854775808"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(common::zeroPadded(c.value, c.width), c.text) << c.value << " " << c.width;
 }

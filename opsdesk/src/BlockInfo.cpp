@@ -53,14 +53,6 @@ int blockInfoStateTextNumber(int state)
     return state >= 0 && state <= 5 ? 591 + state : 0;
 }
 
-std::string zeroPadded(int value, int width)
-{
-    std::string digits = std::to_string(value);
-    if (value < 0 || int(digits.size()) >= width)
-        return digits;
-    return std::string(size_t(width) - digits.size(), '0') + digits;
-}
-
 std::string BlockInfoLine(const diagram::Layout &layout, int block, const common::LanguageTexts &texts,
                           const common::GeneralPreferences &prefs)
 {

@@ -10,17 +10,9 @@
 namespace opsdesk {
 
 namespace {
-std::tm localNow()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
-
 std::string two(int v)
 {
-    return zeroPad(v, 2);
+    return common::zeroPadded(v, 2);
 }
 
 // Status icons of the port states 1..4.
@@ -315,7 +307,7 @@ void DeskCore::statusTick(int64_t now)
 {
     {
         std::lock_guard<std::mutex> lock(m_statusMutex);
-        m_statusText = statusTextFor(localNow());
+        m_statusText = statusTextFor(systemLocalTime());
     }
     m_nextStatusTick = now + 500;
     const bool pending = routeStartPending.load();

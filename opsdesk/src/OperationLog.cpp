@@ -1,12 +1,12 @@
 #include "opsdesk/OperationLog.h"
 
 #include "common/Cp1252.h"
+#include "common/Val.h"
 
 #include <cerrno>
 
 namespace opsdesk {
 
-namespace {
 std::tm systemLocalTime()
 {
     std::time_t t = std::time(nullptr);
@@ -15,22 +15,17 @@ std::tm systemLocalTime()
     return tm;
 }
 
+namespace {
+
 std::string two(int v)
 {
-    return zeroPad(v, 2);
+    return common::zeroPadded(v, 2);
 }
 } // namespace
 
-std::string zeroPad(int64_t value, int width)
-{
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string pad = digits.size() < size_t(width) ? std::string(size_t(width) - digits.size(), '0') : "";
-    return (value < 0 ? "-" : "") + pad + digits;
-}
-
 std::string tickText(int64_t tick)
 {
-    return zeroPad(tick, 8);
+    return common::zeroPadded(tick, 8);
 }
 
 std::string binary8(int value)
@@ -100,7 +95,7 @@ bool OperationLog::openTrace(const std::string &folder, const TraceHeader &heade
     std::vector<std::string> lines;
     std::tm tm = m_localTime();
     lines.push_back(m_uiText(582) + two(tm.tm_mday) + "." + two(tm.tm_mon + 1) + "." +
-                    zeroPad(tm.tm_year + 1900, 4) + " " + two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" +
+                    common::zeroPadded(tm.tm_year + 1900, 4) + " " + two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" +
                     two(tm.tm_sec));
     lines.push_back(m_uiText(583) + header.versionText);
     lines.push_back(m_uiText(584) + header.diagramPath);
@@ -123,7 +118,7 @@ bool OperationLog::openTrace(const std::string &folder, const TraceHeader &heade
                         m_uiText(612) + kind + m_uiText(613) + sec.setupText + m_uiText(614) + state);
         std::string row;
         for (int a = 0; a < 112; ++a) {
-            row += zeroPad(a, 3) + ": " + binary8(sec.image[size_t(a)]) + "     ";
+            row += common::zeroPadded(a, 3) + ": " + binary8(sec.image[size_t(a)]) + "     ";
             if (a % 5 == 4 || a == 111) {
                 lines.push_back(row);
                 row.clear();

@@ -1,16 +1,10 @@
 #include "opsdesk/RouteByMouse.h"
 
+#include "common/Val.h"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace opsdesk {
-
-std::string threeDigits(int n)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%03d", n);
-    return buf;
-}
 
 namespace {
 bool isSet(int state) { return state == 5 || state == 6; }
@@ -63,13 +57,13 @@ RouteByMouse::Outcome RouteByMouse::blockClicked(const diagram::Layout &layout, 
         m_deadline = now + int64_t(seconds) * 1000;
         m_startBlock = block;
         if (route.lastBlock != 0) {
-            out.logLines.push_back(texts.uiText(550) + " " + threeDigits(block) + " " + texts.uiText(553) + " " +
-                                   threeDigits(r) + ". " + texts.uiText(551) + " " + threeDigits(route.lastBlock));
+            out.logLines.push_back(texts.uiText(550) + " " + common::zeroPadded(block, 3) + " " + texts.uiText(553) + " " +
+                                   common::zeroPadded(r, 3) + ". " + texts.uiText(551) + " " + common::zeroPadded(route.lastBlock, 3));
             m_startRoutes.push_back(r);
         }
     }
     if (!any)
-        out.logLines.push_back(texts.uiText(202) + " " + threeDigits(block) + " " + texts.uiText(552));
+        out.logLines.push_back(texts.uiText(202) + " " + common::zeroPadded(block, 3) + " " + texts.uiText(552));
     return out;
 }
 

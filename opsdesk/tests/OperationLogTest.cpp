@@ -1,6 +1,7 @@
 #include "opsdesk/OperationLog.h"
 
 #include "common/TextLines.h"
+#include "common/Val.h"
 
 #include <gtest/gtest.h>
 
@@ -128,5 +129,5 @@ TEST(OperationLog, Formatting)
     EXPECT_EQ(tickText(123456789), "123456789");
     EXPECT_EQ(binary8(0x81), "10000001");
     EXPECT_EQ(binary8(0), "00000000");
-    EXPECT_EQ(zeroPad(7, 3), "007");
+    EXPECT_EQ(common::zeroPadded(7, 3), "007");
 }

@@ -4,6 +4,7 @@
 #include "buslink/BusTables.h"
 #include "buslink/EvaluationHosts.h"
 
+#include "common/Val.h"
 #include "diagram/Layout.h"
 #include "platform/Clock.h"
 
@@ -85,7 +86,7 @@ enum SwitchOrigin : int {
 };
 
 // A number right-aligned in three characters padded with "0" (longer numbers stay whole).
-std::string pad3(int number);
+inline std::string pad3(int number) { return common::zeroPadded(number, 3); }
 // The low byte as eight binary digits.
 std::string binary8(int value);
 

@@ -2,6 +2,7 @@
 
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
+#include "common/Val.h"
 #include "diagram/Layout.h"
 
 #include <array>
@@ -60,9 +61,7 @@ constexpr int kBlockCloseButton = 3;
 int blockStateTextNumber(int state);
 int blockInfoStateTextNumber(int state);
 
-// value right-aligned in width digits, filled with "0" on the left; a longer value is
-// kept whole.
-std::string zeroPadded(int value, int width);
+using common::zeroPadded;
 
 // The information line of a clicked block, empty for a number outside 1..BlockCount.
 std::string BlockInfoLine(const diagram::Layout &layout, int block, const common::LanguageTexts &texts,

@@ -43,6 +43,9 @@ struct TraceHeader {
 // Every operation writes one line "hh:ii:ss - text" to the status bar and the log window
 // and, while the trace is open, "tttttttt - hh:ii:ss - text" to the trace file. Lines from
 // the worker and the GUI thread stay whole (one lock around the file).
+// The local time of day now.
+std::tm systemLocalTime();
+
 class OperationLog {
 public:
     using TextLookup = std::function<std::string(int)>;
@@ -84,7 +87,5 @@ private:
 std::string tickText(int64_t tick);
 // A value as 8 binary digits, most significant first.
 std::string binary8(int value);
-// A number right-aligned with "0" to the width.
-std::string zeroPad(int64_t value, int width);
 
 } // namespace opsdesk

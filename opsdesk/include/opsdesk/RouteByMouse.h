@@ -52,7 +52,5 @@ private:
     int64_t m_locoDeadline = 0;
 };
 
-// A number right-aligned to three digits with leading zeros.
-std::string threeDigits(int n);
 
 } // namespace opsdesk

@@ -1,6 +1,6 @@
 // The desk against the simulated command station: sxsim answers on a pseudo-terminal that
 // the demo's COM 1 points at.
-#include "DeskController.h"
+#include "DeskTestSupport.h"
 
 #include "diagram/HitGrid.h"
 #include "platform/Clock.h"
@@ -20,31 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename F>
-bool waitFor(F condition, int limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using test::waitFor;
 
-class DeskLiveTest : public ::testing::Test {
+class DeskLiveTest : public test::DemoFolderTest {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("kv_live_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::copy(KV_DEMO_DIR, folder, fs::copy_options::recursive);
-        oldCwd = fs::current_path();
-        fs::current_path(folder);
-    }
     void TearDown() override
     {
         if (desk && !desk->shutDown())
@@ -56,8 +35,7 @@ protected:
                 sim.terminate();
             sim.waitForFinished(3000);
         }
-        fs::current_path(oldCwd);
-        fs::remove_all(folder);
+        DemoFolderTest::TearDown();
     }
 
     void startSimulator(const QStringList &extra)
@@ -72,11 +50,7 @@ protected:
 
     void startDesk()
     {
-        platform::DataFolder data(folder.string());
-        data.setResourcePath(KV_RESOURCE_DIR);
-        DeskController::Options options;
-        options.startHubMenu = false;
-        desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
+        makeDesk();
         ASSERT_TRUE(desk->start());
     }
 
@@ -98,20 +72,7 @@ protected:
         return ok ? v : -1;
     }
 
-    std::pair<int, int> pixelOf(int kind, int number)
-    {
-        for (int cx = 0; cx < 300; ++cx)
-            for (int cy = 0; cy < 300; ++cy) {
-                auto hit = desk->diagram().hitTest(cx * 5 + 2, cy * 5 + 2);
-                if (hit.kind == kind && hit.number == number)
-                    return {cx * 5 + 2, cy * 5 + 2};
-            }
-        return {-1, -1};
-    }
-
-    fs::path folder, oldCwd;
     QProcess sim;
-    std::unique_ptr<DeskController> desk;
 };
 
 // Turnout W3 of the demo: bus line 1, address 12, bit 3, feedback at address 13.

@@ -1,4 +1,4 @@
-#include "DeskController.h"
+#include "DeskTestSupport.h"
 
 #include "diagram/HitGrid.h"
 #include "platform/Clock.h"
@@ -28,66 +28,18 @@ std::string readAll(const fs::path &p)
     return ss.str();
 }
 
-// Waits in the event loop until the condition holds (or a generous limit passes).
-template <typename F>
-bool waitFor(F condition, int limitMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using test::waitFor;
 
 // The desk on a fresh copy of the demo data folder, without hardware (COM 1 points at a
-// device that does not exist) and without starting the main menu at the end.
-class DeskStartTest : public ::testing::Test {
+// device that does not exist).
+class DeskStartTest : public test::DemoFolderTest {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("kv_desk_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::copy(KV_DEMO_DIR, folder, fs::copy_options::recursive);
-        oldCwd = fs::current_path();
-        fs::current_path(folder);
-        platform::DataFolder data(folder.string());
-        data.setResourcePath(KV_RESOURCE_DIR);
-        DeskController::Options options;
-        options.startHubMenu = false;
-        desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
+        DemoFolderTest::SetUp();
+        makeDesk();
     }
-    void TearDown() override
-    {
-        if (desk && !desk->shutDown())
-            desk->ExitDesk(3);
-        desk.reset();
-        fs::current_path(oldCwd);
-        fs::remove_all(folder);
-    }
-
-    // The centre pixel of some cell of the hit grid that names a block.
-    std::pair<int, int> blockPixel(int &block)
-    {
-        const auto &grid = desk->diagram().hitGrid();
-        for (int cx = 0; cx < 400; ++cx)
-            for (int cy = 0; cy < 400; ++cy) {
-                auto hit = desk->diagram().hitTest(cx * 5 + 2, cy * 5 + 2);
-                if (hit.kind == diagram::HitBlock) {
-                    block = hit.number;
-                    return {cx * 5 + 2, cy * 5 + 2};
-                }
-            }
-        (void)grid;
-        return {-1, -1};
-    }
-
-    fs::path folder, oldCwd;
-    std::unique_ptr<DeskController> desk;
+    std::pair<int, int> blockPixel(int &block) { return pixelOf(diagram::HitBlock, 0, &block); }
 };
 
 TEST_F(DeskStartTest, StartsOnTheDemoLayoutAndShowsTheDiagram)
@@ -175,11 +127,7 @@ TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
     desk->ExitDesk(3);
     desk.reset();
 
-    platform::DataFolder data(folder.string());
-    data.setResourcePath(KV_RESOURCE_DIR);
-    DeskController::Options options;
-    options.startHubMenu = false;
-    desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
+    makeDesk();
     ASSERT_TRUE(desk->start());
     // Turnout 1 of the demo is bus line 1, address 12, bit 1: the bus bytes come back.
     EXPECT_EQ(desk->core().link().image().get(1, 12) & 0x01, 0x01);

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the desk's offscreen tests share: a fresh copy of the demo data folder as the
+// working folder, a desk on it that does not start the main menu at the end, and waiting
+// in the event loop.
+#include "DeskController.h"
+
+#include "diagram/HitGrid.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace opsdesk::test {
+
+// Waits in the event loop until the condition holds or the limit passes.
+template <typename F>
+bool waitFor(F condition, int limitMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class DemoFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        folder = fs::temp_directory_path() / ("kv_desk_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy(KV_DEMO_DIR, folder, fs::copy_options::recursive);
+        oldCwd = fs::current_path();
+        fs::current_path(folder);
+    }
+    void TearDown() override
+    {
+        if (desk && !desk->shutDown())
+            desk->ExitDesk(3);
+        desk.reset();
+        std::filesystem::current_path(oldCwd);
+        std::filesystem::remove_all(folder);
+    }
+
+    // A desk on the folder (not started yet).
+    void makeDesk()
+    {
+        platform::DataFolder data(folder.string());
+        data.setResourcePath(KV_RESOURCE_DIR);
+        DeskController::Options options;
+        options.startHubMenu = false;
+        desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
+    }
+
+    // The centre of the first 5-pixel cell whose hit test names this kind (and number,
+    // when above 0); {-1, -1} when none.
+    std::pair<int, int> pixelOf(int kind, int number, int *found = nullptr)
+    {
+        for (int cx = 0; cx < 300; ++cx)
+            for (int cy = 0; cy < 300; ++cy) {
+                auto hit = desk->diagram().hitTest(cx * 5 + 2, cy * 5 + 2);
+                if (hit.kind == kind && (number <= 0 || hit.number == number)) {
+                    if (found)
+                        *found = hit.number;
+                    return {cx * 5 + 2, cy * 5 + 2};
+                }
+            }
+        return {-1, -1};
+    }
+
+    std::filesystem::path folder, oldCwd;
+    std::unique_ptr<DeskController> desk;
+};
+
+} // namespace opsdesk::test
