@@ -434,14 +434,12 @@ void drawTimetableRunning(QPainter &p)
 void drawTimetableRestart(QPainter &p)
 {
     timetableSheet(p);
+    // Back to the start: a bar and a triangle pointing at it.
     badge(p, ink::paper, ink::grey);
-    // A circular arrow back to the start.
-    p.setPen(stroke(ink::darkBlue, 1.4));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(12.1, 12.1, 4.8, 4.8), 100 * 16, 270 * 16);
     p.setPen(Qt::NoPen);
     p.setBrush(ink::darkBlue);
-    p.drawPolygon(QPolygonF({QPointF(11.2, 10.9), QPointF(15.4, 11.4), QPointF(12.3, 14.3)}));
+    p.drawRect(QRectF(11.9, 12.2, 1.4, 4.6));
+    p.drawPolygon(QPolygonF({QPointF(17.0, 12.1), QPointF(13.2, 14.5), QPointF(17.0, 16.9)}));
 }
 
 void drawSequenceMonitor(QPainter &p)
@@ -565,16 +563,12 @@ void drawBusLog(QPainter &p)
     for (qreal y : {4.5, 7.5, 10.5, 13.5})
         for (qreal x : {3.5, 7.0})
             p.drawLine(QPointF(x, y), QPointF(x + 2.5, y));
-    // A bus plug.
-    p.setPen(stroke(ink::outline, 0.9));
-    p.setBrush(vertical(11, 18, ink::lightBlue, ink::blue));
-    p.drawPolygon(QPolygonF({QPointF(10.5, 11.5), QPointF(18.3, 11.5), QPointF(17.2, 17.5), QPointF(11.6, 17.5)}));
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink::paper);
-    for (qreal x : {12.6, 14.4, 16.2})
-        p.drawEllipse(QPointF(x, 13.6), 0.65, 0.65);
-    for (qreal x : {13.5, 15.3})
-        p.drawEllipse(QPointF(x, 15.6), 0.65, 0.65);
+    // The bus: a bit train on a blue badge.
+    badge(p, ink::blue, ink::darkBlue);
+    p.setPen(QPen(ink::paper, 1.1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(11.6, 16.0), QPointF(13.1, 16.0), QPointF(13.1, 13.0), QPointF(15.9, 13.0),
+                              QPointF(15.9, 16.0), QPointF(17.4, 16.0)}));
 }
 
 void drawBusMonitor(QPainter &p)
@@ -900,22 +894,24 @@ void drawFlags(QPainter &p)
 
 void drawCounters(QPainter &p)
 {
-    // A counter's digit wheels.
+    // A counter's display of seven-segment digits.
     p.setPen(stroke(ink::outline, 1.0));
-    p.setBrush(vertical(4, 15, ink::darkGrey, ink::outline));
-    p.drawRoundedRect(QRectF(0.5, 4.5, 18, 10), 1.5, 1.5);
-    QFont f = QApplication::font();
-    f.setPixelSize(8);
-    f.setBold(true);
-    p.setFont(f);
-    const char digits[3] = {'1', '2', '3'};
+    p.setBrush(vertical(3.5, 15.5, ink::darkGrey, ink::outline));
+    p.drawRoundedRect(QRectF(1.5, 3.5, 16, 12), 1.5, 1.5);
+    // Segments a..g; bit 0 is a.
+    enum { A = 1, B = 2, C = 4, D = 8, E = 16, F = 32, G = 64 };
+    const int digits[3] = {B | C, A | B | G | E | D, A | B | G | C | D};
+    p.setPen(QPen(ink::lightRed, 1.2, Qt::SolidLine, Qt::SquareCap));
     for (int k = 0; k < 3; ++k) {
-        const QRectF cell(2 + 5.3 * k, 6, 4.5, 7);
-        p.setPen(Qt::NoPen);
-        p.setBrush(vertical(6, 13, ink::paperShade, ink::paper));
-        p.drawRect(cell);
-        p.setPen(ink::outline);
-        p.drawText(cell, Qt::AlignCenter, QString(QLatin1Char(digits[k])));
+        const qreal l = 3.5 + 5 * k, r = l + 2.5, t = 6.5, m = 9.5, b = 12.5;
+        const int d = digits[k];
+        if (d & A) p.drawLine(QPointF(l, t), QPointF(r, t));
+        if (d & B) p.drawLine(QPointF(r, t), QPointF(r, m));
+        if (d & C) p.drawLine(QPointF(r, m), QPointF(r, b));
+        if (d & D) p.drawLine(QPointF(l, b), QPointF(r, b));
+        if (d & E) p.drawLine(QPointF(l, m), QPointF(l, b));
+        if (d & F) p.drawLine(QPointF(l, t), QPointF(l, m));
+        if (d & G) p.drawLine(QPointF(l, m), QPointF(r, m));
     }
 }
 

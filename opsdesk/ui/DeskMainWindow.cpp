@@ -1,4 +1,5 @@
 #include "DeskMainWindow.h"
+#include "DeskIcons.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ void DeskMainWindow::createStatusBar()
 
 void DeskMainWindow::setStatusIcon(const QIcon &icon)
 {
-    m_fields[2]->setPixmap(icon.pixmap(16, 16));
+    m_fields[2]->setPixmap(icon.pixmap(QSize(16, 16), devicePixelRatioF()));
 }
 
 void DeskMainWindow::setDiagramWidget(QWidget *widget)
@@ -162,24 +163,7 @@ void DeskMainWindow::closeEvent(QCloseEvent *event)
 
 QIcon statusIcon(int image)
 {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor c;
-    switch (image) {
-    case 127: c = QColor(255, 140, 0); break;   // route start pending, phase 1
-    case 128: c = QColor(0, 170, 0); break;     // answering / pending phase 2
-    case 129: c = QColor(0, 110, 220); break;   // open
-    case 130: c = QColor(200, 0, 0); break;     // failed / idle phase 2
-    case 131: c = QColor(0, 200, 0); break;     // idle phase 1
-    case 132: c = QColor(230, 200, 0); break;   // no answer
-    default: c = QColor(128, 128, 128); break;
-    }
-    p.setBrush(c);
-    p.setPen(QPen(Qt::black, 1));
-    p.drawEllipse(2, 2, 12, 12);
-    return QIcon(pm);
+    return deskIcon(image);
 }
 
 } // namespace opsdesk
