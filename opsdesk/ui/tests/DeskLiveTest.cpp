@@ -2,12 +2,15 @@
 // the demo's COM 1 points at.
 #include "DeskTestSupport.h"
 
+#include "diagram/ui/DiagramPainter.h"
+
 #include "diagram/HitGrid.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -103,6 +106,37 @@ TEST_F(DeskLiveTest, WithheldFeedbackIsReportedAsASwitchingFailure)
     QLabel *field = desk->mainWindow()->statusField(5);
     EXPECT_TRUE(waitFor([&] { return field->text().contains(QStringLiteral("SCHALTFEHLER")); }, 8000))
         << field->text().toStdString();
+}
+
+// An occupancy bit set on the bus reaches the block's state and its colour on the diagram.
+TEST_F(DeskLiveTest, OccupancyFromTheBusColoursTheBlock)
+{
+    startSimulator({});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    const auto &layout = desk->core().layout();
+    int block = 0;
+    for (int b = 1; b <= diagram::BlockCount && !block; ++b)
+        if (layout.blocks[size_t(b)].segmentCount > 0 && layout.blocks[size_t(b)].busLine == 1 &&
+            layout.blocks[size_t(b)].address > 0)
+            block = b;
+    ASSERT_GT(block, 0);
+    const auto &blk = layout.blocks[size_t(block)];
+    auto [x, y] = pixelOf(diagram::HitBlock, block);
+    ASSERT_GE(x, 0);
+    const QRgb occupied = diagram::ui::colourRef(desk->diagram().drawing().style().colour(diagram::ui::BlockBel)).rgb();
+
+    EXPECT_EQ(ask(QStringLiteral("set 1 %1 %2 1").arg(int(blk.address)).arg(int(blk.bit))), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().blocks[size_t(block)].state == 1; }, 5000));
+    // The block is drawn in the occupied colour somewhere around the clicked cell.
+    EXPECT_TRUE(waitFor([&] {
+        QImage img = desk->diagram().surface().snapshot();
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -3; dy <= 3; ++dy)
+                if (img.valid(x + dx, y + dy) && img.pixel(x + dx, y + dy) == occupied)
+                    return true;
+        return false;
+    }, 5000));
 }
 
 } // namespace
