@@ -499,7 +499,8 @@ bool DeskCore::drawOneDeferred()
 
 std::vector<int> DeskCore::waitDescriptors() const
 {
-    return {};
+    // Bytes arriving on a port end the pause at once.
+    return m_link.portDescriptors();
 }
 
 void DeskCore::postDeskMessage(int wParam, int lParam)
