@@ -21,7 +21,10 @@ echo "Data folder: $DATA"
 # KV_NO_SIM is set (then the preferences' device of COM 1 is used as it is).
 SIM_PID=""
 if [ -z "${KV_NO_SIM:-}" ]; then
-  "$ROOT/$BUILD_DIR/bin/sxsim" --kind 5 --link "$DATA/sxsim-com1" > "$DATA/sxsim.log" 2>&1 &
+  SIM_ARGS=(--kind 5 --link "$DATA/sxsim-com1")
+  # A train runs round the demo loop, so the occupancy shows without hardware.
+  [ -f "$DATA/Demo_Zug.sxs" ] && SIM_ARGS+=(--script "$DATA/Demo_Zug.sxs")
+  "$ROOT/$BUILD_DIR/bin/sxsim" "${SIM_ARGS[@]}" > "$DATA/sxsim.log" 2>&1 &
   SIM_PID=$!
   for _ in $(seq 1 50); do [ -e "$DATA/sxsim-com1" ] && break; sleep 0.1; done
   echo "Simulated command station on $DATA/sxsim-com1"

@@ -16,8 +16,9 @@ class Builder {
 public:
     Layout layout;
 
+    // labelKind 1: a level label above horizontal track, 2: an upright one beside vertical track.
     void block(int n, const char *description, int address, int bit, std::initializer_list<Point> track,
-               Point labelAt, const char *shortName = "")
+               Point labelAt, const char *shortName = "", int labelKind = 1)
     {
         Block &b = layout.blocks[n];
         b.busLine = 1;
@@ -35,7 +36,8 @@ public:
         }
         b.segmentCount = static_cast<int32_t>(layout.segments.size()) - b.firstSegment;
         b.firstCell = static_cast<int32_t>(layout.cells.size());
-        layout.cells.push_back({3, static_cast<int16_t>(n), static_cast<int16_t>(labelAt.x), static_cast<int16_t>(labelAt.y)});
+        layout.cells.push_back({static_cast<int8_t>(labelKind), static_cast<int16_t>(n),
+                                static_cast<int16_t>(labelAt.x), static_cast<int16_t>(labelAt.y)});
         b.cellCount = 1;
     }
 
@@ -167,20 +169,20 @@ Layout demoLayout()
     Builder d;
     // The oval: station at the bottom (tracks 1 and 2), line along the top, a siding, a
     // goods track and the turntable spur.
-    d.block(1, "Gleis 1", 10, 1, {{300, 500}, {700, 500}}, {480, 505}, "G1");
-    d.block(2, "Gleis 2", 10, 2, {{300, 500}, {350, 450}, {650, 450}, {700, 500}}, {480, 455}, "G2");
-    d.block(3, "Einfahrt West", 10, 3, {{150, 500}, {300, 500}}, {220, 505});
-    d.block(4, "Einfahrt Ost", 10, 4, {{700, 500}, {850, 500}}, {760, 505});
-    d.block(5, "Kurve Ost unten", 10, 5, {{850, 500}, {900, 450}, {900, 300}}, {905, 380});
-    d.block(6, "Kurve Ost oben", 10, 6, {{900, 300}, {900, 150}, {850, 100}}, {905, 220});
-    d.block(7, "Strecke Ost", 10, 7, {{850, 100}, {650, 100}}, {740, 85});
-    d.block(8, "Strecke Mitte", 10, 8, {{650, 100}, {350, 100}}, {480, 85});
-    d.block(9, "Strecke West", 11, 1, {{350, 100}, {150, 100}}, {240, 85});
-    d.block(10, "Kurve West oben", 11, 2, {{150, 100}, {100, 150}, {100, 300}}, {70, 220});
-    d.block(11, "Kurve West unten", 11, 3, {{100, 300}, {100, 450}, {150, 500}}, {70, 380});
-    d.block(12, "Abstellgleis", 11, 4, {{500, 100}, {550, 150}, {700, 150}}, {610, 155}, "Abs");
-    d.block(13, "Zufahrt Drehscheibe", 11, 5, {{200, 500}, {250, 550}, {250, 580}}, {255, 560});
-    d.block(14, "Ladegleis", 11, 6, {{800, 500}, {850, 550}, {950, 550}}, {890, 555}, "Lad");
+    d.block(1, "Gleis 1", 10, 1, {{300, 500}, {700, 500}}, {480, 494}, "G1");
+    d.block(2, "Gleis 2", 10, 2, {{300, 500}, {350, 450}, {650, 450}, {700, 500}}, {480, 444}, "G2");
+    d.block(3, "Einfahrt West", 10, 3, {{150, 500}, {300, 500}}, {220, 494});
+    d.block(4, "Einfahrt Ost", 10, 4, {{700, 500}, {850, 500}}, {770, 494});
+    d.block(5, "Kurve Ost unten", 10, 5, {{850, 500}, {900, 450}, {900, 300}}, {912, 390}, "", 2);
+    d.block(6, "Kurve Ost oben", 10, 6, {{900, 300}, {900, 150}, {850, 100}}, {912, 240}, "", 2);
+    d.block(7, "Strecke Ost", 10, 7, {{850, 100}, {650, 100}}, {740, 94});
+    d.block(8, "Strecke Mitte", 10, 8, {{650, 100}, {350, 100}}, {480, 94});
+    d.block(9, "Strecke West", 11, 1, {{350, 100}, {150, 100}}, {240, 94});
+    d.block(10, "Kurve West oben", 11, 2, {{150, 100}, {100, 150}, {100, 300}}, {85, 240}, "", 2);
+    d.block(11, "Kurve West unten", 11, 3, {{100, 300}, {100, 450}, {150, 500}}, {85, 390}, "", 2);
+    d.block(12, "Abstellgleis", 11, 4, {{500, 100}, {550, 150}, {700, 150}}, {610, 144}, "Abs");
+    d.block(13, "Zufahrt Drehscheibe", 11, 5, {{200, 500}, {250, 550}, {250, 580}}, {265, 570});
+    d.block(14, "Ladegleis", 11, 6, {{800, 500}, {850, 550}, {950, 550}}, {890, 544}, "Lad");
     d.layout.blocks[1].speedStep = 40;
     d.layout.blocks[2].speedStep = 40;
     d.layout.blocks[9].locoDetection = 1;
