@@ -21,7 +21,8 @@ echo "Data folder: $DATA"
 # KV_NO_SIM is set (then the preferences' device of COM 1 is used as it is).
 SIM_PID=""
 if [ -z "${KV_NO_SIM:-}" ]; then
-  SIM_ARGS=(--kind 5 --link "$DATA/sxsim-com1")
+  # Turnout W3 of the demo reports its position on address 13 (contact set = straight).
+  SIM_ARGS=(--kind 5 --link "$DATA/sxsim-com1" --feedback '1:12:3=!1:13:3')
   # A train runs round the demo loop, so the occupancy shows without hardware.
   [ -f "$DATA/Demo_Zug.sxs" ] && SIM_ARGS+=(--script "$DATA/Demo_Zug.sxs")
   "$ROOT/$BUILD_DIR/bin/sxsim" "${SIM_ARGS[@]}" > "$DATA/sxsim.log" 2>&1 &

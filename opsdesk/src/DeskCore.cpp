@@ -25,7 +25,8 @@ class LayoutHosts final : public buslink::DeskServices,
                           public buslink::SwitchingHost,
                           public buslink::ObjectDrawer,
                           public BlockRequestHost,
-                          public buslink::OperatingStateHost {
+                          public buslink::OperatingStateHost,
+                          public buslink::RouteHost {
 public:
     explicit LayoutHosts(DeskCore &core) : m_core(core) {}
 
@@ -108,6 +109,11 @@ public:
         drawBlock(block, index, 1);
     }
 
+    // ---- RouteHost (texts, log and time of day as above)
+    bool deskTraceOn() const override { return m_core.m_log.traceOpen(); }
+    void appendDeskTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
+    void handleTurntableInput(int button) override { m_core.turntableClicked(button, false); }
+
     // ---- OperatingStateHost
     bool lineEnabled(int line) const override
     {
@@ -149,6 +155,9 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_switchBus = std::make_unique<buslink::EvaluatedSwitchBus>(*m_access, *m_evaluator);
     m_outputs = std::make_unique<buslink::LayoutOutputs>(buslink::SwitchingContext{
         *m_layout, m_index, clock, m_switchSettings, *m_switchBus, *m_hosts, *m_hosts, *m_hosts});
+    m_routes = std::make_unique<buslink::RouteRunner>(buslink::RouteContext{
+        *m_layout, clock, *m_access, *m_hosts, *m_outputs, *m_hosts, m_routeTrace});
+    m_outputs->setRelease(m_routes.get());
     m_evaluator->setSwitching(m_outputs.get());
     m_link.setEvaluator(m_evaluator.get());
 }
@@ -178,6 +187,7 @@ void DeskCore::layoutLoaded()
     m_index.clear();
     m_index.RebuildLocoAddressIndex(*m_layout, {});
     applyLayoutSettings();
+    m_routes->layoutLoaded();
 }
 
 void DeskCore::applyLayoutSettings()
@@ -244,6 +254,7 @@ std::vector<std::string> DeskCore::readOperatingState()
     auto snapshot = buslink::ReadOperatingState(diagramPath, autoloadStateSwitches());
     common::CollectingLog log;
     buslink::applyOperatingState(snapshot, *m_layout, *m_hosts, log);
+    m_routes->layoutLoaded();
     for (const auto &line : log.lines())
         m_log.WriteOperationLog(line);
     return snapshot.messages;
@@ -351,6 +362,9 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     if (stopped.load())
         return;
     m_evaluator->ServeDelayedInputs();
+    m_routes->RunRouteStepQueue();
+    m_routes->EvaluateRouteTriggers();
+    m_routes->ProcessTimedBlockReleases();
     m_outputs->buttons.ResetMomentaryButtons();
     m_outputs->signals.ProcessDelayedSignalAspects();
     m_outputs->turnouts.CheckTurnoutSwitchFailure();
@@ -412,7 +426,14 @@ void DeskCore::execute(const WorkerCommand &c)
         m_outputs->signals.startBatch(c.code - 16);
         break;
     case cmd::ResetRoutes:
+        m_routes->executeRouteCommand(c.code, c.a1, c.a2, c.a4, c.s1, c.s2, c.ctrl);
         ResetBlockRequests(*m_layout, *m_hosts);
+        break;
+    case cmd::ReleaseRoute:
+    case cmd::SetRoute:
+    case cmd::RequestRoute:
+    case cmd::AssignRouteLoco:
+        m_routes->executeRouteCommand(c.code, c.a1, c.a2, c.a4, c.s1, c.s2, c.ctrl);
         break;
     case 36:
         m_index.AddAddressAssignment(c.a1, c.a2, c.a3, c.a4, c.a5);

@@ -3,6 +3,7 @@
 #include "common/GeneralPreferences.h"
 #include "common/ProgramVersion.h"
 #include "common/TextLines.h"
+#include "common/Val.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
@@ -16,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QMenu>
@@ -233,6 +235,8 @@ bool DeskController::OpenLayoutFile(bool ask)
     updateTitle();
     rebuildMenu();
     fillRouteField();
+    if (m_routeTrace)
+        m_routeTrace->setRoutes(buslink::routeChooserItems(core.layout()));
     return true;
 }
 
@@ -406,9 +410,55 @@ void DeskController::openBlockRequest(int block)
     m_actions.action(75)->setChecked(m_blockRequest->isOpen());
 }
 
+int DeskController::routeOfField() const
+{
+    QComboBox *field = m_window ? m_window->routeField() : nullptr;
+    return field ? int(common::Val(field->currentText().left(3).toStdString())) : 0;
+}
+
+void DeskController::routeFieldEntered(bool ctrl)
+{
+    const int r = routeOfField();
+    const auto &routes = m_core->layout().routes;
+    if (r < 1 || size_t(r) >= routes.size())
+        return;
+    const int state = routes[size_t(r)].state;
+    WorkerCommand c{cmd::RequestRoute, r, 0};
+    c.ctrl = ctrl;
+    if (state == 0)
+        c.a2 = 1;
+    else if (state != 5 && state != 6 && !ctrl)
+        return;
+    m_core->post(c);
+}
+
 void DeskController::createBlockWindows()
 {
     DeskCore &core = *m_core;
+    // The route trace window (window 2) with its condition window.
+    core.routeTrace().setSink(&m_routeBridge);
+    m_routeTrace = new RouteTraceWindow(core.texts(), core.routeTrace(), m_folder.filePath("FahrstrassenTrace.dat"),
+                                        m_window.get());
+    m_routeTrace->connectBridge(m_routeBridge);
+    m_routeTrace->setRoutes(buslink::routeChooserItems(core.layout()));
+    common::ui::restoreWindowGeometry(m_routeTrace, core.generalPrefs().windows, RouteTraceWindow::kWindowNumber);
+    connect(m_routeTrace, &RouteTraceWindow::openChanged, this, [this](bool open) {
+        if (QAction *a = m_actions.action(60))
+            a->setChecked(open);
+        if (!open && m_routeTrace)
+            common::ui::StoreWindowGeometry(m_routeTrace, m_core->generalPrefs().windows,
+                                            RouteTraceWindow::kWindowNumber);
+    });
+    connect(m_routeTrace, &RouteTraceWindow::logText, this,
+            [this](const QString &text) { m_core->PostLogText(text.toStdString()); });
+    if (QComboBox *field = m_window->routeField()) {
+        field->setInsertPolicy(QComboBox::NoInsert);
+        if (field->lineEdit())
+            connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+                routeFieldEntered(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            });
+    }
+
     m_blockRequest = new BlockRequestWindow(core.texts(), core.generalPrefs().windows, m_window.get());
     m_blockList = new BlockListWindow(core.texts(), m_window.get());
     connect(m_blockRequest, &BlockRequestWindow::requestClicked, this,
@@ -454,6 +504,13 @@ void DeskController::addShortcuts()
     DeskCore &core = *m_core;
     add(QKeySequence(Qt::Key_Escape), [this] { ExitDesk(1); });
     add(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { HandleMenuCommand(86); });
+    add(QKeySequence(Qt::Key_F5), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 1}); });
+    add(QKeySequence(Qt::Key_F6), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 0}); });
+    add(QKeySequence(Qt::Key_F7), [this] {
+        QAction *a = m_actions.action(81);
+        a->setChecked(!a->isChecked());
+        HandleMenuCommand(81);
+    });
     add(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { HandleMenuCommand(87); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this, &core] {
         if (core.deskPrefs().ctrlZ)
@@ -540,8 +597,21 @@ void DeskController::HandleMenuCommand(int id)
     case 18:
         core.post(WorkerCommand{cmd::AutomaticSignals, m_actions.action(18)->isChecked() ? 1 : 0});
         break;
+    case 60:
+        if (m_routeTrace)
+            m_routeTrace->OpenRouteTraceWindow(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+        break;
     case 63:
         toggleLogWindow();
+        break;
+    case 78:
+        core.post(WorkerCommand{cmd::SetRoute, routeOfField()});
+        break;
+    case 80:
+        core.post(WorkerCommand{cmd::ReleaseRoute, routeOfField()});
+        break;
+    case 81:
+        core.routes().StoreAutoRouteSwitch(m_actions.action(81)->isChecked());
         break;
     case 67: case 68: case 69: case 70: case 71: case 72: {
         // The batches: all turnouts straight / diverging / the other way, all signals
@@ -744,6 +814,8 @@ void DeskController::ExitDesk(int mode)
     // 8. Ports closed.
     core.link().CloseSerialPorts(0);
     closeLogWindow();
+    if (m_routeTrace && m_routeTrace->isOpen())
+        m_routeTrace->CloseRouteTraceFile();
     // 11-12. Window geometry and both preference files.
     if (m_window)
         common::ui::StoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);

@@ -5,6 +5,7 @@
 #include "DeskActions.h"
 #include "DeskDiagram.h"
 #include "DeskMainWindow.h"
+#include "RouteTraceWindow.h"
 #include "GuiBridge.h"
 #include "opsdesk/DeskCore.h"
 #include "opsdesk/RouteByMouse.h"
@@ -48,6 +49,11 @@ public:
     DeskDiagram &diagram() { return *m_diagram; }
     BlockRequestWindow *blockRequestWindow() const { return m_blockRequest; }
     BlockListWindow *blockListWindow() const { return m_blockList; }
+    RouteTraceWindow *routeTraceWindow() const { return m_routeTrace; }
+    // The route number the route field names (its first three characters), 0 when none.
+    int routeOfField() const;
+    // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
+    void routeFieldEntered(bool ctrl);
 
     // A click on the diagram (surface pixels) with the modifiers held at the click.
     void diagramClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick);
@@ -109,6 +115,8 @@ private:
     QPointer<BlockRequestWindow> m_blockRequest;
     QLabel *m_pageField = nullptr;   // watched for clicks; compared only, never used after the window
     QPointer<BlockListWindow> m_blockList;
+    QPointer<RouteTraceWindow> m_routeTrace;
+    RouteTraceBridge m_routeBridge;
     QPointer<QDialog> m_exitDialog;
     QPointer<QCheckBox> m_writeStateBox;
     QPointer<QCheckBox> m_writeTimetableBox;

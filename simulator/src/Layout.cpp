@@ -26,8 +26,17 @@ void Layout::deskWrite(int bus, int address, uint8_t value, int64_t nowMs)
     for (const FeedbackRule &rule : m_rules) {
         if (rule.sourceBus != bus || rule.sourceAddress != address)
             continue;
-        bool on = (value >> (rule.sourceBit - 1)) & 1;
-        m_pending.push_back({nowMs + rule.delayMs, rule, on});
+        bool on = ((value >> (rule.sourceBit - 1)) & 1) != 0;
+        m_pending.push_back({nowMs + rule.delayMs, rule, on != rule.inverted});
+    }
+}
+
+void Layout::setFeedbackRules(std::vector<FeedbackRule> rules)
+{
+    m_rules = std::move(rules);
+    for (const FeedbackRule &rule : m_rules) {
+        const bool on = ((value(rule.sourceBus, rule.sourceAddress) >> (rule.sourceBit - 1)) & 1) != 0;
+        setBit(rule.targetBus, rule.targetAddress, rule.targetBit, on != rule.inverted);
     }
 }
 

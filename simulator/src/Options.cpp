@@ -40,11 +40,16 @@ std::optional<FeedbackRule> parseFeedbackSpec(std::string_view spec, std::string
         rest = rest.substr(0, at);
     }
     size_t eq = rest.find('=');
+    std::string_view target = eq == std::string_view::npos ? std::string_view() : rest.substr(eq + 1);
+    if (!target.empty() && target.front() == '!') {
+        rule.inverted = true;
+        target.remove_prefix(1);
+    }
     if (eq == std::string_view::npos ||
         !parseBit(rest.substr(0, eq), rule.sourceBus, rule.sourceAddress, rule.sourceBit) ||
-        !parseBit(rest.substr(eq + 1), rule.targetBus, rule.targetAddress, rule.targetBit)) {
+        !parseBit(target, rule.targetBus, rule.targetAddress, rule.targetBit)) {
         error = "feedback \"" + std::string(spec) +
-                "\" is not BUS:ADDR:BIT=BUS:ADDR:BIT[@MS] (bus 0..1, address 0..127, bit 1..8)";
+                "\" is not BUS:ADDR:BIT=[!]BUS:ADDR:BIT[@MS] (bus 0..1, address 0..127, bit 1..8)";
         return std::nullopt;
     }
     return rule;
@@ -126,8 +131,9 @@ std::string usageText()
            "                          at T ms write bus B address A value V\n"
            "                          at T ms power on|off\n"
            "                        blank lines and lines starting with # are skipped\n"
-           "  --feedback SPEC       BUS:ADDR:BIT=BUS:ADDR:BIT[@MS]: a bit the desk writes is\n"
+           "  --feedback SPEC       BUS:ADDR:BIT=[!]BUS:ADDR:BIT[@MS]: a bit the desk writes is\n"
            "                        copied to the feedback bit after MS ms (default 200);\n"
+           "                        with ! the opposite is copied (set = straight)\n"
            "                        may be given more than once\n"
            "  --no-feedback         withhold every feedback (switch on with \"feedback on\")\n"
            "  --help                this text\n"

@@ -31,6 +31,27 @@ TEST(Feedback, WrittenBitIsMirroredAfterTheDelay)
     EXPECT_EQ(f.layout().value(0, 60), 0xF0);
 }
 
+TEST(Feedback, InvertedContactStartsSetAndReportsTheOpposite)
+{
+    Options o;
+    std::string error;
+    auto rule = parseFeedbackSpec("0:20:1=!0:60:2@300", error);
+    ASSERT_TRUE(rule) << error;
+    EXPECT_TRUE(rule->inverted);
+    o.feedback.push_back(*rule);
+    SimFixture f(5, kLargeFrame, o);
+    EXPECT_EQ(f.layout().value(0, 60), 0x02);   // the turnout stands straight: contact set
+    f.send({0x00, 0x80 + 20, 0x01});
+    f.wait(300);
+    EXPECT_EQ(f.layout().value(0, 60), 0x00);
+    f.send({0x00, 0x80 + 20, 0x00});
+    f.wait(300);
+    EXPECT_EQ(f.layout().value(0, 60), 0x02);
+
+    EXPECT_FALSE(parseFeedbackSpec("0:20:1=!", error));
+    EXPECT_FALSE(parseFeedbackSpec("0:20:1=!!0:60:2", error));
+}
+
 TEST(Feedback, WithheldUntilSwitchedOn)
 {
     SimFixture f(5, kLargeFrame, withTurnoutFeedback(false));

@@ -40,6 +40,9 @@ public:
     {
     }
 
+    // Where the timed block releases go, when it is made after the switching.
+    void setRelease(SwitchingServices *release) { m_release = release; }
+
     TurnoutSwitching turnouts;
     SignalSwitching signals;
     ButtonSwitching buttons;

@@ -7,8 +7,9 @@
 namespace {
 void failOnWarning(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
-    // The offscreen platform says so for every dialog it shows; nothing of ours is wrong.
-    if (msg.contains(QLatin1String("does not support propagateSizeHints")))
+    // The offscreen platform says what it cannot do (size hints, raising a window);
+    // nothing of ours is wrong.
+    if (msg.startsWith(QLatin1String("This plugin does not support")))
         return;
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
         ADD_FAILURE() << "Qt message: " << msg.toStdString();

@@ -5,6 +5,8 @@
 #include "buslink/BusLink.h"
 #include "buslink/LayoutOutputs.h"
 #include "buslink/OperatingState.h"
+#include "buslink/RouteRunner.h"
+#include "buslink/RouteTrace.h"
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
 #include "diagram/Layout.h"
@@ -85,6 +87,8 @@ public:
     buslink::LayoutOutputs &outputs() { return *m_outputs; }
     buslink::EvaluationSettings &evaluationSettings() { return m_evalSettings; }
     buslink::SwitchingSettings &switchingSettings() { return m_switchSettings; }
+    buslink::RouteRunner &routes() { return *m_routes; }
+    buslink::RouteTrace &routeTrace() { return m_routeTrace; }
 
     // After a layout was read (GUI thread, worker stopped): the address index anew, the
     // settings of the general preferences taken over.
@@ -180,6 +184,8 @@ private:
     std::unique_ptr<buslink::BusEvaluator> m_evaluator;
     std::unique_ptr<buslink::EvaluatedSwitchBus> m_switchBus;
     std::unique_ptr<buslink::LayoutOutputs> m_outputs;
+    buslink::RouteTrace m_routeTrace;
+    std::unique_ptr<buslink::RouteRunner> m_routes;
     LocoNameList m_locoNames;   // the loco list's names (none until the loco list exists)
 
     std::atomic<bool> m_powerButton{false};

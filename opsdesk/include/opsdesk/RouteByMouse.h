@@ -10,12 +10,6 @@
 
 namespace opsdesk {
 
-// Worker command codes of the mouse route selection.
-namespace cmd {
-constexpr int32_t AssignRouteLoco = 23;
-constexpr int32_t AutoRunToTarget = 43;
-} // namespace cmd
-
 // Setting routes with the mouse: a click on a block that routes start from makes it the
 // pending start block for a while; a click on the target block of one of those routes
 // then sets the route, or releases it when it is set. A loco chosen beforehand (right

@@ -31,8 +31,10 @@ constexpr int32_t ResetRoutes = 19;
 constexpr int32_t ReleaseRoute = 20;
 constexpr int32_t SetRoute = 21;
 constexpr int32_t RequestRoute = 22;
+constexpr int32_t AssignRouteLoco = 23;
 constexpr int32_t OpenTrace = 40;
 constexpr int32_t CloseTrace = 41;
+constexpr int32_t AutoRunToTarget = 43;
 constexpr int32_t RegisterHandshake = 57;
 // Clicks whose handling reads the layout state run in the worker, which owns it.
 constexpr int32_t ButtonClicked = 1002;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QComboBox>
 #include <QImage>
 #include <QProcess>
 
@@ -81,7 +82,7 @@ protected:
 // Turnout W3 of the demo: bus line 1, address 12, bit 3, feedback at address 13.
 TEST_F(DeskLiveTest, ClickedTurnoutReachesTheStationAndItsFeedbackComesBack)
 {
-    startSimulator({QStringLiteral("--feedback"), QStringLiteral("1:12:3=1:13:3@100")});
+    startSimulator({QStringLiteral("--feedback"), QStringLiteral("1:12:3=!1:13:3@100")});
     startDesk();
     ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
     const int before = simValue(1, 12);
@@ -90,8 +91,10 @@ TEST_F(DeskLiveTest, ClickedTurnoutReachesTheStationAndItsFeedbackComesBack)
     ASSERT_GE(x, 0);
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
     EXPECT_TRUE(waitFor([&] { return ((simValue(1, 12) ^ before) & 0x04) != 0; }, 5000));
-    // The feedback bit follows, and the desk's image takes it.
-    EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 13) & 0x04) == (simValue(1, 12) & 0x04); }, 5000));
+    // The feedback contact (set = straight) follows, the desk's image takes it and the
+    // turnout shows the position it was switched to.
+    EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 13) & 0x04) != (simValue(1, 12) & 0x04); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[3].shownPosition == desk->core().layout().turnouts[3].commandedPosition; }, 5000));
 }
 
 TEST_F(DeskLiveTest, WithheldFeedbackIsReportedAsASwitchingFailure)
@@ -137,6 +140,33 @@ TEST_F(DeskLiveTest, OccupancyFromTheBusColoursTheBlock)
                     return true;
         return false;
     }, 5000));
+}
+
+// Route 4 of the demo sets turnout W3 (line 1, address 12, bit 3) diverging and signal Sh
+// (line 1, address 21); the simulated station sees every bit the route writes.
+TEST_F(DeskLiveTest, SettingARouteReachesTheStationWithItsTurnoutsAndSignals)
+{
+    startSimulator({QStringLiteral("--feedback"), QStringLiteral("1:12:3=!1:13:3@100")});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    QComboBox *field = desk->mainWindow()->routeField();
+    const int index = field->findData(4);
+    ASSERT_GE(index, 0);
+    field->setCurrentIndex(index);
+    ASSERT_EQ(desk->routeOfField(), 4);
+    desk->HandleMenuCommand(78);
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 5; }, 10000))
+        << int(desk->core().layout().routes[4].state);
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) != 0; }, 5000))
+        << "sim " << simValue(1, 12) << " desk " << desk->core().link().image().get(1, 12);
+    for (int address : {12, 21})
+        EXPECT_TRUE(waitFor([&] { return simValue(1, address) == desk->core().link().image().get(1, address); }, 5000))
+            << "address " << address;
+
+    // Releasing it (the route field's release) ends the route.
+    desk->HandleMenuCommand(80);
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 0; }, 10000))
+        << int(desk->core().layout().routes[4].state);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,27 @@ TEST_F(DeskStartTest, PageItemsScrollToTheirPageAndOthersChangeNothing)
     EXPECT_EQ(DeskController::pageOfMenuItem(338), 21);
     desk->HandleMenuCommand(366 + count + 1);   // no such page
     EXPECT_EQ(field->text(), QStringLiteral("Seite 2 von %1").arg(count));
+}
+
+TEST_F(DeskStartTest, RouteTraceWindowShowsARouteBeingSet)
+{
+    ASSERT_TRUE(desk->start());
+    desk->HandleMenuCommand(60);
+    RouteTraceWindow *trace = desk->routeTraceWindow();
+    ASSERT_NE(trace, nullptr);
+    ASSERT_TRUE(trace->isOpen());
+    EXPECT_TRUE(desk->actions().action(60)->isChecked());
+    desk->core().post(WorkerCommand{cmd::RequestRoute, 1, 1});
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 5; }, 10000));
+    EXPECT_TRUE(waitFor([&] {
+        for (int i = 0; i < trace->list()->topLevelItemCount(); ++i)
+            if (!trace->list()->topLevelItem(i)->text(0).isEmpty())
+                return true;
+        return false;
+    }));
+    desk->HandleMenuCommand(60);   // closes it again
+    EXPECT_FALSE(trace->isOpen());
+    EXPECT_FALSE(desk->actions().action(60)->isChecked());
 }
 
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)

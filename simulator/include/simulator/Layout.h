@@ -12,8 +12,9 @@ constexpr int kAddressCount = 128;
 // Bus 0, address 127: the track power byte (0x80 on, 0 off).
 constexpr int kPowerAddress = 127;
 
-// A turnout feedback: a bit the desk writes is copied to another bit after a delay.
-// Bits are counted 1..8 as the layout files count them.
+// A turnout feedback: a bit the desk writes is copied to another bit after a delay, or
+// its opposite (feedback contacts that report "straight" with the bit set). Bits are
+// counted 1..8 as the layout files count them.
 struct FeedbackRule {
     int sourceBus = 0;
     int sourceAddress = 0;
@@ -22,6 +23,7 @@ struct FeedbackRule {
     int targetAddress = 0;
     int targetBit = 1;
     int delayMs = 200;
+    bool inverted = false;
 };
 
 // A byte the layout side changed (script, control, feedback, station registers),
@@ -51,7 +53,8 @@ public:
     void setBit(int bus, int address, int bit, bool on);
     void setPower(bool on, bool fromDesk);
 
-    void setFeedbackRules(std::vector<FeedbackRule> rules) { m_rules = std::move(rules); }
+    // The rules; every feedback bit starts as its rule gives it from the bit it follows.
+    void setFeedbackRules(std::vector<FeedbackRule> rules);
     void setFeedbackEnabled(bool on) { m_feedbackEnabled = on; }
     bool feedbackEnabled() const { return m_feedbackEnabled; }
     // Applies the feedbacks that are due.
