@@ -24,13 +24,6 @@ template <typename T> T *entryAt(std::vector<T> &table, int n)
 
 } // namespace
 
-std::string padLeft(const std::string &text, size_t width, char c)
-{
-    if (text.size() >= width)
-        return text.substr(0, width);
-    return std::string(width - text.size(), c) + text;
-}
-
 std::string secondsText(int64_t ms, int decimals)
 {
     char buffer[32];
@@ -67,7 +60,7 @@ std::pair<size_t, size_t> RouteRunner::checkEntries(int route) const
 
 std::string RouteRunner::deskStamp() const
 {
-    return padLeft(std::to_string(m_ctx.clock.nowMs()), 8) + " - " + now() + "  Fahrstrasse: ";
+    return common::zeroPadded(m_ctx.clock.nowMs(), 8) + " - " + now() + "  Fahrstrasse: ";
 }
 
 void RouteRunner::deskTrace(const std::string &text)
@@ -132,7 +125,7 @@ std::string RouteRunner::stepRequester(int route) const
         return {};
     const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
     if (manualStep(r.state))
-        return "FS" + padLeft(std::to_string(route), 3);
+        return "FS" + common::zeroPadded(route, 3);
     if (locoStep(r.state))
         return r.requester;
     if (r.state == RouteReleaseNow)
@@ -192,7 +185,7 @@ int RouteRunner::RequestRouteActivation(
     diagram::Route *r = routeAt(route);
     if (!r)
         return 0;
-    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string rrr = common::zeroPadded(route, 3);
     std::string line = now() + LF + rrr + LF;
     std::string objText;
     int result = 0;
@@ -338,7 +331,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         return 0;
     auto &layout = m_ctx.layout;
     auto &host = m_ctx.host;
-    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string rrr = common::zeroPadded(route, 3);
     const std::string requester = requesterIn.empty() ? "FS" + rrr : requesterIn;
     const bool visible = m_ctx.trace.visible(route);
     const std::string checkStamp = rrr + " anfordern von Lok  " + requester;
@@ -361,7 +354,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     for (size_t i = first; i < end; ++i) {
         const diagram::RouteCheckEntry entry = layout.checkEntries[i];
         const int n = entry.element;
-        const std::string nnn = padLeft(std::to_string(n), 3);
+        const std::string nnn = common::zeroPadded(n, 3);
         std::string objText;
         elementLine.clear();
         bool fail = false;
@@ -513,7 +506,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         // Take back this check's own reservations, newest first; nothing that another route or
         // this requester held before is touched.
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-            const std::string nnn = padLeft(std::to_string(it->number), 3);
+            const std::string nnn = common::zeroPadded(it->number, 3);
             if (it->kind == diagram::KindBlock) {
                 diagram::Block &b = layout.blocks[size_t(it->number)];
                 // The check ran in one step, so the block is still as it left it.
@@ -561,7 +554,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
         return;
     auto &layout = m_ctx.layout;
     auto &host = m_ctx.host;
-    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string rrr = common::zeroPadded(route, 3);
     const std::string head = now() + LF + rrr + LF + text(235) + LF;
     const std::string stamp = rrr + " freigeben von Lok  " + requester + ", ";
 
@@ -569,7 +562,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     for (size_t i = first; i < end; ++i) {
         const diagram::RouteCheckEntry entry = layout.checkEntries[i];
         const int n = entry.element;
-        const std::string nnn = padLeft(std::to_string(n), 3);
+        const std::string nnn = common::zeroPadded(n, 3);
         std::string objText;
         std::string tail;
         if (entry.kind == diagram::KindBlock) {

@@ -89,9 +89,10 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     if (!r || r->dueTick >= m_ctx.clock.nowMs())
         return;
     auto &list = m_ctx.layout.activationElements;
-    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string rrr = common::zeroPadded(route, 3);
+    // The step counter shows in two characters (it runs on past 99 and wraps).
     const std::string prefix
-        = now() + LF + rrr + "/" + padLeft(std::to_string(int(m_stepCounter)), 2) + LF + text(357) + LF;
+        = now() + LF + rrr + "/" + common::zeroPadded(int(m_stepCounter), 2).substr(0, 2) + LF + text(357) + LF;
     m_stepCounter = int8_t(m_stepCounter + 1);
 
     const int32_t cursor = r->activationCursor;
@@ -132,7 +133,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
 
 void RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester)
 {
-    const std::string nnn = padLeft(std::to_string(number), 3);
+    const std::string nnn = common::zeroPadded(number, 3);
     texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(333);
     texts.detail = texts.line;
     if (number < 1 || number > diagram::BlockCount)
@@ -175,7 +176,7 @@ void RouteRunner::completeActivation(int route, const std::string &requester)
         r.state = RouteSetTimetable;
         r.autoRunSpeedFlag = 0;
     }
-    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string rrr = common::zeroPadded(route, 3);
     if (m_ctx.trace.visible(route))
         m_ctx.trace.addLine(now() + LF + rrr + LF + text(358) + LF + text(303) + LF + rrr + LF + text(346));
     auto &host = m_ctx.host;
@@ -195,7 +196,7 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
     if (!r || r->dueTick >= m_ctx.clock.nowMs())
         return;
     auto &list = m_ctx.layout.deactivationElements;
-    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string rrr = common::zeroPadded(route, 3);
     const std::string prefix = now() + LF + rrr + LF + text(332) + LF;
 
     const int32_t cursor = r->deactivationCursor;
@@ -230,7 +231,7 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
 
 void RouteRunner::deactivationBlock(int number, RouteStepTexts &texts, const std::string &requester)
 {
-    const std::string nnn = padLeft(std::to_string(number), 3);
+    const std::string nnn = common::zeroPadded(number, 3);
     texts.line = text(202) + LF + nnn + LF + text(333);
     if (number < 1 || number > diagram::BlockCount)
         return;
@@ -254,7 +255,7 @@ void RouteRunner::completeDeactivation(int route, const std::string &requester)
         r.state = RouteReleaseManual;
     else if (r.state == RouteDeactivatingTimetable)
         r.state = RouteReleaseTimetable;
-    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string rrr = common::zeroPadded(route, 3);
     if (m_ctx.trace.visible(route)) {
         const std::string line = now() + LF + rrr + LF + text(345) + LF + text(303) + LF + rrr + LF + text(346);
         m_ctx.trace.addSplitLine(line, line, {}, -1);
@@ -286,7 +287,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     auto &host = m_ctx.host;
     const bool activation = set == RouteSet::Activation;
     const std::string sep = activation ? std::string("  ") + LF : std::string(1, LF);
-    const std::string n = padLeft(std::to_string(number), 3);
+    const std::string n = common::zeroPadded(number, 3);
     const bool routeSelected = selects("Fahrstrasse", route);
     auto selected = [&](const char *kindWord) { return routeSelected || selects(kindWord, number); };
     std::string &line = texts.line;
@@ -471,7 +472,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         if (loco.address >= 1) {
             const int delay = loco.timetableDelay > 0 ? loco.timetableDelay : loco.storedDelay + host.locoDelaySetting();
             host.driveRouteLoco(loco, number, delay);
-            const std::string step = padLeft(std::to_string(number), 2);
+            const std::string step = common::zeroPadded(number, 2);
             line += "fahren auf Fahrstufe " + step;
             if (locoSelected)
                 obj = "Lok  " + name + "  fahren auf Fs " + step;

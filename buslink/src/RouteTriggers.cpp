@@ -154,7 +154,7 @@ void RouteRunner::EvaluateRouteTriggers()
     diagram::Route *r = routeAt(route);
     if (!r)
         return;
-    const std::string rrr = padLeft(std::to_string(route), 3);
+    const std::string rrr = common::zeroPadded(route, 3);
     int shown = 0; // the route the condition window shows, as read for the activation rows
 
     if (r->firstActivationTrigger != 0) {

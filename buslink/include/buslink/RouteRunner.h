@@ -5,6 +5,7 @@
 #include "buslink/RouteHosts.h"
 #include "buslink/RouteTrace.h"
 
+#include "common/Val.h"
 #include "diagram/Layout.h"
 #include "platform/Clock.h"
 
@@ -178,9 +179,6 @@ private:
     std::string m_conditionStatus;
 };
 
-// Helpers of the route texts.
-// text padded on the left with c to width; a longer text keeps its first width characters.
-std::string padLeft(const std::string &text, size_t width, char c = '0');
 // Milliseconds as seconds with the given number of decimals ("2.50").
 std::string secondsText(int64_t ms, int decimals);
 
