@@ -22,6 +22,17 @@ template <typename T> T *entryAt(std::vector<T> &table, int n)
     return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
+// The holder text of turnout or signal n; null when the number is outside its table.
+std::string *holderOf(diagram::Layout &layout, bool turnout, int n)
+{
+    if (turnout) {
+        diagram::Turnout *t = entryAt(layout.turnouts, n);
+        return t ? &t->requestLoco : nullptr;
+    }
+    diagram::Signal *s = entryAt(layout.signals, n);
+    return s ? &s->requestLoco : nullptr;
+}
+
 } // namespace
 
 std::string secondsText(int64_t ms, int decimals)
@@ -437,13 +448,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             }
         } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
             const bool turnout = entry.kind == diagram::KindTurnout;
-            std::string *holder = nullptr;
-            if (turnout) {
-                if (diagram::Turnout *t = entryAt(layout.turnouts, n))
-                    holder = &t->requestLoco;
-            } else if (diagram::Signal *s = entryAt(layout.signals, n)) {
-                holder = &s->requestLoco;
-            }
+            std::string *holder = holderOf(layout, turnout, n);
             if (!holder)
                 continue;
             const std::string prefix
@@ -620,13 +625,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             host.sendNetTextMessage(n, b->state, b->requestLoco);
         } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
             const bool turnout = entry.kind == diagram::KindTurnout;
-            std::string *holder = nullptr;
-            if (turnout) {
-                if (diagram::Turnout *t = entryAt(layout.turnouts, n))
-                    holder = &t->requestLoco;
-            } else if (diagram::Signal *s = entryAt(layout.signals, n)) {
-                holder = &s->requestLoco;
-            }
+            std::string *holder = holderOf(layout, turnout, n);
             if (!holder)
                 continue;
             const int label = turnout ? 203 : 205;
