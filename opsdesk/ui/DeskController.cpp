@@ -56,11 +56,8 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
     connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
     connect(&m_bridge, &GuiBridge::portStatus, this, [this](int image, const QString &text) {
-        if (m_window) {
-            m_window->statusField(3)->setText(text);
-            m_window->statusField(3)->setToolTip(text);
-            Q_UNUSED(image);
-        }
+        if (m_window)
+            m_window->setPortStatus(statusIcon(image), text);
     });
     connect(&m_bridge, &GuiBridge::powerButton, this, [this](bool pressed) {
         if (QAction *a = m_actions.action(5))

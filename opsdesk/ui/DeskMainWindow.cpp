@@ -55,6 +55,13 @@ void DeskMainWindow::createStatusBar()
                 std::max(widths[n], m_fields[n]->fontMetrics().horizontalAdvance(QStringLiteral("  00.00.00  00:00:00")) + 8));
         else if (widths[n])
             m_fields[n]->setFixedWidth(widths[n]);
+        if (n == 3) {
+            // The port state shows its picture in front of its text.
+            m_portImage = new QLabel(this);
+            m_portImage->setObjectName(QStringLiteral("portImage"));
+            m_portImage->setFixedWidth(20);
+            statusBar()->addWidget(m_portImage);
+        }
         statusBar()->addWidget(m_fields[n], n == 5 ? 1 : 0);
     }
 }
@@ -62,6 +69,13 @@ void DeskMainWindow::createStatusBar()
 void DeskMainWindow::setStatusIcon(const QIcon &icon)
 {
     m_fields[2]->setPixmap(icon.pixmap(QSize(16, 16), devicePixelRatioF()));
+}
+
+void DeskMainWindow::setPortStatus(const QIcon &icon, const QString &text)
+{
+    m_portImage->setPixmap(icon.pixmap(QSize(16, 16), devicePixelRatioF()));
+    m_fields[3]->setText(text);
+    m_fields[3]->setToolTip(text);
 }
 
 void DeskMainWindow::setDiagramWidget(QWidget *widget)

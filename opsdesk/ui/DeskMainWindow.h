@@ -35,6 +35,9 @@ public:
     // Status fields 0..5.
     QLabel *statusField(int n) const { return n >= 0 && n < 6 ? m_fields[n] : nullptr; }
     void setStatusIcon(const QIcon &icon);
+    // Field 3: the picture and text of a port state.
+    void setPortStatus(const QIcon &icon, const QString &text);
+    QLabel *portImage() const { return m_portImage; }
     // The recent-file entry of a menu id 594..609: the path it opens.
     QString recentPath(int id) const { return m_recentPaths.value(id); }
 
@@ -52,6 +55,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     QComboBox *m_routeField = nullptr;
     QLabel *m_fields[6] = {};
+    QLabel *m_portImage = nullptr;
     QHash<int, QString> m_recentPaths;
 };
 

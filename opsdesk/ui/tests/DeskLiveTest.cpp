@@ -85,6 +85,9 @@ TEST_F(DeskLiveTest, ClickedTurnoutReachesTheStationAndItsFeedbackComesBack)
     startSimulator({QStringLiteral("--feedback"), QStringLiteral("1:12:3=!1:13:3@100")});
     startDesk();
     ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    // The status bar shows the port's state with its picture.
+    EXPECT_TRUE(waitFor([&] { return !desk->mainWindow()->portImage()->pixmap().isNull(); }, 5000));
+    EXPECT_FALSE(desk->mainWindow()->statusField(3)->text().isEmpty());
     const int before = simValue(1, 12);
     ASSERT_GE(before, 0);
     auto [x, y] = pixelOf(diagram::HitTurnout, 3);
