@@ -321,6 +321,7 @@ void DeskCore::statusTick(int64_t now)
         m_statusText = statusTextFor(systemLocalTime());
     }
     m_nextStatusTick = now + 500;
+    routeStartPending.store(m_mouse.startPending(now));
     const bool pending = routeStartPending.load();
     const int first = pending ? 127 : 131;
     const int second = pending ? 128 : 130;
@@ -468,6 +469,28 @@ void DeskCore::execute(const WorkerCommand &c)
     case cmd::TurntableClicked:
         turntableClicked(c.a1, c.ctrl);
         break;
+    case cmd::MouseBlockClick: {
+        const int64_t now = m_clock.nowMs();
+        auto outcome = m_mouse.blockClicked(*m_layout, m_texts, c.a1, now, m_general.fsMausZeit);
+        for (const auto &line : outcome.logLines)
+            m_log.WriteOperationLog(line);
+        for (WorkerCommand command : outcome.commands) {
+            command.ctrl = c.ctrl;
+            command.shift = c.shift;
+            execute(command);
+        }
+        routeStartPending.store(m_mouse.startPending(now));
+        break;
+    }
+    case cmd::MouseBlockChooseLoco: {
+        std::string line = m_mouse.chooseLocoOfBlock(*m_layout, m_texts, c.a1, m_clock.nowMs(), m_general.fsMausZeit);
+        if (!line.empty())
+            m_log.WriteOperationLog(line);
+        break;
+    }
+    case cmd::RouteFieldEnter:
+        routeFieldEntered(c.a1, c.ctrl);
+        break;
     case 11:
         m_link.SwitchMc2004PowerAll(true);
         break;
@@ -486,6 +509,19 @@ void DeskCore::execute(const WorkerCommand &c)
     default:
         break;
     }
+}
+
+void DeskCore::routeFieldEntered(int route, bool ctrl)
+{
+    // An idle route is set, a set one released; one in passage only with Ctrl.
+    if (route < 1 || size_t(route) >= m_layout->routes.size())
+        return;
+    const int state = m_layout->routes[size_t(route)].state;
+    WorkerCommand request{cmd::RequestRoute, route, state == 0 ? 1 : 0};
+    request.ctrl = ctrl;
+    if (state != 0 && state != 5 && state != 6 && !ctrl)
+        return;
+    execute(request);
 }
 
 void DeskCore::turntableClicked(int button, bool ctrl)

@@ -315,12 +315,6 @@ void DeskController::showPageStatus()
                                                                  texts.uiText(30), m_diagram->pages().PageCount())));
 }
 
-void DeskController::postLog(const std::string &text)
-{
-    if (!text.empty())
-        m_core->PostLogText(text);
-}
-
 void DeskController::diagramClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                                     bool doubleClick)
 {
@@ -331,7 +325,6 @@ void DeskController::diagramClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const auto hit = m_diagram->hitTest(x, y);
     const auto &gp = core.generalPrefs();
-    const int64_t now = core.clock().nowMs();
     auto post = [&](WorkerCommand c) {
         c.shift = shift;
         c.ctrl = ctrl;
@@ -345,7 +338,7 @@ void DeskController::diagramClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     }
     if (button == Qt::RightButton) {
         if (hit.kind == diagram::HitBlock)
-            postLog(m_mouse.chooseLocoOfBlock(core.layout(), core.texts(), hit.number, now, gp.fsMausZeit));
+            post(WorkerCommand{cmd::MouseBlockChooseLoco, hit.number});
         return;
     }
     if (button != Qt::LeftButton)
@@ -355,11 +348,7 @@ void DeskController::diagramClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         if (gp.fsMausStrg && !ctrl) {
             showBlockInfo(hit.number);
         } else {
-            auto outcome = m_mouse.blockClicked(core.layout(), core.texts(), hit.number, now, gp.fsMausZeit);
-            for (const auto &line : outcome.logLines)
-                postLog(line);
-            for (const auto &command : outcome.commands)
-                post(command);
+            post(WorkerCommand{cmd::MouseBlockClick, hit.number});
         }
         break;
     case diagram::HitTurnout:
@@ -415,17 +404,8 @@ int DeskController::routeOfField() const
 
 void DeskController::routeFieldEntered(bool ctrl)
 {
-    const int r = routeOfField();
-    const auto &routes = m_core->layout().routes;
-    if (r < 1 || size_t(r) >= routes.size())
-        return;
-    const int state = routes[size_t(r)].state;
-    WorkerCommand c{cmd::RequestRoute, r, 0};
+    WorkerCommand c{cmd::RouteFieldEnter, routeOfField()};
     c.ctrl = ctrl;
-    if (state == 0)
-        c.a2 = 1;
-    else if (state != 5 && state != 6 && !ctrl)
-        return;
     m_core->post(c);
 }
 

@@ -8,7 +8,6 @@
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
 #include "opsdesk/DeskCore.h"
-#include "opsdesk/RouteByMouse.h"
 #include "platform/DataFolder.h"
 
 #include <QCheckBox>
@@ -97,7 +96,6 @@ private:
     void createBlockWindows();
     void addShortcuts();
     void showMessages(const std::vector<std::string> &messages);
-    void postLog(const std::string &text);
     void rebuildMenu();
     void fillRouteField();
     QString requestDiagramFile();
@@ -107,7 +105,6 @@ private:
     Options m_options;
     std::unique_ptr<DeskCore> m_core;
     std::unique_ptr<DeskDiagram> m_diagram;
-    RouteByMouse m_mouse;
     GuiBridge m_bridge;
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;

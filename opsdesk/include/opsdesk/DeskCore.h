@@ -14,6 +14,7 @@
 #include "opsdesk/BlockInfo.h"
 #include "opsdesk/DeskPreferences.h"
 #include "opsdesk/OperationLog.h"
+#include "opsdesk/RouteByMouse.h"
 #include "opsdesk/Worker.h"
 
 #include <atomic>
@@ -154,12 +155,14 @@ public:
     static std::string statusTextFor(const std::tm &tm);
     // Whether a route start chosen with the mouse is pending (the status icons blink).
     std::atomic<bool> routeStartPending{false};
+    const RouteByMouse &routeByMouse() const { return m_mouse; }
 
 private:
     friend class LayoutHosts;
     void statusTick(int64_t now);
     void reportBlockState(int block);
     void turntableClicked(int button, bool ctrl);
+    void routeFieldEntered(int route, bool ctrl);
     void portIcons(int64_t now);
 
     platform::Clock &m_clock;
@@ -186,7 +189,8 @@ private:
     std::unique_ptr<buslink::LayoutOutputs> m_outputs;
     buslink::RouteTrace m_routeTrace;
     std::unique_ptr<buslink::RouteRunner> m_routes;
-    LocoNameList m_locoNames;   // the loco list's names (none until the loco list exists)
+    LocoNameList m_locoNames;
+    RouteByMouse m_mouse;   // the loco list's names (none until the loco list exists)
 
     std::atomic<bool> m_powerButton{false};
     mutable std::mutex m_statusMutex;

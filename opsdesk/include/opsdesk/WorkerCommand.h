@@ -41,6 +41,11 @@ constexpr int32_t ButtonClicked = 1002;
 constexpr int32_t SignalClicked = 1004;
 constexpr int32_t ShowBlockInfo = 1006;
 constexpr int32_t TurntableClicked = 1023;
+// A left click on a block for the route selection with the mouse (a1 block), a right
+// click choosing the block's loco (a1 block), Enter in the route field (a1 route).
+constexpr int32_t MouseBlockClick = 1030;
+constexpr int32_t MouseBlockChooseLoco = 1031;
+constexpr int32_t RouteFieldEnter = 1032;
 // The block request window's buttons (a1 mode 1 request / 2 release, a2 number, a3 the
 // "occupied too" box, s1 short name, s2 loco), its view of a block, the block list.
 constexpr int32_t BlockRequestButton = 1010;

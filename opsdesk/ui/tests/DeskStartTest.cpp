@@ -171,6 +171,24 @@ TEST_F(DeskStartTest, RouteTraceWindowShowsARouteBeingSet)
     EXPECT_FALSE(desk->actions().action(60)->isChecked());
 }
 
+TEST_F(DeskStartTest, StartBlockThenTargetBlockSetsTheRoute)
+{
+    ASSERT_TRUE(desk->start());
+    const auto &route = desk->core().layout().routes[1];
+    ASSERT_GT(route.firstBlock, 0);
+    ASSERT_GT(route.lastBlock, 0);
+    auto [sx, sy] = pixelOf(diagram::HitBlock, route.firstBlock);
+    auto [tx, ty] = pixelOf(diagram::HitBlock, route.lastBlock);
+    ASSERT_GE(sx, 0);
+    ASSERT_GE(tx, 0);
+    desk->diagramClicked(sx, sy, Qt::LeftButton, Qt::ControlModifier, false);
+    ASSERT_TRUE(waitFor([&] { return desk->core().routeStartPending.load(); }));
+    desk->diagramClicked(tx, ty, Qt::LeftButton, Qt::ControlModifier, false);
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 5; }, 10000))
+        << int(desk->core().layout().routes[1].state);
+    EXPECT_FALSE(desk->core().routeStartPending.load());
+}
+
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
 {
     // The quit arrives while the start-up shows its first message box.
