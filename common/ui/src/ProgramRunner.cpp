@@ -31,12 +31,35 @@ bool sessionEnding()
     return g_sessionEnding.load();
 }
 
+namespace {
+// Qt does not let exceptions cross its event loop: they are caught at the event's
+// delivery and handed to the program, which decides whether to go on.
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv, ProgramContext &ctx) : QApplication(argc, argv), m_ctx(ctx) {}
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_ctx.onException)
+            return QApplication::notify(receiver, event);
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            m_ctx.onException(std::current_exception());
+            return false;
+        }
+    }
+
+private:
+    ProgramContext &m_ctx;
+};
+} // namespace
+
 int runProgram(int argc, char **argv, const QString &programName, const std::function<int(ProgramContext &)> &body)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(programName);
-
     ProgramContext ctx;
+    Application app(argc, argv, ctx);
+    QApplication::setApplicationName(programName);
     ctx.app = &app;
     for (int i = 1; i < argc; ++i)
         ctx.arguments.emplace_back(argv[i]);

@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct ProgramContext {
     // Called in the GUI thread when SIGTERM or SIGINT asks the program to end; without it
     // the main windows are closed as the operator would close them.
     std::function<void()> onQuitRequest;
+    // Called in the GUI thread with an exception that an event handler let through; the
+    // event is abandoned and the program goes on. Without it the program ends as the
+    // runtime ends it for an uncaught exception.
+    std::function<void(std::exception_ptr)> onException;
 };
 
 // Runs a program: makes the application, parses --data, turns SIGTERM and SIGINT into an
