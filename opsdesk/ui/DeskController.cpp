@@ -237,17 +237,33 @@ bool DeskController::OpenLayoutFile(bool ask)
     return true;
 }
 
+void DeskController::withWorkerStopped(const std::function<void()> &work)
+{
+    Worker &worker = m_core->worker();
+    const bool wasRunning = worker.running();
+    const bool wasStopped = worker.stopped();
+    worker.setStopped(true);
+    worker.stop();
+    work();
+    // The work may have run a nested event loop (a message box, the file requester) in
+    // which the desk shut down or another pause ended: only the outermost pause of a
+    // running desk starts the worker again.
+    if (m_shutDown)
+        return;
+    worker.setStopped(wasStopped);
+    if (wasRunning)
+        worker.start();
+}
+
 void DeskController::SwitchLayout(const QString &path)
 {
     DeskCore &core = *m_core;
-    core.worker().setStopped(true);
-    core.worker().stop();
-    if (!path.isEmpty())
-        core.diagramPath = path.toStdString();
-    if (OpenLayoutFile(path.isEmpty()))
-        core.log().WriteOperationLog(core.texts().uiText(41) + core.diagramPath);
-    core.worker().setStopped(false);
-    core.worker().start();
+    withWorkerStopped([&] {
+        if (!path.isEmpty())
+            core.diagramPath = path.toStdString();
+        if (OpenLayoutFile(path.isEmpty()))
+            core.log().WriteOperationLog(core.texts().uiText(41) + core.diagramPath);
+    });
 }
 
 void DeskController::fillRouteField()
@@ -499,19 +515,13 @@ void DeskController::addShortcuts()
     // Ctrl+S and Ctrl+W write and read the operating state; the worker pauses meanwhile,
     // since the state belongs to it.
     add(QKeySequence(Qt::CTRL | Qt::Key_S), [this, &core] {
-        core.worker().setStopped(true);
-        core.worker().stop();
-        showMessages(core.writeOperatingState());
-        core.worker().setStopped(false);
-        core.worker().start();
+        withWorkerStopped([&] { showMessages(core.writeOperatingState()); });
     });
     add(QKeySequence(Qt::CTRL | Qt::Key_W), [this, &core] {
-        core.worker().setStopped(true);
-        core.worker().stop();
-        showMessages(core.readOperatingState());
-        m_diagram->redrawAll();
-        core.worker().setStopped(false);
-        core.worker().start();
+        withWorkerStopped([&] {
+            showMessages(core.readOperatingState());
+            m_diagram->redrawAll();
+        });
     });
 }
 
@@ -566,8 +576,10 @@ void DeskController::HandleMenuCommand(int id)
         core.post(WorkerCommand{cmd::StationPower});
         break;
     case 29: case 30: case 31: case 32:
+        // The worker reads the texts for its log lines and messages: it pauses while
+        // they are loaded anew.
         if (id - 28 != core.texts().currentLanguage())
-            SwitchLanguage(id - 28, true);
+            withWorkerStopped([&] { SwitchLanguage(id - 28, true); });
         else
             m_actions.action(id)->setChecked(true);
         break;
@@ -762,7 +774,11 @@ void DeskController::ExitDesk(int mode)
     DeskCore &core = *m_core;
     auto &gp = core.generalPrefs();
 
-    // 1. Station power off when so configured.
+    // The worker stops and is joined first: from here on this thread alone uses the link.
+    core.worker().setStopped(true);
+    core.worker().stop();
+    m_backlogTimer.stop();
+    // Station power off when so configured.
     if (gp.autoEndeZE && m_layoutOpen) {
         m_actions.action(5)->setChecked(false);
         core.link().setStationPowerFlag(true);
@@ -770,10 +786,6 @@ void DeskController::ExitDesk(int mode)
         core.link().SwitchStationPower(true);
         core.link().SendQueuedBusWrite();
     }
-    // 2-3. The worker stops and is joined.
-    core.worker().setStopped(true);
-    core.worker().stop();
-    m_backlogTimer.stop();
     // 4. The command station's slots back.
     if (core.link().stationPresent())
         core.link().ReleaseOrbaSlots();

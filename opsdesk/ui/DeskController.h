@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 
@@ -85,6 +86,9 @@ Q_SIGNALS:
 
 private:
     bool startSteps();
+    // Runs work on this thread with the worker paused and joined (the work touches state
+    // the worker owns), then lets a worker that was running go on.
+    void withWorkerStopped(const std::function<void()> &work);
     void applyDeskMessage(int value, int code);
     void showLogLine(const QString &line, bool toWindow);
     void toggleLogWindow();
