@@ -2,7 +2,7 @@
 
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QPointer>
+#include <QMetaObject>
 #include <QScrollBar>
 
 namespace opsdesk {
@@ -16,11 +16,14 @@ DeskDiagram::DeskDiagram(DeskCore &core)
 diagram::ui::DiagramView *DeskDiagram::createView(QWidget *parent)
 {
     m_view = new diagram::ui::DiagramView(m_surface, m_pages, parent);
-    QPointer<diagram::ui::DiagramView> view = m_view;
-    // Redraws may come from the worker; the view repaints on the GUI thread.
-    m_surface.setChangedCallback([view] {
-        if (view)
-            view->surfaceChanged();
+    // Redraws may come from the worker. It only posts to this object, which lives on the
+    // GUI thread as long as the worker may run; the view is looked at there, so a view
+    // that closed meanwhile is simply skipped.
+    m_surface.setChangedCallback([this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_view)
+                m_view->surfaceChanged();
+        }, Qt::QueuedConnection);
     });
     connect(m_view, &diagram::ui::DiagramView::clicked, this, &DeskDiagram::clicked);
     return m_view;

@@ -9,6 +9,7 @@
 #include "opsdesk/DeskCore.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace opsdesk {
 
@@ -77,7 +78,7 @@ private:
     diagram::ui::QtTextMetrics m_metrics;
     LinkBusValues m_bus;
     diagram::ui::DiagramDrawing m_drawing;
-    diagram::ui::DiagramView *m_view = nullptr;
+    QPointer<diagram::ui::DiagramView> m_view;   // owned by the main window
 };
 
 } // namespace opsdesk
