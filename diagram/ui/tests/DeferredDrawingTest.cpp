@@ -160,7 +160,12 @@ TEST(DeferredDrawing, TwoThreadsDrawingAtOnceLoseNothing)
     });
     std::thread worker([&] {
         for (int b = 1; b <= Blocks; ++b) {
-            d.layout->blocks[size_t(b)].state = 2;
+            {
+                // The state changes between the full redraws, which read it with the
+                // surface open.
+                DiagramSurface::Access between = d.surface.open();
+                d.layout->blocks[size_t(b)].state = 2;
+            }
             d.drawing.DrawBlock(b, d.colour(BlockAngef), 1);
             d.drawing.DrawTurnout(1, 1, 0, 1);
             d.drawing.DrawOneDeferred();
