@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QThread>
 
 #include <filesystem>
 
@@ -669,11 +670,13 @@ void DeskController::applyDeskMessage(int value, int code)
     case 13:
         m_window->setStatusIcon(statusIcon(value));
         break;
-    case 14:
+    case 14:   // the station reports its power off, 15 on: toolbar button 5 follows
         m_actions.action(5)->setChecked(false);
+        m_core->setPowerButtonState(false);
         break;
     case 15:
         m_actions.action(5)->setChecked(true);
+        m_core->setPowerButtonState(true);
         break;
     default:
         break;
@@ -784,7 +787,16 @@ void DeskController::ExitDesk(int mode)
         core.link().setStationPowerFlag(true);
         core.setPowerButtonState(false);
         core.link().SwitchStationPower(true);
-        core.link().SendQueuedBusWrite();
+        // The worker is joined: the GUI thread runs the link for up to 200 ms, so that a
+        // command station, which takes writes with its frame exchange, gets it as well.
+        const int64_t until = core.clock().nowMs() + 200;
+        do {
+            core.link().SendQueuedBusWrite();
+            core.link().PollSerialPorts();
+            if (core.link().writeQueue().empty())
+                break;
+            QThread::msleep(2);
+        } while (core.clock().nowMs() < until);
     }
     // 4. The command station's slots back.
     if (core.link().stationPresent())

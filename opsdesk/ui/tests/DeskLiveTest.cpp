@@ -145,6 +145,19 @@ TEST_F(DeskLiveTest, OccupancyFromTheBusColoursTheBlock)
     }, 5000));
 }
 
+// With "AutoEndeZE" the orderly exit switches the track power off at the station.
+TEST_F(DeskLiveTest, ExitSwitchesTheStationPowerOffWhenSoConfigured)
+{
+    startSimulator({});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    EXPECT_EQ(ask(QStringLiteral("power on")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return desk->core().powerButtonPressed(); }, 5000));
+    desk->core().generalPrefs().autoEndeZE = 1;
+    desk->ExitDesk(3);
+    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 3000));
+}
+
 // Route 4 of the demo sets turnout W3 (line 1, address 12, bit 3) diverging and signal Sh
 // (line 1, address 21); the simulated station sees every bit the route writes.
 TEST_F(DeskLiveTest, SettingARouteReachesTheStationWithItsTurnoutsAndSignals)
