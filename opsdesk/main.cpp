@@ -18,6 +18,10 @@ int main(int argc, char **argv)
         QObject::connect(&desk, &opsdesk::DeskController::finished, ctx.app, &QApplication::quit,
                          Qt::QueuedConnection);
         ctx.onQuitRequest = [&desk] { desk.endSession(); };
+        ctx.onException = [&desk](std::exception_ptr error) {
+            desk.HandleRuntimeError(
+                QString::fromStdString(opsdesk::runtimeErrorText(opsdesk::runtimeErrorOf(error, "event"))));
+        };
         if (!desk.start())
             return 0;
         return ctx.app->exec();

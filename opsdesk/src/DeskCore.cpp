@@ -554,6 +554,14 @@ bool DeskCore::drawOneDeferred()
     return drew;
 }
 
+void DeskCore::stepFailed(std::exception_ptr error, const std::string &step)
+{
+    RuntimeError e = runtimeErrorOf(error, step);
+    m_log.WriteOperationLog("Err: " + e.description);
+    if (m_gui)
+        m_gui->runtimeError(e);
+}
+
 std::vector<int> DeskCore::waitDescriptors() const
 {
     // Bytes arriving on a port end the pause at once.

@@ -55,18 +55,30 @@ void Worker::wake()
     }
 }
 
+template <typename F>
+void Worker::guarded(const std::string &step, F &&run)
+{
+    try {
+        run();
+    } catch (...) {
+        m_steps.stepFailed(std::current_exception(), step);
+    }
+}
+
 void Worker::runCycle()
 {
     const int64_t now = m_clock.nowMs();
-    m_steps.housekeeping(now);
+    guarded("housekeeping", [&] { m_steps.housekeeping(now); });
     if (!m_stopped.load()) {
-        m_steps.layoutSteps(now, m_stopped);
+        guarded("layout steps", [&] { m_steps.layoutSteps(now, m_stopped); });
         if (!m_stopped.load())
-            m_queue.executeOne([this](const WorkerCommand &c) { m_steps.execute(c); });
+            m_queue.executeOne([this](const WorkerCommand &c) {
+                guarded("command " + std::to_string(c.code), [&] { m_steps.execute(c); });
+            });
         if (!m_stopped.load())
-            m_steps.batchSteps(now);
+            guarded("batch steps", [&] { m_steps.batchSteps(now); });
         if (!m_stopped.load())
-            m_steps.drawOneDeferred();
+            guarded("deferred drawing", [&] { m_steps.drawOneDeferred(); });
     }
     m_cycles.fetch_add(1);
     if (!m_quit.load())

@@ -185,3 +185,40 @@ TEST(Worker, StopJoinsPromptly)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(worker.cycles(), after);
 }
+
+// A step that throws is abandoned and reported; the cycle and the following commands go on.
+TEST(Worker, FailedStepIsReportedAndTheCycleGoesOn)
+{
+    struct ThrowingSteps : RecordingSteps {
+        std::vector<std::string> failed;
+        void execute(const WorkerCommand &c) override
+        {
+            if (c.code == 99)
+                throw std::out_of_range("table");
+            RecordingSteps::execute(c);
+        }
+        void batchSteps(int64_t) override { ++batches; }
+        void stepFailed(std::exception_ptr error, const std::string &step) override
+        {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &e) {
+                failed.push_back(step + ": " + e.what());
+            }
+        }
+        int batches = 0;
+    } steps;
+    CommandQueue queue;
+    platform::FakeClock clock;
+    Worker worker(queue, steps, clock);
+    WorkerCommand bad;
+    bad.code = 99;
+    queue.post(bad);
+    queue.post(command(1, 1));
+    worker.runCycle();
+    ASSERT_EQ(steps.failed.size(), 1u);
+    EXPECT_EQ(steps.failed[0], "command 99: table");
+    EXPECT_EQ(steps.batches, 1);   // the steps after the failed one still ran
+    worker.runCycle();
+    EXPECT_EQ(steps.count(), 1u);
+}

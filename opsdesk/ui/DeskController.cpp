@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace opsdesk {
@@ -65,6 +66,12 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
             a->setChecked(pressed);
     });
     connect(&m_actions, &DeskActions::command, this, &DeskController::HandleMenuCommand);
+    connect(&m_bridge, &GuiBridge::runtimeErrorText, this, &DeskController::HandleRuntimeError);
+    askRuntimeError = [this](const QString &text) {
+        return QMessageBox::critical(m_window.get(), QString::fromUtf8(kRuntimeErrorTitle), text,
+                                     QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+    };
+    endProcess = [] { std::_Exit(0); };
     // The event loop moves the backlog over whenever the queue lock is free.
     m_backlogTimer.setInterval(10);
     connect(&m_backlogTimer, &QTimer::timeout, this, [this] { m_core->queue().moveBacklog(); });
@@ -497,6 +504,9 @@ void DeskController::addShortcuts()
     };
     DeskCore &core = *m_core;
     add(QKeySequence(Qt::Key_Escape), [this] { ExitDesk(1); });
+    // Ctrl+B tries the runtime-error message with a fault raised on purpose.
+    add(QKeySequence(Qt::CTRL | Qt::Key_B),
+        [] { throw RuntimeFault(kErrorIntegerDivideByZero, "Integer division by zero"); });
     add(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { HandleMenuCommand(86); });
     add(QKeySequence(Qt::Key_F5), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 1}); });
     add(QKeySequence(Qt::Key_F6), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 0}); });
@@ -837,6 +847,17 @@ void DeskController::ExitDesk(int mode)
         platform::startProgram(platform::Program::HubMenu,
                                {std::to_string(core.clock().nowMs()), "--data", m_folder.path()});
     Q_EMIT finished();
+}
+
+void DeskController::HandleRuntimeError(const QString &text)
+{
+    if (m_runtimeErrorShown)
+        return;
+    m_runtimeErrorShown = true;
+    const bool retry = askRuntimeError(text);
+    m_runtimeErrorShown = false;
+    if (!retry)
+        endProcess();
 }
 
 void DeskController::endSession()

@@ -64,6 +64,13 @@ public:
     void ExitDesk(int mode);
     // The operator's quit without the main menu afterwards (SIGTERM, SIGINT).
     void endSession();
+    // The runtime-error message: Retry goes on, any other answer ends the process at once
+    // (no shut-down step runs). One message at a time; errors meanwhile are only logged.
+    void HandleRuntimeError(const QString &text);
+    // How the message is answered; tests replace it. True: Retry.
+    std::function<bool(const QString &text)> askRuntimeError;
+    // How the process ends after Cancel; tests replace it.
+    std::function<void()> endProcess;
     bool shutDown() const { return m_shutDown; }
 
     // Opens a diagram: with ask the file requester first. False when nothing was opened.
@@ -125,7 +132,8 @@ private:
     bool m_layoutOpen = false;
     bool m_shutDown = false;
     bool m_starting = false;
-    bool m_quitRequested = false;  // a quit arrived while the start-up was still running
+    bool m_quitRequested = false;
+    bool m_runtimeErrorShown = false;  // a quit arrived while the start-up was still running
     bool m_timetableChanged = false;
     bool m_timetableRunning = false;
 };

@@ -49,4 +49,9 @@ void GuiBridge::blockListRow(int block, const BlockListColumns &columns, int mod
     Q_EMIT blockListRowChanged(block, list, mode);
 }
 
+void GuiBridge::runtimeError(const RuntimeError &error)
+{
+    Q_EMIT runtimeErrorText(QString::fromStdString(opsdesk::runtimeErrorText(error)));
+}
+
 } // namespace opsdesk

@@ -23,6 +23,7 @@ public:
     void showBlockState(int block, int state, const std::string &requestLoco, int route) override;
     void blockRequestRefused(const std::string &title, const std::string &text, int gadget) override;
     void blockListRow(int block, const BlockListColumns &columns, int mode) override;
+    void runtimeError(const RuntimeError &error) override;
 
 Q_SIGNALS:
     void logLine(const QString &line, bool toWindow);
@@ -33,6 +34,8 @@ Q_SIGNALS:
     void blockState(int block, int state, const QString &requestLoco, int route);
     void blockRefused(const QString &title, const QString &text, int gadget);
     void blockListRowChanged(int block, const QStringList &columns, int mode);
+    // The runtime-error message's text.
+    void runtimeErrorText(const QString &text);
 };
 
 } // namespace opsdesk

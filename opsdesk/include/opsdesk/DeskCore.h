@@ -15,6 +15,7 @@
 #include "opsdesk/DeskPreferences.h"
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/RouteByMouse.h"
+#include "opsdesk/RuntimeError.h"
 #include "opsdesk/Worker.h"
 
 #include <atomic>
@@ -45,6 +46,8 @@ public:
     virtual void blockListRow(int /*block*/, const BlockListColumns & /*columns*/, int /*mode*/) {}
     // Every picture on the diagram should be drawn anew (after the operating state was applied).
     virtual void redrawDiagram() {}
+    // A worker step failed; the GUI shows the runtime-error message.
+    virtual void runtimeError(const RuntimeError & /*error*/) {}
 };
 
 // Draws on the diagram surface for the worker: single objects (deferred when the surface
@@ -136,6 +139,7 @@ public:
     void batchSteps(int64_t nowMs) override;
     bool drawOneDeferred() override;
     std::vector<int> waitDescriptors() const override;
+    void stepFailed(std::exception_ptr error, const std::string &step) override;
 
     // ---- BusLinkReporter
     void postDeskMessage(int wParam, int lParam) override;

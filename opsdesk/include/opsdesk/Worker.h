@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
     virtual bool busy() const { return false; }
     // Descriptors whose input should end the pause early (serial ports, the network).
     virtual std::vector<int> waitDescriptors() const { return {}; }
+    // A step failed with an exception: it is abandoned and the cycle goes on with the
+    // next step. step names it ("command 3", "layout steps", ...).
+    virtual void stepFailed(std::exception_ptr /*error*/, const std::string & /*step*/) {}
 };
 
 // The worker thread: a fixed cycle of small steps, one command per cycle.
@@ -67,6 +72,9 @@ public:
 
 private:
     void pause();
+    // Runs one step; an exception it throws goes to stepFailed.
+    template <typename F>
+    void guarded(const std::string &step, F &&run);
 
     CommandQueue &m_queue;
     WorkerSteps &m_steps;
