@@ -31,6 +31,8 @@ diagram::ui::DiagramView *DeskDiagram::createView(QWidget *parent)
 
 void DeskDiagram::layoutLoaded(int screenWidth, int screenHeight)
 {
+    // Drawings still waiting name objects of the layout that was replaced.
+    m_surface.deferred().clear();
     auto &gp = m_core.generalPrefs();
     m_pages.BuildPageFormatTable(screenWidth, screenHeight, diagram::DeskPageFormat);
     const auto &format = m_pages.current();

@@ -36,6 +36,12 @@ public:
         m_entries.pop_front();
         return entry;
     }
+    // Forgets every waiting drawing (the layout they name was replaced).
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.clear();
+    }
     size_t size() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);

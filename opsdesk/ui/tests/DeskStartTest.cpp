@@ -189,6 +189,16 @@ TEST_F(DeskStartTest, StartBlockThenTargetBlockSetsTheRoute)
     EXPECT_FALSE(desk->core().routeStartPending.load());
 }
 
+TEST_F(DeskStartTest, SwitchingTheLayoutForgetsDrawingsStillWaitingForTheOldOne)
+{
+    ASSERT_TRUE(desk->start());
+    desk->core().worker().setStopped(true);   // nothing drains the list meanwhile
+    desk->diagram().surface().deferred().append({diagram::DeferBlock, 14, 1, 0, 0});
+    desk->SwitchLayout(QString::fromStdString((folder / "Demo.bws").string()));
+    EXPECT_TRUE(desk->diagram().surface().deferred().empty());
+    EXPECT_EQ(desk->core().layout().diagramLoaded, 1);
+}
+
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
 {
     // The quit arrives while the start-up shows its first message box.
