@@ -357,7 +357,7 @@ void DeskController::diagramClicked(int x, int y, Qt::MouseButton button, Qt::Ke
 
     if (doubleClick) {
         if (button == Qt::LeftButton && hit.kind == diagram::HitBlock)
-            openBlockRequest(hit.number);
+            openBlockRequest(hit.number, ctrl);
         return;
     }
     if (button == Qt::RightButton) {
@@ -403,11 +403,10 @@ void DeskController::showBlockInfo(int block)
     m_core->post(WorkerCommand{cmd::ShowBlockInfo, block});
 }
 
-void DeskController::openBlockRequest(int block)
+void DeskController::openBlockRequest(int block, bool ctrl)
 {
     if (!m_blockRequest)
         return;
-    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     if (m_blockRequest->isOpen()) {
         m_blockRequest->chooseBlock(block);
         return;

@@ -103,7 +103,8 @@ private:
     void updateTitle();
     void showPageStatus();
     void showBlockInfo(int block);
-    void openBlockRequest(int block);
+    // ctrl: Ctrl was held at the click (the window opens centred).
+    void openBlockRequest(int block, bool ctrl);
     void createBlockWindows();
     void addShortcuts();
     void showMessages(const std::vector<std::string> &messages);

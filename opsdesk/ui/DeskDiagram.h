@@ -53,7 +53,6 @@ public:
     // ---- DeferredDrawer (worker thread): single objects, deferred when the surface is busy.
     bool drawOneDeferred() override { return m_drawing.DrawOneDeferred(); }
     void drawTurnoutSwitching(int turnout) override { m_drawing.DrawTurnout(turnout, 1, 0, 1); }
-    int blockStateColour(int block) const override { return m_drawing.blockStateColour(block); }
     // colour: a colour index of the diagram colours; below 0 the block's state decides.
     void drawBlock(int block, int colour, int flag) override;
     void drawTurnout(int turnout) override { m_drawing.DrawTurnout(turnout, 1, 1, 1); }

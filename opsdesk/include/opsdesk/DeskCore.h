@@ -44,8 +44,6 @@ public:
     virtual void blockRequestRefused(const std::string & /*title*/, const std::string & /*text*/, int /*gadget*/) {}
     // A row of the block list window: add (1) or remove (2).
     virtual void blockListRow(int /*block*/, const BlockListColumns & /*columns*/, int /*mode*/) {}
-    // Every picture on the diagram should be drawn anew (after the operating state was applied).
-    virtual void redrawDiagram() {}
     // A worker step failed; the GUI shows the runtime-error message.
     virtual void runtimeError(const RuntimeError & /*error*/) {}
 };
@@ -58,8 +56,6 @@ public:
     virtual bool drawOneDeferred() = 0;
     // A turnout in the switching colour at its old position.
     virtual void drawTurnoutSwitching(int /*turnout*/) {}
-    // The colour of a block's state, for redraws that name no colour.
-    virtual int blockStateColour(int /*block*/) const { return 0; }
 };
 
 class LayoutHosts;
