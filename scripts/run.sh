@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite (release) and starts the operating desk on a fresh copy of the demo layout.
+# scripts/run.sh PROGRAM [ARGS...] starts another program of the suite there instead
+# (hubmenu, trackdraw, routeedit, schededit, locobase, busconf, buswatch, flasher, linkconfig).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -9,6 +11,16 @@ scripts/install-deps.sh
 BUILD_DIR="${BUILD_DIR:-build-release}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF
 cmake --build "$BUILD_DIR" -j "$(nproc)"
+
+PROGRAM=opsdesk
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  PROGRAM="$1"
+  shift
+  if [ ! -x "$ROOT/$BUILD_DIR/bin/$PROGRAM" ]; then
+    echo "No program \"$PROGRAM\" in $BUILD_DIR/bin." >&2
+    exit 2
+  fi
+fi
 
 DATA="${KV_DATA:-$HOME/.local/share/kalvora/demo}"
 mkdir -p "$DATA"
@@ -33,7 +45,7 @@ fi
 stop_sim() { [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null; wait 2>/dev/null || true; }
 trap stop_sim EXIT
 
-DESK=("$ROOT/$BUILD_DIR/bin/opsdesk" --data "$DATA" "$@")
+DESK=("$ROOT/$BUILD_DIR/bin/$PROGRAM" --data "$DATA" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: starting under xvfb-run"
   DESK=(xvfb-run -a "${DESK[@]}")

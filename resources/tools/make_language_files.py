@@ -14,6 +14,22 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from opsdesk_texts import OPSDESK  # noqa: E402
 from setup_texts import SETUP  # noqa: E402
 
+# Every other program ships its own table in "<program>_texts.py" as TEXTS (rows as in
+# OPSDESK), with MAX_NUMBER, the highest text number its reader keeps. Found by name, so a
+# new program only adds its file.
+TOOLS_DIR = os.path.dirname(os.path.abspath(__file__))
+
+
+def program_tables():
+    """(program, rows, highest number) of every program's text table."""
+    tables = [("opsdesk", OPSDESK, 1001)]
+    for entry in sorted(os.listdir(TOOLS_DIR)):
+        if not entry.endswith("_texts.py") or entry in ("opsdesk_texts.py", "setup_texts.py"):
+            continue
+        module = __import__(entry[:-3])
+        tables.append((entry[: -len("_texts.py")], module.TEXTS, module.MAX_NUMBER))
+    return tables
+
 RESOURCES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUFFIXES = ["DE", "EN", "IT", "FR"]
 
@@ -63,7 +79,8 @@ def shipped_files():
     """File name and bytes of every shipped language file."""
     files = []
     for i, suffix in enumerate(SUFFIXES):
-        files.append((f"opsdesk_V4.Lang_{suffix}", encode(f"{row[0]},{row[1 + i]}" for row in OPSDESK)))
+        for program, rows, _ in program_tables():
+            files.append((f"{program}_V4.Lang_{suffix}", encode(f"{row[0]},{row[1 + i]}" for row in rows)))
         files.append((f"Setup_V4.Lang_{suffix}", encode(f"{row[0]:>3} {row[1 + i]}" for row in SETUP)))
     return files
 
@@ -72,8 +89,9 @@ def main(argv):
     check_only = argv[1:] == ["--check"]
     if argv[1:] and not check_only:
         sys.exit("usage: make_language_files.py [--check]")
-    found = (problems(OPSDESK, "opsdesk", 1001, PROGRAM_TEXT_MAX, FIRST_TRIMMED_NUMBER)
-             + problems(SETUP, "Setup", 300, SETUP_TEXT_MAX, None))
+    found = problems(SETUP, "Setup", 300, SETUP_TEXT_MAX, None)
+    for program, rows, max_number in program_tables():
+        found += problems(rows, program, max_number, PROGRAM_TEXT_MAX, FIRST_TRIMMED_NUMBER)
     if found:
         sys.exit("\n".join(found))
     stale = []
