@@ -51,7 +51,7 @@ std::string routeBackupPath(const std::string &routeFile)
     return (p.parent_path() / (p.stem().string() + "_Sicherung.FS")).string();
 }
 
-ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::LogSink &log)
+ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::LogSink &log, RouteTimeUnit unit)
 {
     const std::string name = detail::displayName(diagramPath);
     common::ReadResult file = common::readFileBytes(diagramPath);
@@ -78,7 +78,7 @@ ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::Lo
     }
     // A missing companion is no error: the layout simply has no flags or routes.
     ReadResult drm = readDrmFile(drmFilePath(diagramPath), layout, log);
-    ReadResult routes = readRouteFile(routeFilePath(diagramPath), layout, log);
+    ReadResult routes = readRouteFile(routeFilePath(diagramPath), layout, log, unit);
     result.skippedLines += routes.skippedLines;
     if (result.ok() && drm.status == ReadStatus::Unreadable)
         log.log(drm.message);
@@ -100,13 +100,22 @@ common::WriteResult writeLayoutFile(const std::string &diagramPath, const Layout
     return common::writeFileAtomic(drmFilePath(diagramPath), encodeDrmFile(layout));
 }
 
-common::WriteResult writeRouteFile(const std::string &diagramPath, const Layout &layout)
+common::WriteResult writeRouteFile(const std::string &routeFile, const Layout &layout, RouteTimeUnit unit,
+                                   const std::function<bool(const std::string &error)> &continueWithoutBackup)
 {
-    const std::string path = routeFilePath(diagramPath);
-    common::ReadResult old = common::readFileBytes(path);
-    if (old.ok) // the backup is a courtesy: a failed copy does not stop the save
-        common::writeFileAtomic(routeBackupPath(path), old.bytes);
-    return common::writeFileAtomic(path, encodeRouteFile(layout));
+    common::ReadResult old = common::readFileBytes(routeFile);
+    std::string backupError;
+    if (old.ok) {
+        const std::string backup = routeBackupPath(routeFile);
+        common::WriteResult copied = common::writeFileAtomic(backup, old.bytes);
+        if (!copied.ok)
+            backupError = copied.error;
+    } else if (!old.missing) {
+        backupError = old.error;
+    }
+    if (!backupError.empty() && !(continueWithoutBackup && continueWithoutBackup(backupError)))
+        return {false, backupError};
+    return common::writeFileAtomic(routeFile, encodeRouteFile(layout, unit));
 }
 
 } // namespace diagram

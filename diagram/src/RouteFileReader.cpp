@@ -32,13 +32,13 @@ std::string lowerAscii(std::string_view s)
     return out;
 }
 
-// Seconds with decimals to milliseconds, nearest integer; nullopt outside int32.
-bool secondsToMs(std::string_view text, int32_t &ms)
+// Seconds with decimals times perSecond, nearest integer; false outside int32.
+bool secondsTo(std::string_view text, double perSecond, int32_t &out)
 {
-    const double v = common::ValF(text) * 1000.0;
+    const double v = common::ValF(text) * perSecond;
     if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0)
         return false;
-    ms = static_cast<int32_t>(std::llround(v));
+    out = static_cast<int32_t>(std::llround(v));
     return true;
 }
 
@@ -61,7 +61,7 @@ ObjectRange rangeOf(uint8_t kind)
     case KindSxBit: return {0, SxAddresses - 1, "SX address"};
     case KindTurntable: return {1, TurntableEntries - 1, "turntable"};
     case KindLevelCrossing: return {1, LevelCrossingEntries - 1, "level crossing"};
-    default: return {-999, 999, "element"};
+    default: return {0, 999, "element"}; // the file's three columns
     }
 }
 
@@ -132,8 +132,8 @@ uint8_t triggerState(uint8_t kind, const std::string &word)
 
 class RouteFileReader {
 public:
-    RouteFileReader(const std::string &name, Layout &layout, common::LogSink &log)
-        : m_name(name), m_layout(layout), m_log(log)
+    RouteFileReader(const std::string &name, Layout &layout, common::LogSink &log, RouteTimeUnit unit)
+        : m_name(name), m_layout(layout), m_log(log), m_timePerSecond(unit == RouteTimeUnit::Tenths ? 10.0 : 1000.0)
     {
     }
 
@@ -160,7 +160,7 @@ private:
         const bool trigger = (code >= 2000 && code <= 2008) || (code >= 3000 && code <= 3008);
         if (!header && !element && !trigger)
             return;
-        const int64_t r = c.in(value(columns(line, 1, 3)), 0, RouteEntries - 1, "route");
+        const int64_t r = c.in(value(columns(line, 1, 3)), 1, RouteEntries - 1, "route");
         if (!c.ok())
             return;
         if (r != m_currentRoute) {
@@ -173,7 +173,7 @@ private:
         if (code == 1250) {
             route.name = common::cp1252ToUtf8(columns(line, 10, 40));
         } else if (code == 1251) {
-            if (!secondsToMs(columns(line, 10, 30), route.time))
+            if (!secondsTo(columns(line, 10, 30), m_timePerSecond, route.time))
                 c.fail("route time out of range");
         } else if (code == 1253) {
             route.shuntingFlag = 1;
@@ -191,7 +191,7 @@ private:
         el.route = static_cast<int16_t>(r);
         el.kind = elementKind(setA ? code : code - 1000);
         if (el.kind == KindPause) {
-            if (!secondsToMs(t, el.element))
+            if (!secondsTo(t, 1000.0, el.element))
                 c.fail("pause out of range");
         } else {
             const ObjectRange range = rangeOf(el.kind);
@@ -295,6 +295,7 @@ private:
     const std::string &m_name;
     Layout &m_layout;
     common::LogSink &m_log;
+    const double m_timePerSecond;
     int64_t m_currentRoute = -1;
     bool m_addedA = false;
     bool m_addedB = false;
@@ -314,15 +315,16 @@ void clearRoutes(Layout &layout)
 
 } // namespace
 
-ReadResult parseRouteFile(std::string_view bytes, const std::string &name, Layout &layout, common::LogSink &log)
+ReadResult parseRouteFile(std::string_view bytes, const std::string &name, Layout &layout, common::LogSink &log,
+                          RouteTimeUnit unit)
 {
     clearRoutes(layout);
     ReadResult result;
-    result.skippedLines = RouteFileReader(name, layout, log).run(fileLines(bytes));
+    result.skippedLines = RouteFileReader(name, layout, log, unit).run(fileLines(bytes));
     return result;
 }
 
-ReadResult readRouteFile(const std::string &path, Layout &layout, common::LogSink &log)
+ReadResult readRouteFile(const std::string &path, Layout &layout, common::LogSink &log, RouteTimeUnit unit)
 {
     const std::string name = displayName(path);
     common::ReadResult file = common::readFileBytes(path);
@@ -333,7 +335,7 @@ ReadResult readRouteFile(const std::string &path, Layout &layout, common::LogSin
         result.message = file.missing ? name + " does not exist." : file.error;
         return result;
     }
-    return parseRouteFile(file.bytes, name, layout, log);
+    return parseRouteFile(file.bytes, name, layout, log, unit);
 }
 
 std::vector<std::pair<int, std::string>> routeSelectionEntries(const Layout &layout)

@@ -17,10 +17,10 @@ std::string threeDigits(int64_t v)
     return buf;
 }
 
-// Milliseconds as seconds with exactly one decimal ("2.5").
-std::string secondsOneDecimal(int64_t ms)
+// A time as seconds with exactly one decimal ("2.5"), from unitsPerTenth units.
+std::string secondsOneDecimal(int64_t time, double unitsPerTenth)
 {
-    const long long tenths = std::llround(static_cast<double>(ms) / 100.0);
+    const long long tenths = std::llround(static_cast<double>(time) / unitsPerTenth);
     const long long whole = (tenths < 0 ? -tenths : tenths);
     return std::string(tenths < 0 ? "-" : "") + std::to_string(whole / 10) + "." + std::to_string(whole % 10);
 }
@@ -125,7 +125,7 @@ void writeElements(const std::vector<RouteElement> &list, int codeOffset, std::s
         if (e.kind == KindSound)
             line += "0%0%" + common::utf8ToCp1252(e.state);
         else if (e.kind == KindPause)
-            line += threeDigits(e.route) + "%" + secondsOneDecimal(e.element);
+            line += threeDigits(e.route) + "%" + secondsOneDecimal(e.element, 100.0);
         else if (e.kind == KindBlock)
             line += threeDigits(e.element);
         else
@@ -147,15 +147,16 @@ void writeTriggers(const std::vector<RouteTrigger> &list, int codeBase, std::str
 
 } // namespace
 
-std::string encodeRouteFile(const Layout &layout)
+std::string encodeRouteFile(const Layout &layout, RouteTimeUnit unit)
 {
+    const double unitsPerTenth = unit == RouteTimeUnit::Tenths ? 1.0 : 100.0;
     std::string out;
     for (int r = 0; r < RouteEntries; ++r) {
         const Route &route = layout.routes[r];
         if (route.name.find_first_not_of(' ') != std::string::npos)
             out += threeDigits(r) + "%1250%" + common::utf8ToCp1252(route.name) + "\r\n";
         if (route.time != 0)
-            out += threeDigits(r) + "%1251%  " + secondsOneDecimal(route.time) + "\r\n";
+            out += threeDigits(r) + "%1251%  " + secondsOneDecimal(route.time, unitsPerTenth) + "\r\n";
         if (route.shuntingFlag)
             out += threeDigits(r) + "%1253%Wahr\r\n";
     }

@@ -45,18 +45,18 @@ void expectReferencesInside(const Layout &l)
 
 // Every prefix and a few thousand random byte changes of a fixture: the reader never
 // crashes or writes outside its tables, and the writer takes whatever it produced.
-void runCorpus(const std::string &bytes, bool routeFile)
+void runCorpus(const std::string &bytes, bool routeFile, RouteTimeUnit unit = RouteTimeUnit::Milliseconds)
 {
     auto layout = std::make_unique<Layout>();
     auto check = [&](const std::string &input) {
         layout->clearDiagram();
         if (routeFile)
-            parseRouteFile(input, "corpus.FS", *layout, common::NullLog::instance());
+            parseRouteFile(input, "corpus.FS", *layout, common::NullLog::instance(), unit);
         else
             parseTrackDiagram(input, "corpus.bws", *layout, common::NullLog::instance());
         expectReferencesInside(*layout);
         (void)encodeTrackDiagram(*layout);
-        (void)encodeRouteFile(*layout);
+        (void)encodeRouteFile(*layout, unit);
     };
     for (size_t n = 0; n <= bytes.size(); n += 3)
         check(bytes.substr(0, n));
@@ -85,4 +85,11 @@ TEST(Corpus, RouteFileReaderSurvivesDamagedFiles)
 {
     runCorpus(bytesOf(dataFile("AllRecords.FS")), true);
     runCorpus(bytesOf(std::string(KV_DEMO_DIR) + "/Demo.FS"), true);
+}
+
+// The editors read the same files with route times in tenths of a second.
+TEST(Corpus, RouteFileReaderSurvivesDamagedFilesInTheEditorsMode)
+{
+    runCorpus(bytesOf(dataFile("AllRecords.FS")), true, RouteTimeUnit::Tenths);
+    runCorpus(bytesOf(std::string(KV_DEMO_DIR) + "/Demo.FS"), true, RouteTimeUnit::Tenths);
 }

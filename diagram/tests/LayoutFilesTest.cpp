@@ -34,7 +34,7 @@ TEST_P(RoundTrip, ReadThenWriteGivesTheSameBytes)
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     EXPECT_EQ(encodeTrackDiagram(*layout), bytesOf(base + ".bws"));
     EXPECT_EQ(encodeDrmFile(*layout), bytesOf(base + ".drm"));
-    EXPECT_EQ(encodeRouteFile(*layout), bytesOf(base + ".FS"));
+    EXPECT_EQ(encodeRouteFile(*layout, RouteTimeUnit::Milliseconds), bytesOf(base + ".FS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RoundTrip,
@@ -48,7 +48,7 @@ TEST(DemoLayout, CommittedFilesAreWhatTheGeneratorWrites)
     const std::string base = std::string(KV_DEMO_DIR) + "/Demo";
     EXPECT_EQ(encodeTrackDiagram(demo), bytesOf(base + ".bws"));
     EXPECT_EQ(encodeDrmFile(demo), bytesOf(base + ".drm"));
-    EXPECT_EQ(encodeRouteFile(demo), bytesOf(base + ".FS"));
+    EXPECT_EQ(encodeRouteFile(demo, RouteTimeUnit::Milliseconds), bytesOf(base + ".FS"));
 }
 
 TEST(DemoLayout, FitsOneScreenPageOnTheGrid)
@@ -218,7 +218,7 @@ TEST(WriteLayout, EmptyLayoutWritesTheVersionLineAndAllFlagLines)
     const std::string drm = encodeDrmFile(empty);
     EXPECT_EQ(drm.size(), 2304u * 3);
     EXPECT_EQ(drm.substr(0, 3), "0\r\n");
-    EXPECT_EQ(encodeRouteFile(empty), "");
+    EXPECT_EQ(encodeRouteFile(empty, RouteTimeUnit::Milliseconds), "");
 }
 
 TEST(WriteLayout, FailureIsReported)
@@ -227,7 +227,7 @@ TEST(WriteLayout, FailureIsReported)
     common::WriteResult r = writeLayoutFile("/nonexistent-folder-kv/Plan.bws", layout);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
-    EXPECT_FALSE(writeRouteFile("/nonexistent-folder-kv/Plan.bws", layout).ok);
+    EXPECT_FALSE(writeRouteFile("/nonexistent-folder-kv/Plan.FS", layout, RouteTimeUnit::Milliseconds, nullptr).ok);
 }
 
 TEST(WriteRoutes, OldRouteFileIsKeptAsBackup)
@@ -236,7 +236,7 @@ TEST(WriteRoutes, OldRouteFileIsKeptAsBackup)
     dir.write("Plan.FS", "001%1250%Alt\r\n");
     Layout layout;
     layout.routes[2].name = "Neu";
-    ASSERT_TRUE(writeRouteFile(dir.file("Plan.bws"), layout).ok);
+    ASSERT_TRUE(writeRouteFile(routeFilePath(dir.file("Plan.bws")), layout, RouteTimeUnit::Milliseconds, nullptr).ok);
     EXPECT_EQ(bytesOf(dir.file("Plan_Sicherung.FS")), "001%1250%Alt\r\n");
     EXPECT_EQ(bytesOf(dir.file("Plan.FS")), "002%1250%Neu\r\n");
 }

@@ -18,7 +18,7 @@ std::unique_ptr<Layout> routes(std::initializer_list<std::string> lines, common:
     for (const auto &l : lines)
         bytes += l + "\r\n";
     auto layout = std::make_unique<Layout>();
-    parseRouteFile(bytes, "Plan.FS", *layout, log);
+    parseRouteFile(bytes, "Plan.FS", *layout, log, RouteTimeUnit::Milliseconds);
     return layout;
 }
 
@@ -27,7 +27,7 @@ std::unique_ptr<Layout> routes(std::initializer_list<std::string> lines, common:
 TEST(RouteFileReader, FixtureLinksAndStates)
 {
     auto l = std::make_unique<Layout>();
-    ASSERT_TRUE(readRouteFile(dataFile("AllRecords.FS"), *l, common::NullLog::instance()).ok());
+    ASSERT_TRUE(readRouteFile(dataFile("AllRecords.FS"), *l, common::NullLog::instance(), RouteTimeUnit::Milliseconds).ok());
     const Route &r1 = l->routes[1];
     EXPECT_EQ(r1.name, "Durchfahrt Süd");
     EXPECT_EQ(r1.time, 12500);
@@ -129,7 +129,7 @@ TEST(RouteFileWriter, StatesAndTimesAsTheRouteEditorWrites)
     t.state = 2;
     t.key = 16;
     layout.activationTriggers.push_back(t);
-    EXPECT_EQ(encodeRouteFile(layout), "003%1251%  2.5\r\n"
+    EXPECT_EQ(encodeRouteFile(layout, RouteTimeUnit::Milliseconds), "003%1251%  2.5\r\n"
                                        "003%2006%002%an%  16\r\n"
                                        "003%1245%012%3%1%1\r\n"
                                        "003%1255%003%2.5\r\n"

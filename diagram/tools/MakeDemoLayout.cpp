@@ -10,7 +10,9 @@ int main(int argc, char **argv)
     const std::string folder = argc > 1 ? argv[1] : ".";
     const diagram::Layout layout = diagram::demoLayout();
     const std::string path = folder + "/Demo.bws";
-    for (const auto &result : {diagram::writeLayoutFile(path, layout), diagram::writeRouteFile(path, layout)}) {
+    const auto routes = diagram::writeRouteFile(diagram::routeFilePath(path), layout, diagram::RouteTimeUnit::Milliseconds,
+                                                [](const std::string &) { return true; });
+    for (const auto &result : {diagram::writeLayoutFile(path, layout), routes}) {
         if (!result.ok) {
             std::fprintf(stderr, "%s\n", result.error.c_str());
             return 1;

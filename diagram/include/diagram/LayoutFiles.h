@@ -4,6 +4,7 @@
 #include "common/Log.h"
 #include "diagram/Layout.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,11 @@ enum class ReadStatus {
     NotLayoutFile,  // the first line is not the version line; nothing was read
     Unreadable,     // the file exists but cannot be read
 };
+
+// How a program holds route times and pauses' file seconds: the operating desk in
+// milliseconds, the route and timetable editors in tenths of a second. Pauses are
+// milliseconds in every program.
+enum class RouteTimeUnit { Milliseconds, Tenths };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Ok;
@@ -53,16 +59,19 @@ ReadResult readDrmFile(const std::string &path, Layout &layout, common::LogSink 
 void parseDrmFile(std::string_view bytes, Layout &layout);
 
 // Reads a route file into the route table and route lists (emptied first), then links
-// the first elements, triggers, key masks, first and last blocks and route states.
-ReadResult readRouteFile(const std::string &path, Layout &layout, common::LogSink &log);
+// the first elements, triggers, key masks, first and last blocks and route states. A line
+// whose route lies outside 1..999, or whose element lies outside its table, is skipped
+// with a log line; only a route's first run in each list is linked to the route.
+ReadResult readRouteFile(const std::string &path, Layout &layout, common::LogSink &log, RouteTimeUnit unit);
 ReadResult parseRouteFile(std::string_view bytes, const std::string &name, Layout &layout,
-                          common::LogSink &log);
+                          common::LogSink &log, RouteTimeUnit unit);
 
 // Opens a layout: checks the version line (a wrong one leaves the layout untouched and
 // returns NotLayoutFile), clears the layout, reads the diagram, its detector-flag file
 // and its route file. Missing companions are not errors: they are logged and the layout
 // loads without flags or routes. A missing diagram leaves an empty layout (Missing).
-ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::LogSink &log);
+ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::LogSink &log,
+                      RouteTimeUnit unit = RouteTimeUnit::Milliseconds);
 
 // The text of the version-line warning: the path, four blanks, two line breaks, then the
 // two explanation lines the program takes from its language file.
@@ -75,13 +84,17 @@ std::vector<std::pair<int, std::string>> routeSelectionEntries(const Layout &lay
 // The file contents as the writers produce them (code page 1252, CR LF).
 std::string encodeTrackDiagram(const Layout &layout);
 std::string encodeDrmFile(const Layout &layout);
-std::string encodeRouteFile(const Layout &layout);
+std::string encodeRouteFile(const Layout &layout, RouteTimeUnit unit);
 
 // Writes the track diagram, then its detector-flag file beside it (an existing
 // companion of any letter case is replaced, else "<name>.drm"). Each file is replaced
 // whole; a failure is returned, never hidden.
 common::WriteResult writeLayoutFile(const std::string &diagramPath, const Layout &layout);
-// Writes the route file of a diagram after copying the old one to its backup.
-common::WriteResult writeRouteFile(const std::string &diagramPath, const Layout &layout);
+// Writes the route file (the path routeFilePath gave when the diagram was opened): the
+// old file is first copied to its backup. When that copy fails, continueWithoutBackup is
+// asked with the error; without it, or when it says no, nothing is replaced and the
+// backup error comes back. The route file itself is replaced whole.
+common::WriteResult writeRouteFile(const std::string &routeFile, const Layout &layout, RouteTimeUnit unit,
+                                   const std::function<bool(const std::string &error)> &continueWithoutBackup);
 
 } // namespace diagram
