@@ -596,7 +596,10 @@ void DiagramDrawing::drawLedPart(QPainter &p, int n, const LedPart &part, bool l
         const QString text = led.name.empty() ? QString::number(n) : qs(led.name);
         DrawObjectLabel(p, part.labelDx, part.labelDy, text, LabelPlain, 9, false);
     }
-    DrawLedCircle(p, part.x, part.y, led.state, part.offColour, part.onColour);
+    if (m_crossedOffLeds)
+        DrawRouteLed(p, part.x, part.y, led.state, part.offColour, part.onColour);
+    else
+        DrawLedCircle(p, part.x, part.y, led.state, part.offColour, part.onColour);
 }
 
 void DiagramDrawing::DrawLed(int n, int alone)

@@ -777,6 +777,24 @@ void DrawLedCircle(QPainter &p, int x, int y, int on, int32_t offColour, int32_t
     setPixel(p, x - 2, y - 3, glint);
 }
 
+void DrawRouteLed(QPainter &p, int x, int y, int on, int32_t offColour, int32_t onColour)
+{
+    if (x <= 0 || y <= 0)
+        return;
+    DrawLedCircle(p, x, y, on, offColour, onColour);
+    if (on)
+        return;
+    // Each pixel of the diagonals inverted; two pixels at a time never overlap here.
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    for (int i = -3; i <= 3; ++i) {
+        p.fillRect(x + i, y + i, 1, 1, Qt::white);
+        if (i != 0)
+            p.fillRect(x + i, y - i, 1, 1, Qt::white);
+    }
+    p.restore();
+}
+
 void DrawBarrier(QPainter &p, int x, int y, int length, int spacing, int orientation, int lineCount, int white)
 {
     const int g = length / 5;

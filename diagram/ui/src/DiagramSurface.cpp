@@ -46,13 +46,18 @@ DiagramSurface::Access DiagramSurface::makeAccess(std::unique_lock<std::mutex> l
     return a;
 }
 
-void DiagramSurface::create(int width, int height, QColor background)
+bool DiagramSurface::create(int width, int height, QColor background)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_image = QImage(width, height, QImage::Format_RGB32);
+    if (m_image.isNull()) {
+        m_width = m_height = 0;
+        return false;
+    }
     m_image.fill(background);
     m_width = width;
     m_height = height;
+    return true;
 }
 
 void DiagramSurface::fill(QColor colour)

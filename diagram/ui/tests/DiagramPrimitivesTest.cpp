@@ -279,6 +279,25 @@ TEST(DrawLedCircle, DotInABlackSquareWithAGlint)
     EXPECT_EQ(image, blankImage());
 }
 
+TEST(DrawRouteLed, OffCarriesAnInvertedCrossOnNone)
+{
+    const int32_t off = 0x004000, on = 0x00FF00;
+    for (int state : {0, 1}) {
+        QImage image = blankImage();
+        {
+            QPainter p(&image);
+            DrawRouteLed(p, 50, 50, state, off, on);
+        }
+        // The diagonals' ends lie on the circle or its black square; the middle on the circle.
+        const int32_t invertedOff = 0xFFFFFF ^ off;
+        EXPECT_EQ(pixel(image, 50, 50), state ? on : invertedOff);
+        EXPECT_EQ(pixel(image, 47, 47), state ? 0 : White) << "black inverted";
+        EXPECT_EQ(pixel(image, 53, 47), state ? 0 : White);
+        EXPECT_EQ(pixel(image, 47, 53), state ? 0 : White);
+        EXPECT_EQ(pixel(image, 52, 50), state ? on : off) << "beside the cross";
+    }
+}
+
 TEST(DrawLed, AloneRedrawsTheFirstDotTheBusUpdateEveryDot)
 {
     Drawing d;

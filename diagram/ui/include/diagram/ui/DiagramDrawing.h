@@ -58,6 +58,8 @@ public:
     // Where a turntable's start query goes (bus line, address, value).
     void setTurntableQuery(std::function<void(int, int, int)> send) { m_turntableQuery = std::move(send); }
     void setLocoLookup(std::function<std::optional<LocoInfo>(const std::string &)> lookup) { m_locoLookup = std::move(lookup); }
+    // The route editor marks every LED drawn off with a cross (DrawRouteLed).
+    void setCrossedOffLeds(bool crossed) { m_crossedOffLeds = crossed; }
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
@@ -126,6 +128,7 @@ private:
     const TextMetrics &m_metrics;
     DiagramStyle m_style;
     const HitGrid *m_grid = nullptr;
+    bool m_crossedOffLeds = false;
     // The painter of the full redraw in progress; read by the other thread to learn
     // that it does not hold the surface.
     std::atomic<QPainter *> m_handle{nullptr};

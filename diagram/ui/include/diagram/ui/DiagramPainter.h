@@ -38,6 +38,8 @@ void DrawSignalSymbol(QPainter &p, int type, int aspect, int x, int y, int kind,
 void DrawBevelBox(QPainter &p, int x, int y, int pressed, int32_t offColour, int32_t onColour, int address,
                   int resetTime, int button, int size, int32_t background);
 void DrawLedCircle(QPainter &p, int x, int y, int on, int32_t offColour, int32_t onColour);
+// The route editor's LED: the same circle, and when off an inverted cross over it.
+void DrawRouteLed(QPainter &p, int x, int y, int on, int32_t offColour, int32_t onColour);
 void DrawBarrier(QPainter &p, int x, int y, int length, int spacing, int orientation, int lineCount, int white);
 void DrawFreeGraphic(QPainter &p, int x, int y, int width, int height, int lineWidth, int32_t colour, int kind);
 

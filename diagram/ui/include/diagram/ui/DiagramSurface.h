@@ -45,8 +45,9 @@ public:
     DiagramSurface(const DiagramSurface &) = delete;
     DiagramSurface &operator=(const DiagramSurface &) = delete;
 
-    // Makes the image anew, filled with the background (RGB).
-    void create(int width, int height, QColor background);
+    // Makes the image anew, filled with the background (RGB). False when the image
+    // could not be had (no memory for that size); the surface is then empty.
+    bool create(int width, int height, QColor background);
     // Fills the whole image.
     void fill(QColor colour);
 

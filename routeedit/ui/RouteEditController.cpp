@@ -1,0 +1,444 @@
+#include "RouteEditController.h"
+
+#include "RouteCanvasWindow.h"
+#include "RouteEditActions.h"
+#include "RouteEditWindow.h"
+#include "routeedit/RouteInputLimits.h"
+
+#include "common/ProgramVersion.h"
+#include "common/ui/ProgramRunner.h"
+#include "common/ui/WindowHelpers.h"
+#include "common/ui/WindowPlacement.h"
+#include "diagram/PageFormat.h"
+#include "diagram/ui/DiagramDrawing.h"
+#include "platform/ProgramStarter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace routeedit {
+
+namespace {
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+constexpr int kCanvasWindowNumber = 0; // remembered geometry of the canvas window
+} // namespace
+
+// Log lines go to standard error and the canvas window's message field.
+class RouteEditController::StatusLog final : public common::LogSink {
+public:
+    void log(const std::string &line) override
+    {
+        std::fprintf(stderr, "routeedit: %s\n", line.c_str());
+        if (canvas)
+            canvas->setMessage(qs(line));
+    }
+    QPointer<RouteCanvasWindow> canvas;
+};
+
+RouteEditController::Prompts RouteEditController::Prompts::interactive()
+{
+    Prompts p;
+    p.message = [](const QString &title, const QString &text) {
+        QMessageBox::warning(QApplication::activeWindow(), title, text);
+    };
+    p.askSave = [](const QString &text) {
+        return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("KALVORA"), text,
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                     QMessageBox::Save);
+    };
+    p.askYesNo = [](const QString &text) {
+        return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("KALVORA"), text) ==
+               QMessageBox::Yes;
+    };
+    p.chooseFile = [](const QString &title, const QString &preset, const QString &filter) {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, preset, filter);
+    };
+    p.openHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    return p;
+}
+
+RouteEditController::RouteEditController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
+                                         Prompts prompts, QObject *parent)
+    : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
+      m_log(std::make_unique<StatusLog>())
+{
+    if (m_options.hubMenuPath.empty())
+        m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
+}
+
+RouteEditController::~RouteEditController() = default;
+
+QString RouteEditController::text(int n) const
+{
+    return qs(m_texts.text(n));
+}
+
+int RouteEditController::currentRoute() const
+{
+    if (!m_window)
+        return 0;
+    return routeSelectorNumber(m_window->routeSelector()->currentText().toStdString()).value_or(0);
+}
+
+bool RouteEditController::loadLanguage()
+{
+    const std::string name = languageFileName(m_language);
+    const std::string path = m_folder.findResource(name);
+    common::ReadResult file;
+    if (!path.empty())
+        file = common::readFileBytes(path);
+    if (!file.ok) {
+        m_log->log("Language file not found: " + name);
+        m_prompts.message(QStringLiteral("Error"), QStringLiteral("Language file not found: ") + qs(name) +
+                                                       QStringLiteral("     "));
+        return false;
+    }
+    m_texts.storeBytes(file.bytes, name, *m_log);
+    return true;
+}
+
+bool RouteEditController::start()
+{
+    m_language = readLanguage(m_folder.filePath(kPreferenceFileName), *m_log);
+    loadLanguage();
+    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + text(78));
+    m_generalFound = common::LoadGeneralPreferences(
+        m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
+        common::ui::primaryScreenRect(), *m_log);
+
+    // The diagram and its routes are read before the windows open.
+    // A relative path in the preferences is taken from the data folder.
+    std::string remembered = m_general.autoLoadBWS;
+    if (!remembered.empty() && std::filesystem::path(remembered).is_relative())
+        remembered = m_folder.filePath(remembered);
+    std::error_code ec;
+    if (m_general.autoLoadGP != 0 && !remembered.empty() && std::filesystem::file_size(remembered, ec) > 0 && !ec) {
+        m_requesterPreset = qs(remembered);
+        openDiagram(false);
+    } else {
+        openDiagram(true);
+    }
+
+    m_actions = std::make_unique<RouteEditActions>();
+    m_window = std::make_unique<RouteEditWindow>(*m_actions);
+    m_canvas = std::make_unique<RouteCanvasWindow>(m_document.layout());
+    m_log->canvas = m_canvas.get();
+    common::ui::restoreWindowGeometry(m_canvas.get(), m_general.windows, kCanvasWindowNumber);
+
+    QSize screen = m_options.screenSize;
+    if (!screen.isValid() && QGuiApplication::primaryScreen())
+        screen = QGuiApplication::primaryScreen()->size();
+    if (!m_canvas->createCanvas(screen.width(), screen.height(),
+                                diagram::ui::DiagramStyle::fromPreferences(m_general))) {
+        const int depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 0;
+        m_prompts.message(QStringLiteral("Error"),
+                          QStringLiteral("Error-LE: %1").arg(depth) + QStringLiteral("\n") + text(77));
+        if (startup)
+            startup->close();
+        finish();
+        return false;
+    }
+    m_canvas->setPageText(qs(diagram::pageStatusText(m_texts.text(98), 1, m_texts.text(99),
+                                                     m_canvas->pages().PageCount())));
+    m_canvas->showDiagram();
+    wire();
+    applyTexts();
+    showRouteOne();
+    m_canvas->show();
+    m_window->show();
+    const common::ScreenRect area = common::ui::primaryScreenRect();
+    m_window->move(area.x + (area.width - m_window->frameGeometry().width()) / 2,
+                   area.y + (area.height - m_window->frameGeometry().height()) / 2);
+    m_window->activateWindow();
+    if (startup)
+        startup->close();
+    return true;
+}
+
+void RouteEditController::wire()
+{
+    connect(m_actions.get(), &RouteEditActions::command, this, [this](int id) { command(id); });
+    connect(m_window.get(), &RouteEditWindow::buttonClicked, this, &RouteEditController::command);
+    connect(m_window.get(), &RouteEditWindow::closeRequested, this, [this] { endProgram(); });
+    connect(m_canvas.get(), &RouteCanvasWindow::closeRequested, this, [this] { endProgram(); });
+    connect(m_canvas.get(), &RouteCanvasWindow::clicked, this,
+            [this] { notBuiltYet(QStringLiteral("Adding elements by clicking the diagram")); });
+    connect(m_window.get(), &RouteEditWindow::triggerChosen, this,
+            [this] { notBuiltYet(QStringLiteral("Trigger conditions")); });
+    QComboBox *selector = m_window->routeSelector();
+    connect(selector, &QComboBox::currentTextChanged, this, &RouteEditController::routeSelectorEdited);
+    connect(m_window->nameField(), &QLineEdit::textEdited, this, [this](const QString &name) {
+        m_document.setRouteName(currentRoute(), name.toStdString());
+    });
+    connect(m_window->timeField(), &QDoubleSpinBox::valueChanged, this, [this] {
+        if (!m_showing)
+            m_document.setRouteTime(currentRoute(), m_window->timeTenths());
+    });
+    connect(m_window->flagBox(), &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_showing)
+            m_document.setRouteFlag(currentRoute(), on);
+    });
+    connect(m_window->sets(), &QTabWidget::currentChanged, this, [this] {
+        const int route = currentRoute();
+        if (route >= kFirstRoute && route <= kLastRoute)
+            showRoute(route);
+    });
+    connect(m_window->centreBox(), &QCheckBox::clicked, this, [this] {
+        showRoute(currentRoute());
+        m_window->elementList(m_window->selectedSet())->scrollToTop();
+    });
+}
+
+void RouteEditController::applyTexts()
+{
+    m_actions->retranslate([this](int n) { return m_texts.text(n); }, m_language);
+    m_window->retranslate([this](int n) { return m_texts.text(n); });
+    updateTitles();
+}
+
+void RouteEditController::updateTitles()
+{
+    if (m_window)
+        m_window->setWindowTitle(qs(common::BuildMainWindowTitle(m_texts.text(40))) + QStringLiteral("      ") +
+                                 qs(m_document.routeFilePath()));
+    if (m_canvas)
+        m_canvas->setWindowTitle(text(41) + qs(m_document.diagramPath()));
+}
+
+void RouteEditController::showRouteOne()
+{
+    m_window->routeSelector()->setCurrentIndex(-1);
+    m_window->routeSelector()->setCurrentText(QStringLiteral("1"));
+    routeSelectorEdited(QStringLiteral("1"));
+}
+
+void RouteEditController::routeSelectorEdited(const QString &typed)
+{
+    const auto number = routeSelectorNumber(typed.toStdString());
+    if (number && *number == kLastRoute && typed.trimmed() != QStringLiteral("999")) {
+        m_window->routeSelector()->setCurrentText(QStringLiteral("999")); // comes back here
+        return;
+    }
+    const int route = number.value_or(0);
+    if (route < kFirstRoute || route > kLastRoute)
+        return;
+    const bool defined = m_document.hasActivationElements(route);
+    m_window->nameField()->setText(defined ? qs(m_document.layout().routes[size_t(route)].name) : QString());
+    showRoute(defined ? route : 0);
+}
+
+// The route's header in the main window. Drawing it on the diagram and filling its
+// element list and trigger rows come with the route display.
+void RouteEditController::showRoute(int route)
+{
+    m_showing = true;
+    const bool isRoute = route >= kFirstRoute && route <= kLastRoute;
+    const int set = m_window->selectedSet();
+    m_window->countField()->setText(QString::number(isRoute ? m_document.elementCount(route, set) : 0));
+    if (isRoute) {
+        const diagram::Route &r = m_document.layout().routes[size_t(route)];
+        m_window->setTimeTenths(r.time);
+        m_window->flagBox()->setChecked(r.shuntingFlag != 0);
+    }
+    m_showing = false;
+    if (isRoute)
+        notBuiltYet(QStringLiteral("Showing a route on the diagram, its element list and trigger rows"));
+}
+
+void RouteEditController::notBuiltYet(const QString &feature)
+{
+    if (m_notBuiltLogged.contains(feature))
+        return;
+    m_notBuiltLogged.insert(feature);
+    m_log->log(feature.toStdString() + " is not built yet.");
+}
+
+void RouteEditController::command(int id, Qt::KeyboardModifiers)
+{
+    switch (id) {
+    case CmdLanguageGerman:
+    case CmdLanguageGerman + 1:
+    case CmdLanguageGerman + 2:
+    case CmdLanguageFrench:
+        setLanguage(id - CmdLanguageGerman + 1);
+        return;
+    case CmdQuit:
+    case BtnEnd:
+        endProgram();
+        return;
+    case CmdHelp:
+        openHelp();
+        return;
+    case CmdSave: // also button 248
+        save();
+        return;
+    case CmdOpenDiagram:
+        if (!askToSaveChanges())
+            return;
+        if (openDiagram(true)) {
+            m_canvas->showDiagram();
+            updateTitles();
+            routeSelectorEdited(m_window->routeSelector()->currentText());
+        }
+        return;
+    case CmdDeleteAllRoutes: // the menu item; button 251 without Ctrl deletes parts of the route
+        notBuiltYet(QStringLiteral("Deleting routes and parts of routes"));
+        return;
+    case CmdOtherRoute:
+    case CmdSxBit:
+    case CmdPause:
+    case CmdLoco:
+    case CmdSound:
+        notBuiltYet(QStringLiteral("Adding elements from the element menu"));
+        return;
+    case BtnPrint:
+        notBuiltYet(QStringLiteral("Printing a route"));
+        return;
+    case BtnDeleteElement:
+        notBuiltYet(QStringLiteral("Deleting the selected element"));
+        return;
+    case BtnUp:
+    case BtnDown:
+        notBuiltYet(QStringLiteral("Moving elements"));
+        return;
+    case BtnSort:
+        notBuiltYet(QStringLiteral("Sorting elements"));
+        return;
+    default:
+        return;
+    }
+}
+
+bool RouteEditController::openDiagram(bool ask)
+{
+    if (ask || !m_generalFound) {
+        // Diagram files first, then all files.
+        const QString filter = text(44).trimmed() + QStringLiteral(" (*.bws *.BWS);;") + text(45).trimmed() +
+                               QStringLiteral(" (*)");
+        m_requesterPreset = m_prompts.chooseFile(text(42), m_requesterPreset, filter);
+    }
+    if (m_requesterPreset.isEmpty())
+        return false;
+    const diagram::ReadResult read = m_document.open(m_requesterPreset.toStdString(), *m_log);
+    if (read.status == diagram::ReadStatus::NotLayoutFile || read.status == diagram::ReadStatus::Unreadable) {
+        m_prompts.message(QStringLiteral("KALVORA"), m_requesterPreset + QStringLiteral("\n") + text(76) +
+                                                          QStringLiteral("\n") + qs(read.message));
+        return false;
+    }
+    if (read.status == diagram::ReadStatus::Missing)
+        m_log->log(read.message);
+    return true;
+}
+
+bool RouteEditController::askToSaveChanges()
+{
+    if (!m_document.modified())
+        return true;
+    switch (m_prompts.askSave(text(46))) {
+    case QMessageBox::Save: return save();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
+
+bool RouteEditController::save()
+{
+    const common::WriteResult result = m_document.save([this](const std::string &error) {
+        return m_prompts.askYesNo(text(47) + QStringLiteral("\n") + qs(error) + QStringLiteral("\n\n") + text(43));
+    });
+    if (!result.ok) {
+        m_log->log(result.error);
+        m_prompts.message(QStringLiteral("Error"), text(48) + QStringLiteral("\n") + qs(result.error));
+        return false;
+    }
+    m_log->log(m_texts.text(49) + m_document.routeFilePath());
+    return true;
+}
+
+void RouteEditController::setLanguage(int language)
+{
+    if (language == m_language) {
+        m_actions->retranslate([this](int n) { return m_texts.text(n); }, m_language);
+        return;
+    }
+    const int previous = m_language;
+    m_language = language;
+    if (!loadLanguage()) {
+        // Without its file the language is not taken: the texts and the stored language stay.
+        m_language = previous;
+        m_actions->retranslate([this](int n) { return m_texts.text(n); }, m_language);
+        return;
+    }
+    applyTexts();
+    showRouteOne();
+}
+
+void RouteEditController::openHelp()
+{
+    const std::string name = "Help/" + helpFileName(m_language);
+    const std::string path = m_folder.findResource(name);
+    if (path.empty()) {
+        m_prompts.message(QStringLiteral("Error"), text(86) + qs(name));
+        return;
+    }
+    m_prompts.openHelp(qs(path));
+}
+
+bool RouteEditController::endProgram()
+{
+    if (m_ended)
+        return true;
+    if (!askToSaveChanges())
+        return false;
+    finish();
+    return true;
+}
+
+void RouteEditController::endSession()
+{
+    m_options.startHubMenu = false;
+    finish();
+}
+
+void RouteEditController::finish()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    const common::WriteResult pref = writeLanguage(m_folder.filePath(kPreferenceFileName), m_language);
+    if (!pref.ok)
+        m_log->log(pref.error);
+    if (m_options.startHubMenu && !common::ui::sessionEnding()) {
+        const platform::StartResult started = platform::startProgram(
+            m_options.hubMenuPath, {std::to_string(m_clock.nowMs()), "--data", m_folder.path()});
+        if (!started.started)
+            m_log->log(started.error);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_window.get()), static_cast<QWidget *>(m_canvas.get())}) {
+        if (w) {
+            w->setProperty("kvClosing", true);
+            w->close();
+        }
+    }
+    Q_EMIT finished();
+}
+
+} // namespace routeedit

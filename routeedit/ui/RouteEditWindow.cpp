@@ -1,0 +1,278 @@
+#include "RouteEditWindow.h"
+
+#include "RouteEditActions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace routeedit {
+
+namespace {
+// The trigger kinds offered by every row, in their order; the last clears the row.
+constexpr int kTriggerKindTexts[] = {87, 95, 91, 92, 94, 89, 93, 90, 88, 96};
+constexpr int kNameMaxChars = 40;
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// Texts of buttons: caption, tool tip.
+struct ButtonTexts {
+    int id, caption, tip;
+};
+constexpr ButtonTexts kButtonTexts[] = {
+    {BtnSave, 56, 57}, {BtnPrint, 58, 59}, {BtnDeleteElement, 60, 61}, {BtnDeleteParts, 62, 63},
+    {BtnUp, 68, 69},   {BtnDown, 70, 71},  {BtnSort, 64, 65},          {BtnEnd, 66, 67},
+};
+} // namespace
+
+RouteEditWindow::RouteEditWindow(RouteEditActions &actions, QWidget *parent)
+    : QMainWindow(parent), m_actions(actions)
+{
+    setObjectName(QStringLiteral("routeEditWindow"));
+    setProperty("kvMainWindow", true);
+
+    m_fileMenu = menuBar()->addMenu(QString());
+    m_fileMenu->addAction(actions.action(CmdDeleteAllRoutes));
+    m_fileMenu->addAction(actions.action(CmdSave));
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(actions.action(CmdOpenDiagram));
+    m_fileMenu->addSeparator();
+    m_languageMenu = m_fileMenu->addMenu(QString());
+    for (int id = CmdLanguageGerman; id <= CmdLanguageFrench; ++id)
+        m_languageMenu->addAction(actions.action(id));
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(actions.action(CmdQuit));
+    m_elementMenu = menuBar()->addMenu(QString());
+    for (int id : {int(CmdOtherRoute), int(CmdSxBit), int(CmdPause), int(CmdLoco), int(CmdSound)})
+        m_elementMenu->addAction(actions.action(id));
+    m_helpMenu = menuBar()->addMenu(QString());
+    m_helpMenu->addAction(actions.action(CmdHelp));
+
+    m_toolbar = addToolBar(QStringLiteral("main"));
+    m_toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly); // actions without a picture show their text
+    for (int id : {int(CmdDeleteAllRoutes), int(CmdSave), int(CmdOpenDiagram), 0, int(CmdOtherRoute), int(CmdSxBit),
+                   int(CmdPause), int(CmdLoco), int(CmdSound), 0, int(CmdHelp), 0, int(CmdQuit)}) {
+        if (id == 0)
+            m_toolbar->addSeparator();
+        else
+            m_toolbar->addAction(actions.action(id));
+    }
+
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+
+    m_routeFrame = new QGroupBox(central);
+    auto *routeLine = new QHBoxLayout(m_routeFrame);
+    m_routeLabel = new QLabel(m_routeFrame);
+    m_routeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_route = new QComboBox(m_routeFrame);
+    m_route->setObjectName(QStringLiteral("routeSelector"));
+    m_route->setEditable(true);
+    m_route->setInsertPolicy(QComboBox::NoInsert);
+    m_route->setMaxVisibleItems(20);
+    m_route->setMinimumContentsLength(4);
+    for (int r = 1; r <= 999; ++r)
+        m_route->addItem(QString::number(r));
+    m_nameLabel = new QLabel(m_routeFrame);
+    m_nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_name = new QLineEdit(m_routeFrame);
+    m_name->setObjectName(QStringLiteral("routeName"));
+    m_name->setMaxLength(kNameMaxChars);
+    m_name->setMinimumWidth(230);
+    m_count = new QLineEdit(m_routeFrame);
+    m_count->setReadOnly(true);
+    m_count->setFixedWidth(40);
+    m_limitLabel = new QLabel(m_routeFrame);
+    m_centre = new QCheckBox(m_routeFrame);
+    routeLine->addWidget(m_routeLabel);
+    routeLine->addWidget(m_route);
+    routeLine->addWidget(m_nameLabel);
+    routeLine->addWidget(m_name, 1);
+    routeLine->addWidget(m_count);
+    routeLine->addWidget(m_limitLabel);
+    routeLine->addWidget(m_centre);
+    column->addWidget(m_routeFrame);
+
+    m_sets = new QTabWidget(central);
+    m_sets->addTab(buildSet(0), QApplication::style()->standardIcon(QStyle::SP_ArrowRight), QString());
+    m_sets->addTab(buildSet(1), QApplication::style()->standardIcon(QStyle::SP_ArrowLeft), QString());
+    column->addWidget(m_sets, 1);
+    column->addWidget(buildButtons());
+    setCentralWidget(central);
+    resize(816, 608);
+}
+
+QWidget *RouteEditWindow::buildSet(int set)
+{
+    auto *page = new QWidget(this);
+    auto *column = new QVBoxLayout(page);
+    m_triggerFrames[size_t(set)] = new QGroupBox(page);
+    auto *grid = new QGridLayout(m_triggerFrames[size_t(set)]);
+    grid->setVerticalSpacing(2);
+    for (int key = 1; key <= kTriggerKeys; ++key) {
+        const int line = (key - 1) / 4, cell = (key - 1) % 4;
+        auto *label = new QLabel(page);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *combo = new QComboBox(page);
+        combo->setObjectName(QStringLiteral("trigger%1_%2").arg(set).arg(key));
+        combo->setMinimumWidth(150);
+        m_triggerLabels[size_t(set)][size_t(key - 1)] = label;
+        m_triggerRows[size_t(set)][size_t(key - 1)] = combo;
+        grid->addWidget(label, line, cell * 2);
+        grid->addWidget(combo, line, cell * 2 + 1);
+        connect(combo, &QComboBox::activated, this, [this, set, key, combo](int index) {
+            Q_EMIT triggerChosen(set, key, combo->itemData(index).toInt());
+        });
+    }
+    column->addWidget(m_triggerFrames[size_t(set)]);
+    auto *list = new QTreeWidget(page);
+    list->setObjectName(set == 0 ? QStringLiteral("activationList") : QStringLiteral("deactivationList"));
+    list->setColumnCount(4);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setColumnWidth(0, 130);
+    list->setColumnWidth(1, 130);
+    list->setColumnWidth(2, 410);
+    QFont listFont(QStringLiteral("DejaVu Sans"), 10);
+    list->setFont(listFont);
+    m_lists[size_t(set)] = list;
+    column->addWidget(list, 1);
+    return page;
+}
+
+QPushButton *RouteEditWindow::makeButton(int id)
+{
+    auto *button = new QPushButton(this);
+    button->setObjectName(QStringLiteral("button%1").arg(id));
+    connect(button, &QPushButton::clicked, this,
+            [this, id] { Q_EMIT buttonClicked(id, QApplication::keyboardModifiers()); });
+    m_buttons.insert(id, button);
+    return button;
+}
+
+QWidget *RouteEditWindow::buildButtons()
+{
+    auto *row = new QWidget(this);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    for (int id : {int(BtnSave), int(BtnPrint), int(BtnDeleteElement), int(BtnDeleteParts)})
+        line->addWidget(makeButton(id));
+    auto *upDown = new QVBoxLayout();
+    upDown->setSpacing(0);
+    upDown->addWidget(makeButton(BtnUp));
+    upDown->addWidget(makeButton(BtnDown));
+    line->addLayout(upDown);
+    line->addWidget(makeButton(BtnSort));
+    line->addStretch(1);
+    m_time = new QDoubleSpinBox(row);
+    m_time->setObjectName(QStringLiteral("routeTime"));
+    m_time->setLocale(QLocale::c());
+    m_time->setDecimals(1);
+    m_time->setSingleStep(0.1);
+    m_time->setRange(0.1, 9.9);
+    m_time->setValue(0.2);
+    m_timeLabel = new QLabel(row);
+    m_flag = new QCheckBox(row);
+    m_flag->setObjectName(QStringLiteral("routeFlag"));
+    line->addWidget(m_time);
+    line->addWidget(m_timeLabel);
+    line->addWidget(m_flag);
+    line->addStretch(1);
+    line->addWidget(makeButton(BtnEnd));
+    return row;
+}
+
+QComboBox *RouteEditWindow::triggerRow(int set, int key) const
+{
+    if (key < 1 || key > kTriggerKeys)
+        return nullptr;
+    return m_triggerRows[size_t(set != 0)][size_t(key - 1)];
+}
+
+int RouteEditWindow::selectedSet() const
+{
+    return m_sets->currentIndex() == 1 ? 1 : 0;
+}
+
+int RouteEditWindow::timeTenths() const
+{
+    return int(std::lround(m_time->value() * 10.0));
+}
+
+void RouteEditWindow::setTimeTenths(int tenths)
+{
+    m_time->setValue(tenths / 10.0);
+}
+
+void RouteEditWindow::retranslate(const TextLookup &text)
+{
+    m_fileMenu->setTitle(qs(text(0)));
+    m_languageMenu->setTitle(qs(text(4)));
+    m_elementMenu->setTitle(qs(text(16)));
+    m_helpMenu->setTitle(qs(text(23)));
+    m_routeFrame->setTitle(qs(text(50)));
+    m_routeLabel->setText(qs(text(51)));
+    m_nameLabel->setText(qs(text(52)));
+    m_limitLabel->setText(qs(text(53)) + QString::number(kElementLimit));
+    m_centre->setText(qs(text(54)));
+    m_centre->setToolTip(qs(text(55)));
+    m_sets->setTabText(0, qs(text(80)));
+    m_sets->setTabText(1, qs(text(110)));
+    for (int set = 0; set < 2; ++set) {
+        m_triggerFrames[size_t(set)]->setTitle(qs(text(set == 0 ? 81 : 111)));
+        for (int key = 1; key <= kTriggerKeys; ++key) {
+            const int labelText = key == 1 ? 83 : ((key - 1) % 4 == 0 ? 84 : 85);
+            m_triggerLabels[size_t(set)][size_t(key - 1)]->setText(qs(text(labelText)));
+            QComboBox *combo = m_triggerRows[size_t(set)][size_t(key - 1)];
+            const int chosen = combo->currentIndex();
+            combo->clear();
+            for (int kind : kTriggerKindTexts)
+                combo->addItem(qs(text(kind)), kind);
+            combo->setCurrentIndex(chosen >= 0 ? chosen : combo->count() - 1);
+        }
+        m_lists[size_t(set)]->setHeaderLabels({qs(text(100)), qs(text(101)), qs(text(102)), qs(text(103))});
+    }
+    for (const ButtonTexts &b : kButtonTexts) {
+        m_buttons.value(b.id)->setText(qs(text(b.caption)));
+        m_buttons.value(b.id)->setToolTip(qs(text(b.tip)));
+    }
+    m_time->setToolTip(qs(text(73)));
+    m_timeLabel->setText(qs(text(72)));
+    m_flag->setText(qs(text(74)));
+    m_flag->setToolTip(qs(text(75)));
+}
+
+void RouteEditWindow::closeEvent(QCloseEvent *event)
+{
+    // The controller decides: the program ends through its own quit path.
+    if (property("kvClosing").toBool()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    Q_EMIT closeRequested();
+}
+
+} // namespace routeedit
