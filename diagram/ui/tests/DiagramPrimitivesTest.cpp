@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace diagram::ui::test {
 namespace {
 
@@ -283,18 +285,21 @@ TEST(DrawRouteLed, OffCarriesAnInvertedCrossOnNone)
 {
     const int32_t off = 0x004000, on = 0x00FF00;
     for (int state : {0, 1}) {
-        QImage image = blankImage();
+        QImage plain = blankImage(), route = blankImage();
         {
-            QPainter p(&image);
-            DrawRouteLed(p, 50, 50, state, off, on);
+            QPainter p(&plain);
+            DrawLedCircle(p, 50, 50, state, off, on);
+            QPainter q(&route);
+            DrawRouteLed(q, 50, 50, state, off, on);
         }
-        // The diagonals' ends lie on the circle or its black square; the middle on the circle.
-        const int32_t invertedOff = 0xFFFFFF ^ off;
-        EXPECT_EQ(pixel(image, 50, 50), state ? on : invertedOff);
-        EXPECT_EQ(pixel(image, 47, 47), state ? 0 : White) << "black inverted";
-        EXPECT_EQ(pixel(image, 53, 47), state ? 0 : White);
-        EXPECT_EQ(pixel(image, 47, 53), state ? 0 : White);
-        EXPECT_EQ(pixel(image, 52, 50), state ? on : off) << "beside the cross";
+        for (int dy = -5; dy <= 5; ++dy) {
+            for (int dx = -5; dx <= 5; ++dx) {
+                const bool onCross = !state && std::abs(dx) <= 3 && (dx == dy || dx == -dy);
+                EXPECT_EQ(pixel(route, 50 + dx, 50 + dy), onCross ? (pixel(plain, 50 + dx, 50 + dy) ^ White)
+                                                                  : pixel(plain, 50 + dx, 50 + dy))
+                    << "state " << state << " at " << dx << "," << dy;
+            }
+        }
     }
 }
 

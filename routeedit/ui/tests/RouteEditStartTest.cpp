@@ -1,0 +1,316 @@
+#include "RouteCanvasWindow.h"
+#include "RouteEditActions.h"
+#include "RouteEditController.h"
+#include "RouteEditWindow.h"
+
+#include "common/AtomicFile.h"
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTabWidget>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace routeedit;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const std::string &path)
+{
+    return common::readFileBytes(path).bytes;
+}
+
+template <typename Condition>
+bool waitFor(Condition condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The demo in a folder of its own, a main-menu stub that notes its arguments, and the
+// prompts answered as each test says.
+class RouteEditStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("kv-routeedit-ui-" + std::string(info->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
+        const std::string stub = file("hubmenu-stub");
+        std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << file("hubmenu.args") << "'\n";
+        ::chmod(stub.c_str(), 0755);
+        options.hubMenuPath = stub;
+        prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
+        prompts.askSave = [this](const QString &) {
+            ++saveQuestions;
+            return saveAnswer;
+        };
+        prompts.askYesNo = [](const QString &) { return true; };
+        prompts.chooseFile = [this](const QString &, const QString &, const QString &) {
+            ++requesters;
+            return chosenFile;
+        };
+        prompts.openHelp = [this](const QString &path) { helpOpened = path; };
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        fs::remove_all(m_dir);
+    }
+
+    std::string file(const std::string &name) const { return (m_dir / name).string(); }
+
+    RouteEditController &start(bool expectRunning = true)
+    {
+        platform::DataFolder folder(m_dir.string());
+        folder.setResourcePath(KV_RESOURCE_DIR);
+        editor = std::make_unique<RouteEditController>(folder, clock, options, prompts);
+        QObject::connect(editor.get(), &RouteEditController::finished, [this] { finished = true; });
+        EXPECT_EQ(editor->start(), expectRunning);
+        return *editor;
+    }
+
+    // Types into a widget as the user would.
+    static void type(QWidget *widget, const QString &text)
+    {
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(widget, &press);
+        }
+    }
+
+    fs::path m_dir;
+    platform::FakeClock clock{123456};
+    RouteEditController::Options options;
+    RouteEditController::Prompts prompts;
+    std::unique_ptr<RouteEditController> editor;
+    QStringList messages;
+    int saveQuestions = 0;
+    QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;
+    int requesters = 0;
+    QString chosenFile;
+    QString helpOpened;
+    bool finished = false;
+};
+
+} // namespace
+
+TEST_F(RouteEditStart, OpensTheRememberedDiagramAndShowsRoute1)
+{
+    RouteEditController &e = start();
+    EXPECT_EQ(requesters, 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    RouteEditWindow *w = e.mainWindow();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_TRUE(e.canvasWindow()->isVisible());
+    EXPECT_EQ(w->routeSelector()->currentText(), "1");
+    EXPECT_EQ(w->nameField()->text(), "Einfahrt Gleis 1");
+    EXPECT_EQ(w->countField()->text(), "5");
+    EXPECT_DOUBLE_EQ(w->timeField()->value(), 2.5);
+    EXPECT_TRUE(w->windowTitle().endsWith("Demo.FS")) << w->windowTitle().toStdString();
+    EXPECT_TRUE(w->windowTitle().contains("Fahrstraßen-Editor"));
+    EXPECT_EQ(w->sets()->tabText(0), "Einschalten");
+
+    // The diagram is drawn: route 1's first block lies on the canvas in its idle colour.
+    const QImage image = e.canvasWindow()->surface().snapshot();
+    const diagram::Layout &layout = e.document().layout();
+    const diagram::BlockSegment &seg = layout.segments[size_t(layout.blocks[3].firstSegment)];
+    const QRgb background = image.pixel(1, 1);
+    int drawn = 0;
+    for (int t = 0; t <= 10; ++t) {
+        const int x = seg.x1 + (seg.x2 - seg.x1) * t / 10, y = seg.y1 + (seg.y2 - seg.y1) * t / 10;
+        drawn += image.pixel(x, y) != background;
+    }
+    EXPECT_GT(drawn, 5);
+    e.mainWindow()->grab().save(QString::fromStdString(std::string(KV_RENDER_DIR) + "/routeedit_main.png"));
+}
+
+TEST_F(RouteEditStart, RouteSelectorAbove999Becomes999)
+{
+    RouteEditController &e = start();
+    e.mainWindow()->routeSelector()->setEditText("1200");
+    EXPECT_EQ(e.mainWindow()->routeSelector()->currentText(), "999");
+    EXPECT_EQ(e.currentRoute(), 999);
+    EXPECT_EQ(e.mainWindow()->nameField()->text(), "");
+    e.mainWindow()->routeSelector()->setEditText("3");
+    EXPECT_EQ(e.mainWindow()->nameField()->text(), "Ausfahrt Ost");
+    EXPECT_DOUBLE_EQ(e.mainWindow()->timeField()->value(), 4.0);
+    EXPECT_FALSE(e.document().modified()) << "showing a route changes nothing";
+}
+
+TEST_F(RouteEditStart, LanguageSwitchShowsRoute1AgainAndIsKept)
+{
+    RouteEditController &e = start();
+    e.mainWindow()->routeSelector()->setEditText("4");
+    e.actions().action(CmdLanguageGerman)->trigger();
+    EXPECT_EQ(e.mainWindow()->routeSelector()->currentText(), "4") << "the current language changes nothing";
+    e.actions().action(CmdLanguageGerman + 1)->trigger();
+    EXPECT_EQ(e.language(), 2);
+    EXPECT_EQ(e.mainWindow()->sets()->tabText(0), "Activation");
+    EXPECT_EQ(e.mainWindow()->routeSelector()->currentText(), "1");
+    EXPECT_EQ(e.mainWindow()->nameField()->text(), "Einfahrt Gleis 1");
+    EXPECT_TRUE(e.actions().action(CmdLanguageGerman + 1)->isChecked());
+    EXPECT_FALSE(e.actions().action(CmdLanguageGerman)->isChecked());
+
+    // A language without its file is not taken.
+    fs::remove(file("routeedit_V4.Lang_IT"));
+    fs::rename(std::string(KV_RESOURCE_DIR) + "/routeedit_V4.Lang_IT", file("hidden.Lang_IT"));
+    e.actions().action(CmdLanguageGerman + 2)->trigger();
+    fs::rename(file("hidden.Lang_IT"), std::string(KV_RESOURCE_DIR) + "/routeedit_V4.Lang_IT");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Language file not found: routeedit_V4.Lang_IT")) << messages[0].toStdString();
+    EXPECT_EQ(e.language(), 2);
+    EXPECT_EQ(e.mainWindow()->sets()->tabText(0), "Activation");
+
+    e.command(CmdQuit);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(bytesOf(file("QX_PREF_routeedit_V3.pref")), "[Sprache]\r\nSprache = 2\r\n");
+}
+
+TEST_F(RouteEditStart, QuitWithUnsavedChangesAsksThenStartsTheMainMenu)
+{
+    RouteEditController &e = start();
+    e.command(BtnEnd);
+    ASSERT_TRUE(finished) << "nothing changed: no question";
+    EXPECT_EQ(saveQuestions, 0);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(file("hubmenu.args")); }));
+    EXPECT_EQ(bytesOf(file("hubmenu.args")), "123456 --data " + m_dir.string() + "\n");
+    EXPECT_EQ(bytesOf(file("QX_PREF_routeedit_V3.pref")), "[Sprache]\r\nSprache = 1\r\n");
+}
+
+TEST_F(RouteEditStart, UnsavedChangesAreAskedForOnQuit)
+{
+    RouteEditController &e = start();
+    type(e.mainWindow()->nameField(), " neu");
+    EXPECT_EQ(e.document().layout().routes[1].name, "Einfahrt Gleis 1 neu");
+    EXPECT_TRUE(e.document().modified());
+
+    saveAnswer = QMessageBox::Cancel;
+    e.mainWindow()->close();
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(e.mainWindow()->isVisible());
+
+    saveAnswer = QMessageBox::Save;
+    e.canvasWindow()->close();
+    EXPECT_EQ(saveQuestions, 2);
+    ASSERT_TRUE(finished);
+    EXPECT_NE(bytesOf(file("Demo.FS")).find("001%1250%Einfahrt Gleis 1 neu\r\n"), std::string::npos);
+    EXPECT_NE(bytesOf(file("Demo_Sicherung.FS")).find("001%1250%Einfahrt Gleis 1\r\n"), std::string::npos);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(file("hubmenu.args")); }));
+}
+
+TEST_F(RouteEditStart, TimeAndFlagEditsMarkTheRoutesModified)
+{
+    RouteEditController &e = start();
+    e.mainWindow()->timeField()->setValue(3.7);
+    EXPECT_EQ(e.document().layout().routes[1].time, 37);
+    EXPECT_TRUE(e.document().modified());
+    e.command(CmdSave);
+    EXPECT_FALSE(e.document().modified());
+    e.mainWindow()->flagBox()->click();
+    EXPECT_EQ(e.document().layout().routes[1].shuntingFlag, 1);
+    EXPECT_TRUE(e.document().modified());
+    EXPECT_NE(bytesOf(file("Demo.FS")).find("001%1251%  3.7\r\n"), std::string::npos);
+}
+
+TEST_F(RouteEditStart, OpeningAnotherDiagramAsksAboutChanges)
+{
+    fs::copy_file(file("Demo.bws"), file("Other.bws"));
+    RouteEditController &e = start();
+    e.mainWindow()->flagBox()->click();
+    saveAnswer = QMessageBox::Cancel;
+    e.actions().action(CmdOpenDiagram)->trigger();
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_EQ(requesters, 0) << "cancel keeps the open diagram";
+
+    saveAnswer = QMessageBox::Discard;
+    chosenFile = QString::fromStdString(file("Other.bws"));
+    e.actions().action(CmdOpenDiagram)->trigger();
+    EXPECT_EQ(requesters, 1);
+    EXPECT_EQ(e.document().diagramPath(), file("Other.bws"));
+    EXPECT_EQ(e.document().routeFilePath(), file("Other.FS"));
+    EXPECT_FALSE(e.document().modified());
+    EXPECT_TRUE(e.mainWindow()->windowTitle().endsWith("Other.FS"));
+    EXPECT_EQ(e.mainWindow()->nameField()->text(), "") << "Other.bws has no routes";
+}
+
+TEST_F(RouteEditStart, EmptyRememberedDiagramAsksForOne)
+{
+    common::writeFileAtomic(file("Leer.bws"), "");
+    std::string prefs = bytesOf(file("QX_PREF_Alle_V3.pref"));
+    prefs.replace(prefs.find("AutoLoadBWS = Demo.bws"), 22, "AutoLoadBWS = Leer.bws");
+    common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), prefs);
+    chosenFile = QString::fromStdString(file("Demo.bws"));
+    RouteEditController &e = start();
+    EXPECT_EQ(requesters, 1);
+    EXPECT_EQ(e.mainWindow()->nameField()->text(), "Einfahrt Gleis 1");
+}
+
+TEST_F(RouteEditStart, CanvasThatCannotBeMadeEndsInOrder)
+{
+    options.screenSize = QSize(0, 0);
+    start(false);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Error-LE: ")) << messages[0].toStdString();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(bytesOf(file("QX_PREF_routeedit_V3.pref")), "[Sprache]\r\nSprache = 1\r\n");
+    EXPECT_TRUE(waitFor([&] { return fs::exists(file("hubmenu.args")); }));
+}
+
+TEST_F(RouteEditStart, OffLedsCarryTheCross)
+{
+    RouteEditController &e = start();
+    const diagram::Layout &layout = e.document().layout();
+    const QImage image = e.canvasWindow()->surface().snapshot();
+    int probed = 0;
+    for (const diagram::LedPart &part : layout.ledParts) {
+        if (part.x <= 0 || part.y <= 0 || layout.leds[size_t(part.led)].state != 0)
+            continue;
+        ++probed;
+        // The plain LED as the desk draws it; routeedit's differs by the inverted diagonals.
+        QImage plain(11, 11, QImage::Format_RGB32);
+        {
+            QPainter p(&plain);
+            diagram::ui::DrawLedCircle(p, 5, 5, 0, part.offColour, part.onColour);
+        }
+        for (int d = -3; d <= 3; ++d) {
+            EXPECT_EQ(image.pixel(part.x + d, part.y + d) & 0xFFFFFF, (plain.pixel(5 + d, 5 + d) ^ 0xFFFFFF) & 0xFFFFFF);
+            EXPECT_EQ(image.pixel(part.x + d, part.y - d) & 0xFFFFFF, (plain.pixel(5 + d, 5 - d) ^ 0xFFFFFF) & 0xFFFFFF);
+        }
+        EXPECT_EQ(image.pixel(part.x - 4, part.y - 3), plain.pixel(1, 2)) << "beside the cross";
+    }
+    EXPECT_GT(probed, 0);
+}
+
+TEST_F(RouteEditStart, HelpOpensThePageOfTheLanguage)
+{
+    RouteEditController &e = start();
+    e.actions().action(CmdHelp)->trigger();
+    EXPECT_TRUE(helpOpened.endsWith("Help/routeeditV3.html")) << helpOpened.toStdString();
+    e.actions().action(CmdLanguageFrench)->trigger();
+    e.actions().action(CmdHelp)->trigger();
+    EXPECT_TRUE(helpOpened.endsWith("Help/routeeditV3_EN.html")) << helpOpened.toStdString();
+}
