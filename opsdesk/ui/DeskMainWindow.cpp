@@ -1,5 +1,6 @@
 #include "DeskMainWindow.h"
 #include "DeskIcons.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <algorithm>
 
@@ -167,12 +168,8 @@ void DeskMainWindow::buildMainMenu(const TextLookup &uiText, const std::vector<s
 void DeskMainWindow::closeEvent(QCloseEvent *event)
 {
     // The window stays until the owner's shut-down closes it for good.
-    if (property("kvClosing").toBool()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    Q_EMIT closeRequested();
+    if (!common::ui::acceptCloseFromOwner(this, event))
+        Q_EMIT closeRequested();
 }
 
 QIcon statusIcon(int image)

@@ -173,7 +173,7 @@ TEST(RouteFile, SaveIntoAReadOnlyFolderFailsAndKeepsEverything)
     RouteDocument doc;
     ASSERT_TRUE(doc.open(dir.file("Plan.bws"), common::NullLog::instance()).ok());
     doc.setRouteName(1, "Neu");
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.file(".").c_str(), 0555), 0);
     const int outcome = runWithoutRootRights([&] {
         std::string asked;
         const common::WriteResult r = doc.save([&](const std::string &error) {
@@ -186,7 +186,7 @@ TEST(RouteFile, SaveIntoAReadOnlyFolderFailsAndKeepsEverything)
             return 2;
         return doc.modified() ? 0 : 3;
     });
-    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(dir.file(".").c_str(), 0755);
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(bytesOf(dir.file("Plan.FS")), "001%1250%Alt\r\n");
 }

@@ -1,5 +1,6 @@
 #include "RouteCanvasWindow.h"
 
+#include "common/ui/WindowHelpers.h"
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QCloseEvent>
@@ -72,12 +73,9 @@ void RouteCanvasWindow::setMessage(const QString &text)
 
 void RouteCanvasWindow::closeEvent(QCloseEvent *event)
 {
-    if (property("kvClosing").toBool()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    Q_EMIT closeRequested();
+    // The window stays until the owner's shut-down closes it for good.
+    if (!common::ui::acceptCloseFromOwner(this, event))
+        Q_EMIT closeRequested();
 }
 
 } // namespace routeedit

@@ -1,6 +1,7 @@
 #include "RouteEditWindow.h"
 
 #include "RouteEditActions.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -266,13 +267,9 @@ void RouteEditWindow::retranslate(const TextLookup &text)
 
 void RouteEditWindow::closeEvent(QCloseEvent *event)
 {
-    // The controller decides: the program ends through its own quit path.
-    if (property("kvClosing").toBool()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    Q_EMIT closeRequested();
+    // The window stays until the owner's shut-down closes it for good.
+    if (!common::ui::acceptCloseFromOwner(this, event))
+        Q_EMIT closeRequested();
 }
 
 } // namespace routeedit

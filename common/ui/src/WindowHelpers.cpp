@@ -4,6 +4,7 @@
 #include "common/ProgramVersion.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QFontMetrics>
@@ -151,6 +152,16 @@ void SetGadgetToolTip(QWidget *window, QWidget *gadget, const QString &text, con
     if (!gadget)
         return;
     gadget->setToolTip(toolTipMarkup(text, title, icon));
+}
+
+bool acceptCloseFromOwner(QWidget *window, QCloseEvent *event)
+{
+    if (window->property("kvClosing").toBool()) {
+        event->accept();
+        return true;
+    }
+    event->ignore();
+    return false;
 }
 
 } // namespace common::ui

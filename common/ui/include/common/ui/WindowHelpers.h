@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QCloseEvent;
 class QComboBox;
 class QWidget;
 
@@ -42,5 +43,10 @@ QString toolTipMarkup(const QString &text, const QString &title, int icon);
 // owner window (kept for the callers' signature; the tooltip follows the gadget).
 void SetGadgetToolTip(QWidget *window, QWidget *gadget, const QString &text, const QString &title = QString(),
                       int icon = ToolTipNoIcon);
+
+// For a main window whose owner runs the shut-down: true (the event accepted) once the
+// owner marked the window with the property "kvClosing"; otherwise the event is ignored
+// and the caller tells its owner that the user asked to close.
+bool acceptCloseFromOwner(QWidget *window, QCloseEvent *event);
 
 } // namespace common::ui
