@@ -245,21 +245,22 @@ void RouteEditController::routeSelectorEdited(const QString &typed)
     showRoute(defined ? route : 0);
 }
 
-// The route's header in the main window. Drawing it on the diagram and filling its
-// element list and trigger rows come with the route display.
+// The element count of the route shown, and the time and flag of the route in the
+// selector (which the time and flag fields edit). Drawing the route on the diagram and
+// filling its element list and trigger rows come with the route display.
 void RouteEditController::showRoute(int route)
 {
     m_showing = true;
-    const bool isRoute = route >= kFirstRoute && route <= kLastRoute;
     const int set = m_window->selectedSet();
-    m_window->countField()->setText(QString::number(isRoute ? m_document.elementCount(route, set) : 0));
-    if (isRoute) {
-        const diagram::Route &r = m_document.layout().routes[size_t(route)];
+    m_window->countField()->setText(QString::number(m_document.elementCount(route, set)));
+    const int selected = currentRoute();
+    if (selected >= kFirstRoute && selected <= kLastRoute) {
+        const diagram::Route &r = m_document.layout().routes[size_t(selected)];
         m_window->setTimeTenths(r.time);
         m_window->flagBox()->setChecked(r.shuntingFlag != 0);
     }
     m_showing = false;
-    if (isRoute)
+    if (route >= kFirstRoute && route <= kLastRoute)
         notBuiltYet(QStringLiteral("Showing a route on the diagram, its element list and trigger rows"));
 }
 
