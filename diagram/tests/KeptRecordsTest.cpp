@@ -138,6 +138,7 @@ TEST(KeptRecords, TurnoutKeepsAllButItsBadBinding)
     EXPECT_EQ(t2.block, 0);
     EXPECT_EQ(t2.coupledTurnout, 0);
     EXPECT_EQ(t2.driveKind, 1);
+    ASSERT_EQ(l.turnoutParts.size(), 2u);
     EXPECT_EQ(l.turnoutParts[1].block, 0);
     EXPECT_EQ(sources(l, AddrTurnout, 2), 0);
     EXPECT_EQ(o->log.lines(), (std::vector<std::string>{
