@@ -15,16 +15,9 @@ using namespace diagram::test;
 
 namespace {
 
-struct Opened {
-    Layout layout;
-    common::CollectingLog log;
-    ReadResult result;
-};
-
-std::unique_ptr<Opened> open(const std::string &fixture)
+std::unique_ptr<Loaded> open(const std::string &fixture)
 {
-    auto o = std::make_unique<Opened>();
-    o->result = parseTrackDiagram(bytesOf(dataFile(fixture)), fixture, o->layout, o->log);
+    auto o = load(bytesOf(dataFile(fixture)), fixture);
     EXPECT_TRUE(o->result.ok()) << o->result.message;
     return o;
 }

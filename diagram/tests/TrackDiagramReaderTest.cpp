@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "diagram/LayoutFiles.h"
 
 #include "common/Log.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace diagram;
+using namespace diagram::test;
 
 namespace {
 
@@ -15,19 +17,6 @@ std::string file(std::initializer_list<std::string> lines)
     for (const auto &l : lines)
         out += l + "\r\n";
     return out;
-}
-
-struct Loaded {
-    Layout layout;
-    common::CollectingLog log;
-    ReadResult result;
-};
-
-std::unique_ptr<Loaded> load(const std::string &bytes)
-{
-    auto l = std::make_unique<Loaded>();
-    l->result = parseTrackDiagram(bytes, "Test.bws", l->layout, l->log);
-    return l;
 }
 
 } // namespace
