@@ -45,6 +45,17 @@ TEST(TrackDiagramReader, ReadsABlockWithItsSubLines)
     EXPECT_EQ(l->layout.diagramLoaded, 1);
 }
 
+// Arrow places at cell 0 are not drawn, but the editor writes them: they are kept.
+TEST(TrackDiagramReader, ArrowPlacesAtCellZeroSurviveSaving)
+{
+    const std::string bytes =
+        file({"KVA-GB-V3", "1234, 7, 1, 12, 3, 0, 0,Gleis 3,0,1,", "", " 3, 0, 5, 1; 7, 6, 5, 0;", " 40, 20: 48, 20;"});
+    auto l = load(bytes);
+    EXPECT_EQ(l->layout.blocks[7].labelCount, 2);
+    EXPECT_TRUE(l->log.lines().empty());
+    EXPECT_EQ(encodeTrackDiagram(l->layout), bytes);
+}
+
 TEST(TrackDiagramReader, WrongFirstLineLoadsNothing)
 {
     for (const std::string first : {"KVA-GB-V3 ", "KVA-GB-V2", "", "\xEF\xBB\xBFKVA-GB-V3"}) {
