@@ -77,6 +77,34 @@ template <typename T> const T *entry(const std::vector<T> &table, int n, int fir
     return n >= first && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
+// The fields of one line into rec; the problem when the line is not of the group's form
+// (a line with fewer fields is one of them: its missing fields are not made up).
+std::string parseStateLine(const LineForm &form, std::string_view rest, StateRecord &rec)
+{
+    if (form.closed) {
+        if (rest.empty() || rest.back() != ',')
+            return "the line does not end with \",\"";
+        rest.remove_suffix(1);
+    }
+    for (int k = 0; k < form.numbers; ++k) {
+        const size_t comma = rest.find(',');
+        const bool last = k + 1 == form.numbers && !form.text;
+        if (last && comma != std::string_view::npos)
+            return "the line has more fields than expected";
+        if (!last && comma == std::string_view::npos)
+            return "the line has fewer fields than expected";
+        const std::string_view field = last ? rest : rest.substr(0, comma);
+        const auto value = common::parseInteger(field, INT_MIN, INT_MAX);
+        if (!value)
+            return "field " + std::to_string(k + 1) + " is not a number";
+        rec.number[size_t(k)] = int(*value);
+        rest = last ? std::string_view {} : rest.substr(comma + 1);
+    }
+    if (form.text)
+        rec.text = common::trim(rest);
+    return {};
+}
+
 } // namespace
 
 const char *stateFileSuffix(StateGroup group)
@@ -171,51 +199,21 @@ std::vector<StateWriteResult> WriteOperatingState(const std::string &diagramPath
     return results;
 }
 
-bool parseStateGroup(
-    StateGroup group, std::string_view bytes, const std::string &name, StateGroupFile &out, std::string &message)
+void parseStateGroup(StateGroup group, std::string_view bytes, StateGroupFile &out)
 {
     out.group = group;
     out.records.clear();
-    out.present = false;
-    const auto damaged = [&](size_t lineNumber, const std::string &problem) {
-        message = name + " line " + std::to_string(lineNumber) + ": " + problem
-            + "; the file is damaged and its state was not restored.";
-        out.records.clear();
-        return false;
-    };
+    out.present = true;
     const std::vector<std::string> lines = common::decodeTextLines(bytes, common::TextEncoding::Cp1252);
-    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
-        return damaged(lines.size(), "the last line is cut short");
+    // A last line without its line end was cut short: its last field may be cut too.
+    const bool lastCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
     const LineForm form = formOf(group);
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string_view rest = lines[i];
-        if (form.closed) {
-            if (rest.empty() || rest.back() != ',')
-                return damaged(i + 1, "the line does not end with \",\"");
-            rest.remove_suffix(1);
-        }
         StateRecord rec;
         rec.lineNumber = int(i + 1);
-        for (int k = 0; k < form.numbers; ++k) {
-            const size_t comma = rest.find(',');
-            const bool last = k + 1 == form.numbers && !form.text;
-            if (last && comma != std::string_view::npos)
-                return damaged(i + 1, "the line has more fields than expected");
-            if (!last && comma == std::string_view::npos)
-                return damaged(i + 1, "the line has fewer fields than expected");
-            const std::string_view field = last ? rest : rest.substr(0, comma);
-            const auto value = common::parseInteger(field, INT_MIN, INT_MAX);
-            if (!value)
-                return damaged(i + 1, "field " + std::to_string(k + 1) + " is not a number");
-            rec.number[size_t(k)] = int(*value);
-            rest = last ? std::string_view {} : rest.substr(comma + 1);
-        }
-        if (form.text)
-            rec.text = common::trim(rest);
+        rec.problem = lastCut && i + 1 == lines.size() ? "the line is cut short" : parseStateLine(form, lines[i], rec);
         out.records.push_back(std::move(rec));
     }
-    out.present = true;
-    return true;
 }
 
 OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const StateSwitches &switches)
@@ -235,11 +233,8 @@ OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const 
             snapshot.messages.push_back(bytes.error);
             continue;
         }
-        std::string message;
-        if (parseStateGroup(group, bytes.bytes, displayName(file.path), file, message))
-            snapshot.files.push_back(std::move(file));
-        else
-            snapshot.messages.push_back(message);
+        parseStateGroup(group, bytes.bytes, file);
+        snapshot.files.push_back(std::move(file));
     }
     return snapshot;
 }
@@ -255,6 +250,10 @@ void applyOperatingState(
             log.log(name + " line " + std::to_string(r.lineNumber) + ": " + problem + "; line skipped");
         };
         for (const StateRecord &r : file.records) {
+            if (!r.problem.empty()) {
+                skip(r, r.problem);
+                continue;
+            }
             const int n = r.number[0];
             switch (file.group) {
             case StateGroup::Blocks: {

@@ -181,7 +181,8 @@ TEST_F(OperatingStateTest, OnlyTheSwitchedGroupsAreWrittenAndRead)
     EXPECT_EQ(fresh.blocks[7].state, 0);
 }
 
-TEST_F(OperatingStateTest, DamagedFileIsSkippedWholeWithAMessage)
+// A damaged line is skipped alone with a log line; the lines around it are restored.
+TEST_F(OperatingStateTest, DamagedLineIsSkippedAlone)
 {
     struct Case {
         StateGroup group;
@@ -189,14 +190,14 @@ TEST_F(OperatingStateTest, DamagedFileIsSkippedWholeWithAMessage)
         const char *problem;
     };
     const Case cases[] = {
-        { StateGroup::Blocks, "003, 2, ,\r\n007, 3, BR 2", "line 2: the last line is cut short" },
+        { StateGroup::Blocks, "003, 2, ,\r\n007, 3, BR 2", "line 2: the line is cut short" },
         { StateGroup::Blocks, "003, 2, ,\r\n007, 3\r\n", "line 2: the line does not end with \",\"" },
         { StateGroup::Blocks, "003, 2, ,\r\n007,\r\n", "line 2: the line has fewer fields than expected" },
-        { StateGroup::Blocks, "003, x, ,\r\n", "line 1: field 2 is not a number" },
+        { StateGroup::Blocks, "007, x, ,\r\n003, 2, ,\r\n", "line 1: field 2 is not a number" },
         { StateGroup::Routes, "001, 5, 1,\r\n002, 5, 1, 7,\r\n", "line 2: the line has more fields than expected" },
         { StateGroup::Bus, "0, 005, 128\r\n0, 006,\r\n", "line 2: field 3 is not a number" },
-        { StateGroup::Bus, "0, 005\r\n", "line 1: the line has fewer fields than expected" },
-        { StateGroup::Bus, "0, 005, 128,\r\n", "line 1: the line has more fields than expected" },
+        { StateGroup::Bus, "0, 006\r\n0, 005, 128\r\n", "line 1: the line has fewer fields than expected" },
+        { StateGroup::Bus, "0, 006, 128,\r\n0, 005, 128\r\n", "line 1: the line has more fields than expected" },
         { StateGroup::Timetable, "\r\n", "line 1: the line does not end with \",\"" },
     };
     for (const Case &c : cases) {
@@ -205,18 +206,70 @@ TEST_F(OperatingStateTest, DamagedFileIsSkippedWholeWithAMessage)
         StateSwitches one;
         one[c.group] = true;
         const OperatingStateSnapshot snapshot = ReadOperatingState(diagramPath, one);
-        EXPECT_TRUE(snapshot.files.empty());
-        ASSERT_EQ(snapshot.messages.size(), 1u);
-        EXPECT_EQ(snapshot.messages[0],
-            "Anlage" + std::string(stateFileSuffix(c.group)) + " " + c.problem
-                + "; the file is damaged and its state was not restored.");
+        EXPECT_TRUE(snapshot.messages.empty());
         diagram::Layout fresh;
         defineObjects(fresh);
-        applyOperatingState(snapshot, fresh, host, log);
-        EXPECT_EQ(fresh.blocks[3].state, 0); // nothing of the good first line was applied
-        EXPECT_EQ(fresh.routes[1].state, 0);
-        EXPECT_TRUE(host.replayed.empty());
+        FakeStateHost restored;
+        common::CollectingLog lines;
+        applyOperatingState(snapshot, fresh, restored, lines);
+        EXPECT_EQ(lines.lines(),
+            std::vector<std::string> { "Anlage" + std::string(stateFileSuffix(c.group)) + " " + c.problem
+                + "; line skipped" });
+        if (c.group == StateGroup::Blocks) {
+            EXPECT_EQ(fresh.blocks[3].state, 2);
+            EXPECT_EQ(fresh.blocks[7].state, 0); // nothing of a bad line, nothing made up
+        }
+        if (c.group == StateGroup::Routes)
+            EXPECT_EQ(fresh.routes[1].state, 5);
+        if (c.group == StateGroup::Bus)
+            EXPECT_EQ(restored.replayed, (std::vector<std::tuple<int, int, int>> { { 0, 5, 128 } }));
     }
+}
+
+// A state file set with damaged lines in every group (tests/data/DamagedState): every good
+// line is restored, every bad one skipped with its own log line.
+TEST_F(OperatingStateTest, DamagedFilesRestoreTheirGoodLines)
+{
+    const std::string damaged = std::string(KV_TEST_DATA_DIR) + "/DamagedState/Anlage.bws";
+    const OperatingStateSnapshot snapshot = ReadOperatingState(damaged, all);
+    EXPECT_TRUE(snapshot.messages.empty());
+    ASSERT_EQ(snapshot.files.size(), 7u);
+    diagram::Layout fresh;
+    defineObjects(fresh);
+    fresh.turnouts[5].firstPart = 2;
+    fresh.signals[7].type = 2;
+    fresh.buttons[13].partCount = 1;
+    applyOperatingState(snapshot, fresh, host, log);
+
+    EXPECT_EQ(fresh.blocks[3].state, 2);
+    EXPECT_EQ(fresh.blocks[9].state, 5);
+    EXPECT_EQ(fresh.blocks[9].requestLoco, "V 200");
+    EXPECT_EQ(fresh.blocks[7].state, 0);
+    EXPECT_EQ(fresh.turnouts[4].requestLoco, "K\u00f6f");
+    EXPECT_EQ(fresh.turnouts[5].requestLoco, "B");
+    EXPECT_EQ(fresh.signals[6].requestLoco, "");
+    EXPECT_EQ(fresh.signals[7].requestLoco, "D");
+    EXPECT_EQ(fresh.buttons[11].state, 0);
+    EXPECT_EQ(fresh.buttons[13].state, 1);
+    EXPECT_EQ(fresh.routes[1].state, 4);
+    EXPECT_EQ(fresh.routes[2].state, 0);
+    EXPECT_EQ(fresh.routes[3].state, 6);
+    EXPECT_EQ(host.lines[1], 0);
+    EXPECT_EQ(host.lines[2], 9);
+    EXPECT_EQ(host.replayed, (std::vector<std::tuple<int, int, int>> { { 0, 5, 128 }, { 0, 7, 12 } }));
+    const std::vector<std::string> expected = {
+        "Anlage_BlS.dat line 2: field 1 is not a number; line skipped",
+        "Anlage_BlS.dat line 4: the line has fewer fields than expected; line skipped",
+        "Anlage_BlS.dat line 5: the line is cut short; line skipped",
+        "Anlage_WeS.dat line 2: the line does not end with \",\"; line skipped",
+        "Anlage_SiS.dat line 1: the line does not end with \",\"; line skipped",
+        "Anlage_TaS.dat line 1: the line does not end with \",\"; line skipped",
+        "Anlage_FsS.dat line 2: the line has more fields than expected; line skipped",
+        "Anlage_FpS.dat line 1: the line has fewer fields than expected; line skipped",
+        "Anlage_SxS.dat line 2: field 3 is not a number; line skipped",
+        "Anlage_SxS.dat line 4: the line is cut short; line skipped",
+    };
+    EXPECT_EQ(log.lines(), expected);
 }
 
 TEST_F(OperatingStateTest, LinesThatNoLongerFitTheLayoutAreSkipped)

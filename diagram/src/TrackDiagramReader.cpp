@@ -1,4 +1,5 @@
 #include "FieldText.h"
+#include "LineCheck.h"
 #include "diagram/LayoutFiles.h"
 
 #include "common/AtomicFile.h"
@@ -33,8 +34,20 @@ private:
     std::vector<std::string_view> m_fields;
 };
 
-// Reads one track-diagram file into a layout. Every record is checked completely before
-// anything of it is stored, so a skipped record leaves no trace in the tables.
+// A line of the file with its 1-based number (for log lines).
+struct SubLine {
+    std::string_view text;
+    size_t number = 0;
+};
+
+int16_t px16(RangeCheck &r, int64_t v, const char *what)
+{
+    return static_cast<int16_t>(r.in(v, Int16Min, Int16Max, what));
+}
+
+// Reads one track-diagram file into a layout. A record is skipped only when its own number
+// lies outside its table; otherwise it is kept, and a bad link, address binding, drawn
+// piece or value inside it is dropped alone. Each drop is logged with file, line and field.
 class TrackDiagramReader {
 public:
     TrackDiagramReader(const std::vector<std::string> &lines, const std::string &name, Layout &layout,
@@ -54,28 +67,24 @@ public:
     {
         for (m_index = 1; m_index < m_lines.size(); ++m_index) {
             std::string_view line = m_lines[m_index];
-            const size_t recordLine = m_index;
-            const int64_t code = value(line.substr(0, 4));
-            RangeCheck check;
-            switch (code) {
-            case 1234: readBlock(line, check); break;
-            case 1235: readTurnout(line, check); break;
-            case 1236: readSignal(line, check); break;
-            case 1237: readText(line, check); break;
-            case 1238: readGraphic(line, check); break;
-            case 1239: readButton(line, check); break;
-            case 1243: readDisplay(line, check); break;
-            case 1244: readShortName(line, check); break;
-            case 1247: readTurntable(line, check); break;
-            case 1248: readLed(line, check); break;
-            case 1251: readCrossing(line, check); break;
+            const LineCheck c(m_log, m_name, m_index + 1);
+            bool kept = true;
+            switch (value(line.substr(0, 4))) {
+            case 1234: kept = readBlock(line, c); break;
+            case 1235: kept = readTurnout(line, c); break;
+            case 1236: kept = readSignal(line, c); break;
+            case 1237: readText(line, c); break;
+            case 1238: readGraphic(line, c); break;
+            case 1239: kept = readButton(line, c); break;
+            case 1243: kept = readDisplay(line, c); break;
+            case 1244: kept = readShortName(line, c); break;
+            case 1247: kept = readTurntable(line, c); break;
+            case 1248: kept = readLed(line, c); break;
+            case 1251: kept = readCrossing(line, c); break;
             default: break; // 1250 and unknown codes carry nothing for the model
             }
-            if (!check.ok()) {
+            if (!kept)
                 ++m_skipped;
-                m_log.log(m_name + " line " + std::to_string(recordLine + 1) + ": " + check.problem() +
-                          "; record " + std::to_string(code) + " skipped");
-            }
         }
         m_layout.diagramLoaded = 1;
         return m_skipped;
@@ -83,20 +92,33 @@ public:
 
 private:
     // The next line as a sub-line of the current record (empty at the end of the file).
-    std::string_view subLine()
+    SubLine subLine()
     {
-        if (m_index + 1 < m_lines.size())
-            return m_lines[++m_index];
         ++m_index;
-        return {};
+        if (m_index < m_lines.size())
+            return {m_lines[m_index], m_index + 1};
+        return {{}, m_index + 1};
     }
+
+    LineCheck checkOf(const SubLine &l) const { return LineCheck(m_log, m_name, l.number); }
 
     static Fields commaFields(std::string_view line)
     {
         return Fields(terminatedFields(line.size() > 5 ? line.substr(5) : std::string_view{}, ','));
     }
 
-    static int16_t px16(RangeCheck &c, int64_t v, const char *what) { return static_cast<int16_t>(c.in(v, Int16Min, Int16Max, what)); }
+    // The record's own number: inside lo..hi, or the record is skipped with a log line.
+    static bool ownNumber(const LineCheck &c, int64_t n, int64_t lo, int64_t hi, const char *what, int code)
+    {
+        const std::string skipped = "record " + std::to_string(code) + " skipped";
+        return c.in(n, lo, hi, what, skipped.c_str());
+    }
+
+    Binding binding(const LineCheck &c, int64_t line, int64_t address, int64_t bit,
+                    const char *dropped = "address binding dropped") const
+    {
+        return checkBinding(c, line, address, bit, BusLines, SxAddresses, dropped);
+    }
 
     void addSource(AddressKind kind, int64_t line, int64_t address, int64_t bit, int64_t number)
     {
@@ -109,149 +131,127 @@ private:
         m_layout.addressSources.push_back(s);
     }
 
-    void readBlock(std::string_view line, RangeCheck &c)
+    bool readBlock(std::string_view line, const LineCheck &c)
     {
-        std::string_view cellLine = subLine(), labelLine = subLine(), segmentLine = subLine();
+        const SubLine cellLine = subLine(), labelLine = subLine(), segmentLine = subLine();
         Fields f = commaFields(line);
-        const int64_t n = c.in(f.num(1), 1, BlockCount, "block");
-        Block b;
-        b.busLine = static_cast<int8_t>(c.in(f.num(2), 0, BusLines - 1, "bus line"));
-        b.address = static_cast<int8_t>(c.in(f.num(3), 0, SxAddresses - 1, "address"));
-        b.bit = static_cast<int8_t>(c.in(f.num(4), 0, 8, "bit"));
+        const int64_t n = f.num(1);
+        if (!ownNumber(c, n, 1, BlockCount, "block", 1234))
+            return false;
+        // Fields the reader does not own (links, run-time state) stay as they are.
+        Block &b = m_layout.blocks[n];
+        const Binding bus = binding(c, f.num(2), f.num(3), f.num(4), "detector binding dropped");
+        b.busLine = static_cast<int8_t>(bus.line);
+        b.address = static_cast<int8_t>(bus.address);
+        b.bit = static_cast<int8_t>(bus.bit);
         b.extraValue = c.fit<int16_t>(f.num(5), "value");
         b.speedStep = c.fit<int16_t>(f.num(6), "speed");
         b.description = utf8(f.text(7));
         b.locoDetection = c.fit<int8_t>(f.num(8), "option flag");
         b.showLocoMarker = c.fit<int8_t>(f.num(9), "marker flag");
+        if (bus.address >= 1 && bus.bit >= 1)
+            addSource(AddrBlock, bus.line, bus.address, bus.bit - 1, n);
 
-        std::vector<BlockCell> cells;
-        for (const auto &e : partEntries(cellLine)) {
+        const auto cells = checkedParts<BlockCell>(cellLine.text, checkOf(cellLine), [&](auto at, RangeCheck &r) {
             BlockCell cell;
-            cell.kind = c.fit<int8_t>(e[0], "cell kind");
-            cell.x = px16(c, 5 * (e.size() > 1 ? e[1] : 0), "cell x");
-            cell.y = px16(c, 5 * (e.size() > 2 ? e[2] : 0), "cell y");
+            cell.kind = r.fit<int8_t>(at(0), "cell kind");
+            cell.x = px16(r, 5 * at(1), "cell x");
+            cell.y = px16(r, 5 * at(2), "cell y");
             cell.block = static_cast<int16_t>(n);
-            cells.push_back(cell);
-        }
-        std::vector<BlockLabel> labels;
-        for (const auto &e : partEntries(labelLine)) {
-            const int64_t x = e.size() > 1 ? e[1] : 0, y = e.size() > 2 ? e[2] : 0;
-            if (x < 1 || y < 1)
-                continue; // arrows at cell 0 are not drawn
+            return cell;
+        });
+        // Arrow places at cell 0 are kept for saving; the drawing leaves them out.
+        const auto labels = checkedParts<BlockLabel>(labelLine.text, checkOf(labelLine), [&](auto at, RangeCheck &r) {
             BlockLabel label;
-            label.kind = c.fit<int8_t>(e[0], "arrow kind");
-            label.x = px16(c, 5 * x, "arrow x");
-            label.y = px16(c, 5 * y, "arrow y");
-            label.orientation = c.fit<int8_t>(e.size() > 3 ? e[3] : 0, "arrow orientation");
+            label.kind = r.fit<int8_t>(at(0), "arrow kind");
+            label.x = px16(r, 5 * at(1), "arrow x");
+            label.y = px16(r, 5 * at(2), "arrow y");
+            label.orientation = r.fit<int8_t>(at(3), "arrow orientation");
             label.block = static_cast<int16_t>(n);
-            labels.push_back(label);
-        }
-        std::vector<BlockSegment> segments;
-        for (const auto &e : partEntries(segmentLine)) {
-            auto at = [&](size_t i) { return i < e.size() ? e[i] : 0; };
-            BlockSegment s;
-            s.x1 = px16(c, 5 * at(0), "segment x");
-            s.y1 = px16(c, 5 * at(1), "segment y");
-            s.x2 = px16(c, 5 * at(2), "segment x");
-            s.y2 = px16(c, 5 * at(3), "segment y");
-            segments.push_back(s);
-        }
-        if (!c.ok())
-            return;
-
-        Block &target = m_layout.blocks[n];
-        // Fields the reader does not own (links, run-time state) stay as they are.
-        target.busLine = b.busLine;
-        target.address = b.address;
-        target.bit = b.bit;
-        target.extraValue = b.extraValue;
-        target.speedStep = b.speedStep;
-        target.description = std::move(b.description);
-        target.locoDetection = b.locoDetection;
-        target.showLocoMarker = b.showLocoMarker;
-        if (b.address >= 1 && b.bit >= 1)
-            addSource(AddrBlock, b.busLine, b.address, b.bit - 1, n);
+            return label;
+        });
+        const auto segments =
+            checkedParts<BlockSegment>(segmentLine.text, checkOf(segmentLine), [&](auto at, RangeCheck &r) {
+                BlockSegment s;
+                s.x1 = px16(r, 5 * at(0), "segment x");
+                s.y1 = px16(r, 5 * at(1), "segment y");
+                s.x2 = px16(r, 5 * at(2), "segment x");
+                s.y2 = px16(r, 5 * at(3), "segment y");
+                return s;
+            });
         if (!cells.empty()) {
-            target.firstCell = static_cast<int32_t>(m_layout.cells.size());
-            target.cellCount = static_cast<int32_t>(cells.size());
+            b.firstCell = static_cast<int32_t>(m_layout.cells.size());
+            b.cellCount = static_cast<int32_t>(cells.size());
             m_layout.cells.insert(m_layout.cells.end(), cells.begin(), cells.end());
         }
         if (!labels.empty()) {
-            target.firstLabel = static_cast<int32_t>(m_layout.labels.size());
-            target.labelCount = static_cast<int32_t>(labels.size());
+            b.firstLabel = static_cast<int32_t>(m_layout.labels.size());
+            b.labelCount = static_cast<int32_t>(labels.size());
             m_layout.labels.insert(m_layout.labels.end(), labels.begin(), labels.end());
         }
         if (!segments.empty()) {
-            target.firstSegment = static_cast<int32_t>(m_layout.segments.size());
-            target.segmentCount = static_cast<int32_t>(segments.size());
+            b.firstSegment = static_cast<int32_t>(m_layout.segments.size());
+            b.segmentCount = static_cast<int32_t>(segments.size());
             m_layout.segments.insert(m_layout.segments.end(), segments.begin(), segments.end());
         }
+        return true;
     }
 
-    void readShortName(std::string_view line, RangeCheck &c)
+    bool readShortName(std::string_view line, const LineCheck &c)
     {
         std::string_view rest = line.size() > 5 ? line.substr(5) : std::string_view{};
         const size_t comma = rest.find(',');
-        const int64_t n = c.in(value(rest.substr(0, comma)), 1, BlockCount, "block");
-        if (!c.ok())
-            return;
+        const int64_t n = value(rest.substr(0, comma));
+        if (!ownNumber(c, n, 1, BlockCount, "block", 1244))
+            return false;
         std::string_view name = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1, 3);
         m_layout.blocks[n].shortName = utf8(name);
+        return true;
     }
 
-    void readTurnout(std::string_view line, RangeCheck &c)
+    bool readTurnout(std::string_view line, const LineCheck &c)
     {
-        std::string_view partsLine = subLine();
+        const SubLine partsLine = subLine();
         Fields f = commaFields(line);
-        Turnout t;
-        t.busLine = static_cast<int8_t>(c.in(f.num(1), 0, BusLines - 1, "bus line"));
-        const int64_t n = c.in(f.num(2), 1, TurnoutCount, "turnout");
-        t.address = static_cast<int16_t>(c.in(f.num(3), 0, SxAddresses - 1, "address"));
-        t.bit = static_cast<int8_t>(c.in(f.num(4), 0, 8, "bit"));
-        t.feedbackAddress = static_cast<int16_t>(c.in(f.num(5), 0, SxAddresses - 1, "feedback address"));
-        t.block = static_cast<int16_t>(c.in(f.num(6), 0, BlockCount, "block"));
+        const int64_t n = f.num(2);
+        if (!ownNumber(c, n, 1, TurnoutCount, "turnout", 1235))
+            return false;
+        Turnout &t = m_layout.turnouts[n];
+        const Binding bus = binding(c, f.num(1), f.num(3), f.num(4));
+        t.busLine = static_cast<int8_t>(bus.line);
+        t.address = static_cast<int16_t>(bus.address);
+        t.bit = static_cast<int8_t>(bus.bit);
+        const int64_t feedback = f.num(5);
+        t.feedbackAddress =
+            c.in(feedback, 0, SxAddresses - 1, "feedback address", "feedback binding dropped") ? int16_t(feedback) : 0;
+        t.block = c.link(f.num(6), 0, BlockCount, "block");
         t.inverted = c.fit<int8_t>(f.num(7), "inverted flag");
         t.driveKind = c.fit<int8_t>(f.num(8), "drive kind");
-        t.coupledTurnout = static_cast<int16_t>(c.in(f.num(9), 0, TurnoutCount, "coupled turnout"));
+        t.coupledTurnout = c.link(f.num(9), 0, TurnoutCount, "coupled turnout");
         t.name = utf8(f.text(10));
+        if (bus.address >= 1 && bus.bit >= 1) {
+            addSource(AddrTurnout, bus.line, bus.address, bus.bit - 1, n);
+            if (t.feedbackAddress != 0)
+                addSource(AddrTurnoutFeedback, bus.line, t.feedbackAddress, bus.bit - 1, n);
+        }
 
-        std::vector<TurnoutPart> parts;
-        for (const auto &e : partEntries(partsLine)) {
-            auto at = [&](size_t i) { return i < e.size() ? e[i] : 0; };
+        const auto parts = checkedParts<TurnoutPart>(partsLine.text, checkOf(partsLine), [&](auto at, RangeCheck &r) {
             TurnoutPart p;
-            p.kind = c.fit<int8_t>(at(0), "part kind");
-            p.x = px16(c, 5 * at(1) - 4, "part x");
-            p.y = px16(c, 5 * at(2) - 4, "part y");
-            p.labelX = px16(c, at(3) - 1, "label x");
-            p.labelY = px16(c, at(4) + 1, "label y");
-            p.style = c.fit<int8_t>(at(5), "label direction");
+            p.kind = r.fit<int8_t>(at(0), "part kind");
+            p.x = px16(r, 5 * at(1) - 4, "part x");
+            p.y = px16(r, 5 * at(2) - 4, "part y");
+            p.labelX = px16(r, at(3) - 1, "label x");
+            p.labelY = px16(r, at(4) + 1, "label y");
+            p.style = r.fit<int8_t>(at(5), "label direction");
             p.turnout = static_cast<int16_t>(n);
             p.block = t.block;
-            parts.push_back(p);
-        }
-        if (!c.ok())
-            return;
-
-        Turnout &target = m_layout.turnouts[n];
-        target.busLine = t.busLine;
-        target.address = t.address;
-        target.bit = t.bit;
-        target.feedbackAddress = t.feedbackAddress;
-        target.block = t.block;
-        target.inverted = t.inverted;
-        target.driveKind = t.driveKind;
-        target.coupledTurnout = t.coupledTurnout;
-        target.name = std::move(t.name);
-        if (t.address >= 1 && t.bit >= 1) {
-            addSource(AddrTurnout, t.busLine, t.address, t.bit - 1, n);
-            if (t.feedbackAddress != 0)
-                addSource(AddrTurnoutFeedback, t.busLine, t.feedbackAddress, t.bit - 1, n);
-        }
+            return p;
+        });
         if (parts.empty())
-            return;
-        target.firstPart = static_cast<int32_t>(m_layout.turnoutParts.size()) + 1;
-        target.partCount = static_cast<int32_t>(parts.size());
-        for (TurnoutPart &p : parts) {
+            return true;
+        t.firstPart = static_cast<int32_t>(m_layout.turnoutParts.size()) + 1;
+        t.partCount = static_cast<int32_t>(parts.size());
+        for (const TurnoutPart &p : parts) {
             const auto index = static_cast<int32_t>(m_layout.turnoutParts.size());
             Block &block = m_layout.blocks[p.block];
             if (p.block >= 1 && block.firstTurnoutPart == 0)
@@ -262,130 +262,128 @@ private:
             last = index;
             m_layout.turnoutParts.push_back(p);
         }
+        return true;
     }
 
-    void readSignal(std::string_view line, RangeCheck &c)
+    // Fields 8 and 9 of a coupled signal (types 6 and 7) may code a partner p as
+    // p x 1024 plus the field's plain value. The partner is taken out into partner; the
+    // plain value is returned, so that saving writes plain fields and the partner fields
+    // alone say who the partner is.
+    static int16_t codedField(const LineCheck &c, int64_t v, const char *what, int64_t &partner)
     {
-        std::string_view partsLine = subLine();
+        if (v <= SignalPartnerCode)
+            return c.fit<int16_t>(v, what);
+        if (c.in(v / SignalPartnerCode, 1, SignalCount, "coded partner signal", "link dropped"))
+            partner = v / SignalPartnerCode;
+        return static_cast<int16_t>(v % SignalPartnerCode);
+    }
+
+    bool readSignal(std::string_view line, const LineCheck &c)
+    {
+        const SubLine partsLine = subLine();
         Fields f(allPieces(line, ','));
-        Signal s;
-        s.busLine = static_cast<int8_t>(c.in(f.num(2), 0, BusLines - 1, "bus line"));
-        const int64_t n = c.in(f.num(3), 1, SignalCount, "signal");
-        s.address = static_cast<int8_t>(c.in(f.num(4), 0, SxAddresses - 1, "address"));
-        const int64_t bitField = c.in(f.num(5), 0, 255, "bit field");
-        s.inverted = static_cast<uint8_t>(bitField & 0x80);
-        s.bit = static_cast<int8_t>(c.in(bitField & 0x7F, 0, 8, "bit"));
-        s.block = static_cast<int16_t>(c.in(f.num(6), 0, BlockCount, "block"));
-        s.type = static_cast<int8_t>(c.in(f.num(7), 0, 7, "signal type"));
-        const int64_t value8 = c.fit<int16_t>(f.num(8), "turnout field");
-        const int64_t value9 = c.fit<int16_t>(f.num(9), "second block field");
+        const int64_t n = f.num(3);
+        if (!ownNumber(c, n, 1, SignalCount, "signal", 1236))
+            return false;
+        Signal &s = m_layout.signals[n];
+        const int64_t bitField = f.num(5);
+        Binding bus;
+        s.inverted = 0;
+        if (c.in(bitField, 0, 255, "bit field", "address binding dropped")) {
+            s.inverted = static_cast<uint8_t>(bitField & 0x80);
+            bus = binding(c, f.num(2), f.num(4), bitField & 0x7F);
+        }
+        s.busLine = static_cast<int8_t>(bus.line);
+        s.address = static_cast<int8_t>(bus.address);
+        s.bit = static_cast<int8_t>(bus.bit);
+        const int64_t type = f.num(7);
+        s.type = c.in(type, 0, 7, "signal type", "value dropped") ? static_cast<int8_t>(type) : int8_t(0);
+        s.block = c.link(f.num(6), 0, BlockCount, "block");
         s.name = utf8(f.text(10));
-        s.partnerSignal = static_cast<int16_t>(c.in(f.num(11), 0, SignalCount, "partner signal"));
-        s.partnerSignal2 = static_cast<int16_t>(c.in(f.num(12), 0, SignalCount, "second partner signal"));
-        int64_t codedPartner = 0, codedPartner2 = 0;
+        s.partnerSignal = c.link(f.num(11), 0, SignalCount, "partner signal");
+        s.partnerSignal2 = c.link(f.num(12), 0, SignalCount, "second partner signal");
+        s.turnout = 0;
+        s.turnoutField = 0;
         if (s.type <= 5) {
-            s.turnout = static_cast<int16_t>(c.in(value8, 0, TurnoutCount, "turnout"));
-            s.secondBlock = static_cast<int16_t>(c.in(value9, 0, BlockCount, "second block"));
+            s.turnout = c.link(f.num(8), 0, TurnoutCount, "turnout");
+            s.secondBlock = c.link(f.num(9), 0, BlockCount, "second block");
         } else {
-            s.codedPartner2 = static_cast<int16_t>(value8);
-            s.secondBlock = static_cast<int16_t>(value9);
-            if (value8 > 1024)
-                codedPartner2 = c.in(value8 / 1024, 1, SignalCount, "coded partner signal");
-            if (value9 > 1024)
-                codedPartner = c.in(value9 / 1024, 1, SignalCount, "coded partner signal");
+            int64_t partner2 = 0, partner = 0;
+            s.turnoutField = codedField(c, f.num(8), "turnout field", partner2);
+            s.secondBlock = codedField(c, f.num(9), "second block field", partner);
+            // A coded partner pairs both signals, over what fields 11 and 12 gave.
+            if (partner2 != 0) {
+                s.partnerSignal2 = static_cast<int16_t>(partner2);
+                m_layout.signals[partner2].partnerSignal2 = static_cast<int16_t>(n);
+            }
+            if (partner != 0) {
+                s.partnerSignal = static_cast<int16_t>(partner);
+                m_layout.signals[partner].partnerSignal = static_cast<int16_t>(n);
+            }
         }
-        if (s.address >= 1 && SignalUsesTwoBits(s.type))
-            c.in(s.bit, 0, 7, "bit of a two-bit signal");
-
-        std::vector<SignalPart> parts;
-        for (const auto &e : partEntries(partsLine)) {
-            auto at = [&](size_t i) { return i < e.size() ? e[i] : 0; };
-            SignalPart p;
-            p.kind = c.fit<int8_t>(at(0), "symbol");
-            p.x = px16(c, 5 * at(1), "part x");
-            p.y = px16(c, 5 * at(2), "part y");
-            p.labelX = px16(c, at(3) - 2, "label x");
-            p.labelY = px16(c, at(4) + 2, "label y");
-            p.orientation = c.fit<int8_t>(at(5), "label direction");
-            p.variant = c.fit<int8_t>(at(6), "symbol variant");
-            p.signal = static_cast<int16_t>(n);
-            parts.push_back(p);
-        }
-        if (!c.ok())
-            return;
-
-        if (codedPartner2 != 0) {
-            s.partnerSignal2 = static_cast<int16_t>(codedPartner2);
-            m_layout.signals[codedPartner2].partnerSignal2 = static_cast<int16_t>(n);
-        }
-        if (codedPartner != 0) {
-            s.partnerSignal = static_cast<int16_t>(codedPartner);
-            m_layout.signals[codedPartner].partnerSignal = static_cast<int16_t>(n);
-        }
-        Signal &target = m_layout.signals[n];
-        target.busLine = s.busLine;
-        target.address = s.address;
-        target.bit = s.bit;
-        target.type = s.type;
-        target.block = s.block;
-        target.secondBlock = s.secondBlock;
-        target.turnout = s.turnout;
-        target.codedPartner2 = s.codedPartner2;
-        target.inverted = s.inverted;
-        target.partnerSignal = s.partnerSignal;
-        target.partnerSignal2 = s.partnerSignal2;
-        target.name = std::move(s.name);
-        if (s.address >= 1 && s.bit >= 1)
-            addSource(AddrSignal, s.busLine, s.address, s.bit - 1, n);
-        if (s.address >= 1 && SignalUsesTwoBits(s.type))
-            addSource(AddrSignal, s.busLine, s.address, s.bit, n);
+        if (bus.address >= 1 && bus.bit >= 1)
+            addSource(AddrSignal, bus.line, bus.address, bus.bit - 1, n);
+        if (bus.address >= 1 && SignalUsesTwoBits(s.type) &&
+            c.in(bus.bit, 0, 7, "bit of a two-bit signal", "second bit not bound"))
+            addSource(AddrSignal, bus.line, bus.address, bus.bit, n);
         if (s.block >= 1)
             m_layout.blocks[s.block].signal = static_cast<int16_t>(n);
-        if (s.type <= 5 && s.secondBlock >= 1)
-            m_layout.blocks[s.secondBlock].signal = static_cast<int16_t>(n);
-        if (s.type > 5 && s.secondBlock >= 1 && s.secondBlock <= BlockCount)
+        if (s.secondBlock >= 1 && s.secondBlock <= BlockCount)
             m_layout.blocks[s.secondBlock].signal = static_cast<int16_t>(n);
         if (s.turnout >= 1)
             m_layout.turnouts[s.turnout].signal = static_cast<int16_t>(n);
+
+        const auto parts = checkedParts<SignalPart>(partsLine.text, checkOf(partsLine), [&](auto at, RangeCheck &r) {
+            SignalPart p;
+            p.kind = r.fit<int8_t>(at(0), "symbol");
+            p.x = px16(r, 5 * at(1), "part x");
+            p.y = px16(r, 5 * at(2), "part y");
+            p.labelX = px16(r, at(3) - 2, "label x");
+            p.labelY = px16(r, at(4) + 2, "label y");
+            p.orientation = r.fit<int8_t>(at(5), "label direction");
+            p.variant = r.fit<int8_t>(at(6), "symbol variant");
+            p.signal = static_cast<int16_t>(n);
+            return p;
+        });
         if (!parts.empty()) {
-            target.firstPart = static_cast<int32_t>(m_layout.signalParts.size()) + 1;
-            target.partCount = static_cast<int32_t>(parts.size());
+            s.firstPart = static_cast<int32_t>(m_layout.signalParts.size()) + 1;
+            s.partCount = static_cast<int32_t>(parts.size());
             m_layout.signalParts.insert(m_layout.signalParts.end(), parts.begin(), parts.end());
         }
+        return true;
     }
 
-    void readText(std::string_view line, RangeCheck &c)
+    void readText(std::string_view line, const LineCheck &c)
     {
         Fields f(terminatedFields(line.size() > 5 ? line.substr(5) : std::string_view{}, '\xA7'));
         DiagramText t;
         t.text = utf8(f.text(1));
         const double size = common::ValF(f.text(2));
-        if (!std::isfinite(size) || size < -1e6 || size > 1e6)
-            c.fail("font size " + std::string(f.text(2)) + " not a size");
-        t.size = static_cast<float>(c.ok() ? size : 0.0);
-        t.x = px16(c, f.num(3) - 5, "text x");
-        t.y = px16(c, f.num(4) - 5, "text y");
+        if (std::isfinite(size) && size >= -1e6 && size <= 1e6)
+            t.size = static_cast<float>(size);
+        else
+            c.note("font size " + std::string(trimBlanks(f.text(2))) + " not a size; value dropped");
+        t.x = c.fit<int16_t>(f.num(3) - 5, "text x");
+        t.y = c.fit<int16_t>(f.num(4) - 5, "text y");
         t.colour = c.fit<int32_t>(f.num(5), "colour");
         t.font = utf8(f.text(6));
         t.style = (f.num(7) != 0 ? StyleBold : 0) | (f.num(8) != 0 ? StyleItalic : 0) |
                   (f.num(9) != 0 ? StyleStrikeOut : 0) | (f.num(10) != 0 ? StyleUnderline : 0);
-        if (c.ok())
-            m_layout.texts.push_back(std::move(t));
+        m_layout.texts.push_back(std::move(t));
     }
 
-    void readGraphic(std::string_view line, RangeCheck &c)
+    void readGraphic(std::string_view line, const LineCheck &c)
     {
         Fields f = commaFields(line);
         FreeGraphic g;
         g.kind = c.fit<int8_t>(f.num(1), "graphic kind");
-        g.x = px16(c, f.num(2) - 5, "graphic x");
-        g.y = px16(c, f.num(3) - 5, "graphic y");
+        g.x = c.fit<int16_t>(f.num(2) - 5, "graphic x");
+        g.y = c.fit<int16_t>(f.num(3) - 5, "graphic y");
         g.colour = c.fit<int32_t>(f.num(4), "colour");
         g.width = c.fit<int16_t>(f.num(5), "width");
         g.lineWidth = c.fit<int8_t>(f.num(6), "line width");
         g.height = c.fit<int16_t>(f.num(7), "height");
-        if (c.ok())
-            m_layout.graphics.push_back(g);
+        m_layout.graphics.push_back(g);
     }
 
     static std::string upperTrimmed(std::string_view cp1252)
@@ -393,17 +391,20 @@ private:
         return common::upperCase(utf8(trimBlanks(cp1252)));
     }
 
-    void readButton(std::string_view line, RangeCheck &c)
+    bool readButton(std::string_view line, const LineCheck &c)
     {
-        std::string_view partsLine = subLine();
+        const SubLine partsLine = subLine();
         Fields f = commaFields(line);
         const int64_t n = f.num(1);
-        if (!((n >= 1 && n <= LastPlainButton) || (n >= FirstBarrierButton && n <= LastBarrierButton)))
-            c.fail("push button " + std::to_string(n) + " outside 1..511 and 533..566");
-        PushButton b;
-        b.address = static_cast<int16_t>(c.in(f.num(2), 0, SxAddresses - 1, "address"));
-        b.bit = static_cast<int8_t>(c.in(f.num(3), 0, 8, "bit"));
-        b.busLine = static_cast<int8_t>(c.in(f.num(4), 0, BusLines - 1, "bus line"));
+        if (!((n >= 1 && n <= LastPlainButton) || (n >= FirstBarrierButton && n <= LastBarrierButton))) {
+            c.note("push button " + std::to_string(n) + " outside 1..511 and 533..566; record 1239 skipped");
+            return false;
+        }
+        PushButton &b = m_layout.buttons[n];
+        const Binding bus = binding(c, f.num(4), f.num(2), f.num(3));
+        b.address = static_cast<int16_t>(bus.address);
+        b.bit = static_cast<int8_t>(bus.bit);
+        b.busLine = static_cast<int8_t>(bus.line);
         b.resetTime = c.fit<int16_t>(f.num(5), "reset time");
         std::string_view onPatternBytes = trimBlanks(f.text(6));
         b.onPattern = upperTrimmed(f.text(6));
@@ -411,199 +412,168 @@ private:
         b.stateMask = upperTrimmed(f.text(8));
         b.group = c.fit<int16_t>(f.num(9), "group");
         b.name = utf8(trimBlanks(f.text(10)));
-
-        std::vector<ButtonPart> parts;
-        for (const auto &e : partEntries(partsLine)) {
-            auto at = [&](size_t i) { return i < e.size() ? e[i] : 0; };
-            ButtonPart p;
-            p.x = c.fit<int32_t>(5 * at(0), "part x");
-            p.y = c.fit<int32_t>(5 * at(1), "part y");
-            p.offColour = c.fit<int32_t>(at(2), "off colour");
-            p.onColour = c.fit<int32_t>(at(3), "on colour");
-            if (p.onColour == 0)
-                p.onColour = DefaultButtonOnColour;
-            // Barrier buttons carry the label fields too; they are kept, never drawn.
-            p.labelDx = c.fit<int32_t>(at(4), "label x");
-            p.labelDy = c.fit<int32_t>(at(5), "label y");
-            p.button = static_cast<int16_t>(n);
-            parts.push_back(p);
-        }
-        if (!c.ok())
-            return;
-
-        if (b.address >= 1) {
-            if (b.bit >= 1) {
-                addSource(AddrPushButton, b.busLine, b.address, b.bit - 1, n);
+        if (bus.address >= 1) {
+            if (bus.bit >= 1) {
+                addSource(AddrPushButton, bus.line, bus.address, bus.bit - 1, n);
             } else if (!onPatternBytes.empty()) {
                 for (size_t i = 0; i < 8 && i < onPatternBytes.size(); ++i)
                     if (onPatternBytes[i] == '1' || onPatternBytes[i] == '0')
-                        addSource(AddrMultiButton, b.busLine, b.address, static_cast<int64_t>(7 - i), n);
+                        addSource(AddrMultiButton, bus.line, bus.address, static_cast<int64_t>(7 - i), n);
                 if (b.stateMask.empty())
                     b.stateMask = "11111111";
             }
         }
-        PushButton &target = m_layout.buttons[n];
-        target.busLine = b.busLine;
-        target.address = b.address;
-        target.bit = b.bit;
-        target.resetTime = b.resetTime;
-        target.onPattern = std::move(b.onPattern);
-        target.offPattern = std::move(b.offPattern);
-        target.stateMask = std::move(b.stateMask);
-        target.group = b.group;
-        target.name = std::move(b.name);
+
+        const auto parts = checkedParts<ButtonPart>(partsLine.text, checkOf(partsLine), [&](auto at, RangeCheck &r) {
+            ButtonPart p;
+            p.x = r.fit<int32_t>(5 * at(0), "part x");
+            p.y = r.fit<int32_t>(5 * at(1), "part y");
+            p.offColour = r.fit<int32_t>(at(2), "off colour");
+            p.onColour = r.fit<int32_t>(at(3), "on colour");
+            if (p.onColour == 0)
+                p.onColour = DefaultButtonOnColour;
+            // Barrier buttons carry the label fields too; they are kept, never drawn.
+            p.labelDx = r.fit<int32_t>(at(4), "label x");
+            p.labelDy = r.fit<int32_t>(at(5), "label y");
+            p.button = static_cast<int16_t>(n);
+            return p;
+        });
         if (!parts.empty()) {
-            target.firstPart = static_cast<int32_t>(m_layout.buttonParts.size());
-            target.partCount = static_cast<int32_t>(parts.size());
+            b.firstPart = static_cast<int32_t>(m_layout.buttonParts.size());
+            b.partCount = static_cast<int32_t>(parts.size());
             m_layout.buttonParts.insert(m_layout.buttonParts.end(), parts.begin(), parts.end());
         }
+        return true;
     }
 
-    void readDisplay(std::string_view line, RangeCheck &c)
+    bool readDisplay(std::string_view line, const LineCheck &c)
     {
-        std::string_view partsLine = subLine();
+        const SubLine partsLine = subLine();
         Fields f = commaFields(line);
-        const int64_t n = c.in(f.num(1), 1, TextDisplayEntries - 1, "text display");
-        const int16_t timer = c.fit<int16_t>(f.num(4), "timer");
-        std::vector<DisplayPart> parts;
-        for (const auto &e : partEntries(partsLine)) {
-            auto at = [&](size_t i) { return i < e.size() ? e[i] : 0; };
+        const int64_t n = f.num(1);
+        if (!ownNumber(c, n, 1, TextDisplayEntries - 1, "text display", 1243))
+            return false;
+        TextDisplay &d = m_layout.displays[n];
+        d.text1 = utf8(f.text(2));
+        d.text2 = utf8(f.text(3));
+        d.timer = c.fit<int16_t>(f.num(4), "timer");
+        const auto parts = checkedParts<DisplayPart>(partsLine.text, checkOf(partsLine), [&](auto at, RangeCheck &r) {
             DisplayPart p;
             p.display = static_cast<uint8_t>(n);
-            p.x = px16(c, at(0) - 6, "box x");
-            p.y = px16(c, at(1) - 2, "box y");
-            p.width = c.fit<int16_t>(at(2), "width");
-            p.height = c.fit<int16_t>(at(3), "height");
-            p.boxColour = c.fit<int32_t>(at(4), "box colour");
-            p.textColour = c.fit<int32_t>(at(5), "text colour");
-            p.textX = px16(c, at(6) - 6, "label x");
-            p.textY = px16(c, at(7) - 2, "label y");
-            p.labelColour = c.fit<int32_t>(at(8), "label colour");
-            parts.push_back(p);
-        }
-        if (!c.ok())
-            return;
-        TextDisplay &target = m_layout.displays[n];
-        target.text1 = utf8(f.text(2));
-        target.text2 = utf8(f.text(3));
-        target.timer = timer;
+            p.x = px16(r, at(0) - 6, "box x");
+            p.y = px16(r, at(1) - 2, "box y");
+            p.width = r.fit<int16_t>(at(2), "width");
+            p.height = r.fit<int16_t>(at(3), "height");
+            p.boxColour = r.fit<int32_t>(at(4), "box colour");
+            p.textColour = r.fit<int32_t>(at(5), "text colour");
+            p.textX = px16(r, at(6) - 6, "label x");
+            p.textY = px16(r, at(7) - 2, "label y");
+            p.labelColour = r.fit<int32_t>(at(8), "label colour");
+            return p;
+        });
         if (!parts.empty()) {
-            target.firstPart = static_cast<int32_t>(m_layout.displayParts.size()) + 1;
-            target.partCount = static_cast<int32_t>(parts.size());
+            d.firstPart = static_cast<int32_t>(m_layout.displayParts.size()) + 1;
+            d.partCount = static_cast<int32_t>(parts.size());
             m_layout.displayParts.insert(m_layout.displayParts.end(), parts.begin(), parts.end());
         }
+        return true;
     }
 
-    void readTurntable(std::string_view line, RangeCheck &c)
+    bool readTurntable(std::string_view line, const LineCheck &c)
     {
         Fields f = commaFields(line);
-        const int64_t n = c.in(f.num(1), 1, TurntableEntries - 1, "turntable");
-        Turntable t;
-        t.busLine = static_cast<int8_t>(c.in(f.num(2), 0, BusLines - 1, "bus line"));
+        const int64_t n = f.num(1);
+        if (!ownNumber(c, n, 1, TurntableEntries - 1, "turntable", 1247))
+            return false;
+        Turntable &t = m_layout.turntables[n];
+        const Binding bus = binding(c, f.num(2), f.num(5), 0);
+        t.busLine = static_cast<int8_t>(bus.line);
+        t.address = static_cast<int8_t>(bus.address);
         t.x = c.fit<int32_t>(f.num(3), "x");
         t.y = c.fit<int32_t>(f.num(4), "y");
-        t.address = static_cast<int8_t>(c.in(f.num(5), 0, SxAddresses - 1, "address"));
         t.extraValue = c.fit<int16_t>(f.num(6), "value");
         t.boxSize = c.fit<int16_t>(f.num(7), "size");
         t.drawParam1 = c.fit<int32_t>(f.num(8), "colour");
         t.drawParam2 = c.fit<int32_t>(f.num(9), "caption x");
         t.drawParam3 = c.fit<int32_t>(f.num(10), "caption y");
-        if (!c.ok())
-            return;
-        Turntable &target = m_layout.turntables[n];
-        target.busLine = t.busLine;
-        target.x = t.x;
-        target.y = t.y;
-        target.address = t.address;
-        target.extraValue = t.extraValue;
-        target.boxSize = t.boxSize;
-        target.drawParam1 = t.drawParam1;
-        target.drawParam2 = t.drawParam2;
-        target.drawParam3 = t.drawParam3;
         AddTurntableButtons(m_layout, static_cast<int>(n));
-        if (t.address >= 1)
+        if (bus.address >= 1)
             for (int bit = 0; bit < 8; ++bit)
-                addSource(AddrTurntable, t.busLine, t.address, bit, n);
+                addSource(AddrTurntable, bus.line, bus.address, bit, n);
+        return true;
     }
 
-    void readLed(std::string_view line, RangeCheck &c)
+    bool readLed(std::string_view line, const LineCheck &c)
     {
-        std::string_view partsLine = subLine();
+        const SubLine partsLine = subLine();
         Fields f = commaFields(line);
-        const int64_t n = c.in(f.num(1), 0, LedEntries - 1, "LED");
-        Led led;
+        const int64_t n = f.num(1);
+        // LED 0 exists in the table but is never used.
+        if (!ownNumber(c, n, 1, LedEntries - 1, "LED", 1248))
+            return false;
+        Led &led = m_layout.leds[n];
         led.name = utf8(f.text(2));
-        led.busLine = static_cast<int16_t>(c.in(f.num(3), 0, BusLines - 1, "bus line"));
-        led.address = static_cast<int16_t>(c.in(f.num(4), 0, SxAddresses - 1, "address"));
-        led.bit = static_cast<int16_t>(c.in(f.num(5), 0, 8, "bit"));
-        std::vector<LedPart> parts;
-        for (const auto &e : partEntries(partsLine)) {
-            auto at = [&](size_t i) { return i < e.size() ? e[i] : 0; };
+        const Binding bus = binding(c, f.num(3), f.num(4), f.num(5));
+        led.busLine = static_cast<int16_t>(bus.line);
+        led.address = static_cast<int16_t>(bus.address);
+        led.bit = static_cast<int16_t>(bus.bit);
+        if (bus.address >= 1 && bus.bit >= 1)
+            addSource(AddrLed, bus.line, bus.address, bus.bit - 1, n);
+        const auto parts = checkedParts<LedPart>(partsLine.text, checkOf(partsLine), [&](auto at, RangeCheck &r) {
             LedPart p;
-            p.x = px16(c, 5 * at(0), "part x");
-            p.y = px16(c, 5 * at(1), "part y");
+            p.x = px16(r, 5 * at(0), "part x");
+            p.y = px16(r, 5 * at(1), "part y");
             // The on colour stands before the off colour, as the editor writes them.
-            p.onColour = c.fit<int32_t>(at(2), "on colour");
-            p.offColour = c.fit<int32_t>(at(3), "off colour");
-            p.labelDx = px16(c, at(4) - 3, "label x");
-            p.labelDy = px16(c, at(5) - 6, "label y");
+            p.onColour = r.fit<int32_t>(at(2), "on colour");
+            p.offColour = r.fit<int32_t>(at(3), "off colour");
+            p.labelDx = px16(r, at(4) - 3, "label x");
+            p.labelDy = px16(r, at(5) - 6, "label y");
             p.led = static_cast<int16_t>(n);
-            parts.push_back(p);
-        }
-        if (!c.ok())
-            return;
-        Led &target = m_layout.leds[n];
-        target.name = std::move(led.name);
-        target.busLine = led.busLine;
-        target.address = led.address;
-        target.bit = led.bit;
-        if (led.address >= 1 && led.bit >= 1)
-            addSource(AddrLed, led.busLine, led.address, led.bit - 1, n);
+            return p;
+        });
         if (!parts.empty()) {
-            target.firstPart = static_cast<int32_t>(m_layout.ledParts.size());
-            target.partCount = static_cast<int32_t>(parts.size());
+            led.firstPart = static_cast<int32_t>(m_layout.ledParts.size());
+            led.partCount = static_cast<int32_t>(parts.size());
             m_layout.ledParts.insert(m_layout.ledParts.end(), parts.begin(), parts.end());
         }
+        return true;
     }
 
-    void readCrossing(std::string_view line, RangeCheck &c)
+    bool readCrossing(std::string_view line, const LineCheck &c)
     {
-        std::string_view partsLine = subLine();
+        const SubLine partsLine = subLine();
         Fields f = commaFields(line);
-        const int64_t n = c.in(f.num(1), 1, LevelCrossingEntries - 1, "level crossing");
-        std::array<int16_t, 6> blocks{};
+        const int64_t n = f.num(1);
+        if (!ownNumber(c, n, 1, LevelCrossingEntries - 1, "level crossing", 1251))
+            return false;
+        LevelCrossing &x = m_layout.crossings[n];
         for (size_t i = 0; i < 6; ++i)
-            blocks[i] = static_cast<int16_t>(c.in(f.num(2 + i), 0, BlockCount, "block"));
-        std::vector<CrossingPart> parts;
-        for (const auto &e : partEntries(partsLine)) {
-            auto at = [&](size_t i) { return i < e.size() ? e[i] : 0; };
+            x.blocks[i] = c.link(f.num(2 + i), 0, BlockCount, "block");
+        const auto parts = checkedParts<CrossingPart>(partsLine.text, checkOf(partsLine), [&](auto at, RangeCheck &r) {
             CrossingPart p;
-            p.x = c.fit<int32_t>(at(0), "bar x");
-            p.y = c.fit<int32_t>(at(1), "bar y");
-            p.orientation = c.fit<int8_t>(at(2), "bar direction");
-            p.length = c.fit<int32_t>(at(3), "arm length");
-            p.spacing = c.fit<int32_t>(at(4), "arm distance");
-            p.lineWidth = c.fit<int32_t>(at(5), "arm thickness");
-            p.extra1 = c.fit<int32_t>(at(6), "button x");
-            p.extra2 = c.fit<int32_t>(at(7), "button y");
+            p.x = r.fit<int32_t>(at(0), "bar x");
+            p.y = r.fit<int32_t>(at(1), "bar y");
+            p.orientation = r.fit<int8_t>(at(2), "bar direction");
+            p.length = r.fit<int32_t>(at(3), "arm length");
+            p.spacing = r.fit<int32_t>(at(4), "arm distance");
+            p.lineWidth = r.fit<int32_t>(at(5), "arm thickness");
+            p.extra1 = r.fit<int32_t>(at(6), "button x");
+            p.extra2 = r.fit<int32_t>(at(7), "button y");
             p.crossing = static_cast<int16_t>(n);
-            parts.push_back(p);
-        }
-        if (!c.ok())
-            return;
-        LevelCrossing &target = m_layout.crossings[n];
-        target.blocks = blocks;
+            return p;
+        });
         if (!parts.empty()) {
-            target.firstPart = static_cast<int32_t>(m_layout.crossingParts.size());
-            target.partCount = static_cast<int32_t>(parts.size());
+            x.firstPart = static_cast<int32_t>(m_layout.crossingParts.size());
+            x.partCount = static_cast<int32_t>(parts.size());
             m_layout.crossingParts.insert(m_layout.crossingParts.end(), parts.begin(), parts.end());
         }
-        for (int16_t b : blocks) {
+        for (int16_t b : x.blocks) {
             if (b != 0) {
-                target.enabled = 1;
+                x.enabled = 1;
                 m_layout.crossingsPresent = 1;
             }
         }
+        return true;
     }
 
     const std::vector<std::string> &m_lines;

@@ -112,7 +112,8 @@ void writeTurnoutsAndSignals(const Layout &layout, std::string &out)
         const Signal &s = layout.signals[n];
         if (s.partCount <= 0)
             continue;
-        const int64_t field8 = s.type > 5 ? s.codedPartner2 : s.turnout;
+        // Plain values only: the partners stand in their own fields, so an edited partner sticks.
+        const int64_t field8 = s.type > 5 ? s.turnoutField : s.turnout;
         Line("1236").num(s.busLine).num(n).num(s.address).num(s.bit + s.inverted).num(s.block).num(s.type)
             .num(field8).num(s.secondBlock).text(s.name).num(s.partnerSignal, ",").num(s.partnerSignal2, ",")
             .endTo(out);

@@ -77,7 +77,9 @@ void runCorpus(const std::string &bytes, bool routeFile, RouteTimeUnit unit = Ro
 
 TEST(Corpus, TrackDiagramReaderSurvivesDamagedFiles)
 {
-    runCorpus(bytesOf(dataFile("AllRecords.bws")), false);
+    for (const char *name : {"AllRecords.bws", "CodedPartners.bws", "SignalLinks.bws", "TurnoutLinks.bws",
+                             "OtherRecords.bws"})
+        runCorpus(bytesOf(dataFile(name)), false);
     runCorpus(bytesOf(std::string(KV_DEMO_DIR) + "/Demo.bws"), false);
 }
 

@@ -84,13 +84,13 @@ TEST(OpenLayout, ReadsTheFixtureWithItsLinks)
     EXPECT_EQ(s1.inverted, 0x80);
     EXPECT_EQ(s1.turnout, 2);
     EXPECT_EQ(l->turnouts[2].signal, 1);
-    // Coupled signals pair up in both directions from the coded fields.
+    // Coupled signals name each other; their eighth field is kept, never a turnout link.
     EXPECT_EQ(l->signals[4].partnerSignal2, 5);
     EXPECT_EQ(l->signals[5].partnerSignal2, 4);
     EXPECT_EQ(l->signals[4].partnerSignal, 3);
-    EXPECT_EQ(l->signals[3].partnerSignal, 4);
-    EXPECT_EQ(l->signals[4].turnout, 0);
-    EXPECT_EQ(l->signals[4].secondBlock, 3072);
+    EXPECT_EQ(l->signals[5].turnout, 0);
+    EXPECT_EQ(l->signals[5].turnoutField, 7);
+    EXPECT_EQ(l->turnouts[7].signal, 0);
     // Texts come through code page 1252.
     EXPECT_EQ(l->blocks[1].description, "Bahnhof Süd €");
     EXPECT_EQ(l->blocks[1].shortName, "Süd");

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "common/AtomicFile.h"
+#include "common/Log.h"
+#include "diagram/LayoutFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace diagram::test {
@@ -19,6 +22,20 @@ inline std::string bytesOf(const std::string &path)
     common::ReadResult r = common::readFileBytes(path);
     EXPECT_TRUE(r.ok) << path;
     return r.bytes;
+}
+
+// A track diagram parsed from file bytes, with what the reader logged.
+struct Loaded {
+    Layout layout;
+    common::CollectingLog log;
+    ReadResult result;
+};
+
+inline std::unique_ptr<Loaded> load(const std::string &bytes, const std::string &name = "Test.bws")
+{
+    auto l = std::make_unique<Loaded>();
+    l->result = parseTrackDiagram(bytes, name, l->layout, l->log);
+    return l;
 }
 
 // A fresh folder below the system's temporary folder, removed at the end of the test.

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "diagram/LayoutFiles.h"
 
 #include "common/Log.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace diagram;
+using namespace diagram::test;
 
 namespace {
 
@@ -15,19 +17,6 @@ std::string file(std::initializer_list<std::string> lines)
     for (const auto &l : lines)
         out += l + "\r\n";
     return out;
-}
-
-struct Loaded {
-    Layout layout;
-    common::CollectingLog log;
-    ReadResult result;
-};
-
-std::unique_ptr<Loaded> load(const std::string &bytes)
-{
-    auto l = std::make_unique<Loaded>();
-    l->result = parseTrackDiagram(bytes, "Test.bws", l->layout, l->log);
-    return l;
 }
 
 } // namespace
@@ -56,6 +45,17 @@ TEST(TrackDiagramReader, ReadsABlockWithItsSubLines)
     EXPECT_EQ(l->layout.diagramLoaded, 1);
 }
 
+// Arrow places at cell 0 are not drawn, but the editor writes them: they are kept.
+TEST(TrackDiagramReader, ArrowPlacesAtCellZeroSurviveSaving)
+{
+    const std::string bytes =
+        file({"KVA-GB-V3", "1234, 7, 1, 12, 3, 0, 0,Gleis 3,0,1,", "", " 3, 0, 5, 1; 7, 6, 5, 0;", " 40, 20: 48, 20;"});
+    auto l = load(bytes);
+    EXPECT_EQ(l->layout.blocks[7].labelCount, 2);
+    EXPECT_TRUE(l->log.lines().empty());
+    EXPECT_EQ(encodeTrackDiagram(l->layout), bytes);
+}
+
 TEST(TrackDiagramReader, WrongFirstLineLoadsNothing)
 {
     for (const std::string first : {"KVA-GB-V3 ", "KVA-GB-V2", "", "\xEF\xBB\xBFKVA-GB-V3"}) {
@@ -73,12 +73,14 @@ TEST(TrackDiagramReader, OutOfRangeRecordIsSkippedWithItsSubLinesAndLogged)
                         "1234, 5, 9, 12, 3, 0, 0,Bus 9,0,0,", "", "", " 1, 1: 2, 1;",
                         "1234, 6, 1, 12, 3, 0, 0,Gut,0,0,", "", "", " 1, 1: 2, 1;"}));
     ASSERT_TRUE(l->result.ok());
-    EXPECT_EQ(l->result.skippedLines, 2);
-    EXPECT_TRUE(l->log.contains("Test.bws line 2: block 801"));
+    EXPECT_EQ(l->result.skippedLines, 1);
+    EXPECT_TRUE(l->log.contains("Test.bws line 2: block 801 outside 1..800; record 1234 skipped"));
+    // A bad binding drops the binding, not the block.
     EXPECT_TRUE(l->log.contains("Test.bws line 6: bus line 9"));
-    EXPECT_EQ(l->layout.blocks[5].segmentCount, 0);
+    EXPECT_EQ(l->layout.blocks[5].segmentCount, 1);
+    EXPECT_EQ(l->layout.blocks[5].address, 0);
     EXPECT_EQ(l->layout.blocks[6].description, "Gut");
-    EXPECT_EQ(l->layout.segments.size(), 1u);
+    EXPECT_EQ(l->layout.segments.size(), 2u);
     EXPECT_EQ(l->layout.addressSources.size(), 1u);
 }
 
@@ -90,12 +92,13 @@ struct BadRecord {
     const char *logged;
 };
 
-class BadRecordIsSkipped : public ::testing::TestWithParam<BadRecord> {};
+class BadNumberIsSkipped : public ::testing::TestWithParam<BadRecord> {};
 
 } // namespace
 
-// A bad record is dropped with its sub-lines and logged; the record after it loads.
-TEST_P(BadRecordIsSkipped, RestLoads)
+// A record whose own number is bad is dropped with its sub-lines and logged; the record
+// after it loads.
+TEST_P(BadNumberIsSkipped, RestLoads)
 {
     std::string bytes = "KVA-GB-V3\r\n";
     for (const auto &l : GetParam().lines)
@@ -112,26 +115,18 @@ TEST_P(BadRecordIsSkipped, RestLoads)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, BadRecordIsSkipped,
+    Records, BadNumberIsSkipped,
     ::testing::Values(
+        BadRecord{"block", {"1234, 801, 1, 5, 1, 0, 0,B,0,0,", "", "", " 1, 1: 2, 1;"}, "block 801"},
         BadRecord{"turnout", {"1235, 1, 801, 5, 1, 0, 1, 0, 0, 0,W,", " 1, 2, 2, 0, 0, 0;"}, "turnout 801"},
-        BadRecord{"feedback", {"1235, 1, 8, 5, 1, 128, 1, 0, 0, 0,W,", " 1, 2, 2, 0, 0, 0;"}, "feedback address 128"},
         BadRecord{"signal", {"1236, 1, 900, 5, 1, 0, 1, 0, 0,S,0,0", " 1, 2, 2, 0, 0, 0, 0;"}, "signal 900"},
-        BadRecord{"twoBit", {"1236, 1, 9, 5, 8, 0, 3, 0, 0,S,0,0", " 1, 2, 2, 0, 0, 0, 0;"}, "bit of a two-bit"},
-        BadRecord{"codedField", {"1236, 1, 9, 5, 1, 0, 6, 40000, 0,S,0,0", ""}, "turnout field 40000"},
-        BadRecord{"signalTurnout", {"1236, 1, 9, 5, 1, 0, 1, 900, 0,S,0,0", ""}, "turnout 900"},
         BadRecord{"button", {"1239, 512, 5, 1, 1, 0, , , , 0,T,", " 2, 2, 0, 1, 0, 0;"}, "push button 512"},
-        BadRecord{"buttonAddress", {"1239, 5, 128, 1, 1, 0, , , , 0,T,", " 2, 2, 0, 1, 0, 0;"}, "address 128"},
         BadRecord{"led", {"1248, 512,L,1,5,1,", " 2, 3, 255, 0, 3, 6;"}, "LED 512"},
-        BadRecord{"ledBit", {"1248, 5,L,1,5,9,", " 2, 3, 255, 0, 3, 6;"}, "bit 9"},
+        BadRecord{"ledZero", {"1248, 0,L,1,5,1,", " 2, 3, 255, 0, 3, 6;"}, "LED 0 outside 1..511; record 1248 skipped"},
         BadRecord{"display", {"1243, 128,A,B,0,", " 6, 2, 10, 10, 0, 0, 6, 2, 0;"}, "text display 128"},
         BadRecord{"turntable", {"1247, 5, 1, 100, 100, 5, 48, 40, 0, 0, 0,"}, "turntable 5"},
         BadRecord{"crossing", {"1251, 33, 1, 0, 0, 0, 0, 0, ", " 1, 2, 1, 40, 20, 2, 0, 0; "}, "level crossing 33"},
-        BadRecord{"crossingBlock", {"1251, 2, 801, 0, 0, 0, 0, 0, ", ""}, "block 801"},
-        BadRecord{"shortName", {"1244, 801,abc"}, "block 801"},
-        BadRecord{"cellOverflow", {"1234, 4, 1, 5, 1, 0, 0,B,0,0,", " 1, 7000, 1;", "", " 1, 1: 2, 1;"}, "cell x 35000"},
-        BadRecord{"hugeNumber", {"1238, 1, 99999999999999999999999, 5, 0, 1, 1, 1,"}, "graphic x"},
-        BadRecord{"textSize", {"1237\xA7T\xA7 1e300\xA7 5\xA7 5\xA7 0\xA7" "Arial\xA7 0\xA7 0\xA7 0\xA7 0\xA7"}, "font size"}),
+        BadRecord{"shortName", {"1244, 801,abc"}, "block 801"}),
     [](const auto &info) { return std::string(info.param.what); });
 
 TEST(TrackDiagramReader, FreeTextHasItsTextFirstAndFontSixth)

@@ -201,13 +201,9 @@ Layout demoLayout()
     d.signal(2, "A2", 3, 2, 20, 2, {630, 440}, 2, 0);
     d.signal(3, "P1", 4, 1, 20, 4, {320, 510}, 2, 1);
     d.signal(4, "E", 2, 3, 20, 6, {170, 510}, 1, 0).turnout = 1;
-    // A coupled pair: each names the other as partner, also in its coded eighth field.
-    Signal &s5 = d.signal(5, "B5", 6, 7, 21, 1, {830, 90}, 3, 0);
-    s5.partnerSignal2 = 6;
-    s5.codedPartner2 = 6 * 1024;
-    Signal &s6 = d.signal(6, "B6", 6, 9, 21, 3, {170, 90}, 3, 1);
-    s6.partnerSignal2 = 5;
-    s6.codedPartner2 = 5 * 1024;
+    // A coupled pair: each names the other as partner.
+    d.signal(5, "B5", 6, 7, 21, 1, {830, 90}, 3, 0).partnerSignal2 = 6;
+    d.signal(6, "B6", 6, 9, 21, 3, {170, 90}, 3, 1).partnerSignal2 = 5;
     d.signal(7, "Sh", 7, 12, 21, 5, {690, 160}, 5, 0);
     d.layout.signals[3].inverted = 0x80;
 

@@ -12,8 +12,8 @@
 // The operating-state files: the run-time state of a layout saved beside its track diagram
 // at the end of a session and restored at the next start. One small text file per group
 // (code page 1252, CR LF). Reading parses every file whole before anything is applied; a
-// damaged file is skipped with a message, and a file that no longer matches the layout is
-// applied only where it still fits.
+// damaged line, or one that no longer matches the layout, is skipped with a log line and
+// the rest is restored.
 namespace buslink
 {
 
@@ -64,18 +64,19 @@ struct StateRecord {
     int lineNumber = 0; // 1-based line in the file
     std::array<int, 3> number {}; // the numeric fields in order
     std::string text; // the text field, trimmed (UTF-8)
+    std::string problem; // why the line is not of the group's form; empty for a good line
 };
 
 struct StateGroupFile {
     StateGroup group = StateGroup::Blocks;
     std::string path;
-    bool present = false; // read and parsed whole
-    std::vector<StateRecord> records;
+    bool present = false; // read
+    std::vector<StateRecord> records; // every line of the file, the damaged ones with their problem
 };
 
 struct OperatingStateSnapshot {
     std::vector<StateGroupFile> files; // the groups that were switched on and could be read
-    std::vector<std::string> messages; // one sentence per damaged or unreadable file
+    std::vector<std::string> messages; // one sentence per unreadable file
 };
 
 // The bytes of one group's file for the current state (lines in ascending number).
@@ -92,17 +93,17 @@ struct StateWriteResult {
 std::vector<StateWriteResult> WriteOperatingState(const std::string &diagramPath, const diagram::Layout &layout,
     const OperatingStateHost &host, const StateSwitches &switches);
 
-// Parses a group's file bytes. False (with a message naming the file and line) when the
-// file is damaged: a line that is not of the group's form, or a last line cut short.
-bool parseStateGroup(
-    StateGroup group, std::string_view bytes, const std::string &name, StateGroupFile &out, std::string &message);
+// Parses a group's file bytes line by line. A line that is not of the group's form (a
+// missing, extra or non-numeric field, or a last line cut short) keeps its problem, so that
+// applying skips it alone.
+void parseStateGroup(StateGroup group, std::string_view bytes, StateGroupFile &out);
 
 // Reads every group switched on whose file exists; any thread. Nothing is applied.
 OperatingStateSnapshot ReadOperatingState(const std::string &diagramPath, const StateSwitches &switches);
 
-// Applies a snapshot to the layout in the worker thread (or while it is stopped). A line
-// naming an object the layout no longer has, or a value out of range, is skipped with a log
-// line. Restored objects are not redrawn here.
+// Applies a snapshot to the layout in the worker thread (or while it is stopped). A damaged
+// line, a line naming an object the layout no longer has, or a value out of range, is
+// skipped with a log line naming file and line. Restored objects are not redrawn here.
 void applyOperatingState(
     const OperatingStateSnapshot &snapshot, diagram::Layout &layout, OperatingStateHost &host, common::LogSink &log);
 

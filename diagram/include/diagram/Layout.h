@@ -33,6 +33,8 @@ constexpr int BusLines = 9;               // 0 loco line, 1..8 SX buses
 constexpr int SxAddresses = 128;          // 0..127
 constexpr int DrmAddresses = 129;         // 0..128 in the detector-flag tables
 constexpr uint32_t DefaultButtonOnColour = 0x0FF000;
+// Coupled signals (types 6 and 7) of older files code a partner p as p x 1024 plus a plain value.
+constexpr int SignalPartnerCode = 1024;
 
 // The barrier output of a level crossing is a push button of its own.
 constexpr int barrierButton(int crossing) { return FirstBarrierButton + crossing; }
@@ -103,11 +105,11 @@ struct Signal {
     int8_t bit = 0;               // 1..8
     int8_t type = 0;              // 1..7
     int16_t block = 0;
-    // Types 1..5: the second block. Types 6 and 7: the file's ninth field unchanged
-    // (a coded partner above 1024), so never take it as a block number there.
+    // The second block. Types 6 and 7 may code a partner in the file's ninth field; the
+    // reader takes it out and keeps the plain rest here.
     int16_t secondBlock = 0;
     int16_t turnout = 0;          // types 1..5 only
-    int16_t codedPartner2 = 0;    // types 6 and 7: the file's eighth field, kept for saving
+    int16_t turnoutField = 0;     // types 6 and 7: the file's eighth field without a coded partner, kept for saving
     uint8_t inverted = 0;         // 0 or 0x80
     int16_t partnerSignal = 0;
     int16_t partnerSignal2 = 0;

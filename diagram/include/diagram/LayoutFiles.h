@@ -45,9 +45,10 @@ std::string drmFilePath(const std::string &diagramPath);     // ".DRM" (written 
 std::string routeBackupPath(const std::string &routeFile);
 
 // Reads a track diagram into the layout (which the caller has cleared). The first line
-// must be exactly "KVA-GB-V3"; otherwise nothing is read. A record whose numbers lie
-// outside their tables is skipped with a log line naming the file and line; the rest
-// loads. Sets diagramLoaded. The detector-flag file is not read here.
+// must be exactly "KVA-GB-V3"; otherwise nothing is read. A record whose own number lies
+// outside its table is skipped; in a kept record a bad link, address binding, drawn piece
+// or value is dropped alone. Each drop is logged with file, line and field. Sets
+// diagramLoaded. The detector-flag file is not read here.
 ReadResult readTrackDiagram(const std::string &path, Layout &layout, common::LogSink &log);
 // The same from file bytes; name is used in log lines and messages.
 ReadResult parseTrackDiagram(std::string_view bytes, const std::string &name, Layout &layout,
