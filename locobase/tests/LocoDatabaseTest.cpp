@@ -1,5 +1,6 @@
 #include "locobase/LocoDatabase.h"
 
+#include "DemoLocos.h"
 #include "common/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +145,12 @@ TEST_F(DatabaseFolder, AMissingFileIsNotOpened)
     const PatchResult r = patchRunTimes(path, 805, {{0, "A", 1, 1}});
     EXPECT_FALSE(r.opened);
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(DemoDatabase, ShippedFileIsWhatTheEncoderWrites)
+{
+    const common::ReadResult shipped = common::readFileBytes(std::string(KV_DEMO_DIR) + "/" + kLocoDatabaseFileName);
+    ASSERT_TRUE(shipped.ok) << shipped.error;
+    EXPECT_EQ(shipped.bytes, encodeDatabase(demoLocos()));
+    EXPECT_EQ(decodeDatabase(shipped.bytes), demoLocos());
 }
