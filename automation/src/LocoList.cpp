@@ -156,6 +156,8 @@ void LocoList::readRecords(const std::string &bytes)
         e.maintenanceInterval = r.maintenanceInterval;
         e.runTime1 = r.runTimeSinceMaintenance;
         e.runTime2 = r.totalRunTime;
+        e.storedRunTime1 = e.runTime1;
+        e.storedRunTime2 = e.runTime2;
         e.timerAdjustment = r.timerAdjustment;
         e.electricCoupling = r.electricCoupling();
         e.markerFlag = r.markerFlag;

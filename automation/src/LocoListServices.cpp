@@ -91,6 +91,7 @@ RunTimeUpdate UpdateLocoRunTimes(LocoList &locos, int64_t nowMs, common::LogSink
     if (!locos.fileLoaded())
         return update;
     std::vector<locobase::RunTimePatch> patches;
+    std::vector<LocoEntry *> patched;
     for (LocoEntry &loco : locos.entries()) {
         if (loco.runningSince > 0) {
             const int64_t seconds = std::max<int64_t>(0, (nowMs - loco.runningSince) / 1000);
@@ -100,7 +101,10 @@ RunTimeUpdate UpdateLocoRunTimes(LocoList &locos, int64_t nowMs, common::LogSink
         }
         loco.runTime1 = std::clamp<int64_t>(loco.runTime1, 0, locobase::kMaxRunTimeSinceMaintenance);
         loco.runTime2 = std::clamp<int64_t>(loco.runTime2, 0, std::numeric_limits<int32_t>::max());
+        if (loco.runTime1 == loco.storedRunTime1 && loco.runTime2 == loco.storedRunTime2)
+            continue;
         patches.push_back({loco.row, loco.name, uint32_t(loco.runTime1), uint32_t(loco.runTime2)});
+        patched.push_back(&loco);
     }
     const locobase::PatchResult result = locobase::patchRunTimes(locos.path(), locos.loadedSize(), patches);
     if (!result.opened) {
@@ -109,8 +113,11 @@ RunTimeUpdate UpdateLocoRunTimes(LocoList &locos, int64_t nowMs, common::LogSink
     }
     update.written = true;
     for (size_t i = 0; i < result.outcomes.size(); ++i) {
-        if (result.outcomes[i] == locobase::PatchOutcome::Written)
+        if (result.outcomes[i] == locobase::PatchOutcome::Written) {
+            patched[i]->storedRunTime1 = patched[i]->runTime1;
+            patched[i]->storedRunTime2 = patched[i]->runTime2;
             continue;
+        }
         const char *why = result.outcomes[i] == locobase::PatchOutcome::WriteFailed ? "it could not be written"
                                                                                     : "the file was changed since it was read";
         log.log(locos.path() + " record " + std::to_string(patches[i].record + 1) + " (" + patches[i].name +

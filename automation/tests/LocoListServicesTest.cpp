@@ -185,3 +185,15 @@ TEST_F(LocoFolder, LocoListRowsShowMinutesAndTheSpeedTable)
     EXPECT_EQ(rows[1].columns[5], "nein");
     EXPECT_FALSE(rows[1].due);
 }
+
+TEST_F(LocoFolder, UnchangedCountersAreNotWritten)
+{
+    writeRecords({record("A", 10), record("B", 11)});
+    load();
+    // Rewritten meanwhile with other names: nothing to write, so nothing is skipped either.
+    writeRecords({record("X", 10), record("Y", 11)});
+    const std::string before = fileBytes();
+    EXPECT_TRUE(UpdateLocoRunTimes(locos, 5000, log).written);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(log.lines().empty());
+}

@@ -94,13 +94,15 @@ TEST_F(LocoFolder, SizesDecideHowTheFileIsRead)
         EXPECT_EQ(fileBytes().size(), c.sizeAfter);
         EXPECT_EQ(prompts.questions.size(), c.questions);
         EXPECT_EQ(prompts.messages.size(), c.messages);
-        if (c.questions > 0)
+        if (c.questions > 0) {
             EXPECT_EQ(prompts.questions[0],
                       "RorOD der V1.7: Alte Lok-Datenbank der Version 1.7 oder früher.\nSollen die 5 Loks der alten "
                       "RorOD in die neue RorOD übertragen werden?   \nSicherung der alten RorOD -> "
                       "'RorOD_V3_SAVE_317.DAT'");
-        if (c.messages > 0)
+        }
+        if (c.messages > 0) {
             EXPECT_EQ(prompts.messages[0], "KALVORA: Die Lok-Datenbank " + path + " passt zu keinem Datensatz-Format.");
+        }
         if (c.name == "old layout, converted") {
             EXPECT_EQ(common::readFileBytes((folder / locobase::kVersion17BackupName).string()).bytes, bytes);
             EXPECT_EQ(fresh.names()[4], "L4");

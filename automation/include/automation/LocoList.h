@@ -29,6 +29,9 @@ struct LocoEntry : buslink::LocoView {
     int category = 0;
     int decoderAddress = 0;      // address of a loco that is not SX1
     int decoderFormat = 0;       // 0 = SX1
+    // The two run times as the database file holds them.
+    int64_t storedRunTime1 = 0;
+    int64_t storedRunTime2 = 0;
 };
 
 // Whether a loco's maintenance is due: an interval is set, it has run, and its run time

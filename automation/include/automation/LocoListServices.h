@@ -41,11 +41,12 @@ struct RunTimeUpdate {
     std::vector<MaintenanceNote> due;     // empty when nothing was written
 };
 
-// At exit, after the worker has stopped: the time of every running loco is added to both
-// of its counters, and each loco's two counters are written into its record of the file
-// it was read from. A record is written only when the file still has the size it had when
-// read and the record still carries the loco's name; skipped records are logged. The
-// time since maintenance stops at 16,777,215 s.
+// At exit, after the worker has stopped (and before the list is read anew): the time of
+// every running loco is added to both of its counters, and the counters that changed are
+// written into the loco's record of the file it was read from. A record is written only
+// when the file still has the size it had when read and the record still carries the
+// loco's name; skipped records are logged. The time since maintenance stops at
+// 16,777,215 s.
 RunTimeUpdate UpdateLocoRunTimes(LocoList &locos, int64_t nowMs, common::LogSink &log);
 
 // The columns of the maintenance list: name, SX1 address, run time in minutes, interval.
