@@ -135,3 +135,20 @@ TEST_F(DeskLocoListTest, RunTimesGoIntoTheDatabaseAndTheMaintenanceListShowsAtEx
     for (size_t k : {size_t(0), size_t(2), size_t(3)})
         EXPECT_EQ(after[k], before[k]) << k;
 }
+
+TEST_F(DeskLocoListTest, LocoMarkerLightsTheArrowOfAKnownLoco)
+{
+    startDesk();
+    diagram::Block &block = desk->core().layout().blocks[1];   // the demo block with a marker
+    ASSERT_GT(block.labelCount, 0);
+    block.showLocoMarker = 1;
+    auto drawnWith = [&](const std::string &loco) {
+        block.detectedLoco = loco;
+        desk->diagram().redrawAll();
+        return desk->diagram().surface().snapshot();
+    };
+    const QImage unknown = drawnWith("Niemand");
+    const QImage known = drawnWith("BR 218");
+    EXPECT_NE(known, unknown);
+    EXPECT_EQ(drawnWith("Niemand"), unknown);
+}
