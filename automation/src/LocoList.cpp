@@ -14,20 +14,6 @@ namespace automation {
 namespace {
 
 constexpr const char *kConversionTitle = "RorOD der V1.7";
-// Rows of the speed table when there is no database.
-constexpr int kRowsWithoutDatabase = 6;
-
-template <typename T>
-int stepFor(double kmh, const std::array<T, 32> &row)
-{
-    bool anySpeed = false;
-    for (int s = 1; s <= 31; ++s) {
-        if (double(row[size_t(s)]) > kmh)
-            return std::max(s - 1, 1);
-        anySpeed = anySpeed || row[size_t(s)] > 0;
-    }
-    return anySpeed ? 31 : 1;
-}
 
 std::string fileNameOf(const std::string &path)
 {
@@ -42,36 +28,34 @@ bool maintenanceDue(const LocoEntry &loco)
     return loco.maintenanceInterval > 0 && loco.runTime1 > 0 && loco.runTime1 / 60 >= loco.maintenanceInterval;
 }
 
-int speedToStep(double kmh, const SpeedRow &row)
+int speedToStep(double kmh, const std::array<double, 32> &row)
 {
-    return stepFor(kmh, row);
+    bool anySpeed = false;
+    for (int s = 1; s <= 31; ++s) {
+        if (row[size_t(s)] > kmh)
+            return std::max(s - 1, 1);
+        anySpeed = anySpeed || row[size_t(s)] > 0;
+    }
+    return anySpeed ? 31 : 1;
 }
 
 LocoList::LocoList(std::function<std::string(int)> uiText, common::LogSink &log)
     : m_uiText(std::move(uiText)), m_log(log)
 {
-    noDatabase();
 }
 
 void LocoList::clear()
 {
     m_entries.clear();
     m_names.clear();
-    m_speedTable.clear();
     m_loadedCount = 0;
     m_fileLoaded = false;
     m_loadedSize = 0;
 }
 
-void LocoList::noDatabase()
-{
-    clear();
-    m_speedTable.assign(kRowsWithoutDatabase, SpeedRow{});
-}
-
 void LocoList::LoadLocoDatabase(const std::string &path, const std::string &message, LocoDatabasePrompts &prompts)
 {
-    noDatabase();
+    clear();
     m_path = path;
     common::ReadResult file = common::readFileBytes(path);
     if (!file.ok) {
@@ -125,7 +109,6 @@ void LocoList::LoadLocoDatabase(const std::string &path, const std::string &mess
 void LocoList::readRecords(const std::string &bytes)
 {
     const std::vector<locobase::LocoRecord> records = locobase::decodeDatabase(bytes);
-    m_speedTable.assign(records.size() + 1, SpeedRow{});
     const std::string file = fileNameOf(m_path);
     for (size_t k = 0; k < records.size(); ++k) {
         const locobase::LocoRecord &r = records[k];
@@ -166,25 +149,17 @@ void LocoList::readRecords(const std::string &bytes)
         e.category = r.category;
         e.hasHorn = r.whistle();
         e.decoderFormat = r.decoderFormat;
-        SpeedRow &row = m_speedTable[k];
         bool badSpeed = false;
         for (int s = 1; s <= locobase::kSpeedSteps; ++s) {
             const float v = r.speeds[size_t(s - 1)];
             badSpeed = badSpeed || !std::isfinite(v);
-            row[size_t(s)] = std::isfinite(v) ? v : 0.0f;
-            e.speedTable[size_t(s)] = row[size_t(s)];
+            e.speedTable[size_t(s)] = std::isfinite(v) ? v : 0.0;
         }
         if (badSpeed)
             m_log.log(where + "a speed that is no number; read as 0.0");
         m_names.push_back(e.name);
         m_entries.push_back(std::move(e));
     }
-}
-
-const SpeedRow &LocoList::speedRow(int row) const
-{
-    static const SpeedRow none{};
-    return row >= 0 && row < int(m_speedTable.size()) ? m_speedTable[size_t(row)] : none;
 }
 
 std::vector<int> LocoList::sxAddresses() const
@@ -221,14 +196,9 @@ const LocoEntry *LocoList::CheckLocoInList(const std::string &name, int sequence
     return nullptr;
 }
 
-int LocoList::SpeedToStep(double kmh, int row) const
-{
-    return speedToStep(kmh, speedRow(row));
-}
-
 int LocoList::SpeedToStep(double kmh, const std::array<double, 32> &table) const
 {
-    return stepFor(kmh, table);
+    return speedToStep(kmh, table);
 }
 
 buslink::LocoView *LocoList::loco(int position)

@@ -69,9 +69,8 @@ std::vector<LocoListRow> LocoListRows(const LocoList &locos, const std::function
 {
     std::vector<LocoListRow> rows;
     for (const LocoEntry &loco : locos.entries()) {
-        const SpeedRow &speeds = locos.speedRow(loco.row);
         const bool filled = std::all_of(std::begin(kCheckedSteps), std::end(kCheckedSteps),
-                                        [&](int s) { return speeds[size_t(s)] > 0.0f; });
+                                        [&](int s) { return loco.speedTable[size_t(s)] > 0.0; });
         LocoListRow row;
         row.columns = {loco.name,
                        std::to_string(loco.sxAddress),

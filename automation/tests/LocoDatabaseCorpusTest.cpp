@@ -38,7 +38,7 @@ TEST_F(LocoFolder, TruncatedAndRandomFilesLoad)
             EXPECT_LE(e.sxAddress, 111);
             EXPECT_GE(e.decoderAddress, 0);
             EXPECT_LE(e.decoderAddress, 9999);
-            list.SpeedToStep(60.0, e.row);
+            list.SpeedToStep(60.0, e.speedTable);
         }
         UpdateLocoRunTimes(list, 1000, log);
     }

@@ -50,9 +50,8 @@ TEST_F(LocoFolder, RecordsBecomeEntriesInFileOrder)
     EXPECT_EQ(locos.entries()[1].decoderFormat, 5);
     EXPECT_EQ(locos.entries()[1].decoderAddress, 3210);
     EXPECT_EQ(locos.entries()[1].row, 1);
-    EXPECT_EQ(locos.speedTableRows(), 3);
-    EXPECT_EQ(locos.speedRow(0)[3], 15.0f);
-    EXPECT_EQ(locos.speedRow(2)[3], 0.0f);
+    EXPECT_EQ(e.speedTable[0], 0.0);
+    EXPECT_EQ(e.speedTable[31], 155.0);
     EXPECT_TRUE(log.lines().empty());
 }
 
@@ -123,7 +122,6 @@ TEST_F(LocoFolder, MissingFileShowsTheStartMessageOnly)
     load("Die Lok-Datenbank x fehlt");
     EXPECT_EQ(prompts.messages, std::vector<std::string>{"KALVORA: Die Lok-Datenbank x fehlt"});
     EXPECT_EQ(locos.locoCount(), 0);
-    EXPECT_EQ(locos.speedTableRows(), 6);
     EXPECT_FALSE(locos.fileLoaded());
     load();
     EXPECT_EQ(prompts.messages.size(), 1u);
@@ -138,7 +136,7 @@ TEST_F(LocoFolder, InUseTwoCountsAsLoadedWithoutAnEntry)
     load();
     EXPECT_EQ(locos.names(), std::vector<std::string>{"Da"});
     EXPECT_EQ(locos.loadedCount(), 2);
-    EXPECT_EQ(locos.speedTableRows(), 4);
+    EXPECT_EQ(locos.entries()[0].row, 0);
 }
 
 TEST_F(LocoFolder, BadFieldsAreReadAsNoneOrSkippedWithOneLogLineEach)
@@ -159,8 +157,8 @@ TEST_F(LocoFolder, BadFieldsAreReadAsNoneOrSkippedWithOneLogLineEach)
     EXPECT_EQ(locos.find("Decoder")->decoderAddress, 0);
     EXPECT_EQ(locos.find("Decoder")->sxAddress, 4);
     const LocoEntry *tempo = locos.find("Tempo");
-    EXPECT_EQ(locos.speedRow(tempo->row)[3], 0.0f);
-    EXPECT_EQ(locos.speedRow(tempo->row)[4], 0.0f);
+    EXPECT_EQ(tempo->speedTable[3], 0.0);
+    EXPECT_EQ(tempo->speedTable[4], 0.0);
     EXPECT_EQ(tempo->speedTable[5], 50.0);
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 4u);
@@ -189,19 +187,20 @@ TEST_F(LocoFolder, LookupsReturnTheEntryAndOnlyTheCheckLogs)
 
 TEST(SpeedToStep, StaysInTheLocosRow)
 {
-    SpeedRow tens{};
+    using Row = std::array<double, 32>;
+    Row tens{};
     for (int s = 1; s <= 31; ++s)
         tens[size_t(s)] = 10.0f * float(s);
-    SpeedRow half{};
+    Row half{};
     for (int s = 1; s <= 15; ++s)
         half[size_t(s)] = 10.0f * float(s);
     struct Case {
         const char *what;
         double kmh;
-        const SpeedRow *row;
+        const Row *row;
         int step;
     };
-    const SpeedRow empty{};
+    const Row empty{};
     const Case cases[] = {
         {"60 km/h", 60.0, &tens, 6},
         {"between steps", 65.0, &tens, 6},
@@ -213,16 +212,6 @@ TEST(SpeedToStep, StaysInTheLocosRow)
     };
     for (const Case &c : cases)
         EXPECT_EQ(speedToStep(c.kmh, *c.row), c.step) << c.what;
-}
-
-TEST_F(LocoFolder, SpeedToStepByRowAndByTheEvaluationsTable)
-{
-    writeRecords({record("Zehn", 5, 10)});
-    load();
-    EXPECT_EQ(locos.SpeedToStep(60.0, 0), 6);
-    EXPECT_EQ(locos.SpeedToStep(60.0, 1), 1);     // the spare row has no speeds
-    EXPECT_EQ(locos.SpeedToStep(60.0, 99), 1);    // outside the table
-    EXPECT_EQ(locos.SpeedToStep(60.0, locos.entries()[0].speedTable), 6);
 }
 
 TEST(DecoderFormats, TableRowsAndStepMaps)

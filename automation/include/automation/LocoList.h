@@ -10,17 +10,18 @@
 #include <vector>
 
 // The desk's loco list: the locos of the loco database in file order, the names for the
-// loco boxes, the speed table, and the lookups by name and address.
+// loco boxes, each loco's row of the speed table, and the lookups by name and address.
 namespace automation {
 
 // One loco. The fields the bus evaluation reads and writes are those of LocoView:
-// name, SX1 address, default delay (ownDelay), last target step (targetStep), whistle
-// flag and sound (hasHorn, hornSound), electric coupling, start tick (runningSince), run
-// time since maintenance (runTime1) and total run time (runTime2), in seconds.
+// name, SX1 address, default delay (ownDelay), speed-table row (speedTable: km/h of the
+// internal steps 1..31, step 0 stays 0), last target step (targetStep), whistle flag and
+// sound (hasHorn, hornSound), electric coupling, start tick (runningSince), run time
+// since maintenance (runTime1) and total run time (runTime2), in seconds.
 struct LocoEntry : buslink::LocoView {
     int accelerationDelay = 0;   // set by timetable commands; used before the default delay
     bool halted = false;         // held before a block it did not get
-    int row = 0;                 // the record's index in the file: its speed-table row
+    int row = 0;                 // the record's index in the file
     int topSpeed = 0;            // km/h
     int maintenanceInterval = 0; // minutes
     int timerAdjustment = 0;     // seconds
@@ -46,13 +47,10 @@ public:
     virtual void showMessage(const std::string &title, const std::string &text) = 0;
 };
 
-// The speed table: per file record a row of km/h for the internal steps 0..31 (step 0
-// and the rows of records that are not locos stay 0).
-using SpeedRow = std::array<float, 32>;
-
-// The internal step for a speed on one row: the first step whose speed exceeds it, less
-// one, at least 1; 31 when no step is faster; 1 for a row without any speed.
-int speedToStep(double kmh, const SpeedRow &row);
+// The internal step for a speed on a loco's speed-table row: the first step whose speed
+// exceeds it, less one, at least 1; 31 when no step is faster; 1 for a row without any
+// speed.
+int speedToStep(double kmh, const std::array<double, 32> &row);
 
 class LocoList final : public buslink::LocoControl {
 public:
@@ -72,8 +70,6 @@ public:
     const std::vector<std::string> &names() const { return m_names; }
     // Records of the file with an in-use byte other than 0.
     int loadedCount() const { return m_loadedCount; }
-    int speedTableRows() const { return int(m_speedTable.size()); }
-    const SpeedRow &speedRow(int row) const;
     // The SX1 addresses in list order, -1 for a loco without one (the address index
     // binds each loco's byte).
     std::vector<int> sxAddresses() const;
@@ -84,7 +80,6 @@ public:
     // The same, but a name no loco has is written to the operation log, with the
     // sequence and its program counter in front when a sequence (above 0) asked.
     const LocoEntry *CheckLocoInList(const std::string &name, int sequence = 0, int programCounter = 0) const;
-    int SpeedToStep(double kmh, int row) const;
 
     // The file the list was read from and its size then (the run times go back there).
     const std::string &path() const { return m_path; }
@@ -99,13 +94,11 @@ public:
 
 private:
     void readRecords(const std::string &bytes);
-    void noDatabase();
 
     std::function<std::string(int)> m_uiText;
     common::LogSink &m_log;
     std::vector<LocoEntry> m_entries;
     std::vector<std::string> m_names;
-    std::vector<SpeedRow> m_speedTable;
     int m_loadedCount = 0;
     std::string m_path;
     bool m_fileLoaded = false;
