@@ -516,6 +516,7 @@ void DeskController::addShortcuts()
         [] { throw RuntimeFault(kErrorIntegerDivideByZero, "Integer division by zero"); });
     add(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { HandleMenuCommand(86); });
     add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_locoList->toggleWindow(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { m_locoList->stopSx1Locos(); });
     add(QKeySequence(Qt::Key_F5), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 1}); });
     add(QKeySequence(Qt::Key_F6), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 0}); });
     add(QKeySequence(Qt::Key_F7), [this] {

@@ -71,6 +71,18 @@ void DeskLocoList::showCouplingMessages()
         showMessage(automation::kCouplingConflictTitle, text);
 }
 
+void DeskLocoList::stopSx1Locos()
+{
+    constexpr int kEmergencyStopOrigin = 13;
+    for (const automation::LocoEntry &loco : m_core.locos().entries()) {
+        if (loco.sxAddress < 1)
+            continue;
+        const int value = m_core.link().image().get(0, loco.sxAddress);
+        if (value & 0x1F)
+            m_core.post(WorkerCommand{cmd::QueueBusWrite, 0, loco.sxAddress, value & 0xE0, kEmergencyStopOrigin});
+    }
+}
+
 void DeskLocoList::toggleWindow()
 {
     if (!m_window) {

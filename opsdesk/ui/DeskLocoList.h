@@ -36,6 +36,10 @@ public:
     void layoutLoaded();
     void showCouplingMessages();
 
+    // Ctrl+H: every SX1 loco of the list whose byte on the loco line has a speed is
+    // stopped; direction, light and horn stay as they are.
+    void stopSx1Locos();
+
     // Menu 630 and Ctrl+F: opens the loco list window, or closes it when open.
     void toggleWindow();
     automation::LocoListWindow *window() const { return m_window; }

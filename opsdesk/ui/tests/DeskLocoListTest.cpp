@@ -152,3 +152,29 @@ TEST_F(DeskLocoListTest, LocoMarkerLightsTheArrowOfAKnownLoco)
     EXPECT_NE(known, unknown);
     EXPECT_EQ(drawnWith("Niemand"), unknown);
 }
+
+TEST_F(DeskLocoListTest, EmergencyStopHaltsTheMovingSx1Locos)
+{
+    startDesk();
+    buslink::BusImage &image = desk->core().link().image();
+    image.set(0, 37, 0xE5);   // BR 218: step 5, reverse, light, horn
+    image.set(0, 12, 0x40);   // E 94 stands with its light on
+    desk->locoList().stopSx1Locos();
+    EXPECT_TRUE(waitFor([&] { return image.get(0, 37) == 0xE0; }));
+    EXPECT_EQ(image.get(0, 12), 0x40);
+}
+
+TEST_F(DeskLocoListTest, ALayoutSwitchKeepsTheRunTimesCounted)
+{
+    startDesk();
+    DeskCore &core = desk->core();
+    core.locos().find("E 94")->runningSince = clock.nowMs();
+    clock.advance(10000);
+    desk->SwitchLayout(QString::fromStdString((folder / "Demo.bws").string()));
+    EXPECT_EQ(databaseRecords()[1].runTimeSinceMaintenance, 3010u);
+    // E 94 is still on its way: the new list counts on from the switch.
+    clock.advance(5000);
+    desk->ExitDesk(3);
+    EXPECT_EQ(databaseRecords()[1].runTimeSinceMaintenance, 3015u);
+    EXPECT_EQ(databaseRecords()[1].totalRunTime, 3015u);
+}
