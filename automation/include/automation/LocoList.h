@@ -62,7 +62,6 @@ public:
     // a size of no layout is reported with the file's name. Bad records are skipped or
     // read in part, each with a log line.
     void LoadLocoDatabase(const std::string &path, const std::string &message, LocoDatabasePrompts &prompts);
-    void clear();
 
     const std::vector<LocoEntry> &entries() const { return m_entries; }
     std::vector<LocoEntry> &entries() { return m_entries; }
@@ -93,6 +92,7 @@ public:
     int SpeedToStep(double kmh, const std::array<double, 32> &table) const override;
 
 private:
+    void clear();
     void readRecords(const std::string &bytes);
 
     std::function<std::string(int)> m_uiText;
