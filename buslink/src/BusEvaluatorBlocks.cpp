@@ -71,7 +71,7 @@ void BusEvaluator::startAutoRuns(int number)
     for (const AutoDriveView &run : m_locos->autoDrives()) {
         if (run.route != b.route || run.targetBlock == number)
             continue;
-        const int position = m_locos->CheckLocoInList(run.locoName);
+        const int position = locoByName(run.locoName);
         LocoView *loco = position >= 0 ? m_locos->loco(position) : nullptr;
         if (!loco)
             continue;

@@ -23,8 +23,6 @@ void BusEvaluator::evaluateThrottleLoco(const AddressAssignment &e, int line, in
     if (follow && m_locos->throttleInUse(n)) {
         if (m_bus.imageValue(line, address) == value)
             return;
-        if (position >= 0)
-            m_locos->makeCurrentLoco(position);
         m_bus.setImageValue(line, address, value);
         m_locos->setThrottleChangedByBus(n);
         m_locos->ShowThrottleSpeed(n, address, 0, 0);
@@ -56,9 +54,6 @@ void BusEvaluator::evaluateThrottleFunction(int n, int line, int address, int va
 {
     if (!throttleFollowsBus(n) || !m_locos->throttleInUse(n))
         return;
-    const int position = m_locos->throttleLoco(n);
-    if (position >= 0)
-        m_locos->makeCurrentLoco(position);
     m_bus.setImageValue(line, address, value);
     m_locos->ShowLocoFunctionIndicators(n);
 }
@@ -67,7 +62,6 @@ void BusEvaluator::evaluateLocoEntry(int position, int bit, int oldValue, int va
 {
     if (!m_locos->loco(position))
         return;
-    m_locos->makeCurrentLoco(position);
     runMultipleTraction(position, value);
     if (bit == 7)
         hornRule(position, oldValue, value);
@@ -137,7 +131,6 @@ void BusEvaluator::runMultipleTraction(int leader, int value)
             m_bus.writeLocoByte(follower->sxAddress, w);
         }
     }
-    m_locos->makeCurrentLoco(leader);
 }
 
 void BusEvaluator::hornRule(int position, int oldValue, int value)

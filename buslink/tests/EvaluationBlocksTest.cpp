@@ -174,7 +174,8 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
         ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
         EXPECT_EQ(rig.locos.speedTargets, (std::vector<FakeLocos::SpeedTarget>{{0, 37, c.step, c.delay}}));
         EXPECT_EQ(rig.locos.list[0].targetStep, c.step);
-        EXPECT_EQ(rig.locos.notInList, std::vector<std::string>{"Nobody"});
+        // A run of a loco that is not in the list is passed over without a log line.
+        EXPECT_EQ(rig.desk.log.size(), 1u);
         EXPECT_TRUE(rig.desk.logged("Lok-Autofahrt: V200(37). Lok fahren auf Fahrstufe: " + std::to_string(c.step) + "("
                                     + std::to_string(c.blockSpeedStep) + " KmH) über Block 001 mit Verz. "
                                     + std::to_string(c.delay)));

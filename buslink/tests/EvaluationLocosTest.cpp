@@ -54,7 +54,6 @@ TEST(ThrottleLoco, FollowingThrottleShowsTheByteWithoutANetworkMessage)
     ASSERT_TRUE(rig.fromBus(0, 37, 0x05));
     EXPECT_EQ(rig.locos.throttles[1].changedByBus, 1);
     EXPECT_EQ(rig.locos.throttles[1].speedShown, 1);
-    EXPECT_EQ(rig.locos.current, 0);
     EXPECT_TRUE(rig.desk.net.empty());
     EXPECT_EQ(rig.loco(0).runningSince, rig.clock.nowMs());
 
@@ -186,7 +185,6 @@ TEST(MultipleTraction, FollowersTakeTheLeadersStepDirectionAndLight)
         EXPECT_EQ(q[0].originTag, OriginLocoByte);
         EXPECT_EQ(q[0].address, 38);
         EXPECT_EQ(q[1].address, 39);
-        EXPECT_EQ(rig.locos.current, 0);
     }
 }
 

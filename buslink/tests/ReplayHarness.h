@@ -110,8 +110,6 @@ struct FakeLocos final : LocoControl {
     std::vector<AutoDriveView> runs;
     std::vector<SpeedTarget> speedTargets;
     std::vector<std::string> sounds;
-    std::vector<std::string> notInList;
-    int current = -1;
     bool sound = true;
 
     int locoCount() const override { return int(list.size()); }
@@ -119,17 +117,6 @@ struct FakeLocos final : LocoControl {
     {
         return position >= 0 && position < int(list.size()) ? &list[size_t(position)] : nullptr;
     }
-    int CheckLocoInList(const std::string &name) override
-    {
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].name == name) {
-                current = int(i);
-                return int(i);
-            }
-        notInList.push_back(name);
-        return -1;
-    }
-    void makeCurrentLoco(int position) override { current = position; }
     std::string LocoNameByAddress(int address) const override
     {
         for (const auto &l : list)

@@ -1,6 +1,7 @@
 #include "opsdesk/DeskCore.h"
 
 #include "common/ProgramVersion.h"
+#include "locobase/LocoRecord.h"
 #include "common/Val.h"
 #include "diagram/TurntableLogic.h"
 #include "platform/SerialPort.h"
@@ -26,7 +27,8 @@ class LayoutHosts final : public buslink::DeskServices,
                           public buslink::ObjectDrawer,
                           public BlockRequestHost,
                           public buslink::OperatingStateHost,
-                          public buslink::RouteHost {
+                          public buslink::RouteHost,
+                          public LocoNameList {
 public:
     explicit LayoutHosts(DeskCore &core) : m_core(core) {}
 
@@ -114,6 +116,10 @@ public:
     void appendDeskTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
     void handleTurntableInput(int button) override { m_core.turntableClicked(button, false); }
 
+    // ---- LocoNameList: the loco list's names; an unknown name is logged.
+    std::vector<std::string> locoNames() const override { return m_core.m_locos.names(); }
+    bool CheckLocoInList(const std::string &name) const override { return m_core.m_locos.CheckLocoInList(name); }
+
     // ---- OperatingStateHost
     bool lineEnabled(int line) const override
     {
@@ -141,6 +147,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
       m_layout(std::make_unique<diagram::Layout>()),
       m_link(clock, std::move(portFactory), [this](int port) { return comDevice(port); }),
       m_log(clock, [this](int n) { return m_texts.uiText(n); }),
+      m_locos([this](int n) { return m_texts.uiText(n); }, m_logSink),
       m_worker(m_queue, *this, clock)
 {
     m_link.setReporter(this);
@@ -151,7 +158,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_hosts = std::make_unique<LayoutHosts>(*this);
     m_evaluator = std::make_unique<buslink::BusEvaluator>(
         *m_layout, m_index, clock, m_evalSettings,
-        buslink::BusEvaluator::Hosts{m_access.get(), m_hosts.get(), m_hosts.get(), nullptr, nullptr});
+        buslink::BusEvaluator::Hosts{m_access.get(), m_hosts.get(), m_hosts.get(), &m_locos, nullptr});
     m_switchBus = std::make_unique<buslink::EvaluatedSwitchBus>(*m_access, *m_evaluator);
     m_outputs = std::make_unique<buslink::LayoutOutputs>(buslink::SwitchingContext{
         *m_layout, m_index, clock, m_switchSettings, *m_switchBus, *m_hosts, *m_hosts, *m_hosts});
@@ -182,12 +189,36 @@ std::string DeskCore::comDevice(int comPort) const
     return device;
 }
 
-void DeskCore::layoutLoaded()
+std::vector<std::string> DeskCore::layoutLoaded()
 {
     m_index.clear();
-    m_index.RebuildLocoAddressIndex(*m_layout, {});
+    m_index.RebuildLocoAddressIndex(*m_layout, m_locos.sxAddresses());
     applyLayoutSettings();
     m_routes->layoutLoaded();
+    return automation::CheckLocoAddressConflicts(m_locos, m_index);
+}
+
+std::string DeskCore::locoDatabasePath() const
+{
+    return m_dataFolder + "/" + locobase::kLocoDatabaseFileName;
+}
+
+void DeskCore::loadLocoDatabase(const std::string &message, automation::LocoDatabasePrompts &prompts)
+{
+    std::vector<std::string> running;
+    for (const automation::LocoEntry &loco : m_locos.entries())
+        if (loco.runningSince > 0)
+            running.push_back(loco.name);
+    automation::UpdateLocoRunTimes(m_locos, m_clock.nowMs(), m_logSink);
+    m_locos.LoadLocoDatabase(locoDatabasePath(), message, prompts);
+    for (const std::string &name : running)
+        if (automation::LocoEntry *loco = m_locos.find(name))
+            loco->runningSince = m_clock.nowMs();
+}
+
+automation::RunTimeUpdate DeskCore::UpdateLocoRunTimes()
+{
+    return automation::UpdateLocoRunTimes(m_locos, m_clock.nowMs(), m_logSink);
 }
 
 void DeskCore::applyLayoutSettings()
@@ -451,7 +482,7 @@ void DeskCore::execute(const WorkerCommand &c)
     }
     case cmd::BlockRequestButton: {
         BlockRequestInput input{c.a2, c.s1, c.s2, c.a3 != 0};
-        auto result = HandleBlockRequestWindow(*m_layout, c.a1, input, m_locoNames, m_texts, *m_hosts);
+        auto result = HandleBlockRequestWindow(*m_layout, c.a1, input, *m_hosts, m_texts, *m_hosts);
         if (result.refused && m_gui)
             m_gui->blockRequestRefused(result.title, result.text, result.focusGadget);
         else if (result.block > 0)
@@ -460,6 +491,10 @@ void DeskCore::execute(const WorkerCommand &c)
     }
     case cmd::BlockStateWanted:
         reportBlockState(c.a1);
+        break;
+    case cmd::FillLocoList:
+        if (m_gui)
+            m_gui->locoListRows(automation::LocoListRows(m_locos, [this](int n) { return m_texts.uiText(n); }));
         break;
     case cmd::FillBlockList:
         if (m_gui)

@@ -55,6 +55,7 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
       m_diagram(std::make_unique<DeskDiagram>(*m_core))
 {
     m_core->setGui(&m_bridge);
+    m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
     connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
     connect(&m_bridge, &GuiBridge::portStatus, this, [this](int image, const QString &text) {
@@ -134,9 +135,12 @@ bool DeskController::startSteps()
     core.deskPrefs().load(m_folder.filePath(DeskPreferences::kFileName), startLog);
     texts.setCurrentLanguage(core.deskPrefs().language);
     texts.LoadLanguageFile(startLog);
+    // 7. The loco database (a missing one is said once, here).
+    m_locoList->loadAtStart();
 
     // 10. The main window.
     m_window = std::make_unique<DeskMainWindow>(m_actions);
+    m_locoList->setMainWindow(m_window.get());
     connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
     common::ui::restoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
     SwitchLanguage(texts.currentLanguage(), true);
@@ -163,6 +167,7 @@ bool DeskController::startSteps()
     }
 
     createBlockWindows();
+    m_locoList->setBlockRequestWindow(m_blockRequest);
     addShortcuts();
     // 22. The operating state of the last session, unless Ctrl was held (applied before
     // the worker runs, since it changes the layout the worker owns).
@@ -188,6 +193,8 @@ bool DeskController::startSteps()
     // 25. The start page.
     if (gp.autoLoadBld > 1)
         SelectZoomLevel(gp.autoLoadBld);
+    // 28. Locos whose decoupler bit the layout already uses.
+    m_locoList->showCouplingMessages();
     texts.LoadSetupLanguageFile(startLog);
     return true;
 }
@@ -232,7 +239,7 @@ bool DeskController::OpenLayoutFile(bool ask)
     core.layout() = std::move(fresh);
     for (const auto &line : readLog.lines())
         core.log().WriteOperationLog(line);
-    core.layoutLoaded();
+    m_locoList->layoutLoaded();
     const common::ScreenRect rect = screen();
     m_diagram->layoutLoaded(rect.width, rect.height);
     showPageStatus();
@@ -272,6 +279,7 @@ void DeskController::SwitchLayout(const QString &path)
         if (OpenLayoutFile(path.isEmpty()))
             core.log().WriteOperationLog(core.texts().uiText(41) + core.diagramPath);
     });
+    m_locoList->showCouplingMessages();
 }
 
 void DeskController::fillRouteField()
@@ -507,6 +515,8 @@ void DeskController::addShortcuts()
     add(QKeySequence(Qt::CTRL | Qt::Key_B),
         [] { throw RuntimeFault(kErrorIntegerDivideByZero, "Integer division by zero"); });
     add(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { HandleMenuCommand(86); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_locoList->toggleWindow(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { m_locoList->stopSx1Locos(); });
     add(QKeySequence(Qt::Key_F5), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 1}); });
     add(QKeySequence(Qt::Key_F6), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 0}); });
     add(QKeySequence(Qt::Key_F7), [this] {
@@ -652,6 +662,9 @@ void DeskController::HandleMenuCommand(int id)
     }
     case 619:
         core.post(WorkerCommand{cmd::RegisterHandshake});
+        break;
+    case 630:
+        m_locoList->toggleWindow();
         break;
     default:
         if (int page = pageOfMenuItem(id)) {
@@ -835,16 +848,29 @@ void DeskController::ExitDesk(int mode)
     for (const auto *r : {&general, &desk})
         if (!r->ok)
             QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(r->error));
+    // 14. The locos' run times into the loco database; from the maintenance list the
+    // operator may ask for the loco database program.
+    const std::optional<std::string> locoBase = m_locoList->atExit(core.deskPrefs().end.maintenance != 0);
     core.log().closeTrace(m_folder.path());
     // 15. The main window closes.
     if (m_window) {
         m_window->setProperty("kvClosing", true);
         m_window->close();
     }
-    // 16. The main menu program, unless the session itself is ending.
-    if (m_options.startHubMenu && !common::ui::sessionEnding())
-        platform::startProgram(platform::Program::HubMenu,
-                               {std::to_string(core.clock().nowMs()), "--data", m_folder.path()});
+    // 16. The loco database program with the chosen loco, or the main menu program, unless
+    // the session itself is ending.
+    if (m_options.startHubMenu && !common::ui::sessionEnding()) {
+        if (locoBase) {
+            std::vector<std::string> args;
+            if (!locoBase->empty())
+                args.push_back(*locoBase);
+            args.insert(args.end(), {"--data", m_folder.path()});
+            platform::startProgram(platform::Program::LocoBase, args);
+        } else {
+            platform::startProgram(platform::Program::HubMenu,
+                                   {std::to_string(core.clock().nowMs()), "--data", m_folder.path()});
+        }
+    }
     Q_EMIT finished();
 }
 
@@ -862,6 +888,7 @@ void DeskController::HandleRuntimeError(const QString &text)
 void DeskController::endSession()
 {
     m_options.startHubMenu = false;
+    m_locoList->setQuiet(true);
     if (m_starting) {
         // The start-up may be waiting in a message box or the file requester: close it,
         // and the start-up ends in the orderly shut-down.

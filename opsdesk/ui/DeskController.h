@@ -4,6 +4,7 @@
 #include "BlockRequestWindow.h"
 #include "DeskActions.h"
 #include "DeskDiagram.h"
+#include "DeskLocoList.h"
 #include "DeskMainWindow.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
@@ -50,6 +51,7 @@ public:
     BlockRequestWindow *blockRequestWindow() const { return m_blockRequest; }
     BlockListWindow *blockListWindow() const { return m_blockList; }
     RouteTraceWindow *routeTraceWindow() const { return m_routeTrace; }
+    DeskLocoList &locoList() { return *m_locoList; }
     // The route number the route field names (its first three characters), 0 when none.
     int routeOfField() const;
     // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
@@ -118,6 +120,7 @@ private:
     std::unique_ptr<DeskCore> m_core;
     std::unique_ptr<DeskDiagram> m_diagram;
     GuiBridge m_bridge;
+    std::unique_ptr<DeskLocoList> m_locoList;
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;
     QPointer<QListWidget> m_logWindow;

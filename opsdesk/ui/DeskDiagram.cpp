@@ -11,6 +11,13 @@ DeskDiagram::DeskDiagram(DeskCore &core)
     : m_core(core), m_bus(core.link().image()), m_drawing(core.layout(), m_surface, m_bus, m_metrics)
 {
     m_core.setDeferredDrawer(this);
+    // The loco marker lights the arrow of a detected loco's direction. The loco list is read
+    // only while the worker is stopped, so the drawing (on either thread) may look into it.
+    m_drawing.setLocoLookup([&core](const std::string &name) -> std::optional<diagram::ui::LocoInfo> {
+        if (const automation::LocoEntry *loco = core.locos().find(name))
+            return diagram::ui::LocoInfo{loco->sxAddress, loco->markerFlag};
+        return std::nullopt;
+    });
 }
 
 diagram::ui::DiagramView *DeskDiagram::createView(QWidget *parent)

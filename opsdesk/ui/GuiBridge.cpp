@@ -2,7 +2,10 @@
 
 namespace opsdesk {
 
-GuiBridge::GuiBridge(QObject *parent) : QObject(parent) {}
+GuiBridge::GuiBridge(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<std::vector<automation::LocoListRow>>();
+}
 
 // Every signal is emitted from whichever thread reports; receivers in the GUI thread get
 // them queued (Qt::AutoConnection across threads).
@@ -47,6 +50,11 @@ void GuiBridge::blockListRow(int block, const BlockListColumns &columns, int mod
     for (const auto &c : columns)
         list << QString::fromStdString(c);
     Q_EMIT blockListRowChanged(block, list, mode);
+}
+
+void GuiBridge::locoListRows(const std::vector<automation::LocoListRow> &rows)
+{
+    Q_EMIT locoListFilled(rows);
 }
 
 void GuiBridge::runtimeError(const RuntimeError &error)

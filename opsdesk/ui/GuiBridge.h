@@ -24,6 +24,7 @@ public:
     void blockRequestRefused(const std::string &title, const std::string &text, int gadget) override;
     void blockListRow(int block, const BlockListColumns &columns, int mode) override;
     void runtimeError(const RuntimeError &error) override;
+    void locoListRows(const std::vector<automation::LocoListRow> &rows) override;
 
 Q_SIGNALS:
     void logLine(const QString &line, bool toWindow);
@@ -36,6 +37,7 @@ Q_SIGNALS:
     void blockListRowChanged(int block, const QStringList &columns, int mode);
     // The runtime-error message's text.
     void runtimeErrorText(const QString &text);
+    void locoListFilled(const std::vector<automation::LocoListRow> &rows);
 };
 
 } // namespace opsdesk

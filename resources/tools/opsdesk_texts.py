@@ -26,6 +26,7 @@ OPSDESK = [
 # Loco database at start-up: text before and after the file name.
 (630, "Die Lok-Datenbank ", "The loco database ", "Il database delle locomotive ", "La base de données des locomotives "),
 (631, " wurde nicht gefunden. Die Lokliste bleibt leer.", " was not found. The loco list stays empty.", " non è stato trovato. L'elenco locomotive resta vuoto.", " est introuvable. La liste des locomotives reste vide."),
+(649, " passt zu keinem Datensatz-Format. Die Lokliste bleibt leer.", " fits no record layout. The loco list stays empty.", " non corrisponde a nessun formato di record. L'elenco locomotive resta vuoto.", " ne correspond à aucun format d'enregistrement. La liste des locomotives reste vide."),
 
 # Toolbar tool tips of the main window.
 (101, "Anderes Gleisbild öffnen", "Open another track diagram", "Apri un altro quadro binari", "Ouvrir un autre schéma des voies"),
@@ -409,8 +410,8 @@ OPSDESK = [
 (641, "Name", "Name", "Nome", "Nom"),
 (642, "SX-Adresse", "SX address", "Indirizzo SX", "Adresse SX"),
 (643, "Verzögerung", "Delay", "Ritardo", "Temporisation"),
-(644, "Laufzeit (Min.)", "Run time (min)", "Tempo marcia (min)", "Temps de marche (min)"),
-(645, "Wartung alle (Min.)", "Maintenance every (min)", "Manutenzione ogni (min)", "Entretien tous les (min)"),
+(644, "Laufzeit min", "Run time min", "Marcia min", "Marche min"),
+(645, "Wartung (Min.)", "Service (min)", "Manut. (min)", "Entretien (min)"),
 (646, "km/h-Tabelle", "km/h table", "Tabella km/h", "Tableau km/h"),
 (647, "ja", "yes", "sì", "oui"),
 (648, "nein", "no", "no", "non"),

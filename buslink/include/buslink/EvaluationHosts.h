@@ -108,10 +108,7 @@ public:
     virtual int locoCount() const { return 0; }
     // The loco at a list position from 0; null outside the list.
     virtual LocoView *loco(int position) { return nullptr; }
-    // The position of the loco with exactly this name (it becomes the current loco), or -1
-    // after the "not in the list" log line.
-    virtual int CheckLocoInList(const std::string &name) { return -1; }
-    virtual void makeCurrentLoco(int position) {}
+    // The name of the first loco with this SX1 address, else "Dec " and the address.
     virtual std::string LocoNameByAddress(int address) const { return "Dec " + std::to_string(address); }
     // The loco's ramp towards a step; the desk adds the slot and decoder format it keeps.
     virtual void SetLocoSpeedTarget(int position, int address, int step, int delay) {}

@@ -16,8 +16,8 @@
 // layout and therefore runs where the layout's owner (the worker) runs it.
 namespace opsdesk {
 
-// The loco list as these routines need it: the names in list order. The list does not
-// exist yet; the default knows no loco.
+// The loco list as these routines need it: the names in list order. The default knows
+// no loco.
 class LocoNameList {
 public:
     virtual ~LocoNameList() = default;

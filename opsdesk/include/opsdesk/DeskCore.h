@@ -1,5 +1,7 @@
 #pragma once
 
+#include "automation/LocoList.h"
+#include "automation/LocoListServices.h"
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
 #include "buslink/BusLink.h"
@@ -46,6 +48,8 @@ public:
     virtual void blockListRow(int /*block*/, const BlockListColumns & /*columns*/, int /*mode*/) {}
     // A worker step failed; the GUI shows the runtime-error message.
     virtual void runtimeError(const RuntimeError & /*error*/) {}
+    // The rows of the loco list window.
+    virtual void locoListRows(const std::vector<automation::LocoListRow> & /*rows*/) {}
 };
 
 // Draws on the diagram surface for the worker: single objects (deferred when the surface
@@ -90,9 +94,21 @@ public:
     buslink::RouteRunner &routes() { return *m_routes; }
     buslink::RouteTrace &routeTrace() { return m_routeTrace; }
 
-    // After a layout was read (GUI thread, worker stopped): the address index anew, the
-    // settings of the general preferences taken over.
-    void layoutLoaded();
+    // After a layout was read (GUI thread, worker stopped): the address index anew with
+    // the locos' bytes, the settings of the general preferences taken over, and the
+    // decouplers of the locos bound. Returns the messages of couplings whose bit the
+    // layout already uses.
+    std::vector<std::string> layoutLoaded();
+
+    // ---- The loco list (read by the worker; loaded while the worker is stopped)
+    automation::LocoList &locos() { return m_locos; }
+    std::string locoDatabasePath() const;
+    // Reads the loco database anew; message is shown when there is none. Run times counted
+    // so far are written back first, and the locos that were running go on counting.
+    void loadLocoDatabase(const std::string &message, automation::LocoDatabasePrompts &prompts);
+    // At exit, with the worker stopped: the run times into the database; the locos whose
+    // maintenance is due.
+    automation::RunTimeUpdate UpdateLocoRunTimes();
     // Takes the switching and evaluation settings of the general preferences.
     void applyLayoutSettings();
     // The operating-state switches of the desk preferences: written at the end, read at start.
@@ -173,6 +189,16 @@ private:
     std::unique_ptr<diagram::Layout> m_layout;
     buslink::BusLink m_link;
     OperationLog m_log;
+    // The operation log for the code that reports to a log sink.
+    class LogToOperationLog final : public common::LogSink {
+    public:
+        explicit LogToOperationLog(OperationLog &log) : m_log(log) {}
+        void log(const std::string &line) override { m_log.WriteOperationLog(line); }
+
+    private:
+        OperationLog &m_log;
+    } m_logSink{m_log};
+    automation::LocoList m_locos;
     CommandQueue m_queue;
     Worker m_worker;
     DeskGui *m_gui = nullptr;
@@ -189,8 +215,7 @@ private:
     std::unique_ptr<buslink::LayoutOutputs> m_outputs;
     buslink::RouteTrace m_routeTrace;
     std::unique_ptr<buslink::RouteRunner> m_routes;
-    LocoNameList m_locoNames;
-    RouteByMouse m_mouse;   // the loco list's names (none until the loco list exists)
+    RouteByMouse m_mouse;
 
     std::atomic<bool> m_powerButton{false};
     mutable std::mutex m_statusMutex;
