@@ -177,10 +177,14 @@ TEST(RouteCheck, BlockStatesDecideTheCheck)
         { "requested by the same loco", 2, "BR01", "", false, 1, 2 },
         { "requested by another", 2, "V200", "", false, 0, 2 },
         { "occupied", 1, "", "V200", false, 0, 1 },
-        { "occupied by the requesting loco", 1, "", "BR01", false, 1, 1 },
+        // The requester's own loco in the block: reserved like a free block, so that nobody
+        // can take it when the loco leaves before the activation reaches it.
+        { "occupied by the requesting loco", 1, "", "BR01", false, 1, 5 },
         { "occupied shunting block", 1, "", "V200", true, 1, 3 },
         { "occupied and requested by the loco", 3, "BR01", "", false, 1, 3 },
         { "occupied and requested by another", 3, "V200", "", false, 0, 3 },
+        { "requested by another, the requesting loco in it", 3, "V200", "BR01", false, 0, 3 },
+        { "occupied, requested by nobody, the requesting loco in it", 3, "", "BR01", false, 1, 3 },
         { "tentatively reserved by another", 4, "V200", "", false, 0, 4 },
         { "tentatively reserved and occupied by another", 5, "V200", "", false, 0, 5 },
         { "tentatively reserved by the same loco", 4, "BR01", "", false, 1, 4 },
@@ -197,6 +201,8 @@ TEST(RouteCheck, BlockStatesDecideTheCheck)
         r.state = RouteRequestedTimetable;
         EXPECT_EQ(rig.runner.CheckRouteRequest(4, "BR01"), c.passes) << c.what;
         EXPECT_EQ(b.state, c.stateAfter) << c.what;
+        // A passed block is held for the requester; a failed check leaves it as it was.
+        EXPECT_EQ(b.requestLoco, c.passes ? "BR01" : c.requestLoco) << c.what;
         EXPECT_EQ(r.state, c.passes ? RouteActivatingTimetable : RouteRefused) << c.what;
         // Block 8 was reserved before block 12; a failure gives it back.
         EXPECT_EQ(rig.blockState(8), c.passes ? 4 : 0) << c.what;
@@ -281,6 +287,7 @@ TEST(RouteRelease, ForcedReleaseFreesWhateverTheRouteNamesUnlessAnotherRouteHold
     // leaves route 2's block, turnout and signal alone.
     l.routes[2].state = RouteSetTimetable;
     l.routes[2].requester = "V200";
+    rig.runner.layoutLoaded(); // as restored from the operating state: route 2 holds its objects
     l.blocks[3].state = 2;
     l.blocks[3].requestLoco = "V200";
     l.blocks[3].route = 2;

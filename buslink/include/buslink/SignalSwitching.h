@@ -2,6 +2,8 @@
 
 #include "buslink/Switching.h"
 
+#include "diagram/SignalAspects.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -11,16 +13,9 @@
 namespace buslink
 {
 
-enum SignalAspect : int {
-    AspectHp0 = 0,
-    AspectHp1 = 1,
-    AspectHp2 = 2,
-    AspectSh1 = 3,
-    AspectPartnerHp2 = 4, // the HP2 counterpart on the partner of a two-bit signal
-};
-
-// The two-bit pattern of an aspect: bit 0 goes to the signal's bit, bit 1 to the next one.
-int signalAspectPattern(int aspect);
+// The aspect an automatic signal takes from its block as it is now: HP0 while occupied,
+// HP1 while free, inversion included; -1 when the signal cannot show it.
+int automaticAspect(const diagram::Layout &layout, const diagram::Signal &signal);
 
 struct DelayedAspect {
     int signal = 0;
@@ -43,7 +38,8 @@ public:
     {
     }
 
-    // Switches the signal to the aspect stored in its record.
+    // Switches the signal to the aspect stored in its record. An aspect that would let a
+    // train pass into an occupied block is turned into HP0 first, whoever asked for it.
     void SetSignalAspect(int signal, int origin);
     void WriteSignalBits(int signal, int address, int origin);
     void SetSignalAspectForRoute(int signal, int aspect);
@@ -73,6 +69,10 @@ private:
     diagram::Signal *signalAt(int n);
     const diagram::Signal *signalAt(int n) const;
     bool refusedByHolder(int signal, bool shift);
+    // Turns a proceed aspect of a signal over an occupied block into HP0 (with a log line).
+    void holdOverOccupiedBlock(int signal);
+    // Stores the aspect that shows `shown`; false when the signal cannot show it.
+    bool storeShown(diagram::Signal &s, int shown);
 
     SwitchingContext m_ctx;
     std::deque<DelayedAspect> m_delayed;

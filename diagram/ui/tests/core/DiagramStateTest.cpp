@@ -25,7 +25,7 @@ TEST(SignalAspectFromBus, OneAndTwoBitSignals)
         int type, bit, value, aspect;
     } cases[] = {
         {3, 4, 0x00, 0}, {3, 4, 0x08, 1}, {3, 4, 0x18, 2}, {3, 4, 0x10, 3},
-        {6, 1, 0x03, 2}, {1, 8, 0x80, 1}, {1, 8, 0x7F, 0}, {2, 1, 0x02, 0},
+        {6, 1, 0x03, 4}, {1, 8, 0x80, 1}, {1, 8, 0x7F, 0}, {2, 1, 0x02, 0},
     };
     for (const Case &c : cases) {
         auto l = std::make_unique<Layout>();
