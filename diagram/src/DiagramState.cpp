@@ -113,11 +113,12 @@ LampPlan signalLampPlan(int type, bool inv, int aspect, int kind)
             default: return none();
             }
         }
+        // Inverted: both bits reversed, so 0 shows HP2, 1 SH1, 2 HP0 and 3 HP1.
         switch (aspect) {
         case 0: return lit(LampGreenBit | LampThirdBit);
-        case 1: return lit(LampGreenBit | LampThirdBit, true);
+        case 1: return lit(LampRedBit | LampThirdBit, true);
         case 2: return lit(LampRedBit);
-        case 3: return lit(LampGreenBit | LampThirdBit);
+        case 3: return lit(LampGreenBit);
         default: return none();
         }
     case 6:

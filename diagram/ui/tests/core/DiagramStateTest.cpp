@@ -156,8 +156,9 @@ TEST(SignalLamps, PlansByTypeInversionAndAspect)
         {3, true, 1, 1, true, 0, false},
         {3, true, 0, 1, true, LampGreenBit | LampThirdBit, false},
         {4, false, 3, 4, true, LampRedBit | LampThirdBit, true},
-        {4, true, 1, 4, true, LampGreenBit | LampThirdBit, true},
-        {4, true, 3, 4, true, LampGreenBit | LampThirdBit, false},
+        // Inverted type 4 shows what its reversed bits say: SH1 and HP1.
+        {4, true, 1, 4, true, LampRedBit | LampThirdBit, true},
+        {4, true, 3, 4, true, LampGreenBit, false},
         {6, false, 0, 2, true, LampYellowABit | LampYellowBBit, false},
         {6, false, 3, 1, true, LampGreenABit | LampYellowABit, false},
         {6, false, 3, 2, false, 0, false},
