@@ -1,6 +1,5 @@
 #include "buslink/SignalSwitching.h"
 
-#include "common/Bits.h"
 #include "common/TextLines.h"
 
 #include <cmath>
@@ -16,13 +15,15 @@ bool hasBusAddress(const diagram::Signal &s)
     return s.address >= 1 && s.address <= 111;
 }
 
-} // namespace
-
+// The aspect an automatic signal takes from its block as it is now: HP0 while occupied,
+// HP1 while free, inversion included; -1 when the signal cannot show it.
 int automaticAspect(const diagram::Layout &layout, const diagram::Signal &s)
 {
     const bool occupied = diagram::signalBlockOccupied(layout, s);
     return diagram::signalAspectFor(s.type, s.inverted != 0, occupied ? diagram::ShownHp0 : diagram::ShownHp1);
 }
+
+} // namespace
 
 diagram::Signal *SignalSwitching::signalAt(int n)
 {

@@ -13,19 +13,15 @@
 namespace buslink
 {
 
-// The aspect an automatic signal takes from its block as it is now: HP0 while occupied,
-// HP1 while free, inversion included; -1 when the signal cannot show it.
-int automaticAspect(const diagram::Layout &layout, const diagram::Signal &signal);
-
 struct DelayedAspect {
     int signal = 0;
-    int aspect = 0;
+    int aspect = 0; // the aspect when scheduled; when due the signal follows its block as it is then
     int64_t dueTick = 0;
 };
 
 // What a click on a signal asked for.
 struct SignalClickResult {
-    int aspect = 0; // the aspect chosen by the click
+    int aspect = 0; // the aspect the signal holds after the click
     std::string text; // " -> HP0" and the like; empty for the foot and types 6 and 7
     bool switched = false; // false when refused because a route holds the signal
 };
