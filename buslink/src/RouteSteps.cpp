@@ -153,10 +153,9 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     b.route = int16_t(route);
     if (r.autoRunSpeedFlag)
         b.autoRunSpeedFlag = 1;
-    // A block freed by hand since the check is requested again for this route, so that the
-    // route's release can free it.
-    if (b.requestLoco.empty())
-        b.requestLoco = requester;
+    // A block freed since the check is requested again for this route (a name left from an
+    // earlier request is replaced), so that the route's release can free it.
+    b.requestLoco = requester;
     if (selects("Fahrstrasse", route) || selects("Block", number))
         texts.objectLog = "Block " + nnn + " wurde angefordert ";
     const std::string name = kBlockStateNames[b.state];

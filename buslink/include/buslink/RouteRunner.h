@@ -28,6 +28,7 @@ namespace buslink
 //   0 Idle        -> 1 / 2   accepted activation request (a trigger group sets 1)
 //   1 / 2         -> 3 / 4   the check passed            1 -> 0, 2 -> 14 when it failed
 //   3 / 4         -> 5 / 6   the last activation element was executed
+//   3 / 4         -> 7 / 8   the activation found a block held by another requester
 //   1, 3, 5       -> 7       manual deactivation request, a deactivation trigger group
 //   2, 4, 6       -> 8       deactivation request for a loco
 //   2, 4, 6       -> 9       manual deactivation with Ctrl held
