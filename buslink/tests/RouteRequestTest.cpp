@@ -333,6 +333,47 @@ TEST(RouteRelease, ReleaseLeavesOtherRequestersAndClearsTentativeReservations)
     EXPECT_EQ(rig.sink.lines.back(), "12:34:56\n001\n<235>\n<303>\n001\n<331>");
 }
 
+TEST(RouteRelease, RequestersLocoStandingInABlockOthersRequestedDoesNotFreeIt)
+{
+    // Route 1 is released for V200; V200 stands in block 1, which BR01 requested (3). The
+    // block stays BR01's. Requested by nobody, V200's loco in it lets the release free it.
+    for (const std::string requested : { "BR01", "" }) {
+        SCOPED_TRACE("requested by '" + requested + "'");
+        RouteRig rig;
+        diagram::Layout &l = rig.layout;
+        l.blocks[1].state = 3;
+        l.blocks[1].requestLoco = requested;
+        l.blocks[1].detectedLoco = "V200";
+        l.routes[1].state = RouteReleaseTimetable;
+        rig.runner.ReleaseRoute(1, "V200", 0);
+        EXPECT_EQ(rig.blockState(1), requested.empty() ? 1 : 3);
+        EXPECT_EQ(rig.state(1), RouteIdle);
+    }
+}
+
+TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOver)
+{
+    // V200's route 1 releases its blocks behind the train after 2 s. Route 2 for V200, checked
+    // while block 3 is still V200's, takes that block over: the timed release leaves it.
+    RouteRig rig;
+    rig.settings.fTimer = 2;
+    EXPECT_TRUE(rig.runner.executeRouteCommand(23, 1, 0, 0, "", "V200", false));
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, false));
+    ASSERT_EQ(rig.runner.timedReleases().size(), 1u);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(2, RouteActivatingTimetable));
+    EXPECT_EQ(rig.layout.blocks[3].route, 2);
+    rig.tick(2500);
+    rig.routeCycle();
+    EXPECT_TRUE(rig.runner.timedReleases().empty());
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "V200");
+    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
+    EXPECT_EQ(rig.blockState(3), 2);
+}
+
 TEST(RouteRelease, TimedBlockReleaseFreesARequestedBlockWhenDue)
 {
     RouteRig rig;
