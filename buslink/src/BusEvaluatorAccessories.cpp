@@ -2,6 +2,7 @@
 // LEDs and turntables as their bus bits change.
 #include "buslink/BusEvaluator.h"
 
+#include "diagram/SignalAspects.h"
 #include "diagram/TurntableLogic.h"
 
 namespace buslink {
@@ -63,7 +64,7 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     diagram::Signal *s = at(m_layout.signals, t->signal);
     if (m_settings.autoSignals && s) {
         diagram::Block *b = at(m_layout.blocks, diverging ? s->secondBlock : s->block);
-        SetAutoSignalFromBlock(t->signal, b && (b->state == 1 || b->state == 3));
+        SetAutoSignalFromBlock(t->signal, b && diagram::blockStateOccupied(b->state));
     }
     m_drawer->drawTurnout(number);
 }
@@ -130,16 +131,7 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
 int BusEvaluator::aspectFromByte(const diagram::Signal &s, int value) const
 {
     const int first = s.bit - 1;
-    if (diagram::SignalUsesTwoBits(s.type)) {
-        const int pair = (bitOf(value, first + 1) ? 2 : 0) | (bitOf(value, first) ? 1 : 0);
-        switch (pair) {
-        case 0: return 0;
-        case 1: return 1;
-        case 3: return s.type == 6 ? 4 : 2;
-        default: return 3;
-        }
-    }
-    return bitOf(value, first) ? 1 : 0;
+    return diagram::signalAspectFromPattern(s.type, (bitOf(value, first) ? 1 : 0) | (bitOf(value, first + 1) ? 2 : 0));
 }
 
 void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, int value)

@@ -2,6 +2,8 @@
 // loco identification of detector modules.
 #include "buslink/BusEvaluator.h"
 
+#include "diagram/SignalAspects.h"
+
 namespace buslink {
 
 namespace {
@@ -100,6 +102,7 @@ void BusEvaluator::releaseFreedBlock(int number)
         b.requestLoco.clear();
         b.occupantLoco.clear();
         b.state = 0;
+        b.route = 0; // released: no route holds it any more
         m_switching->ClearTurnoutHolders(number, loco);
         m_switching->ClearSignalHolder(number, loco);
         m_drawer->drawBlock(number, BlockFrei, 1);
@@ -131,20 +134,14 @@ void BusEvaluator::SetAutoSignalFromBlock(int signal, bool occupied)
     diagram::Signal *s = at(m_layout.signals, signal);
     if (!s)
         return;
-    // An inverted signal carries its inversion in the aspect value (HP0 as 1, HP1 as 0), as
-    // every other writer of signals does; the bits are the aspect's own pattern.
-    const int meant = occupied ? 0 : 1;
-    const int aspect = s->inverted ? 1 - meant : meant;
-    if (s->aspect == aspect)
+    // The one rule of what a signal shows: an inverted signal holds the aspect whose bits,
+    // reversed, show HP0 or HP1.
+    const int aspect = diagram::signalAspectFor(s->type, s->inverted != 0, occupied ? diagram::ShownHp0 : diagram::ShownHp1);
+    if (aspect < 0 || s->aspect == aspect)
         return;
     s->aspect = int8_t(aspect);
     if (s->address >= 1 && s->address <= 110) {
-        int value = m_bus.imageValue(s->busLine, s->address);
-        const int first = s->bit - 1;
-        if (first >= 0 && first <= 7)
-            value = aspect == 1 ? value | (1 << first) : value & ~(1 << first);
-        if (diagram::SignalUsesTwoBits(s->type) && s->bit >= 0 && s->bit <= 7)
-            value &= ~(1 << s->bit);
+        const int value = diagram::withSignalBits(m_bus.imageValue(s->busLine, s->address), *s, aspect);
         writeDependent(s->busLine, s->address, value, 0, KindSignal);
         m_drawer->drawSignal(signal, 1);
     } else {

@@ -89,7 +89,7 @@ bool RouteRunner::heldByOtherRoute(int kind, int number, const std::string &hold
         if (other == route || other < 1 || other >= diagram::RouteEntries)
             continue;
         const diagram::Route &r = m_ctx.layout.routes[size_t(other)];
-        if (!holdsReservations(r.state) || r.requester != holder)
+        if (!m_passedCheck[size_t(other)] || !holdsReservations(r.state) || r.requester != holder)
             continue;
         const auto [first, end] = checkEntries(other);
         for (size_t i = first; i < end; ++i)
@@ -109,6 +109,8 @@ void RouteRunner::layoutLoaded()
     m_conditionStatus.clear();
     for (int n = 1; n < diagram::RouteEntries; ++n) {
         diagram::Route &r = m_ctx.layout.routes[size_t(n)];
+        // A route restored while holding is taken to hold what its check list names.
+        m_passedCheck[size_t(n)] = holdsReservations(r.state);
         if (!routeDefined(n)) {
             // Not in the step queue: whatever state it carries, it would never move on.
             if (r.state != RouteUndefinedReported)
@@ -355,8 +357,10 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     struct Undo {
         uint8_t kind;
         int number;
-        int8_t state; // blocks: the state before
+        int8_t state; // blocks: the state, route and release flag before
+        int16_t route;
         std::string holder; // the holder before
+        int8_t releaseWhenFree = 0;
     };
     std::vector<Undo> undo;
 
@@ -377,18 +381,32 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 = now() + LF + rrr + LF + text(234) + LF + text(202) + "  " + LF + nnn + "  " + LF;
             const bool sel = selects("Fahrstrasse", route) || selects("Block", n);
             const std::string blockText = "Block " + nnn;
+            // Every block the check passes is held for the requester from here on, so that no
+            // other request can take it before the activation reaches it.
+            auto reserve = [&](int8_t state, bool setRoute) {
+                undo.push_back({ entry.kind, n, b->state, b->route, b->requestLoco, b->releaseWhenFree });
+                b->state = state;
+                b->requestLoco = requester;
+                if (setRoute)
+                    b->route = int16_t(route);
+            };
+            // A block the requester holds already (for an earlier route, or by hand) is
+            // this route's from now on: the earlier route's release when free must not take
+            // it away before this route's activation reaches it.
+            auto takeOver = [&] {
+                reserve(b->state, true);
+                b->releaseWhenFree = 0;
+            };
             switch (b->state) {
             case 0:
-                undo.push_back({ entry.kind, n, b->state, b->requestLoco });
-                b->state = 4;
-                b->requestLoco = requester;
-                b->route = int16_t(route);
+                reserve(4, true);
                 elementLine = prefix + text(349);
                 if (sel)
                     objText = blockText + "  ist frei   -> Anforderung ok";
                 break;
             case 2:
                 if (b->requestLoco == requester) {
+                    takeOver();
                     elementLine = prefix + text(350) + requester + text(352);
                     if (sel)
                         objText = blockText + "  ist schon von eigener Lok angefordert  -> Anforderung ok";
@@ -401,13 +419,15 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 break;
             case 1:
                 if (r->shuntingFlag && r->lastBlock != 0 && n == r->lastBlock) {
-                    undo.push_back({ entry.kind, n, b->state, b->requestLoco });
-                    b->state = 3;
-                    b->requestLoco = requester;
+                    reserve(3, false);
                     elementLine = prefix + text(382);
                     if (sel)
                         objText = blockText + "  ist belegt: Rangierblock  -> Anforderung ok";
-                } else if (b->detectedLoco == requester) {
+                } else if (!b->detectedLoco.empty() && b->detectedLoco == requester) {
+                    // The requester's own loco stands in the block: reserved like a free block
+                    // (tentatively, and occupied), so that the block stays this route's when
+                    // the loco leaves before the activation reaches it.
+                    reserve(5, true);
                     elementLine = prefix + text(353) + requester + text(352);
                     if (sel)
                         objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung ok";
@@ -419,7 +439,11 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 }
                 break;
             case 3:
-                if (b->requestLoco == requester || b->detectedLoco == requester) {
+                // Held by another requester, the block stays theirs even with this requester's
+                // loco standing in it.
+                if (b->requestLoco == requester
+                    || (b->requestLoco.empty() && !b->detectedLoco.empty() && b->detectedLoco == requester)) {
+                    takeOver();
                     elementLine = prefix + text(354) + requester + text(352);
                     if (sel)
                         objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco + "  -> Anforderung ok";
@@ -455,7 +479,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 = now() + LF + rrr + LF + text(234) + LF + text(turnout ? 203 : 205) + "  " + LF + nnn + "  " + LF;
             const bool sel = selects("Fahrstrasse", route) || selects(turnout ? "Weiche" : "Signal", n);
             if (holder->empty()) {
-                undo.push_back({ entry.kind, n, 0, *holder });
+                undo.push_back({ entry.kind, n, 0, 0, *holder });
                 *holder = requester;
                 elementLine = prefix + text(349);
                 if (sel)
@@ -504,6 +528,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         }
         r->activationCursor = r->firstActivationElement;
         r->requester = requester;
+        m_passedCheck[size_t(route)] = true;
         summary += text(355);
         objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
         m_stepCounter = 1;
@@ -515,16 +540,14 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             if (it->kind == diagram::KindBlock) {
                 diagram::Block &b = layout.blocks[size_t(it->number)];
                 // The check ran in one step, so the block is still as it left it.
-                if (b.state == 4) {
-                    b.state = 0;
-                    b.route = 0;
-                    b.requestLoco.clear();
+                b.state = it->state;
+                b.route = it->route;
+                b.requestLoco = it->holder;
+                b.releaseWhenFree = it->releaseWhenFree;
+                if (b.state == 0)
                     deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Frei");
-                } else if (b.state == 3) {
-                    b.state = 1;
-                    b.requestLoco = it->holder;
+                else if (b.state == 1)
                     deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Belegt");
-                }
             } else if (it->kind == diagram::KindTurnout) {
                 layout.turnouts[size_t(it->number)].requestLoco = it->holder;
             } else {
@@ -593,7 +616,9 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
                 }
                 break;
             case 3:
-                if (mine || (b->detectedLoco == requester && !heldByOtherRoute(entry.kind, n, b->requestLoco, route))) {
+                // The requester's loco standing in the block frees it only when nobody else
+                // requested it.
+                if (mine || (b->requestLoco.empty() && b->detectedLoco == requester)) {
                     b->state = 1;
                     b->occupantLoco = b->requestLoco;
                     m_ctx.drawer.drawBlock(n, BlockBel, 1);
@@ -606,9 +631,10 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
                 break;
             case 4:
             case 5:
-                // Reserved by this route's check but never reached by its activation: the
-                // reservation goes with the route, so no block stays tentatively reserved.
-                if (b->route == route && mine) {
+                // Reserved by a check for this requester but never reached by an activation:
+                // the reservation goes with the route, so no block stays tentatively reserved
+                // (unless another route of the same requester still holds it).
+                if (mine) {
                     const bool occupied = b->state == 5;
                     b->state = occupied ? 1 : 0;
                     b->requestLoco.clear();
@@ -650,6 +676,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
 
     r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
     r->requester.clear();
+    m_passedCheck[size_t(route)] = false;
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
     if (host.objectLogOn() && selects("Fahrstrasse", route))
         host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + "," + std::string(50, ' ')
@@ -668,12 +695,14 @@ void RouteRunner::ProcessTimedBlockReleases()
         const int n = m_timed[i].block;
         m_timed.erase(m_timed.begin() + std::ptrdiff_t(i));
         diagram::Block *b = entryAt(m_ctx.layout.blocks, n);
-        if (!b || b->state != 2)
+        // A route checked over the block since has taken it over and cleared the flag.
+        if (!b || b->state != 2 || !b->releaseWhenFree)
             continue;
         const std::string loco = b->requestLoco;
         b->requestLoco.clear();
         b->occupantLoco.clear();
         b->state = 0;
+        b->route = 0; // released: no route holds it any more
         m_ctx.drawer.drawBlock(n, BlockFrei, 1);
         m_ctx.outputs.ClearTurnoutHolders(n, loco);
         m_ctx.outputs.ClearSignalHolder(n, loco);

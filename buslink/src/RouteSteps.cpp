@@ -1,6 +1,8 @@
 // The activation and deactivation of a route, one element per step, and the element actions.
 #include "buslink/RouteRunner.h"
 
+#include "diagram/SignalAspects.h"
+
 #include "common/Cp1252.h"
 #include "common/Val.h"
 
@@ -54,29 +56,7 @@ int digitAt(const std::string &text, size_t i)
 int signalValue(const diagram::Signal &s, const std::string &state)
 {
     const int wanted = state == "0" ? 0 : state == "1" ? 1 : state == "2" ? 2 : state == "3" ? 3 : -1;
-    if (wanted < 0)
-        return -1;
-    if (s.inverted == 0)
-        return wanted;
-    switch (s.type) {
-    case 1:
-    case 2:
-    case 5:
-    case 7: {
-        static constexpr int kValues[4] = { 1, 0, -1, -1 };
-        return kValues[wanted];
-    }
-    case 3:
-    case 4:
-    case 6: {
-        static constexpr int kValues[4] = { 2, 3, 0, -1 };
-        if (wanted == 3)
-            return s.type == 4 ? 1 : -1;
-        return kValues[wanted];
-    }
-    default:
-        return -1;
-    }
+    return wanted < 0 ? -1 : diagram::signalAspectFor(s.type, s.inverted != 0, wanted);
 }
 
 } // namespace
@@ -103,8 +83,9 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     const diagram::RouteElement element = list[size_t(cursor) - 1];
     const int number = int16_t(element.element);
     RouteStepTexts texts;
+    bool refused = false;
     if (element.kind == diagram::KindBlock)
-        activationBlock(route, number, texts, requester);
+        refused = !activationBlock(route, number, texts, requester);
     else if (runsElement(element.kind))
         RunRouteElement(RouteSet::Activation, route, element.kind, number, element.state, requester, texts);
 
@@ -121,6 +102,12 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
             requested = m_ctx.layout.blocks[size_t(number)].requestLoco;
         m_ctx.trace.addSplitLine(
             prefix + texts.line, prefix, texts.line + ",  Lok " + requester + ",   Angef: " + requested);
+        if (refused)
+            m_ctx.trace.colourTop(kTraceRed);
+    }
+    if (refused) {
+        abandonActivation(route, number, requester);
+        return;
     }
 
     // An other-route element may have released this very route; the cursor still moves on.
@@ -131,15 +118,27 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
         completeActivation(route, requester);
 }
 
-void RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester)
+bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester)
 {
     const std::string nnn = common::zeroPadded(number, 3);
     texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(333);
     texts.detail = texts.line;
     if (number < 1 || number > diagram::BlockCount)
-        return;
+        return true;
     diagram::Block &b = m_ctx.layout.blocks[size_t(number)];
     const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    // The check reserved the block for the requester. Should it have been released since and
+    // requested by another, or entered by another loco, it is not taken: two routes never
+    // hold one block.
+    const std::string holder = b.state >= 2 && b.state <= 5 ? b.requestLoco : std::string();
+    const bool mayTake = holder == requester
+        || (holder.empty() && (!occupiedState(b.state) || (!b.detectedLoco.empty() && b.detectedLoco == requester)));
+    if (!mayTake) {
+        const std::string who = holder.empty() ? b.detectedLoco : holder;
+        texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(holder.empty() ? 353 : 350) + who + text(351);
+        texts.detail = texts.line;
+        return false;
+    }
     if (occupiedState(b.state)) {
         b.state = 3;
         texts.detail += ", Zeichnen: BelCol, ";
@@ -154,10 +153,9 @@ void RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     b.route = int16_t(route);
     if (r.autoRunSpeedFlag)
         b.autoRunSpeedFlag = 1;
-    // A block freed by hand since the check is requested again for this route, so that the
-    // route's release can free it.
-    if (b.requestLoco.empty())
-        b.requestLoco = requester;
+    // A block freed since the check is requested again for this route (a name left from an
+    // earlier request is replaced), so that the route's release can free it.
+    b.requestLoco = requester;
     if (selects("Fahrstrasse", route) || selects("Block", number))
         texts.objectLog = "Block " + nnn + " wurde angefordert ";
     const std::string name = kBlockStateNames[b.state];
@@ -165,6 +163,20 @@ void RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     if (!texts.objectLog.empty())
         texts.objectLog += "(Block-Zustand-" + name + ")";
     m_ctx.host.sendNetTextMessage(number, b.state, b.requestLoco);
+    return true;
+}
+
+void RouteRunner::abandonActivation(int route, int block, const std::string &requester)
+{
+    // Taken back like a deactivation request: the deactivation set puts what was switched
+    // back, and the release then gives back what the requester holds.
+    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    r.state = r.state == RouteActivatingTimetable ? RouteDeactivatingTimetable : RouteDeactivatingManual;
+    r.releaseWhenFree = 0;
+    r.dueTick = 0;
+    r.deactivationCursor = r.firstDeactivationElement;
+    m_ctx.host.writeOperationLog("Fahrstrasse " + common::zeroPadded(route, 3) + ", Lok " + requester + ": Block "
+        + common::zeroPadded(block, 3) + " ist nicht mehr frei  -> Fahrstrasse wird aufgelöst");
 }
 
 void RouteRunner::completeActivation(int route, const std::string &requester)

@@ -1,6 +1,5 @@
 #include "buslink/SignalSwitching.h"
 
-#include "common/Bits.h"
 #include "common/TextLines.h"
 
 #include <cmath>
@@ -16,23 +15,15 @@ bool hasBusAddress(const diagram::Signal &s)
     return s.address >= 1 && s.address <= 111;
 }
 
-} // namespace
-
-int signalAspectPattern(int aspect)
+// The aspect an automatic signal takes from its block as it is now: HP0 while occupied,
+// HP1 while free, inversion included; -1 when the signal cannot show it.
+int automaticAspect(const diagram::Layout &layout, const diagram::Signal &s)
 {
-    switch (aspect) {
-    case AspectHp1:
-        return 0b01;
-    case AspectHp2:
-        return 0b11;
-    case AspectSh1:
-        return 0b10;
-    case AspectPartnerHp2:
-        return 0b11;
-    default:
-        return 0b00;
-    }
+    const bool occupied = diagram::signalBlockOccupied(layout, s);
+    return diagram::signalAspectFor(s.type, s.inverted != 0, occupied ? diagram::ShownHp0 : diagram::ShownHp1);
 }
+
+} // namespace
 
 diagram::Signal *SignalSwitching::signalAt(int n)
 {
@@ -46,11 +37,33 @@ const diagram::Signal *SignalSwitching::signalAt(int n) const
     return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
+bool SignalSwitching::storeShown(diagram::Signal &s, int shown)
+{
+    const int aspect = diagram::signalAspectFor(s.type, s.inverted != 0, shown);
+    if (aspect < 0)
+        return false;
+    s.aspect = int8_t(aspect);
+    return true;
+}
+
+void SignalSwitching::holdOverOccupiedBlock(int signal)
+{
+    diagram::Signal *s = signalAt(signal);
+    if (!s || !diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
+        || !diagram::signalBlockOccupied(m_ctx.layout, *s))
+        return;
+    if (!storeShown(*s, diagram::ShownHp0))
+        return;
+    m_ctx.desk.writeOperationLog("Signal " + pad3(signal) + "  Block "
+        + pad3(diagram::signalGuardedBlock(m_ctx.layout, *s)) + " ist belegt  -> Signal bleibt auf Halt");
+}
+
 void SignalSwitching::SetSignalAspect(int signal, int origin)
 {
     diagram::Signal *s = signalAt(signal);
     if (!s)
         return;
+    holdOverOccupiedBlock(signal);
     LogSignalSwitch(signal);
     if (hasBusAddress(*s)) {
         WriteSignalBits(signal, s->address, origin);
@@ -63,15 +76,16 @@ void SignalSwitching::SetSignalAspect(int signal, int origin)
         return;
     if (hasBusAddress(*p)) {
         p->aspect = s->aspect;
+        holdOverOccupiedBlock(s->partnerSignal);
         WriteSignalBits(s->partnerSignal, p->address, origin);
         return;
     }
     int aspect = s->aspect;
     if (diagram::SignalUsesTwoBits(s->type)) {
-        if (s->type == 6 && aspect == AspectPartnerHp2)
-            aspect = AspectHp2;
-        else if ((s->type == 3 || s->type == 4) && aspect == AspectHp2)
-            aspect = AspectPartnerHp2;
+        if (s->type == 6 && aspect == 4)
+            aspect = 2;
+        else if ((s->type == 3 || s->type == 4) && aspect == 2)
+            aspect = 4;
     }
     p->aspect = int8_t(aspect);
     m_ctx.drawer.drawSignal(s->partnerSignal, 1);
@@ -82,13 +96,7 @@ void SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     const diagram::Signal *s = signalAt(signal);
     if (!s || !isValidLine(s->busLine) || address < 1 || address > 127 || s->bit < 1 || s->bit > 8)
         return;
-    const int pattern = signalAspectPattern(s->aspect);
-    int value = m_ctx.bus.imageValue(s->busLine, address);
-    const int first = s->bit - 1;
-    value = (pattern & 1) ? common::SetBit(value, first) : common::ClearBit(value, first);
-    // A two-bit signal on bit 8 has no second bit within the byte.
-    if (diagram::SignalUsesTwoBits(s->type) && first + 1 < 8)
-        value = (pattern & 2) ? common::SetBit(value, first + 1) : common::ClearBit(value, first + 1);
+    const int value = diagram::withSignalBits(m_ctx.bus.imageValue(s->busLine, address), *s, s->aspect);
 
     BusWrite w;
     w.line = s->busLine;
@@ -123,24 +131,11 @@ std::string SignalSwitching::signalLogLine(int signal) const
     std::string line = ui.uiText(380) + n + ", " + ui.uiText(219) + " " + std::to_string(s->busLine) + " (Com "
         + std::to_string(ui.comPortOfLine(s->busLine)) + "), " + ui.uiText(211) + " " + pad3(s->address) + ", "
         + ui.uiText(212) + " " + std::to_string(s->bit);
-    const bool inverted = s->inverted != 0;
+    // The log names what the signal shows, inversion included.
+    static constexpr int kShownTexts[4] = { 338, 339, 340, 381 };
     std::string aspect;
-    switch (s->aspect) {
-    case AspectHp0:
-        aspect = " -> " + ui.uiText(inverted ? 339 : 338);
-        break;
-    case AspectHp1:
-        aspect = " -> " + ui.uiText(inverted ? 338 : 339);
-        break;
-    case AspectHp2:
-        aspect = " -> " + ui.uiText(340);
-        break;
-    case AspectSh1:
-        aspect = " -> " + ui.uiText(381);
-        break;
-    default:
-        break;
-    }
+    if (s->aspect >= 0 && s->aspect <= 3)
+        aspect = " -> " + ui.uiText(kShownTexts[diagram::signalShown(s->type, s->inverted != 0, s->aspect)]);
     if (!s->requestLoco.empty())
         aspect += "  (" + s->requestLoco + ")";
     return line + aspect;
@@ -172,69 +167,73 @@ void SignalSwitching::SetSignalAspectManually(int signal, int origin, bool shift
 
 SignalClickResult SignalSwitching::HandleSignalClick(int signal, int part, bool ctrl, bool shift)
 {
+    using namespace diagram;
     SignalClickResult r;
     diagram::Signal *s = signalAt(signal);
     if (!s)
         return r;
     const int type = s->type;
-    const int old = s->aspect;
     const bool inv = s->inverted != 0;
-    int aspect = old;
+    const int shown = signalShown(type, inv, s->aspect);
+    // What the click asks the signal to show; -1 leaves it as it is.
+    int wanted = -1;
     std::string text;
     if (part == 5) {
-        // The foot steps through the aspects the type can show.
+        // The foot steps through what the type can show.
         switch (type) {
         case 1:
-            aspect = old == 0 ? 1 : 0;
+        case 7:
+            wanted = shown == ShownHp0 ? ShownHp1 : ShownHp0;
             break;
         case 2:
         case 5:
-            aspect = old == 1 ? 0 : 1;
+            wanted = shown == ShownHp1 ? ShownHp0 : ShownHp1;
             break;
         case 3:
-            aspect = old == 0 ? 1 : old == 1 ? 2 : old == 2 ? 0 : old;
+            wanted = shown == ShownHp0 ? ShownHp1 : shown == ShownHp1 ? ShownHp2 : shown == ShownHp2 ? ShownHp0 : -1;
             break;
         case 4:
-            aspect = old == 0 ? 1 : old == 1 ? 2 : old == 2 ? 3 : old == 3 ? 0 : old;
-            break;
-        case 7:
-            aspect = old == 2 ? 0 : 2;
+            wanted = shown == ShownSh1 ? ShownHp0 : shown + 1;
             break;
         default:
             break;
         }
     } else if (type == 1) {
+        wanted = part == 0 ? ShownHp0 : ShownHp1;
         text = part == 0 ? " -> HP0" : " -> HP1";
-        aspect = (part == 0) != inv ? 0 : 1;
     } else if (type >= 2 && type <= 5) {
         if (part == 0) {
-            aspect = inv ? 1 : 0;
+            wanted = ShownHp0;
             text = " -> HP0";
         } else if (part == 1) {
-            aspect = inv ? 0 : 1;
+            wanted = ShownHp1;
             text = " -> HP1";
         } else if (part == 2 && ctrl && type == 4) {
-            aspect = inv ? 2 : 3;
+            wanted = ShownSh1;
             text = " -> Sh1";
         } else if (part == 2) {
-            aspect = inv ? 3 : 2;
+            wanted = ShownHp2;
             text = " -> HP2";
         }
     } else if (type == 6 || type == 7) {
+        // Distant signals: lamp 1 expects proceed, lamp 2 expects stop, with Ctrl on type 6
+        // expects proceed slowly (both bits).
         if (part == 1)
-            aspect = inv ? 2 : 1;
+            wanted = ShownHp1;
         else if (part == 2 && ctrl && type == 6)
-            aspect = inv ? 0 : 4;
+            wanted = ShownHp2;
         else if (part == 2)
-            aspect = inv ? 4 : 0;
+            wanted = ShownHp0;
     }
-    r.aspect = aspect;
+    const int aspect = wanted < 0 ? -1 : signalAspectFor(type, inv, wanted);
+    r.aspect = aspect < 0 ? s->aspect : aspect;
     r.text = text;
     // A held signal keeps its aspect: the record must keep showing what the bus shows.
     if (refusedByHolder(signal, shift))
         return r;
-    s->aspect = int8_t(aspect);
+    s->aspect = int8_t(r.aspect);
     SetSignalAspect(signal, OriginClick);
+    r.aspect = s->aspect;
     r.switched = true;
     return r;
 }
@@ -249,20 +248,13 @@ void SignalSwitching::UpdateAutomaticSignals(int announce)
     if (m_ctx.settings.sigSchalten == 1) {
         const int64_t step = std::llround(m_ctx.settings.sigZeit * 1000.0);
         int64_t due = m_ctx.clock.nowMs();
-        const auto &blocks = m_ctx.layout.blocks;
         const int count = int(m_ctx.layout.signals.size()) - 1;
         for (int n = 1; n <= count; ++n) {
             const diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
-            if (s.type <= 0 || s.block <= 0 || size_t(s.block) >= blocks.size())
+            if (s.type <= 0 || s.block <= 0)
                 continue;
-            const int state = blocks[size_t(s.block)].state;
-            const bool occupied = state == 1 || state == 3;
-            int target = -1;
-            if (occupied && s.aspect != 0)
-                target = 0;
-            else if (!occupied && s.aspect != 1)
-                target = 1;
-            if (target < 0)
+            const int target = automaticAspect(m_ctx.layout, s);
+            if (target < 0 || target == s.aspect)
                 continue;
             due += step;
             m_delayed.push_back(DelayedAspect { n, target, due });
@@ -284,10 +276,16 @@ void SignalSwitching::ProcessDelayedSignalAspects()
     if (d.dueTick > m_ctx.clock.nowMs())
         return;
     m_delayed.pop_front();
-    if (diagram::Signal *s = signalAt(d.signal)) {
-        s->aspect = int8_t(d.aspect);
-        SetSignalAspect(d.signal, OriginDelayedSignal);
-    }
+    // The block may have changed since the aspect was scheduled: the signal follows it as it
+    // is now, so a stale proceed never reaches a signal whose block was entered meanwhile.
+    diagram::Signal *s = signalAt(d.signal);
+    if (!s)
+        return;
+    const int target = automaticAspect(m_ctx.layout, *s);
+    if (target < 0 || target == s->aspect)
+        return;
+    s->aspect = int8_t(target);
+    SetSignalAspect(d.signal, OriginDelayedSignal);
 }
 
 void SignalSwitching::startBatch(int mode)
@@ -314,14 +312,17 @@ void SignalSwitching::SwitchAllSignalsStep()
     }
     diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
     bool switched = false;
-    if ((m_batch.mode == 0 || m_batch.mode == 2) && s.aspect != 0) {
-        s.aspect = 0;
-        SetSignalAspect(n, OriginSignalBatchHp0);
-        switched = true;
-    } else if ((m_batch.mode == 1 && s.aspect != 1) || (m_batch.mode == 2 && s.aspect == 0)) {
-        s.aspect = 1;
-        SetSignalAspect(n, OriginSignalBatchHp1);
-        switched = true;
+    const int shown = diagram::signalShown(s.type, s.inverted != 0, s.aspect);
+    if ((m_batch.mode == 0 || m_batch.mode == 2) && shown != diagram::ShownHp0) {
+        if (storeShown(s, diagram::ShownHp0)) {
+            SetSignalAspect(n, OriginSignalBatchHp0);
+            switched = true;
+        }
+    } else if ((m_batch.mode == 1 && shown != diagram::ShownHp1) || (m_batch.mode == 2 && shown == diagram::ShownHp0)) {
+        if (storeShown(s, diagram::ShownHp1)) {
+            SetSignalAspect(n, OriginSignalBatchHp1);
+            switched = true;
+        }
     }
     if (switched)
         m_batch.dueTick = now + 250;

@@ -245,26 +245,34 @@ TEST(AutoSignal, OccupiedBlockPutsItsSignalToHp0AndFreeToHp1)
     EXPECT_EQ(rig.layout.signals[2].aspect, 1);
 }
 
-TEST(AutoSignal, InvertedSignalCarriesItsInversionInTheAspect)
+TEST(AutoSignal, InvertedSignalShowsHp0WithItsBitsReversed)
 {
     AutoSignalRig rig;
     rig.layout.signals[1].inverted = 0x80;
     rig.layout.signals[2].inverted = 0x80;
-    rig.layout.signals[1].aspect = 0;   // inverted: 0 is HP1
-    rig.layout.signals[2].aspect = 0;
-    rig.link.image().set(1, 20, 0x00);
-    rig.bus.bytes[1][20] = 0;
+    // Both show HP1: the one-bit signal with its bit clear, the two-bit one with 10.
+    rig.layout.signals[1].aspect = 0;
+    rig.layout.signals[2].aspect = 3;
+    rig.link.image().set(1, 20, 0x08);
+    rig.bus.bytes[1][20] = 0x08;
     ASSERT_TRUE(rig.fromBus(1, 10, 0x03));
-    // HP0 of an inverted signal is aspect 1, written as that aspect's own pattern.
+    // HP0: the one-bit signal's bit set (aspect 1), both bits of the two-bit one (aspect 2),
+    // as a route or a click would write them.
     EXPECT_EQ(rig.layout.signals[1].aspect, 1);
-    EXPECT_EQ(rig.layout.signals[2].aspect, 1);
-    EXPECT_EQ(rig.image(1, 20), 0x05);
+    EXPECT_EQ(rig.layout.signals[2].aspect, 2);
+    EXPECT_EQ(rig.image(1, 20), 0x0D);
     // Evaluating the byte back gives the same aspects.
     rig.drain();
     rig.link.image().set(1, 20, 0);
-    rig.evaluator.EvaluateBusChange(1, 20, 0x05, 1);
+    rig.evaluator.EvaluateBusChange(1, 20, 0x0D, 1);
     EXPECT_EQ(rig.layout.signals[1].aspect, 1);
-    EXPECT_EQ(rig.layout.signals[2].aspect, 1);
+    EXPECT_EQ(rig.layout.signals[2].aspect, 2);
+    // Free again: back to HP1.
+    rig.link.image().set(1, 20, 0x0D);
+    ASSERT_TRUE(rig.fromBus(1, 10, 0x00));
+    EXPECT_EQ(rig.layout.signals[1].aspect, 0);
+    EXPECT_EQ(rig.layout.signals[2].aspect, 3);
+    EXPECT_EQ(rig.image(1, 20), 0x08);
 }
 
 TEST(AutoSignal, UnchangedAspectWritesNothingAndSignalWithoutAddressIsSwitchedBySwitching)

@@ -44,26 +44,26 @@ TEST(DemoReplay, TrainEntersTheStationAndLeaves)
 {
     DemoRig rig;
     // Blocks 3 (entry west) then 1 (track 1) occupied, then 3 free again. Track 1 is guarded
-    // by P1 (type 4 on bits 4 and 5, inverted): HP0 is its aspect 1, pattern 01.
+    // by P1 (type 4 on bits 4 and 5, inverted): HP0 is both bits set (its aspect 2).
     ASSERT_TRUE(rig.setBit(1, 10, 3, true));
     EXPECT_EQ(rig.state(3), 1);
     ASSERT_TRUE(rig.setBit(1, 10, 1, true));
     EXPECT_EQ(rig.state(1), 1);
-    EXPECT_EQ(rig.layout.signals[3].aspect, 1);
-    EXPECT_EQ(rig.image(1, 20) & 0x18, 0x08);
+    EXPECT_EQ(rig.layout.signals[3].aspect, 2);
+    EXPECT_EQ(rig.image(1, 20) & 0x18, 0x18);
     ASSERT_TRUE(rig.setBit(1, 10, 3, false));
     EXPECT_EQ(rig.state(3), 0);
     EXPECT_EQ(rig.state(1), 1);
     EXPECT_TRUE(rig.drawer.drew("block 3 colour 1"));
-    EXPECT_EQ(rig.bus.bytes[1][20] & 0x18, 0x08);
+    EXPECT_EQ(rig.bus.bytes[1][20] & 0x18, 0x18);
 
-    // Track 1 free again: P1 shows HP1 (its aspect 0, pattern 00).
+    // Track 1 free again: P1 shows HP1 (its aspect 3, the second bit alone).
     ASSERT_TRUE(rig.setBit(1, 10, 1, false));
     EXPECT_EQ(rig.state(1), 0);
-    EXPECT_EQ(rig.layout.signals[3].aspect, 0);
-    EXPECT_EQ(rig.image(1, 20) & 0x18, 0x00);
+    EXPECT_EQ(rig.layout.signals[3].aspect, 3);
+    EXPECT_EQ(rig.image(1, 20) & 0x18, 0x10);
     rig.drain();
-    EXPECT_EQ(rig.bus.bytes[1][20] & 0x18, 0x00);
+    EXPECT_EQ(rig.bus.bytes[1][20] & 0x18, 0x10);
     // Every byte the desk saw change went to the network clients.
     EXPECT_FALSE(rig.desk.net.empty());
 }

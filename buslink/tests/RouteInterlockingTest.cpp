@@ -1,7 +1,9 @@
-// Random requests, releases and occupancy changes on the demo layout: after every step no
-// block, turnout or signal is held for two routes, and nothing is held for a route that did
-// not reserve it or that has let it go.
+// The interlocking on the demo layout: two routes never end up over one block, and random
+// requests, releases, block requests and locos moving in and out never make a block, turnout
+// or signal be held for two requesters, nor held by a route that did not reserve it.
 #include "RouteTestRig.h"
+
+#include "opsdesk/BlockInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -17,127 +19,316 @@ constexpr int kRoutes = 6; // 1..5 defined, 6 not
 constexpr int kBlocks = 14;
 
 bool holding(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
-// Being set or set (a route deactivated before its check passed holds nothing).
-bool setOrBeingSet(int state) { return state >= RouteActivatingManual && state <= RouteSetTimetable; }
+bool isSet(int state) { return state == RouteSetManual || state == RouteSetTimetable; }
 
-bool inCheckList(const RouteRig &rig, int route, int kind, int number)
+// A loco enters or leaves a block of the demo (blocks 1..8 on address 10, 9..14 on 11);
+// detected is the loco the detection identified in it (empty: none).
+void occupy(RouteRig &rig, int block, bool on, const std::string &detected = {})
 {
-    for (const auto &e : rig.checkList(route))
-        if (e.kind == kind && e.element == number)
-            return true;
-    return false;
+    rig.layout.blocks[size_t(block)].detectedLoco = on ? detected : std::string();
+    ASSERT_TRUE(rig.setBit(1, block <= 8 ? 10 : 11, block <= 8 ? block : block - 8, on));
 }
 
-// The route that holds an object for this holder: a route holding reservations whose
-// requester it is and whose check list names the object (0 when none).
-int holderRoute(const RouteRig &rig, int kind, int number, const std::string &holder)
+// The same, straight through the evaluation as the link hands a changed byte to it (the
+// random run makes many thousands of changes).
+void occupyQuickly(RouteRig &rig, int block, bool on, const std::string &detected)
 {
-    for (int r = 1; r <= kRoutes; ++r) {
-        const diagram::Route &route = rig.layout.routes[size_t(r)];
-        if (holding(route.state) && route.requester == holder && inCheckList(rig, r, kind, number))
-            return r;
-    }
-    return 0;
+    rig.layout.blocks[size_t(block)].detectedLoco = on ? detected : std::string();
+    const int address = block <= 8 ? 10 : 11;
+    const int mask = 1 << (block <= 8 ? block - 1 : block - 9);
+    const int before = rig.link.image().get(1, address);
+    const int value = on ? before | mask : before & ~mask;
+    rig.evaluator.EvaluateBusChange(1, address, value, 1);
+    rig.link.image().set(1, address, value);
 }
 
-// Empty when the interlocking holds; otherwise what is wrong.
-std::string violations(const RouteRig &rig)
+// The routes and blocks as a failure message shows them.
+std::string dump(const RouteRig &rig)
 {
     std::ostringstream out;
-    const diagram::Layout &l = rig.layout;
-    // Every route that is being set or is set holds all it names.
-    for (int r = 1; r <= kRoutes; ++r) {
-        const diagram::Route &route = l.routes[size_t(r)];
-        if (!setOrBeingSet(route.state))
-            continue;
-        for (const auto &e : rig.checkList(r)) {
-            if (e.kind == diagram::KindBlock) {
-                const diagram::Block &b = l.blocks[size_t(e.element)];
-                if (b.state < 2 || b.requestLoco != route.requester)
-                    out << "route " << r << " lost block " << e.element << " (state " << int(b.state) << ", "
-                        << b.requestLoco << ")\n";
-            } else if (e.kind == diagram::KindTurnout && l.turnouts[size_t(e.element)].requestLoco != route.requester) {
-                out << "route " << r << " lost turnout " << e.element << "\n";
-            } else if (e.kind == diagram::KindSignal && l.signals[size_t(e.element)].requestLoco != route.requester) {
-                out << "route " << r << " lost signal " << e.element << "\n";
-            }
-        }
-    }
-    // Whatever is held belongs to a route that reserved it and still holds reservations.
+    for (int r = 1; r <= kRoutes; ++r)
+        out << "route " << r << ": state " << rig.state(r) << ", requester '" << rig.layout.routes[size_t(r)].requester
+            << "'\n";
     for (int n = 1; n <= kBlocks; ++n) {
-        const diagram::Block &b = l.blocks[size_t(n)];
-        if (b.state < 2 || b.state > 5)
-            continue;
-        const int r = holderRoute(rig, diagram::KindBlock, n, b.requestLoco);
-        if (r == 0)
-            out << "block " << n << " in state " << int(b.state) << " held for '" << b.requestLoco << "' by no route\n";
-        else if (b.state >= 4 && b.route != r)
-            out << "block " << n << " reserved for route " << r << " names route " << b.route << "\n";
-    }
-    for (int n = 1; n < diagram::TurnoutCount; ++n) {
-        const std::string &h = l.turnouts[size_t(n)].requestLoco;
-        if (!h.empty() && holderRoute(rig, diagram::KindTurnout, n, h) == 0)
-            out << "turnout " << n << " held for '" << h << "' by no route\n";
-    }
-    for (int n = 1; n < diagram::SignalCount; ++n) {
-        const std::string &h = l.signals[size_t(n)].requestLoco;
-        if (!h.empty() && holderRoute(rig, diagram::KindSignal, n, h) == 0)
-            out << "signal " << n << " held for '" << h << "' by no route\n";
+        const diagram::Block &b = rig.layout.blocks[size_t(n)];
+        out << "block " << n << ": state " << int(b.state) << ", requested '" << b.requestLoco << "', route "
+            << b.route << ", detected '" << b.detectedLoco << "', release when free " << int(b.releaseWhenFree)
+            << "\n";
     }
     return out.str();
 }
 
 } // namespace
 
+TEST(RouteInterlocking, LocoLeavingACheckedBlockLeavesItReservedForItsRoute)
+{
+    // Route 1 (blocks 3 and 1) for V200 while V200 stands in block 1; route 3 (blocks 1 and 4)
+    // is asked for by hand after V200 left block 1 and before route 1's activation got there.
+    RouteRig rig;
+    occupy(rig, 1, true, "V200");
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteActivatingTimetable));
+    // The block is the route's now, though the loco stands in it.
+    EXPECT_EQ(rig.blockState(1), 5);
+    EXPECT_EQ(rig.layout.blocks[1].requestLoco, "V200");
+    occupy(rig, 1, false);
+    EXPECT_EQ(rig.blockState(1), 4);
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(3) != RouteRequestedManual; }));
+    EXPECT_EQ(rig.state(3), RouteIdle) << "route 3 must not pass over route 1's block";
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    EXPECT_EQ(rig.blockState(1), 2);
+    EXPECT_EQ(rig.layout.blocks[1].requestLoco, "V200");
+    EXPECT_EQ(rig.layout.blocks[1].route, 1);
+    EXPECT_EQ(rig.blockState(4), 0); // route 3's own reservation was taken back
+}
+
+TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
+{
+    // Block 1 was requested for V200 before route 1 was checked for V200; the check passes it
+    // as V200's. The operator releases it and route 3 takes it before route 1's activation
+    // reaches it: route 1 is taken back instead of being set over route 3's block.
+    RouteRig rig;
+    diagram::Block &b = rig.layout.blocks[1];
+    b.state = 2;
+    b.requestLoco = "V200";
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteActivatingTimetable));
+    b.state = 0;
+    b.requestLoco.clear();
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteActivatingManual));
+
+    bool everSet = false;
+    ASSERT_TRUE(rig.cyclesUntil([&] {
+        everSet = everSet || isSet(rig.state(1));
+        return rig.state(1) == RouteIdle && rig.state(3) == RouteSetManual;
+    }));
+    EXPECT_FALSE(everSet);
+    EXPECT_EQ(b.state, 2);
+    EXPECT_EQ(b.requestLoco, "FS003");
+    EXPECT_EQ(b.route, 3);
+    EXPECT_EQ(rig.blockState(3), 0); // route 1's block 3 was given back
+    EXPECT_EQ(rig.turnoutHolder(1), "");
+    const auto &log = rig.host.operationLog;
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                  "Fahrstrasse 001, Lok V200: Block 001 ist nicht mehr frei  -> Fahrstrasse wird aufgelöst"),
+        log.end());
+    EXPECT_TRUE(rig.sink.hasPart("<350>FS003<351>"));
+}
+
+namespace {
+
+// What the random run knows besides the layout: which route reserved what since its check
+// passed (an object leaves that set once it is released), and which block was requested by
+// hand for which loco.
+class InterlockingModel
+{
+public:
+    explicit InterlockingModel(RouteRig &rig)
+        : m_rig(rig)
+    {
+        for (int r = 1; r <= kRoutes; ++r) {
+            m_checkLists[size_t(r)] = rig.checkList(r);
+            for (const auto &e : m_checkLists[size_t(r)])
+                m_objects.insert({ e.kind, e.element });
+        }
+        for (int r = 1; r <= kRoutes; ++r)
+            m_state[size_t(r)] = rig.state(r);
+        for (int n = 1; n <= kBlocks; ++n)
+            m_blockRoute[size_t(n)] = rig.layout.blocks[size_t(n)].route;
+    }
+
+    void requestedByHand(int block, const std::string &loco) { m_manual[block] = loco; }
+
+    // Checks the layout against the model and brings the model up to date; empty when the
+    // interlocking holds, else what is wrong.
+    std::string observe()
+    {
+        std::ostringstream out;
+        const diagram::Layout &l = m_rig.layout;
+        for (int r = 1; r <= kRoutes; ++r) {
+            const diagram::Route &route = l.routes[size_t(r)];
+            const int before = m_state[size_t(r)];
+            m_state[size_t(r)] = route.state;
+            auto &owned = m_owned[size_t(r)];
+            if (!holding(route.state)) {
+                owned.clear();
+                continue;
+            }
+            if ((before == RouteRequestedManual || before == RouteRequestedTimetable)
+                && (route.state == RouteActivatingManual || route.state == RouteActivatingTimetable)) {
+                // A passed check holds everything the route names for its requester.
+                owned.clear();
+                for (const auto &e : m_checkLists[size_t(r)]) {
+                    if (holder(e.kind, e.element) != route.requester)
+                        out << "route " << r << " passed its check without holding " << name(e.kind, e.element)
+                            << " (held for '" << holder(e.kind, e.element) << "')\n";
+                    owned.insert({ e.kind, e.element });
+                }
+            }
+            for (auto it = owned.begin(); it != owned.end();) {
+                const std::string &h = holder(it->first, it->second);
+                if (h.empty()) {
+                    it = owned.erase(it); // released: the route has let it go
+                    continue;
+                }
+                if (h != route.requester)
+                    out << "route " << r << (isSet(route.state) ? " (set)" : "") << " lost "
+                        << name(it->first, it->second) << " to '" << h << "' without releasing it\n";
+                ++it;
+            }
+            // Taken again for the same requester (a block freed by hand meanwhile).
+            if (route.state <= RouteSetTimetable)
+                for (const auto &e : m_checkLists[size_t(r)])
+                    if (holder(e.kind, e.element) == route.requester)
+                        owned.insert({ e.kind, e.element });
+        }
+        for (int r1 = 1; r1 <= kRoutes; ++r1)
+            for (int r2 = r1 + 1; r2 <= kRoutes; ++r2) {
+                if (l.routes[size_t(r1)].requester == l.routes[size_t(r2)].requester)
+                    continue; // one loco's routes may share its own reservations
+                for (const auto &o : m_owned[size_t(r1)])
+                    if (m_owned[size_t(r2)].count(o))
+                        out << name(o.first, o.second) << " held by routes " << r1 << " and " << r2
+                            << " of two requesters\n";
+            }
+        // A block taken by a route is taken for that route's requester.
+        for (int n = 1; n <= kBlocks; ++n) {
+            const diagram::Block &b = l.blocks[size_t(n)];
+            if (b.route != m_blockRoute[size_t(n)] && b.route > 0 && b.state >= 2 && b.state <= 5
+                && b.requestLoco != l.routes[size_t(b.route)].requester)
+                out << "route " << b.route << " took block " << n << " held for '" << b.requestLoco << "'\n";
+            m_blockRoute[size_t(n)] = b.route;
+        }
+        // Whatever is held has an owner: a route that reserved it, or a request by hand.
+        for (auto it = m_manual.begin(); it != m_manual.end();)
+            it = holder(diagram::KindBlock, it->first) != it->second ? m_manual.erase(it) : std::next(it);
+        for (const auto &[kind, number] : m_objects) {
+            const std::string &h = holder(kind, number);
+            if (h.empty() || (kind == diagram::KindBlock && m_manual.count(number)))
+                continue;
+            bool owner = false;
+            for (int r = 1; r <= kRoutes && !owner; ++r)
+                owner = l.routes[size_t(r)].requester == h && m_owned[size_t(r)].count({ kind, number });
+            if (!owner)
+                out << name(kind, number) << " held for '" << h << "' by nobody\n";
+        }
+        return out.str();
+    }
+
+private:
+    // Who holds the object: a block only while requested (states 2..5).
+    const std::string &holder(int kind, int n) const
+    {
+        static const std::string nobody;
+        const diagram::Layout &l = m_rig.layout;
+        if (kind == diagram::KindBlock) {
+            const diagram::Block &b = l.blocks[size_t(n)];
+            return b.state >= 2 && b.state <= 5 ? b.requestLoco : nobody;
+        }
+        return kind == diagram::KindTurnout ? l.turnouts[size_t(n)].requestLoco : l.signals[size_t(n)].requestLoco;
+    }
+    static std::string name(int kind, int n)
+    {
+        return (kind == diagram::KindBlock ? "block " : kind == diagram::KindTurnout ? "turnout " : "signal ")
+            + std::to_string(n);
+    }
+
+    RouteRig &m_rig;
+    std::array<std::vector<diagram::RouteCheckEntry>, kRoutes + 1> m_checkLists;
+    std::set<std::pair<int, int>> m_objects; // every object some check list names
+    std::array<int, kRoutes + 1> m_state {};
+    std::array<std::set<std::pair<int, int>>, kRoutes + 1> m_owned;
+    std::array<int, kBlocks + 1> m_blockRoute {};
+    std::map<int, std::string> m_manual;
+};
+
+} // namespace
+
 TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
 {
     RouteRig rig;
+    rig.trace.setWindowOpen(false);
     rig.runner.StoreAutoRouteSwitch(true);
+    opsdesk::BlockRequestHost blockHost;
+    InterlockingModel model(rig);
     std::mt19937 random(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    int sets = 0, refusals = 0;
-    std::array<int, kRoutes + 1> before {};
+    // Few locos, so that routes share requesters and locos stand in blocks they request.
+    const std::array<std::string, 3> locos { "V200", "BR01", "E10" };
+    auto anyLoco = [&] { return locos[size_t(pick(0, 2))]; };
+    int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0;
 
-    for (int step = 0; step < 6000; ++step) {
+    constexpr int kSteps = 100000;
+    for (int step = 0; step < kSteps; ++step) {
         const int action = pick(0, 99);
         const int route = pick(1, kRoutes);
-        if (action < 35) {
+        const int block = pick(1, kBlocks);
+        if (action < 16) {
             rig.runner.RequestRouteActivation(route, 1, 0, "", 0);
-        } else if (action < 45) {
-            // A loco of its own per route, so requesters never coincide.
-            rig.runner.RequestRouteActivation(route, 1, 1, "L" + std::to_string(route), 0);
-        } else if (action < 65) {
+        } else if (action < 30) {
+            // With wait the blocks are released behind the loco, at once or after F-Timer.
+            rig.runner.RequestRouteActivation(route, 1, 1, anyLoco(), pick(0, 1));
+        } else if (action < 34) {
+            rig.runner.RequestRouteForAutoRun(route, anyLoco());
+        } else if (action < 46) {
             const diagram::Route &r = rig.layout.routes[size_t(route)];
             const bool loco = r.state % 2 == 0 && r.state >= 2 && r.state <= 6;
             rig.runner.RequestRouteActivation(route, 0, loco && pick(0, 1) ? 1 : 0, r.requester, 0, pick(0, 3) == 0);
-        } else if (action < 67) {
+        } else if (action < 47) {
+            // WorkerCommand 19: every route, then every block request.
             rig.runner.ResetAllRoutes();
-        } else if (action < 72) {
+            opsdesk::ResetBlockRequests(rig.layout, blockHost);
+        } else if (action < 49) {
             rig.runner.ReleaseRoute(route, "", 1); // an other-route element's release
+        } else if (action < 59) {
+            const std::string loco = anyLoco();
+            if (opsdesk::RequestBlockManually(rig.layout, block, loco, true, pick(0, 1) == 1, blockHost))
+                model.requestedByHand(block, loco);
+        } else if (action < 67) {
+            opsdesk::ReleaseBlockManually(rig.layout, block, true, blockHost);
+        } else if (action < 68) {
+            rig.settings.fTimer = pick(0, 1);
         } else {
-            const int block = pick(1, kBlocks);
-            const int address = block <= 8 ? 10 : 11;
-            const int bit = block <= 8 ? block : block - 8;
-            rig.setBit(1, address, bit, pick(0, 3) == 0);
+            const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
+            occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         }
-        ASSERT_EQ(violations(rig), "") << "after action " << action << " on route " << route << " at step " << step;
-        for (int c = pick(1, 4); c > 0; --c) {
-            before = {};
+        ASSERT_EQ(model.observe(), "") << "after action " << action << " on route " << route << ", block " << block
+                                       << " at step " << step << "\n" << dump(rig);
+        for (int c = pick(1, 3); c > 0; --c) {
+            std::array<int, kRoutes + 1> before {};
             for (int r = 1; r <= kRoutes; ++r)
                 before[size_t(r)] = rig.state(r);
+            const size_t timed = rig.runner.timedReleases().size();
             rig.routeCycle();
-            rig.tick(pick(0, 400));
+            rig.tick(pick(0, 600));
+            if (rig.runner.timedReleases().size() < timed)
+                ++timedReleases;
             for (int r = 1; r <= kRoutes; ++r) {
-                if (before[size_t(r)] != RouteSetManual && before[size_t(r)] != RouteSetTimetable
-                    && (rig.state(r) == RouteSetManual || rig.state(r) == RouteSetTimetable))
+                if (!isSet(before[size_t(r)]) && isSet(rig.state(r)))
                     ++sets;
                 if (before[size_t(r)] == RouteRequestedManual && rig.state(r) == RouteIdle)
                     ++refusals;
+                if ((before[size_t(r)] == 1 || before[size_t(r)] == 2) && (rig.state(r) == 3 || rig.state(r) == 4))
+                    for (const auto &e : rig.checkList(r))
+                        if (e.kind == diagram::KindBlock && rig.blockState(e.element) == 5)
+                            ++detectedPasses;
             }
-            ASSERT_EQ(violations(rig), "") << "in a cycle after step " << step;
+            ASSERT_EQ(model.observe(), "") << "in a cycle after step " << step << "\n" << dump(rig);
         }
+        // The recorders would otherwise grow with every step.
+        rig.drawer.calls.clear();
+        rig.host.netMessages.clear();
+        rig.host.operationLog.clear();
+        rig.desk.log.clear();
+        rig.desk.net.clear();
     }
-    // The run exercised both outcomes of the check.
-    EXPECT_GT(sets, 40);
-    EXPECT_GT(refusals, 50);
+    // The run exercised what it is meant to: both outcomes of the check, checks passing over
+    // a block the requester's loco stands in, and timed releases.
+    EXPECT_GT(sets, 1000);
+    EXPECT_GT(refusals, 1000);
+    EXPECT_GT(detectedPasses, 20);
+    EXPECT_GT(timedReleases, 100);
 }

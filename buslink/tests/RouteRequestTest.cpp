@@ -177,10 +177,14 @@ TEST(RouteCheck, BlockStatesDecideTheCheck)
         { "requested by the same loco", 2, "BR01", "", false, 1, 2 },
         { "requested by another", 2, "V200", "", false, 0, 2 },
         { "occupied", 1, "", "V200", false, 0, 1 },
-        { "occupied by the requesting loco", 1, "", "BR01", false, 1, 1 },
+        // The requester's own loco in the block: reserved like a free block, so that nobody
+        // can take it when the loco leaves before the activation reaches it.
+        { "occupied by the requesting loco", 1, "", "BR01", false, 1, 5 },
         { "occupied shunting block", 1, "", "V200", true, 1, 3 },
         { "occupied and requested by the loco", 3, "BR01", "", false, 1, 3 },
         { "occupied and requested by another", 3, "V200", "", false, 0, 3 },
+        { "requested by another, the requesting loco in it", 3, "V200", "BR01", false, 0, 3 },
+        { "occupied, requested by nobody, the requesting loco in it", 3, "", "BR01", false, 1, 3 },
         { "tentatively reserved by another", 4, "V200", "", false, 0, 4 },
         { "tentatively reserved and occupied by another", 5, "V200", "", false, 0, 5 },
         { "tentatively reserved by the same loco", 4, "BR01", "", false, 1, 4 },
@@ -197,6 +201,8 @@ TEST(RouteCheck, BlockStatesDecideTheCheck)
         r.state = RouteRequestedTimetable;
         EXPECT_EQ(rig.runner.CheckRouteRequest(4, "BR01"), c.passes) << c.what;
         EXPECT_EQ(b.state, c.stateAfter) << c.what;
+        // A passed block is held for the requester; a failed check leaves it as it was.
+        EXPECT_EQ(b.requestLoco, c.passes ? "BR01" : c.requestLoco) << c.what;
         EXPECT_EQ(r.state, c.passes ? RouteActivatingTimetable : RouteRefused) << c.what;
         // Block 8 was reserved before block 12; a failure gives it back.
         EXPECT_EQ(rig.blockState(8), c.passes ? 4 : 0) << c.what;
@@ -281,6 +287,7 @@ TEST(RouteRelease, ForcedReleaseFreesWhateverTheRouteNamesUnlessAnotherRouteHold
     // leaves route 2's block, turnout and signal alone.
     l.routes[2].state = RouteSetTimetable;
     l.routes[2].requester = "V200";
+    rig.runner.layoutLoaded(); // as restored from the operating state: route 2 holds its objects
     l.blocks[3].state = 2;
     l.blocks[3].requestLoco = "V200";
     l.blocks[3].route = 2;
@@ -324,6 +331,47 @@ TEST(RouteRelease, ReleaseLeavesOtherRequestersAndClearsTentativeReservations)
     EXPECT_EQ(log.back(),
         "Fahrstrasse 001 freigeben, Lok FS001," + std::string(50, ' ') + " ----> Strasse wurde freigegeben <----");
     EXPECT_EQ(rig.sink.lines.back(), "12:34:56\n001\n<235>\n<303>\n001\n<331>");
+}
+
+TEST(RouteRelease, RequestersLocoStandingInABlockOthersRequestedDoesNotFreeIt)
+{
+    // Route 1 is released for V200; V200 stands in block 1, which BR01 requested (3). The
+    // block stays BR01's. Requested by nobody, V200's loco in it lets the release free it.
+    for (const std::string requested : { "BR01", "" }) {
+        SCOPED_TRACE("requested by '" + requested + "'");
+        RouteRig rig;
+        diagram::Layout &l = rig.layout;
+        l.blocks[1].state = 3;
+        l.blocks[1].requestLoco = requested;
+        l.blocks[1].detectedLoco = "V200";
+        l.routes[1].state = RouteReleaseTimetable;
+        rig.runner.ReleaseRoute(1, "V200", 0);
+        EXPECT_EQ(rig.blockState(1), requested.empty() ? 1 : 3);
+        EXPECT_EQ(rig.state(1), RouteIdle);
+    }
+}
+
+TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOver)
+{
+    // V200's route 1 releases its blocks behind the train after 2 s. Route 2 for V200, checked
+    // while block 3 is still V200's, takes that block over: the timed release leaves it.
+    RouteRig rig;
+    rig.settings.fTimer = 2;
+    EXPECT_TRUE(rig.runner.executeRouteCommand(23, 1, 0, 0, "", "V200", false));
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, false));
+    ASSERT_EQ(rig.runner.timedReleases().size(), 1u);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(2, RouteActivatingTimetable));
+    EXPECT_EQ(rig.layout.blocks[3].route, 2);
+    rig.tick(2500);
+    rig.routeCycle();
+    EXPECT_TRUE(rig.runner.timedReleases().empty());
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "V200");
+    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
+    EXPECT_EQ(rig.blockState(3), 2);
 }
 
 TEST(RouteRelease, TimedBlockReleaseFreesARequestedBlockWhenDue)

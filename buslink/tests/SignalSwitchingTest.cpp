@@ -59,10 +59,10 @@ TEST_F(SignalSwitchingTest, LogLineNamesTheAspectTheOperatorMeans)
     };
     const Case cases[] = {
         { 0, false, " -> <338>" },
-        { 0, true, " -> <339>" },
+        { 0, true, " -> <340>" }, // inverted two-bit: both bits reversed
         { 1, false, " -> <339>" },
-        { 1, true, " -> <338>" },
-        { 2, true, " -> <340>" },
+        { 1, true, " -> <381>" },
+        { 2, true, " -> <338>" },
         { 3, false, " -> <381>" },
         { 4, false, "" },
         { 7, false, "" },
@@ -241,9 +241,9 @@ TEST_F(SignalSwitchingTest, ClickChoosesTheAspectByPartTypeCtrlAndInversion)
         { 3, 5, false, false, 3, 3, "" },
         { 4, 5, false, false, 2, 3, "" },
         { 4, 5, false, false, 3, 0, "" },
-        { 6, 5, false, false, 2, 2, "" },
+        { 6, 5, false, false, 2, 4, "" }, // unchanged; its bits 11 read back as 4
         { 7, 5, false, false, 2, 0, "" },
-        { 7, 5, false, false, 1, 2, "" },
+        { 7, 5, false, false, 1, 0, "" }, // one bit: HP1 and HP0 alternate
         // The lamps.
         { 1, 0, false, false, 1, 0, " -> HP0" },
         { 1, 0, false, true, 0, 1, " -> HP0" },
@@ -253,12 +253,12 @@ TEST_F(SignalSwitchingTest, ClickChoosesTheAspectByPartTypeCtrlAndInversion)
         { 3, 1, false, false, 0, 1, " -> HP1" },
         { 5, 1, false, true, 0, 0, " -> HP1" },
         { 4, 2, true, false, 0, 3, " -> Sh1" },
-        { 4, 2, true, true, 0, 2, " -> Sh1" },
+        { 4, 2, true, true, 0, 1, " -> Sh1" }, // inverted two-bit: both bits reversed
         { 3, 2, true, false, 0, 2, " -> HP2" },
-        { 4, 2, false, true, 0, 3, " -> HP2" },
+        { 4, 2, false, true, 0, 0, " -> HP2" },
         { 2, 3, false, false, 1, 1, "" },
         { 6, 1, false, false, 0, 1, "" },
-        { 7, 1, false, true, 0, 2, "" },
+        { 7, 1, false, true, 1, 0, "" }, // inverted one-bit: HP1 is the bit clear
         { 6, 2, true, false, 0, 4, "" },
         { 6, 2, true, true, 1, 0, "" },
         { 7, 2, true, false, 1, 0, "" },
@@ -280,7 +280,7 @@ TEST_F(SignalSwitchingTest, ClickChoosesTheAspectByPartTypeCtrlAndInversion)
         EXPECT_EQ(r.text, c.text);
         ASSERT_FALSE(bus.writes.empty());
         EXPECT_EQ(bus.writes[0].originTag, OriginClick);
-        EXPECT_EQ(bus.writes[0].value & 1, signalAspectPattern(c.aspect) & 1);
+        EXPECT_EQ(bus.writes[0].value & 1, diagram::signalAspectPattern(c.aspect) & 1);
     }
 }
 

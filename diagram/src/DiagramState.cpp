@@ -1,4 +1,5 @@
 #include "diagram/DiagramState.h"
+#include "diagram/SignalAspects.h"
 
 namespace diagram {
 
@@ -23,17 +24,8 @@ int signalAspectFromBus(const Layout &layout, int s, const BusValues &bus)
     }
     const int value = bus.busValue(source->busLine, source->address);
     const int b = source->bit - 1;
-    if (SignalUsesTwoBits(source->type)) {
-        const bool low = testBit(value, b), high = testBit(value, b + 1);
-        if (!low && !high)
-            return 0;
-        if (low && !high)
-            return 1;
-        if (low && high)
-            return 2;
-        return 3;
-    }
-    return testBit(value, b) ? 1 : 0;
+    const int pattern = (testBit(value, b) ? 1 : 0) | (testBit(value, b + 1) ? 2 : 0);
+    return signalAspectFromPattern(source->type, pattern);
 }
 
 int turnoutPositionFromBus(const Turnout &t, const BusValues &bus, int rmAus, int drehen)
@@ -121,11 +113,12 @@ LampPlan signalLampPlan(int type, bool inv, int aspect, int kind)
             default: return none();
             }
         }
+        // Inverted: both bits reversed, so 0 shows HP2, 1 SH1, 2 HP0 and 3 HP1.
         switch (aspect) {
         case 0: return lit(LampGreenBit | LampThirdBit);
-        case 1: return lit(LampGreenBit | LampThirdBit, true);
+        case 1: return lit(LampRedBit | LampThirdBit, true);
         case 2: return lit(LampRedBit);
-        case 3: return lit(LampGreenBit | LampThirdBit);
+        case 3: return lit(LampGreenBit);
         default: return none();
         }
     case 6:

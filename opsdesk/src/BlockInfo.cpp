@@ -123,6 +123,11 @@ void ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, Block
     if (!b)
         return;
 
+    // A block a route's check has reserved is the route's until its activation reaches it;
+    // clearing its holder would leave a reservation that nobody can release.
+    if (b->state == 4 || b->state == 5)
+        return;
+
     std::string logText = "Freigabe (über manuelle Anforderung)";
     // A block in none of the requested states keeps its state and is redrawn in the
     // colour that state gives.
@@ -139,6 +144,8 @@ void ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, Block
     }
 
     b->requestLoco.clear();
+    if (b->state < 2)
+        b->route = 0; // released: no route holds it any more
     host.drawBlock(block, colour);
     if (notify)
         host.SendNetTextMessage(block, b->state, std::string());
@@ -153,10 +160,12 @@ void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host)
         if (b.state == 2) {
             b.state = 0;
             b.requestLoco.clear();
+            b.route = 0;
             host.drawBlock(n, BlockColour::Free);
         } else if (b.state == 3) {
             b.occupantLoco = b.requestLoco;
             b.requestLoco.clear();
+            b.route = 0;
             b.state = 1;
             host.drawBlock(n, BlockColour::Occupied);
         }

@@ -228,8 +228,6 @@ TEST_F(BlockInfoTest, ReleaseByStateWhateverLocoRequested)
         // Not requested: the state stays, the loco is cleared, the state's colour is drawn.
         {0, 0, BlockColour::ByState, "Block 007 -> Freigabe (über manuelle Anforderung)"},
         {1, 1, BlockColour::ByState, "Block 007 -> Freigabe (über manuelle Anforderung)"},
-        {4, 4, BlockColour::ByState, "Block 007 -> Freigabe (über manuelle Anforderung)"},
-        {5, 5, BlockColour::ByState, "Block 007 -> Freigabe (über manuelle Anforderung)"},
     };
     for (const auto &c : cases) {
         RecordingHost h;
@@ -237,15 +235,37 @@ TEST_F(BlockInfoTest, ReleaseByStateWhateverLocoRequested)
         auto &b = layout.blocks[7];
         b.state = int8_t(c.before);
         b.requestLoco = "V 100";
+        b.route = 4;
         ReleaseBlockManually(layout, 7, true, h);
         EXPECT_EQ(b.state, c.after) << c.before;
         EXPECT_EQ(b.requestLoco, "") << c.before;
+        EXPECT_EQ(b.route, 0) << c.before; // released: no route holds it
         ASSERT_EQ(h.draws.size(), 1u);
         EXPECT_EQ(h.draws[0], std::make_pair(7, c.colour)) << c.before;
         ASSERT_EQ(h.net.size(), 1u);
         EXPECT_EQ(h.net[0], (RecordingHost::Net{7, c.after, ""})) << c.before;
         ASSERT_EQ(h.objectLog.size(), 1u);
         EXPECT_EQ(h.objectLog[0], c.log);
+    }
+}
+
+TEST_F(BlockInfoTest, ReleaseLeavesAReservationOfARouteCheckAlone)
+{
+    // States 4 and 5: a route's check reserved the block and its activation has not reached
+    // it yet. Clearing the holder would leave a reservation nobody could release.
+    for (int state : {4, 5}) {
+        RecordingHost h;
+        h.watched = 7;
+        auto &b = layout.blocks[7];
+        b.state = int8_t(state);
+        b.requestLoco = "V 100";
+        b.route = 4;
+        ReleaseBlockManually(layout, 7, true, h);
+        EXPECT_EQ(b.state, state);
+        EXPECT_EQ(b.requestLoco, "V 100");
+        EXPECT_EQ(b.route, 4);
+        EXPECT_TRUE(h.draws.empty());
+        EXPECT_TRUE(h.net.empty());
     }
 }
 

@@ -28,6 +28,7 @@ namespace buslink
 //   0 Idle        -> 1 / 2   accepted activation request (a trigger group sets 1)
 //   1 / 2         -> 3 / 4   the check passed            1 -> 0, 2 -> 14 when it failed
 //   3 / 4         -> 5 / 6   the last activation element was executed
+//   3 / 4         -> 7 / 8   the activation found a block held by another requester
 //   1, 3, 5       -> 7       manual deactivation request, a deactivation trigger group
 //   2, 4, 6       -> 8       deactivation request for a loco
 //   2, 4, 6       -> 9       manual deactivation with Ctrl held
@@ -156,13 +157,16 @@ private:
     std::string deskStamp() const;
     void deskTrace(const std::string &text);
     bool selects(const std::string &kindWord, int number) const { return m_ctx.host.objectLogSelects(kindWord, number); }
-    // Whether another route that is being set, is set or not yet released holds the object
-    // for holder (its requester is holder and its check list names the object).
+    // Whether another route whose check passed and that is being set, is set or not yet
+    // released holds the object for holder (its requester is holder and its check list names
+    // the object).
     bool heldByOtherRoute(int kind, int number, const std::string &holder, int route) const;
     void releaseLine(int route, const std::string &head, const std::string &tail);
     void completeActivation(int route, const std::string &requester);
     void completeDeactivation(int route, const std::string &requester);
-    void activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
+    // False when the block may not be taken (held by another, or entered by another loco).
+    bool activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
+    void abandonActivation(int route, int block, const std::string &requester);
     void deactivationBlock(int number, RouteStepTexts &texts, const std::string &requester);
     void waitRouteTime(diagram::Route &route, RouteSet set, std::string &line);
     void updateConditionRow(int row, const RouteCondition &c, bool activationPart, int route, int &shown);
@@ -172,6 +176,9 @@ private:
     int m_triggerCursor = 0;
     int8_t m_stepCounter = 0;
     std::vector<TimedBlockRelease> m_timed;
+    // Per route: its check passed and it has not been released since, so it holds what its
+    // check list names (a route reset before its check holds nothing).
+    std::array<bool, diagram::RouteEntries> m_passedCheck {};
     std::atomic<bool> m_autoRoutes { false };
     // The condition window as last written.
     int m_conditionRoute = 0;

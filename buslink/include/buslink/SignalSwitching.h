@@ -2,6 +2,8 @@
 
 #include "buslink/Switching.h"
 
+#include "diagram/SignalAspects.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -11,26 +13,15 @@
 namespace buslink
 {
 
-enum SignalAspect : int {
-    AspectHp0 = 0,
-    AspectHp1 = 1,
-    AspectHp2 = 2,
-    AspectSh1 = 3,
-    AspectPartnerHp2 = 4, // the HP2 counterpart on the partner of a two-bit signal
-};
-
-// The two-bit pattern of an aspect: bit 0 goes to the signal's bit, bit 1 to the next one.
-int signalAspectPattern(int aspect);
-
 struct DelayedAspect {
     int signal = 0;
-    int aspect = 0;
+    int aspect = 0; // the aspect when scheduled; when due the signal follows its block as it is then
     int64_t dueTick = 0;
 };
 
 // What a click on a signal asked for.
 struct SignalClickResult {
-    int aspect = 0; // the aspect chosen by the click
+    int aspect = 0; // the aspect the signal holds after the click
     std::string text; // " -> HP0" and the like; empty for the foot and types 6 and 7
     bool switched = false; // false when refused because a route holds the signal
 };
@@ -43,7 +34,8 @@ public:
     {
     }
 
-    // Switches the signal to the aspect stored in its record.
+    // Switches the signal to the aspect stored in its record. An aspect that would let a
+    // train pass into an occupied block is turned into HP0 first, whoever asked for it.
     void SetSignalAspect(int signal, int origin);
     void WriteSignalBits(int signal, int address, int origin);
     void SetSignalAspectForRoute(int signal, int aspect);
@@ -73,6 +65,10 @@ private:
     diagram::Signal *signalAt(int n);
     const diagram::Signal *signalAt(int n) const;
     bool refusedByHolder(int signal, bool shift);
+    // Turns a proceed aspect of a signal over an occupied block into HP0 (with a log line).
+    void holdOverOccupiedBlock(int signal);
+    // Stores the aspect that shows `shown`; false when the signal cannot show it.
+    bool storeShown(diagram::Signal &s, int shown);
 
     SwitchingContext m_ctx;
     std::deque<DelayedAspect> m_delayed;

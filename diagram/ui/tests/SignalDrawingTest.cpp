@@ -53,7 +53,9 @@ const std::vector<Case> &cases()
         {3, false, 1, 3, {{-11, -8, Body}, {-11, 2, Body}, {-11, 12, Body}}, "type 3 aspect 3: body only"},
         {3, true, 1, 1, {{-11, -8, GreenDark}, {-11, 2, RedDark}, {-11, 12, YellowDark}}, "type 3 inverted go: dark"},
         {4, false, 1, 3, {{-11, -8, GreenDark}, {-11, 2, RedLit}, {-11, 12, WhiteLit}}, "type 4 shunting: red and white"},
-        {4, true, 1, 1, {{-11, -8, GreenLit}, {-11, 2, RedDark}, {-11, 12, WhiteLit}}, "type 4 inverted go: green and white"},
+        // Inverted type 4 shows what its reversed bits say: aspect 1 (bits 01) is SH1, 3 (10) HP1.
+        {4, true, 1, 1, {{-11, -8, GreenDark}, {-11, 2, RedLit}, {-11, 12, WhiteLit}}, "type 4 inverted shunt: red and white"},
+        {4, true, 1, 3, {{-11, -8, GreenLit}, {-11, 2, RedDark}, {-11, 12, YellowDark}}, "type 4 inverted go: green"},
         {4, false, 1, 4, {{-11, -8, Body}, {-11, 2, Body}}, "aspects 4, 5, 7: body only"},
         {4, false, 2, 0, {{-11, -8, GreenDark}, {-21, -8, RedLit}, {-31, -8, YellowDark}}, "kind 2: lamps to the left"},
         {2, false, 3, 0, {{-11, -8, GreenDark}, {-11, -18, RedLit}}, "kind 3: lamps upwards"},

@@ -25,7 +25,7 @@ TEST(SignalAspectFromBus, OneAndTwoBitSignals)
         int type, bit, value, aspect;
     } cases[] = {
         {3, 4, 0x00, 0}, {3, 4, 0x08, 1}, {3, 4, 0x18, 2}, {3, 4, 0x10, 3},
-        {6, 1, 0x03, 2}, {1, 8, 0x80, 1}, {1, 8, 0x7F, 0}, {2, 1, 0x02, 0},
+        {6, 1, 0x03, 4}, {1, 8, 0x80, 1}, {1, 8, 0x7F, 0}, {2, 1, 0x02, 0},
     };
     for (const Case &c : cases) {
         auto l = std::make_unique<Layout>();
@@ -156,8 +156,9 @@ TEST(SignalLamps, PlansByTypeInversionAndAspect)
         {3, true, 1, 1, true, 0, false},
         {3, true, 0, 1, true, LampGreenBit | LampThirdBit, false},
         {4, false, 3, 4, true, LampRedBit | LampThirdBit, true},
-        {4, true, 1, 4, true, LampGreenBit | LampThirdBit, true},
-        {4, true, 3, 4, true, LampGreenBit | LampThirdBit, false},
+        // Inverted type 4 shows what its reversed bits say: SH1 and HP1.
+        {4, true, 1, 4, true, LampRedBit | LampThirdBit, true},
+        {4, true, 3, 4, true, LampGreenBit, false},
         {6, false, 0, 2, true, LampYellowABit | LampYellowBBit, false},
         {6, false, 3, 1, true, LampGreenABit | LampYellowABit, false},
         {6, false, 3, 2, false, 0, false},

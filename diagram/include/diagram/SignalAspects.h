@@ -1,0 +1,50 @@
+#pragma once
+
+#include "diagram/Layout.h"
+
+// One rule for what a signal shows and which bus bits make it show that, used by every path
+// that sets or reads a signal: the evaluation of its bits, the automatic signals, the
+// batches, routes, the timetable, clicks and the drawing.
+//
+// The aspect value a signal's record holds names a bit pattern (bit 0 goes to the signal's
+// bit, bit 1 to the next one, for the two-bit types 3, 4 and 6 only): 0 is 00, 1 is 01, 2 is
+// 11, 3 is 10 and 4 is 11 (the value a type-6 signal showing both bits gets). The inversion
+// of a signal is carried by that value: an inverted one-bit signal (types 1, 2, 5, 7) shows
+// its bit reversed, an inverted two-bit signal both bits reversed. So an inverted signal
+// holds 1 (one bit) or 2 (two bits; 4 for type 6) when it shows HP0.
+namespace diagram {
+
+enum SignalShown : int {
+    ShownHp0 = 0,
+    ShownHp1 = 1,
+    ShownHp2 = 2, // VR2 on the distant signal of type 6
+    ShownSh1 = 3,
+};
+
+// The bits of an aspect value; values outside 0..4 are 00.
+int signalAspectPattern(int aspect);
+// The aspect value that the signal's bits give it (pattern bit 0 is the signal's bit).
+int signalAspectFromPattern(int type, int pattern);
+// The aspect value that makes a signal of this type and inversion show `shown`; -1 when it
+// cannot show it.
+int signalAspectFor(int type, bool inverted, int shown);
+// What a signal of this type and inversion shows with this aspect value.
+int signalShown(int type, bool inverted, int aspect);
+// The bus bits that make the signal show `shown`, -1 when it cannot.
+int signalBusPattern(int type, bool inverted, int shown);
+// Whether the aspect lets a train pass: HP1 or HP2 (SH1 only allows shunting).
+bool signalShowsProceed(int type, bool inverted, int aspect);
+// A block state that counts as occupied: 1, 3 and 5.
+inline bool blockStateOccupied(int state) { return state == 1 || state == 3 || state == 5; }
+// The block whose occupancy the signal follows: for a signal of types 1..5 that depends on a
+// turnout, its block while the turnout lies straight and its second block while it is
+// diverging; otherwise its block. 0 when none.
+int signalGuardedBlock(const Layout &layout, const Signal &signal);
+// Whether that block is occupied.
+bool signalBlockOccupied(const Layout &layout, const Signal &signal);
+
+// The byte `value` with the signal's bits set to the pattern of aspect. A two-bit signal on
+// bit 8 has no second bit within the byte.
+int withSignalBits(int value, const Signal &signal, int aspect);
+
+} // namespace diagram

@@ -1,0 +1,129 @@
+#include "diagram/SignalAspects.h"
+
+namespace diagram {
+
+namespace {
+
+bool oneBitType(int type) { return type == 1 || type == 2 || type == 5 || type == 7; }
+
+} // namespace
+
+int signalAspectPattern(int aspect)
+{
+    switch (aspect) {
+    case 1:
+        return 0b01;
+    case 2:
+    case 4:
+        return 0b11;
+    case 3:
+        return 0b10;
+    default:
+        return 0b00;
+    }
+}
+
+int signalAspectFromPattern(int type, int pattern)
+{
+    if (!SignalUsesTwoBits(type))
+        return pattern & 1;
+    switch (pattern & 3) {
+    case 0b01:
+        return 1;
+    case 0b11:
+        return type == 6 ? 4 : 2;
+    case 0b10:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+int signalAspectFor(int type, bool inverted, int shown)
+{
+    if (shown < ShownHp0 || shown > ShownSh1)
+        return -1;
+    if (!inverted)
+        return type == 6 && shown == ShownHp2 ? 4 : shown;
+    if (oneBitType(type)) {
+        if (shown == ShownHp0)
+            return 1;
+        return shown == ShownHp1 ? 0 : -1;
+    }
+    if (!SignalUsesTwoBits(type))
+        return -1;
+    // Both bits reversed.
+    switch (shown) {
+    case ShownHp0:
+        return type == 6 ? 4 : 2;
+    case ShownHp1:
+        return 3;
+    case ShownHp2:
+        return 0;
+    default:
+        return type == 4 ? 1 : -1;
+    }
+}
+
+int signalShown(int type, bool inverted, int aspect)
+{
+    if (aspect < 0 || aspect > 4)
+        aspect = 0;
+    if (!inverted)
+        return aspect == 4 ? ShownHp2 : aspect;
+    const int pattern = signalAspectPattern(aspect);
+    if (!SignalUsesTwoBits(type))
+        return (pattern & 1) ? ShownHp0 : ShownHp1;
+    switch (pattern ^ 0b11) {
+    case 0b01:
+        return ShownHp1;
+    case 0b11:
+        return ShownHp2;
+    case 0b10:
+        return ShownSh1;
+    default:
+        return ShownHp0;
+    }
+}
+
+int signalBusPattern(int type, bool inverted, int shown)
+{
+    const int aspect = signalAspectFor(type, inverted, shown);
+    return aspect < 0 ? -1 : signalAspectPattern(aspect);
+}
+
+bool signalShowsProceed(int type, bool inverted, int aspect)
+{
+    const int shown = signalShown(type, inverted, aspect);
+    return shown == ShownHp1 || shown == ShownHp2;
+}
+
+int signalGuardedBlock(const Layout &layout, const Signal &signal)
+{
+    int block = signal.block;
+    const int t = signal.turnout;
+    if (signal.type >= 1 && signal.type <= 5 && t >= 1 && size_t(t) < layout.turnouts.size()
+        && layout.turnouts[size_t(t)].shownPosition == 1)
+        block = signal.secondBlock;
+    return block >= 1 && size_t(block) < layout.blocks.size() ? block : 0;
+}
+
+bool signalBlockOccupied(const Layout &layout, const Signal &signal)
+{
+    const int block = signalGuardedBlock(layout, signal);
+    return block > 0 && blockStateOccupied(layout.blocks[size_t(block)].state);
+}
+
+int withSignalBits(int value, const Signal &signal, int aspect)
+{
+    const int pattern = signalAspectPattern(aspect);
+    const int first = signal.bit - 1;
+    if (first < 0 || first > 7)
+        return value;
+    value = (pattern & 1) ? value | (1 << first) : value & ~(1 << first);
+    if (SignalUsesTwoBits(signal.type) && first + 1 < 8)
+        value = (pattern & 2) ? value | (1 << (first + 1)) : value & ~(1 << (first + 1));
+    return value;
+}
+
+} // namespace diagram
