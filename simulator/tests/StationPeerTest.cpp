@@ -150,6 +150,24 @@ TEST(StationPeer, SameLocoGetsItsSlotAgainAndReleaseFreesIt)
     EXPECT_EQ(f.send(logOn(7, 7, 2)), bytes({0})) << "the freed slot is used first";
 }
 
+TEST(StationPeer, SlotShowsTheAddressBesideItsFlags)
+{
+    SimFixture f(5);
+    f.send(busWrite(0, kSystemFormatAddress, 2));
+    ASSERT_EQ(f.send(logOn(24, 28, 4)), bytes({0}));
+    EXPECT_EQ(f.send({0x79, 0x05, 0x00, 0x03, 0x03}).size(), 1u);
+    auto *station = dynamic_cast<StationPeer *>(&f.sim->peer());
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->slotColumn(0, 1), 24);
+    EXPECT_EQ(station->slotColumn(0, 2), 28 | 3);
+}
+
+TEST(StationPeer, PresenceProbeIsAnsweredWithAFrame)
+{
+    SimFixture f(5, kSmallFrame);
+    EXPECT_EQ(int(f.send({0x78, 0x83}).size()), kSmallFrame);
+}
+
 TEST(StationPeer, SlotCommandsOutsideTheTableAreRefused)
 {
     SimFixture f(5, kSmallFrame);
