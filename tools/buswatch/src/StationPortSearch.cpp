@@ -39,6 +39,19 @@ bool probe(platform::SerialPort &port, platform::Clock &clock)
 }
 } // namespace
 
+ComDeviceMap comDeviceMapOf(const common::GeneralPreferences &prefs, const std::string &dataFolder)
+{
+    return [prefs, dataFolder](int n) -> std::string {
+        if (n < 1 || n > kHighestPort)
+            return {};
+        const auto *info = prefs.comPort(n);
+        std::string device = info && !info->device.empty() ? info->device : common::defaultComDeviceOf(n);
+        if (!device.empty() && device[0] != '/')
+            device = dataFolder + "/" + device;
+        return device;
+    };
+}
+
 int SearchStationPort(const PortFactory &makePort, const ComDeviceMap &deviceOf, platform::Clock &clock)
 {
     platform::SerialSettings settings;

@@ -1,5 +1,7 @@
 #include "LinkRig.h"
 
+#include "buswatch/RequestGate.h"
+
 #include <gtest/gtest.h>
 
 using namespace buswatch;
@@ -296,4 +298,27 @@ TEST(BusMonitorLink, StopWithoutReleasesEndsAtOnce)
     rig.started();
     rig.link->requestStop();
     EXPECT_TRUE(rig.link->finished());
+}
+
+TEST(RequestGate, BusyMutexSendsRequestsToTheSideList)
+{
+    LinkState state;
+    RequestGate gate(state);
+    {
+        std::lock_guard<std::mutex> busy(state.linkMutex);
+        EXPECT_FALSE(gate.make({RequestKind::Release, 4}));
+        EXPECT_FALSE(gate.make({RequestKind::Speed, 4, 9}));
+        EXPECT_FALSE(gate.tryBusRequest({true, BusRequestKind::TrackPower, 0, 127, 1}));
+        EXPECT_FALSE(gate.taken({RequestKind::Release, 4}));
+    }
+    EXPECT_EQ(gate.pendingCount(), 2u);
+    EXPECT_TRUE(state.requests.releases.empty());
+    EXPECT_TRUE(gate.applyFirstPending());
+    EXPECT_EQ(state.requests.releases, std::deque<uint8_t>{4});
+    EXPECT_FALSE(gate.taken({RequestKind::Release, 4}));
+    EXPECT_TRUE(gate.applyFirstPending());
+    EXPECT_TRUE(state.requests.speed.set);
+    EXPECT_FALSE(gate.applyFirstPending());
+    state.requests.releases.clear();
+    EXPECT_TRUE(gate.taken({RequestKind::Release, 4}));
 }

@@ -55,3 +55,16 @@ TEST(StationPortSearch, NothingFoundGivesZero)
     EXPECT_EQ(rig.search(), 0);
     EXPECT_EQ(rig.probed, (std::vector<int>{1, 9}));
 }
+
+TEST(StationPortSearch, DeviceMapFollowsTheGeneralPreferences)
+{
+    common::GeneralPreferences prefs;
+    prefs.comPort(3)->device = "/tmp/sim3";
+    prefs.comPort(4)->device = "ports/sim4";
+    auto map = comDeviceMapOf(prefs, "/data");
+    EXPECT_EQ(map(3), "/tmp/sim3");
+    EXPECT_EQ(map(4), "/data/ports/sim4");
+    EXPECT_EQ(map(1), "/dev/ttyUSB0");
+    EXPECT_EQ(map(9), "/dev/ttyUSB8");
+    EXPECT_EQ(map(0), "");
+}
