@@ -342,7 +342,12 @@ void BusWatchController::pump(int ms)
 
 void BusWatchController::endSession()
 {
+    // Nobody is there to answer the release question: the slots are released unasked, so
+    // that no loco stays registered in the station.
     m_options.startHubMenu = false;
+    m_options.ask = [](const QString &, const QString &) { return true; };
+    if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
     exit();
 }
 

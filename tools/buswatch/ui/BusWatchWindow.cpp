@@ -32,18 +32,19 @@ BusWatchWindow::BusWatchWindow(const GridGeometry &geometry, QWidget *parent) : 
     layout->setSpacing(6);
 
     auto *controls = new QHBoxLayout;
+    controls->setSpacing(3);
     m_ports = new QButtonGroup(this);
     for (int n = 1; n <= 9; ++n) {
         auto *option = new QRadioButton(QStringLiteral("Com %1").arg(n), central);
         m_ports->addButton(option, n);
         controls->addWidget(option);
     }
-    controls->addSpacing(12);
+    controls->addSpacing(6);
     m_search = new QPushButton(QStringLiteral("suchen"), central);
     m_format = new QPushButton(QStringLiteral("Format"), central);
     m_loco = new QPushButton(QStringLiteral("SX2 Lok"), central);
     m_formatLabel = new QLabel(central);
-    m_formatLabel->setMinimumWidth(110);
+    m_formatLabel->setMinimumWidth(100);
     m_power = new QPushButton(QStringLiteral("ORBA ein/aus"), central);
     m_power->setCheckable(true);
     for (QWidget *w : {static_cast<QWidget *>(m_search), static_cast<QWidget *>(m_format),
