@@ -73,7 +73,7 @@ TEST_P(FrameTest, SlotTableHasColumnsOfSixteenSlots)
     const int table = (last / 16) * kSlotTableBytes;
     const int s = last % 16;
     EXPECT_EQ(frame[table + 0 * 16 + s], 1);
-    EXPECT_EQ(frame[table + 2 * 16 + s], 2);
+    EXPECT_EQ(frame[table + 2 * 16 + s], ((last * 4) & 0xFC) | 2);   // the address bits and the light
     EXPECT_EQ(frame[table + 3 * 16 + s], 0x85);
     EXPECT_EQ(frame[table + 4 * 16 + s], 1);
     EXPECT_EQ(frame[table + 5 * 16 + s], 1);

@@ -52,6 +52,9 @@ struct LinkRequests {
 
 // One panel request; kept in the side list while the link mutex is busy.
 struct PanelCommand {
+    PanelCommand() = default;
+    PanelCommand(RequestKind k, int s = 0, int v = 0) : kind(k), slot(uint8_t(s)), value(uint8_t(v)) {}
+
     RequestKind kind = RequestKind::Speed;
     uint8_t slot = 0;
     uint8_t value = 0;

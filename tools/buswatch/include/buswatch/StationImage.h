@@ -10,15 +10,15 @@
 // buswatch's copy of the command station's cyclic frame and the codes it holds.
 namespace buswatch {
 
-constexpr int kSmallFrame = 322;   // 16 slots
-constexpr int kLargeFrame = 418;   // 32 slots
-constexpr int kSxDataSize = 226;
+using buslink::kBus1Offset;
+using buslink::kLargeFrame;
+using buslink::kSmallFrame;
+using buslink::kSxDataSize;
 constexpr int kShownAddresses = 112;   // addresses 0..111 of each bus
 
-// Offsets in the image (buswatch's own order: SX data first, then the loco tables).
+// Offsets in the image (buswatch's own order: the SX data first, then the loco tables).
 constexpr int kSystemFormatOffset = 110;
-constexpr int kPowerOffset = 112;
-constexpr int kBus1Offset = 113;
+constexpr int kPowerOffset = buslink::kPowerStatusByte;
 constexpr int kTable0Offset = 226;
 constexpr int kTable1Offset = 322;
 constexpr int kImageSize = 418;

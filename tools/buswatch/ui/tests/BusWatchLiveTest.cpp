@@ -3,13 +3,13 @@
 #include "BusWatchController.h"
 
 #include "common/PrefFile.h"
+#include "common/ui/QtTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -25,18 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename F>
-bool waitFor(F condition, int limitMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using common::ui::test::waitFor;
 
 class BusWatchLiveTest : public ::testing::Test {
 protected:
@@ -82,19 +71,8 @@ protected:
         ASSERT_TRUE(sim.waitForReadyRead(5000));
         sim.readLine();   // the device path
     }
-    QString simSays(const QString &line)
-    {
-        sim.readAll();
-        sim.write((line + QLatin1Char('\n')).toUtf8());
-        if (!sim.waitForReadyRead(3000))
-            return {};
-        return QString::fromUtf8(sim.readLine()).trimmed();
-    }
-    int simValue(int bus, int address)
-    {
-        const QStringList words = simSays(QStringLiteral("get %1 %2").arg(bus).arg(address)).split(QLatin1Char(' '));
-        return words.size() == 6 ? words[5].toInt() : -1;
-    }
+    QString simSays(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
+    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
     void startMonitor()
     {
         options.startHubMenu = true;
