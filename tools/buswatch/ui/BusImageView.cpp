@@ -70,7 +70,7 @@ void BusImageView::drawStartState(bool withSlotTable)
         QPainter p(&m_image);
         p.setFont(digitFont(m_geometry.large, false));
         p.setPen(kText);
-        p.drawText(QRect(2, 0, 60, 16), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("SX %1").arg(m_bus));
+        p.drawText(QRect(2, 0, 60, 16), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("SX%1").arg(m_bus));
         const int bottom = m_geometry.rowTop(0) + GridGeometry::kRowPitch;
         for (int column = 0; column < 7; ++column) {
             const int x = column * m_geometry.columnPitch() + (m_geometry.large ? 64 : 62);

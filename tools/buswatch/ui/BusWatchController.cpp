@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QThread>
 
 namespace buswatch {
@@ -71,10 +72,13 @@ bool BusWatchController::start()
     m_geometry.large = m_options.large.value_or(screen && screen->logicalDotsPerInchX() >= 120);
 
     m_window = std::make_unique<BusWatchWindow>(m_geometry);
+    const QFont font(QStringLiteral("Arial"), 9);
+    m_window->setFont(font);
     m_window->setWindowTitle(baseTitle() + QStringLiteral(",    ORBA: "));
     m_window->move(m_prefs.xPos, m_prefs.yPos);
     PanelServices services{m_options.message, m_options.linkMessage, m_options.ask, [this](int ms) { pump(ms); }};
     m_loco = std::make_unique<LocoWindow>(m_state, m_gate, m_clock, services, m_geometry.large, m_window.get());
+    m_loco->setFont(font);
 
     connect(m_window.get(), &BusWatchWindow::portChosen, this, &BusWatchController::choosePort);
     connect(m_window.get(), &BusWatchWindow::closeRequested, this, &BusWatchController::exit);
@@ -96,6 +100,12 @@ bool BusWatchController::start()
     connect(&m_bridge, &LinkBridge::linkMessage, this, &BusWatchController::linkMessage);
     connect(&m_bridge, &LinkBridge::imageChanged, this, &BusWatchController::imageChanged);
     connect(&m_bridge, &LinkBridge::identity, this, [this](const QString &text) { m_identity = text; });
+    // Enter registers the panel's loco while the loco window is open, from either window.
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), m_window.get()), &QShortcut::activated, this, [this] {
+            if (m_loco->isVisible())
+                m_loco->registerButton()->click();
+        });
     connect(&m_housekeeping, &QTimer::timeout, this, &BusWatchController::housekeeping);
 
     m_window->busView(0)->drawStartState(true);
