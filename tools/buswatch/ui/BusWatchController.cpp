@@ -161,6 +161,8 @@ void BusWatchController::searchStation()
     const int found = SearchStationPort(m_options.portFactory, m_devices, m_clock);
     QApplication::restoreOverrideCursor();
     if (found == 0) {
+        // The link stays stopped: the status line must not go on saying it is fine.
+        linkMessage(CodeNoAnswer, 0);
         m_options.message(QStringLiteral("ORBA ComPort suchen"),
                           QStringLiteral("Keine Verbindung zur ORBA Zentrale gefunden!    "));
         return;
@@ -277,7 +279,9 @@ void BusWatchController::housekeeping()
     const int64_t followUp = m_state.followUpMark;
     if (followUp != 0 && now >= followUp) {
         m_state.followUpMark = 0;
-        m_gate.make(PanelCommand{RequestKind::Speed, uint8_t(m_state.currentSlot() & 31), 0});
+        const int slot = m_state.currentSlot();
+        if (slot >= 0 && slot < 32)
+            m_gate.make(PanelCommand{RequestKind::Speed, slot, 0});
     }
 }
 

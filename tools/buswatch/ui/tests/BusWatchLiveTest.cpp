@@ -153,6 +153,30 @@ TEST_F(BusWatchLiveTest, ShowsTheStationsBitsAndDrivesAnSx2Loco)
     EXPECT_NE(args.find("--data " + folder.string()), std::string::npos);
 }
 
+TEST_F(BusWatchLiveTest, EmergencyStopOfADccLocoIsFollowedByAStop)
+{
+    writePreferences(1, 1);
+    startSimulator();
+    ASSERT_EQ(simSays(QStringLiteral("write 0 110 4")), QStringLiteral("ok"));
+    startMonitor();
+    LinkState &state = controller->state();
+    ASSERT_TRUE(waitFor([&] { return state.frameLength == kLargeFrame; }));
+    window()->locoButton()->click();
+    LocoWindow *loco = controller->locoWindow();
+    loco->addressField()->setText(QStringLiteral("9"));
+    loco->systemList()->setCurrentIndex(2);   // DCC short address, 28 steps
+    loco->registerButton()->click();
+    ASSERT_TRUE(waitFor([&] { return state.registeredSlots().size() == 1u; }));
+    loco->speedSlider()->setValue(3);
+    ASSERT_TRUE(waitFor([&] { return state.imageByte(slotOffset(0, ColSpeed)) == 4; }));
+    loco->stopButton()->click();
+    ASSERT_TRUE(waitFor([&] { return state.imageByte(slotOffset(0, ColSpeed)) == 1; }));
+    EXPECT_TRUE(waitFor([&] { return loco->speedLabel()->text() == QStringLiteral("NHLT"); }));
+    // About two seconds later the panel stops the loco for good.
+    EXPECT_TRUE(waitFor([&] { return state.imageByte(slotOffset(0, ColSpeed)) == 0; }, 4000));
+    EXPECT_EQ(state.followUpMark, 0);
+}
+
 TEST_F(BusWatchLiveTest, SearchFindsTheStationAndItsPortIsSaved)
 {
     writePreferences(4, 0);
@@ -204,7 +228,9 @@ TEST_F(BusWatchLiveTest, LocoPanelRefusalsAndTheReleaseQuestion)
     loco->closeWithQuestion();
     EXPECT_FALSE(loco->isVisible());
     EXPECT_EQ(state.registeredSlots().size(), 1u);
-    // Opened from the slot table, the panel shows the loco; closing with Yes releases it.
+    // Opened from the slot table (once the panel is no longer frozen after its last
+    // command), the panel shows the loco; closing with Yes releases it.
+    ASSERT_TRUE(waitFor([&] { return platform::SystemClock::instance().nowMs() >= state.panelFreezeUntil; }));
     controller->slotTableDoubleClicked(0, 700, 18 + 15 * 18 + 2);
     ASSERT_TRUE(loco->isVisible());
     EXPECT_EQ(loco->addressField()->text(), QStringLiteral("3"));
