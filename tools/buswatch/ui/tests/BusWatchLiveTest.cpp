@@ -85,6 +85,15 @@ protected:
                                                           platform::SystemClock::instance(), options);
         ASSERT_TRUE(controller->start());
     }
+    // The station on COM 1 in the given system format, its first frames taken.
+    void startConnected(int systemFormat)
+    {
+        writePreferences(1, 1);
+        startSimulator();
+        ASSERT_EQ(simSays(QStringLiteral("write 0 110 %1").arg(systemFormat)), QStringLiteral("ok"));
+        startMonitor();
+        ASSERT_TRUE(waitFor([&] { return controller->state().frameLength == kLargeFrame; }));
+    }
     BusWatchWindow *window() const { return controller ? controller->window() : nullptr; }
     std::string hubMenuArguments()
     {
@@ -105,12 +114,8 @@ protected:
 
 TEST_F(BusWatchLiveTest, ShowsTheStationsBitsAndDrivesAnSx2Loco)
 {
-    writePreferences(1, 1);
-    startSimulator();
-    ASSERT_EQ(simSays(QStringLiteral("write 0 110 2")), QStringLiteral("ok"));
-    startMonitor();
+    ASSERT_NO_FATAL_FAILURE(startConnected(2));
     LinkState &state = controller->state();
-    ASSERT_TRUE(waitFor([&] { return state.frameLength == kLargeFrame; }));
     EXPECT_TRUE(waitFor([&] { return window()->formatLabel()->text() == QStringLiteral("SX1+SX2"); }));
     EXPECT_TRUE(waitFor([&] {
         return window()->statusText() == QStringLiteral("   Zentrale (Interface) an COM-Port 1  ok.    Com1:230400,n,8,1") +
@@ -155,12 +160,8 @@ TEST_F(BusWatchLiveTest, ShowsTheStationsBitsAndDrivesAnSx2Loco)
 
 TEST_F(BusWatchLiveTest, EmergencyStopOfADccLocoIsFollowedByAStop)
 {
-    writePreferences(1, 1);
-    startSimulator();
-    ASSERT_EQ(simSays(QStringLiteral("write 0 110 4")), QStringLiteral("ok"));
-    startMonitor();
+    ASSERT_NO_FATAL_FAILURE(startConnected(4));
     LinkState &state = controller->state();
-    ASSERT_TRUE(waitFor([&] { return state.frameLength == kLargeFrame; }));
     window()->locoButton()->click();
     LocoWindow *loco = controller->locoWindow();
     loco->addressField()->setText(QStringLiteral("9"));
@@ -200,12 +201,8 @@ TEST_F(BusWatchLiveTest, SearchFindsTheStationAndItsPortIsSaved)
 
 TEST_F(BusWatchLiveTest, LocoPanelRefusalsAndTheReleaseQuestion)
 {
-    writePreferences(1, 1);
-    startSimulator();
-    ASSERT_EQ(simSays(QStringLiteral("write 0 110 4")), QStringLiteral("ok"));
-    startMonitor();
+    ASSERT_NO_FATAL_FAILURE(startConnected(4));
     LinkState &state = controller->state();
-    ASSERT_TRUE(waitFor([&] { return state.frameLength == kLargeFrame; }));
     window()->locoButton()->click();
     LocoWindow *loco = controller->locoWindow();
     loco->registerButton()->click();
