@@ -11,7 +11,6 @@
 #include "platform/Clock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
