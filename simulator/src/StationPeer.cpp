@@ -174,7 +174,9 @@ uint8_t StationPeer::slotCommand(uint8_t code, uint8_t slotNumber, uint8_t value
     case 7: col[5] = value; break;
     default: return kRefused;
     }
-    return value;
+    // 0 for a command taken: an echo of the value would read as a refusal for 0xFF
+    // (all of F1..F8 on).
+    return 0x00;
 }
 
 void StationPeer::busWrite(int bus, int address, uint8_t value, int64_t nowMs)

@@ -162,6 +162,17 @@ TEST(StationPeer, SlotShowsTheAddressBesideItsFlags)
     EXPECT_EQ(station->slotColumn(0, 2), 28 | 3);
 }
 
+TEST(StationPeer, AllFunctionsOnIsNotTakenForARefusal)
+{
+    SimFixture f(5);
+    f.send(busWrite(0, kSystemFormatAddress, 2));
+    ASSERT_EQ(f.send(logOn(24, 28, 4)), bytes({0}));
+    EXPECT_EQ(f.send({0x79, 0x06, 0x00, 0xFF, 0xFF}), bytes({0}));
+    auto *station = dynamic_cast<StationPeer *>(&f.sim->peer());
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->slotColumn(0, 4), 0xFF);
+}
+
 TEST(StationPeer, PresenceProbeIsAnsweredWithAFrame)
 {
     SimFixture f(5, kSmallFrame);
