@@ -148,6 +148,13 @@ TEST_F(BusWatchLiveTest, ShowsTheStationsBitsAndDrivesAnSx2Loco)
     EXPECT_TRUE(waitFor([&] { return (state.imageByte(slotOffset(0, ColSpeed)) & 0x7F) == 0; }));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral("; ")).toStdString();
 
+    // The "Format" chain runs through: the registers are back at 0 (a chain cut short leaves
+    // one of them set).
+    controller->runFormatChain();
+    EXPECT_EQ(simValue(0, 104), 0);
+    EXPECT_EQ(simValue(0, 105), 0);
+    EXPECT_EQ(simValue(0, 106), 0);
+
     // The exit releases the loco, saves the preferences and starts hubmenu with the tick count.
     controller->exit();
     EXPECT_TRUE(state.registeredSlots().empty());
