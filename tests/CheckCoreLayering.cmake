@@ -6,7 +6,8 @@ file(GLOB_RECURSE _sources
   ${SOURCE_DIR}/buslink/*.h ${SOURCE_DIR}/buslink/*.cpp
   ${SOURCE_DIR}/automation/*.h ${SOURCE_DIR}/automation/*.cpp
   ${SOURCE_DIR}/opsdesk/*.h ${SOURCE_DIR}/opsdesk/*.cpp
-  ${SOURCE_DIR}/simulator/*.h ${SOURCE_DIR}/simulator/*.cpp)
+  ${SOURCE_DIR}/simulator/*.h ${SOURCE_DIR}/simulator/*.cpp
+  ${SOURCE_DIR}/tools/*.h ${SOURCE_DIR}/tools/*.cpp)
 set(_bad "")
 foreach(_f ${_sources})
   if(_f MATCHES "/ui/" OR _f MATCHES "/tests/" OR _f MATCHES "/bench/" OR _f MATCHES "/main.cpp$")

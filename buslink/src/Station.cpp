@@ -2,14 +2,6 @@
 
 namespace buslink {
 
-namespace {
-constexpr int kSmallFrame = 322;
-constexpr int kLargeFrame = 418;
-constexpr int kSxDataSize = 226;
-constexpr int kPowerStatusByte = 112;
-constexpr int kBus1Offset = 113;
-} // namespace
-
 void BusLink::requestFrame(int p)
 {
     send(p, {0x78, 0xC3});

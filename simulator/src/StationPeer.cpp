@@ -5,6 +5,7 @@ namespace simulator {
 namespace {
 constexpr uint8_t kImageRequest1 = 0x78;
 constexpr uint8_t kImageRequest2 = 0xC3;
+constexpr uint8_t kPresenceProbe2 = 0x83;   // the tools' presence probe, answered with a frame
 constexpr uint8_t kIdentityRequest = 0x81;
 constexpr uint8_t kLocoCommand = 0x79;
 constexpr size_t kLocoCommandLength = 5;
@@ -90,7 +91,7 @@ void StationPeer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
     }
 
     if (first == kImageRequest1) {
-        if (byte != kImageRequest2) {
+        if (byte != kImageRequest2 && byte != kPresenceProbe2) {
             restart(byte, nowMs, out);
             return;
         }
@@ -145,6 +146,9 @@ uint8_t StationPeer::logOn(uint8_t high, uint8_t low, uint8_t format)
         slot.columns[0] = format;
         slot.addressHigh = high;
         slot.addressLow = low;
+        // The frame shows the address: the high byte, and the low byte's address bits 7..2.
+        slot.columns[1] = high;
+        slot.columns[2] = uint8_t(low & 0xFC);
         return uint8_t(s);
     }
     return kRefused;
@@ -165,12 +169,14 @@ uint8_t StationPeer::slotCommand(uint8_t code, uint8_t slotNumber, uint8_t value
     switch (code) {
     case 3: col[3] = uint8_t((col[3] & 0x80) | (value & 0x7F)); break;
     case 4: col[3] = uint8_t((col[3] & 0x7F) | (value & 0x80)); break;
-    case 5: col[2] = value; break;
+    case 5: col[2] = uint8_t((col[2] & 0xFC) | (value & 0x03)); break;   // light and mode flag
     case 6: col[4] = value; break;
     case 7: col[5] = value; break;
     default: return kRefused;
     }
-    return value;
+    // 0 for a command taken: an echo of the value would read as a refusal for 0xFF
+    // (all of F1..F8 on).
+    return 0x00;
 }
 
 void StationPeer::busWrite(int bus, int address, uint8_t value, int64_t nowMs)

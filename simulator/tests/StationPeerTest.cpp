@@ -73,7 +73,7 @@ TEST_P(FrameTest, SlotTableHasColumnsOfSixteenSlots)
     const int table = (last / 16) * kSlotTableBytes;
     const int s = last % 16;
     EXPECT_EQ(frame[table + 0 * 16 + s], 1);
-    EXPECT_EQ(frame[table + 2 * 16 + s], 2);
+    EXPECT_EQ(frame[table + 2 * 16 + s], ((last * 4) & 0xFC) | 2);   // the address bits and the light
     EXPECT_EQ(frame[table + 3 * 16 + s], 0x85);
     EXPECT_EQ(frame[table + 4 * 16 + s], 1);
     EXPECT_EQ(frame[table + 5 * 16 + s], 1);
@@ -148,6 +148,35 @@ TEST(StationPeer, SameLocoGetsItsSlotAgainAndReleaseFreesIt)
     EXPECT_EQ(f.send(kImageRequest)[0], 0) << "slot 0 free again";
     EXPECT_EQ(f.send({0x79, 0x03, 0x00, 0x05, 0x05}), bytes({kRefused})) << "command for a free slot";
     EXPECT_EQ(f.send(logOn(7, 7, 2)), bytes({0})) << "the freed slot is used first";
+}
+
+TEST(StationPeer, SlotShowsTheAddressBesideItsFlags)
+{
+    SimFixture f(5);
+    f.send(busWrite(0, kSystemFormatAddress, 2));
+    ASSERT_EQ(f.send(logOn(24, 28, 4)), bytes({0}));
+    EXPECT_EQ(f.send({0x79, 0x05, 0x00, 0x03, 0x03}).size(), 1u);
+    auto *station = dynamic_cast<StationPeer *>(&f.sim->peer());
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->slotColumn(0, 1), 24);
+    EXPECT_EQ(station->slotColumn(0, 2), 28 | 3);
+}
+
+TEST(StationPeer, AllFunctionsOnIsNotTakenForARefusal)
+{
+    SimFixture f(5);
+    f.send(busWrite(0, kSystemFormatAddress, 2));
+    ASSERT_EQ(f.send(logOn(24, 28, 4)), bytes({0}));
+    EXPECT_EQ(f.send({0x79, 0x06, 0x00, 0xFF, 0xFF}), bytes({0}));
+    auto *station = dynamic_cast<StationPeer *>(&f.sim->peer());
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->slotColumn(0, 4), 0xFF);
+}
+
+TEST(StationPeer, PresenceProbeIsAnsweredWithAFrame)
+{
+    SimFixture f(5, kSmallFrame);
+    EXPECT_EQ(int(f.send({0x78, 0x83}).size()), kSmallFrame);
 }
 
 TEST(StationPeer, SlotCommandsOutsideTheTableAreRefused)

@@ -64,6 +64,14 @@ struct SerialPortState {
     int32_t baud = 0;
 };
 
+// The command station's frame: loco table 0, loco table 1 (418-byte frames only), then the
+// SX data: bus 0 addresses 0..111, the power byte, bus 1 addresses 0..111 and a spare byte.
+constexpr int kSmallFrame = 322;        // 16 slots
+constexpr int kLargeFrame = 418;        // 32 slots
+constexpr int kSxDataSize = 226;
+constexpr int kPowerStatusByte = 112;   // offset in the SX data
+constexpr int kBus1Offset = 113;        // offset of bus 1 address 0 in the SX data
+
 // The command station's slot tables: six columns of 16 bytes.
 constexpr int kSlotTableSize = 96;
 using SlotTable = std::array<uint8_t, kSlotTableSize>;

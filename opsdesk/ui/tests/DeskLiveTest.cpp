@@ -59,22 +59,8 @@ protected:
     }
 
     // A control line to the simulator and its answer.
-    QString ask(const QString &line)
-    {
-        sim.readAll();
-        sim.write((line + QLatin1Char('\n')).toUtf8());
-        if (!sim.waitForReadyRead(3000))
-            return {};
-        return QString::fromUtf8(sim.readLine()).trimmed();
-    }
-    int simValue(int bus, int address)
-    {
-        // "bus B address A value V"
-        const QStringList words = ask(QStringLiteral("get %1 %2").arg(bus).arg(address)).split(QLatin1Char(' '));
-        bool ok = false;
-        const int v = words.size() == 6 ? words[5].toInt(&ok) : -1;
-        return ok ? v : -1;
-    }
+    QString ask(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
+    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
 
     QProcess sim;
 };

@@ -5,11 +5,12 @@
 // in the event loop.
 #include "DeskController.h"
 
+#include "common/ui/QtTestSupport.h"
+
 #include "diagram/HitGrid.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,7 @@
 
 namespace opsdesk::test {
 
-// Waits in the event loop until the condition holds or the limit passes.
-template <typename F>
-bool waitFor(F condition, int limitMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using common::ui::test::waitFor;
 
 class DemoFolderTest : public ::testing::Test {
 protected:

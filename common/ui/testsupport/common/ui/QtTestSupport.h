@@ -1,0 +1,47 @@
+#pragma once
+
+// Helpers for the Qt tests of every program: waiting in the event loop, and the control
+// lines of a simulator started with QProcess.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace common::ui::test {
+
+// Waits in the event loop until the condition holds or the limit passes.
+template <typename F>
+bool waitFor(F condition, int limitMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A control line to a running sxsim and its answer ("" when none comes).
+inline QString simulatorSays(QProcess &sim, const QString &line)
+{
+    sim.readAll();
+    sim.write((line + QLatin1Char('\n')).toUtf8());
+    if (!sim.waitForReadyRead(3000))
+        return {};
+    return QString::fromUtf8(sim.readLine()).trimmed();
+}
+
+// An SX value as sxsim reports it ("bus B address A value V"), or -1.
+inline int simulatorValue(QProcess &sim, int bus, int address)
+{
+    const QStringList words =
+        simulatorSays(sim, QStringLiteral("get %1 %2").arg(bus).arg(address)).split(QLatin1Char(' '));
+    bool ok = false;
+    const int v = words.size() == 6 ? words[5].toInt(&ok) : -1;
+    return ok ? v : -1;
+}
+
+} // namespace common::ui::test
