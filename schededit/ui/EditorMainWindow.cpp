@@ -114,12 +114,13 @@ void EditorMainWindow::setGroupButtons(const std::vector<GroupButton> &buttons)
 
 void EditorMainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_closeAllowed) {
+    // The controller asks and, when the editor ends, allows the close while it handles this.
+    if (!m_closeAllowed)
+        Q_EMIT closeRequested();
+    if (m_closeAllowed)
         event->accept();
-        return;
-    }
-    event->ignore();
-    Q_EMIT closeRequested();
+    else
+        event->ignore();
 }
 
 } // namespace schededit
