@@ -12,10 +12,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_language_files import SUFFIXES, encode, problems as table_problems, sync_files  # noqa: E402
 from schededit_tables import GROUPS, MAX_NUMBER, TEXT_MAX, TEXTS  # noqa: E402
 
-RESOURCES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SUFFIXES = ["DE", "EN", "IT", "FR"]
 SECTION = "\u00a7"
 
 
@@ -28,25 +27,7 @@ def encodable(text):
 
 
 def problems():
-    found = []
-    numbers = set()
-    for row in TEXTS:
-        if len(row) != 5 or not isinstance(row[0], int) or not 1 <= row[0] <= MAX_NUMBER:
-            found.append(f"bad row {row!r}")
-            continue
-        if row[0] in numbers:
-            found.append(f"text {row[0]} appears twice")
-        numbers.add(row[0])
-        for suffix, text in zip(SUFFIXES, row[1:]):
-            where = f"text {row[0]} {suffix}"
-            if not isinstance(text, str) or not text.strip():
-                found.append(f"{where}: empty")
-            elif "\r" in text or "\n" in text:
-                found.append(f"{where}: line break")
-            elif len(text) > TEXT_MAX:
-                found.append(f"{where}: longer than {TEXT_MAX} characters")
-            elif not encodable(text):
-                found.append(f"{where}: not in code page 1252")
+    found = table_problems(TEXTS, "Fahrplan", MAX_NUMBER, TEXT_MAX, None)
     for suffix, groups in GROUPS.items():
         if sorted(g[0] for g in groups) != [chr(c) for c in range(65, 91)]:
             found.append(f"overlay {suffix}: not one row per group A..Z")
@@ -78,10 +59,6 @@ def overlay_lines(suffix):
     return lines
 
 
-def encode(lines):
-    return "".join(line + "\r\n" for line in lines).encode("cp1252")
-
-
 def shipped_files():
     files = []
     for i, suffix in enumerate(SUFFIXES):
@@ -97,24 +74,7 @@ def main(argv):
     found = problems()
     if found:
         sys.exit("\n".join(found))
-    stale = []
-    for name, data in shipped_files():
-        path = os.path.join(RESOURCES, name)
-        if check_only:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != data:
-                        stale.append(name)
-            except OSError:
-                stale.append(name)
-        else:
-            tmp = path + ".tmp"
-            with open(tmp, "wb") as f:
-                f.write(data)
-            os.replace(tmp, path)
-    if stale:
-        sys.exit("not generated from the current tables: " + ", ".join(stale))
-
+    sync_files(shipped_files(), check_only)
 
 if __name__ == "__main__":
     main(sys.argv)

@@ -1,6 +1,7 @@
 #include "schededit/CommandCatalogue.h"
 
 #include "CommandTable.h"
+#include "TextCut.h"
 #include "common/Cp1252.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -10,15 +11,6 @@ namespace schededit {
 namespace {
 
 const std::string kEmpty;
-
-// The first maxChars characters of a UTF-8 text.
-std::string firstCharacters(std::string_view utf8, size_t maxChars)
-{
-    size_t pos = 0;
-    for (size_t count = 0; pos < utf8.size() && count < maxChars; ++count)
-        pos = std::min(utf8.size(), pos + common::utf8SequenceLength(static_cast<unsigned char>(utf8[pos])));
-    return std::string(utf8.substr(0, pos));
-}
 
 std::string promptText(int number, int capacity)
 {
@@ -159,10 +151,7 @@ CommandCatalogue::OverlayResult CommandCatalogue::applyOverlay(std::string_view 
             continue;
         }
         // The first character of field 4 is not part of the text.
-        std::string_view text = fields[3];
-        if (!text.empty())
-            text.remove_prefix(std::min(text.size(), common::utf8SequenceLength(static_cast<unsigned char>(text[0]))));
-        std::string value = firstCharacters(text, kOverlayTextMaxChars);
+        std::string value = characters(fields[3], 2, kOverlayTextMaxChars);
         if (reachesTimetableFile(int(command), int(field)))
             for (char &ch : value)
                 if (ch == ',')

@@ -1,6 +1,7 @@
 #include "schededit/EditorTexts.h"
 
-#include "common/Cp1252.h"
+#include "TextCut.h"
+
 #include "common/TextLines.h"
 #include "common/Val.h"
 
@@ -16,19 +17,6 @@ const char *suffixOf(int language)
     case 4: return "FR";
     default: return "DE";
     }
-}
-
-// The characters of a UTF-8 text from the 1-based character position first on, at most maxChars.
-std::string characters(std::string_view utf8, size_t first, size_t maxChars)
-{
-    size_t pos = 0;
-    for (size_t n = 1; n < first && pos < utf8.size(); ++n)
-        pos += common::utf8SequenceLength(static_cast<unsigned char>(utf8[pos]));
-    pos = std::min(pos, utf8.size());
-    size_t end = pos;
-    for (size_t count = 0; end < utf8.size() && count < maxChars; ++count)
-        end = std::min(utf8.size(), end + common::utf8SequenceLength(static_cast<unsigned char>(utf8[end])));
-    return std::string(utf8.substr(pos, end - pos));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace schededit::test {
 
@@ -23,6 +25,22 @@ struct TempDir {
         std::filesystem::remove_all(path, ec);
     }
     std::string file(const std::string &name) const { return (path / name).string(); }
+};
+
+// While it lives, files are opened as an ordinary user even when the tests run as root, so
+// that a read-only folder refuses writes (for the calling thread only).
+struct WithoutFileRights {
+    bool wasRoot = ::geteuid() == 0;
+    WithoutFileRights()
+    {
+        if (wasRoot)
+            ::setfsuid(65534);
+    }
+    ~WithoutFileRights()
+    {
+        if (wasRoot)
+            ::setfsuid(0);
+    }
 };
 
 inline void writeBytes(const std::string &path, const std::string &bytes)

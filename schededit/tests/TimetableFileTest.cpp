@@ -228,8 +228,6 @@ TEST(TimetableFile, NamesFromTheSaveRequester)
 
 TEST(TimetableFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
     writeBytes(dir.file("OLD.FP3"), "; 1, 0\r\n");
     ::chmod(dir.path.c_str(), 0555);
@@ -238,7 +236,11 @@ TEST(TimetableFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
     a.sequence = 1;
     a.line = 1;
     doc.index(1, 1, doc.append(a));
-    const auto r = SaveTimetable(doc, dir.file("OLD.FP3"), ids());
+    common::WriteResult r;
+    {
+        WithoutFileRights user;
+        r = SaveTimetable(doc, dir.file("OLD.FP3"), ids());
+    }
     ::chmod(dir.path.c_str(), 0755);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());

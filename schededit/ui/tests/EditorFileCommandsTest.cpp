@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "../../tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 using namespace schededit;
 using namespace schededit::test;
+using schededit::test::WithoutFileRights;
 using Answer = EditorDialogs::Answer;
 
 TEST(EditorExit, WritesLastLinesAndPreferencesAndStartsTheMainMenu)
@@ -130,8 +132,6 @@ TEST(EditorSave, SaveAsUpperCasesTheNameAndAsksBeforeReplacing)
 
 TEST(EditorSave, AFailedSaveIsReportedKeepsModifiedAndTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     EditorFixture f;
     f.editor->start();
     std::filesystem::create_directories(f.dir / "ro");
@@ -140,7 +140,10 @@ TEST(EditorSave, AFailedSaveIsReportedKeepsModifiedAndTheOldFile)
     f.dialogs.fileNames = {QString::fromStdString(f.file("ro/plan.fp3"))};
     f.dialogs.answers = {Answer::Yes};
     f.editor->document().modified = true;
-    f.editor->HandleMenuCommand(cmd::SaveAs);
+    {
+        WithoutFileRights user;
+        f.editor->HandleMenuCommand(cmd::SaveAs);
+    }
     ::chmod(f.file("ro").c_str(), 0755);
     ASSERT_EQ(f.dialogs.messages.size(), 1u);
     EXPECT_EQ(f.dialogs.messages[0].title, QStringLiteral("Fahrplan speichern"));
