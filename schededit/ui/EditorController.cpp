@@ -231,7 +231,7 @@ void EditorController::OpenRecentTimetable(int index)
         if (n++ != index)
             continue;
         if (confirmDiscard())
-            loadTimetableFile(name.substr(0, 100));
+            loadTimetableFile(name);
         return;
     }
 }
