@@ -7,39 +7,40 @@
 namespace schededit {
 
 namespace {
-QIcon themed(const char *name, QStyle::StandardPixmap fallback)
+// The style's own pictures: the same on every desktop, whatever icon theme it has.
+QIcon styleIcon(QStyle::StandardPixmap picture)
 {
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+    return QApplication::style()->standardIcon(picture);
 }
 } // namespace
 
 EditorActions::EditorActions(QObject *parent) : QObject(parent)
 {
     make(cmd::NewFromMenu, 2, 0);
-    make(cmd::NewFromToolbar, 0, 40, themed("document-new", QStyle::SP_FileIcon));
-    make(cmd::Open, 3, 41, themed("document-open", QStyle::SP_DialogOpenButton));
-    make(cmd::LoadLayout, 4, 42, themed("folder-open", QStyle::SP_DirOpenIcon));
-    make(cmd::LayoutView, 43, 43, themed("image-x-generic", QStyle::SP_DesktopIcon));
-    make(cmd::Save, 5, 44, themed("document-save", QStyle::SP_DialogSaveButton));
+    make(cmd::NewFromToolbar, 0, 40, styleIcon(QStyle::SP_FileIcon));
+    make(cmd::Open, 3, 41, styleIcon(QStyle::SP_DirOpenIcon));
+    make(cmd::LoadLayout, 4, 42, styleIcon(QStyle::SP_DirIcon));
+    make(cmd::LayoutView, 43, 43, styleIcon(QStyle::SP_ComputerIcon));
+    make(cmd::Save, 5, 44, styleIcon(QStyle::SP_DialogSaveButton));
     make(cmd::SaveAs, 6, 0);
     make(cmd::CopyFromFile, 7, 0);
     make(cmd::ImportOld, 8, 0);
     make(cmd::Print, 9, 0);
-    make(cmd::PrintDefault, 0, 45, themed("document-print", QStyle::SP_FileDialogDetailedView));
-    make(cmd::Exit, 10, 51, themed("application-exit", QStyle::SP_DialogCloseButton));
+    make(cmd::PrintDefault, 0, 45, styleIcon(QStyle::SP_FileDialogDetailedView));
+    make(cmd::Exit, 10, 51, styleIcon(QStyle::SP_DialogCloseButton));
     make(cmd::CutLine, 12, 0);
     make(cmd::CopyLine, 13, 0);
     make(cmd::PasteLine, 14, 0);
     make(cmd::InsertLine, 15, 0);
     make(cmd::ReplaceLoco, 16, 0);
     make(cmd::JumpDisplay, 17, 0)->setCheckable(true);
-    make(cmd::FindCommand, 18, 49, themed("edit-find", QStyle::SP_FileDialogContentsView));
+    make(cmd::FindCommand, 18, 49, styleIcon(QStyle::SP_FileDialogContentsView));
     make(cmd::MoveCopy, 20, 0);
     make(cmd::MoveMove, 21, 0);
     make(cmd::CopyLines, 22, 0);
-    make(cmd::RenameSequence, 24, 47, themed("edit-rename", QStyle::SP_FileDialogInfoView));
-    make(cmd::Undo, 0, 48, themed("edit-undo", QStyle::SP_ArrowBack));
-    make(cmd::Help, 26, 50, themed("help-contents", QStyle::SP_DialogHelpButton))->setShortcut(Qt::Key_F1);
+    make(cmd::RenameSequence, 24, 47, styleIcon(QStyle::SP_FileDialogInfoView));
+    make(cmd::Undo, 0, 48, styleIcon(QStyle::SP_ArrowBack));
+    make(cmd::Help, 26, 50, styleIcon(QStyle::SP_DialogHelpButton))->setShortcut(Qt::Key_F1);
     m_actions[cmd::Save]->setShortcut(QKeySequence::Save);
     m_actions[cmd::Open]->setShortcut(QKeySequence::Open);
 
@@ -54,8 +55,8 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent)
 const QList<int> &EditorActions::toolbarOrder()
 {
     static const QList<int> order = {cmd::NewFromToolbar, cmd::Open, cmd::LoadLayout, cmd::LayoutView,
-                                     cmd::Save, cmd::PrintDefault, 0, cmd::RenameSequence, cmd::Undo,
-                                     cmd::FindCommand, 0, cmd::Help, cmd::Exit};
+                                     cmd::Save, cmd::PrintDefault, kSeparator, cmd::RenameSequence, cmd::Undo,
+                                     cmd::FindCommand, kSeparator, cmd::Help, cmd::Exit};
     return order;
 }
 

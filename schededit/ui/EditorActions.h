@@ -56,7 +56,8 @@ public:
     explicit EditorActions(QObject *parent = nullptr);
 
     QAction *action(int id) const { return m_actions.value(id); }
-    // The main toolbar in its order; 0 stands for a separator.
+    // The main toolbar in its order, kSeparator between the groups of buttons.
+    static constexpr int kSeparator = -1;
     static const QList<int> &toolbarOrder();
 
     // Captions and tool tips in the current language (menu texts by number).

@@ -22,7 +22,7 @@ EditorMainWindow::EditorMainWindow(EditorActions &actions, QWidget *parent) : QM
     m_mainToolBar->setObjectName(QStringLiteral("mainToolBar"));
     m_mainToolBar->setMovable(false);
     for (int id : EditorActions::toolbarOrder()) {
-        if (id == 0)
+        if (id == EditorActions::kSeparator)
             m_mainToolBar->addSeparator();
         else
             m_mainToolBar->addAction(actions.action(id));

@@ -30,6 +30,14 @@ TEST(EditorStart, AutoLoadOpensTheDemoTimetableAndShowsItsName)
     // Menus and buttons in German; 26 group buttons with their key letters.
     EXPECT_EQ(f.editor->actions().action(cmd::Save)->text(), QStringLiteral("Speichern"));
     EXPECT_EQ(f.editor->actions().action(cmd::Open)->toolTip(), QStringLiteral("Fahrplan öffnen"));
+    // The main toolbar: eleven buttons, open among them.
+    QList<QAction *> buttons;
+    for (QAction *a : w->mainToolBar()->actions())
+        if (!a->isSeparator())
+            buttons << a;
+    ASSERT_EQ(buttons.size(), 11);
+    EXPECT_EQ(buttons[1], f.editor->actions().action(cmd::Open));
+    EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Fahrplan öffnen"));
     ASSERT_EQ(w->groupToolBar()->actions().size(), 26);
     EXPECT_EQ(w->groupToolBar()->actions().front()->text(), QStringLiteral("SX-(A)dresse"));
     EXPECT_EQ(w->menuBar()->actions().size(), 5);
