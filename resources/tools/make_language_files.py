@@ -94,8 +94,13 @@ def main(argv):
         found += problems(rows, program, max_number, PROGRAM_TEXT_MAX, FIRST_TRIMMED_NUMBER)
     if found:
         sys.exit("\n".join(found))
+    sync_files(shipped_files(), check_only)
+
+
+def sync_files(files, check_only):
+    """Writes each (name, bytes) into resources/, or with check_only fails when one differs."""
     stale = []
-    for name, data in shipped_files():
+    for name, data in files:
         path = os.path.join(RESOURCES, name)
         if check_only:
             try:

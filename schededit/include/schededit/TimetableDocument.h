@@ -1,0 +1,92 @@
+#pragma once
+
+#include "schededit/CommandCatalogue.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <string>
+
+namespace schededit {
+
+inline constexpr int kSequenceCount = 2;   // sequences 1 and 2
+inline constexpr int kIndexedSequences = 3; // the index holds sequences 0..2
+inline constexpr int kLineCount = 2000;     // lines 0..1999; line 0 is the header
+inline constexpr int kLastRow = kLineCount - 2; // grid rows 0..1998 show lines 1..1999
+
+// One line of a sequence. In a header (line 0) the group name holds the sequence's loco
+// name and the command name its title.
+struct TimetableAction {
+    int16_t sequence = 0;
+    int16_t line = 0;
+    int16_t commandId = 0;
+    uint8_t columnMask = 0; // as read; the file's mask is rewritten from the catalogue
+    int16_t thenLine = 0;
+    int16_t elseLine = 0;
+    std::string groupName;
+    std::string commandName;
+    CommandLetters letters;
+    std::string label1, value1;
+    std::string label2, value2;
+    std::string label3, value3;
+    std::string spare; // carried along by the copy dialogs, never written
+    std::string comment;
+};
+
+// A sequence's record as the editor uses it.
+struct TimetableSequence {
+    std::string name;          // from the ".sna" file
+    int16_t programCounter = 0;
+    bool loaded = false;
+    std::string locoName;      // from the header line
+    uint8_t stationSlot = 255; // 255 = none
+};
+
+// The timetable being edited: every action in creation order, the index by sequence and
+// line that says which of them is each line, the sequence records and the editor state.
+class TimetableDocument {
+public:
+    TimetableDocument();
+
+    // The action that is line `line` of sequence `sequence`, or nullptr (also outside the index).
+    TimetableAction *at(int sequence, int line);
+    const TimetableAction *at(int sequence, int line) const;
+
+    // Appends an action to the list; the index is not touched.
+    TimetableAction &append(TimetableAction action);
+    // Makes an action of the list line `line` of sequence `sequence`; an earlier one there
+    // stays in the list, unindexed. False (nothing indexed) outside sequences 0..2, lines 0..1999.
+    bool index(int sequence, int line, TimetableAction &action);
+
+    // With currentOnly: every action of the current sequence leaves the list and the index,
+    // its header included. Without: the whole document is emptied.
+    void ClearTimetable(bool currentOnly);
+
+    const std::list<TimetableAction> &actions() const { return m_actions; }
+    size_t indexedCount() const;
+
+    TimetableSequence &sequence(int n) { return m_sequences[size_t(n >= 0 && n <= kSequenceCount ? n : 0)]; }
+    const TimetableSequence &sequence(int n) const
+    {
+        return m_sequences[size_t(n >= 0 && n <= kSequenceCount ? n : 0)];
+    }
+    void clearSequences();
+
+    // Editor state.
+    int currentSequence = 1;
+    int currentLine = 0; // the selected grid row (line - 1)
+    std::string currentLocoName;
+    bool modified = false;
+    bool rebuild = true;
+    bool fileLoaded = false;
+    bool jumpDisplay = false;
+    // Per sequence 1..2 the row last selected in it (entry 0 unused).
+    std::array<int32_t, kSequenceCount + 1> lastLines {};
+
+private:
+    std::list<TimetableAction> m_actions;
+    std::array<std::array<TimetableAction *, kLineCount>, kIndexedSequences> m_index {};
+    std::array<TimetableSequence, kSequenceCount + 1> m_sequences;
+};
+
+} // namespace schededit

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/AtomicFile.h"
+#include "common/Log.h"
+#include "schededit/CommandCatalogue.h"
+#include "schededit/TimetableDocument.h"
+
+#include <string>
+#include <vector>
+
+namespace schededit {
+
+// The binary file of the last selected line per sequence, in the data folder.
+inline constexpr const char *kLastLinesFileName = "schededit.dat";
+// The message when a timetable cannot be read.
+inline constexpr const char *kLoadFailureTitle = "Fahrplan laden";
+std::string loadFailureText(const std::string &fileName);
+
+// One action line of the timetable file for sequence `sequence`: sixteen fields, each
+// closed by a comma; the mask field is the catalogue's mask of the command id.
+std::string formatActionLine(int sequence, const TimetableAction &action, const CommandCatalogue::IdTable &ids);
+// Every line of the file: the indexed actions of sequences 1 and 2 by line number, then
+// the selection line "; <sequence>, <row>".
+std::vector<std::string> timetableFileLines(const TimetableDocument &doc, const CommandCatalogue::IdTable &ids);
+// Replaces the file whole (code page 1252, CR LF). A failure leaves the old file intact.
+common::WriteResult SaveTimetable(const TimetableDocument &doc, const std::string &path,
+                                  const CommandCatalogue::IdTable &ids);
+
+struct TimetableLoadResult {
+    bool ok = false;
+    std::string message; // for the operator when the file cannot be read (title kLoadFailureTitle)
+    int linesSkipped = 0;
+};
+
+// Files one action line in the document (appended, then indexed by its sequence and line).
+// A line whose sequence is negative or whose line number lies outside 0..1999 is skipped
+// with a log line; where names the file and line in it.
+void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
+                       const std::string &where, common::LogSink &log, int *skipped = nullptr);
+
+// Reads a timetable file into the document, replacing what it held, and the sequence
+// names from its ".sna" file. Unreadable: the document stays as it was.
+TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &path,
+                                  const CommandCatalogue::IdTable &ids,
+                                  common::LogSink &log = common::NullLog::instance());
+
+// The path of the sequence-name file: every ".fp3" of the file name (any letter case)
+// replaced by ".sna". A name without ".fp3" gives the timetable file itself.
+std::string sequenceNameFileName(const std::string &fp3Path);
+
+// The timetable file name for a name chosen in the save requester: the file name (not
+// its folder) in upper case, with ".FP3" appended unless its last five characters hold it.
+std::string timetableFileNameFor(const std::string &chosen);
+
+// "schededit.dat": one 32-bit little-endian integer per sequence 1..2. Values that are no
+// grid row are read as 0 (logged). A missing file leaves the table as it is.
+void LoadLastLines(TimetableDocument &doc, const std::string &path, common::LogSink &log = common::NullLog::instance());
+common::WriteResult SaveLastLines(const TimetableDocument &doc, const std::string &path);
+
+} // namespace schededit

@@ -1,0 +1,82 @@
+#include "schededit/TimetableDocument.h"
+
+#include <algorithm>
+
+namespace schededit {
+
+namespace {
+bool inIndex(int sequence, int line)
+{
+    return sequence >= 0 && sequence < kIndexedSequences && line >= 0 && line < kLineCount;
+}
+} // namespace
+
+TimetableDocument::TimetableDocument()
+{
+    clearSequences();
+}
+
+TimetableAction *TimetableDocument::at(int sequence, int line)
+{
+    return inIndex(sequence, line) ? m_index[size_t(sequence)][size_t(line)] : nullptr;
+}
+
+const TimetableAction *TimetableDocument::at(int sequence, int line) const
+{
+    return inIndex(sequence, line) ? m_index[size_t(sequence)][size_t(line)] : nullptr;
+}
+
+TimetableAction &TimetableDocument::append(TimetableAction action)
+{
+    m_actions.push_back(std::move(action));
+    return m_actions.back();
+}
+
+bool TimetableDocument::index(int sequence, int line, TimetableAction &action)
+{
+    if (!inIndex(sequence, line))
+        return false;
+    m_index[size_t(sequence)][size_t(line)] = &action;
+    return true;
+}
+
+void TimetableDocument::ClearTimetable(bool currentOnly)
+{
+    if (!currentOnly) {
+        for (auto &row : m_index)
+            row.fill(nullptr);
+        m_actions.clear();
+        return;
+    }
+    const int seq = currentSequence;
+    if (!inIndex(seq, 0))
+        return;
+    // A header made from the loco field keeps sequence 0 in its own field: it is reached
+    // through the index only, so the index decides what belongs to the sequence as well.
+    auto &row = m_index[size_t(seq)];
+    for (auto it = m_actions.begin(); it != m_actions.end();) {
+        const bool indexedHere = std::find(row.begin(), row.end(), &*it) != row.end();
+        if (it->sequence == seq || indexedHere)
+            it = m_actions.erase(it);
+        else
+            ++it;
+    }
+    row.fill(nullptr);
+}
+
+size_t TimetableDocument::indexedCount() const
+{
+    size_t n = 0;
+    for (int s = 1; s <= kSequenceCount; ++s)
+        for (auto *a : m_index[size_t(s)])
+            n += a != nullptr;
+    return n;
+}
+
+void TimetableDocument::clearSequences()
+{
+    for (auto &s : m_sequences)
+        s = TimetableSequence {};
+}
+
+} // namespace schededit

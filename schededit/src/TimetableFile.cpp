@@ -1,0 +1,242 @@
+#include "schededit/TimetableFile.h"
+
+#include "common/Bits.h"
+#include "common/Cp1252.h"
+#include "common/TextLines.h"
+#include "common/Val.h"
+#include "platform/DataFolder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace schededit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxTimetableBytes = 64u * 1024u * 1024u;
+constexpr int kFieldCount = 16;
+
+// Right-aligned with blanks to width; a longer number keeps its first characters.
+std::string padded(int value, size_t width)
+{
+    std::string text = std::to_string(value);
+    if (text.size() >= width)
+        return text.substr(0, width);
+    return std::string(width - text.size(), ' ') + text;
+}
+
+// The file has no quoting: a comma inside a text would split its field.
+std::string field(const std::string &text)
+{
+    std::string out = text;
+    for (char &c : out)
+        if (c == ',')
+            c = ' ';
+    return out;
+}
+
+int16_t low16(const std::string &text)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(common::Val(text)) & 0xFFFFu));
+}
+
+} // namespace
+
+std::string loadFailureText(const std::string &fileName)
+{
+    return "Der Fahrplan   " + fileName + "    kann nicht geladen werden";
+}
+
+std::string formatActionLine(int sequence, const TimetableAction &a, const CommandCatalogue::IdTable &ids)
+{
+    std::string line = padded(sequence, 2) + ", " + padded(a.line, 5) + ",,";
+    for (const std::string *text : {&a.groupName, &a.commandName, &a.label1, &a.value1, &a.label2, &a.value2,
+                                    &a.label3, &a.value3})
+        line += field(*text) + ",";
+    line += std::to_string(a.thenLine) + "," + std::to_string(a.elseLine) + ",";
+    line += field(a.comment) + ",";
+    line += std::to_string(a.commandId) + "," + std::to_string(ids.mask(a.commandId)) + ",";
+    return line;
+}
+
+std::vector<std::string> timetableFileLines(const TimetableDocument &doc, const CommandCatalogue::IdTable &ids)
+{
+    std::vector<std::string> lines;
+    for (int s = 1; s <= kSequenceCount; ++s)
+        for (int l = 0; l < kLineCount; ++l)
+            if (const TimetableAction *a = doc.at(s, l))
+                lines.push_back(formatActionLine(s, *a, ids));
+    lines.push_back("; " + std::to_string(doc.currentSequence) + ", " + std::to_string(doc.currentLine));
+    return lines;
+}
+
+common::WriteResult SaveTimetable(const TimetableDocument &doc, const std::string &path,
+                                  const CommandCatalogue::IdTable &ids)
+{
+    return common::writeTextLines(path, timetableFileLines(doc, ids));
+}
+
+void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
+                       const std::string &where, common::LogSink &log, int *skipped)
+{
+    // Sixteen fields, each closed by a comma; what follows the sixteenth comma is ignored.
+    std::string fields[kFieldCount];
+    size_t start = 0;
+    int closed = 0;
+    for (; closed < kFieldCount; ++closed) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string::npos)
+            break;
+        fields[closed] = line.substr(start, comma - start);
+        start = comma + 1;
+    }
+    TimetableAction a;
+    a.sequence = low16(fields[0]);
+    a.line = low16(fields[1]);
+    if (a.sequence < 0 || a.line < 0 || a.line >= kLineCount) {
+        log.log(where + ": sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
+                " lies outside the timetable; line skipped");
+        if (skipped)
+            ++*skipped;
+        return;
+    }
+    if (closed < kFieldCount && !line.empty())
+        log.log(where + ": only " + std::to_string(closed) + " of 16 fields; the missing ones read as empty");
+    a.groupName = fields[3];
+    a.commandName = fields[4];
+    a.label1 = fields[5];
+    a.value1 = fields[6];
+    a.label2 = fields[7];
+    a.value2 = fields[8];
+    a.label3 = fields[9];
+    a.value3 = fields[10];
+    a.thenLine = low16(fields[11]);
+    a.elseLine = low16(fields[12]);
+    a.comment = fields[13];
+    a.commandId = low16(fields[14]);
+    a.columnMask = static_cast<uint8_t>(static_cast<uint64_t>(common::Val(fields[15])) & 0xFFu);
+    a.letters = ids.letters(a.commandId);
+    const int seq = a.sequence;
+    const int ln = a.line;
+    TimetableAction &stored = doc.append(std::move(a));
+    // A sequence above 2 stays in the list without a place in the index.
+    doc.index(seq, ln, stored);
+}
+
+std::string sequenceNameFileName(const std::string &fp3Path)
+{
+    const fs::path p(fp3Path);
+    const std::string name = common::ReplaceText(p.filename().string(), ".fp3", ".sna", 1);
+    return (p.parent_path() / name).string();
+}
+
+TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &path,
+                                  const CommandCatalogue::IdTable &ids, common::LogSink &log)
+{
+    TimetableLoadResult result;
+    if (path.empty())
+        return result;
+    const common::ReadResult file = common::readFileBytes(path, kMaxTimetableBytes);
+    if (!file.ok || fs::is_directory(path)) {
+        result.message = loadFailureText(path);
+        if (!file.error.empty())
+            log.log(file.error);
+        return result;
+    }
+    doc.ClearTimetable(false);
+    doc.clearSequences();
+    const std::string fileName = fs::path(path).filename().string();
+    std::vector<std::string> lines = common::decodeTextLines(file.bytes, common::TextEncoding::Cp1252);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        if (!line.empty() && line[0] == ';') {
+            // The selection line: the sequence in characters 2..5 before the first comma,
+            // the row after it. Values the editor cannot show are brought into range.
+            const size_t comma = line.find(',');
+            const std::string before = line.substr(0, comma);
+            const int64_t seq = common::Val(before.size() > 1 ? before.substr(1, 4) : std::string());
+            int64_t row = 0;
+            if (comma != std::string::npos) {
+                const size_t second = line.find(',', comma + 1);
+                row = common::Val(line.substr(comma + 1, second == std::string::npos ? std::string::npos
+                                                                                      : second - comma - 1));
+            }
+            doc.currentSequence = int(std::clamp<int64_t>(seq, 1, kSequenceCount));
+            doc.currentLine = row >= 0 && row <= kLastRow ? int(row) : 0;
+            continue;
+        }
+        ReadTimetableLine(doc, line, ids, fileName + ", line " + std::to_string(i + 1), log, &result.linesSkipped);
+    }
+    doc.fileLoaded = true;
+
+    int previous = -1;
+    for (const TimetableAction &a : doc.actions()) {
+        if (a.groupName.empty())
+            continue;
+        if (a.sequence != previous && a.line == 0 && a.sequence <= kSequenceCount)
+            doc.sequence(a.sequence).locoName = a.groupName;
+        if (a.sequence <= kSequenceCount) {
+            TimetableSequence &s = doc.sequence(a.sequence);
+            s.loaded = true;
+            s.programCounter = 1;
+            s.stationSlot = 255;
+        }
+        previous = a.sequence;
+    }
+
+    // The sequence names: line n of the ".sna" file names sequence n; further lines are passed over.
+    const fs::path sna(sequenceNameFileName(path));
+    const std::string found = platform::findFileCaseInsensitive(
+        sna.parent_path().empty() ? "." : sna.parent_path().string(), sna.filename().string());
+    if (!found.empty()) {
+        const common::TextLinesResult names = common::readTextLines(found);
+        for (int s = 1; s <= kSequenceCount && size_t(s) <= names.lines.size(); ++s)
+            doc.sequence(s).name = names.lines[size_t(s - 1)];
+    }
+    result.ok = true;
+    return result;
+}
+
+std::string timetableFileNameFor(const std::string &chosen)
+{
+    const fs::path p(chosen);
+    std::string name = common::upperCase(p.filename().string());
+    const std::string tail = name.size() > 5 ? name.substr(name.size() - 5) : name;
+    if (tail.find(".FP3") == std::string::npos)
+        name += ".FP3";
+    return p.has_parent_path() ? (p.parent_path() / name).string() : name;
+}
+
+void LoadLastLines(TimetableDocument &doc, const std::string &path, common::LogSink &log)
+{
+    const common::ReadResult file = common::readFileBytes(path, 4096);
+    if (!file.ok)
+        return;
+    for (int s = 1; s <= kSequenceCount && size_t(s) * 4 <= file.bytes.size(); ++s) {
+        const auto *b = reinterpret_cast<const unsigned char *>(file.bytes.data()) + (s - 1) * 4;
+        const int32_t value = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                                                   uint32_t(b[3]) << 24);
+        if (value < 0 || value > kLastRow) {
+            log.log(std::string(kLastLinesFileName) + ": row " + std::to_string(value) + " of sequence " +
+                    std::to_string(s) + " is no grid row; read as 0");
+            doc.lastLines[size_t(s)] = 0;
+        } else {
+            doc.lastLines[size_t(s)] = value;
+        }
+    }
+}
+
+common::WriteResult SaveLastLines(const TimetableDocument &doc, const std::string &path)
+{
+    std::string bytes;
+    for (int s = 1; s <= kSequenceCount; ++s) {
+        const uint32_t v = static_cast<uint32_t>(doc.lastLines[size_t(s)]);
+        for (int k = 0; k < 4; ++k)
+            bytes += static_cast<char>((v >> (8 * k)) & 0xFFu);
+    }
+    return common::writeFileAtomic(path, bytes);
+}
+
+} // namespace schededit

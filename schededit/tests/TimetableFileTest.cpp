@@ -1,0 +1,283 @@
+#include "schededit/TimetableFile.h"
+#include "TestSupport.h"
+#include "common/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace schededit;
+using namespace schededit::test;
+using CC = CommandCatalogue;
+
+namespace {
+
+const CommandCatalogue &catalogue()
+{
+    static CommandCatalogue cat = [] {
+        CommandCatalogue c;
+        c.BuildCommandCatalogue();
+        return c;
+    }();
+    return cat;
+}
+
+const CC::IdTable &ids()
+{
+    static CC::IdTable t = catalogue().buildIdTable();
+    return t;
+}
+
+std::string crlf(const std::vector<std::string> &lines)
+{
+    std::string out;
+    for (const auto &l : lines)
+        out += common::utf8ToCp1252(l) + "\r\n";
+    return out;
+}
+
+// A timetable with every command id of the catalogue, spread over both sequences, with
+// headers, then/else lines and comments; each line's mask is `maskOf(id)`.
+std::vector<std::string> everyIdFixture(const std::function<int(int)> &maskOf)
+{
+    std::vector<std::string> lines;
+    lines.push_back(" 1,     0,,BR 01,Personenzug,,,,,,,0,0,,0," + std::to_string(maskOf(0)) + ",");
+    int n = 0;
+    for (int g = 'A'; g <= 'Z'; ++g)
+        for (int c = '0'; c <= 'Z'; ++c) {
+            if (!catalogue().commandExists(char(g), char(c)))
+                continue;
+            ++n;
+            const int seq = n <= 70 ? 1 : 2;
+            if (n == 71)
+                lines.push_back(" 2,     0,,BR 01,Güterzug,,,,,,,0,0,,0," + std::to_string(maskOf(0)) + ",");
+            const int line = seq == 1 ? n : n - 70;
+            const int id = int(catalogue().number(g, c, CC::Id));
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%2d, %5d,,", seq, line);
+            lines.push_back(std::string(buf) + catalogue().cell(g, 0, CC::GroupName) + "," +
+                            catalogue().cell(g, c, CC::Name) + "," + catalogue().cell(g, c, CC::Label1) + ",1," +
+                            catalogue().cell(g, c, CC::Label2) + ",=Lok," + catalogue().cell(g, c, CC::Label3) +
+                            ",3," + std::to_string(line + 1) + ",0,Bemerkung " + std::to_string(n) + "," +
+                            std::to_string(id) + "," + std::to_string(maskOf(id)) + ",");
+        }
+    lines.push_back(" 2,    67,,Kommentar,,,,,,,,0,0,nur ein Kommentar,31," + std::to_string(maskOf(31)) + ",");
+    lines.push_back(" 2,    68,,DrehscheibeX,Stopp,,,,,,,0,0,,95," + std::to_string(maskOf(95)) + ",");
+    lines.push_back("; 2, 14");
+    return lines;
+}
+
+} // namespace
+
+TEST(TimetableFile, HeaderLineIsFortyOneBytesOfCodePage1252)
+{
+    TimetableAction h;
+    h.sequence = 2;
+    h.groupName = "BR 01";
+    h.commandName = "Güterzug";
+    const std::string line = common::utf8ToCp1252(formatActionLine(2, h, ids()));
+    EXPECT_EQ(line, common::utf8ToCp1252(" 2,     0,,BR 01,Güterzug,,,,,,,0,0,,0,0,"));
+    EXPECT_EQ(line.size(), 41u);
+}
+
+TEST(TimetableFile, EmptyDocumentWritesOnlyTheSelectionLine)
+{
+    TempDir dir;
+    TimetableDocument doc;
+    ASSERT_TRUE(SaveTimetable(doc, dir.file("E.FP3"), ids()).ok);
+    EXPECT_EQ(readBytes(dir.file("E.FP3")), "; 1, 0\r\n");
+}
+
+// Load and save give the file back byte for byte, with each command's letters restored
+// from its id and a hand-edited mask rewritten from the catalogue.
+TEST(TimetableFile, EveryIdRoundTripsWithLettersRestoredAndMasksRewritten)
+{
+    TempDir dir;
+    const auto handEdited = everyIdFixture([](int id) { return (id * 7 + 3) % 128; });
+    const auto expected = everyIdFixture([](int id) { return ids().mask(id); });
+    writeBytes(dir.file("ALL.FP3"), crlf(handEdited));
+
+    TimetableDocument doc;
+    common::CollectingLog log;
+    ASSERT_TRUE(LoadTimetable(doc, dir.file("ALL.FP3"), ids(), log).ok);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    EXPECT_EQ(doc.currentSequence, 2);
+    EXPECT_EQ(doc.currentLine, 14);
+    EXPECT_TRUE(doc.fileLoaded);
+    EXPECT_EQ(doc.sequence(1).locoName, "BR 01");
+    EXPECT_TRUE(doc.sequence(2).loaded);
+    EXPECT_EQ(doc.sequence(2).programCounter, 1);
+    for (int g = 'A'; g <= 'Z'; ++g)
+        for (int c = '0'; c <= 'Z'; ++c) {
+            if (!catalogue().commandExists(char(g), char(c)))
+                continue;
+            const int id = int(catalogue().number(g, c, CC::Id));
+            const TimetableAction *found = nullptr;
+            for (const auto &a : doc.actions())
+                if (a.commandId == id)
+                    found = &a;
+            ASSERT_NE(found, nullptr) << id;
+            EXPECT_EQ(found->letters.group, g);
+            EXPECT_EQ(found->letters.command, c);
+        }
+    EXPECT_EQ(doc.at(2, 67)->letters.group, 'K');
+    EXPECT_EQ(doc.at(2, 68)->letters.command, 'S');
+
+    ASSERT_TRUE(SaveTimetable(doc, dir.file("OUT.FP3"), ids()).ok);
+    EXPECT_EQ(readBytes(dir.file("OUT.FP3")), crlf(expected));
+}
+
+TEST(TimetableFile, DuplicatesHigherSequencesAndEmptyLinesLoadButAreNotSaved)
+{
+    TempDir dir;
+    writeBytes(dir.file("D.FP3"), crlf({
+                                      " 1,     1,,Flagge,setzen,Flg,1,,,,,0,0,erste,21,7,",
+                                      "",
+                                      " 3,     1,,Flagge,setzen,Flg,3,,,,,0,0,,21,7,",
+                                      " 1,     1,,Flagge,löschen,Flg,2,,,,,0,0,zweite,22,7,",
+                                  }));
+    TimetableDocument doc;
+    ASSERT_TRUE(LoadTimetable(doc, dir.file("D.FP3"), ids()).ok);
+    EXPECT_EQ(doc.actions().size(), 4u);
+    EXPECT_EQ(doc.at(1, 1)->comment, "zweite");
+    ASSERT_TRUE(SaveTimetable(doc, dir.file("D2.FP3"), ids()).ok);
+    EXPECT_EQ(readBytes(dir.file("D2.FP3")),
+              crlf({" 1,     1,,Flagge,löschen,Flg,2,,,,,0,0,zweite,22,7,", "; 1, 0"}));
+}
+
+TEST(TimetableFile, LinesOutsideTheTimetableAreSkippedWithALogLine)
+{
+    TempDir dir;
+    writeBytes(dir.file("R.FP3"), crlf({
+                                      "-1,     1,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
+                                      " 1,  2000,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
+                                      " 1,    -5,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
+                                      " 1, 70000,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,", // low 16 bits: 4464
+                                      " 1,  1999,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
+                                      " 1,     5,,Flagge,setzen",
+                                      "; 9, 5000",
+                                  }));
+    TimetableDocument doc;
+    common::CollectingLog log;
+    const auto r = LoadTimetable(doc, dir.file("R.FP3"), ids(), log);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.linesSkipped, 4);
+    EXPECT_TRUE(log.contains("R.FP3, line 1: sequence -1, line 1"));
+    EXPECT_TRUE(log.contains("R.FP3, line 4"));
+    EXPECT_TRUE(log.contains("R.FP3, line 6: only 4 of 16 fields"));
+    EXPECT_NE(doc.at(1, 1999), nullptr);
+    ASSERT_NE(doc.at(1, 5), nullptr);
+    // A field without its closing comma reads as empty.
+    EXPECT_EQ(doc.at(1, 5)->groupName, "Flagge");
+    EXPECT_EQ(doc.at(1, 5)->commandName, "");
+    EXPECT_EQ(doc.at(1, 5)->commandId, 0);
+    // A selection the editor cannot show comes back into range.
+    EXPECT_EQ(doc.currentSequence, 2);
+    EXPECT_EQ(doc.currentLine, 0);
+}
+
+TEST(TimetableFile, UnreadableFileLeavesTheDocument)
+{
+    TempDir dir;
+    TimetableDocument doc;
+    TimetableAction a;
+    a.sequence = 1;
+    a.line = 3;
+    doc.index(1, 3, doc.append(a));
+    const auto r = LoadTimetable(doc, dir.file("NONE.FP3"), ids());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Der Fahrplan   " + dir.file("NONE.FP3") + "    kann nicht geladen werden");
+    EXPECT_NE(doc.at(1, 3), nullptr);
+    EXPECT_FALSE(doc.fileLoaded);
+}
+
+TEST(TimetableFile, SequenceNamesComeFromTheSnaFile)
+{
+    TempDir dir;
+    writeBytes(dir.file("PLAN.FP3"), crlf({" 1,     0,,BR 01,Pendel,,,,,,,0,0,,0,0,", "; 1, 0"}));
+    writeBytes(dir.file("plan.sna"), "Pendelzug\rG\xFCterzug\nDritte\r\n");
+    TimetableDocument doc;
+    ASSERT_TRUE(LoadTimetable(doc, dir.file("PLAN.FP3"), ids()).ok);
+    EXPECT_EQ(doc.sequence(1).name, "Pendelzug");
+    EXPECT_EQ(doc.sequence(2).name, common::cp1252ToUtf8("G\xFCterzug"));
+    EXPECT_EQ(doc.sequence(0).name, "");
+
+    // Without ".fp3" in the name the timetable is its own name file.
+    writeBytes(dir.file("timetable"), crlf({" 1,     1,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,", "; 1, 0"}));
+    ASSERT_TRUE(LoadTimetable(doc, dir.file("timetable"), ids()).ok);
+    EXPECT_EQ(doc.sequence(1).name, " 1,     1,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,");
+    EXPECT_EQ(doc.sequence(2).name, "; 1, 0");
+}
+
+TEST(TimetableFile, NamesFromTheSaveRequester)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"x", "X.FP3"},
+        {"plan.fp3", "PLAN.FP3"},
+        {"Plan.Fp3", "PLAN.FP3"},
+        {"fahrplan.txt", "FAHRPLAN.TXT.FP3"},
+        {"/home/user/fahrpläne/mein plan", "/home/user/fahrpläne/MEIN PLAN.FP3"},
+    };
+    for (const auto &[chosen, name] : cases)
+        EXPECT_EQ(timetableFileNameFor(chosen), name) << chosen;
+    EXPECT_EQ(sequenceNameFileName("/data/x.fp3dir/PLAN.FP3"), "/data/x.fp3dir/PLAN.sna");
+    EXPECT_EQ(sequenceNameFileName("plan"), "plan");
+}
+
+TEST(TimetableFile, SavingIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
+{
+    TempDir dir;
+    writeBytes(dir.file("OLD.FP3"), "; 1, 0\r\n");
+    ::chmod(dir.path.c_str(), 0555);
+    TimetableDocument doc;
+    TimetableAction a;
+    a.sequence = 1;
+    a.line = 1;
+    doc.index(1, 1, doc.append(a));
+    common::WriteResult r;
+    {
+        WithoutFileRights user;
+        r = SaveTimetable(doc, dir.file("OLD.FP3"), ids());
+    }
+    ::chmod(dir.path.c_str(), 0755);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(readBytes(dir.file("OLD.FP3")), "; 1, 0\r\n");
+}
+
+TEST(TimetableFile, CommasInTextsBecomeBlanksWhenWritten)
+{
+    TimetableAction a;
+    a.sequence = 1;
+    a.line = 1;
+    a.comment = "a,b";
+    a.value2 = "x,y";
+    EXPECT_EQ(formatActionLine(1, a, ids()), " 1,     1,,,,,,,x y,,,0,0,a b,0,0,");
+}
+
+TEST(LastLines, EightBytesLittleEndianAndRowsChecked)
+{
+    TempDir dir;
+    TimetableDocument doc;
+    doc.lastLines = {0, 14, 1998};
+    ASSERT_TRUE(SaveLastLines(doc, dir.file("schededit.dat")).ok);
+    EXPECT_EQ(readBytes(dir.file("schededit.dat")), std::string("\x0E\0\0\0\xCE\x07\0\0", 8));
+
+    TimetableDocument back;
+    LoadLastLines(back, dir.file("schededit.dat"));
+    EXPECT_EQ(back.lastLines[1], 14);
+    EXPECT_EQ(back.lastLines[2], 1998);
+
+    writeBytes(dir.file("bad.dat"), std::string("\xFF\xFF\xFF\xFF\x05\0", 6));
+    common::CollectingLog log;
+    LoadLastLines(back, dir.file("bad.dat"), log);
+    EXPECT_EQ(back.lastLines[1], 0);
+    EXPECT_EQ(back.lastLines[2], 1998); // a short tail is not read
+    EXPECT_TRUE(log.contains("row -1 of sequence 1"));
+
+    TimetableDocument none;
+    LoadLastLines(none, dir.file("missing.dat"));
+    EXPECT_EQ(none.lastLines[1], 0);
+}

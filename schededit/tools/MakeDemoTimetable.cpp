@@ -1,0 +1,104 @@
+// Writes the demo timetable with the editor's own writer: sequence 1 shuttles the loco
+// BR 01 between the two station tracks, sequence 2 works the level crossing and the lights.
+#include "schededit/CommandCatalogue.h"
+#include "schededit/TimetableFile.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace schededit;
+
+namespace {
+
+struct Line {
+    int line;
+    const char *code; // group letter and command character; "" for a header
+    const char *v1, *v2, *v3;
+    int thenLine, elseLine;
+    const char *comment;
+};
+
+void add(TimetableDocument &doc, const CommandCatalogue &cat, int seq, const Line &l)
+{
+    TimetableAction a;
+    a.sequence = int16_t(seq);
+    a.line = int16_t(l.line);
+    const int g = l.code[0];
+    const int c = l.code[0] ? l.code[1] : 0;
+    a.groupName = cat.cell(g, 0, CommandCatalogue::GroupName);
+    // A comment line (group K) has no command.
+    a.commandName = c ? cat.cell(g, c, CommandCatalogue::Name) : std::string();
+    a.commandId = int16_t(g == 'K' ? 31 : cat.number(g, c, CommandCatalogue::Id));
+    if (*l.v1)
+        a.label1 = cat.cell(g, c, CommandCatalogue::Label1), a.value1 = l.v1;
+    if (*l.v2)
+        a.label2 = cat.cell(g, c, CommandCatalogue::Label2), a.value2 = l.v2;
+    if (*l.v3)
+        a.label3 = cat.cell(g, c, CommandCatalogue::Label3), a.value3 = l.v3;
+    a.thenLine = int16_t(l.thenLine);
+    a.elseLine = int16_t(l.elseLine);
+    a.comment = l.comment;
+    doc.index(seq, l.line, doc.append(std::move(a)));
+}
+
+void header(TimetableDocument &doc, int seq, const char *loco, const char *title)
+{
+    TimetableAction h;
+    h.sequence = int16_t(seq);
+    h.groupName = loco;
+    h.commandName = title;
+    doc.index(seq, 0, doc.append(std::move(h)));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_timetable FOLDER\n");
+        return 2;
+    }
+    CommandCatalogue cat;
+    cat.BuildCommandCatalogue();
+    TimetableDocument doc;
+
+    header(doc, 1, "BR 01", "Pendelzug");
+    const Line shuttle[] = {
+        {1, "K", "", "", "", 0, 0, "Pendelzug zwischen Gleis 1 und Gleis 2"},
+        {2, "BA", "1", "BR 01", "", 3, 2, "Ausfahrgleis anfordern"},
+        {3, "WG", "1", "", "", 0, 0, ""},
+        {4, "S1", "1", "", "", 0, 0, ""},
+        {5, "LF", "20", "BR 01", "", 0, 0, "Ausfahrt"},
+        {6, "TB", "2", "belegt", "", 7, 6, "auf die Einfahrt warten"},
+        {7, "LT", "", "BR 01", "", 0, 0, ""},
+        {8, "S0", "1", "", "", 0, 0, ""},
+        {9, "IW", "1", "", "10", 0, 0, "Aufenthalt"},
+        {10, "LM", "", "BR 01", "", 0, 0, ""},
+        {11, "BF", "1", "BR 01", "", 0, 0, ""},
+        {12, "GN", "2", "", "", 0, 0, "von vorn"},
+    };
+    for (const Line &l : shuttle)
+        add(doc, cat, 1, l);
+
+    header(doc, 2, "", "Bahnübergang");
+    const Line crossing[] = {
+        {1, "K", "", "", "", 0, 0, "Schranke und Beleuchtung"},
+        {2, "TB", "3", "belegt", "", 3, 2, ""},
+        {3, "QZ", "1", "", "", 0, 0, ""},
+        {4, "YE", "1", "", "", 0, 0, "Warnlicht"},
+        {5, "TB", "3", "frei", "", 6, 5, ""},
+        {6, "QA", "1", "", "", 0, 0, ""},
+        {7, "YA", "1", "", "", 0, 0, ""},
+        {8, "GN", "2", "", "", 0, 0, ""},
+    };
+    for (const Line &l : crossing)
+        add(doc, cat, 2, l);
+
+    const std::string path = std::string(argv[1]) + "/DEMO.FP3";
+    auto r = SaveTimetable(doc, path, cat.buildIdTable());
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", r.error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,432 @@
+#include "EditorController.h"
+
+#include "common/ProgramVersion.h"
+#include "common/TextLines.h"
+#include "common/ui/ProgramRunner.h"
+#include "common/ui/WindowHelpers.h"
+#include "common/ui/WindowPlacement.h"
+#include "platform/ProgramStarter.h"
+#include "schededit/TimetableFile.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace schededit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+class StderrLog final : public common::LogSink {
+public:
+    void log(const std::string &line) override { std::fprintf(stderr, "schededit: %s\n", line.c_str()); }
+};
+
+constexpr const char *kHelpPages[] = {"schededitV3.html", "schededitV3_EN.html", "schededitV3_IT.html"};
+
+} // namespace
+
+EditorController::EditorController(const platform::DataFolder &folder, Options options)
+    : m_folder(folder), m_options(std::move(options))
+{
+    if (!m_options.dialogs)
+        m_ownDialogs = std::make_unique<QtEditorDialogs>();
+    m_dialogs = m_options.dialogs ? m_options.dialogs : m_ownDialogs.get();
+    if (!m_options.log)
+        m_ownLog = std::make_unique<StderrLog>();
+    m_log = m_options.log ? m_options.log : m_ownLog.get();
+    connect(&m_actions, &EditorActions::command, this, &EditorController::HandleMenuCommand);
+}
+
+EditorController::~EditorController() = default;
+
+std::string EditorController::path(const std::string &name) const
+{
+    std::string p = name;
+    for (char &c : p)
+        if (c == '\\')
+            c = '/';
+    if (p.empty() || p.front() == '/')
+        return p;
+    return m_folder.filePath(p);
+}
+
+void EditorController::start()
+{
+    // Preferences, then the texts of the language they name.
+    m_prefs.load(path(EditorPreferences::kFileName), *m_log);
+    common::LoadGeneralPreferences(m_general, path(std::string(common::kGeneralPreferencesFileName)),
+                                   common::ui::primaryScreenRect(), *m_log);
+    LoadEditorLanguage();
+    m_startWindow = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + menuText(55));
+    m_fileName = m_general.autoLoadFP3;
+    m_doc.jumpDisplay = m_prefs.jumpDisplay != 0;
+
+    // The main window at its remembered place, still hidden.
+    m_window = std::make_unique<EditorMainWindow>(m_actions);
+    common::WindowGeometry g;
+    g.x = m_prefs.x;
+    g.y = m_prefs.y;
+    g.width = m_prefs.width;
+    g.height = m_prefs.height - 20;
+    common::checkWindowOnRead(g, common::ui::primaryScreenRect());
+    m_window->move(g.x, g.y);
+    m_window->resize(std::max(200, g.width), std::max(150, g.height));
+    connect(m_window.get(), &EditorMainWindow::closeRequested, this, &EditorController::RequestEditorExit);
+    connect(m_window.get(), &EditorMainWindow::groupPicked, this, &EditorController::HandleMenuCommand);
+    connect(m_window.get(), &EditorMainWindow::recentPicked, this, &EditorController::OpenRecentTimetable);
+
+    loadCatalogue();
+    notBuiltYet(-1, "reading the loco list from the loco database");
+
+    std::vector<EditorMainWindow::GroupButton> buttons;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (m_catalogue.groupExists(letter))
+            buttons.push_back({cmd::GroupFirst + (letter - 'A'),
+                               qs(paletteCaption(m_catalogue.cell(letter, 0, CommandCatalogue::GroupName),
+                                                 m_catalogue.number(letter, 0, CommandCatalogue::GroupKey))),
+                               qs(m_catalogue.cell(letter, 0, CommandCatalogue::GroupDescription))});
+    m_window->setGroupButtons(buttons);
+    rebuildMenu();
+
+    if (m_general.autoLoadFP)
+        loadTimetableFile(m_fileName);
+    if (m_doc.currentSequence > kSequenceCount)
+        m_doc.currentSequence = kSequenceCount;
+    LoadLastLines(m_doc, path(kLastLinesFileName), *m_log);
+    m_doc.currentLine = m_doc.lastLines[size_t(m_doc.currentSequence)];
+    updateTitle();
+    m_window->show();
+
+    buildValueLists();
+    if (m_startWindow)
+        m_startWindow->close();
+}
+
+void EditorController::LoadEditorLanguage()
+{
+    const std::string name = EditorTexts::languageFileName(m_prefs.language);
+    const std::string found = m_folder.findResource(name);
+    const common::ReadResult file = found.empty() ? common::ReadResult {} : common::readFileBytes(found);
+    if (!file.ok) {
+        m_dialogs->message(m_window.get(), QStringLiteral("Error"), qs("Language file not found: " + name),
+                           QMessageBox::Critical);
+        return;
+    }
+    m_texts.storeLanguageBytes(file.bytes);
+}
+
+void EditorController::loadCatalogue()
+{
+    m_catalogue.BuildCommandCatalogue(kObjectCapacity);
+    const std::string name = EditorTexts::overlayFileName(m_prefs.language);
+    const std::string found = m_folder.findResource(name);
+    const common::ReadResult file = found.empty() ? common::ReadResult {} : common::readFileBytes(found);
+    if (file.ok)
+        m_catalogue.applyOverlay(file.bytes, name, *m_log);
+    else
+        m_dialogs->message(m_window.get(), QStringLiteral("Error"), qs("Language kommand file not found:  " + name),
+                           QMessageBox::Critical);
+    m_ids = m_catalogue.buildIdTable();
+}
+
+void EditorController::buildValueLists()
+{
+    ValueLists::Sources sources;
+    sources.soundFiles = filesWithExtension(path(kSoundFolder), ".wav");
+    sources.timetableFiles = filesWithExtension(path(kTimetableFolder), ".fp3");
+    m_valueLists.build(sources, m_texts);
+}
+
+void EditorController::rebuildMenu()
+{
+    m_actions.retranslate([this](int n) { return m_texts.text(n); });
+    m_window->BuildEditorMenu([this](int n) { return m_texts.text(n); }, m_prefs.recentFiles);
+    if (QAction *a = m_actions.action(cmd::LanguageFirst + m_prefs.language - 1))
+        a->setChecked(true);
+    m_actions.action(cmd::JumpDisplay)->setChecked(m_doc.jumpDisplay);
+}
+
+QString EditorController::windowTitle() const
+{
+    QString title = QStringLiteral("   ") + qs(common::BuildMainWindowTitle(m_texts.text(55)));
+    if (m_doc.fileLoaded && !m_fileName.empty())
+        title += QStringLiteral("         ") + qs(m_fileName);
+    return title;
+}
+
+void EditorController::updateTitle()
+{
+    if (m_window)
+        m_window->setWindowTitle(windowTitle());
+}
+
+void EditorController::SetEditorLanguage(int language)
+{
+    if (language < 1 || language > 4)
+        return;
+    m_prefs.language = language;
+    LoadEditorLanguage();
+    rebuildMenu();
+    updateTitle();
+}
+
+bool EditorController::loadTimetableFile(const std::string &name)
+{
+    if (name.empty())
+        return false;
+    const TimetableLoadResult r = LoadTimetable(m_doc, path(name), m_ids, *m_log);
+    if (!r.ok) {
+        m_dialogs->message(m_window.get(), qs(kLoadFailureTitle), qs(loadFailureText(name)), QMessageBox::Warning);
+        return false;
+    }
+    m_fileName = name;
+    m_doc.modified = false;
+    m_doc.rebuild = true;
+    m_doc.currentLocoName = m_doc.sequence(m_doc.currentSequence).locoName;
+    updateTitle();
+    return true;
+}
+
+bool EditorController::confirmDiscard()
+{
+    if (!m_doc.modified)
+        return true;
+    switch (m_dialogs->askSave(m_window.get(), menuText(700), menuText(701))) {
+    case EditorDialogs::Answer::Yes: return SaveTimetable(false);
+    case EditorDialogs::Answer::No: return true;
+    case EditorDialogs::Answer::Cancel: break;
+    }
+    return false;
+}
+
+bool EditorController::OpenTimetableWithRequester()
+{
+    const QString chosen = m_dialogs->openFileName(m_window.get(), menuText(300), qs(m_fileName), menuText(301));
+    if (chosen.isEmpty())
+        return false;
+    const std::string name = chosen.toStdString();
+    const bool loaded = loadTimetableFile(name);
+    auto &recent = m_prefs.recentFiles;
+    if (std::find(recent.begin(), recent.end(), name) == recent.end()) {
+        recent.insert(recent.begin(), name);
+        rebuildMenu();
+    }
+    return loaded;
+}
+
+void EditorController::OpenRecentTimetable(int index)
+{
+    int n = 0;
+    for (const std::string &name : m_prefs.recentFiles) {
+        if (common::trim(name).empty())
+            continue;
+        if (n++ != index)
+            continue;
+        if (confirmDiscard())
+            loadTimetableFile(name);
+        return;
+    }
+}
+
+bool EditorController::ChooseTimetableFileName(bool forNew)
+{
+    const QString chosen = m_dialogs->saveFileName(m_window.get(), menuText(forNew ? 123 : 273), qs(m_fileName),
+                                                   menuText(forNew ? 124 : 274));
+    if (chosen.isEmpty())
+        return false;
+    std::error_code ec;
+    if (fs::is_directory(path(chosen.toStdString()), ec))
+        return false;
+    const std::string name = timetableFileNameFor(chosen.toStdString());
+    if (fs::exists(path(name), ec) &&
+        m_dialogs->ask(m_window.get(), menuText(125), menuText(126), false, QMessageBox::Question) !=
+            EditorDialogs::Answer::Yes)
+        return false;
+    m_fileName = name;
+    updateTitle();
+    return true;
+}
+
+bool EditorController::SaveTimetable(bool askName)
+{
+    // A timetable without a name (after "new") is given one first.
+    if ((askName || m_fileName.empty()) && !ChooseTimetableFileName(false))
+        return false;
+    const common::WriteResult r = ::schededit::SaveTimetable(m_doc, path(m_fileName), m_ids);
+    if (!r.ok) {
+        m_log->log(r.error);
+        m_dialogs->message(m_window.get(), menuText(702), menuText(703) + QStringLiteral("\n\n") + qs(r.error),
+                           QMessageBox::Warning);
+        return false;
+    }
+    m_doc.modified = false;
+    m_doc.fileLoaded = true;
+    updateTitle();
+    return true;
+}
+
+void EditorController::NewTimetable(bool fromToolbar)
+{
+    auto emptyAll = [this] {
+        m_doc.ClearTimetable(false);
+        m_doc.clearSequences();
+        m_doc.modified = false;
+        m_doc.rebuild = true;
+        m_doc.currentLocoName.clear();
+        // The emptied timetable has no file until one is chosen: a save asks for it.
+        m_fileName.clear();
+        updateTitle();
+        ChooseTimetableFileName(true);
+    };
+    const QString title = menuText(fromToolbar ? 128 : 123);
+    if (!fromToolbar) {
+        if (m_dialogs->ask(m_window.get(), title, menuText(127), false, QMessageBox::Question) ==
+            EditorDialogs::Answer::Yes)
+            emptyAll();
+        return;
+    }
+    const QString text = menuText(129) + QLatin1Char('\n') + menuText(130) + QLatin1Char('\n') + menuText(131);
+    switch (m_dialogs->ask(m_window.get(), title, text, true, QMessageBox::Question)) {
+    case EditorDialogs::Answer::Yes:
+        if (m_dialogs->ask(m_window.get(), title,
+                           menuText(132) + QStringLiteral(" ( ") + QString::number(m_doc.currentSequence) +
+                               QStringLiteral(" ) "),
+                           false, QMessageBox::Question) == EditorDialogs::Answer::Yes) {
+            m_doc.ClearTimetable(true);
+            m_doc.rebuild = true;
+        }
+        break;
+    case EditorDialogs::Answer::No:
+        if (m_dialogs->ask(m_window.get(), title, menuText(133), false, QMessageBox::Question) ==
+            EditorDialogs::Answer::Yes)
+            emptyAll();
+        break;
+    case EditorDialogs::Answer::Cancel: break;
+    }
+}
+
+void EditorController::ShowEditorHelp()
+{
+    int language = m_prefs.language;
+    if (language == 4) {
+        // No help pages in French: the English ones are shown.
+        m_dialogs->message(m_window.get(), menuText(705), menuText(704), QMessageBox::Information);
+        language = 2;
+    }
+    const std::string name = std::string("Help/") + kHelpPages[std::clamp(language, 1, 3) - 1];
+    const std::string found = m_folder.findResource(name);
+    if (found.empty()) {
+        m_dialogs->message(m_window.get(), menuText(705), menuText(706) + qs(name), QMessageBox::Warning);
+        return;
+    }
+    m_dialogs->openHelp(qs(fs::absolute(found).string()));
+}
+
+void EditorController::notBuiltYet(int id, const char *what)
+{
+    if (m_reportedNotBuilt.insert(id).second)
+        m_log->log(std::string(what) + " is not built yet");
+}
+
+void EditorController::HandleMenuCommand(int id)
+{
+    if (id >= cmd::LanguageFirst && id <= cmd::LanguageLast) {
+        SetEditorLanguage(id - cmd::LanguageFirst + 1);
+        return;
+    }
+    if (id >= cmd::GroupFirst && id <= cmd::GroupLast) {
+        notBuiltYet(cmd::GroupFirst, "the command palette");
+        return;
+    }
+    switch (id) {
+    case cmd::Open:
+        if (confirmDiscard())
+            OpenTimetableWithRequester();
+        break;
+    case cmd::Save: SaveTimetable(false); break;
+    case cmd::SaveAs: SaveTimetable(true); break;
+    case cmd::NewFromMenu: NewTimetable(false); break;
+    case cmd::NewFromToolbar: NewTimetable(true); break;
+    case cmd::Exit: RequestEditorExit(); break;
+    case cmd::Help: ShowEditorHelp(); break;
+    case cmd::JumpDisplay: m_doc.jumpDisplay = m_actions.action(cmd::JumpDisplay)->isChecked(); break;
+    case cmd::LoadLayout: notBuiltYet(id, "loading a track diagram"); break;
+    case cmd::LayoutView: notBuiltYet(id, "the layout view"); break;
+    case cmd::CopyFromFile: notBuiltYet(id, "copying lines from another timetable"); break;
+    case cmd::ImportOld: notBuiltYet(id, "the import of older timetables"); break;
+    case cmd::Print:
+    case cmd::PrintDefault: notBuiltYet(cmd::Print, "printing"); break;
+    case cmd::CutLine:
+    case cmd::CopyLine:
+    case cmd::PasteLine:
+    case cmd::InsertLine:
+    case cmd::Undo: notBuiltYet(cmd::CutLine, "the line operations"); break;
+    case cmd::ReplaceLoco: notBuiltYet(id, "replacing a loco"); break;
+    case cmd::FindCommand: notBuiltYet(id, "finding a command"); break;
+    case cmd::MoveCopy:
+    case cmd::MoveMove:
+    case cmd::CopyLines: notBuiltYet(cmd::MoveCopy, "the copy and move dialogs"); break;
+    case cmd::RenameSequence: notBuiltYet(id, "renaming a sequence"); break;
+    default: break;
+    }
+}
+
+void EditorController::RequestEditorExit()
+{
+    if (m_quit)
+        return;
+    if (m_doc.modified) {
+        const QString text =
+            menuText(265) + QLatin1Char('\n') + menuText(266) + QLatin1Char('\n') + menuText(267);
+        if (m_dialogs->ask(m_window.get(), menuText(264), text, false, QMessageBox::Warning) !=
+            EditorDialogs::Answer::Yes)
+            return;
+    }
+    // The window's place: its frame's corner, its client width, its client height + 20.
+    m_prefs.x = m_window->x();
+    m_prefs.y = m_window->y();
+    m_prefs.width = m_window->width();
+    m_prefs.height = m_window->height() + 20;
+    m_prefs.jumpDisplay = m_doc.jumpDisplay ? 1 : 0;
+    const common::WriteResult saved = m_prefs.save(path(EditorPreferences::kFileName));
+    if (!saved.ok)
+        m_log->log(saved.error);
+    m_quit = true;
+    m_window->allowClose();
+    m_window->close();
+    finishExit();
+}
+
+void EditorController::endSession()
+{
+    m_options.startHubMenu = false;
+    if (m_window)
+        RequestEditorExit();
+}
+
+void EditorController::finishExit()
+{
+    const common::WriteResult r = SaveLastLines(m_doc, path(kLastLinesFileName));
+    if (!r.ok)
+        m_log->log(r.error);
+    if (m_options.startHubMenu && !common::ui::sessionEnding()) {
+        platform::Clock &clock = m_options.clock ? *m_options.clock : platform::SystemClock::instance();
+        const std::string hubMenu =
+            m_options.hubMenuPath.empty() ? platform::programPath(platform::Program::HubMenu) : m_options.hubMenuPath;
+        const platform::StartResult started =
+            platform::startProgram(hubMenu, {std::to_string(clock.nowMs()), "--data", m_folder.path()});
+        if (!started.started)
+            m_log->log(started.error);
+    }
+    Q_EMIT finished();
+}
+
+} // namespace schededit

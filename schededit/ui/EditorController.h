@@ -1,0 +1,113 @@
+#pragma once
+
+#include "EditorActions.h"
+#include "EditorDialogs.h"
+#include "EditorMainWindow.h"
+#include "common/GeneralPreferences.h"
+#include "common/Log.h"
+#include "platform/Clock.h"
+#include "platform/DataFolder.h"
+#include "schededit/CommandCatalogue.h"
+#include "schededit/EditorPreferences.h"
+#include "schededit/EditorTexts.h"
+#include "schededit/TimetableDocument.h"
+#include "schededit/ValueLists.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace schededit {
+
+// The timetable editor's spine: start-up in its order, the dispatch of every menu and
+// toolbar command, the timetable file commands and the exit, which starts the main menu.
+class EditorController : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        bool startHubMenu = true;
+        std::string hubMenuPath; // empty: the main menu beside our own executable
+        EditorDialogs *dialogs = nullptr;  // nullptr: the real requesters
+        common::LogSink *log = nullptr;    // nullptr: standard error
+        platform::Clock *clock = nullptr;  // nullptr: the system clock
+    };
+
+    EditorController(const platform::DataFolder &folder, Options options);
+    ~EditorController() override;
+
+    // Runs the start-up and shows the main window.
+    void start();
+
+    EditorMainWindow *mainWindow() const { return m_window.get(); }
+    EditorActions &actions() { return m_actions; }
+    TimetableDocument &document() { return m_doc; }
+    const CommandCatalogue &catalogue() const { return m_catalogue; }
+    const CommandCatalogue::IdTable &idTable() const { return m_ids; }
+    const ValueLists &valueLists() const { return m_valueLists; }
+    const EditorTexts &texts() const { return m_texts; }
+    const EditorPreferences &preferences() const { return m_prefs; }
+    const std::vector<std::string> &recentFiles() const { return m_prefs.recentFiles; }
+    // The current timetable file name, empty when the timetable has none yet.
+    const std::string &fileName() const { return m_fileName; }
+    QString windowTitle() const;
+
+    // Menu, toolbar and group-button commands by id.
+    void HandleMenuCommand(int id);
+    // Asks when the timetable is modified; on Yes (or unmodified) writes the preferences,
+    // closes the main window and ends the editor.
+    void RequestEditorExit();
+    // Ends without starting the main menu (the session is ending).
+    void endSession();
+    void SetEditorLanguage(int language);
+    void OpenRecentTimetable(int index);
+
+Q_SIGNALS:
+    // The exit has finished ("schededit.dat" written, the main menu started).
+    void finished();
+
+private:
+    QString menuText(int n) const { return QString::fromStdString(m_texts.text(n)); }
+    std::string path(const std::string &name) const;
+    void LoadEditorLanguage();
+    void loadCatalogue();
+    void buildValueLists();
+    void rebuildMenu();
+    void updateTitle();
+    bool loadTimetableFile(const std::string &name);
+    bool confirmDiscard();
+    bool OpenTimetableWithRequester();
+    // The save commands; false when nothing was written.
+    bool SaveTimetable(bool askName);
+    bool ChooseTimetableFileName(bool forNew);
+    void NewTimetable(bool fromToolbar);
+    void ShowEditorHelp();
+    void notBuiltYet(int id, const char *what);
+    void finishExit();
+
+    platform::DataFolder m_folder;
+    Options m_options;
+    std::unique_ptr<EditorDialogs> m_ownDialogs;
+    EditorDialogs *m_dialogs = nullptr;
+    std::unique_ptr<common::LogSink> m_ownLog;
+    common::LogSink *m_log = nullptr;
+
+    EditorActions m_actions;
+    std::unique_ptr<EditorMainWindow> m_window;
+    QPointer<QWidget> m_startWindow;
+
+    EditorPreferences m_prefs;
+    common::GeneralPreferences m_general;
+    EditorTexts m_texts;
+    CommandCatalogue m_catalogue;
+    CommandCatalogue::IdTable m_ids;
+    ValueLists m_valueLists;
+    TimetableDocument m_doc;
+    std::string m_fileName;
+    std::set<int> m_reportedNotBuilt;
+    bool m_quit = false;
+};
+
+} // namespace schededit

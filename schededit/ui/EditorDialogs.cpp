@@ -1,0 +1,86 @@
+#include "EditorDialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace schededit {
+
+EditorDialogs::Answer QtEditorDialogs::ask(QWidget *parent, const QString &title, const QString &text,
+                                           bool withCancel, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    if (withCancel)
+        box.addButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return withCancel ? Answer::Cancel : Answer::No;
+    }
+}
+
+EditorDialogs::Answer QtEditorDialogs::askSave(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save: return Answer::Yes;
+    case QMessageBox::Discard: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+void QtEditorDialogs::message(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString QtEditorDialogs::openFileName(QWidget *parent, const QString &title, const QString &defaultName,
+                                      const QString &pattern)
+{
+    return QFileDialog::getOpenFileName(parent, title, defaultName, qtFileFilter(pattern));
+}
+
+QString QtEditorDialogs::saveFileName(QWidget *parent, const QString &title, const QString &defaultName,
+                                      const QString &pattern)
+{
+    // The editor appends ".FP3" first and asks about an existing file itself.
+    return QFileDialog::getSaveFileName(parent, title, defaultName, qtFileFilter(pattern), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+void QtEditorDialogs::openHelp(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString qtFileFilter(const QString &pattern)
+{
+    const QStringList parts = pattern.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        // A name that shows its patterns already loses them: Qt adds its own.
+        name.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)$")));
+        QStringList globs;
+        for (const QString &glob : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString g = glob.trimmed();
+            if (g == QLatin1String("*.*")) {
+                globs << QStringLiteral("*");
+                continue;
+            }
+            globs << g.toLower();
+            if (g.toUpper() != g.toLower())
+                globs << g.toUpper();
+        }
+        globs.removeDuplicates();
+        filters << name + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace schededit

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace schededit {
+
+// The requesters and message boxes of the editor, behind one interface so that tests can
+// answer them.
+class EditorDialogs {
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~EditorDialogs() = default;
+    // A question with Yes and No (and Cancel when withCancel).
+    virtual Answer ask(QWidget *parent, const QString &title, const QString &text, bool withCancel,
+                       QMessageBox::Icon icon) = 0;
+    // Save / Discard / Cancel before unsaved changes would be lost: Yes saves, No discards.
+    virtual Answer askSave(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void message(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon) = 0;
+    // File requesters; pattern as the language files write it ("Name|*.ext|Name|*.*").
+    // An empty result means cancelled. The save requester never asks about replacing.
+    virtual QString openFileName(QWidget *parent, const QString &title, const QString &defaultName,
+                                 const QString &pattern) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &defaultName,
+                                 const QString &pattern) = 0;
+    // Shows a help page in the desktop's browser.
+    virtual void openHelp(const QString &path) = 0;
+};
+
+// The real requesters.
+class QtEditorDialogs final : public EditorDialogs {
+public:
+    Answer ask(QWidget *parent, const QString &title, const QString &text, bool withCancel,
+               QMessageBox::Icon icon) override;
+    Answer askSave(QWidget *parent, const QString &title, const QString &text) override;
+    void message(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon) override;
+    QString openFileName(QWidget *parent, const QString &title, const QString &defaultName,
+                         const QString &pattern) override;
+    QString saveFileName(QWidget *parent, const QString &title, const QString &defaultName,
+                         const QString &pattern) override;
+    void openHelp(const QString &path) override;
+};
+
+// "Timetable (*.fp3)|*.fp3|All files|*.*" as a file dialog's filter:
+// "Timetable (*.fp3 *.FP3);;All files (*)". Patterns match both letter cases.
+QString qtFileFilter(const QString &pattern);
+
+} // namespace schededit

@@ -1,0 +1,214 @@
+#include "EditorTestSupport.h"
+#include "../../tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace schededit;
+using namespace schededit::test;
+using schededit::test::WithoutFileRights;
+using Answer = EditorDialogs::Answer;
+
+TEST(EditorExit, WritesLastLinesAndPreferencesAndStartsTheMainMenu)
+{
+    EditorFixture f;
+    f.editor->start();
+    bool finished = false;
+    QObject::connect(f.editor.get(), &EditorController::finished, [&] { finished = true; });
+    f.editor->HandleMenuCommand(cmd::Exit);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(f.dialogs.questions.empty());
+    EXPECT_FALSE(f.editor->mainWindow()->isVisible());
+    EXPECT_EQ(f.bytes("schededit.dat").size(), 8u);
+    EXPECT_TRUE(f.exists("QX_PREF_schededit_V3.pref"));
+    ASSERT_TRUE(waitFor([&] { return f.exists("hubmenu.args"); }));
+    const std::string args = f.bytes("hubmenu.args");
+    // The tick count in decimal, then the data folder.
+    const size_t blank = args.find(' ');
+    ASSERT_NE(blank, std::string::npos);
+    EXPECT_GT(blank, 0u);
+    EXPECT_EQ(args.substr(0, blank).find_first_not_of("0123456789"), std::string::npos) << args;
+    EXPECT_EQ(args.substr(blank), " --data " + f.dir.string() + "\n");
+    // The timetable itself is never written on exit.
+    EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"),
+              [] {
+                  std::ifstream in(std::string(KV_DEMO_DIR) + "/Fahrplan/DEMO.FP3", std::ios::binary);
+                  return std::string(std::istreambuf_iterator<char>(in), {});
+              }());
+}
+
+TEST(EditorExit, AModifiedTimetableAsksAndNoWritesNothing)
+{
+    EditorFixture f;
+    f.editor->start();
+    f.editor->document().modified = true;
+    f.dialogs.answers = {Answer::No};
+    f.editor->mainWindow()->close();
+    ASSERT_EQ(f.dialogs.questions.size(), 1u);
+    EXPECT_EQ(f.dialogs.questions[0].title, QStringLiteral("Beenden"));
+    EXPECT_TRUE(f.editor->mainWindow()->isVisible());
+    EXPECT_FALSE(f.exists("schededit.dat"));
+    EXPECT_FALSE(f.exists("QX_PREF_schededit_V3.pref"));
+
+    f.dialogs.answers = {Answer::Yes};
+    f.editor->mainWindow()->close();
+    EXPECT_FALSE(f.editor->mainWindow()->isVisible());
+    EXPECT_TRUE(f.exists("schededit.dat"));
+}
+
+TEST(EditorOpen, AskBeforeDroppingChangesSaveDiscardOrCancel)
+{
+    EditorFixture f;
+    f.editor->start();
+    std::filesystem::copy_file(f.dir / "Fahrplan" / "DEMO.FP3", f.dir / "OTHER.FP3");
+    TimetableDocument &doc = f.editor->document();
+
+    // Cancel: no requester, nothing changes.
+    doc.modified = true;
+    f.dialogs.answers = {Answer::Cancel};
+    f.editor->HandleMenuCommand(cmd::Open);
+    EXPECT_TRUE(f.dialogs.requesterTitles.empty());
+    EXPECT_TRUE(doc.modified);
+
+    // Discard: the other timetable is opened and goes to the front of the recent list.
+    f.dialogs.answers = {Answer::No};
+    f.dialogs.fileNames = {QString::fromStdString(f.file("OTHER.FP3"))};
+    f.editor->HandleMenuCommand(cmd::Open);
+    EXPECT_EQ(f.dialogs.requesterTitles.back(), QStringLiteral("Fahrplan öffnen"));
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(f.editor->fileName(), f.file("OTHER.FP3"));
+    ASSERT_FALSE(f.editor->recentFiles().empty());
+    EXPECT_EQ(f.editor->recentFiles().front(), f.file("OTHER.FP3"));
+    ASSERT_EQ(f.editor->mainWindow()->recentActions().size(), 1);
+    EXPECT_EQ(f.editor->mainWindow()->recentActions()[0]->text(),
+              QStringLiteral("1   ") + QString::fromStdString(f.file("OTHER.FP3")));
+
+    // Save: written first, then the recent entry opens.
+    doc.currentLine = 7;
+    doc.modified = true;
+    f.dialogs.answers = {Answer::Yes};
+    f.editor->OpenRecentTimetable(0);
+    EXPECT_FALSE(doc.modified);
+    EXPECT_NE(f.bytes("OTHER.FP3").find("; 1, 7\r\n"), std::string::npos);
+}
+
+TEST(EditorOpen, AFileThatCannotBeReadLeavesTimetableAndName)
+{
+    EditorFixture f;
+    f.editor->start();
+    f.dialogs.fileNames = {QString::fromStdString(f.file("MISSING.FP3"))};
+    f.editor->HandleMenuCommand(cmd::Open);
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0].title, QStringLiteral("Fahrplan laden"));
+    EXPECT_EQ(f.dialogs.messages[0].text,
+              QStringLiteral("Der Fahrplan   ") + QString::fromStdString(f.file("MISSING.FP3")) +
+                  QStringLiteral("    kann nicht geladen werden"));
+    EXPECT_EQ(f.editor->fileName(), "Fahrplan/DEMO.FP3");
+    EXPECT_EQ(f.editor->document().indexedCount(), 22u);
+}
+
+TEST(EditorSave, SaveAsUpperCasesTheNameAndAsksBeforeReplacing)
+{
+    EditorFixture f;
+    f.editor->start();
+    f.dialogs.fileNames = {QString::fromStdString(f.file("kopie"))};
+    f.editor->HandleMenuCommand(cmd::SaveAs);
+    EXPECT_EQ(f.editor->fileName(), f.file("KOPIE.FP3"));
+    EXPECT_EQ(f.bytes("KOPIE.FP3"), f.bytes("Fahrplan/DEMO.FP3"));
+    EXPECT_TRUE(f.editor->mainWindow()->windowTitle().endsWith(QString::fromStdString(f.file("KOPIE.FP3"))));
+
+    // The same name again: asked; No writes nothing.
+    std::ofstream(f.file("KOPIE.FP3"), std::ios::trunc) << "old";
+    f.editor->document().modified = true;
+    f.dialogs.fileNames = {QString::fromStdString(f.file("kopie.fp3"))};
+    f.dialogs.answers = {Answer::No};
+    f.editor->HandleMenuCommand(cmd::SaveAs);
+    ASSERT_EQ(f.dialogs.questions.size(), 1u);
+    EXPECT_EQ(f.dialogs.questions[0].title, QStringLiteral("Datei vorhanden"));
+    EXPECT_EQ(f.bytes("KOPIE.FP3"), "old");
+    EXPECT_TRUE(f.editor->document().modified);
+}
+
+TEST(EditorSave, AFailedSaveIsReportedKeepsModifiedAndTheOldFile)
+{
+    EditorFixture f;
+    f.editor->start();
+    std::filesystem::create_directories(f.dir / "ro");
+    std::ofstream(f.file("ro/PLAN.FP3")) << "; 1, 0\r\n";
+    ::chmod(f.file("ro").c_str(), 0555);
+    f.dialogs.fileNames = {QString::fromStdString(f.file("ro/plan.fp3"))};
+    f.dialogs.answers = {Answer::Yes};
+    f.editor->document().modified = true;
+    {
+        WithoutFileRights user;
+        f.editor->HandleMenuCommand(cmd::SaveAs);
+    }
+    ::chmod(f.file("ro").c_str(), 0755);
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0].title, QStringLiteral("Fahrplan speichern"));
+    EXPECT_TRUE(f.editor->document().modified);
+    EXPECT_EQ(f.bytes("ro/PLAN.FP3"), "; 1, 0\r\n");
+}
+
+TEST(EditorNew, TheNewTimetableHasNoNameUntilOneIsChosen)
+{
+    EditorFixture f;
+    f.editor->start();
+    // New from the menu, the name requester cancelled.
+    f.dialogs.answers = {Answer::Yes};
+    f.editor->HandleMenuCommand(cmd::NewFromMenu);
+    EXPECT_EQ(f.editor->document().indexedCount(), 0u);
+    EXPECT_EQ(f.editor->fileName(), "");
+    EXPECT_EQ(f.dialogs.requesterTitles.back(), QStringLiteral("Neuer Fahrplan"));
+
+    // Save asks for the name instead of overwriting the demo.
+    f.dialogs.fileNames = {QString::fromStdString(f.file("neu"))};
+    f.editor->HandleMenuCommand(cmd::Save);
+    EXPECT_EQ(f.dialogs.requesterTitles.back(), QStringLiteral("Fahrplan speichern unter"));
+    EXPECT_EQ(f.bytes("NEU.FP3"), "; 1, 0\r\n");
+    EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3").substr(0, 3), " 1,");
+}
+
+TEST(EditorNew, TheToolbarEmptiesTheShownSequenceOrEverything)
+{
+    EditorFixture f;
+    f.editor->start();
+    TimetableDocument &doc = f.editor->document();
+    doc.currentSequence = 2;
+    f.dialogs.answers = {Answer::Yes, Answer::Yes};
+    f.editor->HandleMenuCommand(cmd::NewFromToolbar);
+    EXPECT_EQ(f.dialogs.questions.back().text, QStringLiteral("Wirklich die Sequenz leeren? ( 2 ) "));
+    EXPECT_EQ(doc.at(2, 0), nullptr);
+    EXPECT_NE(doc.at(1, 0), nullptr);
+    EXPECT_EQ(f.editor->fileName(), "Fahrplan/DEMO.FP3");
+
+    f.dialogs.answers = {Answer::Cancel};
+    f.editor->HandleMenuCommand(cmd::NewFromToolbar);
+    EXPECT_NE(doc.at(1, 0), nullptr);
+
+    f.dialogs.answers = {Answer::No, Answer::Yes};
+    f.editor->HandleMenuCommand(cmd::NewFromToolbar);
+    EXPECT_EQ(doc.indexedCount(), 0u);
+    EXPECT_EQ(f.editor->fileName(), "");
+}
+
+// As a user: open the demo, save it under a new name, quit; the main menu comes back and
+// the next start offers the new file among the recent ones.
+TEST(EditorSession, OpenSaveUnderANewNameQuit)
+{
+    {
+        EditorFixture f(false);
+        f.editor->start();
+        f.dialogs.fileNames = {QString::fromStdString(f.file("Fahrplan/DEMO.FP3")),
+                               QString::fromStdString(f.file("Fahrplan/Abend"))};
+        f.editor->actions().action(cmd::Open)->trigger();
+        f.editor->actions().action(cmd::SaveAs)->trigger();
+        EXPECT_EQ(f.bytes("Fahrplan/ABEND.FP3"), f.bytes("Fahrplan/DEMO.FP3"));
+        f.editor->actions().action(cmd::Exit)->trigger();
+        EXPECT_TRUE(waitFor([&] { return f.exists("hubmenu.args"); }));
+        EditorPreferences prefs;
+        ASSERT_TRUE(prefs.load(f.file("QX_PREF_schededit_V3.pref")));
+        EXPECT_EQ(prefs.recentFiles, std::vector<std::string> {f.file("Fahrplan/DEMO.FP3")});
+    }
+}

@@ -1,0 +1,127 @@
+#include "EditorTestSupport.h"
+
+#include <QMenuBar>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace schededit;
+using namespace schededit::test;
+using Answer = EditorDialogs::Answer;
+
+TEST(EditorStart, AutoLoadOpensTheDemoTimetableAndShowsItsName)
+{
+    EditorFixture f;
+    f.editor->start();
+    EditorMainWindow *w = f.editor->mainWindow();
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_EQ(w->windowTitle(),
+              QStringLiteral("    KALVORA Vanto   Fahrplan-Editor          V4.06B3         Fahrplan/DEMO.FP3"));
+    TimetableDocument &doc = f.editor->document();
+    EXPECT_TRUE(doc.fileLoaded);
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(doc.indexedCount(), 22u);
+    EXPECT_EQ(doc.sequence(1).locoName, "BR 01");
+    EXPECT_EQ(doc.sequence(1).name, "Pendelzug");
+    ASSERT_NE(doc.at(1, 2), nullptr);
+    EXPECT_EQ(doc.at(1, 2)->letters.group, 'B');
+    EXPECT_EQ(doc.at(1, 2)->letters.command, 'A');
+    EXPECT_TRUE(f.dialogs.messages.empty());
+
+    // Menus and buttons in German; 26 group buttons with their key letters.
+    EXPECT_EQ(f.editor->actions().action(cmd::Save)->text(), QStringLiteral("Speichern"));
+    EXPECT_EQ(f.editor->actions().action(cmd::Open)->toolTip(), QStringLiteral("Fahrplan öffnen"));
+    // The main toolbar: eleven buttons, open among them.
+    QList<QAction *> buttons;
+    for (QAction *a : w->mainToolBar()->actions())
+        if (!a->isSeparator())
+            buttons << a;
+    ASSERT_EQ(buttons.size(), 11);
+    EXPECT_EQ(buttons[1], f.editor->actions().action(cmd::Open));
+    EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Fahrplan öffnen"));
+    ASSERT_EQ(w->groupToolBar()->actions().size(), 26);
+    EXPECT_EQ(w->groupToolBar()->actions().front()->text(), QStringLiteral("SX-(A)dresse"));
+    EXPECT_EQ(w->menuBar()->actions().size(), 5);
+    EXPECT_TRUE(f.editor->actions().action(cmd::LanguageFirst)->isChecked());
+
+    // The value lists from the folders at start-up.
+    EXPECT_EQ(f.editor->valueLists().list(ValueListKind::TimetableFile), "DEMO.FP3");
+    EXPECT_EQ(f.editor->valueLists().list(ValueListKind::BlockWord), "belegt\nfrei\nangefordert\nverfügbar");
+    EXPECT_TRUE(f.log.contains("loco list from the loco database is not built yet"));
+}
+
+TEST(EditorStart, WithoutAutoLoadTheNamedFileIsWhereSaveWrites)
+{
+    EditorFixture f(false);
+    f.editor->start();
+    EXPECT_EQ(f.editor->document().indexedCount(), 0u);
+    EXPECT_EQ(f.editor->fileName(), "Fahrplan/DEMO.FP3");
+    EXPECT_EQ(f.editor->mainWindow()->windowTitle(),
+              QStringLiteral("    KALVORA Vanto   Fahrplan-Editor          V4.06B3"));
+}
+
+TEST(EditorStart, MissingLanguageAndOverlayFilesAreReportedAndTheBuiltInCatalogueStays)
+{
+    EditorFixture f(false, "/nonexistent");
+    f.editor->start();
+    ASSERT_EQ(f.dialogs.messages.size(), 2u);
+    EXPECT_EQ(f.dialogs.messages[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(f.dialogs.messages[0].text, QStringLiteral("Language file not found: Fahrplan_V4.Lang_DE"));
+    EXPECT_EQ(f.dialogs.messages[1].text,
+              QStringLiteral("Language kommand file not found:  Kommandos_V4.Lang_DE"));
+    EXPECT_EQ(f.editor->catalogue().cell('A', 0, CommandCatalogue::GroupName), "SX-Adresse");
+}
+
+TEST(EditorStart, FrenchReadsItsOwnOverlayAndTexts)
+{
+    EditorFixture f(false);
+    std::ofstream(f.file("QX_PREF_schededit_V3.pref")) << "[Sprache]\r\nSprache = 4\r\n";
+    f.editor->start();
+    EXPECT_TRUE(f.dialogs.messages.empty());
+    EXPECT_EQ(f.editor->catalogue().cell('B', 0, CommandCatalogue::GroupName), "Bloc");
+    EXPECT_EQ(f.editor->actions().action(cmd::Save)->text(), QStringLiteral("Enregistrer"));
+    EXPECT_TRUE(f.editor->actions().action(cmd::LanguageLast)->isChecked());
+    // Texts the desk compares stay German.
+    EXPECT_EQ(f.editor->valueLists().list(ValueListKind::TurnoutWord, 'T'), "rund\ngerade\nangefordert");
+}
+
+TEST(EditorStart, LanguageSwitchRetranslatesButKeepsTheCatalogue)
+{
+    EditorFixture f;
+    f.editor->start();
+    f.editor->HandleMenuCommand(cmd::LanguageFirst + 1);
+    EXPECT_EQ(f.editor->actions().action(cmd::Save)->text(), QStringLiteral("Save"));
+    EXPECT_TRUE(f.editor->mainWindow()->windowTitle().contains(QStringLiteral("Timetable editor")));
+    EXPECT_TRUE(f.editor->actions().action(cmd::LanguageFirst + 1)->isChecked());
+    EXPECT_EQ(f.editor->catalogue().cell('A', 0, CommandCatalogue::GroupName), "SX-Adresse");
+    EXPECT_EQ(f.editor->preferences().language, 2);
+}
+
+TEST(EditorHelp, HelpPagesByLanguage)
+{
+    EditorFixture f(false);
+    f.editor->start();
+    f.editor->actions().action(cmd::Help)->trigger();
+    ASSERT_EQ(f.dialogs.helpPages.size(), 1u);
+    EXPECT_TRUE(f.dialogs.helpPages[0].endsWith(QStringLiteral("/Help/schededitV3.html")));
+    EXPECT_EQ(f.editor->actions().action(cmd::Help)->shortcut(), QKeySequence(Qt::Key_F1));
+
+    // French has no pages of its own: a note, then the English ones.
+    f.editor->SetEditorLanguage(4);
+    f.editor->HandleMenuCommand(cmd::Help);
+    ASSERT_EQ(f.dialogs.helpPages.size(), 2u);
+    EXPECT_TRUE(f.dialogs.helpPages[1].endsWith(QStringLiteral("/Help/schededitV3_EN.html")));
+    EXPECT_EQ(f.dialogs.messages.size(), 1u);
+}
+
+TEST(EditorCommands, CommandsOfLaterPartsLogOnceThatTheyAreNotBuilt)
+{
+    EditorFixture f(false);
+    f.editor->start();
+    for (int id : std::initializer_list<int>{cmd::CutLine, cmd::Undo, cmd::PrintDefault, cmd::Print, cmd::GroupFirst, cmd::GroupFirst + 5,
+                   cmd::LayoutView})
+        f.editor->HandleMenuCommand(id);
+    int lines = 0;
+    for (const auto &l : f.log.lines())
+        lines += l.find("is not built yet") != std::string::npos;
+    EXPECT_EQ(lines, 5); // loco list, line operations, printing, palette, layout view
+}

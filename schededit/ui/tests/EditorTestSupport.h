@@ -1,0 +1,135 @@
+#pragma once
+
+#include "EditorController.h"
+#include "common/GeneralPreferences.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+namespace schededit::test {
+
+// Answers the editor's requesters from scripted queues and records what was shown.
+class FakeDialogs final : public EditorDialogs {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+    };
+    std::deque<Answer> answers; // for ask and askSave; empty: No
+    std::deque<QString> fileNames; // for both file requesters; empty: cancelled
+    std::vector<Shown> questions;
+    std::vector<Shown> messages;
+    std::vector<QString> requesterTitles;
+    std::vector<QString> helpPages;
+
+    Answer ask(QWidget *, const QString &title, const QString &text, bool, QMessageBox::Icon) override
+    {
+        return next(title, text);
+    }
+    Answer askSave(QWidget *, const QString &title, const QString &text) override { return next(title, text); }
+    void message(QWidget *, const QString &title, const QString &text, QMessageBox::Icon) override
+    {
+        messages.push_back({title, text});
+    }
+    QString openFileName(QWidget *, const QString &title, const QString &, const QString &) override
+    {
+        return nextFile(title);
+    }
+    QString saveFileName(QWidget *, const QString &title, const QString &, const QString &) override
+    {
+        return nextFile(title);
+    }
+    void openHelp(const QString &path) override { helpPages.push_back(path); }
+
+private:
+    Answer next(const QString &title, const QString &text)
+    {
+        questions.push_back({title, text});
+        if (answers.empty())
+            return Answer::No;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QString nextFile(const QString &title)
+    {
+        requesterTitles.push_back(title);
+        if (fileNames.empty())
+            return {};
+        QString f = fileNames.front();
+        fileNames.pop_front();
+        return f;
+    }
+};
+
+// A data folder with the demo timetable and general preferences that load it (or not),
+// the shipped resources, and a main-menu stub that writes its arguments to "hubmenu.args".
+struct EditorFixture {
+    std::filesystem::path dir;
+    FakeDialogs dialogs;
+    common::CollectingLog log;
+    std::unique_ptr<EditorController> editor;
+
+    explicit EditorFixture(bool autoLoad = true, const std::string &resources = KV_RESOURCE_DIR)
+    {
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() / ("schededit-ui-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir / "Fahrplan");
+        for (const char *name : {"DEMO.FP3", "DEMO.sna"})
+            std::filesystem::copy_file(std::filesystem::path(KV_DEMO_DIR) / "Fahrplan" / name,
+                                       dir / "Fahrplan" / name);
+        common::GeneralPreferences gp;
+        gp.autoLoadFP = autoLoad ? 1 : 0;
+        gp.autoLoadFP3 = "Fahrplan/DEMO.FP3";
+        common::SaveGeneralPreferences(gp, (dir / "QX_PREF_Alle_V3.pref").string(), {0, 0, 1920, 1080});
+        std::ofstream(dir / "hubmenu") << "#!/bin/sh\necho \"$@\" > \"" << (dir / "hubmenu.args").string()
+                                       << ".tmp\"\nmv \"" << (dir / "hubmenu.args").string() << ".tmp\" \""
+                                       << (dir / "hubmenu.args").string() << "\"\n";
+        ::chmod((dir / "hubmenu").c_str(), 0755);
+
+        platform::DataFolder folder(dir.string());
+        folder.setResourcePath(resources);
+        EditorController::Options options;
+        options.dialogs = &dialogs;
+        options.log = &log;
+        options.hubMenuPath = (dir / "hubmenu").string();
+        editor = std::make_unique<EditorController>(folder, options);
+    }
+    ~EditorFixture()
+    {
+        editor.reset();
+        std::error_code ec;
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+        std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string file(const std::string &name) const { return (dir / name).string(); }
+    bool exists(const std::string &name) const { return std::filesystem::exists(dir / name); }
+    std::string bytes(const std::string &name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+inline bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace schededit::test
