@@ -394,7 +394,9 @@ void DeskCore::execute(const WorkerCommand &c)
         m_link.queueWrite(buslink::BusWrite{c.a1, c.a2, c.a3, c.a4, 0, 0, 0});
         break;
     case cmd::StationPower:
-        m_link.SwitchStationPower(true);
+        // a1 1: power on whatever the station reported last (the start-up's switch).
+        m_link.SwitchStationPower(true, c.a1 == 1 ? buslink::BusLink::PowerRequest::On
+                                                  : buslink::BusLink::PowerRequest::Toggle);
         break;
     case cmd::SwitchButton:
         m_outputs->buttons.SwitchButtonOutput(c.a1, c.a2, c.a3, 1);
@@ -570,6 +572,9 @@ std::vector<int> DeskCore::waitDescriptors() const
 
 void DeskCore::postDeskMessage(int wParam, int lParam)
 {
+    // The station's power reports set toolbar button 5; the worker knows it at once.
+    if (lParam == buslink::DeskMsgPowerOff || lParam == buslink::DeskMsgPowerOn)
+        m_powerButton.store(lParam == buslink::DeskMsgPowerOn);
     if (m_gui)
         m_gui->postDeskMessage(wParam, lParam);
 }

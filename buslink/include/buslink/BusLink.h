@@ -109,7 +109,10 @@ public:
     void ReleaseOrbaSlots();
 
     // ---- station power and registers
-    void SwitchStationPower(bool notify);
+    // Toggle asks for the opposite of the power the station last reported (without a station:
+    // the power button's state); On always writes power on.
+    enum class PowerRequest { Toggle, On };
+    void SwitchStationPower(bool notify, PowerRequest request = PowerRequest::Toggle);
     void RunStationRegisterHandshake();
 
 private:
@@ -150,6 +153,7 @@ private:
     bool pollStation(int port);
     void sendAfterFrame(int port);
     bool compareFrameBus(int port, int bus, int address, const uint8_t *sx);
+    void reportFramePower(bool on);
     void handleAnswer(uint8_t answer);
     void reportSlotTables(const SlotTable &t1, const SlotTable *t2);
     void reportSlotChanges(int table);
