@@ -115,13 +115,46 @@ void BusLink::PushBusChange(int line, int address, int value)
 
 // ---------------------------------------------------------------- producers
 
-void BusLink::queueWrite(const BusWrite &write)
+void BusLink::evaluateSentWrite(const BusWrite &w)
+{
+    if (m_evaluator)
+        m_evaluator->evaluateBusChange(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
+}
+
+InterfaceKind BusLink::configuredKind(int port) const
+{
+    if (!isValidComPort(port))
+        return InterfaceKind::None;
+    const int row = m_comInfo[port].row;
+    return row >= 0 && row < int(interfaceTypes().size()) ? interfaceTypes()[size_t(row)].kind : InterfaceKind::None;
+}
+
+bool BusLink::lineCarried(int line) const
+{
+    return !(isValidLine(line) && line > 1 && m_lines[line].enabled
+             && configuredKind(m_lines[line].comPort) == InterfaceKind::Station);
+}
+
+bool BusLink::queueWrite(const BusWrite &write)
 {
     if (!isValidLine(write.line) || write.address < 0 || write.address > 127)
-        return;
-    m_writes.append(write);
-    m_image.set(write.line, write.address, write.value);
-    m_lineLocks.set(write.line, write.address, m_clock.nowMs() + kEchoLockMs);
+        return false;
+    if (!lineCarried(write.line)) {
+        // The station carries its buses 0 and 1 only: a write for another line mapped to its
+        // port would go nowhere while the desk showed it done.
+        if (!m_uncarriedLogged[size_t(write.line)].exchange(true))
+            m_reporter->writeOperationLog("Bus " + std::to_string(write.line) + " an Com "
+                                          + std::to_string(m_lines[size_t(write.line)].comPort)
+                                          + ": die Zentrale führt nur Bus 0 und 1, nichts geschrieben");
+        return false;
+    }
+    BusWrite w = write;
+    if (w.evaluateWhenSent)
+        w.replacedValue = m_image.get(w.line, w.address);
+    m_writes.append(w);
+    m_image.set(w.line, w.address, w.value);
+    m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+    return true;
 }
 
 void BusLink::WriteLocoByte(int address, int value)
@@ -464,6 +497,8 @@ void BusLink::OpenAllSerialPorts()
         m_portState[p].handle = 0;
         m_portState[p].state = PortClosed;
     }
+    for (auto &logged : m_uncarriedLogged)
+        logged = false;
     for (int l = 0; l < kBusLines; ++l) {
         if (!m_lines[l].enabled)
             continue;
@@ -576,7 +611,12 @@ void BusLink::SendQueuedBusWrite()
                 continue;
             if ((K == InterfaceKind::Mc2004 || K == InterfaceKind::Slx852) && m_lines[l2].sxBus != S)
                 continue;
-            evaluate(l2, A, V);
+            // The image of the write's own line took the value when it was queued; a write
+            // that was not evaluated then is evaluated from the byte it replaced.
+            if (l2 == L && w.evaluateWhenSent)
+                evaluateSentWrite(w);
+            else
+                evaluate(l2, A, V);
             m_image.set(l2, A, V);
         }
     }

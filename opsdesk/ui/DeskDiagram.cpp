@@ -11,6 +11,12 @@ DeskDiagram::DeskDiagram(DeskCore &core)
     : m_core(core), m_bus(core.link().image()), m_drawing(core.layout(), m_surface, m_bus, m_metrics)
 {
     m_core.setDeferredDrawer(this);
+    // The first full redraw asks every turntable for its position: the query is queued, put
+    // in the image and echo-locked (the write queue takes appends from any thread).
+    m_drawing.setTurntableQuery([this](int line, int address, int value) {
+        m_core.link().queueWrite(buslink::BusWrite{line, address, value, buslink::kOriginTurntable, 0, 0,
+                                                   buslink::KindTurntable});
+    });
 }
 
 diagram::ui::DiagramView *DeskDiagram::createView(QWidget *parent)

@@ -90,8 +90,8 @@ public:
     buslink::RouteRunner &routes() { return *m_routes; }
     buslink::RouteTrace &routeTrace() { return m_routeTrace; }
 
-    // After a layout was read (GUI thread, worker stopped): the address index anew, the
-    // settings of the general preferences taken over.
+    // After a layout was read (GUI thread, worker stopped): the run-time lists of the old
+    // layout emptied, the address index anew, the settings of the general preferences taken over.
     void layoutLoaded();
     // Takes the switching and evaluation settings of the general preferences.
     void applyLayoutSettings();
