@@ -282,12 +282,41 @@ void BusLink::retryVanishedPorts()
     }
 }
 
+// Ready: a whole answer or new bytes wait, the next pass has work. Poll: nothing waits, the
+// descriptor wakes the worker when bytes come. Skip: a kind-1/4 port or the station holds
+// bytes that are not exactly the answer it takes; its descriptor stays readable, so waiting on
+// it would return at once, pass after pass, until the time-out drops them.
+BusLink::PortWait BusLink::portWait(int p) const
+{
+    const auto &rt = *m_runtime[p];
+    const int w = rt.port->bytesWaiting();
+    switch (m_portState[p].kind) {
+    case InterfaceKind::SxTwoByte:
+    case InterfaceKind::SxTwoByteFast:
+    case InterfaceKind::Station: {
+        const int complete = m_portState[p].kind == InterfaceKind::Station ? m_expectedLength
+                             : m_portState[p].pollPage == 127       ? 1
+                                                                    : 8;
+        if (w <= 0)
+            return PortWait::Poll;
+        return w == complete ? PortWait::Ready : PortWait::Skip;
+    }
+    case InterfaceKind::Mc2004:
+    case InterfaceKind::Slx852: {
+        const size_t message = m_portState[p].kind == InterfaceKind::Mc2004 ? 3 : 2;
+        return w > 0 || rt.inbox.size() >= message ? PortWait::Ready : PortWait::Poll;
+    }
+    default:
+        return w > 0 ? PortWait::Ready : PortWait::Poll;
+    }
+}
+
 std::vector<int> BusLink::portDescriptors() const
 {
     std::vector<int> fds;
     for (int p = 1; p <= kComPorts; ++p) {
         const auto &rt = *m_runtime[p];
-        if (!rt.port || m_portState[p].handle == 0)
+        if (!rt.port || m_portState[p].handle == 0 || portWait(p) == PortWait::Skip)
             continue;
         int fd = rt.port->fileDescriptor();
         if (fd >= 0)
@@ -331,8 +360,11 @@ bool BusLink::waitForPortInput(int maxMs)
         auto &rt = *m_runtime[p];
         if (!rt.port || m_portState[p].handle == 0)
             continue;
-        if (!rt.inbox.empty() || rt.port->bytesWaiting() > 0)
+        const PortWait wait = portWait(p);
+        if (wait == PortWait::Ready)
             return true;
+        if (wait == PortWait::Skip)
+            continue;
         int fd = rt.port->fileDescriptor();
         if (fd >= 0) {
             fds.push_back(pollfd{fd, POLLIN, 0});

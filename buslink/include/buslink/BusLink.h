@@ -138,6 +138,9 @@ private:
     void dropInput(int port);
     bool ctsOf(int port);
     void portVanished(int port);
+    // Whether the worker's pause may wait on a port's descriptor.
+    enum class PortWait { Ready, Poll, Skip };
+    PortWait portWait(int port) const;
     void retryVanishedPorts();
     void dropHungUpPorts();
     void noteStationPort();
