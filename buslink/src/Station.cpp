@@ -52,7 +52,11 @@ void BusLink::stationStart(int p)
         dropInput(p);
     }
 
+    // The time-out counts from this request: counted from the first one, 600 ms ago, a write
+    // sent after the first frame would find the station timed out before its answer came, and
+    // every port would be reopened.
     send(p, {0x78, 0xC3});
+    m_portState[p].lastRequestTick = m_clock.nowMs();
     m_clock.sleepMs(200);
     m_expectedLength = m_frameSize;
 }

@@ -33,7 +33,14 @@ TEST(StationStart, WrongSizeLeavesFrameSizeUnsetAndTimeOutReopens)
     EXPECT_EQ(rig.clock.nowMs() - start, 800);   // four waits of 200 ms with the extra wait
     EXPECT_EQ(rig.link.frameSize(), 0);
     EXPECT_EQ(rig.link.expectedAnswerLength(), 0);
-    // The time-out counts from the first request of the start, so the first pass reopens.
+    // The time-out counts from the start's last frame request: 350 ms later the ports are
+    // reopened.
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 1);
+    rig.clock.advance(150);   // the request went out 200 ms before the start ended
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 1);
+    rig.clock.advance(1);
     rig.link.PollSerialPorts();
     EXPECT_EQ(rig.peer(1).opens, 2);
     EXPECT_EQ(rig.link.portState(1).state, PortNoAnswer);
@@ -368,6 +375,22 @@ TEST(StationPower, ButtonFollowsEveryFrameWhenTheStationIgnoresTheWrite)
     const size_t posted = rig.reporter.messages.size();
     rig.cycle();
     EXPECT_EQ(rig.reporter.messages.size(), posted);   // no repeat while button and report agree
+}
+
+// A write queued before the first frame goes out after it; its answer may take a moment. The
+// station is not taken as silent meanwhile: its time-out counts from the last frame request
+// of the start, not from the first request 600 ms before.
+TEST(StationStart, WriteAfterTheFirstFrameDoesNotTimeTheStationOut)
+{
+    StationRig rig(418, false);
+    rig.link.OpenAllSerialPorts();   // the start's last frame is waiting
+    rig.link.queueWrite(BusWrite{0, 30, 1, 6});
+    rig.station.silent = true;       // the answer is late
+    rig.link.PollSerialPorts();      // frame taken, the write sent
+    EXPECT_EQ(rig.link.expectedAnswerLength(), 1);
+    rig.link.PollSerialPorts();      // no answer yet
+    EXPECT_EQ(rig.peer(1).opens, 1);
+    EXPECT_EQ(rig.link.expectedAnswerLength(), 1);
 }
 
 TEST(StationStart, StationStaysKnownWhenAPcInterfaceOpensAfterIt)
