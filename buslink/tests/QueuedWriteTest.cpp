@@ -120,10 +120,21 @@ TEST(QueuedWrite, TurnoutOnALineTheStationDoesNotCarryIsNotShownSwitched)
 
     outputs.turnouts.SwitchTurnout(5, 1, 6);
     EXPECT_EQ(layout.turnouts[5].shownPosition, 0);
+    EXPECT_EQ(layout.turnouts[5].commandedPosition, 0);
     EXPECT_EQ(rig.link.image().get(3, 20), 0);
     EXPECT_TRUE(rig.link.writeQueue().empty());
     EXPECT_EQ(rig.link.changeQueue().size(), 0u);
     ASSERT_EQ(rig.reporter.logLines.size(), 1u);
+    // A momentary push button on that line stays off and schedules no reset.
+    diagram::PushButton &button = layout.buttons[7];
+    button.busLine = 3;
+    button.address = 21;
+    button.bit = 1;
+    button.resetTime = 500;
+    outputs.buttons.SwitchButtonOutput(7, ButtonOn, 6, 0);
+    EXPECT_EQ(button.state, 0);
+    EXPECT_TRUE(outputs.buttons.momentaryResets().empty());
+    EXPECT_EQ(rig.link.image().get(3, 21), 0);
     // The same turnout on line 1, which the station carries, is switched and shown so.
     layout.turnouts[5].busLine = 1;
     layout.addressSources.assign({{20, 2, diagram::AddrTurnout, 5, 1}});

@@ -57,7 +57,8 @@ public:
 
 private:
     diagram::PushButton *buttonAt(int n);
-    void writeButtonByte(const diagram::PushButton &b, int value, int origin);
+    // False when the bus refused the write.
+    bool writeButtonByte(const diagram::PushButton &b, int value, int origin);
 
     SwitchingContext m_ctx;
     std::vector<MomentaryReset> m_resets;
