@@ -22,7 +22,11 @@ public:
         if (line >= 0 && line < 9 && address >= 0 && address < 129)
             m_image[size_t(line)][size_t(address)] = value & 0xFF;
     }
-    void queueWrite(const BusWrite &w) override { setImageValue(w.line, w.address, w.value); }
+    bool queueWrite(const BusWrite &w) override
+    {
+        setImageValue(w.line, w.address, w.value);
+        return true;
+    }
     void pushBusChange(int, int, int) override {}
     void writeLocoByte(int address, int value) override { setImageValue(0, address, value); }
 

@@ -52,9 +52,9 @@ void BusLinkAccess::setImageValue(int line, int address, int value)
     m_link.image().set(line, address, value);
 }
 
-void BusLinkAccess::queueWrite(const BusWrite &write)
+bool BusLinkAccess::queueWrite(const BusWrite &write)
 {
-    m_link.queueWrite(write);
+    return m_link.queueWrite(write);
 }
 
 void BusLinkAccess::pushBusChange(int line, int address, int value)
@@ -100,18 +100,21 @@ void BusEvaluator::EvaluateBusChange(int line, int address, int value, int notif
     evaluate(line, address, m_bus.imageValue(line, address), value, notify);
 }
 
-void BusEvaluator::writeAndEvaluate(const BusWrite &write)
+bool BusEvaluator::writeAndEvaluate(const BusWrite &write)
 {
     if (!isValidLine(write.line) || write.address < 0 || write.address > 127)
-        return;
+        return false;
     const int value = write.value & 0xFF;
     const int old = m_bus.imageValue(write.line, write.address);
-    m_bus.queueWrite(write);
+    // A refused write changes nothing: the objects on the byte keep showing the bus.
+    if (!m_bus.queueWrite(write))
+        return false;
     m_bus.pushBusChange(write.line, write.address, value);
     evaluate(write.line, write.address, old, value, 1);
     // The producer's byte is what went to the bus: the image holds it, whatever the
     // evaluation wrote in between.
     m_bus.setImageValue(write.line, write.address, value);
+    return true;
 }
 
 void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int notify)
@@ -278,7 +281,8 @@ void BusEvaluator::writeDependent(int line, int address, int value, int origin, 
     w.value = value & 0xFF;
     w.originTag = origin;
     w.objectKind = kind;
-    m_bus.queueWrite(w);
+    if (!m_bus.queueWrite(w))
+        return;
     // Not evaluated again: the reaction has set the object it meant. The network clients still
     // learn the byte, as they would have from its evaluation. A byte under evaluation is
     // stored by its reader afterwards and evaluated again when the write is sent, which

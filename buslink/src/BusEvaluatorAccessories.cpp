@@ -334,6 +334,10 @@ void BusEvaluator::evaluateTurntable(int number, int line, int address, int valu
 {
     if (number < 1 || number >= diagram::TurntableEntries)
         return;
+    // The query is the desk's own command. Read back before the controller has answered it is
+    // no answer (it would read as "turning to 0" and reset the target position).
+    if (value == kTurntableQuery)
+        return;
     const diagram::TurntableUpdate u = diagram::UpdateTurntableFromBus(m_layout, number, value);
     if (u.showValue >= 0)
         m_drawer->drawTurntable(number, u.showValue, u.showColour);

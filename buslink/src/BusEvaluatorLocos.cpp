@@ -94,6 +94,7 @@ void BusEvaluator::ServeDelayedInputs()
         w.address = address;
         w.value = m_bus.imageValue(0, address) & 0x7F;
         w.originTag = OriginDecouplerReset;
+        w.evaluateWhenSent = true;
         m_bus.queueWrite(w);
     }
 }

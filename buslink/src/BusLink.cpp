@@ -115,13 +115,46 @@ void BusLink::PushBusChange(int line, int address, int value)
 
 // ---------------------------------------------------------------- producers
 
-void BusLink::queueWrite(const BusWrite &write)
+void BusLink::evaluateSentWrite(const BusWrite &w)
+{
+    if (m_evaluator)
+        m_evaluator->evaluateBusChange(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
+}
+
+InterfaceKind BusLink::configuredKind(int port) const
+{
+    if (!isValidComPort(port))
+        return InterfaceKind::None;
+    const int row = m_comInfo[port].row;
+    return row >= 0 && row < int(interfaceTypes().size()) ? interfaceTypes()[size_t(row)].kind : InterfaceKind::None;
+}
+
+bool BusLink::lineCarried(int line) const
+{
+    return !(isValidLine(line) && line > 1 && m_lines[line].enabled
+             && configuredKind(m_lines[line].comPort) == InterfaceKind::Station);
+}
+
+bool BusLink::queueWrite(const BusWrite &write)
 {
     if (!isValidLine(write.line) || write.address < 0 || write.address > 127)
-        return;
-    m_writes.append(write);
-    m_image.set(write.line, write.address, write.value);
-    m_lineLocks.set(write.line, write.address, m_clock.nowMs() + kEchoLockMs);
+        return false;
+    if (!lineCarried(write.line)) {
+        // The station carries its buses 0 and 1 only: a write for another line mapped to its
+        // port would go nowhere while the desk showed it done.
+        if (!m_uncarriedLogged[size_t(write.line)].exchange(true))
+            m_reporter->writeOperationLog("Bus " + std::to_string(write.line) + " an Com "
+                                          + std::to_string(m_lines[size_t(write.line)].comPort)
+                                          + ": die Zentrale führt nur Bus 0 und 1, nichts geschrieben");
+        return false;
+    }
+    BusWrite w = write;
+    if (w.evaluateWhenSent)
+        w.replacedValue = m_image.get(w.line, w.address);
+    m_writes.append(w);
+    m_image.set(w.line, w.address, w.value);
+    m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+    return true;
 }
 
 void BusLink::WriteLocoByte(int address, int value)
@@ -249,12 +282,41 @@ void BusLink::retryVanishedPorts()
     }
 }
 
+// Ready: a whole answer or new bytes wait, the next pass has work. Poll: nothing waits, the
+// descriptor wakes the worker when bytes come. Skip: a kind-1/4 port or the station holds
+// bytes that are not exactly the answer it takes; its descriptor stays readable, so waiting on
+// it would return at once, pass after pass, until the time-out drops them.
+BusLink::PortWait BusLink::portWait(int p) const
+{
+    const auto &rt = *m_runtime[p];
+    const int w = rt.port->bytesWaiting();
+    switch (m_portState[p].kind) {
+    case InterfaceKind::SxTwoByte:
+    case InterfaceKind::SxTwoByteFast:
+    case InterfaceKind::Station: {
+        const int complete = m_portState[p].kind == InterfaceKind::Station ? m_expectedLength
+                             : m_portState[p].pollPage == 127       ? 1
+                                                                    : 8;
+        if (w <= 0)
+            return PortWait::Poll;
+        return w == complete ? PortWait::Ready : PortWait::Skip;
+    }
+    case InterfaceKind::Mc2004:
+    case InterfaceKind::Slx852: {
+        const size_t message = m_portState[p].kind == InterfaceKind::Mc2004 ? 3 : 2;
+        return w > 0 || rt.inbox.size() >= message ? PortWait::Ready : PortWait::Poll;
+    }
+    default:
+        return w > 0 ? PortWait::Ready : PortWait::Poll;
+    }
+}
+
 std::vector<int> BusLink::portDescriptors() const
 {
     std::vector<int> fds;
     for (int p = 1; p <= kComPorts; ++p) {
         const auto &rt = *m_runtime[p];
-        if (!rt.port || m_portState[p].handle == 0)
+        if (!rt.port || m_portState[p].handle == 0 || portWait(p) == PortWait::Skip)
             continue;
         int fd = rt.port->fileDescriptor();
         if (fd >= 0)
@@ -298,8 +360,11 @@ bool BusLink::waitForPortInput(int maxMs)
         auto &rt = *m_runtime[p];
         if (!rt.port || m_portState[p].handle == 0)
             continue;
-        if (!rt.inbox.empty() || rt.port->bytesWaiting() > 0)
+        const PortWait wait = portWait(p);
+        if (wait == PortWait::Ready)
             return true;
+        if (wait == PortWait::Skip)
+            continue;
         int fd = rt.port->fileDescriptor();
         if (fd >= 0) {
             fds.push_back(pollfd{fd, POLLIN, 0});
@@ -464,6 +529,8 @@ void BusLink::OpenAllSerialPorts()
         m_portState[p].handle = 0;
         m_portState[p].state = PortClosed;
     }
+    for (auto &logged : m_uncarriedLogged)
+        logged = false;
     for (int l = 0; l < kBusLines; ++l) {
         if (!m_lines[l].enabled)
             continue;
@@ -576,7 +643,12 @@ void BusLink::SendQueuedBusWrite()
                 continue;
             if ((K == InterfaceKind::Mc2004 || K == InterfaceKind::Slx852) && m_lines[l2].sxBus != S)
                 continue;
-            evaluate(l2, A, V);
+            // The image of the write's own line took the value when it was queued; a write
+            // that was not evaluated then is evaluated from the byte it replaced.
+            if (l2 == L && w.evaluateWhenSent)
+                evaluateSentWrite(w);
+            else
+                evaluate(l2, A, V);
             m_image.set(l2, A, V);
         }
     }

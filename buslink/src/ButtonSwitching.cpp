@@ -38,14 +38,14 @@ diagram::PushButton *ButtonSwitching::buttonAt(int n)
     return n >= 1 && n <= kLastButton && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
-void ButtonSwitching::writeButtonByte(const diagram::PushButton &b, int value, int origin)
+bool ButtonSwitching::writeButtonByte(const diagram::PushButton &b, int value, int origin)
 {
     BusWrite w;
     w.line = b.busLine;
     w.address = b.address;
     w.value = value & 0xFF;
     w.originTag = origin;
-    m_ctx.bus.writeAndEvaluate(w);
+    return m_ctx.bus.writeAndEvaluate(w);
 }
 
 int32_t ButtonSwitching::scheduleMomentaryReset(int button, int64_t dueTick)
@@ -68,6 +68,9 @@ void ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int a
     if (!bp)
         return;
     diagram::PushButton &b = *bp;
+    const int8_t stateBefore = b.state;
+    const size_t resetsBefore = m_resets.size();
+    const int32_t pendingBefore = b.pendingReset;
     if (mode == ButtonOn)
         b.state = 1;
     else if (mode == ButtonOff)
@@ -90,7 +93,15 @@ void ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int a
                 value = b.state ? common::SetBit(value, b.bit - 1) : common::ClearBit(value, b.bit - 1);
             else
                 value = applyButtonPattern(value, b.state ? b.onPattern : b.offPattern);
-            writeButtonByte(b, value, origin);
+            if (!writeButtonByte(b, value, origin)) {
+                // The bus cannot take it (logged there): the button keeps showing its state.
+                b.state = stateBefore;
+                if (m_resets.size() > resetsBefore) {
+                    m_resets.pop_back();
+                    b.pendingReset = pendingBefore;
+                }
+                return;
+            }
         }
     } else if (b.group > 0) {
         // Address-less buttons of one group work as radio buttons.

@@ -455,6 +455,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         write.value = updated;
         write.originTag = kOriginRoute;
         write.timetableSequence = route;
+        write.evaluateWhenSent = true;
         m_ctx.bus.queueWrite(write);
         break;
     }

@@ -44,7 +44,11 @@ void BusLink::stationStart(int p)
         dropInput(p);
     }
 
+    // The time-out counts from this request: counted from the first one, 600 ms ago, a write
+    // sent after the first frame would find the station timed out before its answer came, and
+    // every port would be reopened.
     send(p, {0x78, 0xC3});
+    m_portState[p].lastRequestTick = m_clock.nowMs();
     m_clock.sleepMs(200);
     m_expectedLength = m_frameSize;
 }
@@ -87,13 +91,7 @@ bool BusLink::pollStation(int p)
             if (!compareFrameBus(p, 0, a, sx) || !compareFrameBus(p, 1, a, sx))
                 return false;
         }
-        // A power change with no other change on bus 0 is reported too, so the power flag that
-        // SwitchStationPower inverts never stays behind the station.
-        bool on = sx[kPowerStatusByte] != 0;
-        if (on != m_stationPowerFlag) {
-            m_stationPowerFlag = on;
-            m_reporter->postDeskMessage(0, on ? DeskMsgPowerOn : DeskMsgPowerOff);
-        }
+        reportFramePower(sx[kPowerStatusByte] != 0);
         if (st.state != PortAnswering) {
             st.state = PortAnswering;
             m_slotHost->refreshThrottles();
@@ -109,6 +107,21 @@ bool BusLink::pollStation(int p)
         requestFrame(p);
     }
     return true;
+}
+
+// Every frame's power status sets the flag, and the power button follows it, also when the
+// station ignored a power write and keeps reporting what it did before. A report against a
+// power write queued less than 200 ms ago leaves the button alone, as the echo lock holds
+// back any other byte: the station may not have taken the write yet.
+void BusLink::reportFramePower(bool on)
+{
+    const bool flagChanged = on != m_stationPowerFlag;
+    m_stationPowerFlag = on;
+    const bool written = (m_image.get(0, kStationPowerAddress) & 0x80) != 0;
+    if (on != written && m_lineLocks.held(0, kStationPowerAddress, m_clock.nowMs()))
+        return;
+    if (flagChanged || on != m_reporter->powerButtonPressed())
+        m_reporter->postDeskMessage(0, on ? DeskMsgPowerOn : DeskMsgPowerOff);
 }
 
 bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
@@ -131,11 +144,8 @@ bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
     if (m_evaluator)
         m_evaluator->evaluateBusChange(bus, a, old, v);
     m_image.set(bus, a, v);
-    if (bus == 0) {
-        bool on = sx[kPowerStatusByte] != 0;
-        m_stationPowerFlag = on;
-        m_reporter->postDeskMessage(0, on ? DeskMsgPowerOn : DeskMsgPowerOff);
-    }
+    if (bus == 0)
+        reportFramePower(sx[kPowerStatusByte] != 0);
     return true;
 }
 
@@ -188,6 +198,11 @@ void BusLink::sendAfterFrame(int p)
         }
         send(p, {uint8_t(w.line), uint8_t(w.address + 0x80), uint8_t(w.value & 0xFF)});
         m_expectedLength = 1;
+        if (w.evaluateWhenSent) {
+            // Its producer left the evaluation to the sending: the objects on the byte follow now.
+            PushBusChange(w.line, w.address, w.value);
+            evaluateSentWrite(w);
+        }
         return;
     }
     requestFrame(p);
@@ -448,10 +463,12 @@ void BusLink::ReleaseOrbaSlots()
 
 // ---------------------------------------------------------------- power and registers
 
-void BusLink::SwitchStationPower(bool notify)
+void BusLink::SwitchStationPower(bool notify, PowerRequest request)
 {
     int v = 0;
-    if (m_stationPresent)
+    if (request == PowerRequest::On)
+        v = 128;
+    else if (m_stationPresent)
         v = m_stationPowerFlag ? 0 : 128;
     else
         v = m_reporter->powerButtonPressed() ? 128 : 0;

@@ -62,6 +62,7 @@ void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin)
     const int bit = t.bit - 1;
     int value = m_ctx.bus.imageValue(line, address);
     const int inv = IsTurnoutInverted(turnout, t.inverted);
+    const int8_t commandedBefore = t.commandedPosition;
 
     if (m_ctx.settings.feedbackChecking && t.feedbackAddress >= 1 && m_ctx.settings.rmAus == 0)
         armCheck(turnout, t);
@@ -104,7 +105,12 @@ void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin)
     w.timetableSequence = m_ctx.host.timetableSequence();
     w.timetableLine = m_ctx.host.timetableLine();
     w.objectKind = KindTurnout;
-    m_ctx.bus.writeAndEvaluate(w);
+    if (!m_ctx.bus.writeAndEvaluate(w)) {
+        // The bus cannot take the write (its refusal is logged there): the turnout is neither
+        // commanded nor shown in its new position.
+        t.commandedPosition = commandedBefore;
+        return;
+    }
 
     if (t.shownPosition != t.commandedPosition) {
         if (t.feedbackAddress >= 1) {

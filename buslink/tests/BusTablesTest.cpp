@@ -69,6 +69,32 @@ TEST(BusChangeQueue, GuiDrainNeverWaitsForTheWorker)
     EXPECT_TRUE(out.empty());
 }
 
+// A consumer that stalls cannot make the queue grow without end: the oldest changes go and
+// the consumer learns how many.
+TEST(BusChangeQueue, FullQueueDropsTheOldestAndTellsTheConsumer)
+{
+    struct Recorder final : BusChangeConsumer {
+        std::vector<BusChange> shown;
+        uint64_t dropped = 0;
+        void showBusChange(const BusChange &c) override { shown.push_back(c); }
+        void busChangesDropped(uint64_t n) override { dropped += n; }
+    } consumer;
+    BusChangeQueue q;
+    const size_t extra = 5;
+    for (size_t i = 0; i < BusChangeQueue::kCapacity + extra; ++i)
+        q.push(int(i % 9), int(i % 128), int(i));
+    EXPECT_EQ(q.size(), BusChangeQueue::kCapacity);
+    ASSERT_TRUE(q.tryDrainTo(consumer));
+    EXPECT_EQ(consumer.dropped, extra);
+    ASSERT_EQ(consumer.shown.size(), BusChangeQueue::kCapacity);
+    EXPECT_EQ(consumer.shown.front(), (BusChange{uint8_t(extra % 9), uint8_t(extra % 128), uint8_t(extra)}));
+    EXPECT_EQ(q.size(), 0u);
+    // A drain of an empty queue reports nothing more.
+    ASSERT_TRUE(q.tryDrainTo(consumer));
+    EXPECT_EQ(consumer.dropped, extra);
+    EXPECT_EQ(consumer.shown.size(), BusChangeQueue::kCapacity);
+}
+
 TEST(InterfaceTypes, SevenRowsWithTheirKindsAndBauds)
 {
     const auto &rows = interfaceTypes();

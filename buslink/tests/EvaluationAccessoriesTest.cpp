@@ -464,6 +464,23 @@ TEST(TurntableEvaluation, PositionShownAndTheRestOfTheByteSkipped)
     EXPECT_EQ(q[0].originTag, kOriginTurntable);
 }
 
+// The desk's query read back from the bus, before the controller has answered, is not an
+// answer: the target position and the box stay as they were.
+TEST(TurntableEvaluation, QueryReadBackIsNotTakenAsAnAnswer)
+{
+    Fixture f;
+    f.turntable(1, 1, 40);
+    ReplayHarness rig;
+    rig.load(f.layout);
+    ASSERT_TRUE(rig.fromBus(1, 40, 0x45));   // standing at 5
+    rig.drawer.calls.clear();
+    ASSERT_TRUE(rig.fromBus(1, 40, kTurntableQuery));
+    EXPECT_EQ(rig.layout.turntables[1].targetPosition, 5);
+    EXPECT_EQ(rig.layout.turntables[1].position, 5);
+    EXPECT_TRUE(rig.drawer.calls.empty());
+    EXPECT_TRUE(rig.queued().empty());
+}
+
 TEST(MonitorRow, RegisteredRowsMirrorTheirBitsUntilRemoved)
 {
     Fixture f;

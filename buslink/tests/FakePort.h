@@ -105,7 +105,13 @@ struct RecordingReporter final : BusLinkReporter {
     int powerButtonChanges = 0;
     bool trace = true;
 
-    void postDeskMessage(int w, int l) override { messages.push_back({w, l}); }
+    // As the desk does: the power reports of the station set the power button.
+    void postDeskMessage(int w, int l) override
+    {
+        messages.push_back({w, l});
+        if (l == DeskMsgPowerOff || l == DeskMsgPowerOn)
+            powerButton = l == DeskMsgPowerOn;
+    }
     void setPowerButton(bool pressed) override
     {
         powerButton = pressed;

@@ -33,7 +33,14 @@ TEST(StationStart, WrongSizeLeavesFrameSizeUnsetAndTimeOutReopens)
     EXPECT_EQ(rig.clock.nowMs() - start, 800);   // four waits of 200 ms with the extra wait
     EXPECT_EQ(rig.link.frameSize(), 0);
     EXPECT_EQ(rig.link.expectedAnswerLength(), 0);
-    // The time-out counts from the first request of the start, so the first pass reopens.
+    // The time-out counts from the start's last frame request: 350 ms later the ports are
+    // reopened.
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 1);
+    rig.clock.advance(150);   // the request went out 200 ms before the start ended
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.peer(1).opens, 1);
+    rig.clock.advance(1);
     rig.link.PollSerialPorts();
     EXPECT_EQ(rig.peer(1).opens, 2);
     EXPECT_EQ(rig.link.portState(1).state, PortNoAnswer);
@@ -64,8 +71,8 @@ TEST(StationPass, FrameUpdatesBothBusLinesAndReportsPowerAndFormat)
     EXPECT_EQ(rig.link.systemFormat(), 4);
     EXPECT_TRUE(rig.link.stationPowerFlag());
     EXPECT_EQ(rig.evaluator.changes, (std::vector<Change>{{0, 5, 0, 0x21}, {1, 7, 0, 0x42}, {0, 110, 0, 4}}));
-    EXPECT_EQ(rig.reporter.messages,
-              (std::vector<std::pair<int, int>>{{0, 15}, {0, 8}, {0, 15}}));
+    // The power report is posted once, when it changes.
+    EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{0, 15}, {0, 8}}));
     EXPECT_EQ(rig.link.portState(1).state, PortAnswering);
 }
 
@@ -330,6 +337,60 @@ TEST(StationPass, PowerChangeAloneIsReportedOnce)
     // The next switch asks for power on again.
     rig.link.SwitchStationPower(false);
     EXPECT_EQ(rig.link.writeQueue().snapshot().back().value, 128);
+}
+
+// The start-up's switch asks for power on, also when the station already reports it on.
+TEST(StationPower, PowerOnRequestNeverSwitchesOff)
+{
+    StationRig rig;
+    rig.station.sx[112] = 0x80;
+    rig.cycle();
+    ASSERT_TRUE(rig.link.stationPowerFlag());
+    rig.link.SwitchStationPower(true, BusLink::PowerRequest::On);
+    ASSERT_EQ(rig.link.writeQueue().size(), 1u);
+    EXPECT_EQ(rig.link.writeQueue().snapshot()[0].value, 128);
+    EXPECT_TRUE(rig.reporter.powerButton);
+    EXPECT_EQ(rig.reporter.logLines.back(), "T130T220");
+}
+
+// A station that ignores a power write keeps reporting off; once the write's lock has run
+// out, the next frame sets the button back, though the station's report never changed.
+TEST(StationPower, ButtonFollowsEveryFrameWhenTheStationIgnoresTheWrite)
+{
+    StationRig rig;
+    rig.station.sx[112] = 0;
+    rig.cycle();
+    ASSERT_FALSE(rig.link.stationPowerFlag());
+    rig.reporter.messages.clear();
+    rig.link.SwitchStationPower(true);   // the operator presses the button: power on
+    ASSERT_TRUE(rig.reporter.powerButton);
+    rig.cycle();   // the write goes out; the frame before it still says off: held back
+    rig.station.sx[112] = 0;   // the station ignored it
+    rig.cycle();
+    EXPECT_TRUE(rig.reporter.powerButton);   // within 200 ms of the write: held back
+    rig.clock.advance(250);
+    rig.cycle();
+    EXPECT_FALSE(rig.reporter.powerButton);
+    EXPECT_EQ(rig.reporter.messages.back(), (std::pair<int, int>{0, 14}));
+    const size_t posted = rig.reporter.messages.size();
+    rig.cycle();
+    EXPECT_EQ(rig.reporter.messages.size(), posted);   // no repeat while button and report agree
+}
+
+// A write queued before the first frame goes out after it; its answer may take a moment. The
+// station is not taken as silent meanwhile: its time-out counts from the last frame request
+// of the start, not from the first request 600 ms before.
+TEST(StationStart, WriteAfterTheFirstFrameDoesNotTimeTheStationOut)
+{
+    StationRig rig(418, false);
+    rig.link.OpenAllSerialPorts();   // the start's last frame is waiting
+    rig.link.queueWrite(BusWrite{0, 30, 1, 6});
+    rig.station.silent = true;       // the answer is late
+    rig.link.PollSerialPorts();      // frame taken, the write sent
+    EXPECT_EQ(rig.link.expectedAnswerLength(), 1);
+    rig.link.PollSerialPorts();      // no answer yet
+    EXPECT_EQ(rig.peer(1).opens, 1);
+    EXPECT_EQ(rig.link.expectedAnswerLength(), 1);
 }
 
 TEST(StationStart, StationStaysKnownWhenAPcInterfaceOpensAfterIt)

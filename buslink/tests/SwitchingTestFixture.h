@@ -28,11 +28,12 @@ public:
     }
     int imageValue(int line, int address) const override { return image.get(line, address); }
     void setImageValue(int line, int address, int value) override { image.set(line, address, value); }
-    void queueWrite(const BusWrite &w) override
+    bool queueWrite(const BusWrite &w) override
     {
         writes.push_back(w);
         image.set(w.line, w.address, w.value);
         locks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+        return true;
     }
     void pushBusChange(int line, int address, int value) override
     {

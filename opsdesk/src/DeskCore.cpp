@@ -191,6 +191,12 @@ std::string DeskCore::comDevice(int comPort) const
 
 std::vector<std::string> DeskCore::layoutLoaded()
 {
+    // What the worker had still to do names objects and bytes of the layout replaced: a
+    // pending reset would switch a button of the new one. Queued writes, decoupler resets,
+    // momentary resets, delayed aspects, switching checks and batches are forgotten.
+    m_link.writeQueue().clear();
+    m_evaluator->clearDelayedInputs();
+    m_outputs->clearRunTimeLists();
     m_index.clear();
     m_index.RebuildLocoAddressIndex(*m_layout, m_locos.sxAddresses());
     applyLayoutSettings();
@@ -422,10 +428,16 @@ void DeskCore::execute(const WorkerCommand &c)
         // Every number is checked before it reaches the bus.
         if (c.a1 < 0 || c.a1 > 8 || c.a2 < 0 || c.a2 > 127 || c.a3 < 0 || c.a3 > 255)
             break;
-        m_link.queueWrite(buslink::BusWrite{c.a1, c.a2, c.a3, c.a4, 0, 0, 0});
+    {
+        buslink::BusWrite write{c.a1, c.a2, c.a3, c.a4, 0, 0, 0};
+        write.evaluateWhenSent = true;   // the objects on the byte follow when it is sent
+        m_link.queueWrite(write);
         break;
+    }
     case cmd::StationPower:
-        m_link.SwitchStationPower(true);
+        // a1 1: power on whatever the station reported last (the start-up's switch).
+        m_link.SwitchStationPower(true, c.a1 == 1 ? buslink::BusLink::PowerRequest::On
+                                                  : buslink::BusLink::PowerRequest::Toggle);
         break;
     case cmd::SwitchButton:
         m_outputs->buttons.SwitchButtonOutput(c.a1, c.a2, c.a3, 1);
@@ -571,8 +583,11 @@ void DeskCore::turntableClicked(int button, bool ctrl)
     diagram::TurntablePress press = diagram::HandleTurntableInput(*m_layout, button, value, ctrl);
     if (!press.logText.empty())
         m_log.WriteOperationLog(press.logText);
+    // The command is queued, put in the image and echo-locked; it is not evaluated, since
+    // the turntable's byte read back is the controller's answer, not the desk's command.
     if (press.command >= 0)
-        m_evaluator->writeAndEvaluate(buslink::BusWrite{table.busLine, table.address, press.command, 6, 0, 0, 0});
+        m_access->queueWrite(buslink::BusWrite{table.busLine, table.address, press.command, buslink::kOriginTurntable,
+                                               0, 0, buslink::KindTurntable});
     if (press.showValue >= 0)
         m_hosts->drawTurntable(t, press.showValue, press.showColour);
     if (press.pressedButton > 0)
@@ -605,6 +620,9 @@ std::vector<int> DeskCore::waitDescriptors() const
 
 void DeskCore::postDeskMessage(int wParam, int lParam)
 {
+    // The station's power reports set toolbar button 5; the worker knows it at once.
+    if (lParam == buslink::DeskMsgPowerOff || lParam == buslink::DeskMsgPowerOn)
+        m_powerButton.store(lParam == buslink::DeskMsgPowerOn);
     if (m_gui)
         m_gui->postDeskMessage(wParam, lParam);
 }

@@ -73,9 +73,16 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
                                      QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
     };
     endProcess = [] { std::_Exit(0); };
-    // The event loop moves the backlog over whenever the queue lock is free.
+    // The event loop's turn: the backlog moves over whenever the queue lock is free, and the
+    // changed bus bytes are taken whenever their lock is.
     m_backlogTimer.setInterval(10);
-    connect(&m_backlogTimer, &QTimer::timeout, this, [this] { m_core->queue().moveBacklog(); });
+    connect(&m_backlogTimer, &QTimer::timeout, this, &DeskController::eventLoopTurn);
+}
+
+void DeskController::eventLoopTurn()
+{
+    m_core->queue().moveBacklog();
+    m_core->link().changeQueue().tryDrainTo(*m_busChanges);
 }
 
 DeskController::~DeskController()
@@ -188,7 +195,8 @@ bool DeskController::startSteps()
     if (gp.autoLoadZe) {
         m_actions.action(5)->setChecked(true);
         core.setPowerButtonState(true);
-        core.post(WorkerCommand{cmd::StationPower});
+        // Power on, never off: the station may already report power on.
+        core.post(WorkerCommand{cmd::StationPower, 1});
     }
     // 25. The start page.
     if (gp.autoLoadBld > 1)

@@ -8,6 +8,7 @@
 #include "DeskMainWindow.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
+#include "opsdesk/BusMonitorFeed.h"
 #include "opsdesk/DeskCore.h"
 #include "platform/DataFolder.h"
 
@@ -52,6 +53,14 @@ public:
     BlockListWindow *blockListWindow() const { return m_blockList; }
     RouteTraceWindow *routeTraceWindow() const { return m_routeTrace; }
     DeskLocoList &locoList() { return *m_locoList; }
+    // Who takes the changed bus bytes on each turn of the event loop (the SX monitor window
+    // once it exists); null restores the stand-in that only counts them.
+    void setBusChangeConsumer(buslink::BusChangeConsumer *consumer)
+    {
+        m_busChanges = consumer ? consumer : &m_busMonitorNotBuilt;
+    }
+    // One turn: the backlog of commands into the queue, the changed bus bytes to their consumer.
+    void eventLoopTurn();
     // The route number the route field names (its first three characters), 0 when none.
     int routeOfField() const;
     // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
@@ -133,6 +142,8 @@ private:
     QPointer<QCheckBox> m_writeStateBox;
     QPointer<QCheckBox> m_writeTimetableBox;
     QTimer m_backlogTimer;
+    BusMonitorNotBuilt m_busMonitorNotBuilt;
+    buslink::BusChangeConsumer *m_busChanges = &m_busMonitorNotBuilt;
     bool m_layoutOpen = false;
     bool m_shutDown = false;
     bool m_starting = false;

@@ -86,14 +86,17 @@ public:
     void evaluate(int line, int address, int oldValue, int value, int notify);
 
     // A producer's own write: queued, announced to the SX monitor, evaluated against the image
-    // as it was, then stored and echo-locked.
-    void writeAndEvaluate(const BusWrite &write);
+    // as it was, then stored and echo-locked. False when the bus refused the write (nothing
+    // changed, nothing evaluated).
+    bool writeAndEvaluate(const BusWrite &write);
 
     void SetAutoSignalFromBlock(int signal, bool occupied);
 
     // Decoupler resets that are due: bit 7 of the address cleared (origin 19).
     void ServeDelayedInputs();
     const std::vector<DelayedInput> &delayedInputs() const { return m_delayedInputs; }
+    // A layout switch: the old layout's decoupler resets are forgotten.
+    void clearDelayedInputs() { m_delayedInputs.clear(); }
 
     // Whether throttle n follows the bus ([Regler] RegMask / RegMask1).
     bool throttleFollowsBus(int throttle) const;

@@ -71,8 +71,13 @@ public:
     std::vector<int> portDescriptors() const;
 
     // ---- producers (any thread for queueWrite and SwitchStationPower)
-    // Appends a write, sets the image and the line's echo lock.
-    void queueWrite(const BusWrite &write);
+    // Appends a write, sets the image and the line's echo lock. False, with nothing changed,
+    // for a bad line or address and for a line that its port cannot carry (lines 2..8 on the
+    // command station's port; the first such write of each line is logged).
+    bool queueWrite(const BusWrite &write);
+    // Whether writes of a bus line can reach the bus: not when the line is mapped to the
+    // command station's port and is not one of its two buses (lines 0 and 1).
+    bool lineCarried(int line) const;
     void PushBusChange(int line, int address, int value);
     void WriteLocoByte(int address, int value);
 
@@ -109,7 +114,10 @@ public:
     void ReleaseOrbaSlots();
 
     // ---- station power and registers
-    void SwitchStationPower(bool notify);
+    // Toggle asks for the opposite of the power the station last reported (without a station:
+    // the power button's state); On always writes power on.
+    enum class PowerRequest { Toggle, On };
+    void SwitchStationPower(bool notify, PowerRequest request = PowerRequest::Toggle);
     void RunStationRegisterHandshake();
 
 private:
@@ -119,6 +127,9 @@ private:
     void traceText(const std::string &text);
     std::string traceStamp() const;
     void evaluate(int line, int address, int value);
+    // A write sent whose producer asked for its evaluation: the byte it replaced to its value.
+    void evaluateSentWrite(const BusWrite &write);
+    InterfaceKind configuredKind(int port) const;
 
     // Byte I/O with failure detection; a failing port is closed and marked failed.
     bool send(int port, const std::vector<uint8_t> &bytes);
@@ -127,6 +138,9 @@ private:
     void dropInput(int port);
     bool ctsOf(int port);
     void portVanished(int port);
+    // Whether the worker's pause may wait on a port's descriptor.
+    enum class PortWait { Ready, Poll, Skip };
+    PortWait portWait(int port) const;
     void retryVanishedPorts();
     void dropHungUpPorts();
     void noteStationPort();
@@ -150,6 +164,7 @@ private:
     bool pollStation(int port);
     void sendAfterFrame(int port);
     bool compareFrameBus(int port, int bus, int address, const uint8_t *sx);
+    void reportFramePower(bool on);
     void handleAnswer(uint8_t answer);
     void reportSlotTables(const SlotTable &t1, const SlotTable *t2);
     void reportSlotChanges(int table);
@@ -169,6 +184,8 @@ private:
     EchoLockTable m_portLocks;
     BusWriteQueue m_writes;
     BusChangeQueue m_changes;
+    // Lines whose refused write was logged (once per line until the ports are opened again).
+    std::array<std::atomic<bool>, kBusLines> m_uncarriedLogged{};
 
     std::array<BusLineEntry, kBusLines> m_lines{};
     std::array<ComPortInfo, kComPorts + 1> m_comInfo{};

@@ -103,6 +103,10 @@ struct BusWrite {
     int timetableSequence = 0;
     int timetableLine = 0;
     int objectKind = 0;      // AddressKind of the object that asked, 0 = none
+    // A producer that does not evaluate its own write asks for it to be evaluated when the
+    // write is sent; the link then keeps the byte the write replaced in the image.
+    bool evaluateWhenSent = false;
+    int replacedValue = 0;
 };
 
 // First-in first-out list of writes towards the layout. Guarded by a mutex so a producer on
@@ -161,30 +165,72 @@ struct BusChange {
     bool operator==(const BusChange &) const = default;
 };
 
+// Who takes the changed bytes from the queue (the SX monitor window, GUI thread).
+class BusChangeConsumer {
+public:
+    virtual ~BusChangeConsumer() = default;
+    virtual void showBusChange(const BusChange &change) = 0;
+    // Changes dropped because the queue was full (the consumer lagged far behind).
+    virtual void busChangesDropped(uint64_t count) = 0;
+};
+
 // Changed bytes for the SX monitor window. The worker appends with a blocking lock; the GUI
-// drains with a try-lock only, so it never waits for the worker.
+// drains with a try-lock only, so it never waits for the worker. The queue holds at most
+// kCapacity changes: when nothing drains it for a long time the oldest are dropped and
+// counted, so the memory stays bounded.
 class BusChangeQueue {
 public:
+    static constexpr size_t kCapacity = 65536;
+
     void push(int line, int address, int value)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_items.size() >= kCapacity) {
+            m_items.pop_front();
+            ++m_dropped;
+        }
         m_items.push_back(BusChange{uint8_t(line), uint8_t(address), uint8_t(value & 0xFF)});
     }
     // Moves every waiting change into out (in order). False when the lock was busy.
-    bool tryDrain(std::vector<BusChange> &out)
+    bool tryDrain(std::vector<BusChange> &out, uint64_t *dropped = nullptr)
     {
         std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
         if (!lock.owns_lock())
             return false;
         out.insert(out.end(), m_items.begin(), m_items.end());
         m_items.clear();
+        if (dropped)
+            *dropped = m_dropped;
+        m_dropped = 0;
         return true;
+    }
+    // One turn of the GUI: every waiting change to the consumer, in order, after the lock is
+    // released. False when the lock was busy (tried again on a later turn).
+    bool tryDrainTo(BusChangeConsumer &consumer)
+    {
+        m_drained.clear();
+        uint64_t dropped = 0;
+        if (!tryDrain(m_drained, &dropped))
+            return false;
+        if (dropped > 0)
+            consumer.busChangesDropped(dropped);
+        for (const BusChange &c : m_drained)
+            consumer.showBusChange(c);
+        m_drained.clear();
+        return true;
+    }
+    size_t size() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_items.size();
     }
     std::mutex &mutex() { return m_mutex; }   // lets a test hold the lock as the worker would
 
 private:
-    std::mutex m_mutex;
-    std::vector<BusChange> m_items;
+    mutable std::mutex m_mutex;
+    std::deque<BusChange> m_items;
+    uint64_t m_dropped = 0;
+    std::vector<BusChange> m_drained;   // the drainer's own buffer (GUI thread)
 };
 
 // Direction texts of the bus traffic lines of the trace file.

@@ -44,6 +44,8 @@ public:
     // Appends a reset due at dueTick and returns its reference (0 for a button outside 1..566).
     int32_t scheduleMomentaryReset(int button, int64_t dueTick);
     const std::vector<MomentaryReset> &momentaryResets() const { return m_resets; }
+    // A layout switch: the resets of the old layout's buttons are forgotten.
+    void clearMomentaryResets() { m_resets.clear(); }
 
     // Mode 99 on, 98 off; the caller has set the LED's state and redrawn it.
     void SwitchLed(int led, int mode, int origin);
@@ -55,7 +57,8 @@ public:
 
 private:
     diagram::PushButton *buttonAt(int n);
-    void writeButtonByte(const diagram::PushButton &b, int value, int origin);
+    // False when the bus refused the write.
+    bool writeButtonByte(const diagram::PushButton &b, int value, int origin);
 
     SwitchingContext m_ctx;
     std::vector<MomentaryReset> m_resets;

@@ -21,7 +21,8 @@ public:
     virtual int imageValue(int line, int address) const = 0;
     virtual void setImageValue(int line, int address, int value) = 0;
     // Appends the write, stores its value in the image and locks the byte for 200 ms.
-    virtual void queueWrite(const BusWrite &write) = 0;
+    // False when the write was refused (its line cannot be written): nothing changed.
+    virtual bool queueWrite(const BusWrite &write) = 0;
     virtual void pushBusChange(int line, int address, int value) = 0;
     // A loco byte of line 0 (origin 11), with the throttle display and running time.
     virtual void writeLocoByte(int address, int value) = 0;
@@ -33,7 +34,7 @@ public:
     explicit BusLinkAccess(BusLink &link) : m_link(link) {}
     int imageValue(int line, int address) const override;
     void setImageValue(int line, int address, int value) override;
-    void queueWrite(const BusWrite &write) override;
+    bool queueWrite(const BusWrite &write) override;
     void pushBusChange(int line, int address, int value) override;
     void writeLocoByte(int address, int value) override;
 

@@ -20,7 +20,7 @@ public:
     {
     }
     int imageValue(int line, int address) const override { return m_bus.imageValue(line, address); }
-    void writeAndEvaluate(const BusWrite &write) override { m_evaluator.writeAndEvaluate(write); }
+    bool writeAndEvaluate(const BusWrite &write) override { return m_evaluator.writeAndEvaluate(write); }
 
 private:
     BusAccess &m_bus;
@@ -46,6 +46,15 @@ public:
     TurnoutSwitching turnouts;
     SignalSwitching signals;
     ButtonSwitching buttons;
+
+    // A layout switch: every run-time list that names objects of the old layout is emptied
+    // (momentary resets, delayed aspects, switching-failure checks, running batches).
+    void clearRunTimeLists()
+    {
+        turnouts.clearRunTimeLists();
+        signals.clearRunTimeLists();
+        buttons.clearMomentaryResets();
+    }
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
     void SetSignalAspect(int signal, int origin) override { signals.SetSignalAspect(signal, origin); }

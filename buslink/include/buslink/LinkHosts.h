@@ -18,7 +18,8 @@ public:
 class BusLinkReporter {
 public:
     virtual ~BusLinkReporter() = default;
-    // Window message 1166 (wParam, lParam) to the main window.
+    // Window message 1166 (wParam, lParam) to the main window. Codes 14 and 15 release and
+    // press the power button: powerButtonPressed answers so from then on.
     virtual void postDeskMessage(int wParam, int lParam) {}
     // Toolbar button 5: pressed shows the power-on image, released the power-off image.
     virtual void setPowerButton(bool pressed) {}

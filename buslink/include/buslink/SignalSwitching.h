@@ -53,6 +53,12 @@ public:
     void UpdateAutomaticSignals(int announce);
     void ProcessDelayedSignalAspects();
     const std::deque<DelayedAspect> &delayedAspects() const { return m_delayed; }
+    // A layout switch: the old layout's delayed aspects and a running batch are forgotten.
+    void clearRunTimeLists()
+    {
+        m_delayed.clear();
+        m_batch = {};
+    }
 
     // Mode 0 HP0, 1 HP1, 2 over.
     void startBatch(int mode);

@@ -27,8 +27,9 @@ public:
     virtual int imageValue(int line, int address) const = 0;
     // A producer's own write: appended to the write queue, announced to the SX monitor,
     // evaluated against the image as it is now, then stored in the image and echo-locked
-    // for 200 ms. Writes the evaluation queues in turn come after this one.
-    virtual void writeAndEvaluate(const BusWrite &write) = 0;
+    // for 200 ms. Writes the evaluation queues in turn come after this one. False when the
+    // bus refused the write: nothing changed.
+    virtual bool writeAndEvaluate(const BusWrite &write) = 0;
 };
 
 // What the switching code needs of the desk besides the drawer and the desk services.
@@ -129,6 +130,12 @@ public:
     // Deletes the check with this reference and clears the turnout's field that names it.
     void cancelTurnoutCheck(int32_t id);
     const std::vector<TurnoutCheck> &checks() const { return m_checks; }
+    // A layout switch: the old layout's checks and a running batch are forgotten.
+    void clearRunTimeLists()
+    {
+        m_checks.clear();
+        m_batch = {};
+    }
 
     // Mode 0 straight, 1 diverging, 2 over.
     void startBatch(int mode);

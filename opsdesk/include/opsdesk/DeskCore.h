@@ -94,7 +94,8 @@ public:
     buslink::RouteRunner &routes() { return *m_routes; }
     buslink::RouteTrace &routeTrace() { return m_routeTrace; }
 
-    // After a layout was read (GUI thread, worker stopped): the address index anew with
+    // After a layout was read (GUI thread, worker stopped): the run-time lists of the old
+    // layout emptied, the address index anew with
     // the locos' bytes, the settings of the general preferences taken over, and the
     // decouplers of the locos bound. Returns the messages of couplings whose bit the
     // layout already uses.

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace opsdesk {
@@ -142,6 +145,61 @@ TEST_F(DeskLiveTest, ExitSwitchesTheStationPowerOffWhenSoConfigured)
     desk->core().generalPrefs().autoEndeZE = 1;
     desk->ExitDesk(3);
     EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 3000));
+}
+
+// The event loop takes the changed bus bytes off the worker's queue on every turn and hands
+// them, in order, to their consumer (the SX monitor window once it exists): the queue does
+// not grow while the desk runs.
+TEST_F(DeskLiveTest, ChangedBusBytesReachTheirConsumerAndTheQueueIsDrained)
+{
+    struct Recorder final : buslink::BusChangeConsumer {
+        std::vector<buslink::BusChange> shown;
+        void showBusChange(const buslink::BusChange &c) override { shown.push_back(c); }
+        void busChangesDropped(uint64_t) override {}
+        bool saw(int line, int address, int value) const
+        {
+            return std::find(shown.begin(), shown.end(),
+                             buslink::BusChange{uint8_t(line), uint8_t(address), uint8_t(value)}) != shown.end();
+        }
+    } consumer;
+    startSimulator({});
+    makeDesk();
+    desk->setBusChangeConsumer(&consumer);
+    ASSERT_TRUE(desk->start());
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    EXPECT_EQ(ask(QStringLiteral("set 1 100 3 1")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return consumer.saw(1, 100, 0x04); }, 5000));
+    EXPECT_EQ(ask(QStringLiteral("set 1 100 3 0")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return consumer.saw(1, 100, 0x00); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().link().changeQueue().size() == 0; }, 5000));
+    desk->setBusChangeConsumer(nullptr);
+}
+
+// "AutoLoadZe" switches the power on at start, never off: a station that already reports
+// power on keeps it.
+TEST_F(DeskLiveTest, PowerAtStartSwitchesOnAndNeverOff)
+{
+    {
+        std::ifstream in(folder / "QX_PREF_Alle_V3.pref", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string prefs = text.str();
+        const std::string key = "AutoLoadZe = 0";
+        ASSERT_NE(prefs.find(key), std::string::npos);
+        prefs.replace(prefs.find(key), key.size(), "AutoLoadZe = 1");
+        std::ofstream(folder / "QX_PREF_Alle_V3.pref", std::ios::binary) << prefs;
+    }
+    startSimulator({});
+    EXPECT_EQ(ask(QStringLiteral("power on")), QStringLiteral("ok"));
+    startDesk();
+    auto &core = desk->core();
+    const std::string switchedOn = core.texts().uiText(130) + core.texts().uiText(220);
+    QLabel *field = desk->mainWindow()->statusField(5);
+    ASSERT_TRUE(waitFor([&] { return field->text().toStdString().find(switchedOn) != std::string::npos; }, 5000))
+        << field->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return core.link().writeQueue().empty(); }, 5000));
+    EXPECT_EQ(ask(QStringLiteral("power")), QStringLiteral("power on"));
+    EXPECT_TRUE(desk->actions().action(5)->isChecked());
 }
 
 // Route 4 of the demo sets turnout W3 (line 1, address 12, bit 3) diverging and signal Sh

@@ -199,6 +199,54 @@ TEST_F(DeskStartTest, SwitchingTheLayoutForgetsDrawingsStillWaitingForTheOldOne)
     EXPECT_EQ(desk->core().layout().diagramLoaded, 1);
 }
 
+// A layout switch forgets what the worker still had to do for the old layout: a pending
+// reset or delayed aspect would switch an object of the new one, a queued write its byte.
+TEST_F(DeskStartTest, SwitchingTheLayoutEmptiesTheOldLayoutsRunTimeLists)
+{
+    ASSERT_TRUE(desk->start());
+    DeskCore &core = desk->core();
+    core.worker().setStopped(true);
+    core.worker().stop();   // from here this thread alone touches the worker's lists
+    const int64_t later = core.clock().nowMs() + 600000;
+    core.outputs().buttons.scheduleMomentaryReset(1, later);
+    core.switchingSettings().autoSignals = true;
+    core.switchingSettings().sigSchalten = 1;
+    core.switchingSettings().sigZeit = 600.0;
+    core.outputs().signals.UpdateAutomaticSignals(0);
+    core.addressIndex().AddAddressAssignment(buslink::KindDelayedInput, 1, 0, 50, 7);
+    core.evaluator().evaluateBusChange(0, 50, 0, 0x80);   // a decoupler bit: reset in 8 s
+    core.link().queueWrite(buslink::BusWrite{1, 60, 1, 6});
+    ASSERT_FALSE(core.outputs().buttons.momentaryResets().empty());
+    ASSERT_FALSE(core.outputs().signals.delayedAspects().empty());
+    ASSERT_FALSE(core.evaluator().delayedInputs().empty());
+
+    desk->SwitchLayout(QString::fromStdString((folder / "Demo.bws").string()));
+    EXPECT_TRUE(core.outputs().buttons.momentaryResets().empty());
+    EXPECT_TRUE(core.outputs().signals.delayedAspects().empty());
+    EXPECT_TRUE(core.evaluator().delayedInputs().empty());
+    // Only the new layout's own writes wait: the query of its turntable.
+    for (const auto &w : core.link().writeQueue().snapshot())
+        EXPECT_EQ(w.address, 40) << w.line << ":" << w.address;
+}
+
+// The first drawing asks the demo's turntable (line 1, address 40) for its position. The
+// desk's own commands are queued and put in the image, never evaluated as the controller's
+// answer: the query 0xF0 read as an answer would reset the target position to 0.
+TEST_F(DeskStartTest, TurntableIsQueriedAtStartAndItsCommandsAreNotTakenAsAnswers)
+{
+    ASSERT_TRUE(desk->start());
+    DeskCore &core = desk->core();
+    EXPECT_EQ(core.layout().turntables[1].polled, 1);
+    EXPECT_EQ(core.link().image().get(1, 40), 0xF0);
+    // The controller's answer "standing at 5" arrives.
+    core.post(WorkerCommand{cmd::QueueBusWrite, 1, 40, 0x45});
+    ASSERT_TRUE(waitFor([&] { return core.layout().turntables[1].targetPosition == 5; }));
+    core.post(WorkerCommand{cmd::TurntableClicked, 512});   // its query button
+    ASSERT_TRUE(waitFor([&] { return core.link().image().get(1, 40) == 0xF0 && core.link().writeQueue().empty(); }));
+    EXPECT_EQ(core.layout().turntables[1].targetPosition, 5);
+    EXPECT_EQ(core.layout().turntables[1].position, 5);
+}
+
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
 {
     // The quit arrives while the start-up shows its first message box.
