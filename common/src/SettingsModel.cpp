@@ -1,5 +1,6 @@
 #include "common/SettingsModel.h"
 
+#include "common/Cp1252.h"
 #include "common/Val.h"
 
 #include <algorithm>
@@ -19,18 +20,6 @@ std::string trimmed(const std::string &s)
         return {};
     const size_t last = s.find_last_not_of(" \t");
     return s.substr(first, last - first + 1);
-}
-
-// Letter case ignored the way the files compare names: bytes a-z and 0xE0..0xFE.
-std::string upper(const std::string &s)
-{
-    std::string out = s;
-    for (char &c : out) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b != 0xF7 && b != 0xFF))
-            c = char(b - 32);
-    }
-    return out;
 }
 
 int64_t held(int64_t v, int64_t lo, int64_t hi)
@@ -67,7 +56,7 @@ bool PermittedClientList::add(const std::string &name)
     if (n.empty() || m_rows.size() >= size_t(kPermittedClientCount))
         return false;
     for (const Row &r : m_rows)
-        if (upper(r.name) == upper(n))
+        if (upperCase(r.name) == upperCase(n))
             return false;
     // A client named by the operator may log on at once.
     m_rows.insert(m_rows.begin(), Row { n, true });

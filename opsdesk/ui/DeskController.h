@@ -5,6 +5,7 @@
 #include "DeskActions.h"
 #include "DeskDiagram.h"
 #include "DeskMainWindow.h"
+#include "DeskSettings.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
 #include "opsdesk/DeskCore.h"
@@ -50,6 +51,11 @@ public:
     BlockRequestWindow *blockRequestWindow() const { return m_blockRequest; }
     BlockListWindow *blockListWindow() const { return m_blockList; }
     RouteTraceWindow *routeTraceWindow() const { return m_routeTrace; }
+    common::ui::SettingsWindow &settingsWindow() { return *m_settings; }
+    DeskSettings &settingsHost() { return *m_settingsHost; }
+    // The settings dialog: opens it, or closes it when it is open; with a page (0..9) an
+    // open dialog stays and shows that page.
+    void OpenSettingsDialog(int page = -1);
     // The route number the route field names (its first three characters), 0 when none.
     int routeOfField() const;
     // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
@@ -93,6 +99,7 @@ Q_SIGNALS:
 
 private:
     bool startSteps();
+    void showStatusMenu(int menu, const QPoint &at);
     // Runs work on this thread with the worker paused and joined (the work touches state
     // the worker owns), then lets a worker that was running go on.
     void withWorkerStopped(const std::function<void()> &work);
@@ -127,6 +134,8 @@ private:
     QPointer<RouteTraceWindow> m_routeTrace;
     RouteTraceBridge m_routeBridge;
     QPointer<QDialog> m_exitDialog;
+    std::unique_ptr<DeskSettings> m_settingsHost;
+    std::unique_ptr<common::ui::SettingsWindow> m_settings;
     QPointer<QCheckBox> m_writeStateBox;
     QPointer<QCheckBox> m_writeTimetableBox;
     QTimer m_backlogTimer;

@@ -40,20 +40,26 @@ constexpr ColourRow kRows[8] = {
 constexpr int kPreviewWidth = 50;
 constexpr int kPreviewHeight = 30;
 
-// The program-wide custom colours live in QColorDialog for the program's run.
-ColourChooser &chooser()
+// A replaced chooser; without one, QColorDialog, which keeps the custom colours for the
+// program's run.
+ColourChooser &replacedChooser()
 {
-    static ColourChooser c = [](const QColor &start, QWidget *owner) {
-        return QColorDialog::getColor(start, owner, QString());
-    };
+    static ColourChooser c;
     return c;
+}
+
+QColor chooseColour(const QColor &start, QWidget *owner)
+{
+    if (replacedChooser())
+        return replacedChooser()(start, owner);
+    return QColorDialog::getColor(start, owner, QString());
 }
 
 } // namespace
 
 void SettingsDialog::setColourChooser(ColourChooser c)
 {
-    chooser() = std::move(c);
+    replacedChooser() = std::move(c);
 }
 
 QWidget *SettingsDialog::buildColourPage()
@@ -93,7 +99,7 @@ QWidget *SettingsDialog::buildColourPage()
 
 void SettingsDialog::chooseStateColour(int entry)
 {
-    const QColor chosen = chooser()(toQColor(m_prefs.diagramColours[size_t(entry)]), this);
+    const QColor chosen = chooseColour(toQColor(m_prefs.diagramColours[size_t(entry)]), this);
     if (!chosen.isValid())
         return; // cancelled: the entry and the previews stay
     m_prefs.diagramColours[size_t(entry)] = toColourRef(chosen);

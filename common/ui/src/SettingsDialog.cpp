@@ -59,6 +59,7 @@ SettingsDialog::SettingsDialog(GeneralPreferences &prefs, const LanguageTexts &t
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("   KALVORA ") + text(1));
+    message = [this](const QString &title, const QString &text) { QMessageBox::warning(this, title, text); };
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SettingsPages"));
@@ -629,7 +630,7 @@ void SettingsDialog::apply()
         QString message = text(p.setupText);
         if (p.setupText == 101)
             message += findChild<QLineEdit *>(QStringLiteral("SigZeit"))->text() + text(102);
-        QMessageBox::warning(this, text(1), message);
+        this->message(text(1), message);
     }
     if (auto *w = findChild<QWidget *>(qs(problems.back().field))) {
         for (int i = 0; i < m_tabs->count(); ++i)

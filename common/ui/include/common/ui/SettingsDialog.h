@@ -93,7 +93,11 @@ public:
     // The device window: the serial devices present and the device each COM number opens.
     void showDeviceMap();
 
-    // The chooser (default: QColorDialog with the program's custom colours).
+    // How a failed check's message is shown (default: a warning box); tests replace it.
+    std::function<void(const QString &title, const QString &text)> message;
+
+    // Replaces the chooser; an empty one brings back QColorDialog, whose custom colours
+    // stay for the program's run.
     static void setColourChooser(ColourChooser chooser);
 
 Q_SIGNALS:
