@@ -64,7 +64,7 @@ void SettingsDialog::setColourChooser(ColourChooser c)
 
 QWidget *SettingsDialog::buildColourPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     auto *frame = new QGroupBox(text(24));
     auto *g = new QGridLayout(frame);
@@ -91,6 +91,7 @@ QWidget *SettingsDialog::buildColourPage()
         g->addWidget(choose, r, 2);
         g->addWidget(reset, r, 3);
     }
+    g->setColumnStretch(4, 1);
     v->addWidget(frame);
     v->addStretch();
     DrawColourPreview();

@@ -120,6 +120,8 @@ QLineEdit *SettingsDialog::field(const QString &key, const std::string &value, i
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
+    if (maxLength > 0 && maxLength <= 8)
+        edit->setMaximumWidth(90); // a short number or value, not a path
     if (tip)
         SetGadgetToolTip(this, edit, text(tip));
     return edit;
@@ -127,7 +129,7 @@ QLineEdit *SettingsDialog::field(const QString &key, const std::string &value, i
 
 QWidget *SettingsDialog::buildAutoStartPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this); // parented at once, so findChild sees its fields
     auto *v = new QVBoxLayout(page);
 
     auto *diagramFrame = new QGroupBox(text(7));
@@ -183,7 +185,7 @@ QWidget *SettingsDialog::buildAutoStartPage()
 
 QWidget *SettingsDialog::buildDrawingPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     auto *drawing = new QGroupBox(QStringLiteral(" ") + text(48) + QStringLiteral(" "));
     auto *g = new QGridLayout(drawing);
@@ -196,6 +198,7 @@ QWidget *SettingsDialog::buildDrawingPage()
         s->setObjectName(key);
         s->setRange(1, 15);
         s->setValue(value);
+        s->setMaximumWidth(90);
         SetGadgetToolTip(this, s, text(tip));
         connect(s, &QSpinBox::valueChanged, this, &SettingsDialog::drawLineWidthPreview);
         connect(s, &QSpinBox::valueChanged, this, &SettingsDialog::DrawColourPreview);
@@ -209,6 +212,7 @@ QWidget *SettingsDialog::buildDrawingPage()
     m_lineWidthPreview->setObjectName(QStringLiteral("LineWidthPreview"));
     m_lineWidthPreview->setFixedSize(100, 50);
     g->addWidget(m_lineWidthPreview, 0, 2, 5, 1, Qt::AlignCenter);
+    g->setColumnStretch(3, 1);
     v->addWidget(drawing);
 
     auto *timers = new QGroupBox(text(164));
@@ -216,6 +220,7 @@ QWidget *SettingsDialog::buildDrawingPage()
     auto *cycle = new QSpinBox;
     cycle->setObjectName(QStringLiteral("F-Timer"));
     cycle->setRange(0, 10);
+    cycle->setMaximumWidth(90);
     cycle->setValue(m_form.fTimer);
     SetGadgetToolTip(this, cycle, text(170));
     f->addWidget(new QLabel(text(165)), 0, 0);
@@ -237,6 +242,7 @@ QWidget *SettingsDialog::buildDrawingPage()
     f->addWidget(timer(QStringLiteral("M-Timer"), m_form.mTimer, 172), 2, 1);
     f->addWidget(new QLabel(text(168)), 3, 0);
     f->addWidget(timer(QStringLiteral("L-Delay"), m_form.lDelay, 173), 3, 1);
+    f->setColumnStretch(2, 1);
     v->addWidget(timers);
     v->addStretch();
     drawLineWidthPreview();
@@ -245,7 +251,7 @@ QWidget *SettingsDialog::buildDrawingPage()
 
 QWidget *SettingsDialog::buildTurnoutPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     auto *turnouts = new QGroupBox(QStringLiteral(" ") + text(57) + QStringLiteral(" "));
     auto *g = new QGridLayout(turnouts);
@@ -255,6 +261,7 @@ QWidget *SettingsDialog::buildTurnoutPage()
     g->addWidget(field(QStringLiteral("ZeitMotor"), m_form.zeitMotor, 61, true, 3), 1, 1);
     g->addWidget(check(QStringLiteral("RMAus"), 62, 63, m_form.rmAus), 2, 0, 1, 2);
     g->addWidget(check(QStringLiteral("Drehen"), 64, 65, m_form.drehen), 3, 0, 1, 2);
+    g->setColumnStretch(2, 1);
     v->addWidget(turnouts);
     auto *ctrl = new QGroupBox(text(176));
     auto *c = new QVBoxLayout(ctrl);
@@ -267,7 +274,7 @@ QWidget *SettingsDialog::buildTurnoutPage()
 
 QWidget *SettingsDialog::buildSignalPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     auto *signals_ = new QGroupBox(text(67));
     auto *g = new QGridLayout(signals_);
@@ -276,6 +283,7 @@ QWidget *SettingsDialog::buildSignalPage()
     g->addWidget(new QLabel(text(70)), 1, 0);
     g->addWidget(field(QStringLiteral("SigZeit"), m_form.sigZeit, 0, false, 8), 1, 1);
     g->addWidget(new QLabel(text(71)), 1, 2);
+    g->setColumnStretch(3, 1);
     v->addWidget(signals_);
 
     auto *buttons = new QGroupBox(text(72));
@@ -297,6 +305,7 @@ QWidget *SettingsDialog::buildSignalPage()
     m->addWidget(check(QStringLiteral("Strg"), 153, 0, m_form.fsMausStrg), 0, 1);
     m->addWidget(new QLabel(text(154)), 1, 0);
     m->addWidget(field(QStringLiteral("Zeit"), m_form.fsMausZeit, 0, true, 3), 1, 1);
+    m->setColumnStretch(2, 1);
     v->addWidget(mouse);
     v->addStretch();
     return page;
@@ -304,7 +313,7 @@ QWidget *SettingsDialog::buildSignalPage()
 
 QWidget *SettingsDialog::buildBusLinePage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *g = new QGridLayout(page);
     g->addWidget(new QLabel(text(76)), 0, 1);
     g->addWidget(new QLabel(text(182)), 0, 2);
@@ -344,12 +353,13 @@ QWidget *SettingsDialog::buildBusLinePage()
     present->setStyleSheet(QStringLiteral("color: #0000FF;"));
     g->addWidget(present, kBusLineCount + 1, 0, 1, 4);
     g->setRowStretch(kBusLineCount + 2, 1);
+    g->setColumnStretch(4, 1);
     return page;
 }
 
 QWidget *SettingsDialog::buildComPortPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *g = new QGridLayout(page);
     g->addWidget(new QLabel(text(76)), 0, 0);
     g->addWidget(new QLabel(text(80)), 0, 1);
@@ -379,6 +389,7 @@ QWidget *SettingsDialog::buildComPortPage()
     present->setStyleSheet(QStringLiteral("color: #0000FF;"));
     g->addWidget(present, kComPortCount + 1, 0, 1, 3);
     g->setRowStretch(kComPortCount + 2, 1);
+    g->setColumnStretch(3, 1);
     return page;
 }
 
@@ -396,7 +407,7 @@ void SettingsDialog::fillBauds(int port, int row, int choice)
 
 QWidget *SettingsDialog::buildAutoRunPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *g = new QGridLayout(page);
     struct Row {
         int index, chars, label, unit;
@@ -427,7 +438,7 @@ QWidget *SettingsDialog::buildAutoRunPage()
 
 QWidget *SettingsDialog::buildNetworkPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     auto *mode = new QGroupBox(text(90));
     auto *m = new QHBoxLayout(mode);
@@ -445,11 +456,17 @@ QWidget *SettingsDialog::buildNetworkPage()
     v->addWidget(mode);
 
     auto *f = new QFormLayout;
-    f->addRow(text(95), field(QStringLiteral("ServerName"), m_form.serverName, 97, false));
-    f->addRow(text(96), field(QStringLiteral("ServerPort"), m_form.serverPort, 98, true, 5));
+    auto *serverName = field(QStringLiteral("ServerName"), m_form.serverName, 97, false);
+    serverName->setMaximumWidth(220);
+    auto *serverPort = field(QStringLiteral("ServerPort"), m_form.serverPort, 98, true, 5);
+    serverPort->setMaximumWidth(80);
+    f->addRow(text(95), serverName);
+    f->addRow(text(96), serverPort);
     v->addLayout(f);
 
     m_clients = new QListWidget;
+    m_clients->setMaximumWidth(220);
+    m_clients->setFixedHeight(8 * m_clients->fontMetrics().height() + 16);
     m_clients->setObjectName(QStringLiteral("ClientList"));
     m_clients->setToolTip(text(99));
     v->addWidget(new QLabel(text(99)));
@@ -459,6 +476,7 @@ QWidget *SettingsDialog::buildNetworkPage()
         m_form.clients.setActive(size_t(m_clients->row(item)), item->checkState() == Qt::Checked);
     });
     auto *name = field(QStringLiteral("ClientName"), std::string(), 0, false, 40);
+    name->setMaximumWidth(220);
     connect(m_clients, &QListWidget::itemClicked, this, [name](QListWidgetItem *item) { name->setText(item->text()); });
     v->addWidget(new QLabel(text(205)));
     auto *row = new QHBoxLayout;
@@ -471,7 +489,9 @@ QWidget *SettingsDialog::buildNetworkPage()
     connect(remove, &QPushButton::clicked, this, &SettingsDialog::removeClient);
     row->addWidget(add);
     row->addWidget(remove);
+    row->addStretch();
     v->addLayout(row);
+    v->addStretch();
     return page;
 }
 
@@ -517,7 +537,7 @@ void SettingsDialog::ClientServerMode(bool server)
 
 QWidget *SettingsDialog::buildExitPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     auto *intro = new QLabel(text(135));
     intro->setWordWrap(true);

@@ -138,7 +138,10 @@ TEST_F(SettingsDialogTest, TimerFieldsAreHeldAtTheirLimitsAsTheyAreTyped)
 
 TEST_F(SettingsDialogTest, OnlyPresentPortsCanBeUsedAndTheirListIsShown)
 {
+    prefs.comPort(3)->interfaceRow = 6;
+    prefs.comPort(3)->baudChoice = 1;
     SettingsDialog *d = open_();
+    EXPECT_EQ(child<QComboBox>(d, "ComPort03Baud")->currentText(), QStringLiteral("460800")) << "the stored choice";
     EXPECT_TRUE(child<QLabel>(d, "PresentPorts")->text().endsWith(QStringLiteral("Com 1, Com 3")));
     for (int n = 1; n <= 8; ++n) {
         const QString key = QStringLiteral("ComPort%1").arg(n, 2, 10, QLatin1Char('0'));

@@ -157,6 +157,13 @@ TEST_F(DeskSettingsTest, ToolbarOpensTenPagesAndClosesThemAgain)
     // The network status menu shows the network page of the open dialog.
     desk->HandleMenuCommand(394);
     EXPECT_EQ(d->pages()->currentIndex(), int(SettingsDialog::NetworkPage));
+    // The help button opens the page of the current language.
+    QString help;
+    desk->settingsHost().showHelp = [&](const QString &path) { help = path; };
+    child<QPushButton>(d, "Help")->click();
+    EXPECT_TRUE(help.endsWith(QStringLiteral("Help/") + QString::fromStdString(DeskSettings::helpFileName(
+                                  desk->core().texts().currentLanguage()))))
+        << help.toStdString();
     desk->HandleMenuCommand(27);
     QApplication::processEvents();
     EXPECT_FALSE(desk->settingsWindow().isOpen());
