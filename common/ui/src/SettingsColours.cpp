@@ -128,13 +128,17 @@ QImage SettingsDialog::lineWidthPreview() const
     return m_lineWidthPreview ? m_lineWidthPreview->pixmap().toImage() : QImage();
 }
 
+std::pair<int, int> SettingsDialog::lineWidths() const
+{
+    auto *dickeBox = findChild<QSpinBox *>(QStringLiteral("Dicke"));
+    auto *wDickeBox = findChild<QSpinBox *>(QStringLiteral("WDicke"));
+    return {dickeBox ? dickeBox->value() : m_form.dicke, wDickeBox ? wDickeBox->value() : m_form.wDicke};
+}
+
 void SettingsDialog::DrawColourPreview()
 {
     const auto &c = m_prefs.diagramColours;
-    auto *dickeBox = findChild<QSpinBox *>(QStringLiteral("Dicke"));
-    auto *wDickeBox = findChild<QSpinBox *>(QStringLiteral("WDicke"));
-    const int dicke = dickeBox ? dickeBox->value() : m_form.dicke;
-    const int wDicke = wDickeBox ? wDickeBox->value() : m_form.wDicke;
+    const auto [dicke, wDicke] = lineWidths();
     for (int entry = 0; entry < 8; ++entry) {
         if (!m_previews[size_t(entry)])
             continue;
@@ -171,10 +175,7 @@ void SettingsDialog::drawLineWidthPreview()
     if (!m_lineWidthPreview)
         return;
     const auto &c = m_prefs.diagramColours;
-    auto *dickeBox = findChild<QSpinBox *>(QStringLiteral("Dicke"));
-    auto *wDickeBox = findChild<QSpinBox *>(QStringLiteral("WDicke"));
-    const int dicke = dickeBox ? dickeBox->value() : m_form.dicke;
-    const int wDicke = wDickeBox ? wDickeBox->value() : m_form.wDicke;
+    const auto [dicke, wDicke] = lineWidths();
     QImage image(100, 50, QImage::Format_RGB32);
     image.fill(toQColor(c[0]));
     QPainter p(&image);

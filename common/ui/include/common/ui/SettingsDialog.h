@@ -121,6 +121,8 @@ private:
     void ClientServerMode(bool server);
     void DrawColourPreview();
     void drawLineWidthPreview();
+    // "Dicke" and "WDicke" as the spin boxes show them (the form's before they exist).
+    std::pair<int, int> lineWidths() const;
     void fillBauds(int port, int row, int choice);
     void fillClientList();
     QString text(int n) const;
