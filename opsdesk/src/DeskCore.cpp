@@ -148,7 +148,9 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
       m_link(clock, std::move(portFactory), [this](int port) { return comDevice(port); }),
       m_log(clock, [this](int n) { return m_texts.uiText(n); }),
       m_locos([this](int n) { return m_texts.uiText(n); }, m_logSink),
-      m_worker(m_queue, *this, clock)
+      m_worker(m_queue, *this, clock),
+      m_unbuiltNetwork([this](const std::string &line) { m_log.WriteOperationLog(line); }),
+      m_network(&m_unbuiltNetwork)
 {
     m_link.setReporter(this);
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
@@ -178,6 +180,11 @@ void DeskCore::setGui(DeskGui *gui)
 {
     m_gui = gui;
     m_log.setDisplay(gui);
+}
+
+void DeskCore::setNetworkServer(NetworkServerHook *server)
+{
+    m_network = server ? server : &m_unbuiltNetwork;
 }
 
 std::string DeskCore::comDevice(int comPort) const
@@ -552,6 +559,9 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     case cmd::RegisterHandshake:
         m_link.RunStationRegisterHandshake();
+        break;
+    case cmd::SetNetClientActive:
+        m_network->SetNetClientActive(c.s2, c.a1 != 0);
         break;
     default:
         break;

@@ -15,7 +15,7 @@ struct ActionDef {
 
 // Menu items and toolbar buttons. Pictures follow the toolbar strip's indexes.
 const ActionDef kActions[] = {
-    {3, 802, 101, false, 3},     {4, 803, 102, false, 2},     {27, 804, 103, false, 36},
+    {3, 802, 101, false, 3},     {4, 803, 102, false, 2},     {27, 804, 103, true, 36},
     {29, 821, 0, true, 133},     {30, 822, 0, true, 134},     {31, 823, 0, true, 135},
     {32, 843, 0, true, 136},     {84, 805, 128, false, 9},    {63, 807, 114, true, 20},
     {58, 808, 109, true, 15},    {65, 809, 116, true, 22},    {60, 810, 111, true, 17},

@@ -73,6 +73,15 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
                                      QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
     };
     endProcess = [] { std::_Exit(0); };
+    m_settingsHost = std::make_unique<DeskSettings>(
+        *m_core, *m_diagram, m_folder, [this](const std::function<void()> &work) { withWorkerStopped(work); },
+        [this] { return m_timetableRunning; }, [this]() -> QWidget * { return m_window.get(); });
+    m_settings = std::make_unique<common::ui::SettingsWindow>(m_core->generalPrefs(), m_core->texts(),
+                                                              *m_settingsHost);
+    connect(m_settings.get(), &common::ui::SettingsWindow::openChanged, this, [this](bool open) {
+        if (QAction *a = m_actions.action(27))
+            a->setChecked(open);
+    });
     // The event loop's turn: the backlog moves over whenever the queue lock is free, and the
     // changed bus bytes are taken whenever their lock is.
     m_backlogTimer.setInterval(10);
@@ -155,6 +164,9 @@ bool DeskController::startSteps()
     connect(m_diagram.get(), &DeskDiagram::clicked, this, &DeskController::diagramClicked);
     m_pageField = m_window->statusField(0);
     m_pageField->installEventFilter(this);
+    for (QWidget *field : {static_cast<QWidget *>(m_window->statusField(1)), static_cast<QWidget *>(m_window->statusField(3)),
+                           static_cast<QWidget *>(m_window->portImage())})
+        field->installEventFilter(this);
     connect(m_diagram->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
     connect(m_diagram->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
     for (const auto &line : startLog.lines())
@@ -343,7 +355,53 @@ bool DeskController::eventFilter(QObject *watched, QEvent *event)
         menu.exec(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
     }
+    // The network field and the port field offer their menus (393, 397).
+    if (m_window && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (watched == m_window->statusField(1)) {
+            showStatusMenu(393, at);
+            return true;
+        }
+        if (watched == m_window->statusField(3) || watched == m_window->portImage()) {
+            showStatusMenu(397, at);
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void DeskController::showStatusMenu(int menuNumber, const QPoint &at)
+{
+    auto &texts = m_core->texts();
+    QMenu menu;
+    const auto &gp = m_core->generalPrefs();
+    for (const auto &m : diagram::BuildStatusBarMenus([&texts](int n) { return texts.uiText(n); },
+                                                      m_diagram->pages().PageCount(), false, {}, gp.serverPort)) {
+        if (m.menu != menuNumber)
+            continue;
+        for (const auto &item : m.items) {
+            QAction *a = menu.addAction(qs(item.text));
+            const int id = item.item;
+            connect(a, &QAction::triggered, this, [this, id] { HandleMenuCommand(id); });
+        }
+    }
+    menu.exec(at);
+}
+
+void DeskController::OpenSettingsDialog(int page)
+{
+    if (page >= 0 && m_settings->isOpen()) {
+        m_settings->dialog()->pages()->setCurrentIndex(page);
+        m_settings->dialog()->raise();
+        m_settings->dialog()->activateWindow();
+        return;
+    }
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    auto *dialog = m_settings->OpenSettingsDialog(m_window.get(), ctrl);
+    if (dialog && page >= 0)
+        dialog->pages()->setCurrentIndex(page);
+    m_actions.action(27)->setChecked(m_settings->isOpen());
 }
 
 void DeskController::showPageStatus()
@@ -603,6 +661,15 @@ void DeskController::HandleMenuCommand(int id)
         core.setPowerButtonState(m_actions.action(5)->isChecked());
         core.post(WorkerCommand{cmd::StationPower});
         break;
+    case 27:
+        OpenSettingsDialog();
+        break;
+    case 393: case 394:
+        OpenSettingsDialog(common::ui::SettingsDialog::NetworkPage);
+        break;
+    case 397: case 398: case 399: case 400: case 401: case 402: case 403:
+        OpenSettingsDialog(common::ui::SettingsDialog::ComPortPage);
+        break;
     case 29: case 30: case 31: case 32:
         // The worker reads the texts for its log lines and messages: it pauses while
         // they are loaded anew.
@@ -781,7 +848,9 @@ void DeskController::ExitDesk(int mode)
         m_writeStateBox->setChecked(true);
         auto *settings = new QPushButton(qs(texts.uiText(542)), dlg);
         settings->setGeometry(380, 30, 95, 25);
-        settings->setEnabled(false);   // the settings dialog is not part of this desk yet
+        settings->setObjectName(QStringLiteral("exitSettings"));
+        connect(settings, &QPushButton::clicked, this,
+                [this] { OpenSettingsDialog(common::ui::SettingsDialog::ExitPage); });
         m_writeTimetableBox = new QCheckBox(qs(texts.uiText(547)), dlg);
         m_writeTimetableBox->setGeometry(15, 55, 350, 30);
         m_writeTimetableBox->setEnabled(m_timetableChanged);
@@ -842,8 +911,9 @@ void DeskController::ExitDesk(int mode)
     }
     if (m_exitDialog)
         m_exitDialog->close();
-    // 8. Ports closed.
+    // 8. Ports closed; an open settings dialog closes without applying.
     core.link().CloseSerialPorts(0);
+    m_settings->close();
     closeLogWindow();
     if (m_routeTrace && m_routeTrace->isOpen())
         m_routeTrace->CloseRouteTraceFile();

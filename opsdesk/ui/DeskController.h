@@ -6,6 +6,7 @@
 #include "DeskDiagram.h"
 #include "DeskLocoList.h"
 #include "DeskMainWindow.h"
+#include "DeskSettings.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
 #include "opsdesk/BusMonitorFeed.h"
@@ -61,6 +62,11 @@ public:
     }
     // One turn: the backlog of commands into the queue, the changed bus bytes to their consumer.
     void eventLoopTurn();
+    common::ui::SettingsWindow &settingsWindow() { return *m_settings; }
+    DeskSettings &settingsHost() { return *m_settingsHost; }
+    // The settings dialog: opens it, or closes it when it is open; with a page (0..9) an
+    // open dialog stays and shows that page.
+    void OpenSettingsDialog(int page = -1);
     // The route number the route field names (its first three characters), 0 when none.
     int routeOfField() const;
     // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
@@ -104,6 +110,7 @@ Q_SIGNALS:
 
 private:
     bool startSteps();
+    void showStatusMenu(int menu, const QPoint &at);
     // Runs work on this thread with the worker paused and joined (the work touches state
     // the worker owns), then lets a worker that was running go on.
     void withWorkerStopped(const std::function<void()> &work);
@@ -139,6 +146,8 @@ private:
     QPointer<RouteTraceWindow> m_routeTrace;
     RouteTraceBridge m_routeBridge;
     QPointer<QDialog> m_exitDialog;
+    std::unique_ptr<DeskSettings> m_settingsHost;
+    std::unique_ptr<common::ui::SettingsWindow> m_settings;
     QPointer<QCheckBox> m_writeStateBox;
     QPointer<QCheckBox> m_writeTimetableBox;
     QTimer m_backlogTimer;

@@ -13,7 +13,7 @@ namespace diagram::ui {
 DiagramStyle::DiagramStyle()
 {
     for (int i = 0; i < common::kStoredDiagramColours; ++i)
-        colours[size_t(i)] = common::kDefaultDiagramColours[size_t(i)];
+        colours.set(i, common::kDefaultDiagramColours[size_t(i)]);
 }
 
 DiagramStyle DiagramStyle::fromPreferences(const common::GeneralPreferences &prefs)

@@ -96,7 +96,7 @@ TEST(DrawBlock, WidthFollowsTheColourValueNotTheState)
 {
     Drawing d;
     DiagramStyle style;
-    style.colours[BlockFrei] = style.colours[BlockBel];
+    style.colours.set(BlockFrei, style.colours.get(BlockBel));
     d.drawing.setStyle(style);
     addBlock(*d.layout, 1, 50, 100, 250, 100);
     d.drawing.DrawBlock(1, d.colour(BlockFrei), 1);

@@ -15,6 +15,7 @@
 #include "opsdesk/CommandQueue.h"
 #include "opsdesk/BlockInfo.h"
 #include "opsdesk/DeskPreferences.h"
+#include "opsdesk/NetworkServerHook.h"
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/RouteByMouse.h"
 #include "opsdesk/RuntimeError.h"
@@ -121,6 +122,9 @@ public:
     std::vector<std::string> readOperatingState();
 
     void setGui(DeskGui *gui);
+    // The network server the worker tells the clients' activity (GUI thread, worker
+    // stopped); nullptr sets the stand-in that logs once that there is none yet.
+    void setNetworkServer(NetworkServerHook *server);
     void setDeferredDrawer(DeferredDrawer *drawer) { m_drawer = drawer; }
     DeferredDrawer *drawer() const { return m_drawer; }
     DeskGui *gui() const { return m_gui; }
@@ -204,6 +208,8 @@ private:
     Worker m_worker;
     DeskGui *m_gui = nullptr;
     DeferredDrawer *m_drawer = nullptr;
+    UnbuiltNetworkServer m_unbuiltNetwork;
+    NetworkServerHook *m_network = nullptr;
 
     // The layout's bus side: address index, evaluation and switching (worker-owned).
     buslink::AddressIndex m_index;

@@ -35,6 +35,8 @@ constexpr int32_t AssignRouteLoco = 23;
 constexpr int32_t OpenTrace = 40;
 constexpr int32_t CloseTrace = 41;
 constexpr int32_t AutoRunToTarget = 43;
+// A permitted client's active flag (a1) for the connected clients named s2 (upper-cased).
+constexpr int32_t SetNetClientActive = 56;
 constexpr int32_t RegisterHandshake = 57;
 // Clicks whose handling reads the layout state run in the worker, which owns it.
 constexpr int32_t ButtonClicked = 1002;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AtomicColours.h"
 #include "common/GeneralPreferences.h"
 #include "diagram/DiagramState.h"
 #include "diagram/HitGrid.h"
@@ -28,7 +29,7 @@ constexpr int16_t DeferTurntable = 23;
 
 // The settings the drawing uses.
 struct DiagramStyle {
-    common::DiagramColours colours{};
+    common::AtomicColours colours;
     int dicke = 7;       // track line width
     int wDicke = 5;      // turnout line width
     int buttonSize = 10;
@@ -38,7 +39,7 @@ struct DiagramStyle {
 
     DiagramStyle();
     static DiagramStyle fromPreferences(const common::GeneralPreferences &prefs);
-    int32_t colour(int index) const { return colours[size_t(index)]; }
+    int32_t colour(int index) const { return colours.get(index); }
 };
 
 // A loco known to the loco list, for the direction arrows.
@@ -53,6 +54,8 @@ public:
 
     void setStyle(const DiagramStyle &style) { m_style = style; }
     const DiagramStyle &style() const { return m_style; }
+    // One colour anew while the worker may be drawing (the entries are atomic).
+    void setColour(int index, int32_t colour) { m_style.colours.set(index, colour); }
     // Separator marks come from the hit grid.
     void setHitGrid(const HitGrid *grid) { m_grid = grid; }
     // Where a turntable's start query goes (bus line, address, value).

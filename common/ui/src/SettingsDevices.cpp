@@ -1,0 +1,69 @@
+// The device window of the settings dialog: which serial device each COM number opens.
+#include "common/ui/SettingsDialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace common::ui {
+
+namespace {
+// The serial devices of this computer: USB adapters, modems and on-board UARTs by name.
+QStringList serialDevicesPresent()
+{
+    QStringList devices;
+    const QDir dev(QStringLiteral("/dev"));
+    for (const QString &name : dev.entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*"),
+                                              QStringLiteral("ttyAMA*")},
+                                             QDir::System | QDir::Files, QDir::Name))
+        devices << dev.filePath(name);
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QString &name : byId.entryList(QDir::System | QDir::Files, QDir::Name))
+        devices << byId.filePath(name);
+    return devices;
+}
+} // namespace
+
+void SettingsDialog::showDeviceMap()
+{
+    QDialog window(this);
+    window.setObjectName(QStringLiteral("DeviceMap"));
+    window.setWindowTitle(QStringLiteral("Geräte-Manager"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new QGridLayout;
+    const QStringList present = serialDevicesPresent();
+    std::array<QComboBox *, kComPortCount> boxes {};
+    for (int n = 1; n <= kComPortCount; ++n) {
+        grid->addWidget(new QLabel(QStringLiteral("Com %1").arg(n)), n - 1, 0);
+        auto *box = new QComboBox;
+        box->setObjectName(QStringLiteral("ComPort%1Device").arg(n, 2, 10, QLatin1Char('0')));
+        box->setEditable(true);
+        box->addItems(present);
+        box->setCurrentText(QString::fromStdString(m_form.portDevice[size_t(n - 1)]));
+        box->setMinimumWidth(260);
+        grid->addWidget(box, n - 1, 1);
+        auto *state = new QLabel(m_context.portPresent[size_t(n - 1)] ? QStringLiteral("✓") : QStringLiteral("–"));
+        grid->addWidget(state, n - 1, 2);
+        boxes[size_t(n - 1)] = box;
+    }
+    layout->addLayout(grid);
+    auto *list = new QLabel(present.isEmpty() ? QStringLiteral("–") : present.join(QLatin1Char('\n')));
+    list->setObjectName(QStringLiteral("DevicesPresent"));
+    list->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    // The mapping takes effect with the next apply, when the ports are opened anew.
+    for (int n = 1; n <= kComPortCount; ++n)
+        m_form.portDevice[size_t(n - 1)] = boxes[size_t(n - 1)]->currentText().trimmed().toStdString();
+}
+
+} // namespace common::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DeskDiagram.h"
+#include "common/ui/SettingsDialog.h"
+#include "opsdesk/DeskCore.h"
+#include "platform/DataFolder.h"
+
+#include <functional>
+
+namespace opsdesk {
+
+// The desk's side of the settings dialog: what it shows, and the apply step that puts new
+// settings in force with the worker stopped and the ports opened anew.
+class DeskSettings final : public common::ui::SettingsHost {
+public:
+    using WorkerPause = std::function<void(const std::function<void()> &work)>;
+
+    // pause runs work with the worker stopped and joined, then lets it go on.
+    DeskSettings(DeskCore &core, DeskDiagram &diagram, const platform::DataFolder &folder, WorkerPause pause,
+                 std::function<bool()> timetableRunning,
+                 std::function<QWidget *()> owner);
+
+    // The desk preferences' values as the dialog shows them, and back.
+    static common::DeskDialogValues dialogValues(const DeskPreferences &prefs);
+    static void takeDialogValues(const common::DeskDialogValues &values, DeskPreferences &prefs);
+
+    // ---- SettingsHost
+    common::ui::SettingsContext settingsContext() override;
+    std::vector<common::SettingsProblem> applySettings(const common::SettingsForm &form) override;
+    void settingsClosed() override;
+    void colourChanged(int entry, int32_t colour) override;
+    void drawTrackLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour) override;
+    void openHelp() override;
+    QString chooseLayoutFile(bool diagram, const QString &startPath) override;
+
+    // The start pages the checks allow.
+    static constexpr int kStartPages = 7;
+    // The help page of a language, in the resources' "Help" folder.
+    static std::string helpFileName(int language);
+
+    // How a help page is shown; tests replace it.
+    std::function<void(const QString &path)> showHelp;
+
+private:
+    DeskCore &m_core;
+    DeskDiagram &m_diagram;
+    platform::DataFolder m_folder;
+    WorkerPause m_pause;
+    std::function<bool()> m_timetableRunning;
+    std::function<QWidget *()> m_owner;
+};
+
+} // namespace opsdesk

@@ -1,0 +1,351 @@
+// The settings dialog in the desk: opening from the toolbar, the colours at once, and the
+// apply step that stops the worker and opens the ports anew.
+#include "DeskTestSupport.h"
+
+#include "common/ui/SettingsDialog.h"
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace opsdesk {
+namespace {
+
+using common::ui::SettingsDialog;
+using test::waitFor;
+
+// Ports that open when their device is in the present set, and count the openings for use
+// (the probe opens without RTS).
+struct PortRecord {
+    std::mutex mutex;
+    std::set<std::string> present;
+    std::map<std::string, int> opensForUse;
+    int opens(const std::string &device)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return opensForUse[device];
+    }
+};
+
+class RecordingPort final : public platform::SerialPort {
+public:
+    explicit RecordingPort(PortRecord &record) : m_record(record) {}
+    bool open(const std::string &device, const platform::SerialSettings &settings) override
+    {
+        std::lock_guard<std::mutex> lock(m_record.mutex);
+        if (!m_record.present.count(device))
+            return false;
+        if (settings.rtsOn)
+            ++m_record.opensForUse[device];
+        m_open = true;
+        return true;
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    std::string errorText() const override { return {}; }
+    int bytesWaiting() override { return 0; }
+    int readAvailable(uint8_t *, int) override { return 0; }
+    bool waitReadable(int) override { return false; }
+    bool write(const uint8_t *, int) override { return true; }
+    using SerialPort::write;
+    bool cts(bool fallback) override { return fallback; }
+    void setRts(bool) override {}
+    int fileDescriptor() const override { return -1; }
+
+private:
+    PortRecord &m_record;
+    bool m_open = false;
+};
+
+// The network server's side of WorkerCommand 56, with the thread each call came on.
+class RecordingNetwork final : public NetworkServerHook {
+public:
+    void SetNetClientActive(const std::string &name, bool active) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        calls.emplace_back(name, active);
+        threads.push_back(std::this_thread::get_id());
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return calls.size();
+    }
+    std::vector<std::pair<std::string, bool>> calls;
+    std::vector<std::thread::id> threads;
+
+private:
+    std::mutex m_mutex;
+};
+
+class DeskSettingsTest : public test::DemoFolderTest {
+protected:
+    void startDeskWithPorts()
+    {
+        // COM 1 as a plain PC interface: it is opened once and polled, never reopened.
+        const auto prefsPath = folder / "QX_PREF_Alle_V3.pref";
+        std::string text;
+        {
+            std::ifstream in(prefsPath, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const auto at = text.find("ComPort01Typ = 6");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 16, "ComPort01Typ = 0");
+        std::ofstream(prefsPath, std::ios::binary) << text;
+        record.present = {(folder / "sxsim-com1").string(), "/dev/ttyUSB2"};
+        platform::DataFolder data(folder.string());
+        data.setResourcePath(KV_RESOURCE_DIR);
+        DeskController::Options options;
+        options.startHubMenu = false;
+        desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options,
+                                                [this] { return std::make_unique<RecordingPort>(record); });
+        ASSERT_TRUE(desk->start());
+        desk->core().worker().setStopped(true);
+        desk->core().worker().stop();
+        desk->core().setNetworkServer(&network);
+        desk->core().worker().setStopped(false);
+        desk->core().worker().start();
+    }
+    SettingsDialog *openDialog()
+    {
+        desk->actions().action(27)->trigger();
+        SettingsDialog *d = desk->settingsWindow().dialog();
+        if (d)
+            d->message = [this](const QString &, const QString &text) { messages << text; };
+        return d;
+    }
+    template <typename T>
+    T *child(SettingsDialog *d, const char *name)
+    {
+        return d->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    PortRecord record;
+    RecordingNetwork network;
+    QStringList messages;
+};
+
+TEST_F(DeskSettingsTest, ToolbarOpensTenPagesAndClosesThemAgain)
+{
+    startDeskWithPorts();
+    SettingsDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(desk->actions().action(27)->isChecked());
+    EXPECT_EQ(d->pages()->count(), 10);
+    EXPECT_TRUE(child<QLabel>(d, "PresentPorts")->text().endsWith(QStringLiteral("Com 1, Com 3")));
+    for (int n : {2, 4, 5, 6, 7, 8})
+        EXPECT_FALSE(d->findChild<QWidget *>(QStringLiteral("ComPort%1used").arg(n, 2, 10, QLatin1Char('0')))->isEnabled())
+            << n;
+    for (int page = 0; page < d->pages()->count(); ++page) {
+        d->pages()->setCurrentIndex(page);
+        d->grab().save(QString::fromUtf8(KV_RENDER_DIR) + QStringLiteral("/settings_page%1.png").arg(page));
+    }
+    // The network status menu shows the network page of the open dialog.
+    desk->HandleMenuCommand(394);
+    EXPECT_EQ(d->pages()->currentIndex(), int(SettingsDialog::NetworkPage));
+    // The help button opens the page of the current language.
+    QString help;
+    desk->settingsHost().showHelp = [&](const QString &path) { help = path; };
+    child<QPushButton>(d, "Help")->click();
+    EXPECT_TRUE(help.endsWith(QStringLiteral("Help/") + QString::fromStdString(DeskSettings::helpFileName(
+                                  desk->core().texts().currentLanguage()))))
+        << help.toStdString();
+    desk->HandleMenuCommand(27);
+    QApplication::processEvents();
+    EXPECT_FALSE(desk->settingsWindow().isOpen());
+    EXPECT_FALSE(desk->actions().action(27)->isChecked());
+    // The port menu opens it at the COM-port page.
+    desk->HandleMenuCommand(398);
+    ASSERT_TRUE(desk->settingsWindow().isOpen());
+    EXPECT_EQ(desk->settingsWindow().dialog()->pages()->currentIndex(), int(SettingsDialog::ComPortPage));
+}
+
+TEST_F(DeskSettingsTest, PreviewsUseTheTrackLineAndColoursChangeAtOnce)
+{
+    startDeskWithPorts();
+    SettingsDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    child<QSpinBox>(d, "Dicke")->setValue(7);
+    auto &colours = desk->core().generalPrefs().diagramColours;
+    const QImage preview = d->colourPreview(1);
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.pixelColor(25, 15), diagram::ui::colourRef(colours[1]));
+    EXPECT_EQ(preview.pixelColor(25, 5), diagram::ui::colourRef(colours[0]));
+
+    colours[5] = 0x123456;
+    child<QPushButton>(d, "WeicheSchaltReset")->click();
+    EXPECT_EQ(colours[5], 15204302);
+    EXPECT_EQ(desk->diagram().drawing().style().colour(5), 15204302) << "the drawing has it at once";
+}
+
+TEST_F(DeskSettingsTest, ApplyRestartsTheWorkerAndReopensThePortsEachTime)
+{
+    startDeskWithPorts();
+    const std::string com1 = (folder / "sxsim-com1").string();
+    const int opensAtStart = record.opens(com1);
+    ASSERT_EQ(opensAtStart, 1);
+    SettingsDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    child<QLineEdit>(d, "ClientName")->setText(QStringLiteral("pc1"));
+    child<QPushButton>(d, "ClientAdd")->click();
+    child<QSpinBox>(d, "Dicke")->setValue(9);
+
+    child<QPushButton>(d, "Apply")->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(record.opens(com1), 2);
+    EXPECT_TRUE(desk->core().worker().running());
+    EXPECT_EQ(desk->core().generalPrefs().dicke, 9);
+    ASSERT_TRUE(waitFor([&] { return network.count() == 1; }));
+    EXPECT_EQ(network.calls[0], (std::pair<std::string, bool>("PC1", true)));
+    EXPECT_NE(network.threads[0], std::this_thread::get_id()) << "run by the worker";
+    EXPECT_TRUE(desk->settingsWindow().isOpen()) << "the dialog stays open";
+
+    child<QPushButton>(d, "Apply")->click();
+    EXPECT_EQ(record.opens(com1), 3);
+    ASSERT_TRUE(waitFor([&] { return network.count() == 2; }));
+    QApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(network.count(), 2u) << "each queued command runs once";
+
+    // Closing without apply touches neither the worker nor the ports.
+    child<QPushButton>(d, "Close")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(desk->settingsWindow().isOpen());
+    EXPECT_EQ(record.opens(com1), 3);
+    EXPECT_TRUE(desk->core().worker().running());
+}
+
+TEST_F(DeskSettingsTest, AFailedCheckCommitsNothing)
+{
+    startDeskWithPorts();
+    const std::string com1 = (folder / "sxsim-com1").string();
+    SettingsDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    const int dicke = desk->core().generalPrefs().dicke;
+    child<QSpinBox>(d, "Dicke")->setValue(dicke == 9 ? 10 : 9);
+    child<QLineEdit>(d, "SigZeit")->setText(QStringLiteral("1.2.3"));
+    child<QLineEdit>(d, "AutoLoadBld")->setText(QStringLiteral("8"));
+    child<QPushButton>(d, "Apply")->click();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("1.2.3")));
+    EXPECT_EQ(messages[1].toStdString(), desk->core().texts().setupText(103));
+    EXPECT_EQ(desk->core().generalPrefs().dicke, dicke);
+    EXPECT_EQ(record.opens(com1), 1);
+    EXPECT_EQ(network.count(), 0u);
+}
+
+// Two simulated command stations: moving the bus lines from COM 1 to COM 2 makes the desk
+// talk to the second one, and the new mapping is saved at exit.
+class DeskSettingsLiveTest : public test::DemoFolderTest {
+protected:
+    void TearDown() override
+    {
+        if (desk && !desk->shutDown())
+            desk->ExitDesk(3);
+        desk.reset();
+        for (QProcess *sim : {&sim1, &sim2})
+            if (sim->state() != QProcess::NotRunning) {
+                sim->write("quit\n");
+                if (!sim->waitForFinished(3000))
+                    sim->terminate();
+                sim->waitForFinished(3000);
+            }
+        DemoFolderTest::TearDown();
+    }
+    void startSimulator(QProcess &sim, const char *link)
+    {
+        sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+                  {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
+                   QString::fromStdString((folder / link).string())});
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        sim.readLine();
+    }
+    QString ask(QProcess &sim, const QString &line)
+    {
+        sim.readAll();
+        sim.write((line + QLatin1Char('\n')).toUtf8());
+        if (!sim.waitForReadyRead(3000))
+            return {};
+        return QString::fromUtf8(sim.readLine()).trimmed();
+    }
+    SettingsDialog *openDialog()
+    {
+        desk->HandleMenuCommand(27);
+        return desk->settingsWindow().dialog();
+    }
+
+    QProcess sim1, sim2;
+};
+
+TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationThere)
+{
+    startSimulator(sim1, "sxsim-com1");
+    startSimulator(sim2, "sxsim-com2");
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPort() == 1; }, 5000));
+
+    // COM 2 opens the second simulator's link (the device window).
+    SettingsDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    QTimer::singleShot(0, [] {
+        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        window->findChild<QComboBox *>(QStringLiteral("ComPort02Device"))->setCurrentText(QStringLiteral("sxsim-com2"));
+        window->accept();
+    });
+    d->showDeviceMap();
+    d->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
+    desk->HandleMenuCommand(27);
+    QApplication::processEvents();
+
+    // Now present: the loco line goes to COM 2, a command station too.
+    d = openDialog();
+    ASSERT_NE(d, nullptr);
+    auto *row = d->findChild<QComboBox *>(QStringLiteral("ComPort02Typ"));
+    ASSERT_TRUE(row->isEnabled());
+    row->setCurrentIndex(d->findChild<QComboBox *>(QStringLiteral("ComPort01Typ"))->currentIndex());
+    Q_EMIT row->activated(row->currentIndex());
+    // The demo's lines 1 and 2 run on the same station and move with it.
+    for (int line : {0, 1, 2}) {
+        auto *port = d->findChild<QComboBox *>(QStringLiteral("Bus%1Com").arg(line));
+        port->setCurrentIndex(port->findData(2));
+    }
+    d->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
+    EXPECT_TRUE(waitFor([&] { return desk->core().link().stationPort() == 2; }, 5000));
+
+    // Track power from the toolbar reaches the second station.
+    EXPECT_EQ(ask(sim2, QStringLiteral("power")), QStringLiteral("power off"));
+    desk->actions().action(5)->setChecked(true);
+    desk->HandleMenuCommand(5);
+    EXPECT_TRUE(waitFor([&] { return ask(sim2, QStringLiteral("power")) == QStringLiteral("power on"); }, 5000));
+    EXPECT_EQ(ask(sim1, QStringLiteral("power")), QStringLiteral("power off"));
+    EXPECT_EQ(desk->core().link().portState(1).state, buslink::PortClosed);
+
+    desk->ExitDesk(3);
+    common::GeneralPreferences saved;
+    ASSERT_TRUE(common::LoadGeneralPreferences(saved, (folder / "QX_PREF_Alle_V3.pref").string(),
+                                               common::ScreenRect{0, 0, 1920, 1080}));
+    for (int line : {0, 1, 2})
+        EXPECT_EQ(saved.busLineMap[size_t(line)].comPort, 2) << line;
+    EXPECT_EQ(saved.locoLinePort, 2);
+    EXPECT_EQ(saved.comPort(2)->device, "sxsim-com2");
+    EXPECT_EQ(saved.comPort(2)->interfaceRow, saved.comPort(1)->interfaceRow);
+}
+
+} // namespace
+} // namespace opsdesk
