@@ -147,7 +147,7 @@ ElementRow elementRow(const diagram::Layout &layout, const RouteEditTexts &texts
         row.icon = {e.kind, 0, true};
         break;
     case diagram::KindSound:
-        c[0] = t(266), c[1] = "", c[2] = t(267) + "'" + e.state + t(268) + "'";
+        c[0] = t(266), c[1] = "", c[2] = t(267) + "'" + e.state + "'" + t(268);
         row.icon = {e.kind, 0, true};
         break;
     default:

@@ -104,6 +104,8 @@ RouteEditWindow::RouteEditWindow(RouteEditActions &actions, QWidget *parent)
     m_name->setMinimumWidth(230);
     m_count = new QLineEdit(m_routeFrame);
     m_count->setReadOnly(true);
+    m_count->setObjectName(QStringLiteral("elementCount"));
+    m_count->installEventFilter(this);
     m_count->setFixedWidth(40);
     m_limitLabel = new QLabel(m_routeFrame);
     m_centre = new QCheckBox(m_routeFrame);
@@ -139,6 +141,10 @@ QWidget *RouteEditWindow::buildSet(int set)
         auto *combo = new QComboBox(page);
         combo->setObjectName(QStringLiteral("trigger%1_%2").arg(set).arg(key));
         combo->setMinimumWidth(150);
+        // The edit line shows the row's condition; the entries choose a kind.
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->lineEdit()->setReadOnly(true);
         m_triggerLabels[size_t(set)][size_t(key - 1)] = label;
         m_triggerRows[size_t(set)][size_t(key - 1)] = combo;
         grid->addWidget(label, line, cell * 2);
@@ -158,6 +164,11 @@ QWidget *RouteEditWindow::buildSet(int set)
     list->setColumnWidth(2, 410);
     QFont listFont(QStringLiteral("DejaVu Sans"), 10);
     list->setFont(listFont);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
+        const QList<QTreeWidgetItem *> chosen = list->selectedItems();
+        Q_EMIT rowChosen(chosen.isEmpty() ? -1 : list->indexOfTopLevelItem(chosen.front()));
+    });
     m_lists[size_t(set)] = list;
     column->addWidget(list, 1);
     return page;
@@ -247,11 +258,12 @@ void RouteEditWindow::retranslate(const TextLookup &text)
             const int labelText = key == 1 ? 83 : ((key - 1) % 4 == 0 ? 84 : 85);
             m_triggerLabels[size_t(set)][size_t(key - 1)]->setText(qs(text(labelText)));
             QComboBox *combo = m_triggerRows[size_t(set)][size_t(key - 1)];
-            const int chosen = combo->currentIndex();
+            const QString shown = combo->currentText();
             combo->clear();
             for (int kind : kTriggerKindTexts)
                 combo->addItem(qs(text(kind)), kind);
-            combo->setCurrentIndex(chosen >= 0 ? chosen : combo->count() - 1);
+            combo->setCurrentIndex(-1);
+            combo->setEditText(shown);
         }
         m_lists[size_t(set)]->setHeaderLabels({qs(text(100)), qs(text(101)), qs(text(102)), qs(text(103))});
     }
@@ -263,6 +275,34 @@ void RouteEditWindow::retranslate(const TextLookup &text)
     m_timeLabel->setText(qs(text(72)));
     m_flag->setText(qs(text(74)));
     m_flag->setToolTip(qs(text(75)));
+}
+
+void RouteEditWindow::setTriggerRowText(int set, int key, const QString &text)
+{
+    if (QComboBox *row = triggerRow(set, key)) {
+        row->setCurrentIndex(-1);
+        row->setEditText(text);
+    }
+}
+
+QString RouteEditWindow::triggerRowText(int set, int key) const
+{
+    QComboBox *row = triggerRow(set, key);
+    return row ? row->currentText() : QString();
+}
+
+void RouteEditWindow::scrollListTo(int set, int row)
+{
+    QTreeWidget *list = elementList(set);
+    if (QTreeWidgetItem *item = list->topLevelItem(row))
+        list->scrollToItem(item);
+}
+
+bool RouteEditWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_count && event->type() == QEvent::FocusIn)
+        Q_EMIT countFieldFocused();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void RouteEditWindow::closeEvent(QCloseEvent *event)

@@ -154,7 +154,7 @@ TEST_F(RouteEditStart, RouteSelectorAbove999Becomes999)
     EXPECT_EQ(e.mainWindow()->routeSelector()->currentText(), "999");
     EXPECT_EQ(e.currentRoute(), 999);
     EXPECT_EQ(e.mainWindow()->nameField()->text(), "");
-    EXPECT_EQ(e.mainWindow()->countField()->text(), "0");
+    EXPECT_EQ(e.mainWindow()->countField()->text(), "") << "a route without activation elements shows no route";
     EXPECT_FALSE(e.mainWindow()->flagBox()->isChecked());
     e.mainWindow()->routeSelector()->setEditText("4");
     EXPECT_TRUE(e.mainWindow()->flagBox()->isChecked()) << "route 4 is a shunting route";
