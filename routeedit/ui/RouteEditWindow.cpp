@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -293,9 +294,12 @@ QString RouteEditWindow::triggerRowText(int set, int key) const
 
 void RouteEditWindow::scrollListTo(int set, int row)
 {
+    // After the pending layout, so that a list not yet sized scrolls as it will be shown.
     QTreeWidget *list = elementList(set);
-    if (QTreeWidgetItem *item = list->topLevelItem(row))
-        list->scrollToItem(item);
+    QTimer::singleShot(0, list, [list, row] {
+        if (QTreeWidgetItem *item = list->topLevelItem(row))
+            list->scrollToItem(item);
+    });
 }
 
 bool RouteEditWindow::eventFilter(QObject *watched, QEvent *event)
