@@ -146,6 +146,7 @@ QWidget *RouteEditWindow::buildSet(int set)
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->lineEdit()->setReadOnly(true);
+        combo->lineEdit()->installEventFilter(this); // a click on the text opens the entries
         m_triggerLabels[size_t(set)][size_t(key - 1)] = label;
         m_triggerRows[size_t(set)][size_t(key - 1)] = combo;
         grid->addWidget(label, line, cell * 2);
@@ -306,6 +307,12 @@ bool RouteEditWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_count && event->type() == QEvent::FocusIn)
         Q_EMIT countFieldFocused();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (auto *combo = qobject_cast<QComboBox *>(watched->parent()); combo && combo->lineEdit() == watched) {
+            combo->showPopup();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
