@@ -5,11 +5,14 @@
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
 
+#include "NumberedTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace routeedit;
+using routeedit::test::numberedTexts;
 using diagram::Layout;
 using diagram::RouteElement;
 using diagram::RouteTrigger;
@@ -45,18 +48,6 @@ std::unique_ptr<Layout> readBack(const Layout &layout)
     diagram::parseRouteFile(diagram::encodeRouteFile(layout, diagram::RouteTimeUnit::Tenths), "Plan.FS", *copy, log,
                             diagram::RouteTimeUnit::Tenths);
     return copy;
-}
-
-// Text n reads "{n}", so the built texts show which numbers they use.
-RouteEditTexts numberedTexts()
-{
-    std::string bytes;
-    for (int n = 0; n <= kTextLast; ++n)
-        bytes += std::to_string(n) + ",{" + std::to_string(n) + "}\r\n";
-    RouteEditTexts texts;
-    common::CollectingLog log;
-    texts.storeBytes(bytes, "texts", log);
-    return texts;
 }
 
 } // namespace

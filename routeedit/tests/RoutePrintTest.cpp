@@ -3,23 +3,15 @@
 
 #include "common/Log.h"
 
+#include "NumberedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace routeedit;
+using routeedit::test::numberedTexts;
 using diagram::Layout;
 
 namespace {
-
-RouteEditTexts numberedTexts()
-{
-    std::string bytes;
-    for (int n = 0; n <= kTextLast; ++n)
-        bytes += std::to_string(n) + ",{" + std::to_string(n) + "}\r\n";
-    RouteEditTexts texts;
-    common::CollectingLog log;
-    texts.storeBytes(bytes, "texts", log);
-    return texts;
-}
 
 diagram::RouteTrigger condition(int route, int key)
 {
