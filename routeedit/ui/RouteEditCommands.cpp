@@ -136,7 +136,8 @@ void RouteEditController::addOrRemoveElement(int kind, int number)
             }
             break;
         }
-        if (!ask(333, number, route))
+        // Nothing to add to a deactivation set: no questions either.
+        if (set != kActivationSet || !ask(333, number, route))
             break;
         std::vector<RouteElement> added{{int16_t(route), uint8_t(kind), number, ""}};
         for (int t : turnoutsOnBlock(layout, number)) {
@@ -147,10 +148,8 @@ void RouteEditController::addOrRemoveElement(int kind, int number)
             }
             m_display->unmarkTurnout();
         }
-        if (set == kActivationSet) {
-            appendToRun(layout, route, kActivationSet, added);
-            changed = true;
-        }
+        appendToRun(layout, route, kActivationSet, added);
+        changed = true;
         break;
     }
     case diagram::KindTurnout:

@@ -112,6 +112,7 @@ TEST_F(RouteEditing, ClickedElementsOfTheSelectedSetAndNoQuestionBeforeAdding)
     clock.advance(501);
     e.diagramClicked(section.x(), section.y());
     EXPECT_EQ(runOf(e, 7, 0), "") << "track sections belong to the activation set only";
+    EXPECT_TRUE(questions.isEmpty()) << "so nothing is asked";
     EXPECT_EQ(runOf(e, 7, 1), "4/2/1 ");
 }
 
