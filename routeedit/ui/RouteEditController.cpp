@@ -232,7 +232,7 @@ void RouteEditController::wire()
     });
     connect(m_window->centreBox(), &QCheckBox::clicked, this, [this] {
         showRoute(currentRoute());
-        m_window->elementList(m_window->selectedSet())->scrollToTop();
+        m_window->scrollListTo(m_window->selectedSet(), 0); // after the scroll ShowRoute asked for
     });
 }
 
