@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 using namespace routeedit;
@@ -294,4 +295,34 @@ TEST_F(RouteEditing, PrintsTheRouteToPdf)
     EXPECT_GT(printed.indexOf(QStringLiteral("Fahrstraße ausschalten")), page) << "the deactivation part starts a page";
     EXPECT_LT(printed.indexOf(QStringLiteral("Zeit: 2.5 s")), page);
     EXPECT_FALSE(e.document().modified());
+}
+
+TEST(RouteEntryDialogLook, FieldsAndOptionsOfTheKinds)
+{
+    auto text = [](int n) { return QString::number(n); };
+    {
+        RouteEntryDialog sx({diagram::KindSxBit, QStringLiteral("118"), 0, QString(), nullptr}, text);
+        sx.findChild<QComboBox *>(QStringLiteral("entryField1"))->setEditText(QStringLiteral("33"));
+        sx.findChild<QComboBox *>(QStringLiteral("entryBit"))->setEditText(QStringLiteral("3"));
+        const EntryInput in = sx.input();
+        EXPECT_EQ(in.field2, "1") << "bus 1 preset";
+        EXPECT_EQ(in.value, "0");
+        ASSERT_TRUE(elementFromEntry(in, 4, 0).element);
+        EXPECT_EQ(elementFromEntry(in, 4, 0).element->state, "3%1%0");
+    }
+    {
+        RouteEntryDialog signal({diagram::KindSignal, QStringLiteral("118"), 6, QStringLiteral("B6"), nullptr}, text);
+        auto *number = signal.findChild<QLineEdit *>(QStringLiteral("entryField1"));
+        EXPECT_EQ(number->text(), "6");
+        EXPECT_FALSE(number->isEnabled()) << "a clicked element's number stays";
+        EXPECT_EQ(signal.findChild<QLineEdit *>(QStringLiteral("entryField2"))->text(), "B6");
+        ASSERT_TRUE(signal.findChild<QRadioButton *>(QStringLiteral("entryOption3")));
+        signal.findChild<QRadioButton *>(QStringLiteral("entryOption1"))->setChecked(true);
+        EXPECT_EQ(signal.input().option, 1);
+    }
+    {
+        RouteEntryDialog pause({diagram::KindPause, QStringLiteral("118"), 0, QString(), nullptr}, text);
+        EXPECT_TRUE(pause.findChild<QLineEdit *>(QStringLiteral("entryField2"))->isHidden());
+        EXPECT_FALSE(pause.findChild<QRadioButton *>());
+    }
 }
