@@ -61,6 +61,14 @@ void RouteCanvasWindow::showDiagram()
         m_view->surfaceChanged();
 }
 
+void RouteCanvasWindow::centreOn(int x, int y)
+{
+    if (!m_view)
+        return;
+    m_view->horizontalScrollBar()->setValue(x - m_view->viewport()->width() / 2);
+    m_view->verticalScrollBar()->setValue(y - m_view->viewport()->height() / 2 + 50);
+}
+
 void RouteCanvasWindow::setPageText(const QString &text)
 {
     m_pageField->setText(text);

@@ -38,6 +38,10 @@ public:
 
     diagram::ui::DiagramView *view() const { return m_view; }
     diagram::ui::DiagramSurface &surface() { return m_surface; }
+    diagram::ui::DiagramDrawing &drawing() { return m_drawing; }
+    // Scrolls the view so that the surface point lies in the middle of the visible part,
+    // 50 px lower.
+    void centreOn(int x, int y);
     const diagram::HitGrid &hitGrid() const { return m_grid; }
     const diagram::PageFormatTable &pages() const { return m_pages; }
 

@@ -1,6 +1,7 @@
 #include "RouteEditController.h"
 
 #include "RouteCanvasWindow.h"
+#include "RouteDiagramDisplay.h"
 #include "RouteEditActions.h"
 #include "RouteEditWindow.h"
 #include "routeedit/RouteInputLimits.h"
@@ -21,6 +22,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -72,6 +75,14 @@ RouteEditController::Prompts RouteEditController::Prompts::interactive()
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, preset, filter);
     };
     p.openHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    p.question = [](const QString &title, const QString &text) {
+        return QMessageBox::question(QApplication::activeWindow(), title, text) == QMessageBox::Yes;
+    };
+    p.chooseDeleteParts = nullptr; // set by the controller, which knows the texts
+    p.choosePrinter = [](QPrinter &printer) {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
+    };
     return p;
 }
 
@@ -82,6 +93,13 @@ RouteEditController::RouteEditController(const platform::DataFolder &folder, pla
 {
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
+    auto lookup = [this](int n) { return text(n); };
+    if (!m_prompts.editEntry)
+        m_prompts.editEntry = [this, lookup](const EntryRequest &request) {
+            return RouteEntryDialog::ask(request, lookup, m_window.get());
+        };
+    if (!m_prompts.chooseDeleteParts)
+        m_prompts.chooseDeleteParts = [this, lookup] { return DeletePartsDialog::ask(lookup, m_window.get()); };
 }
 
 RouteEditController::~RouteEditController() = default;
@@ -159,6 +177,7 @@ bool RouteEditController::start()
     m_canvas->setPageText(qs(diagram::pageStatusText(m_texts.text(98), 1, m_texts.text(99),
                                                      m_canvas->pages().PageCount())));
     m_canvas->showDiagram();
+    m_display = std::make_unique<RouteDiagramDisplay>(m_document.layout(), *m_canvas);
     wire();
     applyTexts();
     showRouteOne();
@@ -176,13 +195,23 @@ bool RouteEditController::start()
 void RouteEditController::wire()
 {
     connect(m_actions.get(), &RouteEditActions::command, this, [this](int id) { command(id); });
-    connect(m_window.get(), &RouteEditWindow::buttonClicked, this, &RouteEditController::command);
+    connect(m_window.get(), &RouteEditWindow::buttonClicked, this, [this](int id, Qt::KeyboardModifiers modifiers) {
+        // The menu's "delete all routes" shares its id with the delete-parts button.
+        if (id == BtnDeleteParts && !(modifiers & Qt::ControlModifier))
+            deleteParts();
+        else
+            command(id, modifiers);
+    });
     connect(m_window.get(), &RouteEditWindow::closeRequested, this, [this] { endProgram(); });
     connect(m_canvas.get(), &RouteCanvasWindow::closeRequested, this, [this] { endProgram(); });
-    connect(m_canvas.get(), &RouteCanvasWindow::clicked, this,
-            [this] { notBuiltYet(QStringLiteral("Adding elements by clicking the diagram")); });
-    connect(m_window.get(), &RouteEditWindow::triggerChosen, this,
-            [this] { notBuiltYet(QStringLiteral("Trigger conditions")); });
+    connect(m_canvas.get(), &RouteCanvasWindow::clicked, this, &RouteEditController::diagramClicked);
+    connect(m_window.get(), &RouteEditWindow::triggerChosen, this, &RouteEditController::triggerChosen);
+    connect(m_window.get(), &RouteEditWindow::rowChosen, this, [this](int row) { m_selectedRow = row; });
+    connect(m_window.get(), &RouteEditWindow::countFieldFocused, this, [this] {
+        const int count = m_window->countField()->text().toInt();
+        if (count > 0)
+            m_window->scrollListTo(m_window->selectedSet(), count - 1);
+    });
     QComboBox *selector = m_window->routeSelector();
     connect(selector, &QComboBox::currentTextChanged, this, &RouteEditController::routeSelectorEdited);
     connect(m_window->nameField(), &QLineEdit::textEdited, this, [this](const QString &name) {
@@ -203,7 +232,7 @@ void RouteEditController::wire()
     });
     connect(m_window->centreBox(), &QCheckBox::clicked, this, [this] {
         showRoute(currentRoute());
-        m_window->elementList(m_window->selectedSet())->scrollToTop();
+        m_window->scrollListTo(m_window->selectedSet(), 0); // after the scroll ShowRoute asked for
     });
 }
 
@@ -245,33 +274,6 @@ void RouteEditController::routeSelectorEdited(const QString &typed)
     showRoute(defined ? route : 0);
 }
 
-// The element count of the route shown, and the time and flag of the route in the
-// selector (which the time and flag fields edit). Drawing the route on the diagram and
-// filling its element list and trigger rows come with the route display.
-void RouteEditController::showRoute(int route)
-{
-    m_showing = true;
-    const int set = m_window->selectedSet();
-    m_window->countField()->setText(QString::number(m_document.elementCount(route, set)));
-    const int selected = currentRoute();
-    if (selected >= kFirstRoute && selected <= kLastRoute) {
-        const diagram::Route &r = m_document.layout().routes[size_t(selected)];
-        m_window->setTimeTenths(r.time);
-        m_window->flagBox()->setChecked(r.shuntingFlag != 0);
-    }
-    m_showing = false;
-    if (route >= kFirstRoute && route <= kLastRoute)
-        notBuiltYet(QStringLiteral("Showing a route on the diagram, its element list and trigger rows"));
-}
-
-void RouteEditController::notBuiltYet(const QString &feature)
-{
-    if (m_notBuiltLogged.contains(feature))
-        return;
-    m_notBuiltLogged.insert(feature);
-    m_log->log(feature.toStdString() + " is not built yet.");
-}
-
 void RouteEditController::command(int id, Qt::KeyboardModifiers)
 {
     switch (id) {
@@ -295,34 +297,25 @@ void RouteEditController::command(int id, Qt::KeyboardModifiers)
         if (!askToSaveChanges())
             return;
         if (openDiagram(true)) {
+            m_display->reset();
             m_canvas->showDiagram();
             updateTitles();
             routeSelectorEdited(m_window->routeSelector()->currentText());
         }
         return;
-    case CmdDeleteAllRoutes: // the menu item; button 251 without Ctrl deletes parts of the route
-        notBuiltYet(QStringLiteral("Deleting routes and parts of routes"));
+    case CmdDeleteAllRoutes: // the menu item; button 251 with Ctrl
+        deleteAllRoutes();
         return;
-    case CmdOtherRoute:
-    case CmdSxBit:
-    case CmdPause:
-    case CmdLoco:
-    case CmdSound:
-        notBuiltYet(QStringLiteral("Adding elements from the element menu"));
-        return;
-    case BtnPrint:
-        notBuiltYet(QStringLiteral("Printing a route"));
-        return;
-    case BtnDeleteElement:
-        notBuiltYet(QStringLiteral("Deleting the selected element"));
-        return;
-    case BtnUp:
-    case BtnDown:
-        notBuiltYet(QStringLiteral("Moving elements"));
-        return;
-    case BtnSort:
-        notBuiltYet(QStringLiteral("Sorting elements"));
-        return;
+    case CmdOtherRoute: addOrRemoveElement(diagram::KindOtherRoute, 0); return;
+    case CmdSxBit: addOrRemoveElement(diagram::KindSxBit, 0); return;
+    case CmdPause: addOrRemoveElement(diagram::KindPause, 0); return;
+    case CmdLoco: addOrRemoveElement(diagram::KindLoco, 0); return;
+    case CmdSound: addOrRemoveElement(diagram::KindSound, 0); return;
+    case BtnPrint: printRoute(); return;
+    case BtnDeleteElement: deleteSelectedElement(); return;
+    case BtnUp: moveElement(true); return;
+    case BtnDown: moveElement(false); return;
+    case BtnSort: sortElements(); return;
     default:
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RouteEntryDialog.h"
+#include "RouteListDialogs.h"
 #include "routeedit/RouteDocument.h"
 #include "routeedit/RouteEditTexts.h"
 
@@ -17,9 +19,12 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
+
 namespace routeedit {
 
 class RouteCanvasWindow;
+class RouteDiagramDisplay;
 class RouteEditActions;
 class RouteEditWindow;
 
@@ -37,6 +42,14 @@ public:
         // The open-file requester: the chosen path, empty when cancelled.
         std::function<QString(const QString &title, const QString &preset, const QString &filter)> chooseFile;
         std::function<void(const QString &path)> openHelp;
+        // A Yes/No question with its title; true for Yes.
+        std::function<bool(const QString &title, const QString &text)> question;
+        // The element dialog: the input on OK, nothing when it was closed.
+        std::function<std::optional<EntryInput>(const EntryRequest &request)> editEntry;
+        // The delete-parts dialog: the parts chosen, nothing for Cancel.
+        std::function<std::optional<DeleteParts>()> chooseDeleteParts;
+        // The printer choice; false when none was chosen.
+        std::function<bool(QPrinter &printer)> choosePrinter;
         static Prompts interactive();
     };
 
@@ -69,6 +82,18 @@ public:
     // The route number in the selector, 0 when it holds none.
     int currentRoute() const;
 
+    // A click on the diagram at surface pixel (x, y).
+    void diagramClicked(int x, int y);
+    // Adds the element to the current route's selected set, or removes it.
+    void addOrRemoveElement(int kind, int number);
+    // A trigger row's combo chose the entry with this text number.
+    void triggerChosen(int set, int key, int kindText);
+    // The row of the selected set's element list chosen for delete and move (-1: none).
+    int selectedRow() const { return m_selectedRow; }
+    void selectRow(int row);
+    // The route shown on the diagram and in the lists (0: none).
+    int shownRoute() const;
+
 Q_SIGNALS:
     void finished();
 
@@ -84,10 +109,22 @@ private:
     bool save();
     void routeSelectorEdited(const QString &text);
     void showRoute(int route);
+    void fillTriggerRows(int route, int set);
+    void fillElementList(int route, int set);
     void showRouteOne();
+    void deleteSelectedElement();
+    void deleteParts();
+    void deleteAllRoutes();
+    void sortElements();
+    void moveElement(bool up);
+    void printRoute();
+    void redrawWholeDiagram();
+    // Asks the element dialog; the entry is checked by check before it closes.
+    std::optional<EntryInput> askEntry(int kind, int titleText, int number, const std::string &name,
+                                       std::function<int(const EntryInput &)> check);
+    void refused(int messageText);
     void setLanguage(int language);
     void openHelp();
-    void notBuiltYet(const QString &feature);
     void finish();
     void wire();
 
@@ -105,7 +142,11 @@ private:
     std::unique_ptr<RouteEditActions> m_actions;
     std::unique_ptr<RouteEditWindow> m_window;
     std::unique_ptr<RouteCanvasWindow> m_canvas;
-    QSet<QString> m_notBuiltLogged;
+    std::unique_ptr<RouteDiagramDisplay> m_display;
+    int64_t m_clickGuard = 0;
+    int m_selectedRow = -1;
+    bool m_scrollToSelected = false;
+    int m_pendingRow = -1;
     bool m_showing = false;
     bool m_ended = false;
 };

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -104,6 +105,8 @@ RouteEditWindow::RouteEditWindow(RouteEditActions &actions, QWidget *parent)
     m_name->setMinimumWidth(230);
     m_count = new QLineEdit(m_routeFrame);
     m_count->setReadOnly(true);
+    m_count->setObjectName(QStringLiteral("elementCount"));
+    m_count->installEventFilter(this);
     m_count->setFixedWidth(40);
     m_limitLabel = new QLabel(m_routeFrame);
     m_centre = new QCheckBox(m_routeFrame);
@@ -139,6 +142,11 @@ QWidget *RouteEditWindow::buildSet(int set)
         auto *combo = new QComboBox(page);
         combo->setObjectName(QStringLiteral("trigger%1_%2").arg(set).arg(key));
         combo->setMinimumWidth(150);
+        // The edit line shows the row's condition; the entries choose a kind.
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->lineEdit()->setReadOnly(true);
+        combo->lineEdit()->installEventFilter(this); // a click on the text opens the entries
         m_triggerLabels[size_t(set)][size_t(key - 1)] = label;
         m_triggerRows[size_t(set)][size_t(key - 1)] = combo;
         grid->addWidget(label, line, cell * 2);
@@ -158,6 +166,11 @@ QWidget *RouteEditWindow::buildSet(int set)
     list->setColumnWidth(2, 410);
     QFont listFont(QStringLiteral("DejaVu Sans"), 10);
     list->setFont(listFont);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
+        const QList<QTreeWidgetItem *> chosen = list->selectedItems();
+        Q_EMIT rowChosen(chosen.isEmpty() ? -1 : list->indexOfTopLevelItem(chosen.front()));
+    });
     m_lists[size_t(set)] = list;
     column->addWidget(list, 1);
     return page;
@@ -247,11 +260,12 @@ void RouteEditWindow::retranslate(const TextLookup &text)
             const int labelText = key == 1 ? 83 : ((key - 1) % 4 == 0 ? 84 : 85);
             m_triggerLabels[size_t(set)][size_t(key - 1)]->setText(qs(text(labelText)));
             QComboBox *combo = m_triggerRows[size_t(set)][size_t(key - 1)];
-            const int chosen = combo->currentIndex();
+            const QString shown = combo->currentText();
             combo->clear();
             for (int kind : kTriggerKindTexts)
                 combo->addItem(qs(text(kind)), kind);
-            combo->setCurrentIndex(chosen >= 0 ? chosen : combo->count() - 1);
+            combo->setCurrentIndex(-1);
+            combo->setEditText(shown);
         }
         m_lists[size_t(set)]->setHeaderLabels({qs(text(100)), qs(text(101)), qs(text(102)), qs(text(103))});
     }
@@ -263,6 +277,43 @@ void RouteEditWindow::retranslate(const TextLookup &text)
     m_timeLabel->setText(qs(text(72)));
     m_flag->setText(qs(text(74)));
     m_flag->setToolTip(qs(text(75)));
+}
+
+void RouteEditWindow::setTriggerRowText(int set, int key, const QString &text)
+{
+    if (QComboBox *row = triggerRow(set, key)) {
+        row->setCurrentIndex(-1);
+        row->setEditText(text);
+    }
+}
+
+QString RouteEditWindow::triggerRowText(int set, int key) const
+{
+    QComboBox *row = triggerRow(set, key);
+    return row ? row->currentText() : QString();
+}
+
+void RouteEditWindow::scrollListTo(int set, int row)
+{
+    // After the pending layout, so that a list not yet sized scrolls as it will be shown.
+    QTreeWidget *list = elementList(set);
+    QTimer::singleShot(0, list, [list, row] {
+        if (QTreeWidgetItem *item = list->topLevelItem(row))
+            list->scrollToItem(item);
+    });
+}
+
+bool RouteEditWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_count && event->type() == QEvent::FocusIn)
+        Q_EMIT countFieldFocused();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (auto *combo = qobject_cast<QComboBox *>(watched->parent()); combo && combo->lineEdit() == watched) {
+            combo->showPopup();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void RouteEditWindow::closeEvent(QCloseEvent *event)

@@ -57,6 +57,12 @@ public:
     QPushButton *button(int id) const { return m_buttons.value(id); }
     QToolBar *toolbar() const { return m_toolbar; }
 
+    // The text a trigger row shows (its condition, or empty).
+    void setTriggerRowText(int set, int key, const QString &text);
+    QString triggerRowText(int set, int key) const;
+    // Makes row `row` of a set's element list visible.
+    void scrollListTo(int set, int row);
+
     // The selected set: 0 activation, 1 deactivation.
     int selectedSet() const;
     // The time field in tenths of a second.
@@ -68,9 +74,14 @@ Q_SIGNALS:
     // A trigger row's combo box chose an entry (item data: its kind text number).
     void triggerChosen(int set, int key, int kindText);
     void closeRequested();
+    // A row of an element list was chosen (-1: none).
+    void rowChosen(int row);
+    // The element count field got the focus.
+    void countFieldFocused();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildSet(int set);

@@ -1,121 +1,10 @@
-#include "RouteCanvasWindow.h"
-#include "RouteEditActions.h"
-#include "RouteEditController.h"
-#include "RouteEditWindow.h"
+#include "RouteEditFixture.h"
 
-#include "common/AtomicFile.h"
-#include "diagram/ui/DiagramPainter.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
-#include <QTabWidget>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sys/stat.h>
 
 using namespace routeedit;
+using namespace routeedit::test;
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string bytesOf(const std::string &path)
-{
-    return common::readFileBytes(path).bytes;
-}
-
-template <typename Condition>
-bool waitFor(Condition condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-// The demo in a folder of its own, a main-menu stub that notes its arguments, and the
-// prompts answered as each test says.
-class RouteEditStart : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("kv-routeedit-ui-" + std::string(info->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
-        const std::string stub = file("hubmenu-stub");
-        std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << file("hubmenu.args") << "'\n";
-        ::chmod(stub.c_str(), 0755);
-        options.hubMenuPath = stub;
-        prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
-        prompts.askSave = [this](const QString &) {
-            ++saveQuestions;
-            return saveAnswer;
-        };
-        prompts.askYesNo = [](const QString &) { return true; };
-        prompts.chooseFile = [this](const QString &, const QString &, const QString &) {
-            ++requesters;
-            return chosenFile;
-        };
-        prompts.openHelp = [this](const QString &path) { helpOpened = path; };
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        fs::remove_all(m_dir);
-    }
-
-    std::string file(const std::string &name) const { return (m_dir / name).string(); }
-
-    RouteEditController &start(bool expectRunning = true)
-    {
-        platform::DataFolder folder(m_dir.string());
-        folder.setResourcePath(KV_RESOURCE_DIR);
-        editor = std::make_unique<RouteEditController>(folder, clock, options, prompts);
-        QObject::connect(editor.get(), &RouteEditController::finished, [this] { finished = true; });
-        EXPECT_EQ(editor->start(), expectRunning);
-        return *editor;
-    }
-
-    // Types into a widget as the user would.
-    static void type(QWidget *widget, const QString &text)
-    {
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &press);
-        }
-    }
-
-    fs::path m_dir;
-    platform::FakeClock clock{123456};
-    RouteEditController::Options options;
-    RouteEditController::Prompts prompts;
-    std::unique_ptr<RouteEditController> editor;
-    QStringList messages;
-    int saveQuestions = 0;
-    QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;
-    int requesters = 0;
-    QString chosenFile;
-    QString helpOpened;
-    bool finished = false;
-};
-
-} // namespace
 
 TEST_F(RouteEditStart, OpensTheRememberedDiagramAndShowsRoute1)
 {
@@ -154,7 +43,7 @@ TEST_F(RouteEditStart, RouteSelectorAbove999Becomes999)
     EXPECT_EQ(e.mainWindow()->routeSelector()->currentText(), "999");
     EXPECT_EQ(e.currentRoute(), 999);
     EXPECT_EQ(e.mainWindow()->nameField()->text(), "");
-    EXPECT_EQ(e.mainWindow()->countField()->text(), "0");
+    EXPECT_EQ(e.mainWindow()->countField()->text(), "") << "a route without activation elements shows no route";
     EXPECT_FALSE(e.mainWindow()->flagBox()->isChecked());
     e.mainWindow()->routeSelector()->setEditText("4");
     EXPECT_TRUE(e.mainWindow()->flagBox()->isChecked()) << "route 4 is a shunting route";

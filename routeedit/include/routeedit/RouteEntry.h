@@ -1,0 +1,62 @@
+#pragma once
+
+#include "routeedit/RouteEditTexts.h"
+
+#include "diagram/Layout.h"
+
+#include <optional>
+#include <string>
+
+// What the element dialog makes of the user's input: an element to append (element
+// mode) or a trigger condition for a row (trigger mode). The dialog only collects the
+// fields; every rule lives here.
+namespace routeedit {
+
+// The dialog's fields as typed: field 1 (number, seconds, a loco's or sound's name),
+// field 2 (name, text, position, bus, a loco's number), the option chosen (0..3), and an
+// SX bit's bit and value.
+struct EntryInput {
+    int kind = 0;
+    std::string field1;
+    std::string field2;
+    int option = 0;
+    std::string bit = "1";
+    std::string value = "0";
+};
+
+// The element dialog's result, or the number of the message text that tells why the
+// input was refused (the dialog then stays open).
+struct ElementEntry {
+    std::optional<diagram::RouteElement> element;
+    int errorText = 0;
+};
+// route: the current route; number: the element number the dialog was opened with
+// (the clicked element, 0 for the menu kinds).
+ElementEntry elementFromEntry(const EntryInput &input, int route, int number);
+
+// A trigger row's result: a condition for the row's key with the row's new text, or an
+// emptied row (nothing entered, or a refusal with its message text).
+struct TriggerEntry {
+    std::optional<diagram::RouteTrigger> trigger;
+    std::string rowText;
+    int errorText = 0;
+};
+TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditTexts &texts, const EntryInput &input,
+                              int route, int key);
+
+// The kind a trigger row's entry stands for (by its text number), 0 for "no condition".
+int triggerKindOfEntry(int kindText);
+constexpr int kNoConditionText = 96;
+
+// Message texts of refused input.
+enum EntryMessage : int {
+    MsgRouteRange = 350,   // other route outside 1..999
+    MsgNumberRange = 351,  // element number outside 0..999
+    MsgTextTooLong = 352,  // more than 15 characters
+    MsgPauseRange = 353,   // pause not 0..2147483 seconds
+    MsgLocoNameLong = 354, // loco trigger name longer than its key allows (#: the limit)
+    MsgNoElement = 355,    // trigger element not found or out of range
+    MsgSxDigits = 356,     // SX bit, bus or value not one digit
+};
+
+} // namespace routeedit

@@ -1,0 +1,328 @@
+#include "RouteEditFixture.h"
+#include "routeedit/RouteEditing.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+using namespace routeedit;
+using namespace routeedit::test;
+
+namespace {
+
+using RouteEditing = RouteEditStart;
+
+EntryInput entry(int kind, const std::string &field1, const std::string &field2 = "", int option = 0)
+{
+    EntryInput in;
+    in.kind = kind, in.field1 = field1, in.field2 = field2, in.option = option;
+    return in;
+}
+
+// The route's run of a set as "kind/number/state" items.
+std::string runOf(RouteEditController &e, int route, int set)
+{
+    std::string out;
+    const auto &list = setElements(e.document().layout(), set);
+    for (size_t i : runPositions(e.document().layout(), route, set))
+        out += std::to_string(list[i].kind) + "/" + std::to_string(list[i].element) + "/" + list[i].state + " ";
+    return out;
+}
+
+// A point a quarter along the block's first segment (clear of the turnouts in its middle).
+QPoint pointOf(RouteEditController &e, int block)
+{
+    const diagram::Layout &layout = e.document().layout();
+    const diagram::BlockSegment &s = layout.segments[size_t(layout.blocks[size_t(block)].firstSegment)];
+    return {s.x1 + (s.x2 - s.x1) / 4, s.y1 + (s.y2 - s.y1) / 4};
+}
+
+// The colour a drawing colour has on the surface's image.
+QRgb onSurface(RouteEditController &e, int32_t colour)
+{
+    QImage probe(1, 1, e.canvasWindow()->surface().snapshot().format());
+    probe.fill(diagram::ui::colourRef(colour));
+    return probe.pixel(0, 0);
+}
+
+QRgb pixelAt(RouteEditController &e, QPoint p)
+{
+    return e.canvasWindow()->surface().snapshot().pixel(p);
+}
+
+void chooseRoute(RouteEditController &e, const QString &route)
+{
+    e.mainWindow()->routeSelector()->setEditText(route);
+}
+
+} // namespace
+
+TEST_F(RouteEditing, ASectionOffersItsTurnoutsInNumberOrderAndASecondClickWaits)
+{
+    RouteEditController &e = start();
+    chooseRoute(e, "7");
+    diagram::Layout &layout = e.document().layout();
+    for (auto &t : layout.turnouts)
+        if (t.block == 8)
+            t.block = 0;
+    for (int t : {4, 1, 2})
+        layout.turnouts[size_t(t)].block = 8;
+    entries = {entry(diagram::KindTurnout, "", "", 1), entry(diagram::KindTurnout, "", "", 0)}; // the third is closed
+    const QPoint section = pointOf(e, 8);
+    e.diagramClicked(section.x(), section.y());
+
+    ASSERT_EQ(questions.size(), 4) << questions.join('\n').toStdString();
+    EXPECT_TRUE(questions[0].contains("008")) << questions[0].toStdString();
+    EXPECT_TRUE(questions[1].contains("001"));
+    EXPECT_TRUE(questions[2].contains("002"));
+    EXPECT_TRUE(questions[3].contains("004"));
+    ASSERT_EQ(entryRequests.size(), 3u);
+    EXPECT_EQ(entryRequests[0].number, 1);
+    EXPECT_EQ(entryRequests[2].number, 4);
+    EXPECT_EQ(runOf(e, 7, 0), "1/8/ 4/1/1 4/2/0 ");
+    EXPECT_TRUE(e.document().modified());
+    EXPECT_EQ(pixelAt(e, section), onSurface(e, e.canvasWindow()->drawing().style().colour(diagram::ui::BlockAngef)));
+    EXPECT_EQ(e.mainWindow()->countField()->text(), "3");
+
+    e.diagramClicked(section.x(), section.y());
+    EXPECT_EQ(questions.size(), 4) << "a click within 500 ms is not taken";
+    clock.advance(501);
+    e.diagramClicked(section.x(), section.y());
+    ASSERT_EQ(questions.size(), 5);
+    EXPECT_EQ(runOf(e, 7, 0), "4/1/1 4/2/0 ") << "the section was removed";
+    EXPECT_EQ(pixelAt(e, section), onSurface(e, e.canvasWindow()->drawing().style().colour(diagram::ui::BlockFrei)));
+}
+
+TEST_F(RouteEditing, ClickedElementsOfTheSelectedSetAndNoQuestionBeforeAdding)
+{
+    RouteEditController &e = start();
+    chooseRoute(e, "7");
+    e.mainWindow()->sets()->setCurrentIndex(1);
+    const diagram::Layout &layout = e.document().layout();
+    const diagram::TurnoutPart &part = layout.turnoutParts[size_t(layout.turnouts[2].firstPart - 1)];
+    entries = {entry(diagram::KindTurnout, "", "", 1)};
+    e.diagramClicked(part.x, part.y);
+    EXPECT_TRUE(questions.isEmpty());
+    ASSERT_EQ(entryRequests.size(), 1u);
+    EXPECT_EQ(entryRequests[0].name, "W2");
+    EXPECT_EQ(runOf(e, 7, 1), "4/2/1 ");
+    EXPECT_EQ(runOf(e, 7, 0), "");
+
+    const QPoint section = pointOf(e, 8);
+    clock.advance(501);
+    e.diagramClicked(section.x(), section.y());
+    EXPECT_EQ(runOf(e, 7, 0), "") << "track sections belong to the activation set only";
+    EXPECT_TRUE(questions.isEmpty()) << "so nothing is asked";
+    EXPECT_EQ(runOf(e, 7, 1), "4/2/1 ");
+}
+
+TEST_F(RouteEditing, MenuKindsCheckTheirNumbersAndAnEmptySetShowsBlankRows)
+{
+    RouteEditController &e = start();
+    chooseRoute(e, "7");
+    entries = {entry(diagram::KindOtherRoute, "1000")};
+    e.actions().action(CmdOtherRoute)->trigger();
+    EXPECT_EQ(runOf(e, 7, 0), "");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("999")) << messages[0].toStdString();
+    EXPECT_FALSE(e.document().modified());
+
+    entries = {entry(diagram::KindPause, "2.5")};
+    e.actions().action(CmdPause)->trigger();
+    EXPECT_EQ(runOf(e, 7, 0), "19/2500/ ");
+    EXPECT_TRUE(e.document().modified());
+    QTreeWidget *list = e.mainWindow()->elementList(0);
+    EXPECT_EQ(list->topLevelItemCount(), 64);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Pause");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "warten 2.5 s");
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "       007/01");
+    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(e.mainWindow()->countField()->text(), "1");
+
+    e.mainWindow()->sets()->setCurrentIndex(1);
+    QTreeWidget *other = e.mainWindow()->elementList(1);
+    EXPECT_EQ(e.mainWindow()->countField()->text(), "0");
+    ASSERT_EQ(other->topLevelItemCount(), 64);
+    for (int r = 0; r < 64; ++r)
+        EXPECT_TRUE(other->topLevelItem(r)->text(0).isEmpty()) << r;
+}
+
+TEST_F(RouteEditing, ShowingAnotherRouteDrawsTheFirstIdleAndGivesTextDisplaysTheirTextBack)
+{
+    RouteEditController &e = start();
+    const auto &style = e.canvasWindow()->drawing().style();
+    const QPoint block1 = pointOf(e, 1); // in route 1, not in route 2
+    EXPECT_EQ(pixelAt(e, block1), onSurface(e, style.colour(diagram::ui::BlockAngef)));
+    chooseRoute(e, "2");
+    EXPECT_EQ(e.shownRoute(), 2);
+    EXPECT_EQ(pixelAt(e, block1), onSurface(e, style.colour(diagram::ui::BlockFrei)));
+    EXPECT_EQ(pixelAt(e, pointOf(e, 2)), onSurface(e, style.colour(diagram::ui::BlockAngef)));
+
+    diagram::TextDisplay &display = e.document().layout().displays[1];
+    const std::string own = display.text2;
+    chooseRoute(e, "5");
+    EXPECT_EQ(display.text2, "Rundfahrt");
+    chooseRoute(e, "1");
+    EXPECT_EQ(display.text2, own);
+    EXPECT_FALSE(e.document().modified()) << "showing changes nothing";
+}
+
+TEST_F(RouteEditing, TriggerConditionsByNameAndRemovedByNoCondition)
+{
+    RouteEditController &e = start();
+    entries = {entry(diagram::KindBlock, "", " g1 ", 1)};
+    e.triggerChosen(0, 2, 87);
+    ASSERT_EQ(entryRequests.size(), 1u);
+    EXPECT_EQ(entryRequests[0].kind, diagram::KindBlock);
+    const auto &triggers = e.document().layout().activationTriggers;
+    auto findKey = [&](int key) {
+        for (const auto &c : triggers)
+            if (c.route == 1 && c.key == key)
+                return &c;
+        return static_cast<const diagram::RouteTrigger *>(nullptr);
+    };
+    ASSERT_TRUE(findKey(2));
+    EXPECT_EQ(findKey(2)->element, 1);
+    EXPECT_EQ(findKey(2)->state, 1) << "option 241: free";
+    EXPECT_EQ(e.mainWindow()->triggerRowText(0, 2), "Gleis 1 frei?");
+    EXPECT_TRUE(e.document().modified());
+
+    e.triggerChosen(0, 2, kNoConditionText);
+    EXPECT_FALSE(findKey(2));
+    EXPECT_EQ(e.mainWindow()->triggerRowText(0, 2), "");
+    EXPECT_TRUE(findKey(1)) << "key 1 stays";
+
+    // The entries are told apart by their item data, whatever the language calls them.
+    e.actions().action(CmdLanguageFrench)->trigger();
+    QComboBox *row = e.mainWindow()->triggerRow(0, 3);
+    entries = {entry(diagram::KindSxBit, "5", "1")};
+    Q_EMIT row->activated(row->findData(93));
+    ASSERT_EQ(entryRequests.size(), 2u);
+    EXPECT_EQ(entryRequests[1].kind, diagram::KindSxBit);
+    EXPECT_TRUE(findKey(3));
+}
+
+TEST_F(RouteEditing, DeletePartsWithOnlyTheDeactivationConditions)
+{
+    RouteEditController &e = start();
+    chooseRoute(e, "3");
+    const std::string activation = runOf(e, 3, 0), deactivation = runOf(e, 3, 1);
+    const size_t others = e.document().layout().deactivationTriggers.size() - 1;
+    deleteParts = DeleteParts{false, false, false, true};
+    e.mainWindow()->button(BtnDeleteParts)->click();
+    EXPECT_EQ(runOf(e, 3, 0), activation);
+    EXPECT_EQ(runOf(e, 3, 1), deactivation);
+    EXPECT_EQ(e.document().layout().deactivationTriggers.size(), others) << "route 2's condition stays";
+    EXPECT_EQ(e.document().layout().routes[3].firstDeactivationTrigger, 0);
+    EXPECT_TRUE(e.document().modified());
+    EXPECT_EQ(e.mainWindow()->triggerRowText(1, 16), "");
+
+    // A route with conditions only is cleared as well.
+    chooseRoute(e, "8");
+    entries = {entry(diagram::KindLevelCrossing, "1", "", 0)};
+    e.triggerChosen(0, 1, 94);
+    ASSERT_NE(e.document().layout().routes[8].firstActivationTrigger, 0);
+    deleteParts = DeleteParts{true, true, true, true};
+    e.mainWindow()->button(BtnDeleteParts)->click();
+    EXPECT_EQ(e.document().layout().routes[8].firstActivationTrigger, 0);
+}
+
+TEST_F(RouteEditing, MoveSortAndDeleteTheSelectedElement)
+{
+    RouteEditController &e = start();
+    EXPECT_EQ(runOf(e, 1, 0), "1/3/ 4/1/0 1/1/ 7/4/1 12/1/1 ");
+    e.mainWindow()->button(BtnDeleteElement)->click();
+    ASSERT_EQ(messages.size(), 1) << "no row chosen";
+
+    e.selectRow(1);
+    e.mainWindow()->button(BtnUp)->click();
+    EXPECT_EQ(runOf(e, 1, 0), "4/1/0 1/3/ 1/1/ 7/4/1 12/1/1 ");
+    EXPECT_EQ(e.selectedRow(), 0);
+    EXPECT_EQ(e.mainWindow()->elementList(0)->topLevelItem(0)->text(0), "Weiche");
+    EXPECT_TRUE(e.document().modified());
+
+    e.mainWindow()->button(BtnSort)->click();
+    EXPECT_EQ(runOf(e, 1, 0), "1/3/ 1/1/ 4/1/0 7/4/1 12/1/1 ");
+
+    e.selectRow(4);
+    e.mainWindow()->button(BtnDeleteElement)->click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains("LED 001")) << questions[0].toStdString();
+    EXPECT_EQ(runOf(e, 1, 0), "1/3/ 1/1/ 4/1/0 7/4/1 ");
+    EXPECT_EQ(e.mainWindow()->countField()->text(), "4");
+}
+
+TEST_F(RouteEditing, DeleteAllRoutesAsksWithTheDiagramsName)
+{
+    RouteEditController &e = start();
+    answerYes = false;
+    e.actions().action(CmdDeleteAllRoutes)->trigger();
+    EXPECT_FALSE(e.document().layout().activationElements.empty());
+    answerYes = true;
+    e.actions().action(CmdDeleteAllRoutes)->trigger();
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[1].contains("Demo.bws")) << questions[1].toStdString();
+    EXPECT_TRUE(e.document().layout().activationElements.empty());
+    EXPECT_TRUE(e.document().layout().deactivationTriggers.empty());
+    EXPECT_EQ(e.mainWindow()->countField()->text(), "");
+    EXPECT_TRUE(e.document().modified());
+}
+
+TEST_F(RouteEditing, PrintsTheRouteToPdf)
+{
+    RouteEditController &e = start();
+    chooseRoute(e, "0");
+    e.mainWindow()->button(BtnPrint)->click();
+    ASSERT_EQ(messages.size(), 1) << "route 0 is refused";
+    EXPECT_TRUE(questions.isEmpty());
+
+    chooseRoute(e, "1");
+    pdfPath = QString::fromStdString(file("route1.pdf"));
+    e.mainWindow()->button(BtnPrint)->click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains("001"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *expected : {"Fahrstraßen-Editor", "Demo.bws", "Zeit: 2.5 s", "Taster 001 ein", "Fahrstraße 001/01",
+                                 "Gleisabschnitt", "003", "gerade", "Hp1 (Fahrt)", "Fahrstraße ausschalten",
+                                 "Hp0 (Halt)"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
+    const qsizetype page = printed.indexOf(QLatin1Char('\f'));
+    ASSERT_GE(page, 0);
+    EXPECT_GT(printed.indexOf(QStringLiteral("Fahrstraße ausschalten")), page) << "the deactivation part starts a page";
+    EXPECT_LT(printed.indexOf(QStringLiteral("Zeit: 2.5 s")), page);
+    EXPECT_FALSE(e.document().modified());
+}
+
+TEST(RouteEntryDialogLook, FieldsAndOptionsOfTheKinds)
+{
+    auto text = [](int n) { return QString::number(n); };
+    {
+        RouteEntryDialog sx({diagram::KindSxBit, QStringLiteral("118"), 0, QString(), nullptr}, text);
+        sx.findChild<QComboBox *>(QStringLiteral("entryField1"))->setEditText(QStringLiteral("33"));
+        sx.findChild<QComboBox *>(QStringLiteral("entryBit"))->setEditText(QStringLiteral("3"));
+        const EntryInput in = sx.input();
+        EXPECT_EQ(in.field2, "1") << "bus 1 preset";
+        EXPECT_EQ(in.value, "0");
+        ASSERT_TRUE(elementFromEntry(in, 4, 0).element);
+        EXPECT_EQ(elementFromEntry(in, 4, 0).element->state, "3%1%0");
+    }
+    {
+        RouteEntryDialog signal({diagram::KindSignal, QStringLiteral("118"), 6, QStringLiteral("B6"), nullptr}, text);
+        auto *number = signal.findChild<QLineEdit *>(QStringLiteral("entryField1"));
+        EXPECT_EQ(number->text(), "6");
+        EXPECT_FALSE(number->isEnabled()) << "a clicked element's number stays";
+        EXPECT_EQ(signal.findChild<QLineEdit *>(QStringLiteral("entryField2"))->text(), "B6");
+        ASSERT_TRUE(signal.findChild<QRadioButton *>(QStringLiteral("entryOption3")));
+        signal.findChild<QRadioButton *>(QStringLiteral("entryOption1"))->setChecked(true);
+        EXPECT_EQ(signal.input().option, 1);
+    }
+    {
+        RouteEntryDialog pause({diagram::KindPause, QStringLiteral("118"), 0, QString(), nullptr}, text);
+        EXPECT_TRUE(pause.findChild<QLineEdit *>(QStringLiteral("entryField2"))->isHidden());
+        EXPECT_FALSE(pause.findChild<QRadioButton *>());
+    }
+}
