@@ -152,8 +152,10 @@ bool TimetableGrid::groupEmptyOrComment(GridEvent &event)
 
 int TimetableGrid::move(GridEvent &event)
 {
-    // The cell being left is judged first, so that the line checks below see what stays.
-    m_grid.CommitGridCell();
+    // The cell being left is judged first, so that the line checks below see what stays; a
+    // refused value keeps the cursor in its cell for correction.
+    if (!m_grid.CommitGridCell())
+        return 0;
     const int r = event.row;
     const auto reason = GridMoveReason(event.key);
     m_view.showLineNumber(r + 1);

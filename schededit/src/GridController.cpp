@@ -95,13 +95,13 @@ void GridController::EndGridEdit()
         m_observer->gridCurrentChanged();
 }
 
-void GridController::CommitGridCell()
+bool GridController::CommitGridCell()
 {
     if (m_row < 0 || !m_callback)
-        return;
+        return true;
     const std::string current = text(m_row, m_column);
     if (current == m_reference)
-        return;
+        return true;
     GridEvent event;
     event.row = m_row;
     event.column = m_column;
@@ -111,9 +111,10 @@ void GridController::CommitGridCell()
         setText(event.row, event.column, event.text);
         if (event.row == m_row && event.column == m_column)
             m_reference = event.text;
-    } else {
-        setText(event.row, event.column, m_reference);
+        return true;
     }
+    setText(event.row, event.column, m_reference);
+    return false;
 }
 
 void GridController::moveTo(int row, int column)

@@ -105,6 +105,7 @@ TEST_F(TimetableGridTest, CommitsAreCheckedAgainstTheCatalogue)
     grid.SetGridCell(0, col::Value1);
     type("0"); // below the minimum 1
     EXPECT_EQ(grid.text(0, col::Value1), "=Bahnhof");
+    EXPECT_EQ(grid.currentColumn(), col::Value1); // the cursor stays for the correction
     ASSERT_EQ(view.messages.size(), 1u) << view.messages.back().title << view.messages.back().text;
     EXPECT_EQ(view.messages[0].title, texts.text(231));
     EXPECT_NE(view.messages[0].text.find("1,  " + texts.text(232) + "1\n"), std::string::npos);

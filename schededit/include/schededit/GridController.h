@@ -113,8 +113,9 @@ public:
     void SetGridCell(int row, int column);
     // Commits and leaves no cell current.
     void EndGridEdit();
-    // Offers a changed current cell to the callback; keeps or restores it.
-    void CommitGridCell();
+    // Offers a changed current cell to the callback; keeps or restores it. False when the
+    // callback refused the change.
+    bool CommitGridCell();
 
     // A navigation key on the list; rowsPerPage for the page keys. True when handled.
     bool listKey(GridKey key, bool ctrl, int rowsPerPage = 1);
