@@ -302,16 +302,26 @@ EditGridView::EditGridView(GridController &grid, QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setFixedHeight(20);
     connect(&m_model, &GridModel::currentCellChanged, this, &EditGridView::showCurrent);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { m_editor = nullptr; });
+    // A reset of the rows gives the header its default widths again.
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_editor = nullptr;
+        applyWidths();
+    });
 }
 
 void EditGridView::setColumns(const QStringList &captions, const QList<int> &widths)
 {
     m_model.setCaptions(captions);
-    setColumnWidth(0, 1);
-    for (int c = 0; c < widths.size(); ++c)
-        setColumnWidth(c + 1, widths[c]);
+    m_widths = widths;
+    applyWidths();
     m_model.headerDataChanged(Qt::Horizontal, 0, m_model.columnCount() - 1);
+}
+
+void EditGridView::applyWidths()
+{
+    setColumnWidth(0, 1);
+    for (int c = 0; c < m_widths.size(); ++c)
+        setColumnWidth(c + 1, m_widths[c]);
 }
 
 int EditGridView::textOffset(const QRect &cell) const

@@ -95,12 +95,14 @@ protected:
 
 private:
     void showCurrent();
+    void applyWidths();
     void clickAt(const QPoint &pos, bool ctrl);
 
     GridController &m_grid;
     GridModel m_model;
     GridDelegate m_delegate;
     ImageLookup m_images;
+    QList<int> m_widths;
     QPersistentModelIndex m_editorIndex;
     QPointer<QWidget> m_editor;
 };

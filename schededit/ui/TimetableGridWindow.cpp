@@ -82,12 +82,16 @@ TimetableGridWindow::TimetableGridWindow(EditorMainWindow &window, Sources sourc
         notBuiltYet(key == Qt::Key_F3 ? "finding a command" : "the route menu of a loaded layout");
     });
 
+    QFont small = area->font();
+    small.setPointSize(8);
     m_panels = new QStackedWidget(area);
     m_panels->setObjectName(QStringLiteral("promptPanels"));
     m_panels->setFixedHeight(80);
     m_panels->addWidget(window.groupPanel());
+    window.groupPanel()->setFont(small);
     m_commandPanels = new QStackedWidget(m_panels);
     m_commandPanels->setObjectName(QStringLiteral("commandPanels"));
+    m_commandPanels->setFont(small);
     m_panels->addWidget(m_commandPanels);
     auto *prompts = new QWidget(m_panels);
     prompts->setObjectName(QStringLiteral("promptLines"));

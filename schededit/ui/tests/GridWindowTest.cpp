@@ -91,6 +91,48 @@ TEST(GridWindow, ALineTypedCellByCellIsSavedWithItsDefaults)
     EXPECT_NE(bytes.find(" 1,     0,,BR01,"), std::string::npos) << bytes;
 }
 
+TEST(GridWindow, AFourLineSequenceWrittenByKeyboardComesBackTheSameAfterSaveAndOpen)
+{
+    GridWindowFixture f;
+    // Request block 12 for BR01, wait 5 seconds, drive BR01 at step 80, jump back to line 1.
+    f.keys(QStringLiteral("ba12"));
+    f.tab();
+    f.keys(QStringLiteral("BR01"));
+    for (int i = 0; i < 4; ++i)
+        f.tab();
+    f.keys(QStringLiteral("iw"));
+    f.tab();
+    f.keys(QStringLiteral("5"));
+    f.tab();
+    f.tab();
+    f.keys(QStringLiteral("lf80"));
+    for (int i = 0; i < 5; ++i)
+        f.tab();
+    f.keys(QStringLiteral("gn1"));
+    f.tab();
+    f.tab();
+    ASSERT_EQ(f.grid->grid().currentRow(), 4);
+    EXPECT_TRUE(f.dialogs.messages.empty());
+
+    QStringList before;
+    QAbstractItemModel *model = f.grid->view().model();
+    for (int row = 0; row < 5; ++row)
+        for (int c = 1; c < col::Count; ++c)
+            before << model->index(row, c).data().toString();
+    EXPECT_EQ(before.mid(13 * 2, 13).join(QLatin1Char('|')).toStdString(),
+              "   3||Lok|fahren auf Fahrstufe|FS|80|Lok|BR01|||||");
+    f.editor->HandleMenuCommand(cmd::Save);
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/DEMO.FP3"));
+    f.editor->HandleMenuCommand(cmd::Open);
+    QStringList after;
+    for (int row = 0; row < 5; ++row)
+        for (int c = 1; c < col::Count; ++c)
+            after << model->index(row, c).data().toString();
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(f.dialogs.messages.empty());
+    EXPECT_TRUE(f.log.lines().size() == 1) << f.log.lines().back(); // only the loco list notice
+}
+
 TEST(GridWindow, AWrongValueIsRefusedWithItsMessage)
 {
     GridWindowFixture f;
