@@ -3,18 +3,13 @@
 #include "schededit/TimetableGrid.h"
 
 #include "common/Cp1252.h"
+#include "common/TextLines.h"
 
 #include <algorithm>
 
 namespace schededit {
 
 namespace {
-
-std::string trimmedBlanks(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 char upper(int key)
 {
@@ -266,7 +261,7 @@ int TimetableGrid::move(GridEvent &event)
         if (!has(cmd, CommandCatalogue::Prompt2))
             return moveOnTo(NextEditColumn(cmd.group, 8, cmd.command));
         ShowColumnPrompt(col::Value2, event);
-        if (trimmedBlanks(cell(r, col::Value2)).empty()) {
+        if (common::trim(cell(r, col::Value2)).empty()) {
             const auto kind = ValueListKind(m_catalogue.number(cmd.group, cmd.command, CommandCatalogue::ValueKind2));
             auto first = [&](ValueListKind k, char group = 0) {
                 const auto items = GridController::splitItems(m_lists.list(k, group));

@@ -1,6 +1,7 @@
 #include "schededit/TimetableGrid.h"
 
 #include "common/Cp1252.h"
+#include "common/TextLines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,14 +14,6 @@ const GridColour kRed {255, 0, 0};
 const GridColour kGreen {0, 155, 0};
 const GridColour kBlue {0, 0, 200};
 const GridColour kBlack {0, 0, 0};
-
-std::string trimmed(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 } // namespace
 
@@ -296,7 +289,7 @@ int TimetableGrid::commit(GridEvent &event)
         } else if (cmd.group == 'A') {
             const int64_t v = cellValue(t);
             if (v < 0 || v > 8) {
-                m_view.showMessage(text(234), trimmed(text(232)) + "  1\n" + trimmed(text(233)) + "  8", false);
+                m_view.showMessage(text(234), common::trim(text(232)) + "  1\n" + common::trim(text(233)) + "  8", false);
                 return 0;
             }
         }
@@ -347,7 +340,7 @@ bool TimetableGrid::CheckCurrentLine(int limit)
     int failed = 0;
     int message = 0;
 
-    if (runs(col::Command) && trimmed(cell(row, col::Command)).empty()) {
+    if (runs(col::Command) && common::trim(cell(row, col::Command)).empty()) {
         failed = col::Command;
         message = 191;
     }
@@ -425,7 +418,7 @@ bool TimetableGrid::CheckCurrentLine(int limit)
         const std::string &p3 = cell(row, col::Value3);
         const std::string p2 = common::upperCase(cell(row, col::Value2));
         if (cmd.group == 'W' && (cmd.command == 'R' || cmd.command == 'G' || cmd.command == 'U')) {
-            if ((p2.starts_with('T') || p2.starts_with('W')) && trimmed(p3).empty()) {
+            if ((p2.starts_with('T') || p2.starts_with('W')) && common::trim(p3).empty()) {
                 failed = col::Value3;
                 message = 216;
             }
