@@ -299,6 +299,7 @@ EditGridView::EditGridView(GridController &grid, QWidget *parent)
     setWordWrap(false);
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(1); // column 0 is one pixel wide
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setFixedHeight(20);
     connect(&m_model, &GridModel::currentCellChanged, this, &EditGridView::showCurrent);

@@ -55,6 +55,7 @@ TEST(GridWindow, ShowsThirteenColumnsWithLineNumbersAndTheGroupPanel)
     EXPECT_EQ(view.model()->columnCount(), 14);
     EXPECT_EQ(view.model()->rowCount(), 1999);
     EXPECT_EQ(view.model()->headerData(13, Qt::Horizontal).toString(), QStringLiteral("Kommentar"));
+    EXPECT_EQ(view.columnWidth(0), 1);
     EXPECT_EQ(view.columnWidth(4), 270);
     EXPECT_EQ(view.model()->index(0, 1).data().toString(), QStringLiteral("   1"));
     auto *panels = f.editor->mainWindow()->findChild<QStackedWidget *>(QStringLiteral("promptPanels"));
