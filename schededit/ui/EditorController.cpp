@@ -85,6 +85,8 @@ void EditorController::start()
 
     loadCatalogue();
     notBuiltYet(-1, "reading the loco list from the loco database");
+    m_gridWindow = new TimetableGridWindow(*m_window, {m_doc, m_catalogue, m_texts, m_valueLists, *m_dialogs, *m_log});
+    m_gridWindow->setCheckBoxes(m_prefs.comment != 0, m_prefs.showRoutes != 0);
 
     std::vector<EditorMainWindow::GroupButton> buttons;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -106,6 +108,8 @@ void EditorController::start()
     m_window->show();
 
     buildValueLists();
+    m_doc.rebuild = true;
+    refreshGrid();
     if (m_startWindow)
         m_startWindow->close();
 }
@@ -149,6 +153,8 @@ void EditorController::rebuildMenu()
 {
     m_actions.retranslate([this](int n) { return m_texts.text(n); });
     m_window->BuildEditorMenu([this](int n) { return m_texts.text(n); }, m_prefs.recentFiles);
+    if (m_gridWindow)
+        m_gridWindow->retranslate();
     if (QAction *a = m_actions.action(cmd::LanguageFirst + m_prefs.language - 1))
         a->setChecked(true);
     m_actions.action(cmd::JumpDisplay)->setChecked(m_doc.jumpDisplay);
@@ -192,6 +198,7 @@ bool EditorController::loadTimetableFile(const std::string &name)
     m_doc.rebuild = true;
     m_doc.currentLocoName = m_doc.sequence(m_doc.currentSequence).locoName;
     updateTitle();
+    refreshGrid();
     return true;
 }
 
@@ -257,6 +264,9 @@ bool EditorController::ChooseTimetableFileName(bool forNew)
 
 bool EditorController::SaveTimetable(bool askName)
 {
+    // A cell being edited is judged and stored first.
+    if (m_gridWindow)
+        m_gridWindow->grid().CommitGridCell();
     // A timetable without a name (after "new") is given one first.
     if ((askName || m_fileName.empty()) && !ChooseTimetableFileName(false))
         return false;
@@ -284,6 +294,7 @@ void EditorController::NewTimetable(bool fromToolbar)
         // The emptied timetable has no file until one is chosen: a save asks for it.
         m_fileName.clear();
         updateTitle();
+        refreshGrid();
         ChooseTimetableFileName(true);
     };
     const QString title = menuText(fromToolbar ? 128 : 123);
@@ -302,6 +313,7 @@ void EditorController::NewTimetable(bool fromToolbar)
                            false, QMessageBox::Question) == EditorDialogs::Answer::Yes) {
             m_doc.ClearTimetable(true);
             m_doc.rebuild = true;
+            refreshGrid();
         }
         break;
     case EditorDialogs::Answer::No:
@@ -336,6 +348,14 @@ void EditorController::notBuiltYet(int id, const char *what)
         m_log->log(std::string(what) + " is not built yet");
 }
 
+void EditorController::refreshGrid()
+{
+    if (!m_gridWindow || !m_doc.rebuild)
+        return;
+    m_doc.rebuild = false;
+    m_gridWindow->showSequence();
+}
+
 void EditorController::HandleMenuCommand(int id)
 {
     if (id >= cmd::LanguageFirst && id <= cmd::LanguageLast) {
@@ -343,7 +363,7 @@ void EditorController::HandleMenuCommand(int id)
         return;
     }
     if (id >= cmd::GroupFirst && id <= cmd::GroupLast) {
-        notBuiltYet(cmd::GroupFirst, "the command palette");
+        m_gridWindow->callback().PickGroupFromPanel(char('A' + id - cmd::GroupFirst));
         return;
     }
     switch (id) {
@@ -383,6 +403,8 @@ void EditorController::RequestEditorExit()
 {
     if (m_quit)
         return;
+    if (m_gridWindow)
+        m_gridWindow->grid().CommitGridCell();
     if (m_doc.modified) {
         const QString text =
             menuText(265) + QLatin1Char('\n') + menuText(266) + QLatin1Char('\n') + menuText(267);
@@ -396,6 +418,8 @@ void EditorController::RequestEditorExit()
     m_prefs.width = m_window->width();
     m_prefs.height = m_window->height() + 20;
     m_prefs.jumpDisplay = m_doc.jumpDisplay ? 1 : 0;
+    m_prefs.comment = m_gridWindow->skipComment() ? 1 : 0;
+    m_prefs.showRoutes = m_gridWindow->routeList() ? 1 : 0;
     const common::WriteResult saved = m_prefs.save(path(EditorPreferences::kFileName));
     if (!saved.ok)
         m_log->log(saved.error);

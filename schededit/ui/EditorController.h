@@ -3,6 +3,7 @@
 #include "EditorActions.h"
 #include "EditorDialogs.h"
 #include "EditorMainWindow.h"
+#include "TimetableGridWindow.h"
 #include "common/GeneralPreferences.h"
 #include "common/Log.h"
 #include "platform/Clock.h"
@@ -42,6 +43,7 @@ public:
     void start();
 
     EditorMainWindow *mainWindow() const { return m_window.get(); }
+    TimetableGridWindow *gridWindow() const { return m_gridWindow; }
     EditorActions &actions() { return m_actions; }
     TimetableDocument &document() { return m_doc; }
     const CommandCatalogue &catalogue() const { return m_catalogue; }
@@ -85,6 +87,8 @@ private:
     void NewTimetable(bool fromToolbar);
     void ShowEditorHelp();
     void notBuiltYet(int id, const char *what);
+    // Shows the current sequence anew when the document was rebuilt.
+    void refreshGrid();
     void finishExit();
 
     platform::DataFolder m_folder;
@@ -97,6 +101,7 @@ private:
     EditorActions m_actions;
     std::unique_ptr<EditorMainWindow> m_window;
     QPointer<QWidget> m_startWindow;
+    TimetableGridWindow *m_gridWindow = nullptr; // owned by the main window
 
     EditorPreferences m_prefs;
     common::GeneralPreferences m_general;

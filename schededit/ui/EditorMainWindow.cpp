@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace schededit {
 
@@ -27,11 +28,19 @@ EditorMainWindow::EditorMainWindow(EditorActions &actions, QWidget *parent) : QM
         else
             m_mainToolBar->addAction(actions.action(id));
     }
-    addToolBarBreak();
-    m_groupToolBar = addToolBar(QStringLiteral("groups"));
-    m_groupToolBar->setObjectName(QStringLiteral("groupToolBar"));
-    m_groupToolBar->setMovable(false);
-    m_groupToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    // The group buttons in two rows, A to M and N to Z; the grid window shows the panel.
+    m_groupPanel = new QWidget(this);
+    m_groupPanel->setObjectName(QStringLiteral("groupPanel"));
+    auto *rows = new QVBoxLayout(m_groupPanel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (QToolBar *&row : m_groupRows) {
+        row = new QToolBar(m_groupPanel);
+        row->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        rows->addWidget(row);
+    }
+    rows->addStretch();
 }
 
 void EditorMainWindow::BuildEditorMenu(const TextLookup &menuText, const std::vector<std::string> &recentFiles)
@@ -101,9 +110,15 @@ void EditorMainWindow::BuildEditorMenu(const TextLookup &menuText, const std::ve
 
 void EditorMainWindow::setGroupButtons(const std::vector<GroupButton> &buttons)
 {
-    m_groupToolBar->clear();
+    m_groupActions.clear();
+    for (QToolBar *row : m_groupRows)
+        row->clear();
     for (const GroupButton &b : buttons) {
-        QAction *a = m_groupToolBar->addAction(b.caption);
+        QToolBar *row = m_groupRows[b.id - cmd::GroupFirst <= 'M' - 'A' ? 0 : 1];
+        if (!row->actions().isEmpty())
+            row->addSeparator();
+        QAction *a = row->addAction(b.caption);
+        m_groupActions.append(a);
         a->setData(b.id);
         a->setToolTip(b.toolTip);
         a->setObjectName(QStringLiteral("command%1").arg(b.id));

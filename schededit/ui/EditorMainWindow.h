@@ -34,7 +34,9 @@ public:
     void setGroupButtons(const std::vector<GroupButton> &buttons);
 
     QToolBar *mainToolBar() const { return m_mainToolBar; }
-    QToolBar *groupToolBar() const { return m_groupToolBar; }
+    // The group buttons (A to M in the first row, N to Z in the second) and their panel.
+    const QList<QAction *> &groupActions() const { return m_groupActions; }
+    QWidget *groupPanel() const { return m_groupPanel; }
     // The recent-file actions of the file menu, in menu order.
     const QList<QAction *> &recentActions() const { return m_recentActions; }
 
@@ -52,7 +54,9 @@ protected:
 private:
     EditorActions &m_actions;
     QToolBar *m_mainToolBar = nullptr;
-    QToolBar *m_groupToolBar = nullptr;
+    QWidget *m_groupPanel = nullptr;
+    QToolBar *m_groupRows[2] = {};
+    QList<QAction *> m_groupActions;
     QList<QAction *> m_recentActions;
     bool m_closeAllowed = false;
 };

@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include <QWidgetAction>
+
 #include <QMenuBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -33,13 +35,13 @@ TEST(EditorStart, AutoLoadOpensTheDemoTimetableAndShowsItsName)
     // The main toolbar: eleven buttons, open among them.
     QList<QAction *> buttons;
     for (QAction *a : w->mainToolBar()->actions())
-        if (!a->isSeparator())
+        if (!a->isSeparator() && !qobject_cast<QWidgetAction *>(a))
             buttons << a;
     ASSERT_EQ(buttons.size(), 11);
     EXPECT_EQ(buttons[1], f.editor->actions().action(cmd::Open));
     EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Fahrplan öffnen"));
-    ASSERT_EQ(w->groupToolBar()->actions().size(), 26);
-    EXPECT_EQ(w->groupToolBar()->actions().front()->text(), QStringLiteral("SX-(A)dresse"));
+    ASSERT_EQ(w->groupActions().size(), 26);
+    EXPECT_EQ(w->groupActions().front()->text(), QStringLiteral("SX-(A)dresse"));
     EXPECT_EQ(w->menuBar()->actions().size(), 5);
     EXPECT_TRUE(f.editor->actions().action(cmd::LanguageFirst)->isChecked());
 
@@ -117,11 +119,10 @@ TEST(EditorCommands, CommandsOfLaterPartsLogOnceThatTheyAreNotBuilt)
 {
     EditorFixture f(false);
     f.editor->start();
-    for (int id : std::initializer_list<int>{cmd::CutLine, cmd::Undo, cmd::PrintDefault, cmd::Print, cmd::GroupFirst, cmd::GroupFirst + 5,
-                   cmd::LayoutView})
+    for (int id : std::initializer_list<int>{cmd::CutLine, cmd::Undo, cmd::PrintDefault, cmd::Print, cmd::LayoutView})
         f.editor->HandleMenuCommand(id);
     int lines = 0;
     for (const auto &l : f.log.lines())
         lines += l.find("is not built yet") != std::string::npos;
-    EXPECT_EQ(lines, 5); // loco list, line operations, printing, palette, layout view
+    EXPECT_EQ(lines, 4); // loco list, line operations, printing, layout view
 }

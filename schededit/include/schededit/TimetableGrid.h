@@ -1,0 +1,149 @@
+#pragma once
+
+#include "schededit/CommandCatalogue.h"
+#include "schededit/EditorTexts.h"
+#include "schededit/GridController.h"
+#include "schededit/TimetableDocument.h"
+#include "schededit/ValueLists.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace schededit {
+
+// The timetable grid's columns (column 0 belongs to the grid).
+namespace col {
+enum : int {
+    Line = 1,
+    Picture = 2,
+    Group = 3,
+    Command = 4,
+    Label1 = 5,
+    Value1 = 6,
+    Label2 = 7,
+    Value2 = 8,
+    Label3 = 9,
+    Value3 = 10,
+    Then = 11,
+    Else = 12,
+    Comment = 13,
+    Count = 14,
+};
+}
+
+// The first id of the jump menu and of the route menu.
+inline constexpr int kJumpMenuFirst = 703;
+inline constexpr int kJumpMenuLast = 901;
+inline constexpr int kRouteMenuBase = 4000;
+
+// The numeric value of a cell text: leading blanks and tabs skipped, an optional sign, then
+// decimal digits ("$" hexadecimal, "%" binary) up to the first other character; none give 0.
+int64_t cellValue(const std::string &text);
+
+// What the guidance shows around the grid; the grid window implements it.
+class TimetableGridView {
+public:
+    virtual ~TimetableGridView() = default;
+    // A message with an OK button; error: with the error icon.
+    virtual void showMessage(const std::string &title, const std::string &text, bool error) = 0;
+    virtual void showStatus(const std::string &text) = 0;
+    // The three faces of the panel below the grid.
+    virtual void showGroupPanel() = 0;
+    virtual void showCommandPanel(char group) = 0;
+    virtual void showPromptLines(const std::array<std::string, 4> &lines) = 0;
+    // The line-number field above the grid.
+    virtual void showLineNumber(int line) = 0;
+    // The loco choice above the grid.
+    virtual void showLocoName(const std::string &name) = 0;
+    // Scrolls a cell into view without making it current.
+    virtual void showCell(int row, int column) = 0;
+    // A popup menu at the mouse; the chosen id or -1.
+    virtual int popupMenu(const std::vector<std::pair<int, std::string>> &entries) = 0;
+    // Moves the cursor on to the next cell once the current event is over.
+    virtual void moveOnLater() = 0;
+    virtual bool skipCommentTicked() const = 0;
+    virtual bool routeListTicked() const = 0;
+    // A feature that a later part of the editor builds; logged once.
+    virtual void notBuiltYet(const std::string &what) = 0;
+};
+
+// The grid callback of the timetable editor: cell types and looks, commit validation against
+// the catalogue, the whole-line check and the cursor guidance through a line's cells.
+class TimetableGrid final : public GridCallback {
+public:
+    TimetableGrid(GridController &grid, TimetableDocument &doc, const CommandCatalogue &catalogue,
+                  const EditorTexts &texts, const ValueLists &lists, TimetableGridView &view);
+
+    int gridEvent(GridEventCode code, GridEvent &event) override;
+
+    // Fills the grid with the lines of the current sequence.
+    void fillGrid();
+    // The cell texts of an action's row.
+    static std::array<std::string, col::Count> rowTexts(const TimetableAction *action, int row);
+
+    bool CheckCurrentLine(int limit);
+    int NextEditColumn(char group, int stage, char command) const;
+    void ShowColumnPrompt(int column, GridEvent &event);
+    int SetLineGroup(GridEvent &event);
+    int SetLineCommand(GridEvent &event);
+    void PickGroupFromPanel(char letter);
+    void PickCommandFromPanel(int button);
+    void ReturnToGroupCell(GridEvent &event);
+    // A jump-menu entry (703..): the cursor goes to the referring line.
+    void jumpMenuChosen(int id);
+
+    // The cell a failed line check leads the next move to.
+    struct PendingCell {
+        int row = 0;
+        int column = 0; // 0: none
+    };
+    const PendingCell &pendingCell() const { return m_pending; }
+    bool linePending() const { return m_linePending; }
+    int lastAddress = 1;
+    int lastBus = 1;
+
+private:
+    struct Cmd {
+        char group = 0;
+        char command = 0;
+    };
+    const std::string &field(Cmd cmd, int field) const { return m_catalogue.cell(cmd.group, cmd.command, field); }
+    bool has(Cmd cmd, int which) const { return !field(cmd, which).empty(); }
+    // Whether any command A..Z of the group has the field.
+    bool anyHas(char group, int which) const;
+    Cmd cmdOf(const TimetableAction *action) const;
+    TimetableAction *actionAt(int row);
+    TimetableAction &createAction(int row, char group);
+    const std::string &text(int n) const { return m_texts.text(n); }
+    const std::string &cell(int row, int column) const { return m_grid.text(row, column); }
+    void setCell(int row, int column, const std::string &text) { m_grid.setText(row, column, text); }
+
+    void cellType(GridEvent &event);
+    void cellLook(GridEvent &event) const;
+    int gridKey(GridEvent &event);
+    int commit(GridEvent &event);
+    int move(GridEvent &event);
+    int moveIntoParameters(GridEvent &event, int column, bool ctrl);
+    bool groupEmptyOrComment(GridEvent &event);
+    void showJumpMenu(int row);
+    void applyCommandDefaults(int row, int next, Cmd cmd);
+    // Writes a cell and the field of the row's line that it shows.
+    void setValue(int row, int column, const std::string &text);
+    bool checkRange(int row, int column, const std::string &value, Cmd cmd, bool report);
+    void refuseLineOperation();
+
+    GridController &m_grid;
+    TimetableDocument &m_doc;
+    const CommandCatalogue &m_catalogue;
+    const EditorTexts &m_texts;
+    const ValueLists &m_lists;
+    TimetableGridView &m_view;
+    PendingCell m_pending;
+    bool m_linePending = false;
+    std::vector<int> m_jumpMenuLines;
+};
+
+} // namespace schededit

@@ -1,0 +1,337 @@
+#include "schededit/TimetableGrid.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace schededit {
+namespace {
+
+struct FakeView : TimetableGridView {
+    struct Message {
+        std::string title, text;
+        bool error;
+    };
+    std::vector<Message> messages;
+    std::string face; // "group", "command X" or "prompt"
+    std::array<std::string, 4> prompt;
+    int lineNumber = 0;
+    std::string loco;
+    bool skipComment = false;
+    int movesOn = 0;
+    std::vector<std::pair<int, std::string>> menu;
+    int menuChoice = -1;
+    std::vector<std::string> status;
+
+    void showMessage(const std::string &title, const std::string &text, bool error) override
+    {
+        messages.push_back({title, text, error});
+    }
+    void showStatus(const std::string &text) override { status.push_back(text); }
+    void showGroupPanel() override { face = "group"; }
+    void showCommandPanel(char group) override { face = std::string("command ") + group; }
+    void showPromptLines(const std::array<std::string, 4> &lines) override
+    {
+        face = "prompt";
+        prompt = lines;
+    }
+    void showLineNumber(int line) override { lineNumber = line; }
+    void showLocoName(const std::string &name) override { loco = name; }
+    void showCell(int, int) override {}
+    int popupMenu(const std::vector<std::pair<int, std::string>> &entries) override
+    {
+        menu = entries;
+        return menuChoice;
+    }
+    void moveOnLater() override { ++movesOn; }
+    bool skipCommentTicked() const override { return skipComment; }
+    bool routeListTicked() const override { return false; }
+    void notBuiltYet(const std::string &) override {}
+};
+
+struct TimetableGridTest : ::testing::Test {
+    GridController grid {col::Count};
+    TimetableDocument doc;
+    CommandCatalogue catalogue;
+    EditorTexts texts;
+    ValueLists lists;
+    FakeView view;
+    TimetableGrid callback {grid, doc, catalogue, texts, lists, view};
+
+    void SetUp() override
+    {
+        catalogue.BuildCommandCatalogue();
+        texts.storeLanguageBytes(test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(1)));
+        lists.build({}, texts);
+        grid.setCallback(&callback);
+        callback.fillGrid();
+    }
+    // Types a group and a command letter on a row as the user does.
+    void startLine(int row, char group, char command)
+    {
+        grid.SetGridCell(row, col::Group);
+        doc.currentLine = row;
+        grid.gridChar(group);
+        if (command)
+            grid.gridChar(command);
+    }
+    // Types a value into the current cell and commits it by leaving with Tab.
+    void type(const std::string &text)
+    {
+        grid.setCurrentText(text);
+        grid.NextGridCell();
+    }
+    TimetableAction &line(int n) { return *doc.at(1, n); }
+};
+
+TEST_F(TimetableGridTest, TypingAGroupAndACommandLeadsToTheFirstParameter)
+{
+    startLine(0, 'b', 'a');
+    EXPECT_EQ(grid.text(0, col::Group), "Block");
+    EXPECT_EQ(grid.text(0, col::Command), "anfordern für Lok");
+    EXPECT_EQ(grid.currentColumn(), col::Value1);
+    EXPECT_EQ(grid.text(0, col::Label1), "Blk");
+    EXPECT_EQ(view.face, "prompt");
+    EXPECT_TRUE(callback.linePending());
+    EXPECT_EQ(line(1).commandId, 5);
+}
+
+TEST_F(TimetableGridTest, CommitsAreCheckedAgainstTheCatalogue)
+{
+    startLine(0, 'B', 'A');
+    type("=Bahnhof"); // a name is stored unchecked
+    EXPECT_EQ(line(1).value1, "=Bahnhof");
+
+    grid.SetGridCell(0, col::Value1);
+    type("0"); // below the minimum 1
+    EXPECT_EQ(grid.text(0, col::Value1), "=Bahnhof");
+    EXPECT_EQ(grid.currentColumn(), col::Value1); // the cursor stays for the correction
+    ASSERT_EQ(view.messages.size(), 1u) << view.messages.back().title << view.messages.back().text;
+    EXPECT_EQ(view.messages[0].title, texts.text(231));
+    EXPECT_NE(view.messages[0].text.find("1,  " + texts.text(232) + "1\n"), std::string::npos);
+
+    startLine(1, 'T', 'T');
+    type("Q"); // the key test takes a letter
+    EXPECT_EQ(line(2).value1, "Q");
+
+    startLine(2, 'A', 'S');
+    grid.SetGridCell(2, col::Value2);
+    view.messages.clear();
+    type("0"); // bus 0 passes although the message names 1
+    EXPECT_EQ(line(3).value2, "0");
+    grid.SetGridCell(2, col::Value2);
+    type("9");
+    EXPECT_EQ(line(3).value2, "0");
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].title, texts.text(234));
+}
+
+TEST_F(TimetableGridTest, AnEmptyThenIsRefusedAndCommasInCommentsBecomeBlanks)
+{
+    startLine(0, 'B', 'A');
+    type("12");
+    type("BR01");
+    EXPECT_EQ(grid.text(0, col::Then), "2");
+    type("");
+    EXPECT_EQ(grid.text(0, col::Then), "2");
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].title, texts.text(236));
+
+    view.messages.clear();
+    grid.SetGridCell(0, col::Comment);
+    grid.setCurrentText("a,b");
+    grid.SetGridCell(0, col::Value1);
+    EXPECT_EQ(grid.text(0, col::Comment), "a b");
+    EXPECT_EQ(line(1).comment, "a b");
+    EXPECT_EQ(view.messages.size(), 1u);
+}
+
+TEST_F(TimetableGridTest, ALocoNameCreatesTheHeaderOnlyWhenItIsMissing)
+{
+    startLine(0, 'B', 'A');
+    grid.SetGridCell(0, col::Value2);
+    type("BR01");
+    ASSERT_NE(doc.at(1, 0), nullptr);
+    EXPECT_EQ(doc.at(1, 0)->groupName, "BR01");
+    EXPECT_EQ(view.loco, "BR01");
+    const size_t actions = doc.actions().size();
+    grid.SetGridCell(0, col::Value2);
+    type("BR02");
+    EXPECT_EQ(doc.actions().size(), actions);
+    EXPECT_EQ(doc.at(1, 0)->groupName, "BR02");
+    EXPECT_EQ(doc.currentLocoName, "BR02");
+}
+
+TEST_F(TimetableGridTest, ThenAndElseColoursShowJumpsInOppositeWays)
+{
+    const GridColour red {255, 0, 0}, green {0, 155, 0}, blue {0, 0, 200}, black {0, 0, 0};
+    struct Case {
+        std::string value;
+        GridColour then, otherwise;
+    };
+    // Row 4 is line 5.
+    for (const Case &c : {Case {"5", red, red}, Case {"6", green, green}, Case {"9", blue, black},
+                          Case {"2", black, blue}, Case {"", black, black}}) {
+        grid.setText(4, col::Then, c.value);
+        grid.setText(4, col::Else, c.value);
+        EXPECT_EQ(grid.cellLookOf(4, col::Then).textColour, c.then) << c.value;
+        EXPECT_EQ(grid.cellLookOf(4, col::Else).textColour, c.otherwise) << c.value;
+    }
+    EXPECT_EQ(grid.cellLookOf(4, col::Comment).background, (GridColour {255, 255, 255}));
+    EXPECT_EQ(grid.cellLookOf(5, col::Comment).background, (GridColour {250, 250, 200}));
+}
+
+TEST_F(TimetableGridTest, CellTypesByColumnAndValueList)
+{
+    startLine(0, 'A', 'S');
+    EXPECT_EQ(grid.cellTypeOf(0, col::Line).type, GridCellType::ReadOnly);
+    EXPECT_EQ(grid.cellTypeOf(0, col::Picture).key, 'A');
+    EXPECT_EQ(grid.cellTypeOf(1, col::Picture).key, '_');
+    EXPECT_EQ(grid.cellTypeOf(0, col::Value1).type, GridCellType::Text);
+    const GridEvent bus = grid.cellTypeOf(0, col::Value2);
+    EXPECT_EQ(bus.type, GridCellType::DropDown);
+    EXPECT_EQ(bus.text, lists.list(ValueListKind::Bus));
+    startLine(1, 'B', 'A');
+    EXPECT_EQ(grid.cellTypeOf(1, col::Value2).type, GridCellType::EditableDropDown);
+}
+
+TEST_F(TimetableGridTest, TabFromTheCommentGoesToTheGroupCellOfTheNextLine)
+{
+    startLine(4, 'K', 0);
+    EXPECT_EQ(grid.currentColumn(), col::Comment);
+    grid.NextGridCell();
+    EXPECT_EQ(grid.currentRow(), 5);
+    EXPECT_EQ(grid.currentColumn(), col::Group);
+    EXPECT_EQ(view.face, "group");
+
+    grid.listKey(GridKey::Home, true);
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(grid.currentColumn(), col::Group);
+}
+
+TEST_F(TimetableGridTest, AClickOnALineNumberSelectsTheLineAndKeepsTheCell)
+{
+    startLine(0, 'K', 0);
+    grid.click(11, col::Line, false);
+    EXPECT_EQ(doc.currentLine, 11);
+    EXPECT_EQ(view.lineNumber, 12);
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(grid.currentColumn(), col::Comment);
+}
+
+TEST_F(TimetableGridTest, LabelCellsAreNeverEntered)
+{
+    startLine(0, 'B', 'A');
+    grid.click(0, col::Label1, false);
+    EXPECT_EQ(grid.currentColumn(), col::Value1);
+    grid.listKey(GridKey::Left, false);
+    EXPECT_EQ(grid.currentColumn(), col::Command);
+}
+
+TEST_F(TimetableGridTest, LeavingALineWithoutCommandLeadsBackToTheCommandCell)
+{
+    startLine(2, 'B', 0);
+    grid.listKey(GridKey::Down, false);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].title, texts.text(221));
+    EXPECT_EQ(view.messages[0].text, texts.text(191) + "!\n" + texts.text(220) + "3");
+    EXPECT_TRUE(view.messages[0].error);
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentColumn(), col::Command);
+    EXPECT_EQ(doc.currentLine, 2);
+
+    // Within the line the check of the cells before the p1 cell fails again, and the move
+    // after that is led back once more without a message.
+    grid.click(2, col::Value1, false);
+    EXPECT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(grid.currentColumn(), col::Command);
+    grid.click(2, col::Comment, false);
+    EXPECT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(grid.currentColumn(), col::Command);
+}
+
+TEST_F(TimetableGridTest, ThenAndElseDefaultsAreTheNextLineAndTheLineItself)
+{
+    startLine(6, 'B', 'A');
+    type("12");
+    type("BR01");
+    EXPECT_EQ(grid.currentColumn(), col::Then);
+    EXPECT_EQ(grid.text(6, col::Then), "8");
+    grid.NextGridCell();
+    EXPECT_EQ(grid.text(6, col::Else), "7");
+    EXPECT_EQ(line(7).thenLine, 8);
+    EXPECT_EQ(line(7).elseLine, 7);
+    EXPECT_NE(view.prompt[1].find("1999)"), std::string::npos);
+}
+
+TEST_F(TimetableGridTest, NextEditColumnByStage)
+{
+    struct Case {
+        char group;
+        int stage;
+        char command;
+        int next;
+    };
+    for (const Case &c : {Case {'B', 0, 0, col::Command}, Case {'B', 1, 'A', col::Value1},
+                          Case {'D', 1, 'A', col::Comment}, Case {'B', 1, 0, col::Comment},
+                          Case {'L', 1, 'A', col::Value2}, Case {'C', 1, 'A', col::Comment},
+                          Case {'B', 2, 'A', col::Value2}, Case {'B', 8, 'A', col::Then},
+                          Case {'B', 8, 'L', col::Value3}, Case {'B', 8, 'F', col::Comment},
+                          Case {'B', 11, 'A', col::Then}, Case {'B', 11, 'F', col::Comment},
+                          Case {'B', 5, 'A', col::Comment}})
+        EXPECT_EQ(callback.NextEditColumn(c.group, c.stage, c.command), c.next)
+            << c.group << ' ' << c.stage << ' ' << c.command;
+}
+
+TEST_F(TimetableGridTest, ALoadedValueOutOfRangeIsReportedAndTheCheckGoesOn)
+{
+    TimetableAction a;
+    a.sequence = 1;
+    a.line = 1;
+    a.letters = {'B', 'A'};
+    a.groupName = "Block";
+    a.commandName = "anfordern für Lok";
+    a.value1 = "0";
+    a.value2 = "BR01";
+    doc.index(1, 1, doc.append(a));
+    callback.fillGrid();
+    doc.currentLine = 0;
+    EXPECT_FALSE(callback.CheckCurrentLine(0)); // then and else are missing
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[0].title, texts.text(231));
+    EXPECT_EQ(view.messages[1].text, texts.text(218) + "!\n" + texts.text(220) + "1");
+    EXPECT_EQ(callback.pendingCell().column, col::Then);
+}
+
+TEST_F(TimetableGridTest, ACommandOfTheTimersGetsTheSequenceAsItsNumber)
+{
+    startLine(0, 'I', 'A');
+    EXPECT_EQ(grid.text(0, col::Value1), "1");
+    EXPECT_EQ(line(1).value1, "1");
+}
+
+TEST_F(TimetableGridTest, TheJumpMenuListsTheLinesThatJumpHere)
+{
+    startLine(0, 'B', 'A');
+    type("12");
+    type("BR01");
+    type("9");
+    view.menuChoice = kJumpMenuFirst;
+    grid.click(8, col::Line, false, true);
+    ASSERT_EQ(view.menu.size(), 1u);
+    EXPECT_EQ(view.menu[0].second, texts.text(170) + "1" + texts.text(226));
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(grid.currentColumn(), col::Group);
+}
+
+TEST_F(TimetableGridTest, LineOperationKeysAreRefusedWithAStatusText)
+{
+    startLine(0, 'K', 0);
+    grid.SetGridCell(0, col::Group);
+    grid.gridChar(24);
+    ASSERT_EQ(view.status.size(), 1u);
+    EXPECT_EQ(view.status[0], texts.text(297));
+}
+
+} // namespace
+} // namespace schededit
