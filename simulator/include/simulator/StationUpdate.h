@@ -68,7 +68,8 @@ public:
     int pagesReceived() const { return m_page; }
 
 private:
-    static constexpr int kWriteMs = 5;
+    // The device's time to write a page; the two answers never arrive together.
+    static constexpr int kWriteMs = 25;
     RelayTarget m_target = RelayTarget::None;
     bool m_deviceReady = true;
     int m_page = 0;
