@@ -164,10 +164,11 @@ private:
 // A folder of its own for one test, removed afterwards.
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(const std::string &tag = "")
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "kv_flasher_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+        std::string name = "kv_flasher_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                           info->name() + tag;
         for (char &c : name)
             if (c == '/')
                 c = '_';
