@@ -1,0 +1,89 @@
+#include "GuiHost.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QThread>
+
+namespace flasher::ui {
+
+namespace {
+
+QMessageBox::Icon iconOf(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+GuiHost::GuiHost(QWidget *dialogParent, Hooks hooks) : m_parent(dialogParent), m_hooks(std::move(hooks)) {}
+
+void GuiHost::onGui(const std::function<void()> &f)
+{
+    if (QThread::currentThread() == thread())
+        f();
+    else
+        QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+}
+
+int GuiHost::box(const Message &message, int buttons)
+{
+    int answer = QMessageBox::NoButton;
+    onGui([&] {
+        QMessageBox box(iconOf(message.icon), QString::fromStdString(message.title),
+                        QString::fromStdString(message.text), QMessageBox::StandardButtons(buttons), m_parent);
+        // The tools speak German.
+        const std::pair<QMessageBox::StandardButton, const char *> names[] = {
+            {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nein"}, {QMessageBox::Retry, "Wiederholen"},
+            {QMessageBox::Cancel, "Abbrechen"}};
+        for (const auto &[button, name] : names)
+            if (QAbstractButton *b = box.button(button))
+                b->setText(QString::fromUtf8(name));
+        answer = box.exec();
+    });
+    return answer;
+}
+
+void GuiHost::showMessage(const Message &message)
+{
+    box(message, QMessageBox::Ok);
+}
+
+bool GuiHost::askYesNo(const Message &message)
+{
+    return box(message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool GuiHost::askRetry(const Message &message)
+{
+    return box(message, QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+}
+
+void GuiHost::setProgress(Device device, int value)
+{
+    QMetaObject::invokeMethod(this, [this, device, value] { m_hooks.setProgress(device, value); }, Qt::QueuedConnection);
+}
+
+void GuiHost::lockControls(bool locked)
+{
+    onGui([&] { m_hooks.lockControls(locked); });
+}
+
+void GuiHost::clearDetails()
+{
+    QMetaObject::invokeMethod(this, [this] { m_hooks.clearDetails(); }, Qt::QueuedConnection);
+}
+
+void GuiHost::appendDetails(const std::string &lines)
+{
+    QString text = QString::fromStdString(lines);
+    QMetaObject::invokeMethod(this, [this, text] { m_hooks.appendDetails(text); }, Qt::QueuedConnection);
+}
+
+} // namespace flasher::ui
