@@ -1,26 +1,11 @@
 #include "GuiHost.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
+#include "MessageBoxes.h"
+
 #include <QThread>
 
 namespace flasher::ui {
 
-namespace {
-
-QMessageBox::Icon iconOf(Icon icon)
-{
-    switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-} // namespace
 
 GuiHost::GuiHost(QWidget *dialogParent, Hooks hooks) : m_parent(dialogParent), m_hooks(std::move(hooks)) {}
 
@@ -36,16 +21,7 @@ int GuiHost::box(const Message &message, int buttons)
 {
     int answer = QMessageBox::NoButton;
     onGui([&] {
-        QMessageBox box(iconOf(message.icon), QString::fromStdString(message.title),
-                        QString::fromStdString(message.text), QMessageBox::StandardButtons(buttons), m_parent);
-        // The tools speak German.
-        const std::pair<QMessageBox::StandardButton, const char *> names[] = {
-            {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nein"}, {QMessageBox::Retry, "Wiederholen"},
-            {QMessageBox::Cancel, "Abbrechen"}};
-        for (const auto &[button, name] : names)
-            if (QAbstractButton *b = box.button(button))
-                b->setText(QString::fromUtf8(name));
-        answer = box.exec();
+        answer = showMessageBox(m_parent, message, QMessageBox::StandardButtons(buttons));
     });
     return answer;
 }

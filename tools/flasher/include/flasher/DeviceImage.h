@@ -1,5 +1,7 @@
 #pragma once
 
+#include "flasher/Message.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,15 +40,6 @@ struct DeviceImage {
 
 // The name of a device as the messages use it: "ORBA", "TOBRIN", "KIRAB-Box".
 const char *deviceName(Device device);
-
-// A message for the operator: a title, the text, and its icon.
-enum class Icon { None, Information, Warning, Error, Question };
-struct Message {
-    std::string title;
-    std::string text;
-    Icon icon = Icon::None;
-    bool empty() const { return title.empty() && text.empty(); }
-};
 
 struct HexReadResult {
     bool ok = false;
