@@ -125,6 +125,7 @@ QWidget *FlasherWindow::buildPortFrame()
     }
     connect(m_portGroup, &QButtonGroup::idClicked, this, [this](int n) { m_prefs.port = n; });
     m_search = new QPushButton(QStringLiteral("  suchen  "), frame);
+    m_search->setObjectName(QStringLiteral("search"));
     row->addWidget(m_search);
     connect(m_search, &QPushButton::clicked, this, [this] {
         auto found = std::make_shared<int>(0);
@@ -174,6 +175,7 @@ QWidget *FlasherWindow::buildDeviceTab(Device device)
     auto *actionFrame = new QGroupBox(QStringLiteral(" Aktion "), page);
     auto *actionRow = new QHBoxLayout(actionFrame);
     t.program = new QPushButton(QStringLiteral("Programmieren"), actionFrame);
+    t.program->setObjectName(QStringLiteral("program%1").arg(int(device)));
     actionRow->addWidget(t.program);
     if (device == Device::Station) {
         m_version = new QPushButton(QStringLiteral("Version abfragen"), actionFrame);
