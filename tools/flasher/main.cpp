@@ -7,9 +7,14 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
     return common::ui::runProgram(argc, argv, QStringLiteral("flasher"), [](common::ui::ProgramContext &ctx) {
+        // The data folder is the working folder: relative paths in "flasher.pref" start there.
+        if (::chdir(ctx.dataFolder.path().c_str()) != 0)
+            return 2;
         flasher::ui::FlasherWindow window(ctx.dataFolder, {});
         window.setAttribute(Qt::WA_QuitOnClose);
         window.show();
