@@ -93,6 +93,10 @@ Programmer::Programmer(platform::Clock &clock, PortFactory ports, DeviceMap devi
 
 std::unique_ptr<platform::SerialPort> Programmer::openStationPort(int port)
 {
+    if (port < 1 || port > kMaxComPort) {
+        m_host.showMessage(error("Falscher COM-Port!      \n"));
+        return nullptr;
+    }
     auto serial = m_ports();
     platform::SerialSettings settings;
     settings.baud = kStationBaud;
@@ -113,10 +117,6 @@ void Programmer::programDevice(Device device, const DeviceImage &image, int port
 {
     if (!image.loaded) {
         m_host.showMessage({"UPDATE", pleaseLoadText(device), Icon::Warning});
-        return;
-    }
-    if (port < 1 || port > kMaxComPort) {
-        m_host.showMessage(error("Falscher COM-Port!      \n"));
         return;
     }
     auto serial = openStationPort(port);
@@ -323,10 +323,6 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
 
 void Programmer::startStationFirmware(int port)
 {
-    if (port < 1) {
-        m_host.showMessage(error("Falscher COM-Port!      \n"));
-        return;
-    }
     auto serial = openStationPort(port);
     if (!serial)
         return;
@@ -343,10 +339,6 @@ void Programmer::startStationFirmware(int port)
 
 void Programmer::queryBootloaderVersion(int port)
 {
-    if (port < 1 || port > kMaxComPort) {
-        m_host.showMessage(error("Falscher COM-Port!      \n"));
-        return;
-    }
     auto serial = openStationPort(port);
     if (!serial)
         return;

@@ -89,9 +89,11 @@ TEST(BadInput, RandomVersionListsGiveOnlyPlainNames)
         std::string text(random() % 120, '\0');
         for (char &c : text)
             c = char(i % 2 ? random() % 256 : "0123456789 ./\\\r\nabc"[random() % 20]);
-        for (const VersionEntry &e : parseVersionList(text))
-            if (e.valid)
+        for (const VersionEntry &e : parseVersionList(text)) {
+            if (e.valid) {
                 EXPECT_TRUE(isPlainFileName(e.fileName)) << e.fileName;
+            }
+        }
     }
 }
 

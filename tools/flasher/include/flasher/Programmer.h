@@ -29,6 +29,7 @@ public:
     int findStationPort(std::array<bool, kMaxComPort + 1> &exists);
 
 private:
+    // Opens COM 1..16 for the station and lets it rest; every failure is shown.
     std::unique_ptr<platform::SerialPort> openStationPort(int port);
     void programStation(platform::SerialPort &port, const DeviceImage &image, bool skipEmptyPages);
     void relayDevice(platform::SerialPort &port, Device device, const DeviceImage &image);
