@@ -86,7 +86,7 @@ TEST(DeviceRelayTest, RelayPassesPagesWithTwoAnswers)
         Bytes cmd = concat({bytes({0x7E}), page(uint8_t(p + 1))});
         EXPECT_EQ(f.send(cmd), bytes({0x00}));
         EXPECT_TRUE(f.wait(1).empty()) << "the second answer comes when the page is written";
-        EXPECT_EQ(f.wait(30), bytes({0x80}));
+        EXPECT_EQ(f.wait(45), bytes({0x80}));
     }
     EXPECT_EQ(f.send({0x7D, 0x00, 0x00, 0x00}), bytes({0x00}));
     const auto &mem = f.sim->station()->relay().memory(RelayTarget::Tobrin);

@@ -69,7 +69,7 @@ public:
 
 private:
     // The device's time to write a page; the two answers never arrive together.
-    static constexpr int kWriteMs = 25;
+    static constexpr int kWriteMs = 40;
     RelayTarget m_target = RelayTarget::None;
     bool m_deviceReady = true;
     int m_page = 0;
