@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace simulator {
+namespace simulator
+{
 
-namespace {
+namespace
+{
 constexpr uint8_t kPageAddress = 'U';
 constexpr uint8_t kVersion = 'V';
 constexpr uint8_t kReset = 'R';
@@ -17,7 +19,10 @@ constexpr uint8_t kMakerCode = 97;
 constexpr uint8_t kModuleType = 5;
 } // namespace
 
-BootLoader::BootLoader() : m_memory(size_t(kStationFlashBytes), 0xFF) {}
+BootLoader::BootLoader()
+    : m_memory(size_t(kStationFlashBytes), 0xFF)
+{
+}
 
 void BootLoader::enter()
 {
@@ -47,8 +52,9 @@ void BootLoader::take(uint8_t byte, std::vector<uint8_t> &out)
             m_message.assign(1, byte);
             m_state = State::Address;
         } else if (byte == kVersion) {
-            out.insert(out.end(), {'v', kBootLoaderMinor, kBootLoaderMajor, kMakerCode, 0, kModuleType, 0,
-                                   kFirmwareMinor, kFirmwareMajor, uint8_t(kBootLoaderStart / kFirmwarePage)});
+            out.insert(out.end(),
+                { 'v', kBootLoaderMinor, kBootLoaderMajor, kMakerCode, 0, kModuleType, 0, kFirmwareMinor,
+                    kFirmwareMajor, uint8_t(kBootLoaderStart / kFirmwarePage) });
         } else if (byte == kReset) {
             out.push_back('r');
             m_active = false;

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
                 setup.sysRoot = ctx.arguments[i + 1];
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect g = screen->geometry();
-            setup.screen = common::ScreenRect{g.x(), g.y(), g.width(), g.height()};
+            setup.screen = common::ScreenRect { g.x(), g.y(), g.width(), g.height() };
         }
         setup.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
         linkconfig::ui::LinkConfigDialogs dialogs;

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace simulator {
+namespace simulator
+{
 
 // Firmware memory of the station and of the two devices it relays to.
 constexpr int kFirmwarePage = 128;
@@ -13,14 +14,15 @@ constexpr int kStationFlashBytes = 32768;
 // The boot loader keeps its own pages from here on and refuses to write them.
 constexpr int kBootLoaderStart = 0x7000;
 constexpr int kDevicePages = 241;
-constexpr int kDeviceFlashBytes = kDevicePages * kFirmwarePage;   // 30848
+constexpr int kDeviceFlashBytes = kDevicePages * kFirmwarePage; // 30848
 
 // The devices the relay serves: 1 the hand-held controller, 2 the add-on box.
 enum class RelayTarget { None = 0, Tobrin = 1, Kirab = 2 };
 
 // The station's programming mode: 'U' hi lo selects a page ('u'), 128 bytes write it ('f'),
 // 'V' answers ten version bytes, 'R' starts the firmware ('r') and leaves the mode.
-class BootLoader {
+class BootLoader
+{
 public:
     BootLoader();
 
@@ -39,7 +41,7 @@ private:
     bool m_active = false;
     State m_state = State::Command;
     std::vector<uint8_t> m_message;
-    int m_pageAddress = -1;   // the page selected by the last 'U', or -1
+    int m_pageAddress = -1; // the page selected by the last 'U', or -1
     std::vector<uint8_t> m_memory;
     int m_pagesWritten = 0;
 };
@@ -47,7 +49,8 @@ private:
 // The relay in normal operation: 0x7D starts (or with 00 00 00 ends) it for one device,
 // register 110 reports its state, 0x7E + 128 bytes pass one page on. The page's
 // acknowledgement comes as two answers, 0x00 at once and 0x80 when the device wrote it.
-class DeviceRelay {
+class DeviceRelay
+{
 public:
     DeviceRelay();
 

@@ -6,9 +6,11 @@
 
 #include <mutex>
 
-namespace flasher {
+namespace flasher
+{
 
-namespace {
+namespace
+{
 
 struct Body {
     std::string bytes;
@@ -22,7 +24,7 @@ size_t collect(char *data, size_t size, size_t count, void *user)
     const size_t n = size * count;
     if (body->bytes.size() + n > body->limit) {
         body->tooLarge = true;
-        return 0;   // makes curl stop with a write error
+        return 0; // makes curl stop with a write error
     }
     body->bytes.append(data, n);
     return n;
@@ -72,11 +74,12 @@ DownloadResult CurlDownloader::fetch(const std::string &url, const std::string &
     curl_easy_cleanup(curl);
 
     if (code != CURLE_OK) {
-        const bool noConnection = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY ||
-                                  code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT;
+        const bool noConnection = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY
+            || code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT;
         result.status = noConnection ? DownloadResult::Status::NoConnection : DownloadResult::Status::Failed;
-        result.error = url + ": " + (body.tooLarge ? std::string("the file is larger than allowed")
-                                                  : std::string(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)));
+        result.error = url + ": "
+            + (body.tooLarge ? std::string("the file is larger than allowed")
+                             : std::string(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)));
         return result;
     }
     common::WriteResult w = common::writeFileAtomic(destination, body.bytes);

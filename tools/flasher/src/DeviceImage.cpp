@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace flasher {
+namespace flasher
+{
 
-namespace {
+namespace
+{
 
 constexpr int kDataRecord = 0x00;
 constexpr int kEndRecord = 0x01;
@@ -77,7 +79,7 @@ std::string_view trimmed(std::string_view s)
 HexReadResult failure(std::string text)
 {
     HexReadResult r;
-    r.error = Message{"FEHLER", std::move(text), Icon::Error};
+    r.error = Message { "FEHLER", std::move(text), Icon::Error };
     return r;
 }
 
@@ -91,9 +93,12 @@ std::string lineNote(int line)
 const char *deviceName(Device device)
 {
     switch (device) {
-    case Device::Station: return "ORBA";
-    case Device::Tobrin: return "TOBRIN";
-    case Device::Kirab: return "KIRAB-Box";
+    case Device::Station:
+        return "ORBA";
+    case Device::Tobrin:
+        return "TOBRIN";
+    case Device::Kirab:
+        return "KIRAB-Box";
     }
     return "";
 }
@@ -105,8 +110,7 @@ HexReadResult parseIntelHex(std::string_view text, Device device)
     DeviceImage &image = result.image;
     image.bytes.assign(size_t(station ? kStationImageBytes : kRelayImageBytes), station ? 0xFF : 0x00);
     // The station file's format message has one blank less than the others.
-    const std::string formatError =
-        std::string("Format-Fehler 1 in Update-Datei") + (station ? "    \n" : "     \n");
+    const std::string formatError = std::string("Format-Fehler 1 in Update-Datei") + (station ? "    \n" : "     \n");
 
     bool ended = false;
     bool anyData = false;
@@ -126,27 +130,36 @@ HexReadResult parseIntelHex(std::string_view text, Device device)
 
         Record rec;
         switch (parseRecord(line, rec)) {
-        case LineFault::NoColon: return failure(formatError + lineNote(lineNumber));
-        case LineFault::Malformed: return failure("Format-Fehler 2 in Update-Datei    \n" + lineNote(lineNumber));
-        case LineFault::Checksum: return failure("Prüfsummen-Fehler in Update-Datei    \n" + lineNote(lineNumber));
-        case LineFault::None: break;
+        case LineFault::NoColon:
+            return failure(formatError + lineNote(lineNumber));
+        case LineFault::Malformed:
+            return failure("Format-Fehler 2 in Update-Datei    \n" + lineNote(lineNumber));
+        case LineFault::Checksum:
+            return failure("Prüfsummen-Fehler in Update-Datei    \n" + lineNote(lineNumber));
+        case LineFault::None:
+            break;
         }
 
         switch (rec.type) {
-        case kEndRecord: ended = true; continue;
+        case kEndRecord:
+            ended = true;
+            continue;
         case kSegmentStartRecord:
-        case kLinearStartRecord: continue;
+        case kLinearStartRecord:
+            continue;
         case kSegmentAddressRecord:
         case kLinearAddressRecord: {
             // Only an offset of 0 keeps the data inside the device's 64 KB.
             bool zero = std::all_of(rec.data.begin(), rec.data.end(), [](uint8_t b) { return b == 0; });
             if (rec.data.size() != 2 || !zero)
-                return failure("Maximalen Adressbereich für " + std::string(deviceName(device)) +
-                               " überschritten!  \n(erweiterte Adresse)\n" + lineNote(lineNumber));
+                return failure("Maximalen Adressbereich für " + std::string(deviceName(device))
+                    + " überschritten!  \n(erweiterte Adresse)\n" + lineNote(lineNumber));
             continue;
         }
-        case kDataRecord: break;
-        default: return failure("Format-Fehler 2 in Update-Datei    \n" + lineNote(lineNumber));
+        case kDataRecord:
+            break;
+        default:
+            return failure("Format-Fehler 2 in Update-Datei    \n" + lineNote(lineNumber));
         }
 
         if (station) {
@@ -183,10 +196,10 @@ HexReadResult readHexFile(const std::string &path, Device device)
             return failure("Die Update-Datei: \n\n" + path + "    \n\nist zu groß!       \n");
         HexReadResult r;
         if (device != Device::Station)
-            r.error = Message{"FEHLER",
-                              std::string("Die ") + deviceName(device) + " Update-Datei: \n\n" + path +
-                                  "    \n\nkonnte nicht gefunden werden!       \n",
-                              Icon::Error};
+            r.error = Message { "FEHLER",
+                std::string("Die ") + deviceName(device) + " Update-Datei: \n\n" + path
+                    + "    \n\nkonnte nicht gefunden werden!       \n",
+                Icon::Error };
         return r;
     }
     return parseIntelHex(file.bytes, device);
@@ -201,8 +214,8 @@ bool isEmptyPage(const DeviceImage &image, int address)
 {
     if (address < 0 || size_t(address) + kPageSize > image.bytes.size())
         return true;
-    return std::all_of(image.bytes.begin() + address, image.bytes.begin() + address + kPageSize,
-                       [](uint8_t b) { return b == 0xFF; });
+    return std::all_of(
+        image.bytes.begin() + address, image.bytes.begin() + address + kPageSize, [](uint8_t b) { return b == 0xFF; });
 }
 
 } // namespace flasher

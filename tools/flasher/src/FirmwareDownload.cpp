@@ -6,21 +6,26 @@
 
 #include <filesystem>
 
-namespace flasher {
+namespace flasher
+{
 
-namespace {
+namespace
+{
 
 Message updateError(const std::string &text)
 {
-    return {"Update", text, Icon::Error};
+    return { "Update", text, Icon::Error };
 }
 
 const char *versionPrefix(Device device)
 {
     switch (device) {
-    case Device::Station: return "Internet-Version ORBA: ";
-    case Device::Tobrin: return "Internet-Version TOBRIN:  ";
-    case Device::Kirab: return "Internet-Version KIRAB: ";
+    case Device::Station:
+        return "Internet-Version ORBA: ";
+    case Device::Tobrin:
+        return "Internet-Version TOBRIN:  ";
+    case Device::Kirab:
+        return "Internet-Version KIRAB: ";
     }
     return "";
 }
@@ -28,7 +33,7 @@ const char *versionPrefix(Device device)
 } // namespace
 
 std::optional<std::string> downloadFirmware(Device device, const std::string &serverAddress,
-                                            const std::string &dataFolder, Downloader &downloader, FlasherHost &host)
+    const std::string &dataFolder, Downloader &downloader, FlasherHost &host)
 {
     if (serverAddress.find_first_not_of(" \t") == std::string::npos) {
         host.showMessage(updateError("Es ist kein Update-Server eingestellt!   \n\n"
@@ -46,8 +51,8 @@ std::optional<std::string> downloadFirmware(Device device, const std::string &se
     // The version list names the file; without one the default name is fetched.
     std::string name = defaultFirmwareName(device);
     const std::string listPath = (folder / std::string(kVersionListLocalName)).string();
-    DownloadResult list =
-        downloader.fetch(serverUrl(serverAddress, std::string(kVersionListName)), listPath, kMaxVersionListBytes);
+    DownloadResult list
+        = downloader.fetch(serverUrl(serverAddress, std::string(kVersionListName)), listPath, kMaxVersionListBytes);
     if (list.status == DownloadResult::Status::NoConnection) {
         host.showMessage(updateError("Keine Internet-Verbindung möglich!   \n"));
         return std::nullopt;
@@ -57,13 +62,13 @@ std::optional<std::string> downloadFirmware(Device device, const std::string &se
         if (text.ok) {
             const VersionEntry entry = parseVersionList(text.bytes)[size_t(device)];
             if (!entry.valid) {
-                host.showMessage(updateError("Die Versionsliste des Servers ist fehlerhaft (Zeile " +
-                                             std::to_string(int(device) + 1) + ": " + entry.error + ")!   \n"));
+                host.showMessage(updateError("Die Versionsliste des Servers ist fehlerhaft (Zeile "
+                    + std::to_string(int(device) + 1) + ": " + entry.error + ")!   \n"));
                 return std::nullopt;
             }
-            if (!host.askYesNo({"Internet Download",
-                                versionPrefix(device) + entry.version + "\n\nSoll diese Version geladen werden?     \n",
-                                Icon::Question}))
+            if (!host.askYesNo({ "Internet Download",
+                    versionPrefix(device) + entry.version + "\n\nSoll diese Version geladen werden?     \n",
+                    Icon::Question }))
                 return std::nullopt;
             name = entry.fileName;
         }
@@ -75,7 +80,7 @@ std::optional<std::string> downloadFirmware(Device device, const std::string &se
         host.showMessage(updateError("Die Datei " + name + " konnte nicht geladen werden!   \n"));
         return std::nullopt;
     }
-    host.showMessage({"Update", "Datei erfolgreich geladen nach:     \n\n" + local + "\n", Icon::Information});
+    host.showMessage({ "Update", "Datei erfolgreich geladen nach:     \n\n" + local + "\n", Icon::Information });
     return local;
 }
 

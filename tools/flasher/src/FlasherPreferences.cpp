@@ -4,10 +4,12 @@
 
 #include <climits>
 
-namespace flasher {
+namespace flasher
+{
 
-namespace {
-const char *const kPathKeys[kDeviceCount] = {"Datei", "Datei1", "Datei2"};
+namespace
+{
+const char *const kPathKeys[kDeviceCount] = { "Datei", "Datei1", "Datei2" };
 } // namespace
 
 bool loadFlasherPreferences(const std::string &path, FlasherPreferences &prefs, common::LogSink &log)

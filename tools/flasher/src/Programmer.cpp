@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
-namespace flasher {
+namespace flasher
+{
 
-namespace {
+namespace
+{
 
 constexpr uint8_t kPageAddressCommand = 'U';
 constexpr uint8_t kResetCommand = 'R';
@@ -26,11 +28,12 @@ constexpr int64_t kPageFirstAnswerMs = 3000;
 constexpr int64_t kPageSecondAnswerMs = 1000;
 constexpr int64_t kPowerOffRestMs = 300;
 
-const char *const kLed5Hint = "Ist der richtige COM-Port ausgewählt und ist     \ndie ORBA im Programmier-Modus? (LED5)\n";
+const char *const kLed5Hint
+    = "Ist der richtige COM-Port ausgewählt und ist     \ndie ORBA im Programmier-Modus? (LED5)\n";
 
 Message error(const std::string &text)
 {
-    return {"ERROR", text, Icon::Error};
+    return { "ERROR", text, Icon::Error };
 }
 
 std::string hex2(int v)
@@ -50,8 +53,10 @@ std::string hex4(int v)
 std::string pleaseLoadText(Device device)
 {
     switch (device) {
-    case Device::Station: return "Bitte zuerst eine ORBA Hex-Update-Datei       \nsuchen oder vom Internet laden!    \n";
-    case Device::Tobrin: return "Bitte zuerst eine TOBRIN Hex-Update-Datei       \nsuchen oder vom Internet laden!    \n";
+    case Device::Station:
+        return "Bitte zuerst eine ORBA Hex-Update-Datei       \nsuchen oder vom Internet laden!    \n";
+    case Device::Tobrin:
+        return "Bitte zuerst eine TOBRIN Hex-Update-Datei       \nsuchen oder vom Internet laden!    \n";
     case Device::Kirab:
         return "Bitte zuerst eine KIRAB-Box Hex-Update-Datei        \nsuchen oder vom Internet laden!    \n";
     }
@@ -80,14 +85,18 @@ std::string updateModePrompt(Device device)
 
 std::vector<uint8_t> busRead(int address)
 {
-    return {0x00, uint8_t(address), 0x00};
+    return { 0x00, uint8_t(address), 0x00 };
 }
 
 } // namespace
 
-Programmer::Programmer(platform::Clock &clock, PortFactory ports, DeviceMap devices, FlasherHost &host,
-                       const std::atomic<bool> &stop)
-    : m_clock(clock), m_ports(std::move(ports)), m_devices(std::move(devices)), m_host(host), m_stop(stop)
+Programmer::Programmer(
+    platform::Clock &clock, PortFactory ports, DeviceMap devices, FlasherHost &host, const std::atomic<bool> &stop)
+    : m_clock(clock)
+    , m_ports(std::move(ports))
+    , m_devices(std::move(devices))
+    , m_host(host)
+    , m_stop(stop)
 {
 }
 
@@ -103,8 +112,8 @@ std::unique_ptr<platform::SerialPort> Programmer::openStationPort(int port)
     settings.rtsOn = true;
     const std::string device = m_devices(port);
     if (!serial->open(device, settings)) {
-        m_host.showMessage({"FEHLER", "ComPort " + stationPortText(port) + " (" + device + ")  Fehler!     \n",
-                            Icon::Error});
+        m_host.showMessage(
+            { "FEHLER", "ComPort " + stationPortText(port) + " (" + device + ")  Fehler!     \n", Icon::Error });
         m_host.showMessage(error("COM-Port " + std::to_string(port) + " kann nicht geöffnet werden!    \n"));
         return nullptr;
     }
@@ -116,7 +125,7 @@ std::unique_ptr<platform::SerialPort> Programmer::openStationPort(int port)
 void Programmer::programDevice(Device device, const DeviceImage &image, int port, bool skipEmptyPages)
 {
     if (!image.loaded) {
-        m_host.showMessage({"UPDATE", pleaseLoadText(device), Icon::Warning});
+        m_host.showMessage({ "UPDATE", pleaseLoadText(device), Icon::Warning });
         return;
     }
     auto serial = openStationPort(port);
@@ -151,11 +160,11 @@ void Programmer::programStation(platform::SerialPort &port, const DeviceImage &i
                 break;
         }
         // Step 2: the page address. A failed send goes straight to the page-ready wait.
-        if (link.send({kPageAddressCommand, uint8_t(address >> 8), uint8_t(address & 0xFF)})) {
+        if (link.send({ kPageAddressCommand, uint8_t(address >> 8), uint8_t(address & 0xFF) })) {
             if (!link.waitForInput(1, kAddressAckMs)) {
                 if (!link.stopped())
-                    m_host.showMessage(error(
-                        std::string("Die Adressbestätigung ist nicht angekommen!    \n\n") + kLed5Hint));
+                    m_host.showMessage(
+                        error(std::string("Die Adressbestätigung ist nicht angekommen!    \n\n") + kLed5Hint));
                 return;
             }
             if (link.readByte() != 'u') {
@@ -189,9 +198,9 @@ void Programmer::programStation(platform::SerialPort &port, const DeviceImage &i
             return;
         }
     }
-    m_host.showMessage({"Fertig",
-                        "Programmierung durchgeführt.\nZum Starten der ORBA bitte 'ORBA Starten' anklicken      \n",
-                        Icon::Information});
+    m_host.showMessage(
+        { "Fertig", "Programmierung durchgeführt.\nZum Starten der ORBA bitte 'ORBA Starten' anklicken      \n",
+            Icon::Information });
 }
 
 bool Programmer::readUpdateState(StationLink &link, int &answer, int64_t waitMs)
@@ -212,25 +221,24 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
     // 1. The station must run normally: it answers the status read.
     link.send(busRead(kStatusAddress));
     if (!link.waitForExactly(1, kRelayAnswerMs)) {
-        m_host.showMessage({"UPDATE",
-                            "Keine Kommunikation mit der \n\nDie ORBA muss dazu im 'Normalbetrieb' sein (LED3 flackert)    \n",
-                            Icon::Error});
+        m_host.showMessage({ "UPDATE",
+            "Keine Kommunikation mit der \n\nDie ORBA muss dazu im 'Normalbetrieb' sein (LED3 flackert)    \n",
+            Icon::Error });
         return;
     }
     // 2. Track power must be off.
     if (link.readByte() & 0x80) {
-        if (!m_host.askYesNo({"UPDATE",
-                              "Zentrale Fahrstom ist an!\nZum Update muss Fahrstrom ausgeschaltet werden!   \n",
-                              Icon::Question}))
+        if (!m_host.askYesNo({ "UPDATE",
+                "Zentrale Fahrstom ist an!\nZum Update muss Fahrstrom ausgeschaltet werden!   \n", Icon::Question }))
             return;
-        link.send({0x00, 0xFF, 0x00});
+        link.send({ 0x00, 0xFF, 0x00 });
         m_clock.sleepMs(kPowerOffRestMs);
     }
 
     // 3. Start the relay.
     link.discardInput();
-    const std::vector<uint8_t> start = device == Device::Tobrin ? std::vector<uint8_t>{0x7D, 0x83, 0x0A, 0x00}
-                                                                : std::vector<uint8_t>{0x7D, 0x61, 0x14, 0x00};
+    const std::vector<uint8_t> start = device == Device::Tobrin ? std::vector<uint8_t> { 0x7D, 0x83, 0x0A, 0x00 }
+                                                                : std::vector<uint8_t> { 0x7D, 0x61, 0x14, 0x00 };
     link.send(start);
     bool allConfirmed = false;
     bool locked = false;
@@ -238,15 +246,15 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
         if (!link.waitForExactly(1, kRelayAnswerMs)) {
             if (!link.stopped())
                 m_host.showMessage(
-                    {"TIMEOUT-FEHLER", "Programmierung kann nicht durchgeführt werden  (2)  \n", Icon::Error});
+                    { "TIMEOUT-FEHLER", "Programmierung kann nicht durchgeführt werden  (2)  \n", Icon::Error });
             return;
         }
         const int accepted = link.readByte();
         if (accepted != 0) {
-            m_host.showMessage({"FEHLER",
-                                "Programmierung kann nicht durchgeführt werden  (3)  \nErhalten von ORBA: " +
-                                    std::to_string(accepted) + "\n",
-                                Icon::Error});
+            m_host.showMessage({ "FEHLER",
+                "Programmierung kann nicht durchgeführt werden  (3)  \nErhalten von ORBA: " + std::to_string(accepted)
+                    + "\n",
+                Icon::Error });
             return;
         }
         // 4. Wait for the relay to be ready (bits 7 and 6). Wrong answers are read again at
@@ -263,25 +271,25 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
             }
             if (ready)
                 break;
-            if (link.stopped() ||
-                !m_host.askRetry({"FEHLER", "Programmierung kann nicht durchgeführt werden  (4)     \n", Icon::Error}))
+            if (link.stopped()
+                || !m_host.askRetry(
+                    { "FEHLER", "Programmierung kann nicht durchgeführt werden  (4)     \n", Icon::Error }))
                 return;
         }
         // 5. The operator puts the device into its update mode.
-        if (!m_host.askYesNo({device == Device::Tobrin ? "TOBRIN Update" : "KIRAB-Box Update",
-                              updateModePrompt(device), Icon::Question}))
+        if (!m_host.askYesNo({ device == Device::Tobrin ? "TOBRIN Update" : "KIRAB-Box Update",
+                updateModePrompt(device), Icon::Question }))
             return;
         // 6. The device must report its update mode (bits 7, 6 and 5).
         int state = 0;
         while (!readUpdateState(link, state, kRelayAnswerMs)) {
-            if (link.stopped() ||
-                !m_host.askRetry({"TIMEOUT-FEHLER",
-                                  "Programmierung kann nicht durchgeführt werden  (4)  (read 110)     \n", Icon::Error}))
+            if (link.stopped()
+                || !m_host.askRetry({ "TIMEOUT-FEHLER",
+                    "Programmierung kann nicht durchgeführt werden  (4)  (read 110)     \n", Icon::Error }))
                 return;
         }
         if (state < 0xE0) {
-            m_host.showMessage(
-                {"FEHLER", "Es befindet sich keine " + name + " im Update-Modus!    \n", Icon::Error});
+            m_host.showMessage({ "FEHLER", "Es befindet sich keine " + name + " im Update-Modus!    \n", Icon::Error });
             return;
         }
         // 7. Every page, page 0 included, each confirmed by 0x00 and then 0x80.
@@ -289,7 +297,7 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
         locked = true;
         for (int offset = 0; offset <= kRelayLastPageOffset; offset += kPageSize) {
             m_host.setProgress(device, offset / kPageSize);
-            std::vector<uint8_t> page{0x7E};
+            std::vector<uint8_t> page { 0x7E };
             page.insert(page.end(), image.bytes.begin() + offset, image.bytes.begin() + offset + kPageSize);
             link.send(page);
             int fault = 0;
@@ -303,10 +311,10 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
                 fault = 8;
             if (fault != 0) {
                 if (!link.stopped())
-                    m_host.showMessage({"FEHLER",
-                                        "Programmierung kann nicht durchgeführt werden  (" + std::to_string(fault) +
-                                            ")  " + std::to_string(offset) + "\n",
-                                        Icon::Error});
+                    m_host.showMessage({ "FEHLER",
+                        "Programmierung kann nicht durchgeführt werden  (" + std::to_string(fault) + ")  "
+                            + std::to_string(offset) + "\n",
+                        Icon::Error });
                 return;
             }
         }
@@ -315,10 +323,10 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
     // 8. The relay always ends, whatever happened after its start.
     if (locked)
         m_host.lockControls(false);
-    link.send({0x7D, 0x00, 0x00, 0x00});
+    link.send({ 0x7D, 0x00, 0x00, 0x00 });
     m_clock.sleepMs(kAfterRunMs);
     if (allConfirmed)
-        m_host.showMessage({"UPDATE", name + " Update beendet.    \n", Icon::Information});
+        m_host.showMessage({ "UPDATE", name + " Update beendet.    \n", Icon::Information });
 }
 
 void Programmer::startStationFirmware(int port)
@@ -327,10 +335,10 @@ void Programmer::startStationFirmware(int port)
     if (!serial)
         return;
     StationLink link(*serial, m_clock, &m_stop);
-    link.send({kResetCommand});
+    link.send({ kResetCommand });
     if (link.waitForInput(1, kBootAnswerMs)) {
         if (link.readByte() == 'r')
-            m_host.showMessage({"OK", "ORBA Reset durchgeführt.    \n", Icon::Information});
+            m_host.showMessage({ "OK", "ORBA Reset durchgeführt.    \n", Icon::Information });
     } else if (!link.stopped()) {
         m_host.showMessage(error(std::string("Es kommt keine richtige Antwort von der ORBA!    \n\n") + kLed5Hint));
     }
@@ -343,18 +351,17 @@ void Programmer::queryBootloaderVersion(int port)
     if (!serial)
         return;
     StationLink link(*serial, m_clock, &m_stop);
-    link.send({kVersionCommand});
+    link.send({ kVersionCommand });
     if (link.waitForInput(kVersionAnswerBytes, kBootAnswerMs)) {
         std::vector<uint8_t> v = link.readBytes(kVersionAnswerBytes);
         if (v.size() == size_t(kVersionAnswerBytes) && v[0] == 'v') {
-            m_host.showMessage({"INFO",
-                                "Programm-Version:    \t" + std::to_string(v[8]) + "." + common::zeroPadded(v[7], 2) +
-                                    "\n" + "BootLoader-Version:  \t" + std::to_string(v[2]) + "." +
-                                    common::zeroPadded(v[1], 2) + "         \n\n" + "Hersteller:          \t\t " +
-                                    common::zeroPadded(v[3], 3) + "\n" + "Modul-Typ:           \t\t " +
-                                    common::zeroPadded(v[5], 3) + "\n\n" + "Anzal Programm-Pages:\t" +
-                                    std::to_string(v[9]) + "\n",
-                                Icon::Information});
+            m_host.showMessage({ "INFO",
+                "Programm-Version:    \t" + std::to_string(v[8]) + "." + common::zeroPadded(v[7], 2) + "\n"
+                    + "BootLoader-Version:  \t" + std::to_string(v[2]) + "." + common::zeroPadded(v[1], 2)
+                    + "         \n\n" + "Hersteller:          \t\t " + common::zeroPadded(v[3], 3) + "\n"
+                    + "Modul-Typ:           \t\t " + common::zeroPadded(v[5], 3) + "\n\n" + "Anzal Programm-Pages:\t"
+                    + std::to_string(v[9]) + "\n",
+                Icon::Information });
         }
     } else if (!link.stopped()) {
         m_host.showMessage(error(std::string("Die Versionsdaten sind nicht angekommen!    \n\n") + kLed5Hint));
@@ -364,7 +371,7 @@ void Programmer::queryBootloaderVersion(int port)
 
 std::array<bool, kMaxComPort + 1> Programmer::existingPorts()
 {
-    std::array<bool, kMaxComPort + 1> exists{};
+    std::array<bool, kMaxComPort + 1> exists {};
     for (int n = 1; n <= kMaxComPort; ++n) {
         auto serial = m_ports();
         exists[size_t(n)] = comPortExists(*serial, m_devices(n));
@@ -386,13 +393,14 @@ int Programmer::findStationPort(std::array<bool, kMaxComPort + 1> &exists)
         const bool found = probeStation(*serial, m_clock, 0);
         serial->close();
         if (found) {
-            m_host.showMessage({"ORBA ComPort suchen",
-                                "ORBA Zentrale an ComPort " + std::to_string(n) + " gefunden!    ", Icon::Information});
+            m_host.showMessage({ "ORBA ComPort suchen",
+                "ORBA Zentrale an ComPort " + std::to_string(n) + " gefunden!    ", Icon::Information });
             return n;
         }
     }
     if (!m_stop.load())
-        m_host.showMessage({"ORBA ComPort suchen", "Keine Verbindung zur ORBA Zentrale gefunden!    ", Icon::Information});
+        m_host.showMessage(
+            { "ORBA ComPort suchen", "Keine Verbindung zur ORBA Zentrale gefunden!    ", Icon::Information });
     return 0;
 }
 

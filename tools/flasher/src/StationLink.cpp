@@ -1,9 +1,11 @@
 #include "flasher/StationLink.h"
 
-namespace flasher {
+namespace flasher
+{
 
-namespace {
-constexpr uint8_t kProbe[] = {0x78, 0x83};
+namespace
+{
+constexpr uint8_t kProbe[] = { 0x78, 0x83 };
 constexpr int kSmallFrame = 322;
 constexpr int kLargeFrame = 418;
 constexpr int64_t kProbeWatchMs = 100;
@@ -11,7 +13,9 @@ constexpr int kPollMs = 1;
 } // namespace
 
 StationLink::StationLink(platform::SerialPort &port, platform::Clock &clock, const std::atomic<bool> *stop)
-    : m_port(port), m_clock(clock), m_stop(stop)
+    : m_port(port)
+    , m_clock(clock)
+    , m_stop(stop)
 {
 }
 
@@ -70,7 +74,7 @@ bool probeStation(platform::SerialPort &port, platform::Clock &clock, int settle
 {
     StationLink link(port, clock);
     link.discardInput();
-    if (!link.send({std::begin(kProbe), std::end(kProbe)}))
+    if (!link.send({ std::begin(kProbe), std::end(kProbe) }))
         return false;
     const int64_t end = clock.nowMs() + kProbeWatchMs;
     for (;;) {

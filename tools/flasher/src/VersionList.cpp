@@ -2,14 +2,18 @@
 
 #include <cctype>
 
-namespace flasher {
+namespace flasher
+{
 
 const char *defaultFirmwareName(Device device)
 {
     switch (device) {
-    case Device::Station: return "orbaze.hex";
-    case Device::Tobrin: return "tobrin.hex";
-    case Device::Kirab: return "kirab.hex";
+    case Device::Station:
+        return "orbaze.hex";
+    case Device::Tobrin:
+        return "tobrin.hex";
+    case Device::Kirab:
+        return "kirab.hex";
     }
     return "";
 }
@@ -24,7 +28,8 @@ bool isPlainFileName(std::string_view name)
     return true;
 }
 
-namespace {
+namespace
+{
 
 VersionEntry parseLine(std::string_view line)
 {

@@ -11,14 +11,19 @@
 using namespace flasher;
 using namespace flasher::test;
 
-namespace {
+namespace
+{
 
 // A port that records whether anything ever reached it.
-class WatchedPort final : public platform::SerialPort {
+class WatchedPort final : public platform::SerialPort
+{
 public:
-    explicit WatchedPort(int &touched) : m_touched(touched) {}
+    explicit WatchedPort(int &touched)
+        : m_touched(touched)
+    {
+    }
     bool open(const std::string &, const platform::SerialSettings &) override { return ++m_touched, true; }
-    void close() override {}
+    void close() override { }
     bool isOpen() const override { return true; }
     std::string errorText() const override { return {}; }
     int bytesWaiting() override { return 0; }
@@ -27,7 +32,7 @@ public:
     bool write(const uint8_t *, int) override { return ++m_touched, true; }
     using platform::SerialPort::write;
     bool cts(bool f) override { return f; }
-    void setRts(bool) override {}
+    void setRts(bool) override { }
     int fileDescriptor() const override { return -1; }
 
 private:
@@ -52,19 +57,22 @@ TEST(BadInput, DamagedHexFilesAreRefusedAndNeverReachThePort)
     int touched = 0;
     RecordingHost host;
     platform::FakeClock clock;
-    std::atomic<bool> stop{false};
-    Programmer programmer(clock, [&] { return std::make_unique<WatchedPort>(touched); },
-                          [](int) { return std::string("/dev/null"); }, host, stop);
+    std::atomic<bool> stop { false };
+    Programmer programmer(
+        clock, [&] { return std::make_unique<WatchedPort>(touched); }, [](int) { return std::string("/dev/null"); },
+        host, stop);
     int refused = 0;
     for (int i = 0; i < 600; ++i) {
         std::string text = good;
         switch (i % 3) {
-        case 0: text.resize(random() % good.size()); break;   // truncated
-        case 1:                                                // characters changed
+        case 0:
+            text.resize(random() % good.size());
+            break; // truncated
+        case 1: // characters changed
             for (int k = 0; k < 1 + int(random() % 4); ++k)
                 text[random() % text.size()] = alphabet[random() % alphabet.size()];
             break;
-        default:   // random bytes
+        default: // random bytes
             text.assign(random() % 400, '\0');
             for (char &c : text)
                 c = char(random() % 256);
@@ -106,13 +114,13 @@ TEST(Preferences, RoundTripInTheOrderOfTheKeys)
     EXPECT_EQ(prefs.skipEmptyPages, 0);
 
     prefs.port = 7;
-    prefs.paths = {"/a/orbaze.hex", "", "k.hex"};
+    prefs.paths = { "/a/orbaze.hex", "", "k.hex" };
     prefs.skipEmptyPages = 1;
     prefs.serverAddress = "http://127.0.0.1:8000/fw";
     ASSERT_TRUE(saveFlasherPreferences(dir.file("flasher.pref"), prefs).ok);
     EXPECT_EQ(common::readFileBytes(dir.file("flasher.pref")).bytes,
-              "[ComPort]\r\nPort = 7\r\n[HexDatei]\r\nDatei = /a/orbaze.hex\r\nDatei1 = \r\nDatei2 = k.hex\r\n"
-              "[Leer]\r\nPages = 1\r\n[Server]\r\nAdresse = http://127.0.0.1:8000/fw\r\n");
+        "[ComPort]\r\nPort = 7\r\n[HexDatei]\r\nDatei = /a/orbaze.hex\r\nDatei1 = \r\nDatei2 = k.hex\r\n"
+        "[Leer]\r\nPages = 1\r\n[Server]\r\nAdresse = http://127.0.0.1:8000/fw\r\n");
     FlasherPreferences back;
     EXPECT_TRUE(loadFlasherPreferences(dir.file("flasher.pref"), back));
     EXPECT_EQ(back.port, 7);

@@ -12,7 +12,8 @@
 using namespace flasher;
 using namespace flasher::test;
 
-namespace {
+namespace
+{
 
 void put(const std::string &path, const std::string &text)
 {
@@ -27,10 +28,10 @@ bool exists(const std::string &path)
 // A server folder and a data folder; the server has a station image under the given name.
 struct DownloadRig {
     TempFolder server;
-    TempFolder dataFolder{"data"};
+    TempFolder dataFolder { "data" };
     RecordingHost host;
     CurlDownloader downloader;
-    std::string firmware = hexFile({{0, 16}});
+    std::string firmware = hexFile({ { 0, 16 } });
 
     std::optional<std::string> run(const std::string &base, Device device = Device::Station)
     {
@@ -55,9 +56,9 @@ TEST(VersionListTest, LinesGiveVersionAndFileName)
 
 TEST(VersionListTest, OnlyPlainBaseNamesAreFileNames)
 {
-    for (const char *bad : {"", "..", ".", "../x.hex", "a/b.hex", "a\\b.hex", "/etc/passwd", "x..hex", "a\tb"})
+    for (const char *bad : { "", "..", ".", "../x.hex", "a/b.hex", "a\\b.hex", "/etc/passwd", "x..hex", "a\tb" })
         EXPECT_FALSE(isPlainFileName(bad)) << bad;
-    for (const char *good : {"orbaze.hex", "tobrin_2.hex", "KIRAB.HEX"})
+    for (const char *good : { "orbaze.hex", "tobrin_2.hex", "KIRAB.HEX" })
         EXPECT_TRUE(isPlainFileName(good)) << good;
 }
 
@@ -97,8 +98,8 @@ TEST(Download, NoKeepsEverything)
     HttpFixture http(rig.server.path());
     rig.host.yes = false;
     EXPECT_FALSE(rig.run(http.baseAddress(), Device::Tobrin).has_value());
-    EXPECT_EQ(rig.host.questions.at(0).text,
-              "Internet-Version TOBRIN:  1.02\n\nSoll diese Version geladen werden?     \n");
+    EXPECT_EQ(
+        rig.host.questions.at(0).text, "Internet-Version TOBRIN:  1.02\n\nSoll diese Version geladen werden?     \n");
     EXPECT_FALSE(exists(rig.dataFolder.file("Update/tobrin.hex")));
 }
 

@@ -20,12 +20,13 @@
 #include <thread>
 #include <unistd.h>
 
-namespace flasher::test {
+namespace flasher::test
+{
 
 // One Intel HEX record with its checksum.
 inline std::string hexRecord(int address, const std::vector<uint8_t> &data, int type = 0)
 {
-    std::vector<uint8_t> bytes{uint8_t(data.size()), uint8_t(address >> 8), uint8_t(address), uint8_t(type)};
+    std::vector<uint8_t> bytes { uint8_t(data.size()), uint8_t(address >> 8), uint8_t(address), uint8_t(type) };
     bytes.insert(bytes.end(), data.begin(), data.end());
     unsigned sum = 0;
     for (uint8_t b : bytes)
@@ -56,12 +57,13 @@ inline std::string hexFile(const std::vector<std::pair<int, int>> &records)
 }
 
 // The window as the runs see it: every message kept, questions answered from a list.
-class RecordingHost final : public FlasherHost {
+class RecordingHost final : public FlasherHost
+{
 public:
     std::vector<Message> messages;
     std::vector<Message> questions;
     bool yes = true;
-    int retries = 0;   // how often askRetry answers "repeat"
+    int retries = 0; // how often askRetry answers "repeat"
     std::vector<std::pair<Device, int>> progress;
     std::vector<bool> locks;
     bool details = false;
@@ -104,7 +106,8 @@ private:
 };
 
 // sxsim's station on a real pseudo-terminal, pumped by a thread on the real clock.
-class SimOnPty {
+class SimOnPty
+{
 public:
     explicit SimOnPty(simulator::Options options = {})
     {
@@ -131,7 +134,7 @@ private:
     {
         std::vector<uint8_t> buffer(4096);
         while (!m_stop) {
-            pollfd p{m_pty.masterFd(), POLLIN, 0};
+            pollfd p { m_pty.masterFd(), POLLIN, 0 };
             int r = ::poll(&p, 1, 1);
             std::vector<uint8_t> out;
             {
@@ -157,18 +160,19 @@ private:
     platform::PtyPair m_pty;
     std::unique_ptr<simulator::Simulator> m_sim;
     std::mutex m_mutex;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
 
 // A folder of its own for one test, removed afterwards.
-class TempFolder {
+class TempFolder
+{
 public:
     explicit TempFolder(const std::string &tag = "")
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "kv_flasher_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-                           info->name() + tag;
+        std::string name
+            = "kv_flasher_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name() + tag;
         for (char &c : name)
             if (c == '/')
                 c = '_';

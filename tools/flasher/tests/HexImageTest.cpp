@@ -5,14 +5,15 @@
 using namespace flasher;
 using namespace flasher::test;
 
-namespace {
+namespace
+{
 
 struct HexCase {
     const char *name;
     Device device;
     std::string text;
     bool ok;
-    std::string errorPart;   // a part of the refusal's text
+    std::string errorPart; // a part of the refusal's text
 };
 
 void PrintTo(const HexCase &c, std::ostream *os)
@@ -20,7 +21,9 @@ void PrintTo(const HexCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class HexCheckTest : public ::testing::TestWithParam<HexCase> {};
+class HexCheckTest : public ::testing::TestWithParam<HexCase>
+{
+};
 
 } // namespace
 
@@ -36,38 +39,37 @@ TEST_P(HexCheckTest, FileIsAcceptedOrRefusedWithItsLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, HexCheckTest,
-    ::testing::Values(
-        HexCase{"StationTopRecordEndsAt6FFF", Device::Station, hexFile({{0x6FF0, 16}}), true, ""},
-        HexCase{"StationRecordRunsInto7000", Device::Station, hexFile({{0x6FF8, 16}}), false,
-                "überschritten!  \n6FFE\nZeile 1"},
-        HexCase{"StationRecordAt6FFE", Device::Station, hexFile({{0, 16}, {0x6FFE, 2}}), false, "6FFE\nZeile 2"},
-        HexCase{"BadChecksum", Device::Station, hexRecord(0, {1, 2}) + ":02001000010200\r\n" + kEndRecord, false,
-                "Prüfsummen-Fehler in Update-Datei    \nZeile 2"},
-        HexCase{"MissingEndRecord", Device::Tobrin, hexRecord(0, {1, 2}) + hexRecord(2, {3}), false,
-                "Ende-Satz fehlt in Update-Datei    \nZeile 2"},
-        HexCase{"LineWithoutColon", Device::Station, hexRecord(0, {1}) + "0100000001FE\r\n" + kEndRecord, false,
-                "Format-Fehler 1 in Update-Datei    \nZeile 2"},
-        HexCase{"LineWithoutColonRelayed", Device::Kirab, "x\r\n" + kEndRecord, false,
-                "Format-Fehler 1 in Update-Datei     \nZeile 1"},
-        HexCase{"CountDisagreesWithLength", Device::Station, ":0500000001020304F1\r\n" + kEndRecord, false,
-                "Format-Fehler 2 in Update-Datei    \nZeile 1"},
-        HexCase{"NotHexadecimal", Device::Station, ":01000000GG00\r\n" + kEndRecord, false, "Format-Fehler 2"},
-        HexCase{"TruncatedRecord", Device::Station, ":0100\r\n" + kEndRecord, false, "Format-Fehler 2"},
-        HexCase{"UnknownRecordType", Device::Station, hexRecord(0, {1}, 9) + kEndRecord, false, "Format-Fehler 2"},
-        HexCase{"ZeroExtendedAddressIsHarmless", Device::Station, hexRecord(0, {0, 0}, 4) + hexFile({{0, 4}}), true,
-                ""},
-        HexCase{"ExtendedAddressBeyond64K", Device::Tobrin, hexRecord(0, {0, 1}, 4) + hexFile({{0, 4}}), false,
-                "Maximalen Adressbereich für TOBRIN überschritten!"},
-        HexCase{"SegmentAddressBeyond64K", Device::Station, hexRecord(0, {0x10, 0}, 2) + hexFile({{0, 4}}), false,
-                "erweiterte Adresse"},
-        HexCase{"OnlyTheEndRecord", Device::Station, kEndRecord, false, "Keine Daten"},
-        HexCase{"EmptyFile", Device::Kirab, "", false, "Ende-Satz fehlt"}));
+INSTANTIATE_TEST_SUITE_P(Files, HexCheckTest,
+    ::testing::Values(HexCase { "StationTopRecordEndsAt6FFF", Device::Station, hexFile({ { 0x6FF0, 16 } }), true, "" },
+        HexCase { "StationRecordRunsInto7000", Device::Station, hexFile({ { 0x6FF8, 16 } }), false,
+            "überschritten!  \n6FFE\nZeile 1" },
+        HexCase {
+            "StationRecordAt6FFE", Device::Station, hexFile({ { 0, 16 }, { 0x6FFE, 2 } }), false, "6FFE\nZeile 2" },
+        HexCase { "BadChecksum", Device::Station, hexRecord(0, { 1, 2 }) + ":02001000010200\r\n" + kEndRecord, false,
+            "Prüfsummen-Fehler in Update-Datei    \nZeile 2" },
+        HexCase { "MissingEndRecord", Device::Tobrin, hexRecord(0, { 1, 2 }) + hexRecord(2, { 3 }), false,
+            "Ende-Satz fehlt in Update-Datei    \nZeile 2" },
+        HexCase { "LineWithoutColon", Device::Station, hexRecord(0, { 1 }) + "0100000001FE\r\n" + kEndRecord, false,
+            "Format-Fehler 1 in Update-Datei    \nZeile 2" },
+        HexCase { "LineWithoutColonRelayed", Device::Kirab, "x\r\n" + kEndRecord, false,
+            "Format-Fehler 1 in Update-Datei     \nZeile 1" },
+        HexCase { "CountDisagreesWithLength", Device::Station, ":0500000001020304F1\r\n" + kEndRecord, false,
+            "Format-Fehler 2 in Update-Datei    \nZeile 1" },
+        HexCase { "NotHexadecimal", Device::Station, ":01000000GG00\r\n" + kEndRecord, false, "Format-Fehler 2" },
+        HexCase { "TruncatedRecord", Device::Station, ":0100\r\n" + kEndRecord, false, "Format-Fehler 2" },
+        HexCase { "UnknownRecordType", Device::Station, hexRecord(0, { 1 }, 9) + kEndRecord, false, "Format-Fehler 2" },
+        HexCase { "ZeroExtendedAddressIsHarmless", Device::Station, hexRecord(0, { 0, 0 }, 4) + hexFile({ { 0, 4 } }),
+            true, "" },
+        HexCase { "ExtendedAddressBeyond64K", Device::Tobrin, hexRecord(0, { 0, 1 }, 4) + hexFile({ { 0, 4 } }), false,
+            "Maximalen Adressbereich für TOBRIN überschritten!" },
+        HexCase { "SegmentAddressBeyond64K", Device::Station, hexRecord(0, { 0x10, 0 }, 2) + hexFile({ { 0, 4 } }),
+            false, "erweiterte Adresse" },
+        HexCase { "OnlyTheEndRecord", Device::Station, kEndRecord, false, "Keine Daten" },
+        HexCase { "EmptyFile", Device::Kirab, "", false, "Ende-Satz fehlt" }));
 
 TEST(HexImage, StationKeepsADataRecordOnLineOneAndTracksTheHighestAddress)
 {
-    HexReadResult r = parseIntelHex(hexFile({{0x0000, 16}, {0x0200, 4}, {0x0100, 16}}), Device::Station);
+    HexReadResult r = parseIntelHex(hexFile({ { 0x0000, 16 }, { 0x0200, 4 }, { 0x0100, 16 } }), Device::Station);
     ASSERT_TRUE(r.ok) << r.error.text;
     EXPECT_EQ(r.image.bytes.size(), size_t(kStationImageBytes));
     EXPECT_EQ(r.image.bytes[0], 1) << "the first line's record is kept";
@@ -77,13 +79,13 @@ TEST(HexImage, StationKeepsADataRecordOnLineOneAndTracksTheHighestAddress)
     EXPECT_EQ(progressMaximum(Device::Station, r.image), 0x0204 / 128 + 1);
 
     // A second, smaller file does not inherit the first one's highest address.
-    HexReadResult small = parseIntelHex(hexFile({{0, 4}}), Device::Station);
+    HexReadResult small = parseIntelHex(hexFile({ { 0, 4 } }), Device::Station);
     EXPECT_EQ(small.image.highestAddress, 4);
 }
 
 TEST(HexImage, RelayedDeviceBytesLand128FurtherOnAndBeyondTheLastPageAreSkipped)
 {
-    HexReadResult r = parseIntelHex(hexFile({{0, 16}, {30592, 16}, {30608, 16}}), Device::Tobrin);
+    HexReadResult r = parseIntelHex(hexFile({ { 0, 16 }, { 30592, 16 }, { 30608, 16 } }), Device::Tobrin);
     ASSERT_TRUE(r.ok) << r.error.text;
     EXPECT_EQ(r.image.bytes.size(), size_t(kRelayImageBytes));
     for (int i = 0; i < 128; ++i)
@@ -117,7 +119,7 @@ TEST(HexImage, RelayedRecordAtTheLastPageIsCutAtTheImageEnd)
 
 TEST(HexImage, EmptyPagesAreAllFF)
 {
-    HexReadResult r = parseIntelHex(hexFile({{0x80, 1}}), Device::Station);
+    HexReadResult r = parseIntelHex(hexFile({ { 0x80, 1 } }), Device::Station);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(isEmptyPage(r.image, 0));
     EXPECT_FALSE(isEmptyPage(r.image, 128));
@@ -132,5 +134,6 @@ TEST(HexImage, MissingFileIsSilentForTheStationAndNamedForTheOthers)
     EXPECT_TRUE(station.error.empty());
     HexReadResult kirab = readHexFile(missing, Device::Kirab);
     EXPECT_FALSE(kirab.ok);
-    EXPECT_EQ(kirab.error.text, "Die KIRAB-Box Update-Datei: \n\n" + missing + "    \n\nkonnte nicht gefunden werden!       \n");
+    EXPECT_EQ(kirab.error.text,
+        "Die KIRAB-Box Update-Datei: \n\n" + missing + "    \n\nkonnte nicht gefunden werden!       \n");
 }

@@ -13,11 +13,13 @@
 
 extern char **environ;
 
-namespace flasher::test {
+namespace flasher::test
+{
 
 // Python's HTTP server on 127.0.0.1 and a port of the system's choice, serving one folder.
 // It ends itself after a minute at the latest and is stopped when the fixture goes.
-class HttpFixture {
+class HttpFixture
+{
 public:
     explicit HttpFixture(const std::string &folder)
     {
@@ -29,8 +31,8 @@ public:
         posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&fa, out[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::vector<std::string> args{"/usr/bin/timeout", "60", KV_PYTHON, "-u", "-m", "http.server", "0",
-                                      "--bind", "127.0.0.1", "--directory", folder};
+        std::vector<std::string> args { "/usr/bin/timeout", "60", KV_PYTHON, "-u", "-m", "http.server", "0", "--bind",
+            "127.0.0.1", "--directory", folder };
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());
@@ -61,7 +63,7 @@ private:
         std::string text;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end && m_pid > 0) {
-            pollfd p{m_out, POLLIN, 0};
+            pollfd p { m_out, POLLIN, 0 };
             if (::poll(&p, 1, 100) <= 0)
                 continue;
             char buf[256];

@@ -7,7 +7,8 @@
 using namespace flasher;
 using namespace flasher::test;
 
-namespace {
+namespace
+{
 
 // A station played by the test: every write is recorded and answered by a script.
 struct ScriptedLine {
@@ -17,9 +18,13 @@ struct ScriptedLine {
     bool opened = false;
 };
 
-class ScriptedPort final : public platform::SerialPort {
+class ScriptedPort final : public platform::SerialPort
+{
 public:
-    explicit ScriptedPort(ScriptedLine &line) : m_line(line) {}
+    explicit ScriptedPort(ScriptedLine &line)
+        : m_line(line)
+    {
+    }
     bool open(const std::string &path, const platform::SerialSettings &) override
     {
         m_open = path == "/dev/station";
@@ -50,7 +55,7 @@ public:
     }
     using platform::SerialPort::write;
     bool cts(bool fallback) override { return fallback; }
-    void setRts(bool) override {}
+    void setRts(bool) override { }
     int fileDescriptor() const override { return -1; }
 
 private:
@@ -62,22 +67,23 @@ struct ScriptedRig {
     platform::FakeClock clock;
     ScriptedLine line;
     RecordingHost host;
-    std::atomic<bool> stop{false};
-    Programmer programmer{clock, [this] { return std::make_unique<ScriptedPort>(line); },
-                          [](int n) { return n == 3 ? std::string("/dev/station") : "/dev/none" + std::to_string(n); },
-                          host, stop};
+    std::atomic<bool> stop { false };
+    Programmer programmer { clock, [this] { return std::make_unique<ScriptedPort>(line); },
+        [](int n) { return n == 3 ? std::string("/dev/station") : "/dev/none" + std::to_string(n); }, host, stop };
 };
 
 // The real simulator on a pseudo-terminal mapped as COM 3, on the real clock.
 struct PtyRig {
-    explicit PtyRig(simulator::Options options = {}) : sim(options) {}
+    explicit PtyRig(simulator::Options options = {})
+        : sim(options)
+    {
+    }
     SimOnPty sim;
     RecordingHost host;
-    std::atomic<bool> stop{false};
-    Programmer programmer{platform::SystemClock::instance(),
-                          [] { return std::make_unique<platform::PosixSerialPort>(); },
-                          [this](int n) { return n == 3 ? sim.device() : "/nonexistent/com" + std::to_string(n); },
-                          host, stop};
+    std::atomic<bool> stop { false };
+    Programmer programmer { platform::SystemClock::instance(),
+        [] { return std::make_unique<platform::PosixSerialPort>(); },
+        [this](int n) { return n == 3 ? sim.device() : "/nonexistent/com" + std::to_string(n); }, host, stop };
 };
 
 simulator::Options bootLoaderOptions()
@@ -96,12 +102,12 @@ DeviceImage image(const std::string &hex, Device device)
 
 std::vector<uint8_t> relayAnswers(const std::vector<uint8_t> &w, int stateAfterStart = 0xE0)
 {
-    if (w == std::vector<uint8_t>{0x00, 109, 0x00})
-        return {0x00};
+    if (w == std::vector<uint8_t> { 0x00, 109, 0x00 })
+        return { 0x00 };
     if (w.size() == 4 && w[0] == 0x7D && w[1] != 0)
-        return {0x00};
-    if (w == std::vector<uint8_t>{0x00, 110, 0x00})
-        return {uint8_t(stateAfterStart)};
+        return { 0x00 };
+    if (w == std::vector<uint8_t> { 0x00, 110, 0x00 })
+        return { uint8_t(stateAfterStart) };
     return {};
 }
 
@@ -113,7 +119,7 @@ TEST(StationProgramming, SimulatorMemoryEqualsTheImage)
     std::vector<std::pair<int, int>> records;
     for (int a = 0; a < 0x0400; a += 16)
         records.emplace_back(a, 16);
-    records.emplace_back(0x0400, 5);   // the highest page is only partly filled
+    records.emplace_back(0x0400, 5); // the highest page is only partly filled
     DeviceImage img = image(hexFile(records), Device::Station);
     rig.host.details = true;
     rig.programmer.programDevice(Device::Station, img, 3, false);
@@ -150,24 +156,27 @@ TEST(StationProgramming, SkipEmptySendsOnlyPagesWithData)
 TEST(StationProgramming, WireShowsAddressThenPage)
 {
     ScriptedRig rig;
-    rig.line.answer = [](ScriptedLine &l, const std::vector<uint8_t> &w) { l.toHost.push_back(w[0] == 'U' ? 'u' : 'f'); };
-    DeviceImage img = image(hexFile({{0, 16}, {128, 1}}), Device::Station);
+    rig.line.answer
+        = [](ScriptedLine &l, const std::vector<uint8_t> &w) { l.toHost.push_back(w[0] == 'U' ? 'u' : 'f'); };
+    DeviceImage img = image(hexFile({ { 0, 16 }, { 128, 1 } }), Device::Station);
     rig.programmer.programDevice(Device::Station, img, 3, false);
     ASSERT_EQ(rig.line.writes.size(), 4u);
-    EXPECT_EQ(rig.line.writes[0], (std::vector<uint8_t>{'U', 0, 0}));
+    EXPECT_EQ(rig.line.writes[0], (std::vector<uint8_t> { 'U', 0, 0 }));
     EXPECT_EQ(rig.line.writes[1].size(), 128u);
-    EXPECT_EQ(rig.line.writes[2], (std::vector<uint8_t>{'U', 0, 0x80}));
+    EXPECT_EQ(rig.line.writes[2], (std::vector<uint8_t> { 'U', 0, 0x80 }));
     EXPECT_EQ(rig.line.writes[3][1], 0xFF);
 }
 
 struct BootAnswerCase {
     const char *name;
-    int answerToU;   // -1: none
+    int answerToU; // -1: none
     int answerToPage;
     std::string expected;
 };
 
-class BootAnswerTest : public ::testing::TestWithParam<BootAnswerCase> {};
+class BootAnswerTest : public ::testing::TestWithParam<BootAnswerCase>
+{
+};
 
 TEST_P(BootAnswerTest, WrongOrMissingAnswerEndsWithItsMessage)
 {
@@ -178,19 +187,19 @@ TEST_P(BootAnswerTest, WrongOrMissingAnswerEndsWithItsMessage)
         if (a >= 0)
             l.toHost.push_back(uint8_t(a));
     };
-    rig.programmer.programDevice(Device::Station, image(hexFile({{0, 16}, {256, 16}}), Device::Station), 3, false);
+    rig.programmer.programDevice(
+        Device::Station, image(hexFile({ { 0, 16 }, { 256, 16 } }), Device::Station), 3, false);
     ASSERT_EQ(rig.host.messages.size(), 1u);
     EXPECT_EQ(rig.host.messages[0].title, "ERROR");
     EXPECT_EQ(rig.host.messages[0].text.rfind(c.expected, 0), 0u) << rig.host.messages[0].text;
     EXPECT_LE(rig.line.writes.size(), 2u) << "nothing more is sent";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, BootAnswerTest,
-    ::testing::Values(BootAnswerCase{"XForU", 'x', 'f', "Es kommt keine richtige Antwort von der ORBA!"},
-                      BootAnswerCase{"NothingForU", -1, 'f', "Die Adressbestätigung ist nicht angekommen!"},
-                      BootAnswerCase{"NothingForPage", 'u', -1, "Die Page-Ready-Bestätigung ist nicht angekommen!"},
-                      BootAnswerCase{"WrongPageReady", 'u', 'F', "Fehlerhafte Antwort von der ORBA"}),
+INSTANTIATE_TEST_SUITE_P(Answers, BootAnswerTest,
+    ::testing::Values(BootAnswerCase { "XForU", 'x', 'f', "Es kommt keine richtige Antwort von der ORBA!" },
+        BootAnswerCase { "NothingForU", -1, 'f', "Die Adressbestätigung ist nicht angekommen!" },
+        BootAnswerCase { "NothingForPage", 'u', -1, "Die Page-Ready-Bestätigung ist nicht angekommen!" },
+        BootAnswerCase { "WrongPageReady", 'u', 'F', "Fehlerhafte Antwort von der ORBA" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StationProgramming, RefusedFileOrBadPortNeverReachesThePort)
@@ -199,10 +208,10 @@ TEST(StationProgramming, RefusedFileOrBadPortNeverReachesThePort)
     DeviceImage notLoaded;
     rig.programmer.programDevice(Device::Kirab, notLoaded, 3, false);
     EXPECT_EQ(rig.host.lastText(),
-              "Bitte zuerst eine KIRAB-Box Hex-Update-Datei        \nsuchen oder vom Internet laden!    \n");
-    rig.programmer.programDevice(Device::Station, image(hexFile({{0, 1}}), Device::Station), 17, false);
+        "Bitte zuerst eine KIRAB-Box Hex-Update-Datei        \nsuchen oder vom Internet laden!    \n");
+    rig.programmer.programDevice(Device::Station, image(hexFile({ { 0, 1 } }), Device::Station), 17, false);
     EXPECT_EQ(rig.host.lastText(), "Falscher COM-Port!      \n");
-    rig.programmer.programDevice(Device::Station, image(hexFile({{0, 1}}), Device::Station), 5, false);
+    rig.programmer.programDevice(Device::Station, image(hexFile({ { 0, 1 } }), Device::Station), 5, false);
     EXPECT_EQ(rig.host.lastText(), "COM-Port 5 kann nicht geöffnet werden!    \n");
     EXPECT_FALSE(rig.line.opened);
     EXPECT_TRUE(rig.line.writes.empty());
@@ -214,9 +223,10 @@ TEST(BootLoaderCommands, VersionAndResetAgainstTheSimulator)
     rig.programmer.queryBootloaderVersion(3);
     ASSERT_EQ(rig.host.messages.size(), 1u);
     EXPECT_EQ(rig.host.messages[0].title, "INFO");
-    EXPECT_EQ(rig.host.messages[0].text, "Programm-Version:    \t2.10\nBootLoader-Version:  \t1.03         \n\n"
-                                         "Hersteller:          \t\t 097\nModul-Typ:           \t\t 005\n\n"
-                                         "Anzal Programm-Pages:\t224\n");
+    EXPECT_EQ(rig.host.messages[0].text,
+        "Programm-Version:    \t2.10\nBootLoader-Version:  \t1.03         \n\n"
+        "Hersteller:          \t\t 097\nModul-Typ:           \t\t 005\n\n"
+        "Anzal Programm-Pages:\t224\n");
     rig.programmer.startStationFirmware(3);
     EXPECT_EQ(rig.host.lastText(), "ORBA Reset durchgeführt.    \n");
     rig.sim.with([](simulator::Simulator &s) { EXPECT_FALSE(s.station()->bootLoader().active()); });
@@ -228,11 +238,11 @@ TEST(BootLoaderCommands, VersionAndResetAgainstTheSimulator)
 TEST(Relay, TobrinImageReachesTheDevice)
 {
     PtyRig rig;
-    DeviceImage img = image(hexFile({{0, 16}, {30592, 16}}), Device::Tobrin);
+    DeviceImage img = image(hexFile({ { 0, 16 }, { 30592, 16 } }), Device::Tobrin);
     rig.programmer.programDevice(Device::Tobrin, img, 3, false);
     ASSERT_FALSE(rig.host.messages.empty());
     EXPECT_EQ(rig.host.lastText(), "TOBRIN Update beendet.    \n");
-    EXPECT_EQ(rig.host.locks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.host.locks, (std::vector<bool> { true, false }));
     rig.sim.with([&](simulator::Simulator &s) {
         EXPECT_EQ(s.station()->relay().pagesReceived(), 241);
         EXPECT_EQ(s.station()->relay().memory(simulator::RelayTarget::Tobrin), img.bytes);
@@ -251,7 +261,7 @@ TEST(Relay, WireSequenceForTheAddOnBox)
         for (uint8_t b : relayAnswers(w))
             l.toHost.push_back(b);
     };
-    DeviceImage img = image(hexFile({{0, 16}}), Device::Kirab);
+    DeviceImage img = image(hexFile({ { 0, 16 } }), Device::Kirab);
     auto &line = rig.line;
     auto first = line.answer;
     int pages = 0;
@@ -262,13 +272,13 @@ TEST(Relay, WireSequenceForTheAddOnBox)
     };
     // The device never sends its second answer, so the first page fails with (7).
     rig.programmer.programDevice(Device::Kirab, img, 3, false);
-    EXPECT_EQ(rig.line.writes.at(0), (std::vector<uint8_t>{0x00, 109, 0x00}));
-    EXPECT_EQ(rig.line.writes.at(1), (std::vector<uint8_t>{0x7D, 0x61, 0x14, 0x00}));
-    EXPECT_EQ(rig.line.writes.at(2), (std::vector<uint8_t>{0x00, 110, 0x00}));
-    EXPECT_EQ(rig.line.writes.at(3), (std::vector<uint8_t>{0x00, 110, 0x00}));
+    EXPECT_EQ(rig.line.writes.at(0), (std::vector<uint8_t> { 0x00, 109, 0x00 }));
+    EXPECT_EQ(rig.line.writes.at(1), (std::vector<uint8_t> { 0x7D, 0x61, 0x14, 0x00 }));
+    EXPECT_EQ(rig.line.writes.at(2), (std::vector<uint8_t> { 0x00, 110, 0x00 }));
+    EXPECT_EQ(rig.line.writes.at(3), (std::vector<uint8_t> { 0x00, 110, 0x00 }));
     EXPECT_EQ(rig.line.writes.at(4)[0], 0x7E);
     EXPECT_EQ(rig.line.writes.at(4).size(), 129u);
-    EXPECT_EQ(rig.line.writes.back(), (std::vector<uint8_t>{0x7D, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(rig.line.writes.back(), (std::vector<uint8_t> { 0x7D, 0x00, 0x00, 0x00 }));
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(rig.host.lastText(), "Programmierung kann nicht durchgeführt werden  (7)  0\n");
     ASSERT_EQ(rig.host.questions.size(), 1u);
@@ -280,29 +290,29 @@ TEST(Relay, TwoBytesInOneAnswerCountAsNone)
     ScriptedRig rig;
     rig.line.answer = [](ScriptedLine &l, const std::vector<uint8_t> &w) {
         if (w[0] == 0x7E) {
-            l.toHost.insert(l.toHost.end(), {0x00, 0x80});
+            l.toHost.insert(l.toHost.end(), { 0x00, 0x80 });
             return;
         }
         for (uint8_t b : relayAnswers(w))
             l.toHost.push_back(b);
     };
-    rig.programmer.programDevice(Device::Tobrin, image(hexFile({{0, 16}}), Device::Tobrin), 3, false);
+    rig.programmer.programDevice(Device::Tobrin, image(hexFile({ { 0, 16 } }), Device::Tobrin), 3, false);
     EXPECT_EQ(rig.host.lastText(), "Programmierung kann nicht durchgeführt werden  (5)  0\n");
-    EXPECT_EQ(rig.line.writes.back(), (std::vector<uint8_t>{0x7D, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(rig.line.writes.back(), (std::vector<uint8_t> { 0x7D, 0x00, 0x00, 0x00 }));
 }
 
 TEST(Relay, TrackPowerOnAsksAndNoEndsWithoutTheRelay)
 {
     ScriptedRig rig;
     rig.line.answer = [](ScriptedLine &l, const std::vector<uint8_t> &w) {
-        if (w == std::vector<uint8_t>{0x00, 109, 0x00})
+        if (w == std::vector<uint8_t> { 0x00, 109, 0x00 })
             l.toHost.push_back(0x80);
     };
     rig.host.yes = false;
-    rig.programmer.programDevice(Device::Tobrin, image(hexFile({{0, 16}}), Device::Tobrin), 3, false);
+    rig.programmer.programDevice(Device::Tobrin, image(hexFile({ { 0, 16 } }), Device::Tobrin), 3, false);
     ASSERT_EQ(rig.host.questions.size(), 1u);
-    EXPECT_EQ(rig.host.questions[0].text,
-              "Zentrale Fahrstom ist an!\nZum Update muss Fahrstrom ausgeschaltet werden!   \n");
+    EXPECT_EQ(
+        rig.host.questions[0].text, "Zentrale Fahrstom ist an!\nZum Update muss Fahrstrom ausgeschaltet werden!   \n");
     EXPECT_EQ(rig.line.writes.size(), 1u) << "nothing but the status read";
 }
 
@@ -311,21 +321,21 @@ TEST(Relay, WaitingForTheRelayCanBeAbandoned)
     ScriptedRig rig;
     int reads = 0;
     rig.line.answer = [&](ScriptedLine &l, const std::vector<uint8_t> &w) {
-        if (w == std::vector<uint8_t>{0x00, 110, 0x00}) {
+        if (w == std::vector<uint8_t> { 0x00, 110, 0x00 }) {
             ++reads;
-            rig.clock.advance(2);   // the round trip on the line
-            l.toHost.push_back(0x05);   // never ready
+            rig.clock.advance(2); // the round trip on the line
+            l.toHost.push_back(0x05); // never ready
             return;
         }
         for (uint8_t b : relayAnswers(w))
             l.toHost.push_back(b);
     };
-    rig.host.retries = 1;   // repeat once, then abandon
-    rig.programmer.programDevice(Device::Tobrin, image(hexFile({{0, 16}}), Device::Tobrin), 3, false);
+    rig.host.retries = 1; // repeat once, then abandon
+    rig.programmer.programDevice(Device::Tobrin, image(hexFile({ { 0, 16 } }), Device::Tobrin), 3, false);
     ASSERT_EQ(rig.host.questions.size(), 2u);
     EXPECT_EQ(rig.host.questions[1].text, "Programmierung kann nicht durchgeführt werden  (4)     \n");
     EXPECT_GT(reads, 2) << "wrong answers are read again at once";
-    EXPECT_EQ(rig.line.writes.back(), (std::vector<uint8_t>{0x7D, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(rig.line.writes.back(), (std::vector<uint8_t> { 0x7D, 0x00, 0x00, 0x00 }));
     EXPECT_TRUE(rig.host.messages.empty());
 }
 
@@ -333,19 +343,22 @@ TEST(Relay, DeviceNotInUpdateMode)
 {
     PtyRig rig;
     rig.sim.with([](simulator::Simulator &s) { s.control("device off"); });
-    rig.programmer.programDevice(Device::Kirab, image(hexFile({{0, 16}}), Device::Kirab), 3, false);
+    rig.programmer.programDevice(Device::Kirab, image(hexFile({ { 0, 16 } }), Device::Kirab), 3, false);
     EXPECT_EQ(rig.host.lastText(), "Es befindet sich keine KIRAB-Box im Update-Modus!    \n");
-    rig.sim.with([](simulator::Simulator &s) { EXPECT_EQ(s.station()->relay().target(), simulator::RelayTarget::None); });
+    rig.sim.with(
+        [](simulator::Simulator &s) { EXPECT_EQ(s.station()->relay().target(), simulator::RelayTarget::None); });
 }
 
-class StationSearchTest : public ::testing::TestWithParam<int> {};
+class StationSearchTest : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(StationSearchTest, FindsTheStationOnItsPort)
 {
     simulator::Options o;
     o.frameSize = GetParam();
     PtyRig rig(o);
-    std::array<bool, kMaxComPort + 1> exists{};
+    std::array<bool, kMaxComPort + 1> exists {};
     EXPECT_EQ(rig.programmer.findStationPort(exists), 3);
     EXPECT_TRUE(exists[3]);
     EXPECT_FALSE(exists[1]);
@@ -356,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, StationSearchTest, ::testing::Values(322, 418))
 
 TEST(StationSearch, NoStationAnywhere)
 {
-    PtyRig rig(bootLoaderOptions());   // the boot loader does not answer the probe
-    std::array<bool, kMaxComPort + 1> exists{};
+    PtyRig rig(bootLoaderOptions()); // the boot loader does not answer the probe
+    std::array<bool, kMaxComPort + 1> exists {};
     EXPECT_EQ(rig.programmer.findStationPort(exists), 0);
     EXPECT_EQ(rig.host.lastText(), "Keine Verbindung zur ORBA Zentrale gefunden!    ");
 }

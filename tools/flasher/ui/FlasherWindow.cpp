@@ -25,9 +25,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace flasher::ui {
+namespace flasher::ui
+{
 
-namespace {
+namespace
+{
 
 QString qs(const std::string &s)
 {
@@ -37,9 +39,12 @@ QString qs(const std::string &s)
 QString fileTitle(Device device)
 {
     switch (device) {
-    case Device::Station: return QStringLiteral(" ORBA Update-Datei ");
-    case Device::Tobrin: return QStringLiteral(" TOBRIN Update-Datei ");
-    case Device::Kirab: return QStringLiteral(" KIRAB-Box Update-Datei ");
+    case Device::Station:
+        return QStringLiteral(" ORBA Update-Datei ");
+    case Device::Tobrin:
+        return QStringLiteral(" TOBRIN Update-Datei ");
+    case Device::Kirab:
+        return QStringLiteral(" KIRAB-Box Update-Datei ");
     }
     return {};
 }
@@ -47,9 +52,12 @@ QString fileTitle(Device device)
 QString chooserTitle(Device device)
 {
     switch (device) {
-    case Device::Station: return QString::fromUtf8("ORBA Update-Datei auswählen");
-    case Device::Tobrin: return QString::fromUtf8("TOBRIN Update-Datei auswählen");
-    case Device::Kirab: return QString::fromUtf8("KIRAB-Box Update-Datei auswählen");
+    case Device::Station:
+        return QString::fromUtf8("ORBA Update-Datei auswählen");
+    case Device::Tobrin:
+        return QString::fromUtf8("TOBRIN Update-Datei auswählen");
+    case Device::Kirab:
+        return QString::fromUtf8("KIRAB-Box Update-Datei auswählen");
     }
     return {};
 }
@@ -59,7 +67,8 @@ constexpr int kDetailsOffsetY = 330;
 } // namespace
 
 FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options)
-    : m_folder(folder), m_options(std::move(options))
+    : m_folder(folder)
+    , m_options(std::move(options))
 {
     if (!m_options.ports)
         m_options.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
@@ -68,7 +77,7 @@ FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options
     loadFlasherPreferences(m_folder.filePath(std::string(kFlasherPreferencesFileName)), m_prefs);
     // The general preferences only map COM numbers to devices here.
     common::LoadGeneralPreferences(m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
-                                   common::ScreenRect{0, 0, 1 << 20, 1 << 20});
+        common::ScreenRect { 0, 0, 1 << 20, 1 << 20 });
 
     setWindowTitle(QString::fromUtf8("KALVORA Geräte-Update   V 0.97"));
     resize(510, 360);
@@ -85,8 +94,8 @@ FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options
             m_detailsText->appendPlainText(text.endsWith('\n') ? text.chopped(1) : text);
     };
     m_host = std::make_unique<GuiHost>(this, std::move(hooks));
-    m_programmer = std::make_unique<Programmer>(platform::SystemClock::instance(), m_options.ports,
-                                                [this](int n) { return comDevice(n); }, *m_host, m_stop);
+    m_programmer = std::make_unique<Programmer>(
+        platform::SystemClock::instance(), m_options.ports, [this](int n) { return comDevice(n); }, *m_host, m_stop);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildPortFrame());
@@ -131,12 +140,12 @@ QWidget *FlasherWindow::buildPortFrame()
         auto found = std::make_shared<int>(0);
         auto exists = std::make_shared<std::array<bool, kMaxComPort + 1>>();
         runJob([this, found, exists] { *found = m_programmer->findStationPort(*exists); },
-               [this, found, exists] {
-                   m_exists = *exists;
-                   if (*found > 0)
-                       m_prefs.port = *found;
-                   showExistingPorts();
-               });
+            [this, found, exists] {
+                m_exists = *exists;
+                if (*found > 0)
+                    m_prefs.port = *found;
+                showExistingPorts();
+            });
     });
     return frame;
 }
@@ -218,10 +227,8 @@ QWidget *FlasherWindow::buildDeviceTab(Device device)
     connect(t.download, &QPushButton::clicked, this, [this, device] {
         auto path = std::make_shared<std::optional<std::string>>();
         const std::string server = m_prefs.serverAddress;
-        runJob(
-            [this, device, server, path] {
-                *path = downloadFirmware(device, server, m_folder.path(), *m_options.downloader, *m_host);
-            },
+        runJob([this, device, server,
+                   path] { *path = downloadFirmware(device, server, m_folder.path(), *m_options.downloader, *m_host); },
             [this, device, path] {
                 if (*path)
                     loadDevice(device, **path);
@@ -230,7 +237,8 @@ QWidget *FlasherWindow::buildDeviceTab(Device device)
     connect(t.program, &QPushButton::clicked, this, [this, device] {
         const int port = m_prefs.port;
         const bool skip = m_prefs.skipEmptyPages != 0;
-        runJob([this, device, port, skip] { m_programmer->programDevice(device, m_images[size_t(device)], port, skip); });
+        runJob(
+            [this, device, port, skip] { m_programmer->programDevice(device, m_images[size_t(device)], port, skip); });
     });
     connect(t.end, &QPushButton::clicked, this, &QWidget::close);
     return page;
@@ -261,14 +269,14 @@ void FlasherWindow::loadDevice(Device device, const std::string &path)
 
 void FlasherWindow::chooseFile(Device device)
 {
-    const QString path = QFileDialog::getOpenFileName(this, chooserTitle(device), qs(m_prefs.paths[size_t(device)]),
-                                                      QStringLiteral("*.hex"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, chooserTitle(device), qs(m_prefs.paths[size_t(device)]), QStringLiteral("*.hex"));
     if (path.isEmpty()) {
         if (device != Device::Station)
-            m_host->showMessage({"FEHLER",
-                                 std::string("Keine ") + (device == Device::Tobrin ? "TOBRIN" : "KIRAB-Box") +
-                                     " Update-Datei ausgewählt!     \n",
-                                 Icon::Error});
+            m_host->showMessage({ "FEHLER",
+                std::string("Keine ") + (device == Device::Tobrin ? "TOBRIN" : "KIRAB-Box")
+                    + " Update-Datei ausgewählt!     \n",
+                Icon::Error });
         return;
     }
     loadDevice(device, path.toStdString());
@@ -286,7 +294,7 @@ void FlasherWindow::runJob(std::function<void()> work, std::function<void()> don
         try {
             work();
         } catch (const std::exception &e) {
-            m_host->showMessage({"FEHLER", e.what(), Icon::Error});
+            m_host->showMessage({ "FEHLER", e.what(), Icon::Error });
         }
         QMetaObject::invokeMethod(
             this,
@@ -311,7 +319,7 @@ void FlasherWindow::setBusy(bool busy)
     for (QAbstractButton *b : m_portGroup->buttons())
         b->setEnabled(!busy && m_exists[size_t(m_portGroup->id(b))]);
     for (DeviceTab &t : m_tab)
-        for (QPushButton *b : {t.choose, t.download, t.program})
+        for (QPushButton *b : { t.choose, t.download, t.program })
             b->setEnabled(!busy && !m_locked);
     m_version->setEnabled(!busy && !m_locked);
     m_start->setEnabled(!busy && !m_locked);
@@ -321,7 +329,7 @@ void FlasherWindow::lockControls(bool locked)
 {
     m_locked = locked;
     for (DeviceTab &t : m_tab)
-        for (QPushButton *b : {t.choose, t.download, t.program, t.end})
+        for (QPushButton *b : { t.choose, t.download, t.program, t.end })
             b->setEnabled(!locked && !(m_busy && b != t.end));
     m_version->setEnabled(!locked && !m_busy);
     m_start->setEnabled(!locked && !m_busy);
@@ -384,7 +392,7 @@ void FlasherWindow::closeEvent(QCloseEvent *event)
         QMessageBox::warning(this, QStringLiteral("FEHLER"), qs(saved.error));
     if (m_options.startHubMenu && !common::ui::sessionEnding())
         platform::startProgram(platform::Program::HubMenu,
-                               {std::to_string(platform::SystemClock::instance().nowMs()), "--data", m_folder.path()});
+            { std::to_string(platform::SystemClock::instance().nowMs()), "--data", m_folder.path() });
     event->accept();
 }
 

@@ -22,20 +22,22 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-namespace flasher::ui {
+namespace flasher::ui
+{
 
 class GuiHost;
 
 // flasher's main window: the port choice with the station search, one tab per device with
 // its firmware file, download and programming, the details window of the station's pages.
 // Port runs and downloads go on in a thread of their own, one at a time.
-class FlasherWindow final : public QWidget {
+class FlasherWindow final : public QWidget
+{
     Q_OBJECT
 public:
     struct Options {
         bool startHubMenu = true;
-        PortFactory ports;                       // default: termios ports
-        std::unique_ptr<Downloader> downloader;  // default: libcurl
+        PortFactory ports; // default: termios ports
+        std::unique_ptr<Downloader> downloader; // default: libcurl
     };
 
     FlasherWindow(const platform::DataFolder &folder, Options options);
@@ -83,7 +85,7 @@ private:
     FlasherPreferences m_prefs;
     common::GeneralPreferences m_general;
     std::array<DeviceImage, kDeviceCount> m_images;
-    std::array<bool, kMaxComPort + 1> m_exists{};
+    std::array<bool, kMaxComPort + 1> m_exists {};
 
     QButtonGroup *m_portGroup = nullptr;
     QPushButton *m_search = nullptr;
@@ -98,7 +100,7 @@ private:
 
     std::unique_ptr<GuiHost> m_host;
     std::unique_ptr<Programmer> m_programmer;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::thread m_job;
     bool m_busy = false;
     bool m_locked = false;

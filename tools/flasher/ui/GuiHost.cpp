@@ -4,10 +4,14 @@
 
 #include <QThread>
 
-namespace flasher::ui {
+namespace flasher::ui
+{
 
-
-GuiHost::GuiHost(QWidget *dialogParent, Hooks hooks) : m_parent(dialogParent), m_hooks(std::move(hooks)) {}
+GuiHost::GuiHost(QWidget *dialogParent, Hooks hooks)
+    : m_parent(dialogParent)
+    , m_hooks(std::move(hooks))
+{
+}
 
 void GuiHost::onGui(const std::function<void()> &f)
 {
@@ -20,9 +24,7 @@ void GuiHost::onGui(const std::function<void()> &f)
 int GuiHost::box(const Message &message, int buttons)
 {
     int answer = QMessageBox::NoButton;
-    onGui([&] {
-        answer = showMessageBox(m_parent, message, QMessageBox::StandardButtons(buttons));
-    });
+    onGui([&] { answer = showMessageBox(m_parent, message, QMessageBox::StandardButtons(buttons)); });
     return answer;
 }
 
@@ -43,7 +45,8 @@ bool GuiHost::askRetry(const Message &message)
 
 void GuiHost::setProgress(Device device, int value)
 {
-    QMetaObject::invokeMethod(this, [this, device, value] { m_hooks.setProgress(device, value); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, device, value] { m_hooks.setProgress(device, value); }, Qt::QueuedConnection);
 }
 
 void GuiHost::lockControls(bool locked)
@@ -53,13 +56,15 @@ void GuiHost::lockControls(bool locked)
 
 void GuiHost::clearDetails()
 {
-    QMetaObject::invokeMethod(this, [this] { m_hooks.clearDetails(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_hooks.clearDetails(); }, Qt::QueuedConnection);
 }
 
 void GuiHost::appendDetails(const std::string &lines)
 {
     QString text = QString::fromStdString(lines);
-    QMetaObject::invokeMethod(this, [this, text] { m_hooks.appendDetails(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { m_hooks.appendDetails(text); }, Qt::QueuedConnection);
 }
 
 } // namespace flasher::ui

@@ -9,11 +9,13 @@
 #include <atomic>
 #include <functional>
 
-namespace flasher::ui {
+namespace flasher::ui
+{
 
 // The window's side of the firmware runs. The runs call it from their thread; messages and
 // questions are shown modally in the GUI thread and the call returns with the answer.
-class GuiHost final : public QObject, public FlasherHost {
+class GuiHost final : public QObject, public FlasherHost
+{
     Q_OBJECT
 public:
     struct Hooks {
@@ -43,7 +45,7 @@ private:
 
     QPointer<QWidget> m_parent;
     Hooks m_hooks;
-    std::atomic<bool> m_detailsOpen{false};
+    std::atomic<bool> m_detailsOpen { false };
 };
 
 } // namespace flasher::ui

@@ -4,7 +4,8 @@
 
 #include <QMessageBox>
 
-namespace flasher::ui {
+namespace flasher::ui
+{
 
 // A modal message box of the tools: title, text and icon of the message, the buttons in
 // German. Returns the button pressed.

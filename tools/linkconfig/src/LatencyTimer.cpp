@@ -7,9 +7,11 @@
 
 namespace fs = std::filesystem;
 
-namespace linkconfig {
+namespace linkconfig
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *kVendor = "0403";
 constexpr const char *kProduct = "6001";

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <climits>
 
-namespace linkconfig {
+namespace linkconfig
+{
 
-namespace {
+namespace
+{
 
 std::string inFolder(const std::string &folder, std::string_view name)
 {
@@ -45,7 +47,7 @@ common::WriteResult saveBusMonitorPreferences(const std::string &path, const Bus
 }
 
 SetupFiles readSetupFiles(const std::string &dataFolder, const std::string &defaultPositionsPath,
-                          const common::ScreenRect &screen, common::LogSink &log)
+    const common::ScreenRect &screen, common::LogSink &log)
 {
     SetupFiles files;
     files.general.keepWindowM = true;
@@ -78,14 +80,15 @@ void applyStationPort(SetupFiles &files, int port)
     files.general.locoLinePort = int8_t(port);
 }
 
-std::vector<std::string> writeSetupFiles(SetupFiles &files, const std::string &dataFolder,
-                                         const common::ScreenRect &screen)
+std::vector<std::string> writeSetupFiles(
+    SetupFiles &files, const std::string &dataFolder, const common::ScreenRect &screen)
 {
     std::vector<std::string> errors;
-    for (const common::WriteResult &r :
-         {common::SaveGeneralPreferences(files.general, inFolder(dataFolder, common::kGeneralPreferencesFileName), screen),
-          saveBusMonitorPreferences(inFolder(dataFolder, kBusMonitorPreferencesFileName), files.busMonitor),
-          flasher::saveFlasherPreferences(inFolder(dataFolder, flasher::kFlasherPreferencesFileName), files.flasher)})
+    for (const common::WriteResult &r : { common::SaveGeneralPreferences(files.general,
+                                              inFolder(dataFolder, common::kGeneralPreferencesFileName), screen),
+             saveBusMonitorPreferences(inFolder(dataFolder, kBusMonitorPreferencesFileName), files.busMonitor),
+             flasher::saveFlasherPreferences(
+                 inFolder(dataFolder, flasher::kFlasherPreferencesFileName), files.flasher) })
         if (!r.ok)
             errors.push_back(r.error);
     return errors;

@@ -13,7 +13,8 @@ using flasher::test::SimOnPty;
 using flasher::test::TempFolder;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 void put(const fs::path &file, const std::string &text)
 {
@@ -31,7 +32,7 @@ std::string contents(const fs::path &file)
 
 // A sysfs tree as the kernel lays it out for USB-serial adapters.
 struct FakeSysfs {
-    TempFolder root{"sysfs"};
+    TempFolder root { "sysfs" };
     fs::path bus() const { return fs::path(root.path()) / "sys/bus/usb-serial"; }
 
     void driver() { fs::create_directories(bus() / "drivers/ftdi_sio"); }
@@ -53,7 +54,7 @@ struct FakeSysfs {
 struct RecordingSetupHost final : LinkConfigHost {
     std::vector<flasher::Message> messages;
     std::vector<flasher::Message> questions;
-    std::vector<bool> answers;   // taken in order; Yes when they run out
+    std::vector<bool> answers; // taken in order; Yes when they run out
     std::vector<std::string> steps;
     int searches = 0;
 
@@ -69,12 +70,16 @@ struct RecordingSetupHost final : LinkConfigHost {
     }
     void searchOpened() override { ++searches; }
     void searchStep(int step, const std::string &text) override { steps.push_back(std::to_string(step) + " " + text); }
-    void searchClosed() override {}
+    void searchClosed() override { }
 };
 
 // A data folder with the general preferences mapping COM 3 to the simulator.
 struct SetupRig {
-    explicit SetupRig(int frameSize = 322) : sim(options(frameSize)) { sysfs.driver(); }
+    explicit SetupRig(int frameSize = 322)
+        : sim(options(frameSize))
+    {
+        sysfs.driver();
+    }
     static simulator::Options options(int frameSize)
     {
         simulator::Options o;
@@ -86,8 +91,8 @@ struct SetupRig {
     {
         std::string text = "[ComPorts]\r\n";
         for (int n = 1; n <= 8; ++n)
-            text += "ComPort0" + std::to_string(n) + "Device = " +
-                    (n == 3 ? (com3.empty() ? sim.device() : com3) : "/nonexistent/com" + std::to_string(n)) + "\r\n";
+            text += "ComPort0" + std::to_string(n) + "Device = "
+                + (n == 3 ? (com3.empty() ? sim.device() : com3) : "/nonexistent/com" + std::to_string(n)) + "\r\n";
         put(fs::path(data.path()) / "QX_PREF_Alle_V3.pref", text + extra);
     }
     LinkConfigSetup setup()
@@ -102,7 +107,7 @@ struct SetupRig {
     std::string file(const std::string &name) { return common::readFileBytes(data.file(name)).bytes; }
 
     SimOnPty sim;
-    TempFolder data{"data"};
+    TempFolder data { "data" };
     FakeSysfs sysfs;
     RecordingSetupHost host;
 };
@@ -124,7 +129,7 @@ TEST(LatencyTimer, OnlyTheStationsAdaptersGetTwoMilliseconds)
     fs::path c = sysfs.adapter(3, "0403", "6001");
     LatencyResult r = setFtdiLatencyTimer(sysfs.root.path());
     EXPECT_EQ(r.outcome, LatencyOutcome::Set);
-    EXPECT_EQ(r.adapters, (std::vector<std::string>{"ttyUSB1", "ttyUSB3"}));
+    EXPECT_EQ(r.adapters, (std::vector<std::string> { "ttyUSB1", "ttyUSB3" }));
     EXPECT_EQ(contents(a / "latency_timer"), "2");
     EXPECT_EQ(contents(c / "latency_timer"), "2");
     EXPECT_EQ(contents(other / "latency_timer"), "16");
@@ -143,7 +148,7 @@ TEST(LatencyTimer, MissingDriverAdapterOrPermission)
     fs::create_directory(tty / "latency_timer");
     LatencyResult r = setFtdiLatencyTimer(sysfs.root.path());
     EXPECT_EQ(r.outcome, LatencyOutcome::NoPermission);
-    EXPECT_EQ(r.failed, (std::vector<std::string>{"ttyUSB0"}));
+    EXPECT_EQ(r.failed, (std::vector<std::string> { "ttyUSB0" }));
 }
 
 TEST(LinkConfigRun, StationOnCom3IsWrittenIntoTheThreeFiles)
@@ -151,20 +156,21 @@ TEST(LinkConfigRun, StationOnCom3IsWrittenIntoTheThreeFiles)
     SetupRig rig;
     rig.sysfs.adapter(0, "0403", "6001");
     rig.writeGeneral("[WinPos]\r\nWPos05M = 1\r\n");
-    put(fs::path(rig.data.path()) / "flasher.pref", "[HexDatei]\r\nDatei = orbaze.hex\r\n[Server]\r\nAdresse = http://x\r\n");
+    put(fs::path(rig.data.path()) / "flasher.pref",
+        "[HexDatei]\r\nDatei = orbaze.hex\r\n[Server]\r\nAdresse = http://x\r\n");
     rig.run();
     ASSERT_TRUE(rig.host.messages.empty()) << rig.host.messages[0].text;
     ASSERT_EQ(rig.host.questions.size(), 2u);
     EXPECT_NE(rig.host.questions[1].text.find("Verwendeter Com-Port:  Com 3\n\n"), std::string::npos);
 
     const std::string general = rig.file("QX_PREF_Alle_V3.pref");
-    for (const char *line : {"Bus0Com = 3", "Bus0Akt = 1", "Bus0SX1 = 0", "Bus1Com = 3", "Bus1Akt = 1", "Bus1SX1 = 1",
-                             "Bus2Com = 0", "Bus2Akt = 0", "Bus8Com = 0", "ComPort03used = 1", "ComPort01used = 0",
-                             "ComPort08used = 0", "ComPort01Typ = 6", "ComPort08Typ = 6", "ComPort03Baud = 0",
-                             "WPos05M = 1", "WPos46M = 0"})
+    for (const char *line : { "Bus0Com = 3", "Bus0Akt = 1", "Bus0SX1 = 0", "Bus1Com = 3", "Bus1Akt = 1", "Bus1SX1 = 1",
+             "Bus2Com = 0", "Bus2Akt = 0", "Bus8Com = 0", "ComPort03used = 1", "ComPort01used = 0", "ComPort08used = 0",
+             "ComPort01Typ = 6", "ComPort08Typ = 6", "ComPort03Baud = 0", "WPos05M = 1", "WPos46M = 0" })
         EXPECT_TRUE(hasLine(general, line)) << line;
     EXPECT_TRUE(hasLine(general, "ComPort03Device = " + rig.sim.device())) << "the device map stays";
-    EXPECT_EQ(rig.file("ZADedAvazivu.pref"), "[Interface]\r\nComPort = 3\r\n[Position]\r\nXPos = 100\r\nYPos = 100\r\n");
+    EXPECT_EQ(
+        rig.file("ZADedAvazivu.pref"), "[Interface]\r\nComPort = 3\r\n[Position]\r\nXPos = 100\r\nYPos = 100\r\n");
     const std::string flasherPref = rig.file("flasher.pref");
     EXPECT_TRUE(hasLine(flasherPref, "Port = 3"));
     EXPECT_TRUE(hasLine(flasherPref, "Datei = orbaze.hex")) << "the updater's other keys stay";
@@ -188,7 +194,7 @@ TEST(LinkConfigRun, NoAtTheEndWritesNothing)
     SetupRig rig;
     rig.writeGeneral();
     const std::string before = rig.file("QX_PREF_Alle_V3.pref");
-    rig.host.answers = {true, false};
+    rig.host.answers = { true, false };
     rig.run();
     EXPECT_EQ(rig.file("QX_PREF_Alle_V3.pref"), before);
     EXPECT_FALSE(fs::exists(rig.data.file("ZADedAvazivu.pref")));
@@ -199,11 +205,11 @@ TEST(LinkConfigRun, NoStationAsksToSearchAgain)
     SetupRig rig;
     rig.writeGeneral("", "/nonexistent/c");
     const std::string before = rig.file("QX_PREF_Alle_V3.pref");
-    rig.host.answers = {true, true, false};   // search, search again, then give up
+    rig.host.answers = { true, true, false }; // search, search again, then give up
     rig.run();
     EXPECT_EQ(rig.host.searches, 2);
-    EXPECT_EQ(rig.host.questions.back().text.rfind("\nEs konnte leider keine funktionierende ORBA erkannt werden!", 0),
-              0u);
+    EXPECT_EQ(
+        rig.host.questions.back().text.rfind("\nEs konnte leider keine funktionierende ORBA erkannt werden!", 0), 0u);
     EXPECT_EQ(rig.file("QX_PREF_Alle_V3.pref"), before);
 }
 

@@ -9,7 +9,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-namespace linkconfig::ui {
+namespace linkconfig::ui
+{
 
 LinkConfigDialogs::~LinkConfigDialogs()
 {

@@ -10,10 +10,12 @@
 class QLabel;
 class QProgressBar;
 
-namespace linkconfig::ui {
+namespace linkconfig::ui
+{
 
 // The set-up's windows: message boxes and the small search window "Suche ORBA".
-class LinkConfigDialogs final : public LinkConfigHost {
+class LinkConfigDialogs final : public LinkConfigHost
+{
 public:
     LinkConfigDialogs() = default;
     ~LinkConfigDialogs() override;
@@ -33,7 +35,8 @@ private:
 };
 
 // The real clock whose waits keep the windows alive: they handle events while they wait.
-class EventPumpingClock final : public platform::Clock {
+class EventPumpingClock final : public platform::Clock
+{
 public:
     int64_t nowMs() const override;
     void sleepMs(int64_t ms) override;

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
-namespace flasher {
+namespace flasher
+{
 
 // The devices whose firmware the program updates.
 enum class Device { Station = 0, Tobrin = 1, Kirab = 2 };
 constexpr int kDeviceCount = 3;
-constexpr std::array<Device, kDeviceCount> kAllDevices = {Device::Station, Device::Tobrin, Device::Kirab};
+constexpr std::array<Device, kDeviceCount> kAllDevices = { Device::Station, Device::Tobrin, Device::Kirab };
 
 constexpr int kPageSize = 128;
 constexpr int kStationImageBytes = 32768;
@@ -21,7 +22,7 @@ constexpr int kStationImageBytes = 32768;
 constexpr int kStationRecordLimit = 0x6FFE;
 constexpr int kStationEnd = 0x7000;
 constexpr int kRelayPages = 241;
-constexpr int kRelayImageBytes = kRelayPages * kPageSize;   // 30848
+constexpr int kRelayImageBytes = kRelayPages * kPageSize; // 30848
 // A relayed device's record whose address + 128 lies above this is skipped.
 constexpr int kRelayLastPageOffset = 30720;
 // A firmware file larger than this is no firmware file.
@@ -44,7 +45,7 @@ const char *deviceName(Device device);
 struct HexReadResult {
     bool ok = false;
     DeviceImage image;
-    Message error;   // empty when ok, or when the failure is not reported (see readHexFile)
+    Message error; // empty when ok, or when the failure is not reported (see readHexFile)
 };
 
 // Reads the Intel HEX text of a device's firmware. Every line is checked before anything is

@@ -3,17 +3,19 @@
 #include <cstddef>
 #include <string>
 
-namespace flasher {
+namespace flasher
+{
 
 struct DownloadResult {
     enum class Status { Ok, NoConnection, Failed };
     Status status = Status::Failed;
-    std::string error;   // a sentence for the log
+    std::string error; // a sentence for the log
     bool ok() const { return status == Status::Ok; }
 };
 
 // Fetches one file from the update server into a local file. Nothing fetched is run.
-class Downloader {
+class Downloader
+{
 public:
     virtual ~Downloader() = default;
     // Writes the body of url into destination (replaced whole, never half) when the server
@@ -22,7 +24,8 @@ public:
 };
 
 // HTTP and HTTPS through libcurl, with time limits and at most three redirects.
-class CurlDownloader final : public Downloader {
+class CurlDownloader final : public Downloader
+{
 public:
     DownloadResult fetch(const std::string &url, const std::string &destination, size_t maxBytes) override;
 };

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-namespace flasher {
+namespace flasher
+{
 
 // The largest version list and firmware file taken from the server.
 constexpr size_t kMaxVersionListBytes = 64 * 1024;
@@ -17,6 +18,6 @@ constexpr size_t kMaxVersionListBytes = 64 * 1024;
 // local path of the downloaded file, or nothing when nothing was downloaded. The caller
 // reads (and so checks) the file before anything uses it; nothing downloaded is run.
 std::optional<std::string> downloadFirmware(Device device, const std::string &serverAddress,
-                                            const std::string &dataFolder, Downloader &downloader, FlasherHost &host);
+    const std::string &dataFolder, Downloader &downloader, FlasherHost &host);
 
 } // namespace flasher

@@ -4,11 +4,13 @@
 
 #include <string>
 
-namespace flasher {
+namespace flasher
+{
 
 // What the firmware runs need of the window. The runs call it from their own thread; each
 // call returns when the window has done it (a message when the operator closed it).
-class FlasherHost {
+class FlasherHost
+{
 public:
     virtual ~FlasherHost() = default;
     virtual void showMessage(const Message &message) = 0;

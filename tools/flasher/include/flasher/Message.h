@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace flasher {
+namespace flasher
+{
 
 // A message for the operator: a title, the text, and its icon.
 enum class Icon { None, Information, Warning, Error, Question };

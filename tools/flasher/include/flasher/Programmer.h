@@ -7,15 +7,17 @@
 #include <array>
 #include <atomic>
 
-namespace flasher {
+namespace flasher
+{
 
 // The firmware runs over the station's serial line: the boot loader's page programming,
 // reset and version query, the relay of pages to the hand-held and the add-on box, and the
 // search for the station's port. Every outcome goes to the host as a message.
-class Programmer {
+class Programmer
+{
 public:
-    Programmer(platform::Clock &clock, PortFactory ports, DeviceMap devices, FlasherHost &host,
-               const std::atomic<bool> &stop);
+    Programmer(
+        platform::Clock &clock, PortFactory ports, DeviceMap devices, FlasherHost &host, const std::atomic<bool> &stop);
 
     // Programs a device from its image over COM port.
     void programDevice(Device device, const DeviceImage &image, int port, bool skipEmptyPages);

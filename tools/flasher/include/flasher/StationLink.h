@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace flasher {
+namespace flasher
+{
 
 // The tools' ports: COM 1..16, each opened as a device path.
 constexpr int kMaxComPort = 16;
@@ -21,7 +22,8 @@ using DeviceMap = std::function<std::string(int comNumber)>;
 // Waits on a port by polling its input count on the tick count, as the station's
 // protocols need: an answer counts only when the expected number of bytes waits.
 // Every wait ends early when the stop flag is set.
-class StationLink {
+class StationLink
+{
 public:
     StationLink(platform::SerialPort &port, platform::Clock &clock, const std::atomic<bool> *stop = nullptr);
 

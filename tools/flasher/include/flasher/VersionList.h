@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace flasher {
+namespace flasher
+{
 
 inline constexpr std::string_view kVersionListName = "DownLoad_Version.dat";
 inline constexpr std::string_view kVersionListLocalName = "Ver.dat";
@@ -21,7 +22,7 @@ struct VersionEntry {
     bool valid = false;
     std::string version;
     std::string fileName;
-    std::string error;   // why the line is not usable
+    std::string error; // why the line is not usable
 };
 
 // The three lines of the list: station, hand-held, add-on box. A line is usable when its

@@ -1,5 +1,5 @@
-#include "FlasherTestSupport.h"
 #include "FlasherWindow.h"
+#include "FlasherTestSupport.h"
 
 #include "common/AtomicFile.h"
 
@@ -15,7 +15,8 @@
 using namespace flasher;
 using namespace flasher::test;
 
-namespace {
+namespace
+{
 
 void put(const std::string &path, const std::string &text)
 {
@@ -44,8 +45,8 @@ struct WindowRig {
     {
         std::string general = "[ComPorts]\r\n";
         for (int n = 1; n <= 8; ++n)
-            general += "ComPort0" + std::to_string(n) + "Device = " +
-                       (n == 1 ? sim.device() : "/nonexistent/com" + std::to_string(n)) + "\r\n";
+            general += "ComPort0" + std::to_string(n)
+                + "Device = " + (n == 1 ? sim.device() : "/nonexistent/com" + std::to_string(n)) + "\r\n";
         put(data.file("QX_PREF_Alle_V3.pref"), general);
         std::vector<std::pair<int, int>> records;
         for (int a = 0; a < 512; a += 16)
@@ -76,7 +77,7 @@ struct WindowRig {
         return !window->busy();
     }
 
-    SimOnPty sim{bootLoader()};
+    SimOnPty sim { bootLoader() };
     TempFolder data;
     std::unique_ptr<ui::FlasherWindow> window;
 };
@@ -110,7 +111,10 @@ TEST(FlasherWindowTest, SearchPressesThePortOfTheStation)
     WindowRig rig("[ComPort]\r\nPort = 12\r\n");
     for (auto *option : rig.window->findChildren<QRadioButton *>())
         EXPECT_FALSE(option->isChecked()) << "a port that does not exist leaves every option unpressed";
-    rig.sim.with([](simulator::Simulator &s) { s.control("bootloader"); s.feed(std::vector<uint8_t>{'R'}); });
+    rig.sim.with([](simulator::Simulator &s) {
+        s.control("bootloader");
+        s.feed(std::vector<uint8_t> { 'R' });
+    });
     BoxAnswerer answers;
     ASSERT_TRUE(rig.runAndWait(rig.button(QStringLiteral("search"))));
     EXPECT_EQ(rig.window->preferences().port, 1);

@@ -3,20 +3,21 @@
 #include <string>
 #include <vector>
 
-namespace linkconfig {
+namespace linkconfig
+{
 
 // What setting the USB-serial adapters' latency timer came to.
 enum class LatencyOutcome {
-    NoDriver,       // the FTDI serial driver is not there
-    NoAdapter,      // no adapter of the station (USB 0403:6001) is attached
-    NoPermission,   // an adapter's latency timer could not be written
-    Set,            // every adapter of the station runs at 2 ms
+    NoDriver, // the FTDI serial driver is not there
+    NoAdapter, // no adapter of the station (USB 0403:6001) is attached
+    NoPermission, // an adapter's latency timer could not be written
+    Set, // every adapter of the station runs at 2 ms
 };
 
 struct LatencyResult {
     LatencyOutcome outcome = LatencyOutcome::NoDriver;
-    std::vector<std::string> adapters;   // the station's adapters found (ttyUSB names)
-    std::vector<std::string> failed;     // those whose timer could not be written
+    std::vector<std::string> adapters; // the station's adapters found (ttyUSB names)
+    std::vector<std::string> failed; // those whose timer could not be written
 };
 
 constexpr int kStationLatencyMs = 2;

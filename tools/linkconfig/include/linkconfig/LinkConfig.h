@@ -9,10 +9,12 @@
 
 #include <string>
 
-namespace linkconfig {
+namespace linkconfig
+{
 
 // What the set-up needs of its windows: message boxes and the small search window.
-class LinkConfigHost {
+class LinkConfigHost
+{
 public:
     virtual ~LinkConfigHost() = default;
     virtual void showMessage(const flasher::Message &message) = 0;
@@ -26,15 +28,15 @@ public:
 struct LinkConfigSetup {
     std::string dataFolder;
     std::string sysRoot = "/";
-    std::string defaultPositionsPath;   // empty when there is none
-    common::ScreenRect screen{0, 0, 1920, 1080};
+    std::string defaultPositionsPath; // empty when there is none
+    common::ScreenRect screen { 0, 0, 1920, 1080 };
     flasher::PortFactory ports;
 };
 
 // Tries COM 1..8 (as the general preferences map them to devices) for the station;
 // returns its port, or 0.
 int probeStationPorts(const common::GeneralPreferences &general, const std::string &dataFolder,
-                      const flasher::PortFactory &ports, platform::Clock &clock, LinkConfigHost &host);
+    const flasher::PortFactory &ports, platform::Clock &clock, LinkConfigHost &host);
 
 // The whole set-up: the adapters' latency timer, then the question, the search (repeated
 // on request) and, after the operator's Yes, the three preference files rewritten.

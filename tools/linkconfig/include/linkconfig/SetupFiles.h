@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace linkconfig {
+namespace linkconfig
+{
 
 inline constexpr std::string_view kBusMonitorPreferencesFileName = "ZADedAvazivu.pref";
 // The interface-type row of the command station.
@@ -19,9 +20,9 @@ constexpr int kSearchPorts = common::kComPortCount;
 
 // The bus monitor's "ZADedAvazivu.pref": its port and window position.
 struct BusMonitorPreferences {
-    int comPort = 1;   // [Interface] ComPort, 1..9; a value above 9 reads as 1
-    int xPos = 100;    // [Position] XPos
-    int yPos = 100;    // [Position] YPos
+    int comPort = 1; // [Interface] ComPort, 1..9; a value above 9 reads as 1
+    int xPos = 100; // [Position] XPos
+    int yPos = 100; // [Position] YPos
 };
 
 bool loadBusMonitorPreferences(const std::string &path, BusMonitorPreferences &prefs);
@@ -32,13 +33,13 @@ struct SetupFiles {
     common::GeneralPreferences general;
     BusMonitorPreferences busMonitor;
     flasher::FlasherPreferences flasher;
-    bool generalFound = false;   // the data folder holds a set-up system's general preferences
+    bool generalFound = false; // the data folder holds a set-up system's general preferences
 };
 
 // Reads the three files (the general one with its "WPos"..."M" keys, window positions
 // checked against the screen, their defaults from the default-positions file when present).
 SetupFiles readSetupFiles(const std::string &dataFolder, const std::string &defaultPositionsPath,
-                          const common::ScreenRect &screen, common::LogSink &log = common::NullLog::instance());
+    const common::ScreenRect &screen, common::LogSink &log = common::NullLog::instance());
 
 // Points every program at the station on COM port: the bus monitor and the firmware
 // updater, bus lines 0 and 1 (SX buses 0 and 1) with lines 2..8 off, and port n alone used
@@ -47,7 +48,7 @@ void applyStationPort(SetupFiles &files, int port);
 
 // Writes the general preferences, the bus monitor's and the updater's file, in this order.
 // Returns the error texts of the files that could not be written.
-std::vector<std::string> writeSetupFiles(SetupFiles &files, const std::string &dataFolder,
-                                         const common::ScreenRect &screen);
+std::vector<std::string> writeSetupFiles(
+    SetupFiles &files, const std::string &dataFolder, const common::ScreenRect &screen);
 
 } // namespace linkconfig
