@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sys/utsname.h>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,24 @@ bool isStationAdapter(const fs::path &ttyFolder)
     return false;
 }
 
+// The FTDI driver is there when it serves devices now, when its module is loaded, or when
+// the running kernel has the module to load once an adapter is plugged in.
+bool ftdiDriverInstalled(const fs::path &root)
+{
+    std::error_code ec;
+    if (fs::is_directory(root / "sys/bus/usb-serial/drivers/ftdi_sio", ec)
+        || fs::is_directory(root / "sys/module/ftdi_sio", ec))
+        return true;
+    utsname u {};
+    if (uname(&u) != 0)
+        return false;
+    const fs::path serial = root / "lib/modules" / u.release / "kernel/drivers/usb/serial";
+    for (const char *name : { "ftdi_sio.ko", "ftdi_sio.ko.xz", "ftdi_sio.ko.zst", "ftdi_sio.ko.gz" })
+        if (fs::exists(serial / name, ec))
+            return true;
+    return false;
+}
+
 bool writeLatency(const fs::path &ttyFolder)
 {
     std::ofstream out(ttyFolder / "latency_timer");
@@ -59,7 +78,7 @@ LatencyResult setFtdiLatencyTimer(const std::string &sysRoot)
     const fs::path root = sysRoot.empty() ? fs::path("/") : fs::path(sysRoot);
     const fs::path bus = root / "sys/bus/usb-serial";
     std::error_code ec;
-    if (!fs::is_directory(bus / "drivers/ftdi_sio", ec))
+    if (!ftdiDriverInstalled(root))
         return result;
 
     std::vector<fs::path> ttys;

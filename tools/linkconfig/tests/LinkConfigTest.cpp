@@ -140,6 +140,9 @@ TEST(LatencyTimer, MissingDriverAdapterOrPermission)
 {
     FakeSysfs sysfs;
     EXPECT_EQ(setFtdiLatencyTimer(sysfs.root.path()).outcome, LatencyOutcome::NoDriver);
+    // A loaded module without any adapter plugged in: the driver is there.
+    fs::create_directories(fs::path(sysfs.root.path()) / "sys/module/ftdi_sio");
+    EXPECT_EQ(setFtdiLatencyTimer(sysfs.root.path()).outcome, LatencyOutcome::NoAdapter);
     sysfs.driver();
     EXPECT_EQ(setFtdiLatencyTimer(sysfs.root.path()).outcome, LatencyOutcome::NoAdapter);
     fs::path tty = sysfs.adapter(0, "0403", "6001");

@@ -23,9 +23,10 @@ struct LatencyResult {
 constexpr int kStationLatencyMs = 2;
 
 // Sets "latency_timer" to 2 ms for every ttyUSB device whose USB device is 0403:6001,
-// under sysRoot ("/" on a real system, a fake tree in tests):
-// sys/bus/usb-serial/drivers/ftdi_sio must exist; sys/bus/usb-serial/devices/ttyUSB*
-// lead to the interface folders whose USB device folder holds idVendor and idProduct.
+// under sysRoot ("/" on a real system, a fake tree in tests). The driver is there when
+// sys/bus/usb-serial/drivers/ftdi_sio or sys/module/ftdi_sio exists or the running kernel's
+// module lies in lib/modules; sys/bus/usb-serial/devices/ttyUSB* lead to the interface
+// folders whose USB device folder holds idVendor and idProduct.
 LatencyResult setFtdiLatencyTimer(const std::string &sysRoot);
 
 } // namespace linkconfig
