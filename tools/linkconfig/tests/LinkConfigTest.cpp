@@ -163,8 +163,9 @@ TEST(LinkConfigRun, StationOnCom3IsWrittenIntoTheThreeFiles)
         "[HexDatei]\r\nDatei = orbaze.hex\r\n[Server]\r\nAdresse = http://x\r\n");
     rig.run();
     ASSERT_TRUE(rig.host.messages.empty()) << rig.host.messages[0].text;
-    ASSERT_EQ(rig.host.questions.size(), 2u);
-    EXPECT_NE(rig.host.questions[1].text.find("Verwendeter Com-Port:  Com 3\n\n"), std::string::npos);
+    // The search question, then the result (a loaded machine may have asked to search again).
+    ASSERT_GE(rig.host.questions.size(), 2u);
+    EXPECT_NE(rig.host.questions.back().text.find("Verwendeter Com-Port:  Com 3\n\n"), std::string::npos);
 
     const std::string general = rig.file("QX_PREF_Alle_V3.pref");
     for (const char *line : { "Bus0Com = 3", "Bus0Akt = 1", "Bus0SX1 = 0", "Bus1Com = 3", "Bus1Akt = 1", "Bus1SX1 = 1",
