@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -105,7 +107,9 @@ private:
     std::mutex m_mutex;
 };
 
-// sxsim's station on a real pseudo-terminal, pumped by a thread on the real clock.
+// sxsim's station on a real pseudo-terminal, pumped by a thread on the real clock. What the
+// station sends unasked (a relayed page's second answer) is held back until the program has
+// read what waits, so a loaded test machine never sees two answers arrive together.
 class SimOnPty
 {
 public:
@@ -114,12 +118,15 @@ public:
         options.kind = 5;
         EXPECT_TRUE(m_pty.open()) << m_pty.errorText();
         m_sim = std::make_unique<simulator::Simulator>(options, platform::SystemClock::instance());
+        m_slaveProbe = ::open(m_pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         m_thread = std::thread([this] { pump(); });
     }
     ~SimOnPty()
     {
         m_stop = true;
         m_thread.join();
+        if (m_slaveProbe >= 0)
+            ::close(m_slaveProbe);
     }
     std::string device() const { return m_pty.slavePath(); }
     // Runs f on the simulator between pump steps.
@@ -145,7 +152,11 @@ private:
                         out = m_sim->feed(buffer.data(), size_t(n));
                 }
                 std::vector<uint8_t> more = m_sim->tick();
-                out.insert(out.end(), more.begin(), more.end());
+                m_held.insert(m_held.end(), more.begin(), more.end());
+            }
+            int unread = 0;
+            if (!m_held.empty() && out.empty() && ioctl(m_slaveProbe, FIONREAD, &unread) == 0 && unread == 0) {
+                out.swap(m_held);
             }
             size_t done = 0;
             while (done < out.size()) {
@@ -162,6 +173,8 @@ private:
     std::mutex m_mutex;
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
+    int m_slaveProbe = -1;
+    std::vector<uint8_t> m_held;
 };
 
 // A folder of its own for one test, removed afterwards.
