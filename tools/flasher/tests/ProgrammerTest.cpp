@@ -72,6 +72,64 @@ struct ScriptedRig {
         [](int n) { return n == 3 ? std::string("/dev/station") : "/dev/none" + std::to_string(n); }, host, stop };
 };
 
+// The simulator's station in-process on the fake clock: what it answers waits on the line
+// at once, what it sends unasked arrives when its time has come on the fake clock.
+class SimPort final : public platform::SerialPort
+{
+public:
+    explicit SimPort(simulator::Simulator &sim)
+        : m_sim(sim)
+    {
+    }
+    bool open(const std::string &path, const platform::SerialSettings &) override
+    {
+        return m_open = path == "/dev/station";
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    std::string errorText() const override { return "simulated"; }
+    int bytesWaiting() override
+    {
+        std::vector<uint8_t> more = m_sim.tick();
+        m_waiting.insert(m_waiting.end(), more.begin(), more.end());
+        return int(m_waiting.size());
+    }
+    int readAvailable(uint8_t *buffer, int maxBytes) override
+    {
+        int n = 0;
+        while (n < maxBytes && !m_waiting.empty()) {
+            buffer[n++] = m_waiting.front();
+            m_waiting.pop_front();
+        }
+        return n;
+    }
+    bool waitReadable(int) override { return bytesWaiting() > 0; }
+    bool write(const uint8_t *data, int count) override
+    {
+        std::vector<uint8_t> answer = m_sim.feed(data, size_t(count));
+        m_waiting.insert(m_waiting.end(), answer.begin(), answer.end());
+        return true;
+    }
+    using platform::SerialPort::write;
+    bool cts(bool fallback) override { return fallback; }
+    void setRts(bool) override { }
+    int fileDescriptor() const override { return -1; }
+
+private:
+    simulator::Simulator &m_sim;
+    std::deque<uint8_t> m_waiting;
+    bool m_open = false;
+};
+
+struct SimRig {
+    platform::FakeClock clock;
+    simulator::Simulator sim { simulator::Options {}, clock };
+    RecordingHost host;
+    std::atomic<bool> stop { false };
+    Programmer programmer { clock, [this] { return std::make_unique<SimPort>(sim); },
+        [](int n) { return n == 3 ? std::string("/dev/station") : "/dev/none" + std::to_string(n); }, host, stop };
+};
+
 // The real simulator on a pseudo-terminal mapped as COM 3, on the real clock.
 struct PtyRig {
     explicit PtyRig(simulator::Options options = {})
@@ -237,17 +295,16 @@ TEST(BootLoaderCommands, VersionAndResetAgainstTheSimulator)
 
 TEST(Relay, TobrinImageReachesTheDevice)
 {
-    PtyRig rig;
+    SimRig rig;
     DeviceImage img = image(hexFile({ { 0, 16 }, { 30592, 16 } }), Device::Tobrin);
     rig.programmer.programDevice(Device::Tobrin, img, 3, false);
     ASSERT_FALSE(rig.host.messages.empty());
     EXPECT_EQ(rig.host.lastText(), "TOBRIN Update beendet.    \n");
     EXPECT_EQ(rig.host.locks, (std::vector<bool> { true, false }));
-    rig.sim.with([&](simulator::Simulator &s) {
-        EXPECT_EQ(s.station()->relay().pagesReceived(), 241);
-        EXPECT_EQ(s.station()->relay().memory(simulator::RelayTarget::Tobrin), img.bytes);
-        EXPECT_EQ(s.station()->relay().target(), simulator::RelayTarget::None) << "the relay was ended";
-    });
+    simulator::StationPeer &station = *rig.sim.station();
+    EXPECT_EQ(station.relay().pagesReceived(), 241);
+    EXPECT_EQ(station.relay().memory(simulator::RelayTarget::Tobrin), img.bytes);
+    EXPECT_EQ(station.relay().target(), simulator::RelayTarget::None) << "the relay was ended";
 }
 
 TEST(Relay, WireSequenceForTheAddOnBox)
@@ -341,12 +398,11 @@ TEST(Relay, WaitingForTheRelayCanBeAbandoned)
 
 TEST(Relay, DeviceNotInUpdateMode)
 {
-    PtyRig rig;
-    rig.sim.with([](simulator::Simulator &s) { s.control("device off"); });
+    SimRig rig;
+    rig.sim.control("device off");
     rig.programmer.programDevice(Device::Kirab, image(hexFile({ { 0, 16 } }), Device::Kirab), 3, false);
     EXPECT_EQ(rig.host.lastText(), "Es befindet sich keine KIRAB-Box im Update-Modus!    \n");
-    rig.sim.with(
-        [](simulator::Simulator &s) { EXPECT_EQ(s.station()->relay().target(), simulator::RelayTarget::None); });
+    EXPECT_EQ(rig.sim.station()->relay().target(), simulator::RelayTarget::None);
 }
 
 class StationSearchTest : public ::testing::TestWithParam<int>
