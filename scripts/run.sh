@@ -37,6 +37,8 @@ if [ -z "${KV_NO_SIM:-}" ]; then
   SIM_ARGS=(--kind 5 --link "$DATA/sxsim-com1" --feedback '1:12:3=!1:13:3')
   # A train runs round the demo loop, so the occupancy shows without hardware.
   [ -f "$DATA/Demo_Zug.sxs" ] && SIM_ARGS+=(--script "$DATA/Demo_Zug.sxs")
+  # The firmware updater meets the station in its programming mode ("ORBA starten" leaves it).
+  [ "$PROGRAM" = flasher ] && SIM_ARGS+=(--bootloader)
   "$ROOT/$BUILD_DIR/bin/sxsim" "${SIM_ARGS[@]}" > "$DATA/sxsim.log" 2>&1 &
   SIM_PID=$!
   for _ in $(seq 1 50); do [ -e "$DATA/sxsim-com1" ] && break; sleep 0.1; done

@@ -31,6 +31,15 @@ std::string defaultComDeviceOf(int comNumber)
     return "/dev/ttyUSB" + std::to_string(comNumber - 1);
 }
 
+std::string comDevicePath(const GeneralPreferences &prefs, int comNumber, const std::string &dataFolder)
+{
+    const ComPortInfo *info = prefs.comPort(comNumber);
+    std::string device = info && !info->device.empty() ? info->device : defaultComDeviceOf(comNumber);
+    if (!device.empty() && device[0] != '/')
+        device = dataFolder + "/" + device;
+    return device;
+}
+
 GeneralPreferences::GeneralPreferences()
 {
     for (int i = 0; i < kStoredDiagramColours; ++i)
@@ -199,8 +208,11 @@ void bindAll(GeneralPreferences &p, Binder &b)
     }
     b.endGroup();
     if (b.group("WinPos", false))
-        for (int n = 0; n < kStoredWindowCount; ++n)
+        for (int n = 0; n < kStoredWindowCount; ++n) {
             b.window(n, *p.windows.entry(n));
+            if (p.keepWindowM)
+                b.int32("WPos" + twoDigits(n) + "M", p.windowM[size_t(n)], 0);
+        }
     b.endGroup();
     if (b.group("TimerJustage", false)) {
         b.int32("F-Timer", p.fTimer, 0);

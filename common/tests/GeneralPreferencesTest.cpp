@@ -347,3 +347,38 @@ TEST(GeneralPreferences, SaveIntoAMissingFolderIsReported)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
 }
+
+TEST(GeneralPreferences, WindowMKeysAreCarriedOnlyWhenAsked)
+{
+    const std::string text = "[WinPos]\r\nWPos03X = 10\r\nWPos03M = 7\r\n";
+    GeneralPreferences plain = readFrom(text);
+    const std::vector<std::string> plainLines = writeGeneralPreferences(plain, kFullHd).lines();
+    EXPECT_EQ(std::count_if(plainLines.begin(), plainLines.end(),
+                  [](const std::string &l) { return l.find("M = ") != std::string::npos && l.rfind("WPos", 0) == 0; }),
+        0);
+
+    GeneralPreferences keeping;
+    keeping.keepWindowM = true;
+    keeping = readFrom(text, kFullHd, nullptr, keeping);
+    EXPECT_EQ(keeping.windowM[3], 7);
+    EXPECT_EQ(keeping.windowM[4], 0) << "a missing M key reads 0";
+    const std::vector<std::string> lines = writeGeneralPreferences(keeping, kFullHd).lines();
+    auto at = [&](const std::string &l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+    auto startingWith = [&](const std::string &prefix) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string &l) { return l.rfind(prefix, 0) == 0; })
+            - lines.begin();
+    };
+    EXPECT_EQ(at("WPos03M = 7"), startingWith("WPos03H = ") + 1) << "the fifth key follows the four position keys";
+    EXPECT_LT(at("WPos46M = 0"), long(lines.size()));
+}
+
+TEST(GeneralPreferences, ComDevicePathFollowsThePortMap)
+{
+    GeneralPreferences p;
+    p.comPort(2)->device = "sxsim-com2";
+    p.comPort(3)->device = "/dev/pts/7";
+    EXPECT_EQ(comDevicePath(p, 1, "/data"), "/dev/ttyUSB0");
+    EXPECT_EQ(comDevicePath(p, 2, "/data"), "/data/sxsim-com2");
+    EXPECT_EQ(comDevicePath(p, 3, "/data"), "/dev/pts/7");
+    EXPECT_EQ(comDevicePath(p, 12, "/data"), "/dev/ttyUSB11") << "ports beyond the map take the default";
+}

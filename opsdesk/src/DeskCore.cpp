@@ -189,11 +189,7 @@ void DeskCore::setNetworkServer(NetworkServerHook *server)
 
 std::string DeskCore::comDevice(int comPort) const
 {
-    const auto *info = m_general.comPort(comPort);
-    std::string device = info && !info->device.empty() ? info->device : platform::defaultComDevice(comPort);
-    if (!device.empty() && device[0] != '/')
-        device = m_dataFolder + "/" + device;
-    return device;
+    return common::comDevicePath(m_general, comPort, m_dataFolder);
 }
 
 std::vector<std::string> DeskCore::layoutLoaded()

@@ -145,6 +145,12 @@ ParsedAction parseControlLine(std::string_view line)
     } else if (verb == "feedback") {
         a.kind = Action::Kind::Feedback;
         good = r.onOff(a.value);
+    } else if (verb == "bootloader") {
+        a.kind = Action::Kind::BootLoader;
+        good = true;
+    } else if (verb == "device") {
+        a.kind = Action::Kind::UpdateDevice;
+        good = r.onOff(a.value);
     } else if (verb == "help") {
         a.kind = Action::Kind::Help;
         good = true;
@@ -164,6 +170,8 @@ std::string controlHelpText()
            "get BUS ADDR           print \"bus B address A value V\"\n"
            "power [on|off]         show or switch the track power\n"
            "feedback on|off        apply or withhold turnout feedback\n"
+           "bootloader             the station enters its programming mode (LED5)\n"
+           "device on|off          a relayed device is or is not in its update mode\n"
            "quit                   end the simulator\n";
 }
 

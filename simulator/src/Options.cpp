@@ -103,6 +103,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             if (!rule)
                 return r;
             o.feedback.push_back(*rule);
+        } else if (arg == "--bootloader") {
+            o.bootLoader = true;
         } else if (arg == "--no-feedback") {
             o.feedbackEnabled = false;
         } else {
@@ -136,11 +138,14 @@ std::string usageText()
            "                        with ! the opposite is copied (set = straight)\n"
            "                        may be given more than once\n"
            "  --no-feedback         withhold every feedback (switch on with \"feedback on\")\n"
+           "  --bootloader          kind 5: start in the programming mode, where only the\n"
+           "                        boot loader answers ('R' starts the firmware)\n"
            "  --help                this text\n"
            "\n"
            "Control lines on stdin (each answered with \"ok\", a value or \"error: ...\"):\n"
            "  set BUS ADDR BIT 0|1   write BUS ADDR VALUE   get BUS ADDR\n"
            "  power [on|off]         feedback on|off        help   quit\n"
+           "  bootloader             device on|off\n"
            "Bus 0..1, address 0..127, bit 1..8, value 0..255.\n"
            "SIGINT, SIGTERM and \"quit\" end the simulator.\n";
 }

@@ -27,6 +27,13 @@ Simulator::Simulator(const Options &options, platform::Clock &clock)
     if (options.kind == 5)
         m_layout.deskWrite(0, kSystemFormatAddress, kAllFormats, m_startMs);
     m_peer = makePeer(options.kind, options.frameSize, m_layout);
+    if (options.bootLoader && station())
+        station()->bootLoader().enter();
+}
+
+StationPeer *Simulator::station()
+{
+    return dynamic_cast<StationPeer *>(m_peer.get());
 }
 
 void Simulator::setScript(std::vector<ScriptEvent> events)
@@ -67,6 +74,14 @@ void Simulator::apply(const Action &a)
     case Action::Kind::Power: m_layout.setPower(a.value != 0, false); break;
     case Action::Kind::Feedback: m_layout.setFeedbackEnabled(a.value != 0); break;
     case Action::Kind::Quit: m_quit = true; break;
+    case Action::Kind::BootLoader:
+        if (station())
+            station()->bootLoader().enter();
+        break;
+    case Action::Kind::UpdateDevice:
+        if (station())
+            station()->relay().setDeviceReady(a.value != 0);
+        break;
     case Action::Kind::Get:
     case Action::Kind::ShowPower:
     case Action::Kind::Help: break;
@@ -92,6 +107,9 @@ std::string Simulator::control(std::string_view line)
         return text;
     }
     case Action::Kind::Quit: return "bye";
+    case Action::Kind::BootLoader:
+    case Action::Kind::UpdateDevice:
+        return station() ? "ok" : "error: only the command station (--kind 5) has this";
     default: return "ok";
     }
 }

@@ -6,6 +6,9 @@ namespace {
 constexpr uint8_t kImageRequest1 = 0x78;
 constexpr uint8_t kImageRequest2 = 0xC3;
 constexpr uint8_t kPresenceProbe2 = 0x83;   // the tools' presence probe, answered with a frame
+constexpr uint8_t kRelayCommand = 0x7D;
+constexpr size_t kRelayCommandLength = 4;
+constexpr uint8_t kRelayPage = 0x7E;
 constexpr uint8_t kIdentityRequest = 0x81;
 constexpr uint8_t kLocoCommand = 0x79;
 constexpr size_t kLocoCommandLength = 5;
@@ -74,6 +77,10 @@ void StationPeer::restart(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out
 
 void StationPeer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
 {
+    if (m_bootLoader.active()) {
+        m_bootLoader.take(byte, out);
+        return;
+    }
     m_message.push_back(byte);
     const uint8_t first = m_message.front();
     const size_t n = m_message.size();
@@ -83,7 +90,8 @@ void StationPeer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
             // Bytes 4 and 5 carry the firmware's minor and major number.
             out.insert(out.end(), {'O', 'R', 'B', 'A', kFirmwareMinor, kFirmwareMajor, 0x00});
             m_message.clear();
-        } else if (first != kImageRequest1 && first != kLocoCommand && first != 0x00 && first != 0x01) {
+        } else if (first != kImageRequest1 && first != kLocoCommand && first != kRelayCommand &&
+                   first != kRelayPage && first != 0x00 && first != 0x01) {
             countDropped(1);
             m_message.clear();
         }
@@ -115,16 +123,48 @@ void StationPeer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
         return;
     }
 
-    // A bus write: bus 0 or 1, address + 0x80, value.
-    if (n == 2 && !(byte & 0x80)) {
+    if (first == kRelayCommand) {
+        if (n < kRelayCommandLength)
+            return;
+        out.push_back(m_relay.command(m_message[1], m_message[2], m_message[3]));
+        m_message.clear();
+        return;
+    }
+
+    if (first == kRelayPage) {
+        if (n < size_t(1 + kFirmwarePage))
+            return;
+        m_relay.page(m_message.data() + 1, nowMs, out);
+        m_message.clear();
+        return;
+    }
+
+    // A bus write (bus 0 or 1, address + 0x80, value) or a bus read (bus, address, 0x00) of
+    // an address the frame carries. Request bytes (0x78 and up) restart instead.
+    if (n == 2 && !(byte & 0x80) && byte >= kFrameAddresses) {
         restart(byte, nowMs, out);
         return;
     }
     if (n < kBusWriteLength)
         return;
-    busWrite(first, m_message[1] & 0x7F, m_message[2], nowMs);
-    out.push_back(0x00);
+    if (!(m_message[1] & 0x80) && byte != 0x00) {
+        restart(byte, nowMs, out);
+        return;
+    }
+    if (m_message[1] & 0x80) {
+        busWrite(first, m_message[1] & 0x7F, m_message[2], nowMs);
+        out.push_back(0x00);
+    } else {
+        out.push_back(busRead(first, m_message[1]));
+    }
     m_message.clear();
+}
+
+uint8_t StationPeer::busRead(int bus, int address) const
+{
+    if (bus == 0 && address == kSystemFormatAddress)
+        return m_relay.statusRegister(m_layout.value(0, kSystemFormatAddress));
+    return reportedValue(m_layout, bus, address);
 }
 
 uint8_t StationPeer::logOn(uint8_t high, uint8_t low, uint8_t format)
@@ -192,8 +232,9 @@ void StationPeer::busWrite(int bus, int address, uint8_t value, int64_t nowMs)
         m_registerAckDueMs = nowMs + kRegisterAcknowledgeMs;
 }
 
-void StationPeer::onTick(int64_t nowMs, std::vector<uint8_t> &)
+void StationPeer::onTick(int64_t nowMs, std::vector<uint8_t> &out)
 {
+    m_relay.tick(nowMs, out);
     m_layout.takeChanges();   // the frames carry every change
     if (m_registerAckDueMs != 0 && nowMs >= m_registerAckDueMs) {
         m_registerAckDueMs = 0;

@@ -230,3 +230,29 @@ TEST(SxsimProcess, NeverReplacesARegularFileAndRefusesBadOptions)
     SxsimProcess badScript({"--script", script.string()});
     EXPECT_EQ(badScript.waitForExit(), 2);
 }
+
+TEST(SxsimProcess, BootLoaderFromTheStartOrOnRequest)
+{
+    SxsimProcess sim({"--kind", "5", "--bootloader"});
+    ASSERT_TRUE(sim.started());
+    const std::string device = sim.readLine();
+    ASSERT_FALSE(device.empty());
+    platform::PosixSerialPort port;
+    ASSERT_TRUE(port.open(device, {230400})) << port.errorText();
+
+    ASSERT_TRUE(port.write({'V'}));
+    std::vector<uint8_t> version = readExactly(port, 10);
+    ASSERT_EQ(version.size(), 10u);
+    EXPECT_EQ(version[0], 'v');
+    ASSERT_TRUE(port.write({'R'}));
+    EXPECT_EQ(readExactly(port, 1), std::vector<uint8_t>{'r'});
+    ASSERT_TRUE(port.write({0x78, 0x83}));
+    EXPECT_EQ(readExactly(port, simulator::kLargeFrame).size(), size_t(simulator::kLargeFrame));
+
+    EXPECT_EQ(sim.command("bootloader"), "ok");
+    EXPECT_EQ(sim.command("device off"), "ok");
+    ASSERT_TRUE(port.write({'U', 0x00, 0x80}));
+    EXPECT_EQ(readExactly(port, 1), std::vector<uint8_t>{'u'});
+    EXPECT_EQ(sim.command("quit"), "bye");
+    EXPECT_EQ(sim.waitForExit(), 0);
+}

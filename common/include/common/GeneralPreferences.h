@@ -116,6 +116,10 @@ struct GeneralPreferences {
     int8_t fsMausZeit = 10;
     // group WinPos (windows 00..46) and the default positions
     WindowGeometryTable windows;
+    // A fifth key per window, "WPos" + nn + "M" (default 0), that the interface set-up
+    // carries through; read and written only while keepWindowM is set.
+    bool keepWindowM = false;
+    std::array<int32_t, kStoredWindowCount> windowM {};
     // group TimerJustage
     int32_t fTimer = 0;
     int32_t sTimer = 0;
@@ -134,6 +138,10 @@ struct GeneralPreferences {
         return n >= 1 && n <= kComPortCount ? &comPorts[size_t(n - 1)] : nullptr;
     }
 };
+
+// The device path COM n opens: the preferences' device of ports 1..8, otherwise
+// /dev/ttyUSB{n-1}; a relative path is taken from the data folder.
+std::string comDevicePath(const GeneralPreferences &prefs, int comNumber, const std::string &dataFolder);
 
 // The default of each stored diagram colour, by index 0..14.
 extern const std::array<int32_t, kStoredDiagramColours> kDefaultDiagramColours;

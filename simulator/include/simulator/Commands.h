@@ -10,12 +10,12 @@ namespace simulator {
 // One change or question from the operator of the simulator: a control line on stdin or a
 // line of an occupancy script.
 struct Action {
-    enum class Kind { SetBit, Write, Power, Get, ShowPower, Feedback, Help, Quit };
+    enum class Kind { SetBit, Write, Power, Get, ShowPower, Feedback, BootLoader, UpdateDevice, Help, Quit };
     Kind kind = Kind::Help;
     int bus = 0;
     int address = 0;
     int bit = 1;       // 1..8
-    int value = 0;     // the byte of Write, 0/1 of SetBit, Power and Feedback
+    int value = 0;     // the byte of Write, 0/1 of SetBit, Power, Feedback and UpdateDevice
 };
 
 struct ParsedAction {
@@ -27,6 +27,7 @@ struct ParsedAction {
 // Control lines:
 //   set BUS ADDR BIT 0|1     write BUS ADDR VALUE     get BUS ADDR
 //   power [on|off]           feedback on|off          help     quit
+//   bootloader               device on|off
 ParsedAction parseControlLine(std::string_view line);
 std::string controlHelpText();
 

@@ -16,6 +16,7 @@ struct Options {
     std::string scriptPath;  // --script
     std::vector<FeedbackRule> feedback;
     bool feedbackEnabled = true;
+    bool bootLoader = false; // kind 5: start in the programming mode
     bool help = false;
 };
 

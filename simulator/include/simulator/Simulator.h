@@ -13,6 +13,8 @@
 
 namespace simulator {
 
+class StationPeer;
+
 // The whole simulator without its terminal: the layout, the protocol peer of the chosen kind,
 // the occupancy script and the control lines.
 class Simulator {
@@ -35,6 +37,8 @@ public:
 
     Layout &layout() { return m_layout; }
     Peer &peer() { return *m_peer; }
+    // The command station, or nullptr when another kind is simulated.
+    StationPeer *station();
     size_t scriptEventsLeft() const { return m_script.size() - m_nextEvent; }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulator/Peer.h"
+#include "simulator/StationUpdate.h"
 
 #include <array>
 
@@ -41,8 +42,10 @@ enum class SlotFormat : uint8_t {
 // Whether the station's system format (low nibble of register 110) drives a slot format.
 bool systemFormatAllows(int systemFormat, uint8_t slotFormat);
 
-// Kind 5: the command station. It answers frame requests with its cyclic image, log-ons and
-// slot commands with one byte, bus writes with one byte, and the identity request.
+// Kind 5: the command station. It answers frame requests and the presence probe with its
+// cyclic image, log-ons and slot commands with one byte, bus writes and bus reads with one
+// byte, and the identity request. It relays firmware pages to its devices, and in its
+// programming mode only the boot loader answers.
 class StationPeer final : public Peer {
 public:
     // frameSize is kSmallFrame or kLargeFrame.
@@ -54,10 +57,17 @@ public:
     uint8_t slotColumn(int slot, int column) const;
     std::vector<uint8_t> frame() const;
 
+    BootLoader &bootLoader() { return m_bootLoader; }
+    DeviceRelay &relay() { return m_relay; }
+
 protected:
     void take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out) override;
-    size_t partialBytes() const override { return m_message.size(); }
-    void dropPartial() override { m_message.clear(); }
+    size_t partialBytes() const override { return m_message.size() + m_bootLoader.partialBytes(); }
+    void dropPartial() override
+    {
+        m_message.clear();
+        m_bootLoader.dropPartial();
+    }
     void onTick(int64_t nowMs, std::vector<uint8_t> &out) override;
 
 private:
@@ -71,11 +81,14 @@ private:
     uint8_t logOn(uint8_t high, uint8_t low, uint8_t format);
     uint8_t slotCommand(uint8_t code, uint8_t slot, uint8_t value);
     void busWrite(int bus, int address, uint8_t value, int64_t nowMs);
+    uint8_t busRead(int bus, int address) const;
 
     int m_frameSize;
     std::array<Slot, 32> m_slots{};
     std::vector<uint8_t> m_message;
     int64_t m_registerAckDueMs = 0;
+    BootLoader m_bootLoader;
+    DeviceRelay m_relay;
 };
 
 } // namespace simulator

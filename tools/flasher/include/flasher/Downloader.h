@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace flasher
+{
+
+struct DownloadResult {
+    enum class Status { Ok, NoConnection, Failed };
+    Status status = Status::Failed;
+    std::string error; // a sentence for the log
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Fetches one file from the update server into a local file. Nothing fetched is run.
+class Downloader
+{
+public:
+    virtual ~Downloader() = default;
+    // Writes the body of url into destination (replaced whole, never half) when the server
+    // answers with success and the body is at most maxBytes long.
+    virtual DownloadResult fetch(const std::string &url, const std::string &destination, size_t maxBytes) = 0;
+};
+
+// HTTP and HTTPS through libcurl, with time limits and at most three redirects.
+class CurlDownloader final : public Downloader
+{
+public:
+    DownloadResult fetch(const std::string &url, const std::string &destination, size_t maxBytes) override;
+};
+
+// The server's base address joined with a file name: "http://host/dir" + "x.hex".
+std::string serverUrl(const std::string &baseAddress, const std::string &fileName);
+
+} // namespace flasher

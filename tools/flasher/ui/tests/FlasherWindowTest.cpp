@@ -1,0 +1,130 @@
+#include "FlasherWindow.h"
+#include "FlasherTestSupport.h"
+
+#include "common/AtomicFile.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <fstream>
+
+using namespace flasher;
+using namespace flasher::test;
+
+namespace
+{
+
+void put(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Answers every message box with its default button and keeps the texts.
+struct BoxAnswerer {
+    QStringList texts;
+    QTimer timer;
+    BoxAnswerer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
+            }
+        });
+        timer.start(20);
+    }
+};
+
+// A data folder whose COM 1 is the simulator and whose flasher.pref names a station file.
+struct WindowRig {
+    explicit WindowRig(const std::string &flasherPref)
+    {
+        std::string general = "[ComPorts]\r\n";
+        for (int n = 1; n <= 8; ++n)
+            general += "ComPort0" + std::to_string(n)
+                + "Device = " + (n == 1 ? sim.device() : "/nonexistent/com" + std::to_string(n)) + "\r\n";
+        put(data.file("QX_PREF_Alle_V3.pref"), general);
+        std::vector<std::pair<int, int>> records;
+        for (int a = 0; a < 512; a += 16)
+            records.emplace_back(a, 16);
+        put(data.file("orbaze.hex"), hexFile(records));
+        std::string pref = flasherPref;
+        if (size_t at = pref.find("%DATA%"); at != std::string::npos)
+            pref.replace(at, 6, data.path());
+        put(data.file("flasher.pref"), pref);
+        ui::FlasherWindow::Options options;
+        options.startHubMenu = false;
+        window = std::make_unique<ui::FlasherWindow>(platform::DataFolder(data.path()), std::move(options));
+    }
+    static simulator::Options bootLoader()
+    {
+        simulator::Options o;
+        o.bootLoader = true;
+        return o;
+    }
+    QPushButton *button(const QString &name) { return window->findChild<QPushButton *>(name); }
+    bool runAndWait(QPushButton *b)
+    {
+        QEventLoop loop;
+        QObject::connect(window.get(), &ui::FlasherWindow::jobFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        b->click();
+        loop.exec();
+        return !window->busy();
+    }
+
+    SimOnPty sim { bootLoader() };
+    TempFolder data;
+    std::unique_ptr<ui::FlasherWindow> window;
+};
+
+} // namespace
+
+TEST(FlasherWindowTest, RememberedStationFileIsFlashedIntoTheSimulator)
+{
+    WindowRig rig("[ComPort]\r\nPort = 1\r\n[HexDatei]\r\nDatei = %DATA%/orbaze.hex\r\n");
+    rig.window->loadRememberedFiles();
+    ASSERT_TRUE(rig.window->image(Device::Station).loaded);
+    BoxAnswerer answers;
+    ASSERT_TRUE(rig.runAndWait(rig.button(QStringLiteral("program0"))));
+    ASSERT_FALSE(answers.texts.isEmpty());
+    EXPECT_TRUE(answers.texts.last().startsWith(QStringLiteral("Programmierung durchgeführt.")))
+        << answers.texts.last().toStdString();
+    rig.sim.with([&](simulator::Simulator &s) {
+        const auto &mem = s.station()->bootLoader().memory();
+        const auto &img = rig.window->image(Device::Station).bytes;
+        EXPECT_TRUE(std::equal(img.begin(), img.begin() + 512, mem.begin()));
+    });
+
+    rig.window->close();
+    const std::string pref = common::readFileBytes(rig.data.file("flasher.pref")).bytes;
+    EXPECT_NE(pref.find("Port = 1\r\n"), std::string::npos);
+    EXPECT_NE(pref.find("Datei = " + rig.data.file("orbaze.hex") + "\r\n"), std::string::npos);
+}
+
+TEST(FlasherWindowTest, SearchPressesThePortOfTheStation)
+{
+    WindowRig rig("[ComPort]\r\nPort = 12\r\n");
+    for (auto *option : rig.window->findChildren<QRadioButton *>())
+        EXPECT_FALSE(option->isChecked()) << "a port that does not exist leaves every option unpressed";
+    rig.sim.with([](simulator::Simulator &s) {
+        s.control("bootloader");
+        s.feed(std::vector<uint8_t> { 'R' });
+    });
+    BoxAnswerer answers;
+    // The probe watches for 100 ms only; a loaded machine may make the search miss once.
+    for (int attempt = 0; attempt < 3 && rig.window->preferences().port != 1; ++attempt)
+        ASSERT_TRUE(rig.runAndWait(rig.button(QStringLiteral("search"))));
+    EXPECT_EQ(rig.window->preferences().port, 1);
+    int checked = 0;
+    for (auto *option : rig.window->findChildren<QRadioButton *>())
+        if (option->isChecked())
+            checked = option->text().toInt();
+    EXPECT_EQ(checked, 1);
+    ASSERT_FALSE(answers.texts.isEmpty());
+    EXPECT_EQ(answers.texts.last(), QStringLiteral("ORBA Zentrale an ComPort 1 gefunden!    "));
+}

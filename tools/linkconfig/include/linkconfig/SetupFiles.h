@@ -1,0 +1,54 @@
+#pragma once
+
+#include "flasher/FlasherPreferences.h"
+
+#include "common/AtomicFile.h"
+#include "common/GeneralPreferences.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace linkconfig
+{
+
+inline constexpr std::string_view kBusMonitorPreferencesFileName = "ZADedAvazivu.pref";
+// The interface-type row of the command station.
+constexpr int kStationInterfaceRow = 6;
+// The ports the general preferences describe; the search covers these.
+constexpr int kSearchPorts = common::kComPortCount;
+
+// The bus monitor's "ZADedAvazivu.pref": its port and window position.
+struct BusMonitorPreferences {
+    int comPort = 1; // [Interface] ComPort, 1..9; a value above 9 reads as 1
+    int xPos = 100; // [Position] XPos
+    int yPos = 100; // [Position] YPos
+};
+
+bool loadBusMonitorPreferences(const std::string &path, BusMonitorPreferences &prefs);
+common::WriteResult saveBusMonitorPreferences(const std::string &path, const BusMonitorPreferences &prefs);
+
+// The three files the set-up rewrites, as read from the data folder.
+struct SetupFiles {
+    common::GeneralPreferences general;
+    BusMonitorPreferences busMonitor;
+    flasher::FlasherPreferences flasher;
+    bool generalFound = false; // the data folder holds a set-up system's general preferences
+};
+
+// Reads the three files (the general one with its "WPos"..."M" keys, window positions
+// checked against the screen, their defaults from the default-positions file when present).
+SetupFiles readSetupFiles(const std::string &dataFolder, const std::string &defaultPositionsPath,
+    const common::ScreenRect &screen, common::LogSink &log = common::NullLog::instance());
+
+// Points every program at the station on COM port: the bus monitor and the firmware
+// updater, bus lines 0 and 1 (SX buses 0 and 1) with lines 2..8 off, and port n alone used
+// among COM 1..8, every one of them of the station's interface type at its first baud rate.
+void applyStationPort(SetupFiles &files, int port);
+
+// Writes the general preferences, the bus monitor's and the updater's file, in this order.
+// Returns the error texts of the files that could not be written.
+std::vector<std::string> writeSetupFiles(
+    SetupFiles &files, const std::string &dataFolder, const common::ScreenRect &screen);
+
+} // namespace linkconfig
