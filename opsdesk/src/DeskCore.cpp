@@ -150,6 +150,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
       m_locos([this](int n) { return m_texts.uiText(n); }, m_logSink),
       m_worker(m_queue, *this, clock)
 {
+    m_timetable = std::make_unique<DeskTimetable>(*this);
     m_link.setReporter(this);
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
     m_queue.setWakeUp([this] { m_worker.wake(); });
@@ -393,6 +394,7 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     m_link.PollSerialPorts();
     if (stopped.load())
         return;
+    m_timetable->runner().RunTimetableStep();
     m_evaluator->ServeDelayedInputs();
     m_routes->RunRouteStepQueue();
     m_routes->EvaluateRouteTriggers();
@@ -542,6 +544,7 @@ void DeskCore::execute(const WorkerCommand &c)
         m_link.RunStationRegisterHandshake();
         break;
     default:
+        m_timetable->execute(c);
         break;
     }
 }
