@@ -135,6 +135,7 @@ public:
     void setProgramCounter(int sequence, int line);
     // WC 46: a flag from the flags window.
     void setFlag(int flag, bool set);
+    const std::array<int, 256> &flags() const { return m_flags; }
     int flag(int n) const { return n >= 0 && n < 256 ? m_flags[size_t(n)] : 0; }
     int counter(int n) const { return n >= 0 && n < 256 ? m_counters[size_t(n)] : 0; }
     // WC 7: the timetable window's show (apply false) and edit (apply true). field is the
