@@ -55,7 +55,7 @@ bool TimetableRunner::LoadTimetableFile(const std::string &path)
     TimetableModel fresh;
     const TimetableLoadResult r = readTimetableFile(path, m_host.layout(), fresh);
     if (!r.ok) {
-        m_host.writeOperationLog(r.error);
+        m_host.timetableNotOpened(m_host.uiText(442) + "   " + path + "   " + m_host.uiText(443));
         return false;
     }
     m_model = std::move(fresh);

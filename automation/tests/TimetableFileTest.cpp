@@ -124,6 +124,7 @@ TEST_F(TimetableTest, AFileThatCannotBeOpenedKeepsTheOldTimetable)
     const std::string path = write("a.fp3", {actionLine(1, 1, "F", "FS", 21, "1")});
     ASSERT_TRUE(runner.LoadTimetableFile(path));
     EXPECT_FALSE(runner.LoadTimetableFile(m_dir + "/missing.fp3"));
+    EXPECT_TRUE(host.logged("T442   " + m_dir + "/missing.fp3   T443"));
     EXPECT_EQ(runner.path(), path);
     ASSERT_NE(runner.model().at(1, 1), nullptr);
     EXPECT_EQ(runner.model().at(1, 1)->commandId, 21);

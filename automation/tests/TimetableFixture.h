@@ -82,6 +82,7 @@ struct FakeHost final : TimetableHost, common::LogSink {
     void clockStatus(const std::string &status, const std::string &title) override { clock.push_back(status + "|" + title); }
     void timetableField(const FieldView &view) override { fields.push_back(view); }
     void timetableReloaded() override {}
+    void timetableNotOpened(const std::string &text) override { logLines.push_back(text); }
     bool logged(const std::string &part) const
     {
         for (const auto &l : logLines)

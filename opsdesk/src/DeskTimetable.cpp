@@ -36,6 +36,9 @@ bool DeskTimetable::execute(const WorkerCommand &c)
     case cmd::TimetableCounter:
         m_runner.setProgramCounter(c.a2, c.a1);
         return true;
+    case cmd::MonitorSequence:
+        m_runner.chooseMonitoredSequence(c.a1);
+        return true;
     case cmd::LoadTimetable:
         if (m_runner.running()) {
             m_core.log().WriteOperationLog("Fahrplan laden kann nur bei ausgeschaltetem Fahrplan vorgenommen werden");
@@ -128,6 +131,13 @@ void DeskTimetable::timetableReloaded()
 {
     if (m_gui)
         m_gui->timetableLoaded(m_runner.path(), m_runner.recent());
+}
+
+void DeskTimetable::timetableNotOpened(const std::string &text)
+{
+    m_core.log().WriteOperationLog(text);
+    if (m_gui)
+        m_gui->timetableNotOpened(text);
 }
 
 int DeskTimetable::RegisterSequenceLoco(int, int, const std::string &)

@@ -6,6 +6,7 @@
 #include "DeskDiagram.h"
 #include "DeskLocoList.h"
 #include "DeskMainWindow.h"
+#include "DeskTimetableUi.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
 #include "opsdesk/DeskCore.h"
@@ -52,6 +53,7 @@ public:
     BlockListWindow *blockListWindow() const { return m_blockList; }
     RouteTraceWindow *routeTraceWindow() const { return m_routeTrace; }
     DeskLocoList &locoList() { return *m_locoList; }
+    DeskTimetableUi &timetable() { return *m_timetable; }
     // The route number the route field names (its first three characters), 0 when none.
     int routeOfField() const;
     // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<DeskDiagram> m_diagram;
     GuiBridge m_bridge;
     std::unique_ptr<DeskLocoList> m_locoList;
+    std::unique_ptr<DeskTimetableUi> m_timetable;
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;
     QPointer<QListWidget> m_logWindow;
@@ -138,8 +141,6 @@ private:
     bool m_starting = false;
     bool m_quitRequested = false;
     bool m_runtimeErrorShown = false;  // a quit arrived while the start-up was still running
-    bool m_timetableChanged = false;
-    bool m_timetableRunning = false;
 };
 
 } // namespace opsdesk

@@ -87,6 +87,8 @@ public:
     };
     virtual void timetableField(const FieldView &view) = 0;
     virtual void timetableReloaded() = 0;
+    // A timetable file could not be opened: the operator is told the text.
+    virtual void timetableNotOpened(const std::string &text) = 0;
 };
 
 // The interpreter: one turn per worker cycle, the switching, the control commands,

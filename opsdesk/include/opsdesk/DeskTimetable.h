@@ -21,6 +21,7 @@ public:
     virtual void flagShown(int flag, bool set) = 0;
     virtual void clockStatus(const std::string &statusText, const std::string &windowTitle) = 0;
     virtual void timetableField(const automation::TimetableHost::FieldView &view) = 0;
+    virtual void timetableNotOpened(const std::string &text) = 0;
     // A timetable was loaded: its path and the recent list.
     virtual void timetableLoaded(const std::string &path, const std::vector<std::string> &recent) = 0;
 };
@@ -66,6 +67,7 @@ public:
     void clockStatus(const std::string &statusText, const std::string &windowTitle) override;
     void timetableField(const FieldView &view) override;
     void timetableReloaded() override;
+    void timetableNotOpened(const std::string &text) override;
 
     // ---- SequenceLocoRegistry: the slots of the command station come with the loco control.
     int RegisterSequenceLoco(int sequence, int decoderAddress, const std::string &name) override;

@@ -63,6 +63,8 @@ constexpr int32_t BlockStateWanted = 1011;
 constexpr int32_t FillBlockList = 1012;
 // The loco list window's rows.
 constexpr int32_t FillLocoList = 1063;
+// The sequence monitor shows sequence a1.
+constexpr int32_t MonitorSequence = 1070;
 // The turnout feedback check follows toolbar button 77 (a1 pressed).
 constexpr int32_t FeedbackChecking = 1077;
 } // namespace cmd
