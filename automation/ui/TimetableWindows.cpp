@@ -28,7 +28,7 @@ namespace {
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 constexpr int kColumnTexts[10] = {295, 408, 409, 410, 411, 233, 412, 413, 414, 415};
-constexpr int kColumnWidths[10] = {60, 40, 40, 160, 96, 100, 78, 40, 44, 300};
+constexpr int kColumnWidths[10] = {70, 40, 40, 160, 96, 100, 78, 40, 44, 300};
 constexpr int kFieldTexts[5] = {411, 233, 412, 413, 414};
 
 QString qs(const std::string &s) { return QString::fromStdString(s); }

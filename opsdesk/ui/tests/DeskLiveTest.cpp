@@ -26,32 +26,8 @@ namespace fs = std::filesystem;
 
 using test::waitFor;
 
-class DeskLiveTest : public test::DemoFolderTest {
+class DeskLiveTest : public test::SimulatorDeskTest {
 protected:
-    void TearDown() override
-    {
-        if (desk && !desk->shutDown())
-            desk->ExitDesk(3);
-        desk.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.write("quit\n");
-            if (!sim.waitForFinished(3000))
-                sim.terminate();
-            sim.waitForFinished(3000);
-        }
-        DemoFolderTest::TearDown();
-    }
-
-    void startSimulator(const QStringList &extra)
-    {
-        QStringList args{QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
-                         QString::fromStdString((folder / "sxsim-com1").string())};
-        sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"), args + extra);
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
-        sim.readLine();   // the device path
-    }
-
     void startDesk()
     {
         makeDesk();
@@ -75,8 +51,6 @@ protected:
         const int v = words.size() == 6 ? words[5].toInt(&ok) : -1;
         return ok ? v : -1;
     }
-
-    QProcess sim;
 };
 
 // Turnout W3 of the demo: bus line 1, address 12, bit 3, feedback at address 13.

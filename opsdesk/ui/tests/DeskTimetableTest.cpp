@@ -16,37 +16,16 @@ namespace {
 
 using test::waitFor;
 
-class DeskTimetableTest : public test::DemoFolderTest {
+class DeskTimetableTest : public test::SimulatorDeskTest {
 protected:
-    void TearDown() override
-    {
-        if (desk && !desk->shutDown())
-            desk->ExitDesk(3);
-        desk.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.write("quit\n");
-            if (!sim.waitForFinished(3000))
-                sim.terminate();
-            sim.waitForFinished(3000);
-        }
-        DemoFolderTest::TearDown();
-    }
-
     void startAll()
     {
-        sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
-                  {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
-                   QString::fromStdString((folder / "sxsim-com1").string())});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
-        sim.readLine();
+        startSimulator({});
         makeDesk();
         ASSERT_TRUE(desk->start());
     }
     automation::TimetableRunner &runner() { return desk->core().timetable().runner(); }
     int pc(int s) { return runner().model().sequences[size_t(s)].programCounter; }
-
-    QProcess sim;
 };
 
 TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
