@@ -20,6 +20,8 @@ namespace {
 constexpr int kLoadTimetable = 4;
 constexpr int kTimetableButton = 7;
 constexpr int kRestartButton = 8;
+constexpr int kPowerButton = 5;
+constexpr int kEmergencyStop = 28;
 constexpr int kMonitorButton = 58;
 constexpr int kTimetableWindowEntry = 97;
 constexpr int kFlagsWindowEntry = 74;
@@ -151,6 +153,14 @@ bool DeskTimetableUi::handleCommand(int id)
         return true;
     case kRestartButton:
         switchTimetable(0);
+        return true;
+    case kEmergencyStop:
+        // Track power off, then the timetable off.
+        m_actions.action(kPowerButton)->setChecked(false);
+        m_core.setPowerButtonState(false);
+        post(WorkerCommand{cmd::StationPower});
+        m_actions.action(kTimetableButton)->setChecked(false);
+        switchTimetable(1);
         return true;
     case kMonitorButton:
         OpenSequenceMonitorWindow();

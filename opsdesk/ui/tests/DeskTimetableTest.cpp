@@ -58,6 +58,15 @@ TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
     EXPECT_EQ(pc(1), 3);
     sim.write("set 1 90 1 1\n");
     EXPECT_TRUE(waitFor([&] { return pc(1) >= 4 || pc(1) == 1 || pc(1) == 2; }, 3000));
+    // The emergency stop switches track power and the timetable off.
+    desk->HandleMenuCommand(28);
+    EXPECT_TRUE(waitFor([&] { return !runner().running(); }, 3000));
+    EXPECT_FALSE(desk->actions().action(5)->isChecked());
+    EXPECT_FALSE(desk->actions().action(7)->isChecked());
+    // The monitor's button a second time closes it.
+    desk->HandleMenuCommand(58);
+    EXPECT_EQ(desk->timetable().monitor(), nullptr);
+    EXPECT_FALSE(desk->actions().action(58)->isChecked());
 }
 
 TEST_F(DeskTimetableTest, TimetableWindowEditsTheChosenFieldInEnglish)
