@@ -155,10 +155,13 @@ bool DeskTimetableUi::handleCommand(int id)
         switchTimetable(0);
         return true;
     case kEmergencyStop:
-        // Track power off, then the timetable off.
-        m_actions.action(kPowerButton)->setChecked(false);
-        m_core.setPowerButtonState(false);
-        post(WorkerCommand{cmd::StationPower});
+        // Track power off (the power command toggles: only when it is on), then the
+        // timetable off.
+        if (m_actions.action(kPowerButton)->isChecked()) {
+            m_actions.action(kPowerButton)->setChecked(false);
+            m_core.setPowerButtonState(false);
+            post(WorkerCommand{cmd::StationPower});
+        }
         m_actions.action(kTimetableButton)->setChecked(false);
         switchTimetable(1);
         return true;

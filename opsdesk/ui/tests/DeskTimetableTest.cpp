@@ -59,7 +59,11 @@ TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
     sim.write("set 1 90 1 1\n");
     EXPECT_TRUE(waitFor([&] { return pc(1) >= 4 || pc(1) == 1 || pc(1) == 2; }, 3000));
     // The emergency stop switches track power and the timetable off.
+    desk->actions().action(5)->setChecked(true);
+    desk->HandleMenuCommand(5);
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) != 0; }, 3000));
     desk->HandleMenuCommand(28);
+    EXPECT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) == 0; }, 3000));
     EXPECT_TRUE(waitFor([&] { return !runner().running(); }, 3000));
     EXPECT_FALSE(desk->actions().action(5)->isChecked());
     EXPECT_FALSE(desk->actions().action(7)->isChecked());
