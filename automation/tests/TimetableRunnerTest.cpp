@@ -197,6 +197,24 @@ TEST_F(TimetableTest, SequenceReloadLoadsOneLinePerTurnWhileTheOtherRuns)
     EXPECT_EQ(runner.flag(9), 1);
 }
 
+TEST_F(TimetableTest, WholeReloadRestartsAndAMissingFileStands)
+{
+    write("next.fp3", {plain(1, 1, 4), plain(2, 1, 5), plain(2, 2, 6)});
+    start({actionLine(1, 1, "N", "NF", 49, "", "none.fp3"), actionLine(1, 2, "N", "NF", 49, "", "next.fp3"),
+           plain(2, 1), plain(2, 2), plain(2, 3)});
+    turns(2);
+    EXPECT_EQ(pc(1), 1);   // the missing file: it stands
+    EXPECT_TRUE(host.logged("T496" + m_dir + "/none.fp3T497"));
+    runner.setProgramCounter(1, 2);
+    turns(1);
+    EXPECT_EQ(runner.path(), m_dir + "/next.fp3");
+    EXPECT_EQ(pc(1), 1);
+    EXPECT_EQ(pc(2), 1);
+    EXPECT_EQ(runner.currentSequence(), 2);   // the reload set sequence 1, the step moved on
+    turns(1);
+    EXPECT_EQ(runner.flag(5), 1);
+}
+
 TEST_F(TimetableTest, SwitchingRefusesAndKeepsCounters)
 {
     runner.SwitchTimetable(1, true, true);
