@@ -152,6 +152,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
       m_unbuiltNetwork([this](const std::string &line) { m_log.WriteOperationLog(line); }),
       m_network(&m_unbuiltNetwork)
 {
+    m_timetable = std::make_unique<DeskTimetable>(*this);
     m_link.setReporter(this);
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
     m_queue.setWakeUp([this] { m_worker.wake(); });
@@ -402,6 +403,7 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     m_link.PollSerialPorts();
     if (stopped.load())
         return;
+    m_timetable->runner().RunTimetableStep();
     m_evaluator->ServeDelayedInputs();
     m_routes->RunRouteStepQueue();
     m_routes->EvaluateRouteTriggers();
@@ -560,6 +562,7 @@ void DeskCore::execute(const WorkerCommand &c)
         m_network->SetNetClientActive(c.s2, c.a1 != 0);
         break;
     default:
+        m_timetable->execute(c);
         break;
     }
 }

@@ -19,6 +19,9 @@ int main(int argc, char **argv)
     common::GeneralPreferences gp;
     gp.autoLoadGP = 1;
     gp.autoLoadBWS = "Demo.bws";
+    // The demo timetable, loaded at start and switched on with the toolbar's button.
+    gp.autoLoadFP = 1;
+    gp.autoLoadFP3 = "Fahrplan/Demo_Desk.fp3";
     gp.sigSchalten = 1;
     for (auto &line : gp.busLineMap)
         line = {};

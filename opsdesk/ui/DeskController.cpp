@@ -56,6 +56,8 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
 {
     m_core->setGui(&m_bridge);
     m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);
+    m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
+    m_timetable->menuChanged = [this] { rebuildMenu(); };
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
     connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
     connect(&m_bridge, &GuiBridge::portStatus, this, [this](int image, const QString &text) {
@@ -75,10 +77,12 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     endProcess = [] { std::_Exit(0); };
     m_settingsHost = std::make_unique<DeskSettings>(
         *m_core, *m_diagram, m_folder, [this](const std::function<void()> &work) { withWorkerStopped(work); },
-        [this] { return m_timetableRunning; }, [this]() -> QWidget * { return m_window.get(); });
+        [this] { return m_core->timetable().runner().running(); }, [this]() -> QWidget * { return m_window.get(); });
     m_settings = std::make_unique<common::ui::SettingsWindow>(m_core->generalPrefs(), m_core->texts(),
                                                               *m_settingsHost);
     connect(m_settings.get(), &common::ui::SettingsWindow::openChanged, this, [this](bool open) {
+        // The timetable does not start while the settings dialog is open.
+        m_core->timetable().runner().settingsDialogOpen = open;
         if (QAction *a = m_actions.action(27))
             a->setChecked(open);
     });
@@ -157,6 +161,7 @@ bool DeskController::startSteps()
     // 10. The main window.
     m_window = std::make_unique<DeskMainWindow>(m_actions);
     m_locoList->setMainWindow(m_window.get());
+    m_timetable->setMainWindow(m_window.get());
     connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
     common::ui::restoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
     SwitchLanguage(texts.currentLanguage(), true);
@@ -195,6 +200,9 @@ bool DeskController::startSteps()
         m_diagram->redrawAll();
     }
 
+    // The remembered timetable, read against the diagram before the worker runs it.
+    m_timetable->loadAtStart();
+
     // 16. Ports, then the worker.
     core.link().setStationTimeout(350);
     core.link().OpenAllSerialPorts();
@@ -210,6 +218,8 @@ bool DeskController::startSteps()
         // Power on, never off: the station may already report power on.
         core.post(WorkerCommand{cmd::StationPower, 1});
     }
+    // 26. The automatic timetable start.
+    m_timetable->startAutomatically();
     // 25. The start page.
     if (gp.autoLoadBld > 1)
         SelectZoomLevel(gp.autoLoadBld);
@@ -653,6 +663,8 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
 void DeskController::HandleMenuCommand(int id)
 {
     DeskCore &core = *m_core;
+    if (m_timetable->handleCommand(id))
+        return;
     switch (id) {
     case 3:
         SwitchLayout(QString());
@@ -837,7 +849,7 @@ void DeskController::ExitDesk(int mode)
         info->setAlignment(Qt::AlignCenter);
         QFont f5(QStringLiteral("Arial"), 10);
         info->setFont(f5);
-        if (m_timetableRunning) {
+        if (m_timetable->running()) {
             info->setText(qs(texts.uiText(545)));
             info->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
         } else {
@@ -853,7 +865,7 @@ void DeskController::ExitDesk(int mode)
                 [this] { OpenSettingsDialog(common::ui::SettingsDialog::ExitPage); });
         m_writeTimetableBox = new QCheckBox(qs(texts.uiText(547)), dlg);
         m_writeTimetableBox->setGeometry(15, 55, 350, 30);
-        m_writeTimetableBox->setEnabled(m_timetableChanged);
+        m_writeTimetableBox->setEnabled(m_timetable->changed());
         auto *ok = new QPushButton(qs(texts.uiText(543)), dlg);
         ok->setGeometry(130, 95, 130, 30);
         ok->setDefault(true);
@@ -907,6 +919,14 @@ void DeskController::ExitDesk(int mode)
             core.log().WriteOperationLog(failure);
             if (m_options.startHubMenu)
                 QMessageBox::warning(m_window.get(), QStringLiteral("KALVORA"), qs(failure));
+        }
+    }
+    // The timetable, when the exit dialog's box asks for it.
+    if (m_exitDialog && m_writeTimetableBox && m_writeTimetableBox->isChecked()) {
+        const std::string failure = m_timetable->save();
+        if (!failure.empty()) {
+            core.log().WriteOperationLog(failure);
+            QMessageBox::warning(m_window.get(), QStringLiteral("KALVORA"), qs(failure));
         }
     }
     if (m_exitDialog)

@@ -7,6 +7,7 @@
 #include "DeskLocoList.h"
 #include "DeskMainWindow.h"
 #include "DeskSettings.h"
+#include "DeskTimetableUi.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
 #include "opsdesk/BusMonitorFeed.h"
@@ -67,6 +68,7 @@ public:
     // The settings dialog: opens it, or closes it when it is open; with a page (0..9) an
     // open dialog stays and shows that page.
     void OpenSettingsDialog(int page = -1);
+    DeskTimetableUi &timetable() { return *m_timetable; }
     // The route number the route field names (its first three characters), 0 when none.
     int routeOfField() const;
     // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<DeskDiagram> m_diagram;
     GuiBridge m_bridge;
     std::unique_ptr<DeskLocoList> m_locoList;
+    std::unique_ptr<DeskTimetableUi> m_timetable;
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;
     QPointer<QListWidget> m_logWindow;
@@ -158,8 +161,6 @@ private:
     bool m_starting = false;
     bool m_quitRequested = false;
     bool m_runtimeErrorShown = false;  // a quit arrived while the start-up was still running
-    bool m_timetableChanged = false;
-    bool m_timetableRunning = false;
 };
 
 } // namespace opsdesk

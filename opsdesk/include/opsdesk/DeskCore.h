@@ -16,6 +16,7 @@
 #include "opsdesk/BlockInfo.h"
 #include "opsdesk/DeskPreferences.h"
 #include "opsdesk/NetworkServerHook.h"
+#include "opsdesk/DeskTimetable.h"
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/RouteByMouse.h"
 #include "opsdesk/RuntimeError.h"
@@ -104,6 +105,8 @@ public:
 
     // ---- The loco list (read by the worker; loaded while the worker is stopped)
     automation::LocoList &locos() { return m_locos; }
+    // The timetable (the worker runs it; loaded at start before the worker runs).
+    DeskTimetable &timetable() { return *m_timetable; }
     std::string locoDatabasePath() const;
     // Reads the loco database anew; message is shown when there is none. Run times counted
     // so far are written back first, and the locos that were running go on counting.
@@ -204,6 +207,7 @@ private:
         OperationLog &m_log;
     } m_logSink{m_log};
     automation::LocoList m_locos;
+    std::unique_ptr<DeskTimetable> m_timetable;
     CommandQueue m_queue;
     Worker m_worker;
     DeskGui *m_gui = nullptr;

@@ -24,7 +24,10 @@ constexpr int32_t SwitchButton = 2;
 constexpr int32_t ClickTurnout = 3;
 constexpr int32_t ClickSignal = 4;
 constexpr int32_t ToggleLed = 5;
+// The timetable: a1 mode (1 on/off, 0 restart), a2 the state of the timetable button.
 constexpr int32_t SwitchTimetable = 6;
+// The timetable window: a1 0 show / 1 apply, a2 sequence, a3 line, a4 field index, s2 value.
+constexpr int32_t TimetableField = 7;
 constexpr int32_t StationPower = 8;
 constexpr int32_t AutomaticSignals = 9;
 constexpr int32_t ResetRoutes = 19;
@@ -34,9 +37,16 @@ constexpr int32_t RequestRoute = 22;
 constexpr int32_t AssignRouteLoco = 23;
 constexpr int32_t OpenTrace = 40;
 constexpr int32_t CloseTrace = 41;
+// The timetable log on (a1 1) or off.
+constexpr int32_t TimetableLog = 42;
 constexpr int32_t AutoRunToTarget = 43;
 // A permitted client's active flag (a1) for the connected clients named s2 (upper-cased).
 constexpr int32_t SetNetClientActive = 56;
+// A flag of the flags window (a1 flag, a2 state); a sequence's program counter (a1 line,
+// a2 sequence); a timetable to load (s2 path).
+constexpr int32_t TimetableFlag = 46;
+constexpr int32_t TimetableCounter = 47;
+constexpr int32_t LoadTimetable = 58;
 constexpr int32_t RegisterHandshake = 57;
 // Clicks whose handling reads the layout state run in the worker, which owns it.
 constexpr int32_t ButtonClicked = 1002;
@@ -55,6 +65,8 @@ constexpr int32_t BlockStateWanted = 1011;
 constexpr int32_t FillBlockList = 1012;
 // The loco list window's rows.
 constexpr int32_t FillLocoList = 1063;
+// The sequence monitor shows sequence a1.
+constexpr int32_t MonitorSequence = 1070;
 // The turnout feedback check follows toolbar button 77 (a1 pressed).
 constexpr int32_t FeedbackChecking = 1077;
 } // namespace cmd

@@ -29,32 +29,8 @@ namespace fs = std::filesystem;
 
 using test::waitFor;
 
-class DeskLiveTest : public test::DemoFolderTest {
+class DeskLiveTest : public test::SimulatorDeskTest {
 protected:
-    void TearDown() override
-    {
-        if (desk && !desk->shutDown())
-            desk->ExitDesk(3);
-        desk.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.write("quit\n");
-            if (!sim.waitForFinished(3000))
-                sim.terminate();
-            sim.waitForFinished(3000);
-        }
-        DemoFolderTest::TearDown();
-    }
-
-    void startSimulator(const QStringList &extra)
-    {
-        QStringList args{QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
-                         QString::fromStdString((folder / "sxsim-com1").string())};
-        sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"), args + extra);
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
-        sim.readLine();   // the device path
-    }
-
     void startDesk()
     {
         makeDesk();
@@ -64,8 +40,6 @@ protected:
     // A control line to the simulator and its answer.
     QString ask(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
-
-    QProcess sim;
 };
 
 // Turnout W3 of the demo: bus line 1, address 12, bit 3, feedback at address 13.

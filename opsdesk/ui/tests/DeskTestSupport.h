@@ -11,6 +11,8 @@
 #include "platform/Clock.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,37 @@ protected:
 
     std::filesystem::path folder, oldCwd;
     std::unique_ptr<DeskController> desk;
+};
+
+// The demo folder with the simulated command station on the pseudo-terminal that the
+// demo's COM 1 points at.
+class SimulatorDeskTest : public DemoFolderTest {
+protected:
+    void TearDown() override
+    {
+        if (desk && !desk->shutDown())
+            desk->ExitDesk(3);
+        desk.reset();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.write("quit\n");
+            if (!sim.waitForFinished(3000))
+                sim.terminate();
+            sim.waitForFinished(3000);
+        }
+        DemoFolderTest::TearDown();
+    }
+
+    void startSimulator(const QStringList &extra)
+    {
+        QStringList args{QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
+                         QString::fromStdString((folder / "sxsim-com1").string())};
+        sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"), args + extra);
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        sim.readLine();   // the device path
+    }
+
+    QProcess sim;
 };
 
 } // namespace opsdesk::test

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "automation/Timetable.h"
+#include "platform/Clock.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace automation {
+
+class LocoList;
+
+// The sequence locos of a command station with slots. The loco control fills it.
+class SequenceLocoRegistry {
+public:
+    virtual ~SequenceLocoRegistry() = default;
+    // The slot of the loco for the sequence; 255 while none is granted yet.
+    virtual int RegisterSequenceLoco(int sequence, int decoderAddress, const std::string &name) = 0;
+    struct SlotValues {
+        int speed = 0;      // bits 0-6 step, bit 7 set = backwards
+        int lightGroup = 0; // bit 1 light
+        int functions = 0;  // bit 0 horn
+    };
+    virtual SlotValues slotValues(int slot) const = 0;
+};
+
+// What the timetable reads and writes outside itself; the desk implements it on the worker.
+class TimetableHost {
+public:
+    virtual ~TimetableHost() = default;
+    virtual std::string uiText(int number) const = 0;
+    virtual void writeOperationLog(const std::string &text) = 0;
+    virtual int busValue(int line, int address) const = 0;
+    // The diagram for tests and name references; null without one.
+    virtual const diagram::Layout *layout() const = 0;
+    virtual const LocoList *locoList() const = 0;
+    virtual SequenceLocoRegistry &locoRegistry() = 0;
+    // Help text n (1..511) of the help-text file.
+    virtual std::string helpText(int number) const = 0;
+    // Timer corrections in ms: "S-Timer" and "M-Timer".
+    virtual int secondsTimerCorrection() const = 0;
+    virtual int shortTimerCorrection() const = 0;
+
+    // Sound 1 of the desk: false when the desk has no sound output.
+    virtual bool soundAvailable() const = 0;
+    enum class SoundResult { Missing, NotLoaded, Played };
+    virtual SoundResult playSound(const std::string &path, bool repeat) = 0;
+    virtual void stopSound() = 0;
+    virtual bool soundPlaying() const = 0;
+    virtual void setSoundVolume(int left, int right) = 0;
+    virtual void beep(int hz, int ms) = 0;
+
+    // "hh:ii:ss" and "dd.mm.yyyy hh:ii:ss" of the wall clock.
+    virtual std::string timeOfDay() const = 0;
+    virtual std::string dateTime() const = 0;
+    // The folder of the timetable log "FP_PROTOKOLL.TXT", ending with "/".
+    virtual std::string logFolder() const = 0;
+    // The desk's trace file: on, and one whole line.
+    virtual bool traceOn() const = 0;
+    virtual void appendTrace(const std::string &line) = 0;
+    // The desk's process priority while the timetable runs (a refusal is no error).
+    virtual void setHighPriority(bool high) = 0;
+    // The network clients' state message "A" (mode, run flag).
+    virtual void sendNetStateMessage(int mode, int running) = 0;
+
+    // Views, applied by the GUI.
+    struct MonitorRow {
+        std::array<std::string, 10> columns;   // empty row: all empty
+    };
+    virtual void monitorRows(const std::vector<MonitorRow> &rows) = 0;
+    virtual void timetableButton(bool pressed) = 0;
+    virtual void flagShown(int flag, bool set) = 0;
+    virtual void clockStatus(const std::string &statusText, const std::string &windowTitle) = 0;
+    // The timetable window's texts after a show or an edit.
+    struct FieldView {
+        int sequence = 0;   // the chosen sequence, capped at the sequence count
+        std::string status, command, label, value;
+        bool canApply = false;
+        bool valueOnly = false;   // an edit: only the value changed, the entry is cleared
+    };
+    virtual void timetableField(const FieldView &view) = 0;
+    virtual void timetableReloaded() = 0;
+    // A timetable file could not be opened: the operator is told the text.
+    virtual void timetableNotOpened(const std::string &text) = 0;
+};
+
+// The interpreter: one turn per worker cycle, the switching, the control commands,
+// the sequence monitor's rows and the timetable log. Worker thread only, except where
+// a member says otherwise.
+class TimetableRunner {
+public:
+    TimetableRunner(TimetableHost &host, platform::Clock &clock);
+    ~TimetableRunner();
+
+    // ---- the timetable (loading is refused while it runs)
+    TimetableModel &model() { return m_model; }
+    const TimetableModel &model() const { return m_model; }
+    const std::string &path() const { return m_path; }
+    bool loaded() const { return m_loaded; }
+    bool running() const { return m_running.load(); }
+    int currentSequence() const { return m_current; }
+    // Reads path into a new model and puts it in place; on failure the old one stays and
+    // the operation log says why. Returns whether it loaded.
+    bool LoadTimetableFile(const std::string &path);
+    // Writes the timetable to its path; the error text when that failed.
+    std::string save();
+    // The recent list, newest first (GUI thread after a load, under the lock).
+    std::vector<std::string> recent() const;
+    void setRecent(std::vector<std::string> list);
+
+    // ---- the worker's step and the commands
+    void RunTimetableStep();
+    // mode 1 on/off by the button state, mode 0 restart.
+    void SwitchTimetable(int mode, bool buttonPressed, bool notify);
+
+    // Flags the GUI sets and the worker reads.
+    std::atomic<bool> settingsDialogOpen{false};
+    std::atomic<bool> timetableWindowOpen{false};
+    std::atomic<bool> monitorOpen{false};
+    std::atomic<bool> flagsWindowOpen{false};
+    std::atomic<int> monitorSequenceField{1};
+    // The last-key mailbox (GUI writes, TT reads and clears).
+    void setLastKey(int key);
+
+    // Sequence monitor: chosen sequence (WC from the monitor), the log switch (WC 42).
+    void chooseMonitoredSequence(int sequence);
+    void switchLog(bool on, const std::string &diagramPath, const std::string &versionText);
+    bool logOn() const { return m_logFile != nullptr; }
+    // WC 47: program counter of a sequence (1..1998).
+    void setProgramCounter(int sequence, int line);
+    // WC 46: a flag from the flags window.
+    void setFlag(int flag, bool set);
+    const std::array<int, 256> &flags() const { return m_flags; }
+    int flag(int n) const { return n >= 0 && n < 256 ? m_flags[size_t(n)] : 0; }
+    int counter(int n) const { return n >= 0 && n < 256 ? m_counters[size_t(n)] : 0; }
+    // WC 7: the timetable window's show (apply false) and edit (apply true). field is the
+    // index of the field combo: 0..2 parameters, 3 then-line, 4 else-line.
+    void timetableWindowField(int sequence, int line, int field, bool apply, const std::string &value);
+    bool changed() const { return m_changed.load(); }
+
+    // Random draws (tests seed it).
+    void seedRandom(uint32_t seed) { m_random.seed(seed); }
+    // A sequence's runnable flag (the running display of the sequence states sets it).
+    std::array<bool, kSequenceCount + 1> runnable{true, true, true};
+
+    // The model clock the timetable sets.
+    struct ModelClock {
+        int64_t nextMinute = 0;
+        int hour = 0, minute = 0, second = 0, factor = 1;
+        bool running = false, changed = false;
+    };
+    const ModelClock &modelClock() const { return m_clock; }
+    int monitoredSequence() const { return m_monitored; }
+
+private:
+    struct Timer {
+        int64_t due = 0;
+        int state = 0;
+        int owner = 0;
+    };
+    void dispatch(TimetableAction &a, int s);
+    void flagCommand(const TimetableAction &a);
+    void jumpCommand(const TimetableAction &a, int s);
+    void timerCommand(const TimetableAction &a, int s);
+    void counterCommand(const TimetableAction &a, int s);
+    void testCommand(const TimetableAction &a, int s);
+    bool testCondition(const TimetableAction &a, int s, bool &inRange);
+    bool locoTest(int id, const std::string &name, int value, int s);
+    void clockCommand(const TimetableAction &a);
+    void soundCommand(const TimetableAction &a);
+    void reloadCommand(const TimetableAction &a, int s);
+    void continueReload(int s);
+    void monitorStep(const TimetableAction &a, int s);
+    void monitorEmptyRow(int s, int line, int text);
+    std::string traceLine(const std::string &text) const;
+    std::string drawLog(int s, const char *what, int n, int r) const;
+    int draw(int high);
+    void clearRunState();
+    void logLine(const std::string &line);
+    std::string filePart() const;
+
+    TimetableHost &m_host;
+    platform::Clock &m_timeSource;
+    TimetableModel m_model;
+    std::string m_path;
+    bool m_loaded = false;
+    std::atomic<bool> m_running{false};
+    int m_current = 1;
+    bool m_advance = false;
+    int m_executingLine = 0;
+    std::atomic<bool> m_changed{false};
+
+    mutable std::mutex m_recentMutex;
+    std::vector<std::string> m_recent;
+
+    std::array<int, 256> m_flags{};
+    std::array<int, 256> m_counters{};
+    std::array<Timer, 256> m_timers{};
+    struct ReturnAddress {
+        int sequence, line;
+    };
+    std::vector<ReturnAddress> m_returns;
+    std::mutex m_keyMutex;
+    int m_lastKey = 0;
+    ModelClock m_clock;
+    bool m_soundMissingLogged = false;
+    std::mt19937 m_random{std::random_device{}()};
+
+    // Sequence reload (NS): one source sequence for the desk, one open file per sequence.
+    int m_reloadSource = 0;
+    std::array<FILE *, kSequenceCount + 1> m_reloadFiles{};
+
+    // Monitor and log.
+    int m_monitored = 1;
+    int m_lastMonitored = 0;
+    int m_lastShownLine = 0;
+    int m_notRunnableNotice = 0;
+    struct GuardEntry {
+        int key = 0, count = 0;
+    };
+    std::array<GuardEntry, 6> m_guard{};
+    bool m_guardActive = false;
+    int64_t m_holdUntil = 0;
+    FILE *m_logFile = nullptr;
+};
+
+} // namespace automation

@@ -1,0 +1,212 @@
+#include "automation/Timetable.h"
+
+#include "common/TextLines.h"
+#include "common/Val.h"
+#include "diagram/Layout.h"
+
+#include <cstdio>
+
+namespace automation {
+
+namespace {
+
+constexpr size_t kLines = kLastLine + 1;
+
+bool isNameReference(const std::string &written)
+{
+    for (char c : written)
+        if (c < '0' || c > '9')
+            return true;
+    return false;
+}
+
+template <typename Table>
+std::string lowestNamed(const Table &table, int last, const std::string &name)
+{
+    const int end = std::min<int>(last, int(table.size()) - 1);
+    for (int n = 1; n <= end; ++n)
+        if (table[size_t(n)].name == name)
+            return std::to_string(n);
+    return {};
+}
+
+int16_t int16Field(const std::string &field) { return int16_t(uint16_t(common::Val(field))); }
+
+std::string rightAligned(int value, int width)
+{
+    std::string text = std::to_string(value);
+    if (int(text.size()) < width)
+        text.insert(0, size_t(width) - text.size(), ' ');
+    return text;
+}
+
+} // namespace
+
+std::string ResolveObjectName(int id, const std::string &name, const diagram::Layout *layout)
+{
+    const bool blocks = (id >= 5 && id <= 10) || id == 51 || id == 65 || id == 74;
+    const bool turnouts = (id >= 88 && id <= 92) || id == 80;
+    const bool signals = (id >= 58 && id <= 63) || id == 76;
+    const bool buttons = id == 56 || id == 57 || id == 75;
+    const bool leds = id == 98 || id == 99;
+    if (!blocks && !turnouts && !signals && !buttons && !leds)
+        return std::to_string(common::Val(name) + 1024);
+    if (!layout)
+        return {};
+    if (blocks) {
+        const int end = int(layout->blocks.size()) - 1;
+        for (int n = 1; n <= end; ++n)
+            if (layout->blocks[size_t(n)].shortName == name)
+                return std::to_string(n);
+        return {};
+    }
+    if (turnouts)
+        return lowestNamed(layout->turnouts, int(layout->turnouts.size()) - 1, name);
+    if (signals)
+        return lowestNamed(layout->signals, int(layout->signals.size()) - 1, name);
+    if (buttons)
+        return lowestNamed(layout->buttons, 511, name);
+    return lowestNamed(layout->leds, 511, name);
+}
+
+void setFirstParameter(TimetableAction &action, const std::string &written, const diagram::Layout *layout)
+{
+    action.p1Written = written;
+    if (isNameReference(written)) {
+        action.p1Name = written.size() > 1 ? written.substr(1, 10) : std::string();
+        action.p1Value = ResolveObjectName(action.commandId, action.p1Name, layout);
+    } else {
+        action.p1Name.clear();
+        action.p1Value = written;
+    }
+}
+
+std::array<std::string, 16> splitTimetableFields(const std::string &line)
+{
+    std::array<std::string, 16> fields;
+    size_t start = 0;
+    for (auto &field : fields) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string::npos)
+            break;
+        field = line.substr(start, comma - start);
+        start = comma + 1;
+    }
+    return fields;
+}
+
+std::string timetableFileLine(const TimetableAction &a)
+{
+    std::string line = rightAligned(a.sequence, 2) + ", " + rightAligned(a.line, 5) + ",,";
+    for (const std::string *text : {&a.groupName, &a.commandName, &a.p1Label, &a.p1Written, &a.p2Label,
+                                    &a.p2Value, &a.p3Label, &a.p3Value})
+        line += *text + ",";
+    line += std::to_string(a.thenLine) + "," + std::to_string(a.elseLine) + "," + a.comment + ",";
+    line += std::to_string(a.commandId) + "," + std::to_string(int(int8_t(a.columnMask))) + ",";
+    return line;
+}
+
+TimetableModel::TimetableModel() : m_index(size_t(kSequenceCount + 1) * kLines, nullptr) {}
+
+TimetableAction &TimetableModel::ParseTimetableLine(const std::string &text, const diagram::Layout *layout)
+{
+    const auto f = splitTimetableFields(text);
+    TimetableAction &a = m_actions.emplace_back();
+    a.sequence = int16Field(f[0]);
+    a.line = int16Field(f[1]);
+    a.groupName = f[3];
+    a.commandName = f[4];
+    a.p1Label = f[5];
+    a.p2Label = f[7];
+    a.p2Value = f[8];
+    a.p3Label = f[9];
+    a.p3Value = f[10];
+    a.thenLine = int16Field(f[11]);
+    a.elseLine = int16Field(f[12]);
+    a.comment = f[13];
+    a.commandId = int16Field(f[14]);
+    a.columnMask = uint8_t(common::Val(f[15]));
+    setFirstParameter(a, f[6], layout);
+    if (a.sequence >= 1 && a.sequence <= kSequenceCount && a.line >= 0 && a.line <= kLastLine) {
+        if (a.line == 0)
+            sequences[size_t(a.sequence)].title = a.commandName;
+        m_index[size_t(a.sequence) * kLines + size_t(a.line)] = &a;
+    }
+    return a;
+}
+
+TimetableAction *TimetableModel::at(int sequence, int line)
+{
+    if (sequence < 0 || sequence > kSequenceCount || line < 0 || line > kLastLine)
+        return nullptr;
+    return m_index[size_t(sequence) * kLines + size_t(line)];
+}
+
+const TimetableAction *TimetableModel::at(int sequence, int line) const
+{
+    return const_cast<TimetableModel *>(this)->at(sequence, line);
+}
+
+void TimetableModel::removeSequence(int sequence)
+{
+    if (sequence < 1 || sequence > kSequenceCount)
+        return;
+    for (size_t l = 0; l < kLines; ++l)
+        m_index[size_t(sequence) * kLines + l] = nullptr;
+    // The deque keeps the other actions where they are only when nothing is erased in
+    // its middle, so the remaining actions are re-indexed after the removal.
+    std::erase_if(m_actions, [sequence](const TimetableAction &a) { return a.sequence == sequence; });
+    std::fill(m_index.begin(), m_index.end(), nullptr);
+    for (auto &a : m_actions)
+        if (a.sequence >= 1 && a.sequence <= kSequenceCount && a.line >= 0 && a.line <= kLastLine)
+            m_index[size_t(a.sequence) * kLines + size_t(a.line)] = &a;
+}
+
+std::vector<std::string> TimetableModel::fileLines() const
+{
+    std::vector<std::string> lines;
+    for (int s = 1; s <= kSequenceCount; ++s)
+        for (int l = 0; l <= kLastLine; ++l)
+            if (const TimetableAction *a = at(s, l))
+                lines.push_back(timetableFileLine(*a));
+    return lines;
+}
+
+TimetableLoadResult readTimetableFile(const std::string &path, const diagram::Layout *layout, TimetableModel &model)
+{
+    TimetableLoadResult result;
+    const common::TextLinesResult file = common::readTextLines(path);
+    if (!file.ok) {
+        result.error = file.error;
+        return result;
+    }
+    model = TimetableModel();
+    std::vector<const TimetableAction *> order;
+    for (const std::string &line : file.lines) {
+        if (!line.empty() && line[0] == ';')
+            continue;
+        order.push_back(&model.ParseTimetableLine(line, layout));
+    }
+    int previous = -1;
+    for (const TimetableAction *a : order) {
+        if (a->groupName.empty())
+            continue;
+        const bool known = a->sequence >= 1 && a->sequence <= kSequenceCount;
+        if (a->sequence != previous && a->line == 0 && known)
+            model.sequences[size_t(a->sequence)].locoName = a->groupName;
+        if (known) {
+            model.sequences[size_t(a->sequence)].programCounter = 1;
+            model.sequences[size_t(a->sequence)].slot = 255;
+        }
+        previous = a->sequence;
+    }
+    result.ok = true;
+    return result;
+}
+
+common::WriteResult SaveTimetableFile(const std::string &path, const TimetableModel &model)
+{
+    return common::writeTextLines(path, model.fileLines());
+}
+
+} // namespace automation

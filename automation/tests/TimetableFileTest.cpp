@@ -1,0 +1,152 @@
+#include "TimetableFixture.h"
+
+#include "common/AtomicFile.h"
+
+namespace automation::test {
+namespace {
+
+TEST(TimetableLine, FieldsNeedTheirComma)
+{
+    struct Case {
+        std::string line;
+        int mask;
+        std::string p1Written, comment;
+        int id;
+    };
+    const Case cases[] = {
+        {" 1,     5,,Z,ZA,Nr,3,,,W,7,0,0,note,100,20,", 20, "3", "note", 100},
+        // Without the final ",": the mask is never read.
+        {" 1,     5,,Z,ZA,Nr,3,,,W,7,0,0,note,100,20", 0, "3", "note", 100},
+        // A field without "," ends the line: the further fields read empty.
+        {" 1,     5,,Z,ZA,Nr,3", 0, "", "", 0},
+    };
+    for (const Case &c : cases) {
+        TimetableModel model;
+        const TimetableAction &a = model.ParseTimetableLine(c.line, nullptr);
+        EXPECT_EQ(a.sequence, 1) << c.line;
+        EXPECT_EQ(a.line, 5) << c.line;
+        EXPECT_EQ(a.columnMask, c.mask) << c.line;
+        EXPECT_EQ(a.p1Written, c.p1Written) << c.line;
+        EXPECT_EQ(a.comment, c.comment) << c.line;
+        EXPECT_EQ(a.commandId, c.id) << c.line;
+    }
+}
+
+TEST(TimetableLine, NameReferencesResolveByCommandKind)
+{
+    diagram::Layout layout;
+    layout.blocks[3].shortName = "X";
+    layout.blocks[9].shortName = "X";
+    layout.turnouts[4].name = "W4";
+    layout.signals[2].name = "A";
+    layout.buttons[7].name = "Go";
+    layout.leds[8].name = "L";
+    struct Case {
+        int id;
+        std::string written, value, name;
+    };
+    const Case cases[] = {
+        {5, "=X", "3", "X"},          // BA: the lowest block of that name
+        {65, "=X", "3", "X"},         // TB
+        {88, "=W4", "4", "W4"},       // WA
+        {76, "=A", "2", "A"},         // TS
+        {56, "=Go", "7", "Go"},       // RA
+        {98, "=L", "8", "L"},         // YA
+        {23, "=X", "1024", "X"},      // GN: no object kind, the name reads as 0
+        {23, "-5", "1029", "5"},      // a minus sign makes a reference, not a negative number
+        {5, "=Nope", "", "Nope"},     // no match: empty
+        {5, "12", "12", ""},          // digits stay as written
+        {5, "", "", ""},
+    };
+    for (const Case &c : cases) {
+        TimetableModel model;
+        const TimetableAction &a =
+            model.ParseTimetableLine(actionLine(1, 1, "G", "C", c.id, c.written), &layout);
+        EXPECT_EQ(a.p1Value, c.value) << c.id << " " << c.written;
+        EXPECT_EQ(a.p1Name, c.name) << c.id << " " << c.written;
+        EXPECT_EQ(a.p1Written, c.written);
+    }
+}
+
+TEST_F(TimetableTest, ReadingSkipsCommentsKeepsEmptyLinesAndReplacesDuplicates)
+{
+    const std::string path = write("a.fp3", {
+        "; comment",
+        actionLine(1, 0, "BR 01", "Personenzug", 0),
+        actionLine(1, 1, "F", "FS", 21, "1"),
+        "",
+        actionLine(1, 1, "F", "FL", 22, "2"),
+        actionLine(3, 1, "F", "FS", 21, "3"),
+        actionLine(2, 4, "F", "FS", 21, "4"),
+        "; 1, 4",
+    });
+    TimetableModel model;
+    ASSERT_TRUE(readTimetableFile(path, nullptr, model).ok);
+    EXPECT_EQ(model.actionCount(), 6u);   // the empty line is an action of sequence 0
+    ASSERT_NE(model.at(1, 1), nullptr);
+    EXPECT_EQ(model.at(1, 1)->commandId, 22);
+    EXPECT_EQ(model.sequences[1].title, "Personenzug");
+    EXPECT_EQ(model.sequences[1].locoName, "BR 01");
+    EXPECT_EQ(model.sequences[1].programCounter, 1);
+    EXPECT_EQ(model.sequences[1].slot, 255);
+    EXPECT_EQ(model.sequences[2].programCounter, 1);
+    EXPECT_EQ(model.at(3, 1), nullptr);
+    EXPECT_EQ(model.at(-1, 1), nullptr);
+    EXPECT_EQ(model.at(1, 2000), nullptr);
+    // Sequence 3 and the duplicate are not written back.
+    const std::vector<std::string> lines = model.fileLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], actionLine(1, 1, "F", "FL", 22, "2"));
+}
+
+TEST_F(TimetableTest, SaveWritesTheGoldenLayoutAndReadsBackTheSame)
+{
+    const std::vector<std::string> golden = {
+        " 1,     0,,BR 01,G\xC3\xBCterzug,,,,,,,0,0,,0,0,",
+        " 1,     1,,Block,BA,Blk,=X,,,,,0,0,first,5,4,",
+        " 1,  1999,,Test,TK,Nr,3,,,,,10,12,,72,100,",
+        " 2,     0,,,Second,,,,,,,0,0,,0,0,",
+        " 2,     7,,Zaehler,ZA,Nr,5,,,W,9,0,0,,100,-128,",
+    };
+    const std::string path = write("g.fp3", golden);
+    ASSERT_TRUE(runner.LoadTimetableFile(path));
+    ASSERT_EQ(runner.save(), "");
+    const common::ReadResult first = common::readFileBytes(path);
+    EXPECT_EQ(first.bytes, common::encodeTextLines(golden));
+    // Load, save, load again: the same file.
+    ASSERT_TRUE(runner.LoadTimetableFile(path));
+    ASSERT_EQ(runner.save(), "");
+    EXPECT_EQ(common::readFileBytes(path).bytes, first.bytes);
+}
+
+TEST_F(TimetableTest, AFileThatCannotBeOpenedKeepsTheOldTimetable)
+{
+    const std::string path = write("a.fp3", {actionLine(1, 1, "F", "FS", 21, "1")});
+    ASSERT_TRUE(runner.LoadTimetableFile(path));
+    EXPECT_FALSE(runner.LoadTimetableFile(m_dir + "/missing.fp3"));
+    EXPECT_TRUE(host.logged("T442   " + m_dir + "/missing.fp3   T443"));
+    EXPECT_EQ(runner.path(), path);
+    ASSERT_NE(runner.model().at(1, 1), nullptr);
+    EXPECT_EQ(runner.model().at(1, 1)->commandId, 21);
+    EXPECT_EQ(runner.recent(), std::vector<std::string>{path});
+}
+
+TEST_F(TimetableTest, ANewFileClearsTheOldTitles)
+{
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(2, 0, "L", "Old", 0)})));
+    EXPECT_EQ(runner.model().sequences[2].title, "Old");
+    ASSERT_TRUE(runner.LoadTimetableFile(write("b.fp3", {actionLine(1, 1, "F", "FS", 21, "1")})));
+    EXPECT_EQ(runner.model().sequences[2].title, "");
+    EXPECT_EQ(runner.recent().size(), 2u);
+}
+
+TEST_F(TimetableTest, SaveReportsAFailure)
+{
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(1, 1, "F", "FS", 21, "1")})));
+    std::filesystem::remove(m_dir + "/a.fp3");
+    std::filesystem::create_directory(m_dir + "/a.fp3");
+    EXPECT_NE(runner.save(), "");
+}
+
+} // namespace
+} // namespace automation::test

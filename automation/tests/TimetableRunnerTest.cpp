@@ -1,0 +1,316 @@
+#include "TimetableFixture.h"
+
+#include "common/AtomicFile.h"
+
+namespace automation::test {
+namespace {
+
+// A plain line that only advances (a flag set).
+std::string plain(int s, int line, int flag = 1) { return actionLine(s, line, "F", "FS", 21, std::to_string(flag)); }
+
+TEST_F(TimetableTest, SequencesAlternateWhileOneStands)
+{
+    start({plain(1, 1), plain(1, 2), plain(1, 3), actionLine(2, 1, "T", "TK", 72, "9", "", "", 1, 1)});
+    turns(6);
+    EXPECT_EQ(pc(1), 4);   // three turns of its own
+    EXPECT_EQ(pc(2), 1);   // stands on its test
+}
+
+TEST_F(TimetableTest, LineAfter1999IsOneAndCounterZeroRunsTheHeader)
+{
+    start({actionLine(2, 0, "F", "FS", 21, "5"), plain(1, 1), actionLine(1, 2, "G", "GN", 23, "1999"),
+           plain(1, 1999), actionLine(2, 1, "G", "GN", 23, "0")});
+    turns(2);   // 1: line 1; 2: jump to 0
+    EXPECT_EQ(pc(2), 0);
+    turns(2);   // 1: line 2 jumps to 1999; 2: the header runs and advances
+    EXPECT_EQ(pc(1), 1999);
+    EXPECT_EQ(pc(2), 1);
+    EXPECT_EQ(runner.flag(5), 1);
+    turns(1);
+    EXPECT_EQ(pc(1), 1);
+}
+
+TEST_F(TimetableTest, SubroutinesReturnInReverseAndNeverAcrossSequences)
+{
+    start({actionLine(1, 1, "G", "GU", 24, "10"), actionLine(1, 2, "G", "GN", 23, "2"),
+           actionLine(1, 10, "G", "GU", 24, "20"), actionLine(1, 11, "G", "GZ", 25),
+           actionLine(1, 20, "G", "GZ", 25), actionLine(2, 1, "G", "GZ", 25)});
+    std::vector<int> seen;
+    for (int i = 0; i < 6; ++i) {
+        turns(2);
+        seen.push_back(pc(1));
+        EXPECT_EQ(pc(2), 1);   // no return address of its own: stands
+    }
+    EXPECT_EQ(seen, (std::vector<int>{10, 20, 11, 2, 2, 2}));
+}
+
+TEST_F(TimetableTest, TimersWait)
+{
+    host.shortTimer = 20;
+    start({actionLine(1, 1, "I", "IW", 30, "1", "", "0"), plain(1, 2), actionLine(1, 3, "I", "IK", 28, "2", "", "5"),
+           plain(1, 4)});
+    turns(2, 0);
+    EXPECT_EQ(pc(1), 1);   // IW 0: one turn
+    turns(2, 0);
+    EXPECT_EQ(pc(1), 2);
+    turns(4, 0);
+    EXPECT_EQ(pc(1), 3);
+    const int64_t started = clock.nowMs();
+    while (pc(1) == 3 && clock.nowMs() - started < 2000)
+        turns(2, 10);
+    EXPECT_GE(clock.nowMs() - started, 520);
+    EXPECT_LE(clock.nowMs() - started, 540);
+}
+
+TEST_F(TimetableTest, TestsOnBlockAndSignal)
+{
+    host.layoutData.blocks[4].busLine = 0;
+    host.layoutData.blocks[4].address = 10;
+    host.layoutData.blocks[4].bit = 3;
+    host.layoutData.signals[2].aspect = 0;
+    host.bus[{0, 10}] = 0x04;
+    start({actionLine(1, 1, "T", "TB", 65, "4", "Belegt", "", 5, 6), actionLine(1, 5, "T", "TS", 76, "2", "hp0", "", 7, 8),
+           actionLine(1, 7, "T", "TS", 76, "2", "HP0", "", 9, 1999), actionLine(1, 9, "T", "TK", 72, "1", "", "", 2000, 3)});
+    turns(2);
+    EXPECT_EQ(pc(1), 5);
+    turns(2);
+    EXPECT_EQ(pc(1), 8);   // lower case "hp0" fails
+    runner.setProgramCounter(1, 7);
+    turns(2);
+    EXPECT_EQ(pc(1), 9);
+    turns(2);
+    EXPECT_EQ(pc(1), 9);   // a then-line of 2000 stands
+}
+
+TEST_F(TimetableTest, TestTableCases)
+{
+    struct Case {
+        int id;
+        std::string p1, p2, p3;
+        bool holds;
+    };
+    host.bus[{2, 5}] = 0x81;
+    host.layoutData.turnouts[3].shownPosition = 1;
+    host.layoutData.leds[6].state = 1;
+    const Case cases[] = {
+        {64, "5", "2", "1", true},   {64, "5", "2", "2", false},  {64, "112", "2", "1", false},
+        {64, "5", "8", "1", false},  {72, "256", "", "", false},  {80, "3", "rund", "", true},
+        {80, "3", "gerade", "", false},
+        {131, "6", "", "", true},    {131, "600", "", "", false}, {82, "0", "=", "0", true},
+        {82, "0", "", "0", true},    {82, "0", "G", "0", false},  {78, "0", "", "", true},
+    };
+    for (const Case &c : cases) {
+        TimetableRunner r{host, clock};
+        ASSERT_TRUE(r.LoadTimetableFile(write("c.fp3", {actionLine(1, 1, "T", "X", c.id, c.p1, c.p2, c.p3, 10, 20)})));
+        r.SwitchTimetable(1, true, false);
+        r.RunTimetableStep();
+        EXPECT_EQ(r.model().sequences[1].programCounter, c.holds ? 10 : 20) << c.id << " " << c.p1 << " " << c.p2;
+    }
+}
+
+TEST_F(TimetableTest, LocoTestsReadTheBusOrTheSlot)
+{
+    LocoEntry sx;
+    sx.name = "V200";
+    sx.sxAddress = 12;
+    LocoEntry slotLoco;
+    slotLoco.name = "Ice";
+    slotLoco.decoderFormat = 2;
+    slotLoco.decoderAddress = 300;
+    host.locos.entries() = {sx, slotLoco};
+    host.bus[{0, 12}] = 0x40 | 7;   // light on, step 7, forward
+    start({actionLine(1, 1, "T", "TF", 69, "7", "V200", "", 2, 9), actionLine(1, 2, "T", "TL", 73, "", "V200", "", 3, 9),
+           actionLine(1, 3, "T", "TH", 70, "", "V200", "", 9, 4), actionLine(1, 4, "T", "TV", 79, "", "Ice", "", 5, 9),
+           actionLine(1, 5, "T", "TV", 79, "", "Nobody", "", 9, 6)});
+    turns(8);
+    EXPECT_EQ(pc(1), 9);   // no slot yet: the slot loco's test fails
+    host.registry.slot = 3;
+    runner.setProgramCounter(1, 4);
+    turns(4);
+    EXPECT_EQ(pc(1), 6);
+    EXPECT_TRUE(host.logged("Nobody"));
+}
+
+TEST_F(TimetableTest, WaitForAKeyConsumesAWrongOne)
+{
+    start({actionLine(1, 1, "T", "TT", 77, "A", "", "", 5, 2), actionLine(1, 2, "T", "TT", 77, "B", "", "", 5, 1)});
+    runner.setLastKey('B');
+    turns(2);
+    EXPECT_EQ(pc(1), 2);   // "A" does not match and takes the key
+    turns(2);
+    EXPECT_EQ(pc(1), 1);
+    runner.setLastKey('A');
+    turns(2);
+    EXPECT_EQ(pc(1), 5);
+}
+
+TEST_F(TimetableTest, CountersWrapAndRefuseOutOfRange)
+{
+    start({actionLine(1, 1, "Z", "ZA", 100, "3", "", "999"), actionLine(1, 2, "Z", "ZP", 101, "3", "", "0"),
+           actionLine(1, 3, "Z", "ZM", 102, "3", "", "0"), actionLine(1, 4, "Z", "ZA", 100, "4", "", "1000"),
+           actionLine(1, 5, "Z", "ZZ", 133, "5", "", "1"), actionLine(1, 6, "Z", "ZK", 135, "3", "", "5", 2000, 1),
+           actionLine(1, 7, "Z", "ZK", 135, "3", "", "5", 8, 1)});
+    turns(2);
+    EXPECT_EQ(runner.counter(3), 999);
+    turns(2);
+    EXPECT_EQ(runner.counter(3), 0);
+    turns(2);
+    EXPECT_EQ(runner.counter(3), 999);
+    turns(4);
+    EXPECT_EQ(runner.counter(4), 0);
+    EXPECT_EQ(runner.counter(5), 0);
+    EXPECT_EQ(pc(1), 6);
+    turns(2);
+    EXPECT_EQ(pc(1), 6);   // ZK with a then-line of 2000 stands
+    runner.setProgramCounter(1, 7);
+    turns(2);
+    EXPECT_EQ(pc(1), 1);   // 999 is not below 5
+}
+
+TEST_F(TimetableTest, ModelClockAndSound)
+{
+    start({actionLine(1, 1, "U", "US", 84, "930", "", "0"), actionLine(1, 2, "U", "US", 84, "2460", "", "2"),
+           actionLine(1, 3, "D", "DL", 14, "2", "horn", ""), actionLine(1, 4, "D", "DS", 120, "1", "", "2"),
+           actionLine(1, 5, "D", "DP", 15)});
+    turns(10);
+    EXPECT_EQ(runner.modelClock().hour, 9);
+    EXPECT_EQ(runner.modelClock().minute, 30);
+    EXPECT_EQ(runner.modelClock().factor, 1);   // factor 0 counts as 1; 24:60 is refused
+    EXPECT_EQ(host.clock, std::vector<std::string>{"    M:01   09:30|T660 M: 01"});
+    EXPECT_EQ(host.played, (std::vector<std::string>{"Sound\\HORN.WAV repeat", "volume 254 508", "beep 1000 100"}));
+}
+
+TEST_F(TimetableTest, SequenceReloadLoadsOneLinePerTurnWhileTheOtherRuns)
+{
+    write("part.fp3", {actionLine(2, 1, "F", "FS", 21, "7"), actionLine(1, 1, "X", "XX", 21, "8"),
+                       actionLine(2, 2, "F", "FS", 21, "9")});
+    start({actionLine(1, 1, "N", "NS", 50, "", "part.fp3", "2"), plain(2, 1), plain(2, 2), plain(2, 3), plain(2, 4)});
+    turns(2);   // the reload opens; sequence 2 runs line 1
+    EXPECT_EQ(runner.model().at(1, 1), nullptr);
+    turns(8);
+    EXPECT_EQ(pc(2), 5);   // ran its four lines meanwhile and stands on the empty line 5
+    ASSERT_NE(runner.model().at(1, 1), nullptr);
+    EXPECT_EQ(runner.model().at(1, 1)->p1Value, "7");
+    EXPECT_EQ(runner.model().at(1, 2)->p1Value, "9");
+    EXPECT_EQ(pc(1), 1);
+    turns(4);
+    EXPECT_EQ(runner.flag(9), 1);
+}
+
+TEST_F(TimetableTest, WholeReloadRestartsAndAMissingFileStands)
+{
+    write("next.fp3", {plain(1, 1, 4), plain(2, 1, 5), plain(2, 2, 6)});
+    start({actionLine(1, 1, "N", "NF", 49, "", "none.fp3"), actionLine(1, 2, "N", "NF", 49, "", "next.fp3"),
+           plain(2, 1), plain(2, 2), plain(2, 3)});
+    turns(2);
+    EXPECT_EQ(pc(1), 1);   // the missing file: it stands
+    EXPECT_TRUE(host.logged("T496" + m_dir + "/none.fp3T497"));
+    runner.setProgramCounter(1, 2);
+    turns(1);
+    EXPECT_EQ(runner.path(), m_dir + "/next.fp3");
+    EXPECT_EQ(pc(1), 1);
+    EXPECT_EQ(pc(2), 1);
+    EXPECT_EQ(runner.currentSequence(), 2);   // the reload set sequence 1, the step moved on
+    turns(1);
+    EXPECT_EQ(runner.flag(5), 1);
+}
+
+TEST_F(TimetableTest, SwitchingRefusesAndKeepsCounters)
+{
+    runner.SwitchTimetable(1, true, true);
+    EXPECT_TRUE(host.logged("T406"));
+    EXPECT_EQ(host.netMessages.back(), (std::pair<int, int>{1, 0}));
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {plain(1, 1), plain(1, 2), plain(1, 3)})));
+    runner.settingsDialogOpen = true;
+    runner.SwitchTimetable(1, true, true);
+    EXPECT_TRUE(host.logged("T665"));
+    EXPECT_EQ(host.netMessages.size(), 1u);
+    runner.settingsDialogOpen = false;
+    runner.timetableWindowOpen = true;
+    runner.SwitchTimetable(1, true, false);
+    EXPECT_TRUE(host.logged("T405"));
+    EXPECT_FALSE(runner.running());
+    runner.timetableWindowOpen = false;
+
+    runner.SwitchTimetable(1, true, false);
+    turns(2);
+    EXPECT_EQ(runner.flag(1), 1);
+    runner.SwitchTimetable(1, false, false);
+    runner.SwitchTimetable(1, true, false);
+    EXPECT_EQ(pc(1), 2);
+    EXPECT_EQ(runner.flag(1), 0);
+    runner.SwitchTimetable(0, true, false);   // restart while running
+    EXPECT_TRUE(host.logged("T403"));
+    EXPECT_EQ(pc(1), 2);
+    runner.SwitchTimetable(1, false, false);
+    runner.SwitchTimetable(0, true, false);
+    EXPECT_EQ(pc(1), 1);
+    EXPECT_EQ(host.trace.size(), 5u);
+}
+
+TEST_F(TimetableTest, MonitorShowsALoopThreeTimesThenHolds)
+{
+    runner.monitorOpen = true;
+    start({plain(1, 20), actionLine(1, 21, "G", "GN", 23, "20")});
+    runner.setProgramCounter(1, 20);
+    turns(2 * 2 * 3, 1);   // three passes of the two lines
+    auto filled = [&] {
+        int n = 0;
+        for (const auto &r : host.rows)
+            n += r.columns[1].empty() ? 0 : 1;
+        return n;
+    };
+    EXPECT_EQ(filled(), 6);
+    turns(4, 1);
+    EXPECT_EQ(filled(), 7);
+    EXPECT_EQ(host.rows.back().columns[4], "T444");
+    turns(100, 10);   // 1000 ms more: still held
+    EXPECT_EQ(filled(), 7);
+    turns(200, 10);   // one row per 2000 ms
+    EXPECT_EQ(filled(), 8);
+}
+
+TEST_F(TimetableTest, TheLogFileMatchesItsGoldenForm)
+{
+    runner.monitorOpen = true;
+    start({actionLine(1, 1, "Flag", "FS", 21, "=3", "", "", 0, 0, 4, "note"),
+           actionLine(1, 2, "Zeit", "IW", 30, "1", "", "0", 0, 0, 16),
+           actionLine(1, 3, "Lok", "LF", 33, "", "V200", "", 0, 0, 104)});
+    clock.set(12345);
+    runner.switchLog(true, "Demo.FS", "4.06B3");
+    turns(8, 0);
+    runner.switchLog(false, "", "");
+    const std::vector<std::string> golden = {
+        "T61712.12.2026 12:00:00", "T5834.06B3", "T584Demo.FS", "T585" + m_dir + "/t.fp3", "",
+        "00012345 - 12:00:00, 01, 0001, Flag FS, A: 1027/3,  ,  ,  ,  ,  note",
+        "00012345 - 12:00:00, 01, 0002, Zeit IW, ,  ,  C: 0,  ,  ,  ",
+        "00012345 - 12:00:00, 01, 0003, Lok LF, ,  B: V200,  ,  0,  0,  ", " ", "T620"};
+    EXPECT_EQ(common::readFileBytes(m_dir + "/FP_PROTOKOLL.TXT").bytes, common::encodeTextLines(golden));
+    EXPECT_TRUE(host.logged("T618" + m_dir + "/T619"));
+}
+
+TEST_F(TimetableTest, TimetableWindowShowsAndEditsByFieldIndex)
+{
+    host.layoutData.blocks[6].shortName = "K";
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(1, 2, "Block", "BA", 5, "1", "", "", 3, 4)})));
+    runner.timetableWindowOpen = true;
+    runner.timetableWindowField(5, 5, 0, false, "");
+    ASSERT_EQ(host.fields.size(), 1u);
+    EXPECT_EQ(host.fields[0].status, "Sequenz 2    T409: 5 ist LEER!");
+    EXPECT_FALSE(host.fields[0].canApply);
+    runner.timetableWindowField(1, 5, 0, true, "9");   // an empty line is never edited
+    EXPECT_FALSE(runner.changed());
+    runner.timetableWindowField(1, 2, 0, true, "=K");
+    EXPECT_EQ(host.fields.back().value, "6");
+    EXPECT_TRUE(runner.changed());
+    runner.timetableWindowField(1, 2, 4, true, "17");
+    EXPECT_EQ(runner.model().at(1, 2)->elseLine, 17);
+    runner.timetableWindowField(1, 2, 3, false, "");
+    EXPECT_EQ(host.fields.back().label, "Ja");
+    EXPECT_EQ(host.fields.back().status, "T4311    T409: 2,   T429: T413");
+    EXPECT_EQ(runner.save(), "");
+    EXPECT_FALSE(runner.changed());
+}
+
+} // namespace
+} // namespace automation::test

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "automation/TimetableRunner.h"
+#include "opsdesk/WorkerCommand.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace opsdesk {
+
+class DeskCore;
+
+// What the timetable shows on the GUI side; the desk's UI implements it with queued
+// signals (called on the worker thread).
+class TimetableGui {
+public:
+    virtual ~TimetableGui() = default;
+    virtual void monitorRows(const std::vector<automation::TimetableHost::MonitorRow> &rows) = 0;
+    virtual void timetableButton(bool pressed) = 0;
+    virtual void flagShown(int flag, bool set) = 0;
+    virtual void clockStatus(const std::string &statusText, const std::string &windowTitle) = 0;
+    virtual void timetableField(const automation::TimetableHost::FieldView &view) = 0;
+    virtual void timetableNotOpened(const std::string &text) = 0;
+    // A timetable was loaded: its path and the recent list.
+    virtual void timetableLoaded(const std::string &path, const std::vector<std::string> &recent) = 0;
+};
+
+// The desk's timetable: the interpreter on the desk's layout, bus image, loco list and
+// logs, and the worker commands that steer it.
+class DeskTimetable final : public automation::TimetableHost, public automation::SequenceLocoRegistry {
+public:
+    explicit DeskTimetable(DeskCore &core);
+
+    automation::TimetableRunner &runner() { return m_runner; }
+    void setGui(TimetableGui *gui) { m_gui = gui; }
+
+    // The worker commands of the timetable; false for other codes.
+    bool execute(const WorkerCommand &command);
+
+    // ---- TimetableHost
+    std::string uiText(int number) const override;
+    void writeOperationLog(const std::string &text) override;
+    int busValue(int line, int address) const override;
+    const diagram::Layout *layout() const override;
+    const automation::LocoList *locoList() const override;
+    automation::SequenceLocoRegistry &locoRegistry() override { return *this; }
+    std::string helpText(int number) const override;
+    int secondsTimerCorrection() const override;
+    int shortTimerCorrection() const override;
+    bool soundAvailable() const override { return false; }
+    SoundResult playSound(const std::string &, bool) override { return SoundResult::Missing; }
+    void stopSound() override {}
+    bool soundPlaying() const override { return false; }
+    void setSoundVolume(int, int) override {}
+    void beep(int, int) override {}
+    std::string timeOfDay() const override;
+    std::string dateTime() const override;
+    std::string logFolder() const override;
+    bool traceOn() const override;
+    void appendTrace(const std::string &line) override;
+    void setHighPriority(bool high) override;
+    void sendNetStateMessage(int mode, int running) override;
+    void monitorRows(const std::vector<MonitorRow> &rows) override;
+    void timetableButton(bool pressed) override;
+    void flagShown(int flag, bool set) override;
+    void clockStatus(const std::string &statusText, const std::string &windowTitle) override;
+    void timetableField(const FieldView &view) override;
+    void timetableReloaded() override;
+    void timetableNotOpened(const std::string &text) override;
+
+    // ---- SequenceLocoRegistry: the slots of the command station come with the loco control.
+    int RegisterSequenceLoco(int sequence, int decoderAddress, const std::string &name) override;
+    SlotValues slotValues(int slot) const override;
+
+private:
+    DeskCore &m_core;
+    automation::TimetableRunner m_runner;
+    TimetableGui *m_gui = nullptr;
+    bool m_netNoticeLogged = false;
+    bool m_slotNoticeLogged = false;
+};
+
+} // namespace opsdesk

@@ -1,0 +1,153 @@
+#include "opsdesk/DeskTimetable.h"
+
+#include "common/ProgramVersion.h"
+#include "opsdesk/DeskCore.h"
+
+#include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace opsdesk {
+
+namespace {
+
+std::string two(int v) { return common::zeroPadded(v, 2); }
+
+} // namespace
+
+DeskTimetable::DeskTimetable(DeskCore &core) : m_core(core), m_runner(*this, core.clock()) {}
+
+bool DeskTimetable::execute(const WorkerCommand &c)
+{
+    switch (c.code) {
+    case cmd::SwitchTimetable:
+        // a1 mode (1 on/off, 0 restart), a2 the state of the timetable button.
+        m_runner.SwitchTimetable(c.a1, c.a2 != 0, true);
+        return true;
+    case cmd::TimetableField:
+        m_runner.timetableWindowField(c.a2, c.a3, c.a4, c.a1 != 0, c.s2);
+        return true;
+    case cmd::TimetableLog:
+        m_runner.switchLog(c.a1 != 0, m_core.diagramPath, common::versionNumberText());
+        return true;
+    case cmd::TimetableFlag:
+        m_runner.setFlag(c.a1, c.a2 != 0);
+        return true;
+    case cmd::TimetableCounter:
+        m_runner.setProgramCounter(c.a2, c.a1);
+        return true;
+    case cmd::MonitorSequence:
+        m_runner.chooseMonitoredSequence(c.a1);
+        return true;
+    case cmd::LoadTimetable:
+        if (m_runner.running()) {
+            m_core.log().WriteOperationLog("Fahrplan laden kann nur bei ausgeschaltetem Fahrplan vorgenommen werden");
+            return true;
+        }
+        m_runner.LoadTimetableFile(c.s2);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string DeskTimetable::uiText(int number) const { return m_core.texts().uiText(number); }
+
+void DeskTimetable::writeOperationLog(const std::string &text) { m_core.log().WriteOperationLog(text); }
+
+int DeskTimetable::busValue(int line, int address) const { return m_core.link().image().get(line, address); }
+
+const diagram::Layout *DeskTimetable::layout() const { return &m_core.layout(); }
+
+const automation::LocoList *DeskTimetable::locoList() const { return &m_core.locos(); }
+
+std::string DeskTimetable::helpText(int number) const { return m_core.texts().htxText(number); }
+
+int DeskTimetable::secondsTimerCorrection() const { return m_core.generalPrefs().sTimer; }
+
+int DeskTimetable::shortTimerCorrection() const { return m_core.generalPrefs().mTimer; }
+
+std::string DeskTimetable::timeOfDay() const { return m_core.log().timeText(); }
+
+std::string DeskTimetable::dateTime() const
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return two(tm.tm_mday) + "." + two(tm.tm_mon + 1) + "." + common::zeroPadded(tm.tm_year + 1900, 4) + " " +
+           two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec);
+}
+
+std::string DeskTimetable::logFolder() const { return m_core.dataFolder() + "/"; }
+
+bool DeskTimetable::traceOn() const { return m_core.log().traceOpen(); }
+
+void DeskTimetable::appendTrace(const std::string &line) { m_core.log().writeTraceRaw(line); }
+
+void DeskTimetable::setHighPriority(bool high)
+{
+    // The worker thread's own nice value; a refusal (no right to raise it) is no error.
+    (void)setpriority(PRIO_PROCESS, id_t(gettid()), high ? -5 : 0);
+}
+
+void DeskTimetable::sendNetStateMessage(int, int)
+{
+    if (!m_netNoticeLogged)
+        m_core.log().WriteOperationLog("Netzwerk: die Meldung des Fahrplanzustands ist noch nicht gebaut.");
+    m_netNoticeLogged = true;
+}
+
+void DeskTimetable::monitorRows(const std::vector<MonitorRow> &rows)
+{
+    if (m_gui)
+        m_gui->monitorRows(rows);
+}
+
+void DeskTimetable::timetableButton(bool pressed)
+{
+    if (m_gui)
+        m_gui->timetableButton(pressed);
+}
+
+void DeskTimetable::flagShown(int flag, bool set)
+{
+    if (m_gui)
+        m_gui->flagShown(flag, set);
+}
+
+void DeskTimetable::clockStatus(const std::string &statusText, const std::string &windowTitle)
+{
+    if (m_gui)
+        m_gui->clockStatus(statusText, windowTitle);
+}
+
+void DeskTimetable::timetableField(const FieldView &view)
+{
+    if (m_gui)
+        m_gui->timetableField(view);
+}
+
+void DeskTimetable::timetableReloaded()
+{
+    if (m_gui)
+        m_gui->timetableLoaded(m_runner.path(), m_runner.recent());
+}
+
+void DeskTimetable::timetableNotOpened(const std::string &text)
+{
+    m_core.log().WriteOperationLog(text);
+    if (m_gui)
+        m_gui->timetableNotOpened(text);
+}
+
+int DeskTimetable::RegisterSequenceLoco(int, int, const std::string &)
+{
+    if (!m_slotNoticeLogged)
+        m_core.log().WriteOperationLog("Fahrplan: Loks mit Slot der Zentrale sind noch nicht gebaut.");
+    m_slotNoticeLogged = true;
+    return 255;
+}
+
+automation::SequenceLocoRegistry::SlotValues DeskTimetable::slotValues(int) const { return {}; }
+
+} // namespace opsdesk

@@ -1,0 +1,351 @@
+#include "DeskTimetableUi.h"
+
+#include "DeskIcons.h"
+#include "common/Log.h"
+#include "common/ui/WindowPlacement.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace opsdesk {
+
+namespace {
+
+constexpr int kLoadTimetable = 4;
+constexpr int kTimetableButton = 7;
+constexpr int kRestartButton = 8;
+constexpr int kPowerButton = 5;
+constexpr int kEmergencyStop = 28;
+constexpr int kMonitorButton = 58;
+constexpr int kTimetableWindowEntry = 97;
+constexpr int kFlagsWindowEntry = 74;
+constexpr int kFirstRecentTimetable = 602;
+constexpr int kLastRecentTimetable = 609;
+constexpr int kButtonOff = 13;
+constexpr int kButtonOn = 35;
+// Automatic start: the timetable goes on this long after the desk is up.
+constexpr int kDelayedStartMs = 500;
+
+QString qs(const std::string &s) { return QString::fromStdString(s); }
+
+bool fileExistsNonEmpty(const std::string &path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+}
+
+// "Name|*.fp3|Other|*.*" as a Qt filter "Name (*.fp3);;Other (*.*)".
+QString fileFilter(const std::string &pattern)
+{
+    const QStringList parts = qs(pattern).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+DeskTimetableUi::DeskTimetableUi(DeskCore &core, DeskActions &actions) : m_core(core), m_actions(actions)
+{
+    qRegisterMetaType<std::vector<automation::TimetableHost::MonitorRow>>();
+    qRegisterMetaType<automation::TimetableHost::FieldView>();
+    qRegisterMetaType<std::vector<std::string>>();
+    m_core.timetable().setGui(this);
+    connect(this, &DeskTimetableUi::rowsArrived, this, [this](const auto &rows) {
+        if (m_monitor)
+            m_monitor->addRows(rows);
+    }, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::buttonArrived, this, [this](bool pressed) {
+        m_running = pressed;
+        if (QAction *a = m_actions.action(kTimetableButton)) {
+            a->setChecked(pressed);
+            a->setIcon(deskIcon(pressed ? kButtonOn : kButtonOff));
+        }
+    }, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::flagArrived, this, [this](int flag, bool set) {
+        if (m_flags)
+            m_flags->setFlag(flag, set);
+    }, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::clockArrived, this, [this](const QString &text) {
+        if (m_mainWindow && !text.isEmpty())
+            if (QLabel *field = m_mainWindow->statusField(4))
+                field->setText(text);
+    }, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::fieldArrived, this, [this](const auto &view) {
+        if (m_timetableWindow)
+            m_timetableWindow->showField(view);
+    }, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::loadedArrived, this, [this](const QString &path, const auto &recent) {
+        m_core.timetablePath = path.toStdString();
+        m_core.deskPrefs().recentTimetables = recent;
+        if (m_monitor)
+            m_monitor->setWindowTitle(qs(m_core.texts().uiText(407)) + path);
+        if (menuChanged)
+            menuChanged();
+    }, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::notOpenedArrived, this, [this](const QString &text) {
+        QMessageBox::warning(m_mainWindow, qs(m_core.texts().uiText(440)), text);
+    }, Qt::QueuedConnection);
+    // Letter keys for the timetable's key tests.
+    qApp->installEventFilter(this);
+}
+
+DeskTimetableUi::~DeskTimetableUi()
+{
+    qApp->removeEventFilter(this);
+    m_core.timetable().setGui(nullptr);
+}
+
+void DeskTimetableUi::setMainWindow(DeskMainWindow *window) { m_mainWindow = window; }
+
+void DeskTimetableUi::loadAtStart()
+{
+    auto &gp = m_core.generalPrefs();
+    auto &runner = m_core.timetable().runner();
+    runner.setRecent(m_core.deskPrefs().recentTimetables);
+    common::CollectingLog htxLog;
+    m_core.texts().LoadHtxTextTable(htxLog);
+    for (const auto &line : htxLog.lines())
+        m_core.log().WriteOperationLog(line);
+    std::string path = gp.autoLoadFP3;
+    // A relative path is taken in the data folder.
+    if (!path.empty() && !std::filesystem::path(path).is_absolute())
+        path = m_core.dataFolder() + "/" + path;
+    if (gp.autoLoadFP && fileExistsNonEmpty(path))
+        runner.LoadTimetableFile(path);
+}
+
+void DeskTimetableUi::startAutomatically()
+{
+    if (!m_core.generalPrefs().autoLoadDo || !m_core.timetable().runner().loaded())
+        return;
+    QTimer::singleShot(kDelayedStartMs, this, [this] {
+        m_actions.action(kTimetableButton)->setChecked(true);
+        switchTimetable(1);
+    });
+}
+
+void DeskTimetableUi::switchTimetable(int mode)
+{
+    auto &runner = m_core.timetable().runner();
+    runner.timetableWindowOpen = !m_timetableWindow.isNull();
+    runner.monitorOpen = !m_monitor.isNull();
+    if (m_monitor)
+        runner.monitorSequenceField = m_monitor->sequence();
+    post(WorkerCommand{cmd::SwitchTimetable, mode, m_actions.action(kTimetableButton)->isChecked() ? 1 : 0});
+}
+
+bool DeskTimetableUi::handleCommand(int id)
+{
+    switch (id) {
+    case kLoadTimetable:
+        LoadTimetableFromMenu(QString());
+        return true;
+    case kTimetableButton:
+        switchTimetable(1);
+        return true;
+    case kRestartButton:
+        switchTimetable(0);
+        return true;
+    case kEmergencyStop:
+        // Track power off (the power command toggles: only when it is on), then the
+        // timetable off.
+        if (m_actions.action(kPowerButton)->isChecked()) {
+            m_actions.action(kPowerButton)->setChecked(false);
+            m_core.setPowerButtonState(false);
+            post(WorkerCommand{cmd::StationPower});
+        }
+        m_actions.action(kTimetableButton)->setChecked(false);
+        switchTimetable(1);
+        return true;
+    case kMonitorButton:
+        OpenSequenceMonitorWindow();
+        return true;
+    case kTimetableWindowEntry:
+        OpenTimetableWindow();
+        return true;
+    case kFlagsWindowEntry:
+        OpenFlagsWindow();
+        return true;
+    default:
+        if (id >= kFirstRecentTimetable && id <= kLastRecentTimetable && m_mainWindow) {
+            const QString path = m_mainWindow->recentPath(id);
+            if (!path.isEmpty())
+                LoadTimetableFromMenu(path);
+            return true;
+        }
+        return false;
+    }
+}
+
+void DeskTimetableUi::LoadTimetableFromMenu(const QString &given)
+{
+    if (m_running) {
+        QMessageBox::warning(m_mainWindow, QStringLiteral("Fahrplan laden"),
+                             QStringLiteral("Fahrplan laden kann nur bei ausgeschaltetem Fahrplan vorgenommen werden"));
+        return;
+    }
+    QString path = given;
+    if (path.isEmpty()) {
+        const auto &texts = m_core.texts();
+        QString preset = qs(m_core.timetablePath);
+        if (preset.isEmpty())
+            preset = qs(m_core.dataFolder() + "/Fahrplan/");
+        path = QFileDialog::getOpenFileName(m_mainWindow, qs(texts.uiText(440)), preset,
+                                            fileFilter(texts.uiText(441)));
+    }
+    if (path.isEmpty())
+        return;
+    WorkerCommand c{cmd::LoadTimetable};
+    c.s2 = path.toStdString();
+    post(c);
+}
+
+// ---------------------------------------------------------------- windows
+
+void DeskTimetableUi::OpenSequenceMonitorWindow()
+{
+    if (m_monitor) {
+        CloseSequenceMonitorWindow();
+        return;
+    }
+    auto &runner = m_core.timetable().runner();
+    std::array<std::string, automation::kSequenceCount + 1> titles;
+    for (int s = 1; s <= automation::kSequenceCount; ++s)
+        titles[size_t(s)] = runner.model().sequences[size_t(s)].title;
+    m_monitor = new automation::SequenceMonitorWindow(m_core.texts(), qs(m_core.timetablePath), titles,
+                                                      runner.monitorSequenceField.load(), m_mainWindow);
+    common::ui::restoreWindowGeometry(m_monitor, m_core.generalPrefs().windows,
+                                      automation::SequenceMonitorWindow::kWindowNumber);
+    connect(m_monitor, &automation::SequenceMonitorWindow::sequenceChosen, this, [this](int s) {
+        m_core.timetable().runner().monitorSequenceField = s;
+        post(WorkerCommand{cmd::MonitorSequence, s});
+    });
+    connect(m_monitor, &automation::SequenceMonitorWindow::openTimetableWindow, this,
+            &DeskTimetableUi::OpenTimetableWindow);
+    connect(m_monitor, &automation::SequenceMonitorWindow::logSwitched, this, [this](bool on) {
+        m_logOn = on;
+        post(WorkerCommand{cmd::TimetableLog, on ? 1 : 0});
+    });
+    connect(m_monitor, &automation::SequenceMonitorWindow::programCounterSet, this,
+            [this](int s, int line) { post(WorkerCommand{cmd::TimetableCounter, line, s}); });
+    connect(m_monitor, &automation::SequenceMonitorWindow::closed, this, &DeskTimetableUi::CloseSequenceMonitorWindow);
+    post(WorkerCommand{cmd::MonitorSequence, m_monitor->sequence()});
+    runner.monitorOpen = true;
+    m_monitor->show();
+    m_actions.action(kMonitorButton)->setChecked(true);
+}
+
+void DeskTimetableUi::CloseSequenceMonitorWindow()
+{
+    auto &runner = m_core.timetable().runner();
+    runner.monitorOpen = false;
+    m_actions.action(kMonitorButton)->setChecked(false);
+    if (!m_monitor)
+        return;
+    common::ui::StoreWindowGeometry(m_monitor, m_core.generalPrefs().windows,
+                                    automation::SequenceMonitorWindow::kWindowNumber);
+    runner.monitorSequenceField = m_monitor->sequence();
+    if (m_timetableWindow)
+        m_timetableWindow->close();
+    auto *monitor = m_monitor.data();
+    m_monitor = nullptr;
+    monitor->disconnect(this);
+    monitor->close();
+    // Without its check box the log has no switch: it ends with the window.
+    if (m_logOn)
+        post(WorkerCommand{cmd::TimetableLog, 0});
+    m_logOn = false;
+}
+
+void DeskTimetableUi::OpenTimetableWindow()
+{
+    if (m_timetableWindow)
+        return;
+    auto &runner = m_core.timetable().runner();
+    const int sequence = m_monitor ? m_monitor->sequence() : 1;
+    const int line = m_monitor ? m_monitor->selectedLine() : 0;
+    QWidget *parent = m_monitor ? static_cast<QWidget *>(m_monitor) : m_mainWindow;
+    m_timetableWindow = new automation::TimetableWindow(m_core.texts(), qs(m_core.timetablePath), sequence, line, parent);
+    common::ui::restoreWindowGeometry(m_timetableWindow, m_core.generalPrefs().windows,
+                                      automation::TimetableWindow::kWindowNumber);
+    connect(m_timetableWindow, &automation::TimetableWindow::fieldRequested, this,
+            [this](int s, int l, int field, bool apply, const QString &value) {
+                WorkerCommand c{cmd::TimetableField, apply ? 1 : 0, s, l, field};
+                c.s2 = value.toStdString();
+                post(c);
+            });
+    connect(m_timetableWindow, &automation::TimetableWindow::closed, this, [this] {
+        m_core.timetable().runner().timetableWindowOpen = false;
+        if (m_timetableWindow)
+            common::ui::StoreWindowGeometry(m_timetableWindow, m_core.generalPrefs().windows,
+                                            automation::TimetableWindow::kWindowNumber);
+    });
+    runner.timetableWindowOpen = true;
+    m_timetableWindow->show();
+    if (line > 0)
+        post(WorkerCommand{cmd::TimetableField, 0, sequence, line, 0});
+}
+
+void DeskTimetableUi::OpenFlagsWindow()
+{
+    if (m_flags)
+        return;
+    auto &runner = m_core.timetable().runner();
+    m_flags = new automation::FlagsWindow(m_core.texts(), runner.flags(), m_mainWindow);
+    common::ui::restoreWindowGeometry(m_flags, m_core.generalPrefs().windows, automation::FlagsWindow::kWindowNumber);
+    connect(m_flags, &automation::FlagsWindow::flagClicked, this,
+            [this](int flag, bool set) { post(WorkerCommand{cmd::TimetableFlag, flag, set ? 1 : 0}); });
+    connect(m_flags, &automation::FlagsWindow::closed, this, [this] {
+        m_core.timetable().runner().flagsWindowOpen = false;
+        if (m_flags)
+            common::ui::StoreWindowGeometry(m_flags, m_core.generalPrefs().windows, automation::FlagsWindow::kWindowNumber);
+    });
+    runner.flagsWindowOpen = true;
+    m_flags->show();
+}
+
+bool DeskTimetableUi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_mainWindow) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (widget && widget->window() == m_mainWindow && key >= Qt::Key_A && key <= Qt::Key_Z)
+            m_core.timetable().runner().setLastKey('A' + (key - Qt::Key_A));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- worker side
+
+void DeskTimetableUi::monitorRows(const std::vector<automation::TimetableHost::MonitorRow> &rows)
+{
+    Q_EMIT rowsArrived(rows);
+}
+
+void DeskTimetableUi::timetableButton(bool pressed) { Q_EMIT buttonArrived(pressed); }
+
+void DeskTimetableUi::flagShown(int flag, bool set) { Q_EMIT flagArrived(flag, set); }
+
+void DeskTimetableUi::clockStatus(const std::string &statusText, const std::string &)
+{
+    Q_EMIT clockArrived(qs(statusText));
+}
+
+void DeskTimetableUi::timetableField(const automation::TimetableHost::FieldView &view) { Q_EMIT fieldArrived(view); }
+
+void DeskTimetableUi::timetableLoaded(const std::string &path, const std::vector<std::string> &recent)
+{
+    Q_EMIT loadedArrived(qs(path), recent);
+}
+
+void DeskTimetableUi::timetableNotOpened(const std::string &text) { Q_EMIT notOpenedArrived(qs(text)); }
+
+} // namespace opsdesk
