@@ -219,14 +219,22 @@ NavigateResult LocoBook::navigate(NavigateDirection direction)
     return NavigateResult::Moved;
 }
 
-bool LocoBook::removeCurrent(const std::string &typed)
+bool LocoBook::currentIsNamed(const std::string &typed) const
 {
     const LocoRecord *loco = current();
-    if (!loco || loco->name != common::trim(typed))
-        return false;
-    m_locos.erase(m_locos.begin() + m_current);
-    clearEditing();
-    return true;
+    return loco && loco->name == common::trim(typed);
+}
+
+SaveOutcome LocoBook::removeCurrent(const std::string &typed)
+{
+    if (!currentIsNamed(typed))
+        return {};
+    std::vector<LocoRecord> locos = m_locos;
+    locos.erase(locos.begin() + m_current);
+    SaveOutcome outcome = write(std::move(locos), std::string());
+    if (outcome.saved)
+        clearEditing();
+    return outcome;
 }
 
 void LocoBook::clearEditing()

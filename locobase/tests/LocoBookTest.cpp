@@ -245,13 +245,13 @@ TEST_F(LocoBookFolder, DeleteActsOnlyOnTheLocoNamedInTheField)
     LocoBook book = loaded();
     ASSERT_TRUE(book.findByName("E 94"));
     book.findByName("Unbekannt");
-    EXPECT_FALSE(book.removeCurrent("Unbekannt"));
+    EXPECT_FALSE(book.removeCurrent("Unbekannt").saved);
     EXPECT_EQ(book.count(), 4);
 
     ASSERT_TRUE(book.findByName("E 94"));
-    EXPECT_FALSE(book.removeCurrent("BR 218"));
-    ASSERT_TRUE(book.removeCurrent(" E 94 "));
-    ASSERT_TRUE(book.saveList().saved);
+    EXPECT_FALSE(book.removeCurrent("BR 218").saved);
+    ASSERT_TRUE(book.removeCurrent(" E 94 ").saved);
+    EXPECT_FALSE(book.editing());
     EXPECT_EQ(namesOf(loaded()), (std::vector<std::string>{"BR 218", "ICE 3", "V 100"}));
 }
 

@@ -68,9 +68,11 @@ public:
     // current and the editing flag as it was.
     bool findByName(const std::string &typed);
     NavigateResult navigate(NavigateDirection direction);
-    // Removes the current loco when its name is the trimmed typed name; the form is then
-    // cleared (no loco edited). Nothing is written.
-    bool removeCurrent(const std::string &typed);
+    // Whether the current loco is the one the trimmed typed name names.
+    bool currentIsNamed(const std::string &typed) const;
+    // Removes the current loco when currentIsNamed(typed), writes the list and reads it
+    // back; no loco is edited then. A failed write changes nothing.
+    SaveOutcome removeCurrent(const std::string &typed);
     // A new loco is entered: no loco is edited; the first loco is current.
     void clearEditing();
     // No loco current (start-up).
