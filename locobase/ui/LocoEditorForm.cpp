@@ -332,8 +332,8 @@ void LocoEditorForm::build()
     });
     connect(m_sound, &QLineEdit::editingFinished, this, &LocoEditorForm::checkSoundFile);
     connect(m_picture, &QLineEdit::editingFinished, this, &LocoEditorForm::showPicture);
-    connect(chooseSound, &QPushButton::clicked, this, [this] { chooseSoundFile(QString()); });
-    connect(choosePicture, &QPushButton::clicked, this, [this] { choosePictureFile(QString()); });
+    connect(chooseSound, &QPushButton::clicked, this, &LocoEditorForm::chooseSoundFile);
+    connect(choosePicture, &QPushButton::clicked, this, &LocoEditorForm::choosePictureFile);
     connect(clearPicture, &QPushButton::clicked, this, [this] {
         m_picture->clear();
         showPicture();
@@ -420,6 +420,8 @@ void LocoEditorForm::setForm(const LocoForm &f, bool withName)
     m_value204->setText(qs(f.value204));
     m_unit->setCurrentIndex(f.unit < m_unit->count() ? f.unit : 0);
     m_sound->setText(qs(f.soundFile));
+    m_storedSound = qs(f.soundFile).trimmed();
+    m_storedPicture = qs(f.pictureFile).trimmed();
     checkSoundFile();
     m_whistle->setChecked(f.whistle);
     for (size_t i = 0; i < m_texts380.size(); ++i)
@@ -584,22 +586,22 @@ void LocoEditorForm::showPicture()
     checkPictureFile();
 }
 
-void LocoEditorForm::chooseSoundFile(const QString &fallback)
+void LocoEditorForm::chooseSoundFile()
 {
     QString start = m_sound->text().trimmed();
     if (start.isEmpty())
-        start = fallback;
+        start = m_storedSound;
     const QString chosen = chooseFile ? chooseFile(t(145), start, t(146)) : QString();
     if (!chosen.isEmpty())
         m_sound->setText(chosen);
     checkSoundFile();
 }
 
-void LocoEditorForm::choosePictureFile(const QString &fallback)
+void LocoEditorForm::choosePictureFile()
 {
     QString start = m_picture->text().trimmed();
     if (start.isEmpty())
-        start = fallback;
+        start = m_storedPicture;
     const QString chosen = chooseFile ? chooseFile(t(147), start, t(148)) : QString();
     if (chosen.isEmpty())
         return;

@@ -41,8 +41,9 @@ public:
     // White when the path is empty or the file can be read, light red when not.
     void checkSoundFile();
     void checkPictureFile();
-    void chooseSoundFile(const QString &fallback);
-    void choosePictureFile(const QString &fallback);
+    // File requesters starting at the typed path, else at the shown loco's stored path.
+    void chooseSoundFile();
+    void choosePictureFile();
 
     QLineEdit *nameEdit() const;
     QComboBox *nameCombo() const { return m_name; }
@@ -111,6 +112,8 @@ private:
     std::array<QLineEdit *, kSpeedSteps> m_speeds{};
     std::array<QLabel *, kSpeedSteps> m_speedLabels{};
     QLineEdit *m_count = nullptr;
+    QString m_storedSound;     // the paths of the loco last shown
+    QString m_storedPicture;
 };
 
 } // namespace locobase::ui
