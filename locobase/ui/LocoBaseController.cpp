@@ -273,9 +273,10 @@ void LocoBaseController::setLanguage(int language)
     m_language = language;
     loadTexts();
     // The window is built anew in the new language; the form starts empty.
+    // The old window goes once the event that asked for the switch is done with it.
     m_window->setProperty("kvClosing", true);
     m_window->close();
-    m_window.reset();
+    m_window.release()->deleteLater();
     buildWindow();
     m_book.clearEditing();
     m_shownForm = m_window->form()->form();

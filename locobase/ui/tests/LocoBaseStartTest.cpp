@@ -1,4 +1,5 @@
 #include "LocoBaseController.h"
+#include "automation/LocoList.h"
 #include "common/AtomicFile.h"
 #include "common/TextLines.h"
 #include "locobase/LocoDatabase.h"
@@ -245,4 +246,41 @@ TEST_F(LocoBaseStart, AMissingLanguageFileIsReported)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Error: Language file not found: ")) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith("RorOD_V4.Lang_EN"));
+}
+
+TEST_F(LocoBaseStart, TwoLocosEnteredAndSavedAreInTheDesksLocoList)
+{
+    startWith("KVAMenu");
+    for (const char *name : {"BR 50", "V 200"}) {
+        program->window()->newAction->trigger();
+        LocoForm f = form().form();
+        f.name = name;
+        f.address = "40";
+        f.delay = "4";
+        form().setForm(f, true);
+        program->window()->saveAction->trigger();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    program->window()->exitAction->trigger();
+    EXPECT_TRUE(waitFor([&] { return fs::exists(m_dir / "hubmenu.args"); }));
+
+    struct Prompts final : automation::LocoDatabasePrompts {
+        bool askYesNo(const std::string &, const std::string &) override { return false; }
+        void showMessage(const std::string &, const std::string &text) override { ADD_FAILURE() << text; }
+    } deskPrompts;
+    automation::LocoList desk([](int) { return std::string(); }, common::NullLog::instance());
+    desk.LoadLocoDatabase((m_dir / kLocoDatabaseFileName).string(), "", deskPrompts);
+    EXPECT_EQ(desk.entries().size(), 6u);
+    EXPECT_NE(desk.find("BR 50"), nullptr);
+    EXPECT_NE(desk.find("V 200"), nullptr);
+}
+
+TEST_F(LocoBaseStart, ALanguageSwitchRebuildsTheWindowInTheNewLanguage)
+{
+    startWith("E 94");
+    program->window()->languageActions[1]->trigger();
+    EXPECT_EQ(program->window()->windowTitle(), "KALVORA locomotive database");
+    EXPECT_TRUE(program->window()->languageActions[1]->isChecked());
+    EXPECT_EQ(form().nameText(), "");
+    EXPECT_FALSE(program->book().editing());
 }
