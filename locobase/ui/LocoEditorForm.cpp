@@ -350,7 +350,7 @@ LocoForm LocoEditorForm::form() const
     LocoForm f;
     f.name = ss(m_name->currentText());
     f.address = ss(m_address->text());
-    f.format = m_format->currentIndex();
+    f.format = m_format->currentIndex() >= 0 ? m_format->currentIndex() : m_storedFormat;
     f.delay = ss(m_delay->text());
     f.text14 = ss(m_text14->currentText());
     f.marker = m_marker->isChecked();
@@ -393,6 +393,7 @@ void LocoEditorForm::setForm(const LocoForm &f, bool withName)
 {
     if (withName)
         setNameText(qs(f.name));
+    m_storedFormat = f.format;
     m_format->setCurrentIndex(f.format < kEditorFormatCount ? f.format : -1);
     applyFormat(f.format);
     m_address->setText(qs(f.address));

@@ -112,6 +112,7 @@ private:
     std::array<QLineEdit *, kSpeedSteps> m_speeds{};
     std::array<QLabel *, kSpeedSteps> m_speedLabels{};
     QLineEdit *m_count = nullptr;
+    int m_storedFormat = 0;    // a format the combo does not offer stays as it was
     QString m_storedSound;     // the paths of the loco last shown
     QString m_storedPicture;
 };
