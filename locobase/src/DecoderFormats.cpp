@@ -1,6 +1,6 @@
-#include "automation/DecoderFormats.h"
+#include "locobase/DecoderFormats.h"
 
-namespace automation {
+namespace locobase {
 
 namespace {
 
@@ -41,4 +41,4 @@ const DecoderFormat *decoderFormat(int index)
     return index >= 0 && index < kDecoderFormatCount ? &kFormats[index] : nullptr;
 }
 
-} // namespace automation
+} // namespace locobase

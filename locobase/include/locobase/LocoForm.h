@@ -1,0 +1,82 @@
+#pragma once
+
+#include "locobase/LocoRecord.h"
+#include "locobase/LocoTexts.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+// The editor form of the loco database program as plain values: what each field shows,
+// and the conversions between a form and a loco (both directions), with the checks a
+// save makes first.
+namespace locobase {
+
+// The formats the editor offers (the table's last row is not offered).
+constexpr int kEditorFormatCount = 10;
+// The highest SX1 address the editor takes.
+constexpr int kSx1HighestAddress = 111;
+
+// Fields of the form, named after what they hold; they identify the field a check
+// puts the focus on.
+enum class FormField {
+    Name, Address, Delay, Interval, RunTime, Text14, Value169, TopSpeed, TimerAdjustment, Value204, None
+};
+
+struct LocoForm {
+    std::string name;
+    std::string address;          // SX1 address, or the long address of other formats
+    int format = 0;               // decoder format index
+    std::string delay;            // default ramp delay
+    std::string text14;
+    bool marker = false;
+    std::string interval;         // maintenance interval, minutes
+    std::string runTime;          // since maintenance, minutes
+    std::string totalRunTime = "0";   // minutes
+    std::string text32, text49, text99, text119;
+    std::string value169;
+    std::string category = "00";  // the combo's text: the number in its first two characters
+    std::string topSpeed;
+    std::string timerAdjustment;
+    bool check517 = false;
+    bool coupling = false;        // check box 518
+    bool check519 = false;
+    std::string text172, text192;
+    std::string value204;         // decimal value, "," or "." as the point
+    int unit = 0;                 // item of the unit combo (0..15)
+    std::string soundFile;
+    bool whistle = false;         // check box "S"
+    std::array<std::string, 6> texts380;   // in the record's order
+    std::string pictureFile;
+    std::array<std::string, 4> sx1Settings;
+    std::array<bool, 5> extendedFlags{};   // bits 0..4 of the extended SX1 settings
+    int extendedOption = 0;       // 0 none, else the set bit among 5..8 minus 4
+    std::array<std::string, kSpeedSteps> speeds;
+
+    bool operator==(const LocoForm &) const = default;
+};
+
+// What a loco shows in the form.
+LocoForm formFromEntry(const LocoRecord &entry, const LocoTexts &texts);
+
+struct FormProblem {
+    FormField field = FormField::None;
+    int titleText = 0;            // text number of the message's title
+    std::string message;
+};
+
+// The checks of a save, in order; the first failure is returned.
+std::optional<FormProblem> checkForm(const LocoForm &form, const LocoTexts &texts);
+
+// The form taken into a loco; fields the form does not show keep base's values. Call only
+// with a form that passed checkForm.
+LocoRecord entryFromForm(const LocoForm &form, const LocoRecord &base);
+
+// Whether the maintenance fields are shown red.
+bool maintenanceDue(int64_t intervalMinutes, int64_t runMinutes);
+
+// The number of internal speed steps a format uses (the steps before the first without a
+// decoder step).
+int usedSpeedSteps(int format);
+
+} // namespace locobase

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts of the loco database program: its language file "RorOD_V4.Lang_XX" with the
+// form's texts and the choice lists, and the category names of "LokKategorien.dat".
+namespace locobase {
+
+constexpr const char *kCategoryFileName = "LokKategorien.dat";
+constexpr int kCategoryCount = 20;
+constexpr int kChoiceListSize = 31;   // lists A, B and C
+constexpr int kUnitListSize = 21;     // list D
+
+// "RorOD_V4.Lang_DE" and its siblings; a language outside 1..4 counts as German.
+std::string locoLanguageFileName(int language);
+
+struct LocoTexts {
+    std::array<std::string, 901> ui;                      // language lines 0..599
+    std::array<std::string, kChoiceListSize> listA;       // 600..630: choices of the type field
+    std::array<std::string, kChoiceListSize> listB;       // 700..730
+    std::array<std::string, kChoiceListSize> listC;       // 800..830
+    std::array<std::string, kUnitListSize> listD;         // 680..690: units of the decimal value
+    std::array<std::string, kCategoryCount + 1> categories;   // 1..20; 0 stays empty
+
+    const std::string &text(int n) const;
+
+    // A language file's lines (UTF-8). A line's number is the value before its first ",",
+    // its text starts at the sixth character; blank lines and numbers without a place are
+    // skipped.
+    void storeLanguageLines(const std::vector<std::string> &lines);
+    // The lines of "LokKategorien.dat": numbers 1..20 set that name (text from the sixth
+    // character); other lines are ignored.
+    void storeCategoryLines(const std::vector<std::string> &lines);
+    // The 20 lines the exit writes: " 07, name".
+    std::vector<std::string> categoryLines() const;
+    // The category combo's item of a category number: "07  name"; "00 - keine" for 0 and
+    // numbers outside 1..20.
+    std::string categoryItem(int category) const;
+};
+
+// The text of a line from its sixth character on (characters, not bytes).
+std::string textFromSixthCharacter(std::string_view utf8Line);
+
+} // namespace locobase

@@ -1,0 +1,165 @@
+#include "locobase/LocoForm.h"
+
+#include "DemoLocos.h"
+
+#include <gtest/gtest.h>
+
+using namespace locobase;
+
+namespace {
+
+LocoForm validForm()
+{
+    LocoForm f;
+    f.name = "BR 01";
+    f.address = "12";
+    f.delay = "5";
+    return f;
+}
+
+} // namespace
+
+TEST(LocoForm, EveryDemoLocoSurvivesEntryFormEntry)
+{
+    LocoTexts texts;
+    texts.categories[2] = "Diesel";
+    for (const LocoRecord &loco : demoLocos()) {
+        const LocoForm form = formFromEntry(loco, texts);
+        EXPECT_FALSE(checkForm(form, texts)) << loco.name;
+        LocoRecord back = entryFromForm(form, loco);
+        // The desk's copies of the coupling and whistle flags are written with the form's.
+        back.options = loco.options;
+        back.flags598 = loco.flags598;
+        EXPECT_EQ(back, loco) << loco.name;
+    }
+}
+
+TEST(LocoForm, RunTimesAreWholeMinutes)
+{
+    LocoRecord loco;
+    loco.runTimeSinceMaintenance = 119;
+    loco.totalRunTime = 6030;
+    const LocoForm form = formFromEntry(loco, LocoTexts());
+    EXPECT_EQ(form.runTime, "1");
+    EXPECT_EQ(form.totalRunTime, "100");
+    const LocoRecord back = entryFromForm(form, loco);
+    EXPECT_EQ(back.runTimeSinceMaintenance, 60u);
+    EXPECT_EQ(back.totalRunTime, 6000u);
+}
+
+TEST(LocoForm, CategoryItems)
+{
+    LocoTexts texts;
+    texts.categories[7] = "Dampf";
+    LocoRecord loco;
+    const std::pair<int, const char *> cases[] = {{7, "07  Dampf"}, {0, "00 - keine"}, {25, "00 - keine"}};
+    for (const auto &[category, shown] : cases) {
+        loco.category = uint8_t(category);
+        const LocoForm form = formFromEntry(loco, texts);
+        EXPECT_EQ(form.category, shown);
+        EXPECT_EQ(entryFromForm(form, loco).category, category == 7 ? 7 : 0);
+    }
+}
+
+TEST(LocoForm, DecimalValueTakesACommaAndShowsTwoDecimals)
+{
+    LocoForm form = validForm();
+    form.value204 = "12,5";
+    form.unit = 3;
+    const LocoRecord r = entryFromForm(form, LocoRecord());
+    EXPECT_EQ(r.value204, 125000);
+    const LocoForm shown = formFromEntry(r, LocoTexts());
+    EXPECT_EQ(shown.value204, "12.50");
+    EXPECT_EQ(shown.unit, 3);
+
+    LocoRecord zero = r;
+    zero.value204 = 0;
+    EXPECT_EQ(formFromEntry(zero, LocoTexts()).value204, "");
+    EXPECT_EQ(formFromEntry(zero, LocoTexts()).unit, 0);
+}
+
+TEST(LocoForm, AddressGoesToTheFieldOfTheFormat)
+{
+    LocoRecord base;
+    base.sxAddressText = "7";
+    LocoForm form = validForm();
+    form.format = 5;
+    form.address = "1234";
+    const LocoRecord dcc = entryFromForm(form, base);
+    EXPECT_EQ(dcc.decoderAddress, 1234);
+    EXPECT_EQ(dcc.sxAddressText, "7");
+    EXPECT_EQ(dcc.flags598 & 0x01, 0x01);
+    EXPECT_EQ(formFromEntry(dcc, LocoTexts()).address, "1234");
+}
+
+TEST(LocoForm, CouplingAndWhistleAreWhereTheDeskReadsThem)
+{
+    LocoForm form = validForm();
+    form.coupling = true;
+    form.whistle = true;
+    form.check519 = true;
+    const LocoRecord r = entryFromForm(form, LocoRecord());
+    EXPECT_TRUE(r.electricCoupling());
+    EXPECT_TRUE(r.whistle());
+    EXPECT_EQ(r.flags598, 0x0E);
+
+    form.coupling = false;   // 519 counts only with 518
+    EXPECT_EQ(entryFromForm(form, LocoRecord()).flags598, 0x04);
+}
+
+TEST(LocoForm, ChecksRefuseWhatTheRecordCannotHold)
+{
+    LocoTexts texts;
+    struct Case {
+        const char *what;
+        void (*change)(LocoForm &);
+        FormField field;
+    };
+    const Case cases[] = {
+        {"empty name", [](LocoForm &f) { f.name = "  "; }, FormField::Name},
+        {"empty address", [](LocoForm &f) { f.address = ""; }, FormField::Address},
+        {"delay below 2", [](LocoForm &f) { f.delay = "1"; }, FormField::Delay},
+        {"delay above 127", [](LocoForm &f) { f.delay = "128"; }, FormField::Delay},
+        {"SX1 address 112", [](LocoForm &f) { f.address = "112"; }, FormField::Address},
+        {"interval 40000", [](LocoForm &f) { f.interval = "40000"; }, FormField::Interval},
+        {"run time", [](LocoForm &f) { f.runTime = "279621"; }, FormField::RunTime},
+        {"field 513", [](LocoForm &f) { f.value169 = "128"; }, FormField::Value169},
+        {"field 515", [](LocoForm &f) { f.topSpeed = "32768"; }, FormField::TopSpeed},
+        {"adjustment 1500", [](LocoForm &f) { f.timerAdjustment = "1500"; }, FormField::TimerAdjustment},
+        {"adjustment -16384", [](LocoForm &f) { f.timerAdjustment = "-16384"; }, FormField::TimerAdjustment},
+    };
+    for (const Case &c : cases) {
+        LocoForm form = validForm();
+        c.change(form);
+        const auto problem = checkForm(form, texts);
+        ASSERT_TRUE(problem) << c.what;
+        EXPECT_EQ(problem->field, c.field) << c.what;
+    }
+    const Case accepted[] = {
+        {"SX2 address 112", [](LocoForm &f) { f.format = 1; f.address = "112"; }, FormField::None},
+        {"interval 32767", [](LocoForm &f) { f.interval = "32767"; }, FormField::None},
+        {"run time", [](LocoForm &f) { f.runTime = "279620"; }, FormField::None},
+        {"adjustment -16383", [](LocoForm &f) { f.timerAdjustment = "-16383"; }, FormField::None},
+        {"adjustment 1000", [](LocoForm &f) { f.timerAdjustment = "1000"; }, FormField::None},
+    };
+    for (const Case &c : accepted) {
+        LocoForm form = validForm();
+        c.change(form);
+        EXPECT_FALSE(checkForm(form, texts)) << c.what;
+    }
+}
+
+TEST(LocoForm, MaintenanceDue)
+{
+    EXPECT_FALSE(maintenanceDue(0, 600));
+    EXPECT_TRUE(maintenanceDue(600, 600));
+    EXPECT_FALSE(maintenanceDue(600, 599));
+}
+
+TEST(LocoForm, UsedSpeedStepsOfTheFormats)
+{
+    EXPECT_EQ(usedSpeedSteps(0), 31);
+    EXPECT_EQ(usedSpeedSteps(1), 31);
+    EXPECT_EQ(usedSpeedSteps(2), 14);
+    EXPECT_EQ(usedSpeedSteps(3), 28);
+}

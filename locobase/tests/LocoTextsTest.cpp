@@ -1,0 +1,45 @@
+#include "locobase/LocoTexts.h"
+
+#include <gtest/gtest.h>
+
+using namespace locobase;
+
+TEST(LocoTexts, LanguageLinesGoToTheirTables)
+{
+    LocoTexts t;
+    t.storeLanguageLines({"005, Wort", "5,Kurz", "605, Dampf", "650, zu weit", "682, km", "701, B1", "830, C30",
+                          "   ", "900, nichts"});
+    EXPECT_EQ(t.text(5), "z");   // the text always starts at the sixth character
+    EXPECT_EQ(t.listA[5], "Dampf");
+    EXPECT_EQ(t.listD[2], "km");
+    EXPECT_EQ(t.listB[1], "B1");
+    EXPECT_EQ(t.listC[30], "C30");
+    for (const std::string &s : t.listA)
+        EXPECT_NE(s, "zu weit");
+    EXPECT_EQ(t.text(900), "");
+
+    LocoTexts u;
+    u.storeLanguageLines({"005, Wort"});
+    EXPECT_EQ(u.text(5), "Wort");
+}
+
+TEST(LocoTexts, CategoryFileRoundTripWithAMissingLine)
+{
+    LocoTexts t;
+    t.storeCategoryLines({" 01, Dampf", " 02, Elektro", " 04, Äußeres", " 21, zu viel", "xx"});
+    EXPECT_EQ(t.categories[1], "Dampf");
+    EXPECT_EQ(t.categories[3], "");
+    EXPECT_EQ(t.categories[4], "Äußeres");
+    const std::vector<std::string> lines = t.categoryLines();
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[0], " 01, Dampf");
+    EXPECT_EQ(lines[2], " 03, ");
+    EXPECT_EQ(lines[19], " 20, ");
+}
+
+TEST(LocoTexts, LanguageFileNames)
+{
+    EXPECT_EQ(locoLanguageFileName(1), "RorOD_V4.Lang_DE");
+    EXPECT_EQ(locoLanguageFileName(3), "RorOD_V4.Lang_IT");
+    EXPECT_EQ(locoLanguageFileName(9), "RorOD_V4.Lang_DE");
+}

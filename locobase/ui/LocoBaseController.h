@@ -1,0 +1,87 @@
+#pragma once
+
+#include "LocoBaseWindow.h"
+#include "LocoBusLink.h"
+#include "locobase/LocoBook.h"
+#include "locobase/LocoTexts.h"
+#include "platform/Clock.h"
+#include "platform/DataFolder.h"
+
+#include <QMessageBox>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace locobase::ui {
+
+// The loco database program: start-up, the editor's commands and the exit.
+class LocoBaseController : public QObject {
+    Q_OBJECT
+public:
+    // What the program asks the user; tests answer in place of the dialogs.
+    struct Prompts {
+        std::function<void(const QString &title, const QString &text)> message;
+        std::function<bool(const QString &title, const QString &text)> askYesNo;
+        // Save, Discard or Cancel.
+        std::function<QMessageBox::StandardButton(const QString &title, const QString &text)> askSave;
+        std::function<QString(const QString &title, const QString &start, const QString &pattern)> chooseFile;
+        std::function<QString(const QString &title, const QString &prompt)> askText;
+    };
+    struct Options {
+        std::string hubMenuPath;   // empty: hubmenu beside our own executable
+        bool startHubMenu = true;
+    };
+
+    LocoBaseController(platform::DataFolder folder, const platform::Clock &clock, Options options,
+                       Prompts prompts, LocoBusLink *busLink, common::LogSink &log);
+    ~LocoBaseController() override;
+
+    // Start-up; parameter is the program's first argument ("KVAMenu" or a loco name).
+    void start(const std::string &parameter);
+    LocoBaseWindow *window() const { return m_window.get(); }
+    const LocoBook &book() const { return m_book; }
+    const LocoTexts &texts() const { return m_texts; }
+
+    void save();
+    void newLoco();
+    void deleteLoco();
+    void navigate(NavigateDirection direction);
+    void nameEdited(const QString &name);
+    void rename();
+    void importOlderDatabase();
+    void setLanguage(int language);
+    // The exit the user asks for: unsaved form changes are asked about first.
+    void requestExit();
+    // The exit without questions (the session ends).
+    void endSession();
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void loadTexts();
+    void buildWindow();
+    void refillNames();
+    void showCurrent(bool withName);
+    void clearForm(bool keepName);
+    void finish();
+    bool formChanged() const;
+    QString t(int n) const;
+
+    platform::DataFolder m_folder;
+    const platform::Clock &m_clock;
+    Options m_options;
+    Prompts m_prompts;
+    std::unique_ptr<UnbuiltLocoBusLink> m_unbuiltLink;
+    LocoBusLink *m_busLink;
+    common::LogSink &m_log;
+    LocoTexts m_texts;
+    int m_language = 1;
+    LocoBook m_book;
+    std::unique_ptr<LocoBaseWindow> m_window;
+    LocoForm m_shownForm;   // the form as last shown, to see unsaved changes
+    bool m_ended = false;
+};
+
+} // namespace locobase::ui

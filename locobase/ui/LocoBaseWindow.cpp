@@ -1,0 +1,115 @@
+#include "LocoBaseWindow.h"
+
+#include "common/ui/WindowHelpers.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace locobase::ui {
+
+LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *parent)
+    : QMainWindow(parent), m_texts(texts)
+{
+    setWindowTitle(t(351));
+    const auto action = [this](int text, const QKeySequence &key = {}) {
+        auto *a = new QAction(t(text), this);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        return a;
+    };
+    saveAction = action(1, QKeySequence::Save);
+    deleteAction = action(2);
+    newAction = action(3, QKeySequence::New);
+    importAction = action(245);
+    exitAction = action(6, QKeySequence::Quit);
+    nextAction = action(8, Qt::Key_PageDown);
+    previousAction = action(9, Qt::Key_PageUp);
+    firstAction = action(10, Qt::Key_Home);
+    lastAction = action(11, Qt::Key_End);
+    renameAction = action(281);
+    auto *languages = new QActionGroup(this);
+    const int languageTexts[] = {230, 231, 232, 279};
+    for (size_t i = 0; i < languageActions.size(); ++i) {
+        languageActions[i] = action(languageTexts[i]);
+        languageActions[i]->setCheckable(true);
+        languageActions[i]->setChecked(int(i) + 1 == language);
+        languages->addAction(languageActions[i]);
+    }
+
+    QMenu *file = menuBar()->addMenu(t(0));
+    file->addAction(saveAction);
+    file->addAction(deleteAction);
+    file->addAction(newAction);
+    file->addSeparator();
+    QMenu *languageMenu = file->addMenu(t(5));
+    for (QAction *a : languageActions)
+        languageMenu->addAction(a);
+    file->addSeparator();
+    file->addAction(importAction);
+    file->addSeparator();
+    file->addAction(exitAction);
+    QMenu *navigate = menuBar()->addMenu(t(7));
+    navigate->addAction(firstAction);
+    navigate->addAction(previousAction);
+    navigate->addAction(nextAction);
+    navigate->addAction(lastAction);
+    menuBar()->addMenu(t(280))->addAction(renameAction);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    m_form = new LocoEditorForm(texts);
+    layout->addWidget(m_form);
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](int text, QAction *target) {
+        auto *b = new QPushButton(t(text));
+        connect(b, &QPushButton::clicked, target, &QAction::trigger);
+        buttons->addWidget(b);
+        return b;
+    };
+    button(78, saveAction);
+    button(80, newAction);
+    button(82, deleteAction);
+    buttons->addSpacing(20);
+    for (QAction *a : {firstAction, previousAction, nextAction, lastAction}) {
+        auto *b = new QPushButton(a->text());
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    button(90, exitAction);
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+
+    m_status = new QLabel;
+    statusBar()->addWidget(m_status, 1);
+}
+
+QString LocoBaseWindow::t(int n) const
+{
+    return QString::fromStdString(m_texts.text(n));
+}
+
+void LocoBaseWindow::showStatus(const QString &text)
+{
+    m_status->setText(text);
+}
+
+QString LocoBaseWindow::statusText() const
+{
+    return m_status->text();
+}
+
+void LocoBaseWindow::closeEvent(QCloseEvent *event)
+{
+    if (!common::ui::acceptCloseFromOwner(this, event))
+        Q_EMIT closeRequested();
+}
+
+} // namespace locobase::ui

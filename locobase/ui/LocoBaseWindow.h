@@ -1,0 +1,52 @@
+#pragma once
+
+#include "LocoEditorForm.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QLabel;
+
+namespace locobase::ui {
+
+// The main window: the editor form, the command buttons below it, the menus and the
+// status bar. Each command is one action made here; the controller connects them.
+class LocoBaseWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    LocoBaseWindow(const LocoTexts &texts, int language, QWidget *parent = nullptr);
+
+    LocoEditorForm *form() const { return m_form; }
+    void showStatus(const QString &text);
+    QString statusText() const;
+
+    QAction *saveAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *newAction = nullptr;
+    std::array<QAction *, 4> languageActions{};
+    QAction *importAction = nullptr;
+    QAction *exitAction = nullptr;
+    QAction *nextAction = nullptr;
+    QAction *previousAction = nullptr;
+    QAction *firstAction = nullptr;
+    QAction *lastAction = nullptr;
+    QAction *renameAction = nullptr;
+
+Q_SIGNALS:
+    // The user asked to close the window; the controller runs the exit.
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QString t(int n) const;
+
+    const LocoTexts &m_texts;
+    LocoEditorForm *m_form = nullptr;
+    QLabel *m_status = nullptr;
+};
+
+} // namespace locobase::ui

@@ -1,0 +1,286 @@
+#include "LocoBaseController.h"
+#include "automation/LocoList.h"
+#include "common/AtomicFile.h"
+#include "common/TextLines.h"
+#include "locobase/LocoDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace locobase;
+using namespace locobase::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// What typing a text at the end of a field does.
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(edit->text() + text);
+    Q_EMIT edit->textEdited(edit->text());
+}
+
+std::string bytesOf(const fs::path &p)
+{
+    return common::readFileBytes(p.string()).bytes;
+}
+
+// The demo in a folder of its own, a hubmenu stub that notes its arguments, and prompts
+// that answer as each test says.
+class LocoBaseStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("kv-locobase-ui-" + std::string(info->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
+        const std::string stub = (m_dir / "hubmenu-stub").string();
+        std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << (m_dir / "hubmenu.args").string() << "'\n";
+        ::chmod(stub.c_str(), 0755);
+        options.hubMenuPath = stub;
+        prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
+        prompts.askYesNo = [this](const QString &, const QString &) { return yes; };
+        prompts.askSave = [this](const QString &, const QString &) {
+            ++saveQuestions;
+            return saveAnswer;
+        };
+        prompts.chooseFile = [](const QString &, const QString &, const QString &) { return QString(); };
+        prompts.askText = [](const QString &, const QString &) { return QString(); };
+    }
+    void TearDown() override
+    {
+        program.reset();
+        fs::remove_all(m_dir);
+    }
+
+    LocoBaseController &startWith(const std::string &parameter)
+    {
+        program.reset();
+        platform::DataFolder folder(m_dir.string());
+        folder.setResourcePath(KV_RESOURCE_DIR);
+        program = std::make_unique<LocoBaseController>(folder, clock, options, prompts, nullptr, log);
+        program->start(parameter);
+        return *program;
+    }
+    LocoEditorForm &form() { return *program->window()->form(); }
+
+    fs::path m_dir;
+    platform::FakeClock clock{123456};
+    common::CollectingLog log;
+    LocoBaseController::Options options;
+    LocoBaseController::Prompts prompts;
+    std::unique_ptr<LocoBaseController> program;
+    QStringList messages;
+    bool yes = true;
+    int saveQuestions = 0;
+    QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;
+};
+
+} // namespace
+
+TEST_F(LocoBaseStart, StartedByTheMenuShowsAnEmptyFormAndAllNames)
+{
+    startWith("KVAMenu");
+    EXPECT_TRUE(program->window()->isVisible());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(form().nameText(), "");
+    EXPECT_EQ(form().nameCombo()->count(), 4);
+    EXPECT_EQ(form().addressEdit()->text(), "");
+    EXPECT_EQ(program->window()->windowTitle(), "KALVORA Lok-Datenbank");
+    EXPECT_TRUE(log.contains("not built yet"));
+}
+
+TEST_F(LocoBaseStart, ANewLocoIsSavedAndPreselectedByItsNameOnTheNextStart)
+{
+    startWith("KVAMenu");
+    type(form().nameEdit(), "BR 01");
+    type(form().addressEdit(), "12");
+    form().setForm([&] {
+        LocoForm f = form().form();
+        f.delay = "5";
+        return f;
+    }(), false);
+    program->window()->saveAction->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(program->book().count(), 5);
+
+    startWith("BR 01");
+    EXPECT_EQ(form().nameText(), "BR 01");
+    EXPECT_EQ(form().addressEdit()->text(), "12");
+    EXPECT_TRUE(program->book().editing());
+}
+
+TEST_F(LocoBaseStart, AnUnknownStartNameStaysInTheFieldWithAnEmptyForm)
+{
+    startWith("XY 99");
+    EXPECT_EQ(form().nameText(), "XY 99");
+    EXPECT_EQ(form().addressEdit()->text(), "");
+    EXPECT_FALSE(program->book().editing());
+}
+
+TEST_F(LocoBaseStart, AnSx1AddressAbove111IsRefused)
+{
+    startWith("KVAMenu");
+    type(form().addressEdit(), "112");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(form().addressEdit()->text(), "");
+
+    messages.clear();
+    form().formatCombo()->setCurrentIndex(1);
+    type(form().addressEdit(), "112");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(form().addressEdit()->text(), "112");
+}
+
+TEST_F(LocoBaseStart, DeletingAnUnknownTypedNameDeletesNothing)
+{
+    startWith("E 94");
+    const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
+    form().setNameText("Unbekannt");
+    program->window()->deleteAction->trigger();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before);
+
+    form().setNameText("E 94");
+    program->window()->deleteAction->trigger();
+    EXPECT_EQ(program->book().count(), 3);
+    EXPECT_EQ(form().nameCombo()->count(), 3);
+}
+
+TEST_F(LocoBaseStart, NavigatingShowsTheLocosAndReportsTheEnds)
+{
+    startWith("KVAMenu");
+    program->window()->firstAction->trigger();
+    EXPECT_EQ(form().nameText(), "BR 218");
+    program->window()->previousAction->trigger();
+    EXPECT_EQ(program->window()->statusText(), "Das ist die erste Lok.");
+    EXPECT_EQ(form().nameText(), "BR 218");
+    program->window()->saveAction->trigger();
+    EXPECT_EQ(program->book().count(), 4);
+}
+
+TEST_F(LocoBaseStart, AFourteenStepFormatHidesTheFieldsAboveStep14)
+{
+    startWith("KVAMenu");
+    form().labelSpeedGrid(2);
+    EXPECT_FALSE(form().speedField(14)->isHidden());
+    EXPECT_TRUE(form().speedField(15)->isHidden());
+    EXPECT_EQ(form().speedLabel(14)->text(), "14");
+    EXPECT_EQ(form().speedLabel(15)->text(), "");
+    form().labelSpeedGrid(1);
+    EXPECT_FALSE(form().speedField(31)->isHidden());
+    EXPECT_EQ(form().speedLabel(31)->text(), "127");
+}
+
+TEST_F(LocoBaseStart, ExitStartsHubmenuWithTheTickCountAndWritesTheCategories)
+{
+    startWith("KVAMenu");
+    bool finished = false;
+    QObject::connect(program.get(), &LocoBaseController::finished, [&] { finished = true; });
+    program->window()->exitAction->trigger();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(saveQuestions, 0);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(m_dir / "hubmenu.args"); }));
+    EXPECT_EQ(bytesOf(m_dir / "hubmenu.args"), "123456 --data " + m_dir.string() + "\n");
+    const common::TextLinesResult categories = common::readTextLines((m_dir / kCategoryFileName).string());
+    ASSERT_TRUE(categories.ok);
+    EXPECT_EQ(categories.lines.size(), 20u);
+    EXPECT_EQ(categories.lines[6], " 07, ");
+    EXPECT_EQ(bytesOf(m_dir / "RorOD_V3.pref"), "[Sprache]\r\nSprache = 1\r\n");
+}
+
+TEST_F(LocoBaseStart, ExitWithUnsavedChangesAsks)
+{
+    startWith("E 94");
+    type(form().runTimeEdit(), "7");
+    saveAnswer = QMessageBox::Cancel;
+    program->window()->exitAction->trigger();
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_TRUE(program->window()->isVisible());
+    EXPECT_FALSE(fs::exists(m_dir / kCategoryFileName));
+
+    saveAnswer = QMessageBox::Save;
+    program->window()->exitAction->trigger();
+    EXPECT_EQ(saveQuestions, 2);
+    EXPECT_TRUE(fs::exists(m_dir / kCategoryFileName));
+    EXPECT_TRUE(waitFor([&] { return fs::exists(m_dir / "hubmenu.args"); }));
+    LocoBook book((m_dir / kLocoDatabaseFileName).string());
+    ASSERT_TRUE(book.load([](int64_t) { return false; }).ok);
+    ASSERT_TRUE(book.findByName("E 94"));
+    EXPECT_EQ(book.current()->runTimeSinceMaintenance, 507u * 60u);
+}
+
+TEST_F(LocoBaseStart, AMissingLanguageFileIsReported)
+{
+    common::writeFileAtomic((m_dir / "RorOD_V3.pref").string(), "[Sprache]\r\nSprache = 2\r\n");
+    fs::create_directories(m_dir / "empty");
+    platform::DataFolder folder(m_dir.string());
+    folder.setResourcePath((m_dir / "empty").string());
+    program = std::make_unique<LocoBaseController>(folder, clock, options, prompts, nullptr, log);
+    program->start("");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Error: Language file not found: ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith("RorOD_V4.Lang_EN"));
+}
+
+TEST_F(LocoBaseStart, TwoLocosEnteredAndSavedAreInTheDesksLocoList)
+{
+    startWith("KVAMenu");
+    for (const char *name : {"BR 50", "V 200"}) {
+        program->window()->newAction->trigger();
+        LocoForm f = form().form();
+        f.name = name;
+        f.address = "40";
+        f.delay = "4";
+        form().setForm(f, true);
+        program->window()->saveAction->trigger();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    program->window()->exitAction->trigger();
+    EXPECT_TRUE(waitFor([&] { return fs::exists(m_dir / "hubmenu.args"); }));
+
+    struct Prompts final : automation::LocoDatabasePrompts {
+        bool askYesNo(const std::string &, const std::string &) override { return false; }
+        void showMessage(const std::string &, const std::string &text) override { ADD_FAILURE() << text; }
+    } deskPrompts;
+    automation::LocoList desk([](int) { return std::string(); }, common::NullLog::instance());
+    desk.LoadLocoDatabase((m_dir / kLocoDatabaseFileName).string(), "", deskPrompts);
+    EXPECT_EQ(desk.entries().size(), 6u);
+    EXPECT_NE(desk.find("BR 50"), nullptr);
+    EXPECT_NE(desk.find("V 200"), nullptr);
+}
+
+TEST_F(LocoBaseStart, ALanguageSwitchRebuildsTheWindowInTheNewLanguage)
+{
+    startWith("E 94");
+    program->window()->languageActions[1]->trigger();
+    EXPECT_EQ(program->window()->windowTitle(), "KALVORA locomotive database");
+    EXPECT_TRUE(program->window()->languageActions[1]->isChecked());
+    EXPECT_EQ(form().nameText(), "");
+    EXPECT_FALSE(program->book().editing());
+}

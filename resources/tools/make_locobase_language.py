@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Writes the loco database program's language files "RorOD_V4.Lang_DE/EN/IT/FR" into
+resources/ (code page 1252, CR LF). Each line is the number as three digits, ", " and the
+text, since the program reads the text from the sixth character of the line.
+
+With --check nothing is written: the run fails when a shipped file differs from the table.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from locobase_language_table import TEXTS  # noqa: E402
+
+RESOURCES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SUFFIXES = ["DE", "EN", "IT", "FR"]
+# Numbers the program keeps: its texts 0..599 and the lists 600..630, 680..690, 700..730, 800..830.
+VALID = set(range(0, 600)) | set(range(600, 631)) | set(range(680, 691)) | set(range(700, 731)) | set(range(800, 831))
+
+
+def problems():
+    found = []
+    seen = set()
+    for row in TEXTS:
+        if len(row) != 5 or row[0] not in VALID:
+            found.append(f"bad row {row!r}")
+            continue
+        if row[0] in seen:
+            found.append(f"number {row[0]} appears twice")
+        seen.add(row[0])
+        for suffix, text in zip(SUFFIXES, row[1:]):
+            if not text.strip() or "\r" in text or "\n" in text:
+                found.append(f"{row[0]} {suffix}: empty text or line break")
+            try:
+                text.encode("cp1252")
+            except UnicodeEncodeError:
+                found.append(f"{row[0]} {suffix}: not in code page 1252")
+    return found
+
+
+def files():
+    for i, suffix in enumerate(SUFFIXES):
+        lines = [f"{number:03d}, {row[1 + i]}" for row in sorted(TEXTS) for number in [row[0]]]
+        yield f"RorOD_V4.Lang_{suffix}", "".join(line + "\r\n" for line in lines).encode("cp1252")
+
+
+def main(argv):
+    check_only = argv[1:] == ["--check"]
+    if argv[1:] and not check_only:
+        sys.exit("usage: make_locobase_language.py [--check]")
+    found = problems()
+    if found:
+        sys.exit("\n".join(found))
+    stale = []
+    for name, data in files():
+        path = os.path.join(RESOURCES, name)
+        if check_only:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() != data:
+                        stale.append(name)
+            except OSError:
+                stale.append(name)
+        else:
+            tmp = path + ".tmp"
+            with open(tmp, "wb") as f:
+                f.write(data)
+            os.replace(tmp, path)
+    if stale:
+        sys.exit("not generated from the current table: " + ", ".join(stale))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
