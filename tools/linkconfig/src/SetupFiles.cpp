@@ -2,9 +2,6 @@
 
 #include "common/PrefFile.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace linkconfig
 {
 
@@ -16,35 +13,7 @@ std::string inFolder(const std::string &folder, std::string_view name)
     return folder + "/" + std::string(name);
 }
 
-constexpr int kMaxBusMonitorPort = 9;
-
 } // namespace
-
-bool loadBusMonitorPreferences(const std::string &path, BusMonitorPreferences &prefs)
-{
-    common::PrefFile file;
-    if (!file.load(path).ok())
-        return false;
-    file.selectGroup("Interface");
-    int64_t port = file.readInteger("ComPort", 1);
-    prefs.comPort = port > kMaxBusMonitorPort || port < 0 ? 1 : int(port);
-    file.selectGroup("Position");
-    auto clampInt = [](int64_t v) { return int(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
-    prefs.xPos = clampInt(file.readInteger("XPos", 100));
-    prefs.yPos = clampInt(file.readInteger("YPos", 100));
-    return true;
-}
-
-common::WriteResult saveBusMonitorPreferences(const std::string &path, const BusMonitorPreferences &prefs)
-{
-    common::PrefWriter w;
-    w.group("Interface");
-    w.writeInteger("ComPort", prefs.comPort);
-    w.group("Position");
-    w.writeInteger("XPos", prefs.xPos);
-    w.writeInteger("YPos", prefs.yPos);
-    return w.save(path);
-}
 
 SetupFiles readSetupFiles(const std::string &dataFolder, const std::string &defaultPositionsPath,
     const common::ScreenRect &screen, common::LogSink &log)
@@ -55,7 +24,7 @@ SetupFiles readSetupFiles(const std::string &dataFolder, const std::string &defa
         common::LoadDefaultWindowPositions(files.general.windows, defaultPositionsPath, log);
     files.generalFound = common::LoadGeneralPreferences(
         files.general, inFolder(dataFolder, common::kGeneralPreferencesFileName), screen, log);
-    loadBusMonitorPreferences(inFolder(dataFolder, kBusMonitorPreferencesFileName), files.busMonitor);
+    files.busMonitor = buswatch::LoadBusMonitorPreferences(inFolder(dataFolder, buswatch::kPreferencesFileName), log);
     flasher::loadFlasherPreferences(inFolder(dataFolder, flasher::kFlasherPreferencesFileName), files.flasher, log);
     return files;
 }
@@ -86,7 +55,7 @@ std::vector<std::string> writeSetupFiles(
     std::vector<std::string> errors;
     for (const common::WriteResult &r : { common::SaveGeneralPreferences(files.general,
                                               inFolder(dataFolder, common::kGeneralPreferencesFileName), screen),
-             saveBusMonitorPreferences(inFolder(dataFolder, kBusMonitorPreferencesFileName), files.busMonitor),
+             buswatch::SaveBusMonitorPreferences(files.busMonitor, inFolder(dataFolder, buswatch::kPreferencesFileName)),
              flasher::saveFlasherPreferences(
                  inFolder(dataFolder, flasher::kFlasherPreferencesFileName), files.flasher) })
         if (!r.ok)

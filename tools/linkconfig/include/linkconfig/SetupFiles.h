@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buswatch/BusMonitorPreferences.h"
 #include "flasher/FlasherPreferences.h"
 
 #include "common/AtomicFile.h"
@@ -12,26 +13,15 @@
 namespace linkconfig
 {
 
-inline constexpr std::string_view kBusMonitorPreferencesFileName = "ZADedAvazivu.pref";
 // The interface-type row of the command station.
 constexpr int kStationInterfaceRow = 6;
 // The ports the general preferences describe; the search covers these.
 constexpr int kSearchPorts = common::kComPortCount;
 
-// The bus monitor's "ZADedAvazivu.pref": its port and window position.
-struct BusMonitorPreferences {
-    int comPort = 1; // [Interface] ComPort, 1..9; a value above 9 reads as 1
-    int xPos = 100; // [Position] XPos
-    int yPos = 100; // [Position] YPos
-};
-
-bool loadBusMonitorPreferences(const std::string &path, BusMonitorPreferences &prefs);
-common::WriteResult saveBusMonitorPreferences(const std::string &path, const BusMonitorPreferences &prefs);
-
 // The three files the set-up rewrites, as read from the data folder.
 struct SetupFiles {
     common::GeneralPreferences general;
-    BusMonitorPreferences busMonitor;
+    buswatch::BusMonitorPreferences busMonitor;   // the bus monitor's "ZADedAvazivu.pref"
     flasher::FlasherPreferences flasher;
     bool generalFound = false; // the data folder holds a set-up system's general preferences
 };
