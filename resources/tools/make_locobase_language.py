@@ -10,9 +10,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from locobase_language_table import TEXTS  # noqa: E402
+from make_language_files import SUFFIXES, sync_files  # noqa: E402
 
-RESOURCES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SUFFIXES = ["DE", "EN", "IT", "FR"]
 # Numbers the program keeps: its texts 0..599 and the lists 600..630, 680..690, 700..730, 800..830.
 VALID = set(range(0, 600)) | set(range(600, 631)) | set(range(680, 691)) | set(range(700, 731)) | set(range(800, 831))
 
@@ -50,23 +49,7 @@ def main(argv):
     found = problems()
     if found:
         sys.exit("\n".join(found))
-    stale = []
-    for name, data in files():
-        path = os.path.join(RESOURCES, name)
-        if check_only:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != data:
-                        stale.append(name)
-            except OSError:
-                stale.append(name)
-        else:
-            tmp = path + ".tmp"
-            with open(tmp, "wb") as f:
-                f.write(data)
-            os.replace(tmp, path)
-    if stale:
-        sys.exit("not generated from the current table: " + ", ".join(stale))
+    sync_files(files(), check_only)
 
 
 if __name__ == "__main__":
