@@ -130,8 +130,7 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
 
 int BusEvaluator::aspectFromByte(const diagram::Signal &s, int value) const
 {
-    const int first = s.bit - 1;
-    return diagram::signalAspectFromPattern(s.type, (bitOf(value, first) ? 1 : 0) | (bitOf(value, first + 1) ? 2 : 0));
+    return diagram::signalAspectFromByte(s, value);
 }
 
 void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, int value)

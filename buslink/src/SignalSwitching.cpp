@@ -93,7 +93,7 @@ void SignalSwitching::SetSignalAspect(int signal, int origin)
 
 void SignalSwitching::WriteSignalBits(int signal, int address, int origin)
 {
-    const diagram::Signal *s = signalAt(signal);
+    diagram::Signal *s = signalAt(signal);
     if (!s || !isValidLine(s->busLine) || address < 1 || address > 127 || s->bit < 1 || s->bit > 8)
         return;
     const int value = diagram::withSignalBits(m_ctx.bus.imageValue(s->busLine, address), *s, s->aspect);
@@ -106,7 +106,12 @@ void SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     w.timetableSequence = m_ctx.host.timetableSequence();
     w.timetableLine = m_ctx.host.timetableLine();
     w.objectKind = KindSignal;
-    m_ctx.bus.writeAndEvaluate(w);
+    if (!m_ctx.bus.writeAndEvaluate(w)) {
+        // The write was refused (a line its port cannot carry): the signal keeps showing
+        // what its bits on the bus give.
+        s->aspect = int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, address)));
+        m_ctx.drawer.drawSignal(signal, 1);
+    }
 }
 
 void SignalSwitching::SetSignalAspectForRoute(int signal, int aspect)

@@ -135,6 +135,16 @@ TEST(QueuedWrite, TurnoutOnALineTheStationDoesNotCarryIsNotShownSwitched)
     EXPECT_EQ(button.state, 0);
     EXPECT_TRUE(outputs.buttons.momentaryResets().empty());
     EXPECT_EQ(rig.link.image().get(3, 21), 0);
+    // A signal on that line keeps the aspect its bits give, whatever path asked for another.
+    diagram::Signal &signal = layout.signals[4];
+    signal.busLine = 3;
+    signal.address = 22;
+    signal.bit = 2;
+    signal.type = 1;
+    signal.aspect = 0;
+    outputs.signals.SetSignalAspectForRoute(4, 1);
+    EXPECT_EQ(signal.aspect, 0);
+    EXPECT_EQ(rig.link.image().get(3, 22), 0);
     // The same turnout on line 1, which the station carries, is switched and shown so.
     layout.turnouts[5].busLine = 1;
     layout.addressSources.assign({{20, 2, diagram::AddrTurnout, 5, 1}});

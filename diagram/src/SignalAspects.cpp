@@ -126,4 +126,11 @@ int withSignalBits(int value, const Signal &signal, int aspect)
     return value;
 }
 
+int signalAspectFromByte(const Signal &signal, int value)
+{
+    const int first = signal.bit - 1;
+    auto bit = [value](int n) { return n >= 0 && n < 8 && ((value >> n) & 1) != 0; };
+    return signalAspectFromPattern(signal.type, (bit(first) ? 1 : 0) | (bit(first + 1) ? 2 : 0));
+}
+
 } // namespace diagram

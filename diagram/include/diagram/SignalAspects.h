@@ -46,5 +46,7 @@ bool signalBlockOccupied(const Layout &layout, const Signal &signal);
 // The byte `value` with the signal's bits set to the pattern of aspect. A two-bit signal on
 // bit 8 has no second bit within the byte.
 int withSignalBits(int value, const Signal &signal, int aspect);
+// The aspect value that the signal's bits in the byte `value` give it.
+int signalAspectFromByte(const Signal &signal, int value);
 
 } // namespace diagram
