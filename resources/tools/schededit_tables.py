@@ -117,8 +117,25 @@ TEXTS = [
 (294, "Angekreuzt springt der Cursor über die Kommentarspalte hinweg.", "Ticked, the cursor passes over the comment column.", "Se spuntato, il cursore salta la colonna dei commenti.", "Coché, le curseur passe par-dessus la colonne des commentaires."),
 (295, "Fahrstrassenliste", "Route list", "Elenco itinerari", "Liste des itinéraires"),
 (296, "Angekreuzt wird die Liste der Fahrstrassen immer angeboten, wenn eine Fahrstrasse eingegeben wird.", "Ticked, the list of routes is always offered when a route is entered.", "Se spuntato, l'elenco degli itinerari viene sempre offerto quando si inserisce un itinerario.", "Coché, la liste des itinéraires est toujours proposée quand un itinéraire est saisi."),
-# Status text of a line operation that the grid's keys cannot do yet.
-(297, "Diese Zeilenoperation gibt es noch nicht.", "This line operation is not available yet.", "Questa operazione sulle righe non è ancora disponibile.", "Cette opération sur les lignes n'est pas encore disponible."),
+# Refused line operations.
+(298, "Zeile 1999 ist belegt; es kann keine Zeile eingefügt werden.", "Line 1999 is in use; no line can be inserted.", "La riga 1999 è occupata; non si può inserire alcuna riga.", "La ligne 1999 est occupée ; aucune ligne ne peut être insérée."),
+(299, "Ein Sprung würde aus den Zeilen 1 bis 1999 fallen. Betroffene Zeilen: ", "A jump would fall outside lines 1 to 1999. Lines concerned: ", "Un salto cadrebbe fuori dalle righe da 1 a 1999. Righe interessate: ", "Un saut tomberait hors des lignes 1 à 1999. Lignes concernées : "),
+# The jump report: title, explanation, entries (the kind letter is the 7th character after
+# the four digits), close button and check box.
+(134, "Sprungziele", "Jump targets", "Destinazioni dei salti", "Cibles des sauts"),
+(135, "Nach dem Einfügen oder Ausschneiden einer Zeile", "After a line was inserted or cut", "Dopo l'inserimento o il taglio di una riga", "Après l'insertion ou la coupe d'une ligne"),
+(136, "wurden die Sprungziele angepasst.", "the jump targets were adjusted.", "le destinazioni dei salti sono state adattate.", "les cibles des sauts ont été adaptées."),
+(137, "Die folgenden Zeilen springen an die", "The following lines jump to the", "Le righe seguenti saltano al", "Les lignes suivantes sautent à"),
+(138, "geänderte Stelle. Bitte prüfen.", "changed place. Please check them.", "punto modificato. Controllarle.", "l'endroit modifié. Veuillez les vérifier."),
+(139, "J = Dann, N = Sonst, G = Gehe zu", "J = then, N = else, G = go to", "J = allora, N = altrimenti, G = vai a", "J = alors, N = sinon, G = aller à"),
+(140, "Ein Klick wählt die Zeile.", "A click selects the line.", "Un clic seleziona la riga.", "Un clic choisit la ligne."),
+(141, "Zeile   ", "Line    ", "Riga    ", "Ligne   "),
+(142, "  ->  <  geänderte Stelle", "  ->  <  changed place", "  ->  <  punto modificato", "  ->  <  endroit modifié"),
+(143, "Schließen", "Close", "Chiudi", "Fermer"),
+(144, "Nicht mehr anzeigen", "Do not show again", "Non mostrare più", "Ne plus afficher"),
+(145, "  ->  J  Dann-Zeile", "  ->  J  then line", "  ->  J  riga allora", "  ->  J  ligne alors"),
+(146, "  ->  N  Sonst-Zeile", "  ->  N  else line", "  ->  N  riga altrimenti", "  ->  N  ligne sinon"),
+(147, "  ->  G  Gehe zu", "  ->  G  go to", "  ->  G  vai a", "  ->  G  aller à"),
 # New timetable.
 (123, "Neuer Fahrplan", "New timetable", "Nuovo orario", "Nouvel horaire"),
 (124, "Fahrplan (*.fp3)|*.fp3|Alle Dateien|*.*", "Timetable (*.fp3)|*.fp3|All files|*.*", "Orario (*.fp3)|*.fp3|Tutti i file|*.*", "Horaire (*.fp3)|*.fp3|Tous les fichiers|*.*"),

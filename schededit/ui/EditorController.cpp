@@ -87,6 +87,8 @@ void EditorController::start()
     notBuiltYet(-1, "reading the loco list from the loco database");
     m_gridWindow = new TimetableGridWindow(*m_window, {m_doc, m_catalogue, m_texts, m_valueLists, *m_dialogs, *m_log});
     m_gridWindow->setCheckBoxes(m_prefs.comment != 0, m_prefs.showRoutes != 0);
+    connect(m_gridWindow, &TimetableGridWindow::jumpReportStopped, this,
+            [this] { m_actions.action(cmd::JumpDisplay)->setChecked(false); });
 
     std::vector<EditorMainWindow::GroupButton> buttons;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -384,11 +386,11 @@ void EditorController::HandleMenuCommand(int id)
     case cmd::ImportOld: notBuiltYet(id, "the import of older timetables"); break;
     case cmd::Print:
     case cmd::PrintDefault: notBuiltYet(cmd::Print, "printing"); break;
-    case cmd::CutLine:
-    case cmd::CopyLine:
-    case cmd::PasteLine:
-    case cmd::InsertLine:
-    case cmd::Undo: notBuiltYet(cmd::CutLine, "the line operations"); break;
+    case cmd::CutLine: m_gridWindow->callback().CutLine(); break;
+    case cmd::CopyLine: m_gridWindow->callback().CopyLine(); break;
+    case cmd::PasteLine: m_gridWindow->callback().PasteLine(); break;
+    case cmd::InsertLine: m_gridWindow->callback().InsertEmptyLine(); break;
+    case cmd::Undo: m_gridWindow->callback().UndoLastChange(); break;
     case cmd::ReplaceLoco: notBuiltYet(id, "replacing a loco"); break;
     case cmd::FindCommand: notBuiltYet(id, "finding a command"); break;
     case cmd::MoveCopy:

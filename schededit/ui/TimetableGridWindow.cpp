@@ -2,6 +2,7 @@
 
 #include "EditorDialogs.h"
 #include "EditorMainWindow.h"
+#include "JumpReportWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -326,6 +327,28 @@ int TimetableGridWindow::popupMenu(const std::vector<std::pair<int, std::string>
 void TimetableGridWindow::moveOnLater()
 {
     QTimer::singleShot(0, this, [this] { m_grid.NextGridCell(); });
+}
+
+void TimetableGridWindow::reportJumps(int place, const std::vector<std::string> &entries)
+{
+    if (!m_jumpReport) {
+        m_jumpReport = new JumpReportWindow(m_sources.texts, &m_window);
+        m_jumpReport->move(m_window.pos() + QPoint(20, 20));
+        connect(m_jumpReport, &JumpReportWindow::lineChosen, this, [this](int line) {
+            if (line < 1 || line > kLastRow + 1)
+                return;
+            m_sources.doc.currentLine = line - 1;
+            m_grid.SetGridCell(line - 1, col::Group);
+            showLineNumber(line);
+        });
+        connect(m_jumpReport, &JumpReportWindow::closedWith, this, [this](bool stop) {
+            if (stop) {
+                m_sources.doc.jumpDisplay = false;
+                Q_EMIT jumpReportStopped();
+            }
+        });
+    }
+    m_jumpReport->report(place, entries);
 }
 
 void TimetableGridWindow::notBuiltYet(const std::string &what)

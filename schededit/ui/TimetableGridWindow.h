@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace schededit {
 
 class EditorDialogs;
+class JumpReportWindow;
 class EditorMainWindow;
 
 // The grid window's content: the timetable grid, the fields and check boxes of the main
@@ -62,7 +63,12 @@ public:
     void moveOnLater() override;
     bool skipCommentTicked() const override { return skipComment(); }
     bool routeListTicked() const override { return routeList(); }
+    void reportJumps(int place, const std::vector<std::string> &entries) override;
     void notBuiltYet(const std::string &what) override;
+
+Q_SIGNALS:
+    // The jump report was closed with its "do not show again" box ticked.
+    void jumpReportStopped();
 
 private:
     QString text(int n) const { return QString::fromStdString(m_sources.texts.text(n)); }
@@ -87,6 +93,7 @@ private:
     QCheckBox *m_routeList = nullptr;
     std::array<QLabel *, 4> m_labels {};
     std::set<std::string> m_reported;
+    JumpReportWindow *m_jumpReport = nullptr;
 };
 
 } // namespace schededit

@@ -145,13 +145,23 @@ TEST(GridWindow, AWrongValueIsRefusedWithItsMessage)
     EXPECT_EQ(f.grid->grid().currentColumn(), col::Value1); // the cursor stays for the correction
 }
 
-TEST(GridWindow, LineOperationKeysAreRefusedInTheStatusBar)
+TEST(GridWindow, CtrlKeysInsertCutAndUndoLines)
 {
     GridWindowFixture f;
+    f.keys(QStringLiteral("kk"));
+    QAbstractItemModel *model = f.grid->view().model();
+    const QString group = model->index(0, col::Group).data().toString();
+    ASSERT_FALSE(group.isEmpty());
+    f.grid->grid().SetGridCell(0, col::Group);
+    keyClick(&f.grid->view(), Qt::Key_L, Qt::ControlModifier, QString(QChar(12)));
+    EXPECT_EQ(model->index(1, col::Group).data().toString(), group);
+    EXPECT_TRUE(model->index(0, col::Group).data().toString().isEmpty());
+    f.grid->grid().SetGridCell(1, col::Group);
     keyClick(&f.grid->view(), Qt::Key_X, Qt::ControlModifier, QString(QChar(24)));
-    auto *status = f.editor->mainWindow()->findChild<QLabel *>(QStringLiteral("statusField4"));
-    ASSERT_NE(status, nullptr);
-    EXPECT_FALSE(status->text().isEmpty());
+    EXPECT_TRUE(model->index(1, col::Group).data().toString().isEmpty());
+    keyClick(&f.grid->view(), Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+    EXPECT_EQ(model->index(1, col::Group).data().toString(), group);
+    EXPECT_TRUE(f.editor->document().modified);
 }
 
 } // namespace
