@@ -165,3 +165,26 @@ TEST(GridWindow, CtrlKeysInsertCutAndUndoLines)
 }
 
 } // namespace
+
+TEST(GridWindow, AnInsertedLineKeepsTheDemoJumpsAndCuttingItRestoresTheFile)
+{
+    EditorFixture f(true);
+    f.editor->start();
+    TimetableGridWindow *window = f.editor->gridWindow();
+    const std::string original = f.bytes("Fahrplan/DEMO.FP3");
+    TimetableDocument &doc = f.editor->document();
+    doc.currentLine = 3;
+    window->grid().SetGridCell(3, col::Group);
+    f.editor->HandleMenuCommand(cmd::InsertLine);
+    // The wait on the entry block (line 6, now 7) still loops on itself and goes on to 7, now 8.
+    EXPECT_EQ(doc.at(1, 7)->thenLine, 8);
+    EXPECT_EQ(doc.at(1, 7)->elseLine, 7);
+    EXPECT_EQ(doc.at(1, 2)->thenLine, 3); // before the insert: unchanged
+    EXPECT_EQ(doc.at(1, 13)->value1, "2");
+    EXPECT_TRUE(doc.modified);
+    f.editor->HandleMenuCommand(cmd::CutLine);
+    doc.currentLine = 0;
+    window->grid().SetGridCell(0, col::Group);
+    f.editor->HandleMenuCommand(cmd::Save);
+    EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"), original);
+}
