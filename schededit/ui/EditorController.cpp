@@ -358,6 +358,33 @@ void EditorController::refreshGrid()
     m_gridWindow->showSequence();
 }
 
+void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode)
+{
+    if (!m_gridWindow)
+        return;
+    m_gridWindow->grid().CommitGridCell();
+    const int line = m_doc.currentLine + 1;
+    CopyLinesDialog dialog(mode, CopyLinesDialog::startValues(mode, m_prefs.copy, m_doc.currentSequence, line),
+                           m_texts, *m_dialogs, m_window.get());
+    if (m_options.runCopyDialog ? !m_options.runCopyDialog(dialog) : dialog.exec() != QDialog::Accepted)
+        return;
+    const CopyLinesDialog::Values v = dialog.values();
+    CopyLinesDialog::remember(mode, v, m_prefs.copy);
+    TimetableGrid &grid = m_gridWindow->callback();
+    if (mode == CopyLinesDialog::Mode::BetweenSequences) {
+        copyLines(m_doc, snapshotSequence(m_doc, v.source), v.destination, v.range, v.boxes);
+        if (v.destination == m_doc.currentSequence)
+            grid.RefreshSequenceGrid();
+        return;
+    }
+    moveLines(m_doc, m_doc.currentSequence, v.range, mode == CopyLinesDialog::Mode::MoveInside, v.jumps,
+              v.gotoNumbers);
+    grid.RefreshSequenceGrid();
+    m_doc.currentLine = v.range.destination - 1;
+    m_gridWindow->grid().SetGridCell(v.range.destination - 1, col::Group);
+    m_gridWindow->showLineNumber(v.range.destination);
+}
+
 void EditorController::HandleMenuCommand(int id)
 {
     if (id >= cmd::LanguageFirst && id <= cmd::LanguageLast) {
@@ -393,9 +420,9 @@ void EditorController::HandleMenuCommand(int id)
     case cmd::Undo: m_gridWindow->callback().UndoLastChange(); break;
     case cmd::ReplaceLoco: notBuiltYet(id, "replacing a loco"); break;
     case cmd::FindCommand: notBuiltYet(id, "finding a command"); break;
-    case cmd::MoveCopy:
-    case cmd::MoveMove:
-    case cmd::CopyLines: notBuiltYet(cmd::MoveCopy, "the copy and move dialogs"); break;
+    case cmd::MoveCopy: CopyLinesWithDialog(CopyLinesDialog::Mode::CopyInside); break;
+    case cmd::MoveMove: CopyLinesWithDialog(CopyLinesDialog::Mode::MoveInside); break;
+    case cmd::CopyLines: CopyLinesWithDialog(CopyLinesDialog::Mode::BetweenSequences); break;
     case cmd::RenameSequence: notBuiltYet(id, "renaming a sequence"); break;
     default: break;
     }

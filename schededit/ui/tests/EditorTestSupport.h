@@ -76,6 +76,8 @@ struct EditorFixture {
     FakeDialogs dialogs;
     common::CollectingLog log;
     std::unique_ptr<EditorController> editor;
+    // Plays the user's part in a copy or move dialog; true accepts it.
+    std::function<bool(CopyLinesDialog &)> copyDialog;
 
     explicit EditorFixture(bool autoLoad = true, const std::string &resources = KV_RESOURCE_DIR)
     {
@@ -99,6 +101,7 @@ struct EditorFixture {
         EditorController::Options options;
         options.dialogs = &dialogs;
         options.log = &log;
+        options.runCopyDialog = [this](CopyLinesDialog &d) { return copyDialog && copyDialog(d); };
         options.hubMenuPath = (dir / "hubmenu").string();
         editor = std::make_unique<EditorController>(folder, options);
     }
