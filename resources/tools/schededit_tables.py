@@ -149,6 +149,15 @@ TEXTS = [
 (289, "Anpassen", "Adjust", "Adatta", "Adapter"),
 (290, "Dann-/Sonst-Zeilen", "then/else lines", "righe allora/altrimenti", "lignes alors/sinon"),
 (291, "Gehe-zu-Nummern", "go-to numbers", "numeri vai a", "numéros aller à"),
+# Renaming a sequence and replacing a loco.
+(121, "Sequenz umbenennen", "Rename sequence", "Rinomina sequenza", "Renommer la séquence"),
+(122, "Neue Bezeichnung der Sequenz:", "New title of the sequence:", "Nuovo titolo della sequenza:", "Nouveau titre de la séquence :"),
+(243, "Lok ersetzen", "Replace loco", "Sostituisci loco", "Remplacer la loco"),
+(244, "Lok", "Loco", "Loco", "Loco"),
+(245, "ersetzen durch", "replace with", "sostituire con", "remplacer par"),
+(246, "Die Von-Zeile muss kleiner als die Bis-Zeile sein.", "The first line must be below the last line.", "La riga iniziale deve essere minore della riga finale.", "La première ligne doit être inférieure à la dernière."),
+(247, "Die Zeilen dürfen nicht größer sein als ", "The lines must not be above ", "Le righe non possono superare ", "Les lignes ne doivent pas dépasser "),
+(248, ".", ".", ".", "."),
 # Refused line operations.
 (298, "Zeile 1999 ist belegt; es kann keine Zeile eingefügt werden.", "Line 1999 is in use; no line can be inserted.", "La riga 1999 è occupata; non si può inserire alcuna riga.", "La ligne 1999 est occupée ; aucune ligne ne peut être insérée."),
 (299, "Ein Sprung würde aus den Zeilen 1 bis 1999 fallen. Betroffene Zeilen: ", "A jump would fall outside lines 1 to 1999. Lines concerned: ", "Un salto cadrebbe fuori dalle righe da 1 a 1999. Righe interessate: ", "Un saut tomberait hors des lignes 1 à 1999. Lignes concernées : "),

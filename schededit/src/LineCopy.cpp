@@ -50,13 +50,6 @@ void moveJumps(TimetableAction &action, int offset)
         action.elseLine = int16_t(action.elseLine + offset);
 }
 
-TimetableAction &header(TimetableDocument &doc, int sequence)
-{
-    if (TimetableAction *h = doc.at(sequence, 0))
-        return *h;
-    return place(doc, TimetableAction {}, sequence, 0);
-}
-
 } // namespace
 
 CopyCheck checkCopyLines(const EditorTexts &texts, int source, int destination, bool fromFile, const CopyRange &range)
@@ -121,7 +114,7 @@ void copyLines(TimetableDocument &doc, const SequenceSnapshot &source, int desti
     }
     if (!source.empty() && source[0]) {
         if (boxes.locoName)
-            header(doc, destination).groupName = source[0]->groupName;
+            doc.header(destination).groupName = source[0]->groupName;
         if (boxes.title)
             if (TimetableAction *h = doc.at(destination, 0))
                 h->commandName = source[0]->commandName;

@@ -40,6 +40,17 @@ bool TimetableDocument::index(int sequence, int line, TimetableAction &action)
     return true;
 }
 
+TimetableAction &TimetableDocument::header(int sequence)
+{
+    if (TimetableAction *h = at(sequence, 0))
+        return *h;
+    TimetableAction action;
+    action.sequence = int16_t(sequence);
+    TimetableAction &added = append(std::move(action));
+    index(sequence, 0, added);
+    return added;
+}
+
 bool TimetableDocument::remove(int sequence, int line)
 {
     TimetableAction *action = at(sequence, line);
