@@ -49,6 +49,8 @@ struct FakeView : TimetableGridView {
     void moveOnLater() override { ++movesOn; }
     bool skipCommentTicked() const override { return skipComment; }
     bool routeListTicked() const override { return false; }
+    int replaceAsked = 0;
+    void askReplaceLoco() override { ++replaceAsked; }
     std::vector<std::string> report; // the places and entries of the jump report
     void reportJumps(int place, const std::vector<std::string> &entries) override
     {

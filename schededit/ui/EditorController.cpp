@@ -6,6 +6,8 @@
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
+#include "ReplaceLocoDialog.h"
+#include "schededit/SequenceTools.h"
 #include "schededit/TimetableFile.h"
 
 #include <QApplication>
@@ -89,6 +91,7 @@ void EditorController::start()
     m_gridWindow->setCheckBoxes(m_prefs.comment != 0, m_prefs.showRoutes != 0);
     connect(m_gridWindow, &TimetableGridWindow::jumpReportStopped, this,
             [this] { m_actions.action(cmd::JumpDisplay)->setChecked(false); });
+    connect(m_gridWindow, &TimetableGridWindow::replaceLocoAsked, this, [this] { ReplaceLocoWithDialog({}); });
 
     std::vector<EditorMainWindow::GroupButton> buttons;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -358,6 +361,43 @@ void EditorController::refreshGrid()
     m_gridWindow->showSequence();
 }
 
+bool EditorController::runDialog(QDialog &dialog)
+{
+    return m_options.runDialog ? m_options.runDialog(dialog) : dialog.exec() == QDialog::Accepted;
+}
+
+void EditorController::ReplaceLocoWithDialog(const std::string &proposal)
+{
+    if (!m_gridWindow)
+        return;
+    m_gridWindow->grid().CommitGridCell();
+    ReplaceLocoDialog dialog(m_texts, m_valueLists.list(ValueListKind::Locomotive), m_doc.currentLocoName,
+                             proposal.empty() ? m_doc.currentLocoName : proposal, m_window.get());
+    const bool accepted = runDialog(dialog);
+    // Also a cancelled dialog leaves its old loco as the current one.
+    m_doc.currentLocoName = dialog.oldName();
+    const int from = dialog.fromLine();
+    const int to = dialog.toLine();
+    if (const int refused = checkReplaceRange(from, to)) {
+        const std::string text = refused == 246 ? m_texts.text(246) : m_texts.text(247) + "1999" + m_texts.text(248);
+        m_dialogs->message(m_window.get(), menuText(243), QString::fromStdString(text), QMessageBox::Information);
+        return;
+    }
+    if (!accepted)
+        return;
+    replaceLoco(m_doc, m_doc.currentSequence, m_doc.currentLocoName, dialog.newName(), from, to);
+    m_gridWindow->callback().RefreshSequenceGrid();
+}
+
+void EditorController::RenameSequence()
+{
+    const TimetableAction *header = m_doc.at(m_doc.currentSequence, 0);
+    const QString title = QString::fromStdString(header ? header->commandName : std::string()).left(50);
+    const QString answer = m_dialogs->askText(m_window.get(), menuText(121), menuText(122), title);
+    if (renameSequence(m_doc, m_doc.currentSequence, answer.toStdString()) && m_gridWindow)
+        m_gridWindow->FillSequenceList();
+}
+
 void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode)
 {
     if (!m_gridWindow)
@@ -366,7 +406,7 @@ void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode)
     const int line = m_doc.currentLine + 1;
     CopyLinesDialog dialog(mode, CopyLinesDialog::startValues(mode, m_prefs.copy, m_doc.currentSequence, line),
                            m_texts, *m_dialogs, m_window.get());
-    if (m_options.runCopyDialog ? !m_options.runCopyDialog(dialog) : dialog.exec() != QDialog::Accepted)
+    if (!runDialog(dialog))
         return;
     const CopyLinesDialog::Values v = dialog.values();
     CopyLinesDialog::remember(mode, v, m_prefs.copy);
@@ -418,12 +458,12 @@ void EditorController::HandleMenuCommand(int id)
     case cmd::PasteLine: m_gridWindow->callback().PasteLine(); break;
     case cmd::InsertLine: m_gridWindow->callback().InsertEmptyLine(); break;
     case cmd::Undo: m_gridWindow->callback().UndoLastChange(); break;
-    case cmd::ReplaceLoco: notBuiltYet(id, "replacing a loco"); break;
+    case cmd::ReplaceLoco: ReplaceLocoWithDialog({}); break;
     case cmd::FindCommand: notBuiltYet(id, "finding a command"); break;
     case cmd::MoveCopy: CopyLinesWithDialog(CopyLinesDialog::Mode::CopyInside); break;
     case cmd::MoveMove: CopyLinesWithDialog(CopyLinesDialog::Mode::MoveInside); break;
     case cmd::CopyLines: CopyLinesWithDialog(CopyLinesDialog::Mode::BetweenSequences); break;
-    case cmd::RenameSequence: notBuiltYet(id, "renaming a sequence"); break;
+    case cmd::RenameSequence: RenameSequence(); break;
     default: break;
     }
 }

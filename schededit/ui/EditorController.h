@@ -36,8 +36,8 @@ public:
         EditorDialogs *dialogs = nullptr;  // nullptr: the real requesters
         common::LogSink *log = nullptr;    // nullptr: standard error
         platform::Clock *clock = nullptr;  // nullptr: the system clock
-        // Runs a copy or move dialog; true when it was accepted. Empty: exec().
-        std::function<bool(CopyLinesDialog &)> runCopyDialog;
+        // Runs one of the editor's own dialogs; true when it was accepted. Empty: exec().
+        std::function<bool(QDialog &)> runDialog;
     };
 
     EditorController(const platform::DataFolder &folder, Options options);
@@ -93,6 +93,9 @@ private:
     void notBuiltYet(int id, const char *what);
     // The copy and move dialogs and the copy they start.
     void CopyLinesWithDialog(CopyLinesDialog::Mode mode);
+    bool runDialog(QDialog &dialog);
+    void ReplaceLocoWithDialog(const std::string &proposal);
+    void RenameSequence();
     // Shows the current sequence anew when the document was rebuilt.
     void refreshGrid();
     void finishExit();

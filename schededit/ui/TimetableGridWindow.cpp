@@ -3,6 +3,8 @@
 #include "EditorDialogs.h"
 #include "EditorMainWindow.h"
 #include "JumpReportWindow.h"
+#include "ReplaceLocoDialog.h"
+#include "schededit/SequenceTools.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,6 +169,7 @@ void TimetableGridWindow::buildToolBarFields()
     m_loco->setObjectName(QStringLiteral("locoName"));
     m_loco->setEditable(true);
     m_loco->setFixedWidth(130);
+    completeWhileTyping(m_loco);
     bar->addWidget(m_loco);
     m_routeList = new QCheckBox(bar);
     m_routeList->setObjectName(QStringLiteral("routeListBox"));
@@ -239,10 +242,7 @@ void TimetableGridWindow::showSequence()
     m_sequence->blockSignals(true);
     m_sequence->setValue(doc.currentSequence);
     m_sequence->blockSignals(false);
-    m_titles->clear();
-    for (int n = 1; n <= kSequenceCount; ++n)
-        m_titles->addItem(qs(doc.sequence(n).name));
-    m_titles->setCurrentIndex(doc.currentSequence - 1);
+    FillSequenceList();
     m_loco->clear();
     for (const std::string &name : GridController::splitItems(m_sources.lists.list(ValueListKind::Locomotive)))
         m_loco->addItem(qs(name));
@@ -253,6 +253,14 @@ void TimetableGridWindow::showSequence()
     m_grid.SetGridCell(row, col::Group);
     showLineNumber(row + 1);
     showGroupPanel();
+}
+
+void TimetableGridWindow::FillSequenceList()
+{
+    m_titles->clear();
+    for (int n = 1; n <= kSequenceCount; ++n)
+        m_titles->addItem(qs(sequenceListEntry(m_sources.doc, n)));
+    m_titles->setCurrentIndex(m_sources.doc.currentSequence - 1);
 }
 
 bool TimetableGridWindow::skipComment() const

@@ -64,11 +64,15 @@ public:
     bool skipCommentTicked() const override { return skipComment(); }
     bool routeListTicked() const override { return routeList(); }
     void reportJumps(int place, const std::vector<std::string> &entries) override;
+    void askReplaceLoco() override { Q_EMIT replaceLocoAsked(); }
+    // The sequence choice: each sequence's number and title.
+    void FillSequenceList();
     void notBuiltYet(const std::string &what) override;
 
 Q_SIGNALS:
     // The jump report was closed with its "do not show again" box ticked.
     void jumpReportStopped();
+    void replaceLocoAsked();
 
 private:
     QString text(int n) const { return QString::fromStdString(m_sources.texts.text(n)); }

@@ -69,6 +69,8 @@ public:
     // Lines of the jump report: the window opens with its explanation and the changed place
     // when it is not open, then the entries are appended.
     virtual void reportJumps(int place, const std::vector<std::string> &entries) = 0;
+    // Ctrl+T: the replace-loco dialog.
+    virtual void askReplaceLoco() = 0;
     // A feature that a later part of the editor builds; logged once.
     virtual void notBuiltYet(const std::string &what) = 0;
 };

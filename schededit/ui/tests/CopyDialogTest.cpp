@@ -15,7 +15,8 @@ TEST(CopyDialog, ARefusedEntryIsEmptiedAndTheCopyRunsAfterItsCorrection)
     f.editor->start();
     TimetableDocument &doc = f.editor->document();
     doc.modified = false;
-    f.copyDialog = [&](CopyLinesDialog &d) {
+    f.runDialog = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<CopyLinesDialog &>(dialog);
         d.field(CopyField::Destination)->setText(QStringLiteral("1"));
         d.field(CopyField::First)->setText(QStringLiteral("2"));
         d.field(CopyField::DestinationLine)->setText(QStringLiteral("20"));
@@ -48,7 +49,8 @@ TEST(CopyDialog, MovingLinesRefreshesTheGridAndPutsTheCursorOnTheDestination)
     f.editor->start();
     TimetableDocument &doc = f.editor->document();
     const std::string block = doc.at(1, 2)->comment;
-    f.copyDialog = [&](CopyLinesDialog &d) {
+    f.runDialog = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<CopyLinesDialog &>(dialog);
         d.field(CopyField::First)->setText(QStringLiteral("2"));
         d.field(CopyField::DestinationLine)->setText(QStringLiteral("30"));
         d.field(CopyField::Last)->setText(QStringLiteral("3"));
