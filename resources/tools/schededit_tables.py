@@ -158,6 +158,14 @@ TEXTS = [
 (246, "Die Von-Zeile muss kleiner als die Bis-Zeile sein.", "The first line must be below the last line.", "La riga iniziale deve essere minore della riga finale.", "La première ligne doit être inférieure à la dernière."),
 (247, "Die Zeilen dürfen nicht größer sein als ", "The lines must not be above ", "Le righe non possono superare ", "Les lignes ne doivent pas dépasser "),
 (248, ".", ".", ".", "."),
+# Finding a command.
+(159, "Befehl suchen", "Find command", "Cerca comando", "Chercher une commande"),
+(160, "Zeile", "Line", "Riga", "Ligne"),
+(161, "Suchen", "Search", "Cerca", "Chercher"),
+(162, "Vorheriger", "Previous", "Precedente", "Précédent"),
+(163, "Nächster", "Next", "Successivo", "Suivant"),
+(164, "Gehe zu", "Go to", "Vai a", "Aller à"),
+(165, "Schließen", "Close", "Chiudi", "Fermer"),
 # Refused line operations.
 (298, "Zeile 1999 ist belegt; es kann keine Zeile eingefügt werden.", "Line 1999 is in use; no line can be inserted.", "La riga 1999 è occupata; non si può inserire alcuna riga.", "La ligne 1999 est occupée ; aucune ligne ne peut être insérée."),
 (299, "Ein Sprung würde aus den Zeilen 1 bis 1999 fallen. Betroffene Zeilen: ", "A jump would fall outside lines 1 to 1999. Lines concerned: ", "Un salto cadrebbe fuori dalle righe da 1 a 1999. Righe interessate: ", "Un saut tomberait hors des lignes 1 à 1999. Lignes concernées : "),

@@ -43,6 +43,38 @@ std::string sequenceListEntry(const TimetableDocument &doc, int sequence)
     return h ? std::string(number) + "  " + h->commandName : std::string(number);
 }
 
+std::vector<std::string> groupNames(const CommandCatalogue &catalogue)
+{
+    std::vector<std::string> names;
+    for (char g = 'A'; g <= 'Z'; ++g)
+        if (catalogue.groupExists(g))
+            names.push_back(catalogue.cell(g, 0, CommandCatalogue::GroupName));
+    return names;
+}
+
+std::optional<std::vector<std::string>> commandNames(const CommandCatalogue &catalogue, const std::string &groupName)
+{
+    for (char g = 'A'; g <= 'Z'; ++g) {
+        if (groupName.empty() || catalogue.cell(g, 0, CommandCatalogue::GroupName) != groupName)
+            continue;
+        std::vector<std::string> names;
+        for (char c = '0'; c <= 'Z'; ++c)
+            if (catalogue.commandExists(g, c))
+                names.push_back(catalogue.cell(g, c, CommandCatalogue::Name));
+        return names;
+    }
+    return std::nullopt;
+}
+
+int findCommandLine(const TimetableDocument &doc, int sequence, const std::string &group, const std::string &command,
+                    int from, int step)
+{
+    for (int i = from; i >= 1 && i <= kLastRow + 1; i += step)
+        if (const TimetableAction *a = doc.at(sequence, i); a && a->groupName == group && a->commandName == command)
+            return i;
+    return 0;
+}
+
 int completionIndex(const std::vector<std::string> &entries, const std::string &text)
 {
     if (text.empty())

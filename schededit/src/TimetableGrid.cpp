@@ -145,7 +145,7 @@ int TimetableGrid::gridKey(GridEvent &event)
     case 24: CutLine(); return 0;
     case 26: UndoLastChange(); return 0;
     case 127: ClearLine(true, event.row); return 0; // Ctrl+Backspace
-    case 6: m_view.notBuiltYet("finding a command"); return 0;
+    case 6: m_view.askFindCommand(); return 0;
     case 20: m_view.askReplaceLoco(); return 0;
     default: break;
     }

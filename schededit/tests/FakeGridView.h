@@ -51,6 +51,7 @@ struct FakeView : TimetableGridView {
     bool routeListTicked() const override { return false; }
     int replaceAsked = 0;
     void askReplaceLoco() override { ++replaceAsked; }
+    void askFindCommand() override {}
     std::vector<std::string> report; // the places and entries of the jump report
     void reportJumps(int place, const std::vector<std::string> &entries) override
     {

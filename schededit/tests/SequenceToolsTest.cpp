@@ -62,3 +62,33 @@ TEST(SequenceToolsTest, CompletionPicksTheFirstEntryInEitherCase)
 
 } // namespace
 } // namespace schededit
+
+namespace schededit {
+namespace {
+
+TEST(SequenceToolsTest, FindsCommandsByExactNamesInBothDirections)
+{
+    CommandCatalogue catalogue;
+    catalogue.BuildCommandCatalogue();
+    const auto groups = groupNames(catalogue);
+    ASSERT_FALSE(groups.empty());
+    const auto commands = commandNames(catalogue, groups[0]);
+    ASSERT_TRUE(commands && !commands->empty());
+    EXPECT_FALSE(commandNames(catalogue, "no such group"));
+
+    TimetableDocument doc;
+    for (int line : {3, 8, 12}) {
+        TimetableAction a;
+        a.groupName = "Block";
+        a.commandName = line == 8 ? "frei" : "belegt";
+        doc.index(1, line, doc.append(a));
+    }
+    EXPECT_EQ(findCommandLine(doc, 1, "Block", "belegt", 1, +1), 3);
+    EXPECT_EQ(findCommandLine(doc, 1, "Block", "belegt", 4, +1), 12);
+    EXPECT_EQ(findCommandLine(doc, 1, "Block", "belegt", 11, -1), 3);
+    EXPECT_EQ(findCommandLine(doc, 1, "Block", "belegt", 2, -1), 0);
+    EXPECT_EQ(findCommandLine(doc, 1, "block", "belegt", 1, +1), 0);
+}
+
+} // namespace
+} // namespace schededit

@@ -6,6 +6,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
+#include "FindCommandDialog.h"
 #include "ReplaceLocoDialog.h"
 #include "schededit/SequenceTools.h"
 #include "schededit/TimetableFile.h"
@@ -92,6 +93,7 @@ void EditorController::start()
     connect(m_gridWindow, &TimetableGridWindow::jumpReportStopped, this,
             [this] { m_actions.action(cmd::JumpDisplay)->setChecked(false); });
     connect(m_gridWindow, &TimetableGridWindow::replaceLocoAsked, this, [this] { ReplaceLocoWithDialog({}); });
+    connect(m_gridWindow, &TimetableGridWindow::findCommandAsked, this, [this] { FindCommand(); });
 
     std::vector<EditorMainWindow::GroupButton> buttons;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -398,6 +400,18 @@ void EditorController::RenameSequence()
         m_gridWindow->FillSequenceList();
 }
 
+void EditorController::FindCommand()
+{
+    if (!m_gridWindow)
+        return;
+    GridController &grid = m_gridWindow->grid();
+    grid.CommitGridCell();
+    const int row = grid.currentRow() >= 0 ? grid.currentRow() : m_doc.currentLine;
+    FindCommandDialog dialog(m_doc, m_catalogue, m_texts, grid.text(row, col::Group), m_window.get());
+    connect(&dialog, &FindCommandDialog::lineChosen, this, [this](int line) { m_gridWindow->goToLine(line); });
+    runDialog(dialog);
+}
+
 void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode)
 {
     if (!m_gridWindow)
@@ -420,9 +434,7 @@ void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode)
     moveLines(m_doc, m_doc.currentSequence, v.range, mode == CopyLinesDialog::Mode::MoveInside, v.jumps,
               v.gotoNumbers);
     grid.RefreshSequenceGrid();
-    m_doc.currentLine = v.range.destination - 1;
-    m_gridWindow->grid().SetGridCell(v.range.destination - 1, col::Group);
-    m_gridWindow->showLineNumber(v.range.destination);
+    m_gridWindow->goToLine(v.range.destination);
 }
 
 void EditorController::HandleMenuCommand(int id)
@@ -459,7 +471,7 @@ void EditorController::HandleMenuCommand(int id)
     case cmd::InsertLine: m_gridWindow->callback().InsertEmptyLine(); break;
     case cmd::Undo: m_gridWindow->callback().UndoLastChange(); break;
     case cmd::ReplaceLoco: ReplaceLocoWithDialog({}); break;
-    case cmd::FindCommand: notBuiltYet(id, "finding a command"); break;
+    case cmd::FindCommand: FindCommand(); break;
     case cmd::MoveCopy: CopyLinesWithDialog(CopyLinesDialog::Mode::CopyInside); break;
     case cmd::MoveMove: CopyLinesWithDialog(CopyLinesDialog::Mode::MoveInside); break;
     case cmd::CopyLines: CopyLinesWithDialog(CopyLinesDialog::Mode::BetweenSequences); break;

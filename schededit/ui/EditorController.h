@@ -96,6 +96,7 @@ private:
     bool runDialog(QDialog &dialog);
     void ReplaceLocoWithDialog(const std::string &proposal);
     void RenameSequence();
+    void FindCommand();
     // Shows the current sequence anew when the document was rebuilt.
     void refreshGrid();
     void finishExit();

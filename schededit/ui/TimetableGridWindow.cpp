@@ -82,7 +82,10 @@ TimetableGridWindow::TimetableGridWindow(EditorMainWindow &window, Sources sourc
     m_view->setImages(letterPicture);
     layout->addWidget(m_view, 1);
     connect(m_view, &EditGridView::functionKey, this, [this](int key) {
-        notBuiltYet(key == Qt::Key_F3 ? "finding a command" : "the route menu of a loaded layout");
+        if (key == Qt::Key_F3)
+            Q_EMIT findCommandAsked();
+        else
+            notBuiltYet("the route menu of a loaded layout");
     });
 
     QFont small = area->font();
@@ -255,6 +258,16 @@ void TimetableGridWindow::showSequence()
     showGroupPanel();
 }
 
+void TimetableGridWindow::goToLine(int line)
+{
+    if (line < 1 || line > kLastRow + 1)
+        return;
+    m_sources.doc.currentLine = line - 1;
+    m_grid.SetGridCell(line - 1, col::Group);
+    showCell(line - 1, col::Group);
+    showLineNumber(line);
+}
+
 void TimetableGridWindow::FillSequenceList()
 {
     m_titles->clear();
@@ -342,13 +355,7 @@ void TimetableGridWindow::reportJumps(int place, const std::vector<std::string> 
     if (!m_jumpReport) {
         m_jumpReport = new JumpReportWindow(m_sources.texts, &m_window);
         m_jumpReport->move(m_window.pos() + QPoint(20, 20));
-        connect(m_jumpReport, &JumpReportWindow::lineChosen, this, [this](int line) {
-            if (line < 1 || line > kLastRow + 1)
-                return;
-            m_sources.doc.currentLine = line - 1;
-            m_grid.SetGridCell(line - 1, col::Group);
-            showLineNumber(line);
-        });
+        connect(m_jumpReport, &JumpReportWindow::lineChosen, this, &TimetableGridWindow::goToLine);
         connect(m_jumpReport, &JumpReportWindow::closedWith, this, [this](bool stop) {
             if (stop) {
                 m_sources.doc.jumpDisplay = false;

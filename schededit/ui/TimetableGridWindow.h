@@ -65,6 +65,9 @@ public:
     bool routeListTicked() const override { return routeList(); }
     void reportJumps(int place, const std::vector<std::string> &entries) override;
     void askReplaceLoco() override { Q_EMIT replaceLocoAsked(); }
+    void askFindCommand() override { Q_EMIT findCommandAsked(); }
+    // The cursor to column 3 of the line.
+    void goToLine(int line);
     // The sequence choice: each sequence's number and title.
     void FillSequenceList();
     void notBuiltYet(const std::string &what) override;
@@ -73,6 +76,7 @@ Q_SIGNALS:
     // The jump report was closed with its "do not show again" box ticked.
     void jumpReportStopped();
     void replaceLocoAsked();
+    void findCommandAsked();
 
 private:
     QString text(int n) const { return QString::fromStdString(m_sources.texts.text(n)); }

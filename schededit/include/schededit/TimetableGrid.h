@@ -71,6 +71,8 @@ public:
     virtual void reportJumps(int place, const std::vector<std::string> &entries) = 0;
     // Ctrl+T: the replace-loco dialog.
     virtual void askReplaceLoco() = 0;
+    // Ctrl+F: the find-command dialog.
+    virtual void askFindCommand() = 0;
     // A feature that a later part of the editor builds; logged once.
     virtual void notBuiltYet(const std::string &what) = 0;
 };

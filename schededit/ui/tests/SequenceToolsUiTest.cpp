@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "FindCommandDialog.h"
 #include "ReplaceLocoDialog.h"
 
 #include <QComboBox>
@@ -91,6 +92,38 @@ TEST(SequenceTools, TypingCompletesALocoNameButDeletingDoesNot)
     QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(edit, &back);
     EXPECT_EQ(edit->text(), QStringLiteral("l"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SequenceTools, FindCommandWalksThroughTheMatchingLines)
+{
+    EditorFixture f(true);
+    f.editor->start();
+    GridController &grid = f.editor->gridWindow()->grid();
+    std::vector<int> rows;
+    f.runDialog = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<FindCommandDialog &>(dialog);
+        EXPECT_EQ(d.groupChoice()->currentText(), QStringLiteral("Lok"));
+        EXPECT_GT(d.commandChoice()->count(), 0);
+        d.commandChoice()->setEditText(QStringLiteral("fahren auf Fahrstufe"));
+        d.search();
+        rows.push_back(grid.currentRow());
+        d.next();
+        EXPECT_TRUE(d.lineField()->text().isEmpty()); // only one such line
+        d.commandChoice()->setEditText(QStringLiteral("fahren auf Höchst-Geschw."));
+        d.search();
+        rows.push_back(grid.currentRow());
+        d.lineField()->setText(QStringLiteral("12"));
+        d.goToLine();
+        rows.push_back(grid.currentRow());
+        return false;
+    };
+    grid.SetGridCell(4, col::Group); // line 5: "Lok"
+    f.editor->HandleMenuCommand(cmd::FindCommand);
+    EXPECT_EQ(rows, std::vector<int>({4, 6, 11}));
 }
 
 } // namespace
