@@ -131,8 +131,9 @@ TEST_F(LineCopyTest, EntriesAreCheckedInOrder)
     for (const Case &c : cases) {
         const CopyCheck check = checkCopyLines(texts, c.source, c.destination, false, c.range);
         EXPECT_EQ(check.field, c.field) << c.text;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(check.message.rfind(texts.text(c.text), 0), 0u) << check.message;
+        }
     }
     EXPECT_EQ(checkCopyLines(texts, 1, 2000, false, {1, 1, 5}).message,
               texts.text(183) + "2000" + texts.text(180) + "\n" + texts.text(181) + "2  )");

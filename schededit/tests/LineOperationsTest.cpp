@@ -1,6 +1,6 @@
 #include "schededit/JumpTargets.h"
 
-#include "FakeGridView.h"
+#include "GridTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +8,10 @@
 namespace schededit {
 namespace {
 
-struct LineOperationsTest : ::testing::Test {
-    GridController grid {col::Count};
-    TimetableDocument doc;
-    CommandCatalogue catalogue;
-    EditorTexts texts;
-    ValueLists lists;
-    test::FakeView view;
-    TimetableGrid callback {grid, doc, catalogue, texts, lists, view};
-
+struct LineOperationsTest : test::GridFixture {
     void SetUp() override
     {
-        catalogue.BuildCommandCatalogue();
-        texts.storeLanguageBytes(test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(1)));
-        lists.build({}, texts);
-        grid.setCallback(&callback);
-        callback.fillGrid();
+        GridFixture::SetUp();
         doc.rebuild = false;
     }
     // Files an action at a line; group 'G' takes p1 as its action number.

@@ -1,6 +1,6 @@
 #include "schededit/TimetableGrid.h"
 
-#include "FakeGridView.h"
+#include "GridTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,23 +8,7 @@
 namespace schededit {
 namespace {
 
-struct TimetableGridTest : ::testing::Test {
-    GridController grid {col::Count};
-    TimetableDocument doc;
-    CommandCatalogue catalogue;
-    EditorTexts texts;
-    ValueLists lists;
-    test::FakeView view;
-    TimetableGrid callback {grid, doc, catalogue, texts, lists, view};
-
-    void SetUp() override
-    {
-        catalogue.BuildCommandCatalogue();
-        texts.storeLanguageBytes(test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(1)));
-        lists.build({}, texts);
-        grid.setCallback(&callback);
-        callback.fillGrid();
-    }
+struct TimetableGridTest : test::GridFixture {
     // Types a group and a command letter on a row as the user does.
     void startLine(int row, char group, char command)
     {

@@ -1,5 +1,6 @@
 #include "CopyLinesDialog.h"
 
+#include "DigitField.h"
 #include "EditorDialogs.h"
 
 #include <QCheckBox>
@@ -9,21 +10,11 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace schededit {
 
 namespace {
-
-QLineEdit *numberField(int digits, int value, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setMaxLength(digits);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    edit->setText(QString::number(value));
-    return edit;
-}
 
 int number(const QLineEdit *edit)
 {
@@ -43,14 +34,14 @@ CopyLinesDialog::CopyLinesDialog(Mode mode, const Values &start, const EditorTex
     auto *form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     if (between) {
-        m_source = numberField(2, start.source, this);
-        m_destination = numberField(2, start.destination, this);
+        m_source = digitField(2, this, QString::number(start.source));
+        m_destination = digitField(2, this, QString::number(start.destination));
         form->addRow(t(168), m_source);
         form->addRow(t(169), m_destination);
     }
-    m_first = numberField(4, start.range.first, this);
-    m_destinationLine = numberField(4, start.range.destination, this);
-    m_last = numberField(4, start.range.last, this);
+    m_first = digitField(4, this, QString::number(start.range.first));
+    m_destinationLine = digitField(4, this, QString::number(start.range.destination));
+    m_last = digitField(4, this, QString::number(start.range.last));
     form->addRow(t(170), m_first);
     form->addRow(t(171), m_destinationLine);
     form->addRow(t(172), m_last);

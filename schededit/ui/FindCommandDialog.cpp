@@ -1,5 +1,6 @@
 #include "FindCommandDialog.h"
 
+#include "DigitField.h"
 #include "ReplaceLocoDialog.h"
 #include "schededit/SequenceTools.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace schededit {
@@ -30,9 +30,7 @@ FindCommandDialog::FindCommandDialog(const TimetableDocument &doc, const Command
     m_command->setInsertPolicy(QComboBox::NoInsert);
     completeWhileTyping(m_group);
     completeWhileTyping(m_command);
-    m_line = new QLineEdit(this);
-    m_line->setMaxLength(4);
-    m_line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_line));
+    m_line = digitField(4, this);
     auto *form = new QFormLayout;
     form->addRow(t(102), m_group);
     form->addRow(t(103), m_command);

@@ -1,5 +1,7 @@
 #include "ReplaceLocoDialog.h"
 
+#include "DigitField.h"
+
 #include "schededit/EditorTexts.h"
 #include "schededit/GridController.h"
 #include "schededit/SequenceTools.h"
@@ -9,24 +11,11 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace schededit {
-
-namespace {
-
-QLineEdit *lineField(int value, QWidget *parent)
-{
-    auto *edit = new QLineEdit(QString::number(value), parent);
-    edit->setMaxLength(4);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    return edit;
-}
-
-} // namespace
 
 ReplaceLocoDialog::ReplaceLocoDialog(const EditorTexts &texts, const std::string &locos, const std::string &oldName,
                                      const std::string &newName, QWidget *parent)
@@ -46,8 +35,8 @@ ReplaceLocoDialog::ReplaceLocoDialog(const EditorTexts &texts, const std::string
     };
     m_old = choice(oldName);
     m_new = choice(newName);
-    m_from = lineField(1, this);
-    m_to = lineField(1999, this);
+    m_from = digitField(4, this, QStringLiteral("1"));
+    m_to = digitField(4, this, QStringLiteral("1999"));
     auto *form = new QFormLayout;
     form->addRow(t(244), m_old);
     form->addRow(new QLabel(t(245), this));

@@ -2,6 +2,10 @@
 
 #include "schededit/TimetableGrid.h"
 
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <array>
 #include <string>
 #include <utility>
@@ -59,6 +63,27 @@ struct FakeView : TimetableGridView {
         report.insert(report.end(), entries.begin(), entries.end());
     }
     void notBuiltYet(const std::string &) override {}
+};
+
+// The timetable grid with its callback over an empty document, the built-in catalogue and
+// the German texts.
+struct GridFixture : ::testing::Test {
+    GridController grid {col::Count};
+    TimetableDocument doc;
+    CommandCatalogue catalogue;
+    EditorTexts texts;
+    ValueLists lists;
+    FakeView view;
+    TimetableGrid callback {grid, doc, catalogue, texts, lists, view};
+
+    void SetUp() override
+    {
+        catalogue.BuildCommandCatalogue();
+        texts.storeLanguageBytes(readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(1)));
+        lists.build({}, texts);
+        grid.setCallback(&callback);
+        callback.fillGrid();
+    }
 };
 
 } // namespace schededit::test
