@@ -166,6 +166,10 @@ TEXTS = [
 (163, "Nächster", "Next", "Successivo", "Suivant"),
 (164, "Gehe zu", "Go to", "Vai a", "Aller à"),
 (165, "Schließen", "Close", "Chiudi", "Fermer"),
+# Copying from another timetable.
+(148, "Fahrplan zum Kopieren wählen", "Choose the timetable to copy from", "Scegli l'orario da cui copiare", "Choisir l'horaire à copier"),
+(149, "Fahrplan (*.fp3)|*.fp3|Alle Dateien|*.*", "Timetable (*.fp3)|*.fp3|All files|*.*", "Orario (*.fp3)|*.fp3|Tutti i file|*.*", "Horaire (*.fp3)|*.fp3|Tous les fichiers|*.*"),
+(150, "Die Datei enthält keine Zeile der Sequenz ", "The file holds no line of sequence ", "Il file non contiene righe della sequenza ", "Le fichier ne contient aucune ligne de la séquence "),
 # Refused line operations.
 (298, "Zeile 1999 ist belegt; es kann keine Zeile eingefügt werden.", "Line 1999 is in use; no line can be inserted.", "La riga 1999 è occupata; non si può inserire alcuna riga.", "La ligne 1999 est occupée ; aucune ligne ne peut être insérée."),
 (299, "Ein Sprung würde aus den Zeilen 1 bis 1999 fallen. Betroffene Zeilen: ", "A jump would fall outside lines 1 to 1999. Lines concerned: ", "Un salto cadrebbe fuori dalle righe da 1 a 1999. Righe interessate: ", "Un saut tomberait hors des lignes 1 à 1999. Lignes concernées : "),

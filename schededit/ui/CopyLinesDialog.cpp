@@ -28,8 +28,9 @@ CopyLinesDialog::CopyLinesDialog(Mode mode, const Values &start, const EditorTex
     : QDialog(parent), m_mode(mode), m_texts(texts), m_dialogs(dialogs)
 {
     auto t = [&texts](int n) { return QString::fromStdString(texts.text(n)).trimmed(); };
-    const bool between = mode == Mode::BetweenSequences;
-    setWindowTitle(t(between ? 167 : mode == Mode::MoveInside ? 287 : 288));
+    const bool fromFile = mode == Mode::FromFile;
+    const bool between = mode == Mode::BetweenSequences || fromFile;
+    setWindowTitle(t(fromFile ? 166 : between ? 167 : mode == Mode::MoveInside ? 287 : 288));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -71,7 +72,7 @@ CopyLinesDialog::CopyLinesDialog(Mode mode, const Values &start, const EditorTex
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CopyLinesDialog::tryAccept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    (between ? m_destination : m_first)->setFocus();
+    (fromFile ? m_source : between ? m_destination : m_first)->setFocus();
 }
 
 QLineEdit *CopyLinesDialog::field(CopyField which) const
@@ -93,7 +94,7 @@ CopyLinesDialog::Values CopyLinesDialog::values() const
     v.destination = number(m_destination);
     v.range = {number(m_first), number(m_destinationLine), number(m_last)};
     auto ticked = [this](size_t i) { return m_boxes[i] && m_boxes[i]->isChecked(); };
-    if (m_mode == Mode::BetweenSequences) {
+    if (m_mode == Mode::BetweenSequences || m_mode == Mode::FromFile) {
         v.boxes = {ticked(0), ticked(1), ticked(2), ticked(3), ticked(4)};
     } else {
         v.jumps = ticked(0);
@@ -105,8 +106,9 @@ CopyLinesDialog::Values CopyLinesDialog::values() const
 void CopyLinesDialog::tryAccept()
 {
     const Values v = values();
-    const CopyCheck check = m_mode == Mode::BetweenSequences
-        ? checkCopyLines(m_texts, v.source, v.destination, false, v.range)
+    const bool fromFile = m_mode == Mode::FromFile;
+    const CopyCheck check = fromFile || m_mode == Mode::BetweenSequences
+        ? checkCopyLines(m_texts, v.source, v.destination, fromFile, v.range)
         : checkMoveLines(m_texts, v.range);
     if (check.field == CopyField::None) {
         accept();
@@ -122,12 +124,17 @@ void CopyLinesDialog::tryAccept()
 }
 
 CopyLinesDialog::Values CopyLinesDialog::startValues(Mode mode, const EditorPreferences::Copy &kept, int current,
-                                                     int line)
+                                                     int line, int source)
 {
     Values v;
     v.source = current;
     v.destination = kept.toSequence > 0 ? kept.toSequence : current + 1;
-    v.range.first = kept.fromLine > 0 ? kept.fromLine : mode == Mode::BetweenSequences ? 1 : line;
+    if (mode == Mode::FromFile) {
+        v.source = source > 0 ? source : current;
+        v.destination = current;
+    }
+    const bool inside = mode == Mode::MoveInside || mode == Mode::CopyInside;
+    v.range.first = kept.fromLine > 0 ? kept.fromLine : inside ? line : 1;
     v.range.destination = kept.toLine > 0 ? kept.toLine : 1;
     v.range.last = kept.lastLine > 0 ? kept.lastLine : kLastRow + 1;
     v.boxes = {kept.timer != 0, kept.counter != 0, kept.flag != 0, kept.locoName != 0, kept.title != 0};
@@ -141,7 +148,7 @@ void CopyLinesDialog::remember(Mode mode, const Values &v, EditorPreferences::Co
     kept.fromLine = v.range.first;
     kept.toLine = v.range.destination;
     kept.lastLine = v.range.last;
-    if (mode != Mode::BetweenSequences) {
+    if (mode == Mode::MoveInside || mode == Mode::CopyInside) {
         kept.jumpLines = v.jumps;
         kept.gotoNumbers = v.gotoNumbers;
         return;

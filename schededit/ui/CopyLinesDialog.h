@@ -20,7 +20,7 @@ class EditorDialogs;
 class CopyLinesDialog final : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { BetweenSequences, MoveInside, CopyInside };
+    enum class Mode { BetweenSequences, FromFile, MoveInside, CopyInside };
     struct Values {
         int source = 1;
         int destination = 2;
@@ -40,8 +40,9 @@ public:
     // OK: accepts when every entry passes.
     void tryAccept();
 
-    // Start values from the remembered ones; current: the current sequence and row's line.
-    static Values startValues(Mode mode, const EditorPreferences::Copy &kept, int current, int line);
+    // Start values from the remembered ones; current: the current sequence and row's line;
+    // source: the source sequence last copied from a file (0: none).
+    static Values startValues(Mode mode, const EditorPreferences::Copy &kept, int current, int line, int source);
     static void remember(Mode mode, const Values &values, EditorPreferences::Copy &kept);
 
 private:

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 
 namespace schededit {
@@ -412,19 +414,52 @@ void EditorController::FindCommand()
     runDialog(dialog);
 }
 
-void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode)
+void EditorController::CopyFromFileMenu()
+{
+    const QString chosen = m_dialogs->openFileName(m_window.get(), menuText(148), qs(m_fileName), menuText(149));
+    if (chosen.isEmpty())
+        return;
+    const std::string file = path(chosen.toStdString());
+    if (!std::ifstream(file, std::ios::binary)) {
+        m_dialogs->message(m_window.get(), qs(kLoadFailureTitle), qs(loadFailureText(file)), QMessageBox::Critical);
+        return;
+    }
+    CopyLinesWithDialog(CopyLinesDialog::Mode::FromFile, file);
+}
+
+void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode, const std::string &file)
 {
     if (!m_gridWindow)
         return;
     m_gridWindow->grid().CommitGridCell();
     const int line = m_doc.currentLine + 1;
-    CopyLinesDialog dialog(mode, CopyLinesDialog::startValues(mode, m_prefs.copy, m_doc.currentSequence, line),
+    CopyLinesDialog dialog(mode, CopyLinesDialog::startValues(mode, m_prefs.copy, m_doc.currentSequence, line, m_copySource),
                            m_texts, *m_dialogs, m_window.get());
     if (!runDialog(dialog))
         return;
     const CopyLinesDialog::Values v = dialog.values();
     CopyLinesDialog::remember(mode, v, m_prefs.copy);
     TimetableGrid &grid = m_gridWindow->callback();
+    if (mode == CopyLinesDialog::Mode::FromFile) {
+        m_copySource = v.source;
+        // The other file is read whole into a document of its own; its source sequence is copied.
+        TimetableDocument other;
+        const TimetableLoadResult read = LoadTimetable(other, file, m_ids, *m_log);
+        if (!read.ok) {
+            m_dialogs->message(m_window.get(), qs(kLoadFailureTitle), qs(read.message), QMessageBox::Critical);
+            return;
+        }
+        const SequenceSnapshot source = snapshotSequence(other, v.source);
+        if (std::none_of(source.begin(), source.end(), [](const auto &line) { return line.has_value(); })) {
+            m_dialogs->message(m_window.get(), menuText(166),
+                               menuText(150) + QString::number(v.source), QMessageBox::Information);
+            return;
+        }
+        copyLines(m_doc, source, v.destination, v.range, v.boxes);
+        if (v.destination == m_doc.currentSequence)
+            grid.RefreshSequenceGrid();
+        return;
+    }
     if (mode == CopyLinesDialog::Mode::BetweenSequences) {
         copyLines(m_doc, snapshotSequence(m_doc, v.source), v.destination, v.range, v.boxes);
         if (v.destination == m_doc.currentSequence)
@@ -461,7 +496,7 @@ void EditorController::HandleMenuCommand(int id)
     case cmd::JumpDisplay: m_doc.jumpDisplay = m_actions.action(cmd::JumpDisplay)->isChecked(); break;
     case cmd::LoadLayout: notBuiltYet(id, "loading a track diagram"); break;
     case cmd::LayoutView: notBuiltYet(id, "the layout view"); break;
-    case cmd::CopyFromFile: notBuiltYet(id, "copying lines from another timetable"); break;
+    case cmd::CopyFromFile: CopyFromFileMenu(); break;
     case cmd::ImportOld: notBuiltYet(id, "the import of older timetables"); break;
     case cmd::Print:
     case cmd::PrintDefault: notBuiltYet(cmd::Print, "printing"); break;

@@ -92,7 +92,8 @@ private:
     void ShowEditorHelp();
     void notBuiltYet(int id, const char *what);
     // The copy and move dialogs and the copy they start.
-    void CopyLinesWithDialog(CopyLinesDialog::Mode mode);
+    void CopyLinesWithDialog(CopyLinesDialog::Mode mode, const std::string &file = {});
+    void CopyFromFileMenu();
     bool runDialog(QDialog &dialog);
     void ReplaceLocoWithDialog(const std::string &proposal);
     void RenameSequence();
@@ -121,6 +122,7 @@ private:
     ValueLists m_valueLists;
     TimetableDocument m_doc;
     std::string m_fileName;
+    int m_copySource = 0; // the sequence last copied from another file
     std::set<int> m_reportedNotBuilt;
     bool m_quit = false;
 };

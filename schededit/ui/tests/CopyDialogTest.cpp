@@ -71,3 +71,33 @@ TEST(CopyDialog, MovingLinesRefreshesTheGridAndPutsTheCursorOnTheDestination)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CopyDialog, CopyingFromAnotherFileTakesItsSequence)
+{
+    EditorFixture f(true);
+    f.editor->start();
+    TimetableDocument &doc = f.editor->document();
+    std::filesystem::copy_file(f.dir / "Fahrplan" / "DEMO.FP3", f.dir / "OTHER.FP3");
+    const std::string crossing = doc.at(2, 3)->commandName;
+    f.dialogs.fileNames.push_back(QStringLiteral("OTHER.FP3"));
+    f.runDialog = [](QDialog &dialog) {
+        auto &d = dynamic_cast<CopyLinesDialog &>(dialog);
+        EXPECT_EQ(d.field(CopyField::Destination)->text(), QStringLiteral("1")); // the current sequence
+        d.field(CopyField::Source)->setText(QStringLiteral("2"));
+        d.field(CopyField::First)->setText(QStringLiteral("3"));
+        d.field(CopyField::DestinationLine)->setText(QStringLiteral("40"));
+        d.field(CopyField::Last)->setText(QStringLiteral("4"));
+        d.tryAccept();
+        return d.result() == QDialog::Accepted;
+    };
+    f.editor->HandleMenuCommand(cmd::CopyFromFile);
+    ASSERT_NE(doc.at(1, 40), nullptr);
+    EXPECT_EQ(doc.at(1, 40)->commandName, crossing);
+    EXPECT_EQ(doc.at(1, 42), nullptr);
+    EXPECT_EQ(f.editor->gridWindow()->grid().text(39, col::Command), crossing);
+    EXPECT_TRUE(f.dialogs.messages.empty());
+}
+
+} // namespace
