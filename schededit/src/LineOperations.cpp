@@ -230,6 +230,8 @@ void TimetableGrid::RefreshSequenceGrid()
     const TimetableAction *header = m_doc.at(m_doc.currentSequence, 0);
     m_doc.currentLocoName = header ? header->groupName : std::string();
     m_view.showLocoName(m_doc.currentLocoName);
+    m_doc.currentLine = 0;
+    m_grid.SetGridCell(0, col::Group);
     m_view.showLineNumber(1);
 }
 
