@@ -371,6 +371,7 @@ int TimetableGrid::SetLineGroup(GridEvent &event)
     if (!action) {
         action = &createAction(row, group);
     } else if (action->letters.group != group) {
+        SaveUndoCopy(*action, UndoKind::Changed);
         // The cells right of the group are emptied, and so is what they showed of the line.
         for (int c = event.column + 1; c <= event.column + 9 && c < col::Count; ++c)
             setCell(row, c, {});

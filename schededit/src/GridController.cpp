@@ -95,6 +95,14 @@ void GridController::EndGridEdit()
         m_observer->gridCurrentChanged();
 }
 
+void GridController::DropGridEdit()
+{
+    m_row = -1;
+    m_type = GridCellType::Text;
+    if (m_observer)
+        m_observer->gridCurrentChanged();
+}
+
 bool GridController::CommitGridCell()
 {
     if (m_row < 0 || !m_callback)

@@ -40,6 +40,54 @@ bool TimetableDocument::index(int sequence, int line, TimetableAction &action)
     return true;
 }
 
+TimetableAction &TimetableDocument::header(int sequence)
+{
+    if (TimetableAction *h = at(sequence, 0))
+        return *h;
+    TimetableAction action;
+    action.sequence = int16_t(sequence);
+    TimetableAction &added = append(std::move(action));
+    index(sequence, 0, added);
+    return added;
+}
+
+bool TimetableDocument::remove(int sequence, int line)
+{
+    TimetableAction *action = at(sequence, line);
+    if (!action || line < 1)
+        return false;
+    m_index[size_t(sequence)][size_t(line)] = nullptr;
+    m_actions.remove_if([action](const TimetableAction &a) { return &a == action; });
+    return true;
+}
+
+void TimetableDocument::openLine(int sequence, int line)
+{
+    if (!inIndex(sequence, line) || line < 1)
+        return;
+    remove(sequence, kLineCount - 1);
+    auto &row = m_index[size_t(sequence)];
+    for (int i = kLineCount - 1; i > line; --i) {
+        row[size_t(i)] = row[size_t(i - 1)];
+        if (row[size_t(i)])
+            row[size_t(i)]->line = int16_t(i);
+    }
+    row[size_t(line)] = nullptr;
+}
+
+void TimetableDocument::closeLine(int sequence, int line)
+{
+    if (!inIndex(sequence, line) || line < 1)
+        return;
+    auto &row = m_index[size_t(sequence)];
+    for (int i = line; i < kLineCount - 1; ++i) {
+        row[size_t(i)] = row[size_t(i + 1)];
+        if (row[size_t(i)])
+            row[size_t(i)]->line = int16_t(i);
+    }
+    row[size_t(kLineCount - 1)] = nullptr;
+}
+
 void TimetableDocument::ClearTimetable(bool currentOnly)
 {
     if (!currentOnly) {

@@ -120,7 +120,7 @@ int TimetableGrid::gridEvent(GridEventCode code, GridEvent &event)
     switch (code) {
     case GridEventCode::KeyChar:
         if (event.key == 127) {
-            refuseLineOperation();
+            ClearLine(true, event.row);
             return 0;
         }
         return 1;
@@ -133,28 +133,20 @@ int TimetableGrid::gridEvent(GridEventCode code, GridEvent &event)
     }
 }
 
-void TimetableGrid::refuseLineOperation()
-{
-    m_view.showStatus(text(297));
-    m_view.notBuiltYet("the line operations");
-}
-
 int TimetableGrid::gridKey(GridEvent &event)
 {
     int key = event.key;
     if (key >= 'a' && key <= 'z')
         key -= 32;
     switch (key) {
-    case 3:   // Ctrl+C copy
-    case 12:  // Ctrl+L insert an empty line
-    case 22:  // Ctrl+V paste
-    case 24:  // Ctrl+X cut
-    case 26:  // Ctrl+Z undo
-    case 127: // Ctrl+Backspace clears the line
-        refuseLineOperation();
-        return 0;
-    case 6: m_view.notBuiltYet("finding a command"); return 0;
-    case 20: m_view.notBuiltYet("replacing a loco"); return 0;
+    case 3: CopyLine(); return 0;
+    case 12: InsertEmptyLine(); return 0;
+    case 22: PasteLine(); return 0;
+    case 24: CutLine(); return 0;
+    case 26: UndoLastChange(); return 0;
+    case 127: ClearLine(true, event.row); return 0; // Ctrl+Backspace
+    case 6: m_view.askFindCommand(); return 0;
+    case 20: m_view.askReplaceLoco(); return 0;
     default: break;
     }
     if (key < '0' || key > 'Z')

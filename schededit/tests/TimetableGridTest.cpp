@@ -1,5 +1,6 @@
 #include "schededit/TimetableGrid.h"
 
+#include "GridTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,65 +8,7 @@
 namespace schededit {
 namespace {
 
-struct FakeView : TimetableGridView {
-    struct Message {
-        std::string title, text;
-        bool error;
-    };
-    std::vector<Message> messages;
-    std::string face; // "group", "command X" or "prompt"
-    std::array<std::string, 4> prompt;
-    int lineNumber = 0;
-    std::string loco;
-    bool skipComment = false;
-    int movesOn = 0;
-    std::vector<std::pair<int, std::string>> menu;
-    int menuChoice = -1;
-    std::vector<std::string> status;
-
-    void showMessage(const std::string &title, const std::string &text, bool error) override
-    {
-        messages.push_back({title, text, error});
-    }
-    void showStatus(const std::string &text) override { status.push_back(text); }
-    void showGroupPanel() override { face = "group"; }
-    void showCommandPanel(char group) override { face = std::string("command ") + group; }
-    void showPromptLines(const std::array<std::string, 4> &lines) override
-    {
-        face = "prompt";
-        prompt = lines;
-    }
-    void showLineNumber(int line) override { lineNumber = line; }
-    void showLocoName(const std::string &name) override { loco = name; }
-    void showCell(int, int) override {}
-    int popupMenu(const std::vector<std::pair<int, std::string>> &entries) override
-    {
-        menu = entries;
-        return menuChoice;
-    }
-    void moveOnLater() override { ++movesOn; }
-    bool skipCommentTicked() const override { return skipComment; }
-    bool routeListTicked() const override { return false; }
-    void notBuiltYet(const std::string &) override {}
-};
-
-struct TimetableGridTest : ::testing::Test {
-    GridController grid {col::Count};
-    TimetableDocument doc;
-    CommandCatalogue catalogue;
-    EditorTexts texts;
-    ValueLists lists;
-    FakeView view;
-    TimetableGrid callback {grid, doc, catalogue, texts, lists, view};
-
-    void SetUp() override
-    {
-        catalogue.BuildCommandCatalogue();
-        texts.storeLanguageBytes(test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(1)));
-        lists.build({}, texts);
-        grid.setCallback(&callback);
-        callback.fillGrid();
-    }
+struct TimetableGridTest : test::GridFixture {
     // Types a group and a command letter on a row as the user does.
     void startLine(int row, char group, char command)
     {
@@ -324,13 +267,16 @@ TEST_F(TimetableGridTest, TheJumpMenuListsTheLinesThatJumpHere)
     EXPECT_EQ(grid.currentColumn(), col::Group);
 }
 
-TEST_F(TimetableGridTest, LineOperationKeysAreRefusedWithAStatusText)
+TEST_F(TimetableGridTest, CtrlXCutsTheLineAndCtrlZBringsItBack)
 {
     startLine(0, 'K', 0);
     grid.SetGridCell(0, col::Group);
     grid.gridChar(24);
-    ASSERT_EQ(view.status.size(), 1u);
-    EXPECT_EQ(view.status[0], texts.text(297));
+    EXPECT_EQ(doc.at(1, 1), nullptr);
+    EXPECT_TRUE(grid.text(0, col::Group).empty());
+    grid.gridChar(26);
+    ASSERT_NE(doc.at(1, 1), nullptr);
+    EXPECT_EQ(grid.text(0, col::Group), doc.at(1, 1)->groupName);
 }
 
 } // namespace

@@ -6,11 +6,16 @@
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
+#include "FindCommandDialog.h"
+#include "ReplaceLocoDialog.h"
+#include "schededit/SequenceTools.h"
 #include "schededit/TimetableFile.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 
 namespace schededit {
@@ -87,6 +92,10 @@ void EditorController::start()
     notBuiltYet(-1, "reading the loco list from the loco database");
     m_gridWindow = new TimetableGridWindow(*m_window, {m_doc, m_catalogue, m_texts, m_valueLists, *m_dialogs, *m_log});
     m_gridWindow->setCheckBoxes(m_prefs.comment != 0, m_prefs.showRoutes != 0);
+    connect(m_gridWindow, &TimetableGridWindow::jumpReportStopped, this,
+            [this] { m_actions.action(cmd::JumpDisplay)->setChecked(false); });
+    connect(m_gridWindow, &TimetableGridWindow::replaceLocoAsked, this, [this] { ReplaceLocoWithDialog({}); });
+    connect(m_gridWindow, &TimetableGridWindow::findCommandAsked, this, [this] { FindCommand(); });
 
     std::vector<EditorMainWindow::GroupButton> buttons;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -356,6 +365,113 @@ void EditorController::refreshGrid()
     m_gridWindow->showSequence();
 }
 
+bool EditorController::runDialog(QDialog &dialog)
+{
+    return m_options.runDialog ? m_options.runDialog(dialog) : dialog.exec() == QDialog::Accepted;
+}
+
+void EditorController::ReplaceLocoWithDialog(const std::string &proposal)
+{
+    if (!m_gridWindow)
+        return;
+    m_gridWindow->grid().CommitGridCell();
+    ReplaceLocoDialog dialog(m_texts, m_valueLists.list(ValueListKind::Locomotive), m_doc.currentLocoName,
+                             proposal.empty() ? m_doc.currentLocoName : proposal, m_window.get());
+    const bool accepted = runDialog(dialog);
+    // Also a cancelled dialog leaves its old loco as the current one.
+    m_doc.currentLocoName = dialog.oldName();
+    const int from = dialog.fromLine();
+    const int to = dialog.toLine();
+    if (const int refused = checkReplaceRange(from, to)) {
+        const std::string text = refused == 246 ? m_texts.text(246) : m_texts.text(247) + "1999" + m_texts.text(248);
+        m_dialogs->message(m_window.get(), menuText(243), QString::fromStdString(text), QMessageBox::Information);
+        return;
+    }
+    if (!accepted)
+        return;
+    replaceLoco(m_doc, m_doc.currentSequence, m_doc.currentLocoName, dialog.newName(), from, to);
+    m_gridWindow->callback().RefreshSequenceGrid();
+}
+
+void EditorController::RenameSequence()
+{
+    const TimetableAction *header = m_doc.at(m_doc.currentSequence, 0);
+    const QString title = QString::fromStdString(header ? header->commandName : std::string()).left(50);
+    const QString answer = m_dialogs->askText(m_window.get(), menuText(121), menuText(122), title);
+    if (renameSequence(m_doc, m_doc.currentSequence, answer.toStdString()) && m_gridWindow)
+        m_gridWindow->FillSequenceList();
+}
+
+void EditorController::FindCommand()
+{
+    if (!m_gridWindow)
+        return;
+    GridController &grid = m_gridWindow->grid();
+    grid.CommitGridCell();
+    const int row = grid.currentRow() >= 0 ? grid.currentRow() : m_doc.currentLine;
+    FindCommandDialog dialog(m_doc, m_catalogue, m_texts, grid.text(row, col::Group), m_window.get());
+    connect(&dialog, &FindCommandDialog::lineChosen, this, [this](int line) { m_gridWindow->goToLine(line); });
+    runDialog(dialog);
+}
+
+void EditorController::CopyFromFileMenu()
+{
+    const QString chosen = m_dialogs->openFileName(m_window.get(), menuText(148), qs(m_fileName), menuText(149));
+    if (chosen.isEmpty())
+        return;
+    const std::string file = path(chosen.toStdString());
+    if (!std::ifstream(file, std::ios::binary)) {
+        m_dialogs->message(m_window.get(), qs(kLoadFailureTitle), qs(loadFailureText(file)), QMessageBox::Critical);
+        return;
+    }
+    CopyLinesWithDialog(CopyLinesDialog::Mode::FromFile, file);
+}
+
+void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode, const std::string &file)
+{
+    if (!m_gridWindow)
+        return;
+    m_gridWindow->grid().CommitGridCell();
+    const int line = m_doc.currentLine + 1;
+    CopyLinesDialog dialog(mode, CopyLinesDialog::startValues(mode, m_prefs.copy, m_doc.currentSequence, line, m_copySource),
+                           m_texts, *m_dialogs, m_window.get());
+    if (!runDialog(dialog))
+        return;
+    const CopyLinesDialog::Values v = dialog.values();
+    CopyLinesDialog::remember(mode, v, m_prefs.copy);
+    TimetableGrid &grid = m_gridWindow->callback();
+    if (mode == CopyLinesDialog::Mode::FromFile) {
+        m_copySource = v.source;
+        // The other file is read whole into a document of its own; its source sequence is copied.
+        TimetableDocument other;
+        const TimetableLoadResult read = LoadTimetable(other, file, m_ids, *m_log);
+        if (!read.ok) {
+            m_dialogs->message(m_window.get(), qs(kLoadFailureTitle), qs(read.message), QMessageBox::Critical);
+            return;
+        }
+        const SequenceSnapshot source = snapshotSequence(other, v.source);
+        if (std::none_of(source.begin(), source.end(), [](const auto &line) { return line.has_value(); })) {
+            m_dialogs->message(m_window.get(), menuText(166),
+                               menuText(150) + QString::number(v.source), QMessageBox::Information);
+            return;
+        }
+        copyLines(m_doc, source, v.destination, v.range, v.boxes);
+        if (v.destination == m_doc.currentSequence)
+            grid.RefreshSequenceGrid();
+        return;
+    }
+    if (mode == CopyLinesDialog::Mode::BetweenSequences) {
+        copyLines(m_doc, snapshotSequence(m_doc, v.source), v.destination, v.range, v.boxes);
+        if (v.destination == m_doc.currentSequence)
+            grid.RefreshSequenceGrid();
+        return;
+    }
+    moveLines(m_doc, m_doc.currentSequence, v.range, mode == CopyLinesDialog::Mode::MoveInside, v.jumps,
+              v.gotoNumbers);
+    grid.RefreshSequenceGrid();
+    m_gridWindow->goToLine(v.range.destination);
+}
+
 void EditorController::HandleMenuCommand(int id)
 {
     if (id >= cmd::LanguageFirst && id <= cmd::LanguageLast) {
@@ -380,21 +496,21 @@ void EditorController::HandleMenuCommand(int id)
     case cmd::JumpDisplay: m_doc.jumpDisplay = m_actions.action(cmd::JumpDisplay)->isChecked(); break;
     case cmd::LoadLayout: notBuiltYet(id, "loading a track diagram"); break;
     case cmd::LayoutView: notBuiltYet(id, "the layout view"); break;
-    case cmd::CopyFromFile: notBuiltYet(id, "copying lines from another timetable"); break;
+    case cmd::CopyFromFile: CopyFromFileMenu(); break;
     case cmd::ImportOld: notBuiltYet(id, "the import of older timetables"); break;
     case cmd::Print:
     case cmd::PrintDefault: notBuiltYet(cmd::Print, "printing"); break;
-    case cmd::CutLine:
-    case cmd::CopyLine:
-    case cmd::PasteLine:
-    case cmd::InsertLine:
-    case cmd::Undo: notBuiltYet(cmd::CutLine, "the line operations"); break;
-    case cmd::ReplaceLoco: notBuiltYet(id, "replacing a loco"); break;
-    case cmd::FindCommand: notBuiltYet(id, "finding a command"); break;
-    case cmd::MoveCopy:
-    case cmd::MoveMove:
-    case cmd::CopyLines: notBuiltYet(cmd::MoveCopy, "the copy and move dialogs"); break;
-    case cmd::RenameSequence: notBuiltYet(id, "renaming a sequence"); break;
+    case cmd::CutLine: m_gridWindow->callback().CutLine(); break;
+    case cmd::CopyLine: m_gridWindow->callback().CopyLine(); break;
+    case cmd::PasteLine: m_gridWindow->callback().PasteLine(); break;
+    case cmd::InsertLine: m_gridWindow->callback().InsertEmptyLine(); break;
+    case cmd::Undo: m_gridWindow->callback().UndoLastChange(); break;
+    case cmd::ReplaceLoco: ReplaceLocoWithDialog({}); break;
+    case cmd::FindCommand: FindCommand(); break;
+    case cmd::MoveCopy: CopyLinesWithDialog(CopyLinesDialog::Mode::CopyInside); break;
+    case cmd::MoveMove: CopyLinesWithDialog(CopyLinesDialog::Mode::MoveInside); break;
+    case cmd::CopyLines: CopyLinesWithDialog(CopyLinesDialog::Mode::BetweenSequences); break;
+    case cmd::RenameSequence: RenameSequence(); break;
     default: break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopyLinesDialog.h"
 #include "EditorActions.h"
 #include "EditorDialogs.h"
 #include "EditorMainWindow.h"
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,6 +36,8 @@ public:
         EditorDialogs *dialogs = nullptr;  // nullptr: the real requesters
         common::LogSink *log = nullptr;    // nullptr: standard error
         platform::Clock *clock = nullptr;  // nullptr: the system clock
+        // Runs one of the editor's own dialogs; true when it was accepted. Empty: exec().
+        std::function<bool(QDialog &)> runDialog;
     };
 
     EditorController(const platform::DataFolder &folder, Options options);
@@ -87,6 +91,13 @@ private:
     void NewTimetable(bool fromToolbar);
     void ShowEditorHelp();
     void notBuiltYet(int id, const char *what);
+    // The copy and move dialogs and the copy they start.
+    void CopyLinesWithDialog(CopyLinesDialog::Mode mode, const std::string &file = {});
+    void CopyFromFileMenu();
+    bool runDialog(QDialog &dialog);
+    void ReplaceLocoWithDialog(const std::string &proposal);
+    void RenameSequence();
+    void FindCommand();
     // Shows the current sequence anew when the document was rebuilt.
     void refreshGrid();
     void finishExit();
@@ -111,6 +122,7 @@ private:
     ValueLists m_valueLists;
     TimetableDocument m_doc;
     std::string m_fileName;
+    int m_copySource = 0; // the sequence last copied from another file
     std::set<int> m_reportedNotBuilt;
     bool m_quit = false;
 };

@@ -1,5 +1,7 @@
 #include "EditorDialogs.h"
 
+#include <QInputDialog>
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPushButton>
@@ -81,6 +83,11 @@ QString qtFileFilter(const QString &pattern)
         filters << name + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+QString QtEditorDialogs::askText(QWidget *parent, const QString &title, const QString &prompt, const QString &text)
+{
+    return QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, text);
 }
 
 } // namespace schededit

@@ -28,6 +28,8 @@ public:
                                  const QString &pattern) = 0;
     // Shows a help page in the desktop's browser.
     virtual void openHelp(const QString &path) = 0;
+    // A line of text; empty when cancelled.
+    virtual QString askText(QWidget *parent, const QString &title, const QString &prompt, const QString &text) = 0;
 };
 
 // The real requesters.
@@ -42,6 +44,7 @@ public:
     QString saveFileName(QWidget *parent, const QString &title, const QString &defaultName,
                          const QString &pattern) override;
     void openHelp(const QString &path) override;
+    QString askText(QWidget *parent, const QString &title, const QString &prompt, const QString &text) override;
 };
 
 // "Timetable (*.fp3)|*.fp3|All files|*.*" as a file dialog's filter:

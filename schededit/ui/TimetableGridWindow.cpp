@@ -2,6 +2,9 @@
 
 #include "EditorDialogs.h"
 #include "EditorMainWindow.h"
+#include "JumpReportWindow.h"
+#include "ReplaceLocoDialog.h"
+#include "schededit/SequenceTools.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,7 +82,10 @@ TimetableGridWindow::TimetableGridWindow(EditorMainWindow &window, Sources sourc
     m_view->setImages(letterPicture);
     layout->addWidget(m_view, 1);
     connect(m_view, &EditGridView::functionKey, this, [this](int key) {
-        notBuiltYet(key == Qt::Key_F3 ? "finding a command" : "the route menu of a loaded layout");
+        if (key == Qt::Key_F3)
+            Q_EMIT findCommandAsked();
+        else
+            notBuiltYet("the route menu of a loaded layout");
     });
 
     QFont small = area->font();
@@ -166,6 +172,7 @@ void TimetableGridWindow::buildToolBarFields()
     m_loco->setObjectName(QStringLiteral("locoName"));
     m_loco->setEditable(true);
     m_loco->setFixedWidth(130);
+    completeWhileTyping(m_loco);
     bar->addWidget(m_loco);
     m_routeList = new QCheckBox(bar);
     m_routeList->setObjectName(QStringLiteral("routeListBox"));
@@ -238,10 +245,7 @@ void TimetableGridWindow::showSequence()
     m_sequence->blockSignals(true);
     m_sequence->setValue(doc.currentSequence);
     m_sequence->blockSignals(false);
-    m_titles->clear();
-    for (int n = 1; n <= kSequenceCount; ++n)
-        m_titles->addItem(qs(doc.sequence(n).name));
-    m_titles->setCurrentIndex(doc.currentSequence - 1);
+    FillSequenceList();
     m_loco->clear();
     for (const std::string &name : GridController::splitItems(m_sources.lists.list(ValueListKind::Locomotive)))
         m_loco->addItem(qs(name));
@@ -252,6 +256,24 @@ void TimetableGridWindow::showSequence()
     m_grid.SetGridCell(row, col::Group);
     showLineNumber(row + 1);
     showGroupPanel();
+}
+
+void TimetableGridWindow::goToLine(int line)
+{
+    if (line < 1 || line > kLastRow + 1)
+        return;
+    m_sources.doc.currentLine = line - 1;
+    m_grid.SetGridCell(line - 1, col::Group);
+    showCell(line - 1, col::Group);
+    showLineNumber(line);
+}
+
+void TimetableGridWindow::FillSequenceList()
+{
+    m_titles->clear();
+    for (int n = 1; n <= kSequenceCount; ++n)
+        m_titles->addItem(qs(sequenceListEntry(m_sources.doc, n)));
+    m_titles->setCurrentIndex(m_sources.doc.currentSequence - 1);
 }
 
 bool TimetableGridWindow::skipComment() const
@@ -326,6 +348,22 @@ int TimetableGridWindow::popupMenu(const std::vector<std::pair<int, std::string>
 void TimetableGridWindow::moveOnLater()
 {
     QTimer::singleShot(0, this, [this] { m_grid.NextGridCell(); });
+}
+
+void TimetableGridWindow::reportJumps(int place, const std::vector<std::string> &entries)
+{
+    if (!m_jumpReport) {
+        m_jumpReport = new JumpReportWindow(m_sources.texts, &m_window);
+        m_jumpReport->move(m_window.pos() + QPoint(20, 20));
+        connect(m_jumpReport, &JumpReportWindow::lineChosen, this, &TimetableGridWindow::goToLine);
+        connect(m_jumpReport, &JumpReportWindow::closedWith, this, [this](bool stop) {
+            if (stop) {
+                m_sources.doc.jumpDisplay = false;
+                Q_EMIT jumpReportStopped();
+            }
+        });
+    }
+    m_jumpReport->report(place, entries);
 }
 
 void TimetableGridWindow::notBuiltYet(const std::string &what)

@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace schededit {
 
 class EditorDialogs;
+class JumpReportWindow;
 class EditorMainWindow;
 
 // The grid window's content: the timetable grid, the fields and check boxes of the main
@@ -62,7 +63,20 @@ public:
     void moveOnLater() override;
     bool skipCommentTicked() const override { return skipComment(); }
     bool routeListTicked() const override { return routeList(); }
+    void reportJumps(int place, const std::vector<std::string> &entries) override;
+    void askReplaceLoco() override { Q_EMIT replaceLocoAsked(); }
+    void askFindCommand() override { Q_EMIT findCommandAsked(); }
+    // The cursor to column 3 of the line.
+    void goToLine(int line);
+    // The sequence choice: each sequence's number and title.
+    void FillSequenceList();
     void notBuiltYet(const std::string &what) override;
+
+Q_SIGNALS:
+    // The jump report was closed with its "do not show again" box ticked.
+    void jumpReportStopped();
+    void replaceLocoAsked();
+    void findCommandAsked();
 
 private:
     QString text(int n) const { return QString::fromStdString(m_sources.texts.text(n)); }
@@ -87,6 +101,7 @@ private:
     QCheckBox *m_routeList = nullptr;
     std::array<QLabel *, 4> m_labels {};
     std::set<std::string> m_reported;
+    JumpReportWindow *m_jumpReport = nullptr;
 };
 
 } // namespace schededit

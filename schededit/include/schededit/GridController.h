@@ -113,6 +113,9 @@ public:
     void SetGridCell(int row, int column);
     // Commits and leaves no cell current.
     void EndGridEdit();
+    // Leaves no cell current and drops its change uncommitted (the line under it is
+    // about to change).
+    void DropGridEdit();
     // Offers a changed current cell to the callback; keeps or restores it. False when the
     // callback refused the change.
     bool CommitGridCell();

@@ -58,6 +58,17 @@ public:
     // stays in the list, unindexed. False (nothing indexed) outside sequences 0..2, lines 0..1999.
     bool index(int sequence, int line, TimetableAction &action);
 
+    // The sequence's line-0 header, created when missing.
+    TimetableAction &header(int sequence);
+    // Takes line `line` of the sequence out of the index and the list; false when it is empty.
+    bool remove(int sequence, int line);
+    // Lines line..1998 move down by one (their actions' line numbers too); the action at 1999
+    // leaves the sequence and line `line` becomes empty.
+    void openLine(int sequence, int line);
+    // Lines line+1..1999 move up by one (their actions' line numbers too); line 1999 becomes
+    // empty. Whatever was at `line` leaves the index.
+    void closeLine(int sequence, int line);
+
     // With currentOnly: every action of the current sequence leaves the list and the index,
     // its header included. Without: the whole document is emptied.
     void ClearTimetable(bool currentOnly);

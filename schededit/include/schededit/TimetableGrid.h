@@ -66,6 +66,13 @@ public:
     virtual void moveOnLater() = 0;
     virtual bool skipCommentTicked() const = 0;
     virtual bool routeListTicked() const = 0;
+    // Lines of the jump report: the window opens with its explanation and the changed place
+    // when it is not open, then the entries are appended.
+    virtual void reportJumps(int place, const std::vector<std::string> &entries) = 0;
+    // Ctrl+T: the replace-loco dialog.
+    virtual void askReplaceLoco() = 0;
+    // Ctrl+F: the find-command dialog.
+    virtual void askFindCommand() = 0;
     // A feature that a later part of the editor builds; logged once.
     virtual void notBuiltYet(const std::string &what) = 0;
 };
@@ -92,6 +99,24 @@ public:
     void PickGroupFromPanel(char letter);
     void PickCommandFromPanel(int button);
     void ReturnToGroupCell(GridEvent &event);
+    // Line operations on the line of the current row of the current sequence. Each that
+    // changes the sequence sets the modified flag.
+    void CopyLine();
+    void CutLine();
+    void PasteLine();
+    // False (nothing changed, a message shown) when line 1999 holds an action or a jump
+    // would leave 1..1999.
+    bool InsertEmptyLine();
+    // Empties the row's line; record: the group prompt follows.
+    void ClearLine(bool record, int row);
+    void UndoLastChange();
+    // Writes the cells of the action's row (not its comment).
+    void ShowLineInGrid(const TimetableAction &action);
+    // Rewrites the rows from the document and sets the fields above the grid.
+    void RefreshSequenceGrid();
+    bool hasUndoCopy() const { return m_undo.action.sequence != 0; }
+    const TimetableAction &lineClipboard() const { return m_clipboard; }
+
     // A jump-menu entry (703..): the cursor goes to the referring line.
     void jumpMenuChosen(int id);
 
@@ -133,7 +158,16 @@ private:
     // Writes a cell and the field of the row's line that it shows.
     void setValue(int row, int column, const std::string &text);
     bool checkRange(int row, int column, const std::string &value, Cmd cmd, bool report);
-    void refuseLineOperation();
+    int currentRow() const;
+    enum class UndoKind { Changed, Cleared, Cut };
+    void SaveUndoCopy(const TimetableAction &action, UndoKind kind);
+    void restoreJumpsToCutLine(int line);
+    // The report entries of the jumps to place, shown when the jump display is on.
+    void reportJumpsTo(int place);
+    std::string jumpEntry(int line, char kind) const;
+    // A message naming the lines whose jumps would leave 1..1999.
+    bool refuseJumpsLeaving(int place, int delta, int skipLine);
+    void afterShift(int row);
 
     GridController &m_grid;
     TimetableDocument &m_doc;
@@ -144,6 +178,15 @@ private:
     PendingCell m_pending;
     bool m_linePending = false;
     std::vector<int> m_jumpMenuLines;
+    // One copied or cut line; editor-wide.
+    TimetableAction m_clipboard;
+    // The line as it was before the last clear, cut or group change; sequence 0: none.
+    struct UndoCopy {
+        TimetableAction action;
+        UndoKind kind = UndoKind::Changed;
+        // After a cut: the lines (numbered as after it) whose jumps pointed at the cut line.
+        std::vector<std::pair<int, char>> jumpsToLine;
+    } m_undo;
 };
 
 } // namespace schededit

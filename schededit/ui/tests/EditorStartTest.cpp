@@ -119,10 +119,10 @@ TEST(EditorCommands, CommandsOfLaterPartsLogOnceThatTheyAreNotBuilt)
 {
     EditorFixture f(false);
     f.editor->start();
-    for (int id : std::initializer_list<int>{cmd::CutLine, cmd::Undo, cmd::PrintDefault, cmd::Print, cmd::LayoutView})
+    for (int id : std::initializer_list<int>{cmd::ImportOld, cmd::ImportOld, cmd::PrintDefault, cmd::Print, cmd::LayoutView})
         f.editor->HandleMenuCommand(id);
     int lines = 0;
     for (const auto &l : f.log.lines())
         lines += l.find("is not built yet") != std::string::npos;
-    EXPECT_EQ(lines, 4); // loco list, line operations, printing, layout view
+    EXPECT_EQ(lines, 4); // loco list, import, printing, layout view
 }

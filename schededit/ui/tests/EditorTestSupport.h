@@ -47,6 +47,16 @@ public:
         return nextFile(title);
     }
     void openHelp(const QString &path) override { helpPages.push_back(path); }
+    std::deque<QString> typed; // for askText; empty: cancelled
+    QString askText(QWidget *, const QString &title, const QString &, const QString &text) override
+    {
+        questions.push_back({title, text});
+        if (typed.empty())
+            return {};
+        QString answer = typed.front();
+        typed.pop_front();
+        return answer;
+    }
 
 private:
     Answer next(const QString &title, const QString &text)
@@ -76,6 +86,8 @@ struct EditorFixture {
     FakeDialogs dialogs;
     common::CollectingLog log;
     std::unique_ptr<EditorController> editor;
+    // Plays the user's part in the editor's own dialogs; true accepts one.
+    std::function<bool(QDialog &)> runDialog;
 
     explicit EditorFixture(bool autoLoad = true, const std::string &resources = KV_RESOURCE_DIR)
     {
@@ -99,6 +111,7 @@ struct EditorFixture {
         EditorController::Options options;
         options.dialogs = &dialogs;
         options.log = &log;
+        options.runDialog = [this](QDialog &d) { return runDialog && runDialog(d); };
         options.hubMenuPath = (dir / "hubmenu").string();
         editor = std::make_unique<EditorController>(folder, options);
     }

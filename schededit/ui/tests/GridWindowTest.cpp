@@ -145,13 +145,46 @@ TEST(GridWindow, AWrongValueIsRefusedWithItsMessage)
     EXPECT_EQ(f.grid->grid().currentColumn(), col::Value1); // the cursor stays for the correction
 }
 
-TEST(GridWindow, LineOperationKeysAreRefusedInTheStatusBar)
+TEST(GridWindow, CtrlKeysInsertCutAndUndoLines)
 {
     GridWindowFixture f;
+    f.keys(QStringLiteral("kk"));
+    QAbstractItemModel *model = f.grid->view().model();
+    const QString group = model->index(0, col::Group).data().toString();
+    ASSERT_FALSE(group.isEmpty());
+    f.grid->grid().SetGridCell(0, col::Group);
+    keyClick(&f.grid->view(), Qt::Key_L, Qt::ControlModifier, QString(QChar(12)));
+    EXPECT_EQ(model->index(1, col::Group).data().toString(), group);
+    EXPECT_TRUE(model->index(0, col::Group).data().toString().isEmpty());
+    f.grid->grid().SetGridCell(1, col::Group);
     keyClick(&f.grid->view(), Qt::Key_X, Qt::ControlModifier, QString(QChar(24)));
-    auto *status = f.editor->mainWindow()->findChild<QLabel *>(QStringLiteral("statusField4"));
-    ASSERT_NE(status, nullptr);
-    EXPECT_FALSE(status->text().isEmpty());
+    EXPECT_TRUE(model->index(1, col::Group).data().toString().isEmpty());
+    keyClick(&f.grid->view(), Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+    EXPECT_EQ(model->index(1, col::Group).data().toString(), group);
+    EXPECT_TRUE(f.editor->document().modified);
 }
 
 } // namespace
+
+TEST(GridWindow, AnInsertedLineKeepsTheDemoJumpsAndCuttingItRestoresTheFile)
+{
+    EditorFixture f(true);
+    f.editor->start();
+    TimetableGridWindow *window = f.editor->gridWindow();
+    const std::string original = f.bytes("Fahrplan/DEMO.FP3");
+    TimetableDocument &doc = f.editor->document();
+    doc.currentLine = 3;
+    window->grid().SetGridCell(3, col::Group);
+    f.editor->HandleMenuCommand(cmd::InsertLine);
+    // The wait on the entry block (line 6, now 7) still loops on itself and goes on to 7, now 8.
+    EXPECT_EQ(doc.at(1, 7)->thenLine, 8);
+    EXPECT_EQ(doc.at(1, 7)->elseLine, 7);
+    EXPECT_EQ(doc.at(1, 2)->thenLine, 3); // before the insert: unchanged
+    EXPECT_EQ(doc.at(1, 13)->value1, "2");
+    EXPECT_TRUE(doc.modified);
+    f.editor->HandleMenuCommand(cmd::CutLine);
+    doc.currentLine = 0;
+    window->grid().SetGridCell(0, col::Group);
+    f.editor->HandleMenuCommand(cmd::Save);
+    EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"), original);
+}

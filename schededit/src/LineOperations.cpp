@@ -1,0 +1,238 @@
+#include "schededit/JumpTargets.h"
+#include "schededit/TimetableGrid.h"
+
+#include <cstdio>
+
+namespace schededit {
+
+int TimetableGrid::currentRow() const
+{
+    const int row = m_grid.currentRow() >= 0 ? m_grid.currentRow() : m_doc.currentLine;
+    return row >= 0 && row <= kLastRow ? row : 0;
+}
+
+void TimetableGrid::CopyLine()
+{
+    if (const TimetableAction *action = actionAt(currentRow()))
+        m_clipboard = *action;
+}
+
+void TimetableGrid::SaveUndoCopy(const TimetableAction &action, UndoKind kind)
+{
+    m_undo = {action, kind, {}};
+}
+
+std::string TimetableGrid::jumpEntry(int line, char kind) const
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", line);
+    const int tail = kind == 'J' ? 145 : kind == 'N' ? 146 : 147;
+    return text(141) + number + text(tail);
+}
+
+void TimetableGrid::reportJumpsTo(int place)
+{
+    if (!m_doc.jumpDisplay)
+        return;
+    std::vector<std::string> entries;
+    for (const JumpReference &ref : jumpsToPlace(m_doc, m_doc.currentSequence, place))
+        entries.push_back(jumpEntry(ref.line, ref.kind));
+    if (!entries.empty())
+        m_view.reportJumps(place, entries);
+}
+
+bool TimetableGrid::refuseJumpsLeaving(int place, int delta, int skipLine)
+{
+    const auto lines = jumpsLeavingRange(m_doc, m_doc.currentSequence, place, delta, skipLine);
+    if (lines.empty())
+        return false;
+    std::string names;
+    for (int line : lines)
+        names += (names.empty() ? "" : ", ") + std::to_string(line);
+    m_view.showMessage(text(134), text(299) + names, true);
+    return true;
+}
+
+void TimetableGrid::afterShift(int row)
+{
+    m_doc.modified = true;
+    RefreshSequenceGrid();
+    m_doc.currentLine = row;
+    m_grid.SetGridCell(row, col::Group);
+    m_view.showLineNumber(row + 1);
+}
+
+void TimetableGrid::CutLine()
+{
+    const int row = currentRow();
+    const int line = row + 1;
+    // Cutting line 1 would turn jumps to it into "no jump" or an invalid action number.
+    if (refuseJumpsLeaving(line, -1, line))
+        return;
+    m_grid.DropGridEdit();
+    CopyLine();
+    const bool hadAction = actionAt(row) != nullptr;
+    if (const TimetableAction *action = actionAt(row)) {
+        SaveUndoCopy(*action, UndoKind::Cut);
+        m_doc.remove(m_doc.currentSequence, line);
+    }
+    m_doc.closeLine(m_doc.currentSequence, line);
+    reportJumpsTo(line);
+    if (hadAction) {
+        // The cut moves jumps to the cut line onto the line above it; an undo puts them back.
+        for (int i = 1; i <= kLastRow + 1; ++i) {
+            const TimetableAction *a = m_doc.at(m_doc.currentSequence, i);
+            if (!a)
+                continue;
+            if (a->thenLine == line)
+                m_undo.jumpsToLine.emplace_back(i, 'J');
+            if (a->elseLine == line)
+                m_undo.jumpsToLine.emplace_back(i, 'N');
+            if (a->letters.group == 'G' && cellValue(a->value1) == line)
+                m_undo.jumpsToLine.emplace_back(i, 'G');
+        }
+    }
+    RenumberJumpTargets(m_doc, m_doc.currentSequence, line, -1);
+    afterShift(row);
+}
+
+bool TimetableGrid::InsertEmptyLine()
+{
+    const int row = currentRow();
+    const int line = row + 1;
+    if (actionAt(kLastRow)) {
+        m_view.showMessage(text(134), text(298), true);
+        return false;
+    }
+    if (refuseJumpsLeaving(line, +1, 0))
+        return false;
+    m_grid.DropGridEdit();
+    m_doc.openLine(m_doc.currentSequence, line);
+    reportJumpsTo(line);
+    RenumberJumpTargets(m_doc, m_doc.currentSequence, line, +1);
+    afterShift(row);
+    return true;
+}
+
+void TimetableGrid::PasteLine()
+{
+    const int row = currentRow();
+    if (!InsertEmptyLine())
+        return;
+    // The copied line keeps its then and else lines wherever it goes.
+    TimetableAction pasted = m_clipboard;
+    pasted.sequence = int16_t(m_doc.currentSequence);
+    pasted.line = int16_t(row + 1);
+    TimetableAction &added = m_doc.append(std::move(pasted));
+    m_doc.index(m_doc.currentSequence, row + 1, added);
+    ShowLineInGrid(added);
+    m_grid.SetGridCell(row, col::Group);
+}
+
+void TimetableGrid::ClearLine(bool record, int row)
+{
+    m_grid.DropGridEdit();
+    if (TimetableAction *action = actionAt(row)) {
+        m_doc.currentLine = row;
+        SaveUndoCopy(*action, UndoKind::Cleared);
+        m_doc.remove(m_doc.currentSequence, row + 1);
+    }
+    for (int c = col::Group; c < col::Count; ++c)
+        setCell(row, c, {});
+    m_grid.SetGridCell(row, col::Group);
+    if (record) {
+        GridEvent event;
+        event.row = row;
+        event.column = col::Group;
+        ShowColumnPrompt(col::Group, event);
+    }
+    m_linePending = false;
+    m_doc.modified = true;
+}
+
+void TimetableGrid::UndoLastChange()
+{
+    if (!hasUndoCopy() || m_undo.action.sequence != m_doc.currentSequence)
+        return;
+    const int line = m_undo.action.line;
+    if (line < 1 || line > kLastRow + 1)
+        return;
+    TimetableAction *target = nullptr;
+    if (m_undo.kind != UndoKind::Changed) {
+        m_doc.currentLine = line - 1;
+        m_grid.DropGridEdit();
+        // A cut line goes back between its neighbours; a cleared one into its own place,
+        // unless that place was filled meanwhile.
+        if ((m_undo.kind == UndoKind::Cut || actionAt(line - 1)) && !InsertEmptyLine())
+            return;
+        if (m_undo.kind == UndoKind::Cut)
+            restoreJumpsToCutLine(line);
+        target = &m_doc.append(TimetableAction {});
+        m_doc.index(m_doc.currentSequence, line, *target);
+    } else {
+        target = actionAt(line - 1);
+        if (!target)
+            return;
+    }
+    *target = m_undo.action;
+    m_undo = {};
+    ShowLineInGrid(*target);
+    m_grid.SetGridCell(line - 1, col::Group);
+    m_doc.modified = true;
+}
+
+void TimetableGrid::restoreJumpsToCutLine(int line)
+{
+    std::vector<std::string> entries;
+    for (const auto &[cutLine, kind] : m_undo.jumpsToLine) {
+        const int now = cutLine >= line ? cutLine + 1 : cutLine;
+        TimetableAction *a = m_doc.at(m_doc.currentSequence, now);
+        if (!a)
+            continue;
+        if (kind == 'J' && a->thenLine == line - 1)
+            a->thenLine = int16_t(line);
+        else if (kind == 'N' && a->elseLine == line - 1)
+            a->elseLine = int16_t(line);
+        else if (kind == 'G' && a->letters.group == 'G' && cellValue(a->value1) == line - 1)
+            a->value1 = std::to_string(line);
+        else
+            continue;
+        ShowLineInGrid(*a);
+        entries.push_back(jumpEntry(now, kind));
+    }
+    if (m_doc.jumpDisplay && !entries.empty())
+        m_view.reportJumps(line, entries);
+}
+
+void TimetableGrid::ShowLineInGrid(const TimetableAction &action)
+{
+    const int row = action.line - 1;
+    if (row < 0 || row > kLastRow)
+        return;
+    const auto texts = rowTexts(&action, row);
+    for (int c = col::Group; c < col::Comment; ++c)
+        setCell(row, c, texts[size_t(c)]);
+}
+
+void TimetableGrid::RefreshSequenceGrid()
+{
+    if (m_doc.rebuild || m_grid.rowCount() != kLastRow + 1) {
+        fillGrid();
+    } else {
+        for (int row = 0; row <= kLastRow; ++row) {
+            const auto texts = rowTexts(actionAt(row), row);
+            for (int c = 1; c < col::Count; ++c)
+                if (m_grid.text(row, c) != texts[size_t(c)])
+                    m_grid.setText(row, c, texts[size_t(c)]);
+        }
+    }
+    m_doc.rebuild = false;
+    const TimetableAction *header = m_doc.at(m_doc.currentSequence, 0);
+    m_doc.currentLocoName = header ? header->groupName : std::string();
+    m_view.showLocoName(m_doc.currentLocoName);
+    m_doc.currentLine = 0;
+    m_grid.SetGridCell(0, col::Group);
+    m_view.showLineNumber(1);
+}
+
+} // namespace schededit

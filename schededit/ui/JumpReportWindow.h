@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QListWidget;
+
+namespace schededit {
+
+class EditorTexts;
+
+// The report of the jumps that point at an inserted or cut line. It stays open beside the
+// editor; later reports are appended. Choosing an entry asks for its line.
+class JumpReportWindow final : public QDialog {
+    Q_OBJECT
+public:
+    JumpReportWindow(const EditorTexts &texts, QWidget *parent);
+
+    // Opens the window with its explanation when it is hidden, then appends the entries.
+    void report(int place, const std::vector<std::string> &entries);
+    bool stopTicked() const;
+
+Q_SIGNALS:
+    void lineChosen(int line);
+    // The window was closed; stop: its check box was ticked.
+    void closedWith(bool stop);
+
+protected:
+    void done(int result) override;
+
+private:
+    const EditorTexts &m_texts;
+    QListWidget *m_list = nullptr;
+    QCheckBox *m_stop = nullptr;
+};
+
+// The line an entry names (characters 9 to 12 of it without surrounding blanks), 0 for none.
+int jumpReportLine(const QString &entry);
+
+} // namespace schededit
