@@ -468,6 +468,8 @@ void BusLink::SwitchStationPower(bool notify, PowerRequest request)
     int v = 0;
     if (request == PowerRequest::On)
         v = 128;
+    else if (request == PowerRequest::Off)
+        v = 0;
     else if (m_stationPresent)
         v = m_stationPowerFlag ? 0 : 128;
     else

@@ -244,19 +244,24 @@ TEST(StationPass, GarbageAndCutFramesNeverBreakTheLink)
 
 TEST(StationPower, SwitchAsksForTheOppositeOfTheReportedPower)
 {
+    using Request = BusLink::PowerRequest;
     struct Case {
         bool station;
         bool reportedOn;
         bool button;
         int value;
+        Request request = Request::Toggle;
     };
-    const Case cases[] = {{true, true, false, 0}, {true, false, false, 128}, {false, false, false, 0},
-                          {false, false, true, 128}};
+    // Off (the emergency stop and the exit) switches off whatever was reported.
+    const Case cases[] = {{true, true, false, 0},  {true, false, false, 128},
+                          {false, false, false, 0}, {false, false, true, 128},
+                          {true, false, true, 0, Request::Off}, {true, true, true, 0, Request::Off},
+                          {false, false, true, 0, Request::Off}};
     for (const auto &c : cases) {
         StationRig rig(418, c.station);
         rig.link.setStationPowerFlag(c.reportedOn);
         rig.reporter.powerButton = c.button;
-        rig.link.SwitchStationPower(true);
+        rig.link.SwitchStationPower(true, c.request);
         SCOPED_TRACE(c.value + c.station * 1000);
         auto q = rig.link.writeQueue().snapshot();
         ASSERT_EQ(q.size(), 1u);

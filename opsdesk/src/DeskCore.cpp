@@ -440,9 +440,11 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     }
     case cmd::StationPower:
-        // a1 1: power on whatever the station reported last (the start-up's switch).
-        m_link.SwitchStationPower(true, c.a1 == 1 ? buslink::BusLink::PowerRequest::On
-                                                  : buslink::BusLink::PowerRequest::Toggle);
+        // a1 1: power on whatever the station reported last (the start-up's switch); a1 2:
+        // power off whatever it reported (the emergency stop); else a toggle.
+        m_link.SwitchStationPower(true, c.a1 == 1   ? buslink::BusLink::PowerRequest::On
+                                        : c.a1 == 2 ? buslink::BusLink::PowerRequest::Off
+                                                    : buslink::BusLink::PowerRequest::Toggle);
         break;
     case cmd::SwitchButton:
         m_outputs->buttons.SwitchButtonOutput(c.a1, c.a2, c.a3, 1);

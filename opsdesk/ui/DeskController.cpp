@@ -895,9 +895,8 @@ void DeskController::ExitDesk(int mode)
     // Station power off when so configured.
     if (gp.autoEndeZE && m_layoutOpen) {
         m_actions.action(5)->setChecked(false);
-        core.link().setStationPowerFlag(true);
         core.setPowerButtonState(false);
-        core.link().SwitchStationPower(true);
+        core.link().SwitchStationPower(true, buslink::BusLink::PowerRequest::Off);
         // The worker is joined: the GUI thread runs the link for up to 200 ms, so that a
         // command station, which takes writes with its frame exchange, gets it as well.
         const int64_t until = core.clock().nowMs() + 200;

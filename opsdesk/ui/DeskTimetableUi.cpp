@@ -155,13 +155,10 @@ bool DeskTimetableUi::handleCommand(int id)
         switchTimetable(0);
         return true;
     case kEmergencyStop:
-        // Track power off (the power command toggles: only when it is on), then the
-        // timetable off.
-        if (m_actions.action(kPowerButton)->isChecked()) {
-            m_actions.action(kPowerButton)->setChecked(false);
-            m_core.setPowerButtonState(false);
-            post(WorkerCommand{cmd::StationPower});
-        }
+        // Track power off now, whatever the station reported last, then the timetable off.
+        m_actions.action(kPowerButton)->setChecked(false);
+        m_core.setPowerButtonState(false);
+        post(WorkerCommand{cmd::StationPower, 2});
         m_actions.action(kTimetableButton)->setChecked(false);
         switchTimetable(1);
         return true;

@@ -116,7 +116,7 @@ public:
     // ---- station power and registers
     // Toggle asks for the opposite of the power the station last reported (without a station:
     // the power button's state); On always writes power on.
-    enum class PowerRequest { Toggle, On };
+    enum class PowerRequest { Toggle, On, Off };
     void SwitchStationPower(bool notify, PowerRequest request = PowerRequest::Toggle);
     void RunStationRegisterHandshake();
 

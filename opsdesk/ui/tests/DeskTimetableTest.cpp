@@ -65,7 +65,8 @@ TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
     desk->HandleMenuCommand(28);
     EXPECT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) == 0; }, 3000));
     EXPECT_TRUE(waitFor([&] { return !runner().running(); }, 3000));
-    EXPECT_FALSE(desk->actions().action(5)->isChecked());
+    // The button follows the station's reports, which come with its frames.
+    EXPECT_TRUE(waitFor([&] { return !desk->actions().action(5)->isChecked(); }, 3000));
     EXPECT_FALSE(desk->actions().action(7)->isChecked());
     // The monitor's button a second time closes it.
     desk->HandleMenuCommand(58);
