@@ -1,0 +1,128 @@
+#include "hubmenu/HubMenuCore.h"
+
+namespace hubmenu {
+
+HubMenuCore::HubMenuCore(platform::Clock &clock, std::string dataFolder, buslink::BusLink::PortFactory portFactory,
+                         common::ScreenRect screen)
+    : m_clock(clock), m_dataFolder(std::move(dataFolder)), m_screen(screen),
+      m_link(clock, std::move(portFactory), [this](int port) { return comDevice(port); })
+{
+}
+
+HubMenuCore::~HubMenuCore()
+{
+    stopLink();
+}
+
+void HubMenuCore::loadPreferences()
+{
+    readMenuPreferences(filePath(kMenuPrefFileName), m_menu);
+    common::LoadGeneralPreferences(m_general, filePath(std::string(common::kGeneralPreferencesFileName)), m_screen);
+    // The menu's own language wins over any other file's.
+    readMenuPreferences(filePath(kMenuPrefFileName), m_menu);
+    m_link.LoadInterfaceTypes();
+    applyLinkSettings();
+}
+
+common::WriteResult HubMenuCore::saveMenuPreferences() const
+{
+    return writeMenuPreferences(filePath(kMenuPrefFileName), m_menu);
+}
+
+void HubMenuCore::applyLinkSettings()
+{
+    for (int line = 0; line < common::kBusLineCount; ++line) {
+        const auto &src = m_general.busLineMap[size_t(line)];
+        auto &dst = m_link.busLine(line);
+        dst.comPort = src.comPort;
+        dst.enabled = src.enabled;
+        dst.sxBus = src.sxBus;
+    }
+    for (int port = 1; port <= common::kComPortCount; ++port) {
+        const auto *src = m_general.comPort(port);
+        auto &dst = m_link.comPortInfo(port);
+        dst.baudChoice = src->baudChoice;
+        dst.row = src->interfaceRow;
+        dst.used = src->used;
+    }
+}
+
+std::string HubMenuCore::comDevice(int port) const
+{
+    const auto *info = m_general.comPort(port);
+    std::string device = info && !info->device.empty() ? info->device : platform::defaultComDevice(port);
+    if (!device.empty() && device[0] != '/')
+        device = m_dataFolder + "/" + device;
+    return device;
+}
+
+void HubMenuCore::probeStation()
+{
+    stopLink();
+    m_link.ProbeComPorts();
+    m_link.OpenAllSerialPorts();
+    m_stationOnLink = m_link.stationPresent();
+    m_link.CloseSerialPorts(0);
+}
+
+void HubMenuCore::stopLink()
+{
+    if (m_thread.joinable()) {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    m_link.CloseSerialPorts(0);
+    noteState();
+}
+
+void HubMenuCore::startLink()
+{
+    if (m_thread.joinable())
+        return;
+    m_link.OpenAllSerialPorts();
+    noteState();
+    m_stop.store(false);
+    m_thread = std::thread([this] { runLink(); });
+}
+
+void HubMenuCore::reloadGeneralPreferences()
+{
+    common::LoadGeneralPreferences(m_general, filePath(std::string(common::kGeneralPreferencesFileName)), m_screen);
+    applyLinkSettings();
+}
+
+void HubMenuCore::runLink()
+{
+    while (!m_stop.load()) {
+        m_link.SendQueuedBusWrite();
+        m_link.PollSerialPorts();
+        noteState();
+        m_link.waitForPortInput(2);
+    }
+}
+
+// Takes the ports' states and the system format; tells the sink only when something changed.
+void HubMenuCore::noteState()
+{
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        for (int p = 1; p <= common::kComPortCount; ++p) {
+            const int8_t s = m_link.portState(p).state;
+            changed = changed || s != m_portStates[size_t(p)];
+            m_portStates[size_t(p)] = s;
+        }
+    }
+    const int format = m_link.systemFormat();
+    changed = m_systemFormat.exchange(format) != format || changed;
+    if (changed && m_sink)
+        m_sink->linkStateChanged();
+}
+
+std::array<int8_t, common::kComPortCount + 1> HubMenuCore::portStates() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_portStates;
+}
+
+} // namespace hubmenu

@@ -1,0 +1,62 @@
+# Main menu (hubmenu) texts: number, German, English, Italian, French.
+#
+# Texts are used as written, leading and trailing blanks included.
+MAX_NUMBER = 800
+
+TEXTS = [
+# Menu bar: languages, information, help.
+(100, "Sprache", "Language", "Lingua", "Langue"),
+(101, "Deutsch", "Deutsch", "Deutsch", "Deutsch"),
+(102, "English", "English", "English", "English"),
+(103, "Italiano", "Italiano", "Italiano", "Italiano"),
+(104, "Info", "Info", "Info", "Info"),
+(106, "NORVAK im Internet", "NORVAK on the web", "NORVAK in Internet", "NORVAK sur Internet"),
+(107, "KALVORA Upgrade", "KALVORA upgrade", "Aggiornamento KALVORA", "Mise à jour KALVORA"),
+(110, "KALVORA läuft bereits.", "KALVORA is already running.", "KALVORA è già in esecuzione.",
+ "KALVORA est déjà lancé."),
+(111, "Hilfe", "Help", "Aiuto", "Aide"),
+(112, "Hilfe zum Hauptmenü", "Main menu help", "Aiuto del menu principale", "Aide du menu principal"),
+(113, "Änderungen", "Change log", "Modifiche", "Modifications"),
+(114, "KALVORA Änderungen", "KALVORA change log", "Modifiche di KALVORA", "Modifications de KALVORA"),
+(115, "Hauptmenü", "Main menu", "Menu principale", "Menu principal"),
+# Panel buttons: label, then the tooltip.
+(116, "Stellwerk (S)", "Operating desk (S)", "Banco di manovra (S)", "Poste de commande (S)"),
+(117, "Die Anlage steuern", "Operate the layout", "Comandare il plastico", "Commander le réseau"),
+(118, "Fahrplan (F)", "Timetable (F)", "Orario (F)", "Horaire (F)"),
+(119, "Fahrpläne bearbeiten", "Edit timetables", "Modificare gli orari", "Modifier les horaires"),
+(120, "Fahrstraßen (E)", "Routes (E)", "Itinerari (E)", "Itinéraires (E)"),
+(121, "Fahrstraßen bearbeiten", "Edit routes", "Modificare gli itinerari", "Modifier les itinéraires"),
+(122, "Gleisbild (G)", "Track diagram (G)", "Quadro binari (G)", "Schéma des voies (G)"),
+(123, "Gleisbilder zeichnen", "Draw track diagrams", "Disegnare i quadri binari", "Dessiner les schémas des voies"),
+(124, "Lokdatenbank (L)", "Loco database (L)", "Archivio locomotive (L)", "Base des locomotives (L)"),
+(125, "Lokomotiven verwalten", "Manage the locos", "Gestire le locomotive", "Gérer les locomotives"),
+(126, "Einstellungen (T)", "Settings (T)", "Impostazioni (T)", "Réglages (T)"),
+(127, "Gemeinsame Einstellungen ändern", "Change the shared settings", "Modificare le impostazioni comuni",
+ "Modifier les réglages communs"),
+(128, "Beenden (X)", "Quit (X)", "Esci (X)", "Quitter (X)"),
+(129, "KALVORA beenden", "Quit KALVORA", "Chiudere KALVORA", "Quitter KALVORA"),
+(130, "Module (M)", "Modules (M)", "Moduli (M)", "Modules (M)"),
+(131, "Busmodule einstellen", "Configure the bus modules", "Configurare i moduli del bus",
+ "Configurer les modules du bus"),
+(133, "Français", "Français", "Français", "Français"),
+# Status bar: the computer's name.
+(135, "Rechner: ", "Computer: ", "Computer: ", "Ordinateur : "),
+(136, "unbekannt", "unknown", "sconosciuto", "inconnu"),
+(139, "Busmonitor", "Bus monitor", "Monitor del bus", "Moniteur du bus"),
+(140, "Busse und Lok-Slots der Zentrale beobachten", "Watch the station's buses and loco slots",
+ "Osservare i bus e gli slot della centrale", "Observer les bus et les slots de la centrale"),
+(141, "Firmware laden", "Load firmware", "Caricare il firmware", "Charger le micrologiciel"),
+(142, "Neue Firmware in die Zentrale laden", "Load new firmware into the station",
+ "Caricare un nuovo firmware nella centrale", "Charger un nouveau micrologiciel dans la centrale"),
+# Port states, the legend of the status bar's pop-up menu.
+(145, "Grau: Anschluss geschlossen", "Grey: port closed", "Grigio: porta chiusa", "Gris : port fermé"),
+(146, "Rot: Anschluss nicht zu öffnen", "Red: port cannot be opened", "Rosso: porta non apribile",
+ "Rouge : port impossible à ouvrir"),
+(147, "Gelb: keine Antwort", "Yellow: no answer", "Giallo: nessuna risposta", "Jaune : pas de réponse"),
+(148, "Blau: Anschluss offen", "Blue: port open", "Blu: porta aperta", "Bleu : port ouvert"),
+(149, "Grün: Interface antwortet", "Green: interface answering", "Verde: l'interfaccia risponde",
+ "Vert : l'interface répond"),
+(190, "Datensicherung (D)", "Backup (D)", "Backup (D)", "Sauvegarde (D)"),
+(191, "Anlagendateien sichern und zurückholen", "Back up and restore the layout files",
+ "Salvare e ripristinare i file del plastico", "Sauvegarder et restaurer les fichiers du réseau"),
+]
