@@ -14,14 +14,15 @@ HubMenuCore::~HubMenuCore()
     stopLink();
 }
 
-void HubMenuCore::loadPreferences()
+bool HubMenuCore::loadPreferences()
 {
     readMenuPreferences(filePath(kMenuPrefFileName), m_menu);
     common::LoadGeneralPreferences(m_general, filePath(std::string(common::kGeneralPreferencesFileName)), m_screen);
     // The menu's own language wins over any other file's.
-    readMenuPreferences(filePath(kMenuPrefFileName), m_menu);
+    const bool found = readMenuPreferences(filePath(kMenuPrefFileName), m_menu);
     m_link.LoadInterfaceTypes();
     applyLinkSettings();
+    return found;
 }
 
 common::WriteResult HubMenuCore::saveMenuPreferences() const
@@ -63,6 +64,19 @@ void HubMenuCore::probeStation()
     m_link.OpenAllSerialPorts();
     m_stationOnLink = m_link.stationPresent();
     m_link.CloseSerialPorts(0);
+}
+
+std::array<bool, common::kComPortCount> HubMenuCore::probePorts()
+{
+    const bool running = linkRunning();
+    stopLink();
+    m_link.ProbeComPorts();
+    std::array<bool, common::kComPortCount> present{};
+    for (int n = 1; n <= common::kComPortCount; ++n)
+        present[size_t(n - 1)] = m_link.comPortInfo(n).exists != 0;
+    if (running)
+        startLink();
+    return present;
 }
 
 void HubMenuCore::stopLink()

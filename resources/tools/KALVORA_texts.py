@@ -59,4 +59,9 @@ TEXTS = [
 (190, "Datensicherung (D)", "Backup (D)", "Backup (D)", "Sauvegarde (D)"),
 (191, "Anlagendateien sichern und zurückholen", "Back up and restore the layout files",
  "Salvare e ripristinare i file del plastico", "Sauvegarder et restaurer les fichiers du réseau"),
+# Status bar: a port's state after its number.
+(250, ": nicht zu öffnen", ": cannot be opened", ": non apribile", " : impossible à ouvrir"),
+(251, ": keine Antwort", ": no answer", ": nessuna risposta", " : pas de réponse"),
+(252, ": geöffnet", ": open", ": aperta", " : ouvert"),
+(253, "Zentrale verbunden", "Command station connected", "Centrale collegata", "Centrale connectée"),
 ]

@@ -31,7 +31,8 @@ public:
     void setSink(MenuLinkSink *sink) { m_sink = sink; }
 
     // The start-up reading: the menu file, the general preferences, the menu file again.
-    void loadPreferences();
+    // False when there is no menu file.
+    bool loadPreferences();
     // The menu file as it stands now; a failure comes back with its error text.
     common::WriteResult saveMenuPreferences() const;
 
@@ -44,6 +45,10 @@ public:
     // command station is on the link (the panel and menu are laid out by that).
     void probeStation();
     bool stationOnLink() const { return m_stationOnLink; }
+    // Which COM ports exist; the link pauses for the probe.
+    std::array<bool, common::kComPortCount> probePorts();
+    // The general preferences' bus lines and ports into the link (link stopped).
+    void applyLinkSettings();
 
     // ---- LinkControl (GUI thread)
     void stopLink() override;
@@ -56,7 +61,6 @@ public:
     int systemFormat() const { return m_systemFormat.load(); }
 
 private:
-    void applyLinkSettings();
     std::string comDevice(int port) const;
     void runLink();
     void noteState();

@@ -1,0 +1,163 @@
+#include "HubMenuController.h"
+#include "HubMenuTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+using namespace hubmenu;
+using namespace hubmenu::test;
+
+namespace {
+
+struct Message {
+    QString title, text;
+};
+
+// A menu in a fresh data folder whose programs are stand-ins in that folder.
+struct MenuFixture {
+    TempFolder dir;
+    platform::FakeClock clock{777};
+    std::vector<Message> messages;
+    std::vector<QUrl> urls;
+    std::unique_ptr<HubMenuController> menu;
+
+    HubMenuController &make()
+    {
+        platform::DataFolder folder(dir.path.string());
+        folder.setResourcePath(KV_RESOURCES_DIR);
+        HubMenuController::Options o;
+        o.pathOf = [this](platform::Program p) { return dir.file(platform::programExecutableName(p)); };
+        o.message = [this](const QString &t, const QString &x, bool) { messages.push_back({t, x}); };
+        o.openUrl = [this](const QUrl &u) { urls.push_back(u); };
+        menu = std::make_unique<HubMenuController>(folder, clock, o);
+        return *menu;
+    }
+    bool startAndShow()
+    {
+        if (!make().start())
+            return false;
+        QObject::connect(menu.get(), &HubMenuController::finished, [this] { ++finished; });
+        return true;
+    }
+    // A key pressed and released on the main window.
+    void press(Qt::Key key)
+    {
+        const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(menu->window(), &down);
+        QApplication::sendEvent(menu->window(), &up);
+    }
+    int finished = 0;
+    std::string args(const std::string &program) { return readBytes(dir.file(program + ".args")); }
+};
+
+} // namespace
+
+TEST(HubMenuControllerTest, AKeyStartsItsProgramWithTheTickAndTheDataFolderAndTheMenuEnds)
+{
+    MenuFixture f;
+    writeStub(f.dir, "opsdesk");
+    ASSERT_TRUE(f.startAndShow());
+    f.press(Qt::Key_S);
+    EXPECT_EQ(f.finished, 1);
+    EXPECT_FALSE(f.menu->core().linkRunning());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(f.dir.file("opsdesk.args")); }));
+    EXPECT_EQ(f.args("opsdesk"), "777\n--data\n" + f.dir.path.string() + "\n");
+    EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)), "[Sprache]\r\nSprache = 1\r\n; \r\n[Sicherung]\r\nPfad = \r\n; \r\n");
+}
+
+TEST(HubMenuControllerTest, TheLocoDatabaseButtonPassesKVAMenu)
+{
+    MenuFixture f;
+    writeStub(f.dir, "locobase");
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->panelButton(6)->click();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(f.dir.file("locobase.args")); }));
+    EXPECT_EQ(f.args("locobase"), "KVAMenu\n--data\n" + f.dir.path.string() + "\n");
+}
+
+TEST(HubMenuControllerTest, AMissingOrEmptyProgramLeavesTheMenuRunning)
+{
+    MenuFixture f;
+    std::ofstream(f.dir.file("schededit")).flush();   // empty
+    ASSERT_TRUE(f.startAndShow());
+    f.press(Qt::Key_F);   // empty file
+    f.press(Qt::Key_E);   // no file
+    EXPECT_EQ(f.finished, 0);
+    EXPECT_TRUE(f.menu->core().linkRunning());
+    EXPECT_TRUE(f.messages.empty());
+}
+
+TEST(HubMenuControllerTest, ASecondMenuShowsTheMessageAndWritesNothing)
+{
+    MenuFixture f;
+    platform::InstanceLock first;
+    ASSERT_TRUE(first.acquire(f.dir.file("hubmenu.lock")));
+    const std::string menuFile = "[Sprache]\r\nSprache = 2\r\n";
+    std::ofstream(f.dir.file(kMenuPrefFileName), std::ios::binary) << menuFile;
+    EXPECT_FALSE(f.make().start());
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].title, QStringLiteral("KALVORA  "));
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("KALVORA läuft bereits."));
+    EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)), menuFile);
+    EXPECT_FALSE(fs::exists(f.dir.file("QX_PREF_Alle_V3.pref")));
+    EXPECT_FALSE(fs::exists(f.dir.file("QX_PREF_opsdesk_V3.pref")));
+}
+
+TEST(HubMenuControllerTest, KeysStartNothingWhileTheSettingsDialogIsOpen)
+{
+    MenuFixture f;
+    writeStub(f.dir, "opsdesk");
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->action(Command::Settings)->trigger();
+    ASSERT_TRUE(f.menu->settingsWindow().isOpen());
+    f.press(Qt::Key_S);
+    EXPECT_EQ(f.finished, 0);
+    f.menu->settingsWindow().close();
+    ASSERT_TRUE(waitFor([&] {
+        QApplication::processEvents();
+        return !f.menu->settingsWindow().isOpen();
+    }));
+    f.press(Qt::Key_S);
+    EXPECT_EQ(f.finished, 1);
+}
+
+TEST(HubMenuControllerTest, WithoutTheStationThePanelHasNoMonitorButtons)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    auto *w = f.menu->window();
+    EXPECT_EQ(w->panel()->height(), 304);
+    EXPECT_EQ(w->panelButton(9), nullptr);
+    EXPECT_EQ(w->panelButton(10), nullptr);
+    EXPECT_EQ(w->panelButton(12)->y(), 265);
+    EXPECT_EQ(w->panelButton(2)->text(), QStringLiteral("Stellwerk (S)"));
+}
+
+TEST(HubMenuControllerTest, TheChosenLanguageIsShownAndKeptInTheMenuFile)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->action(Command::LanguageEnglish)->trigger();
+    EXPECT_EQ(f.menu->window()->panelButton(2)->text(), QStringLiteral("Operating desk (S)"));
+    f.menu->window()->action(Command::Exit)->trigger();
+    EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)).substr(0, 26), "[Sprache]\r\nSprache = 2\r\n; ");
+}
+
+TEST(HubMenuControllerTest, TheChangeLogOpensOnce)
+{
+    MenuFixture f;
+    std::ofstream(f.dir.file("Veraenderungen.txt"), std::ios::binary) << "V4.06\r\n- \xC4nderung\r\n";
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->action(Command::ChangeLog)->trigger();
+    f.menu->window()->action(Command::ChangeLog)->trigger();
+    const auto logs = f.menu->window()->findChildren<QPlainTextEdit *>(QStringLiteral("changeLog"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0]->toPlainText(), QStringLiteral("V4.06\n- Änderung\n"));
+}
