@@ -2,6 +2,20 @@
 
 namespace hubmenu {
 
+std::string systemFormatName(int code)
+{
+    switch (code) {
+    case 0: return "SX1";
+    case 2: return "SX1+SX2";
+    case 4: return "SX1+SX2+DCC";
+    case 5: return "SX1+SX2+MM";
+    case 6: return "DCC";
+    case 7: return "MM";
+    case 11: return "SX1+SX2+DCC+MM";
+    default: return {};
+    }
+}
+
 HubMenuCore::HubMenuCore(platform::Clock &clock, std::string dataFolder, buslink::BusLink::PortFactory portFactory,
                          common::ScreenRect screen)
     : m_clock(clock), m_dataFolder(std::move(dataFolder)), m_screen(screen),
@@ -111,6 +125,8 @@ void HubMenuCore::runLink()
         m_link.SendQueuedBusWrite();
         m_link.PollSerialPorts();
         noteState();
+        if (m_handshakeRequest.exchange(false) && handshakeAllowed())
+            m_link.RunStationRegisterHandshake();
         m_link.waitForPortInput(2);
     }
 }
@@ -127,6 +143,10 @@ void HubMenuCore::noteState()
             m_portStates[size_t(p)] = s;
         }
     }
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_firmware = m_link.firmwareVersion();
+    }
     const int format = m_link.systemFormat();
     changed = m_systemFormat.exchange(format) != format || changed;
     if (changed && m_sink)
@@ -137,6 +157,22 @@ std::array<int8_t, common::kComPortCount + 1> HubMenuCore::portStates() const
 {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_portStates;
+}
+
+} // namespace hubmenu
+
+namespace hubmenu {
+
+bool HubMenuCore::handshakeAllowed()
+{
+    const int port = m_link.busLine(0).comPort;
+    return m_link.stationPresent() && port == m_link.stationPort();
+}
+
+std::string HubMenuCore::firmwareVersion() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_firmware;
 }
 
 } // namespace hubmenu

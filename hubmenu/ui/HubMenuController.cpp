@@ -97,6 +97,7 @@ bool HubMenuController::start()
     connectActions();
     m_core->setSink(this);
     m_core->startLink();
+    showPortStates();
     m_window->show();
     return true;
 }
@@ -116,6 +117,7 @@ void HubMenuController::connectActions()
        [this] { m_options.openUrl(QUrl(QString::fromLatin1(kMakerSite) + QStringLiteral("/KALVORA_V3_Upgrade.htm"))); });
     on(Command::ChangeLog, [this] { showChangeLog(); });
     on(Command::LinkConfig, [this] { runLinkConfig(); });
+    on(Command::ChangeFormat, [this] { m_core->requestHandshake(); });
     connect(m_window.get(), &HubMenuWindow::closeRequested, this, &HubMenuController::exitHubMenu);
     connect(m_settingsWindow.get(), &common::ui::SettingsWindow::openChanged, this,
             [this](bool open) { m_window->setKeysEnabled(!open); });
@@ -218,7 +220,7 @@ void HubMenuController::linkStateChanged()
     Q_EMIT linkChangedQueued();
 }
 
-// Status field 0: the last port whose state changed, by its state.
+// Status field 0: the last port whose state changed, by its state; menu title 3: the format.
 void HubMenuController::showPortStates()
 {
     if (!m_window)
@@ -238,6 +240,7 @@ void HubMenuController::showPortStates()
         m_window->statusField(0)->setText(line);
         m_shownStates[size_t(port)] = s;
     }
+    m_window->setStationFormat(qs(systemFormatName(m_core->systemFormat())), qs(m_core->firmwareVersion()));
 }
 
 } // namespace hubmenu

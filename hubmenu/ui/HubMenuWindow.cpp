@@ -70,6 +70,8 @@ HubMenuWindow::HubMenuWindow(const common::LanguageTexts &texts, bool stationOnL
     makeAction(Command::UpgradePage);
     makeAction(Command::ChangeLog);
     makeAction(Command::LinkConfig);
+    makeAction(Command::ChangeFormat)->setText(QStringLiteral("ändern"));
+    makeAction(Command::StationVersion)->setEnabled(false);
 
     auto *central = new QWidget(this);
     setCentralWidget(central);
@@ -200,6 +202,12 @@ void HubMenuWindow::retranslate()
     info->addSeparator();
     info->addAction(m_actions[Command::ChangeLog]);
     menuBar()->addMenu(text(111))->addAction(m_actions[Command::Help]);
+    if (m_stationOnLink) {
+        m_formatMenu = menuBar()->addMenu(QStringLiteral("   ") + m_formatName);
+        m_formatMenu->addAction(m_actions[Command::ChangeFormat]);
+        m_formatMenu->addSeparator();
+        m_formatMenu->addAction(m_actions[Command::StationVersion]);
+    }
 
     for (const auto &b : kPanelButtons) {
         auto *button = panelButton(b.number);
@@ -214,6 +222,14 @@ void HubMenuWindow::retranslate()
     const QString host = QSysInfo::machineHostName();
     m_status[1]->setText(QStringLiteral("   ") + text(115) + QString(20, QLatin1Char(' ')) + text(135) +
                          (host.isEmpty() ? QStringLiteral(" ") + text(136) : host));
+}
+
+void HubMenuWindow::setStationFormat(const QString &name, const QString &firmware)
+{
+    m_formatName = name;
+    m_actions[Command::StationVersion]->setText(QStringLiteral("ORBA Version ") + firmware);
+    if (m_formatMenu)
+        m_formatMenu->setTitle(name);
 }
 
 bool HubMenuWindow::eventFilter(QObject *watched, QEvent *event)

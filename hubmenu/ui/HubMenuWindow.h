@@ -19,7 +19,7 @@ enum class Command {
     StartDesk = 1, StartSchedule, StartRoutes, StartTrackDraw, StartLocoBase, StartBusConf, StartBusWatch,
     StartFlasher,   // 1..8: the program table's slots
     Settings, Exit, Help, LanguageGerman, LanguageEnglish, LanguageItalian, LanguageFrench, MakerPage, UpgradePage,
-    ChangeLog, LinkConfig,
+    ChangeLog, LinkConfig, ChangeFormat, StationVersion,
 };
 
 // The main window: menu bar, the button panel that starts the programs and the status bar
@@ -35,6 +35,10 @@ public:
     QFrame *panel() const { return m_panel; }
     // The start and command keys take effect only while the settings dialog is closed.
     void setKeysEnabled(bool on) { m_keysEnabled = on; }
+
+    // The station's system format as menu title 3 shows it, and its firmware version.
+    void setStationFormat(const QString &name, const QString &firmware);
+    QMenu *formatMenu() const { return m_formatMenu; }
 
     // Menu bar, panel and status texts in the current language.
     void retranslate();
@@ -63,6 +67,8 @@ private:
     QFrame *m_panel = nullptr;
     QLabel *m_header = nullptr;
     QMenu *m_portMenu = nullptr;
+    QMenu *m_formatMenu = nullptr;
+    QString m_formatName;
     std::array<QLabel *, 3> m_status{};
     bool m_allowClose = false;
 

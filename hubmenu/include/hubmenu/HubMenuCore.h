@@ -12,6 +12,10 @@
 
 namespace hubmenu {
 
+// The name of a station system format 0..15 (low four bits of address 110 on line 0);
+// empty for codes without a name.
+std::string systemFormatName(int code);
+
 // What the menu's link reports to the window, from the link thread.
 class MenuLinkSink {
 public:
@@ -56,9 +60,16 @@ public:
     void reloadGeneralPreferences() override;
     bool linkRunning() const { return m_thread.joinable(); }
 
+    // Asks the link thread for the station's register handshake (menu "change").
+    void requestHandshake() { m_handshakeRequest.store(true); }
+    // Whether bus line 0 is on the command station's port: only there the handshake's writes
+    // reach the station's registers (on a PC interface they would reach modules).
+    bool handshakeAllowed();
+
     // ---- what the link thread last saw (any thread)
     std::array<int8_t, common::kComPortCount + 1> portStates() const;
     int systemFormat() const { return m_systemFormat.load(); }
+    std::string firmwareVersion() const;
 
 private:
     std::string comDevice(int port) const;
@@ -79,6 +90,8 @@ private:
     mutable std::mutex m_stateMutex;
     std::array<int8_t, common::kComPortCount + 1> m_portStates{};
     std::atomic<int> m_systemFormat{0};
+    std::atomic<bool> m_handshakeRequest{false};
+    std::string m_firmware;
 };
 
 } // namespace hubmenu
