@@ -1,5 +1,7 @@
 #include "HubMenuController.h"
 
+#include "BackupWindow.h"
+
 #include "common/Cp1252.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/SerialPort.h"
@@ -108,6 +110,7 @@ void HubMenuController::connectActions()
     for (int slot = 1; slot <= 8; ++slot)
         on(Command(slot), [this, slot] { startSlot(slot); });
     on(Command::Settings, [this] { m_settingsWindow->OpenSettingsDialog(m_window.get(), false); });
+    on(Command::Backup, [this] { showBackupWindow(); });
     on(Command::Exit, [this] { exitHubMenu(); });
     on(Command::Help, [this] { showHelp(); });
     for (int language = 1; language <= 4; ++language)
@@ -148,6 +151,8 @@ void HubMenuController::exitHubMenu()
         m_options.message(QStringLiteral("Error"), qs(saved.error), true);
     if (m_changeLog)
         m_changeLog->close();
+    if (m_backup)
+        m_backup->close();
     m_window->allowClose();
     m_window->close();
     Q_EMIT finished();
@@ -207,6 +212,18 @@ void HubMenuController::showChangeLog()
     layout->addWidget(view);
     m_changeLog = dialog;
     dialog->show();
+}
+
+// Modal: the main window's buttons and keys wait while it is open.
+void HubMenuController::showBackupWindow()
+{
+    if (m_backup)
+        return;
+    auto *window = new BackupWindow(m_texts, m_folder.path(), m_core->menuPrefs().backupFolder, m_window.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(true);
+    m_backup = window;
+    window->show();
 }
 
 void HubMenuController::runLinkConfig()

@@ -58,6 +58,7 @@ private:
     void loadLanguage();
     void showHelp();
     void showChangeLog();
+    void showBackupWindow();
     void runLinkConfig();
     void showPortStates();
     QString text(int n) const;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<common::ui::SettingsWindow> m_settingsWindow;
     std::unique_ptr<HubMenuWindow> m_window;
     QPointer<QWidget> m_changeLog;
+    QPointer<QWidget> m_backup;
     std::array<int8_t, common::kComPortCount + 1> m_shownStates{};
     bool m_ended = false;
 };

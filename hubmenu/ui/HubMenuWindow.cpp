@@ -35,7 +35,8 @@ constexpr PanelButton kPanelButtons[] = {
     {2, Command::StartDesk, 116, 25, 25, false},       {3, Command::StartSchedule, 118, 55, 55, false},
     {4, Command::StartRoutes, 120, 85, 85, false},     {5, Command::StartTrackDraw, 122, 115, 115, false},
     {6, Command::StartLocoBase, 124, 145, 145, false}, {7, Command::StartBusConf, 130, 175, 175, false},
-    {11, Command::Settings, 126, 205, 205, false},     {9, Command::StartBusWatch, 139, 265, 265, true},
+    {11, Command::Settings, 126, 205, 205, false},     {8, Command::Backup, 190, 235, 235, false},
+    {9, Command::StartBusWatch, 139, 265, 265, true},
     {10, Command::StartFlasher, 141, 295, 295, true},  {12, Command::Exit, 128, 265, 325, false},
 };
 
@@ -57,6 +58,7 @@ HubMenuWindow::HubMenuWindow(const common::LanguageTexts &texts, bool stationOnL
     makeAction(Command::StartBusWatch);
     makeAction(Command::StartFlasher);
     makeAction(Command::Settings, Qt::Key_T);
+    makeAction(Command::Backup, Qt::Key_D);
     makeAction(Command::Exit, Qt::Key_X);
     makeAction(Command::Help, Qt::Key_F1);
     auto *languages = new QActionGroup(this);

@@ -18,7 +18,7 @@ namespace hubmenu {
 enum class Command {
     StartDesk = 1, StartSchedule, StartRoutes, StartTrackDraw, StartLocoBase, StartBusConf, StartBusWatch,
     StartFlasher,   // 1..8: the program table's slots
-    Settings, Exit, Help, LanguageGerman, LanguageEnglish, LanguageItalian, LanguageFrench, MakerPage, UpgradePage,
+    Settings, Backup, Exit, Help, LanguageGerman, LanguageEnglish, LanguageItalian, LanguageFrench, MakerPage, UpgradePage,
     ChangeLog, LinkConfig, ChangeFormat, StationVersion,
 };
 

@@ -1,9 +1,12 @@
+#include "BackupWindow.h"
 #include "HubMenuController.h"
 #include "HubMenuTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -160,4 +163,48 @@ TEST(HubMenuControllerTest, TheChangeLogOpensOnce)
     const auto logs = f.menu->window()->findChildren<QPlainTextEdit *>(QStringLiteral("changeLog"));
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0]->toPlainText(), QStringLiteral("V4.06\n- Änderung\n"));
+}
+
+TEST(HubMenuControllerTest, TheBackupWindowCopiesToTheChosenFolderWhichTheMenuFileKeeps)
+{
+    MenuFixture f;
+    TempFolder target;
+    fs::create_directories(f.dir.path / "Stellwerk");
+    std::ofstream(f.dir.file("Stellwerk/Anlage.bws")) << "diagram";
+    ASSERT_TRUE(f.startAndShow());
+    f.press(Qt::Key_D);
+    auto *backup = f.menu->window()->findChild<BackupWindow *>();
+    ASSERT_NE(backup, nullptr);
+    ASSERT_EQ(backup->list(0)->count(), 1);
+    EXPECT_EQ(backup->list(0)->item(0)->checkState(), Qt::Checked);
+    QString asked;
+    backup->ask = [&](const QString &q) {
+        asked = q;
+        return true;
+    };
+    backup->targetField()->setText(QString::fromStdString(target.path.string()));
+    backup->start();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Gleisbilder nach\t")));
+    EXPECT_EQ(readBytes(target.file("Stellwerk/Anlage.bws")), "diagram");
+    EXPECT_EQ(backup->list(0)->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(backup->logView()->toPlainText().contains(QStringLiteral("----->   1 Gleisbild(er) gesichert   <-----")));
+    f.menu->window()->action(Command::Exit)->trigger();
+    EXPECT_NE(readBytes(f.dir.file(kMenuPrefFileName)).find("Pfad = " + target.path.string() + "/\r\n"), std::string::npos);
+}
+
+TEST(HubMenuControllerTest, TheBackupRefusesTheDataFolderAsItsTarget)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->panelButton(8)->click();
+    auto *backup = f.menu->window()->findChild<BackupWindow *>();
+    ASSERT_NE(backup, nullptr);
+    QStringList warned;
+    backup->warn = [&](const QString &t) { warned << t; };
+    backup->targetField()->setText(QString::fromStdString(f.dir.path.string()));
+    backup->start();
+    EXPECT_EQ(warned, QStringList{QStringLiteral("Der Zielordner ist der Programmordner selbst.")});
+    backup->targetField()->clear();
+    backup->start();
+    EXPECT_EQ(warned.last(), QStringLiteral("Kein Zielordner gewählt."));
 }
