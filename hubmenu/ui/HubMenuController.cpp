@@ -56,6 +56,9 @@ HubMenuController::~HubMenuController()
 {
     if (m_core)
         m_core->setSink(nullptr);
+    // A dialog still open goes with the window; the window must not hear of it then.
+    if (m_settingsWindow)
+        m_settingsWindow->disconnect(this);
 }
 
 QString HubMenuController::text(int n) const

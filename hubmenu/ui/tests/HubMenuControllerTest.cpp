@@ -208,3 +208,24 @@ TEST(HubMenuControllerTest, TheBackupRefusesTheDataFolderAsItsTarget)
     backup->start();
     EXPECT_EQ(warned.last(), QStringLiteral("Kein Zielordner gewählt."));
 }
+
+TEST(HubMenuControllerTest, ApplyingTheSettingsWritesBothFilesKeepsTheDesksListsAndReopensTheLink)
+{
+    MenuFixture f;
+    std::ofstream(f.dir.file("QX_PREF_opsdesk_V3.pref"), std::ios::binary)
+        << "[Ablaufbare Sequenzen]\r\nSeq_01 = 1\r\nSeq_05 = 0\r\n; \r\n[Sprache]\r\nSprache = 2\r\n; \r\n"
+        << "[Dateien]\r\n1 = Stellwerk/Anlage.bws\r\n; \r\n";
+    std::ofstream(f.dir.file(kMenuPrefFileName), std::ios::binary) << "[Sprache]\r\nSprache = 3\r\n";
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->action(Command::Settings)->trigger();
+    ASSERT_TRUE(f.menu->settingsWindow().isOpen());
+    f.menu->settingsWindow().dialog()->apply();
+    EXPECT_TRUE(f.messages.empty());
+    EXPECT_TRUE(f.menu->settingsWindow().isOpen());   // the dialog stays open
+    EXPECT_TRUE(f.menu->core().linkRunning());
+    EXPECT_TRUE(fs::exists(f.dir.file("QX_PREF_Alle_V3.pref")));
+    const std::string desk = readBytes(f.dir.file("QX_PREF_opsdesk_V3.pref"));
+    EXPECT_NE(desk.find("[Ablaufbare Sequenzen]\r\nSeq_01 = 1\r\nSeq_05 = 0\r\n; \r\n"), std::string::npos);
+    EXPECT_NE(desk.find("[Dateien]\r\n1 = Stellwerk/Anlage.bws\r\n; \r\n"), std::string::npos);
+    EXPECT_NE(desk.find("[Sprache]\r\nSprache = 3\r\n"), std::string::npos);   // the menu's language
+}
