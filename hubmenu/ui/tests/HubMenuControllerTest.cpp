@@ -229,3 +229,17 @@ TEST(HubMenuControllerTest, ApplyingTheSettingsWritesBothFilesKeepsTheDesksLists
     EXPECT_NE(desk.find("[Dateien]\r\n1 = Stellwerk/Anlage.bws\r\n; \r\n"), std::string::npos);
     EXPECT_NE(desk.find("[Sprache]\r\nSprache = 3\r\n"), std::string::npos);   // the menu's language
 }
+
+TEST(HubMenuControllerTest, HelpOpensThePageOfTheLanguageAndFrenchHasNone)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    f.press(Qt::Key_F1);
+    ASSERT_EQ(f.urls.size(), 1u);
+    EXPECT_TRUE(f.urls[0].toLocalFile().endsWith(QStringLiteral("Help/HauptmenueV3.html")));
+    f.menu->window()->action(Command::LanguageFrench)->trigger();
+    f.press(Qt::Key_F1);
+    EXPECT_EQ(f.urls.size(), 1u);
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("Help/"));
+}
