@@ -1,5 +1,7 @@
 #include "hubmenu/HubMenuCore.h"
 
+#include "buslink/LinkSettings.h"
+
 namespace hubmenu {
 
 std::string systemFormatName(int code)
@@ -46,29 +48,12 @@ common::WriteResult HubMenuCore::saveMenuPreferences() const
 
 void HubMenuCore::applyLinkSettings()
 {
-    for (int line = 0; line < common::kBusLineCount; ++line) {
-        const auto &src = m_general.busLineMap[size_t(line)];
-        auto &dst = m_link.busLine(line);
-        dst.comPort = src.comPort;
-        dst.enabled = src.enabled;
-        dst.sxBus = src.sxBus;
-    }
-    for (int port = 1; port <= common::kComPortCount; ++port) {
-        const auto *src = m_general.comPort(port);
-        auto &dst = m_link.comPortInfo(port);
-        dst.baudChoice = src->baudChoice;
-        dst.row = src->interfaceRow;
-        dst.used = src->used;
-    }
+    buslink::applyLinkSettings(m_link, m_general);
 }
 
 std::string HubMenuCore::comDevice(int port) const
 {
-    const auto *info = m_general.comPort(port);
-    std::string device = info && !info->device.empty() ? info->device : platform::defaultComDevice(port);
-    if (!device.empty() && device[0] != '/')
-        device = m_dataFolder + "/" + device;
-    return device;
+    return buslink::comDeviceOf(m_general, port, m_dataFolder);
 }
 
 void HubMenuCore::probeStation()
