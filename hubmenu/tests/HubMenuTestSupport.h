@@ -22,7 +22,15 @@ struct TempFolder {
         std::string pattern = (fs::temp_directory_path() / "hubmenu-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
-    ~TempFolder() { fs::remove_all(path); }
+    // A stand-in program may still be finishing its writes: a second try, and no throw.
+    ~TempFolder()
+    {
+        std::error_code ec;
+        if (fs::remove_all(path, ec) == static_cast<std::uintmax_t>(-1) || ec) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            fs::remove_all(path, ec);
+        }
+    }
     std::string file(const std::string &name) const { return (path / name).string(); }
 };
 

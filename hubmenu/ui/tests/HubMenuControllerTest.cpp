@@ -71,7 +71,13 @@ TEST(HubMenuControllerTest, AKeyStartsItsProgramWithTheTickAndTheDataFolderAndTh
     EXPECT_EQ(f.finished, 1);
     EXPECT_FALSE(f.menu->core().linkRunning());
     ASSERT_TRUE(waitFor([&] { return fs::exists(f.dir.file("opsdesk.args")); }));
-    EXPECT_EQ(f.args("opsdesk"), "777\n--data\n" + f.dir.path.string() + "\n");
+    // The tick of the start: the link's waits move the test clock on meanwhile.
+    const std::string args = f.args("opsdesk");
+    const auto newline = args.find('\n');
+    const long long tick = std::stoll(args.substr(0, newline));
+    EXPECT_GE(tick, 777);
+    EXPECT_LE(tick, f.clock.nowMs());
+    EXPECT_EQ(args.substr(newline), "\n--data\n" + f.dir.path.string() + "\n");
     EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)), "[Sprache]\r\nSprache = 1\r\n; \r\n[Sicherung]\r\nPfad = \r\n; \r\n");
 }
 
