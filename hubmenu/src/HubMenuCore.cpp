@@ -111,7 +111,7 @@ void HubMenuCore::runLink()
         m_link.PollSerialPorts();
         noteState();
         if (m_handshakeRequest.exchange(false) && handshakeAllowed())
-            m_link.RunStationRegisterHandshake();
+            m_link.RunStationRegisterHandshake([this] { return m_stop.load(); });
         m_link.waitForPortInput(2);
     }
 }
