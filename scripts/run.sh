@@ -53,3 +53,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   DESK=(xvfb-run -a "${DESK[@]}")
 fi
 "${DESK[@]}"
+# The main menu hands over to the program it starts and ends; that program starts the menu
+# again when it ends. The simulator stays while any program still works in this data folder.
+while pgrep -f -- "--data $DATA" >/dev/null 2>&1; do sleep 1; done

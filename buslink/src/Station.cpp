@@ -495,7 +495,7 @@ void BusLink::SwitchStationPower(bool notify, PowerRequest request)
         m_reporter->sendNetStateMessage('Z', v, v, 0, 0);
 }
 
-void BusLink::RunStationRegisterHandshake()
+void BusLink::RunStationRegisterHandshake(const std::function<bool()> &stopRequested)
 {
     auto queue = [this](int address, int value) {
         BusWrite w;
@@ -506,9 +506,11 @@ void BusLink::RunStationRegisterHandshake()
         m_writes.append(w);
     };
     // Polls first, then tests; true when the condition held before the time ran out.
-    auto pollUntil = [this](int64_t ms, const std::function<bool()> &done) {
+    auto pollUntil = [this, &stopRequested](int64_t ms, const std::function<bool()> &done) {
         int64_t start = m_clock.nowMs();
         for (;;) {
+            if (stopRequested && stopRequested())
+                return false;
             PollSerialPorts();
             if (done && done())
                 return true;

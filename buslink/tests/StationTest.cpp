@@ -325,6 +325,16 @@ TEST(RegisterHandshake, GivesUpAfterOneSecondWhenNothingConfirms)
     EXPECT_EQ(rig.link.image().get(0, 106), 0);     // no image update
 }
 
+TEST(RegisterHandshake, AStopRequestEndsItAtTheNextWait)
+{
+    LinkRig rig;
+    rig.mapLine(0, 2, kRowStandard);
+    rig.link.OpenAllSerialPorts();
+    int64_t start = rig.clock.nowMs();
+    rig.link.RunStationRegisterHandshake([] { return true; });
+    EXPECT_LT(rig.clock.nowMs() - start, 10);
+}
+
 TEST(StationPass, PowerChangeAloneIsReportedOnce)
 {
     StationRig rig;

@@ -1,5 +1,7 @@
 #include "opsdesk/DeskCore.h"
 
+#include "buslink/LinkSettings.h"
+
 #include "common/ProgramVersion.h"
 #include "locobase/LocoRecord.h"
 #include "common/Val.h"
@@ -311,20 +313,7 @@ void DeskCore::reportBlockState(int block)
 
 void DeskCore::applyLinkSettings()
 {
-    for (int line = 0; line < common::kBusLineCount; ++line) {
-        const auto &src = m_general.busLineMap[size_t(line)];
-        auto &dst = m_link.busLine(line);
-        dst.comPort = src.comPort;
-        dst.enabled = src.enabled;
-        dst.sxBus = src.sxBus;
-    }
-    for (int port = 1; port <= common::kComPortCount; ++port) {
-        const auto *src = m_general.comPort(port);
-        auto &dst = m_link.comPortInfo(port);
-        dst.baudChoice = src->baudChoice;
-        dst.row = src->interfaceRow;
-        dst.used = src->used;
-    }
+    buslink::applyLinkSettings(m_link, m_general);
 }
 
 void DeskCore::PostLogText(const std::string &text)

@@ -185,6 +185,11 @@ bool DeskPreferences::load(const std::string &path, common::LogSink &log)
 
 common::WriteResult DeskPreferences::save(const std::string &path) const
 {
+    return writer().save(path);
+}
+
+common::PrefWriter DeskPreferences::writer() const
+{
     common::PrefWriter w;
     w.group("Regler");
     for (int t = 1; t <= kThrottles; ++t) {
@@ -281,7 +286,7 @@ common::WriteResult DeskPreferences::save(const std::string &path) const
 
     writeRecent(w, "Dateien", recentDiagrams);
     writeRecent(w, "FPDateien", recentTimetables);
-    return w.save(path);
+    return w;
 }
 
 bool DeskPreferences::reopen(int button) const

@@ -118,7 +118,9 @@ public:
     // the power button's state); On always writes power on.
     enum class PowerRequest { Toggle, On, Off };
     void SwitchStationPower(bool notify, PowerRequest request = PowerRequest::Toggle);
-    void RunStationRegisterHandshake();
+    // The writes to the station's registers 104..106 with their waits; a stop request ends
+    // it at the next wait.
+    void RunStationRegisterHandshake(const std::function<bool()> &stopRequested = {});
 
 private:
     struct PortRuntime;

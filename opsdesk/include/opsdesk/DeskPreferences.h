@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Log.h"
+#include "common/PrefFile.h"
 
 #include <array>
 #include <cstdint>
@@ -72,6 +73,8 @@ struct DeskPreferences {
     bool load(const std::string &path, common::LogSink &log = common::NullLog::instance());
     // Writes every group anew. A failure comes back with its error text.
     common::WriteResult save(const std::string &path) const;
+    // The lines save writes.
+    common::PrefWriter writer() const;
 
     bool reopen(int button) const;
     // Puts a path first in a recent list, without duplicates, at most ten entries.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hubmenu {
+
+// The layout files copied between the data folder and a backup folder: track diagrams in
+// "Stellwerk", timetables in "Fahrplan", the loco database "RorOD_V3.dat" (in the backup
+// under "RorOD"). A state file in the backup folder records each file's size and time at
+// its last backup, so files new or changed since are offered first.
+inline constexpr const char *kBackupStateFileName = "KALVORA_Sicherung.txt";
+
+struct BackupRow {
+    std::string name;
+    bool checked = false;
+};
+
+// One side of the window: the diagrams, the timetables and the database.
+struct BackupLists {
+    std::vector<BackupRow> diagrams, timetables;
+    bool databasePresent = false;
+    bool database = false;
+};
+
+using TextLookup = std::function<std::string(int number)>;
+
+// The data folder's files; a row is checked when the file is new or changed since its
+// last backup into backupFolder (every file when the folder is empty).
+BackupLists backupLists(const std::string &dataFolder, const std::string &backupFolder);
+// The files of a backup folder, none checked; the database is present when "RorOD" exists.
+BackupLists restoreLists(const std::string &backupFolder);
+
+// Copies the checked files; a copied row is unchecked, a failed one stays checked. Log lines
+// come in writing order (the window shows the newest on top).
+std::vector<std::string> runBackup(const std::string &dataFolder, const std::string &backupFolder,
+                                   BackupLists &lists, const TextLookup &text);
+std::vector<std::string> runRestore(const std::string &dataFolder, const std::string &backupFolder,
+                                    BackupLists &lists, const TextLookup &text);
+
+// True when the backup folder is the data folder itself (or one of its layout folders).
+bool backupIntoItself(const std::string &dataFolder, const std::string &backupFolder);
+
+} // namespace hubmenu

@@ -1,0 +1,134 @@
+#include "HubMenuTestSupport.h"
+#include "hubmenu/Backup.h"
+
+#include <gtest/gtest.h>
+
+using namespace hubmenu;
+using namespace hubmenu::test;
+
+namespace {
+
+// Texts as their numbers, so the log lines show which text stands where.
+std::string numbered(int n)
+{
+    return "<" + std::to_string(n) + ">";
+}
+
+// A data folder with two diagrams, a timetable, an unrelated file and the loco database.
+struct BackupFixture {
+    TempFolder data, target;
+    BackupFixture()
+    {
+        fs::create_directories(data.path / "Stellwerk");
+        fs::create_directories(data.path / "Fahrplan");
+        std::ofstream(data.file("Stellwerk/Anlage.bws")) << "diagram A";
+        std::ofstream(data.file("Stellwerk/Bahnhof.BWS")) << "diagram B";
+        std::ofstream(data.file("Stellwerk/Anlage.drm")) << "not listed";
+        std::ofstream(data.file("Fahrplan/Tag.fp3")) << "timetable";
+        std::ofstream(data.file("RorOD_V3.dat")) << "locos";
+    }
+    std::string folder() const { return target.path.string() + "/"; }
+};
+
+std::vector<std::string> names(const std::vector<BackupRow> &rows, bool checkedOnly)
+{
+    std::vector<std::string> out;
+    for (const auto &r : rows)
+        if (!checkedOnly || r.checked)
+            out.push_back(r.name);
+    return out;
+}
+
+} // namespace
+
+TEST(BackupTest, ChangedFilesAreBackedUpWithTheirLogAndOfferedAgainOnlyAfterAChange)
+{
+    BackupFixture f;
+    auto lists = backupLists(f.data.path.string(), f.folder());
+    EXPECT_EQ(names(lists.diagrams, true), (std::vector<std::string>{"Anlage.bws", "Bahnhof.BWS"}));
+    lists.timetables[0].checked = false;   // the user leaves the timetable out
+    ASSERT_TRUE(lists.database);
+
+    const auto log = runBackup(f.data.path.string(), f.folder(), lists, numbered);
+    EXPECT_EQ(readBytes(f.target.file("Stellwerk/Anlage.bws")), "diagram A");
+    EXPECT_EQ(readBytes(f.target.file("Stellwerk/Bahnhof.BWS")), "diagram B");
+    EXPECT_EQ(readBytes(f.target.file("RorOD/RorOD_V3.dat")), "locos");
+    EXPECT_FALSE(fs::exists(f.target.file("Fahrplan/Tag.fp3")));
+    EXPECT_TRUE(fs::is_directory(f.target.file("Fahrplan")));
+    const std::string to = f.folder() + "Stellwerk/Anlage.bws";
+    const std::vector<std::string> expected = {
+        "<222>Anlage.bws" + std::string(40, ' ') + " nach:  " + to + std::string(50 - to.size(), ' ') + " <220>",
+        "<222>Bahnhof.BWS" + std::string(39, ' ') + " nach:  " + f.folder() + "Stellwerk/Bahnhof.BWS" +
+            std::string(50 - to.size() - 1, ' ') + " <220>",
+        "", "----->   2<223>   <-----", "",
+        "", "----->   0<225>   <-----", "",
+        "<226>" + f.folder() + "RorOD/RorOD_V3.dat          <220>",
+        "", "----->       <227>       <-----", "",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(names(lists.diagrams, true).empty());
+    EXPECT_FALSE(lists.database);
+
+    // Reopened: only the timetable, never backed up, is offered.
+    auto again = backupLists(f.data.path.string(), f.folder());
+    EXPECT_TRUE(names(again.diagrams, true).empty());
+    EXPECT_EQ(names(again.timetables, true), std::vector<std::string>{"Tag.fp3"});
+    EXPECT_FALSE(again.database);
+
+    // A changed diagram is offered again.
+    std::ofstream(f.data.file("Stellwerk/Bahnhof.BWS")) << "diagram B, longer now";
+    again = backupLists(f.data.path.string(), f.folder());
+    EXPECT_EQ(names(again.diagrams, true), std::vector<std::string>{"Bahnhof.BWS"});
+}
+
+TEST(BackupTest, AFailedCopyIsLoggedKeepsItsRowAndTheRunGoesOn)
+{
+    BackupFixture f;
+    auto lists = backupLists(f.data.path.string(), f.folder());
+    fs::remove(f.data.file("Stellwerk/Anlage.bws"));   // gone since the list was made
+    const auto log = runBackup(f.data.path.string(), f.folder(), lists, numbered);
+    EXPECT_EQ(names(lists.diagrams, true), std::vector<std::string>{"Anlage.bws"});
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].substr(log[0].size() - 5), "<221>");
+    EXPECT_EQ(log[1].substr(log[1].size() - 5), "<220>");
+    EXPECT_EQ(log[3], "----->   1<223>   <-----");
+    EXPECT_EQ(readBytes(f.target.file("Fahrplan/Tag.fp3")), "timetable");
+}
+
+TEST(BackupTest, RestoreCopiesTheCheckedFilesBack)
+{
+    BackupFixture f;
+    auto lists = backupLists(f.data.path.string(), f.folder());
+    runBackup(f.data.path.string(), f.folder(), lists, numbered);
+    std::ofstream(f.data.file("Stellwerk/Anlage.bws")) << "spoilt";
+    std::ofstream(f.data.file("RorOD_V3.dat")) << "spoilt";
+
+    auto restore = restoreLists(f.folder());
+    ASSERT_TRUE(restore.databasePresent);
+    EXPECT_TRUE(names(restore.diagrams, true).empty());
+    restore.diagrams[0].checked = true;
+    restore.database = true;
+    const auto log = runRestore(f.data.path.string(), f.folder(), restore, numbered);
+    EXPECT_EQ(readBytes(f.data.file("Stellwerk/Anlage.bws")), "diagram A");
+    EXPECT_EQ(readBytes(f.data.file("RorOD_V3.dat")), "locos");
+    EXPECT_EQ(log[0], "<239>Anlage.bws" + std::string(40, ' ') + "<240>  Stellwerk/Anlage.bws" + std::string(30, ' ') + " <220>");
+    EXPECT_EQ(log.back(), "");
+    EXPECT_EQ(log[log.size() - 2], "----->     <244>     <-----");
+}
+
+TEST(BackupTest, AFolderWithoutABackupGivesEmptyListsAndNoDatabase)
+{
+    TempFolder empty;
+    const auto lists = restoreLists(empty.path.string());
+    EXPECT_TRUE(lists.diagrams.empty());
+    EXPECT_TRUE(lists.timetables.empty());
+    EXPECT_FALSE(lists.databasePresent);
+}
+
+TEST(BackupTest, TheDataFolderIsNoBackupTarget)
+{
+    BackupFixture f;
+    EXPECT_TRUE(backupIntoItself(f.data.path.string(), f.data.path.string() + "/"));
+    EXPECT_TRUE(backupIntoItself(f.data.path.string(), f.data.file("Stellwerk")));
+    EXPECT_FALSE(backupIntoItself(f.data.path.string(), f.folder()));
+}

@@ -1,0 +1,124 @@
+#include "HubMenuTestSupport.h"
+#include "hubmenu/ProgramLauncher.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace hubmenu;
+using namespace hubmenu::test;
+
+namespace {
+
+// Records what the launcher asks of the link; at the stop it notes whether a program had
+// already written its arguments (it must not have).
+struct FakeLink final : LinkControl {
+    std::vector<std::string> calls;
+    std::function<bool()> programRan = [] { return false; };
+    bool stoppedBeforeProgram = false;
+    void stopLink() override
+    {
+        calls.push_back("stop");
+        stoppedBeforeProgram = !programRan();
+    }
+    void startLink() override { calls.push_back("start"); }
+    void reloadGeneralPreferences() override { calls.push_back("reload"); }
+};
+
+enum class StubFile { Missing, Empty, Good };
+
+struct LaunchFixture {
+    TempFolder dir;
+    FakeLink link;
+    platform::FakeClock clock{123456};
+    ProgramLauncher launcher{link, clock, "/data/folder",
+                             [this](platform::Program p) { return dir.file(platform::programExecutableName(p)); }};
+
+    void place(platform::Program p, StubFile kind)
+    {
+        const std::string name = platform::programExecutableName(p);
+        if (kind == StubFile::Good)
+            writeStub(dir, name);
+        else if (kind == StubFile::Empty)
+            std::ofstream(dir.file(name)).flush();
+    }
+    std::string argsOf(platform::Program p) { return dir.file(std::string(platform::programExecutableName(p)) + ".args"); }
+};
+
+struct StartCase {
+    int slot;
+    StubFile file;
+    bool launched;
+    const char *argument;
+};
+
+class StartRuleTest : public ::testing::TestWithParam<StartCase> {};
+
+} // namespace
+
+TEST_P(StartRuleTest, StartsOnlyAnExistingNonEmptyProgram)
+{
+    const auto c = GetParam();
+    LaunchFixture f;
+    const auto program = programSlot(c.slot)->program;
+    f.place(program, c.file);
+    f.link.programRan = [&] { return fs::exists(f.argsOf(program)); };
+
+    EXPECT_EQ(f.launcher.startSlot(c.slot), c.launched);
+    if (!c.launched) {
+        EXPECT_TRUE(f.link.calls.empty()) << "the link stays untouched when nothing starts";
+        return;
+    }
+    EXPECT_EQ(f.link.calls, std::vector<std::string>{"stop"});
+    EXPECT_TRUE(f.link.stoppedBeforeProgram);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(f.argsOf(program)); }));
+    EXPECT_EQ(readBytes(f.argsOf(program)), std::string(c.argument) + "\n--data\n/data/folder\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, StartRuleTest,
+                         ::testing::Values(StartCase{1, StubFile::Missing, false, ""},
+                                           StartCase{1, StubFile::Empty, false, ""},
+                                           StartCase{1, StubFile::Good, true, "123456"},
+                                           StartCase{5, StubFile::Empty, false, ""},
+                                           StartCase{5, StubFile::Good, true, "KVAMenu"},
+                                           StartCase{8, StubFile::Good, true, "123456"}));
+
+TEST(ProgramTableTest, KeysAndSlots)
+{
+    EXPECT_EQ(programSlotForKey('s')->program, platform::Program::OpsDesk);
+    EXPECT_EQ(programSlotForKey('F')->program, platform::Program::SchedEdit);
+    EXPECT_EQ(programSlotForKey('E')->program, platform::Program::RouteEdit);
+    EXPECT_EQ(programSlotForKey('G')->program, platform::Program::TrackDraw);
+    EXPECT_EQ(programSlotForKey('L')->program, platform::Program::LocoBase);
+    EXPECT_EQ(programSlotForKey('M')->program, platform::Program::BusConf);
+    EXPECT_EQ(programSlotForKey('T'), nullptr);
+    EXPECT_EQ(programSlot(0), nullptr);
+    EXPECT_EQ(programSlot(9), nullptr);
+}
+
+TEST(ProgramTableTest, TickTextWrapsAsSigned32Bit)
+{
+    EXPECT_EQ(startTickText(1), "1");
+    EXPECT_EQ(startTickText(2147483647), "2147483647");
+    EXPECT_EQ(startTickText(2147483648LL), "-2147483648");
+    EXPECT_EQ(startTickText(4294967296LL + 5), "5");
+}
+
+TEST(ProgramLauncherTest, LinkConfigIsWaitedForThenPreferencesReadAndLinkReopened)
+{
+    LaunchFixture f;
+    f.place(platform::Program::LinkConfig, StubFile::Good);
+    const int64_t before = f.clock.nowMs();
+    EXPECT_TRUE(f.launcher.runLinkConfig());
+    // Waited for: its arguments are there the moment the run returns.
+    EXPECT_EQ(readBytes(f.argsOf(platform::Program::LinkConfig)), "--data\n/data/folder\n");
+    EXPECT_EQ(f.link.calls, (std::vector<std::string>{"stop", "reload", "start"}));
+    EXPECT_EQ(f.clock.nowMs() - before, 300);
+}
+
+TEST(ProgramLauncherTest, MissingLinkConfigLeavesTheLinkRunning)
+{
+    LaunchFixture f;
+    EXPECT_FALSE(f.launcher.runLinkConfig());
+    EXPECT_TRUE(f.link.calls.empty());
+    EXPECT_NE(f.launcher.lastError().find("linkconfig"), std::string::npos);
+}

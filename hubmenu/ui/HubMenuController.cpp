@@ -1,0 +1,266 @@
+#include "HubMenuController.h"
+
+#include "BackupWindow.h"
+
+#include "common/Cp1252.h"
+#include "common/ui/WindowPlacement.h"
+#include "platform/SerialPort.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QLabel>
+
+#include <fstream>
+#include <sstream>
+
+namespace hubmenu {
+
+namespace {
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+constexpr const char *kLockFileName = "hubmenu.lock";
+constexpr const char *kChangeLogFileName = "Veraenderungen.txt";
+constexpr const char *kMakerSite = "https://www.norvak.example";
+} // namespace
+
+HubMenuController::HubMenuController(const platform::DataFolder &folder, platform::Clock &clock, Options options)
+    : m_folder(folder), m_clock(clock), m_options(std::move(options))
+{
+    if (!m_options.portFactory)
+        m_options.portFactory = [] { return std::make_unique<platform::PosixSerialPort>(); };
+    if (!m_options.pathOf)
+        m_options.pathOf = [](platform::Program p) { return platform::programPath(p); };
+    if (!m_options.message)
+        m_options.message = [this](const QString &title, const QString &body, bool error) {
+            QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, title, body, QMessageBox::Ok,
+                            m_window.get());
+            box.exec();
+        };
+    if (!m_options.openUrl)
+        m_options.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    connect(this, &HubMenuController::linkChangedQueued, this, &HubMenuController::showPortStates,
+            Qt::QueuedConnection);
+}
+
+HubMenuController::~HubMenuController()
+{
+    if (m_core)
+        m_core->setSink(nullptr);
+    // A dialog still open goes with the window; the window must not hear of it then.
+    if (m_settingsWindow)
+        m_settingsWindow->disconnect(this);
+}
+
+QString HubMenuController::text(int n) const
+{
+    return qs(m_texts.uiText(n));
+}
+
+void HubMenuController::loadLanguage()
+{
+    const auto report = m_texts.LoadLanguageFile();
+    for (const auto &m : report.messages)
+        m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs(m), true);
+}
+
+bool HubMenuController::start()
+{
+    loadLanguage();
+    if (!m_lock.acquire(m_folder.filePath(kLockFileName))) {
+        m_options.message(QStringLiteral("KALVORA  "), text(110), true);
+        return false;
+    }
+    m_core = std::make_unique<HubMenuCore>(m_clock, m_folder.path(), m_options.portFactory,
+                                           common::ui::primaryScreenRect());
+    m_launcher = std::make_unique<ProgramLauncher>(*m_core, m_clock, m_folder.path(), m_options.pathOf);
+    m_settings = std::make_unique<HubMenuSettings>(*m_core, m_texts, m_folder, [this] { return m_window.get(); });
+    m_settings->message = [this](const QString &title, const QString &body) { m_options.message(title, body, true); };
+    const bool menuFile = m_core->loadPreferences();
+    m_settings->loadDeskPreferences();
+    // Without a menu file the desk's language holds.
+    auto &menu = m_core->menuPrefs();
+    if (!menu.language || !menuFile)
+        menu.language = menuFile ? 1 : m_settings->deskPrefs().language;
+    if (!m_texts.setCurrentLanguage(menu.language))
+        m_texts.setCurrentLanguage(common::LanguageGerman);
+    loadLanguage();
+    menu.language = m_texts.currentLanguage();
+
+    m_core->probeStation();
+    m_window = std::make_unique<HubMenuWindow>(m_texts, m_core->stationOnLink());
+    m_settingsWindow = std::make_unique<common::ui::SettingsWindow>(m_core->generalPrefs(), m_texts, *m_settings);
+    connectActions();
+    m_core->setSink(this);
+    m_core->startLink();
+    showPortStates();
+    m_window->show();
+    return true;
+}
+
+void HubMenuController::connectActions()
+{
+    auto on = [this](Command c, auto slot) { connect(m_window->action(c), &QAction::triggered, this, slot); };
+    for (int slot = 1; slot <= 8; ++slot)
+        on(Command(slot), [this, slot] { startSlot(slot); });
+    on(Command::Settings, [this] { m_settingsWindow->OpenSettingsDialog(m_window.get(), false); });
+    on(Command::Backup, [this] { showBackupWindow(); });
+    on(Command::Exit, [this] { exitHubMenu(); });
+    on(Command::Help, [this] { showHelp(); });
+    for (int language = 1; language <= 4; ++language)
+        on(Command(int(Command::LanguageGerman) + language - 1), [this, language] { chooseLanguage(language); });
+    on(Command::MakerPage, [this] { m_options.openUrl(QUrl(QString::fromLatin1(kMakerSite) + QLatin1Char('/'))); });
+    on(Command::UpgradePage,
+       [this] { m_options.openUrl(QUrl(QString::fromLatin1(kMakerSite) + QStringLiteral("/KALVORA_V3_Upgrade.htm"))); });
+    on(Command::ChangeLog, [this] { showChangeLog(); });
+    on(Command::LinkConfig, [this] { runLinkConfig(); });
+    on(Command::ChangeFormat, [this] { m_core->requestHandshake(); });
+    connect(m_window.get(), &HubMenuWindow::closeRequested, this, &HubMenuController::exitHubMenu);
+    connect(m_settingsWindow.get(), &common::ui::SettingsWindow::openChanged, this,
+            [this](bool open) { m_window->setKeysEnabled(!open); });
+}
+
+void HubMenuController::startSlot(int slot)
+{
+    if (m_ended)
+        return;
+    if (m_launcher->startSlot(slot)) {
+        exitHubMenu();
+        return;
+    }
+    if (!m_launcher->lastError().empty())
+        m_options.message(QStringLiteral("KALVORA  "), qs(m_launcher->lastError()), true);
+}
+
+void HubMenuController::exitHubMenu()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_settingsWindow->close();
+    m_core->setSink(nullptr);
+    m_core->stopLink();
+    const auto saved = m_core->saveMenuPreferences();
+    if (!saved.ok)
+        m_options.message(QStringLiteral("Error"), qs(saved.error), true);
+    if (m_changeLog)
+        m_changeLog->close();
+    if (m_backup)
+        m_backup->close();
+    m_window->allowClose();
+    m_window->close();
+    Q_EMIT finished();
+}
+
+void HubMenuController::chooseLanguage(int language)
+{
+    if (language == m_texts.currentLanguage())
+        return;
+    m_texts.setCurrentLanguage(language);
+    loadLanguage();
+    m_core->menuPrefs().language = m_texts.currentLanguage();
+    m_window->retranslate();
+}
+
+std::string HubMenuController::helpFileName(int language)
+{
+    switch (language) {
+    case common::LanguageGerman: return "HauptmenueV3.html";
+    case common::LanguageEnglish: return "HauptmenueV3_EN.html";
+    case common::LanguageItalian: return "HauptmenueV3_IT.html";
+    default: return {};
+    }
+}
+
+void HubMenuController::showHelp()
+{
+    const std::string name = "Help/" + helpFileName(m_texts.currentLanguage());
+    const std::string path = helpFileName(m_texts.currentLanguage()).empty() ? std::string() : m_folder.findResource(name);
+    if (path.empty()) {
+        m_options.message(QStringLiteral("Error"), qs(name), true);
+        return;
+    }
+    m_options.openUrl(QUrl::fromLocalFile(qs(path)));
+}
+
+void HubMenuController::showChangeLog()
+{
+    if (m_changeLog)
+        return;
+    std::ifstream in(m_folder.filePath(kChangeLogFileName), std::ios::binary);
+    if (!in)
+        return;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    auto *dialog = new QDialog(m_window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(text(114));
+    dialog->resize(600, 400);
+    auto *view = new QPlainTextEdit(dialog);
+    view->setReadOnly(true);
+    view->setObjectName(QStringLiteral("changeLog"));
+    view->setStyleSheet(QStringLiteral("background: rgb(255, 255, 208);"));
+    view->setPlainText(qs(common::cp1252ToUtf8(bytes.str())).remove(QLatin1Char('\r')));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addWidget(view);
+    m_changeLog = dialog;
+    dialog->show();
+}
+
+// Modal: the main window's buttons and keys wait while it is open.
+void HubMenuController::showBackupWindow()
+{
+    if (m_backup)
+        return;
+    auto *window = new BackupWindow(m_texts, m_folder.path(), m_core->menuPrefs().backupFolder, m_window.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(true);
+    m_backup = window;
+    window->show();
+}
+
+void HubMenuController::runLinkConfig()
+{
+    if (!m_launcher->runLinkConfig())
+        m_options.message(QStringLiteral("KALVORA  "), qs(m_launcher->lastError()), true);
+}
+
+void HubMenuController::linkStateChanged()
+{
+    Q_EMIT linkChangedQueued();
+}
+
+// Status field 0: the last port whose state changed, by its state; menu title 3: the format.
+void HubMenuController::showPortStates()
+{
+    if (!m_window)
+        return;
+    const auto states = m_core->portStates();
+    for (int port = 1; port <= common::kComPortCount; ++port) {
+        const int8_t s = states[size_t(port)];
+        if (s == m_shownStates[size_t(port)])
+            continue;
+        QString line;
+        if (s >= 1 && s <= 3)
+            line = QStringLiteral("Com ") + QString::number(port) + text(249 + s);
+        else if (s == 4)
+            line = text(253);
+        else
+            continue;
+        m_window->statusField(0)->setText(line);
+        m_shownStates[size_t(port)] = s;
+    }
+    m_window->setStationFormat(qs(systemFormatName(m_core->systemFormat())), qs(m_core->firmwareVersion()));
+}
+
+} // namespace hubmenu

@@ -1,0 +1,106 @@
+#include "HubMenuSettings.h"
+
+#include "DeskSettings.h"
+#include "common/ui/WindowPlacement.h"
+#include "diagram/ui/DiagramPainter.h"
+#include "hubmenu/DeskPrefsHandOver.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace hubmenu {
+
+namespace {
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+} // namespace
+
+HubMenuSettings::HubMenuSettings(HubMenuCore &core, common::LanguageTexts &texts, const platform::DataFolder &folder,
+                                 std::function<QWidget *()> owner)
+    : m_core(core), m_texts(texts), m_folder(folder), m_owner(std::move(owner))
+{
+    showHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+void HubMenuSettings::loadDeskPreferences()
+{
+    m_desk.load(m_folder.filePath(opsdesk::DeskPreferences::kFileName));
+}
+
+common::ui::SettingsContext HubMenuSettings::settingsContext()
+{
+    common::ui::SettingsContext c;
+    m_texts.LoadSetupLanguageFile();
+    c.portPresent = m_core.probePorts();
+    for (const auto &type : buslink::interfaceTypes())
+        c.interfaces.push_back({type.name, type.bauds});
+    c.desk = opsdesk::DeskSettings::dialogValues(m_desk);
+    return c;
+}
+
+std::vector<common::SettingsProblem> HubMenuSettings::applySettings(const common::SettingsForm &form)
+{
+    auto problems = common::checkSettings(form, opsdesk::DeskSettings::kStartPages, [](const std::string &path) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            return int64_t(-1);
+        const auto size = std::filesystem::file_size(path, ec);
+        return ec ? int64_t(-1) : int64_t(size);
+    });
+    if (!problems.empty())
+        return problems;
+
+    m_core.stopLink();
+    auto &gp = m_core.generalPrefs();
+    common::DeskDialogValues desk = opsdesk::DeskSettings::dialogValues(m_desk);
+    common::commitSettings(form, gp, desk);
+    opsdesk::DeskSettings::takeDialogValues(desk, m_desk);
+    m_desk.language = uint8_t(m_core.menuPrefs().language);
+    const auto general = common::SaveGeneralPreferences(
+        gp, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect());
+    if (!general.ok)
+        message(QStringLiteral("Error"), qs(general.error));
+    const auto deskFile = rewriteDeskPreferences(m_folder.filePath(opsdesk::DeskPreferences::kFileName), m_desk);
+    if (!deskFile.ok)
+        message(QStringLiteral("Error"), qs(deskFile.error));
+    m_core.applyLinkSettings();
+    m_core.startLink();
+    return {};
+}
+
+void HubMenuSettings::colourChanged(int, int32_t)
+{
+    // The dialog keeps the colour in the general preferences, saved on apply; the menu
+    // draws no diagram that would show it now.
+}
+
+void HubMenuSettings::drawTrackLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)
+{
+    diagram::ui::DrawLine(p, x1, y1, x2, y2, width, colour);
+}
+
+void HubMenuSettings::openHelp()
+{
+    // The settings are the desk's: its help page explains them.
+    const std::string name = "Help/" + opsdesk::DeskSettings::helpFileName(m_texts.currentLanguage());
+    const std::string path = m_folder.findResource(name);
+    if (path.empty()) {
+        message(QStringLiteral("Error"), qs(name));
+        return;
+    }
+    showHelp(qs(path));
+}
+
+QString HubMenuSettings::chooseLayoutFile(bool diagram, const QString &startPath)
+{
+    if (diagram)
+        return QFileDialog::getOpenFileName(m_owner(), QString(), startPath, QStringLiteral("Gleisbild (*.bws *.BWS);;* (*)"));
+    return QFileDialog::getOpenFileName(m_owner(), QString(), startPath, QStringLiteral("Fahrplan (*.fp3 *.FP3);;* (*)"));
+}
+
+} // namespace hubmenu

@@ -1,0 +1,259 @@
+#include "HubMenuWindow.h"
+
+#include "common/ui/WindowHelpers.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFrame>
+#include <QMenu>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSysInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace hubmenu {
+
+namespace {
+
+// Panel buttons: number, label text, y position without and with the station on the link.
+struct PanelButton {
+    int number;
+    Command command;
+    int label;
+    int y;
+    int yWithStation;
+    bool needsStation;
+};
+
+constexpr PanelButton kPanelButtons[] = {
+    {2, Command::StartDesk, 116, 25, 25, false},       {3, Command::StartSchedule, 118, 55, 55, false},
+    {4, Command::StartRoutes, 120, 85, 85, false},     {5, Command::StartTrackDraw, 122, 115, 115, false},
+    {6, Command::StartLocoBase, 124, 145, 145, false}, {7, Command::StartBusConf, 130, 175, 175, false},
+    {11, Command::Settings, 126, 205, 205, false},     {8, Command::Backup, 190, 235, 235, false},
+    {9, Command::StartBusWatch, 139, 265, 265, true},
+    {10, Command::StartFlasher, 141, 295, 295, true},  {12, Command::Exit, 128, 265, 325, false},
+};
+
+constexpr int kPanelX = 210, kPanelY = 98, kPanelWidth = 330;
+
+} // namespace
+
+HubMenuWindow::HubMenuWindow(const common::LanguageTexts &texts, bool stationOnLink)
+    : m_texts(texts), m_stationOnLink(stationOnLink)
+{
+    setProperty("kvMainWindow", true);
+    setWindowTitle(QStringLiteral(" KALVORA Vanto   V4.06B3"));
+    makeAction(Command::StartDesk, Qt::Key_S);
+    makeAction(Command::StartSchedule, Qt::Key_F);
+    makeAction(Command::StartRoutes, Qt::Key_E);
+    makeAction(Command::StartTrackDraw, Qt::Key_G);
+    makeAction(Command::StartLocoBase, Qt::Key_L);
+    makeAction(Command::StartBusConf, Qt::Key_M);
+    makeAction(Command::StartBusWatch);
+    makeAction(Command::StartFlasher);
+    makeAction(Command::Settings, Qt::Key_T);
+    makeAction(Command::Backup, Qt::Key_D);
+    makeAction(Command::Exit, Qt::Key_X);
+    makeAction(Command::Help, Qt::Key_F1);
+    auto *languages = new QActionGroup(this);
+    for (Command c : {Command::LanguageGerman, Command::LanguageEnglish, Command::LanguageItalian,
+                      Command::LanguageFrench}) {
+        auto *a = makeAction(c);
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
+    makeAction(Command::MakerPage);
+    makeAction(Command::UpgradePage);
+    makeAction(Command::ChangeLog);
+    makeAction(Command::LinkConfig);
+    makeAction(Command::ChangeFormat)->setText(QStringLiteral("ändern"));
+    makeAction(Command::StationVersion)->setEnabled(false);
+
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    buildPanel();
+    buildStatusBar();
+    setFixedSize(750, 450);
+    retranslate();
+}
+
+QAction *HubMenuWindow::makeAction(Command c, int key)
+{
+    auto *a = new QAction(this);
+    m_actions[c] = a;
+    if (key)
+        m_keys[key] = c;
+    return a;
+}
+
+// The program keys act when released, F1 when pressed.
+void HubMenuWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && !event->isAutoRepeat()) {
+        m_actions[Command::Help]->trigger();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void HubMenuWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    auto it = m_keys.find(event->key());
+    if (it == m_keys.end() || event->isAutoRepeat() || event->modifiers() != Qt::NoModifier ||
+        it->second == Command::Help) {
+        QMainWindow::keyReleaseEvent(event);
+        return;
+    }
+    if (m_keysEnabled)
+        m_actions[it->second]->trigger();
+}
+
+QString HubMenuWindow::text(int n) const
+{
+    return QString::fromStdString(m_texts.uiText(n));
+}
+
+QPushButton *HubMenuWindow::panelButton(int number) const
+{
+    auto it = m_buttons.find(number);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void HubMenuWindow::buildPanel()
+{
+    m_panel = new QFrame(centralWidget());
+    m_panel->setFrameShape(QFrame::Box);
+    m_panel->setAutoFillBackground(true);
+    QPalette pal = m_panel->palette();
+    pal.setColor(QPalette::Window, QColor(240, 240, 240));
+    m_panel->setPalette(pal);
+    m_panel->setGeometry(kPanelX, kPanelY - (m_stationOnLink ? 30 : 0), kPanelWidth, m_stationOnLink ? 364 : 304);
+    const QFont panelFont(QStringLiteral("Verdana"), 9);
+    m_header = new QLabel(m_panel);
+    m_header->setGeometry(10, 5, 310, 20);
+    m_header->setAlignment(Qt::AlignCenter);
+    m_header->setFont(panelFont);
+    m_header->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+    for (const auto &b : kPanelButtons) {
+        if (b.needsStation && !m_stationOnLink)
+            continue;
+        auto *button = new QPushButton(m_panel);
+        button->setObjectName(QStringLiteral("panelButton%1").arg(b.number));
+        button->setGeometry(10, m_stationOnLink ? b.yWithStation : b.y, 310, 30);
+        if (!b.needsStation)
+            button->setFont(panelFont);
+        button->setFocusPolicy(Qt::NoFocus);
+        QAction *a = m_actions[b.command];
+        connect(button, &QPushButton::clicked, a, &QAction::trigger);
+        m_buttons[b.number] = button;
+    }
+}
+
+void HubMenuWindow::buildStatusBar()
+{
+    const int widths[3] = {150, 470, 130};
+    for (int i = 0; i < 3; ++i) {
+        m_status[size_t(i)] = new QLabel(this);
+        m_status[size_t(i)]->setFixedWidth(widths[i]);
+        statusBar()->addWidget(m_status[size_t(i)]);
+    }
+    m_status[2]->setAlignment(Qt::AlignCenter);
+    // A click on the port field opens the legend of the port states and the interface search.
+    m_portMenu = new QMenu(this);
+    for (int n = 145; n <= 149; ++n)
+        m_portMenu->addAction(text(n));
+    m_portMenu->addAction(m_actions[Command::LinkConfig]);
+    m_status[0]->installEventFilter(this);
+    auto *clock = new QTimer(this);
+    auto tick = [this] {
+        m_status[2]->setText(QLatin1Char(' ') +
+                             QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  HH:mm:ss")));
+    };
+    connect(clock, &QTimer::timeout, this, tick);
+    clock->start(200);
+    tick();
+}
+
+void HubMenuWindow::retranslate()
+{
+    const int language = m_texts.currentLanguage();
+    const std::pair<Command, int> labels[] = {
+        {Command::LanguageGerman, 101}, {Command::LanguageEnglish, 102}, {Command::LanguageItalian, 103},
+        {Command::LanguageFrench, 133}, {Command::MakerPage, 106},       {Command::UpgradePage, 107},
+        {Command::ChangeLog, 113},      {Command::Help, 112},
+    };
+    for (const auto &[c, n] : labels)
+        m_actions[c]->setText(text(n));
+    m_actions[Command(int(Command::LanguageGerman) + language - 1)]->setChecked(true);
+    m_actions[Command::LinkConfig]->setText(QStringLiteral("Nach ORBA Zentrale suchen"));
+
+    menuBar()->clear();
+    QMenu *languageMenu = menuBar()->addMenu(text(100));
+    for (Command c : {Command::LanguageGerman, Command::LanguageEnglish, Command::LanguageItalian,
+                      Command::LanguageFrench})
+        languageMenu->addAction(m_actions[c]);
+    QMenu *info = menuBar()->addMenu(text(104));
+    info->addAction(m_actions[Command::MakerPage]);
+    info->addAction(m_actions[Command::UpgradePage]);
+    info->addSeparator();
+    info->addAction(m_actions[Command::ChangeLog]);
+    menuBar()->addMenu(text(111))->addAction(m_actions[Command::Help]);
+    if (m_stationOnLink) {
+        m_formatMenu = menuBar()->addMenu(QStringLiteral("   ") + m_formatName);
+        m_formatMenu->addAction(m_actions[Command::ChangeFormat]);
+        m_formatMenu->addSeparator();
+        m_formatMenu->addAction(m_actions[Command::StationVersion]);
+    }
+
+    for (const auto &b : kPanelButtons) {
+        auto *button = panelButton(b.number);
+        if (!button)
+            continue;
+        const QString label = text(b.label).remove(QLatin1Char('&'));
+        button->setText(label);
+        m_actions[b.command]->setText(label);
+        common::ui::SetGadgetToolTip(this, button, text(b.label + 1).trimmed(), label);
+    }
+    m_header->setText(QStringLiteral("KALVORA  ") + text(115));
+    const QString host = QSysInfo::machineHostName();
+    m_status[1]->setText(QStringLiteral("   ") + text(115) + QString(20, QLatin1Char(' ')) + text(135) +
+                         (host.isEmpty() ? QStringLiteral(" ") + text(136) : host));
+}
+
+void HubMenuWindow::setStationFormat(const QString &name, const QString &firmware)
+{
+    m_formatName = name;
+    m_actions[Command::StationVersion]->setText(QStringLiteral("ORBA Version ") + firmware);
+    if (m_formatMenu)
+        m_formatMenu->setTitle(name);
+}
+
+bool HubMenuWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_status[0] && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_portMenu->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void HubMenuWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_allowClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    Q_EMIT closeRequested();
+}
+
+} // namespace hubmenu

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/LanguageTexts.h"
+
+#include <QMainWindow>
+
+#include <map>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace hubmenu {
+
+// The menu's commands, each one QAction made in one place.
+enum class Command {
+    StartDesk = 1, StartSchedule, StartRoutes, StartTrackDraw, StartLocoBase, StartBusConf, StartBusWatch,
+    StartFlasher,   // 1..8: the program table's slots
+    Settings, Backup, Exit, Help, LanguageGerman, LanguageEnglish, LanguageItalian, LanguageFrench, MakerPage, UpgradePage,
+    ChangeLog, LinkConfig, ChangeFormat, StationVersion,
+};
+
+// The main window: menu bar, the button panel that starts the programs and the status bar
+// with the ports' states, the computer's name and the clock.
+class HubMenuWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    HubMenuWindow(const common::LanguageTexts &texts, bool stationOnLink);
+
+    QAction *action(Command c) const { return m_actions.at(c); }
+    QPushButton *panelButton(int number) const;
+    QLabel *statusField(int n) const { return m_status[size_t(n)]; }
+    QFrame *panel() const { return m_panel; }
+    // The start and command keys take effect only while the settings dialog is closed.
+    void setKeysEnabled(bool on) { m_keysEnabled = on; }
+
+    // The station's system format as menu title 3 shows it, and its firmware version.
+    void setStationFormat(const QString &name, const QString &firmware);
+    QMenu *formatMenu() const { return m_formatMenu; }
+
+    // Menu bar, panel and status texts in the current language.
+    void retranslate();
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QAction *makeAction(Command c, int key = 0);
+    void buildPanel();
+    void buildStatusBar();
+    QString text(int n) const;
+
+    const common::LanguageTexts &m_texts;
+    const bool m_stationOnLink;
+    std::map<Command, QAction *> m_actions;
+    std::map<int, Command> m_keys;   // key -> command
+    bool m_keysEnabled = true;
+    std::map<int, QPushButton *> m_buttons;
+    QFrame *m_panel = nullptr;
+    QLabel *m_header = nullptr;
+    QMenu *m_portMenu = nullptr;
+    QMenu *m_formatMenu = nullptr;
+    QString m_formatName;
+    std::array<QLabel *, 3> m_status{};
+    bool m_allowClose = false;
+
+public:
+    // The exit closes the window for good.
+    void allowClose() { m_allowClose = true; }
+};
+
+} // namespace hubmenu

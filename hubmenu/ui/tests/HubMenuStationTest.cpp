@@ -1,0 +1,87 @@
+// The menu against the simulated command station on a pseudo-terminal.
+#include "HubMenuController.h"
+#include "HubMenuTestSupport.h"
+
+#include "common/ui/QtTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace hubmenu;
+using namespace hubmenu::test;
+
+namespace {
+
+class HubMenuStationTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        menu.reset();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.write("quit\n");
+            if (!sim.waitForFinished(3000))
+                sim.terminate();
+            sim.waitForFinished(3000);
+        }
+    }
+    // COM 1 carries the command station (interface row 6) with bus lines 0 and 1.
+    void startSimulatorAndMenu()
+    {
+        std::ofstream(dir.file("QX_PREF_Alle_V3.pref"), std::ios::binary)
+            << "[Bus2Com]\r\nBus0Com = 1\r\nBus0Akt = 1\r\nBus0SX1 = 0\r\nBus1Com = 1\r\nBus1Akt = 1\r\nBus1SX1 = 1\r\n"
+            << "[ComPorts]\r\nComPort01used = 1\r\nComPort01Typ = 6\r\nComPort01Baud = 0\r\nComPort01Device = "
+            << dir.file("sim") << "\r\n";
+        sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+                  {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(dir.file("sim"))});
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        sim.readLine();
+        platform::DataFolder folder(dir.path.string());
+        folder.setResourcePath(KV_RESOURCES_DIR);
+        HubMenuController::Options o;
+        o.pathOf = [this](platform::Program p) { return dir.file(platform::programExecutableName(p)); };
+        o.message = [](const QString &, const QString &, bool) {};
+        menu = std::make_unique<HubMenuController>(folder, platform::SystemClock::instance(), o);
+        ASSERT_TRUE(menu->start());
+    }
+
+    TempFolder dir;
+    QProcess sim;
+    std::unique_ptr<HubMenuController> menu;
+};
+
+} // namespace
+
+TEST_F(HubMenuStationTest, TheStationsFormatIsMenuTitleThreeAndThePanelOffersTheMonitors)
+{
+    startSimulatorAndMenu();
+    ASSERT_TRUE(menu->core().stationOnLink());
+    auto *w = menu->window();
+    EXPECT_EQ(w->panel()->height(), 364);
+    ASSERT_NE(w->panelButton(9), nullptr);
+    ASSERT_NE(w->panelButton(10), nullptr);
+    EXPECT_EQ(w->panelButton(12)->y(), 325);
+    ASSERT_NE(w->formatMenu(), nullptr);
+
+    common::ui::test::simulatorSays(sim, QStringLiteral("write 0 110 4"));
+    EXPECT_TRUE(common::ui::test::waitFor([&] { return w->formatMenu()->title() == QStringLiteral("SX1+SX2+DCC"); }));
+    common::ui::test::simulatorSays(sim, QStringLiteral("write 0 110 7"));
+    EXPECT_TRUE(common::ui::test::waitFor([&] { return w->formatMenu()->title() == QStringLiteral("MM"); }));
+    common::ui::test::simulatorSays(sim, QStringLiteral("write 0 110 3"));
+    EXPECT_TRUE(common::ui::test::waitFor([&] { return w->formatMenu()->title().isEmpty(); }));
+}
+
+TEST_F(HubMenuStationTest, APanelStartFreesThePortsFirst)
+{
+    writeStub(dir, "buswatch");
+    startSimulatorAndMenu();
+    ASSERT_NE(menu->window()->panelButton(9), nullptr);
+    menu->window()->panelButton(9)->click();
+    EXPECT_FALSE(menu->core().linkRunning());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir.file("buswatch.args")); }));
+}
