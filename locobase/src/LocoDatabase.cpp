@@ -30,10 +30,13 @@ struct Descriptor {
     }
 };
 
-bool writeAll(int fd, const unsigned char *data, size_t size, off_t at)
+// Moves all of `size` bytes at offset `at` with pread or pwrite, going on after short
+// transfers and interruptions.
+template <typename Byte, typename Transfer>
+bool transferAll(int fd, Byte *data, size_t size, off_t at, Transfer transfer)
 {
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, at);
+        const ssize_t n = transfer(fd, data, size, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -45,19 +48,14 @@ bool writeAll(int fd, const unsigned char *data, size_t size, off_t at)
     return true;
 }
 
+bool writeAll(int fd, const unsigned char *data, size_t size, off_t at)
+{
+    return transferAll(fd, data, size, at, ::pwrite);
+}
+
 bool readAll(int fd, unsigned char *data, size_t size, off_t at)
 {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-        at += n;
-    }
-    return true;
+    return transferAll(fd, data, size, at, ::pread);
 }
 
 void putU32(unsigned char *p, uint32_t v)
