@@ -2,7 +2,7 @@
 // LEDs and turntables as their bus bits change.
 #include "buslink/BusEvaluator.h"
 
-#include "diagram/SignalAspects.h"
+#include "diagram/SignalBits.h"
 #include "diagram/TurntableLogic.h"
 
 namespace buslink {

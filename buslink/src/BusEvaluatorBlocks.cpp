@@ -2,7 +2,7 @@
 // loco identification of detector modules.
 #include "buslink/BusEvaluator.h"
 
-#include "diagram/SignalAspects.h"
+#include "diagram/SignalBits.h"
 
 namespace buslink {
 

@@ -1,7 +1,7 @@
 // The activation and deactivation of a route, one element per step, and the element actions.
 #include "buslink/RouteRunner.h"
 
-#include "diagram/SignalAspects.h"
+#include "diagram/SignalBits.h"
 
 #include "common/Cp1252.h"
 #include "common/Val.h"

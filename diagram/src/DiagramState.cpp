@@ -1,5 +1,5 @@
 #include "diagram/DiagramState.h"
-#include "diagram/SignalAspects.h"
+#include "diagram/SignalBits.h"
 
 namespace diagram {
 

@@ -25,15 +25,15 @@ bool parseBit(std::string_view text, int &bus, int &address, int &bit)
 
 } // namespace
 
-std::optional<FeedbackRule> parseFeedbackSpec(std::string_view spec, std::string &error)
+std::optional<FeedbackRule> parseFeedbackRule(std::string_view text, std::string &error)
 {
     FeedbackRule rule;
-    std::string_view rest = spec;
+    std::string_view rest = text;
     size_t at = rest.find('@');
     if (at != std::string_view::npos) {
         auto delay = common::parseInteger(rest.substr(at + 1), 0, 600000);
         if (!delay) {
-            error = "feedback \"" + std::string(spec) + "\": the delay must be 0..600000 ms";
+            error = "feedback \"" + std::string(text) + "\": the delay must be 0..600000 ms";
             return std::nullopt;
         }
         rule.delayMs = int(*delay);
@@ -48,7 +48,7 @@ std::optional<FeedbackRule> parseFeedbackSpec(std::string_view spec, std::string
     if (eq == std::string_view::npos ||
         !parseBit(rest.substr(0, eq), rule.sourceBus, rule.sourceAddress, rule.sourceBit) ||
         !parseBit(target, rule.targetBus, rule.targetAddress, rule.targetBit)) {
-        error = "feedback \"" + std::string(spec) +
+        error = "feedback \"" + std::string(text) +
                 "\" is not BUS:ADDR:BIT=[!]BUS:ADDR:BIT[@MS] (bus 0..1, address 0..127, bit 1..8)";
         return std::nullopt;
     }
@@ -99,7 +99,7 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         } else if (arg == "--feedback") {
             if (!value(v))
                 return r;
-            auto rule = parseFeedbackSpec(v, r.error);
+            auto rule = parseFeedbackRule(v, r.error);
             if (!rule)
                 return r;
             o.feedback.push_back(*rule);
@@ -133,7 +133,7 @@ std::string usageText()
            "                          at T ms write bus B address A value V\n"
            "                          at T ms power on|off\n"
            "                        blank lines and lines starting with # are skipped\n"
-           "  --feedback SPEC       BUS:ADDR:BIT=[!]BUS:ADDR:BIT[@MS]: a bit the desk writes is\n"
+           "  --feedback RULE       BUS:ADDR:BIT=[!]BUS:ADDR:BIT[@MS]: a bit the desk writes is\n"
            "                        copied to the feedback bit after MS ms (default 200);\n"
            "                        with ! the opposite is copied (set = straight)\n"
            "                        may be given more than once\n"

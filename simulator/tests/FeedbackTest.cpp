@@ -9,7 +9,7 @@ Options withTurnoutFeedback(bool enabled)
 {
     Options o;
     std::string error;
-    o.feedback.push_back(*parseFeedbackSpec("0:20:1=0:60:2@300", error));
+    o.feedback.push_back(*parseFeedbackRule("0:20:1=0:60:2@300", error));
     o.feedbackEnabled = enabled;
     return o;
 }
@@ -35,7 +35,7 @@ TEST(Feedback, InvertedContactStartsSetAndReportsTheOpposite)
 {
     Options o;
     std::string error;
-    auto rule = parseFeedbackSpec("0:20:1=!0:60:2@300", error);
+    auto rule = parseFeedbackRule("0:20:1=!0:60:2@300", error);
     ASSERT_TRUE(rule) << error;
     EXPECT_TRUE(rule->inverted);
     o.feedback.push_back(*rule);
@@ -48,8 +48,8 @@ TEST(Feedback, InvertedContactStartsSetAndReportsTheOpposite)
     f.wait(300);
     EXPECT_EQ(f.layout().value(0, 60), 0x02);
 
-    EXPECT_FALSE(parseFeedbackSpec("0:20:1=!", error));
-    EXPECT_FALSE(parseFeedbackSpec("0:20:1=!!0:60:2", error));
+    EXPECT_FALSE(parseFeedbackRule("0:20:1=!", error));
+    EXPECT_FALSE(parseFeedbackRule("0:20:1=!!0:60:2", error));
 }
 
 TEST(Feedback, WithheldUntilSwitchedOn)

@@ -32,6 +32,6 @@ std::string usageText();
 
 // "BUS:ADDR:BIT=BUS:ADDR:BIT[@MS]": the first bit written by the desk is copied to the second
 // after MS milliseconds (200 when left out). Bits 1..8.
-std::optional<FeedbackRule> parseFeedbackSpec(std::string_view spec, std::string &error);
+std::optional<FeedbackRule> parseFeedbackRule(std::string_view text, std::string &error);
 
 } // namespace simulator

@@ -1,4 +1,4 @@
-#include "diagram/SignalAspects.h"
+#include "diagram/SignalBits.h"
 
 namespace diagram {
 
