@@ -269,7 +269,7 @@ void SignalSwitching::UpdateAutomaticSignals(int announce)
         m_ctx.desk.sendNetStateMessage('S', 1, 1, 0, 0);
 }
 
-void SignalSwitching::ProcessDelayedSignalBits()
+void SignalSwitching::ProcessDelayedSignalAspects()
 {
     if (!m_ctx.settings.autoSignals) {
         m_delayed.clear();

@@ -113,7 +113,7 @@ TEST(SignalPaths, EveryPathWritesTheRuleAndNoneShowsProceedOverAnOccupiedBlock)
                         case Path::AutomaticSignals:
                             rig.automatic(true);
                             rig.outputs.signals.UpdateAutomaticSignals(0);
-                            rig.outputs.signals.ProcessDelayedSignalBits();
+                            rig.outputs.signals.ProcessDelayedSignalAspects();
                             break;
                         case Path::BlockEvaluation:
                             break;
@@ -141,7 +141,7 @@ TEST(SignalPaths, StaleDelayedProceedFollowsTheBlockAsItIsWhenDue)
     rig.settings.autoSignals = false; // the block's own evaluation does not switch it
     ASSERT_TRUE(rig.setBit(1, 10, 1, true));
     rig.tick(2500);
-    rig.outputs.signals.ProcessDelayedSignalBits();
+    rig.outputs.signals.ProcessDelayedSignalAspects();
     rig.drain();
     EXPECT_TRUE(rig.outputs.signals.delayedAspects().empty());
     EXPECT_EQ(signalShown(2, true, rig.layout.signals[1].aspect), ShownHp0);

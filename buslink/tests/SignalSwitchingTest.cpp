@@ -145,20 +145,20 @@ TEST_F(SignalSwitchingTest, AutomaticAspectsFollowOneAnotherSigZeitApart)
     EXPECT_EQ(desk.net.back(), (NetMessage { 'S', 1, 1, 0, 0 }));
 
     clock.advance(2499);
-    signals().ProcessDelayedSignalBits();
+    signals().ProcessDelayedSignalAspects();
     EXPECT_TRUE(bus.writes.empty());
     clock.advance(1);
-    signals().ProcessDelayedSignalBits();
+    signals().ProcessDelayedSignalAspects();
     ASSERT_EQ(bus.writes.size(), 1u);
     EXPECT_EQ(bus.writes[0].originTag, OriginDelayedSignal);
     EXPECT_EQ(layout.signals[1].aspect, 0);
     clock.advance(10000);
-    signals().ProcessDelayedSignalBits(); // one per cycle, even when several are due
+    signals().ProcessDelayedSignalAspects(); // one per cycle, even when several are due
     EXPECT_EQ(bus.writes.size(), 2u);
 
     // Switching the automatic signals off drops what is still pending.
     setAutoSignals(false);
-    signals().ProcessDelayedSignalBits();
+    signals().ProcessDelayedSignalAspects();
     EXPECT_TRUE(signals().delayedAspects().empty());
     EXPECT_EQ(bus.writes.size(), 2u);
     signals().UpdateAutomaticSignals(1);

@@ -51,7 +51,7 @@ public:
     void SetSignalAspectManually(int signal, int origin, bool shift);
 
     void UpdateAutomaticSignals(int announce);
-    void ProcessDelayedSignalBits();
+    void ProcessDelayedSignalAspects();
     const std::deque<DelayedAspect> &delayedAspects() const { return m_delayed; }
     // A layout switch: the old layout's delayed aspects and a running batch are forgotten.
     void clearRunTimeLists()
