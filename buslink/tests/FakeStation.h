@@ -11,6 +11,7 @@ namespace buslink::test {
 struct FakeStation {
     int frameSize = 418;
     bool silent = false;
+    bool ignoresRegisters = false;   // writes to registers 104..106 are answered but not taken
     std::array<uint8_t, 226> sx{};
     std::array<std::array<uint8_t, 96>, 2> slots{};
     uint8_t nextSlotAnswer = 0;
@@ -63,7 +64,8 @@ struct FakeStation {
                 // A register transfer asked for by bit 7 of register 106 is taken at once.
                 if (b == 0 && a == 106)
                     v &= 0x7F;
-                if (a >= 0 && a < 112)
+                const bool kept = ignoresRegisters && b == 0 && a >= 104 && a <= 106;
+                if (a >= 0 && a < 112 && !kept)
                     sx[size_t(b == 0 ? a : 113 + a)] = v;
                 else if (b == 0 && a == 127)
                     sx[112] = msg[2];
