@@ -240,6 +240,12 @@ void HubMenuController::linkStateChanged()
     Q_EMIT linkChangedQueued();
 }
 
+// Menu title 3 is drawn from the format the link last saw, as every state change draws it.
+void HubMenuController::systemFormatPosted()
+{
+    Q_EMIT linkChangedQueued();
+}
+
 // Status field 0: the last port whose state changed, by its state; menu title 3: the format.
 void HubMenuController::showPortStates()
 {

@@ -47,6 +47,7 @@ public:
 
     // ---- MenuLinkSink (link thread)
     void linkStateChanged() override;
+    void systemFormatPosted() override;
 
 Q_SIGNALS:
     void finished();
