@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace hubmenu {
 
@@ -80,7 +81,44 @@ HubMenuWindow::HubMenuWindow(const common::LanguageTexts &texts, bool stationOnL
     buildPanel();
     buildStatusBar();
     setFixedSize(750, 450);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     retranslate();
+}
+
+void HubMenuWindow::setStaysOnTop(bool on)
+{
+    if (staysOnTop() == on)
+        return;
+    const Qt::WindowFlags flags = on ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint;
+    QWindow *native = windowHandle();
+    if (!native) {
+        setWindowFlags(flags);
+        return;
+    }
+    // The native window takes the new stacking as it stands; changing the widget's flags would
+    // hide and show the window again.
+    overrideWindowFlags(flags);
+    native->setFlags(flags);
+}
+
+void HubMenuWindow::stepBackForOutsideWindow()
+{
+    setStaysOnTop(false);
+    m_topOnReturn = true;
+    m_leftSinceStepBack = !isActiveWindow();
+}
+
+void HubMenuWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && m_topOnReturn) {
+        if (!isActiveWindow()) {
+            m_leftSinceStepBack = true;
+        } else if (m_leftSinceStepBack) {
+            m_topOnReturn = false;
+            setStaysOnTop(true);
+        }
+    }
+    QMainWindow::changeEvent(event);
 }
 
 QAction *HubMenuWindow::makeAction(Command c, int key)
