@@ -145,6 +145,8 @@ TEST(HubMenuControllerTest, WithoutTheStationThePanelHasNoMonitorButtons)
     ASSERT_TRUE(f.startAndShow());
     auto *w = f.menu->window();
     EXPECT_EQ(w->panel()->height(), 304);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->centralWidget()->rect().contains(w->panel()->geometry())) << "the panel is seen whole";
     EXPECT_EQ(w->panelButton(9), nullptr);
     EXPECT_EQ(w->panelButton(10), nullptr);
     EXPECT_EQ(w->panelButton(12)->y(), 265);

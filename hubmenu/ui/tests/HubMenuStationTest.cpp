@@ -64,6 +64,8 @@ TEST_F(HubMenuStationTest, TheStationsFormatIsMenuTitleThreeAndThePanelOffersThe
     ASSERT_TRUE(menu->core().stationOnLink());
     auto *w = menu->window();
     EXPECT_EQ(w->panel()->height(), 364);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->centralWidget()->rect().contains(w->panel()->geometry())) << "the exit button is seen whole";
     ASSERT_NE(w->panelButton(9), nullptr);
     ASSERT_NE(w->panelButton(10), nullptr);
     EXPECT_EQ(w->panelButton(12)->y(), 325);
