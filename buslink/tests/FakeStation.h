@@ -3,6 +3,7 @@
 #include "FakePort.h"
 
 #include <array>
+#include <utility>
 
 namespace buslink::test {
 
@@ -18,6 +19,16 @@ struct FakeStation {
     std::vector<std::vector<uint8_t>> commands;   // 0x79 commands and bus writes received
     std::vector<uint8_t> pending;
     platform::FakeClock *clock = nullptr;   // when set, each frame takes 20 ms on the line
+
+    // The bus writes received for addresses first..last of one bus, as (address, value).
+    std::vector<std::pair<int, int>> writesTo(int bus, int first, int last) const
+    {
+        std::vector<std::pair<int, int>> writes;
+        for (auto &c : commands)
+            if (c[0] == bus && c[1] >= 0x80 + first && c[1] <= 0x80 + last)
+                writes.emplace_back(c[1] - 0x80, c[2]);
+        return writes;
+    }
 
     void attach(FakePeer &peer)
     {

@@ -296,14 +296,9 @@ TEST(StationPower, ReportedPowerFollowsTheStation)
 namespace {
 using RegisterWrite = std::pair<int, int>;
 
-// The register writes the station received, as (address, value).
 std::vector<RegisterWrite> registerWrites(const FakeStation &station)
 {
-    std::vector<RegisterWrite> writes;
-    for (auto &c : station.commands)
-        if (c[0] == 0 && c[1] >= 0x80 + 104 && c[1] <= 0x80 + 106)
-            writes.emplace_back(c[1] - 0x80, c[2]);
-    return writes;
+    return station.writesTo(0, 104, 106);
 }
 } // namespace
 

@@ -65,15 +65,6 @@ struct MenuLinkFixture {
     }
 };
 
-std::vector<std::pair<int, int>> registerWrites(const FakeStation &station)
-{
-    std::vector<std::pair<int, int>> writes;
-    for (auto &c : station.commands)
-        if (c[0] == 0 && c[1] >= 0x80 + 104 && c[1] <= 0x80 + 106)
-            writes.emplace_back(c[1] - 0x80, c[2]);
-    return writes;
-}
-
 } // namespace
 
 TEST(MenuLink, AStationThatDoesNotConfirmGetsTheResetsAndOneFormatRefreshAfterOneSecond)
@@ -97,7 +88,7 @@ TEST(MenuLink, AStationThatDoesNotConfirmGetsTheResetsAndOneFormatRefreshAfterOn
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_GE(posts[0] - asked, 1000);
     EXPECT_LT(posts[0] - asked, 1150);
-    EXPECT_EQ(registerWrites(station),
+    EXPECT_EQ(station.writesTo(0, 104, 106),
               (std::vector<std::pair<int, int>>{{106, 32}, {104, 1}, {105, 1}, {104, 0}, {105, 0}, {106, 0}}));
 }
 
