@@ -333,6 +333,29 @@ TEST(RegisterHandshake, AStationThatDoesNotConfirmGetsItsRegistersResetAfterOneS
               (std::vector<RegisterWrite>{{106, 32}, {104, 1}, {105, 1}, {104, 0}, {105, 0}, {106, 0}}));
 }
 
+TEST(RegisterHandshake, AStationThatFallsSilentGetsTheResetsQueuedForWhenItAnswersAgain)
+{
+    StationRig rig;
+    rig.station.silent = true;
+    rig.reporter.messages.clear();
+    const int64_t start = rig.clock.nowMs();
+    EXPECT_EQ(rig.link.RunStationRegisterHandshake(), BusLink::HandshakeResult::GaveUp);
+    EXPECT_GE(rig.clock.nowMs() - start, 1000);
+    EXPECT_EQ(std::count(rig.reporter.messages.begin(), rig.reporter.messages.end(),
+                         std::pair<int, int>{0, DeskMsgSystemFormat}),
+              1);
+    // What the station did not take yet waits in the queue, the three resets last.
+    std::vector<RegisterWrite> queued;
+    BusWrite w;
+    while (rig.link.writeQueue().front(w)) {
+        queued.emplace_back(w.address, w.value);
+        rig.link.writeQueue().popFront();
+    }
+    ASSERT_GE(queued.size(), 3u);
+    EXPECT_EQ(std::vector<RegisterWrite>(queued.end() - 3, queued.end()),
+              (std::vector<RegisterWrite>{{104, 0}, {105, 0}, {106, 0}}));
+}
+
 TEST(RegisterHandshake, AStopRequestResetsTheRegistersAtTheNextWait)
 {
     StationRig rig;
