@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -136,6 +137,17 @@ int main(int argc, char **argv)
         script = std::move(s.events);
     }
 
+    // The write log is opened before anything is made, so a bad path leaves nothing behind.
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> writeLog(nullptr, std::fclose);
+    if (!options.writeLogPath.empty()) {
+        writeLog.reset(std::fopen(options.writeLogPath.c_str(), "a"));
+        if (!writeLog) {
+            std::fprintf(stderr, "sxsim: cannot open the write log %s: %s\n", options.writeLogPath.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+
     platform::PtyPair pty;
     if (!pty.open()) {
         std::fprintf(stderr, "sxsim: %s\n", pty.errorText().c_str());
@@ -154,6 +166,13 @@ int main(int argc, char **argv)
 
     platform::SystemClock &clock = platform::SystemClock::instance();
     Simulator sim(options, clock);
+    if (writeLog) {
+        // Each line is flushed, so a reader sees a write as soon as the layout took it.
+        sim.layout().setWriteObserver([file = writeLog.get()](int bus, int address, uint8_t value) {
+            std::fprintf(file, "%d %d %d\n", bus, address, int(value));
+            std::fflush(file);
+        });
+    }
     sim.setScript(std::move(script));
     Output output(pty.masterFd());
 

@@ -495,8 +495,12 @@ void BusLink::SwitchStationPower(bool notify, PowerRequest request)
         m_reporter->sendNetStateMessage('Z', v, v, 0, 0);
 }
 
-void BusLink::RunStationRegisterHandshake(const std::function<bool()> &stopRequested)
+BusLink::HandshakeResult BusLink::RunStationRegisterHandshake(const std::function<bool()> &stopRequested)
 {
+    // Only the command station has these registers: through a PC interface the writes to
+    // 104..106 would reach whatever modules sit on those addresses.
+    if (!m_stationPresent || !isValidComPort(m_stationPort) || m_lines[0].comPort != m_stationPort)
+        return HandshakeResult::NotOnStation;
     auto queue = [this](int address, int value) {
         BusWrite w;
         w.line = 0;
@@ -515,29 +519,40 @@ void BusLink::RunStationRegisterHandshake(const std::function<bool()> &stopReque
             if (done && done())
                 return true;
             if (m_clock.nowMs() - start >= ms)
-                return false;
+                return !done;
             waitForPortInput(2);
         }
     };
     auto img = [this](int a) { return m_image.get(0, a); };
-
-    queue(106, 32);
-    queue(104, 1);
-    queue(105, 1);
-    if (!pollUntil(1000, [&] { return (img(106) & 32) && (img(104) & 1) && (img(105) & 1); }))
-        return;
-    queue(106, 160);
-    pollUntil(1000, nullptr);
-    if (!pollUntil(1000, [&] { return (img(106) & 128) == 0; }))
-        return;
+    auto run = [&] {
+        queue(106, 32);
+        queue(104, 1);
+        queue(105, 1);
+        if (!pollUntil(1000, [&] { return (img(106) & 32) && (img(104) & 1) && (img(105) & 1); }))
+            return false;
+        queue(106, 160);
+        if (!pollUntil(1000, nullptr))
+            return false;
+        if (!pollUntil(1000, [&] { return (img(106) & 128) == 0; }))
+            return false;
+        queue(104, 0);
+        queue(105, 0);
+        if (!pollUntil(3000, [&] { return img(104) == 0 && img(105) == 0; }))
+            return false;
+        queue(106, 0);
+        return pollUntil(3000, [&] { return img(106) == 0; });
+    };
+    if (run()) {
+        m_clock.sleepMs(10);
+        return HandshakeResult::Done;
+    }
+    // A step that ran out (or a stop) leaves no register half set: all three go back to 0,
+    // and the shell shows the system format the station reports again.
     queue(104, 0);
     queue(105, 0);
-    if (!pollUntil(3000, [&] { return img(104) == 0 && img(105) == 0; }))
-        return;
     queue(106, 0);
-    if (!pollUntil(3000, [&] { return img(106) == 0; }))
-        return;
-    m_clock.sleepMs(10);
+    m_reporter->postDeskMessage(0, DeskMsgSystemFormat);
+    return HandshakeResult::GaveUp;
 }
 
 } // namespace buslink

@@ -184,7 +184,7 @@ TEST(EndToEnd, CommandStationOverAPseudoTerminal)
     EXPECT_TRUE(rig.runUntil([&] { return rig.link.currentSlotTable(0)[size_t(slotByte(0, throttle.slot))] == 4; }));
 
     // The register handshake runs through to its end: every register written back to 0.
-    rig.link.RunStationRegisterHandshake();
+    EXPECT_EQ(rig.link.RunStationRegisterHandshake(), BusLink::HandshakeResult::Done);
     EXPECT_TRUE(rig.link.writeQueue().empty());
     rig.sim.with([](auto &s) {
         EXPECT_EQ(s.layout().value(0, 104), 0);

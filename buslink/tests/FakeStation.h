@@ -3,6 +3,7 @@
 #include "FakePort.h"
 
 #include <array>
+#include <utility>
 
 namespace buslink::test {
 
@@ -11,12 +12,23 @@ namespace buslink::test {
 struct FakeStation {
     int frameSize = 418;
     bool silent = false;
+    bool ignoresRegisters = false;   // writes to registers 104..106 are answered but not taken
     std::array<uint8_t, 226> sx{};
     std::array<std::array<uint8_t, 96>, 2> slots{};
     uint8_t nextSlotAnswer = 0;
     std::vector<std::vector<uint8_t>> commands;   // 0x79 commands and bus writes received
     std::vector<uint8_t> pending;
     platform::FakeClock *clock = nullptr;   // when set, each frame takes 20 ms on the line
+
+    // The bus writes received for addresses first..last of one bus, as (address, value).
+    std::vector<std::pair<int, int>> writesTo(int bus, int first, int last) const
+    {
+        std::vector<std::pair<int, int>> writes;
+        for (auto &c : commands)
+            if (c[0] == bus && c[1] >= 0x80 + first && c[1] <= 0x80 + last)
+                writes.emplace_back(c[1] - 0x80, c[2]);
+        return writes;
+    }
 
     void attach(FakePeer &peer)
     {
@@ -63,7 +75,8 @@ struct FakeStation {
                 // A register transfer asked for by bit 7 of register 106 is taken at once.
                 if (b == 0 && a == 106)
                     v &= 0x7F;
-                if (a >= 0 && a < 112)
+                const bool kept = ignoresRegisters && b == 0 && a >= 104 && a <= 106;
+                if (a >= 0 && a < 112 && !kept)
                     sx[size_t(b == 0 ? a : 113 + a)] = v;
                 else if (b == 0 && a == 127)
                     sx[112] = msg[2];

@@ -293,46 +293,106 @@ TEST(StationPower, ReportedPowerFollowsTheStation)
     EXPECT_TRUE(rig.reporter.netMessages.empty());
 }
 
+namespace {
+using RegisterWrite = std::pair<int, int>;
+
+std::vector<RegisterWrite> registerWrites(const FakeStation &station)
+{
+    return station.writesTo(0, 104, 106);
+}
+} // namespace
+
 TEST(RegisterHandshake, WritesAndWaitsInOrder)
 {
     StationRig rig;
     rig.station.clock = &rig.clock;
+    rig.reporter.messages.clear();
     // The station confirms what is written to its registers.
-    rig.link.RunStationRegisterHandshake();
-    std::vector<std::vector<uint8_t>> writes;
-    for (auto &c : rig.station.commands)
-        if (c[0] == 0)
-            writes.push_back(c);
-    EXPECT_EQ(writes, (std::vector<std::vector<uint8_t>>{{0, 0x80 + 106, 32},
-                                                         {0, 0x80 + 104, 1},
-                                                         {0, 0x80 + 105, 1},
-                                                         {0, 0x80 + 106, 160},
-                                                         {0, 0x80 + 104, 0},
-                                                         {0, 0x80 + 105, 0},
-                                                         {0, 0x80 + 106, 0}}));
+    EXPECT_EQ(rig.link.RunStationRegisterHandshake(), BusLink::HandshakeResult::Done);
+    EXPECT_EQ(registerWrites(rig.station),
+              (std::vector<RegisterWrite>{{106, 32}, {104, 1}, {105, 1}, {106, 160}, {104, 0}, {105, 0}, {106, 0}}));
+    EXPECT_TRUE(rig.link.writeQueue().empty());
+    EXPECT_TRUE(rig.reporter.messages.empty()) << "the format comes with the station's next frame";
 }
 
-TEST(RegisterHandshake, GivesUpAfterOneSecondWhenNothingConfirms)
+TEST(RegisterHandshake, AStationThatDoesNotConfirmGetsItsRegistersResetAfterOneSecond)
 {
-    LinkRig rig;
-    rig.mapLine(0, 2, kRowStandard);
-    rig.link.OpenAllSerialPorts();
-    int64_t start = rig.clock.nowMs();
-    rig.link.RunStationRegisterHandshake();
+    StationRig rig;
+    rig.station.clock = &rig.clock;
+    rig.station.ignoresRegisters = true;
+    rig.reporter.messages.clear();
+    const int64_t start = rig.clock.nowMs();
+    EXPECT_EQ(rig.link.RunStationRegisterHandshake(), BusLink::HandshakeResult::GaveUp);
     EXPECT_GE(rig.clock.nowMs() - start, 1000);
     EXPECT_LT(rig.clock.nowMs() - start, 1100);
-    EXPECT_EQ(rig.link.writeQueue().size(), 3u);   // left for the worker's cycle
-    EXPECT_EQ(rig.link.image().get(0, 106), 0);     // no image update
+    EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{0, DeskMsgSystemFormat}}));
+    // The resets go out with the next frames, after what was queued before them.
+    for (int i = 0; i < 20 && !rig.link.writeQueue().empty(); ++i)
+        rig.cycle();
+    EXPECT_EQ(registerWrites(rig.station),
+              (std::vector<RegisterWrite>{{106, 32}, {104, 1}, {105, 1}, {104, 0}, {105, 0}, {106, 0}}));
 }
 
-TEST(RegisterHandshake, AStopRequestEndsItAtTheNextWait)
+TEST(RegisterHandshake, AStationThatFallsSilentGetsTheResetsQueuedForWhenItAnswersAgain)
 {
-    LinkRig rig;
-    rig.mapLine(0, 2, kRowStandard);
-    rig.link.OpenAllSerialPorts();
-    int64_t start = rig.clock.nowMs();
-    rig.link.RunStationRegisterHandshake([] { return true; });
+    StationRig rig;
+    rig.station.silent = true;
+    rig.reporter.messages.clear();
+    const int64_t start = rig.clock.nowMs();
+    EXPECT_EQ(rig.link.RunStationRegisterHandshake(), BusLink::HandshakeResult::GaveUp);
+    EXPECT_GE(rig.clock.nowMs() - start, 1000);
+    EXPECT_EQ(std::count(rig.reporter.messages.begin(), rig.reporter.messages.end(),
+                         std::pair<int, int>{0, DeskMsgSystemFormat}),
+              1);
+    // What the station did not take yet waits in the queue, the three resets last.
+    std::vector<RegisterWrite> queued;
+    BusWrite w;
+    while (rig.link.writeQueue().front(w)) {
+        queued.emplace_back(w.address, w.value);
+        rig.link.writeQueue().popFront();
+    }
+    ASSERT_GE(queued.size(), 3u);
+    EXPECT_EQ(std::vector<RegisterWrite>(queued.end() - 3, queued.end()),
+              (std::vector<RegisterWrite>{{104, 0}, {105, 0}, {106, 0}}));
+}
+
+TEST(RegisterHandshake, AStopRequestResetsTheRegistersAtTheNextWait)
+{
+    StationRig rig;
+    rig.reporter.messages.clear();
+    const int64_t start = rig.clock.nowMs();
+    EXPECT_EQ(rig.link.RunStationRegisterHandshake([] { return true; }), BusLink::HandshakeResult::GaveUp);
     EXPECT_LT(rig.clock.nowMs() - start, 10);
+    std::vector<RegisterWrite> queued;
+    BusWrite w;
+    while (rig.link.writeQueue().front(w)) {
+        queued.emplace_back(w.address, w.value);
+        rig.link.writeQueue().popFront();
+    }
+    EXPECT_EQ(queued, (std::vector<RegisterWrite>{{106, 32}, {104, 1}, {105, 1}, {104, 0}, {105, 0}, {106, 0}}));
+    EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{0, DeskMsgSystemFormat}}));
+}
+
+TEST(RegisterHandshake, NothingIsWrittenWhenLineZeroIsNotOnTheStation)
+{
+    auto expectNothing = [](LinkRig &rig) {
+        rig.reporter.messages.clear();
+        const int64_t start = rig.clock.nowMs();
+        EXPECT_EQ(rig.link.RunStationRegisterHandshake(), BusLink::HandshakeResult::NotOnStation);
+        EXPECT_EQ(rig.clock.nowMs(), start);
+        EXPECT_TRUE(rig.link.writeQueue().empty());
+        EXPECT_TRUE(rig.reporter.messages.empty());
+    };
+    LinkRig alone;   // line 0 on a PC interface, no station anywhere
+    alone.mapLine(0, 2, kRowStandard);
+    alone.link.OpenAllSerialPorts();
+    expectNothing(alone);
+
+    StationRig beside(418, false);   // the station serves line 1 only
+    beside.mapLine(0, 2, kRowStandard);
+    beside.openAndAnswer();
+    ASSERT_TRUE(beside.link.stationPresent());
+    expectNothing(beside);
 }
 
 TEST(StationPass, PowerChangeAloneIsReportedOnce)

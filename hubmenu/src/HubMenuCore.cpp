@@ -23,6 +23,7 @@ HubMenuCore::HubMenuCore(platform::Clock &clock, std::string dataFolder, buslink
     : m_clock(clock), m_dataFolder(std::move(dataFolder)), m_screen(screen),
       m_link(clock, std::move(portFactory), [this](int port) { return comDevice(port); })
 {
+    m_link.setReporter(&m_reporter);
 }
 
 HubMenuCore::~HubMenuCore()
@@ -110,7 +111,7 @@ void HubMenuCore::runLink()
         m_link.SendQueuedBusWrite();
         m_link.PollSerialPorts();
         noteState();
-        if (m_handshakeRequest.exchange(false) && handshakeAllowed())
+        if (m_handshakeRequest.exchange(false))
             m_link.RunStationRegisterHandshake([this] { return m_stop.load(); });
         m_link.waitForPortInput(2);
     }
@@ -134,8 +135,8 @@ void HubMenuCore::noteState()
     }
     const int format = m_link.systemFormat();
     changed = m_systemFormat.exchange(format) != format || changed;
-    if (changed && m_sink)
-        m_sink->linkStateChanged();
+    if (MenuLinkSink *sink = m_sink.load(); changed && sink)
+        sink->linkStateChanged();
 }
 
 std::array<int8_t, common::kComPortCount + 1> HubMenuCore::portStates() const
@@ -148,10 +149,12 @@ std::array<int8_t, common::kComPortCount + 1> HubMenuCore::portStates() const
 
 namespace hubmenu {
 
-bool HubMenuCore::handshakeAllowed()
+void HubMenuCore::LinkReporter::postDeskMessage(int, int lParam)
 {
-    const int port = m_link.busLine(0).comPort;
-    return m_link.stationPresent() && port == m_link.stationPort();
+    if (lParam != buslink::DeskMsgSystemFormat)
+        return;
+    if (MenuLinkSink *sink = m_core.m_sink.load())
+        sink->systemFormatPosted();
 }
 
 std::string HubMenuCore::firmwareVersion() const

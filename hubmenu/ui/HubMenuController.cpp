@@ -7,6 +7,7 @@
 #include "platform/SerialPort.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
@@ -85,6 +86,7 @@ bool HubMenuController::start()
     m_launcher = std::make_unique<ProgramLauncher>(*m_core, m_clock, m_folder.path(), m_options.pathOf);
     m_settings = std::make_unique<HubMenuSettings>(*m_core, m_texts, m_folder, [this] { return m_window.get(); });
     m_settings->message = [this](const QString &title, const QString &body) { m_options.message(title, body, true); };
+    m_settings->showHelp = [this](const QString &path) { openOutside(QUrl::fromLocalFile(path)); };
     const bool menuFile = m_core->loadPreferences();
     m_settings->loadDeskPreferences();
     // Without a menu file the desk's language holds.
@@ -118,9 +120,9 @@ void HubMenuController::connectActions()
     on(Command::Help, [this] { showHelp(); });
     for (int language = 1; language <= 4; ++language)
         on(Command(int(Command::LanguageGerman) + language - 1), [this, language] { chooseLanguage(language); });
-    on(Command::MakerPage, [this] { m_options.openUrl(QUrl(QString::fromLatin1(kMakerSite) + QLatin1Char('/'))); });
+    on(Command::MakerPage, [this] { openOutside(QUrl(QString::fromLatin1(kMakerSite) + QLatin1Char('/'))); });
     on(Command::UpgradePage,
-       [this] { m_options.openUrl(QUrl(QString::fromLatin1(kMakerSite) + QStringLiteral("/KALVORA_V3_Upgrade.htm"))); });
+       [this] { openOutside(QUrl(QString::fromLatin1(kMakerSite) + QStringLiteral("/KALVORA_V3_Upgrade.htm"))); });
     on(Command::ChangeLog, [this] { showChangeLog(); });
     on(Command::LinkConfig, [this] { runLinkConfig(); });
     on(Command::ChangeFormat, [this] { m_core->requestHandshake(); });
@@ -189,7 +191,13 @@ void HubMenuController::showHelp()
         m_options.message(QStringLiteral("Error"), qs(name), true);
         return;
     }
-    m_options.openUrl(QUrl::fromLocalFile(qs(path)));
+    openOutside(QUrl::fromLocalFile(qs(path)));
+}
+
+void HubMenuController::openOutside(const QUrl &url)
+{
+    m_window->stepBackForOutsideWindow();
+    m_options.openUrl(url);
 }
 
 void HubMenuController::showChangeLog()
@@ -229,13 +237,24 @@ void HubMenuController::showBackupWindow()
     window->show();
 }
 
+// The menu waits for linkconfig; meanwhile linkconfig's window must be able to come to the front.
 void HubMenuController::runLinkConfig()
 {
-    if (!m_launcher->runLinkConfig())
+    m_window->setStaysOnTop(false);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const bool ran = m_launcher->runLinkConfig();
+    m_window->setStaysOnTop(true);
+    if (!ran)
         m_options.message(QStringLiteral("KALVORA  "), qs(m_launcher->lastError()), true);
 }
 
 void HubMenuController::linkStateChanged()
+{
+    Q_EMIT linkChangedQueued();
+}
+
+// Menu title 3 is drawn from the format the link last saw, as every state change draws it.
+void HubMenuController::systemFormatPosted()
 {
     Q_EMIT linkChangedQueued();
 }

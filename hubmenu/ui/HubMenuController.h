@@ -47,6 +47,7 @@ public:
 
     // ---- MenuLinkSink (link thread)
     void linkStateChanged() override;
+    void systemFormatPosted() override;
 
 Q_SIGNALS:
     void finished();
@@ -57,6 +58,8 @@ private:
     void chooseLanguage(int language);
     void loadLanguage();
     void showHelp();
+    // A page in the desktop's browser, shown in front of the menu.
+    void openOutside(const QUrl &url);
     void showChangeLog();
     void showBackupWindow();
     void runLinkConfig();

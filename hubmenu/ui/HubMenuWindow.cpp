@@ -2,6 +2,8 @@
 
 #include "common/ui/WindowHelpers.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace hubmenu {
 
@@ -40,7 +43,10 @@ constexpr PanelButton kPanelButtons[] = {
     {10, Command::StartFlasher, 141, 295, 295, true},  {12, Command::Exit, 128, 265, 325, false},
 };
 
-constexpr int kPanelX = 210, kPanelY = 98, kPanelWidth = 330;
+constexpr int kPanelX = 210, kPanelY = 98, kPanelYWithStation = 68, kPanelWidth = 330;
+// The panel's offsets count from the window's outer corner; the panel lives below the title
+// bar (taken as the usual 30 pixels) and the menu bar.
+constexpr int kTitleBarHeight = 30;
 
 } // namespace
 
@@ -80,7 +86,46 @@ HubMenuWindow::HubMenuWindow(const common::LanguageTexts &texts, bool stationOnL
     buildPanel();
     buildStatusBar();
     setFixedSize(750, 450);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     retranslate();
+    const int top = (m_stationOnLink ? kPanelYWithStation : kPanelY) - kTitleBarHeight - menuBar()->sizeHint().height();
+    m_panel->move(kPanelX, std::max(0, top));
+}
+
+void HubMenuWindow::setStaysOnTop(bool on)
+{
+    if (staysOnTop() == on)
+        return;
+    const Qt::WindowFlags flags = on ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint;
+    QWindow *native = windowHandle();
+    if (!native) {
+        setWindowFlags(flags);
+        return;
+    }
+    // The native window takes the new stacking as it stands; changing the widget's flags would
+    // hide and show the window again.
+    overrideWindowFlags(flags);
+    native->setFlags(flags);
+}
+
+void HubMenuWindow::stepBackForOutsideWindow()
+{
+    setStaysOnTop(false);
+    m_topOnReturn = true;
+    m_leftSinceStepBack = !isActiveWindow();
+}
+
+void HubMenuWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && m_topOnReturn) {
+        if (!isActiveWindow()) {
+            m_leftSinceStepBack = true;
+        } else if (m_leftSinceStepBack) {
+            m_topOnReturn = false;
+            setStaysOnTop(true);
+        }
+    }
+    QMainWindow::changeEvent(event);
 }
 
 QAction *HubMenuWindow::makeAction(Command c, int key)
@@ -133,7 +178,7 @@ void HubMenuWindow::buildPanel()
     QPalette pal = m_panel->palette();
     pal.setColor(QPalette::Window, QColor(240, 240, 240));
     m_panel->setPalette(pal);
-    m_panel->setGeometry(kPanelX, kPanelY - (m_stationOnLink ? 30 : 0), kPanelWidth, m_stationOnLink ? 364 : 304);
+    m_panel->resize(kPanelWidth, m_stationOnLink ? 364 : 304);
     const QFont panelFont(QStringLiteral("Verdana"), 9);
     m_header = new QLabel(m_panel);
     m_header->setGeometry(10, 5, 310, 20);

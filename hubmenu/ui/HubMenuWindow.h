@@ -43,10 +43,18 @@ public:
     // Menu bar, panel and status texts in the current language.
     void retranslate();
 
+    // The window stays above the desktop's other windows while the menu waits for the user.
+    bool staysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+    void setStaysOnTop(bool on);
+    // A page handed to the browser comes up in front: the window steps back until the user
+    // has left it and comes back to it.
+    void stepBackForOutsideWindow();
+
 Q_SIGNALS:
     void closeRequested();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -71,6 +79,8 @@ private:
     QString m_formatName;
     std::array<QLabel *, 3> m_status{};
     bool m_allowClose = false;
+    bool m_topOnReturn = false;   // stepped back for an outside window
+    bool m_leftSinceStepBack = false;
 
 public:
     // The exit closes the window for good.

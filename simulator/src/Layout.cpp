@@ -21,6 +21,8 @@ void Layout::deskWrite(int bus, int address, uint8_t value, int64_t nowMs)
     if (!validAddress(bus, address))
         return;
     m_image[size_t(bus)][size_t(address)] = value;
+    if (m_writeObserver)
+        m_writeObserver(bus, address, value);
     if (!m_feedbackEnabled)
         return;
     for (const FeedbackRule &rule : m_rules) {
@@ -63,9 +65,11 @@ void Layout::setBit(int bus, int address, int bit, bool on)
 void Layout::setPower(bool on, bool fromDesk)
 {
     uint8_t v = on ? 0x80 : 0x00;
-    if (fromDesk)
+    if (fromDesk) {
         m_image[0][kPowerAddress] = v;
-    else
+        if (m_writeObserver)
+            m_writeObserver(0, kPowerAddress, v);
+    } else
         set(0, kPowerAddress, v);
 }
 

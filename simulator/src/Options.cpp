@@ -96,6 +96,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         } else if (arg == "--script") {
             if (!value(o.scriptPath))
                 return r;
+        } else if (arg == "--write-log") {
+            if (!value(o.writeLogPath))
+                return r;
         } else if (arg == "--feedback") {
             if (!value(v))
                 return r;
@@ -133,6 +136,8 @@ std::string usageText()
            "                          at T ms write bus B address A value V\n"
            "                          at T ms power on|off\n"
            "                        blank lines and lines starting with # are skipped\n"
+           "  --write-log FILE      append every write the layout takes as a line\n"
+           "                        \"BUS ADDR VALUE\" to FILE, flushed at once\n"
            "  --feedback RULE       BUS:ADDR:BIT=[!]BUS:ADDR:BIT[@MS]: a bit the desk writes is\n"
            "                        copied to the feedback bit after MS ms (default 200);\n"
            "                        with ! the opposite is copied (set = straight)\n"

@@ -130,12 +130,14 @@ TEST(Script, MissingFileIsAnError)
 TEST(Options, ParsesEveryOption)
 {
     ParsedOptions p = parseOptions({"--kind", "2", "--frame", "322", "--link", "/tmp/x", "--script", "s.txt",
-                                    "--feedback", "0:20:1=0:60:2@300", "--feedback", "1:5:8=1:6:1", "--no-feedback"});
+                                    "--feedback", "0:20:1=0:60:2@300", "--feedback", "1:5:8=1:6:1", "--no-feedback",
+                                    "--write-log", "w.log"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.kind, 2);
     EXPECT_EQ(p.options.frameSize, 322);
     EXPECT_EQ(p.options.linkPath, "/tmp/x");
     EXPECT_EQ(p.options.scriptPath, "s.txt");
+    EXPECT_EQ(p.options.writeLogPath, "w.log");
     ASSERT_EQ(p.options.feedback.size(), 2u);
     const FeedbackRule &r = p.options.feedback[0];
     EXPECT_EQ(std::tie(r.sourceBus, r.sourceAddress, r.sourceBit, r.targetBus, r.targetAddress, r.targetBit, r.delayMs),
@@ -150,7 +152,7 @@ TEST(Options, BadValuesAreRefused)
     const std::vector<std::vector<std::string>> cases = {
         {"--kind", "0"}, {"--kind", "6"}, {"--kind"}, {"--frame", "320"}, {"--frame", "x"},
         {"--feedback", "0:20:1"}, {"--feedback", "0:20:0=0:60:1"}, {"--feedback", "0:20:1=2:60:1"},
-        {"--feedback", "0:20:1=0:128:1"}, {"--feedback", "0:20:1=0:60:1@-1"}, {"--bogus"},
+        {"--feedback", "0:20:1=0:128:1"}, {"--feedback", "0:20:1=0:60:1@-1"}, {"--bogus"}, {"--write-log"},
     };
     for (const auto &args : cases) {
         ParsedOptions p = parseOptions(args);

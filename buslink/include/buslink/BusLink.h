@@ -118,9 +118,11 @@ public:
     // the power button's state); On always writes power on.
     enum class PowerRequest { Toggle, On, Off };
     void SwitchStationPower(bool notify, PowerRequest request = PowerRequest::Toggle);
-    // The writes to the station's registers 104..106 with their waits; a stop request ends
-    // it at the next wait.
-    void RunStationRegisterHandshake(const std::function<bool()> &stopRequested = {});
+    // The writes to the station's registers 104..106 with their waits, run only when bus line 0
+    // is on the command station's port. A wait that runs out, or a stop request (tested at every
+    // wait), queues 0 for all three registers and posts the system-format message.
+    enum class HandshakeResult { NotOnStation, Done, GaveUp };
+    HandshakeResult RunStationRegisterHandshake(const std::function<bool()> &stopRequested = {});
 
 private:
     struct PortRuntime;

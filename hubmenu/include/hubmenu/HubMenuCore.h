@@ -22,6 +22,8 @@ public:
     virtual ~MenuLinkSink() = default;
     // A port's state or the station's system format changed: read portStates()/systemFormat().
     virtual void linkStateChanged() = 0;
+    // The link asks for the system format to be shown anew (a register handshake gave up).
+    virtual void systemFormatPosted() = 0;
 };
 
 // The menu's data and its station link: the preferences it reads and writes, the COM ports
@@ -32,7 +34,7 @@ public:
                 common::ScreenRect screen);
     ~HubMenuCore() override;
 
-    void setSink(MenuLinkSink *sink) { m_sink = sink; }
+    void setSink(MenuLinkSink *sink) { m_sink.store(sink); }
 
     // The start-up reading: the menu file, the general preferences, the menu file again.
     // False when there is no menu file.
@@ -60,11 +62,9 @@ public:
     void reloadGeneralPreferences() override;
     bool linkRunning() const { return m_thread.joinable(); }
 
-    // Asks the link thread for the station's register handshake (menu "change").
+    // Asks the link thread for the station's register handshake (menu "change"); it runs only
+    // when bus line 0 is on the command station's port.
     void requestHandshake() { m_handshakeRequest.store(true); }
-    // Whether bus line 0 is on the command station's port: only there the handshake's writes
-    // reach the station's registers (on a PC interface they would reach modules).
-    bool handshakeAllowed();
 
     // ---- what the link thread last saw (any thread)
     std::array<int8_t, common::kComPortCount + 1> portStates() const;
@@ -72,6 +72,16 @@ public:
     std::string firmwareVersion() const;
 
 private:
+    // The link's messages to the window: only the system format's concerns the menu.
+    class LinkReporter final : public buslink::BusLinkReporter {
+    public:
+        explicit LinkReporter(HubMenuCore &core) : m_core(core) {}
+        void postDeskMessage(int wParam, int lParam) override;
+
+    private:
+        HubMenuCore &m_core;
+    };
+
     std::string comDevice(int port) const;
     void runLink();
     void noteState();
@@ -82,7 +92,8 @@ private:
     MenuPreferences m_menu;
     common::GeneralPreferences m_general;
     buslink::BusLink m_link;
-    MenuLinkSink *m_sink = nullptr;
+    LinkReporter m_reporter{*this};
+    std::atomic<MenuLinkSink *> m_sink{nullptr};
     bool m_stationOnLink = false;
 
     std::thread m_thread;

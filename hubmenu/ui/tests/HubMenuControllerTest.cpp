@@ -2,6 +2,8 @@
 #include "HubMenuController.h"
 #include "HubMenuTestSupport.h"
 
+#include "common/ui/QtTestSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -143,6 +145,8 @@ TEST(HubMenuControllerTest, WithoutTheStationThePanelHasNoMonitorButtons)
     ASSERT_TRUE(f.startAndShow());
     auto *w = f.menu->window();
     EXPECT_EQ(w->panel()->height(), 304);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->centralWidget()->rect().contains(w->panel()->geometry())) << "the panel is seen whole";
     EXPECT_EQ(w->panelButton(9), nullptr);
     EXPECT_EQ(w->panelButton(10), nullptr);
     EXPECT_EQ(w->panelButton(12)->y(), 265);
@@ -248,4 +252,41 @@ TEST(HubMenuControllerTest, HelpOpensThePageOfTheLanguageAndFrenchHasNone)
     EXPECT_EQ(f.urls.size(), 1u);
     ASSERT_EQ(f.messages.size(), 1u);
     EXPECT_EQ(f.messages[0].text, QStringLiteral("Help/"));
+}
+
+TEST(HubMenuControllerTest, TheMenuStaysOnTopAndStepsBackForAPageUntilTheUserComesBack)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    auto *w = f.menu->window();
+    EXPECT_TRUE(w->staysOnTop());
+    w->activateWindow();
+    ASSERT_TRUE(common::ui::test::waitFor([&] { return w->isActiveWindow(); }));
+
+    w->action(Command::MakerPage)->trigger();
+    ASSERT_EQ(f.urls.size(), 1u);
+    EXPECT_FALSE(w->staysOnTop()) << "the browser's page comes up in front";
+    EXPECT_TRUE(w->isVisible());
+    // The browser takes the focus; the menu stays behind until the user returns to it.
+    QWidget browser;
+    browser.show();
+    browser.activateWindow();
+    ASSERT_TRUE(common::ui::test::waitFor([&] { return browser.isActiveWindow(); }));
+    EXPECT_FALSE(w->staysOnTop());
+    w->activateWindow();
+    ASSERT_TRUE(common::ui::test::waitFor([&] { return w->isActiveWindow(); }));
+    EXPECT_TRUE(w->staysOnTop());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST(HubMenuControllerTest, AfterLinkConfigTheMenuStaysOnTopAgain)
+{
+    MenuFixture f;
+    writeStub(f.dir, "linkconfig");
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->action(Command::LinkConfig)->trigger();
+    EXPECT_TRUE(fs::exists(f.dir.file("linkconfig.args")));
+    EXPECT_TRUE(f.menu->window()->staysOnTop());
+    EXPECT_TRUE(f.menu->core().linkRunning());
+    EXPECT_TRUE(f.messages.empty());
 }

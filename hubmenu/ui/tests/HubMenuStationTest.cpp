@@ -37,7 +37,8 @@ protected:
             << "[ComPorts]\r\nComPort01used = 1\r\nComPort01Typ = 6\r\nComPort01Baud = 0\r\nComPort01Device = "
             << dir.file("sim") << "\r\n";
         sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
-                  {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(dir.file("sim"))});
+                  {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(dir.file("sim")),
+                   QStringLiteral("--write-log"), QString::fromStdString(dir.file("writes.log"))});
         ASSERT_TRUE(sim.waitForStarted(5000));
         ASSERT_TRUE(sim.waitForReadyRead(5000));
         sim.readLine();
@@ -63,6 +64,8 @@ TEST_F(HubMenuStationTest, TheStationsFormatIsMenuTitleThreeAndThePanelOffersThe
     ASSERT_TRUE(menu->core().stationOnLink());
     auto *w = menu->window();
     EXPECT_EQ(w->panel()->height(), 364);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->centralWidget()->rect().contains(w->panel()->geometry())) << "the exit button is seen whole";
     ASSERT_NE(w->panelButton(9), nullptr);
     ASSERT_NE(w->panelButton(10), nullptr);
     EXPECT_EQ(w->panelButton(12)->y(), 325);
@@ -84,4 +87,15 @@ TEST_F(HubMenuStationTest, APanelStartFreesThePortsFirst)
     menu->window()->panelButton(9)->click();
     EXPECT_FALSE(menu->core().linkRunning());
     ASSERT_TRUE(waitFor([&] { return fs::exists(dir.file("buswatch.args")); }));
+}
+
+TEST_F(HubMenuStationTest, ChangingTheFormatWritesTheStationsRegistersInOrder)
+{
+    startSimulatorAndMenu();
+    ASSERT_NE(menu->window()->formatMenu(), nullptr);
+    menu->window()->action(Command::ChangeFormat)->trigger();
+    // The station confirms each step, so the handshake runs to its end: every register back to 0.
+    const std::string expected = "0 106 32\n0 104 1\n0 105 1\n0 106 160\n0 104 0\n0 105 0\n0 106 0\n";
+    EXPECT_TRUE(common::ui::test::waitFor([&] { return readBytes(dir.file("writes.log")) == expected; }, 20000))
+        << readBytes(dir.file("writes.log"));
 }

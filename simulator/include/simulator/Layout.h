@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace simulator {
@@ -64,6 +65,10 @@ public:
     // The layout-side changes since the last call, oldest first.
     std::vector<BusChange> takeChanges();
 
+    // Told of every write the desk makes that the layout takes (track power included).
+    using WriteObserver = std::function<void(int bus, int address, uint8_t value)>;
+    void setWriteObserver(WriteObserver observer) { m_writeObserver = std::move(observer); }
+
 private:
     struct PendingFeedback {
         int64_t dueMs;
@@ -78,6 +83,7 @@ private:
     std::vector<PendingFeedback> m_pending;
     std::vector<BusChange> m_changes;
     bool m_feedbackEnabled = true;
+    WriteObserver m_writeObserver;
 };
 
 } // namespace simulator

@@ -14,6 +14,7 @@ struct Options {
     int frameSize = 418;     // kind 5: 322 or 418
     std::string linkPath;    // --link: a symbolic link made to the device
     std::string scriptPath;  // --script
+    std::string writeLogPath; // --write-log: every write the layout takes, appended
     std::vector<FeedbackRule> feedback;
     bool feedbackEnabled = true;
     bool bootLoader = false; // kind 5: start in the programming mode
