@@ -18,6 +18,20 @@ std::string three(int v)
 
 } // namespace
 
+std::string DeskNetwork::StartNetServer()
+{
+    auto &gp = m_core.generalPrefs();
+    m_core.netServer().setGui(m_gui);
+    if (!gp.serverGroupFound && gp.serverPort == 0)
+        gp.serverPort = NetServer::kDefaultPort;
+    if (gp.serverPort < 1 || gp.serverPort > 65535) {
+        writeLog("Netzwerk:  Port " + std::to_string(gp.serverPort) +
+                 " ist ungültig (erlaubt 1..65535): der Server wird nicht gestartet");
+        return "NetzServer-Fehler";
+    }
+    return m_core.netServer().StartNetServer(gp.serverPort);
+}
+
 void DeskNetwork::writeLog(const std::string &line)
 {
     m_core.log().WriteOperationLog(line);

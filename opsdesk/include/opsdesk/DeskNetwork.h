@@ -13,6 +13,12 @@ public:
     explicit DeskNetwork(DeskCore &core) : m_core(core) {}
     void setGui(NetGui *gui) { m_gui = gui; }
 
+    // Starts the server on the general preferences' port (at start-up, worker not yet
+    // running). Without a group Server the port is the server's default, which the
+    // preferences then keep; a port outside 1..65535 is refused with a log line and the
+    // desk runs without the server. Returns the text for status field 1.
+    std::string StartNetServer();
+
     void writeLog(const std::string &line) override;
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override;
     void busWrite(int line, int address, int value) override;
