@@ -32,6 +32,8 @@ public:
     // At exit: an open window's place is stored; it stays marked for reopening.
     void atExit();
     NetClientWindow *window() const { return m_window; }
+    // The client list as the worker last sent it.
+    const std::vector<NetClientRow> &rows() const { return m_rows; }
 
     // ---- NetGui (worker thread)
     void netClientsChanged(const std::vector<NetClientRow> &rows) override;
