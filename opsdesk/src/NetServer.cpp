@@ -1,5 +1,7 @@
 #include "opsdesk/NetServer.h"
 
+#include "opsdesk/OperationLog.h"
+
 #include <algorithm>
 
 namespace opsdesk {
@@ -26,15 +28,6 @@ bool sameNameUpperCased(const std::string &a, const std::string &b)
         if (up(a, i) != up(b, i))
             return false;
     return true;
-}
-
-std::string eightBits(int value)
-{
-    std::string bits(8, '0');
-    for (int b = 0; b < 8; ++b)
-        if (value & (1 << b))
-            bits[size_t(7 - b)] = '1';
-    return bits;
 }
 
 std::string fileNameOf(const std::string &path)
@@ -371,7 +364,7 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
             return;
         }
         m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Daten vom Client " + c.name +
-                        "  erhalten.   (Adr: " + std::to_string(address) + ", Bits: " + eightBits(m[2]) + " )");
+                        "  erhalten.   (Adr: " + std::to_string(address) + ", Bits: " + binary8(m[2]) + " )");
         m_host.busWrite(line, address, m[2]);
         return;
     }
