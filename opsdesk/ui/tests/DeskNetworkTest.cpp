@@ -143,5 +143,25 @@ TEST_F(DeskNetworkTest, WithThePortTakenTheDeskRunsWithoutServer)
     ::close(taken);
 }
 
+// "STP-ButtonCli" reopens the client window at start, and a window open at exit sets it.
+TEST_F(DeskNetworkTest, TheClientWindowReopensAtStart)
+{
+    configure(freePort());
+    const std::string deskPath = (folder / DeskPreferences::kFileName).string();
+    DeskPreferences prefs;
+    ASSERT_TRUE(prefs.load(deskPath));
+    prefs.reopenButtons = {62};
+    ASSERT_TRUE(prefs.save(deskPath).ok);
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    ASSERT_TRUE(desk->network().window());
+    EXPECT_TRUE(desk->network().window()->isOpen());
+    EXPECT_TRUE(desk->actions().action(62)->isChecked());
+    desk->ExitDesk(3);
+    DeskPreferences after;
+    ASSERT_TRUE(after.load(deskPath));
+    EXPECT_TRUE(after.reopen(62));
+}
+
 } // namespace
 } // namespace opsdesk
