@@ -353,6 +353,7 @@ void readGeneralPreferences(PrefFile &file, GeneralPreferences &prefs, const Scr
     Reader reader(file, screen, log);
     bindAll(prefs, reader);
     prefs.locoLinePort = prefs.busLineMap[0].comPort;
+    prefs.serverGroupFound = file.selectGroup("Server") ? 1 : 0;
 }
 
 PrefWriter writeGeneralPreferences(GeneralPreferences &prefs, const ScreenRect &screen)

@@ -39,6 +39,10 @@ public:
     bool traceOn() const override { return m_core.m_log.traceOpen(); }
     void appendTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
     std::string timeOfDay() const override { return m_core.m_log.timeText(); }
+    void sendNetStateMessage(int type, int byte1, int byte2, int value1, int value2) override
+    {
+        m_core.m_netServer->SendNetStateMessage(type, byte1, byte2, value1, value2);
+    }
     void updateBlockListRow(int block, const std::string &loco, int mode, int value) override
     {
         if (!m_core.m_gui || (mode != kBlockListAdd && mode != kBlockListRemove))
@@ -112,8 +116,16 @@ public:
         }
         drawBlock(block, index, 1);
     }
+    void SendNetTextMessage(int number, int value, const std::string &text) override
+    {
+        m_core.m_netServer->SendNetTextMessage(number, value, text);
+    }
 
     // ---- RouteHost (texts, log and time of day as above)
+    void sendNetTextMessage(int block, int state, const std::string &text) override
+    {
+        m_core.m_netServer->SendNetTextMessage(block, state, text);
+    }
     bool deskTraceOn() const override { return m_core.m_log.traceOpen(); }
     void appendDeskTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
     void handleTurntableInput(int button) override { m_core.turntableClicked(button, false); }
@@ -151,8 +163,9 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
       m_log(clock, [this](int n) { return m_texts.uiText(n); }),
       m_locos([this](int n) { return m_texts.uiText(n); }, m_logSink),
       m_worker(m_queue, *this, clock),
-      m_unbuiltNetwork([this](const std::string &line) { m_log.WriteOperationLog(line); }),
-      m_network(&m_unbuiltNetwork)
+      m_netHost(std::make_unique<DeskNetwork>(*this)),
+      m_netServer(std::make_unique<NetServer>(*m_netHost, clock)),
+      m_network(m_netServer.get())
 {
     m_timetable = std::make_unique<DeskTimetable>(*this);
     m_link.setReporter(this);
@@ -187,7 +200,12 @@ void DeskCore::setGui(DeskGui *gui)
 
 void DeskCore::setNetworkServer(NetworkServerHook *server)
 {
-    m_network = server ? server : &m_unbuiltNetwork;
+    m_network = server ? server : m_netServer.get();
+}
+
+BlockRequestHost &DeskCore::blockRequestHost()
+{
+    return *m_hosts;
 }
 
 std::string DeskCore::comDevice(int comPort) const
@@ -351,6 +369,8 @@ void DeskCore::statusTick(int64_t now)
         m_statusText = statusTextFor(systemLocalTime());
     }
     m_nextStatusTick = now + 500;
+    if (!m_worker.stopped())
+        m_netServer->SendHeartbeat();
     routeStartPending.store(m_mouse.startPending(now));
     const bool pending = routeStartPending.load();
     const int first = pending ? 127 : 131;
@@ -393,6 +413,8 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     if (stopped.load())
         return;
     m_timetable->runner().RunTimetableStep();
+    m_netServer->ServeNetwork();
+    m_netServer->SendNetRelays();
     m_evaluator->ServeDelayedInputs();
     m_routes->RunRouteStepQueue();
     m_routes->EvaluateRouteTriggers();
@@ -614,8 +636,11 @@ void DeskCore::stepFailed(std::exception_ptr error, const std::string &step)
 
 std::vector<int> DeskCore::waitDescriptors() const
 {
-    // Bytes arriving on a port end the pause at once.
-    return m_link.portDescriptors();
+    // Bytes arriving on a port or from a network client end the pause at once.
+    std::vector<int> fds = m_link.portDescriptors();
+    for (int fd : m_netServer->descriptors())
+        fds.push_back(fd);
+    return fds;
 }
 
 void DeskCore::postDeskMessage(int wParam, int lParam)

@@ -90,11 +90,9 @@ void DeskTimetable::setHighPriority(bool high)
     (void)setpriority(PRIO_PROCESS, id_t(gettid()), high ? -5 : 0);
 }
 
-void DeskTimetable::sendNetStateMessage(int, int)
+void DeskTimetable::sendNetStateMessage(int mode, int running)
 {
-    if (!m_netNoticeLogged)
-        m_core.log().WriteOperationLog("Netzwerk: die Meldung des Fahrplanzustands ist noch nicht gebaut.");
-    m_netNoticeLogged = true;
+    m_core.netServer().SendNetStateMessage('A', mode, running, 0, 0);
 }
 
 void DeskTimetable::monitorRows(const std::vector<MonitorRow> &rows)

@@ -23,6 +23,8 @@ int main(int argc, char **argv)
     gp.autoLoadFP = 1;
     gp.autoLoadFP3 = "Fahrplan/Demo_Desk.fp3";
     gp.sigSchalten = 1;
+    // The network server on its usual port; no client is permitted until the operator adds one.
+    gp.serverPort = 6666;
     for (auto &line : gp.busLineMap)
         line = {};
     gp.busLineMap[0] = {1, 1, 0};   // loco line

@@ -58,6 +58,7 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);
     m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
     m_timetable->menuChanged = [this] { rebuildMenu(); };
+    m_network = std::make_unique<DeskNetworkUi>(*m_core, m_actions);
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
     connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
     connect(&m_bridge, &GuiBridge::portStatus, this, [this](int image, const QString &text) {
@@ -176,6 +177,8 @@ bool DeskController::startSteps()
     connect(m_diagram->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
     for (const auto &line : startLog.lines())
         core.log().WriteOperationLog(line);
+    // 12. The network server; its state shows in status field 1.
+    m_window->statusField(1)->setText(m_network->start());
 
     // 13. The track diagram: Ctrl held or nothing remembered opens the file requester.
     bool ask = m_options.ctrlHeld || !gp.autoLoadGP || !fileExistsNonEmpty(gp.autoLoadBWS);
@@ -210,6 +213,7 @@ bool DeskController::startSteps()
     m_backlogTimer.start();
 
     m_window->show();
+    m_network->createWindow(m_window.get());
 
     // 24. Station power at start.
     if (gp.autoLoadZe) {
@@ -697,6 +701,9 @@ void DeskController::HandleMenuCommand(int id)
         if (m_routeTrace)
             m_routeTrace->OpenRouteTraceWindow(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
         break;
+    case 62:
+        m_network->OpenClientWindow(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+        break;
     case 63:
         toggleLogWindow();
         break;
@@ -934,6 +941,7 @@ void DeskController::ExitDesk(int mode)
     core.link().CloseSerialPorts(0);
     m_settings->close();
     closeLogWindow();
+    m_network->atExit();
     if (m_routeTrace && m_routeTrace->isOpen())
         m_routeTrace->CloseRouteTraceFile();
     // 11-12. Window geometry and both preference files.

@@ -6,6 +6,7 @@
 #include "DeskDiagram.h"
 #include "DeskLocoList.h"
 #include "DeskMainWindow.h"
+#include "DeskNetworkUi.h"
 #include "DeskSettings.h"
 #include "DeskTimetableUi.h"
 #include "RouteTraceWindow.h"
@@ -69,6 +70,7 @@ public:
     // open dialog stays and shows that page.
     void OpenSettingsDialog(int page = -1);
     DeskTimetableUi &timetable() { return *m_timetable; }
+    DeskNetworkUi &network() { return *m_network; }
     // The route number the route field names (its first three characters), 0 when none.
     int routeOfField() const;
     // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
@@ -140,6 +142,7 @@ private:
     GuiBridge m_bridge;
     std::unique_ptr<DeskLocoList> m_locoList;
     std::unique_ptr<DeskTimetableUi> m_timetable;
+    std::unique_ptr<DeskNetworkUi> m_network;
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;
     QPointer<QListWidget> m_logWindow;

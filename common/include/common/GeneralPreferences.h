@@ -130,6 +130,9 @@ struct GeneralPreferences {
     // bus line 0 as taken after group Bus2Com was read.
     int8_t generalPrefsFound = 0;
     int8_t locoLinePort = 0;
+    // Not stored: whether the last load found group Server (without it the desk's server
+    // takes its own default port).
+    int8_t serverGroupFound = 0;
 
     // COM port n (1..8), or nullptr outside that range.
     ComPortInfo *comPort(int n) { return n >= 1 && n <= kComPortCount ? &comPorts[size_t(n - 1)] : nullptr; }

@@ -15,6 +15,8 @@
 #include "opsdesk/CommandQueue.h"
 #include "opsdesk/BlockInfo.h"
 #include "opsdesk/DeskPreferences.h"
+#include "opsdesk/DeskNetwork.h"
+#include "opsdesk/NetServer.h"
 #include "opsdesk/NetworkServerHook.h"
 #include "opsdesk/DeskTimetable.h"
 #include "opsdesk/OperationLog.h"
@@ -126,8 +128,13 @@ public:
 
     void setGui(DeskGui *gui);
     // The network server the worker tells the clients' activity (GUI thread, worker
-    // stopped); nullptr sets the stand-in that logs once that there is none yet.
+    // stopped); nullptr sets the desk's own server.
     void setNetworkServer(NetworkServerHook *server);
+    // The desk's network server and its side of the layout (served by the worker).
+    NetServer &netServer() { return *m_netServer; }
+    DeskNetwork &network() { return *m_netHost; }
+    // Manual block requests and releases report through it (worker thread).
+    BlockRequestHost &blockRequestHost();
     void setDeferredDrawer(DeferredDrawer *drawer) { m_drawer = drawer; }
     DeferredDrawer *drawer() const { return m_drawer; }
     DeskGui *gui() const { return m_gui; }
@@ -169,6 +176,10 @@ public:
     std::string uiText(int number) const override { return m_texts.uiText(number); }
     bool traceOn() const override { return m_log.traceOpen(); }
     void appendTrace(const std::string &line) override { m_log.writeTraceRaw(line); }
+    void sendNetStateMessage(int type, int byte1, int byte2, int value1, int value2) override
+    {
+        m_netServer->SendNetStateMessage(type, byte1, byte2, value1, value2);
+    }
 
     // The trace header of the current set-up.
     TraceHeader traceHeader() const;
@@ -212,7 +223,8 @@ private:
     Worker m_worker;
     DeskGui *m_gui = nullptr;
     DeferredDrawer *m_drawer = nullptr;
-    UnbuiltNetworkServer m_unbuiltNetwork;
+    std::unique_ptr<DeskNetwork> m_netHost;
+    std::unique_ptr<NetServer> m_netServer;
     NetworkServerHook *m_network = nullptr;
 
     // The layout's bus side: address index, evaluation and switching (worker-owned).

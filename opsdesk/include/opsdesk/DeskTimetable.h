@@ -77,7 +77,6 @@ private:
     DeskCore &m_core;
     automation::TimetableRunner m_runner;
     TimetableGui *m_gui = nullptr;
-    bool m_netNoticeLogged = false;
     bool m_slotNoticeLogged = false;
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "opsdesk/NetServer.h"
+
+namespace opsdesk {
+
+class DeskCore;
+
+// The desk's side of the network server: what a client switches goes to the layout the
+// worker owns, what it reads comes from there. Worker thread only.
+class DeskNetwork final : public NetServerHost {
+public:
+    explicit DeskNetwork(DeskCore &core) : m_core(core) {}
+    void setGui(NetGui *gui) { m_gui = gui; }
+
+    // Starts the server on the general preferences' port (at start-up, worker not yet
+    // running). Without a group Server the port is the server's default, which the
+    // preferences then keep; a port outside 1..65535 is refused with a log line and the
+    // desk runs without the server. Returns the text for status field 1.
+    std::string StartNetServer();
+
+    void writeLog(const std::string &line) override;
+    const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override;
+    void busWrite(int line, int address, int value) override;
+    void switchTimetable(int mode, bool on) override;
+    bool setBlockState(int block, int state, const std::string &text) override;
+    void requestBlock(int block, const std::string &loco) override;
+    bool releaseBlock(int block, const std::string &loco) override;
+    void requestRoute(int route, bool activate) override;
+    void setAutomaticSignals(bool on) override;
+    void switchButton(int button, int command) override;
+    void setStationPower(bool on) override;
+    std::string diagramPath() const override;
+    std::optional<std::vector<uint8_t>> fileForRequest(int request) const override;
+    uint8_t busValue(int line, int address) const override;
+    std::array<bool, 3> toolbarStates() const override;
+    std::vector<net::BlockFields> busyBlocks() const override;
+    std::vector<std::pair<int, bool>> drawnButtons() const override;
+
+private:
+    // The block a route holds (set by a route, or tentatively requested) is refused.
+    bool heldByRoute(int block) const;
+
+    DeskCore &m_core;
+    NetGui *m_gui = nullptr;
+};
+
+} // namespace opsdesk

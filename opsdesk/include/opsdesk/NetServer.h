@@ -1,0 +1,168 @@
+#pragma once
+
+#include "common/GeneralPreferences.h"
+#include "opsdesk/NetMessage.h"
+#include "opsdesk/NetworkServerHook.h"
+#include "platform/Clock.h"
+#include "platform/NetSockets.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace opsdesk {
+
+// What the network clients switch and read on the desk. The desk implements it on the
+// worker thread, which owns the layout; every number arrives range-checked.
+class NetServerHost {
+public:
+    virtual ~NetServerHost() = default;
+    virtual void writeLog(const std::string &line) = 0;
+    // The clients that may log in (read on every message: the settings may change them).
+    virtual const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const = 0;
+
+    // ---- what a client switches
+    virtual void busWrite(int line, int address, int value) = 0;
+    // Sets the timetable button to on, then switches (mode 1) or restarts (mode 0).
+    virtual void switchTimetable(int mode, bool on) = 0;
+    // "B" states 0..5: sets a block the routes leave alone; false when refused (logged).
+    virtual bool setBlockState(int block, int state, const std::string &text) = 0;
+    // "B" state 6: the loco of that name requests the block by hand.
+    virtual void requestBlock(int block, const std::string &loco) = 0;
+    // "B" state 7: releases the block held by that loco by hand; false when refused (logged).
+    virtual bool releaseBlock(int block, const std::string &loco) = 0;
+    virtual void requestRoute(int route, bool activate) = 0;
+    virtual void setAutomaticSignals(bool on) = 0;
+    virtual void switchButton(int button, int command) = 0;
+    virtual void setStationPower(bool on) = 0;
+
+    // ---- what a client reads
+    // The current diagram's path (its file name goes into the log-in reply).
+    virtual std::string diagramPath() const = 0;
+    // The diagram (request 2) or its route file (request 4); nothing when it cannot be read.
+    virtual std::optional<std::vector<uint8_t>> fileForRequest(int request) const = 0;
+    virtual uint8_t busValue(int line, int address) const = 0;
+    // The toolbar buttons of station power, timetable and automatic signals (pressed).
+    virtual std::array<bool, 3> toolbarStates() const = 0;
+    // Every block 0..800 whose state is not 0, with its holder text.
+    virtual std::vector<net::BlockFields> busyBlocks() const = 0;
+    // Every push button 0..511 drawn on the diagram, with whether it is on.
+    virtual std::vector<std::pair<int, bool>> drawnButtons() const = 0;
+};
+
+// One row of the network client window.
+struct NetClientRow {
+    int handle = 0;
+    std::string name;   // empty until a log-in succeeded
+    bool active = true;
+};
+
+// What the network shows on the GUI side; the desk's UI implements it with queued signals
+// (called on the worker thread).
+class NetGui {
+public:
+    virtual ~NetGui() = default;
+    // The client list changed (the network client window keeps the last one).
+    virtual void netClientsChanged(const std::vector<NetClientRow> &rows) = 0;
+    // A client set a toolbar button (7 timetable, 18 automatic signals).
+    virtual void netToolbarButton(int id, bool pressed) = 0;
+};
+
+// The desk's TCP server, served from the worker's cycle: connections, the 64-byte messages
+// reassembled per client, log-in against the permitted clients, the requests, relays and
+// the state messages. A client counts only after a log-in against an enabled permitted
+// entry and only while that entry stays enabled; before that it is sent nothing and its
+// messages are dropped. Nothing here blocks: each client has an output queue.
+class NetServer final : public NetworkServerHook {
+public:
+    static constexpr int kDefaultPort = 6666;
+    static constexpr size_t kMaxConnections = 64;
+    static constexpr size_t kMaxQueuedBytes = 1 << 20;
+    // How long a refused client is given to read its "X" before its connection closes.
+    static constexpr int64_t kClosingGraceMs = 2000;
+
+    NetServer(NetServerHost &host, platform::Clock &clock,
+              std::unique_ptr<platform::NetSockets> sockets = std::make_unique<platform::PosixNetSockets>());
+    ~NetServer() override;
+
+    // Starts listening (port 0: a free port, for tests). Returns the text for status
+    // field 1: "S: " + host name, "kein Netzwerk" or "NetzServer-Fehler". Not restarted.
+    std::string StartNetServer(int port);
+    bool running() const { return m_running; }
+    int port() const { return m_sockets->port(); }
+    void setGui(NetGui *gui) { m_gui = gui; }
+
+    // ---- worker steps
+    // One event: a connection, a disconnection or one complete message, clients in turn.
+    void ServeNetwork();
+    // Passes the queued relays on (bytes 0-6) to every other counted client.
+    void SendNetRelays();
+    // The 500 ms heartbeat: A = B = 1 and A = B = 0 on alternate calls.
+    void SendHeartbeat();
+    void SendNetStateMessage(int code, int a, int b, int c, int d);
+    void SendNetTextMessage(int block, int state, const std::string &text);
+    void SetNetClientActive(const std::string &name, bool active) override;
+    // The descriptors that end the worker's pause.
+    std::vector<int> descriptors() const;
+
+    std::vector<NetClientRow> clientRows() const;
+
+private:
+    struct Client {
+        int handle = -1;
+        std::string name;
+        bool loggedIn = false;
+        bool active = true;
+        bool failed = false;        // to be disconnected after the current step
+        std::vector<uint8_t> input; // bytes not yet taken as messages
+        std::vector<uint8_t> output;
+        size_t sent = 0;            // bytes of output already sent
+    };
+    struct Closing {
+        int handle = -1;
+        std::vector<uint8_t> output;
+        size_t sent = 0;
+        bool shut = false;
+        int64_t deadline = 0;
+    };
+    struct Relay {
+        int sender = -1;
+        std::array<uint8_t, 7> bytes{};
+    };
+
+    bool counts(const Client &c) const;
+    size_t countedClients() const;
+    void accept();
+    void disconnect(size_t index, bool logIt);
+    void handleMessage(Client &c, const net::NetMessage &m);
+    void handleRequest(Client &c, const net::NetMessage &m);
+    void logIn(Client &c, const net::NetMessage &m);
+    void invalid(const net::NetMessage &m);
+    void queueRelay(const Client &sender, const net::NetMessage &m);
+    void queueOutput(Client &c, const uint8_t *data, size_t count);
+    void broadcast(const net::NetMessage &m);
+    static bool flush(platform::NetSockets &sockets, int handle, std::vector<uint8_t> &output, size_t &sent);
+    void reapFailed();
+    void serveClosing();
+    void clientsChanged();
+    void rebuildHandles();
+    Client *find(int handle);
+
+    NetServerHost &m_host;
+    platform::Clock &m_clock;
+    std::unique_ptr<platform::NetSockets> m_sockets;
+    NetGui *m_gui = nullptr;
+    bool m_running = false;
+    std::vector<Client> m_clients;
+    std::vector<int> m_handles;
+    std::vector<Closing> m_closing;
+    std::vector<Relay> m_relays;
+    platform::NetSockets::Ready m_ready;
+    size_t m_nextClient = 0;
+    bool m_heartbeatOn = true;
+};
+
+} // namespace opsdesk

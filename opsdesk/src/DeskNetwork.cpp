@@ -1,0 +1,190 @@
+#include "opsdesk/DeskNetwork.h"
+
+#include "diagram/LayoutFiles.h"
+#include "diagram/SignalBits.h"
+#include "opsdesk/DeskCore.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace opsdesk {
+
+namespace {
+
+std::string three(int v)
+{
+    return common::zeroPadded(v, 3);
+}
+
+} // namespace
+
+std::string DeskNetwork::StartNetServer()
+{
+    auto &gp = m_core.generalPrefs();
+    m_core.netServer().setGui(m_gui);
+    if (!gp.serverGroupFound && gp.serverPort == 0)
+        gp.serverPort = NetServer::kDefaultPort;
+    if (gp.serverPort < 1 || gp.serverPort > 65535) {
+        writeLog("Netzwerk:  Port " + std::to_string(gp.serverPort) +
+                 " ist ungültig (erlaubt 1..65535): der Server wird nicht gestartet");
+        return "NetzServer-Fehler";
+    }
+    return m_core.netServer().StartNetServer(gp.serverPort);
+}
+
+void DeskNetwork::writeLog(const std::string &line)
+{
+    m_core.log().WriteOperationLog(line);
+}
+
+const std::array<common::PermittedClient, common::kPermittedClientCount> &DeskNetwork::permittedClients() const
+{
+    // The settings change them only while the worker is stopped.
+    return m_core.generalPrefs().permittedClients;
+}
+
+void DeskNetwork::busWrite(int line, int address, int value)
+{
+    // Queued, put in the image and echo-locked; the objects on the byte follow when it is
+    // sent, so the desk shows what the client switched.
+    buslink::BusWrite write{line, address, value, buslink::OriginNetwork, 0, 0, 0};
+    write.evaluateWhenSent = true;
+    m_core.link().queueWrite(write);
+}
+
+void DeskNetwork::switchTimetable(int mode, bool on)
+{
+    m_core.timetable().timetableButton(on);
+    m_core.timetable().runner().SwitchTimetable(mode, on, false);
+}
+
+bool DeskNetwork::heldByRoute(int block) const
+{
+    const diagram::Block &b = m_core.layout().blocks[size_t(block)];
+    return b.route != 0 || b.state == 4 || b.state == 5;
+}
+
+bool DeskNetwork::setBlockState(int block, int state, const std::string &text)
+{
+    diagram::Layout &layout = m_core.layout();
+    if (size_t(block) >= layout.blocks.size())
+        return false;
+    if (heldByRoute(block)) {
+        writeLog("Netzwerk:  Block " + three(block) + " gehört einer Fahrstraße: Zustand " + std::to_string(state) +
+                 " vom Client nicht übernommen");
+        return false;
+    }
+    diagram::Block &b = layout.blocks[size_t(block)];
+    // Only the request part comes from the client; the occupancy stays what the bus says.
+    bool occupied = diagram::blockStateOccupied(b.state);
+    if (b.bit >= 1 && b.bit <= 8 && b.address > 0)
+        occupied = (m_core.link().image().get(b.busLine, b.address) >> (b.bit - 1)) & 1;
+    b.state = int8_t((state >= 2 ? 2 : 0) + (occupied ? 1 : 0));
+    b.requestLoco = text;
+    m_core.blockRequestHost().drawBlock(block, BlockColour::ByState);
+    return true;
+}
+
+void DeskNetwork::requestBlock(int block, const std::string &loco)
+{
+    if (m_core.locos().CheckLocoInList(loco))
+        RequestBlockManually(m_core.layout(), block, loco, true, m_core.occupiedRequestAllowed.load(),
+                             m_core.blockRequestHost());
+}
+
+bool DeskNetwork::releaseBlock(int block, const std::string &loco)
+{
+    if (size_t(block) >= m_core.layout().blocks.size())
+        return false;
+    const diagram::Block &b = m_core.layout().blocks[size_t(block)];
+    if (heldByRoute(block)) {
+        writeLog("Netzwerk:  Block " + three(block) + " gehört einer Fahrstraße: Freigabe abgelehnt");
+        return false;
+    }
+    if (!b.requestLoco.empty() && b.requestLoco != loco) {
+        writeLog("Netzwerk:  Block " + three(block) + " ist von Lok " + b.requestLoco + " angefordert: Freigabe für " +
+                 loco + " abgelehnt");
+        return false;
+    }
+    ReleaseBlockManually(m_core.layout(), block, true, m_core.blockRequestHost());
+    return true;
+}
+
+void DeskNetwork::requestRoute(int route, bool activate)
+{
+    m_core.routes().executeRouteCommand(cmd::RequestRoute, route, activate ? 1 : 0, 0, "", "", false);
+}
+
+void DeskNetwork::setAutomaticSignals(bool on)
+{
+    m_core.switchingSettings().autoSignals = on;
+    m_core.evaluationSettings().autoSignals = on;
+    if (m_gui)
+        m_gui->netToolbarButton(18, on);
+    m_core.outputs().signals.UpdateAutomaticSignals(0);
+}
+
+void DeskNetwork::switchButton(int button, int command)
+{
+    m_core.outputs().buttons.SwitchButtonOutput(button, command, buslink::OriginNetwork, 0);
+}
+
+void DeskNetwork::setStationPower(bool on)
+{
+    // What the client asks for, never a toggle against the station's last report.
+    m_core.setPowerButton(on);
+    m_core.link().SwitchStationPower(false, on ? buslink::BusLink::PowerRequest::On
+                                               : buslink::BusLink::PowerRequest::Off);
+}
+
+std::string DeskNetwork::diagramPath() const
+{
+    return m_core.diagramPath;
+}
+
+std::optional<std::vector<uint8_t>> DeskNetwork::fileForRequest(int request) const
+{
+    if (m_core.diagramPath.empty())
+        return std::nullopt;
+    const std::string path = request == 4 ? diagram::routeFilePath(m_core.diagramPath) : m_core.diagramPath;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+uint8_t DeskNetwork::busValue(int line, int address) const
+{
+    return uint8_t(m_core.link().image().get(line, address) & 0xFF);
+}
+
+std::array<bool, 3> DeskNetwork::toolbarStates() const
+{
+    return {m_core.powerButtonPressed(), m_core.timetable().runner().running(),
+            m_core.switchingSettings().autoSignals};
+}
+
+std::vector<net::BlockFields> DeskNetwork::busyBlocks() const
+{
+    std::vector<net::BlockFields> blocks;
+    const auto &all = m_core.layout().blocks;
+    for (size_t n = 0; n < all.size() && n <= size_t(diagram::BlockCount); ++n)
+        if (all[n].state != 0)
+            blocks.push_back({int(n), all[n].state, all[n].requestLoco});
+    return blocks;
+}
+
+std::vector<std::pair<int, bool>> DeskNetwork::drawnButtons() const
+{
+    std::vector<std::pair<int, bool>> buttons;
+    const auto &all = m_core.layout().buttons;
+    for (size_t n = 0; n < all.size() && n <= 511; ++n)
+        if (all[n].partCount > 0)
+            buttons.emplace_back(int(n), all[n].state != 0);
+    return buttons;
+}
+
+} // namespace opsdesk

@@ -1,0 +1,518 @@
+#include "opsdesk/NetServer.h"
+
+#include "opsdesk/OperationLog.h"
+
+#include <algorithm>
+
+namespace opsdesk {
+
+using namespace net;
+
+namespace {
+
+// One byte of a UTF-8 name upper-cased as code page 1252 text is: a-z, and the second
+// byte of U+00E0..U+00FF, move down by 32. Both names keep their byte lengths.
+bool sameNameUpperCased(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto up = [](const std::string &s, size_t i) {
+        const auto c = uint8_t(s[i]);
+        if (c >= 'a' && c <= 'z')
+            return uint8_t(c - 32);
+        if (i > 0 && uint8_t(s[i - 1]) == 0xC3 && c >= 0xA0 && c <= 0xBF)
+            return uint8_t(c - 32);
+        return c;
+    };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (up(a, i) != up(b, i))
+            return false;
+    return true;
+}
+
+std::string fileNameOf(const std::string &path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+NetServer::NetServer(NetServerHost &host, platform::Clock &clock, std::unique_ptr<platform::NetSockets> sockets)
+    : m_host(host), m_clock(clock), m_sockets(std::move(sockets))
+{
+}
+
+NetServer::~NetServer()
+{
+    for (const Client &c : m_clients)
+        m_sockets->close(c.handle);
+    for (const Closing &c : m_closing)
+        m_sockets->close(c.handle);
+}
+
+std::string NetServer::StartNetServer(int port)
+{
+    if (m_running)
+        return "S: " + m_sockets->hostName();
+    switch (m_sockets->listen(port)) {
+    case platform::NetSockets::ListenResult::Listening:
+        m_running = true;
+        m_host.writeLog("Netzwerk:  Server auf Port " + std::to_string(m_sockets->port()) + " gestartet");
+        return "S: " + m_sockets->hostName();
+    case platform::NetSockets::ListenResult::NoNetwork:
+        m_host.writeLog("Netzwerk:  kein Netzwerk (" + m_sockets->errorText() + ")");
+        return "kein Netzwerk";
+    case platform::NetSockets::ListenResult::Failed:
+        break;
+    }
+    m_host.writeLog("Netzwerk:  Server nicht gestartet: " + m_sockets->errorText());
+    return "NetzServer-Fehler";
+}
+
+bool NetServer::counts(const Client &c) const
+{
+    if (!c.loggedIn)
+        return false;
+    for (const common::PermittedClient &p : m_host.permittedClients())
+        if (p.active && !p.name.empty() && sameNameUpperCased(p.name, c.name))
+            return true;
+    return false;
+}
+
+size_t NetServer::countedClients() const
+{
+    return size_t(std::count_if(m_clients.begin(), m_clients.end(), [this](const Client &c) { return counts(c); }));
+}
+
+NetServer::Client *NetServer::find(int handle)
+{
+    for (Client &c : m_clients)
+        if (c.handle == handle)
+            return &c;
+    return nullptr;
+}
+
+void NetServer::rebuildHandles()
+{
+    m_handles.clear();
+    for (const Client &c : m_clients)
+        m_handles.push_back(c.handle);
+}
+
+std::vector<int> NetServer::descriptors() const
+{
+    std::vector<int> fds;
+    if (!m_running)
+        return fds;
+    fds.reserve(m_handles.size() + 1);
+    fds.push_back(m_sockets->listenDescriptor());
+    fds.insert(fds.end(), m_handles.begin(), m_handles.end());
+    return fds;
+}
+
+std::vector<NetClientRow> NetServer::clientRows() const
+{
+    std::vector<NetClientRow> rows;
+    for (const Client &c : m_clients)
+        rows.push_back({c.handle, c.name, c.active});
+    return rows;
+}
+
+void NetServer::clientsChanged()
+{
+    if (m_gui)
+        m_gui->netClientsChanged(clientRows());
+}
+
+void NetServer::ServeNetwork()
+{
+    if (!m_running)
+        return;
+    if (!m_closing.empty())
+        serveClosing();
+    for (Client &c : m_clients)
+        if (!c.failed && c.sent < c.output.size() && !flush(*m_sockets, c.handle, c.output, c.sent))
+            c.failed = true;
+    reapFailed();
+
+    m_sockets->poll(m_handles, m_ready);
+    if (m_ready.connectionWaiting) {
+        accept();
+        return;
+    }
+    const size_t n = m_clients.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (m_nextClient + k) % n;
+        Client &c = m_clients[i];
+        if (c.input.size() < size_t(kMessageSize) &&
+            std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end()) {
+            uint8_t buffer[4096];
+            const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
+            if (got < 0) {
+                m_nextClient = i;
+                disconnect(i, true);
+                return;
+            }
+            c.input.insert(c.input.end(), buffer, buffer + got);
+        }
+        if (c.input.size() >= size_t(kMessageSize)) {
+            NetMessage m;
+            std::copy_n(c.input.begin(), kMessageSize, m.begin());
+            c.input.erase(c.input.begin(), c.input.begin() + kMessageSize);
+            m_nextClient = i + 1;
+            handleMessage(c, m);
+            reapFailed();
+            return;
+        }
+    }
+}
+
+void NetServer::accept()
+{
+    const int handle = m_sockets->accept();
+    if (handle < 0)
+        return;
+    if (m_clients.size() >= kMaxConnections) {
+        m_sockets->close(handle);
+        m_host.writeLog("Netzwerk:  Verbindung abgewiesen: schon " + std::to_string(kMaxConnections) +
+                        " Clients verbunden");
+        return;
+    }
+    m_host.writeLog("Client " + std::to_string(handle) + " will sich anmelden...");
+    Client c;
+    c.handle = handle;
+    m_clients.push_back(std::move(c));
+    rebuildHandles();
+    clientsChanged();
+}
+
+void NetServer::disconnect(size_t index, bool logIt)
+{
+    Client &c = m_clients[index];
+    if (logIt)
+        m_host.writeLog("Client " + c.name + " abgemeldet...");
+    m_sockets->close(c.handle);
+    m_clients.erase(m_clients.begin() + std::ptrdiff_t(index));
+    rebuildHandles();
+    clientsChanged();
+}
+
+void NetServer::reapFailed()
+{
+    for (size_t i = m_clients.size(); i-- > 0;)
+        if (m_clients[i].failed)
+            disconnect(i, true);
+}
+
+bool NetServer::flush(platform::NetSockets &sockets, int handle, std::vector<uint8_t> &output, size_t &sent)
+{
+    while (sent < output.size()) {
+        const int n = sockets.send(handle, output.data() + sent, int(std::min<size_t>(output.size() - sent, 1 << 20)));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        sent += size_t(n);
+    }
+    if (sent == output.size()) {
+        output.clear();
+        sent = 0;
+    }
+    return true;
+}
+
+void NetServer::queueOutput(Client &c, const uint8_t *data, size_t count)
+{
+    if (c.failed)
+        return;
+    // A client that has not read what waits for it gets no more: the worker never waits.
+    if (c.output.size() - c.sent > kMaxQueuedBytes) {
+        m_host.writeLog("Netzwerk:  Client " + (c.name.empty() ? std::to_string(c.handle) : c.name) +
+                        " liest nicht mit: über 1 MB ausstehend, Verbindung getrennt");
+        c.failed = true;
+        return;
+    }
+    c.output.insert(c.output.end(), data, data + count);
+    if (!flush(*m_sockets, c.handle, c.output, c.sent))
+        c.failed = true;
+}
+
+void NetServer::serveClosing()
+{
+    const int64_t now = m_clock.nowMs();
+    for (size_t i = m_closing.size(); i-- > 0;) {
+        Closing &cl = m_closing[i];
+        bool done = !flush(*m_sockets, cl.handle, cl.output, cl.sent) || now >= cl.deadline;
+        if (!done && cl.output.empty() && !cl.shut) {
+            m_sockets->shutdownSend(cl.handle);
+            cl.shut = true;
+        }
+        // What the refused client still sends is read and dropped until it closes.
+        uint8_t buffer[1024];
+        for (int reads = 0; !done && cl.shut && reads < 16; ++reads) {
+            const int got = m_sockets->receive(cl.handle, buffer, int(sizeof buffer));
+            if (got < 0)
+                done = true;
+            if (got <= 0)
+                break;
+        }
+        if (done) {
+            m_sockets->close(cl.handle);
+            m_closing.erase(m_closing.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
+void NetServer::broadcast(const NetMessage &m)
+{
+    if (!m_running)
+        return;
+    for (Client &c : m_clients)
+        if (c.active && !c.failed && counts(c))
+            queueOutput(c, m.data(), m.size());
+}
+
+void NetServer::SendNetStateMessage(int code, int a, int b, int c, int d)
+{
+    if (!m_running)
+        return;
+    if (code == kToolbarStates) {
+        const auto states = m_host.toolbarStates();
+        NetMessage m{};
+        m[0] = uint8_t(code);
+        for (size_t i = 0; i < 3; ++i)
+            m[i + 1] = states[i] ? 1 : 0;
+        broadcast(m);
+        return;
+    }
+    broadcast(stateMessage(code, a, b, c, d));
+}
+
+void NetServer::SendNetTextMessage(int block, int state, const std::string &text)
+{
+    if (m_running)
+        broadcast(blockMessage(block, state, text));
+}
+
+void NetServer::SendHeartbeat()
+{
+    const int v = m_heartbeatOn ? 1 : 0;
+    m_heartbeatOn = !m_heartbeatOn;
+    SendNetStateMessage(kHeartbeat, v, v, 0, 0);
+}
+
+void NetServer::SetNetClientActive(const std::string &name, bool active)
+{
+    bool changed = false;
+    for (Client &c : m_clients)
+        if (!c.name.empty() && sameNameUpperCased(c.name, name) && c.active != active) {
+            c.active = active;
+            changed = true;
+        }
+    if (changed)
+        clientsChanged();
+}
+
+void NetServer::queueRelay(const Client &sender, const NetMessage &m)
+{
+    if (countedClients() < 2)
+        return;
+    Relay r;
+    r.sender = sender.handle;
+    std::copy_n(m.begin(), r.bytes.size(), r.bytes.begin());
+    m_relays.push_back(r);
+}
+
+void NetServer::SendNetRelays()
+{
+    if (!m_running || m_relays.empty())
+        return;
+    for (const Relay &r : m_relays) {
+        NetMessage m{};
+        std::copy(r.bytes.begin(), r.bytes.end(), m.begin());
+        for (Client &c : m_clients)
+            if (c.handle != r.sender && !c.failed && counts(c))
+                queueOutput(c, m.data(), m.size());
+    }
+    m_relays.clear();
+    reapFailed();
+}
+
+void NetServer::invalid(const NetMessage &m)
+{
+    m_host.writeLog("Netzwerk:  Ungültige empfangen...      wert: " + std::to_string(int(int8_t(m[0]))) +
+                    ",   ObjNr: " + objectText(m) + ",    ObjDo: " + valueText(m));
+}
+
+void NetServer::handleMessage(Client &c, const NetMessage &m)
+{
+    const int code = int8_t(m[0]);
+    const bool logIn = code == kRequest && m[1] == '0';
+    if (!logIn && !counts(c)) {
+        m_host.writeLog("Netzwerk:  Nachricht von Client " + std::to_string(c.handle) +
+                        " ohne gültige Anmeldung verworfen (Code " + std::to_string(code) + ")");
+        return;
+    }
+    if (!c.active)
+        return;
+    if (code >= kFirstBusWrite && code <= kFirstBusWrite + 8) {
+        const int line = code - kFirstBusWrite;
+        const int address = m[1];
+        if (address > 111) {
+            invalid(m);
+            return;
+        }
+        m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Daten vom Client " + c.name +
+                        "  erhalten.   (Adr: " + std::to_string(address) + ", Bits: " + binary8(m[2]) + " )");
+        m_host.busWrite(line, address, m[2]);
+        return;
+    }
+    switch (code) {
+    case kTimetable:
+        if (m[1] > 1) {
+            invalid(m);
+            return;
+        }
+        m_host.switchTimetable(m[1], m[2] != 0);
+        queueRelay(c, m);
+        return;
+    case kBlock: {
+        const auto f = readBlockMessage(m);
+        if (!f || f->block < 1 || f->block > 800 || f->state < 0 || f->state > 7) {
+            invalid(m);
+            return;
+        }
+        if (f->state <= 5)
+            m_host.setBlockState(f->block, f->state, f->text);
+        else if (f->state == 6)
+            m_host.requestBlock(f->block, f->text);
+        else
+            m_host.releaseBlock(f->block, f->text);
+        return;
+    }
+    case kRoute: {
+        const int route = int16At(m, 3);
+        if (route < 0 || route > 999) {
+            invalid(m);
+            return;
+        }
+        m_host.requestRoute(route, m[1] != 0);
+        return;
+    }
+    case kLayoutNote:
+        m_host.writeLog("Netzwerk:  Gleisplan " + objectText(m) + " -> " + valueText(m));
+        return;
+    case kIgnored:
+        return;
+    case kAutoSignals:
+        m_host.setAutomaticSignals(m[2] != 0);
+        queueRelay(c, m);
+        return;
+    case kButton: {
+        const int button = int16At(m, 3);
+        if (button < 1 || button > 511 || m[1] < 1 || m[1] > 3) {
+            invalid(m);
+            return;
+        }
+        m_host.switchButton(button, m[1]);
+        queueRelay(c, m);
+        return;
+    }
+    case kRefused:
+        // Only the clients are refused; a client's "X" stops nothing here.
+        m_host.writeLog("Netzwerk:  Client " + c.name + " meldet \"X\" (Verbindung abgelehnt)");
+        return;
+    case kRequest:
+        handleRequest(c, m);
+        return;
+    case kPower:
+        m_host.setStationPower(m[2] != 0);
+        queueRelay(c, m);
+        return;
+    default:
+        invalid(m);
+        return;
+    }
+}
+
+void NetServer::handleRequest(Client &c, const NetMessage &m)
+{
+    switch (m[1]) {
+    case '0':
+        logIn(c, m);
+        return;
+    case '2':
+    case '4':
+        if (auto content = m_host.fileForRequest(m[1] - '0')) {
+            const std::vector<uint8_t> block = fileBlock(*content);
+            queueOutput(c, block.data(), block.size());
+        }
+        return;
+    case '5':
+        for (int line = 0; line <= 8; ++line)
+            for (int half = 0; half < 2; ++half) {
+                std::array<uint8_t, kImageValues> values{};
+                for (int a = 0; a < kImageValues; ++a)
+                    values[size_t(a)] = m_host.busValue(line, half * kImageValues + a);
+                const NetMessage image = busImageMessage(line + 10 * half, values);
+                queueOutput(c, image.data(), image.size());
+            }
+        return;
+    case '6':
+        SendNetStateMessage(kToolbarStates, 0, 0, 0, 0);
+        return;
+    case '7':
+        for (const BlockFields &b : m_host.busyBlocks())
+            SendNetTextMessage(b.block, b.state, b.text);
+        return;
+    case '8':
+        for (const auto &[button, on] : m_host.drawnButtons())
+            SendNetStateMessage(kButton, on ? 1 : 2, 0, button, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void NetServer::logIn(Client &c, const NetMessage &m)
+{
+    const auto name = readLoginName(m);
+    if (!name) {
+        invalid(m);
+        return;
+    }
+    bool accepted = false;
+    if (!name->empty())
+        for (const common::PermittedClient &p : m_host.permittedClients())
+            if (p.active && sameNameUpperCased(p.name, *name)) {
+                accepted = true;
+                break;
+            }
+    if (accepted) {
+        c.name = *name;
+        c.loggedIn = true;
+        m_host.writeLog("Netzwerk:  Client " + *name + " angemeldet...");
+        const NetMessage reply = loginReply(m, fileNameOf(m_host.diagramPath()));
+        queueOutput(c, reply.data(), reply.size());
+        clientsChanged();
+        return;
+    }
+    // Refused: the "X" reply over the request, then the connection ends.
+    NetMessage reply = m;
+    reply[0] = kRefused;
+    m_host.writeLog("Netzwerk:  Client " + *name + " abgelehnt ...");
+    Closing cl;
+    cl.handle = c.handle;
+    cl.output.assign(c.output.begin() + std::ptrdiff_t(c.sent), c.output.end());
+    cl.output.insert(cl.output.end(), reply.begin(), reply.end());
+    cl.deadline = m_clock.nowMs() + kClosingGraceMs;
+    m_closing.push_back(std::move(cl));
+    const auto it = std::find_if(m_clients.begin(), m_clients.end(), [&](const Client &x) { return &x == &c; });
+    m_clients.erase(it);
+    rebuildHandles();
+    clientsChanged();
+    serveClosing();
+}
+
+} // namespace opsdesk

@@ -1,0 +1,205 @@
+// The desk's side of the network: what a client reads and switches on the desk's own
+// layout, with a loopback client and the desk's server (no worker thread: the test runs
+// the server's steps itself).
+#include "NetTestSupport.h"
+
+#include "opsdesk/DeskCore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace opsdesk;
+using namespace opsdesk::nettest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecordingDisplay : LogDisplay {
+    std::vector<std::string> lines;
+    void showLogLine(const std::string &line, bool) override { lines.push_back(line); }
+};
+
+class DeskNetworkCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("kv_desknet_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        core = std::make_unique<DeskCore>(clock, folder.string());
+        core->log().setDisplay(&display);
+        core->generalPrefs().permittedClients[0] = {1, "Pult"};
+        core->generalPrefs().serverGroupFound = 1;
+        core->generalPrefs().serverPort = 0;
+    }
+    void TearDown() override
+    {
+        core.reset();
+        fs::remove_all(folder);
+    }
+    // The server on a free port (the desk's own start refuses port 0, so the test starts
+    // the server itself) and a logged-in client.
+    std::unique_ptr<LoopbackClient> logIn()
+    {
+        const std::string status = core->netServer().StartNetServer(0);
+        EXPECT_EQ(status.rfind("S: ", 0), 0u);
+        auto c = std::make_unique<LoopbackClient>(core->netServer().port());
+        c->send(loginRequest("Pult"));
+        EXPECT_TRUE(serveUntil(core->netServer(), [&] { c->read(); return c->messageCount() == 1; }));
+        c->received.clear();
+        return c;
+    }
+    void write(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    bool served(const std::function<bool()> &condition) { return serveUntil(core->netServer(), condition); }
+
+    platform::FakeClock clock;
+    RecordingDisplay display;
+    fs::path folder;
+    std::unique_ptr<DeskCore> core;
+};
+
+TEST_F(DeskNetworkCoreTest, ThePortRule)
+{
+    struct Case {
+        bool group;
+        int port;
+        std::string status;
+        int portAfter;
+    };
+    for (const Case &k : {Case{false, 0, "S: ", 6666}, Case{true, 0, "NetzServer-Fehler", 0}}) {
+        SCOPED_TRACE(k.port);
+        DeskCore desk(clock, folder.string());
+        desk.generalPrefs().serverGroupFound = k.group ? 1 : 0;
+        desk.generalPrefs().serverPort = k.port;
+        const std::string status = desk.network().StartNetServer();
+        // Port 6666 may be taken on a shared machine: then the server says so.
+        if (k.status == "S: " && status == "NetzServer-Fehler")
+            EXPECT_EQ(desk.generalPrefs().serverPort, 6666);
+        else
+            EXPECT_EQ(status.rfind(k.status, 0), 0u) << status;
+        EXPECT_EQ(desk.generalPrefs().serverPort, k.portAfter);
+    }
+}
+
+TEST_F(DeskNetworkCoreTest, FileRequestsSendTheDiagramAndItsRouteFile)
+{
+    write("Plan.bws", std::string("KVA-GB-V3\r\nx\r\n"));
+    write("plan.fs", std::string("FS\r\n\x01\xFF", 6));
+    core->diagramPath = (folder / "Plan.bws").string();
+    auto c = logIn();
+    for (const auto &[request, content] :
+         {std::pair<char, std::string>{'2', "KVA-GB-V3\r\nx\r\n"}, {'4', std::string("FS\r\n\x01\xFF", 6)}}) {
+        SCOPED_TRACE(request);
+        c->received.clear();
+        c->send(nettest::request(request));
+        const size_t size = 12 + content.size();
+        ASSERT_TRUE(served([&] { c->read(); return c->received.size() >= size; }));
+        std::vector<uint8_t> expected = net::fileBlock(std::vector<uint8_t>(content.begin(), content.end()));
+        EXPECT_EQ(c->received, expected);
+    }
+}
+
+TEST_F(DeskNetworkCoreTest, BlockRequestIncludesBlockZeroAndSkipsFreeBlocks)
+{
+    auto &blocks = core->layout().blocks;
+    blocks[0].state = 1;
+    blocks[12].state = 3;
+    blocks[12].requestLoco = "ICE 1";
+    auto c = logIn();
+    c->send(request('7'));
+    ASSERT_TRUE(served([&] { c->read(); return c->messageCount() >= 2; }));
+    EXPECT_EQ(c->message(0), net::blockMessage(0, 1, ""));
+    EXPECT_EQ(c->message(1), net::blockMessage(12, 3, "ICE 1"));
+}
+
+TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
+{
+    auto &blocks = core->layout().blocks;
+    // Block 7 with its detector on line 1, address 10, bit 3 (set: occupied).
+    blocks[7].busLine = 1;
+    blocks[7].address = 10;
+    blocks[7].bit = 3;
+    core->link().image().set(1, 10, 0x04);
+    blocks[8].route = 5;       // set by route 5
+    blocks[8].state = 2;
+    blocks[9].state = 4;       // tentatively requested by a route check
+    auto c = logIn();
+    struct Case {
+        int block, state;
+        std::string text;
+        int after;
+        std::string loco;
+    };
+    const Case cases[] = {
+        {7, 2, "ICE", 3, "ICE"},   // request from the client, occupancy from the bus
+        {7, 0, "", 1, ""},
+        {8, 0, "", 2, ""},         // a route holds it: refused
+        {9, 0, "", 4, ""},
+        {8, 7, "", 2, ""},         // nor released
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.block) + " " + std::to_string(k.state));
+        const size_t logged = display.lines.size();
+        c->send(net::blockMessage(k.block, k.state, k.text));
+        serveFor(core->netServer(), 20);
+        EXPECT_EQ(blocks[size_t(k.block)].state, k.after);
+        if (k.block == 7)
+            EXPECT_EQ(blocks[7].requestLoco, k.loco);
+        else
+            EXPECT_GT(display.lines.size(), logged);
+    }
+}
+
+TEST_F(DeskNetworkCoreTest, AReleaseIsOnlyForTheLocoThatHoldsTheBlock)
+{
+    auto &blocks = core->layout().blocks;
+    blocks[4].state = 2;
+    blocks[4].requestLoco = "BR 218";
+    auto c = logIn();
+    c->send(net::blockMessage(4, 7, "V 100"));
+    serveFor(core->netServer(), 20);
+    EXPECT_EQ(blocks[4].state, 2);
+    c->send(net::blockMessage(4, 7, "BR 218"));
+    serveFor(core->netServer(), 20);
+    EXPECT_EQ(blocks[4].state, 0);
+    EXPECT_TRUE(blocks[4].requestLoco.empty());
+    // The release went to the clients as a "B" message.
+    ASSERT_TRUE(served([&] { c->read(); return c->messageCount() >= 1; }));
+    EXPECT_EQ(c->message(0), net::blockMessage(4, 0, ""));
+}
+
+TEST_F(DeskNetworkCoreTest, PowerIsSwitchedToWhatTheClientAsksNeverToggled)
+{
+    auto c = logIn();
+    for (int twice = 0; twice < 2; ++twice) {
+        c->send(net::stateMessage('Z', 0, 1, 0, 0));
+        serveFor(core->netServer(), 20);
+        EXPECT_TRUE(core->powerButtonPressed());
+    }
+    c->send(net::stateMessage('Z', 0, 0, 0, 0));
+    serveFor(core->netServer(), 20);
+    EXPECT_FALSE(core->powerButtonPressed());
+}
+
+TEST_F(DeskNetworkCoreTest, TimetableAndAutomaticSignalsFromAClient)
+{
+    auto c = logIn();
+    c->send(net::stateMessage('S', 0, 1, 0, 0));
+    serveFor(core->netServer(), 20);
+    EXPECT_TRUE(core->switchingSettings().autoSignals);
+    EXPECT_TRUE(core->evaluationSettings().autoSignals);
+    // Without a timetable the switch only logs; the runner stays off and nothing breaks.
+    c->send(net::stateMessage('A', 1, 1, 0, 0));
+    serveFor(core->netServer(), 20);
+    EXPECT_FALSE(core->timetable().runner().running());
+}
+
+} // namespace

@@ -1,0 +1,465 @@
+#include "NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <set>
+
+using namespace opsdesk;
+using namespace opsdesk::nettest;
+
+namespace {
+
+bool hasLine(const std::vector<std::string> &log, const std::string &part)
+{
+    for (const auto &line : log)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The server on a free loopback port with one permitted client "Stellwerk".
+struct NetRig {
+    platform::FakeClock clock;
+    FakeNetHost host;
+    NetServer server{host, clock};
+    int port = 0;
+
+    NetRig()
+    {
+        host.permit(0, "Stellwerk");
+        const std::string status = server.StartNetServer(0);
+        EXPECT_EQ(status.rfind("S: ", 0), 0u) << status;
+        port = server.port();
+    }
+    std::unique_ptr<LoopbackClient> connect()
+    {
+        auto c = std::make_unique<LoopbackClient>(port);
+        const size_t before = server.clientRows().size();
+        EXPECT_TRUE(serveUntil(server, [&] { return server.clientRows().size() > before; }));
+        return c;
+    }
+    std::unique_ptr<LoopbackClient> logIn(const std::string &name = "Stellwerk")
+    {
+        auto c = connect();
+        c->send(loginRequest(name));
+        EXPECT_TRUE(serveUntil(server, [&] { c->read(); return c->messageCount() >= 1; }));
+        c->received.clear();
+        return c;
+    }
+    // Serves until the client has n messages (false when they did not come).
+    bool await(LoopbackClient &c, size_t n)
+    {
+        return serveUntil(server, [&] { c.read(); return c.messageCount() >= n; });
+    }
+};
+
+TEST(NetServer, LogInRepliesWithTheDiagramFileNameOverTheRequest)
+{
+    NetRig rig;
+    auto c = rig.connect();
+    net::NetMessage login = loginRequest("stellWERK");
+    for (int i = 40; i < 64; ++i)
+        login[size_t(i)] = 0xAA;
+    c->send(login);
+    ASSERT_TRUE(rig.await(*c, 1));
+    const net::NetMessage reply = c->message(0);
+    EXPECT_EQ(reply[0], 'Y');
+    EXPECT_EQ(reply[1], '1');
+    EXPECT_EQ(reply[2], 10);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(reply.data() + 3), 10), "Anlage.bws");
+    EXPECT_EQ(reply[13], 0);
+    EXPECT_EQ(reply[40], 0xAA);   // later bytes keep the request's
+    EXPECT_TRUE(hasLine(rig.host.log, "Netzwerk:  Client stellWERK angemeldet..."));
+    ASSERT_EQ(rig.server.clientRows().size(), 1u);
+    EXPECT_EQ(rig.server.clientRows()[0].name, "stellWERK");
+}
+
+TEST(NetServer, RefusedLogInGetsXAndTheEndOfTheStream)
+{
+    struct Case {
+        const char *what;
+        std::string name;
+    };
+    for (const Case &k : {Case{"unknown name", "Fremder"}, Case{"disabled entry", "Aus"}, Case{"empty name", ""}}) {
+        SCOPED_TRACE(k.what);
+        NetRig rig;
+        rig.host.permit(1, "Aus", false);
+        auto c = rig.connect();
+        const net::NetMessage login = loginRequest(k.name);
+        c->send(login);
+        ASSERT_TRUE(serveUntil(rig.server, [&] { c->read(); return c->ended; }));
+        ASSERT_EQ(c->received.size(), 64u);
+        EXPECT_EQ(c->received[0], 'X');
+        EXPECT_TRUE(std::equal(login.begin() + 1, login.end(), c->received.begin() + 1));
+        EXPECT_TRUE(hasLine(rig.host.log, "Netzwerk:  Client " + k.name + " abgelehnt ..."));
+        EXPECT_TRUE(rig.server.clientRows().empty());
+    }
+}
+
+TEST(NetServer, BusImageRequestSendsEighteenMessagesLineByLine)
+{
+    NetRig rig;
+    rig.host.image[{3, 60}] = 0x5A;
+    rig.host.image[{0, 0}] = 0x81;
+    rig.host.image[{8, 111}] = 0x7F;
+    auto c = rig.logIn();
+    c->send(request('5'));
+    ASSERT_TRUE(rig.await(*c, 18));
+    ASSERT_EQ(c->messageCount(), 18u);
+    for (int line = 0; line <= 8; ++line)
+        for (int half = 0; half < 2; ++half) {
+            const net::NetMessage m = c->message(size_t(line * 2 + half));
+            EXPECT_EQ(m[0], line + 10 * half);
+            for (int i = 57; i < 64; ++i)
+                EXPECT_EQ(m[size_t(i)], 0);
+        }
+    EXPECT_EQ(c->message(0)[1], 0x81);
+    EXPECT_EQ(c->message(7)[1 + 4], 0x5A);     // code 13: line 3, address 56 + 4
+    EXPECT_EQ(c->message(17)[56], 0x7F);       // code 18: line 8, address 111
+}
+
+TEST(NetServer, BlockAndButtonRequestsGoToEveryActiveClient)
+{
+    NetRig rig;
+    rig.host.permit(1, "Zweiter");
+    rig.host.blocks = {{0, 1, ""}, {12, 2, "ICE 1"}};
+    rig.host.buttons = {{7, true}, {9, false}};
+    auto a = rig.logIn();
+    auto b = rig.logIn("Zweiter");
+    a->send(request('7'));
+    ASSERT_TRUE(rig.await(*b, 2));
+    EXPECT_EQ(b->message(0), net::blockMessage(0, 1, ""));
+    EXPECT_EQ(b->message(1), net::blockMessage(12, 2, "ICE 1"));
+    b->received.clear();
+    a->send(request('8'));
+    ASSERT_TRUE(rig.await(*b, 2));
+    EXPECT_EQ(b->message(0), net::stateMessage('T', 1, 0, 7, 0));
+    EXPECT_EQ(b->message(1), net::stateMessage('T', 2, 0, 9, 0));
+    b->received.clear();
+    rig.host.toolbar = {true, false, true};
+    a->send(request('6'));
+    ASSERT_TRUE(rig.await(*b, 1));
+    EXPECT_EQ(b->message(0), net::stateMessage(19, 1, 0, 1, 0));
+}
+
+TEST(NetServer, FileRequestsSendTheFileBlock)
+{
+    NetRig rig;
+    rig.host.files[2] = {'K', 'V', 'A', 0, 0xFF};
+    auto c = rig.logIn();
+    c->send(request('2'));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { c->read(); return c->received.size() >= 17; }));
+    EXPECT_EQ(c->received, (std::vector<uint8_t>{'X', 'F', 'E', 'R', 'F', 'I', 'L', 'E', 5, 0, 0, 0, 'K', 'V', 'A', 0, 0xFF}));
+    // A file that cannot be read sends nothing.
+    c->received.clear();
+    c->send(request('4'));
+    serveFor(rig.server, 50);
+    c->read();
+    EXPECT_TRUE(c->received.empty());
+}
+
+TEST(NetServer, RelaysGoToTheOtherClientsOnlyWhenThereAreTwo)
+{
+    NetRig rig;
+    rig.host.permit(1, "Zweiter");
+    auto a = rig.logIn();
+    net::NetMessage t = net::stateMessage('T', 1, 0, 42, 0);
+    t[20] = 0x33;   // beyond byte 6: not passed on
+    a->send(t);
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 1; }));
+    EXPECT_EQ(rig.host.calls[0], "button 42 1");
+
+    auto b = rig.logIn("Zweiter");
+    a->send(t);
+    ASSERT_TRUE(rig.await(*b, 1));
+    net::NetMessage expected = net::stateMessage('T', 1, 0, 42, 0);
+    EXPECT_EQ(b->message(0), expected);
+    serveFor(rig.server, 30);
+    a->read();
+    EXPECT_TRUE(a->received.empty());   // not back to the sender
+}
+
+TEST(NetServer, HeartbeatAlternates)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    rig.server.SendHeartbeat();
+    rig.server.SendHeartbeat();
+    rig.server.SendHeartbeat();
+    ASSERT_TRUE(rig.await(*c, 3));
+    EXPECT_EQ(c->message(0), net::stateMessage(100, 1, 1, 0, 0));
+    EXPECT_EQ(c->message(1), net::stateMessage(100, 0, 0, 0, 0));
+    EXPECT_EQ(c->message(2), net::stateMessage(100, 1, 1, 0, 0));
+}
+
+TEST(NetServer, BeforeLogInNothingChangesAndNothingIsSent)
+{
+    NetRig rig;
+    auto c = rig.connect();
+    c->send(net::stateMessage('Z', 0, 1, 0, 0));
+    c->send(net::stateMessage('T', 1, 0, 3, 0));
+    c->send(net::stateMessage('A', 1, 1, 0, 0));
+    serveFor(rig.server, 60);
+    rig.server.SendNetStateMessage('S', 1, 1, 0, 0);
+    rig.server.SendHeartbeat();
+    serveFor(rig.server, 30);
+    c->read();
+    EXPECT_TRUE(rig.host.calls.empty());
+    EXPECT_TRUE(c->received.empty());
+    EXPECT_TRUE(hasLine(rig.host.log, "ohne gültige Anmeldung verworfen (Code 90)"));
+}
+
+TEST(NetServer, NumbersOutsideTheirRangesAreRefused)
+{
+    struct Case {
+        const char *what;
+        net::NetMessage message;
+    };
+    net::NetMessage longText = net::blockMessage(5, 2, "x");
+    net::putInt16(longText, 5, 200);
+    net::NetMessage longName = loginRequest("Stellwerk");
+    longName[2] = 255;
+    const Case cases[] = {
+        {"address 200 on line 1", net::stateMessage(21, 200, 1, 0, 0)},
+        {"block 900", net::blockMessage(900, 2, "ICE")},
+        {"block state 8", net::blockMessage(5, 8, "ICE")},
+        {"text length 200", longText},
+        {"button 512", net::stateMessage('T', 1, 0, 512, 0)},
+        {"button command 4", net::stateMessage('T', 4, 0, 5, 0)},
+        {"route 1000", net::stateMessage('F', 1, 0, 1000, 0)},
+        {"timetable mode 2", net::stateMessage('A', 2, 1, 0, 0)},
+        {"name length 255", longName},
+        {"unknown code", net::stateMessage('Q', 0x41, 0, 0, 0)},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        NetRig rig;
+        auto c = rig.logIn();
+        const size_t logged = rig.host.log.size();
+        c->send(k.message);
+        ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.log.size() > logged; }));
+        EXPECT_TRUE(rig.host.calls.empty());
+        EXPECT_EQ(rig.host.log.back().rfind("Netzwerk:  Ungültige empfangen...      wert: ", 0), 0u)
+            << rig.host.log.back();
+        ASSERT_EQ(rig.server.clientRows().size(), 1u);
+        EXPECT_EQ(rig.server.clientRows()[0].name, "Stellwerk");
+    }
+}
+
+TEST(NetServer, MessagesAreReassembledFromTheStream)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    const net::NetMessage write = net::stateMessage(22, 17, 0xA5, 0, 0);
+    std::vector<uint8_t> bytes(write.begin(), write.end());
+    c->send(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 30));
+    serveFor(rig.server, 30);
+    EXPECT_TRUE(rig.host.calls.empty());
+    c->send(std::vector<uint8_t>(bytes.begin() + 30, bytes.end()));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 1; }));
+    EXPECT_EQ(rig.host.calls[0], "bus 2 17 165");
+    EXPECT_TRUE(hasLine(rig.host.log,
+                        "Netzwerk:  Bus 2 Daten vom Client Stellwerk  erhalten.   (Adr: 17, Bits: 10100101 )"));
+
+    // Two messages in one write: each handled once.
+    rig.host.calls.clear();
+    std::vector<uint8_t> two;
+    for (const auto &m : {net::stateMessage('Z', 0, 1, 0, 0), net::stateMessage('S', 0, 0, 0, 0)})
+        two.insert(two.end(), m.begin(), m.end());
+    c->send(two);
+    serveFor(rig.server, 60);
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"power 1", "signals 0"}));
+}
+
+TEST(NetServer, DisablingThePermittedEntryStopsALoggedInClient)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    rig.host.permit(0, "Stellwerk", false);
+    rig.server.SendNetStateMessage('S', 1, 1, 0, 0);
+    c->send(net::stateMessage('Z', 0, 1, 0, 0));
+    serveFor(rig.server, 60);
+    c->read();
+    EXPECT_TRUE(c->received.empty());
+    EXPECT_TRUE(rig.host.calls.empty());
+}
+
+TEST(NetServer, AnInactiveClientIsServedNothingButStillGetsRelays)
+{
+    NetRig rig;
+    rig.host.permit(1, "Zweiter");
+    auto a = rig.logIn();
+    auto b = rig.logIn("Zweiter");
+    rig.server.SetNetClientActive("ZWEITER", false);
+    b->send(net::stateMessage('Z', 0, 1, 0, 0));
+    serveFor(rig.server, 50);
+    EXPECT_TRUE(rig.host.calls.empty());
+    rig.server.SendNetStateMessage(21, 5, 1, 0, 0);
+    a->send(net::stateMessage('S', 0, 1, 0, 0));
+    ASSERT_TRUE(rig.await(*b, 1));
+    EXPECT_EQ(b->message(0), net::stateMessage('S', 0, 1, 0, 0));   // the relay, not the state message
+    serveFor(rig.server, 20);
+    b->read();
+    EXPECT_EQ(b->messageCount(), 1u);
+
+    rig.server.SetNetClientActive("zweiter", true);
+    rig.server.SendNetStateMessage(21, 5, 1, 0, 0);
+    ASSERT_TRUE(rig.await(*b, 2));
+    EXPECT_EQ(b->message(1), net::stateMessage(21, 5, 1, 0, 0));
+}
+
+TEST(NetServer, AnXFromAClientIsOnlyLogged)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    c->send(net::stateMessage('X', 0, 0, 0, 0));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return hasLine(rig.host.log, "meldet \"X\""); }));
+    EXPECT_EQ(rig.server.clientRows().size(), 1u);
+}
+
+TEST(NetServer, ADisconnectIsLoggedWithTheName)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    c->close();
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.server.clientRows().empty(); }));
+    EXPECT_TRUE(hasLine(rig.host.log, "Client Stellwerk abgemeldet..."));
+}
+
+TEST(NetServer, RandomByteStreamsFromSeveralClientsAreSurvived)
+{
+    NetRig rig;
+    std::mt19937 random(20);
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.push_back(rig.logIn());
+    for (int i = 0; i < 2; ++i)
+        clients.push_back(rig.connect());
+    for (int round = 0; round < 40; ++round) {
+        for (auto &c : clients) {
+            std::vector<uint8_t> bytes(size_t(random() % 300));
+            for (auto &b : bytes)
+                b = uint8_t(random());
+            // Now and then a real code in front, so the handlers see odd values.
+            if (!bytes.empty() && random() % 2)
+                bytes[0] = uint8_t("ABFGHSTXYZ"[random() % 10]);
+            if (bytes.size() > 1 && bytes[0] == 'Y')
+                bytes[1] = uint8_t('0' + random() % 9);
+            c->send(bytes);
+            c->read();
+        }
+        for (int k = 0; k < 20; ++k) {
+            rig.server.ServeNetwork();
+            rig.server.SendNetRelays();
+        }
+    }
+    serveFor(rig.server, 100);
+    SUCCEED();
+}
+
+// Sockets in memory: connections that wait, and peers that take nothing.
+class FakeSockets final : public platform::NetSockets {
+public:
+    int waiting = 0;
+    int nextHandle = 100;
+    std::set<int> closed;
+    std::map<int, std::vector<uint8_t>> inbox;
+    bool peersRead = true;
+
+    ListenResult listen(int) override
+    {
+        m_listening = true;
+        return ListenResult::Listening;
+    }
+    bool listening() const override { return m_listening; }
+    int port() const override { return 6666; }
+    std::string errorText() const override { return {}; }
+    std::string hostName() const override { return "pult"; }
+    void poll(const std::vector<int> &handles, Ready &ready) override
+    {
+        ready.connectionWaiting = waiting > 0;
+        ready.readable.clear();
+        for (int h : handles)
+            if (!inbox[h].empty())
+                ready.readable.push_back(h);
+    }
+    int accept() override
+    {
+        if (waiting == 0)
+            return -1;
+        --waiting;
+        return nextHandle++;
+    }
+    int receive(int handle, uint8_t *buffer, int maxBytes) override
+    {
+        auto &in = inbox[handle];
+        const int n = std::min(int(in.size()), maxBytes);
+        std::copy_n(in.begin(), n, buffer);
+        in.erase(in.begin(), in.begin() + n);
+        return n;
+    }
+    int send(int, const uint8_t *, int count) override { return peersRead ? count : 0; }
+    void shutdownSend(int) override {}
+    void close(int handle) override { closed.insert(handle); }
+    int listenDescriptor() const override { return -1; }
+
+private:
+    bool m_listening = false;
+};
+
+TEST(NetServer, AtMostSixtyFourConnections)
+{
+    platform::FakeClock clock;
+    FakeNetHost host;
+    auto sockets = std::make_unique<FakeSockets>();
+    FakeSockets &fake = *sockets;
+    NetServer server(host, clock, std::move(sockets));
+    EXPECT_EQ(server.StartNetServer(6666), "S: pult");
+    fake.waiting = 66;
+    for (int i = 0; i < 66; ++i)
+        server.ServeNetwork();
+    EXPECT_EQ(server.clientRows().size(), 64u);
+    EXPECT_EQ(fake.closed, (std::set<int>{164, 165}));
+    EXPECT_TRUE(hasLine(host.log, "Verbindung abgewiesen"));
+}
+
+TEST(NetServer, AClientThatDoesNotReadIsDisconnectedPastOneMegabyte)
+{
+    platform::FakeClock clock;
+    FakeNetHost host;
+    host.permit(0, "Langsam");
+    auto sockets = std::make_unique<FakeSockets>();
+    FakeSockets &fake = *sockets;
+    NetServer server(host, clock, std::move(sockets));
+    server.StartNetServer(6666);
+    fake.waiting = 1;
+    server.ServeNetwork();
+    const net::NetMessage login = loginRequest("Langsam");
+    fake.inbox[100].assign(login.begin(), login.end());
+    server.ServeNetwork();
+    ASSERT_EQ(server.clientRows().at(0).name, "Langsam");
+    fake.peersRead = false;
+    for (int i = 0; i < 20000 && !fake.closed.count(100); ++i) {
+        server.SendNetStateMessage(21, 1, 1, 0, 0);
+        server.ServeNetwork();
+    }
+    EXPECT_TRUE(fake.closed.count(100));
+    EXPECT_TRUE(server.clientRows().empty());
+    EXPECT_TRUE(hasLine(host.log, "über 1 MB ausstehend"));
+}
+
+TEST(NetServer, APortInUseGivesTheServerError)
+{
+    NetRig first;
+    platform::FakeClock clock;
+    FakeNetHost host;
+    NetServer second(host, clock);
+    EXPECT_EQ(second.StartNetServer(first.port), "NetzServer-Fehler");
+    EXPECT_FALSE(second.running());
+    second.SendNetStateMessage('S', 1, 1, 0, 0);   // nothing to send to, nothing breaks
+    second.ServeNetwork();
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The desk's network server end to end: the desk on the demo with the simulated command
+// station, and a client on loopback.
+#include "DeskTestSupport.h"
+
+#include "../../tests/NetTestSupport.h"
+#include "common/GeneralPreferences.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace opsdesk {
+namespace {
+
+using test::waitFor;
+using namespace nettest;
+
+// A port nobody listens on (the kernel's choice, given back at once).
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class DeskNetworkTest : public test::SimulatorDeskTest {
+protected:
+    // The demo's preferences with the server on port and client "Stellwerk" permitted.
+    void configure(int serverPort)
+    {
+        port = serverPort;
+        const std::string path = (folder / std::string(common::kGeneralPreferencesFileName)).string();
+        common::GeneralPreferences gp;
+        const common::ScreenRect screen{0, 0, 1920, 1080};
+        ASSERT_TRUE(common::LoadGeneralPreferences(gp, path, screen));
+        gp.serverPort = serverPort;
+        gp.permittedClients[0] = {1, "Stellwerk"};
+        ASSERT_TRUE(common::SaveGeneralPreferences(gp, path, screen).ok);
+    }
+    void startDesk()
+    {
+        startSimulator({});
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    }
+    std::unique_ptr<LoopbackClient> logIn()
+    {
+        auto c = std::make_unique<LoopbackClient>(port);
+        EXPECT_TRUE(c->connected);
+        c->send(loginRequest("Stellwerk"));
+        EXPECT_TRUE(waitFor([&] { c->read(); return c->messageCount() >= 1; }, 5000));
+        EXPECT_EQ(c->received.at(1), '1');
+        c->received.clear();
+        return c;
+    }
+    // Whether a message of this code (with A = a when a >= 0) has come.
+    static bool received(LoopbackClient &c, int code, int a = -1)
+    {
+        c.read();
+        for (size_t i = 0; i < c.messageCount(); ++i) {
+            const net::NetMessage m = c.message(i);
+            if (m[0] == code && (a < 0 || m[1] == a))
+                return true;
+        }
+        return false;
+    }
+    QString ask(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
+
+    int port = 0;
+};
+
+TEST_F(DeskNetworkTest, AClientSwitchesPowerFollowsTheBusAndCanBeMadeInactive)
+{
+    configure(freePort());
+    startDesk();
+    EXPECT_TRUE(desk->mainWindow()->statusField(1)->text().startsWith(QStringLiteral("S: ")));
+    EXPECT_EQ(ask(QStringLiteral("power off")), QStringLiteral("ok"));
+    auto client = logIn();
+
+    // "Z" with byte 2 set: the station's power goes on.
+    client->send(net::stateMessage('Z', 0, 1, 0, 0));
+    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power on"); }, 5000));
+    // A bit the station sets on its bus reaches the client as code 20 + line.
+    EXPECT_EQ(ask(QStringLiteral("set 1 40 2 1")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return received(*client, 21, 40); }, 5000));
+
+    // The client window lists it; un-ticking it stops its state messages.
+    desk->HandleMenuCommand(62);
+    NetClientWindow *window = desk->network().window();
+    ASSERT_TRUE(window && window->isOpen());
+    EXPECT_TRUE(desk->actions().action(62)->isChecked());
+    QTreeWidget *list = window->list();
+    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 9 && list->topLevelItem(0)->text(0) == "Stellwerk"; }, 3000));
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    desk->HandleMenuCommand(62);
+    EXPECT_FALSE(window->isOpen());
+    EXPECT_FALSE(desk->actions().action(62)->isChecked());
+    // The worker takes the tick (WorkerCommand 56) and lists the client inactive.
+    ASSERT_TRUE(waitFor([&] {
+        const auto &rows = desk->network().rows();
+        return rows.size() == 1 && !rows[0].active;
+    }, 3000));
+    client->read();
+    client->received.clear();
+    EXPECT_EQ(ask(QStringLiteral("set 1 40 3 1")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 40) & 0x04) != 0; }, 5000));
+    QElapsedTimer quiet;
+    quiet.start();
+    waitFor([&] { return quiet.elapsed() > 700; }, 2000);   // past a heartbeat
+    client->read();
+    EXPECT_TRUE(client->received.empty()) << client->received.size();
+}
+
+TEST_F(DeskNetworkTest, WithThePortTakenTheDeskRunsWithoutServer)
+{
+    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(taken, reinterpret_cast<sockaddr *>(&addr), &len);
+    configure(ntohs(addr.sin_port));
+    startDesk();
+    EXPECT_EQ(desk->mainWindow()->statusField(1)->text(), QStringLiteral("NetzServer-Fehler"));
+    EXPECT_FALSE(desk->core().netServer().running());
+    // The desk runs on: the station's power follows its button.
+    EXPECT_EQ(ask(QStringLiteral("power off")), QStringLiteral("ok"));
+    desk->actions().action(5)->setChecked(true);
+    desk->HandleMenuCommand(5);
+    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power on"); }, 5000));
+    ::close(taken);
+}
+
+// "STP-ButtonCli" reopens the client window at start, and a window open at exit sets it.
+TEST_F(DeskNetworkTest, TheClientWindowReopensAtStart)
+{
+    configure(freePort());
+    const std::string deskPath = (folder / DeskPreferences::kFileName).string();
+    DeskPreferences prefs;
+    ASSERT_TRUE(prefs.load(deskPath));
+    prefs.reopenButtons = {62};
+    ASSERT_TRUE(prefs.save(deskPath).ok);
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    ASSERT_TRUE(desk->network().window());
+    EXPECT_TRUE(desk->network().window()->isOpen());
+    EXPECT_TRUE(desk->actions().action(62)->isChecked());
+    desk->ExitDesk(3);
+    DeskPreferences after;
+    ASSERT_TRUE(after.load(deskPath));
+    EXPECT_TRUE(after.reopen(62));
+}
+
+} // namespace
+} // namespace opsdesk
