@@ -61,7 +61,9 @@ protected:
         std::filesystem::create_directories(m_dir);
         std::filesystem::copy(KV_DEMO_DIR, m_dir, std::filesystem::copy_options::recursive);
         const std::string stub = file("hubmenu-stub");
-        std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << file("hubmenu.args") << "'\n";
+        // Written aside and renamed, so a waiting test never reads a half-written file.
+        std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << file("hubmenu.args") << ".tmp'\nmv '"
+                            << file("hubmenu.args") << ".tmp' '" << file("hubmenu.args") << "'\n";
         ::chmod(stub.c_str(), 0755);
         options.hubMenuPath = stub;
         prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };

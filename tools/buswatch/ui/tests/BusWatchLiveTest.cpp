@@ -35,7 +35,9 @@ protected:
         folder = mkdtemp(tmpl);
         // hubmenu stand-in: writes its arguments into a file.
         hubMenu = (folder / "hubmenu").string();
-        std::ofstream(hubMenu) << "#!/bin/sh\necho \"$@\" > \"" << (folder / "hubmenu.args").string() << "\"\n";
+        const std::string args = (folder / "hubmenu.args").string();
+        std::ofstream(hubMenu) << "#!/bin/sh\necho \"$@\" > \"" << args << ".tmp\"\nmv \"" << args << ".tmp\" \"" << args
+                               << "\"\n";
         fs::permissions(hubMenu, fs::perms::owner_all);
     }
     void TearDown() override
