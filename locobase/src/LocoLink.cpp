@@ -2,6 +2,8 @@
 
 #include "buslink/LinkSettings.h"
 
+#include <chrono>
+
 namespace locobase {
 
 namespace {
@@ -103,7 +105,8 @@ void LocoLink::run()
         runCycle();
         if (m_stopRequest)
             break;
-        m_clock.sleepMs(kCyclePauseMs);
+        // Real time, whatever clock the link counts with.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kCyclePauseMs));
     }
 }
 
@@ -127,7 +130,7 @@ void LocoLink::runCycle()
     if (now >= m_nextClock) {
         m_nextClock = now + kClockPeriodMs;
         if (m_sink)
-            m_sink->clockDue();
+            m_sink->reportClock();
     }
     if (m_stopRequest)
         return;
@@ -180,7 +183,7 @@ void LocoLink::showPortStates()
         }
         m_shown[size_t(p)] = state;
         if (m_sink)
-            m_sink->portStateChanged(p, state);
+            m_sink->reportPortState(p, state);
     }
 }
 
@@ -196,7 +199,7 @@ void LocoLink::slotTablesChanged()
         m_slots.slotCount = m_link.frameSize() == buslink::kLargeFrame ? 32 : 16;
     }
     if (m_sink)
-        m_sink->slotTablesChanged();
+        m_sink->reportSlotTables();
 }
 
 void LocoLink::logOnAnswered(int owner, int answer)
@@ -205,13 +208,13 @@ void LocoLink::logOnAnswered(int owner, int answer)
         return;
     m_currentSlot = answer;
     if (m_sink)
-        m_sink->slotRegistered(answer);
+        m_sink->reportSlotRegistered(answer);
 }
 
 void LocoLink::postDeskMessage(int, int code)
 {
     if (code == buslink::DeskMsgSystemFormat && m_sink)
-        m_sink->systemFormatChanged();
+        m_sink->reportSystemFormat();
     else if (code == buslink::DeskMsgPowerOn || code == buslink::DeskMsgPowerOff)
         m_powerShown = code == buslink::DeskMsgPowerOn;
 }

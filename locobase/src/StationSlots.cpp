@@ -21,6 +21,20 @@ uint8_t MapDecoderFormatToSlotFormat(int decoderFormat)
     return buslink::MapDecoderFormatToSlotFormat(uint8_t(decoderFormat));
 }
 
+std::string systemFormatName(int code)
+{
+    switch (code) {
+    case 0: return "SX 1";
+    case 2: return "SX1 + SX2";
+    case 4: return "SX1 + SX2 + DCC";
+    case 5: return "SX1 + SX2 + MM";
+    case 6: return "DCC";
+    case 7: return "MM";
+    case 11: return "SX1 + SX2 + DCC + MM";
+    default: return {};
+    }
+}
+
 bool hasFourteenSteps(int decoderFormat)
 {
     return decoderFormat == 2 || decoderFormat == 7 || decoderFormat == 9;

@@ -26,11 +26,11 @@ struct RecordingSink final : LocoLinkSink {
     int slotChanges = 0;
     int formatChanges = 0;
     std::vector<int> registered;
-    void portStateChanged(int port, int state) override { states.push_back({port, state}); }
-    void clockDue() override { ++clocks; }
-    void slotTablesChanged() override { ++slotChanges; }
-    void systemFormatChanged() override { ++formatChanges; }
-    void slotRegistered(int slot) override { registered.push_back(slot); }
+    void reportPortState(int port, int state) override { states.push_back({port, state}); }
+    void reportClock() override { ++clocks; }
+    void reportSlotTables() override { ++slotChanges; }
+    void reportSystemFormat() override { ++formatChanges; }
+    void reportSlotRegistered(int slot) override { registered.push_back(slot); }
 };
 
 // The loco database's link over fake ports "/fake/comN" and a fake clock, driven cycle by

@@ -18,15 +18,15 @@ class LocoLinkSink {
 public:
     virtual ~LocoLinkSink() = default;
     // A COM port's state differs from the one shown last (or the port was reopened).
-    virtual void portStateChanged(int port, int state) = 0;
+    virtual void reportPortState(int port, int state) = 0;
     // Every 500 ms: the clock of the status bar.
-    virtual void clockDue() = 0;
+    virtual void reportClock() = 0;
     // The station's slot tables changed: slotTables() holds the new snapshot.
-    virtual void slotTablesChanged() = 0;
+    virtual void reportSlotTables() = 0;
     // Address 110 of line 0 changed: the station's system format.
-    virtual void systemFormatChanged() = 0;
+    virtual void reportSystemFormat() = 0;
     // The station answered the throttle's registration with this slot.
-    virtual void slotRegistered(int slot) = 0;
+    virtual void reportSlotRegistered(int slot) = 0;
 };
 
 // The loco database's serial link: the shared bus link driven by one communication thread.

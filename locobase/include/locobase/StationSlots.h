@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // The command station's loco slots as the loco database sees them: the slot tables of the
 // last frame, the slot format of a decoder format and the registration of a loco on a slot.
@@ -22,6 +23,10 @@ struct SlotTables {
 
 // The LocoSlotFormat of a decoder format index; 0 (no slot) for SX1, MFX and unknown indexes.
 uint8_t MapDecoderFormatToSlotFormat(int decoderFormat);
+
+// The name of a station system format 0..15 (low four bits of address 110 of line 0); empty
+// for codes without a name.
+std::string systemFormatName(int code);
 
 // The formats with 14 speed steps, whose decoders need the step-mode bit.
 bool hasFourteenSteps(int decoderFormat);
