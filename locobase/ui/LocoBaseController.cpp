@@ -462,6 +462,7 @@ void LocoBaseController::openThrottle()
     // Over the main window, in its middle.
     const QRect main = m_window->frameGeometry();
     m_throttle->move(main.center() - m_throttle->rect().center());
+    m_throttle->activateWindow();
 }
 
 void LocoBaseController::throttleClosed()

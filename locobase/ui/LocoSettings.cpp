@@ -29,6 +29,7 @@ void LocoSettings::toggle(QWidget *owner, bool ctrlHeld, int language)
         if (pages->widget(i) != lines && pages->widget(i) != ports)
             pages->removeTab(i);
     pages->setCurrentIndex(0);
+    dialog->adjustSize();
 }
 
 common::ui::SettingsContext LocoSettings::settingsContext()

@@ -83,6 +83,9 @@ void ThrottleWindow::build()
     m_light = new QCheckBox(t(123));
     m_horn = new QCheckBox(t(237));
     m_handshakeButton = new QPushButton(t(342));
+    // Return in the speed field is no click on a button.
+    stopButton->setAutoDefault(false);
+    m_handshakeButton->setAutoDefault(false);
     top->addWidget(speedLabel, 1, 0);
     top->addWidget(m_speed, 1, 1);
     top->addWidget(stopButton, 1, 2);
@@ -121,6 +124,7 @@ void ThrottleWindow::build()
     for (int n = 1; n <= 16; ++n) {
         auto *key = new QPushButton(QStringLiteral("F%1").arg(n));
         key->setCheckable(true);
+        key->setAutoDefault(false);
         key->setFixedWidth(44);
         key->hide();
         m_keys[size_t(n - 1)] = key;
