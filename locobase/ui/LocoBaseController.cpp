@@ -295,6 +295,9 @@ void LocoBaseController::setLanguage(int language)
         return;
     m_language = language;
     loadTexts();
+    // The throttle belongs to the old window: it releases its slot first.
+    if (m_throttle)
+        m_throttle->close();
     // The window is built anew in the new language; the form starts empty.
     // The old window goes once the event that asked for the switch is done with it.
     m_window->setProperty("kvClosing", true);
@@ -303,6 +306,9 @@ void LocoBaseController::setLanguage(int language)
     buildWindow();
     m_book.clearEditing();
     m_shownForm = m_window->form()->form();
+    // The status bar shows the ports' states anew.
+    for (int port = 1; port <= buslink::kComPorts; ++port)
+        showPortState(port, m_busLink->link().portState(port));
     m_window->show();
     m_window->form()->nameCombo()->setFocus();
 }

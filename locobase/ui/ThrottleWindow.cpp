@@ -67,6 +67,7 @@ void ThrottleWindow::build()
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_name = new QLineEdit;
     m_name->setReadOnly(true);
+    m_name->setFocusPolicy(Qt::NoFocus);   // the letter keys stay the throttle's
     m_name->setObjectName(QStringLiteral("ThrottleName"));
     m_keysBox = new QCheckBox(t(244));
     top->addWidget(nameLabel, 0, 0);
@@ -205,6 +206,7 @@ Registration ThrottleWindow::open(const QString &name, int decoderFormat, int ad
         showSlotValues(r.existingSlot, true);
     refresh(true);
     m_refreshTimer.start(kRefreshMs);
+    m_trackBar->setFocus();
     return r;
 }
 
