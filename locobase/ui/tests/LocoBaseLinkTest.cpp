@@ -52,14 +52,15 @@ protected:
         program.reset();
         fs::remove_all(m_dir);
     }
-    // Line 0 on COM 1 with the command station's interface, opening the device given.
-    void writeStationPrefs(const std::string &device)
+    // Line 0 on COM 1 with the interface row given (the command station's by default),
+    // opening the device given.
+    void writeStationPrefs(const std::string &device, int row = kStationRow)
     {
         common::GeneralPreferences prefs;
         prefs.busLineMap[0] = {1, 1, 0};
         for (int n = 1; n <= 8; ++n)
             prefs.comPort(n)->used = n == 1;
-        prefs.comPort(1)->interfaceRow = kStationRow;
+        prefs.comPort(1)->interfaceRow = int8_t(row);
         prefs.comPort(1)->baudChoice = 0;
         prefs.comPort(1)->device = device;
         ASSERT_TRUE(common::SaveGeneralPreferences(prefs, (m_dir / std::string(common::kGeneralPreferencesFileName)).string(),
@@ -159,6 +160,37 @@ TEST_F(LocoBaseLink, ADccLocoIsDrivenFromTheThrottleOnTheStation)
     throttle->close();
     EXPECT_TRUE(waitFor([&] { return station.slotColumn(0, 0) == 0; }));   // released
     EXPECT_EQ(program->busLink().link().currentSlot(), kNoSlot);
+}
+
+TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
+{
+    constexpr int kStandardRow = 5;   // the two-byte protocol of interface kind 1
+    test::PtyStation interface(1);
+    ASSERT_TRUE(interface.ok());
+    writeStationPrefs(interface.device(), kStandardRow);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    form().setNameText(QStringLiteral("Köf"));
+    form().addressEdit()->setText(QStringLiteral("12"));
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr);
+    EXPECT_FALSE(throttle->controller().slotPath());
+    EXPECT_EQ(throttle->trackBar()->maximum(), 31);
+
+    throttle->speedEdit()->setText(QStringLiteral("45"));
+    Q_EMIT throttle->speedEdit()->textEdited(QStringLiteral("45"));
+    EXPECT_EQ(throttle->speedEdit()->text(), QStringLiteral("31"));
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == 31; }));
+    throttle->lightBox()->click();
+    throttle->reverseOption()->click();
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == 31 + 32 + 64; }));
+    throttle->keysBox()->click();
+    ASSERT_TRUE(throttle->functionKey(8)->isVisible());
+    EXPECT_FALSE(throttle->functionKey(9)->isVisible());
+    throttle->functionKey(2)->click();
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 13) == 2; }));
+    throttle->close();
 }
 
 } // namespace

@@ -14,14 +14,14 @@
 
 namespace locobase::test {
 
-// sxsim's command station on a pseudo-terminal, served by a thread of its own in real time;
-// the program opens the terminal's device as its COM port.
+// sxsim's command station (or PC interface of another kind) on a pseudo-terminal, served by
+// a thread of its own in real time; the program opens the terminal's device as its COM port.
 class PtyStation {
 public:
-    explicit PtyStation(int frameSize = 418)
+    explicit PtyStation(int kind = 5)
     {
         simulator::Options options;
-        options.frameSize = frameSize;
+        options.kind = kind;
         m_sim = std::make_unique<simulator::Simulator>(options, m_clock);
         m_sim->layout().set(0, 110, 11);   // every slot format allowed
         if (m_pty.open())
@@ -35,6 +35,11 @@ public:
     }
     bool ok() const { return m_thread.joinable(); }
     std::string device() const { return m_pty.slavePath(); }
+    int value(int bus, int address)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sim->layout().value(bus, address);
+    }
     // A slot's row, read while the serving thread is held off.
     int slotColumn(int slot, int column)
     {
