@@ -7,6 +7,7 @@
 #include "simulator/StationPeer.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,26 +80,53 @@ struct LocoLinkRig {
     int image(int line, int address) { return link.bus().image().get(line, address); }
 };
 
-// sxsim's command station behind COM 1, answering what the link writes at once.
-struct SimulatedStationRig : LocoLinkRig {
-    std::unique_ptr<simulator::Simulator> sim;
-    explicit SimulatedStationRig(int frameSize = 418)
+// sxsim (its core) answering on a fake port at once, whatever thread writes; the lock lets
+// another thread look at it meanwhile.
+class SimulatedPeer {
+public:
+    SimulatedPeer(platform::Clock &clock, int kind, int frameSize = 418)
     {
         simulator::Options options;
-        options.kind = 5;
+        options.kind = kind;
         options.frameSize = frameSize;
-        sim = std::make_unique<simulator::Simulator>(options, clock);
-        sim->layout().set(0, 110, 11);   // SX1 + SX2 + DCC + MM: every slot format
-        mapLine(0, 1, kRowStation);
-        peer(1).onWrite = [this](FakePeer &p, const std::vector<uint8_t> &bytes) {
-            p.say(sim->feed(bytes));
-            p.say(sim->tick());
+        m_sim = std::make_unique<simulator::Simulator>(options, clock);
+        m_sim->layout().set(0, 110, 11);   // SX1 + SX2 + DCC + MM: every slot format
+    }
+    void attach(FakePeer &peer)
+    {
+        peer.onWrite = [this](FakePeer &p, const std::vector<uint8_t> &bytes) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            p.say(m_sim->feed(bytes));
+            p.say(m_sim->tick());
         };
+    }
+    int value(int bus, int address)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sim->layout().value(bus, address);
+    }
+    int slotColumn(int slot, int column)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sim->station()->slotColumn(slot, column);
+    }
+
+private:
+    std::unique_ptr<simulator::Simulator> m_sim;
+    std::mutex m_mutex;
+};
+
+// sxsim's command station behind COM 1.
+struct SimulatedStationRig : LocoLinkRig {
+    SimulatedPeer station;
+    explicit SimulatedStationRig(int frameSize = 418) : station(clock, 5, frameSize)
+    {
+        mapLine(0, 1, kRowStation);
+        station.attach(peer(1));
         open();
         cycles(2);
         peer(1).take();
     }
-    simulator::StationPeer &station() { return *sim->station(); }
 };
 
 } // namespace locobase::test

@@ -297,7 +297,7 @@ TEST(LocoLinkTest, WritesLeaveInTheOrderTheyWereMade)
     r.link.writeLineZero(12, 3, false);
     r.cycles(8);
     EXPECT_EQ(order, (std::vector<int>{10, 11, 12}));
-    EXPECT_EQ(r.sim->layout().value(0, 12), 3);
+    EXPECT_EQ(r.station.value(0, 12), 3);
 }
 
 TEST(LocoLinkTest, ADccLocoIsDrivenOnItsSlot)
@@ -314,8 +314,8 @@ TEST(LocoLinkTest, ADccLocoIsDrivenOnItsSlot)
     throttle.light = true;
     throttle.send(ThrottleController::SourceLight);
     r.cycles(12);
-    EXPECT_EQ(r.station().slotColumn(slot, 3), 11 | 0x80);
-    EXPECT_EQ(r.station().slotColumn(slot, 2) & 2, 2);
+    EXPECT_EQ(r.station.slotColumn(slot, 3), 11 | 0x80);
+    EXPECT_EQ(r.station.slotColumn(slot, 2) & 2, 2);
     const auto shown = throttle.slotView(r.link.slotTables(), slot);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->speed, 10);
@@ -323,7 +323,7 @@ TEST(LocoLinkTest, ADccLocoIsDrivenOnItsSlot)
     EXPECT_TRUE(shown->light);
     throttle.close();
     r.cycles(4);
-    EXPECT_EQ(r.station().slotColumn(slot, 0), 0);
+    EXPECT_EQ(r.station.slotColumn(slot, 0), 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "FakePort.h"
 #include "LocoBaseController.h"
-#include "PtyStation.h"
+#include "LocoLinkRig.h"
 #include "locobase/LocoDatabase.h"
 
 #include "common/ui/QtTestSupport.h"
@@ -52,10 +52,14 @@ protected:
         program.reset();
         fs::remove_all(m_dir);
     }
-    // Line 0 on COM 1 with the interface row given (the command station's by default),
-    // opening the device given.
-    void writeStationPrefs(const std::string &device, int row = kStationRow)
+    // Line 0 on COM 1 with the interface row given (the command station's by default), whose
+    // port is a fake answered by sxsim's core.
+    test::SimulatedPeer &connectSimulator(int kind, int row = kStationRow)
     {
+        const std::string device = "/fake/com1";
+        m_simulated = std::make_unique<test::SimulatedPeer>(m_simClock, kind);
+        m_simulated->attach(*(m_peers[device] = std::make_shared<buslink::test::FakePeer>()));
+        options.ports = [this] { return std::make_unique<buslink::test::FakeSerialPort>(m_peers); };
         common::GeneralPreferences prefs;
         prefs.busLineMap[0] = {1, 1, 0};
         for (int n = 1; n <= 8; ++n)
@@ -63,9 +67,10 @@ protected:
         prefs.comPort(1)->interfaceRow = int8_t(row);
         prefs.comPort(1)->baudChoice = 0;
         prefs.comPort(1)->device = device;
-        ASSERT_TRUE(common::SaveGeneralPreferences(prefs, (m_dir / std::string(common::kGeneralPreferencesFileName)).string(),
+        EXPECT_TRUE(common::SaveGeneralPreferences(prefs, (m_dir / std::string(common::kGeneralPreferencesFileName)).string(),
                                                    common::ScreenRect{0, 0, 1400, 1000})
                         .ok);
+        return *m_simulated;
     }
     LocoBaseController &start()
     {
@@ -78,6 +83,9 @@ protected:
     LocoEditorForm &form() { return *program->window()->form(); }
 
     fs::path m_dir;
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> m_peers;
+    platform::SystemClock m_simClock;
+    std::unique_ptr<test::SimulatedPeer> m_simulated;   // outlives the program's link thread
     common::CollectingLog log;
     LocoBaseController::Options options;
     LocoBaseController::Prompts prompts;
@@ -128,9 +136,7 @@ TEST_F(LocoBaseLink, AThrottleNeedsALinkThatAnswers)
 
 TEST_F(LocoBaseLink, ADccLocoIsDrivenFromTheThrottleOnTheStation)
 {
-    test::PtyStation station;
-    ASSERT_TRUE(station.ok());
-    writeStationPrefs(station.device());
+    test::SimulatedPeer &station = connectSimulator(5);
     start();
     ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
     EXPECT_TRUE(waitFor([&] { return program->window()->portStateText() ==
@@ -165,9 +171,7 @@ TEST_F(LocoBaseLink, ADccLocoIsDrivenFromTheThrottleOnTheStation)
 TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
 {
     constexpr int kStandardRow = 5;   // the two-byte protocol of interface kind 1
-    test::PtyStation interface(1);
-    ASSERT_TRUE(interface.ok());
-    writeStationPrefs(interface.device(), kStandardRow);
+    test::SimulatedPeer &interface = connectSimulator(1, kStandardRow);
     start();
     ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
     form().setNameText(QStringLiteral("Köf"));
