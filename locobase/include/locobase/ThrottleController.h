@@ -49,7 +49,6 @@ public:
     void send(int source);
     // A Motorola loco that moves is stopped first; its direction follows 100 ms later.
     bool directionPending() const { return m_directionPending; }
-    int64_t directionDue() const { return m_directionDue; }
     // Sends the waiting direction once its time has come; false while it is not due.
     bool sendDueDirection();
     // The function keys changed.
