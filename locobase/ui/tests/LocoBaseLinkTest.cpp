@@ -9,6 +9,7 @@
 #include "common/ui/QtTestSupport.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,6 +195,12 @@ TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
     EXPECT_FALSE(throttle->functionKey(9)->isVisible());
     throttle->functionKey(2)->click();
     EXPECT_TRUE(waitFor([&] { return interface.value(0, 13) == 2; }));
+
+    // A speed field of the form that gets the focus drives its step.
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(form().speedField(7), &focus);
+    EXPECT_EQ(throttle->trackBar()->value(), 7);
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == 7 + 32 + 64; }));
     throttle->close();
 }
 
