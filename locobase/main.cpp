@@ -25,7 +25,7 @@ int main(int argc, char **argv)
             return 2;
         ErrorStreamLog log;
         locobase::ui::LocoBaseController program(ctx.dataFolder, platform::SystemClock::instance(), {},
-                                                 locobase::ui::dialogPrompts(), nullptr, log);
+                                                 locobase::ui::dialogPrompts(), log);
         QObject::connect(&program, &locobase::ui::LocoBaseController::finished, ctx.app, &QApplication::quit,
                          Qt::QueuedConnection);
         ctx.onQuitRequest = [&program] { program.endSession(); };

@@ -14,6 +14,7 @@ void BusLink::stationStart(int p)
     // Answers awaited from before a reopening never come; left in the list they would be
     // matched with the answers of later commands (a speed value taken for a slot number).
     m_pending.clear();
+    m_addressChangePending = false;
     dropInput(p);
     send(p, {0x78, 0xC3});
     m_portState[p].lastRequestTick = m_clock.nowMs();
@@ -103,6 +104,10 @@ bool BusLink::pollStation(int p)
         uint8_t b = 0;
         if (readInto(p, &b, 1) != 1)
             return true;
+        if (m_addressChangePending) {
+            releaseAddressChangeSlot(p, b);
+            return true;
+        }
         handleAnswer(b);
         requestFrame(p);
     }
@@ -153,6 +158,15 @@ void BusLink::sendAfterFrame(int p)
 {
     {
         std::lock_guard<std::mutex> lock(m_commandMutex);
+        if (!m_addressChanges.empty()) {
+            // One thing per frame: the station answers it alone, before any command.
+            const AddressChange bytes = m_addressChanges.front();
+            m_addressChanges.pop_front();
+            m_addressChangePending = true;
+            send(p, {bytes.begin(), bytes.end()});
+            m_expectedLength = 1;
+            return;
+        }
         if (!m_commands.empty()) {
             OrbaCommandEntry e = m_commands.front();
             m_commands.pop_front();
@@ -206,6 +220,37 @@ void BusLink::sendAfterFrame(int p)
         return;
     }
     requestFrame(p);
+}
+
+// The station took the address change on the slot it answered with: that slot is released
+// after 500 ms, with the longer silence limit meanwhile. The release's own answer byte is
+// awaited like any command's before the next frame is asked for.
+void BusLink::releaseAddressChangeSlot(int p, uint8_t slot)
+{
+    m_addressChangePending = false;
+    const int limit = m_stationTimeoutMs;
+    m_stationTimeoutMs = 1000;
+    for (int waited = 0; waited < 500; waited += 100)
+        m_clock.sleepMs(100);
+    send(p, {0x79, 0x02, slot, 0x00, 0x00});
+    OrbaPendingAnswer release;
+    release.code = 2;
+    m_pending.push_back(release);
+    m_expectedLength = 1;
+    m_portState[p].lastRequestTick = m_clock.nowMs();
+    m_stationTimeoutMs = limit;
+}
+
+void BusLink::queueAddressChange(const AddressChange &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_commandMutex);
+    m_addressChanges.push_back(bytes);
+}
+
+void BusLink::editOrbaCommands(const std::function<void(std::deque<OrbaCommandEntry> &)> &edit)
+{
+    std::lock_guard<std::mutex> lock(m_commandMutex);
+    edit(m_commands);
 }
 
 // ---------------------------------------------------------------- loco slots
@@ -320,6 +365,7 @@ void BusLink::handleAnswer(uint8_t b)
     m_pending.pop_front();
     if (!p.logOn)
         return;
+    m_slotHost->logOnAnswered(p.owner, b);
     if (b < 32) {
         int s = b;
         const SlotTable &tab = m_slotCurrent[size_t(s / 16)];
@@ -387,6 +433,8 @@ void BusLink::reportSlotTables(const SlotTable &t1, const SlotTable *t2)
         reportSlotChanges(0);
     if (changed2)
         reportSlotChanges(1);
+    if (changed1 || changed2)
+        m_slotHost->slotTablesChanged();
 }
 
 void BusLink::reportSlotChanges(int table)

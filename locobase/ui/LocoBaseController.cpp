@@ -7,9 +7,15 @@
 #include "locobase/LocoPreferences.h"
 #include "platform/ProgramStarter.h"
 
+#include "common/ui/WindowPlacement.h"
+#include "platform/SerialPort.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QPointer>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QLineEdit>
 
 #include <filesystem>
 
@@ -33,15 +39,22 @@ std::string ss(const QString &s)
 
 } // namespace
 
-LocoBaseController::LocoBaseController(platform::DataFolder folder, const platform::Clock &clock, Options options,
-                                       Prompts prompts, LocoBusLink *busLink, common::LogSink &log)
+LocoBaseController::LocoBaseController(platform::DataFolder folder, platform::Clock &clock, Options options,
+                                       Prompts prompts, common::LogSink &log)
     : m_folder(std::move(folder)), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
-      m_busLink(busLink), m_log(log), m_book(m_folder.filePath(kLocoDatabaseFileName))
+      m_log(log), m_book(m_folder.filePath(kLocoDatabaseFileName))
 {
-    if (!m_busLink) {
-        m_unbuiltLink = std::make_unique<UnbuiltLocoBusLink>(m_log);
-        m_busLink = m_unbuiltLink.get();
-    }
+    if (!m_options.ports)
+        m_options.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
+    if (!m_options.openUrl)
+        m_options.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    m_busLink = std::make_unique<LocoBusLink>(m_clock, m_options.ports, [this](int port) {
+        return common::comDevicePath(m_general, port, m_folder.path());
+    });
+    m_settings = std::make_unique<LocoSettings>(m_general, *m_busLink, m_folder);
+    m_settings->message = [this](const QString &title, const QString &text) { m_prompts.message(title, text); };
+    m_settings->openHelpPage = [this] { showHelp(); };
+    connectLink();
 }
 
 LocoBaseController::~LocoBaseController() = default;
@@ -86,8 +99,10 @@ void LocoBaseController::start(const std::string &parameter)
     if (!loaded.ok)
         m_prompts.message(QStringLiteral("KALVORA"), loaded.error.empty() ? t(229) : t(229) + "\n" + qs(loaded.error));
 
+    common::LoadGeneralPreferences(m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
+                                   common::ui::primaryScreenRect());
     buildWindow();
-    m_busLink->start();
+    m_busLink->start(m_general);
     m_book.resetCurrent();
 
     std::string name = common::trim(parameter);
@@ -126,7 +141,13 @@ void LocoBaseController::buildWindow()
     for (size_t i = 0; i < w->languageActions.size(); ++i)
         connect(w->languageActions[i], &QAction::triggered, this, [this, i] { setLanguage(int(i) + 1); });
     connect(w, &LocoBaseWindow::closeRequested, this, &LocoBaseController::requestExit);
+    connect(w->throttleAction, &QAction::triggered, this, &LocoBaseController::openThrottle);
+    connect(w->settingsAction, &QAction::triggered, this, &LocoBaseController::toggleSettings);
+    connect(w->helpAction, &QAction::triggered, this, &LocoBaseController::showHelp);
     connect(form, &LocoEditorForm::nameEdited, this, &LocoBaseController::nameEdited);
+    connect(form->addressEdit(), &QLineEdit::textChanged, this, &LocoBaseController::formAddressChanged);
+    for (int step = 1; step <= kSpeedSteps; ++step)
+        form->speedField(step)->installEventFilter(this);
     refillNames();
 }
 
@@ -221,6 +242,8 @@ void LocoBaseController::navigate(NavigateDirection direction)
 
 void LocoBaseController::nameEdited(const QString &name)
 {
+    if (m_throttle)
+        m_throttle->setLocoName(name.trimmed());
     if (name.trimmed().isEmpty())
         return;
     const bool wasEditing = m_book.editing();
@@ -272,6 +295,9 @@ void LocoBaseController::setLanguage(int language)
         return;
     m_language = language;
     loadTexts();
+    // The throttle belongs to the old window: it releases its slot first.
+    if (m_throttle)
+        m_throttle->close();
     // The window is built anew in the new language; the form starts empty.
     // The old window goes once the event that asked for the switch is done with it.
     m_window->setProperty("kvClosing", true);
@@ -280,6 +306,9 @@ void LocoBaseController::setLanguage(int language)
     buildWindow();
     m_book.clearEditing();
     m_shownForm = m_window->form()->form();
+    // The status bar shows the ports' states anew.
+    for (int port = 1; port <= buslink::kComPorts; ++port)
+        showPortState(port, m_busLink->link().portState(port));
     m_window->show();
     m_window->form()->nameCombo()->setFocus();
 }
@@ -316,6 +345,9 @@ void LocoBaseController::finish()
     if (m_ended)
         return;
     m_ended = true;
+    if (m_throttle)
+        m_throttle->close();
+    m_settings->window().close();
     m_busLink->stop();
     const common::WriteResult pref = writeLocoLanguage(m_folder.filePath(kLocoPreferenceFileName), m_language);
     if (!pref.ok)
@@ -337,6 +369,137 @@ void LocoBaseController::finish()
             m_log.log(started.error);
     }
     Q_EMIT finished();
+}
+
+// ---------------------------------------------------------------- the bus link
+
+void LocoBaseController::connectLink()
+{
+    connect(m_busLink.get(), &LocoBusLink::portStateChanged, this, &LocoBaseController::showPortState);
+    connect(m_busLink.get(), &LocoBusLink::clockDue, this, &LocoBaseController::showClock);
+    connect(m_busLink.get(), &LocoBusLink::systemFormatChanged, this, &LocoBaseController::showSystemFormat);
+    connect(m_busLink.get(), &LocoBusLink::slotTablesChanged, this, [this] {
+        if (m_throttle)
+            m_throttle->slotTablesChanged();
+    });
+    connect(m_busLink.get(), &LocoBusLink::slotRegistered, this, [this](int slot) {
+        if (m_throttle)
+            m_throttle->slotRegistered(slot);
+    });
+}
+
+void LocoBaseController::showPortState(int port, int state)
+{
+    if (!m_window)
+        return;
+    const QString com = QStringLiteral("Com %1: ").arg(port);
+    switch (state) {
+    case buslink::PortOpenFailed: m_window->showPortState(com + t(265)); break;
+    case buslink::PortNoAnswer: m_window->showPortState(com + t(266)); break;
+    case buslink::PortOpen: m_window->showPortState(com + t(264)); break;
+    case buslink::PortAnswering: m_window->showPortState(t(267)); break;
+    default: break;
+    }
+}
+
+void LocoBaseController::showClock()
+{
+    if (m_window)
+        m_window->showClock(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy  hh:mm:ss")));
+}
+
+void LocoBaseController::showSystemFormat()
+{
+    const QString name = QString::fromStdString(systemFormatName(m_busLink->link().systemFormat()));
+    if (m_window)
+        m_window->showStatus(QStringLiteral("System-Format:  ") + name);
+    if (m_throttle)
+        m_throttle->showSystemFormat();
+}
+
+void LocoBaseController::formAddressChanged()
+{
+    if (m_throttle)
+        m_throttle->setAddress(m_window->form()->addressEdit()->text().trimmed().toInt());
+}
+
+bool LocoBaseController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && m_throttle && m_window) {
+        for (int step = 1; step <= kSpeedSteps; ++step)
+            if (m_window->form()->speedField(step) == watched)
+                m_throttle->driveStep(step);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LocoBaseController::openThrottle()
+{
+    if (m_throttle) {
+        m_throttle->raise();
+        return;
+    }
+    LocoEditorForm *form = m_window->form();
+    QString name = form->nameText().trimmed();
+    if (name.isEmpty()) {
+        name = QStringLiteral("Lok") + form->addressEdit()->text();
+        form->setNameText(name);
+        const bool wasEditing = m_book.editing();
+        if (m_book.findByName(ss(name)))
+            showCurrent(false);
+        else if (wasEditing)
+            clearForm(true);
+    }
+    LocoBusLink &busLink = *m_busLink;
+    if (!busLink.link().linkAnswering()) {
+        m_prompts.message(t(235), t(345));
+        return;
+    }
+    m_throttle = new ThrottleWindow(m_texts, busLink.link(), m_clock, m_window.get());
+    m_throttle->setAttribute(Qt::WA_DeleteOnClose);
+    m_throttle->speedField = [this](int step) { return m_window ? m_window->form()->speedField(step) : nullptr; };
+    connect(m_throttle, &ThrottleWindow::closed, this, &LocoBaseController::throttleClosed);
+    const LocoForm shown = form->form();
+    const Registration r = m_throttle->open(name, shown.format, QString::fromStdString(shown.address).trimmed().toInt());
+    if (r.noFreeSlot)
+        m_prompts.message(QStringLiteral("Lok anmelden"), QStringLiteral("Kein Slot mehr frei!   "));
+    busLink.link().setThrottleRegistration(m_throttle->controller().registration());
+    m_throttle->show();
+    // Over the main window, in its middle.
+    const QRect main = m_window->frameGeometry();
+    m_throttle->move(main.center() - m_throttle->rect().center());
+    m_throttle->activateWindow();
+}
+
+void LocoBaseController::throttleClosed()
+{
+    m_busLink->link().setThrottleRegistration(std::nullopt);
+}
+
+void LocoBaseController::toggleSettings()
+{
+    m_settings->toggle(m_window.get(), QApplication::keyboardModifiers() & Qt::ControlModifier, m_language);
+}
+
+std::string LocoBaseController::helpFileName(int language)
+{
+    switch (language) {
+    case 2: return "locobaseV3_EN.html";
+    case 3: return "locobaseV3_IT.html";
+    case 4: return "locobaseV3_EN.html";
+    default: return "locobaseV3.html";
+    }
+}
+
+void LocoBaseController::showHelp()
+{
+    const std::string name = "Help/" + helpFileName(m_language);
+    const std::string path = m_folder.findResource(name);
+    if (path.empty()) {
+        m_prompts.message(QStringLiteral("Error"), qs(name));
+        return;
+    }
+    m_options.openUrl(QUrl::fromLocalFile(qs(path)));
 }
 
 } // namespace locobase::ui

@@ -2,6 +2,9 @@
 
 #include "LocoBaseWindow.h"
 #include "LocoBusLink.h"
+#include "LocoSettings.h"
+#include "ThrottleWindow.h"
+#include "common/GeneralPreferences.h"
 #include "locobase/LocoBook.h"
 #include "locobase/LocoTexts.h"
 #include "platform/Clock.h"
@@ -9,6 +12,8 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -31,10 +36,14 @@ public:
     struct Options {
         std::string hubMenuPath;   // empty: hubmenu beside our own executable
         bool startHubMenu = true;
+        // The serial ports of the link; empty: the system's serial ports.
+        buslink::BusLink::PortFactory ports;
+        // How a help page is shown; empty: the desktop's browser.
+        std::function<void(const QUrl &)> openUrl;
     };
 
-    LocoBaseController(platform::DataFolder folder, const platform::Clock &clock, Options options,
-                       Prompts prompts, LocoBusLink *busLink, common::LogSink &log);
+    LocoBaseController(platform::DataFolder folder, platform::Clock &clock, Options options, Prompts prompts,
+                       common::LogSink &log);
     ~LocoBaseController() override;
 
     // Start-up; parameter is the program's first argument ("KVAMenu" or a loco name).
@@ -42,6 +51,10 @@ public:
     LocoBaseWindow *window() const { return m_window.get(); }
     const LocoBook &book() const { return m_book; }
     const LocoTexts &texts() const { return m_texts; }
+    LocoBusLink &busLink() { return *m_busLink; }
+    common::GeneralPreferences &generalPrefs() { return m_general; }
+    LocoSettings &settings() { return *m_settings; }
+    ThrottleWindow *throttleWindow() const { return m_throttle; }
 
     void save();
     void newLoco();
@@ -51,6 +64,14 @@ public:
     void rename();
     void importOlderDatabase();
     void setLanguage(int language);
+    // The test throttle for the loco of the form (button 701).
+    void openThrottle();
+    // The settings window: opened, or closed when it is open.
+    void toggleSettings();
+    void showHelp();
+    // The help page of a language: "Help/locobaseV3.html" and its English and Italian
+    // siblings; French reads the English one.
+    static std::string helpFileName(int language);
     // The exit the user asks for: unsaved form changes are asked about first.
     void requestExit();
     // The exit without questions (the session ends).
@@ -59,8 +80,18 @@ public:
 Q_SIGNALS:
     void finished();
 
+protected:
+    // A speed field of the form that gets the focus drives its step while the throttle is open.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void loadTexts();
+    void connectLink();
+    void showPortState(int port, int state);
+    void showClock();
+    void showSystemFormat();
+    void formAddressChanged();
+    void throttleClosed();
     void buildWindow();
     void refillNames();
     void showCurrent(bool withName);
@@ -70,11 +101,13 @@ private:
     QString t(int n) const;
 
     platform::DataFolder m_folder;
-    const platform::Clock &m_clock;
+    platform::Clock &m_clock;
     Options m_options;
     Prompts m_prompts;
-    std::unique_ptr<UnbuiltLocoBusLink> m_unbuiltLink;
-    LocoBusLink *m_busLink;
+    common::GeneralPreferences m_general;
+    std::unique_ptr<LocoBusLink> m_busLink;
+    std::unique_ptr<LocoSettings> m_settings;
+    QPointer<ThrottleWindow> m_throttle;
     common::LogSink &m_log;
     LocoTexts m_texts;
     int m_language = 1;

@@ -34,6 +34,9 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
     firstAction = action(10, Qt::Key_Home);
     lastAction = action(11, Qt::Key_End);
     renameAction = action(281);
+    settingsAction = action(268);
+    helpAction = action(13, QKeySequence::HelpContents);
+    throttleAction = action(234);
     auto *languages = new QActionGroup(this);
     const int languageTexts[] = {230, 231, 232, 279};
     for (size_t i = 0; i < languageActions.size(); ++i) {
@@ -54,6 +57,8 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
     file->addSeparator();
     file->addAction(importAction);
     file->addSeparator();
+    file->addAction(settingsAction);
+    file->addSeparator();
     file->addAction(exitAction);
     QMenu *navigate = menuBar()->addMenu(t(7));
     navigate->addAction(firstAction);
@@ -61,6 +66,7 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
     navigate->addAction(nextAction);
     navigate->addAction(lastAction);
     menuBar()->addMenu(t(280))->addAction(renameAction);
+    menuBar()->addMenu(t(12))->addAction(helpAction);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -73,22 +79,49 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
         buttons->addWidget(b);
         return b;
     };
-    button(78, saveAction);
-    button(80, newAction);
-    button(82, deleteAction);
+    const auto tip = [this](QWidget *gadget, int n) { common::ui::SetGadgetToolTip(this, gadget, t(n)); };
+    tip(button(78, saveAction), 79);
+    tip(button(80, newAction), 81);
+    tip(button(82, deleteAction), 83);
     buttons->addSpacing(20);
     for (QAction *a : {firstAction, previousAction, nextAction, lastAction}) {
         auto *b = new QPushButton(a->text());
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
         buttons->addWidget(b);
+        if (a == previousAction)
+            tip(b, 85);
+        else if (a == nextAction)
+            tip(b, 87);
     }
     buttons->addStretch();
-    button(90, exitAction);
+    tip(button(234, throttleAction), 235);
+    tip(button(90, exitAction), 91);
     layout->addLayout(buttons);
     setCentralWidget(central);
 
     m_status = new QLabel;
     statusBar()->addWidget(m_status, 1);
+    m_portState = new QLabel;
+    m_portState->setMinimumWidth(140);
+    statusBar()->addPermanentWidget(m_portState);
+    m_clock = new QLabel;
+    m_clock->setMinimumWidth(110);
+    statusBar()->addPermanentWidget(m_clock);
+}
+
+void LocoBaseWindow::showPortState(const QString &text)
+{
+    m_portState->setText(text);
+}
+
+QString LocoBaseWindow::portStateText() const
+{
+    return m_portState->text();
+}
+
+void LocoBaseWindow::showClock(const QString &text)
+{
+    m_clock->setText(text);
 }
 
 QString LocoBaseWindow::t(int n) const

@@ -21,6 +21,10 @@ public:
     LocoEditorForm *form() const { return m_form; }
     void showStatus(const QString &text);
     QString statusText() const;
+    // Status-bar fields 1 and 2: the state of the COM ports and the clock.
+    void showPortState(const QString &text);
+    QString portStateText() const;
+    void showClock(const QString &text);
 
     QAction *saveAction = nullptr;
     QAction *deleteAction = nullptr;
@@ -33,6 +37,9 @@ public:
     QAction *firstAction = nullptr;
     QAction *lastAction = nullptr;
     QAction *renameAction = nullptr;
+    QAction *settingsAction = nullptr;
+    QAction *helpAction = nullptr;
+    QAction *throttleAction = nullptr;
 
 Q_SIGNALS:
     // The user asked to close the window; the controller runs the exit.
@@ -47,6 +54,8 @@ private:
     const LocoTexts &m_texts;
     LocoEditorForm *m_form = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_portState = nullptr;
+    QLabel *m_clock = nullptr;
 };
 
 } // namespace locobase::ui

@@ -1,35 +1,46 @@
 #pragma once
 
-#include "common/Log.h"
+#include "common/GeneralPreferences.h"
+#include "locobase/LocoLink.h"
 
-// What start-up and exit ask of the program's bus link: start its thread, and at the end
-// leave the programming mode (two writes of 0 to register 106 of the command station),
-// then stop the thread and join it.
+#include <QObject>
+
 namespace locobase::ui {
 
-class LocoBusLink {
+// The program's bus link: the link thread and its reports as queued signals, so the thread
+// never touches a widget. Exit leaves the station's programming mode first (two writes of 0
+// to register 106), then stops the thread by its flag and joins it.
+class LocoBusLink : public QObject, private LocoLinkSink {
+    Q_OBJECT
 public:
-    virtual ~LocoBusLink() = default;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-};
+    LocoBusLink(platform::Clock &clock, buslink::BusLink::PortFactory factory, buslink::BusLink::DeviceMap deviceMap);
+    ~LocoBusLink() override;
 
-// Until the bus link is built: each step logs once that it is missing.
-class UnbuiltLocoBusLink final : public LocoBusLink {
-public:
-    explicit UnbuiltLocoBusLink(common::LogSink &log) : m_log(log) {}
-    void start() override { logOnce(); }
-    void stop() override { logOnce(); }
+    LocoLink &link() { return m_link; }
+    // Applies the preferences' lines and ports, opens them and starts the thread.
+    void start(const common::GeneralPreferences &prefs);
+    void stop();
+    // Settings applied: the thread stops, the ports close and open with the new settings.
+    void restart(const common::GeneralPreferences &prefs);
+    int restarts() const { return m_restarts; }
+
+Q_SIGNALS:
+    void portStateChanged(int port, int state);
+    void clockDue();
+    void slotTablesChanged();
+    void systemFormatChanged();
+    void slotRegistered(int slot);
 
 private:
-    void logOnce()
-    {
-        if (!m_logged)
-            m_log.log("The bus link of the loco database is not built yet.");
-        m_logged = true;
-    }
-    common::LogSink &m_log;
-    bool m_logged = false;
+    // LocoLinkSink, on the link thread: each report becomes a queued signal.
+    void reportPortState(int port, int state) override { Q_EMIT portStateChanged(port, state); }
+    void reportClock() override { Q_EMIT clockDue(); }
+    void reportSlotTables() override { Q_EMIT slotTablesChanged(); }
+    void reportSystemFormat() override { Q_EMIT systemFormatChanged(); }
+    void reportSlotRegistered(int slot) override { Q_EMIT slotRegistered(slot); }
+
+    LocoLink m_link;
+    int m_restarts = 0;
 };
 
 } // namespace locobase::ui

@@ -309,6 +309,31 @@ void LocoEditorForm::build()
 
     labelSpeedGrid(0);
 
+    // Tooltips, by the text numbers of the gadgets.
+    const auto tip = [this](QWidget *gadget, int n) { common::ui::SetGadgetToolTip(this, gadget, t(n)); };
+    const std::pair<QWidget *, int> tips[] = {
+        {m_name, 14}, {m_noCompletion, 303}, {m_address, 15}, {m_format, 131}, {m_delay, 16},
+        {m_text14, 17}, {m_marker, 133}, {m_interval, 18}, {m_runTime, 19}, {m_total, 284},
+        {m_text32, 20}, {m_text49, 21}, {m_text99, 22}, {m_text119, 23}, {m_value169, 24},
+        {m_topSpeed, 25}, {m_timer, 26}, {m_check517, 28}, {m_coupling, 216}, {m_check519, 277},
+        {m_text172, 29}, {m_text192, 30}, {m_value204, 31}, {m_sound, 32}, {chooseSound, 34},
+        {playSound, 36}, {m_whistle, 269}, {choosePicture, 75}, {clearPicture, 77},
+    };
+    for (const auto &[gadget, n] : tips)
+        tip(gadget, n);
+    // The detail texts in the record's order: gadgets 527, 528, 529, 531, 530, 532.
+    const int tips380[] = {37, 38, 39, 41, 40, 42};
+    for (size_t i = 0; i < m_texts380.size(); ++i)
+        tip(m_texts380[i], tips380[i]);
+    for (size_t i = 0; i < m_sx1Settings.size(); ++i)
+        tip(m_sx1Settings[i], 43 + int(i));
+    for (size_t i = 0; i < m_extended.size(); ++i)
+        tip(m_extended[i], 52 + 2 * int(i));
+    // The options of bits 5, 6, 7, 8.
+    const int optionTips[] = {67, 71, 69, 73};
+    for (size_t i = 0; i < m_options.size(); ++i)
+        tip(m_options[i], optionTips[i]);
+
     connect(m_name, &QComboBox::textActivated, this, &LocoEditorForm::nameEdited);
     connect(m_name->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!m_noCompletion->isChecked())

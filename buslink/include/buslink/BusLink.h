@@ -112,6 +112,14 @@ public:
     std::vector<LogOnFailure> takeLogOnFailures();
     // Exit: 0x79 0x02 slot 0 0 for every slot ever logged on, 60 ms apart.
     void ReleaseOrbaSlots();
+    // Changes the waiting station commands in place under the command-station write mutex
+    // (a newer command replacing older ones of its kind; any thread).
+    void editOrbaCommands(const std::function<void(std::deque<OrbaCommandEntry> &)> &edit);
+    // A main-track write of a decoder's address: its six bytes leave after the next frame, on
+    // their own. The slot the station answers with is released 500 ms later (any thread).
+    using AddressChange = std::array<uint8_t, 6>;
+    void queueAddressChange(const AddressChange &bytes);
+    int stationTimeout() const { return m_stationTimeoutMs; }
 
     // ---- station power and registers
     // Toggle asks for the opposite of the power the station last reported (without a station:
@@ -174,6 +182,7 @@ private:
     void reportSlotChanges(int table);
     void ShowSlotInThrottle(int slot, int code, int value);
     void requestFrame(int port);
+    void releaseAddressChangeSlot(int port, uint8_t slot);
 
     platform::Clock &m_clock;
     PortFactory m_factory;
@@ -205,13 +214,15 @@ private:
     int m_stationPort = 0;
     int m_frameSize = 0;
     int m_expectedLength = 0;
-    int m_stationTimeoutMs = 350;
+    std::atomic<int> m_stationTimeoutMs{350};
     std::atomic<bool> m_stationPowerFlag{false};
     std::string m_firmwareVersion;
 
     mutable std::mutex m_commandMutex;   // the command-station write mutex
     std::deque<OrbaCommandEntry> m_commands;
     std::deque<OrbaPendingAnswer> m_pending;
+    std::deque<AddressChange> m_addressChanges;
+    bool m_addressChangePending = false;
     std::array<OrbaSlot, 32> m_slots{};
     OrbaSlot m_dummySlot;
     std::array<int64_t, 32> m_slotHoldOff{};

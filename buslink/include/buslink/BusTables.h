@@ -152,6 +152,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_items.clear();
     }
+    // Drops the waiting writes of one bus line and address (a newer value replaces them).
+    void removeWritesTo(int line, int address)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_items, [&](const BusWrite &w) { return w.line == line && w.address == address; });
+    }
 
 private:
     mutable std::mutex m_mutex;

@@ -66,6 +66,10 @@ public:
     // The first throttle that is active while the speed-ramp list is not empty and whose slot
     // equals the slot of the ramp list's current element; 0 when none.
     virtual int throttleOfCurrentRamp() const { return 0; }
+    // A frame changed the station's slot tables (currentSlotTable holds the new ones).
+    virtual void slotTablesChanged() {}
+    // The station answered a log-on queued with this owner: a slot 0..31, or 32 and up refused.
+    virtual void logOnAnswered(int owner, int answer) {}
 };
 
 } // namespace buslink

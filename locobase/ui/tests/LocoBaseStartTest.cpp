@@ -1,4 +1,5 @@
 #include "LocoBaseController.h"
+#include "FakePort.h"
 #include "automation/LocoList.h"
 #include "common/AtomicFile.h"
 #include "common/TextLines.h"
@@ -63,6 +64,7 @@ protected:
         std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << (m_dir / "hubmenu.args").string() << "'\n";
         ::chmod(stub.c_str(), 0755);
         options.hubMenuPath = stub;
+        options.ports = [this] { return std::make_unique<buslink::test::FakeSerialPort>(m_noPorts); };
         prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
         prompts.askYesNo = [this](const QString &, const QString &) { return yes; };
         prompts.askSave = [this](const QString &, const QString &) {
@@ -83,13 +85,14 @@ protected:
         program.reset();
         platform::DataFolder folder(m_dir.string());
         folder.setResourcePath(KV_RESOURCE_DIR);
-        program = std::make_unique<LocoBaseController>(folder, clock, options, prompts, nullptr, log);
+        program = std::make_unique<LocoBaseController>(folder, clock, options, prompts, log);
         program->start(parameter);
         return *program;
     }
     LocoEditorForm &form() { return *program->window()->form(); }
 
     fs::path m_dir;
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> m_noPorts;   // every port fails to open
     platform::FakeClock clock{123456};
     common::CollectingLog log;
     LocoBaseController::Options options;
@@ -112,7 +115,7 @@ TEST_F(LocoBaseStart, StartedByTheMenuShowsAnEmptyFormAndAllNames)
     EXPECT_EQ(form().nameCombo()->count(), 4);
     EXPECT_EQ(form().addressEdit()->text(), "");
     EXPECT_EQ(program->window()->windowTitle(), "KALVORA Lok-Datenbank");
-    EXPECT_TRUE(log.contains("not built yet"));
+    EXPECT_TRUE(program->busLink().link().running());
 }
 
 TEST_F(LocoBaseStart, ANewLocoIsSavedAndPreselectedByItsNameOnTheNextStart)
@@ -241,7 +244,7 @@ TEST_F(LocoBaseStart, AMissingLanguageFileIsReported)
     fs::create_directories(m_dir / "empty");
     platform::DataFolder folder(m_dir.string());
     folder.setResourcePath((m_dir / "empty").string());
-    program = std::make_unique<LocoBaseController>(folder, clock, options, prompts, nullptr, log);
+    program = std::make_unique<LocoBaseController>(folder, clock, options, prompts, log);
     program->start("");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Error: Language file not found: ")) << messages[0].toStdString();

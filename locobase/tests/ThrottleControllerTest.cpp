@@ -1,0 +1,220 @@
+#include "FakeThrottleBus.h"
+
+#include "locobase/ThrottleController.h"
+
+#include <gtest/gtest.h>
+
+using namespace locobase;
+using namespace locobase::test;
+using Pairs = std::vector<std::pair<int, int>>;
+
+namespace {
+
+struct ThrottleTest : ::testing::Test {
+    platform::FakeClock clock;
+    FakeThrottleBus bus;
+    ThrottleController throttle{bus, clock};
+
+    // A slot loco registered on slot 5 with the registration already gone out.
+    void openOnSlot(int decoderFormat, int address = 3)
+    {
+        bus.orba = true;
+        ASSERT_TRUE(throttle.open(decoderFormat, address).ok);
+        ASSERT_TRUE(throttle.slotPath());
+        bus.commands.clear();
+        bus.slot = 5;
+    }
+};
+
+TEST_F(ThrottleTest, SxLocoByteCarriesStepDirectionAndLight)
+{
+    throttle.open(0, 12);
+    EXPECT_FALSE(throttle.slotPath());
+    throttle.speed = 12;
+    throttle.reverse = true;
+    throttle.light = true;
+    throttle.send(ThrottleController::SourceSpeed);
+    ASSERT_EQ(bus.writes, (std::vector<FakeThrottleBus::Write>{{12, 108}}));
+    throttle.send(ThrottleController::SourceSpeed);   // the bus holds that byte already
+    EXPECT_EQ(bus.writes.size(), 1u);
+    throttle.horn = true;
+    throttle.send(ThrottleController::SourceSpeed);
+    EXPECT_EQ(bus.writes.back().value, 236);
+}
+
+TEST_F(ThrottleTest, SxAddressesBeyondTheObjectsAreNotDriven)
+{
+    throttle.open(0, 111);
+    throttle.speed = 3;
+    throttle.send(ThrottleController::SourceSpeed);
+    throttle.sendFunctions();
+    EXPECT_TRUE(bus.writes.empty());
+    EXPECT_FALSE(throttle.sxView());
+}
+
+TEST_F(ThrottleTest, SlotSpeedIsOneHigherExceptForSx2)
+{
+    struct Case {
+        int format, position, sent;
+    } cases[] = {{3, 5, 6}, {3, 0, 0}, {1, 5, 5}, {6, 126, 127}};
+    for (const auto &c : cases) {
+        openOnSlot(c.format);
+        throttle.speed = c.position;
+        throttle.send(ThrottleController::SourceSpeed);
+        EXPECT_EQ(bus.codes(), (Pairs{{3, c.sent}})) << c.format << "/" << c.position;
+        throttle.close();
+    }
+}
+
+TEST_F(ThrottleTest, TheStationsSpeedIsShownOneLower)
+{
+    openOnSlot(3);
+    bus.tables.current[48 + 5] = 6 | 0x80;
+    bus.tables.current[32 + 5] = 2;
+    const auto v = throttle.slotView(bus.tables, 5);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->speed, 5);
+    EXPECT_TRUE(v->reverse);
+    EXPECT_TRUE(v->light);
+    EXPECT_FALSE(throttle.slotView(bus.tables, 16));   // a 322-byte frame carries slots 0..15
+}
+
+TEST_F(ThrottleTest, ANewerSpeedReplacesTheOneWaiting)
+{
+    openOnSlot(3);
+    throttle.speed = 4;
+    throttle.send(ThrottleController::SourceSpeed);
+    throttle.send(ThrottleController::SourceForward);
+    throttle.speed = 9;
+    throttle.send(ThrottleController::SourceSpeed);
+    EXPECT_EQ(bus.codes(), (Pairs{{4, 0}, {3, 10}}));
+}
+
+TEST_F(ThrottleTest, AMovingMotorolaLocoStopsBeforeItTurns)
+{
+    openOnSlot(7);
+    bus.commands.clear();
+    throttle.speed = 6;
+    throttle.send(ThrottleController::SourceSpeed);
+    bus.commands.clear();
+    throttle.send(ThrottleController::SourceReverse);
+    EXPECT_EQ(bus.codes(), (Pairs{{3, 0}}));
+    EXPECT_TRUE(throttle.directionPending());
+    clock.advance(99);
+    EXPECT_FALSE(throttle.sendDueDirection());
+    clock.advance(1);
+    EXPECT_TRUE(throttle.sendDueDirection());
+    EXPECT_EQ(bus.codes(), (Pairs{{3, 0}, {4, 128}}));
+    EXPECT_FALSE(throttle.directionPending());
+}
+
+TEST_F(ThrottleTest, AStandingMotorolaLocoTurnsAtOnce)
+{
+    openOnSlot(8);
+    throttle.send(ThrottleController::SourceReverse);
+    EXPECT_EQ(bus.codes(), (Pairs{{4, 128}}));
+}
+
+TEST_F(ThrottleTest, FourteenStepLocosGetTheirStepModeFirst)
+{
+    openOnSlot(2);
+    bus.tables.current[32 + 5] = 2;   // the slot's light is on
+    throttle.speed = 3;
+    throttle.send(ThrottleController::SourceSpeed);
+    throttle.send(ThrottleController::SourceSpeed);
+    EXPECT_EQ(bus.codes(), (Pairs{{5, 3}, {3, 4}}));
+
+    throttle.close();
+    openOnSlot(9);
+    throttle.light = true;
+    throttle.send(ThrottleController::SourceLight);   // the light alone: only the step mode
+    EXPECT_EQ(bus.codes(), (Pairs{{5, 3}}));
+    throttle.light = false;
+    throttle.send(ThrottleController::SourceLight);
+    EXPECT_EQ(bus.codes(), (Pairs{{5, 3}, {5, 1}}));
+}
+
+TEST_F(ThrottleTest, LightOfOtherFormats)
+{
+    openOnSlot(5);
+    throttle.light = true;
+    throttle.send(ThrottleController::SourceLight);
+    EXPECT_EQ(bus.codes(), (Pairs{{5, 2}}));
+}
+
+TEST_F(ThrottleTest, FunctionKeysOnlyWhileShown)
+{
+    openOnSlot(3);
+    throttle.send(ThrottleController::SourceKey1 + 2);
+    EXPECT_TRUE(bus.commands.empty());
+    throttle.keysShown = true;
+    throttle.send(ThrottleController::SourceKey1 + 2);
+    EXPECT_EQ(bus.codes(), (Pairs{{6, 4}}));
+    EXPECT_EQ(throttle.keys1, 4);
+    throttle.keys2 = 0x81;
+    throttle.sendFunctions();
+    EXPECT_EQ(bus.codes(), (Pairs{{6, 4}, {6, 4}, {7, 0x81}}));
+}
+
+TEST_F(ThrottleTest, WithoutASlotNothingIsQueued)
+{
+    openOnSlot(3);
+    bus.slot = kNoSlot;
+    throttle.speed = 5;
+    throttle.send(ThrottleController::SourceSpeed);
+    throttle.send(ThrottleController::SourceLight);
+    throttle.sendFunctions();
+    bus.slot = 16;   // beyond the 16 slots of the frame
+    throttle.send(ThrottleController::SourceSpeed);
+    EXPECT_TRUE(bus.commands.empty());
+}
+
+TEST_F(ThrottleTest, OpeningRegistersAndClosingReleases)
+{
+    bus.orba = true;
+    const Registration r = throttle.open(3, 3);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(bus.commands.size(), 1u);
+    const auto &e = bus.commands.front();
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.addressHigh, 0);
+    EXPECT_EQ(e.addressLow, 12);
+    EXPECT_EQ(e.slotFormat, 1);
+    EXPECT_EQ(e.decoderFormat, 3);
+    bus.commands.clear();
+    throttle.close();   // never answered: nothing to release
+    EXPECT_TRUE(bus.commands.empty());
+
+    throttle.open(3, 3);
+    bus.commands.clear();
+    bus.slot = 7;
+    throttle.close();
+    ASSERT_EQ(bus.commands.size(), 1u);
+    EXPECT_EQ(bus.commands.front().code, 2);
+    EXPECT_EQ(bus.commands.front().slot, 7);
+    EXPECT_EQ(bus.slot, kNoSlot);
+}
+
+TEST_F(ThrottleTest, SxFormatsStayOnTheSxPathWithAStation)
+{
+    bus.orba = true;
+    throttle.open(0, 20);
+    EXPECT_FALSE(throttle.slotPath());
+    EXPECT_TRUE(bus.commands.empty());
+    throttle.keys1 = 0x05;
+    throttle.sendFunctions();
+    EXPECT_EQ(bus.writes, (std::vector<FakeThrottleBus::Write>{{21, 5}}));
+    throttle.switchPower(true);
+    EXPECT_EQ(bus.writes.back(), (FakeThrottleBus::Write{127, 128}));
+}
+
+TEST_F(ThrottleTest, KeysPerFormat)
+{
+    const int expected[] = {8, 16, 16, 16, 16, 16, 16, 0, 4, 16, 0};
+    for (int f = 0; f <= 10; ++f) {
+        throttle.open(f, 3);
+        EXPECT_EQ(throttle.functionKeyCount(), expected[f]) << f;
+    }
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The program on its bus link: the settings window, the status bar and the test throttle
+// against sxsim's command station on a pseudo-terminal.
+
+#include "FakePort.h"
+#include "LocoBaseController.h"
+#include "LocoLinkRig.h"
+#include "locobase/LocoDatabase.h"
+
+#include "common/ui/QtTestSupport.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace locobase;
+using namespace locobase::ui;
+using common::ui::test::waitFor;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStationRow = 6;
+
+class LocoBaseLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("kv-locobase-link-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
+        options.startHubMenu = false;
+        prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
+        prompts.askYesNo = [](const QString &, const QString &) { return true; };
+        prompts.askSave = [](const QString &, const QString &) { return QMessageBox::Discard; };
+        prompts.chooseFile = [](const QString &, const QString &, const QString &) { return QString(); };
+        prompts.askText = [](const QString &, const QString &) { return QString(); };
+    }
+    void TearDown() override
+    {
+        if (program)
+            program->endSession();
+        program.reset();
+        fs::remove_all(m_dir);
+    }
+    // Line 0 on COM 1 with the interface row given (the command station's by default), whose
+    // port is a fake answered by sxsim's core.
+    test::SimulatedPeer &connectSimulator(int kind, int row = kStationRow)
+    {
+        const std::string device = "/fake/com1";
+        m_simulated = std::make_unique<test::SimulatedPeer>(m_simClock, kind);
+        m_simulated->attach(*(m_peers[device] = std::make_shared<buslink::test::FakePeer>()));
+        options.ports = [this] { return std::make_unique<buslink::test::FakeSerialPort>(m_peers); };
+        common::GeneralPreferences prefs;
+        prefs.busLineMap[0] = {1, 1, 0};
+        for (int n = 1; n <= 8; ++n)
+            prefs.comPort(n)->used = n == 1;
+        prefs.comPort(1)->interfaceRow = int8_t(row);
+        prefs.comPort(1)->baudChoice = 0;
+        prefs.comPort(1)->device = device;
+        EXPECT_TRUE(common::SaveGeneralPreferences(prefs, (m_dir / std::string(common::kGeneralPreferencesFileName)).string(),
+                                                   common::ScreenRect{0, 0, 1400, 1000})
+                        .ok);
+        return *m_simulated;
+    }
+    LocoBaseController &start()
+    {
+        platform::DataFolder folder(m_dir.string());
+        folder.setResourcePath(KV_RESOURCE_DIR);
+        program = std::make_unique<LocoBaseController>(folder, platform::SystemClock::instance(), options, prompts, log);
+        program->start("KVAMenu");
+        return *program;
+    }
+    LocoEditorForm &form() { return *program->window()->form(); }
+
+    fs::path m_dir;
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> m_peers;
+    platform::SystemClock m_simClock;
+    std::unique_ptr<test::SimulatedPeer> m_simulated;   // outlives the program's link thread
+    common::CollectingLog log;
+    LocoBaseController::Options options;
+    LocoBaseController::Prompts prompts;
+    std::unique_ptr<LocoBaseController> program;
+    QStringList messages;
+};
+
+TEST_F(LocoBaseLink, SettingsShowThePortPagesAndApplyRestartsTheLinkOnce)
+{
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> none;
+    options.ports = [&none] { return std::make_unique<buslink::test::FakeSerialPort>(none); };
+    start();
+    program->toggleSettings();
+    common::ui::SettingsDialog *dialog = program->settings().window().dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->pages()->count(), 2);
+    auto *type = dialog->findChild<QComboBox *>(QStringLiteral("ComPort01Typ"));
+    auto *baud = dialog->findChild<QComboBox *>(QStringLiteral("ComPort01Baud"));
+    ASSERT_TRUE(type && baud);
+    type->setCurrentIndex(kStationRow);
+    Q_EMIT type->activated(kStationRow);
+    ASSERT_EQ(baud->count(), 1);
+    EXPECT_EQ(baud->itemText(0), QStringLiteral("230400"));
+
+    const fs::path general = m_dir / std::string(common::kGeneralPreferencesFileName);
+    fs::remove(general);
+    dialog->apply();
+    EXPECT_TRUE(fs::exists(general));
+    EXPECT_EQ(program->busLink().restarts(), 1);
+    EXPECT_TRUE(program->busLink().link().running());
+    common::GeneralPreferences saved;
+    common::LoadGeneralPreferences(saved, general.string(), common::ScreenRect{0, 0, 1400, 1000});
+    EXPECT_EQ(saved.comPort(1)->interfaceRow, kStationRow);
+}
+
+TEST_F(LocoBaseLink, AThrottleNeedsALinkThatAnswers)
+{
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> none;
+    options.ports = [&none] { return std::make_unique<buslink::test::FakeSerialPort>(none); };
+    start();
+    form().addressEdit()->setText(QStringLiteral("12"));
+    program->window()->throttleAction->trigger();
+    EXPECT_EQ(program->throttleWindow(), nullptr);
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages[0], QString::fromStdString(program->texts().text(235) + ": " + program->texts().text(345)));
+    EXPECT_EQ(form().nameText(), QStringLiteral("Lok12"));
+}
+
+TEST_F(LocoBaseLink, ADccLocoIsDrivenFromTheThrottleOnTheStation)
+{
+    test::SimulatedPeer &station = connectSimulator(5);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    EXPECT_TRUE(waitFor([&] { return program->window()->portStateText() ==
+                                      QString::fromStdString(program->texts().text(267)); }));
+
+    form().setNameText(QStringLiteral("V 60"));
+    form().addressEdit()->setText(QStringLiteral("3"));
+    form().formatCombo()->setCurrentIndex(3);   // DCC kurz, 28 FS
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr);
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().currentSlot() == 0; }));
+    EXPECT_TRUE(throttle->windowTitle().endsWith(QStringLiteral("SX1 + SX2 + DCC + MM")));
+
+    throttle->trackBar()->setValue(10);
+    EXPECT_TRUE(waitFor([&] { return station.slotColumn(0, 3) == 11; }));
+    throttle->reverseOption()->click();
+    EXPECT_TRUE(waitFor([&] { return station.slotColumn(0, 3) == (11 | 0x80); }));
+    throttle->lightBox()->click();
+    EXPECT_TRUE(waitFor([&] { return (station.slotColumn(0, 2) & 2) == 2; }));
+    throttle->forwardOption()->click();
+    EXPECT_TRUE(waitFor([&] { return station.slotColumn(0, 3) == 11; }));
+    throttle->powerOnOption()->click();
+    EXPECT_TRUE(waitFor([&] { return throttle->powerOnOption()->isChecked() &&
+                                     program->busLink().link().lineZeroValue(127) == 128; }));
+
+    throttle->close();
+    EXPECT_TRUE(waitFor([&] { return station.slotColumn(0, 0) == 0; }));   // released
+    EXPECT_EQ(program->busLink().link().currentSlot(), kNoSlot);
+}
+
+TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
+{
+    constexpr int kStandardRow = 5;   // the two-byte protocol of interface kind 1
+    test::SimulatedPeer &interface = connectSimulator(1, kStandardRow);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    form().setNameText(QStringLiteral("Köf"));
+    form().addressEdit()->setText(QStringLiteral("12"));
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr);
+    EXPECT_FALSE(throttle->controller().slotPath());
+    EXPECT_EQ(throttle->trackBar()->maximum(), 31);
+
+    throttle->speedEdit()->setText(QStringLiteral("45"));
+    Q_EMIT throttle->speedEdit()->textEdited(QStringLiteral("45"));
+    EXPECT_EQ(throttle->speedEdit()->text(), QStringLiteral("31"));
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == 31; }));
+    throttle->lightBox()->click();
+    throttle->reverseOption()->click();
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == 31 + 32 + 64; }));
+    throttle->keysBox()->click();
+    ASSERT_TRUE(throttle->functionKey(8)->isVisible());
+    EXPECT_FALSE(throttle->functionKey(9)->isVisible());
+    throttle->functionKey(2)->click();
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 13) == 2; }));
+
+    // A speed field of the form that gets the focus drives its step.
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(form().speedField(7), &focus);
+    EXPECT_EQ(throttle->trackBar()->value(), 7);
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == 7 + 32 + 64; }));
+    throttle->close();
+}
+
+} // namespace
