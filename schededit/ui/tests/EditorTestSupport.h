@@ -97,7 +97,10 @@ struct EditorFixture {
         for (const char *name : {"DEMO.FP3", "DEMO.sna"})
             std::filesystem::copy_file(std::filesystem::path(KV_DEMO_DIR) / "Fahrplan" / name,
                                        dir / "Fahrplan" / name);
+        for (const char *name : {"RorOD_V3.dat", "Demo.bws", "Demo.FS", "Demo.drm"})
+            std::filesystem::copy_file(std::filesystem::path(KV_DEMO_DIR) / name, dir / name);
         common::GeneralPreferences gp;
+        gp.autoLoadBWS = "Demo.bws";
         gp.autoLoadFP = autoLoad ? 1 : 0;
         gp.autoLoadFP3 = "Fahrplan/DEMO.FP3";
         common::SaveGeneralPreferences(gp, (dir / "QX_PREF_Alle_V3.pref").string(), {0, 0, 1920, 1080});
