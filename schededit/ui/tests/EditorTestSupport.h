@@ -88,6 +88,11 @@ struct EditorFixture {
     std::unique_ptr<EditorController> editor;
     // Plays the user's part in the editor's own dialogs; true accepts one.
     std::function<bool(QDialog &)> runDialog;
+    // Chooses from popup menus (records what they offered); -1 when unset.
+    std::vector<std::vector<std::pair<int, std::string>>> popups;
+    std::function<int(const std::vector<std::pair<int, std::string>> &)> choosePopup;
+    // Sets up the printer; unset: the printout is cancelled.
+    std::function<bool(QPrinter &, bool)> choosePrinter;
 
     explicit EditorFixture(bool autoLoad = true, const std::string &resources = KV_RESOURCE_DIR)
     {
@@ -115,6 +120,13 @@ struct EditorFixture {
         options.dialogs = &dialogs;
         options.log = &log;
         options.runDialog = [this](QDialog &d) { return runDialog && runDialog(d); };
+        options.popupMenu = [this](const std::vector<std::pair<int, std::string>> &entries) {
+            popups.push_back(entries);
+            return choosePopup ? choosePopup(entries) : -1;
+        };
+        options.choosePrinter = [this](QPrinter &printer, bool withDialog) {
+            return choosePrinter && choosePrinter(printer, withDialog);
+        };
         options.hubMenuPath = (dir / "hubmenu").string();
         editor = std::make_unique<EditorController>(folder, options);
     }
