@@ -1,13 +1,6 @@
 #pragma once
 
-#include "diagram/DiagramState.h"
-#include "diagram/HitGrid.h"
-#include "diagram/Layout.h"
-#include "diagram/PageFormat.h"
-#include "diagram/ui/DiagramDrawing.h"
-#include "diagram/ui/DiagramFonts.h"
-#include "diagram/ui/DiagramSurface.h"
-#include "diagram/ui/DiagramView.h"
+#include "diagram/ui/RestingDiagram.h"
 
 #include <QMainWindow>
 
@@ -36,14 +29,14 @@ public:
     void setPageText(const QString &text);
     void setMessage(const QString &text);
 
-    diagram::ui::DiagramView *view() const { return m_view; }
-    diagram::ui::DiagramSurface &surface() { return m_surface; }
-    diagram::ui::DiagramDrawing &drawing() { return m_drawing; }
+    diagram::ui::DiagramView *view() const { return m_diagram.view(); }
+    diagram::ui::DiagramSurface &surface() { return m_diagram.surface(); }
+    diagram::ui::DiagramDrawing &drawing() { return m_diagram.drawing(); }
     // Scrolls the view so that the surface point lies in the middle of the visible part,
     // 50 px lower.
     void centreOn(int x, int y);
-    const diagram::HitGrid &hitGrid() const { return m_grid; }
-    const diagram::PageFormatTable &pages() const { return m_pages; }
+    const diagram::HitGrid &hitGrid() const { return m_diagram.hitGrid(); }
+    const diagram::PageFormatTable &pages() const { return m_diagram.pages(); }
 
 Q_SIGNALS:
     void clicked(int x, int y);
@@ -53,14 +46,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    diagram::Layout &m_layout;
-    diagram::NoBusValues m_bus;
-    diagram::ui::QtTextMetrics m_metrics;
-    diagram::ui::DiagramSurface m_surface;
-    diagram::PageFormatTable m_pages;
-    diagram::HitGrid m_grid;
-    diagram::ui::DiagramDrawing m_drawing;
-    diagram::ui::DiagramView *m_view = nullptr;
+    diagram::ui::RestingDiagram m_diagram;
     QLabel *m_pageField = nullptr;
     QLabel *m_messageField = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "schededit/OldTimetableImport.h"
 
+#include "schededit/TimetableFile.h"
+
 #include "TextCut.h"
+#include "common/Bits.h"
 #include "common/Cp1252.h"
 #include "common/TextLines.h"
-#include "common/Val.h"
 
 #include <array>
 #include <initializer_list>
@@ -91,52 +93,11 @@ const OldGroup *findGroup(const std::string &groupName)
     return nullptr;
 }
 
-// Blanks only; a tab is part of the name.
-std::string trimBlanks(const std::string &s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// The fields of a line, each ended by ","; fields the line lacks are empty.
-std::array<std::string, 14> lineFields(const std::string &line)
-{
-    std::array<std::string, 14> fields;
-    size_t start = 0;
-    for (std::string &field : fields) {
-        const size_t comma = line.find(',', start);
-        if (comma == std::string::npos)
-            break;
-        field = line.substr(start, comma - start);
-        start = comma + 1;
-    }
-    return fields;
-}
-
-int16_t int16Of(const std::string &field)
-{
-    const int64_t v = common::Val(field);
-    return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
-
 } // namespace
 
 std::string importedFileName(const std::string &fpwPath)
 {
-    std::string out;
-    out.reserve(fpwPath.size());
-    for (size_t i = 0; i < fpwPath.size();) {
-        if (i + 4 <= fpwPath.size() && fpwPath[i] == '.' && (fpwPath[i + 1] | 0x20) == 'f' &&
-            (fpwPath[i + 2] | 0x20) == 'p' && (fpwPath[i + 3] | 0x20) == 'w') {
-            out += ".fp3";
-            i += 4;
-        } else {
-            out += fpwPath[i++];
-        }
-    }
-    return out;
+    return common::ReplaceText(fpwPath, ".fpw", ".fp3", true);
 }
 
 void MapOldCommandName(TimetableAction &action, const CommandCatalogue &catalogue, int defaultBus, bool &busNote)
@@ -148,7 +109,7 @@ void MapOldCommandName(TimetableAction &action, const CommandCatalogue &catalogu
         return;
     const char g = group->letter;
     char k = 0;
-    const std::string command = trimBlanks(action.commandName);
+    const std::string command = common::trim(action.commandName);
     for (const OldCommand &c : group->commands)
         if (command == c.name) {
             k = c.code;
@@ -213,33 +174,19 @@ ImportResult importOldTimetable(TimetableDocument &doc, std::string_view bytes, 
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty())
             continue;
-        const auto f = lineFields(lines[i]);
-        const int64_t sequence = common::Val(f[0]);
-        const int64_t line = common::Val(f[1]);
-        if (sequence < 0 || sequence > kSequenceCount || line < 0 || line >= kLineCount) {
-            log.log(name + " line " + std::to_string(i + 1) + ": sequence " + std::to_string(sequence) + " line " +
-                    std::to_string(line) + " has no place in a timetable; skipped");
+        TimetableAction a = actionFromFields(closedFields(lines[i], kSharedFieldCount));
+        if (a.sequence < 0 || a.sequence > kSequenceCount || a.line < 0 || a.line >= kLineCount) {
+            log.log(name + " line " + std::to_string(i + 1) + ": sequence " + std::to_string(a.sequence) + " line " +
+                    std::to_string(a.line) + " has no place in a timetable; skipped");
             ++result.linesSkipped;
             continue;
         }
-        TimetableAction a;
-        a.sequence = int16_t(sequence);
-        a.line = int16_t(line);
-        a.groupName = f[3];
-        a.commandName = f[4];
-        a.label1 = f[5];
-        a.value1 = f[6];
-        a.label2 = f[7];
-        a.value2 = f[8];
-        a.label3 = f[9];
-        a.value3 = f[10];
-        a.thenLine = int16Of(f[11]);
-        a.elseLine = int16Of(f[12]);
-        a.comment = f[13];
+        const int sequence = a.sequence;
+        const int line = a.line;
         // A header names the sequence's loco and title; it holds no command.
         if (line > 0)
             MapOldCommandName(a, catalogue, defaultBus, result.busNote);
-        doc.index(int(sequence), int(line), doc.append(std::move(a)));
+        doc.index(sequence, line, doc.append(std::move(a)));
     }
     int previous = 0;
     for (const TimetableAction &a : doc.actions()) {

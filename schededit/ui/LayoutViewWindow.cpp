@@ -1,16 +1,13 @@
 #include "LayoutViewWindow.h"
 
-#include "diagram/ui/DiagramPainter.h"
-
 #include <QLabel>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QStatusBar>
 
 namespace schededit {
 
 LayoutViewWindow::LayoutViewWindow(diagram::Layout &layout, QWidget *parent)
-    : QMainWindow(parent), m_layout(layout), m_drawing(layout, m_surface, m_bus, m_metrics)
+    : QMainWindow(parent), m_diagram(layout)
 {
     setObjectName(QStringLiteral("layoutView"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -34,37 +31,23 @@ LayoutViewWindow::LayoutViewWindow(diagram::Layout &layout, QWidget *parent)
 
 bool LayoutViewWindow::createImage(int screenWidth, int screenHeight, const diagram::ui::DiagramStyle &style)
 {
-    m_pages.BuildPageFormatTable(screenWidth, screenHeight, kLayoutViewPageFormat);
-    const diagram::PageFormat &format = m_pages.current();
-    if (format.width <= 0 || format.height <= 0)
+    const bool hadView = m_diagram.view() != nullptr;
+    if (!m_diagram.create(screenWidth, screenHeight, kLayoutViewPageFormat, style, this))
         return false;
-    m_drawing.setStyle(style);
-    if (!m_surface.create(format.width, format.height,
-                          diagram::ui::colourRef(style.colour(diagram::ui::Hintergrund))))
-        return false;
-    if (!m_view) {
-        m_view = new diagram::ui::DiagramView(m_surface, m_pages, this);
-        m_view->horizontalScrollBar()->setSingleStep(10);
-        m_view->verticalScrollBar()->setSingleStep(10);
-        setCentralWidget(m_view);
-        connect(m_view, &diagram::ui::DiagramView::clicked, this,
+    if (!hadView) {
+        setCentralWidget(m_diagram.view());
+        connect(m_diagram.view(), &diagram::ui::DiagramView::clicked, this,
                 [this](int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers, bool) {
                     if (button == Qt::LeftButton)
                         Q_EMIT clicked(x, y);
                 });
     }
-    m_view->surfaceResized();
     return true;
 }
 
 void LayoutViewWindow::showDiagram()
 {
-    m_surface.deferred().clear();
-    m_grid.BuildHitGrid(m_layout, m_surface.width(), m_surface.height(), m_drawing.style().buttonSize);
-    m_drawing.setHitGrid(&m_grid);
-    m_drawing.ClearAndRedrawDiagram();
-    if (m_view)
-        m_view->surfaceChanged();
+    m_diagram.redraw();
 }
 
 void LayoutViewWindow::setZoomText(const QString &text)

@@ -1,13 +1,6 @@
 #pragma once
 
-#include "diagram/DiagramState.h"
-#include "diagram/HitGrid.h"
-#include "diagram/Layout.h"
-#include "diagram/PageFormat.h"
-#include "diagram/ui/DiagramDrawing.h"
-#include "diagram/ui/DiagramFonts.h"
-#include "diagram/ui/DiagramSurface.h"
-#include "diagram/ui/DiagramView.h"
+#include "diagram/ui/RestingDiagram.h"
 
 #include <QMainWindow>
 
@@ -33,9 +26,8 @@ public:
     void showDiagram();
     void setZoomText(const QString &text);
 
-    const diagram::HitGrid &hitGrid() const { return m_grid; }
-    diagram::ui::DiagramView *view() const { return m_view; }
-    QImage image() { return m_surface.snapshot(); }
+    const diagram::HitGrid &hitGrid() const { return m_diagram.hitGrid(); }
+    diagram::ui::DiagramView *view() const { return m_diagram.view(); }
     QAction *loadAction() const { return m_load; }
     QAction *endAction() const { return m_end; }
 
@@ -44,14 +36,7 @@ Q_SIGNALS:
     void loadRequested();
 
 private:
-    diagram::Layout &m_layout;
-    diagram::NoBusValues m_bus;
-    diagram::ui::QtTextMetrics m_metrics;
-    diagram::ui::DiagramSurface m_surface;
-    diagram::PageFormatTable m_pages;
-    diagram::HitGrid m_grid;
-    diagram::ui::DiagramDrawing m_drawing;
-    diagram::ui::DiagramView *m_view = nullptr;
+    diagram::ui::RestingDiagram m_diagram;
     QLabel *m_zoomField = nullptr;
     QAction *m_load = nullptr;
     QAction *m_end = nullptr;
