@@ -10,11 +10,11 @@
 namespace routeedit {
 
 RouteCanvasWindow::RouteCanvasWindow(diagram::Layout &layout, QWidget *parent)
-    : QMainWindow(parent), m_diagram(layout)
+    : RestingDiagramWindow(layout, kCanvasPageFormat, parent)
 {
     setObjectName(QStringLiteral("routeCanvasWindow"));
     setProperty("kvMainWindow", true);
-    m_diagram.drawing().setCrossedOffLeds(true);
+    drawing().setCrossedOffLeds(true);
     m_pageField = new QLabel(this);
     m_pageField->setFixedWidth(90);
     m_pageField->setAlignment(Qt::AlignCenter);
@@ -27,32 +27,20 @@ RouteCanvasWindow::RouteCanvasWindow(diagram::Layout &layout, QWidget *parent)
 
 bool RouteCanvasWindow::createCanvas(int screenWidth, int screenHeight, const diagram::ui::DiagramStyle &style)
 {
-    const bool hadView = m_diagram.view() != nullptr;
-    if (!m_diagram.create(screenWidth, screenHeight, kCanvasPageFormat, style, this))
-        return false;
-    if (!hadView) {
-        setCentralWidget(m_diagram.view());
-        connect(m_diagram.view(), &diagram::ui::DiagramView::clicked, this,
-                [this](int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers, bool) {
-                    if (button == Qt::LeftButton)
-                        Q_EMIT clicked(x, y);
-                });
-    }
-    return true;
+    return createDiagram(screenWidth, screenHeight, style);
 }
 
 void RouteCanvasWindow::showDiagram()
 {
-    m_diagram.redraw();
+    redrawDiagram();
 }
 
 void RouteCanvasWindow::centreOn(int x, int y)
 {
-    diagram::ui::DiagramView *view = m_diagram.view();
-    if (!view)
+    if (!view())
         return;
-    view->horizontalScrollBar()->setValue(x - view->viewport()->width() / 2);
-    view->verticalScrollBar()->setValue(y - view->viewport()->height() / 2 + 50);
+    view()->horizontalScrollBar()->setValue(x - view()->viewport()->width() / 2);
+    view()->verticalScrollBar()->setValue(y - view()->viewport()->height() / 2 + 50);
 }
 
 void RouteCanvasWindow::setPageText(const QString &text)

@@ -2,8 +2,6 @@
 
 #include "diagram/ui/RestingDiagram.h"
 
-#include <QMainWindow>
-
 class QLabel;
 
 namespace routeedit {
@@ -13,7 +11,7 @@ constexpr int kCanvasPageFormat = 4;
 
 // The canvas window: the whole diagram drawn once into the surface, shown in a scroll
 // area, with a status bar of two fields (the page count and the last message).
-class RouteCanvasWindow : public QMainWindow {
+class RouteCanvasWindow : public diagram::ui::RestingDiagramWindow {
     Q_OBJECT
 public:
     explicit RouteCanvasWindow(diagram::Layout &layout, QWidget *parent = nullptr);
@@ -29,24 +27,17 @@ public:
     void setPageText(const QString &text);
     void setMessage(const QString &text);
 
-    diagram::ui::DiagramView *view() const { return m_diagram.view(); }
-    diagram::ui::DiagramSurface &surface() { return m_diagram.surface(); }
-    diagram::ui::DiagramDrawing &drawing() { return m_diagram.drawing(); }
     // Scrolls the view so that the surface point lies in the middle of the visible part,
     // 50 px lower.
     void centreOn(int x, int y);
-    const diagram::HitGrid &hitGrid() const { return m_diagram.hitGrid(); }
-    const diagram::PageFormatTable &pages() const { return m_diagram.pages(); }
 
 Q_SIGNALS:
-    void clicked(int x, int y);
     void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    diagram::ui::RestingDiagram m_diagram;
     QLabel *m_pageField = nullptr;
     QLabel *m_messageField = nullptr;
 };

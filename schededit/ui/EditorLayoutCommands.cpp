@@ -81,7 +81,7 @@ bool EditorController::openLayout(const std::string &name)
     // An open view shows the diagram just read.
     if (m_layoutView) {
         m_layoutView->setWindowTitle(menuText(158) + qs(m_layout.path()));
-        m_layoutView->showDiagram();
+        m_layoutView->redrawDiagram();
     }
     return true;
 }
@@ -102,7 +102,7 @@ void EditorController::OpenLayoutView()
     view->resize(500, 300);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect();
-    if (!view->createImage(area.width(), area.height(), diagram::ui::DiagramStyle::fromPreferences(m_general))) {
+    if (!view->createDiagram(area.width(), area.height(), diagram::ui::DiagramStyle::fromPreferences(m_general))) {
         delete view;
         m_dialogs->message(m_window.get(), QStringLiteral("Error"), menuText(268), QMessageBox::Critical);
         return;
@@ -114,7 +114,7 @@ void EditorController::OpenLayoutView()
     connect(view, &LayoutViewWindow::clicked, this, &EditorController::pickInLayoutView);
     connect(view, &LayoutViewWindow::loadRequested, this, &EditorController::ChooseLayoutForView);
     m_layoutView = view;
-    view->showDiagram();
+    view->redrawDiagram();
     view->show();
 }
 

@@ -7,7 +7,7 @@
 namespace schededit {
 
 LayoutViewWindow::LayoutViewWindow(diagram::Layout &layout, QWidget *parent)
-    : QMainWindow(parent), m_diagram(layout)
+    : RestingDiagramWindow(layout, kLayoutViewPageFormat, parent)
 {
     setObjectName(QStringLiteral("layoutView"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -27,27 +27,6 @@ LayoutViewWindow::LayoutViewWindow(diagram::Layout &layout, QWidget *parent)
     second->setMinimumWidth(520);
     statusBar()->addWidget(m_zoomField);
     statusBar()->addWidget(second, 1);
-}
-
-bool LayoutViewWindow::createImage(int screenWidth, int screenHeight, const diagram::ui::DiagramStyle &style)
-{
-    const bool hadView = m_diagram.view() != nullptr;
-    if (!m_diagram.create(screenWidth, screenHeight, kLayoutViewPageFormat, style, this))
-        return false;
-    if (!hadView) {
-        setCentralWidget(m_diagram.view());
-        connect(m_diagram.view(), &diagram::ui::DiagramView::clicked, this,
-                [this](int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers, bool) {
-                    if (button == Qt::LeftButton)
-                        Q_EMIT clicked(x, y);
-                });
-    }
-    return true;
-}
-
-void LayoutViewWindow::showDiagram()
-{
-    m_diagram.redraw();
 }
 
 void LayoutViewWindow::setZoomText(const QString &text)

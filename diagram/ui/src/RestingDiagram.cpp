@@ -6,12 +6,14 @@
 
 namespace diagram::ui {
 
-RestingDiagram::RestingDiagram(Layout &layout) : m_layout(layout), m_drawing(layout, m_surface, m_bus, m_metrics) {}
-
-bool RestingDiagram::create(int screenWidth, int screenHeight, int pageFormat, const DiagramStyle &style,
-                            QWidget *parent)
+RestingDiagramWindow::RestingDiagramWindow(Layout &layout, int pageFormat, QWidget *parent)
+    : QMainWindow(parent), m_layout(layout), m_pageFormat(pageFormat), m_drawing(layout, m_surface, m_bus, m_metrics)
 {
-    m_pages.BuildPageFormatTable(screenWidth, screenHeight, pageFormat);
+}
+
+bool RestingDiagramWindow::createDiagram(int screenWidth, int screenHeight, const DiagramStyle &style)
+{
+    m_pages.BuildPageFormatTable(screenWidth, screenHeight, m_pageFormat);
     const PageFormat &format = m_pages.current();
     if (format.width <= 0 || format.height <= 0)
         return false;
@@ -19,15 +21,21 @@ bool RestingDiagram::create(int screenWidth, int screenHeight, int pageFormat, c
     if (!m_surface.create(format.width, format.height, colourRef(style.colour(Hintergrund))))
         return false;
     if (!m_view) {
-        m_view = new DiagramView(m_surface, m_pages, parent);
+        m_view = new DiagramView(m_surface, m_pages, this);
         m_view->horizontalScrollBar()->setSingleStep(10);
         m_view->verticalScrollBar()->setSingleStep(10);
+        setCentralWidget(m_view);
+        connect(m_view, &DiagramView::clicked, this,
+                [this](int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers, bool) {
+                    if (button == Qt::LeftButton)
+                        Q_EMIT clicked(x, y);
+                });
     }
     m_view->surfaceResized();
     return true;
 }
 
-void RestingDiagram::redraw()
+void RestingDiagramWindow::redrawDiagram()
 {
     m_surface.deferred().clear();
     m_grid.BuildHitGrid(m_layout, m_surface.width(), m_surface.height(), m_drawing.style().buttonSize);

@@ -117,7 +117,7 @@ TEST(LayoutView, AnImageOfSizeZeroIsRefused)
 {
     diagram::Layout layout;
     LayoutViewWindow view(layout);
-    EXPECT_FALSE(view.createImage(0, 0, diagram::ui::DiagramStyle()));
+    EXPECT_FALSE(view.createDiagram(0, 0, diagram::ui::DiagramStyle()));
     EXPECT_EQ(view.view(), nullptr);
 }
 

@@ -9,24 +9,24 @@
 #include "diagram/ui/DiagramSurface.h"
 #include "diagram/ui/DiagramView.h"
 
-class QWidget;
+#include <QMainWindow>
 
-// A diagram drawn with every object at rest, as the editors show it without a bus: the
-// surface of one zoom layout, its hit grid, the drawing and the view around the surface.
+// A window showing the diagram with every object at rest, as the editors show it without a
+// bus: the surface of one zoom layout, its hit grid, the drawing and the view around the
+// surface as the window's centre. Left clicks are reported in surface pixels.
 namespace diagram::ui {
 
-class RestingDiagram {
+class RestingDiagramWindow : public QMainWindow {
+    Q_OBJECT
 public:
-    explicit RestingDiagram(Layout &layout);
-    RestingDiagram(const RestingDiagram &) = delete;
-    RestingDiagram &operator=(const RestingDiagram &) = delete;
+    RestingDiagramWindow(Layout &layout, int pageFormat, QWidget *parent = nullptr);
 
     // Makes the surface of the zoom layout for the screen size (each side at most
-    // 1280 x 1024) and, the first time, the view as a child of parent, scrolled 10 pixels a
-    // step. False, with nothing made, when the size is 0 or the image cannot be had.
-    bool create(int screenWidth, int screenHeight, int pageFormat, const DiagramStyle &style, QWidget *parent);
+    // 1280 x 1024) and, the first time, the view. False, with nothing made, when the size
+    // is 0 or the image cannot be had.
+    bool createDiagram(int screenWidth, int screenHeight, const DiagramStyle &style);
     // The hit grid built anew and the diagram drawn on the cleared surface.
-    void redraw();
+    void redrawDiagram();
 
     DiagramView *view() const { return m_view; }
     DiagramSurface &surface() { return m_surface; }
@@ -34,8 +34,12 @@ public:
     const HitGrid &hitGrid() const { return m_grid; }
     const PageFormatTable &pages() const { return m_pages; }
 
+Q_SIGNALS:
+    void clicked(int x, int y);
+
 private:
     Layout &m_layout;
+    int m_pageFormat;
     NoBusValues m_bus;
     QtTextMetrics m_metrics;
     DiagramSurface m_surface;
