@@ -63,6 +63,8 @@ public:
         }
     }
 
+    int lastTurnoutBusLine() const { return m_lastTurnoutBusLine; }
+
     int run()
     {
         for (m_index = 1; m_index < m_lines.size(); ++m_index) {
@@ -219,6 +221,7 @@ private:
         Turnout &t = m_layout.turnouts[n];
         const Binding bus = binding(c, f.num(1), f.num(3), f.num(4));
         t.busLine = static_cast<int8_t>(bus.line);
+        m_lastTurnoutBusLine = t.busLine;
         t.address = static_cast<int16_t>(bus.address);
         t.bit = static_cast<int8_t>(bus.bit);
         const int64_t feedback = f.num(5);
@@ -582,6 +585,7 @@ private:
     common::LogSink &m_log;
     size_t m_index = 0;
     int m_skipped = 0;
+    int m_lastTurnoutBusLine = -1;
     std::vector<int32_t> m_lastTurnoutPartOfBlock;
 };
 
@@ -596,7 +600,9 @@ ReadResult parseTrackDiagram(std::string_view bytes, const std::string &name, La
         result.message = name + " is not a track diagram: its first line is not \"" + LayoutVersionLine + "\".";
         return result;
     }
-    result.skippedLines = TrackDiagramReader(lines, name, layout, log).run();
+    TrackDiagramReader reader(lines, name, layout, log);
+    result.skippedLines = reader.run();
+    result.lastTurnoutBusLine = reader.lastTurnoutBusLine();
     return result;
 }
 

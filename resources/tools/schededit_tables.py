@@ -243,6 +243,55 @@ TEXTS = [
 (704, "Für diese Sprache gibt es die Hilfe nur auf Englisch.", "Help exists in English only for this language.", "Per questa lingua l'aiuto esiste solo in inglese.", "Pour cette langue, l'aide n'existe qu'en anglais."),
 (705, "Hilfe", "Help", "Aiuto", "Aide"),
 (706, "Die Hilfe-Seite wurde nicht gefunden: ", "The help page was not found: ", "Pagina di aiuto non trovata: ", "Page d'aide introuvable : "),
+# The printout's column head of group and command.
+(110, "Gruppe  Befehl", "Group  Command", "Gruppo  Comando", "Groupe  Commande"),
+# The loco database: a file of no record size (the path follows), a file that cannot be opened.
+(119, "Die Lok-Datenbank hat keine gültige Größe: ", "The loco database has no valid size: ", "Il database delle loco non ha una dimensione valida: ", "La base des locos n'a pas une taille valide : "),
+(120, "Die Lok-Datenbank RorOD_V3.dat kann nicht geöffnet werden. Es stehen keine Loknamen zur Auswahl.", "The loco database RorOD_V3.dat cannot be opened. No loco names can be chosen.", "Impossibile aprire il database delle loco RorOD_V3.dat. Nessun nome di loco disponibile.", "Impossible d'ouvrir la base des locos RorOD_V3.dat. Aucun nom de loco n'est proposé."),
+# Import of older timetables: the pattern of the requester (its title is 283).
+(151, "Alter Fahrplan (*.fpw)|*.fpw|Alle Dateien|*.*", "Older timetable (*.fpw)|*.fpw|All files|*.*", "Orario vecchio (*.fpw)|*.fpw|Tutti i file|*.*", "Ancien horaire (*.fpw)|*.fpw|Tous les fichiers|*.*"),
+# The print dialog (256/257 are its buttons, 170/172 its line labels).
+(152, "Drucken", "Print", "Stampa", "Imprimer"),
+(153, "Aktuelle Sequenz ( ", "Current sequence ( ", "Sequenza attuale ( ", "Séquence actuelle ( "),
+(154, "Sequenz Nr.", "Sequence no.", "Sequenza n.", "Séquence n°"),
+(155, "Alle Sequenzen", "All sequences", "Tutte le sequenze", "Toutes les séquences"),
+# The layout view: its caption before the diagram's path.
+(158, "Gleisbild: ", "Track diagram: ", "Quadro binari: ", "Schéma des voies : "),
+# A command picked in the layout view for a line that holds one already.
+(249, "Zeile ersetzen", "Replace line", "Sostituisci riga", "Remplacer la ligne"),
+(250, "Die Zeile enthält bereits den Befehl", "The line already holds the command", "La riga contiene già il comando", "La ligne contient déjà la commande"),
+(251, "Soll die Zeile ", "Shall line ", "Sostituire la riga ", "Remplacer la ligne "),
+(252, " ersetzt werden durch", " be replaced by", " con", " par"),
+(253, "Die alte Zeile geht dabei verloren.", "The old line will be lost.", "La riga vecchia andrà persa.", "L'ancienne ligne sera perdue."),
+# The popup of a picked object: the text before its number.
+(254, "Block ", "Block ", "Blocco ", "Canton "),
+(255, "Weiche ", "Turnout ", "Scambio ", "Aiguillage "),
+(256, "Signal ", "Signal ", "Segnale ", "Signal "),
+(257, "Taster ", "Push button ", "Pulsante ", "Bouton "),
+(258, "Drehscheibe ", "Turntable ", "Piattaforma ", "Plaque tournante "),
+(259, "LED ", "LED ", "LED ", "LED "),
+(262, "Bahnübergang ", "Level crossing ", "Passaggio a livello ", "Passage à niveau "),
+# The layout view's image cannot be made; a diagram that cannot be read (its name follows);
+# the diagram requester's title and its two patterns.
+(268, "Das Bild des Gleisbilds kann nicht angelegt werden.", "The image of the track diagram cannot be made.", "Impossibile creare l'immagine del quadro binari.", "Impossible de créer l'image du schéma des voies."),
+(269, "Das Gleisbild kann nicht gelesen werden: ", "The track diagram cannot be read: ", "Impossibile leggere il quadro binari: ", "Impossible de lire le schéma des voies : "),
+(270, "Gleisbild laden", "Load track diagram", "Carica quadro binari", "Charger un schéma des voies"),
+(271, "Gleisbild (*.bws)", "Track diagram (*.bws)", "Quadro binari (*.bws)", "Schéma des voies (*.bws)"),
+(272, "Alle Dateien", "All files", "Tutti i file", "Tous les fichiers"),
+# Print orientation.
+(280, "Querformat", "Landscape", "Orizzontale", "Paysage"),
+(281, "Hochformat", "Portrait", "Verticale", "Portrait"),
+# Import of older timetables: the requester's title and the note about SX address lines.
+(283, "Alten Fahrplan importieren", "Import older timetable", "Importa orario vecchio", "Importer un ancien horaire"),
+(284, "Die Befehle der Gruppe SX-Adresse haben als Bus den Bus der letzten Weiche des Gleisbilds erhalten.", "The commands of the group SX address were given the bus of the track diagram's last turnout.", "Ai comandi del gruppo Indirizzo SX è stato assegnato il bus dell'ultimo scambio del quadro binari.", "Les commandes du groupe Adresse SX ont reçu le bus du dernier aiguillage du schéma des voies."),
+(285, "Bitte den Bus dieser Zeilen prüfen.", "Please check the bus of these lines.", "Controllare il bus di queste righe.", "Veuillez vérifier le bus de ces lignes."),
+# The printout's page head: the sequence's name.
+(286, "Name", "Name", "Nome", "Nom"),
+# The layout view's status bar: "page 1 of" the pages of its zoom layout.
+(302, "Seite", "Page", "Pagina", "Page"),
+(303, "von", "of", "di", "sur"),
+# A printer that cannot be opened.
+(304, "Der Drucker kann nicht geöffnet werden.", "The printer cannot be opened.", "Impossibile aprire la stampante.", "Impossible d'ouvrir l'imprimante."),
 ]
 
 # Command-text overlays, per language: (group letter, name, description) of each group. The

@@ -1,15 +1,6 @@
 #pragma once
 
-#include "diagram/DiagramState.h"
-#include "diagram/HitGrid.h"
-#include "diagram/Layout.h"
-#include "diagram/PageFormat.h"
-#include "diagram/ui/DiagramDrawing.h"
-#include "diagram/ui/DiagramFonts.h"
-#include "diagram/ui/DiagramSurface.h"
-#include "diagram/ui/DiagramView.h"
-
-#include <QMainWindow>
+#include "diagram/ui/RestingDiagram.h"
 
 class QLabel;
 
@@ -20,7 +11,7 @@ constexpr int kCanvasPageFormat = 4;
 
 // The canvas window: the whole diagram drawn once into the surface, shown in a scroll
 // area, with a status bar of two fields (the page count and the last message).
-class RouteCanvasWindow : public QMainWindow {
+class RouteCanvasWindow : public diagram::ui::RestingDiagramWindow {
     Q_OBJECT
 public:
     explicit RouteCanvasWindow(diagram::Layout &layout, QWidget *parent = nullptr);
@@ -36,31 +27,17 @@ public:
     void setPageText(const QString &text);
     void setMessage(const QString &text);
 
-    diagram::ui::DiagramView *view() const { return m_view; }
-    diagram::ui::DiagramSurface &surface() { return m_surface; }
-    diagram::ui::DiagramDrawing &drawing() { return m_drawing; }
     // Scrolls the view so that the surface point lies in the middle of the visible part,
     // 50 px lower.
     void centreOn(int x, int y);
-    const diagram::HitGrid &hitGrid() const { return m_grid; }
-    const diagram::PageFormatTable &pages() const { return m_pages; }
 
 Q_SIGNALS:
-    void clicked(int x, int y);
     void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    diagram::Layout &m_layout;
-    diagram::NoBusValues m_bus;
-    diagram::ui::QtTextMetrics m_metrics;
-    diagram::ui::DiagramSurface m_surface;
-    diagram::PageFormatTable m_pages;
-    diagram::HitGrid m_grid;
-    diagram::ui::DiagramDrawing m_drawing;
-    diagram::ui::DiagramView *m_view = nullptr;
     QLabel *m_pageField = nullptr;
     QLabel *m_messageField = nullptr;
 };

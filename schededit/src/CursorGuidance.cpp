@@ -84,7 +84,10 @@ void TimetableGrid::ShowColumnPrompt(int column, GridEvent &event)
     case col::Value1:
         lines[1] = "   " + field(cmd, CommandCatalogue::Prompt1);
         setValue(row, col::Label1, field(cmd, CommandCatalogue::Label1));
-        break;
+        m_view.showPromptLines(lines);
+        if (cmd.group == 'E' || (cmd.group == 'L' && cmd.command == 'D'))
+            offerRouteMenu(row, event.ctrl);
+        return;
     case col::Value2:
         if (cell(row, col::Value2).empty() &&
             m_catalogue.number(cmd.group, cmd.command, CommandCatalogue::ValueKind2) == int(ValueListKind::Locomotive))
@@ -350,6 +353,36 @@ void TimetableGrid::showJumpMenu(int row)
     const int chosen = m_view.popupMenu(entries);
     if (chosen >= kJumpMenuFirst)
         jumpMenuChosen(chosen);
+}
+
+void TimetableGrid::offerRouteMenu(int row, bool ctrl)
+{
+    if (m_routeNames.empty())
+        return;
+    m_routeMenuBuilt = true;
+    if (m_view.routeListTicked() || common::trim(cell(row, col::Value1)).empty() || ctrl)
+        showRouteMenu(row);
+}
+
+void TimetableGrid::showRouteMenu(int row)
+{
+    std::vector<std::pair<int, std::string>> entries;
+    entries.reserve(m_routeNames.size());
+    for (const auto &[route, name] : m_routeNames)
+        entries.emplace_back(kRouteMenuBase + route, name);
+    const int chosen = m_view.popupMenu(entries);
+    if (chosen <= kRouteMenuBase || chosen >= kRouteMenuBase + 1000)
+        return;
+    setValue(row, col::Value1, std::to_string(chosen - kRouteMenuBase));
+    m_linePending = true;
+    m_doc.modified = true;
+    m_grid.SetGridCell(row, col::Value1);
+}
+
+void TimetableGrid::showRouteMenuAgain()
+{
+    if (m_routeMenuBuilt && !m_routeNames.empty() && actionAt(currentRow()))
+        showRouteMenu(currentRow());
 }
 
 void TimetableGrid::jumpMenuChosen(int id)

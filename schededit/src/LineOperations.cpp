@@ -1,6 +1,8 @@
 #include "schededit/JumpTargets.h"
 #include "schededit/TimetableGrid.h"
 
+#include "common/TextLines.h"
+
 #include <cstdio>
 
 namespace schededit {
@@ -233,6 +235,55 @@ void TimetableGrid::RefreshSequenceGrid()
     m_doc.currentLine = 0;
     m_grid.SetGridCell(0, col::Group);
     m_view.showLineNumber(1);
+}
+
+} // namespace schededit
+
+namespace schededit {
+
+bool TimetableGrid::InsertPickedCommand(char group, char command, int number)
+{
+    const Cmd cmd {group, command};
+    if (!m_catalogue.commandExists(group, command))
+        return false;
+    m_grid.CommitGridCell();
+    const int row = currentRow();
+    const int line = row + 1;
+    const std::string &groupName = m_catalogue.cell(group, 0, CommandCatalogue::GroupName);
+    const std::string &commandName = field(cmd, CommandCatalogue::Name);
+    TimetableAction *action = actionAt(row);
+    if (action && !common::trim(action->groupName).empty()) {
+        const std::string question = text(250) + "\r\r   " + action->groupName + " " + action->commandName +
+                                     "      \r\r" + text(251) + std::to_string(line) + text(252) + "\r\r" +
+                                     groupName + " " + commandName + "     \r\r" + text(253);
+        if (!m_view.askYesNo(text(249), question))
+            return false;
+        ClearLine(false, row);
+        action = nullptr;
+    }
+    m_grid.DropGridEdit();
+    if (!action)
+        action = &createAction(row, group);
+    action->sequence = int16_t(m_doc.currentSequence);
+    action->line = int16_t(line);
+    action->letters = {group, command};
+    action->groupName = groupName;
+    action->commandName = commandName;
+    action->label1 = field(cmd, CommandCatalogue::Label1);
+    action->value1 = std::to_string(number);
+    action->commandId = int16_t(m_catalogue.number(group, command, CommandCatalogue::Id));
+    setCell(row, col::Group, action->groupName);
+    setCell(row, col::Command, action->commandName);
+    setCell(row, col::Label1, action->label1);
+    setCell(row, col::Value1, action->value1);
+    m_linePending = true;
+    // The line changed: an exit or another timetable must ask about saving it.
+    m_doc.modified = true;
+    m_doc.currentLine = row;
+    // Every block command takes a loco next.
+    m_grid.SetGridCell(row, group == 'B' ? col::Value2 : col::Group);
+    m_view.showLineNumber(line);
+    return true;
 }
 
 } // namespace schededit

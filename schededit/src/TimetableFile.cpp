@@ -78,32 +78,30 @@ common::WriteResult SaveTimetable(const TimetableDocument &doc, const std::strin
     return common::writeTextLines(path, timetableFileLines(doc, ids));
 }
 
-void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
-                       const std::string &where, common::LogSink &log, int *skipped)
+std::vector<std::string> closedFields(const std::string &line, size_t count, size_t *closed)
 {
-    // Sixteen fields, each closed by a comma; what follows the sixteenth comma is ignored.
-    std::string fields[kFieldCount];
+    std::vector<std::string> fields(count);
     size_t start = 0;
-    int closed = 0;
-    for (; closed < kFieldCount; ++closed) {
+    size_t n = 0;
+    for (; n < count; ++n) {
         const size_t comma = line.find(',', start);
         if (comma == std::string::npos)
             break;
-        fields[closed] = line.substr(start, comma - start);
+        fields[n] = line.substr(start, comma - start);
         start = comma + 1;
     }
+    if (closed)
+        *closed = n;
+    return fields;
+}
+
+TimetableAction actionFromFields(const std::vector<std::string> &fields)
+{
     TimetableAction a;
+    if (fields.size() < kSharedFieldCount)
+        return a;
     a.sequence = low16(fields[0]);
     a.line = low16(fields[1]);
-    if (a.sequence < 0 || a.line < 0 || a.line >= kLineCount) {
-        log.log(where + ": sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
-                " lies outside the timetable; line skipped");
-        if (skipped)
-            ++*skipped;
-        return;
-    }
-    if (closed < kFieldCount && !line.empty())
-        log.log(where + ": only " + std::to_string(closed) + " of 16 fields; the missing ones read as empty");
     a.groupName = fields[3];
     a.commandName = fields[4];
     a.label1 = fields[5];
@@ -115,6 +113,25 @@ void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const Co
     a.thenLine = low16(fields[11]);
     a.elseLine = low16(fields[12]);
     a.comment = fields[13];
+    return a;
+}
+
+void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
+                       const std::string &where, common::LogSink &log, int *skipped)
+{
+    // Sixteen fields, each closed by a comma; what follows the sixteenth comma is ignored.
+    size_t closed = 0;
+    const std::vector<std::string> fields = closedFields(line, kFieldCount, &closed);
+    TimetableAction a = actionFromFields(fields);
+    if (a.sequence < 0 || a.line < 0 || a.line >= kLineCount) {
+        log.log(where + ": sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
+                " lies outside the timetable; line skipped");
+        if (skipped)
+            ++*skipped;
+        return;
+    }
+    if (closed < kFieldCount && !line.empty())
+        log.log(where + ": only " + std::to_string(closed) + " of 16 fields; the missing ones read as empty");
     a.commandId = low16(fields[14]);
     a.columnMask = static_cast<uint8_t>(static_cast<uint64_t>(common::Val(fields[15])) & 0xFFu);
     a.letters = ids.letters(a.commandId);

@@ -34,6 +34,13 @@ struct FakeView : TimetableGridView {
     {
         messages.push_back({title, text, error});
     }
+    std::vector<Message> questions;
+    bool answerYes = false;
+    bool askYesNo(const std::string &title, const std::string &text) override
+    {
+        questions.push_back({title, text, false});
+        return answerYes;
+    }
     void showStatus(const std::string &text) override { status.push_back(text); }
     void showGroupPanel() override { face = "group"; }
     void showCommandPanel(char group) override { face = std::string("command ") + group; }
@@ -52,7 +59,8 @@ struct FakeView : TimetableGridView {
     }
     void moveOnLater() override { ++movesOn; }
     bool skipCommentTicked() const override { return skipComment; }
-    bool routeListTicked() const override { return false; }
+    bool routeList = false;
+    bool routeListTicked() const override { return routeList; }
     int replaceAsked = 0;
     void askReplaceLoco() override { ++replaceAsked; }
     void askFindCommand() override {}

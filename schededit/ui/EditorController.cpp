@@ -89,7 +89,7 @@ void EditorController::start()
     connect(m_window.get(), &EditorMainWindow::recentPicked, this, &EditorController::OpenRecentTimetable);
 
     loadCatalogue();
-    notBuiltYet(-1, "reading the loco list from the loco database");
+    loadLocoNames();
     m_gridWindow = new TimetableGridWindow(*m_window, {m_doc, m_catalogue, m_texts, m_valueLists, *m_dialogs, *m_log});
     m_gridWindow->setCheckBoxes(m_prefs.comment != 0, m_prefs.showRoutes != 0);
     connect(m_gridWindow, &TimetableGridWindow::jumpReportStopped, this,
@@ -153,6 +153,7 @@ void EditorController::loadCatalogue()
 void EditorController::buildValueLists()
 {
     ValueLists::Sources sources;
+    sources.locoNames = m_locoNames;
     sources.soundFiles = filesWithExtension(path(kSoundFolder), ".wav");
     sources.timetableFiles = filesWithExtension(path(kTimetableFolder), ".fp3");
     m_valueLists.build(sources, m_texts);
@@ -351,12 +352,6 @@ void EditorController::ShowEditorHelp()
     m_dialogs->openHelp(qs(fs::absolute(found).string()));
 }
 
-void EditorController::notBuiltYet(int id, const char *what)
-{
-    if (m_reportedNotBuilt.insert(id).second)
-        m_log->log(std::string(what) + " is not built yet");
-}
-
 void EditorController::refreshGrid()
 {
     if (!m_gridWindow || !m_doc.rebuild)
@@ -494,12 +489,12 @@ void EditorController::HandleMenuCommand(int id)
     case cmd::Exit: RequestEditorExit(); break;
     case cmd::Help: ShowEditorHelp(); break;
     case cmd::JumpDisplay: m_doc.jumpDisplay = m_actions.action(cmd::JumpDisplay)->isChecked(); break;
-    case cmd::LoadLayout: notBuiltYet(id, "loading a track diagram"); break;
-    case cmd::LayoutView: notBuiltYet(id, "the layout view"); break;
+    case cmd::LoadLayout: ChooseLayoutForView(); break;
+    case cmd::LayoutView: OpenLayoutView(); break;
     case cmd::CopyFromFile: CopyFromFileMenu(); break;
-    case cmd::ImportOld: notBuiltYet(id, "the import of older timetables"); break;
-    case cmd::Print:
-    case cmd::PrintDefault: notBuiltYet(cmd::Print, "printing"); break;
+    case cmd::ImportOld: ImportOldTimetable(); break;
+    case cmd::Print: PrintTimetableWithDialog(true); break;
+    case cmd::PrintDefault: PrintTimetableWithDialog(false); break;
     case cmd::CutLine: m_gridWindow->callback().CutLine(); break;
     case cmd::CopyLine: m_gridWindow->callback().CopyLine(); break;
     case cmd::PasteLine: m_gridWindow->callback().PasteLine(); break;

@@ -4,12 +4,14 @@
 #include "EditorActions.h"
 #include "EditorDialogs.h"
 #include "EditorMainWindow.h"
+#include "LayoutViewWindow.h"
 #include "TimetableGridWindow.h"
 #include "common/GeneralPreferences.h"
 #include "common/Log.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "schededit/CommandCatalogue.h"
+#include "schededit/EditorLayout.h"
 #include "schededit/EditorPreferences.h"
 #include "schededit/EditorTexts.h"
 #include "schededit/TimetableDocument.h"
@@ -22,6 +24,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+class QPrinter;
 
 namespace schededit {
 
@@ -38,6 +44,12 @@ public:
         platform::Clock *clock = nullptr;  // nullptr: the system clock
         // Runs one of the editor's own dialogs; true when it was accepted. Empty: exec().
         std::function<bool(QDialog &)> runDialog;
+        // Shows a popup menu of (id, text) at the mouse; the chosen id or -1. Empty: a QMenu.
+        std::function<int(const std::vector<std::pair<int, std::string>> &)> popupMenu;
+        // Sets up the printer; withDialog: the user chooses it. False cancels the printout.
+        // Empty: the print dialog, or the printer of the last printout (the default one
+        // before the first).
+        std::function<bool(QPrinter &, bool withDialog)> choosePrinter;
     };
 
     EditorController(const platform::DataFolder &folder, Options options);
@@ -56,6 +68,10 @@ public:
     const EditorTexts &texts() const { return m_texts; }
     const EditorPreferences &preferences() const { return m_prefs; }
     const std::vector<std::string> &recentFiles() const { return m_prefs.recentFiles; }
+    const EditorLayout &layout() const { return m_layout; }
+    LayoutViewWindow *layoutView() const { return m_layoutView; }
+    // The locos of the loco database, in file order.
+    const std::vector<std::string> &locoNames() const { return m_locoNames; }
     // The current timetable file name, empty when the timetable has none yet.
     const std::string &fileName() const { return m_fileName; }
     QString windowTitle() const;
@@ -69,6 +85,14 @@ public:
     void endSession();
     void SetEditorLanguage(int language);
     void OpenRecentTimetable(int index);
+
+    // A diagram chosen in the requester (the preferences' start diagram proposed) is read.
+    void ChooseLayoutForView();
+    // Opens the layout view, asking for a diagram first while none is loaded.
+    void OpenLayoutView();
+    // A left click at image pixel (x, y) of the layout view: the popup of the object's
+    // commands; the chosen one goes into the current line.
+    void pickInLayoutView(int x, int y);
 
 Q_SIGNALS:
     // The exit has finished ("schededit.dat" written, the main menu started).
@@ -90,7 +114,6 @@ private:
     bool ChooseTimetableFileName(bool forNew);
     void NewTimetable(bool fromToolbar);
     void ShowEditorHelp();
-    void notBuiltYet(int id, const char *what);
     // The copy and move dialogs and the copy they start.
     void CopyLinesWithDialog(CopyLinesDialog::Mode mode, const std::string &file = {});
     void CopyFromFileMenu();
@@ -101,6 +124,11 @@ private:
     // Shows the current sequence anew when the document was rebuilt.
     void refreshGrid();
     void finishExit();
+    void loadLocoNames();
+    bool openLayout(const std::string &name);
+    void ImportOldTimetable();
+    void PrintTimetableWithDialog(bool choosePrinter);
+    int popupMenu(const std::vector<std::pair<int, std::string>> &entries);
 
     platform::DataFolder m_folder;
     Options m_options;
@@ -120,10 +148,14 @@ private:
     CommandCatalogue m_catalogue;
     CommandCatalogue::IdTable m_ids;
     ValueLists m_valueLists;
+    std::vector<std::string> m_locoNames;
+    EditorLayout m_layout;
+    QPointer<LayoutViewWindow> m_layoutView;
+    int m_pickedNumber = 0;
+    QString m_printerName; // the printer of the last printout
     TimetableDocument m_doc;
     std::string m_fileName;
     int m_copySource = 0; // the sequence last copied from another file
-    std::set<int> m_reportedNotBuilt;
     bool m_quit = false;
 };
 

@@ -85,7 +85,7 @@ TimetableGridWindow::TimetableGridWindow(EditorMainWindow &window, Sources sourc
         if (key == Qt::Key_F3)
             Q_EMIT findCommandAsked();
         else
-            notBuiltYet("the route menu of a loaded layout");
+            m_callback.showRouteMenuAgain();
     });
 
     QFont small = area->font();
@@ -295,6 +295,14 @@ void TimetableGridWindow::setCheckBoxes(bool skipComment, bool routeList)
 void TimetableGridWindow::showMessage(const std::string &title, const std::string &text, bool error)
 {
     m_sources.dialogs.message(&m_window, qs(title), qs(text), error ? QMessageBox::Critical : QMessageBox::Information);
+}
+
+bool TimetableGridWindow::askYesNo(const std::string &title, const std::string &text)
+{
+    QString question = qs(text);
+    question.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return m_sources.dialogs.ask(&m_window, qs(title), question, false, QMessageBox::Question) ==
+           EditorDialogs::Answer::Yes;
 }
 
 void TimetableGridWindow::showStatus(const std::string &text)

@@ -52,6 +52,7 @@ public:
 
     // TimetableGridView
     void showMessage(const std::string &title, const std::string &text, bool error) override;
+    bool askYesNo(const std::string &title, const std::string &text) override;
     void showStatus(const std::string &text) override;
     void showGroupPanel() override;
     void showCommandPanel(char group) override;

@@ -32,6 +32,7 @@ struct ReadResult {
     ReadStatus status = ReadStatus::Ok;
     std::string message;   // a sentence naming the file when status is not Ok
     int skippedLines = 0;  // records dropped for numbers outside their tables
+    int lastTurnoutBusLine = -1; // bus line of the last turnout record kept, -1 when none
     bool ok() const { return status == ReadStatus::Ok; }
 };
 

@@ -49,6 +49,8 @@ public:
     virtual ~TimetableGridView() = default;
     // A message with an OK button; error: with the error icon.
     virtual void showMessage(const std::string &title, const std::string &text, bool error) = 0;
+    // A question with Yes and No; true for Yes. "\r" in the text breaks the line.
+    virtual bool askYesNo(const std::string &title, const std::string &text) = 0;
     virtual void showStatus(const std::string &text) = 0;
     // The three faces of the panel below the grid.
     virtual void showGroupPanel() = 0;
@@ -120,6 +122,16 @@ public:
     // A jump-menu entry (703..): the cursor goes to the referring line.
     void jumpMenuChosen(int id);
 
+    // A command picked in the layout view goes into the line of the current row with the
+    // object's number as its p1; a line that holds a command is replaced only when the
+    // user agrees. False when nothing changed.
+    bool InsertPickedCommand(char group, char command, int number);
+
+    // The routes the route menu offers: (route number, text); empty while no layout is loaded.
+    void setRouteNames(std::vector<std::pair<int, std::string>> names) { m_routeNames = std::move(names); }
+    // Esc in the grid: the route menu last offered, again, for the current row.
+    void showRouteMenuAgain();
+
     // The cell a failed line check leads the next move to.
     struct PendingCell {
         int row = 0;
@@ -154,6 +166,9 @@ private:
     int moveIntoParameters(GridEvent &event, int column, bool ctrl);
     bool groupEmptyOrComment(GridEvent &event);
     void showJumpMenu(int row);
+    // The route menu of a route command's p1 cell; a chosen route goes into the cell.
+    void offerRouteMenu(int row, bool ctrl);
+    void showRouteMenu(int row);
     void applyCommandDefaults(int row, int next, Cmd cmd);
     // Writes a cell and the field of the row's line that it shows.
     void setValue(int row, int column, const std::string &text);
@@ -178,6 +193,8 @@ private:
     PendingCell m_pending;
     bool m_linePending = false;
     std::vector<int> m_jumpMenuLines;
+    std::vector<std::pair<int, std::string>> m_routeNames;
+    bool m_routeMenuBuilt = false;
     // One copied or cut line; editor-wide.
     TimetableAction m_clipboard;
     // The line as it was before the last clear, cut or group change; sequence 0: none.

@@ -48,7 +48,6 @@ TEST(EditorStart, AutoLoadOpensTheDemoTimetableAndShowsItsName)
     // The value lists from the folders at start-up.
     EXPECT_EQ(f.editor->valueLists().list(ValueListKind::TimetableFile), "DEMO.FP3");
     EXPECT_EQ(f.editor->valueLists().list(ValueListKind::BlockWord), "belegt\nfrei\nangefordert\nverfügbar");
-    EXPECT_TRUE(f.log.contains("loco list from the loco database is not built yet"));
 }
 
 TEST(EditorStart, WithoutAutoLoadTheNamedFileIsWhereSaveWrites)
@@ -113,16 +112,4 @@ TEST(EditorHelp, HelpPagesByLanguage)
     ASSERT_EQ(f.dialogs.helpPages.size(), 2u);
     EXPECT_TRUE(f.dialogs.helpPages[1].endsWith(QStringLiteral("/Help/schededitV3_EN.html")));
     EXPECT_EQ(f.dialogs.messages.size(), 1u);
-}
-
-TEST(EditorCommands, CommandsOfLaterPartsLogOnceThatTheyAreNotBuilt)
-{
-    EditorFixture f(false);
-    f.editor->start();
-    for (int id : std::initializer_list<int>{cmd::ImportOld, cmd::ImportOld, cmd::PrintDefault, cmd::Print, cmd::LayoutView})
-        f.editor->HandleMenuCommand(id);
-    int lines = 0;
-    for (const auto &l : f.log.lines())
-        lines += l.find("is not built yet") != std::string::npos;
-    EXPECT_EQ(lines, 4); // loco list, import, printing, layout view
 }

@@ -88,6 +88,11 @@ struct EditorFixture {
     std::unique_ptr<EditorController> editor;
     // Plays the user's part in the editor's own dialogs; true accepts one.
     std::function<bool(QDialog &)> runDialog;
+    // Chooses from popup menus (records what they offered); -1 when unset.
+    std::vector<std::vector<std::pair<int, std::string>>> popups;
+    std::function<int(const std::vector<std::pair<int, std::string>> &)> choosePopup;
+    // Sets up the printer; unset: the printout is cancelled.
+    std::function<bool(QPrinter &, bool)> choosePrinter;
 
     explicit EditorFixture(bool autoLoad = true, const std::string &resources = KV_RESOURCE_DIR)
     {
@@ -97,7 +102,10 @@ struct EditorFixture {
         for (const char *name : {"DEMO.FP3", "DEMO.sna"})
             std::filesystem::copy_file(std::filesystem::path(KV_DEMO_DIR) / "Fahrplan" / name,
                                        dir / "Fahrplan" / name);
+        for (const char *name : {"RorOD_V3.dat", "Demo.bws", "Demo.FS", "Demo.drm"})
+            std::filesystem::copy_file(std::filesystem::path(KV_DEMO_DIR) / name, dir / name);
         common::GeneralPreferences gp;
+        gp.autoLoadBWS = "Demo.bws";
         gp.autoLoadFP = autoLoad ? 1 : 0;
         gp.autoLoadFP3 = "Fahrplan/DEMO.FP3";
         common::SaveGeneralPreferences(gp, (dir / "QX_PREF_Alle_V3.pref").string(), {0, 0, 1920, 1080});
@@ -112,6 +120,13 @@ struct EditorFixture {
         options.dialogs = &dialogs;
         options.log = &log;
         options.runDialog = [this](QDialog &d) { return runDialog && runDialog(d); };
+        options.popupMenu = [this](const std::vector<std::pair<int, std::string>> &entries) {
+            popups.push_back(entries);
+            return choosePopup ? choosePopup(entries) : -1;
+        };
+        options.choosePrinter = [this](QPrinter &printer, bool withDialog) {
+            return choosePrinter && choosePrinter(printer, withDialog);
+        };
         options.hubMenuPath = (dir / "hubmenu").string();
         editor = std::make_unique<EditorController>(folder, options);
     }

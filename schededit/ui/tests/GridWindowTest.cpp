@@ -131,7 +131,7 @@ TEST(GridWindow, AFourLineSequenceWrittenByKeyboardComesBackTheSameAfterSaveAndO
             after << model->index(row, c).data().toString();
     EXPECT_EQ(after, before);
     EXPECT_TRUE(f.dialogs.messages.empty());
-    EXPECT_TRUE(f.log.lines().size() == 1) << f.log.lines().back(); // only the loco list notice
+    EXPECT_TRUE(f.log.lines().empty()) << f.log.lines().front();
 }
 
 TEST(GridWindow, AWrongValueIsRefusedWithItsMessage)
