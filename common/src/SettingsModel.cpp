@@ -198,6 +198,28 @@ std::vector<SettingsProblem> checkSettings(const SettingsForm &form, int pageCou
     return problems;
 }
 
+void commitPortSettings(const SettingsForm &f, GeneralPreferences &p)
+{
+    for (int n = 1; n <= kComPortCount; ++n) {
+        ComPortInfo &port = *p.comPort(n);
+        port.used = f.portUsed[size_t(n - 1)] ? 1 : 0;
+        port.interfaceRow = int8_t(held(f.portRow[size_t(n - 1)], 0, kInterfaceTypeRows - 1));
+        port.baudChoice = int32_t(held(f.portBaud[size_t(n - 1)], 0, kMaxBaudChoices - 1));
+        const std::string device = trimmed(f.portDevice[size_t(n - 1)]);
+        port.device = device.empty() ? defaultComDeviceOf(n) : device;
+    }
+    for (int line = 0; line < kBusLineCount; ++line) {
+        const BusLineMapEntry &src = f.busLines[size_t(line)];
+        BusLineMapEntry &dst = p.busLineMap[size_t(line)];
+        dst.comPort = int8_t(held(src.comPort, 0, kComPortCount));
+        dst.enabled = src.enabled ? 1 : 0;
+        dst.sxBus = src.sxBus ? 1 : 0;
+    }
+    // The loco line is always in use.
+    p.busLineMap[0].enabled = 1;
+    p.locoLinePort = p.busLineMap[0].comPort;
+}
+
 void commitSettings(const SettingsForm &f, GeneralPreferences &p, DeskDialogValues &desk)
 {
     auto int8 = [](const std::string &text, int64_t lo, int64_t hi) { return int8_t(held(Val(text), lo, hi)); };
@@ -235,24 +257,7 @@ void commitSettings(const SettingsForm &f, GeneralPreferences &p, DeskDialogValu
     for (size_t i = 0; i < desk.autoDrive.size(); ++i)
         desk.autoDrive[i] = int(held(Val(f.autoDriveText[i]), 0, 255));
     desk.autoDrive[7] = f.desk.autoDrive[7] != 0 ? 1 : 0; // FSWarten is a tick
-    for (int n = 1; n <= kComPortCount; ++n) {
-        ComPortInfo &port = *p.comPort(n);
-        port.used = f.portUsed[size_t(n - 1)] ? 1 : 0;
-        port.interfaceRow = int8_t(held(f.portRow[size_t(n - 1)], 0, kInterfaceTypeRows - 1));
-        port.baudChoice = int32_t(held(f.portBaud[size_t(n - 1)], 0, kMaxBaudChoices - 1));
-        const std::string device = trimmed(f.portDevice[size_t(n - 1)]);
-        port.device = device.empty() ? defaultComDeviceOf(n) : device;
-    }
-    for (int line = 0; line < kBusLineCount; ++line) {
-        const BusLineMapEntry &src = f.busLines[size_t(line)];
-        BusLineMapEntry &dst = p.busLineMap[size_t(line)];
-        dst.comPort = int8_t(held(src.comPort, 0, kComPortCount));
-        dst.enabled = src.enabled ? 1 : 0;
-        dst.sxBus = src.sxBus ? 1 : 0;
-    }
-    // The loco line is always in use.
-    p.busLineMap[0].enabled = 1;
-    p.locoLinePort = p.busLineMap[0].comPort;
+    commitPortSettings(f, p);
     p.serverName = f.serverName;
     p.serverPort = int32_t(held(Val(f.serverPort), 0, 65535));
     f.clients.store(p.permittedClients);
