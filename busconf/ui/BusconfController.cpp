@@ -428,7 +428,8 @@ void BusconfController::toggleStellerWindow()
     connect(w, &StellerWindow::offClicked, this, [this](int row) { stellerWrite(row, 0); });
     connect(w, &StellerWindow::bitClicked, this, &BusconfController::stellerBitClicked);
     connect(w, &StellerWindow::closedByUser, this, &BusconfController::stellerClosedByUser);
-    connect(w, &QObject::destroyed, this, [this] {
+    connect(w, &StellerWindow::closing, this, [this] {
+        m_steller.clear();
         for (int row = 1; row <= StellerWindow::kRows; ++row)
             m_core->worker().manualRows().set(row, false, -1);
     });

@@ -139,7 +139,7 @@ BusconfWindow::BusconfWindow(const common::LanguageTexts &texts, QWidget *parent
         if (i == 1 || i == 3)
             m_fields[i]->setAlignment(Qt::AlignCenter);
         fh->addWidget(m_fields[i], 1);
-        field->setFixedWidth(kFieldWidths[i]);
+        field->setMinimumWidth(kFieldWidths[i]);
         field->installEventFilter(this);
         m_fields[i]->installEventFilter(this);
         statusBar()->addWidget(field);

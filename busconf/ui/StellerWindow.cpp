@@ -142,6 +142,7 @@ void StellerWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_quiet)
         Q_EMIT closedByUser(pos());
+    Q_EMIT closing();
     QWidget::closeEvent(event);
 }
 

@@ -54,6 +54,8 @@ Q_SIGNALS:
     void bitClicked(int row, int bit, bool pressed);
     // The close box was used; the window's place as it was.
     void closedByUser(QPoint position);
+    // The window closes, by its close box or otherwise.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -48,7 +48,7 @@ TEXTS = [
 (593, "Blau: Schnittstelle antwortet nicht", "Blue: interface does not answer", "Blu: l'interfaccia non risponde", "Bleu : l'interface ne répond pas"),
 (594, "Rot: Schnittstelle nicht geöffnet", "Red: interface not open", "Rosso: interfaccia non aperta", "Rouge : interface non ouverte"),
 # Status bar: ports, programming mode, track power.
-(596, " kann nicht geöffnet werden", " cannot be opened", " non può essere aperta", " ne peut pas être ouvert"),
+(596, " nicht geöffnet", " not opened", " non aperta", " non ouvert"),
 (597, "Keine Verbindung zum Bus", "No link to the bus", "Nessun collegamento al bus", "Pas de liaison avec le bus"),
 (598, " antwortet nicht", " does not answer", " non risponde", " ne répond pas"),
 (599, "Bus antwortet nicht", "The bus does not answer", "Il bus non risponde", "Le bus ne répond pas"),
@@ -56,8 +56,8 @@ TEXTS = [
 (601, "Verbindung OK", "Link OK", "Collegamento OK", "Liaison OK"),
 (605, "Module im Programmiermodus", "Modules in programming mode", "Moduli in modalità di programmazione", "Modules en mode de programmation"),
 (607, "Kein Programmiermodus", "Not in programming mode", "Nessuna modalità di programmazione", "Pas de mode de programmation"),
-(608, "Gleisspannung ein", "Track power on", "Alimentazione binari accesa", "Tension de voie activée"),
-(609, "Gleisspannung aus", "Track power off", "Alimentazione binari spenta", "Tension de voie coupée"),
+(608, "Spannung ein", "Power on", "Tensione accesa", "Tension activée"),
+(609, "Spannung aus", "Power off", "Tensione spenta", "Tension coupée"),
 # Wait window of the language switch.
 (620, "Sprache wird umgestellt ...", "Switching the language ...", "Cambio lingua ...", "Changement de langue ..."),
 # Manual SX-address window.
