@@ -95,8 +95,8 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
 
 BusconfController::~BusconfController()
 {
-    m_core->setSink(nullptr);
     m_core->stopLink();
+    m_core->setSink(nullptr);
     if (m_settings)
         m_settings->disconnect(this);
     if (m_steller)

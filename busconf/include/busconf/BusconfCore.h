@@ -7,6 +7,7 @@
 
 #include "common/GeneralPreferences.h"
 
+#include <atomic>
 #include <string>
 
 namespace busconf {
@@ -31,7 +32,7 @@ public:
                 common::ScreenRect screen, common::LogSink &log = common::NullLog::instance());
     ~BusconfCore();
 
-    void setSink(BusWorkerSink *sink) { m_sinkProxy.target = sink; }
+    void setSink(BusWorkerSink *sink) { m_sinkProxy.target.store(sink); }
 
     // The general preferences, then busconf's own file (the manual window's position starts
     // from its entry in the general file).
@@ -76,31 +77,31 @@ public:
 private:
     // Forwards to the program's sink, or drops the calls while there is none.
     struct SinkProxy final : BusWorkerSink {
-        BusWorkerSink *target = nullptr;
+        std::atomic<BusWorkerSink *> target{nullptr};
         void portStateShown(int port, int state) override
         {
-            if (target)
-                target->portStateShown(port, state);
+            if (BusWorkerSink *t = target.load())
+                t->portStateShown(port, state);
         }
         void programmingModeShown(bool on) override
         {
-            if (target)
-                target->programmingModeShown(on);
+            if (BusWorkerSink *t = target.load())
+                t->programmingModeShown(on);
         }
         void trackPowerShown(bool on) override
         {
-            if (target)
-                target->trackPowerShown(on);
+            if (BusWorkerSink *t = target.load())
+                t->trackPowerShown(on);
         }
         void manualRowShown(int row, int value) override
         {
-            if (target)
-                target->manualRowShown(row, value);
+            if (BusWorkerSink *t = target.load())
+                t->manualRowShown(row, value);
         }
         void turntablePositionShown(int position) override
         {
-            if (target)
-                target->turntablePositionShown(position);
+            if (BusWorkerSink *t = target.load())
+                t->turntablePositionShown(position);
         }
     };
 

@@ -269,3 +269,17 @@ TEST(BusconfWindows, QuitAsksThenSavesAndStartsTheMainMenu)
     EXPECT_NE(args.find("--data " + rig.dir.path.string()), std::string::npos);
     EXPECT_GT(std::stoll(args), 0);
 }
+
+TEST(BusconfWindows, HelpPageOfTheLanguage)
+{
+    StoppedRig rig;
+    rig.program->window()->helpAction->trigger();
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].first, QStringLiteral("help"));
+    EXPECT_TRUE(rig.messages[0].second.endsWith(QStringLiteral("Help/busconfV3.html")));
+    rig.program->switchLanguage(4, true);
+    rig.messages.clear();
+    rig.program->window()->helpAction->trigger();
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].first, QStringLiteral("Error"));   // French has no help page
+}
