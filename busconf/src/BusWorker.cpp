@@ -69,8 +69,80 @@ void BusWorker::runCycle()
     showPortStates();
     showProgrammingMode();
     showTrackPower();
-    moveOneWrite();
+    runSequence();
+    if (!m_sequenceRunning.load())
+        moveOneWrite();
     readTurntablePosition();
+}
+
+bool BusWorker::startSequence(ModuleSequence sequence)
+{
+    std::lock_guard<std::mutex> lock(m_sequenceMutex);
+    if (m_sequenceRunning.load())
+        return false;
+    m_cancelRequested.store(false);
+    m_nextSequence = std::move(sequence);
+    m_sequenceRunning.store(true);
+    return true;
+}
+
+void BusWorker::runSequence()
+{
+    if (!m_sequenceRunning.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_sequenceMutex);
+        if (m_nextSequence) {
+            m_steps = m_nextSequence->steps();
+            m_nextSequence.reset();
+            m_stepIndex = 0;
+            m_pauseUntil = 0;
+        }
+    }
+    // Steps run until a pause holds or a write went out: one write per cycle reaches the bus.
+    while (m_stepIndex < m_steps.size()) {
+        const SequenceStep &step = m_steps[m_stepIndex];
+        switch (step.kind) {
+        case SequenceStep::Write:
+            m_link.appendWrite(step.address, step.value);
+            ++m_stepIndex;
+            return;
+        case SequenceStep::Pause:
+            if (m_pauseUntil == 0)
+                m_pauseUntil = m_clock.nowMs() + step.ms;
+            if (m_clock.nowMs() < m_pauseUntil)
+                return;
+            m_pauseUntil = 0;
+            ++m_stepIndex;
+            break;
+        case SequenceStep::Read: {
+            SequenceAnswer answer;
+            answer.tag = step.tag;
+            for (int a = 0; a < 4; ++a)
+                answer.d[size_t(a)] = m_link.currentValue(a);
+            m_sink.sequenceAnswered(answer);
+            ++m_stepIndex;
+            break;
+        }
+        case SequenceStep::CancelPoint:
+            if (m_cancelRequested.load()) {
+                endSequence(true);
+                return;
+            }
+            ++m_stepIndex;
+            break;
+        }
+    }
+    endSequence(false);
+}
+
+void BusWorker::endSequence(bool cancelled)
+{
+    m_steps.clear();
+    m_stepIndex = 0;
+    m_pauseUntil = 0;
+    m_sequenceRunning.store(false);
+    m_sink.sequenceFinished(cancelled);
 }
 
 void BusWorker::mirrorManualRows()

@@ -37,6 +37,8 @@ struct RecordingSink final : BusWorkerSink {
     void trackPowerShown(bool on) override { add("power", on); }
     void manualRowShown(int row, int value) override { add("row", row, value); }
     void turntablePositionShown(int position) override { add("position", position); }
+    void sequenceAnswered(const SequenceAnswer &answer) override { add("answer", answer.tag, answer.d[0]); }
+    void sequenceFinished(bool cancelled) override { add("finished", cancelled); }
     std::vector<Event> take()
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -83,6 +83,11 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
                     m_steller->showRowValue(row, value);
             },
             Qt::QueuedConnection);
+    connect(this, &BusconfController::sequenceAnsweredQueued, this,
+            [this](int tag, int d0, int d1, int d2, int d3) { showAnswer(SequenceAnswer{tag, {d0, d1, d2, d3}}); },
+            Qt::QueuedConnection);
+    connect(this, &BusconfController::sequenceFinishedQueued, this, [this](bool) { setModuleBusy(false); },
+            Qt::QueuedConnection);
     connect(this, &BusconfController::turntablePositionQueued, this,
             [this](int) {
                 static bool logged = false;
@@ -146,7 +151,12 @@ void BusconfController::buildWindow()
     for (size_t i = 0; i < w->languageActions.size(); ++i)
         connect(w->languageActions[i], &QAction::triggered, this, [this, i] { switchLanguage(int(i) + 1, true); });
     connect(w->quitAction, &QAction::triggered, this, &BusconfController::requestQuit);
-    connect(w->quitButton(), &QPushButton::clicked, this, &BusconfController::requestQuit);
+    connect(w->quitButton(), &QPushButton::clicked, this, &BusconfController::quitOrCancel);
+    connect(w->readButton(), &QPushButton::clicked, this, &BusconfController::readModule);
+    connect(w->programButton(), &QPushButton::clicked, this, &BusconfController::programModule);
+    connect(w->clearButton(), &QPushButton::clicked, this, &BusconfController::clearModulePage);
+    connect(w->modulePanel(), &ModulePanel::addressFieldEdited, this,
+            [this](QLineEdit *field) { CheckAddressField(field); });
     connect(w, &BusconfWindow::closeRequested, this, &BusconfController::requestQuit);
     connect(w->manualWindowAction, &QAction::triggered, this, &BusconfController::toggleStellerWindow);
     connect(w->helpAction, &QAction::triggered, this, &BusconfController::openHelp);
@@ -352,6 +362,78 @@ void BusconfController::finish(bool startHubMenu)
             m_log.log(started.error);
     }
     Q_EMIT finished();
+}
+
+// ---------------------------------------------------------------- module operations
+
+void BusconfController::quitOrCancel()
+{
+    if (m_moduleBusy)
+        m_core->worker().cancelSequence();
+    else
+        requestQuit();
+}
+
+void BusconfController::setModuleBusy(bool busy)
+{
+    m_moduleBusy = busy;
+    BusconfWindow *w = m_window.get();
+    for (QWidget *g : {static_cast<QWidget *>(w->readButton()), static_cast<QWidget *>(w->programButton()),
+                       static_cast<QWidget *>(w->clearButton()), static_cast<QWidget *>(w->settingsButton()),
+                       static_cast<QWidget *>(w->modulePanel())})
+        g->setEnabled(!busy);
+    w->settingsAction->setEnabled(!busy);
+    for (int line = 0; line < 9; ++line)
+        w->busLineOption(line)->setEnabled(!busy && m_core->lineEnabled(line));
+    w->quitButton()->setText(t(busy ? text::CancelLabel : text::QuitLabel));
+}
+
+void BusconfController::readModule()
+{
+    if (m_moduleBusy || !CheckProgrammingMode())
+        return;
+    const ModuleType type = m_window->modulePanel()->currentType();
+    if (!m_options.askYesNo(t(text::ReadTitle), t(text::ReadQuestion)))
+        return;
+    m_window->modulePanel()->clearPage(type);
+    m_sequenceType = type;
+    if (type != AddressModule)
+        return;
+    setModuleBusy(true);
+    if (!m_core->worker().startSequence(address_module::readSequence()))
+        setModuleBusy(false);
+}
+
+void BusconfController::programModule()
+{
+    if (m_moduleBusy)
+        return;
+    const ModuleType type = m_window->modulePanel()->currentType();
+    if (type != BitPatternModule && !CheckProgrammingMode())
+        return;
+    if (!m_options.askYesNo(t(text::ProgramTitle), t(text::ProgramQuestion)))
+        return;
+    if (type != AddressModule)
+        return;
+    m_sequenceType = type;
+    setModuleBusy(true);
+    const ModuleSequence sequence =
+        address_module::programSequence(m_window->modulePanel()->addressModuleField()->text().toStdString());
+    if (!m_core->worker().startSequence(sequence))
+        setModuleBusy(false);
+}
+
+void BusconfController::showAnswer(const SequenceAnswer &answer)
+{
+    if (m_sequenceType == AddressModule && answer.tag == address_module::kAnswerTag)
+        m_window->modulePanel()->addressModuleField()->setText(qs(address_module::shownAddress(answer)));
+}
+
+void BusconfController::clearModulePage()
+{
+    if (m_moduleBusy || !m_options.askYesNo(t(text::ClearTitle), t(text::ClearQuestion)))
+        return;
+    m_window->modulePanel()->clearPage(m_window->modulePanel()->currentType());
 }
 
 // ---------------------------------------------------------------- settings dialog

@@ -61,6 +61,14 @@ public:
     // F2: busconf's preference file now.
     void savePreferences();
 
+    // The module of the shown page: read into the page, programmed from it, the page emptied.
+    void readModule();
+    void programModule();
+    void clearModulePage();
+    // While a module operation runs only the cancel button (the quit button) acts.
+    void setModuleBusy(bool busy);
+    bool moduleBusy() const { return m_moduleBusy; }
+
     // An SX address field after a change: a number outside 0..111 is refused with a message,
     // and the field emptied and focused. True when the text passes.
     bool CheckAddressField(QLineEdit *field);
@@ -81,6 +89,11 @@ public:
     void trackPowerShown(bool on) override { Q_EMIT trackPowerQueued(on); }
     void manualRowShown(int row, int value) override { Q_EMIT manualRowQueued(row, value); }
     void turntablePositionShown(int position) override { Q_EMIT turntablePositionQueued(position); }
+    void sequenceAnswered(const SequenceAnswer &answer) override
+    {
+        Q_EMIT sequenceAnsweredQueued(answer.tag, answer.d[0], answer.d[1], answer.d[2], answer.d[3]);
+    }
+    void sequenceFinished(bool cancelled) override { Q_EMIT sequenceFinishedQueued(cancelled); }
 
 Q_SIGNALS:
     void finished();
@@ -89,6 +102,8 @@ Q_SIGNALS:
     void trackPowerQueued(bool on);
     void manualRowQueued(int row, int value);
     void turntablePositionQueued(int position);
+    void sequenceAnsweredQueued(int tag, int d0, int d1, int d2, int d3);
+    void sequenceFinishedQueued(bool cancelled);
 
 private:
     enum class ModeField { Empty, LinkFailed, LinkNoAnswer, ModeOn, ModeOff };
@@ -111,6 +126,8 @@ private:
     bool stellerWrite(int row, int value);
     void stellerClosedByUser(QPoint position);
     void releaseFollowBoxes();
+    void showAnswer(const SequenceAnswer &answer);
+    void quitOrCancel();
 
     platform::DataFolder m_folder;
     platform::Clock &m_clock;
@@ -123,6 +140,8 @@ private:
     QPointer<StellerWindow> m_steller;
     QTimer *m_clockTimer = nullptr;
     bool m_ended = false;
+    bool m_moduleBusy = false;
+    ModuleType m_sequenceType = AddressModule;
 
     // What the status bar shows, kept so a language switch shows it anew.
     int m_shownPort = 0;

@@ -92,9 +92,8 @@ BusconfWindow::BusconfWindow(const common::LanguageTexts &texts, QWidget *parent
 
     auto *central = new QWidget(this);
     auto *v = new QVBoxLayout(central);
-    m_pageArea = new QWidget(central);
-    m_pageArea->setObjectName(QStringLiteral("PageArea"));
-    v->addWidget(m_pageArea, 1);
+    m_modules = new ModulePanel(texts, central);
+    v->addWidget(m_modules, 1);
 
     auto *frame = new QGroupBox(central);
     m_busLineFrame = frame;
@@ -111,6 +110,18 @@ BusconfWindow::BusconfWindow(const common::LanguageTexts &texts, QWidget *parent
     v->addWidget(frame);
 
     auto *buttons = new QHBoxLayout;
+    auto makeButton = [central](const char *name) {
+        auto *b = new QPushButton(central);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(100, 30);
+        return b;
+    };
+    m_readButton = makeButton("ReadButton");
+    m_programButton = makeButton("ProgramButton");
+    m_clearButton = makeButton("ClearButton");
+    buttons->addWidget(m_readButton);
+    buttons->addWidget(m_programButton);
+    buttons->addWidget(m_clearButton);
     m_settingsButton = new QPushButton(central);
     m_settingsButton->setObjectName(QStringLiteral("SettingsButton"));
     m_settingsButton->setFixedSize(100, 30);
@@ -174,6 +185,13 @@ void BusconfWindow::retranslate(int language)
     static_cast<QGroupBox *>(m_busLineFrame)->setTitle(t(text::BusLineFrame));
     for (int line = 0; line < 9; ++line)
         m_lines[size_t(line)]->setText(line == 0 ? t(text::BusLineZero) : t(text::BusLinePrefix) + QString::number(line));
+    m_readButton->setText(t(text::ReadButton));
+    common::ui::SetGadgetToolTip(this, m_readButton, t(text::ReadButtonTip));
+    m_programButton->setText(t(text::ProgramButton));
+    common::ui::SetGadgetToolTip(this, m_programButton, t(text::ProgramButtonTip));
+    m_clearButton->setText(t(text::ClearButton));
+    common::ui::SetGadgetToolTip(this, m_clearButton, t(text::ClearButtonTip));
+    m_modules->retranslate();
     m_settingsButton->setText(t(text::SettingsButton));
     common::ui::SetGadgetToolTip(this, m_settingsButton, t(text::SettingsButtonTip));
     m_quitButton->setText(t(text::QuitButton));

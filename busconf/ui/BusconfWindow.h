@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModulePanel.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -33,7 +35,10 @@ public:
     // Menus, buttons and captions in the texts' language; the language's item is ticked.
     void retranslate(int language);
 
-    QWidget *pageArea() const { return m_pageArea; }
+    ModulePanel *modulePanel() const { return m_modules; }
+    QPushButton *readButton() const { return m_readButton; }
+    QPushButton *programButton() const { return m_programButton; }
+    QPushButton *clearButton() const { return m_clearButton; }
     QPushButton *settingsButton() const { return m_settingsButton; }
     QPushButton *quitButton() const { return m_quitButton; }
     QRadioButton *busLineOption(int line) const { return m_lines[size_t(line)]; }
@@ -73,7 +78,10 @@ private:
     QMenu *m_toolsMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
     QMenu *m_portPopup = nullptr;
-    QWidget *m_pageArea = nullptr;
+    ModulePanel *m_modules = nullptr;
+    QPushButton *m_readButton = nullptr;
+    QPushButton *m_programButton = nullptr;
+    QPushButton *m_clearButton = nullptr;
     QWidget *m_busLineFrame = nullptr;
     std::array<QRadioButton *, 9> m_lines{};
     QPushButton *m_settingsButton = nullptr;

@@ -21,6 +21,13 @@ TEXTS = [
 (22, "Hilfe anzeigen (F1)", "Show help (F1)", "Mostra aiuto (F1)", "Afficher l'aide (F1)"),
 # Program name in the titles.
 (100, "Modulprogrammierung", "Module programming", "Programmazione moduli", "Programmation des modules"),
+# Action buttons below the pages.
+(101, "Lesen", "Read", "Leggi", "Lire"),
+(102, "Einstellungen des Moduls lesen", "Read the module's settings", "Leggi le impostazioni del modulo", "Lire les paramètres du module"),
+(103, "Programmieren", "Program", "Programma", "Programmer"),
+(104, "Einstellungen in das Modul schreiben", "Write the settings into the module", "Scrivi le impostazioni nel modulo", "Écrire les paramètres dans le module"),
+(105, "Löschen", "Clear", "Cancella", "Effacer"),
+(106, "Die Felder der Seite leeren", "Empty the fields of the page", "Svuota i campi della pagina", "Vider les champs de la page"),
 # Buttons below the pages and the bus-line options.
 (109, "Einstellungen", "Settings", "Impostazioni", "Paramètres"),
 (110, "Schnittstellen und Buslinien einstellen", "Set up the interfaces and bus lines", "Imposta interfacce e linee bus", "Régler les interfaces et les lignes de bus"),
@@ -34,6 +41,15 @@ TEXTS = [
 (492, "Die SX-Adresse muss zwischen 0 und 111 liegen.", "The SX address must lie between 0 and 111.", "L'indirizzo SX deve essere compreso tra 0 e 111.", "L'adresse SX doit être comprise entre 0 et 111."),
 (493, "Bitte eine gültige Adresse eingeben.", "Please enter a valid address.", "Inserire un indirizzo valido.", "Veuillez saisir une adresse valide."),
 (494, "SX-Adresse", "SX address", "Indirizzo SX", "Adresse SX"),
+# Address module page.
+(480, "Adressmodul", "Address module", "Modulo indirizzo", "Module d'adresse"),
+(481, "Nur für Module, die ihre Adresse auf SX-Adresse 0 lernen!", "Only for modules that learn their address on SX address 0!", "Solo per moduli che imparano l'indirizzo sull'indirizzo SX 0!", "Seulement pour les modules qui apprennent leur adresse sur l'adresse SX 0 !"),
+(482, "1. Das Modul in den Programmiermodus bringen.", "1. Put the module into its programming mode.", "1. Portare il modulo in modalità di programmazione.", "1. Mettre le module en mode de programmation."),
+(483, "2. Lesen zeigt die Adresse, die das Modul hat.", "2. Read shows the address the module has.", "2. Leggi mostra l'indirizzo del modulo.", "2. Lire montre l'adresse du module."),
+(484, "3. Die neue Adresse (0 bis 111) eingeben.", "3. Enter the new address (0 to 111).", "3. Inserire il nuovo indirizzo (da 0 a 111).", "3. Saisir la nouvelle adresse (0 à 111)."),
+(485, "4. Programmieren schreibt sie in das Modul.", "4. Program writes it into the module.", "4. Programma lo scrive nel modulo.", "4. Programmer l'écrit dans le module."),
+(486, "5. Den Programmiermodus des Moduls beenden.", "5. End the module's programming mode.", "5. Terminare la modalità di programmazione del modulo.", "5. Quitter le mode de programmation du module."),
+(487, "Moduladresse", "Module address", "Indirizzo modulo", "Adresse du module"),
 # Programming mode and quitting.
 (500, "Programmiermodus", "Programming mode", "Modalità di programmazione", "Mode de programmation"),
 (501, "Die Module sind nicht im Programmiermodus.", "The modules are not in programming mode.", "I moduli non sono in modalità di programmazione.", "Les modules ne sont pas en mode de programmation."),
@@ -41,6 +57,13 @@ TEXTS = [
 (503, "Beenden", "Quit", "Esci", "Quitter"),
 (504, "Beenden", "Quit", "Esci", "Quitter"),
 (505, "Modulprogrammierung beenden?", "Quit module programming?", "Uscire dalla programmazione moduli?", "Quitter la programmation des modules ?"),
+# Questions of reading, programming and clearing.
+(575, "Modul lesen", "Read module", "Leggi modulo", "Lire le module"),
+(576, "Die Einstellungen des Moduls lesen?", "Read the module's settings?", "Leggere le impostazioni del modulo?", "Lire les paramètres du module ?"),
+(577, "Modul programmieren", "Program module", "Programma modulo", "Programmer le module"),
+(578, "Die Einstellungen in das Modul schreiben?", "Write the settings into the module?", "Scrivere le impostazioni nel modulo?", "Écrire les paramètres dans le module ?"),
+(581, "Seite löschen", "Clear page", "Cancella pagina", "Effacer la page"),
+(582, "Alle Felder der Seite leeren?", "Empty all fields of the page?", "Svuotare tutti i campi della pagina?", "Vider tous les champs de la page ?"),
 # Pop-up menu of the port field of the status bar.
 (590, "Verbindungszustand der Schnittstellen", "Link state of the interfaces", "Stato di collegamento delle interfacce", "État de liaison des interfaces"),
 (591, "Grün: Schnittstelle antwortet", "Green: interface answers", "Verde: l'interfaccia risponde", "Vert : l'interface répond"),

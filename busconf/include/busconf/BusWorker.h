@@ -1,12 +1,15 @@
 #pragma once
 
 #include "busconf/BusconfLink.h"
+#include "busconf/ModuleSequence.h"
 #include "busconf/ModuleWriteQueue.h"
 
 #include "platform/Clock.h"
 
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace busconf {
@@ -25,6 +28,10 @@ public:
     virtual void manualRowShown(int row, int value) = 0;
     // The position a turntable module reported to the position query (0..63).
     virtual void turntablePositionShown(int position) = 0;
+    // A Read step of the running module sequence.
+    virtual void sequenceAnswered(const SequenceAnswer &answer) = 0;
+    // The module sequence ended: run through, or ended at a cancel point.
+    virtual void sequenceFinished(bool cancelled) = 0;
 };
 
 // The rows of the manual SX-address window as the worker mirrors them: whether a row
@@ -79,6 +86,14 @@ public:
     void setTurntableReadout(bool on, int address);
     bool positionQueryPending() const { return m_queryPending.load(); }
 
+    // A module operation runs in the worker, one step after the other. While it runs, the
+    // write requests of other producers wait, so none lands inside it. False while another
+    // runs.
+    bool startSequence(ModuleSequence sequence);
+    // Ends the running sequence at its next cancel point.
+    void cancelSequence() { m_cancelRequested.store(true); }
+    bool sequenceRunning() const { return m_sequenceRunning.load(); }
+
 private:
     void run();
     void showPortStates();
@@ -87,6 +102,8 @@ private:
     void mirrorManualRows();
     void moveOneWrite();
     void readTurntablePosition();
+    void runSequence();
+    void endSequence(bool cancelled);
 
     BusconfLink &m_link;
     ModuleWriteQueue &m_writes;
@@ -101,6 +118,15 @@ private:
     std::atomic<bool> m_readoutOn{false};
     std::atomic<int> m_readoutAddress{0};
     std::atomic<bool> m_queryPending{false};
+
+    // The module sequence: handed over under the mutex, run by the worker alone.
+    std::mutex m_sequenceMutex;
+    std::optional<ModuleSequence> m_nextSequence;
+    std::atomic<bool> m_sequenceRunning{false};
+    std::atomic<bool> m_cancelRequested{false};
+    std::vector<SequenceStep> m_steps;
+    size_t m_stepIndex = 0;
+    int64_t m_pauseUntil = 0;
 
     // The worker's own values, reset at each start.
     int64_t m_nextPortUpdate = 0;

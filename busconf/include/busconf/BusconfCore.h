@@ -103,6 +103,16 @@ private:
             if (BusWorkerSink *t = target.load())
                 t->turntablePositionShown(position);
         }
+        void sequenceAnswered(const SequenceAnswer &answer) override
+        {
+            if (BusWorkerSink *t = target.load())
+                t->sequenceAnswered(answer);
+        }
+        void sequenceFinished(bool cancelled) override
+        {
+            if (BusWorkerSink *t = target.load())
+                t->sequenceFinished(cancelled);
+        }
     };
 
     std::string comDevice(int port) const;

@@ -1,0 +1,86 @@
+// The type panel: reading and programming the address module through the running worker.
+#include "BusconfTexts.h"
+#include "BusconfUiRig.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace busconf;
+using namespace busconf::ui;
+using namespace busconf::ui::test;
+
+namespace {
+
+struct RunningRig : BusconfUiRig {
+    RunningRig()
+    {
+        peer(1);
+        dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
+        start();
+    }
+    auto &image() { return program->core().link().link().image(); }
+};
+
+} // namespace
+
+TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    QLineEdit *field = w->modulePanel()->addressModuleField();
+    EXPECT_EQ(w->modulePanel()->currentType(), AddressModule);
+
+    // Without programming mode: the message, nothing else.
+    w->readButton()->click();
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].second, rig.text(text::NotInProgrammingMode));
+    EXPECT_TRUE(rig.questions.empty());
+
+    rig.image().set(0, 106, 0x20);
+    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    rig.image().set(0, 0, 42);
+    field->setText(QStringLiteral("7"));
+    w->readButton()->click();
+    EXPECT_EQ(rig.questions.size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return field->text() == QStringLiteral("042"); }));
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
+    EXPECT_EQ(w->quitButton()->text(), rig.text(text::QuitLabel));
+
+    field->setText(QStringLiteral("17"));
+    w->programButton()->click();
+    EXPECT_TRUE(rig.program->moduleBusy());
+    EXPECT_EQ(w->quitButton()->text(), rig.text(text::CancelLabel));
+    EXPECT_FALSE(w->readButton()->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
+    EXPECT_TRUE(w->readButton()->isEnabled());
+    rig.program->core().stopLink();
+    std::vector<uint8_t> written;
+    const auto bytes = rig.peer(1).take();
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        if (bytes[i] >= 0x80)
+            written.insert(written.end(), {bytes[i], bytes[i + 1]});
+    EXPECT_EQ(written, (std::vector<uint8_t>{0x80, 17, 0x80, 17}));
+}
+
+TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
+{
+    RunningRig rig;
+    QLineEdit *field = rig.program->window()->modulePanel()->addressModuleField();
+    field->setText(QStringLiteral("11"));
+    field->setCursorPosition(2);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    QApplication::sendEvent(field, &typed);   // 112
+    EXPECT_TRUE(field->text().isEmpty());
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].first, rig.text(text::AddressTitle));
+
+    field->setText(QStringLiteral("33"));
+    rig.answerYes = false;
+    rig.program->window()->clearButton()->click();
+    EXPECT_EQ(field->text(), QStringLiteral("33"));
+    rig.answerYes = true;
+    rig.program->window()->clearButton()->click();
+    EXPECT_TRUE(field->text().isEmpty());
+}
