@@ -124,6 +124,26 @@ void BusWorker::runSequence()
             ++m_stepIndex;
             break;
         }
+        case SequenceStep::WaitForValue: {
+            const int64_t now = m_clock.nowMs();
+            if (m_pauseUntil == 0)
+                m_pauseUntil = now + step.ms;
+            const bool confirmed = m_link.currentValue(step.address) == step.value;
+            if (!confirmed && now < m_pauseUntil && !m_cancelRequested.load())
+                return;
+            if (!confirmed && m_cancelRequested.load()) {
+                endSequence(true);   // ended by the user: no result to show
+                return;
+            }
+            SequenceAnswer answer;
+            answer.tag = step.tag;
+            answer.d[0] = confirmed ? 1 : 0;
+            m_sink.sequenceAnswered(answer);
+            // The result stays on show for a while: the pause that follows.
+            m_steps[m_stepIndex] = {SequenceStep::Pause, 0, 0, confirmed ? step.afterConfirmMs : step.afterTimeoutMs, 0};
+            m_pauseUntil = 0;
+            break;
+        }
         case SequenceStep::CancelPoint:
             if (m_cancelRequested.load()) {
                 endSequence(true);

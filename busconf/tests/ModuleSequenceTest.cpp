@@ -104,3 +104,61 @@ TEST(ModuleSequence, CancelEndsAtTheNextCancelPoint)
     EXPECT_NE(std::find(events.begin(), events.end(), Event{"finished", 1}), events.end());
     EXPECT_FALSE(rig.worker.sequenceRunning());
 }
+
+TEST(ModuleSequence, FourRegisterModuleBothWays)
+{
+    SequenceAnswer a;
+    a.d = {12, 0b10000101, 200, 100};
+    const four_register::Fields f = four_register::fromAnswer(a);
+    EXPECT_EQ(f.address, "012");
+    EXPECT_EQ(f.value, "200");
+    EXPECT_EQ(f.scaled, "080");
+    EXPECT_EQ(f.second, (std::array<bool, 8>{true, false, true, false, false, false, false, true}));
+
+    SequenceRig rig;
+    ASSERT_TRUE(rig.worker.startSequence(four_register::programSequence(f)));
+    const auto written = rig.runToEnd();
+    ASSERT_EQ(written.size(), 4u);
+    const std::vector<std::pair<int, int>> expected{{0, 12}, {1, 0b10000101}, {2, 200}, {3, 100}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(written[i].address, expected[i].first);
+        EXPECT_EQ(written[i].value, expected[i].second);
+        if (i > 0)
+            EXPECT_GE(written[i].at - written[i - 1].at, 100);
+    }
+    // A scaled value beyond one byte is held at 255 instead of spilling.
+    EXPECT_EQ(four_register::scaledToByte("999"), 255);
+    EXPECT_EQ(four_register::scaledToByte(""), 0);
+}
+
+TEST(ModuleSequence, BitPatternChecksAndConfirmation)
+{
+    std::array<bool, 8> none{};
+    std::array<bool, 8> bit3{};
+    bit3[2] = true;
+    EXPECT_EQ(bit_pattern::check("", bit3), bit_pattern::kNoAddress);
+    EXPECT_EQ(bit_pattern::check("  ", bit3), bit_pattern::kNoAddress);
+    EXPECT_EQ(bit_pattern::check("40", none), bit_pattern::kNoBit);
+    EXPECT_EQ(bit_pattern::check("40", bit3), "");
+
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        SequenceRig rig;
+        ASSERT_TRUE(rig.worker.startSequence(bit_pattern::programSequence("40", bit3)));
+        rig.worker.runCycle();   // the pattern is queued
+        rig.worker.runCycle();   // and goes out
+        ASSERT_EQ(rig.link.image().get(0, 40), 4);
+        if (answers)
+            rig.link.link().image().set(0, 40, 255);
+        const int64_t start = rig.clock.nowMs();
+        const auto written = rig.runToEnd(10000);
+        const int64_t took = rig.clock.nowMs() - start;
+        auto events = rig.sink.take();
+        const auto answer = std::find_if(events.begin(), events.end(), [](const Event &e) { return e.what == "answer"; });
+        ASSERT_NE(answer, events.end());
+        EXPECT_EQ(answer->a, bit_pattern::kConfirmTag);
+        EXPECT_EQ(answer->b, answers ? 1 : 0);
+        // Shown for 2 s when confirmed; after the 3 s wait, 3 s more when not.
+        EXPECT_NEAR(double(took), answers ? 2000.0 : 6000.0, 20.0);
+    }
+}

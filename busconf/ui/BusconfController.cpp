@@ -86,7 +86,12 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     connect(this, &BusconfController::sequenceAnsweredQueued, this,
             [this](int tag, int d0, int d1, int d2, int d3) { showAnswer(SequenceAnswer{tag, {d0, d1, d2, d3}}); },
             Qt::QueuedConnection);
-    connect(this, &BusconfController::sequenceFinishedQueued, this, [this](bool) { setModuleBusy(false); },
+    connect(this, &BusconfController::sequenceFinishedQueued, this,
+            [this](bool) {
+                if (m_sequenceType == BitPatternModule)
+                    m_window->modulePanel()->setPatternStatus(QString(), Qt::black);
+                setModuleBusy(false);
+            },
             Qt::QueuedConnection);
     connect(this, &BusconfController::turntablePositionQueued, this,
             [this](int) {
@@ -155,6 +160,7 @@ void BusconfController::buildWindow()
     connect(w->readButton(), &QPushButton::clicked, this, &BusconfController::readModule);
     connect(w->programButton(), &QPushButton::clicked, this, &BusconfController::programModule);
     connect(w->clearButton(), &QPushButton::clicked, this, &BusconfController::clearModulePage);
+    connect(w->modulePanel(), &ModulePanel::shownTypeChanged, this, &BusconfController::SetBitPatternButtons);
     connect(w->modulePanel(), &ModulePanel::addressFieldEdited, this,
             [this](QLineEdit *field) { CheckAddressField(field); });
     connect(w, &BusconfWindow::closeRequested, this, &BusconfController::requestQuit);
@@ -386,6 +392,14 @@ void BusconfController::setModuleBusy(bool busy)
     for (int line = 0; line < 9; ++line)
         w->busLineOption(line)->setEnabled(!busy && m_core->lineEnabled(line));
     w->quitButton()->setText(t(busy ? text::CancelLabel : text::QuitLabel));
+    SetBitPatternButtons();
+}
+
+void BusconfController::SetBitPatternButtons()
+{
+    // The bit-pattern page reads nothing.
+    m_window->readButton()->setEnabled(!m_moduleBusy
+                                       && m_window->modulePanel()->currentType() != BitPatternModule);
 }
 
 void BusconfController::readModule()
@@ -397,10 +411,15 @@ void BusconfController::readModule()
         return;
     m_window->modulePanel()->clearPage(type);
     m_sequenceType = type;
-    if (type != AddressModule)
-        return;
+    ModuleSequence sequence;
+    if (type == AddressModule)
+        sequence = address_module::readSequence();
+    else if (type == FourRegisterModule)
+        sequence = four_register::readSequence();
+    else
+        return;   // the bit pattern is not read
     setModuleBusy(true);
-    if (!m_core->worker().startSequence(address_module::readSequence()))
+    if (!m_core->worker().startSequence(sequence))
         setModuleBusy(false);
 }
 
@@ -413,20 +432,41 @@ void BusconfController::programModule()
         return;
     if (!m_options.askYesNo(t(text::ProgramTitle), t(text::ProgramQuestion)))
         return;
-    if (type != AddressModule)
+    ModulePanel *panel = m_window->modulePanel();
+    ModuleSequence sequence;
+    if (type == AddressModule) {
+        sequence = address_module::programSequence(panel->addressModuleField()->text().toStdString());
+    } else if (type == FourRegisterModule) {
+        sequence = four_register::programSequence(panel->fourRegisterFields());
+    } else if (type == BitPatternModule) {
+        const std::string address = panel->bitPatternField()->text().toStdString();
+        const std::string refusal = bit_pattern::check(address, panel->bitPattern());
+        if (!refusal.empty()) {
+            m_options.message(t(text::ProgramTitle), qs(refusal));
+            panel->bitPatternField()->setFocus();
+            return;
+        }
+        sequence = bit_pattern::programSequence(address, panel->bitPattern());
+        panel->setPatternStatus(QString::fromUtf8(bit_pattern::kWaiting), Qt::black);
+    } else {
         return;
+    }
     m_sequenceType = type;
     setModuleBusy(true);
-    const ModuleSequence sequence =
-        address_module::programSequence(m_window->modulePanel()->addressModuleField()->text().toStdString());
     if (!m_core->worker().startSequence(sequence))
         setModuleBusy(false);
 }
 
 void BusconfController::showAnswer(const SequenceAnswer &answer)
 {
+    ModulePanel *panel = m_window->modulePanel();
     if (m_sequenceType == AddressModule && answer.tag == address_module::kAnswerTag)
-        m_window->modulePanel()->addressModuleField()->setText(qs(address_module::shownAddress(answer)));
+        panel->addressModuleField()->setText(qs(address_module::shownAddress(answer)));
+    else if (m_sequenceType == FourRegisterModule && answer.tag == four_register::kAnswerTag)
+        panel->showFourRegisterFields(four_register::fromAnswer(answer));
+    else if (m_sequenceType == BitPatternModule && answer.tag == bit_pattern::kConfirmTag)
+        panel->setPatternStatus(QString::fromUtf8(answer.d[0] ? bit_pattern::kConfirmed : bit_pattern::kNotConfirmed),
+                                answer.d[0] ? QColor(0, 0, 255) : QColor(255, 0, 0));
 }
 
 void BusconfController::clearModulePage()

@@ -128,6 +128,7 @@ private:
     void releaseFollowBoxes();
     void showAnswer(const SequenceAnswer &answer);
     void quitOrCancel();
+    void SetBitPatternButtons();
 
     platform::DataFolder m_folder;
     platform::Clock &m_clock;

@@ -1,8 +1,13 @@
 #include "ModulePanel.h"
 
 #include "common/LanguageTexts.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -19,6 +24,16 @@ constexpr int kAddressModuleCaption = 480;
 constexpr int kAddressModuleNote = 481;
 constexpr int kAddressModuleFirstStep = 482;
 constexpr int kAddressModuleField = 487;
+constexpr int kFourRegisterCaption = 460;
+constexpr int kFourRegisterFirstField = 461;   // caption, tooltip for each of the three fields
+constexpr int kFourRegisterFrame = 467;        // followed by the pair's number 1..8
+constexpr int kFourRegisterFirstOption = 468;
+constexpr int kFourRegisterPairTip = 469;
+constexpr int kFourRegisterFirstOptionTip = 470;
+constexpr int kFourRegisterSecondOption = 471;
+constexpr int kFourRegisterSecondOptionTip = 472;
+constexpr int kBitPatternCaption = 490;
+constexpr int kBitPatternAddressTip = 491;
 
 // Every input field has this background.
 const char *const kInputStyle = "background-color: #FFFFE8;";
@@ -33,9 +48,124 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     m_tabs->setObjectName(QStringLiteral("TypePanel"));
     m_tabs->setUsesScrollButtons(false);
     v->addWidget(m_tabs);
-    const int index = m_tabs->addTab(buildAddressModulePage(), QString());
-    m_tabs->tabBar()->setTabData(index, int(AddressModule));
+    addPage(buildAddressModulePage(), AddressModule);
+    addPage(buildFourRegisterPage(), FourRegisterModule);
+    addPage(buildBitPatternPage(), BitPatternModule);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { Q_EMIT shownTypeChanged(currentType()); });
     retranslate();
+}
+
+void ModulePanel::addPage(QWidget *page, ModuleType type)
+{
+    const int index = m_tabs->addTab(page, QString());
+    m_tabs->tabBar()->setTabData(index, int(type));
+}
+
+QLineEdit *ModulePanel::numberField(QWidget *page, const char *name, bool address)
+{
+    auto *field = new QLineEdit(page);
+    field->setObjectName(QLatin1String(name));
+    field->setMaxLength(3);
+    field->setMaximumWidth(50);
+    field->setStyleSheet(QLatin1String(kInputStyle));
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), field));
+    if (address)
+        connect(field, &QLineEdit::textEdited, this, [this, field] { Q_EMIT addressFieldEdited(field); });
+    return field;
+}
+
+QWidget *ModulePanel::buildFourRegisterPage()
+{
+    auto *page = new QWidget(this);
+    auto *v = new QVBoxLayout(page);
+    auto *fields = new QGridLayout;
+    const char *names[3] = {"FourRegisterAddress", "FourRegisterValue", "FourRegisterScaled"};
+    for (int i = 0; i < 3; ++i) {
+        m_fourCaptions[size_t(i)] = new QLabel(page);
+        fields->addWidget(m_fourCaptions[size_t(i)], i, 0);
+        m_fourFields[size_t(i)] = numberField(page, names[i], i == 0);
+        fields->addWidget(m_fourFields[size_t(i)], i, 1, Qt::AlignLeft);
+    }
+    fields->setColumnStretch(2, 1);
+    v->addLayout(fields);
+    auto *pairs = new QHBoxLayout;
+    for (int i = 0; i < 8; ++i) {
+        auto *frame = new QGroupBox(page);
+        auto *fv = new QVBoxLayout(frame);
+        auto *first = new QRadioButton(frame);
+        first->setObjectName(QStringLiteral("FourRegisterFirst%1").arg(i));
+        auto *second = new QRadioButton(frame);
+        second->setObjectName(QStringLiteral("FourRegisterSecond%1").arg(i));
+        first->setChecked(true);
+        fv->addWidget(first);
+        fv->addWidget(second);
+        pairs->addWidget(frame);
+        m_fourFrames[size_t(i)] = frame;
+        m_fourOptions[size_t(2 * i)] = first;
+        m_fourOptions[size_t(2 * i + 1)] = second;
+    }
+    v->addLayout(pairs);
+    v->addStretch();
+    return page;
+}
+
+QWidget *ModulePanel::buildBitPatternPage()
+{
+    auto *page = new QWidget(this);
+    auto *g = new QGridLayout(page);
+    m_patternCaption = new QLabel(page);
+    g->addWidget(m_patternCaption, 0, 0);
+    m_patternAddress = numberField(page, "BitPatternAddress", true);
+    g->addWidget(m_patternAddress, 0, 1, Qt::AlignLeft);
+    auto *row = new QHBoxLayout;
+    for (int b = 7; b >= 0; --b) {
+        auto *toggle = new QPushButton(QStringLiteral("Bit %1").arg(b + 1), page);
+        toggle->setObjectName(QStringLiteral("PatternBit%1").arg(b + 1));
+        toggle->setCheckable(true);
+        row->addWidget(toggle);
+        m_patternBits[size_t(b)] = toggle;
+    }
+    g->addLayout(row, 1, 0, 1, 3);
+    m_patternStatus = new QLabel(page);
+    m_patternStatus->setObjectName(QStringLiteral("PatternStatus"));
+    g->addWidget(m_patternStatus, 2, 0, 1, 3);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(3, 1);
+    return page;
+}
+
+four_register::Fields ModulePanel::fourRegisterFields() const
+{
+    four_register::Fields f;
+    f.address = m_fourFields[0]->text().toStdString();
+    f.value = m_fourFields[1]->text().toStdString();
+    f.scaled = m_fourFields[2]->text().toStdString();
+    for (size_t i = 0; i < 8; ++i)
+        f.second[i] = m_fourOptions[2 * i + 1]->isChecked();
+    return f;
+}
+
+void ModulePanel::showFourRegisterFields(const four_register::Fields &f)
+{
+    m_fourFields[0]->setText(QString::fromStdString(f.address));
+    m_fourFields[1]->setText(QString::fromStdString(f.value));
+    m_fourFields[2]->setText(QString::fromStdString(f.scaled));
+    for (size_t i = 0; i < 8; ++i)
+        m_fourOptions[2 * i + (f.second[i] ? 1 : 0)]->setChecked(true);
+}
+
+std::array<bool, 8> ModulePanel::bitPattern() const
+{
+    std::array<bool, 8> bits{};
+    for (size_t b = 0; b < 8; ++b)
+        bits[b] = m_patternBits[b]->isChecked();
+    return bits;
+}
+
+void ModulePanel::setPatternStatus(const QString &text, const QColor &colour)
+{
+    m_patternStatus->setText(text);
+    m_patternStatus->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 QWidget *ModulePanel::buildAddressModulePage()
@@ -72,6 +202,24 @@ void ModulePanel::retranslate()
     m_addressNote->setText(t(kAddressModuleNote));
     for (size_t i = 0; i < m_addressSteps.size(); ++i)
         m_addressSteps[i]->setText(t(kAddressModuleFirstStep + int(i)));
+
+    m_tabs->setTabText(m_tabs->indexOf(m_fourFields[0]->parentWidget()), t(kFourRegisterCaption));
+    for (int i = 0; i < 3; ++i) {
+        m_fourCaptions[size_t(i)]->setText(t(kFourRegisterFirstField + 2 * i));
+        common::ui::SetGadgetToolTip(this, m_fourFields[size_t(i)], t(kFourRegisterFirstField + 2 * i + 1));
+    }
+    for (int n = 1; n <= 8; ++n) {
+        m_fourFrames[size_t(n - 1)]->setTitle(t(kFourRegisterFrame) + QString::number(n));
+        QRadioButton *first = m_fourOptions[size_t(2 * (n - 1))];
+        QRadioButton *second = m_fourOptions[size_t(2 * (n - 1) + 1)];
+        first->setText(t(kFourRegisterFirstOption));
+        second->setText(t(kFourRegisterSecondOption));
+        common::ui::SetGadgetToolTip(this, first, t(kFourRegisterPairTip) + QString::number(n) + t(kFourRegisterFirstOptionTip));
+        common::ui::SetGadgetToolTip(this, second, t(kFourRegisterPairTip) + QString::number(n) + t(kFourRegisterSecondOptionTip));
+    }
+    m_tabs->setTabText(m_tabs->indexOf(m_patternAddress->parentWidget()), t(kBitPatternCaption));
+    m_patternCaption->setText(t(kFourRegisterFirstField));
+    common::ui::SetGadgetToolTip(this, m_patternAddress, t(kBitPatternAddressTip));
 }
 
 ModuleType ModulePanel::currentType() const
@@ -83,6 +231,11 @@ void ModulePanel::clearPage(ModuleType type)
 {
     if (type == AddressModule)
         m_address->clear();
+    if (type == FourRegisterModule)
+        for (QLineEdit *f : m_fourFields)
+            f->clear();
+    if (type == BitPatternModule)
+        m_patternAddress->clear();   // the toggles stay
 }
 
 } // namespace busconf::ui

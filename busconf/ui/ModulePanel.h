@@ -6,7 +6,11 @@
 
 #include <array>
 
+class QColor;
+class QGroupBox;
 class QLabel;
+class QPushButton;
+class QRadioButton;
 class QLineEdit;
 class QTabWidget;
 
@@ -30,15 +34,30 @@ public:
     // Type 6: the module's address and the instructions.
     QLineEdit *addressModuleField() const { return m_address; }
 
+    // Type 7: the three fields and the eight option pairs.
+    four_register::Fields fourRegisterFields() const;
+    void showFourRegisterFields(const four_register::Fields &fields);
+    // Type 8: the module's address, the eight toggles (bit 1 first) and the status text.
+    QLineEdit *bitPatternField() const { return m_patternAddress; }
+    std::array<bool, 8> bitPattern() const;
+    QPushButton *bitToggle(int bit) const { return m_patternBits[size_t(bit)]; }
+    void setPatternStatus(const QString &text, const QColor &colour);
+    QLabel *patternStatus() const { return m_patternStatus; }
+
     // Empties the fields of the page of a type.
     void clearPage(ModuleType type);
 
 Q_SIGNALS:
     // An SX address field changed (the controller checks its range).
     void addressFieldEdited(QLineEdit *field);
+    void shownTypeChanged(ModuleType type);
 
 private:
     QWidget *buildAddressModulePage();
+    QWidget *buildFourRegisterPage();
+    QWidget *buildBitPatternPage();
+    QLineEdit *numberField(QWidget *page, const char *name, bool address);
+    void addPage(QWidget *page, ModuleType type);
 
     const common::LanguageTexts &m_texts;
     QTabWidget *m_tabs = nullptr;
@@ -46,6 +65,14 @@ private:
     QLabel *m_addressCaption = nullptr;
     QLabel *m_addressNote = nullptr;
     std::array<QLabel *, 5> m_addressSteps{};
+    std::array<QLineEdit *, 3> m_fourFields{};
+    std::array<QLabel *, 3> m_fourCaptions{};
+    std::array<QGroupBox *, 8> m_fourFrames{};
+    std::array<QRadioButton *, 16> m_fourOptions{};
+    QLineEdit *m_patternAddress = nullptr;
+    QLabel *m_patternCaption = nullptr;
+    std::array<QPushButton *, 8> m_patternBits{};
+    QLabel *m_patternStatus = nullptr;
 };
 
 } // namespace busconf::ui

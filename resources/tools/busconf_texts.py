@@ -41,6 +41,23 @@ TEXTS = [
 (492, "Die SX-Adresse muss zwischen 0 und 111 liegen.", "The SX address must lie between 0 and 111.", "L'indirizzo SX deve essere compreso tra 0 e 111.", "L'adresse SX doit être comprise entre 0 et 111."),
 (493, "Bitte eine gültige Adresse eingeben.", "Please enter a valid address.", "Inserire un indirizzo valido.", "Veuillez saisir une adresse valide."),
 (494, "SX-Adresse", "SX address", "Indirizzo SX", "Adresse SX"),
+# Four-register module page.
+(460, "Vier Register", "Four registers", "Quattro registri", "Quatre registres"),
+(461, "Moduladresse", "Module address", "Indirizzo modulo", "Adresse du module"),
+(462, "SX-Adresse des Moduls (0 bis 111)", "The module's SX address (0 to 111)", "Indirizzo SX del modulo (da 0 a 111)", "Adresse SX du module (0 à 111)"),
+(463, "Wert", "Value", "Valore", "Valeur"),
+(464, "Wert des dritten Registers (0 bis 255)", "Value of the third register (0 to 255)", "Valore del terzo registro (da 0 a 255)", "Valeur du troisième registre (0 à 255)"),
+(465, "Zeit", "Time", "Tempo", "Temps"),
+(466, "Wert des vierten Registers in Schritten von 0,8", "Value of the fourth register in steps of 0.8", "Valore del quarto registro a passi di 0,8", "Valeur du quatrième registre par pas de 0,8"),
+(467, "Bit ", "Bit ", "Bit ", "Bit "),
+(468, "aus", "off", "spento", "arrêt"),
+(469, "Bit ", "Bit ", "Bit ", "Bit "),
+(470, " gelöscht", " cleared", " azzerato", " effacé"),
+(471, "ein", "on", "acceso", "marche"),
+(472, " gesetzt", " set", " impostato", " mis"),
+# Bit-pattern module page.
+(490, "Bitmuster", "Bit pattern", "Schema di bit", "Motif de bits"),
+(491, "Eigene SX-Adresse des Moduls (0 bis 111)", "The module's own SX address (0 to 111)", "Indirizzo SX proprio del modulo (da 0 a 111)", "Adresse SX propre du module (0 à 111)"),
 # Address module page.
 (480, "Adressmodul", "Address module", "Modulo indirizzo", "Module d'adresse"),
 (481, "Nur für Module, die ihre Adresse auf SX-Adresse 0 lernen!", "Only for modules that learn their address on SX address 0!", "Solo per moduli che imparano l'indirizzo sull'indirizzo SX 0!", "Seulement pour les modules qui apprennent leur adresse sur l'adresse SX 0 !"),

@@ -13,12 +13,16 @@ struct SequenceStep {
         Pause,        // wait ms from the moment the step starts
         Read,         // report SX addresses 0..3 of the current line under tag
         CancelPoint,  // a cancel asked for ends the sequence here
+        WaitForValue, // until SX address holds value (reported under tag with D0 = 1) or ms
+                      // passed (D0 = 0); then a pause of afterConfirmMs or afterTimeoutMs
     };
     Kind kind = Pause;
     int address = 0;
     int value = 0;
     int64_t ms = 0;
     int tag = 0;
+    int64_t afterConfirmMs = 0;
+    int64_t afterTimeoutMs = 0;
     bool operator==(const SequenceStep &) const = default;
 };
 
@@ -54,6 +58,12 @@ public:
     {
         write(0, reg, ms);
         return read(tag);
+    }
+    ModuleSequence &waitForValue(int address, int value, int64_t timeoutMs, int tag, int64_t afterConfirmMs,
+                                 int64_t afterTimeoutMs)
+    {
+        m_steps.push_back({SequenceStep::WaitForValue, address, value, timeoutMs, tag, afterConfirmMs, afterTimeoutMs});
+        return *this;
     }
     ModuleSequence &cancelPoint()
     {

@@ -2,6 +2,7 @@
 
 #include "busconf/ModuleSequence.h"
 
+#include <array>
 #include <string>
 
 // The module types as the type panel orders its pages, and the read and program sequences
@@ -32,5 +33,37 @@ ModuleSequence readSequence();
 std::string shownAddress(const SequenceAnswer &answer);
 ModuleSequence programSequence(const std::string &addressField);
 } // namespace address_module
+
+// Type 7, four registers: SX addresses 0..3 hold the address, eight option bits, a value
+// and a value shown in steps of 0.8. No register is asked.
+namespace four_register {
+constexpr int kAnswerTag = 1;
+struct Fields {
+    std::string address;               // SX address 0, three digits
+    std::string value;                 // SX address 2, three digits
+    std::string scaled;                // SX address 3 x 0.8, three digits
+    std::array<bool, 8> second{};      // pair i: its second option chosen = bit i of SX address 1 set
+};
+ModuleSequence readSequence();
+Fields fromAnswer(const SequenceAnswer &answer);
+// The scaled field back to the byte: number / 0.8, rounded, held to 0..255.
+int scaledToByte(const std::string &scaled);
+ModuleSequence programSequence(const Fields &fields);
+} // namespace four_register
+
+// Type 8, bit pattern: the pattern goes to the module's own address, which confirms it by
+// turning to 255 within 3 s.
+namespace bit_pattern {
+constexpr int kConfirmTag = 2;
+constexpr int64_t kConfirmTimeoutMs = 3000;
+inline constexpr const char *kNoAddress = "FEHLER: Es muss zumindest eine Adresse eingetragen sein!  ";
+inline constexpr const char *kNoBit = "FEHLER: Es muss zumindest ein Bit aktviert sein!  ";
+inline constexpr const char *kWaiting = "Warten auf Bestätigung";
+inline constexpr const char *kConfirmed = "Bestätigung ist OK!";
+inline constexpr const char *kNotConfirmed = "Bestätigung ist NICHT OK!!!";
+// The refusal of the fields (empty: they may be written).
+std::string check(const std::string &addressField, const std::array<bool, 8> &bits);
+ModuleSequence programSequence(const std::string &addressField, const std::array<bool, 8> &bits);
+} // namespace bit_pattern
 
 } // namespace busconf

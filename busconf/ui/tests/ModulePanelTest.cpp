@@ -3,6 +3,7 @@
 #include "BusconfUiRig.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -83,4 +84,44 @@ TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
     rig.answerYes = true;
     rig.program->window()->clearButton()->click();
     EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST(ModulePanel, FourRegisterAndBitPatternPages)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    rig.image().set(0, 106, 0x20);
+    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+
+    panel->tabs()->setCurrentIndex(1);
+    ASSERT_EQ(panel->currentType(), FourRegisterModule);
+    rig.image().set(0, 0, 12);
+    rig.image().set(0, 1, 0x81);
+    rig.image().set(0, 2, 200);
+    rig.image().set(0, 3, 100);
+    w->readButton()->click();
+    EXPECT_TRUE(waitFor([&] { return panel->fourRegisterFields().scaled == "080"; }));
+    EXPECT_EQ(panel->fourRegisterFields().address, "012");
+    EXPECT_TRUE(panel->fourRegisterFields().second[0]);
+    EXPECT_TRUE(panel->fourRegisterFields().second[7]);
+    EXPECT_FALSE(panel->fourRegisterFields().second[1]);
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
+
+    // The bit-pattern page reads nothing; a pattern without bits is refused.
+    panel->tabs()->setCurrentIndex(2);
+    EXPECT_FALSE(w->readButton()->isEnabled());
+    panel->bitPatternField()->setText(QStringLiteral("40"));
+    w->programButton()->click();
+    ASSERT_FALSE(rig.messages.empty());
+    EXPECT_EQ(rig.messages.back().second, QString::fromUtf8(bit_pattern::kNoBit));
+    EXPECT_FALSE(rig.program->moduleBusy());
+    panel->bitToggle(2)->click();
+    w->programButton()->click();
+    EXPECT_EQ(panel->patternStatus()->text(), QString::fromUtf8(bit_pattern::kWaiting));
+    ASSERT_TRUE(waitFor([&] { return rig.image().get(0, 40) == 4; }));
+    rig.image().set(0, 40, 255);   // the module confirms
+    EXPECT_TRUE(waitFor([&] { return panel->patternStatus()->text() == QString::fromUtf8(bit_pattern::kConfirmed); }));
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    EXPECT_TRUE(panel->patternStatus()->text().isEmpty());
 }
