@@ -12,6 +12,15 @@ int numberOfField(const std::string &text)
     return int(common::Val(text));
 }
 
+int packBits(const std::array<bool, 8> &bits)
+{
+    int v = 0;
+    for (int i = 0; i < 8; ++i)
+        if (bits[size_t(i)])
+            v |= 1 << i;
+    return v;
+}
+
 namespace address_module {
 
 ModuleSequence readSequence()
@@ -64,13 +73,9 @@ int scaledToByte(const std::string &scaled)
 
 ModuleSequence programSequence(const Fields &fields)
 {
-    int bits = 0;
-    for (int i = 0; i < 8; ++i)
-        if (fields.second[size_t(i)])
-            bits |= 1 << i;
     ModuleSequence s;
     s.write(0, numberOfField(fields.address), 100)
-        .write(1, bits, 100)
+        .write(1, packBits(fields.second), 100)
         .write(2, numberOfField(fields.value), 100)
         .write(3, scaledToByte(fields.scaled), 100);
     return s;
@@ -81,14 +86,6 @@ ModuleSequence programSequence(const Fields &fields)
 namespace bit_pattern {
 
 namespace {
-int pattern(const std::array<bool, 8> &bits)
-{
-    int v = 0;
-    for (int i = 0; i < 8; ++i)
-        if (bits[size_t(i)])
-            v |= 1 << i;
-    return v;
-}
 bool blank(const std::string &text)
 {
     return text.find_first_not_of(" \t") == std::string::npos;
@@ -99,7 +96,7 @@ std::string check(const std::string &addressField, const std::array<bool, 8> &bi
 {
     if (blank(addressField))
         return kNoAddress;
-    if (pattern(bits) == 0)
+    if (packBits(bits) == 0)
         return kNoBit;
     return {};
 }
@@ -108,7 +105,7 @@ ModuleSequence programSequence(const std::string &addressField, const std::array
 {
     const int a = numberOfField(addressField);
     ModuleSequence s;
-    s.write(a, pattern(bits), 0).waitForValue(a, 255, kConfirmTimeoutMs, kConfirmTag, 2000, 3000);
+    s.write(a, packBits(bits), 0).waitForValue(a, 255, kConfirmTimeoutMs, kConfirmTag, 2000, 3000);
     return s;
 }
 

@@ -23,6 +23,8 @@ enum ModuleType : int {
 
 // An SX address field's value as the modules take it: the leading number of the text, or 0.
 int numberOfField(const std::string &text);
+// The byte of eight bits, bit 0 first.
+int packBits(const std::array<bool, 8> &bits);
 
 // Type 6, the address module: reading asks no register, the module's address is what SX
 // address 0 holds; programming writes the address twice to SX address 0.
