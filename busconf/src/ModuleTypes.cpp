@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace busconf {
 
@@ -110,5 +111,101 @@ ModuleSequence programSequence(const std::string &addressField, const std::array
 }
 
 } // namespace bit_pattern
+
+namespace range_module {
+
+namespace {
+constexpr int64_t kReadPauseMs = 800;
+constexpr int64_t kWritePauseMs = 700;
+std::string twoDecimals(double v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", v);
+    return buffer;
+}
+} // namespace
+
+ModuleSequence readSequence(bool hardwareA)
+{
+    ModuleSequence s;
+    s.askRegister(1, kReadPauseMs, AddressTag).askRegister(2, kReadPauseMs, ValueTag);
+    if (hardwareA)
+        s.askRegister(3, kReadPauseMs, SmallTag);
+    for (int reg : {132, 133, 130, 131})
+        s.askRegister(reg, kReadPauseMs, reg);
+    return s;
+}
+
+std::string scaledText(int w, bool hardwareA)
+{
+    return hardwareA ? twoDecimals((w % 8) * 0.35) : twoDecimals((w % 32) * 0.08);
+}
+
+int secondPairFrom(int w)
+{
+    const bool bit3 = (w >> 3) & 1;
+    const bool bit4 = (w >> 4) & 1;
+    if (bit4)
+        return -1;
+    return bit3 ? 1 : 0;
+}
+
+std::string versionText(int x, int y)
+{
+    std::string v = std::to_string(y) + "." + std::to_string(x);
+    if (v.size() < 7)
+        v.insert(0, 7 - v.size(), ' ');
+    return " " + v;
+}
+
+double decimalOfField(const std::string &text)
+{
+    std::string t = text;
+    std::replace(t.begin(), t.end(), ',', '.');
+    return common::ValF(t);
+}
+
+ProgramPlan programPlan(const ProgramInput &in)
+{
+    ProgramPlan plan;
+    const int a = numberOfField(in.address);
+    if (a < 0 || a > 111) {
+        plan.refusalText = 624;
+        return plan;
+    }
+    const double t = decimalOfField(in.scaled);
+    const double limit = in.hardwareA ? 2.1 : 2.4;
+    if (t < 0 || t > limit + 1e-9) {
+        plan.refusalText = 625;
+        return plan;
+    }
+    int n = 0;
+    int u = 0;
+    if (in.hardwareA) {
+        n = int(std::lround(t / 0.35));
+        if (in.secondChosen)
+            n += 8;
+        else
+            plan.askSecond = true;
+        if (in.thirdSecond)
+            n += 64;
+        u = numberOfField(in.small);
+        if (u < 0 || u > 7) {
+            plan.smallRefusalText = 626;
+            return plan;
+        }
+    } else {
+        n = int(std::lround(t / 0.08));
+    }
+    plan.sequence.write(0, 1, kWritePauseMs)
+        .write(1, a, kWritePauseMs)
+        .write(0, 2, kWritePauseMs)
+        .write(1, n, kWritePauseMs)
+        .write(0, 3, kWritePauseMs)
+        .write(1, u, 100);
+    return plan;
+}
+
+} // namespace range_module
 
 } // namespace busconf

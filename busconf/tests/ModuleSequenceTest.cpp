@@ -162,3 +162,50 @@ TEST(ModuleSequence, BitPatternChecksAndConfirmation)
         EXPECT_NEAR(double(took), answers ? 2000.0 : 6000.0, 20.0);
     }
 }
+
+TEST(ModuleSequence, RangeModuleValues)
+{
+    using namespace range_module;
+    EXPECT_EQ(scaledText(5, true), "1.75");
+    EXPECT_EQ(scaledText(13, true), "1.75");   // only bits 0..2
+    EXPECT_EQ(scaledText(31, false), "2.48");
+    EXPECT_EQ(secondPairFrom(0), 0);
+    EXPECT_EQ(secondPairFrom(8), 1);
+    EXPECT_EQ(secondPairFrom(16), -1);
+    EXPECT_EQ(versionText(5, 1), "     1.5");
+    EXPECT_DOUBLE_EQ(decimalOfField("1,4"), 1.4);
+
+    struct Case {
+        const char *scaled;
+        bool hardwareA, secondChosen, thirdSecond;
+        const char *address, *small;
+        int refusal, smallRefusal;
+        bool ask;
+        int n, u;
+    };
+    const Case cases[] = {
+        {"1,4", true, true, true, "20", "3", 0, 0, false, 4 + 8 + 64, 3},
+        {"1,4", true, false, false, "20", "3", 0, 0, true, 4, 3},
+        {"2,2", true, true, false, "20", "3", 625, 0, false, 0, 0},
+        {"2,2", false, true, false, "20", "3", 0, 0, false, 28, 0},
+        {"2,0", false, true, false, "20", "", 0, 0, false, 25, 0},
+        {"1,0", true, true, false, "112", "3", 624, 0, false, 0, 0},
+        {"1,0", true, true, false, "20", "8", 0, 626, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.scaled) + " " + c.address + " " + c.small);
+        const ProgramPlan plan = programPlan({c.address, c.scaled, c.small, c.hardwareA, c.secondChosen, c.thirdSecond});
+        EXPECT_EQ(plan.refusalText, c.refusal);
+        EXPECT_EQ(plan.smallRefusalText, c.smallRefusal);
+        if (c.refusal || c.smallRefusal) {
+            EXPECT_TRUE(plan.sequence.empty());
+            continue;
+        }
+        EXPECT_EQ(plan.askSecond, c.ask);
+        std::vector<std::pair<int, int>> writes;
+        for (const SequenceStep &s : plan.sequence.steps())
+            if (s.kind == SequenceStep::Write)
+                writes.emplace_back(s.address, s.value);
+        EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{0, 1}, {1, 20}, {0, 2}, {1, c.n}, {0, 3}, {1, c.u}}));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "BusconfTexts.h"
 
+#include "common/Val.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
@@ -414,6 +415,8 @@ void BusconfController::readModule()
     ModuleSequence sequence;
     if (type == AddressModule)
         sequence = address_module::readSequence();
+    else if (type == RangeModule)
+        sequence = range_module::readSequence(m_window->modulePanel()->rangeHardwareA());
     else if (type == FourRegisterModule)
         sequence = four_register::readSequence();
     else
@@ -436,6 +439,26 @@ void BusconfController::programModule()
     ModuleSequence sequence;
     if (type == AddressModule) {
         sequence = address_module::programSequence(panel->addressModuleField()->text().toStdString());
+    } else if (type == RangeModule) {
+        range_module::ProgramInput in;
+        in.address = panel->rangeField(0)->text().toStdString();
+        in.scaled = panel->rangeField(1)->text().toStdString();
+        in.small = panel->rangeField(2)->text().toStdString();
+        in.hardwareA = panel->rangeHardwareA();
+        in.secondChosen = panel->rangeSecondChosen();
+        in.thirdSecond = panel->rangeThirdSecond();
+        range_module::ProgramPlan plan = range_module::programPlan(in);
+        if (plan.refusalText) {
+            m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), t(plan.refusalText));
+            return;
+        }
+        if (plan.askSecond && !m_options.askYesNo(t(text::RangeSecondTitle), t(text::RangeSecondQuestion)))
+            return;
+        if (plan.smallRefusalText) {
+            m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), t(plan.smallRefusalText));
+            return;
+        }
+        sequence = plan.sequence;
     } else if (type == FourRegisterModule) {
         sequence = four_register::programSequence(panel->fourRegisterFields());
     } else if (type == BitPatternModule) {
@@ -462,11 +485,36 @@ void BusconfController::showAnswer(const SequenceAnswer &answer)
     ModulePanel *panel = m_window->modulePanel();
     if (m_sequenceType == AddressModule && answer.tag == address_module::kAnswerTag)
         panel->addressModuleField()->setText(qs(address_module::shownAddress(answer)));
+    else if (m_sequenceType == RangeModule)
+        showRangeAnswer(answer);
     else if (m_sequenceType == FourRegisterModule && answer.tag == four_register::kAnswerTag)
         panel->showFourRegisterFields(four_register::fromAnswer(answer));
     else if (m_sequenceType == BitPatternModule && answer.tag == bit_pattern::kConfirmTag)
         panel->setPatternStatus(QString::fromUtf8(answer.d[0] ? bit_pattern::kConfirmed : bit_pattern::kNotConfirmed),
                                 answer.d[0] ? QColor(0, 0, 255) : QColor(255, 0, 0));
+}
+
+void BusconfController::showRangeAnswer(const SequenceAnswer &answer)
+{
+    using namespace range_module;
+    ModulePanel *panel = m_window->modulePanel();
+    const int d1 = answer.d[1];
+    switch (answer.tag) {
+    case AddressTag: panel->rangeField(0)->setText(qs(common::zeroPadded(d1, 3))); break;
+    case ValueTag:
+        panel->rangeField(1)->setText(qs(scaledText(d1, panel->rangeHardwareA())));
+        if (panel->rangeHardwareA()) {
+            panel->setRangeSecond(secondPairFrom(d1));
+            panel->setRangeThird((d1 >> 6) & 1);
+        }
+        break;
+    case SmallTag: panel->rangeField(2)->setText(QString::number(d1 % 8)); break;
+    case Version1X: m_rangeVersionX = d1; break;
+    case Version1Y: panel->rangeVersion(0)->setText(qs(versionText(m_rangeVersionX, d1))); break;
+    case Version2X: m_rangeVersionX = d1; break;
+    case Version2Y: panel->rangeVersion(1)->setText(qs(versionText(m_rangeVersionX, d1))); break;
+    default: break;
+    }
 }
 
 void BusconfController::clearModulePage()

@@ -127,6 +127,7 @@ private:
     void stellerClosedByUser(QPoint position);
     void releaseFollowBoxes();
     void showAnswer(const SequenceAnswer &answer);
+    void showRangeAnswer(const SequenceAnswer &answer);
     void quitOrCancel();
     void SetBitPatternButtons();
 
@@ -143,6 +144,7 @@ private:
     bool m_ended = false;
     bool m_moduleBusy = false;
     ModuleType m_sequenceType = AddressModule;
+    int m_rangeVersionX = 0;   // the minor number of the version being read
 
     // What the status bar shows, kept so a language switch shows it anew.
     int m_shownPort = 0;

@@ -46,6 +46,8 @@ enum : int {
     ReadQuestion = 576,
     ProgramTitle = 577,
     ProgramQuestion = 578,
+    RangeSecondTitle = 579,
+    RangeSecondQuestion = 580,
     ClearTitle = 581,
     ClearQuestion = 582,
     PortPopupFirst = 590,

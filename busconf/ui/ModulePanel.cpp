@@ -32,6 +32,7 @@ constexpr int kFourRegisterPairTip = 469;
 constexpr int kFourRegisterFirstOptionTip = 470;
 constexpr int kFourRegisterSecondOption = 471;
 constexpr int kFourRegisterSecondOptionTip = 472;
+constexpr int kRangeCaption = 350;
 constexpr int kBitPatternCaption = 490;
 constexpr int kBitPatternAddressTip = 491;
 
@@ -48,6 +49,7 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     m_tabs->setObjectName(QStringLiteral("TypePanel"));
     m_tabs->setUsesScrollButtons(false);
     v->addWidget(m_tabs);
+    addPage(buildRangePage(), RangeModule);
     addPage(buildAddressModulePage(), AddressModule);
     addPage(buildFourRegisterPage(), FourRegisterModule);
     addPage(buildBitPatternPage(), BitPatternModule);
@@ -57,7 +59,11 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
 
 void ModulePanel::addPage(QWidget *page, ModuleType type)
 {
-    const int index = m_tabs->addTab(page, QString());
+    // Pages stand in the order of their types.
+    int index = 0;
+    while (index < m_tabs->count() && m_tabs->tabBar()->tabData(index).toInt() < int(type))
+        ++index;
+    index = m_tabs->insertTab(index, page, QString());
     m_tabs->tabBar()->setTabData(index, int(type));
 }
 
@@ -107,6 +113,95 @@ QWidget *ModulePanel::buildFourRegisterPage()
     v->addLayout(pairs);
     v->addStretch();
     return page;
+}
+
+QWidget *ModulePanel::buildRangePage()
+{
+    auto *page = new QWidget(this);
+    auto *v = new QVBoxLayout(page);
+    auto *g = new QGridLayout;
+    const char *names[3] = {"RangeAddress", "RangeValue", "RangeSmall"};
+    const char *ranges[3] = {"(1 - 111)", "", "(0 - 7)"};
+    for (int i = 0; i < 3; ++i) {
+        m_rangeCaptions[size_t(i)] = new QLabel(page);
+        g->addWidget(m_rangeCaptions[size_t(i)], i, 0);
+        m_rangeFields[size_t(i)] = numberField(page, names[i], i == 0);
+        g->addWidget(m_rangeFields[size_t(i)], i, 1, Qt::AlignLeft);
+        auto *range = new QLabel(QLatin1String(ranges[i]), page);
+        g->addWidget(range, i, 2);
+        if (i == 1)
+            m_rangeLabel = range;
+    }
+    // The value takes a decimal comma; the small value one digit.
+    m_rangeFields[1]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), m_rangeFields[1]));
+    m_rangeFields[1]->setMaxLength(4);   // "2,10"
+    m_rangeFields[2]->setMaxLength(1);
+    for (int i = 0; i < 2; ++i) {
+        m_rangeCaptions[size_t(3 + i)] = new QLabel(page);
+        g->addWidget(m_rangeCaptions[size_t(3 + i)], 3 + i, 0);
+        auto *display = new QLineEdit(page);
+        display->setObjectName(QStringLiteral("RangeVersion%1").arg(i + 1));
+        display->setReadOnly(true);
+        display->setMaximumWidth(80);
+        g->addWidget(display, 3 + i, 1, Qt::AlignLeft);
+        m_rangeVersions[size_t(i)] = display;
+    }
+    g->setColumnStretch(3, 1);
+    v->addLayout(g);
+    auto *frames = new QHBoxLayout;
+    for (int f = 0; f < 3; ++f) {
+        auto *frame = new QGroupBox(page);
+        auto *fv = new QVBoxLayout(frame);
+        for (int k = 0; k < 2; ++k) {
+            auto *option = new QRadioButton(frame);
+            option->setObjectName(QStringLiteral("RangeOption%1").arg(2 * f + k));
+            fv->addWidget(option);
+            m_rangeOptions[size_t(2 * f + k)] = option;
+        }
+        m_rangeOptions[size_t(2 * f)]->setChecked(true);
+        frames->addWidget(frame);
+        m_rangeFrames[size_t(f)] = frame;
+    }
+    v->addLayout(frames);
+    v->addStretch();
+    connect(m_rangeOptions[0], &QRadioButton::toggled, this, &ModulePanel::showRangeKind);
+    showRangeKind();
+    return page;
+}
+
+void ModulePanel::showRangeKind()
+{
+    const bool a = rangeHardwareA();
+    m_rangeLabel->setText(a ? QStringLiteral("(0,7 - 2,1)") : QStringLiteral("(0,0 - 2,4)"));
+    m_rangeFields[2]->setEnabled(a);
+}
+
+bool ModulePanel::rangeHardwareA() const
+{
+    return m_rangeOptions[0]->isChecked();
+}
+
+bool ModulePanel::rangeSecondChosen() const
+{
+    return m_rangeOptions[2]->isChecked();
+}
+
+bool ModulePanel::rangeThirdSecond() const
+{
+    return m_rangeOptions[5]->isChecked();
+}
+
+void ModulePanel::setRangeSecond(int choice)
+{
+    if (choice == 0)
+        m_rangeOptions[3]->setChecked(true);
+    else if (choice == 1)
+        m_rangeOptions[2]->setChecked(true);
+}
+
+void ModulePanel::setRangeThird(bool second)
+{
+    m_rangeOptions[second ? 5 : 4]->setChecked(true);
 }
 
 QWidget *ModulePanel::buildBitPatternPage()
@@ -217,6 +312,24 @@ void ModulePanel::retranslate()
         common::ui::SetGadgetToolTip(this, first, t(kFourRegisterPairTip) + QString::number(n) + t(kFourRegisterFirstOptionTip));
         common::ui::SetGadgetToolTip(this, second, t(kFourRegisterPairTip) + QString::number(n) + t(kFourRegisterSecondOptionTip));
     }
+    m_tabs->setTabText(m_tabs->indexOf(m_rangeFields[0]->parentWidget()), t(kRangeCaption));
+    // Captions and tooltips: address 351/352, value 353/354, small value 365/366, version 367.
+    const int captions[3][2] = {{351, 352}, {353, 354}, {365, 366}};
+    for (int i = 0; i < 3; ++i) {
+        m_rangeCaptions[size_t(i)]->setText(t(captions[i][0]));
+        common::ui::SetGadgetToolTip(this, m_rangeFields[size_t(i)], t(captions[i][1]));
+    }
+    m_rangeCaptions[3]->setText(t(367));
+    m_rangeCaptions[4]->setText(QStringLiteral("Modul"));
+    // Frames 355, 360 and 402, each with two options: text and tooltip.
+    const int frames[3][5] = {{355, 356, 357, 358, 359}, {360, 361, 362, 363, 364}, {402, 403, 404, 405, 406}};
+    for (int f = 0; f < 3; ++f) {
+        m_rangeFrames[size_t(f)]->setTitle(t(frames[f][0]));
+        for (int k = 0; k < 2; ++k) {
+            m_rangeOptions[size_t(2 * f + k)]->setText(t(frames[f][1 + 2 * k]));
+            common::ui::SetGadgetToolTip(this, m_rangeOptions[size_t(2 * f + k)], t(frames[f][2 + 2 * k]));
+        }
+    }
     m_tabs->setTabText(m_tabs->indexOf(m_patternAddress->parentWidget()), t(kBitPatternCaption));
     m_patternCaption->setText(t(kFourRegisterFirstField));
     common::ui::SetGadgetToolTip(this, m_patternAddress, t(kBitPatternAddressTip));
@@ -231,6 +344,12 @@ void ModulePanel::clearPage(ModuleType type)
 {
     if (type == AddressModule)
         m_address->clear();
+    if (type == RangeModule) {
+        for (QLineEdit *f : m_rangeFields)
+            f->clear();
+        for (QLineEdit *f : m_rangeVersions)
+            f->clear();
+    }
     if (type == FourRegisterModule)
         for (QLineEdit *f : m_fourFields)
             f->clear();

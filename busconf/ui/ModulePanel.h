@@ -44,6 +44,17 @@ public:
     void setPatternStatus(const QString &text, const QColor &colour);
     QLabel *patternStatus() const { return m_patternStatus; }
 
+    // Type 3: address, value, small value, the two version displays and the option pairs.
+    QLineEdit *rangeField(int i) const { return m_rangeFields[size_t(i)]; }   // 0 address, 1 value, 2 small
+    QLineEdit *rangeVersion(int i) const { return m_rangeVersions[size_t(i)]; }
+    bool rangeHardwareA() const;
+    bool rangeSecondChosen() const;
+    bool rangeThirdSecond() const;
+    // -1 leaves the pair, 0 chooses its first option, 1 the one that adds 8.
+    void setRangeSecond(int choice);
+    void setRangeThird(bool second);
+    QRadioButton *rangeOption(int i) const { return m_rangeOptions[size_t(i)]; }   // 2208, 2209, 2211, 2210, 2212, 2213
+
     // Empties the fields of the page of a type.
     void clearPage(ModuleType type);
 
@@ -55,6 +66,8 @@ Q_SIGNALS:
 private:
     QWidget *buildAddressModulePage();
     QWidget *buildFourRegisterPage();
+    QWidget *buildRangePage();
+    void showRangeKind();
     QWidget *buildBitPatternPage();
     QLineEdit *numberField(QWidget *page, const char *name, bool address);
     void addPage(QWidget *page, ModuleType type);
@@ -69,6 +82,12 @@ private:
     std::array<QLabel *, 3> m_fourCaptions{};
     std::array<QGroupBox *, 8> m_fourFrames{};
     std::array<QRadioButton *, 16> m_fourOptions{};
+    std::array<QLineEdit *, 3> m_rangeFields{};
+    std::array<QLineEdit *, 2> m_rangeVersions{};
+    std::array<QLabel *, 5> m_rangeCaptions{};
+    QLabel *m_rangeLabel = nullptr;
+    std::array<QGroupBox *, 3> m_rangeFrames{};
+    std::array<QRadioButton *, 6> m_rangeOptions{};
     QLineEdit *m_patternAddress = nullptr;
     QLabel *m_patternCaption = nullptr;
     std::array<QPushButton *, 8> m_patternBits{};

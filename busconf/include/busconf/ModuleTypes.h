@@ -68,4 +68,37 @@ std::string check(const std::string &addressField, const std::array<bool, 8> &bi
 ModuleSequence programSequence(const std::string &addressField, const std::array<bool, 8> &bits);
 } // namespace bit_pattern
 
+// Type 3, range module: an address, a value in steps of 0.35 or 0.08 (after the hardware
+// kind), a small value, option bits and two firmware versions; all pauses 800 ms, the
+// program pauses 700 ms.
+namespace range_module {
+enum Tag { AddressTag = 1, ValueTag = 2, SmallTag = 3, Version1X = 132, Version1Y = 133, Version2X = 130,
+           Version2Y = 131 };
+// hardwareA: the first hardware kind (steps of 0.35, with the small value) is chosen.
+ModuleSequence readSequence(bool hardwareA);
+// The value field from register 2: two decimals.
+std::string scaledText(int w, bool hardwareA);
+// Register 2's bits 3 and 4 for the second option pair: -1 unchanged, 0 the first option
+// (bits clear), 1 the second (bit 3 alone).
+int secondPairFrom(int w);
+// A version display: one blank, then "Y.X" right-aligned in seven characters.
+std::string versionText(int x, int y);
+// A decimal field as typed, "," read as ".".
+double decimalOfField(const std::string &text);
+
+struct ProgramInput {
+    std::string address, scaled, small;
+    bool hardwareA = true;
+    bool secondChosen = true;   // the pair's option that adds 8
+    bool thirdSecond = false;   // the option that adds 64
+};
+struct ProgramPlan {
+    int refusalText = 0;        // 0: no refusal; else the text of the message titled "Error"
+    bool askSecond = false;     // the OK/Cancel question comes before any write
+    int smallRefusalText = 0;   // the refusal checked after the question
+    ModuleSequence sequence;
+};
+ProgramPlan programPlan(const ProgramInput &input);
+} // namespace range_module
+
 } // namespace busconf

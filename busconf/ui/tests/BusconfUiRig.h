@@ -42,6 +42,7 @@ struct BusconfUiRig {
     std::map<std::string, std::shared_ptr<FakePeer>> peers;
     std::vector<std::pair<QString, QString>> messages;
     bool answerYes = true;
+    QString refuseQuestion;   // this question alone is answered No
     std::vector<QString> questions;
     common::CollectingLog log;
     std::unique_ptr<BusconfController> program;
@@ -67,7 +68,7 @@ struct BusconfUiRig {
         o.message = [this](const QString &title, const QString &text) { messages.push_back({title, text}); };
         o.askYesNo = [this](const QString &, const QString &text) {
             questions.push_back(text);
-            return answerYes;
+            return answerYes && text != refuseQuestion;
         };
         o.showHelp = [this](const QString &path) { messages.push_back({QStringLiteral("help"), path}); };
         o.ctrlHeld = [] { return false; };

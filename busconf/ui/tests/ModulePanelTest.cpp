@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 using namespace busconf;
@@ -31,6 +33,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     RunningRig rig;
     BusconfWindow *w = rig.program->window();
     QLineEdit *field = w->modulePanel()->addressModuleField();
+    w->modulePanel()->tabs()->setCurrentIndex(1);
     EXPECT_EQ(w->modulePanel()->currentType(), AddressModule);
 
     // Without programming mode: the message, nothing else.
@@ -68,6 +71,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
 TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
 {
     RunningRig rig;
+    rig.program->window()->modulePanel()->tabs()->setCurrentIndex(1);
     QLineEdit *field = rig.program->window()->modulePanel()->addressModuleField();
     field->setText(QStringLiteral("11"));
     field->setCursorPosition(2);
@@ -94,7 +98,7 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     rig.image().set(0, 106, 0x20);
     ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
 
-    panel->tabs()->setCurrentIndex(1);
+    panel->tabs()->setCurrentIndex(2);
     ASSERT_EQ(panel->currentType(), FourRegisterModule);
     rig.image().set(0, 0, 12);
     rig.image().set(0, 1, 0x81);
@@ -109,7 +113,7 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
 
     // The bit-pattern page reads nothing; a pattern without bits is refused.
-    panel->tabs()->setCurrentIndex(2);
+    panel->tabs()->setCurrentIndex(3);
     EXPECT_FALSE(w->readButton()->isEnabled());
     panel->bitPatternField()->setText(QStringLiteral("40"));
     w->programButton()->click();
@@ -124,4 +128,41 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     EXPECT_TRUE(waitFor([&] { return panel->patternStatus()->text() == QString::fromUtf8(bit_pattern::kConfirmed); }));
     EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
     EXPECT_TRUE(panel->patternStatus()->text().isEmpty());
+}
+
+TEST(ModulePanel, RangeModulePage)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    ASSERT_EQ(panel->tabs()->tabBar()->tabData(0).toInt(), int(RangeModule));   // pages in type order
+    panel->tabs()->setCurrentIndex(0);
+    rig.image().set(0, 106, 0x20);
+    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+
+    // Refusals come before any write.
+    panel->rangeField(0)->setText(QStringLiteral("20"));
+    panel->rangeField(1)->setText(QStringLiteral("2,2"));
+    w->programButton()->click();
+    EXPECT_EQ(rig.messages.back().second, rig.text(625));
+    panel->rangeField(1)->setText(QStringLiteral("1,4"));
+    panel->rangeOption(3)->setChecked(true);   // the second mode: asked first
+    rig.refuseQuestion = rig.text(580);
+    const size_t asked = rig.questions.size();
+    w->programButton()->click();
+    EXPECT_EQ(rig.questions.size(), asked + 2);   // program, then the mode
+    EXPECT_FALSE(rig.program->moduleBusy());
+    rig.refuseQuestion.clear();
+
+    // A read fills the page from the answers on SX addresses 1..3.
+    rig.image().set(0, 1, 13);
+    w->readButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    EXPECT_EQ(panel->rangeField(0)->text(), QStringLiteral("013"));
+    EXPECT_EQ(panel->rangeField(1)->text(), QStringLiteral("1.75"));
+    EXPECT_EQ(panel->rangeField(2)->text(), QStringLiteral("5"));
+    EXPECT_TRUE(panel->rangeSecondChosen());
+    EXPECT_FALSE(panel->rangeThirdSecond());
+    EXPECT_EQ(panel->rangeVersion(0)->text(), QStringLiteral("   13.13"));
+    EXPECT_EQ(panel->rangeVersion(1)->text(), QStringLiteral("   13.13"));
 }
