@@ -118,8 +118,9 @@ bool BusLink::pollSxTwoByte(int p)
         for (int j = 0; j < 8; ++j) {
             int v = buf[j];
             int a = base + j;
+            const int only = m_polledLineFilter.load();
             for (int l = 0; l < kBusLines; ++l) {
-                if (!lineUsesPort(l, p) || m_image.get(l, a) == v)
+                if (!lineUsesPort(l, p) || (only >= 0 && l != only) || m_image.get(l, a) == v)
                     continue;
                 int64_t lock = m_portLocks.get(p, a);
                 if (lock > 0 && lock > now)

@@ -97,6 +97,9 @@ public:
     void setStationPowerFlag(bool on) { m_stationPowerFlag = on; }
     const std::string &firmwareVersion() const { return m_firmwareVersion; }
     void setStationTimeout(int ms) { m_stationTimeoutMs = ms; }
+    // Answers of the page-polling interfaces (kinds 1 and 4) update only this bus line of
+    // their port (a program that works on one line at a time); -1, the default, every line.
+    void setPolledLineFilter(int line) { m_polledLineFilter = line; }
     int systemFormat() const { return m_image.get(0, kSystemFormatAddress) & 0x0F; }
 
     // ---- loco slots
@@ -215,6 +218,7 @@ private:
     int m_frameSize = 0;
     int m_expectedLength = 0;
     std::atomic<int> m_stationTimeoutMs{350};
+    std::atomic<int> m_polledLineFilter{-1};
     std::atomic<bool> m_stationPowerFlag{false};
     std::string m_firmwareVersion;
 

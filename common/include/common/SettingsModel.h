@@ -122,7 +122,8 @@ std::vector<SettingsProblem> checkSettings(const SettingsForm &form, int pageCou
 // Copies the form into the preferences and the desk's values. Only called once every
 // check passed; numbers beyond their field's width are held at its limits.
 void commitSettings(const SettingsForm &form, GeneralPreferences &prefs, DeskDialogValues &desk);
-// Only the COM ports and bus lines of the form (a program that shows just the port pages).
+// Only the COM ports and bus lines of the form into the preferences, as commitSettings copies them
+// (a program that shows just the port pages).
 void commitPortSettings(const SettingsForm &form, GeneralPreferences &prefs);
 
 // "Com 1, Com 3" for the ports present; empty when there is none.

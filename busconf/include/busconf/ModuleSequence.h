@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace busconf {
+
+// One step of a read or program sequence of a module, run by the bus worker in order.
+struct SequenceStep {
+    enum Kind : uint8_t {
+        Write,        // value to SX address of the current line
+        Pause,        // wait ms from the moment the step starts
+        Read,         // report SX addresses 0..3 of the current line under tag
+        CancelPoint,  // a cancel asked for ends the sequence here
+        WaitForValue, // until SX address holds value (reported under tag with D0 = 1) or ms
+                      // passed (D0 = 0); then a pause of afterConfirmMs or afterTimeoutMs
+    };
+    Kind kind = Pause;
+    int address = 0;
+    int value = 0;
+    int64_t ms = 0;
+    int tag = 0;
+    int64_t afterConfirmMs = 0;
+    int64_t afterTimeoutMs = 0;
+    bool operator==(const SequenceStep &) const = default;
+};
+
+// What a Read step saw: D0..D3.
+struct SequenceAnswer {
+    int tag = 0;
+    std::array<int, 4> d{};
+};
+
+// The steps of one module operation and the small builders the module types share.
+class ModuleSequence {
+public:
+    // SX address := value, then a pause of ms (none when 0).
+    ModuleSequence &write(int address, int value, int64_t ms)
+    {
+        m_steps.push_back({SequenceStep::Write, address, value & 0xFF, 0, 0});
+        if (ms > 0)
+            pause(ms);
+        return *this;
+    }
+    ModuleSequence &pause(int64_t ms)
+    {
+        m_steps.push_back({SequenceStep::Pause, 0, 0, ms, 0});
+        return *this;
+    }
+    ModuleSequence &read(int tag)
+    {
+        m_steps.push_back({SequenceStep::Read, 0, 0, 0, tag});
+        return *this;
+    }
+    // A register asked: its number to SX address 0, the pause, then the answer under tag.
+    ModuleSequence &askRegister(int reg, int64_t ms, int tag)
+    {
+        write(0, reg, ms);
+        return read(tag);
+    }
+    ModuleSequence &waitForValue(int address, int value, int64_t timeoutMs, int tag, int64_t afterConfirmMs,
+                                 int64_t afterTimeoutMs)
+    {
+        m_steps.push_back({SequenceStep::WaitForValue, address, value, timeoutMs, tag, afterConfirmMs, afterTimeoutMs});
+        return *this;
+    }
+    ModuleSequence &cancelPoint()
+    {
+        m_steps.push_back({SequenceStep::CancelPoint, 0, 0, 0, 0});
+        return *this;
+    }
+
+    const std::vector<SequenceStep> &steps() const { return m_steps; }
+    bool empty() const { return m_steps.empty(); }
+
+private:
+    std::vector<SequenceStep> m_steps;
+};
+
+} // namespace busconf

@@ -1,0 +1,270 @@
+#include "busconf/BusWorker.h"
+
+namespace busconf {
+
+void ManualRows::set(int row, bool following, int address)
+{
+    if (row < 1 || row > kRows)
+        return;
+    m_watched[size_t(row - 1)].store(following && address >= 0 && address <= 127 ? address : -1);
+    m_generation.fetch_add(1);
+}
+
+int ManualRows::watched(int row) const
+{
+    return row >= 1 && row <= kRows ? m_watched[size_t(row - 1)].load() : -1;
+}
+
+BusWorker::BusWorker(BusconfLink &link, ModuleWriteQueue &writes, platform::Clock &clock, BusWorkerSink &sink)
+    : m_link(link), m_writes(writes), m_clock(clock), m_sink(sink)
+{
+}
+
+BusWorker::~BusWorker()
+{
+    stop();
+}
+
+void BusWorker::start()
+{
+    if (m_thread.joinable())
+        return;
+    resetShownValues();
+    m_stop.store(false);
+    m_thread = std::thread([this] { run(); });
+}
+
+void BusWorker::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop.store(true);
+    m_thread.join();
+}
+
+void BusWorker::resetShownValues()
+{
+    m_nextPortUpdate = 0;
+    m_shownMode = -1;
+    m_shownPower = -1;
+    m_queryPending.store(false);
+    m_nextQuery = 0;
+    m_rowsGeneration = -1;
+}
+
+void BusWorker::run()
+{
+    while (!m_stop.load()) {
+        runCycle();
+        // The pause of a cycle, cut short when a port has input.
+        m_link.link().waitForPortInput(1);
+    }
+}
+
+void BusWorker::runCycle()
+{
+    m_link.sendStep();
+    m_link.pollStep();
+    mirrorManualRows();
+    showPortStates();
+    showProgrammingMode();
+    showTrackPower();
+    runSequence();
+    if (!m_sequenceRunning.load())
+        moveOneWrite();
+    readTurntablePosition();
+}
+
+bool BusWorker::startSequence(ModuleSequence sequence)
+{
+    std::lock_guard<std::mutex> lock(m_sequenceMutex);
+    if (m_sequenceRunning.load())
+        return false;
+    m_cancelRequested.store(false);
+    m_nextSequence = std::move(sequence);
+    m_sequenceRunning.store(true);
+    return true;
+}
+
+void BusWorker::runSequence()
+{
+    if (!m_sequenceRunning.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_sequenceMutex);
+        if (m_nextSequence) {
+            m_steps = m_nextSequence->steps();
+            m_nextSequence.reset();
+            m_stepIndex = 0;
+            m_pauseUntil = 0;
+        }
+    }
+    // Steps run until a pause holds or a write went out: one write per cycle reaches the bus.
+    while (m_stepIndex < m_steps.size()) {
+        const SequenceStep &step = m_steps[m_stepIndex];
+        switch (step.kind) {
+        case SequenceStep::Write:
+            m_link.appendWrite(step.address, step.value);
+            ++m_stepIndex;
+            return;
+        case SequenceStep::Pause:
+            if (m_pauseUntil == 0)
+                m_pauseUntil = m_clock.nowMs() + step.ms;
+            if (m_clock.nowMs() < m_pauseUntil)
+                return;
+            m_pauseUntil = 0;
+            ++m_stepIndex;
+            break;
+        case SequenceStep::Read: {
+            SequenceAnswer answer;
+            answer.tag = step.tag;
+            for (int a = 0; a < 4; ++a)
+                answer.d[size_t(a)] = m_link.currentValue(a);
+            m_sink.sequenceAnswered(answer);
+            ++m_stepIndex;
+            break;
+        }
+        case SequenceStep::WaitForValue: {
+            const int64_t now = m_clock.nowMs();
+            if (m_pauseUntil == 0)
+                m_pauseUntil = now + step.ms;
+            const bool confirmed = m_link.currentValue(step.address) == step.value;
+            if (!confirmed && now < m_pauseUntil && !m_cancelRequested.load())
+                return;
+            if (!confirmed && m_cancelRequested.load()) {
+                endSequence(true);   // ended by the user: no result to show
+                return;
+            }
+            SequenceAnswer answer;
+            answer.tag = step.tag;
+            answer.d[0] = confirmed ? 1 : 0;
+            m_sink.sequenceAnswered(answer);
+            // The result stays on show for a while: the pause that follows.
+            m_steps[m_stepIndex] = {SequenceStep::Pause, 0, 0, confirmed ? step.afterConfirmMs : step.afterTimeoutMs, 0};
+            m_pauseUntil = 0;
+            break;
+        }
+        case SequenceStep::CancelPoint:
+            if (m_cancelRequested.load()) {
+                endSequence(true);
+                return;
+            }
+            ++m_stepIndex;
+            break;
+        }
+    }
+    endSequence(false);
+}
+
+void BusWorker::endSequence(bool cancelled)
+{
+    m_steps.clear();
+    m_stepIndex = 0;
+    m_pauseUntil = 0;
+    m_sequenceRunning.store(false);
+    m_sink.sequenceFinished(cancelled);
+}
+
+void BusWorker::mirrorManualRows()
+{
+    const int generation = m_rows.generation();
+    if (generation != m_rowsGeneration) {
+        m_rowsGeneration = generation;
+        m_shownRow.fill(-1);
+    }
+    for (int row = 1; row <= ManualRows::kRows; ++row) {
+        const int address = m_rows.watched(row);
+        if (address < 0)
+            continue;
+        const int value = m_link.currentValue(address);
+        if (value != m_shownRow[size_t(row - 1)]) {
+            m_shownRow[size_t(row - 1)] = value;
+            m_sink.manualRowShown(row, value);
+        }
+    }
+}
+
+void BusWorker::showPortStates()
+{
+    const int64_t now = m_clock.nowMs();
+    if (m_nextPortUpdate != 0 && now < m_nextPortUpdate)
+        return;
+    auto &link = m_link.link();
+    for (int port = 1; port <= buslink::kComPorts; ++port) {
+        const auto &st = link.portState(port);
+        if (st.state == st.previousState)
+            continue;
+        const int8_t state = st.state;
+        link.setPortPreviousState(port, state);
+        if (state == buslink::PortClosed)
+            continue;
+        m_sink.portStateShown(port, state);
+        // A port that answers again replaces the failure text of the mode field: the mode
+        // is shown anew in this cycle, whatever address 106 holds.
+        if (state == buslink::PortAnswering)
+            m_shownMode = -1;
+    }
+    m_nextPortUpdate = now + kPortStateIntervalMs;
+}
+
+void BusWorker::showProgrammingMode()
+{
+    const int v = m_link.currentValue(kProgrammingModeAddress);
+    if (v == m_shownMode)
+        return;
+    m_shownMode = v;
+    const bool on = (v & 0x20) != 0;
+    m_programmingMode.store(on);
+    m_sink.programmingModeShown(on);
+}
+
+void BusWorker::showTrackPower()
+{
+    const int p = m_link.trackPowerValue();
+    if (p == m_shownPower)
+        return;
+    m_shownPower = p;
+    const bool on = (p & 0x80) != 0;
+    m_trackPowerOn.store(on);
+    m_sink.trackPowerShown(on);
+}
+
+void BusWorker::moveOneWrite()
+{
+    ModuleWriteRequest r;
+    if (!m_writes.takeOldest(r))
+        return;
+    if (r.kind == ModuleWriteRegister || r.kind == ModuleWriteAddress)
+        m_link.appendWrite(r.address, r.value);
+}
+
+void BusWorker::setTurntableReadout(bool on, int address)
+{
+    m_readoutAddress.store(address);
+    m_readoutOn.store(on);
+}
+
+void BusWorker::readTurntablePosition()
+{
+    if (!m_readoutOn.load())
+        return;
+    const int address = m_readoutAddress.load();
+    if (address < 1 || address > 111 || m_programmingMode.load())
+        return;
+    const int v = m_link.currentValue(address);
+    if (m_queryPending.load()) {
+        if (v & 0x80)
+            return;   // the module is still answering
+        m_queryPending.store(false);
+        if (v & 0x40)
+            m_sink.turntablePositionShown(v & 63);
+    }
+    const int64_t now = m_clock.nowMs();
+    if (now < m_nextQuery)
+        return;
+    m_nextQuery = now + kPositionQueryIntervalMs;
+    m_queryPending.store(true);
+    m_writes.queue(ModuleWriteAddress, address, kPositionQueryValue);
+}
+
+} // namespace busconf

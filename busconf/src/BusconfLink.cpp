@@ -1,0 +1,47 @@
+#include "busconf/BusconfLink.h"
+
+#include "buslink/LinkSettings.h"
+
+namespace busconf {
+
+BusconfLink::BusconfLink(platform::Clock &clock, buslink::BusLink::PortFactory factory,
+                         buslink::BusLink::DeviceMap deviceMap)
+    : m_link(clock, std::move(factory), std::move(deviceMap))
+{
+    m_link.LoadInterfaceTypes();
+    m_link.setStationTimeout(kStationFrameTimeoutMs);
+    m_link.setPolledLineFilter(0);
+}
+
+void BusconfLink::applySettings(const common::GeneralPreferences &prefs)
+{
+    buslink::applyLinkSettings(m_link, prefs);
+}
+
+bool BusconfLink::setCurrentLine(int line)
+{
+    if (!buslink::isValidLine(line))
+        return false;
+    m_currentLine.store(line);
+    m_link.setPolledLineFilter(line);
+    return true;
+}
+
+void BusconfLink::appendWrite(int address, int value)
+{
+    buslink::BusWrite w;
+    w.line = currentLine();
+    w.address = address;
+    w.value = value & 0xFF;
+    m_link.writeQueue().append(w);
+}
+
+int BusconfLink::trackPowerValue() const
+{
+    const int port = m_link.stationPort();
+    if (m_link.stationPresent() && m_link.portState(port).handle != 0)
+        return m_link.stationPowerFlag() ? 255 : 0;
+    return m_link.image().get(0, buslink::kStationPowerAddress);
+}
+
+} // namespace busconf

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "FakePort.h"
+#include "FakeStation.h"
+
+#include "busconf/BusconfCore.h"
+
+#include <mutex>
+#include <vector>
+
+namespace busconf::test {
+
+using buslink::test::FakePeer;
+using buslink::test::FakeSerialPort;
+using buslink::test::FakeStation;
+using buslink::test::kRowStandard;
+using buslink::test::kRowStation;
+
+// What the worker showed, in order.
+struct RecordingSink final : BusWorkerSink {
+    struct Event {
+        std::string what;
+        int a = 0;
+        int b = 0;
+        bool operator==(const Event &) const = default;
+    };
+    mutable std::mutex mutex;
+    std::vector<Event> events;
+
+    void add(std::string what, int a, int b = 0)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back({std::move(what), a, b});
+    }
+    void portStateShown(int port, int state) override { add("port", port, state); }
+    void programmingModeShown(bool on) override { add("mode", on); }
+    void trackPowerShown(bool on) override { add("power", on); }
+    void manualRowShown(int row, int value) override { add("row", row, value); }
+    void turntablePositionShown(int position) override { add("position", position); }
+    void sequenceAnswered(const SequenceAnswer &answer) override { add("answer", answer.tag, answer.d[0]); }
+    void sequenceFinished(bool cancelled) override { add("finished", cancelled); }
+    std::vector<Event> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<Event> out;
+        out.swap(events);
+        return out;
+    }
+};
+
+// busconf's link on fake ports "/fake/comN" with a fake clock.
+struct LinkRig {
+    platform::FakeClock clock{100000};
+    std::map<std::string, std::shared_ptr<FakePeer>> peers;
+    BusconfLink link{clock, [this] { return std::make_unique<FakeSerialPort>(peers); },
+                     [](int n) { return "/fake/com" + std::to_string(n); }};
+
+    FakePeer &peer(int com)
+    {
+        auto &p = peers["/fake/com" + std::to_string(com)];
+        if (!p)
+            p = std::make_shared<FakePeer>();
+        return *p;
+    }
+    void mapLine(int line, int com, int row, int sxBus = 0)
+    {
+        link.link().busLine(line) = buslink::BusLineEntry{int8_t(com), 1, int8_t(sxBus)};
+        link.link().comPortInfo(com).row = int8_t(row);
+        link.link().comPortInfo(com).baudChoice = 0;
+        link.link().comPortInfo(com).used = 1;
+        peer(com);
+    }
+};
+
+// The bytes a page request of the two-byte interfaces asks with.
+inline std::vector<uint8_t> pageRequest(int page)
+{
+    if (page == 127)
+        return {0x7F, 0x7F};
+    std::vector<uint8_t> r;
+    for (int a = page; a < page + 8; ++a)
+        r.insert(r.end(), {uint8_t(a), uint8_t(a)});
+    return r;
+}
+
+} // namespace busconf::test

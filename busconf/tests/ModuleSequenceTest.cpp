@@ -1,0 +1,211 @@
+// Module sequences in the bus worker, on a fake clock.
+
+#include "BusconfRig.h"
+
+#include "busconf/ModuleTypes.h"
+
+#include <gtest/gtest.h>
+
+using namespace busconf;
+using namespace busconf::test;
+using Event = RecordingSink::Event;
+
+namespace {
+
+struct SequenceRig : LinkRig {
+    ModuleWriteQueue writes;
+    RecordingSink sink;
+    BusWorker worker{link, writes, clock, sink};
+
+    SequenceRig()
+    {
+        mapLine(0, 1, kRowStandard);
+        link.openPorts();
+        peer(1).take();
+        worker.resetShownValues();
+    }
+    struct Written {
+        int address, value;
+        int64_t at;
+        bool operator==(const Written &) const = default;
+    };
+    // Cycles of 1 ms until the sequence ended; every write with the time it went out.
+    std::vector<Written> runToEnd(int64_t limitMs = 5000)
+    {
+        std::vector<Written> out;
+        const int64_t start = clock.nowMs();
+        for (int64_t t = 0; t < limitMs && (worker.sequenceRunning() || !writes.empty() || !link.link().writeQueue().empty()); ++t) {
+            worker.runCycle();
+            const auto bytes = peer(1).take();
+            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+                if (bytes[i] >= 0x80)
+                    out.push_back({bytes[i] - 0x80, bytes[i + 1], clock.nowMs() - start});
+            clock.advance(1);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(ModuleSequence, AddressModuleProgramKeepsItsPausesAndOtherWritesWait)
+{
+    SequenceRig rig;
+    ASSERT_TRUE(rig.worker.startSequence(address_module::programSequence("17")));
+    EXPECT_FALSE(rig.worker.startSequence(address_module::programSequence("18")));
+    rig.writes.queue(ModuleWriteAddress, 50, 9);   // a manual write while the sequence runs
+    const auto written = rig.runToEnd();
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0].address, 0);
+    EXPECT_EQ(written[0].value, 17);
+    EXPECT_EQ(written[1].address, 0);
+    EXPECT_EQ(written[1].value, 17);
+    EXPECT_GE(written[1].at - written[0].at, 400);
+    EXPECT_LE(written[1].at - written[0].at, 403);
+    EXPECT_EQ(written[2].address, 50);   // after the sequence, never inside it
+    EXPECT_GE(written[2].at - written[1].at, 100);
+    const auto events = rig.sink.take();
+    EXPECT_NE(std::find(events.begin(), events.end(), Event{"finished", 0}), events.end());
+}
+
+TEST(ModuleSequence, ReadReportsTheAddressesZeroToThree)
+{
+    SequenceRig rig;
+    rig.link.link().image().set(0, 0, 42);
+    ASSERT_TRUE(rig.worker.startSequence(address_module::readSequence()));
+    EXPECT_TRUE(rig.runToEnd().empty());   // the address module is read without a write
+    auto events = rig.sink.take();
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](const Event &e) { return e.what != "answer" && e.what != "finished"; }),
+                 events.end());
+    EXPECT_EQ(events, (std::vector<Event>{{"answer", address_module::kAnswerTag, 42}, {"finished", 0}}));
+    SequenceAnswer a;
+    a.d = {42, 0, 0, 0};
+    EXPECT_EQ(address_module::shownAddress(a), "042");
+}
+
+TEST(ModuleSequence, CancelEndsAtTheNextCancelPoint)
+{
+    SequenceRig rig;
+    ModuleSequence s;
+    s.askRegister(5, 100, 1).cancelPoint().askRegister(6, 100, 2);
+    ASSERT_TRUE(rig.worker.startSequence(s));
+    rig.worker.runCycle();   // register 5 goes out
+    rig.worker.cancelSequence();
+    const auto written = rig.runToEnd();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].value, 5);
+    const auto events = rig.sink.take();
+    auto answered = [&events](int tag) {
+        return std::any_of(events.begin(), events.end(), [tag](const Event &e) { return e.what == "answer" && e.a == tag; });
+    };
+    EXPECT_TRUE(answered(1));
+    EXPECT_FALSE(answered(2));
+    EXPECT_NE(std::find(events.begin(), events.end(), Event{"finished", 1}), events.end());
+    EXPECT_FALSE(rig.worker.sequenceRunning());
+}
+
+TEST(ModuleSequence, FourRegisterModuleBothWays)
+{
+    SequenceAnswer a;
+    a.d = {12, 0b10000101, 200, 100};
+    const four_register::Fields f = four_register::fromAnswer(a);
+    EXPECT_EQ(f.address, "012");
+    EXPECT_EQ(f.value, "200");
+    EXPECT_EQ(f.scaled, "080");
+    EXPECT_EQ(f.second, (std::array<bool, 8>{true, false, true, false, false, false, false, true}));
+
+    SequenceRig rig;
+    ASSERT_TRUE(rig.worker.startSequence(four_register::programSequence(f)));
+    const auto written = rig.runToEnd();
+    ASSERT_EQ(written.size(), 4u);
+    const std::vector<std::pair<int, int>> expected{{0, 12}, {1, 0b10000101}, {2, 200}, {3, 100}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(written[i].address, expected[i].first);
+        EXPECT_EQ(written[i].value, expected[i].second);
+        if (i > 0)
+            EXPECT_GE(written[i].at - written[i - 1].at, 100);
+    }
+    // A scaled value beyond one byte is held at 255 instead of spilling.
+    EXPECT_EQ(four_register::scaledToByte("999"), 255);
+    EXPECT_EQ(four_register::scaledToByte(""), 0);
+}
+
+TEST(ModuleSequence, BitPatternChecksAndConfirmation)
+{
+    std::array<bool, 8> none{};
+    std::array<bool, 8> bit3{};
+    bit3[2] = true;
+    EXPECT_EQ(bit_pattern::check("", bit3), bit_pattern::kNoAddress);
+    EXPECT_EQ(bit_pattern::check("  ", bit3), bit_pattern::kNoAddress);
+    EXPECT_EQ(bit_pattern::check("40", none), bit_pattern::kNoBit);
+    EXPECT_EQ(bit_pattern::check("40", bit3), "");
+
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        SequenceRig rig;
+        ASSERT_TRUE(rig.worker.startSequence(bit_pattern::programSequence("40", bit3)));
+        rig.worker.runCycle();   // the pattern is queued
+        rig.worker.runCycle();   // and goes out
+        ASSERT_EQ(rig.link.image().get(0, 40), 4);
+        if (answers)
+            rig.link.link().image().set(0, 40, 255);
+        const int64_t start = rig.clock.nowMs();
+        const auto written = rig.runToEnd(10000);
+        const int64_t took = rig.clock.nowMs() - start;
+        auto events = rig.sink.take();
+        const auto answer = std::find_if(events.begin(), events.end(), [](const Event &e) { return e.what == "answer"; });
+        ASSERT_NE(answer, events.end());
+        EXPECT_EQ(answer->a, bit_pattern::kConfirmTag);
+        EXPECT_EQ(answer->b, answers ? 1 : 0);
+        // Shown for 2 s when confirmed; after the 3 s wait, 3 s more when not.
+        EXPECT_NEAR(double(took), answers ? 2000.0 : 6000.0, 20.0);
+    }
+}
+
+TEST(ModuleSequence, RangeModuleValues)
+{
+    using namespace range_module;
+    EXPECT_EQ(scaledText(5, true), "1.75");
+    EXPECT_EQ(scaledText(13, true), "1.75");   // only bits 0..2
+    EXPECT_EQ(scaledText(31, false), "2.48");
+    EXPECT_EQ(secondPairFrom(0), 0);
+    EXPECT_EQ(secondPairFrom(8), 1);
+    EXPECT_EQ(secondPairFrom(16), -1);
+    EXPECT_EQ(versionText(5, 1), "     1.5");
+    EXPECT_DOUBLE_EQ(decimalOfField("1,4"), 1.4);
+
+    struct Case {
+        const char *scaled;
+        bool hardwareA, secondChosen, thirdSecond;
+        const char *address, *small;
+        int refusal, smallRefusal;
+        bool ask;
+        int n, u;
+    };
+    const Case cases[] = {
+        {"1,4", true, true, true, "20", "3", 0, 0, false, 4 + 8 + 64, 3},
+        {"1,4", true, false, false, "20", "3", 0, 0, true, 4, 3},
+        {"2,2", true, true, false, "20", "3", 625, 0, false, 0, 0},
+        {"2,2", false, true, false, "20", "3", 0, 0, false, 28, 0},
+        {"2,0", false, true, false, "20", "", 0, 0, false, 25, 0},
+        {"1,0", true, true, false, "112", "3", 624, 0, false, 0, 0},
+        {"1,0", true, true, false, "20", "8", 0, 626, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.scaled) + " " + c.address + " " + c.small);
+        const ProgramPlan plan = programPlan({c.address, c.scaled, c.small, c.hardwareA, c.secondChosen, c.thirdSecond});
+        EXPECT_EQ(plan.refusalText, c.refusal);
+        EXPECT_EQ(plan.smallRefusalText, c.smallRefusal);
+        if (c.refusal || c.smallRefusal) {
+            EXPECT_TRUE(plan.sequence.empty());
+            continue;
+        }
+        EXPECT_EQ(plan.askSecond, c.ask);
+        std::vector<std::pair<int, int>> writes;
+        for (const SequenceStep &s : plan.sequence.steps())
+            if (s.kind == SequenceStep::Write)
+                writes.emplace_back(s.address, s.value);
+        EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{0, 1}, {1, 20}, {0, 2}, {1, c.n}, {0, 3}, {1, c.u}}));
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "busconf/ModuleTypes.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QColor;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QLineEdit;
+class QTabWidget;
+
+namespace common {
+class LanguageTexts;
+}
+
+namespace busconf::ui {
+
+// The type panel: one page per module type, the page of the shown type read, programmed and
+// cleared by the controller. Pages are added as their types are built.
+class ModulePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ModulePanel(const common::LanguageTexts &texts, QWidget *parent = nullptr);
+
+    void retranslate();
+    QTabWidget *tabs() const { return m_tabs; }
+    ModuleType currentType() const;
+
+    // Type 6: the module's address and the instructions.
+    QLineEdit *addressModuleField() const { return m_address; }
+
+    // Type 7: the three fields and the eight option pairs.
+    four_register::Fields fourRegisterFields() const;
+    void showFourRegisterFields(const four_register::Fields &fields);
+    // Type 8: the module's address, the eight toggles (bit 1 first) and the status text.
+    QLineEdit *bitPatternField() const { return m_patternAddress; }
+    std::array<bool, 8> bitPattern() const;
+    QPushButton *bitToggle(int bit) const { return m_patternBits[size_t(bit)]; }
+    void setPatternStatus(const QString &text, const QColor &colour);
+    QLabel *patternStatus() const { return m_patternStatus; }
+
+    // Type 3: address, value, small value, the two version displays and the option pairs.
+    QLineEdit *rangeField(int i) const { return m_rangeFields[size_t(i)]; }   // 0 address, 1 value, 2 small
+    QLineEdit *rangeVersion(int i) const { return m_rangeVersions[size_t(i)]; }
+    bool rangeHardwareA() const;
+    bool rangeSecondChosen() const;
+    bool rangeThirdSecond() const;
+    // -1 leaves the pair, 0 chooses its first option, 1 the one that adds 8.
+    void setRangeSecond(int choice);
+    void setRangeThird(bool second);
+    QRadioButton *rangeOption(int i) const { return m_rangeOptions[size_t(i)]; }   // 2208, 2209, 2211, 2210, 2212, 2213
+
+    // Empties the fields of the page of a type.
+    void clearPage(ModuleType type);
+
+Q_SIGNALS:
+    // An SX address field changed (the controller checks its range).
+    void addressFieldEdited(QLineEdit *field);
+    void shownTypeChanged(ModuleType type);
+
+private:
+    QWidget *buildAddressModulePage();
+    QWidget *buildFourRegisterPage();
+    QWidget *buildRangePage();
+    void showRangeKind();
+    QWidget *buildBitPatternPage();
+    QLineEdit *numberField(QWidget *page, const char *name, bool address);
+    void addPage(QWidget *page, ModuleType type);
+
+    const common::LanguageTexts &m_texts;
+    QTabWidget *m_tabs = nullptr;
+    QLineEdit *m_address = nullptr;
+    QLabel *m_addressCaption = nullptr;
+    QLabel *m_addressNote = nullptr;
+    std::array<QLabel *, 5> m_addressSteps{};
+    std::array<QLineEdit *, 3> m_fourFields{};
+    std::array<QLabel *, 3> m_fourCaptions{};
+    std::array<QGroupBox *, 8> m_fourFrames{};
+    std::array<QRadioButton *, 16> m_fourOptions{};
+    std::array<QLineEdit *, 3> m_rangeFields{};
+    std::array<QLineEdit *, 2> m_rangeVersions{};
+    std::array<QLabel *, 5> m_rangeCaptions{};
+    QLabel *m_rangeLabel = nullptr;
+    std::array<QGroupBox *, 3> m_rangeFrames{};
+    std::array<QRadioButton *, 6> m_rangeOptions{};
+    QLineEdit *m_patternAddress = nullptr;
+    QLabel *m_patternCaption = nullptr;
+    std::array<QPushButton *, 8> m_patternBits{};
+    QLabel *m_patternStatus = nullptr;
+};
+
+} // namespace busconf::ui

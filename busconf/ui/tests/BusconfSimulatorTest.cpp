@@ -1,0 +1,78 @@
+// busconf against sxsim on a pseudo-terminal, as the user meets it.
+#include "BusconfTexts.h"
+#include "BusconfUiRig.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+using namespace busconf::ui;
+using namespace busconf::ui::test;
+
+namespace {
+
+void clickField(QLabel *field)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+}
+
+} // namespace
+
+TEST(BusconfSimulator, StationAnswersAndTheManualWindowSetsAndClearsABit)
+{
+    Sxsim sim;
+    BusconfUiRig rig;
+    ASSERT_TRUE(sim.start(5, rig.dir.file("sim")));
+    rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 6, rig.dir.file("sim"), {0, 1}));
+    rig.start(false);
+    BusconfWindow *w = rig.program->window();
+    EXPECT_TRUE(waitFor([&] { return w->statusField(0)->text() == rig.text(text::PortAnswering); }));
+    EXPECT_TRUE(waitFor([&] { return w->statusField(1)->text() == rig.text(text::PowerOff); }));
+    EXPECT_EQ(w->statusField(2)->text(), rig.text(text::ModeOff));
+
+    sim.say(QStringLiteral("power on"));
+    EXPECT_TRUE(waitFor([&] { return w->statusField(1)->text() == rig.text(text::PowerOn); }));
+    clickField(w->statusField(1));   // switches the power off
+    EXPECT_TRUE(waitFor([&] { return sim.say(QStringLiteral("power")) == QStringLiteral("power off"); }));
+
+    w->manualWindowAction->trigger();
+    StellerWindow *s = rig.program->stellerWindow();
+    ASSERT_NE(s, nullptr);
+    s->addressChoice(1)->setCurrentIndex(s->addressChoice(1)->findText(QStringLiteral("20")));
+    s->followBox(1)->click();
+    s->bitButton(1, 0)->click();
+    EXPECT_TRUE(waitFor([&] { return sim.value(0, 20) == 1; }));
+    // The row shows the byte as the station reports it back.
+    EXPECT_TRUE(waitFor([&] { return rig.program->core().link().image().get(0, 20) == 1; }));
+    EXPECT_TRUE(waitFor([&] { return s->bitButton(1, 0)->isChecked(); }));
+    common::ui::test::waitFor([] { return false; }, 50);   // the mirror's queued updates are in
+    s->bitButton(1, 0)->click();
+    EXPECT_TRUE(waitFor([&] { return sim.value(0, 20) == 0; }));
+    // A byte changed on the layout shows in the following row.
+    sim.say(QStringLiteral("write 0 20 130"));
+    EXPECT_TRUE(waitFor([&] { return s->bitButton(1, 7)->isChecked() && s->bitButton(1, 1)->isChecked(); }));
+    EXPECT_FALSE(s->bitButton(1, 0)->isChecked());
+}
+
+TEST(BusconfSimulator, PollingInterfaceOnTheSecondLineOfItsPort)
+{
+    Sxsim sim;
+    BusconfUiRig rig;
+    ASSERT_TRUE(sim.start(1, rig.dir.file("sim")));
+    rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(2, 5, rig.dir.file("sim"), {1, 2}));
+    rig.dir.write("QX_PREF_busconf_V3.pref", "[Bus]\r\nBus = 2\r\n");
+    rig.start(false);
+    auto &core = rig.program->core();
+    ASSERT_EQ(core.currentLine(), 2);
+    EXPECT_TRUE(waitFor([&] {
+        return rig.program->window()->statusField(0)->text() == rig.text(text::PortAnswering);
+    }));
+    sim.say(QStringLiteral("write 0 40 66"));
+    EXPECT_TRUE(waitFor([&] { return core.link().image().get(2, 40) == 66; }));
+    EXPECT_EQ(core.link().image().get(1, 40), 0);
+    core.queueModuleWrite(busconf::ModuleWriteAddress, 0, 27);
+    EXPECT_TRUE(waitFor([&] { return sim.value(0, 0) == 27; }));
+}

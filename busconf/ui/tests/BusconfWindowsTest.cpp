@@ -1,0 +1,285 @@
+// busconf's windows on fake ports: the manual SX-address window, the status bar, address
+// fields, the settings dialog, the language and the exit.
+#include "BusconfTexts.h"
+#include "BusconfUiRig.h"
+
+#include "common/AtomicFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace busconf;
+using namespace busconf::ui;
+using namespace busconf::ui::test;
+
+namespace {
+
+// busconf with line 0 on COM 1 (an interface of kind 1), its link stopped after the start, so
+// the writes stay in the queue where the test sees them.
+struct StoppedRig : BusconfUiRig {
+    StoppedRig()
+    {
+        peer(1);
+        dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
+        start();
+        program->core().stopLink();
+    }
+    std::vector<ModuleWriteRequest> taken()
+    {
+        std::vector<ModuleWriteRequest> out;
+        ModuleWriteRequest r;
+        while (program->core().writes().takeOldest(r))
+            out.push_back(r);
+        return out;
+    }
+    StellerWindow *openManualRow(int row, int address)
+    {
+        if (!program->stellerWindow())
+            program->window()->manualWindowAction->trigger();
+        StellerWindow *s = program->stellerWindow();
+        s->addressChoice(row)->setCurrentIndex(s->addressChoice(row)->findText(QString::number(address)));
+        if (!s->following(row))
+            s->followBox(row)->click();
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(BusconfWindows, ManualRowWrites)
+{
+    StoppedRig rig;
+    StellerWindow *s = rig.openManualRow(1, 30);
+    s->onButton(1)->click();
+    s->offButton(1)->click();
+    EXPECT_EQ(rig.taken(), (std::vector<ModuleWriteRequest>{{2, 30, 255}, {2, 30, 0}}));
+
+    s->bitButton(1, 0)->click();   // byte 0: bit 1 on gives 1
+    EXPECT_EQ(rig.taken(), (std::vector<ModuleWriteRequest>{{2, 30, 1}}));
+    rig.program->core().link().link().image().set(0, 30, 1);
+    s->bitButton(1, 0)->click();   // released: 0, from the image
+    EXPECT_EQ(rig.taken(), (std::vector<ModuleWriteRequest>{{2, 30, 0}}));
+}
+
+TEST(BusconfWindows, ManualRowsThatMustNotWrite)
+{
+    StoppedRig rig;
+    StellerWindow *s = rig.openManualRow(2, 40);
+    // Released follow box: nothing, and the bit stays as it was.
+    s->followBox(2)->click();
+    s->onButton(2)->click();
+    s->bitButton(2, 3)->click();
+    EXPECT_FALSE(s->bitButton(2, 3)->isChecked());
+    EXPECT_TRUE(rig.taken().empty());
+    EXPECT_TRUE(rig.messages.empty());
+
+    // An empty row writes nothing, not even to address 0.
+    s->addressChoice(3)->setCurrentIndex(-1);
+    s->followBox(3)->click();
+    s->onButton(3)->click();
+    EXPECT_TRUE(rig.taken().empty());
+
+    // Programming mode: the message, nothing queued.
+    s->followBox(2)->click();
+    rig.program->core().link().link().image().set(0, 106, 0x20);
+    rig.program->core().worker().runCycle();
+    s->offButton(2)->click();
+    EXPECT_TRUE(rig.taken().empty());
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].first, rig.text(text::ManualTitle));
+    EXPECT_EQ(rig.messages[0].second, rig.text(text::ManualRefused));
+}
+
+TEST(BusconfWindows, ManualWindowListsAddressesAndRemembersRows)
+{
+    StoppedRig rig;
+    StellerWindow *s = rig.openManualRow(1, 17);
+    QComboBox *list = s->addressChoice(1);
+    ASSERT_EQ(list->count(), 112);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("0"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("1"));
+    EXPECT_EQ(list->itemText(2), QStringLiteral("10"));
+    EXPECT_EQ(list->itemText(3), QStringLiteral("100"));
+    EXPECT_EQ(rig.program->core().prefs().stellerAddresses[0], 17);
+    // Another address releases the row; it is taken with the next click on the follow box.
+    list->setCurrentIndex(list->findText(QStringLiteral("18")));
+    Q_EMIT list->activated(list->currentIndex());
+    EXPECT_FALSE(s->following(1));
+    EXPECT_EQ(rig.program->core().prefs().stellerAddresses[0], 17);
+    s->followBox(1)->click();
+    EXPECT_EQ(rig.program->core().prefs().stellerAddresses[0], 18);
+    EXPECT_EQ(s->busLineField()->text(), QStringLiteral("0"));
+}
+
+TEST(BusconfWindows, ManualWindowPlaceIsStoredByItsCloseBoxOnly)
+{
+    StoppedRig rig;
+    auto &prefs = rig.program->core().prefs();
+    rig.program->window()->manualWindowAction->trigger();
+    StellerWindow *s = rig.program->stellerWindow();
+    ASSERT_NE(s, nullptr);
+    s->move(120, 140);
+    const QPoint moved = s->pos();
+    rig.program->window()->manualWindowAction->trigger();   // the menu closes it without storing
+    EXPECT_TRUE(waitFor([&] { return rig.program->stellerWindow() == nullptr; }));
+    EXPECT_NE(QPoint(prefs.stellerX, prefs.stellerY), moved);
+
+    rig.program->window()->manualWindowAction->trigger();
+    s = rig.program->stellerWindow();
+    s->move(160, 180);
+    const QPoint closedAt = s->pos();
+    s->close();   // the close box
+    EXPECT_EQ(QPoint(prefs.stellerX, prefs.stellerY), closedAt);
+    rig.program->savePreferences();
+    const auto file = common::readFileBytes(rig.dir.file("QX_PREF_busconf_V3.pref"));
+    EXPECT_NE(file.bytes.find("StellerOffen = 0"), std::string::npos);
+}
+
+TEST(BusconfWindows, PowerFieldClickQueuesOneWriteOnlyWhilePowerIsOn)
+{
+    StoppedRig rig;
+    auto click = [&rig] {
+        QLabel *field = rig.program->window()->statusField(1);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+    };
+    rig.program->core().worker().runCycle();
+    click();
+    EXPECT_TRUE(rig.taken().empty());
+    rig.program->core().link().link().image().set(0, 127, 0x80);
+    rig.program->core().worker().runCycle();
+    click();
+    EXPECT_EQ(rig.taken(), (std::vector<ModuleWriteRequest>{{2, 127, 0}}));
+    EXPECT_TRUE(waitFor([&] { return rig.program->window()->statusField(1)->text() == rig.text(text::PowerOn); }));
+}
+
+TEST(BusconfWindows, AddressFieldsAndProgrammingModeCheck)
+{
+    StoppedRig rig;
+    QLineEdit field;
+    for (const char *bad : {"112", "-1"}) {
+        field.setText(QString::fromLatin1(bad));
+        EXPECT_FALSE(rig.program->CheckAddressField(&field)) << bad;
+        EXPECT_TRUE(field.text().isEmpty());
+    }
+    EXPECT_EQ(rig.messages.size(), 2u);
+    EXPECT_EQ(rig.messages[0].first, rig.text(text::AddressTitle));
+    for (const char *good : {"111", "0", "", "abc"}) {
+        field.setText(QString::fromLatin1(good));
+        EXPECT_TRUE(rig.program->CheckAddressField(&field)) << good;
+        EXPECT_EQ(field.text(), QString::fromLatin1(good));
+    }
+    EXPECT_EQ(rig.messages.size(), 2u);
+
+    EXPECT_FALSE(rig.program->CheckProgrammingMode());
+    EXPECT_EQ(rig.messages.back().second, rig.text(text::NotInProgrammingMode));
+    rig.program->core().link().link().image().set(0, 106, 0x20);
+    rig.program->core().worker().runCycle();
+    EXPECT_TRUE(rig.program->CheckProgrammingMode());
+}
+
+TEST(BusconfWindows, SettingsDialogShowsThePortPagesAndApplies)
+{
+    BusconfUiRig rig;
+    rig.peer(1);
+    rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
+    rig.start();
+    rig.program->window()->settingsButton()->click();
+    common::ui::SettingsDialog *d = rig.program->settingsWindow().dialog();
+    ASSERT_NE(d, nullptr);
+    int visible = 0;
+    for (int i = 0; i < d->pages()->count(); ++i)
+        visible += d->pages()->isTabVisible(i) ? 1 : 0;
+    EXPECT_EQ(visible, 2);
+    EXPECT_EQ(d->pages()->currentIndex(), int(common::ui::SettingsDialog::BusLinePage));
+
+    // Line 3 on COM 1 as well: apply writes the general file and reopens the port once.
+    auto *enabled = d->findChild<QCheckBox *>(QStringLiteral("Bus3Akt"));
+    auto *com = d->findChild<QComboBox *>(QStringLiteral("Bus3Com"));
+    ASSERT_NE(enabled, nullptr);
+    ASSERT_NE(com, nullptr);
+    enabled->setChecked(true);
+    com->setCurrentIndex(com->findData(1));
+    const int opens = rig.peer(1).opens;
+    d->apply();
+    EXPECT_EQ(rig.peer(1).opens, opens + 1);
+    EXPECT_TRUE(rig.program->core().worker().running());
+    const auto file = common::readFileBytes(rig.dir.file("QX_PREF_Alle_V3.pref"));
+    EXPECT_NE(file.bytes.find("Bus3Akt = 1"), std::string::npos);
+    EXPECT_TRUE(rig.program->window()->busLineOption(3)->isEnabled());
+    EXPECT_FALSE(rig.program->window()->busLineOption(4)->isEnabled());
+    EXPECT_TRUE(rig.program->settingsWindow().isOpen());
+}
+
+TEST(BusconfWindows, LanguageSwitchTicksOneItem)
+{
+    StoppedRig rig;
+    BusconfWindow *w = rig.program->window();
+    EXPECT_TRUE(w->languageActions[0]->isChecked());
+    w->languageActions[1]->trigger();
+    EXPECT_EQ(rig.program->language(), 2);
+    EXPECT_EQ(w->quitAction->text(), QStringLiteral("Quit"));
+    int ticked = 0;
+    for (QAction *a : w->languageActions)
+        ticked += a->isChecked() ? 1 : 0;
+    EXPECT_EQ(ticked, 1);
+    EXPECT_TRUE(w->languageActions[1]->isChecked());
+    EXPECT_EQ(rig.program->core().prefs().language, 2);
+}
+
+TEST(BusconfWindows, QuitAsksThenSavesAndStartsTheMainMenu)
+{
+    BusconfUiRig rig;
+    rig.peer(1);
+    rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
+    const std::string stub = rig.dir.file("hubmenu");
+    rig.dir.write("hubmenu", "#!/bin/sh\necho \"$@\" > \"" + rig.dir.file("hubmenu.args") + "\"\n");
+    fs::permissions(stub, fs::perms::owner_all);
+    rig.start(true, stub);
+    rig.program->window()->manualWindowAction->trigger();
+
+    rig.answerYes = false;
+    rig.program->window()->quitButton()->click();
+    EXPECT_EQ(rig.questions.size(), 1u);
+    EXPECT_FALSE(rig.finished);
+    EXPECT_TRUE(rig.program->core().worker().running());
+
+    rig.answerYes = true;
+    rig.program->window()->close();   // the close box asks the same
+    EXPECT_EQ(rig.questions.size(), 2u);
+    EXPECT_TRUE(rig.finished);
+    EXPECT_FALSE(rig.program->core().worker().running());
+    const auto prefs = common::readFileBytes(rig.dir.file("QX_PREF_busconf_V3.pref"));
+    EXPECT_NE(prefs.bytes.find("StellerOffen = 1"), std::string::npos);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(rig.dir.file("hubmenu.args")); }));
+    std::string args;
+    ASSERT_TRUE(waitFor([&] {
+        std::ifstream in(rig.dir.file("hubmenu.args"));
+        std::getline(in, args);
+        return !args.empty();
+    }));
+    EXPECT_NE(args.find("--data " + rig.dir.path.string()), std::string::npos);
+    EXPECT_GT(std::stoll(args), 0);
+}
+
+TEST(BusconfWindows, HelpPageOfTheLanguage)
+{
+    StoppedRig rig;
+    rig.program->window()->helpAction->trigger();
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].first, QStringLiteral("help"));
+    EXPECT_TRUE(rig.messages[0].second.endsWith(QStringLiteral("Help/busconfV3.html")));
+    rig.program->switchLanguage(4, true);
+    rig.messages.clear();
+    rig.program->window()->helpAction->trigger();
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].first, QStringLiteral("Error"));   // French has no help page
+}

@@ -1,0 +1,168 @@
+// The type panel: reading and programming the address module through the running worker.
+#include "BusconfTexts.h"
+#include "BusconfUiRig.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace busconf;
+using namespace busconf::ui;
+using namespace busconf::ui::test;
+
+namespace {
+
+struct RunningRig : BusconfUiRig {
+    RunningRig()
+    {
+        peer(1);
+        dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
+        start();
+    }
+    auto &image() { return program->core().link().link().image(); }
+};
+
+} // namespace
+
+TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    QLineEdit *field = w->modulePanel()->addressModuleField();
+    w->modulePanel()->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(w->modulePanel()->currentType(), AddressModule);
+
+    // Without programming mode: the message, nothing else.
+    w->readButton()->click();
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].second, rig.text(text::NotInProgrammingMode));
+    EXPECT_TRUE(rig.questions.empty());
+
+    rig.image().set(0, 106, 0x20);
+    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    rig.image().set(0, 0, 42);
+    field->setText(QStringLiteral("7"));
+    w->readButton()->click();
+    EXPECT_EQ(rig.questions.size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return field->text() == QStringLiteral("042"); }));
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
+    EXPECT_EQ(w->quitButton()->text(), rig.text(text::QuitLabel));
+
+    field->setText(QStringLiteral("17"));
+    w->programButton()->click();
+    EXPECT_TRUE(rig.program->moduleBusy());
+    EXPECT_EQ(w->quitButton()->text(), rig.text(text::CancelLabel));
+    EXPECT_FALSE(w->readButton()->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
+    EXPECT_TRUE(w->readButton()->isEnabled());
+    rig.program->core().stopLink();
+    std::vector<uint8_t> written;
+    const auto bytes = rig.peer(1).take();
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        if (bytes[i] >= 0x80)
+            written.insert(written.end(), {bytes[i], bytes[i + 1]});
+    EXPECT_EQ(written, (std::vector<uint8_t>{0x80, 17, 0x80, 17}));
+}
+
+TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
+{
+    RunningRig rig;
+    rig.program->window()->modulePanel()->tabs()->setCurrentIndex(1);
+    QLineEdit *field = rig.program->window()->modulePanel()->addressModuleField();
+    field->setText(QStringLiteral("11"));
+    field->setCursorPosition(2);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    QApplication::sendEvent(field, &typed);   // 112
+    EXPECT_TRUE(field->text().isEmpty());
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].first, rig.text(text::AddressTitle));
+
+    field->setText(QStringLiteral("33"));
+    rig.answerYes = false;
+    rig.program->window()->clearButton()->click();
+    EXPECT_EQ(field->text(), QStringLiteral("33"));
+    rig.answerYes = true;
+    rig.program->window()->clearButton()->click();
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST(ModulePanel, FourRegisterAndBitPatternPages)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    rig.image().set(0, 106, 0x20);
+    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+
+    panel->tabs()->setCurrentIndex(2);
+    ASSERT_EQ(panel->currentType(), FourRegisterModule);
+    rig.image().set(0, 0, 12);
+    rig.image().set(0, 1, 0x81);
+    rig.image().set(0, 2, 200);
+    rig.image().set(0, 3, 100);
+    w->readButton()->click();
+    EXPECT_TRUE(waitFor([&] { return panel->fourRegisterFields().scaled == "080"; }));
+    EXPECT_EQ(panel->fourRegisterFields().address, "012");
+    EXPECT_TRUE(panel->fourRegisterFields().second[0]);
+    EXPECT_TRUE(panel->fourRegisterFields().second[7]);
+    EXPECT_FALSE(panel->fourRegisterFields().second[1]);
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
+
+    // The bit-pattern page reads nothing; a pattern without bits is refused.
+    panel->tabs()->setCurrentIndex(3);
+    EXPECT_FALSE(w->readButton()->isEnabled());
+    panel->bitPatternField()->setText(QStringLiteral("40"));
+    w->programButton()->click();
+    ASSERT_FALSE(rig.messages.empty());
+    EXPECT_EQ(rig.messages.back().second, QString::fromUtf8(bit_pattern::kNoBit));
+    EXPECT_FALSE(rig.program->moduleBusy());
+    panel->bitToggle(2)->click();
+    w->programButton()->click();
+    EXPECT_EQ(panel->patternStatus()->text(), QString::fromUtf8(bit_pattern::kWaiting));
+    ASSERT_TRUE(waitFor([&] { return rig.image().get(0, 40) == 4; }));
+    rig.image().set(0, 40, 255);   // the module confirms
+    EXPECT_TRUE(waitFor([&] { return panel->patternStatus()->text() == QString::fromUtf8(bit_pattern::kConfirmed); }));
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    EXPECT_TRUE(panel->patternStatus()->text().isEmpty());
+}
+
+TEST(ModulePanel, RangeModulePage)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    ASSERT_EQ(panel->tabs()->tabBar()->tabData(0).toInt(), int(RangeModule));   // pages in type order
+    panel->tabs()->setCurrentIndex(0);
+    rig.image().set(0, 106, 0x20);
+    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+
+    // Refusals come before any write.
+    panel->rangeField(0)->setText(QStringLiteral("20"));
+    panel->rangeField(1)->setText(QStringLiteral("2,2"));
+    w->programButton()->click();
+    EXPECT_EQ(rig.messages.back().second, rig.text(625));
+    panel->rangeField(1)->setText(QStringLiteral("1,4"));
+    panel->rangeOption(3)->setChecked(true);   // the second mode: asked first
+    rig.refuseQuestion = rig.text(580);
+    const size_t asked = rig.questions.size();
+    w->programButton()->click();
+    EXPECT_EQ(rig.questions.size(), asked + 2);   // program, then the mode
+    EXPECT_FALSE(rig.program->moduleBusy());
+    rig.refuseQuestion.clear();
+
+    // A read fills the page from the answers on SX addresses 1..3.
+    rig.image().set(0, 1, 13);
+    w->readButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    EXPECT_EQ(panel->rangeField(0)->text(), QStringLiteral("013"));
+    EXPECT_EQ(panel->rangeField(1)->text(), QStringLiteral("1.75"));
+    EXPECT_EQ(panel->rangeField(2)->text(), QStringLiteral("5"));
+    EXPECT_TRUE(panel->rangeSecondChosen());
+    EXPECT_FALSE(panel->rangeThirdSecond());
+    EXPECT_EQ(panel->rangeVersion(0)->text(), QStringLiteral("   13.13"));
+    EXPECT_EQ(panel->rangeVersion(1)->text(), QStringLiteral("   13.13"));
+}
