@@ -1,0 +1,498 @@
+#include "EditorController.h"
+
+#include "EditorActions.h"
+#include "EditorSettingsHost.h"
+#include "EditorWindow.h"
+#include "trackdraw/EditorMenus.h"
+
+#include "common/ProgramVersion.h"
+#include "common/ui/ProgramRunner.h"
+#include "common/ui/SettingsDialog.h"
+#include "common/ui/WindowHelpers.h"
+#include "common/ui/WindowPlacement.h"
+#include "platform/ProgramStarter.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QUrl>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace trackdraw {
+
+namespace {
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+constexpr int kMainWindowNumber = 0;
+
+} // namespace
+
+// Log lines go to standard error and the status bar's message field.
+class EditorController::StatusLog final : public common::LogSink {
+public:
+    void log(const std::string &line) override
+    {
+        std::fprintf(stderr, "trackdraw: %s\n", line.c_str());
+        if (window)
+            window->showStatusMessage(qs(line));
+    }
+    EditorWindow *window = nullptr;
+};
+
+EditorController::Prompts EditorController::Prompts::interactive()
+{
+    Prompts p;
+    p.message = [](const QString &title, const QString &text) {
+        QMessageBox::warning(QApplication::activeWindow(), title, text);
+    };
+    p.information = [](const QString &title, const QString &text) {
+        QMessageBox::information(QApplication::activeWindow(), title, text);
+    };
+    p.askYesNo = [](const QString &title, const QString &text) {
+        return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    p.askSave = [](const QString &text) {
+        return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("KALVORA"), text,
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                     QMessageBox::Save);
+    };
+    p.chooseOpenFile = [](const QString &title, const QString &preset, const QString &filter) {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, preset, filter);
+    };
+    p.chooseSaveFile = [](const QString &title, const QString &preset, const QString &filter) {
+        // The editor asks itself before it replaces a file.
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, preset, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    p.openHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    p.choosePrinter = [](QPrinter &printer) {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
+    };
+    p.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    return p;
+}
+
+EditorController::EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
+                                   Prompts prompts, QObject *parent)
+    : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
+      m_log(std::make_unique<StatusLog>()), m_pending(*m_log), m_busLink(m_pending)
+{
+    if (m_options.hubMenuPath.empty())
+        m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
+    m_document.setPath(m_folder.filePath(kStartDiagramPath));
+    m_setupTexts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+}
+
+EditorController::~EditorController() = default;
+
+QString EditorController::text(int n) const
+{
+    return qs(m_texts.text(n));
+}
+
+QString EditorController::diagramFilter() const
+{
+    // Diagram files first, then all files.
+    return text(44).trimmed() + QStringLiteral(" (*.bws *.BWS);;") + text(45).trimmed() + QStringLiteral(" (*)");
+}
+
+bool EditorController::loadLanguage()
+{
+    const std::string name = languageFileName(m_prefs.language);
+    const std::string path = m_folder.findResource(name);
+    common::ReadResult file;
+    if (!path.empty())
+        file = common::readFileBytes(path);
+    if (!file.ok) {
+        m_log->log("Language file not found: " + name);
+        m_prompts.message(QStringLiteral("Error"), QStringLiteral("Language file not found: ") + qs(name));
+        return false;
+    }
+    m_texts.storeBytes(file.bytes, name, *m_log);
+    return true;
+}
+
+bool EditorController::start()
+{
+    m_prefs.language = common::LanguageGerman;
+    if (!loadLanguage()) {
+        finish(false);
+        return false;
+    }
+    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + text(40));
+    auto closeStartup = [&startup] {
+        if (startup)
+            startup->close();
+    };
+    m_generalFound = common::LoadGeneralPreferences(
+        m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect(),
+        *m_log);
+    m_prefs.load(m_folder.filePath(kEditorPreferencesFileName), *m_log);
+    if (!loadLanguage()) {
+        closeStartup();
+        finish(false);
+        return false;
+    }
+    m_setupTexts.setCurrentLanguage(m_prefs.language);
+
+    m_actions = std::make_unique<EditorActions>();
+    m_window = std::make_unique<EditorWindow>(m_document.layout(), *m_actions);
+    m_log->window = m_window.get();
+    common::ui::restoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
+    m_busLink.start();
+
+    QSize screen = m_options.screenSize;
+    if (!screen.isValid() && QGuiApplication::primaryScreen())
+        screen = QGuiApplication::primaryScreen()->size();
+    if (!m_window->createSheet(screen.width(), screen.height(), diagram::ui::DiagramStyle::fromPreferences(m_general))) {
+        m_prompts.message(QStringLiteral("Error"), QStringLiteral("Error-LE: %1").arg(screen.width() * screen.height()));
+        closeStartup();
+        finish(false);
+        return false;
+    }
+    m_actions->setRecentFiles(m_prefs.recentFiles);
+    m_window->retranslate([this](int n) { return text(n); });
+    m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+
+    // The diagram: with Ctrl held always through the requester, else the remembered one
+    // when the automatic loading is on and the file is there.
+    std::string remembered = m_general.autoLoadBWS;
+    if (!remembered.empty() && std::filesystem::path(remembered).is_relative())
+        remembered = m_folder.filePath(remembered);
+    std::error_code ec;
+    const bool ctrl = m_prompts.ctrlHeld && m_prompts.ctrlHeld();
+    if (!ctrl && m_general.autoLoadGP != 0 && !m_general.autoLoadBWS.empty() &&
+        std::filesystem::is_regular_file(remembered, ec) && std::filesystem::file_size(remembered, ec) > 0 && !ec) {
+        m_document.setPath(remembered);
+        openDiagram(false);
+    } else {
+        openDiagram(true);
+    }
+
+    m_settingsHost = std::make_unique<EditorSettingsHost>(*this, m_busLink, m_setupTexts, m_folder);
+    m_settingsWindow = std::make_unique<common::ui::SettingsWindow>(m_general, m_setupTexts, *m_settingsHost);
+    connect(m_settingsWindow.get(), &common::ui::SettingsWindow::openChanged, this,
+            [this](bool) { m_actions->action(CmdSettings)->setChecked(false); });
+
+    connect(m_actions.get(), &EditorActions::command, this, &EditorController::command);
+    connect(m_window.get(), &EditorWindow::closeRequested, this, [this] { quit(); });
+    m_actions->action(CmdAddressLabels)->setChecked(true);
+    m_actions->checkTool(m_prefs.activeTool);
+    command(m_prefs.activeTool);
+    redrawSheet();
+    updateTitle();
+    m_window->show();
+    m_window->activateWindow();
+    closeStartup();
+    return true;
+}
+
+void EditorController::command(int id)
+{
+    switch (id) {
+    case CmdOpen:
+        if (askToSaveChanges() && openDiagram(true))
+            redrawSheet();
+        return;
+    case CmdNew:
+    case CmdNewFromMenu:
+        newDiagram();
+        return;
+    case CmdSave: saveDiagram(false); return;
+    case CmdSaveAs: saveDiagram(true); return;
+    case CmdEmpty: return;
+    case CmdPrint: printDiagramPicture(); return;
+    case CmdSettings:
+        m_settingsWindow->OpenSettingsDialog(m_window.get(), m_prompts.ctrlHeld && m_prompts.ctrlHeld());
+        return;
+    case CmdQuit: quit(); return;
+    case CmdHelp:
+    case CmdHelpButton:
+        m_actions->checkTool(CmdTrackTool);
+        openHelp();
+        return;
+    case CmdRedraw:
+    case CmdRedrawButton:
+        redrawSheet();
+        return;
+    case CmdSelectTool:
+        m_prefs.activeTool = id;
+        m_actions->checkTool(id);
+        showStatusMessage(text(31));
+        return;
+    case 45: case 46: case 54: case 123: case 124: case 355: case 628:
+        return;
+    default:
+        break;
+    }
+    if (id >= CmdGerman && id <= CmdFrench) {
+        switchLanguage(id - CmdGerman + 1);
+        return;
+    }
+    if (id >= CmdFirstRecent && id <= CmdLastRecent) {
+        openRecent(EditorActions::recentPath(m_actions->action(id)));
+        return;
+    }
+    if (id >= CmdFirstPage && id <= CmdLastPage) {
+        m_window->showPage(id - CmdFirstPage + 1);
+        return;
+    }
+    if (id >= kFirstTool && id <= kLastTool && id != 23) {
+        // The tools themselves come with the sheet's interaction.
+        m_prefs.activeTool = id;
+        m_actions->checkTool(id);
+    }
+    m_pending.commandNotBuilt(id);
+}
+
+bool EditorController::askToSaveChanges()
+{
+    if (!m_document.modified())
+        return true;
+    switch (m_prompts.askSave(text(18))) {
+    case QMessageBox::Save: return saveDiagram(false);
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
+
+bool EditorController::openDiagram(bool ask)
+{
+    QString path = qs(m_document.path());
+    if (ask || !m_generalFound) {
+        path = m_prompts.chooseOpenFile(text(42), path, diagramFilter());
+        if (path.isEmpty())
+            return false; // the document and its path stay
+    }
+    if (EditorDocument::checkHeader(path.toStdString()) == HeaderCheck::Other) {
+        const QString question = path + QStringLiteral("    \n\n") + text(46) + QStringLiteral("\n") + text(47) +
+                                 QStringLiteral("\n\n") + text(48) + QStringLiteral("    ");
+        if (!m_prompts.askYesNo(text(42), question))
+            return false;
+    }
+    const diagram::ReadResult read = m_document.open(path.toStdString(), *m_log);
+    if (!read.ok())
+        m_log->log(read.message);
+    updateTitle();
+    if (m_prefs.rememberRecent(m_document.path()))
+        m_actions->setRecentFiles(m_prefs.recentFiles);
+    if (m_document.loaded())
+        showStatusMessage(text(41) + path);
+    return true;
+}
+
+bool EditorController::openRecent(const QString &path)
+{
+    if (path.isEmpty() || !askToSaveChanges())
+        return false;
+    m_document.setPath(path.toStdString());
+    const bool opened = openDiagram(false);
+    if (opened)
+        redrawSheet();
+    return opened;
+}
+
+void EditorController::newDiagram()
+{
+    if (m_document.modified()) {
+        if (!askToSaveChanges())
+            return;
+    } else if (!m_prompts.askYesNo(text(23), text(24))) {
+        return;
+    }
+    m_document.newDiagram();
+    updateTitle();
+    redrawSheet();
+}
+
+bool EditorController::saveDiagram(bool ask)
+{
+    const std::string previous = m_document.path();
+    if (ask) {
+        const QString answer = m_prompts.chooseSaveFile(text(49), qs(previous), diagramFilter());
+        if (answer.isEmpty())
+            return false; // the old path stays
+        m_document.setPath(answer.toStdString());
+    }
+    const EditorDocument::SaveResult saved = m_document.save([this] {
+        const QString question = text(20) + QStringLiteral("\n\n") + qs(m_document.path()) + QStringLiteral("\n\n") +
+                                 text(21) + QStringLiteral(". ") + text(22);
+        return m_prompts.askYesNo(text(19), question);
+    });
+    switch (saved.outcome) {
+    case EditorDocument::SaveOutcome::Saved:
+        updateTitle();
+        showStatusMessage(qs(m_document.path()));
+        return true;
+    case EditorDocument::SaveOutcome::Refused:
+        m_prompts.message(text(180), text(181));
+        break;
+    case EditorDocument::SaveOutcome::Failed:
+        m_log->log(saved.error);
+        m_prompts.message(text(180), qs(saved.error));
+        break;
+    case EditorDocument::SaveOutcome::NoPath:
+    case EditorDocument::SaveOutcome::Declined:
+        break;
+    }
+    m_document.setPath(previous);
+    return false;
+}
+
+void EditorController::printDiagramPicture()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!m_prompts.choosePrinter(printer))
+        return;
+    const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
+    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRectF printableMm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    PrinterDevice device;
+    device.pageWidthDots = page.width();
+    device.pageHeightDots = page.height();
+    device.offsetXDots = printable.x();
+    device.offsetYDots = printable.y();
+    device.printableWidthDots = printable.width();
+    device.printableHeightDots = printable.height();
+    device.printableWidthMm = printableMm.width();
+    device.printableHeightMm = printableMm.height();
+    m_printer.fill(device);
+
+    const QImage picture = m_window->visibleSheet();
+    if (picture.isNull())
+        return;
+    // The picture as wide as the page, and never past its foot.
+    constexpr int kLeft = 10, kTop = 50;
+    QSize size(printable.width() - kLeft, picture.height() * (printable.width() - kLeft) / picture.width());
+    if (size.height() > printable.height() - kTop)
+        size = picture.size().scaled(QSize(printable.width() - kLeft, printable.height() - kTop), Qt::KeepAspectRatio);
+    printer.setDocName(QStringLiteral("Test"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    painter.drawImage(QRect(QPoint(kLeft, kTop), size), picture);
+    painter.end();
+    m_prompts.information(QStringLiteral("Stellwerk drucken"),
+                          QStringLiteral("Das Stellwerk-Bild wurde zum Drucker gesendet."));
+}
+
+void EditorController::switchLanguage(int language)
+{
+    if (language == m_prefs.language || language < common::LanguageGerman || language > common::LanguageFrench) {
+        m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+        return;
+    }
+    const int previous = m_prefs.language;
+    m_prefs.language = language;
+    if (!loadLanguage()) {
+        // Without its file the language is not taken.
+        m_prefs.language = previous;
+        m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+        return;
+    }
+    m_setupTexts.setCurrentLanguage(language);
+    m_window->retranslate([this](int n) { return text(n); });
+    m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+    updateTitle();
+    m_actions->checkTool(m_prefs.activeTool);
+}
+
+void EditorController::openHelp()
+{
+    const std::string name = "Help/" + helpFileName(m_prefs.language);
+    const std::string path = m_folder.findResource(name);
+    if (path.empty()) {
+        m_prompts.message(QStringLiteral("Error"), qs(name));
+        return;
+    }
+    m_prompts.openHelp(qs(path));
+}
+
+void EditorController::settingsApplied()
+{
+    m_window->setStyle(diagram::ui::DiagramStyle::fromPreferences(m_general));
+    redrawSheet();
+}
+
+void EditorController::updateTitle()
+{
+    if (m_window)
+        m_window->setWindowTitle(QStringLiteral("   ") + qs(common::BuildMainWindowTitle(m_texts.text(40))) +
+                                 QStringLiteral("          ") + qs(m_document.path()));
+}
+
+void EditorController::redrawSheet()
+{
+    if (m_window)
+        m_window->redrawSheet();
+}
+
+void EditorController::showStatusMessage(const QString &message)
+{
+    if (m_window)
+        m_window->showStatusMessage(message);
+}
+
+bool EditorController::quit()
+{
+    if (m_ended)
+        return true;
+    if (!askToSaveChanges())
+        return false;
+    finish(m_options.startHubMenu);
+    return true;
+}
+
+void EditorController::endSession()
+{
+    finish(false);
+}
+
+void EditorController::finish(bool startHubMenu)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_window) {
+        m_busLink.stop();
+        if (m_settingsWindow)
+            m_settingsWindow->close();
+        common::ui::StoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
+        const common::WriteResult general = common::SaveGeneralPreferences(
+            m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
+            common::ui::primaryScreenRect());
+        if (!general.ok)
+            m_log->log(general.error);
+        if (const int tool = m_actions->checkedTool())
+            m_prefs.activeTool = tool;
+        const common::WriteResult own = m_prefs.save(m_folder.filePath(kEditorPreferencesFileName));
+        if (!own.ok)
+            m_log->log(own.error);
+        m_log->window = nullptr;
+        m_window->setProperty("kvClosing", true);
+        m_window->close();
+    }
+    if (startHubMenu && !common::ui::sessionEnding()) {
+        const platform::StartResult started = platform::startProgram(
+            m_options.hubMenuPath, {std::to_string(m_clock.nowMs()), "--data", m_folder.path()});
+        if (!started.started)
+            m_log->log(started.error);
+    }
+    Q_EMIT finished();
+}
+
+} // namespace trackdraw
