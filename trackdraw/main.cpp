@@ -2,31 +2,12 @@
 #include "common/ui/ProgramRunner.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
-
-// An exception that an event let through: "Err" with a code and the description; Retry goes
-// on, Cancel ends the program at once (nothing is written, the main menu is not started).
-void handleRuntimeError(std::exception_ptr error)
-{
-    QString description = QStringLiteral("unknown error");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        description = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-    }
-    const QString text = QStringLiteral("E0000001   ") + description;
-    if (QMessageBox::critical(nullptr, QStringLiteral("Err"), text, QMessageBox::Retry | QMessageBox::Cancel) !=
-        QMessageBox::Retry)
-        std::_Exit(0);
-}
 
 // A crash cannot be gone on from: the signal is logged and the program ends with it.
 void onCrashSignal(int signal)
@@ -55,7 +36,7 @@ int main(int argc, char **argv)
         QObject::connect(&editor, &trackdraw::EditorController::finished, ctx.app, &QApplication::quit,
                          Qt::QueuedConnection);
         ctx.onQuitRequest = [&editor] { editor.endSession(); };
-        ctx.onException = handleRuntimeError;
+        ctx.onException = common::ui::HandleRuntimeError;
         if (!editor.start())
             return 0;
         return ctx.app->exec();

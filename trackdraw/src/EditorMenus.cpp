@@ -146,6 +146,37 @@ const std::vector<ToolButtonSpec> &toolbarButtons()
     return buttons;
 }
 
+int shortcutPage(int id)
+{
+    if (id >= 327 && id <= 335)
+        return id - 326;
+    if (id == 326)
+        return 10;
+    if (id >= 317 && id <= 325)
+        return id - 306;
+    if (id == 316)
+        return 20;
+    if (id >= 338 && id <= 342)
+        return id - 317;
+    return 0;
+}
+
+const std::vector<ShortcutSpec> &mainShortcuts()
+{
+    static const std::vector<ShortcutSpec> shortcuts = [] {
+        std::vector<ShortcutSpec> s;
+        for (int digit = 0; digit <= 9; ++digit) {
+            s.push_back({316 + digit, 1, char('0' + digit)});
+            s.push_back({326 + digit, 2, char('0' + digit)});
+        }
+        for (int digit = 1; digit <= 5; ++digit)
+            s.push_back({337 + digit, 3, char('0' + digit)});
+        s.push_back({354, 0, 'R'});
+        return s;
+    }();
+    return shortcuts;
+}
+
 std::vector<int> allCommandIds()
 {
     std::set<int> ids;

@@ -55,6 +55,14 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent), m_tools(new QAc
         make(id)->setCheckable(true);
     action(CmdHelp)->setIcon(toolIcon(CmdHelpButton));
     action(CmdSaveAs)->setIcon(toolIcon(CmdSave));
+    // The page keys and R of the main window.
+    for (const ShortcutSpec &k : mainShortcuts()) {
+        static const int modifiers[] = {0, Qt::CTRL, Qt::ALT, Qt::SHIFT};
+        // Shift with a digit types the shifted character on most keyboards; the key is
+        // the digit's own key all the same.
+        make(k.id)->setShortcut(QKeySequence(modifiers[k.modifier] | k.key));
+        m_shortcuts.push_back(action(k.id));
+    }
     action(CmdHelpButton)->setShortcut(QKeySequence(Qt::Key_F1));
     action(CmdHelpButton)->setShortcutContext(Qt::ApplicationShortcut);
 }

@@ -36,6 +36,8 @@ public:
     // item keeps its whole path.
     void setRecentFiles(const std::vector<std::string> &paths);
     const std::vector<QAction *> &recentActions() const { return m_recent; }
+    // The actions of the shortcut keys without a menu item (added to the main window).
+    const std::vector<QAction *> &shortcutActions() const { return m_shortcuts; }
     // The path of a recent item's action.
     static QString recentPath(const QAction *action);
 
@@ -57,6 +59,7 @@ private:
     std::map<int, int> m_toolTipOf;     // toolbar tooltip of each command
     QActionGroup *m_tools;
     std::vector<QAction *> m_recent;
+    std::vector<QAction *> m_shortcuts;
     std::vector<std::string> m_recentPaths;
 };
 

@@ -247,6 +247,10 @@ void EditorController::command(int id)
         openRecent(EditorActions::recentPath(m_actions->action(id)));
         return;
     }
+    if (const int page = shortcutPage(id)) {
+        m_window->showPage(page);
+        return;
+    }
     if (id >= CmdFirstPage && id <= CmdLastPage) {
         m_window->showPage(id - CmdFirstPage + 1);
         return;

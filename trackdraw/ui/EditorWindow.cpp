@@ -31,6 +31,8 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
     setProperty("kvMainWindow", true);
     createToolbar();
     createStatusBar();
+    for (QAction *a : m_actions.shortcutActions())
+        addAction(a);
     m_clock = new QTimer(this);
     connect(m_clock, &QTimer::timeout, this, &EditorWindow::updateClock);
     m_clock->start(200);

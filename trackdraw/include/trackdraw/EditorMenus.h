@@ -49,6 +49,17 @@ struct ToolButtonSpec {
 // The toolbar's buttons in order.
 const std::vector<ToolButtonSpec> &toolbarButtons();
 
+// The page that a page shortcut's id shows (Alt+1..9 pages 1..9, Alt+0 page 10, Ctrl+1..9
+// pages 11..19, Ctrl+0 page 20, Shift+1..5 pages 21..25); 0 for other ids.
+int shortcutPage(int id);
+// The keys of the main window's shortcuts with their command ids.
+struct ShortcutSpec {
+    int id = 0;
+    int modifier = 0; // 0 none, 1 Ctrl, 2 Alt, 3 Shift
+    char key = 0;
+};
+const std::vector<ShortcutSpec> &mainShortcuts();
+
 // Every command id that a menu, the toolbar or a drop-down menu delivers (without the
 // language and recent items).
 std::vector<int> allCommandIds();
