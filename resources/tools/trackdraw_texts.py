@@ -48,6 +48,18 @@ TEXTS = [
 (47, "ihre erste Zeile ist nicht \"KVA-GB-V3\".", "its first line is not \"KVA-GB-V3\".", "la sua prima riga non è \"KVA-GB-V3\".", "sa première ligne n'est pas « KVA-GB-V3 »."),
 (48, "Trotzdem öffnen?", "Open it all the same?", "Aprirlo comunque?", "L'ouvrir quand même ?"),
 (49, "Gleisbild speichern unter", "Save track diagram as", "Salva quadro binari con nome", "Enregistrer le schéma des voies sous"),
+# Drawing track.
+(112, "Gleis zeichnen: Anfangspunkt anklicken", "Draw track: click the starting point", "Disegna binario: fare clic sul punto iniziale", "Dessiner la voie : cliquer sur le point de départ"),
+(122, "Gleis zeichnen: Endpunkt anklicken, rechte Maustaste beendet", "Draw track: click the end point, right click ends", "Disegna binario: fare clic sul punto finale, il tasto destro termina", "Dessiner la voie : cliquer sur le point d'arrivée, clic droit pour terminer"),
+(172, "Während ein Gleisstück gezeichnet wird, kann nichts entfernt werden. Erst mit der rechten Maustaste beenden.", "Nothing can be removed while a segment is being drawn. End it with a right click first.", "Non si può rimuovere nulla mentre si disegna un tratto. Terminarlo prima con il tasto destro.", "Rien ne peut être retiré pendant le tracé d'un segment. Le terminer d'abord par un clic droit."),
+(173, "Während ein Gleisstück gezeichnet wird, bleibt das Werkzeug. Erst mit der rechten Maustaste beenden.", "The tool stays while a segment is being drawn. End it with a right click first.", "Lo strumento resta mentre si disegna un tratto. Terminarlo prima con il tasto destro.", "L'outil reste pendant le tracé d'un segment. Le terminer d'abord par un clic droit."),
+(174, "Neuer Gleisabschnitt aus dem gezeichneten Gleis", "New track section from the drawn track", "Nuova sezione dal binario disegnato", "Nouvelle section à partir de la voie dessinée"),
+(193, "Gleisstück gesetzt: nächsten Punkt anklicken", "Segment fixed: click the next point", "Tratto fissato: fare clic sul punto successivo", "Segment fixé : cliquer sur le point suivant"),
+(700, "Neues Gleis", "New track", "Nuovo binario", "Nouvelle voie"),
+(701, "Es gibt gezeichnetes Gleis, das noch zu keinem Gleisabschnitt gehört.", "There is drawn track that belongs to no track section yet.", "C'è binario disegnato che non appartiene ancora a nessuna sezione.", "Il y a de la voie dessinée qui n'appartient encore à aucune section."),
+(702, "Trotzdem beenden? Das neue Gleis geht verloren.", "Quit all the same? The new track is lost.", "Uscire comunque? Il nuovo binario andrà perso.", "Quitter quand même ? La nouvelle voie sera perdue."),
+(703, "Erst einen Gleisabschnitt daraus machen (Strg + rechte Maustaste)", "First make a track section of it (Ctrl + right click)", "Prima farne una sezione (Ctrl + tasto destro)", "D'abord en faire une section (Ctrl + clic droit)"),
+(704, "oder es mit Rücktaste und Entf entfernen.", "or remove it with Backspace and Delete.", "o rimuoverlo con Backspace e Canc.", "ou la retirer avec Retour arrière et Suppr."),
 # Submenus.
 (154, "Namensfelder", "Name labels", "Etichette del nome", "Étiquettes de nom"),
 (164, "Lokmarkierungen", "Loco markers", "Indicatori locomotiva", "Repères de locomotive"),

@@ -3,6 +3,7 @@
 #include "EditorActions.h"
 #include "EditorSettingsHost.h"
 #include "EditorWindow.h"
+#include "SheetOverlay.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -13,6 +14,9 @@
 #include "platform/ProgramStarter.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -36,6 +40,11 @@ QString qs(const std::string &s)
 }
 
 constexpr int kMainWindowNumber = 0;
+// Commands and texts of the track tool.
+constexpr int kDragBlockCommand = 433; // runs even while new track is pending
+constexpr int kTrackToolButtonOnly = 444;
+constexpr int kTextTrackTool = 112;
+constexpr int kTextToolWhileDrawing = 173;
 
 } // namespace
 
@@ -49,6 +58,30 @@ public:
             window->showStatusMessage(qs(line));
     }
     EditorWindow *window = nullptr;
+};
+
+// What the track drawing asks of the editor.
+class EditorController::TrackHost final : public TrackDrawingHost {
+public:
+    explicit TrackHost(EditorController &editor) : m_editor(editor) {}
+    void showStatusText(int text) override { m_editor.showStatusMessage(m_editor.text(text)); }
+    void showMessage(int title, int text) override
+    {
+        m_editor.m_prompts.information(m_editor.text(title), m_editor.text(text));
+    }
+    int openBlockDialog() override
+    {
+        m_editor.m_pending.notBuilt("The track-section dialog");
+        return 0;
+    }
+    void stepPalette() override
+    {
+        // No symbol palette is open while no placing tool has one.
+    }
+    void movePointer(int dx, int dy) override { QCursor::setPos(QCursor::pos() + QPoint(dx, dy)); }
+
+private:
+    EditorController &m_editor;
 };
 
 EditorController::Prompts EditorController::Prompts::interactive()
@@ -89,7 +122,8 @@ EditorController::Prompts EditorController::Prompts::interactive()
 EditorController::EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
                                    Prompts prompts, QObject *parent)
     : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
-      m_log(std::make_unique<StatusLog>()), m_pending(*m_log), m_busLink(m_pending)
+      m_log(std::make_unique<StatusLog>()), m_pending(*m_log), m_busLink(m_pending),
+      m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost)
 {
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
@@ -97,7 +131,14 @@ EditorController::EditorController(const platform::DataFolder &folder, platform:
     m_setupTexts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
 }
 
-EditorController::~EditorController() = default;
+EditorController::~EditorController()
+{
+    // The window's last events while it is taken down are not the sheet's any more.
+    if (m_window && m_window->view()) {
+        m_window->view()->canvas()->removeEventFilter(this);
+        m_window->view()->removeEventFilter(this);
+    }
+}
 
 QString EditorController::text(int n) const
 {
@@ -164,6 +205,17 @@ bool EditorController::start()
         finish(false);
         return false;
     }
+    m_track.setSheetCells(m_window->surface().width() / 5 + 20, m_window->surface().height() / 5 + 20);
+    m_overlay = new SheetOverlay(m_track, m_window->view()->canvas());
+    m_overlay->setTrackPen(m_window->style().dicke, m_window->style().colour(diagram::ui::BlockFrei));
+    m_window->view()->canvas()->setMouseTracking(true);
+    m_window->view()->canvas()->installEventFilter(this);
+    m_window->view()->installEventFilter(this);
+    connect(m_window->view(), &diagram::ui::DiagramView::clicked, this,
+            [this](int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick) {
+                if (!doubleClick)
+                    sheetClicked(x, y, button, modifiers);
+            });
     m_actions->setRecentFiles(m_prefs.recentFiles);
     m_window->retranslate([this](int n) { return text(n); });
     m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
@@ -203,6 +255,8 @@ bool EditorController::start()
 
 void EditorController::command(int id)
 {
+    if (id != kDragBlockCommand && !confirmDropSelection(id))
+        return;
     switch (id) {
     case CmdOpen:
         if (askToSaveChanges() && openDiagram(true))
@@ -230,9 +284,18 @@ void EditorController::command(int id)
         redrawSheet();
         return;
     case CmdSelectTool:
-        m_prefs.activeTool = id;
-        m_actions->checkTool(id);
+        m_currentTool = id;
         showStatusMessage(text(31));
+        handleToolButton(id);
+        return;
+    case CmdTrackTool:
+        m_currentTool = id;
+        showStatusMessage(text(kTextTrackTool));
+        handleToolButton(id);
+        return;
+    case kTrackToolButtonOnly:
+        showStatusMessage(text(kTextTrackTool));
+        m_actions->checkTool(CmdTrackTool);
         return;
     case 45: case 46: case 54: case 123: case 124: case 355: case 628:
         return;
@@ -256,11 +319,136 @@ void EditorController::command(int id)
         return;
     }
     if (id >= kFirstTool && id <= kLastTool && id != 23) {
-        // The tools themselves come with the sheet's interaction.
-        m_prefs.activeTool = id;
-        m_actions->checkTool(id);
+        // The placing tools come with their elements' editors.
+        m_currentTool = id;
+        handleToolButton(id);
     }
     m_pending.commandNotBuilt(id);
+}
+
+bool EditorController::confirmDropSelection(int id)
+{
+    if (m_track.pending().empty())
+        return true;
+    if (id == CmdQuit)
+        return m_prompts.askYesNo(text(700), text(701) + QStringLiteral("\n\n") + text(702));
+    m_prompts.information(text(700), text(701) + QStringLiteral("\n\n") + text(703) + QStringLiteral("\n") + text(704));
+    if (id >= kFirstTool && id <= kLastTool && id != CmdTrackTool && id != 23) {
+        // The refused tool hands over to the track tool.
+        m_actions->checkTool(CmdTrackTool);
+        m_currentTool = CmdTrackTool;
+    }
+    return false;
+}
+
+void EditorController::handleToolButton(int tool)
+{
+    if (m_track.drawing()) {
+        m_prompts.information(text(5), text(kTextToolWhileDrawing));
+        m_actions->checkTool(CmdTrackTool);
+        return;
+    }
+    m_actions->checkTool(tool);
+}
+
+void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (button == Qt::RightButton) {
+        m_track.rightClick(modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier));
+        updateOverlay();
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    switch (m_actions->checkedTool()) {
+    case CmdSelectTool:
+        m_pending.notBuilt("The hit test of the sheet");
+        return;
+    case CmdTrackTool:
+        if (y < 0)
+            return;
+        m_document.setModified(true);
+        m_track.leftClick(x, y);
+        updateOverlay();
+        return;
+    case 17: case 18: case 19: case 20: case 21:
+        m_document.setModified(true);
+        m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
+        return;
+    default:
+        return;
+    }
+}
+
+void EditorController::sheetMouseMoved(int x, int y)
+{
+    const SheetPoint cell{x / 5, y / 5};
+    if (m_window->statusText(CellXField) != QString::number(cell.x) ||
+        m_window->statusText(CellYField) != QString::number(cell.y)) {
+        m_window->setStatusText(CellXField, QString::number(cell.x));
+        m_window->setStatusText(CellYField, QString::number(cell.y));
+    }
+    const bool wasShown = m_track.rubberBandShown();
+    const SheetPoint before = m_track.lastRubber();
+    m_track.mouseMoved(x, y);
+    if (m_track.rubberBandShown() != wasShown || !(m_track.lastRubber() == before))
+        updateOverlay();
+}
+
+bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    TrackDrawing::Key k;
+    switch (key) {
+    case Qt::Key_B: k = modifiers.testFlag(Qt::ShiftModifier) ? TrackDrawing::KeyShiftB : TrackDrawing::KeyB; break;
+    case Qt::Key_Backspace: k = TrackDrawing::KeyBackspace; break;
+    case Qt::Key_Delete: k = TrackDrawing::KeyDelete; break;
+    case Qt::Key_Left: k = TrackDrawing::KeyLeft; break;
+    case Qt::Key_Up: k = TrackDrawing::KeyUp; break;
+    case Qt::Key_Right: k = TrackDrawing::KeyRight; break;
+    case Qt::Key_Down: k = TrackDrawing::KeyDown; break;
+    default: return false;
+    }
+    // Shift+B attaches only with the track tool in hand.
+    if (k == TrackDrawing::KeyShiftB && m_actions->checkedTool() != CmdTrackTool)
+        return false;
+    const bool taken = m_track.key(k, [this](int cx, int cy) {
+        std::vector<PendingSegment> segments;
+        const diagram::HitGrid &grid = m_window->hitGrid();
+        const int block = grid.slot(cx, cy, 0);
+        if (grid.kind(cx, cy) != 1 || block < 1 || block > diagram::BlockCount)
+            return segments;
+        const diagram::Layout &layout = m_document.layout();
+        const diagram::Block &b = layout.blocks[size_t(block)];
+        for (int i = 0; i < b.segmentCount && size_t(b.firstSegment + i) < layout.segments.size(); ++i) {
+            const diagram::BlockSegment &s = layout.segments[size_t(b.firstSegment + i)];
+            segments.push_back({true, s.x1, s.y1, s.x2, s.y2});
+        }
+        return segments;
+    });
+    if (taken)
+        updateOverlay();
+    return taken;
+}
+
+bool EditorController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_window && m_window->view()) {
+        if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseMove) {
+            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+            sheetMouseMoved(p.x(), p.y());
+        } else if (watched == m_window->view() && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (sheetKey(key->key(), key->modifiers()))
+                return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EditorController::updateOverlay()
+{
+    if (m_overlay)
+        m_overlay->update();
 }
 
 bool EditorController::askToSaveChanges()
@@ -289,6 +477,8 @@ bool EditorController::openDiagram(bool ask)
             return false;
     }
     const diagram::ReadResult read = m_document.open(path.toStdString(), *m_log);
+    m_track.clear();
+    updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
     updateTitle();
@@ -319,6 +509,7 @@ void EditorController::newDiagram()
         return;
     }
     m_document.newDiagram();
+    m_track.clear();
     updateTitle();
     redrawSheet();
 }
@@ -412,7 +603,7 @@ void EditorController::switchLanguage(int language)
     m_window->retranslate([this](int n) { return text(n); });
     m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
     updateTitle();
-    m_actions->checkTool(m_prefs.activeTool);
+    m_actions->checkTool(m_currentTool);
 }
 
 void EditorController::openHelp()
@@ -429,6 +620,8 @@ void EditorController::openHelp()
 void EditorController::settingsApplied()
 {
     m_window->setStyle(diagram::ui::DiagramStyle::fromPreferences(m_general));
+    if (m_overlay)
+        m_overlay->setTrackPen(m_window->style().dicke, m_window->style().colour(diagram::ui::BlockFrei));
     redrawSheet();
 }
 

@@ -5,6 +5,7 @@
 #include "trackdraw/EditorTexts.h"
 #include "trackdraw/PendingFeatures.h"
 #include "trackdraw/PrinterMetrics.h"
+#include "trackdraw/TrackDrawing.h"
 
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
@@ -29,6 +30,7 @@ namespace trackdraw {
 class EditorActions;
 class EditorSettingsHost;
 class EditorWindow;
+class SheetOverlay;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -95,12 +97,27 @@ public:
     // Puts the settings that the dialog applied into the sheet.
     void settingsApplied();
 
+    // The sheet's mouse and keys, in sheet pixels.
+    void sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void sheetMouseMoved(int x, int y);
+    bool sheetKey(int key, Qt::KeyboardModifiers modifiers);
+    const TrackDrawing &trackDrawing() const { return m_track; }
+    int currentTool() const { return m_currentTool; }
+
 Q_SIGNALS:
     void finished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class StatusLog;
+    class TrackHost;
 
+    // Asked before every command while new track waits for its section: false refuses.
+    bool confirmDropSelection(int id);
+    void handleToolButton(int tool);
+    void updateOverlay();
     bool loadLanguage();
     QString text(int n) const;
     QString diagramFilter() const;
@@ -128,6 +145,10 @@ private:
     std::unique_ptr<EditorWindow> m_window;
     std::unique_ptr<EditorSettingsHost> m_settingsHost;
     std::unique_ptr<common::ui::SettingsWindow> m_settingsWindow;
+    std::unique_ptr<TrackHost> m_trackHost;
+    TrackDrawing m_track;
+    SheetOverlay *m_overlay = nullptr;
+    int m_currentTool = kFirstTool;
     bool m_ended = false;
 };
 

@@ -182,6 +182,11 @@ void EditorWindow::showStatusMessage(const QString &message)
     m_fields[MessageField]->setText(message);
 }
 
+void EditorWindow::setStatusText(StatusField field, const QString &text)
+{
+    m_fields[size_t(field)]->setText(text);
+}
+
 QString EditorWindow::statusText(StatusField field) const
 {
     return m_fields[size_t(field)]->text();

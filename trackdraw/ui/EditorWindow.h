@@ -58,6 +58,9 @@ public:
     diagram::ui::DiagramView *view() const { return m_view; }
     diagram::ui::DiagramSurface &surface() { return m_surface; }
     const diagram::PageFormatTable &pages() const { return m_pages; }
+    const diagram::HitGrid &hitGrid() const { return m_grid; }
+    const diagram::ui::DiagramStyle &style() const { return m_drawing.style(); }
+    void setStatusText(StatusField field, const QString &text);
     QToolBar *toolbar() const { return m_toolbar; }
     QMenu *pageMenu() const { return m_pageMenu; }
 

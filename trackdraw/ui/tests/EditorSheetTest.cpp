@@ -1,0 +1,98 @@
+#include "EditorFixture.h"
+
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QScrollBar>
+
+using namespace trackdraw;
+using namespace trackdraw::test;
+
+namespace {
+
+using Sheet = Editor;
+
+QColor onScreen(int32_t colour)
+{
+    return diagram::ui::colourRef(colour);
+}
+
+} // namespace
+
+TEST_F(Sheet, TwoSegmentsThenCtrlRightClickAskForTheSectionDialogAndStayPending)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    EXPECT_EQ(e.actions().checkedTool(), CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(480, 330, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(e.document().modified());
+    e.sheetClicked(480, 330, Qt::RightButton, Qt::ControlModifier);
+    // The section dialog made no section: the chain goes on from its last end.
+    EXPECT_TRUE(e.trackDrawing().drawing());
+    ASSERT_EQ(e.trackDrawing().pending().size(), 3u);
+
+    e.window()->view()->horizontalScrollBar()->setValue(0);
+    e.window()->view()->verticalScrollBar()->setValue(0);
+    const QImage shot = e.window()->view()->canvas()->grab(QRect(380, 280, 120, 80)).toImage();
+    const int32_t free = e.window()->style().colour(diagram::ui::BlockFrei);
+    EXPECT_EQ(QColor(shot.pixel(425 - 380, 300 - 280)), QColor(Qt::red)) << "the centre line";
+    EXPECT_EQ(QColor(shot.pixel(425 - 380, 302 - 280)), onScreen(free)) << "the track";
+}
+
+TEST_F(Sheet, PendingTrackRefusesOtherCommandsAndQuitAsks)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::NoModifier);
+
+    e.command(CmdNew);
+    ASSERT_EQ(messages.size(), 1); // refused with an information
+    EXPECT_EQ(e.document().path(), file("Demo.bws"));
+    e.command(17);
+    EXPECT_EQ(e.actions().checkedTool(), CmdTrackTool);
+    EXPECT_EQ(e.currentTool(), CmdTrackTool);
+
+    yes = false;
+    e.command(CmdQuit);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(e.window()->isVisible());
+}
+
+TEST_F(Sheet, AToolIdSetsTheCurrentToolItsMenuTwinDoesNot)
+{
+    EditorController &e = start();
+    e.command(17);
+    EXPECT_EQ(e.currentTool(), 17);
+    e.command(CmdSelectTool);
+    e.command(462);
+    EXPECT_EQ(e.currentTool(), CmdSelectTool);
+}
+
+TEST_F(Sheet, AToolChangeWhileDrawingIsRefused)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    messages.clear();
+    e.command(CmdSelectTool);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(e.actions().checkedTool(), CmdTrackTool);
+    EXPECT_TRUE(e.trackDrawing().drawing());
+}
+
+TEST_F(Sheet, ArrowKeysMovePendingTrackAndBackspaceRemovesIt)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::NoModifier);
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_EQ(e.trackDrawing().pending().front().y1, 295);
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Backspace, Qt::NoModifier));
+    EXPECT_TRUE(e.trackDrawing().pending().empty());
+    EXPECT_FALSE(e.sheetKey(Qt::Key_Up, Qt::NoModifier)); // the view scrolls again
+}
