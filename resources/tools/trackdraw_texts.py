@@ -51,6 +51,13 @@ TEXTS = [
 # Drawing track.
 (112, "Gleis zeichnen: Anfangspunkt anklicken", "Draw track: click the starting point", "Disegna binario: fare clic sul punto iniziale", "Dessiner la voie : cliquer sur le point de départ"),
 (122, "Gleis zeichnen: Endpunkt anklicken, rechte Maustaste beendet", "Draw track: click the end point, right click ends", "Disegna binario: fare clic sul punto finale, il tasto destro termina", "Dessiner la voie : cliquer sur le point d'arrivée, clic droit pour terminer"),
+(260, "Weichen: Symbol in der Palette wählen, dann setzen", "Turnouts: choose a symbol in the palette, then place it", "Scambi: scegliere un simbolo nella tavolozza, poi posizionarlo", "Aiguillages : choisir un symbole dans la palette, puis le placer"),
+(325, "Signale: Symbol in der Palette wählen, dann setzen", "Signals: choose a symbol in the palette, then place it", "Segnali: scegliere un simbolo nella tavolozza, poi posizionarlo", "Signaux : choisir un symbole dans la palette, puis le placer"),
+(413, "Taster: Stelle anklicken", "Push buttons: click the place", "Pulsanti: fare clic sul punto", "Boutons : cliquer à l'endroit voulu"),
+(513, "LEDs: Stelle anklicken", "LEDs: click the place", "LED: fare clic sul punto", "LED : cliquer à l'endroit voulu"),
+(601, "Texte: Stelle anklicken", "Texts: click the place", "Testi: fare clic sul punto", "Textes : cliquer à l'endroit voulu"),
+(650, "Grafik: Figur zeichnen", "Graphics: draw the figure", "Grafica: disegnare la figura", "Graphiques : dessiner la figure"),
+(729, "Textanzeigen: Stelle anklicken", "Text displays: click the place", "Display di testo: fare clic sul punto", "Afficheurs de texte : cliquer à l'endroit voulu"),
 (172, "Während ein Gleisstück gezeichnet wird, kann nichts entfernt werden. Erst mit der rechten Maustaste beenden.", "Nothing can be removed while a segment is being drawn. End it with a right click first.", "Non si può rimuovere nulla mentre si disegna un tratto. Terminarlo prima con il tasto destro.", "Rien ne peut être retiré pendant le tracé d'un segment. Le terminer d'abord par un clic droit."),
 (173, "Während ein Gleisstück gezeichnet wird, bleibt das Werkzeug. Erst mit der rechten Maustaste beenden.", "The tool stays while a segment is being drawn. End it with a right click first.", "Lo strumento resta mentre si disegna un tratto. Terminarlo prima con il tasto destro.", "L'outil reste pendant le tracé d'un segment. Le terminer d'abord par un clic droit."),
 (174, "Neuer Gleisabschnitt aus dem gezeichneten Gleis", "New track section from the drawn track", "Nuova sezione dal binario disegnato", "Nouvelle section à partir de la voie dessinée"),

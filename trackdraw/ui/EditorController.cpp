@@ -60,6 +60,16 @@ public:
     EditorWindow *window = nullptr;
 };
 
+// The element operations of the editors still to come: each says so once.
+class EditorController::PendingOperations final : public ElementOperations {
+public:
+    explicit PendingOperations(PendingFeatures &pending) : m_pending(pending) {}
+    void run(const ElementCommand &command) override { m_pending.notBuilt(operationName(command.operation)); }
+
+private:
+    PendingFeatures &m_pending;
+};
+
 // What the track drawing asks of the editor.
 class EditorController::TrackHost final : public TrackDrawingHost {
 public:
@@ -123,7 +133,8 @@ EditorController::EditorController(const platform::DataFolder &folder, platform:
                                    Prompts prompts, QObject *parent)
     : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
       m_log(std::make_unique<StatusLog>()), m_pending(*m_log), m_busLink(m_pending),
-      m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost)
+      m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
+      m_elementOperations(std::make_unique<PendingOperations>(m_pending))
 {
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
@@ -283,16 +294,6 @@ void EditorController::command(int id)
     case CmdRedrawButton:
         redrawSheet();
         return;
-    case CmdSelectTool:
-        m_currentTool = id;
-        showStatusMessage(text(31));
-        handleToolButton(id);
-        return;
-    case CmdTrackTool:
-        m_currentTool = id;
-        showStatusMessage(text(kTextTrackTool));
-        handleToolButton(id);
-        return;
     case kTrackToolButtonOnly:
         showStatusMessage(text(kTextTrackTool));
         m_actions->checkTool(CmdTrackTool);
@@ -318,10 +319,17 @@ void EditorController::command(int id)
         m_window->showPage(id - CmdFirstPage + 1);
         return;
     }
-    if (id >= kFirstTool && id <= kLastTool && id != 23) {
-        // The placing tools come with their elements' editors.
-        m_currentTool = id;
-        handleToolButton(id);
+    if (const ToolCommand *tool = toolCommand(id)) {
+        if (tool->remembered)
+            m_currentTool = tool->tool;
+        if (tool->statusText)
+            showStatusMessage(text(tool->statusText));
+        handleToolButton(tool->tool);
+        return;
+    }
+    if (const ElementCommand *element = elementCommand(id)) {
+        m_elementOperations->run(*element);
+        return;
     }
     m_pending.commandNotBuilt(id);
 }
@@ -349,6 +357,9 @@ void EditorController::handleToolButton(int tool)
         return;
     }
     m_actions->checkTool(tool);
+    // The placing tools come with their elements' editors.
+    if (tool != CmdSelectTool && tool != CmdTrackTool)
+        m_pending.notBuilt("The tool " + std::to_string(tool));
 }
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/CommandTable.h"
 #include "trackdraw/EditorDocument.h"
 #include "trackdraw/EditorPreferences.h"
 #include "trackdraw/EditorTexts.h"
@@ -113,6 +114,7 @@ protected:
 private:
     class StatusLog;
     class TrackHost;
+    class PendingOperations;
 
     // Asked before every command while new track waits for its section: false refuses.
     bool confirmDropSelection(int id);
@@ -147,6 +149,7 @@ private:
     std::unique_ptr<common::ui::SettingsWindow> m_settingsWindow;
     std::unique_ptr<TrackHost> m_trackHost;
     TrackDrawing m_track;
+    std::unique_ptr<ElementOperations> m_elementOperations;
     SheetOverlay *m_overlay = nullptr;
     int m_currentTool = kFirstTool;
     bool m_ended = false;
