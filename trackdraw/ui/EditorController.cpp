@@ -12,13 +12,18 @@
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
+#include "diagram/ui/DiagramPainter.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QDesktopServices>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -27,6 +32,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -45,6 +52,11 @@ constexpr int kDragBlockCommand = 433; // runs even while new track is pending
 constexpr int kTrackToolButtonOnly = 444;
 constexpr int kTextTrackTool = 112;
 constexpr int kTextToolWhileDrawing = 173;
+// The text tool and its commands for the tool's own font and colour.
+constexpr int kTextTool = 21;
+constexpr int kTextFontForTool = 543;
+constexpr int kTextColourForTool = 547;
+constexpr int kTextSectionSignRefused = 502;
 
 } // namespace
 
@@ -126,6 +138,18 @@ EditorController::Prompts EditorController::Prompts::interactive()
         return dialog.exec() == QDialog::Accepted;
     };
     p.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    p.askText = [](const QString &title, const QString &prompt, const QString &preset) -> std::optional<QString> {
+        bool ok = false;
+        const QString answer =
+            QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, preset, &ok);
+        return ok ? std::optional<QString>(answer) : std::nullopt;
+    };
+    p.chooseFont = [](const QFont &preset) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, preset, QApplication::activeWindow());
+        return ok ? std::optional<QFont>(font) : std::nullopt;
+    };
+    p.chooseColour = [](const QColor &preset) { return QColorDialog::getColor(preset, QApplication::activeWindow()); };
     return p;
 }
 
@@ -194,6 +218,7 @@ bool EditorController::start()
         m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect(),
         *m_log);
     m_prefs.load(m_folder.filePath(kEditorPreferencesFileName), *m_log);
+    m_textTool = TextToolSettings::fromPreferences(m_general);
     if (!loadLanguage()) {
         closeStartup();
         finish(false);
@@ -327,6 +352,14 @@ void EditorController::command(int id)
         handleToolButton(tool->tool);
         return;
     }
+    if (id == kTextFontForTool) {
+        chooseTextFont();
+        return;
+    }
+    if (id == kTextColourForTool) {
+        chooseTextColour();
+        return;
+    }
     if (const ElementCommand *element = elementCommand(id)) {
         m_elementOperations->run(*element);
         return;
@@ -357,9 +390,80 @@ void EditorController::handleToolButton(int tool)
         return;
     }
     m_actions->checkTool(tool);
-    // The placing tools come with their elements' editors.
+    if (tool == kTextTool) {
+        if (askTextToPlace())
+            m_currentTool = kTextTool;
+        return;
+    }
+    // The other placing tools come with their elements' editors.
     if (tool != CmdSelectTool && tool != CmdTrackTool)
         m_pending.notBuilt("The tool " + std::to_string(tool));
+}
+
+bool EditorController::askTextToPlace()
+{
+    for (;;) {
+        const std::optional<QString> answer =
+            m_prompts.askText(text(506), text(507), QString::fromStdString(m_textTool.text));
+        if (!answer || answer->trimmed().isEmpty()) {
+            // No text: back to the select tool.
+            m_currentTool = CmdSelectTool;
+            m_actions->checkTool(CmdSelectTool);
+            showStatusMessage(text(31));
+            return false;
+        }
+        if (diagramTextAllowed(answer->toStdString())) {
+            m_textTool.text = answer->toStdString();
+            return true;
+        }
+        m_prompts.message(text(506), text(kTextSectionSignRefused));
+    }
+}
+
+void EditorController::takeCurrentTextSettings()
+{
+    // Only a text placed or picked in this session is current; without one the tool keeps
+    // what was chosen for it.
+    const auto &texts = m_document.layout().texts;
+    if (m_currentText < 0 || m_currentText >= int(texts.size()))
+        return;
+    const diagram::DiagramText &t = texts[size_t(m_currentText)];
+    m_textTool.size = t.size;
+    m_textTool.font = t.font;
+    m_textTool.style = t.style;
+    m_textTool.colour = t.colour;
+    m_textTool.weight = (t.style & diagram::StyleBold) ? 700.0f : 400.0f;
+}
+
+void EditorController::chooseTextFont()
+{
+    takeCurrentTextSettings();
+    showStatusMessage(text(509));
+    QFont preset(QString::fromStdString(m_textTool.font));
+    preset.setPointSize(std::max(1, int(std::lround(m_textTool.size))));
+    preset.setBold(m_textTool.weight >= 700);
+    preset.setItalic(m_textTool.style & diagram::StyleItalic);
+    preset.setUnderline(m_textTool.style & diagram::StyleUnderline);
+    preset.setStrikeOut(m_textTool.style & diagram::StyleStrikeOut);
+    const std::optional<QFont> chosen = m_prompts.chooseFont(preset);
+    if (!chosen)
+        return;
+    m_textTool.font = chosen->family().toStdString();
+    // The sizes a diagram text may have.
+    m_textTool.size = float(std::clamp(chosen->pointSize(), 4, 40));
+    m_textTool.weight = chosen->bold() ? 700.0f : 400.0f;
+    m_textTool.style = (chosen->underline() ? diagram::StyleUnderline : 0) |
+                       (chosen->strikeOut() ? diagram::StyleStrikeOut : 0) |
+                       (chosen->italic() ? diagram::StyleItalic : 0) | (chosen->bold() ? diagram::StyleBold : 0);
+}
+
+void EditorController::chooseTextColour()
+{
+    takeCurrentTextSettings();
+    showStatusMessage(text(510));
+    const QColor chosen = m_prompts.chooseColour(diagram::ui::colourRef(m_textTool.colour));
+    if (chosen.isValid())
+        m_textTool.colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
 }
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
@@ -382,7 +486,16 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         m_track.leftClick(x, y);
         updateOverlay();
         return;
-    case 17: case 18: case 19: case 20: case 21:
+    case kTextTool:
+        m_document.setModified(true);
+        if (snapped(y) <= 0)
+            return;
+        // A text goes exactly where it was clicked; the next one is asked for at once.
+        m_currentText = AddDiagramText(m_document.layout(), m_currentText, x, y, true, m_textTool);
+        redrawSheet();
+        askTextToPlace();
+        return;
+    case 17: case 18: case 19: case 20:
         m_document.setModified(true);
         m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
         return;
@@ -489,6 +602,7 @@ bool EditorController::openDiagram(bool ask)
     }
     const diagram::ReadResult read = m_document.open(path.toStdString(), *m_log);
     m_track.clear();
+    m_currentText = -1;
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -521,6 +635,7 @@ void EditorController::newDiagram()
     }
     m_document.newDiagram();
     m_track.clear();
+    m_currentText = -1;
     updateTitle();
     redrawSheet();
 }
@@ -680,6 +795,7 @@ void EditorController::finish(bool startHubMenu)
         if (m_settingsWindow)
             m_settingsWindow->close();
         common::ui::StoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
+        m_textTool.storeTo(m_general);
         const common::WriteResult general = common::SaveGeneralPreferences(
             m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
             common::ui::primaryScreenRect());

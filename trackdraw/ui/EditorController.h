@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trackdraw/CommandTable.h"
+#include "trackdraw/DiagramTexts.h"
 #include "trackdraw/EditorDocument.h"
 #include "trackdraw/EditorPreferences.h"
 #include "trackdraw/EditorTexts.h"
@@ -15,10 +16,13 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QColor>
+#include <QFont>
 #include <QSize>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -54,6 +58,11 @@ public:
         std::function<bool(QPrinter &printer)> choosePrinter;
         // Whether Ctrl is held now (the start-up asks for the diagram then).
         std::function<bool()> ctrlHeld;
+        // A line of text; nothing when cancelled.
+        std::function<std::optional<QString>(const QString &title, const QString &prompt, const QString &preset)> askText;
+        // The font and colour requesters; nothing (an invalid colour) when cancelled.
+        std::function<std::optional<QFont>(const QFont &preset)> chooseFont;
+        std::function<QColor(const QColor &preset)> chooseColour;
         static Prompts interactive();
     };
 
@@ -104,6 +113,7 @@ public:
     bool sheetKey(int key, Qt::KeyboardModifiers modifiers);
     const TrackDrawing &trackDrawing() const { return m_track; }
     int currentTool() const { return m_currentTool; }
+    const TextToolSettings &textTool() const { return m_textTool; }
 
 Q_SIGNALS:
     void finished();
@@ -120,6 +130,11 @@ private:
     bool confirmDropSelection(int id);
     void handleToolButton(int tool);
     void updateOverlay();
+    // The text tool: asks for the text to place; false (the select tool again) when none.
+    bool askTextToPlace();
+    void chooseTextFont();
+    void chooseTextColour();
+    void takeCurrentTextSettings();
     bool loadLanguage();
     QString text(int n) const;
     QString diagramFilter() const;
@@ -152,6 +167,8 @@ private:
     std::unique_ptr<ElementOperations> m_elementOperations;
     SheetOverlay *m_overlay = nullptr;
     int m_currentTool = kFirstTool;
+    TextToolSettings m_textTool;
+    int m_currentText = -1;
     bool m_ended = false;
 };
 

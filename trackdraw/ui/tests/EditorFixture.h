@@ -68,6 +68,13 @@ protected:
             return true;
         };
         prompts.ctrlHeld = [this] { return ctrl; };
+        prompts.askText = [this](const QString &, const QString &, const QString &) -> std::optional<QString> {
+            if (textAnswers.isEmpty())
+                return std::nullopt;
+            return textAnswers.takeFirst();
+        };
+        prompts.chooseFont = [this](const QFont &) { return fontAnswer; };
+        prompts.chooseColour = [this](const QColor &) { return colourAnswer; };
     }
     void TearDown() override
     {
@@ -95,6 +102,9 @@ protected:
     bool ctrl = false;
     QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;
     QString openAnswer, saveAsAnswer, helpOpened;
+    QStringList textAnswers;
+    std::optional<QFont> fontAnswer;
+    QColor colourAnswer;
     int openRequests = 0;
 
 private:
