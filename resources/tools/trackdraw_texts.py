@@ -72,6 +72,10 @@ TEXTS = [
 (702, "Trotzdem beenden? Das neue Gleis geht verloren.", "Quit all the same? The new track is lost.", "Uscire comunque? Il nuovo binario andrà perso.", "Quitter quand même ? La nouvelle voie sera perdue."),
 (703, "Erst einen Gleisabschnitt daraus machen (Strg + rechte Maustaste)", "First make a track section of it (Ctrl + right click)", "Prima farne una sezione (Ctrl + tasto destro)", "D'abord en faire une section (Ctrl + clic droit)"),
 (704, "oder es mit Rücktaste und Entf entfernen.", "or remove it with Backspace and Delete.", "o rimuoverlo con Backspace e Canc.", "ou la retirer avec Retour arrière et Suppr."),
+(737, "Gleisbild verschieben: Pfeiltasten verschieben um 5 Punkte, Esc oder A beendet", "Shift the diagram: the arrow keys move it by 5 pixels, Esc or A ends", "Sposta il quadro: i tasti freccia lo spostano di 5 punti, Esc o A termina", "Décaler le schéma : les flèches le déplacent de 5 pixels, Échap ou A termine"),
+(738, "Das ganze Gleisbild wird mit den Pfeiltasten verschoben.", "The whole diagram is moved with the arrow keys.", "L'intero quadro viene spostato con i tasti freccia.", "Tout le schéma est déplacé avec les flèches."),
+(739, "Ein Schritt, der ein Element vom Blatt schieben würde, wird nicht ausgeführt.", "A step that would push an element off the sheet is not made.", "Un passo che spingerebbe un elemento fuori dal foglio non viene eseguito.", "Un pas qui pousserait un élément hors de la feuille n'est pas fait."),
+(740, "Weiter?", "Go on?", "Continuare?", "Continuer ?"),
 # Submenus.
 (154, "Namensfelder", "Name labels", "Etichette del nome", "Étiquettes de nom"),
 (164, "Lokmarkierungen", "Loco markers", "Indicatori locomotiva", "Repères de locomotive"),

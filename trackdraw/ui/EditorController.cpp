@@ -12,12 +12,15 @@
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
+#include "trackdraw/DiagramShift.h"
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QMouseEvent>
 #include <QDesktopServices>
 #include <QColorDialog>
@@ -57,6 +60,7 @@ constexpr int kTextTool = 21;
 constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
 constexpr int kTextSectionSignRefused = 502;
+constexpr int kShiftDiagram = 856;
 
 } // namespace
 
@@ -352,6 +356,10 @@ void EditorController::command(int id)
         handleToolButton(tool->tool);
         return;
     }
+    if (id == kShiftDiagram) {
+        startShift();
+        return;
+    }
     if (id == kTextFontForTool) {
         chooseTextFont();
         return;
@@ -519,8 +527,51 @@ void EditorController::sheetMouseMoved(int x, int y)
         updateOverlay();
 }
 
+void EditorController::startShift()
+{
+    const QString question = text(738) + QStringLiteral("\n\n") + text(739) + QStringLiteral("\n") + text(740) +
+                             QStringLiteral("         ");
+    if (!m_prompts.askYesNo(QStringLiteral("KALVORA"), question))
+        return;
+    m_shifting = true;
+    m_statusBeforeShift = m_window->statusText(MessageField);
+    showStatusMessage(text(737));
+    // While the diagram is being shifted only its keys act.
+    m_window->menuBar()->setEnabled(false);
+    m_window->toolbar()->setEnabled(false);
+    m_window->view()->setFocus();
+}
+
+void EditorController::endShift()
+{
+    m_shifting = false;
+    m_window->menuBar()->setEnabled(true);
+    m_window->toolbar()->setEnabled(true);
+    redrawSheet(); // the hit grid anew
+    showStatusMessage(m_statusBeforeShift);
+}
+
 bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (m_shifting) {
+        int dx = 0, dy = 0;
+        switch (key) {
+        case Qt::Key_Escape:
+        case Qt::Key_A:
+            endShift();
+            return true;
+        case Qt::Key_Left: dx = -5; break;
+        case Qt::Key_Right: dx = 5; break;
+        case Qt::Key_Up: dy = -5; break;
+        case Qt::Key_Down: dy = 5; break;
+        default: return true;
+        }
+        if (ShiftWholeDiagram(m_document.layout(), dx, dy, m_window->surface().width(), m_window->surface().height())) {
+            m_document.setModified(true);
+            redrawSheet();
+        }
+        return true;
+    }
     TrackDrawing::Key k;
     switch (key) {
     case Qt::Key_B: k = modifiers.testFlag(Qt::ShiftModifier) ? TrackDrawing::KeyShiftB : TrackDrawing::KeyB; break;
@@ -562,6 +613,9 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
             sheetMouseMoved(p.x(), p.y());
         } else if (watched == m_window->view() && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
+            // A held key moves the diagram one step only.
+            if (m_shifting && key->isAutoRepeat())
+                return true;
             if (sheetKey(key->key(), key->modifiers()))
                 return true;
         }

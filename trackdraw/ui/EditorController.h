@@ -114,6 +114,7 @@ public:
     const TrackDrawing &trackDrawing() const { return m_track; }
     int currentTool() const { return m_currentTool; }
     const TextToolSettings &textTool() const { return m_textTool; }
+    bool shifting() const { return m_shifting; }
 
 Q_SIGNALS:
     void finished();
@@ -133,6 +134,8 @@ private:
     // The text tool: asks for the text to place; false (the select tool again) when none.
     bool askTextToPlace();
     void chooseTextFont();
+    void startShift();
+    void endShift();
     void chooseTextColour();
     void takeCurrentTextSettings();
     bool loadLanguage();
@@ -169,6 +172,8 @@ private:
     int m_currentTool = kFirstTool;
     TextToolSettings m_textTool;
     int m_currentText = -1;
+    bool m_shifting = false;
+    QString m_statusBeforeShift;
     bool m_ended = false;
 };
 

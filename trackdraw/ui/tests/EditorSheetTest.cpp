@@ -96,3 +96,23 @@ TEST_F(Sheet, ArrowKeysMovePendingTrackAndBackspaceRemovesIt)
     EXPECT_TRUE(e.trackDrawing().pending().empty());
     EXPECT_FALSE(e.sheetKey(Qt::Key_Up, Qt::NoModifier)); // the view scrolls again
 }
+
+TEST_F(Sheet, ShiftingMovesTheDiagramByArrowKeysUntilEsc)
+{
+    EditorController &e = start();
+    const int x = e.document().layout().segments.at(0).x1;
+    e.command(856);
+    ASSERT_TRUE(e.shifting());
+    EXPECT_FALSE(e.window()->menuBar()->isEnabled());
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_EQ(e.document().layout().segments.at(0).x1, x + 10);
+    EXPECT_TRUE(e.document().modified());
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(e.shifting());
+    EXPECT_TRUE(e.window()->menuBar()->isEnabled());
+
+    yes = false; // the question answered with Cancel changes nothing
+    e.command(856);
+    EXPECT_FALSE(e.shifting());
+}
