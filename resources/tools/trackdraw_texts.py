@@ -67,6 +67,8 @@ TEXTS = [
 (173, "Während ein Gleisstück gezeichnet wird, bleibt das Werkzeug. Erst mit der rechten Maustaste beenden.", "The tool stays while a segment is being drawn. End it with a right click first.", "Lo strumento resta mentre si disegna un tratto. Terminarlo prima con il tasto destro.", "L'outil reste pendant le tracé d'un segment. Le terminer d'abord par un clic droit."),
 (174, "Neuer Gleisabschnitt aus dem gezeichneten Gleis", "New track section from the drawn track", "Nuova sezione dal binario disegnato", "Nouvelle section à partir de la voie dessinée"),
 (193, "Gleisstück gesetzt: nächsten Punkt anklicken", "Segment fixed: click the next point", "Tratto fissato: fare clic sul punto successivo", "Segment fixé : cliquer sur le point suivant"),
+(646, "Gewählte Gleisabschnitte löschen ...", "Delete the chosen track sections ...", "Elimina le sezioni scelte ...", "Supprimer les sections choisies ..."),
+(647, "Auswahl aufheben", "Drop the selection", "Annulla la selezione", "Annuler la sélection"),
 (700, "Neues Gleis", "New track", "Nuovo binario", "Nouvelle voie"),
 (701, "Es gibt gezeichnetes Gleis, das noch zu keinem Gleisabschnitt gehört.", "There is drawn track that belongs to no track section yet.", "C'è binario disegnato che non appartiene ancora a nessuna sezione.", "Il y a de la voie dessinée qui n'appartient encore à aucune section."),
 (702, "Trotzdem beenden? Das neue Gleis geht verloren.", "Quit all the same? The new track is lost.", "Uscire comunque? Il nuovo binario andrà perso.", "Quitter quand même ? La nouvelle voie sera perdue."),

@@ -100,6 +100,7 @@ std::vector<MenuSpec> buildToolbarMenus()
                  sub(690, {item(606, 894), item(608, 895), item(610, 896)})}},
         {35, 0, {item(613, 951), item(615, 952), item(617, 953), sep(),
                  sub(958, {item(621, 954), item(623, 955), item(625, 956), item(627, 957)})}},
+        {kSelectionMenu, 0, {item(858, 646), sep(), item(859, 647)}},
     };
 }
 
@@ -182,7 +183,7 @@ std::vector<int> allCommandIds()
     std::set<int> ids;
     for (const MenuSpec &m : menuBarMenus())
         collect(m.items, ids);
-    for (int n : {6, 11, 14, 17, 20, 22, 24, 25, 26, 28, 31, 35})
+    for (int n : {6, 11, 14, 17, 20, 22, 24, 25, 26, 28, 31, 35, kSelectionMenu})
         if (const MenuSpec *m = toolbarMenu(n))
             collect(m->items, ids);
     for (const ToolButtonSpec &b : toolbarButtons())

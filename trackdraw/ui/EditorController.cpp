@@ -13,12 +13,14 @@
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
 #include "trackdraw/DiagramShift.h"
+#include "trackdraw/RectangleSelection.h"
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QMouseEvent>
@@ -57,10 +59,14 @@ constexpr int kTextTrackTool = 112;
 constexpr int kTextToolWhileDrawing = 173;
 // The text tool and its commands for the tool's own font and colour.
 constexpr int kTextTool = 21;
+constexpr int32_t kHighlight = 255;
 constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
 constexpr int kTextSectionSignRefused = 502;
 constexpr int kShiftDiagram = 856;
+constexpr int kDropSelection = 857;
+constexpr int kDeleteSelection = 858;
+constexpr int kDropSelectionFromMenu = 859;
 
 } // namespace
 
@@ -256,9 +262,12 @@ bool EditorController::start()
                 if (!doubleClick)
                     sheetClicked(x, y, button, modifiers);
             });
+    m_selectionMenu = new QMenu(m_window.get());
+    m_selectionMenu->setObjectName(QStringLiteral("menu39"));
     m_actions->setRecentFiles(m_prefs.recentFiles);
     m_window->retranslate([this](int n) { return text(n); });
     m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+    m_actions->fillMenu(m_selectionMenu, toolbarMenu(kSelectionMenu)->items, [this](int n) { return text(n); });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
     // when the automatic loading is on and the file is there.
@@ -356,6 +365,12 @@ void EditorController::command(int id)
         handleToolButton(tool->tool);
         return;
     }
+    if (id == kDropSelection || id == kDropSelectionFromMenu) {
+        dropMultiSelection();
+        return;
+    }
+    if (id == kDeleteSelection && m_multiSelection.empty())
+        return;
     if (id == kShiftDiagram) {
         startShift();
         return;
@@ -527,6 +542,37 @@ void EditorController::sheetMouseMoved(int x, int y)
         updateOverlay();
 }
 
+void EditorController::selectionDragged(int x, int y)
+{
+    if (!m_selecting) {
+        m_selecting = true;
+        m_selectionStart = {x, y};
+    }
+    m_selectionEnd = {x, y};
+    m_overlay->setSelectionRect(QRect(QPoint(m_selectionStart.x, m_selectionStart.y), QPoint(x, y)));
+}
+
+void EditorController::selectionReleased()
+{
+    if (!m_selecting)
+        return;
+    m_selecting = false;
+    m_overlay->setSelectionRect({});
+    dropMultiSelection();
+    m_multiSelection = blocksInRectangle(m_window->hitGrid(), m_selectionStart.x, m_selectionStart.y,
+                                         m_selectionEnd.x, m_selectionEnd.y);
+    for (int block : m_multiSelection)
+        m_window->drawBlock(block, kHighlight);
+    m_selectionMenu->popup(QCursor::pos());
+}
+
+void EditorController::dropMultiSelection()
+{
+    for (int block : m_multiSelection)
+        m_window->drawBlock(block, 0);
+    m_multiSelection.clear();
+}
+
 void EditorController::startShift()
 {
     const QString question = text(738) + QStringLiteral("\n\n") + text(739) + QStringLiteral("\n") + text(740) +
@@ -609,8 +655,16 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_window && m_window->view()) {
         if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseMove) {
-            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
-            sheetMouseMoved(p.x(), p.y());
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint p = mouse->position().toPoint();
+            if (mouse->buttons().testFlag(Qt::RightButton) && m_actions->checkedTool() == CmdSelectTool &&
+                !m_track.drawing())
+                selectionDragged(p.x(), p.y());
+            else
+                sheetMouseMoved(p.x(), p.y());
+        } else if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            selectionReleased();
         } else if (watched == m_window->view() && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             // A held key moves the diagram one step only.
@@ -654,6 +708,7 @@ bool EditorController::openDiagram(bool ask)
         if (!m_prompts.askYesNo(text(42), question))
             return false;
     }
+    m_multiSelection.clear();
     const diagram::ReadResult read = m_document.open(path.toStdString(), *m_log);
     m_track.clear();
     m_currentText = -1;
@@ -687,6 +742,7 @@ void EditorController::newDiagram()
     } else if (!m_prompts.askYesNo(text(23), text(24))) {
         return;
     }
+    m_multiSelection.clear();
     m_document.newDiagram();
     m_track.clear();
     m_currentText = -1;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QPrinter;
 
 namespace common::ui {
@@ -115,6 +116,10 @@ public:
     int currentTool() const { return m_currentTool; }
     const TextToolSettings &textTool() const { return m_textTool; }
     bool shifting() const { return m_shifting; }
+    const std::vector<int> &multiSelection() const { return m_multiSelection; }
+    // The right button dragged over the sheet with the select tool, and let go.
+    void selectionDragged(int x, int y);
+    void selectionReleased();
 
 Q_SIGNALS:
     void finished();
@@ -136,6 +141,7 @@ private:
     void chooseTextFont();
     void startShift();
     void endShift();
+    void dropMultiSelection();
     void chooseTextColour();
     void takeCurrentTextSettings();
     bool loadLanguage();
@@ -173,6 +179,10 @@ private:
     TextToolSettings m_textTool;
     int m_currentText = -1;
     bool m_shifting = false;
+    bool m_selecting = false;
+    SheetPoint m_selectionStart, m_selectionEnd;
+    std::vector<int> m_multiSelection;
+    QMenu *m_selectionMenu = nullptr;
     QString m_statusBeforeShift;
     bool m_ended = false;
 };

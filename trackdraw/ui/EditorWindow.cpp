@@ -135,6 +135,13 @@ void EditorWindow::setStyle(const diagram::ui::DiagramStyle &style)
     m_drawing.setStyle(style);
 }
 
+void EditorWindow::drawBlock(int block, int32_t colour)
+{
+    m_drawing.DrawBlock(block, colour != 0 ? colour : m_drawing.blockStateColour(block), 1);
+    if (m_view)
+        m_view->surfaceChanged();
+}
+
 void EditorWindow::redrawSheet()
 {
     if (m_surface.width() == 0)

@@ -44,6 +44,8 @@ public:
     // Fills the sheet with the background and draws every element anew.
     void redrawSheet();
     void setStyle(const diagram::ui::DiagramStyle &style);
+    // One track section drawn highlighted (colour 255) or, with 0, in its normal colours.
+    void drawBlock(int block, int32_t colour);
 
     // Menu bar, drop-down menus and status texts in the language of text.
     void retranslate(const std::function<QString(int)> &text);

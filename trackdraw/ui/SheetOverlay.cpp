@@ -25,6 +25,12 @@ void SheetOverlay::setTrackPen(int width, int32_t colour)
     update();
 }
 
+void SheetOverlay::setSelectionRect(const QRect &rect)
+{
+    m_selection = rect;
+    update();
+}
+
 bool SheetOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)
@@ -42,6 +48,11 @@ void SheetOverlay::paintEvent(QPaintEvent *)
     for (const PendingSegment &s : m_drawing.pending())
         if (s.ended)
             segment(s.x1, s.y1, s.x2, s.y2);
+    if (!m_selection.isNull()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_selection.normalized());
+    }
     if (m_drawing.rubberBandShown()) {
         const SheetPoint a = m_drawing.drawStart(), b = m_drawing.lastRubber();
         // The rubber band shows itself against any background.

@@ -19,6 +19,8 @@ public:
 
     // The track pen width and colour (RGB with red in the low byte) of the preferences.
     void setTrackPen(int width, int32_t colour);
+    // The rectangle being dragged for a selection; an empty one is not drawn.
+    void setSelectionRect(const QRect &rect);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -28,6 +30,7 @@ private:
     const TrackDrawing &m_drawing;
     int m_width = 7;
     int32_t m_colour = 0;
+    QRect m_selection;
 };
 
 } // namespace trackdraw

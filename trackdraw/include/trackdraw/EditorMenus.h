@@ -34,8 +34,10 @@ struct MenuSpec {
 
 // The fifteen menus of the menu bar, in order.
 const std::vector<MenuSpec> &menuBarMenus();
-// The drop-down menus of the toolbar buttons with arrows, by menu number; nullptr for others.
+// The pop-up menus by number: the drop-down menus of the toolbar buttons with arrows and
+// the menu after a rectangle selection; nullptr for others.
 const MenuSpec *toolbarMenu(int number);
+constexpr int kSelectionMenu = 39;
 
 struct ToolButtonSpec {
     enum Kind { Plain, Tool, ToolWithMenu, Toggle, WithMenu };
