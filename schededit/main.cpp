@@ -2,32 +2,8 @@
 #include "common/ui/ProgramRunner.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
-#include <cstdlib>
-#include <stdexcept>
 #include <unistd.h>
-
-namespace {
-
-// An error that an event let through: "Err" with the code and the description; Retry goes
-// on, Cancel ends the program at once (nothing is written, the main menu is not started).
-void handleRuntimeError(std::exception_ptr error)
-{
-    QString description = QStringLiteral("unknown error");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        description = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-    }
-    const QString text = QStringLiteral("E0000001   ") + description;
-    if (QMessageBox::critical(nullptr, QStringLiteral("Err"), text, QMessageBox::Retry | QMessageBox::Cancel) !=
-        QMessageBox::Retry)
-        std::_Exit(0);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -39,7 +15,7 @@ int main(int argc, char **argv)
         QObject::connect(&editor, &schededit::EditorController::finished, ctx.app, &QApplication::quit,
                          Qt::QueuedConnection);
         ctx.onQuitRequest = [&editor] { editor.endSession(); };
-        ctx.onException = handleRuntimeError;
+        ctx.onException = common::ui::HandleRuntimeError;
         editor.start();
         return ctx.app->exec();
     });

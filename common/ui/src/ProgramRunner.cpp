@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,6 +30,21 @@ void onSignal(int)
 bool sessionEnding()
 {
     return g_sessionEnding.load();
+}
+
+void HandleRuntimeError(std::exception_ptr error)
+{
+    QString description = QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        description = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    const QString text = QStringLiteral("E0000001   ") + description;
+    if (QMessageBox::critical(nullptr, QStringLiteral("Err"), text, QMessageBox::Retry | QMessageBox::Cancel) !=
+        QMessageBox::Retry)
+        std::_Exit(0);
 }
 
 namespace {

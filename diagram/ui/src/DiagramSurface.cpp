@@ -46,10 +46,10 @@ DiagramSurface::Access DiagramSurface::makeAccess(std::unique_lock<std::mutex> l
     return a;
 }
 
-bool DiagramSurface::create(int width, int height, QColor background)
+bool DiagramSurface::create(int width, int height, QColor background, QImage::Format format)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_image = QImage(width, height, QImage::Format_RGB32);
+    m_image = QImage(width, height, format);
     if (m_image.isNull()) {
         m_width = m_height = 0;
         return false;

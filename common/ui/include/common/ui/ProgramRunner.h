@@ -35,4 +35,9 @@ int runProgram(int argc, char **argv, const QString &programName, const std::fun
 // True once SIGTERM or SIGINT asked the program to end.
 bool sessionEnding();
 
+// The editors' handler of an exception that an event let through (for onException): "Err"
+// with a code and the description; Retry goes on, Cancel ends the program at once
+// (nothing is written, the main menu is not started).
+void HandleRuntimeError(std::exception_ptr error);
+
 } // namespace common::ui

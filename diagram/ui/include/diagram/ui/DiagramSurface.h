@@ -46,8 +46,9 @@ public:
     DiagramSurface &operator=(const DiagramSurface &) = delete;
 
     // Makes the image anew, filled with the background (RGB). False when the image
-    // could not be had (no memory for that size); the surface is then empty.
-    bool create(int width, int height, QColor background);
+    // could not be had (no memory for that size); the surface is then empty. A 16-bit
+    // format halves the memory of a large sheet.
+    bool create(int width, int height, QColor background, QImage::Format format = QImage::Format_RGB32);
     // Fills the whole image.
     void fill(QColor colour);
 

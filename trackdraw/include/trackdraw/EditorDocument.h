@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/AtomicFile.h"
+#include "common/Log.h"
+#include "diagram/Layout.h"
+#include "diagram/LayoutFiles.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The diagram the editor works on: its tables and lists, its path and its state, and the
+// commands that replace or store it whole.
+namespace trackdraw {
+
+inline constexpr const char *kStartDiagramPath = "Stellwerk/Noname.bws";
+inline constexpr const char *kNewDiagramPath = "Noname.bws";
+
+// What the first line of a file says before it is opened.
+enum class HeaderCheck {
+    Ok,           // "KVA-GB-V3"
+    Other,        // another first line: the user is asked
+    CannotOpen,   // no such file or not readable: opened unasked (an empty document results)
+};
+
+// The path a save writes to: the name kept when its file name holds ".bws" (any case)
+// after its first character, ".BWS" appended when the file name holds no dot after its
+// first character; nothing (refused) for another extension. Only the file name counts,
+// so a folder with a dot is fine.
+std::optional<std::string> savePathFor(const std::string &path);
+
+class EditorDocument {
+public:
+    enum class SaveOutcome {
+        Saved,
+        NoPath,     // no path yet: nothing written
+        Refused,    // the name rule refused the path
+        Declined,   // the user kept the existing file
+        Failed,     // a file could not be written; error says why
+    };
+    struct SaveResult {
+        SaveOutcome outcome = SaveOutcome::Saved;
+        std::string error;
+    };
+
+    EditorDocument();
+
+    diagram::Layout &layout() { return m_layout; }
+    const diagram::Layout &layout() const { return m_layout; }
+    const std::string &path() const { return m_path; }
+    void setPath(std::string path) { m_path = std::move(path); }
+    bool modified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    bool loaded() const { return m_layout.diagramLoaded != 0; }
+
+    static HeaderCheck checkHeader(const std::string &path);
+
+    // Empties the document and reads the file (whatever its first line says) with its
+    // detector flags; without a flag file the flags are cleared. The path becomes the
+    // document's path even when the file is missing (an empty document under that name).
+    diagram::ReadResult open(const std::string &path, common::LogSink &log);
+    // An empty document named "Noname.bws", detector flags cleared.
+    void newDiagram();
+
+    // Writes the diagram and then its flag file to the path. confirmOverwrite is asked
+    // when the file exists. The modified state is cleared only when both files were
+    // written; a failed write leaves the old files whole.
+    SaveResult save(const std::function<bool()> &confirmOverwrite);
+
+private:
+    void rebuildAddressIndex(common::LogSink &log);
+
+    diagram::Layout m_layout;
+    std::string m_path = kStartDiagramPath;
+    bool m_modified = false;
+    bool m_addressIndexNoted = false;
+};
+
+} // namespace trackdraw

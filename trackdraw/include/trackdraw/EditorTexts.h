@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/Log.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// The editor's texts by number, from its language file "trackdraw_V4.Lang_DE" and siblings.
+namespace trackdraw {
+
+constexpr int kLastTextNumber = 1000;
+constexpr size_t kTextMaxChars = 500;
+// Texts below this number lose their leading and trailing blanks when read.
+constexpr int kFirstUntrimmedText = 100;
+
+// "trackdraw_V4.Lang_DE", "_EN", "_IT", "_FR"; other languages count as German.
+std::string languageFileName(int language);
+// The help page of a language, below "Help/"; French has none and gets the English page.
+std::string helpFileName(int language);
+
+class EditorTexts {
+public:
+    // Text n, empty when the file had no line for it or n lies outside 1..1000.
+    const std::string &text(int n) const;
+
+    // Replaces every text by the lines of a language file: "<number>,<text>". A line
+    // without a comma, or whose number is not 1..1000, stores nothing (the latter is logged).
+    void storeBytes(std::string_view bytes, const std::string &fileName, common::LogSink &log);
+
+private:
+    std::array<std::string, kLastTextNumber + 1> m_texts;
+};
+
+} // namespace trackdraw

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/Log.h"
+
+#include <array>
+#include <set>
+#include <string>
+
+// Parts of the editor that later work adds: each says once, in the log, that it is not
+// built yet, so that a missing piece shows.
+namespace trackdraw {
+
+class PendingFeatures {
+public:
+    explicit PendingFeatures(common::LogSink &log) : m_log(log) {}
+
+    // Logs "<feature> is not built yet." the first time a feature is asked for.
+    void notBuilt(const std::string &feature);
+    // A command id that no part of the editor runs yet.
+    void commandNotBuilt(int id);
+
+private:
+    common::LogSink &m_log;
+    std::set<std::string> m_noted;
+};
+
+// The editor's read-only bus link: its ports and its thread. Not built yet: every step
+// logs that once.
+class EditorBusLink {
+public:
+    explicit EditorBusLink(PendingFeatures &pending) : m_pending(pending) {}
+    // Opens the ports and starts the link thread.
+    void start();
+    // Stops the link thread (joined) and closes the ports.
+    void stop();
+    // Which COM ports 1..8 exist.
+    std::array<bool, 8> probePorts();
+
+private:
+    PendingFeatures &m_pending;
+};
+
+} // namespace trackdraw

@@ -1,0 +1,106 @@
+#include "trackdraw/EditorDocument.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace trackdraw {
+
+namespace {
+
+std::string upperAscii(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return s;
+}
+
+size_t fileNameStart(const std::string &path)
+{
+    const size_t sep = path.find_last_of("/\\");
+    return sep == std::string::npos ? 0 : sep + 1;
+}
+
+} // namespace
+
+std::optional<std::string> savePathFor(const std::string &path)
+{
+    const std::string name = path.substr(fileNameStart(path));
+    if (name.size() > 1 && upperAscii(name).find(".BWS", 1) != std::string::npos)
+        return path;
+    if (name.find('.', 1) == std::string::npos)
+        return path + ".BWS";
+    return std::nullopt;
+}
+
+EditorDocument::EditorDocument() = default;
+
+HeaderCheck EditorDocument::checkHeader(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path))
+        return HeaderCheck::CannotOpen;
+    std::string first;
+    std::getline(in, first);
+    if (!first.empty() && first.back() == '\r')
+        first.pop_back();
+    return first == diagram::LayoutVersionLine ? HeaderCheck::Ok : HeaderCheck::Other;
+}
+
+diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSink &log)
+{
+    m_path = path;
+    m_layout.clearDiagram(); // the detector flags too: a diagram without a flag file has none
+    diagram::ReadResult result;
+    common::ReadResult file = common::readFileBytes(path);
+    if (!file.ok) {
+        result.status = file.missing ? diagram::ReadStatus::Missing : diagram::ReadStatus::Unreadable;
+        result.message = file.missing ? path + " does not exist." : file.error;
+        return result;
+    }
+    // A first line other than the version line was accepted by the user: it is read as a
+    // record line like every other.
+    if (checkHeader(path) != HeaderCheck::Ok)
+        file.bytes.insert(0, std::string(diagram::LayoutVersionLine) + "\r\n");
+    result = diagram::parseTrackDiagram(file.bytes, path, m_layout, log);
+    const diagram::ReadResult flags = diagram::readDrmFile(diagram::drmFilePath(path), m_layout, log);
+    if (flags.status == diagram::ReadStatus::Unreadable)
+        log.log(flags.message);
+    rebuildAddressIndex(log);
+    return result;
+}
+
+void EditorDocument::newDiagram()
+{
+    m_path = kNewDiagramPath;
+    m_layout.clearDiagram();
+}
+
+EditorDocument::SaveResult EditorDocument::save(const std::function<bool()> &confirmOverwrite)
+{
+    if (m_path.empty())
+        return {SaveOutcome::NoPath, {}};
+    const std::optional<std::string> target = savePathFor(m_path);
+    if (!target)
+        return {SaveOutcome::Refused, {}};
+    m_path = *target;
+    std::error_code ec;
+    if (std::filesystem::exists(m_path, ec) && !(confirmOverwrite && confirmOverwrite()))
+        return {SaveOutcome::Declined, {}};
+    const common::WriteResult written = diagram::writeLayoutFile(m_path, m_layout);
+    if (!written.ok)
+        return {SaveOutcome::Failed, written.error};
+    m_modified = false;
+    return {SaveOutcome::Saved, {}};
+}
+
+void EditorDocument::rebuildAddressIndex(common::LogSink &log)
+{
+    // The editor's address index (the address check and the address windows) is built by
+    // a later part of the editor; until then the read bindings stay in addressSources.
+    if (!m_addressIndexNoted)
+        log.log("The editor's address index is not built yet.");
+    m_addressIndexNoted = true;
+}
+
+} // namespace trackdraw

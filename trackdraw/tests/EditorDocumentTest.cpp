@@ -1,0 +1,152 @@
+#include "TestFiles.h"
+#include "trackdraw/EditorDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace trackdraw;
+using diagram::test::bytesOf;
+using diagram::test::TempFolder;
+
+namespace {
+
+const std::string kDemo = std::string(KV_DEMO_DIR) + "/Demo.bws";
+const std::string kDemoDrm = std::string(KV_DEMO_DIR) + "/Demo.drm";
+
+struct NameCase {
+    const char *path;
+    const char *saved; // nullptr: refused
+};
+
+class NameRule : public ::testing::TestWithParam<NameCase> {};
+
+} // namespace
+
+TEST_P(NameRule, LooksAtTheFileNameOnly)
+{
+    const auto saved = savePathFor(GetParam().path);
+    if (GetParam().saved)
+        EXPECT_EQ(saved.value_or("(refused)"), GetParam().saved);
+    else
+        EXPECT_FALSE(saved.has_value()) << *saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NameRule,
+                         ::testing::Values(NameCase{"Anlage", "Anlage.BWS"}, NameCase{"anlage.bws", "anlage.bws"},
+                                           NameCase{"Anlage.txt", nullptr},
+                                           NameCase{"/home/x/Bahn.2/Anlage", "/home/x/Bahn.2/Anlage.BWS"},
+                                           NameCase{"C:\\Bahn.2\\Anlage", "C:\\Bahn.2\\Anlage.BWS"},
+                                           NameCase{"/home/x/Bahn.2/plan.Bws", "/home/x/Bahn.2/plan.Bws"}));
+
+TEST(EditorDocument, TheDemoOpenedAndSavedUnderANewNameIsByteIdentical)
+{
+    TempFolder dir;
+    EditorDocument doc;
+    common::CollectingLog log;
+    ASSERT_TRUE(doc.open(kDemo, log).ok());
+    EXPECT_TRUE(doc.loaded());
+    doc.setPath(dir.file("Copy.bws"));
+    ASSERT_EQ(doc.save({}).outcome, EditorDocument::SaveOutcome::Saved);
+    EXPECT_EQ(bytesOf(dir.file("Copy.bws")), bytesOf(kDemo));
+    EXPECT_EQ(bytesOf(dir.file("Copy.drm")), bytesOf(kDemoDrm));
+}
+
+TEST(EditorDocument, ADeclinedOverwriteWritesNothingAndKeepsTheChanges)
+{
+    TempFolder dir;
+    dir.write("Plan.bws", "old");
+    EditorDocument doc;
+    doc.setPath(dir.file("Plan.bws"));
+    doc.setModified(true);
+    int asked = 0;
+    EXPECT_EQ(doc.save([&] { return ++asked, false; }).outcome, EditorDocument::SaveOutcome::Declined);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(doc.modified());
+    EXPECT_EQ(bytesOf(dir.file("Plan.bws")), "old");
+}
+
+TEST(EditorDocument, AFailedWriteIsReportedAndKeepsTheChanges)
+{
+    TempFolder dir;
+    EditorDocument doc;
+    doc.setModified(true);
+
+    // The folder does not exist: nothing can be created.
+    doc.setPath(dir.file("missing/Plan.bws"));
+    EditorDocument::SaveResult r = doc.save({});
+    EXPECT_EQ(r.outcome, EditorDocument::SaveOutcome::Failed);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(doc.modified());
+
+    // The flag file cannot be written after the diagram was: still not saved.
+    std::filesystem::create_directory(dir.file("Plan.drm"));
+    doc.setPath(dir.file("Plan.bws"));
+    r = doc.save({});
+    EXPECT_EQ(r.outcome, EditorDocument::SaveOutcome::Failed);
+    EXPECT_TRUE(doc.modified());
+
+    // Another extension is refused before anything is written.
+    doc.setPath(dir.file("Refused.txt"));
+    EXPECT_EQ(doc.save({}).outcome, EditorDocument::SaveOutcome::Refused);
+    EXPECT_TRUE(doc.modified());
+}
+
+TEST(EditorDocument, SaveAfterNewWritesNonameIntoTheCurrentFolder)
+{
+    TempFolder dir;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file(""));
+    EditorDocument doc;
+    doc.newDiagram();
+    EXPECT_EQ(doc.path(), "Noname.bws");
+    EXPECT_EQ(doc.save({}).outcome, EditorDocument::SaveOutcome::Saved);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(bytesOf(dir.file("Noname.bws")), "KVA-GB-V3\r\n");
+}
+
+TEST(EditorDocument, NewAndAnOpenWithoutFlagFileClearTheDetectorFlags)
+{
+    TempFolder dir;
+    common::CollectingLog log;
+    EditorDocument doc;
+    ASSERT_TRUE(doc.open(kDemo, log).ok());
+    auto anyFlag = [&] {
+        for (const auto &line : doc.layout().drmFlags)
+            for (const auto &a : line)
+                if (a[0])
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(anyFlag()) << "the demo has detector flags";
+    doc.newDiagram();
+    EXPECT_FALSE(anyFlag());
+
+    ASSERT_TRUE(doc.open(kDemo, log).ok());
+    dir.write("Bare.bws", bytesOf(kDemo));
+    ASSERT_TRUE(doc.open(dir.file("Bare.bws"), log).ok());
+    EXPECT_FALSE(anyFlag());
+}
+
+TEST(EditorDocument, HeaderCheckAndReadingAFileWithAnotherFirstLine)
+{
+    TempFolder dir;
+    dir.write("good.bws", "KVA-GB-V3\r\n");
+    dir.write("old.bws", "1244, 5,abc\r\n");
+    EXPECT_EQ(EditorDocument::checkHeader(dir.file("good.bws")), HeaderCheck::Ok);
+    EXPECT_EQ(EditorDocument::checkHeader(dir.file("old.bws")), HeaderCheck::Other);
+    EXPECT_EQ(EditorDocument::checkHeader(dir.file("none.bws")), HeaderCheck::CannotOpen);
+
+    // Accepted, the first line is read as a record like every other.
+    EditorDocument doc;
+    common::CollectingLog log;
+    ASSERT_TRUE(doc.open(dir.file("old.bws"), log).ok());
+    EXPECT_EQ(doc.layout().blocks[5].shortName, "abc");
+
+    // A missing file gives an empty document under its name.
+    EXPECT_EQ(doc.open(dir.file("none.bws"), log).status, diagram::ReadStatus::Missing);
+    EXPECT_EQ(doc.path(), dir.file("none.bws"));
+    EXPECT_TRUE(doc.layout().blocks[5].shortName.empty());
+    EXPECT_TRUE(log.contains("address index is not built yet"));
+}

@@ -1,0 +1,932 @@
+#include "EditorController.h"
+
+#include "EditorActions.h"
+#include "EditorSettingsHost.h"
+#include "EditorWindow.h"
+#include "SheetOverlay.h"
+#include "trackdraw/EditorMenus.h"
+
+#include "common/ProgramVersion.h"
+#include "common/ui/ProgramRunner.h"
+#include "common/ui/SettingsDialog.h"
+#include "common/ui/WindowHelpers.h"
+#include "common/ui/WindowPlacement.h"
+#include "platform/ProgramStarter.h"
+#include "trackdraw/DiagramShift.h"
+#include "trackdraw/RectangleSelection.h"
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QMouseEvent>
+#include <QDesktopServices>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace trackdraw {
+
+namespace {
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+constexpr int kMainWindowNumber = 0;
+// Commands and texts of the track tool.
+constexpr int kDragBlockCommand = 433; // runs even while new track is pending
+constexpr int kTrackToolButtonOnly = 444;
+constexpr int kTextTrackTool = 112;
+constexpr int kTextToolWhileDrawing = 173;
+// The text tool and its commands for the tool's own font and colour.
+constexpr int kTextTool = 21;
+constexpr int32_t kHighlight = 255;
+constexpr int kTextFontForTool = 543;
+constexpr int kTextColourForTool = 547;
+constexpr int kTextSectionSignRefused = 502;
+constexpr int kShiftDiagram = 856;
+constexpr int kDropSelection = 857;
+constexpr int kDeleteSelection = 858;
+constexpr int kDropSelectionFromMenu = 859;
+
+} // namespace
+
+// Log lines go to standard error and the status bar's message field.
+class EditorController::StatusLog final : public common::LogSink {
+public:
+    void log(const std::string &line) override
+    {
+        std::fprintf(stderr, "trackdraw: %s\n", line.c_str());
+        if (window)
+            window->showStatusMessage(qs(line));
+    }
+    EditorWindow *window = nullptr;
+};
+
+// The element operations of the editors still to come: each says so once.
+class EditorController::PendingOperations final : public ElementOperations {
+public:
+    explicit PendingOperations(PendingFeatures &pending) : m_pending(pending) {}
+    void run(const ElementCommand &command) override { m_pending.notBuilt(operationName(command.operation)); }
+
+private:
+    PendingFeatures &m_pending;
+};
+
+// What the track drawing asks of the editor.
+class EditorController::TrackHost final : public TrackDrawingHost {
+public:
+    explicit TrackHost(EditorController &editor) : m_editor(editor) {}
+    void showStatusText(int text) override { m_editor.showStatusMessage(m_editor.text(text)); }
+    void showMessage(int title, int text) override
+    {
+        m_editor.m_prompts.information(m_editor.text(title), m_editor.text(text));
+    }
+    int openBlockDialog() override
+    {
+        m_editor.m_pending.notBuilt("The track-section dialog");
+        return 0;
+    }
+    void stepPalette() override
+    {
+        // No symbol palette is open while no placing tool has one.
+    }
+    void movePointer(int dx, int dy) override { QCursor::setPos(QCursor::pos() + QPoint(dx, dy)); }
+
+private:
+    EditorController &m_editor;
+};
+
+EditorController::Prompts EditorController::Prompts::interactive()
+{
+    Prompts p;
+    p.message = [](const QString &title, const QString &text) {
+        QMessageBox::warning(QApplication::activeWindow(), title, text);
+    };
+    p.information = [](const QString &title, const QString &text) {
+        QMessageBox::information(QApplication::activeWindow(), title, text);
+    };
+    p.askYesNo = [](const QString &title, const QString &text) {
+        return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    p.askSave = [](const QString &text) {
+        return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("KALVORA"), text,
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                     QMessageBox::Save);
+    };
+    p.chooseOpenFile = [](const QString &title, const QString &preset, const QString &filter) {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, preset, filter);
+    };
+    p.chooseSaveFile = [](const QString &title, const QString &preset, const QString &filter) {
+        // The editor asks itself before it replaces a file.
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, preset, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    p.openHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    p.choosePrinter = [](QPrinter &printer) {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
+    };
+    p.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    p.askText = [](const QString &title, const QString &prompt, const QString &preset) -> std::optional<QString> {
+        bool ok = false;
+        const QString answer =
+            QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, preset, &ok);
+        return ok ? std::optional<QString>(answer) : std::nullopt;
+    };
+    p.chooseFont = [](const QFont &preset) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, preset, QApplication::activeWindow());
+        return ok ? std::optional<QFont>(font) : std::nullopt;
+    };
+    p.chooseColour = [](const QColor &preset) { return QColorDialog::getColor(preset, QApplication::activeWindow()); };
+    return p;
+}
+
+EditorController::EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
+                                   Prompts prompts, QObject *parent)
+    : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
+      m_log(std::make_unique<StatusLog>()), m_pending(*m_log), m_busLink(m_pending),
+      m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
+      m_elementOperations(std::make_unique<PendingOperations>(m_pending))
+{
+    if (m_options.hubMenuPath.empty())
+        m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
+    m_document.setPath(m_folder.filePath(kStartDiagramPath));
+    m_setupTexts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+}
+
+EditorController::~EditorController()
+{
+    // The window's last events while it is taken down are not the sheet's any more.
+    if (m_window && m_window->view()) {
+        m_window->view()->canvas()->removeEventFilter(this);
+        m_window->view()->removeEventFilter(this);
+    }
+}
+
+QString EditorController::text(int n) const
+{
+    return qs(m_texts.text(n));
+}
+
+QString EditorController::diagramFilter() const
+{
+    // Diagram files first, then all files.
+    return text(44).trimmed() + QStringLiteral(" (*.bws *.BWS);;") + text(45).trimmed() + QStringLiteral(" (*)");
+}
+
+bool EditorController::loadLanguage()
+{
+    const std::string name = languageFileName(m_prefs.language);
+    const std::string path = m_folder.findResource(name);
+    common::ReadResult file;
+    if (!path.empty())
+        file = common::readFileBytes(path);
+    if (!file.ok) {
+        m_log->log("Language file not found: " + name);
+        m_prompts.message(QStringLiteral("Error"), QStringLiteral("Language file not found: ") + qs(name));
+        return false;
+    }
+    m_texts.storeBytes(file.bytes, name, *m_log);
+    return true;
+}
+
+bool EditorController::start()
+{
+    m_prefs.language = common::LanguageGerman;
+    if (!loadLanguage()) {
+        finish(false);
+        return false;
+    }
+    QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + text(40));
+    auto closeStartup = [&startup] {
+        if (startup)
+            startup->close();
+    };
+    m_generalFound = common::LoadGeneralPreferences(
+        m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect(),
+        *m_log);
+    m_prefs.load(m_folder.filePath(kEditorPreferencesFileName), *m_log);
+    m_textTool = TextToolSettings::fromPreferences(m_general);
+    if (!loadLanguage()) {
+        closeStartup();
+        finish(false);
+        return false;
+    }
+    m_setupTexts.setCurrentLanguage(m_prefs.language);
+
+    m_actions = std::make_unique<EditorActions>();
+    m_window = std::make_unique<EditorWindow>(m_document.layout(), *m_actions);
+    m_log->window = m_window.get();
+    common::ui::restoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
+    m_busLink.start();
+
+    QSize screen = m_options.screenSize;
+    if (!screen.isValid() && QGuiApplication::primaryScreen())
+        screen = QGuiApplication::primaryScreen()->size();
+    if (!m_window->createSheet(screen.width(), screen.height(), diagram::ui::DiagramStyle::fromPreferences(m_general))) {
+        m_prompts.message(QStringLiteral("Error"), QStringLiteral("Error-LE: %1").arg(screen.width() * screen.height()));
+        closeStartup();
+        finish(false);
+        return false;
+    }
+    m_track.setSheetCells(m_window->surface().width() / 5 + 20, m_window->surface().height() / 5 + 20);
+    m_overlay = new SheetOverlay(m_track, m_window->view()->canvas());
+    m_overlay->setTrackPen(m_window->style().dicke, m_window->style().colour(diagram::ui::BlockFrei));
+    m_window->view()->canvas()->setMouseTracking(true);
+    m_window->view()->canvas()->installEventFilter(this);
+    m_window->view()->installEventFilter(this);
+    connect(m_window->view(), &diagram::ui::DiagramView::clicked, this,
+            [this](int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick) {
+                if (!doubleClick)
+                    sheetClicked(x, y, button, modifiers);
+            });
+    m_selectionMenu = new QMenu(m_window.get());
+    m_selectionMenu->setObjectName(QStringLiteral("menu39"));
+    m_actions->setRecentFiles(m_prefs.recentFiles);
+    m_window->retranslate([this](int n) { return text(n); });
+    m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+    m_actions->fillMenu(m_selectionMenu, toolbarMenu(kSelectionMenu)->items, [this](int n) { return text(n); });
+
+    // The diagram: with Ctrl held always through the requester, else the remembered one
+    // when the automatic loading is on and the file is there.
+    std::string remembered = m_general.autoLoadBWS;
+    if (!remembered.empty() && std::filesystem::path(remembered).is_relative())
+        remembered = m_folder.filePath(remembered);
+    std::error_code ec;
+    const bool ctrl = m_prompts.ctrlHeld && m_prompts.ctrlHeld();
+    if (!ctrl && m_general.autoLoadGP != 0 && !m_general.autoLoadBWS.empty() &&
+        std::filesystem::is_regular_file(remembered, ec) && std::filesystem::file_size(remembered, ec) > 0 && !ec) {
+        m_document.setPath(remembered);
+        openDiagram(false);
+    } else {
+        openDiagram(true);
+    }
+
+    m_settingsHost = std::make_unique<EditorSettingsHost>(*this, m_busLink, m_setupTexts, m_folder);
+    m_settingsWindow = std::make_unique<common::ui::SettingsWindow>(m_general, m_setupTexts, *m_settingsHost);
+    connect(m_settingsWindow.get(), &common::ui::SettingsWindow::openChanged, this,
+            [this](bool) { m_actions->action(CmdSettings)->setChecked(false); });
+
+    connect(m_actions.get(), &EditorActions::command, this, &EditorController::command);
+    connect(m_window.get(), &EditorWindow::closeRequested, this, [this] { quit(); });
+    m_actions->action(CmdAddressLabels)->setChecked(true);
+    m_actions->checkTool(m_prefs.activeTool);
+    command(m_prefs.activeTool);
+    redrawSheet();
+    updateTitle();
+    m_window->show();
+    m_window->activateWindow();
+    closeStartup();
+    return true;
+}
+
+void EditorController::command(int id)
+{
+    if (id != kDragBlockCommand && !confirmDropSelection(id))
+        return;
+    switch (id) {
+    case CmdOpen:
+        if (askToSaveChanges() && openDiagram(true))
+            redrawSheet();
+        return;
+    case CmdNew:
+    case CmdNewFromMenu:
+        newDiagram();
+        return;
+    case CmdSave: saveDiagram(false); return;
+    case CmdSaveAs: saveDiagram(true); return;
+    case CmdEmpty: return;
+    case CmdPrint: printDiagramPicture(); return;
+    case CmdSettings:
+        m_settingsWindow->OpenSettingsDialog(m_window.get(), m_prompts.ctrlHeld && m_prompts.ctrlHeld());
+        return;
+    case CmdQuit: quit(); return;
+    case CmdHelp:
+    case CmdHelpButton:
+        m_actions->checkTool(CmdTrackTool);
+        openHelp();
+        return;
+    case CmdRedraw:
+    case CmdRedrawButton:
+        redrawSheet();
+        return;
+    case kTrackToolButtonOnly:
+        showStatusMessage(text(kTextTrackTool));
+        m_actions->checkTool(CmdTrackTool);
+        return;
+    case 45: case 46: case 54: case 123: case 124: case 355: case 628:
+        return;
+    default:
+        break;
+    }
+    if (id >= CmdGerman && id <= CmdFrench) {
+        switchLanguage(id - CmdGerman + 1);
+        return;
+    }
+    if (id >= CmdFirstRecent && id <= CmdLastRecent) {
+        openRecent(EditorActions::recentPath(m_actions->action(id)));
+        return;
+    }
+    if (const int page = shortcutPage(id)) {
+        m_window->showPage(page);
+        return;
+    }
+    if (id >= CmdFirstPage && id <= CmdLastPage) {
+        m_window->showPage(id - CmdFirstPage + 1);
+        return;
+    }
+    if (const ToolCommand *tool = toolCommand(id)) {
+        if (tool->remembered)
+            m_currentTool = tool->tool;
+        if (tool->statusText)
+            showStatusMessage(text(tool->statusText));
+        handleToolButton(tool->tool);
+        return;
+    }
+    if (id == kDropSelection || id == kDropSelectionFromMenu) {
+        dropMultiSelection();
+        return;
+    }
+    if (id == kDeleteSelection && m_multiSelection.empty())
+        return;
+    if (id == kShiftDiagram) {
+        startShift();
+        return;
+    }
+    if (id == kTextFontForTool) {
+        chooseTextFont();
+        return;
+    }
+    if (id == kTextColourForTool) {
+        chooseTextColour();
+        return;
+    }
+    if (const ElementCommand *element = elementCommand(id)) {
+        m_elementOperations->run(*element);
+        return;
+    }
+    m_pending.commandNotBuilt(id);
+}
+
+bool EditorController::confirmDropSelection(int id)
+{
+    if (m_track.pending().empty())
+        return true;
+    if (id == CmdQuit)
+        return m_prompts.askYesNo(text(700), text(701) + QStringLiteral("\n\n") + text(702));
+    m_prompts.information(text(700), text(701) + QStringLiteral("\n\n") + text(703) + QStringLiteral("\n") + text(704));
+    if (id >= kFirstTool && id <= kLastTool && id != CmdTrackTool && id != 23) {
+        // The refused tool hands over to the track tool.
+        m_actions->checkTool(CmdTrackTool);
+        m_currentTool = CmdTrackTool;
+    }
+    return false;
+}
+
+void EditorController::handleToolButton(int tool)
+{
+    if (m_track.drawing()) {
+        m_prompts.information(text(5), text(kTextToolWhileDrawing));
+        m_actions->checkTool(CmdTrackTool);
+        return;
+    }
+    m_actions->checkTool(tool);
+    if (tool == kTextTool) {
+        if (askTextToPlace())
+            m_currentTool = kTextTool;
+        return;
+    }
+    // The other placing tools come with their elements' editors.
+    if (tool != CmdSelectTool && tool != CmdTrackTool)
+        m_pending.notBuilt("The tool " + std::to_string(tool));
+}
+
+bool EditorController::askTextToPlace()
+{
+    for (;;) {
+        const std::optional<QString> answer =
+            m_prompts.askText(text(506), text(507), QString::fromStdString(m_textTool.text));
+        if (!answer || answer->trimmed().isEmpty()) {
+            // No text: back to the select tool.
+            m_currentTool = CmdSelectTool;
+            m_actions->checkTool(CmdSelectTool);
+            showStatusMessage(text(31));
+            return false;
+        }
+        if (diagramTextAllowed(answer->toStdString())) {
+            m_textTool.text = answer->toStdString();
+            return true;
+        }
+        m_prompts.message(text(506), text(kTextSectionSignRefused));
+    }
+}
+
+void EditorController::takeCurrentTextSettings()
+{
+    // Only a text placed or picked in this session is current; without one the tool keeps
+    // what was chosen for it.
+    const auto &texts = m_document.layout().texts;
+    if (m_currentText < 0 || m_currentText >= int(texts.size()))
+        return;
+    const diagram::DiagramText &t = texts[size_t(m_currentText)];
+    m_textTool.size = t.size;
+    m_textTool.font = t.font;
+    m_textTool.style = t.style;
+    m_textTool.colour = t.colour;
+    m_textTool.weight = (t.style & diagram::StyleBold) ? 700.0f : 400.0f;
+}
+
+void EditorController::chooseTextFont()
+{
+    takeCurrentTextSettings();
+    showStatusMessage(text(509));
+    QFont preset(QString::fromStdString(m_textTool.font));
+    preset.setPointSize(std::max(1, int(std::lround(m_textTool.size))));
+    preset.setBold(m_textTool.weight >= 700);
+    preset.setItalic(m_textTool.style & diagram::StyleItalic);
+    preset.setUnderline(m_textTool.style & diagram::StyleUnderline);
+    preset.setStrikeOut(m_textTool.style & diagram::StyleStrikeOut);
+    const std::optional<QFont> chosen = m_prompts.chooseFont(preset);
+    if (!chosen)
+        return;
+    m_textTool.font = chosen->family().toStdString();
+    // The sizes a diagram text may have.
+    m_textTool.size = float(std::clamp(chosen->pointSize(), 4, 40));
+    m_textTool.weight = chosen->bold() ? 700.0f : 400.0f;
+    m_textTool.style = (chosen->underline() ? diagram::StyleUnderline : 0) |
+                       (chosen->strikeOut() ? diagram::StyleStrikeOut : 0) |
+                       (chosen->italic() ? diagram::StyleItalic : 0) | (chosen->bold() ? diagram::StyleBold : 0);
+}
+
+void EditorController::chooseTextColour()
+{
+    takeCurrentTextSettings();
+    showStatusMessage(text(510));
+    const QColor chosen = m_prompts.chooseColour(diagram::ui::colourRef(m_textTool.colour));
+    if (chosen.isValid())
+        m_textTool.colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+}
+
+void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (button == Qt::RightButton) {
+        m_track.rightClick(modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier));
+        updateOverlay();
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    switch (m_actions->checkedTool()) {
+    case CmdSelectTool:
+        m_pending.notBuilt("The hit test of the sheet");
+        return;
+    case CmdTrackTool:
+        if (y < 0)
+            return;
+        m_document.setModified(true);
+        m_track.leftClick(x, y);
+        updateOverlay();
+        return;
+    case kTextTool:
+        m_document.setModified(true);
+        if (snapped(y) <= 0)
+            return;
+        // A text goes exactly where it was clicked; the next one is asked for at once.
+        m_currentText = AddDiagramText(m_document.layout(), m_currentText, x, y, true, m_textTool);
+        redrawSheet();
+        askTextToPlace();
+        return;
+    case 17: case 18: case 19: case 20:
+        m_document.setModified(true);
+        m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
+        return;
+    default:
+        return;
+    }
+}
+
+void EditorController::sheetMouseMoved(int x, int y)
+{
+    const SheetPoint cell{x / 5, y / 5};
+    if (m_window->statusText(CellXField) != QString::number(cell.x) ||
+        m_window->statusText(CellYField) != QString::number(cell.y)) {
+        m_window->setStatusText(CellXField, QString::number(cell.x));
+        m_window->setStatusText(CellYField, QString::number(cell.y));
+    }
+    const bool wasShown = m_track.rubberBandShown();
+    const SheetPoint before = m_track.lastRubber();
+    m_track.mouseMoved(x, y);
+    if (m_track.rubberBandShown() != wasShown || !(m_track.lastRubber() == before))
+        updateOverlay();
+}
+
+void EditorController::selectionDragged(int x, int y)
+{
+    if (!m_selecting) {
+        m_selecting = true;
+        m_selectionStart = {x, y};
+    }
+    m_selectionEnd = {x, y};
+    m_overlay->setSelectionRect(QRect(QPoint(m_selectionStart.x, m_selectionStart.y), QPoint(x, y)));
+}
+
+void EditorController::selectionReleased()
+{
+    if (!m_selecting)
+        return;
+    m_selecting = false;
+    m_overlay->setSelectionRect({});
+    dropMultiSelection();
+    m_multiSelection = blocksInRectangle(m_window->hitGrid(), m_selectionStart.x, m_selectionStart.y,
+                                         m_selectionEnd.x, m_selectionEnd.y);
+    for (int block : m_multiSelection)
+        m_window->drawBlock(block, kHighlight);
+    m_selectionMenu->popup(QCursor::pos());
+}
+
+void EditorController::dropMultiSelection()
+{
+    for (int block : m_multiSelection)
+        m_window->drawBlock(block, 0);
+    m_multiSelection.clear();
+}
+
+void EditorController::startShift()
+{
+    const QString question = text(738) + QStringLiteral("\n\n") + text(739) + QStringLiteral("\n") + text(740) +
+                             QStringLiteral("         ");
+    if (!m_prompts.askYesNo(QStringLiteral("KALVORA"), question))
+        return;
+    m_shifting = true;
+    m_statusBeforeShift = m_window->statusText(MessageField);
+    showStatusMessage(text(737));
+    // While the diagram is being shifted only its keys act.
+    m_window->menuBar()->setEnabled(false);
+    m_window->toolbar()->setEnabled(false);
+    m_window->view()->setFocus();
+}
+
+void EditorController::endShift()
+{
+    m_shifting = false;
+    m_window->menuBar()->setEnabled(true);
+    m_window->toolbar()->setEnabled(true);
+    redrawSheet(); // the hit grid anew
+    showStatusMessage(m_statusBeforeShift);
+}
+
+bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (m_shifting) {
+        int dx = 0, dy = 0;
+        switch (key) {
+        case Qt::Key_Escape:
+        case Qt::Key_A:
+            endShift();
+            return true;
+        case Qt::Key_Left: dx = -5; break;
+        case Qt::Key_Right: dx = 5; break;
+        case Qt::Key_Up: dy = -5; break;
+        case Qt::Key_Down: dy = 5; break;
+        default: return true;
+        }
+        if (ShiftWholeDiagram(m_document.layout(), dx, dy, m_window->surface().width(), m_window->surface().height())) {
+            m_document.setModified(true);
+            redrawSheet();
+        }
+        return true;
+    }
+    TrackDrawing::Key k;
+    switch (key) {
+    case Qt::Key_B: k = modifiers.testFlag(Qt::ShiftModifier) ? TrackDrawing::KeyShiftB : TrackDrawing::KeyB; break;
+    case Qt::Key_Backspace: k = TrackDrawing::KeyBackspace; break;
+    case Qt::Key_Delete: k = TrackDrawing::KeyDelete; break;
+    case Qt::Key_Left: k = TrackDrawing::KeyLeft; break;
+    case Qt::Key_Up: k = TrackDrawing::KeyUp; break;
+    case Qt::Key_Right: k = TrackDrawing::KeyRight; break;
+    case Qt::Key_Down: k = TrackDrawing::KeyDown; break;
+    default: return false;
+    }
+    // Shift+B attaches only with the track tool in hand.
+    if (k == TrackDrawing::KeyShiftB && m_actions->checkedTool() != CmdTrackTool)
+        return false;
+    const bool taken = m_track.key(k, [this](int cx, int cy) {
+        std::vector<PendingSegment> segments;
+        const diagram::HitGrid &grid = m_window->hitGrid();
+        const int block = grid.slot(cx, cy, 0);
+        if (grid.kind(cx, cy) != 1 || block < 1 || block > diagram::BlockCount)
+            return segments;
+        const diagram::Layout &layout = m_document.layout();
+        const diagram::Block &b = layout.blocks[size_t(block)];
+        for (int i = 0; i < b.segmentCount && size_t(b.firstSegment + i) < layout.segments.size(); ++i) {
+            const diagram::BlockSegment &s = layout.segments[size_t(b.firstSegment + i)];
+            segments.push_back({true, s.x1, s.y1, s.x2, s.y2});
+        }
+        return segments;
+    });
+    if (taken)
+        updateOverlay();
+    return taken;
+}
+
+bool EditorController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_window && m_window->view()) {
+        if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseMove) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint p = mouse->position().toPoint();
+            if (mouse->buttons().testFlag(Qt::RightButton) && m_actions->checkedTool() == CmdSelectTool &&
+                !m_track.drawing())
+                selectionDragged(p.x(), p.y());
+            else
+                sheetMouseMoved(p.x(), p.y());
+        } else if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            selectionReleased();
+        } else if (watched == m_window->view() && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            // A held key moves the diagram one step only.
+            if (m_shifting && key->isAutoRepeat())
+                return true;
+            if (sheetKey(key->key(), key->modifiers()))
+                return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EditorController::updateOverlay()
+{
+    if (m_overlay)
+        m_overlay->update();
+}
+
+bool EditorController::askToSaveChanges()
+{
+    if (!m_document.modified())
+        return true;
+    switch (m_prompts.askSave(text(18))) {
+    case QMessageBox::Save: return saveDiagram(false);
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
+
+bool EditorController::openDiagram(bool ask)
+{
+    QString path = qs(m_document.path());
+    if (ask || !m_generalFound) {
+        path = m_prompts.chooseOpenFile(text(42), path, diagramFilter());
+        if (path.isEmpty())
+            return false; // the document and its path stay
+    }
+    if (EditorDocument::checkHeader(path.toStdString()) == HeaderCheck::Other) {
+        const QString question = path + QStringLiteral("    \n\n") + text(46) + QStringLiteral("\n") + text(47) +
+                                 QStringLiteral("\n\n") + text(48) + QStringLiteral("    ");
+        if (!m_prompts.askYesNo(text(42), question))
+            return false;
+    }
+    m_multiSelection.clear();
+    const diagram::ReadResult read = m_document.open(path.toStdString(), *m_log);
+    m_track.clear();
+    m_currentText = -1;
+    updateOverlay();
+    if (!read.ok())
+        m_log->log(read.message);
+    updateTitle();
+    if (m_prefs.rememberRecent(m_document.path()))
+        m_actions->setRecentFiles(m_prefs.recentFiles);
+    if (m_document.loaded())
+        showStatusMessage(text(41) + path);
+    return true;
+}
+
+bool EditorController::openRecent(const QString &path)
+{
+    if (path.isEmpty() || !askToSaveChanges())
+        return false;
+    m_document.setPath(path.toStdString());
+    const bool opened = openDiagram(false);
+    if (opened)
+        redrawSheet();
+    return opened;
+}
+
+void EditorController::newDiagram()
+{
+    if (m_document.modified()) {
+        if (!askToSaveChanges())
+            return;
+    } else if (!m_prompts.askYesNo(text(23), text(24))) {
+        return;
+    }
+    m_multiSelection.clear();
+    m_document.newDiagram();
+    m_track.clear();
+    m_currentText = -1;
+    updateTitle();
+    redrawSheet();
+}
+
+bool EditorController::saveDiagram(bool ask)
+{
+    const std::string previous = m_document.path();
+    if (ask) {
+        const QString answer = m_prompts.chooseSaveFile(text(49), qs(previous), diagramFilter());
+        if (answer.isEmpty())
+            return false; // the old path stays
+        m_document.setPath(answer.toStdString());
+    }
+    const EditorDocument::SaveResult saved = m_document.save([this] {
+        const QString question = text(20) + QStringLiteral("\n\n") + qs(m_document.path()) + QStringLiteral("\n\n") +
+                                 text(21) + QStringLiteral(". ") + text(22);
+        return m_prompts.askYesNo(text(19), question);
+    });
+    switch (saved.outcome) {
+    case EditorDocument::SaveOutcome::Saved:
+        updateTitle();
+        showStatusMessage(qs(m_document.path()));
+        return true;
+    case EditorDocument::SaveOutcome::Refused:
+        m_prompts.message(text(180), text(181));
+        break;
+    case EditorDocument::SaveOutcome::Failed:
+        m_log->log(saved.error);
+        m_prompts.message(text(180), qs(saved.error));
+        break;
+    case EditorDocument::SaveOutcome::NoPath:
+    case EditorDocument::SaveOutcome::Declined:
+        break;
+    }
+    m_document.setPath(previous);
+    return false;
+}
+
+void EditorController::printDiagramPicture()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!m_prompts.choosePrinter(printer))
+        return;
+    const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
+    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRectF printableMm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    PrinterDevice device;
+    device.pageWidthDots = page.width();
+    device.pageHeightDots = page.height();
+    device.offsetXDots = printable.x();
+    device.offsetYDots = printable.y();
+    device.printableWidthDots = printable.width();
+    device.printableHeightDots = printable.height();
+    device.printableWidthMm = printableMm.width();
+    device.printableHeightMm = printableMm.height();
+    m_printer.fill(device);
+
+    const QImage picture = m_window->visibleSheet();
+    if (picture.isNull())
+        return;
+    // The picture as wide as the page, and never past its foot.
+    constexpr int kLeft = 10, kTop = 50;
+    QSize size(printable.width() - kLeft, picture.height() * (printable.width() - kLeft) / picture.width());
+    if (size.height() > printable.height() - kTop)
+        size = picture.size().scaled(QSize(printable.width() - kLeft, printable.height() - kTop), Qt::KeepAspectRatio);
+    printer.setDocName(QStringLiteral("Test"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    painter.drawImage(QRect(QPoint(kLeft, kTop), size), picture);
+    painter.end();
+    m_prompts.information(QStringLiteral("Stellwerk drucken"),
+                          QStringLiteral("Das Stellwerk-Bild wurde zum Drucker gesendet."));
+}
+
+void EditorController::switchLanguage(int language)
+{
+    if (language == m_prefs.language || language < common::LanguageGerman || language > common::LanguageFrench) {
+        m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+        return;
+    }
+    const int previous = m_prefs.language;
+    m_prefs.language = language;
+    if (!loadLanguage()) {
+        // Without its file the language is not taken.
+        m_prefs.language = previous;
+        m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+        return;
+    }
+    m_setupTexts.setCurrentLanguage(language);
+    m_window->retranslate([this](int n) { return text(n); });
+    m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+    updateTitle();
+    m_actions->checkTool(m_currentTool);
+}
+
+void EditorController::openHelp()
+{
+    const std::string name = "Help/" + helpFileName(m_prefs.language);
+    const std::string path = m_folder.findResource(name);
+    if (path.empty()) {
+        m_prompts.message(QStringLiteral("Error"), qs(name));
+        return;
+    }
+    m_prompts.openHelp(qs(path));
+}
+
+void EditorController::settingsApplied()
+{
+    m_window->setStyle(diagram::ui::DiagramStyle::fromPreferences(m_general));
+    if (m_overlay)
+        m_overlay->setTrackPen(m_window->style().dicke, m_window->style().colour(diagram::ui::BlockFrei));
+    redrawSheet();
+}
+
+void EditorController::updateTitle()
+{
+    if (m_window)
+        m_window->setWindowTitle(QStringLiteral("   ") + qs(common::BuildMainWindowTitle(m_texts.text(40))) +
+                                 QStringLiteral("          ") + qs(m_document.path()));
+}
+
+void EditorController::redrawSheet()
+{
+    if (m_window)
+        m_window->redrawSheet();
+}
+
+void EditorController::showStatusMessage(const QString &message)
+{
+    if (m_window)
+        m_window->showStatusMessage(message);
+}
+
+bool EditorController::quit()
+{
+    if (m_ended)
+        return true;
+    if (!askToSaveChanges())
+        return false;
+    finish(m_options.startHubMenu);
+    return true;
+}
+
+void EditorController::endSession()
+{
+    finish(false);
+}
+
+void EditorController::finish(bool startHubMenu)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_window) {
+        m_busLink.stop();
+        if (m_settingsWindow)
+            m_settingsWindow->close();
+        common::ui::StoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
+        m_textTool.storeTo(m_general);
+        const common::WriteResult general = common::SaveGeneralPreferences(
+            m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
+            common::ui::primaryScreenRect());
+        if (!general.ok)
+            m_log->log(general.error);
+        if (const int tool = m_actions->checkedTool())
+            m_prefs.activeTool = tool;
+        const common::WriteResult own = m_prefs.save(m_folder.filePath(kEditorPreferencesFileName));
+        if (!own.ok)
+            m_log->log(own.error);
+        m_log->window = nullptr;
+        m_window->setProperty("kvClosing", true);
+        m_window->close();
+    }
+    if (startHubMenu && !common::ui::sessionEnding()) {
+        const platform::StartResult started = platform::startProgram(
+            m_options.hubMenuPath, {std::to_string(m_clock.nowMs()), "--data", m_folder.path()});
+        if (!started.started)
+            m_log->log(started.error);
+    }
+    Q_EMIT finished();
+}
+
+} // namespace trackdraw

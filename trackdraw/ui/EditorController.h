@@ -1,0 +1,190 @@
+#pragma once
+
+#include "trackdraw/CommandTable.h"
+#include "trackdraw/DiagramTexts.h"
+#include "trackdraw/EditorDocument.h"
+#include "trackdraw/EditorPreferences.h"
+#include "trackdraw/EditorTexts.h"
+#include "trackdraw/PendingFeatures.h"
+#include "trackdraw/PrinterMetrics.h"
+#include "trackdraw/TrackDrawing.h"
+
+#include "common/GeneralPreferences.h"
+#include "common/LanguageTexts.h"
+#include "platform/Clock.h"
+#include "platform/DataFolder.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QColor>
+#include <QFont>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QPrinter;
+
+namespace common::ui {
+class SettingsWindow;
+}
+
+namespace trackdraw {
+
+class EditorActions;
+class EditorSettingsHost;
+class EditorWindow;
+class SheetOverlay;
+
+// The track-diagram editor as a program: start-up, the commands of the shell (document,
+// language, help, printing, settings) and the quit, which starts the main menu.
+class EditorController : public QObject {
+    Q_OBJECT
+public:
+    // What asks the user; tests replace it.
+    struct Prompts {
+        std::function<void(const QString &title, const QString &text)> message;
+        std::function<void(const QString &title, const QString &text)> information;
+        // A Yes/No question; true for Yes.
+        std::function<bool(const QString &title, const QString &text)> askYesNo;
+        // Save, Discard or Cancel for unsaved changes.
+        std::function<QMessageBox::StandardButton(const QString &text)> askSave;
+        // The file requesters: the chosen path, empty when cancelled.
+        std::function<QString(const QString &title, const QString &preset, const QString &filter)> chooseOpenFile;
+        std::function<QString(const QString &title, const QString &preset, const QString &filter)> chooseSaveFile;
+        std::function<void(const QString &path)> openHelp;
+        // The printer choice; false when none was chosen.
+        std::function<bool(QPrinter &printer)> choosePrinter;
+        // Whether Ctrl is held now (the start-up asks for the diagram then).
+        std::function<bool()> ctrlHeld;
+        // A line of text; nothing when cancelled.
+        std::function<std::optional<QString>(const QString &title, const QString &prompt, const QString &preset)> askText;
+        // The font and colour requesters; nothing (an invalid colour) when cancelled.
+        std::function<std::optional<QFont>(const QFont &preset)> chooseFont;
+        std::function<QColor(const QColor &preset)> chooseColour;
+        static Prompts interactive();
+    };
+
+    struct Options {
+        std::string hubMenuPath;   // the main menu's executable, started at the quit
+        bool startHubMenu = true;
+        QSize screenSize;          // the screen the sheet is sized for; empty: the primary screen
+    };
+
+    EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
+                     Prompts prompts = Prompts::interactive(), QObject *parent = nullptr);
+    ~EditorController() override;
+
+    // Runs the start-up. False when the program ended during it.
+    bool start();
+    // Runs a command of the menus, the toolbar or the shortcut keys.
+    void command(int id);
+    // The orderly end: asks about unsaved changes, stores the preferences and starts the
+    // main menu. False when the user chose to stay.
+    bool quit();
+    // SIGTERM or SIGINT: ends without asking and without starting the main menu.
+    void endSession();
+
+    EditorDocument &document() { return m_document; }
+    EditorWindow *window() const { return m_window.get(); }
+    EditorActions &actions() { return *m_actions; }
+    const EditorTexts &texts() const { return m_texts; }
+    const EditorPreferences &preferences() const { return m_prefs; }
+    common::GeneralPreferences &generalPreferences() { return m_general; }
+    common::ui::SettingsWindow &settingsWindow() { return *m_settingsWindow; }
+    const PrinterMetrics &printerMetrics() const { return m_printer; }
+    int language() const { return m_prefs.language; }
+
+    // The commands of the document, as the menu runs them.
+    bool openDiagram(bool ask);
+    bool saveDiagram(bool ask);
+    void newDiagram();
+    bool openRecent(const QString &path);
+    void printDiagramPicture();
+    void switchLanguage(int language);
+    void openHelp();
+    // Puts the settings that the dialog applied into the sheet.
+    void settingsApplied();
+
+    // The sheet's mouse and keys, in sheet pixels.
+    void sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void sheetMouseMoved(int x, int y);
+    bool sheetKey(int key, Qt::KeyboardModifiers modifiers);
+    const TrackDrawing &trackDrawing() const { return m_track; }
+    int currentTool() const { return m_currentTool; }
+    const TextToolSettings &textTool() const { return m_textTool; }
+    bool shifting() const { return m_shifting; }
+    const std::vector<int> &multiSelection() const { return m_multiSelection; }
+    // The right button dragged over the sheet with the select tool, and let go.
+    void selectionDragged(int x, int y);
+    void selectionReleased();
+
+Q_SIGNALS:
+    void finished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class StatusLog;
+    class TrackHost;
+    class PendingOperations;
+
+    // Asked before every command while new track waits for its section: false refuses.
+    bool confirmDropSelection(int id);
+    void handleToolButton(int tool);
+    void updateOverlay();
+    // The text tool: asks for the text to place; false (the select tool again) when none.
+    bool askTextToPlace();
+    void chooseTextFont();
+    void startShift();
+    void endShift();
+    void dropMultiSelection();
+    void chooseTextColour();
+    void takeCurrentTextSettings();
+    bool loadLanguage();
+    QString text(int n) const;
+    QString diagramFilter() const;
+    void updateTitle();
+    void redrawSheet();
+    bool askToSaveChanges();
+    void showStatusMessage(const QString &message);
+    void finish(bool startHubMenu);
+
+    platform::DataFolder m_folder;
+    platform::Clock &m_clock;
+    Options m_options;
+    Prompts m_prompts;
+    std::unique_ptr<StatusLog> m_log;
+    PendingFeatures m_pending;
+    EditorBusLink m_busLink;
+    EditorDocument m_document;
+    EditorTexts m_texts;
+    EditorPreferences m_prefs;
+    common::GeneralPreferences m_general;
+    common::LanguageTexts m_setupTexts{"trackdraw"};
+    bool m_generalFound = false;
+    PrinterMetrics m_printer;
+    std::unique_ptr<EditorActions> m_actions;
+    std::unique_ptr<EditorWindow> m_window;
+    std::unique_ptr<EditorSettingsHost> m_settingsHost;
+    std::unique_ptr<common::ui::SettingsWindow> m_settingsWindow;
+    std::unique_ptr<TrackHost> m_trackHost;
+    TrackDrawing m_track;
+    std::unique_ptr<ElementOperations> m_elementOperations;
+    SheetOverlay *m_overlay = nullptr;
+    int m_currentTool = kFirstTool;
+    TextToolSettings m_textTool;
+    int m_currentText = -1;
+    bool m_shifting = false;
+    bool m_selecting = false;
+    SheetPoint m_selectionStart, m_selectionEnd;
+    std::vector<int> m_multiSelection;
+    QMenu *m_selectionMenu = nullptr;
+    QString m_statusBeforeShift;
+    bool m_ended = false;
+};
+
+} // namespace trackdraw

@@ -1,0 +1,92 @@
+#include "EditorSettingsHost.h"
+
+#include "EditorController.h"
+#include "EditorWindow.h"
+#include "trackdraw/EditorSettings.h"
+#include "trackdraw/PendingFeatures.h"
+
+#include "buslink/LinkTypes.h"
+#include "common/ui/WindowPlacement.h"
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <filesystem>
+
+namespace trackdraw {
+
+EditorSettingsHost::EditorSettingsHost(EditorController &editor, EditorBusLink &busLink,
+                                       common::LanguageTexts &setupTexts, const platform::DataFolder &folder)
+    : m_editor(editor), m_busLink(busLink), m_setupTexts(setupTexts), m_folder(folder)
+{
+    message = [](const QString &title, const QString &text) { QMessageBox::warning(nullptr, title, text); };
+}
+
+common::ui::SettingsContext EditorSettingsHost::settingsContext()
+{
+    common::ui::SettingsContext c;
+    m_setupTexts.LoadSetupLanguageFile();
+    c.portPresent = m_busLink.probePorts();
+    for (const auto &type : buslink::interfaceTypes())
+        c.interfaces.push_back({type.name, type.bauds});
+    c.openDiagram = m_editor.document().path();
+    return c;
+}
+
+std::vector<common::SettingsProblem> EditorSettingsHost::applySettings(const common::SettingsForm &form)
+{
+    const int pages = m_editor.window() ? m_editor.window()->pages().PageCount() : 0;
+    const EditorSettingsCheck check = checkEditorSettings(form, pages, [this](const std::string &path) {
+        std::filesystem::path p(path);
+        if (p.is_relative())
+            p = m_folder.filePath(path);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(p, ec))
+            return int64_t(-1);
+        const auto size = std::filesystem::file_size(p, ec);
+        return ec ? int64_t(-1) : int64_t(size);
+    });
+    if (check.result != SettingsValid)
+        return check.problems;
+
+    // The link runs with the ports of the new settings: stopped before, started after.
+    m_busLink.stop();
+    common::GeneralPreferences &prefs = m_editor.generalPreferences();
+    common::DeskDialogValues desk; // the desk's own values are not the editor's
+    common::commitSettings(form, prefs, desk);
+    const auto saved = common::SaveGeneralPreferences(
+        prefs, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect());
+    if (!saved.ok)
+        message(QStringLiteral("Error"), QString::fromStdString(saved.error));
+    m_editor.settingsApplied();
+    m_busLink.start();
+    return {};
+}
+
+void EditorSettingsHost::colourChanged(int, int32_t)
+{
+    // The colour stands in the general preferences; the sheet shows it now.
+    m_editor.settingsApplied();
+}
+
+void EditorSettingsHost::drawTrackLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)
+{
+    diagram::ui::DrawLine(p, x1, y1, x2, y2, width, colour);
+}
+
+void EditorSettingsHost::openHelp()
+{
+    m_editor.openHelp();
+}
+
+QString EditorSettingsHost::chooseLayoutFile(bool diagram, const QString &startPath)
+{
+    if (diagram)
+        return QFileDialog::getOpenFileName(m_editor.window(), QString(), startPath,
+                                            QStringLiteral("Gleisbild (*.bws *.BWS);;* (*)"));
+    return QFileDialog::getOpenFileName(m_editor.window(), QString(), startPath,
+                                        QStringLiteral("Fahrplan (*.fp3 *.FP3);;* (*)"));
+}
+
+} // namespace trackdraw

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "diagram/DiagramState.h"
+#include "diagram/HitGrid.h"
+#include "diagram/Layout.h"
+#include "diagram/PageFormat.h"
+#include "diagram/ui/DiagramDrawing.h"
+#include "diagram/ui/DiagramFonts.h"
+#include "diagram/ui/DiagramSurface.h"
+#include "diagram/ui/DiagramView.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace trackdraw {
+
+class EditorActions;
+
+// The editor always draws on the largest zoom layout: five by five screens.
+constexpr int kSheetPageFormat = 7;
+
+// The status bar's fields: page, cell x, cell y, cursor state, ports, clock, message.
+enum StatusField { PageField = 0, CellXField, CellYField, CursorField, PortField, ClockField, MessageField };
+
+// The editor's main window (window 0): the menu bar, the toolbar with the tool group and
+// its drop-down menus, the status bar of seven fields with its clock, and the sheet: the
+// whole diagram drawn into one 16-bit image shown in a scroll area.
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    EditorWindow(diagram::Layout &layout, EditorActions &actions, QWidget *parent = nullptr);
+    ~EditorWindow() override;
+
+    // Makes the sheet for the screen size; false (nothing made) when the size is 0 or
+    // the image cannot be had.
+    bool createSheet(int screenWidth, int screenHeight, const diagram::ui::DiagramStyle &style);
+    // Fills the sheet with the background and draws every element anew.
+    void redrawSheet();
+    void setStyle(const diagram::ui::DiagramStyle &style);
+    // One track section drawn highlighted (colour 255) or, with 0, in its normal colours.
+    void drawBlock(int block, int32_t colour);
+
+    // Menu bar, drop-down menus and status texts in the language of text.
+    void retranslate(const std::function<QString(int)> &text);
+    void showStatusMessage(const QString &message);
+    QString statusText(StatusField field) const;
+
+    // Shows page 1..page count; false for others.
+    bool showPage(int page);
+    // The visible part of the sheet as an image.
+    QImage visibleSheet();
+
+    diagram::ui::DiagramView *view() const { return m_view; }
+    diagram::ui::DiagramSurface &surface() { return m_surface; }
+    const diagram::PageFormatTable &pages() const { return m_pages; }
+    const diagram::HitGrid &hitGrid() const { return m_grid; }
+    const diagram::ui::DiagramStyle &style() const { return m_drawing.style(); }
+    void setStatusText(StatusField field, const QString &text);
+    QToolBar *toolbar() const { return m_toolbar; }
+    QMenu *pageMenu() const { return m_pageMenu; }
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createToolbar();
+    void createStatusBar();
+    void updateClock();
+
+    diagram::Layout &m_layout;
+    EditorActions &m_actions;
+    diagram::NoBusValues m_bus;
+    diagram::ui::QtTextMetrics m_metrics;
+    diagram::ui::DiagramSurface m_surface;
+    diagram::PageFormatTable m_pages;
+    diagram::HitGrid m_grid;
+    diagram::ui::DiagramDrawing m_drawing;
+    diagram::ui::DiagramView *m_view = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    std::array<QLabel *, 7> m_fields{};
+    QMenu *m_pageMenu = nullptr;
+    std::vector<QMenu *> m_dropMenus;
+    QTimer *m_clock = nullptr;
+    QString m_clockText;
+    std::function<QString(int)> m_text;
+};
+
+} // namespace trackdraw

@@ -1,0 +1,183 @@
+#include "EditorFixture.h"
+
+#include <set>
+
+using namespace trackdraw;
+using namespace trackdraw::test;
+using common::ui::test::waitFor;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int coloursIn(const QImage &image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+} // namespace
+
+TEST_F(Editor, StartsWithTheRememberedDiagramAndDrawsIt)
+{
+    EditorController &e = start();
+    EXPECT_EQ(openRequests, 0);
+    EXPECT_EQ(e.document().path(), file("Demo.bws"));
+    EXPECT_TRUE(e.document().loaded());
+    EXPECT_GT(coloursIn(e.window()->surface().snapshot()), 3);
+    EXPECT_EQ(e.window()->surface().snapshot().format(), QImage::Format_RGB16);
+    EXPECT_EQ(e.window()->menuBar()->actions().size(), 15);
+    EXPECT_TRUE(e.window()->statusText(PageField).endsWith(QStringLiteral("25")));
+    EXPECT_TRUE(e.window()->windowTitle().endsWith(QString::fromStdString(file("Demo.bws"))));
+}
+
+TEST_F(Editor, CtrlHeldOrAnEmptyRememberedFileAskForTheDiagram)
+{
+    ctrl = true;
+    openAnswer = QString::fromStdString(file("Demo.bws"));
+    start();
+    EXPECT_EQ(openRequests, 1);
+}
+
+TEST_F(Editor, AnEmptyRememberedFileAsksForTheDiagram)
+{
+    std::ofstream(file("Demo.bws"), std::ios::trunc).close();
+    start();
+    EXPECT_EQ(openRequests, 1);
+}
+
+TEST_F(Editor, AMissingLanguageFileEndsTheStartWithoutWritingAFile)
+{
+    std::ofstream(file("QX_PREF_trackdraw_V3.pref")) << "[Sprache]\r\nSprache = 2\r\n";
+    fs::remove(file("QX_PREF_Alle_V3.pref"));
+    platform::DataFolder folder(file(""));
+    folder.setResourcePath(file("no-resources"));
+    EditorController e(folder, platform::SystemClock::instance(), {file("hubmenu-stub"), true, QSize(400, 300)},
+                       prompts);
+    EXPECT_FALSE(e.start());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Language file not found: trackdraw_V4.Lang_DE"));
+    EXPECT_FALSE(fs::exists(file("QX_PREF_Alle_V3.pref")));
+    EXPECT_FALSE(fs::exists(file("hubmenu-started")));
+}
+
+TEST_F(Editor, AnotherFirstLineAsksAndNoChangesNothing)
+{
+    EditorController &e = start();
+    std::ofstream(file("Other.bws")) << "Gleisbild V2\r\n";
+    openAnswer = QString::fromStdString(file("Other.bws"));
+    yes = false;
+    e.command(CmdOpen);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(openAnswer));
+    EXPECT_EQ(e.document().path(), file("Demo.bws"));
+    EXPECT_GT(e.document().layout().segments.size(), 0u);
+}
+
+TEST_F(Editor, OpeningAModifiedDiagramAsksSaveDiscardOrCancel)
+{
+    EditorController &e = start();
+    e.document().setModified(true);
+    openAnswer = QString::fromStdString(file("Other.bws"));
+    e.command(CmdOpen);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(openRequests, 0); // Cancel
+    saveAnswer = QMessageBox::Discard;
+    e.command(CmdOpen);
+    EXPECT_EQ(openRequests, 1);
+    EXPECT_EQ(e.document().path(), file("Other.bws"));
+    EXPECT_EQ(e.preferences().recentFiles.front(), file("Other.bws"));
+}
+
+TEST_F(Editor, SaveAsWithANewNameWritesBothFilesAndACancelKeepsThePath)
+{
+    EditorController &e = start();
+    e.command(CmdSaveAs); // cancelled
+    EXPECT_EQ(e.document().path(), file("Demo.bws"));
+    saveAsAnswer = QString::fromStdString(file("Copy"));
+    e.document().setModified(true);
+    e.command(CmdSaveAs);
+    EXPECT_EQ(e.document().path(), file("Copy.BWS"));
+    EXPECT_FALSE(e.document().modified());
+    EXPECT_EQ(bytesOf(file("Copy.BWS")), bytesOf(file("Demo.bws")));
+    EXPECT_EQ(bytesOf(file("Copy.drm")), bytesOf(file("Demo.drm")));
+}
+
+TEST_F(Editor, AFailedSaveIsReportedAndKeepsTheChanges)
+{
+    EditorController &e = start();
+    const std::string before = bytesOf(file("Demo.bws"));
+    fs::remove(file("Demo.drm"));
+    fs::create_directory(file("Demo.drm"));
+    e.document().setModified(true);
+    e.command(CmdSave);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(e.document().modified());
+    EXPECT_EQ(bytesOf(file("Demo.bws")), before);
+}
+
+TEST_F(Editor, QuitCancelledGoesOnAndDiscardEndsInOrder)
+{
+    EditorController &e = start();
+    const std::string diagram = bytesOf(file("Demo.bws"));
+    e.document().setModified(true);
+    EXPECT_FALSE(e.quit());
+    EXPECT_FALSE(fs::exists(file("hubmenu-started")));
+    EXPECT_TRUE(e.window()->isVisible());
+
+    saveAnswer = QMessageBox::Discard;
+    e.window()->move(123, 77);
+    EXPECT_TRUE(e.quit());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(file("hubmenu-started")); }));
+    const std::string args = bytesOf(file("hubmenu-started"));
+    EXPECT_TRUE(isdigit(static_cast<unsigned char>(args[0]))) << args;
+    EXPECT_NE(args.find("--data"), std::string::npos);
+    EXPECT_EQ(bytesOf(file("Demo.bws")), diagram);
+    EXPECT_NE(bytesOf(file("QX_PREF_trackdraw_V3.pref")).find("GBE-ActIcon = 15"), std::string::npos);
+    EXPECT_NE(bytesOf(file("QX_PREF_Alle_V3.pref")).find("123"), std::string::npos);
+    EXPECT_FALSE(e.window()->isVisible());
+}
+
+TEST_F(Editor, ThePrintedPictureIsOnePage)
+{
+    EditorController &e = start();
+    e.window()->resize(500, 400);
+    e.command(CmdPrint);
+    const std::string pdf = bytesOf(file("picture.pdf"));
+    size_t pages = 0;
+    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        if (pdf.compare(at, 12, "/Type /Pages") != 0)
+            ++pages;
+    EXPECT_EQ(pages, 1u);
+    EXPECT_GT(e.printerMetrics().dotsPerMmX, 0.0f);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Stellwerk drucken"));
+}
+
+TEST_F(Editor, LanguageSwitchRetranslatesAndIsRemembered)
+{
+    EditorController &e = start();
+    const QString german = e.actions().action(CmdOpen)->text();
+    e.command(CmdGerman + 1);
+    EXPECT_NE(e.actions().action(CmdOpen)->text(), german);
+    EXPECT_TRUE(e.actions().action(CmdGerman + 1)->isChecked());
+    EXPECT_FALSE(e.actions().action(CmdGerman)->isChecked());
+    e.command(CmdHelpButton);
+    EXPECT_TRUE(helpOpened.endsWith("trackdrawV3_EN.html"));
+    EXPECT_TRUE(e.quit());
+    EXPECT_NE(bytesOf(file("QX_PREF_trackdraw_V3.pref")).find("Sprache = 2"), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return fs::exists(file("hubmenu-started")); }));
+}
+
+TEST_F(Editor, EveryCommandHasATextInEveryLanguage)
+{
+    EditorController &e = start();
+    for (int language = 1; language <= 4; ++language) {
+        e.switchLanguage(language);
+        for (int id : allCommandIds())
+            EXPECT_FALSE(e.actions().action(id)->text().isEmpty()) << "command " << id << " language " << language;
+    }
+}

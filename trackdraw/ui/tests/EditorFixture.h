@@ -1,0 +1,115 @@
+#pragma once
+
+#include "EditorActions.h"
+#include "EditorController.h"
+#include "EditorWindow.h"
+
+#include "common/AtomicFile.h"
+#include "common/ui/QtTestSupport.h"
+#include "trackdraw/EditorMenus.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+// The demo in a fresh data folder with fake prompts, for the editor's window tests.
+namespace trackdraw::test {
+
+namespace fs = std::filesystem;
+
+inline std::string bytesOf(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The demo in a fresh data folder, with a main-menu stub that notes its arguments.
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("kv-trackdraw-" + std::string(info->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
+        std::ofstream(file("hubmenu-stub")) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/hubmenu-started\"\n";
+        fs::permissions(file("hubmenu-stub"), fs::perms::owner_all);
+
+        prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
+        prompts.information = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
+        prompts.askYesNo = [this](const QString &, const QString &text) {
+            questions << text;
+            return yes;
+        };
+        prompts.askSave = [this](const QString &text) {
+            questions << text;
+            return saveAnswer;
+        };
+        prompts.chooseOpenFile = [this](const QString &, const QString &, const QString &) {
+            ++openRequests;
+            return openAnswer;
+        };
+        prompts.chooseSaveFile = [this](const QString &, const QString &, const QString &) { return saveAsAnswer; };
+        prompts.openHelp = [this](const QString &path) { helpOpened = path; };
+        prompts.choosePrinter = [this](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(file("picture.pdf")));
+            return true;
+        };
+        prompts.ctrlHeld = [this] { return ctrl; };
+        prompts.askText = [this](const QString &, const QString &, const QString &) -> std::optional<QString> {
+            if (textAnswers.isEmpty())
+                return std::nullopt;
+            return textAnswers.takeFirst();
+        };
+        prompts.chooseFont = [this](const QFont &) { return fontAnswer; };
+        prompts.chooseColour = [this](const QColor &) { return colourAnswer; };
+    }
+    void TearDown() override
+    {
+        m_editor.reset();
+        fs::remove_all(m_dir);
+    }
+
+    std::string file(const std::string &name) const { return (m_dir / name).string(); }
+
+    EditorController &start(bool expectStarted = true)
+    {
+        platform::DataFolder folder(m_dir.string());
+        folder.setResourcePath(KV_RESOURCE_DIR);
+        EditorController::Options options;
+        options.hubMenuPath = file("hubmenu-stub");
+        options.screenSize = QSize(400, 300);
+        m_editor = std::make_unique<EditorController>(folder, platform::SystemClock::instance(), options, prompts);
+        EXPECT_EQ(m_editor->start(), expectStarted);
+        return *m_editor;
+    }
+
+    EditorController::Prompts prompts;
+    QStringList messages, questions;
+    bool yes = true;
+    bool ctrl = false;
+    QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;
+    QString openAnswer, saveAsAnswer, helpOpened;
+    QStringList textAnswers;
+    std::optional<QFont> fontAnswer;
+    QColor colourAnswer;
+    int openRequests = 0;
+
+private:
+    fs::path m_dir;
+    std::unique_ptr<EditorController> m_editor;
+};
+
+} // namespace trackdraw::test

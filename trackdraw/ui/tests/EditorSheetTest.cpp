@@ -1,0 +1,140 @@
+#include "EditorFixture.h"
+
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+
+using namespace trackdraw;
+using namespace trackdraw::test;
+
+namespace {
+
+using Sheet = Editor;
+
+QColor onScreen(int32_t colour)
+{
+    return diagram::ui::colourRef(colour);
+}
+
+} // namespace
+
+TEST_F(Sheet, TwoSegmentsThenCtrlRightClickAskForTheSectionDialogAndStayPending)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    EXPECT_EQ(e.actions().checkedTool(), CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(480, 330, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(e.document().modified());
+    e.sheetClicked(480, 330, Qt::RightButton, Qt::ControlModifier);
+    // The section dialog made no section: the chain goes on from its last end.
+    EXPECT_TRUE(e.trackDrawing().drawing());
+    ASSERT_EQ(e.trackDrawing().pending().size(), 3u);
+
+    e.window()->view()->horizontalScrollBar()->setValue(0);
+    e.window()->view()->verticalScrollBar()->setValue(0);
+    const QImage shot = e.window()->view()->canvas()->grab(QRect(380, 280, 120, 80)).toImage();
+    const int32_t free = e.window()->style().colour(diagram::ui::BlockFrei);
+    EXPECT_EQ(QColor(shot.pixel(425 - 380, 300 - 280)), QColor(Qt::red)) << "the centre line";
+    EXPECT_EQ(QColor(shot.pixel(425 - 380, 302 - 280)), onScreen(free)) << "the track";
+}
+
+TEST_F(Sheet, PendingTrackRefusesOtherCommandsAndQuitAsks)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::NoModifier);
+
+    e.command(CmdNew);
+    ASSERT_EQ(messages.size(), 1); // refused with an information
+    EXPECT_EQ(e.document().path(), file("Demo.bws"));
+    e.command(17);
+    EXPECT_EQ(e.actions().checkedTool(), CmdTrackTool);
+    EXPECT_EQ(e.currentTool(), CmdTrackTool);
+
+    yes = false;
+    e.command(CmdQuit);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(e.window()->isVisible());
+}
+
+TEST_F(Sheet, AToolIdSetsTheCurrentToolItsMenuTwinDoesNot)
+{
+    EditorController &e = start();
+    e.command(17);
+    EXPECT_EQ(e.currentTool(), 17);
+    e.command(CmdSelectTool);
+    e.command(462);
+    EXPECT_EQ(e.currentTool(), CmdSelectTool);
+}
+
+TEST_F(Sheet, AToolChangeWhileDrawingIsRefused)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    messages.clear();
+    e.command(CmdSelectTool);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(e.actions().checkedTool(), CmdTrackTool);
+    EXPECT_TRUE(e.trackDrawing().drawing());
+}
+
+TEST_F(Sheet, ArrowKeysMovePendingTrackAndBackspaceRemovesIt)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::NoModifier);
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Up, Qt::NoModifier));
+    EXPECT_EQ(e.trackDrawing().pending().front().y1, 295);
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Backspace, Qt::NoModifier));
+    EXPECT_TRUE(e.trackDrawing().pending().empty());
+    EXPECT_FALSE(e.sheetKey(Qt::Key_Up, Qt::NoModifier)); // the view scrolls again
+}
+
+TEST_F(Sheet, ShiftingMovesTheDiagramByArrowKeysUntilEsc)
+{
+    EditorController &e = start();
+    const int x = e.document().layout().segments.at(0).x1;
+    e.command(856);
+    ASSERT_TRUE(e.shifting());
+    EXPECT_FALSE(e.window()->menuBar()->isEnabled());
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_EQ(e.document().layout().segments.at(0).x1, x + 10);
+    EXPECT_TRUE(e.document().modified());
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(e.shifting());
+    EXPECT_TRUE(e.window()->menuBar()->isEnabled());
+
+    yes = false; // the question answered with Cancel changes nothing
+    e.command(856);
+    EXPECT_FALSE(e.shifting());
+}
+
+TEST_F(Sheet, ARectangleDraggedUpwardsAndLeftSelectsTheSectionsBetweenItsCorners)
+{
+    EditorController &e = start();
+    const diagram::Layout &layout = e.document().layout();
+    const diagram::BlockSegment &s = layout.segments.at(0);
+    QWidget *canvas = e.window()->view()->canvas();
+    auto drag = [&](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    };
+    // From below right of the first segment's end up to above left of its start.
+    drag(QPoint(std::max(s.x1, s.x2) + 7, std::max(s.y1, s.y2) + 7));
+    drag(QPoint(std::min(s.x1, s.x2) - 7, std::min(s.y1, s.y2) - 7));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPoint(0, 0), QPoint(0, 0), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(canvas, &release);
+    EXPECT_FALSE(e.multiSelection().empty());
+    e.command(859);
+    EXPECT_TRUE(e.multiSelection().empty());
+}
