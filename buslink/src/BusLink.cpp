@@ -325,6 +325,16 @@ std::vector<int> BusLink::portDescriptors() const
     return fds;
 }
 
+bool BusLink::exchangePending() const
+{
+    if (!m_writes.empty())
+        return true;
+    for (int p = 1; p <= kComPorts; ++p)
+        if (m_portState[p].handle != 0 || m_runtime[p]->retry)
+            return true;
+    return false;
+}
+
 // A device that went away (USB adapter unplugged, pseudo-terminal closed) reports an error or a
 // hang-up on its descriptor; such a port is marked failed and retried like a failed write.
 void BusLink::dropHungUpPorts()

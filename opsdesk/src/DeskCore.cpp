@@ -8,6 +8,7 @@
 #include "diagram/TurntableLogic.h"
 #include "platform/SerialPort.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace opsdesk {
@@ -390,6 +391,8 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     if (stopped.load())
         return;
     m_link.PollSerialPorts();
+    if (m_gui && !m_changesAnnounced.load() && m_link.changeQueue().size() > 0 && !m_changesAnnounced.exchange(true))
+        m_gui->busChangesWaiting();
     if (stopped.load())
         return;
     m_timetable->runner().RunTimetableStep();
@@ -616,6 +619,34 @@ std::vector<int> DeskCore::waitDescriptors() const
 {
     // Bytes arriving on a port end the pause at once.
     return m_link.portDescriptors();
+}
+
+bool DeskCore::stepsPending() const
+{
+    if (m_link.exchangePending() || m_timetable->runner().running() || m_routes->autoRouteSwitch())
+        return true;
+    if (!m_routes->timedReleases().empty() || !m_outputs->buttons.momentaryResets().empty() ||
+        !m_outputs->signals.delayedAspects().empty() || !m_outputs->turnouts.checks().empty() ||
+        !m_evaluator->delayedInputs().empty() || m_outputs->signals.batch().active ||
+        m_outputs->turnouts.batch().active)
+        return true;
+    // A route being checked, set, taken back or released takes one step a cycle.
+    for (size_t r = 1; r < m_layout->routes.size(); ++r) {
+        const int state = m_layout->routes[r].state;
+        if (state >= buslink::RouteRequestedManual && state <= buslink::RouteReleaseTimetable &&
+            state != buslink::RouteSetManual && state != buslink::RouteSetTimetable)
+            return true;
+    }
+    return false;
+}
+
+int DeskCore::pauseMs(int64_t now) const
+{
+    if (!m_worker.stopped() && stepsPending())
+        return Worker::kMaxPauseMs;
+    // Nothing pending: the next status tick or port-icon check, whichever comes first.
+    const int64_t due = std::min(m_nextStatusTick, m_nextPortIconTick + 1);
+    return int(std::clamp<int64_t>(due - now, Worker::kMaxPauseMs, Worker::kMaxIdlePauseMs));
 }
 
 void DeskCore::postDeskMessage(int wParam, int lParam)

@@ -86,16 +86,24 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
         if (QAction *a = m_actions.action(27))
             a->setChecked(open);
     });
-    // The event loop's turn: the backlog moves over whenever the queue lock is free, and the
-    // changed bus bytes are taken whenever their lock is.
+    // The event loop's turn runs while it has work: the worker announces changed bus bytes,
+    // and the turn repeats until their lock was free and the backlog is empty.
     m_backlogTimer.setInterval(10);
     connect(&m_backlogTimer, &QTimer::timeout, this, &DeskController::eventLoopTurn);
+    connect(&m_bridge, &GuiBridge::busChangesReady, this, [this] {
+        if (!m_shutDown && !m_backlogTimer.isActive())
+            m_backlogTimer.start();
+    });
 }
 
 void DeskController::eventLoopTurn()
 {
-    m_core->queue().moveBacklog();
-    m_core->link().changeQueue().tryDrainTo(*m_busChanges);
+    const size_t backlog = m_core->queue().moveBacklog();
+    if (m_core->link().changeQueue().tryDrainTo(*m_busChanges)) {
+        m_core->busChangesTaken();
+        if (backlog == 0)
+            m_backlogTimer.stop();
+    }
 }
 
 DeskController::~DeskController()
@@ -207,7 +215,6 @@ bool DeskController::startSteps()
     core.link().setStationTimeout(350);
     core.link().OpenAllSerialPorts();
     core.worker().start();
-    m_backlogTimer.start();
 
     m_window->show();
 

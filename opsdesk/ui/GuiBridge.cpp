@@ -57,6 +57,11 @@ void GuiBridge::locoListRows(const std::vector<automation::LocoListRow> &rows)
     Q_EMIT locoListFilled(rows);
 }
 
+void GuiBridge::busChangesWaiting()
+{
+    Q_EMIT busChangesReady();
+}
+
 void GuiBridge::runtimeError(const RuntimeError &error)
 {
     Q_EMIT runtimeErrorText(QString::fromStdString(opsdesk::runtimeErrorText(error)));

@@ -25,6 +25,7 @@ public:
     void blockListRow(int block, const BlockListColumns &columns, int mode) override;
     void runtimeError(const RuntimeError &error) override;
     void locoListRows(const std::vector<automation::LocoListRow> &rows) override;
+    void busChangesWaiting() override;
 
 Q_SIGNALS:
     void logLine(const QString &line, bool toWindow);
@@ -38,6 +39,7 @@ Q_SIGNALS:
     // The runtime-error message's text.
     void runtimeErrorText(const QString &text);
     void locoListFilled(const std::vector<automation::LocoListRow> &rows);
+    void busChangesReady();
 };
 
 } // namespace opsdesk

@@ -69,6 +69,9 @@ public:
     // The pollable descriptors of the open ports, so a worker can wait for port input together
     // with its own wake-up events. Ports without a descriptor are left out.
     std::vector<int> portDescriptors() const;
+    // Whether the worker must come back soon: a write waits, a port is open (its exchange
+    // runs, and a partial answer wakes no one) or a vanished port is to be opened again.
+    bool exchangePending() const;
 
     // ---- producers (any thread for queueWrite and SwitchStationPower)
     // Appends a write, sets the image and the line's echo lock. False, with nothing changed,

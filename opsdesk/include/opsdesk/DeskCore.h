@@ -43,15 +43,18 @@ public:
     // The diagram surface changed and should be repainted.
     virtual void diagramChanged() = 0;
     // The block request window's view of a block (state -1: nothing to show).
-    virtual void showBlockState(int /*block*/, int /*state*/, const std::string & /*requestLoco*/, int /*route*/) {}
+    virtual void showBlockState(int block, int state, const std::string &requestLoco, int route) = 0;
     // A request or release the window asked for was refused.
-    virtual void blockRequestRefused(const std::string & /*title*/, const std::string & /*text*/, int /*gadget*/) {}
+    virtual void blockRequestRefused(const std::string &title, const std::string &text, int gadget) = 0;
     // A row of the block list window: add (1) or remove (2).
-    virtual void blockListRow(int /*block*/, const BlockListColumns & /*columns*/, int /*mode*/) {}
+    virtual void blockListRow(int block, const BlockListColumns &columns, int mode) = 0;
     // A worker step failed; the GUI shows the runtime-error message.
-    virtual void runtimeError(const RuntimeError & /*error*/) {}
+    virtual void runtimeError(const RuntimeError &error) = 0;
     // The rows of the loco list window.
-    virtual void locoListRows(const std::vector<automation::LocoListRow> & /*rows*/) {}
+    virtual void locoListRows(const std::vector<automation::LocoListRow> &rows) = 0;
+    // Changed bus bytes wait in the link's change queue for the event loop to take them
+    // (said once until busChangesTaken).
+    virtual void busChangesWaiting() = 0;
 };
 
 // Draws on the diagram surface for the worker: single objects (deferred when the surface
@@ -149,6 +152,9 @@ public:
     // The operation log's line for the GUI thread's own operations goes through the worker.
     void PostLogText(const std::string &text);
 
+    // The event loop took the changed bus bytes: the next ones are announced again.
+    void busChangesTaken() { m_changesAnnounced.store(false); }
+
     // The stored status text of the last status tick (GUI thread after message 11).
     std::string statusText() const;
 
@@ -159,6 +165,7 @@ public:
     void batchSteps(int64_t nowMs) override;
     bool drawOneDeferred() override;
     std::vector<int> waitDescriptors() const override;
+    int pauseMs(int64_t nowMs) const override;
     void stepFailed(std::exception_ptr error, const std::string &step) override;
 
     // ---- BusLinkReporter
@@ -188,6 +195,8 @@ private:
     void turntableClicked(int button, bool ctrl);
     void routeFieldEntered(int route, bool ctrl);
     void portIcons(int64_t now);
+    // Whether a port exchange or a layout step waits for the next cycle.
+    bool stepsPending() const;
 
     platform::Clock &m_clock;
     std::string m_dataFolder;
@@ -229,6 +238,7 @@ private:
     RouteByMouse m_mouse;
 
     std::atomic<bool> m_powerButton{false};
+    std::atomic<bool> m_changesAnnounced{false};
     mutable std::mutex m_statusMutex;
     std::string m_statusText;
     int64_t m_nextStatusTick = 0;
