@@ -118,6 +118,23 @@ public:
     bool deskTraceOn() const override { return m_core.m_log.traceOpen(); }
     void appendDeskTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
     void handleTurntableInput(int button) override { m_core.turntableClicked(button, false); }
+    buslink::RouteSound playRouteSound(const std::string &file) override
+    {
+        switch (playSoundFile(*m_core.m_sound, m_core.m_dataFolder, "Sound\\" + file, false)) {
+        case SoundFileResult::Missing:
+            return buslink::RouteSound::Missing;
+        case SoundFileResult::NotLoaded:
+            return buslink::RouteSound::NotLoaded;
+        case SoundFileResult::Played:
+            break;
+        }
+        return buslink::RouteSound::Played;
+    }
+    void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawFittedText(x, y, text, textColour, boxColour);
+    }
 
     // ---- LocoNameList: the loco list's names; an unknown name is logged.
     std::vector<std::string> locoNames() const override { return m_core.m_locos.names(); }
@@ -452,6 +469,12 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     case cmd::ToggleLed:
         m_outputs->buttons.ToggleLed(c.a1, c.a3);
+        break;
+    case cmd::TurnoutInfo:
+        m_outputs->turnouts.ShowTurnoutInfo(c.a1, {});
+        break;
+    case cmd::SignalInfo:
+        m_outputs->signals.LogSignalSwitch(c.a1);
         break;
     case cmd::AutomaticSignals:
         m_switchSettings.autoSignals = c.a1 != 0;

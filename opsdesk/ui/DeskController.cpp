@@ -55,6 +55,8 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
       m_diagram(std::make_unique<DeskDiagram>(*m_core))
 {
     m_core->setGui(&m_bridge);
+    m_sound = std::make_unique<DeskSound>();
+    m_core->setSoundOutput(m_sound.get());
     m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);
     m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
     m_timetable->menuChanged = [this] { rebuildMenu(); };
@@ -214,6 +216,9 @@ bool DeskController::startSteps()
     // 16. Ports, then the worker.
     core.link().setStationTimeout(350);
     core.link().OpenAllSerialPorts();
+    m_stationMenu = core.link().stationIdentified();
+    m_stationVersion = qs(core.link().firmwareVersion());
+    rebuildMenu();
     core.worker().start();
 
     m_window->show();
@@ -452,14 +457,23 @@ void DeskController::diagramClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         return;
     }
     if (button == Qt::RightButton) {
+        // A block chooses its loco for the route selection; a turnout or a signal is an
+        // information request.
         if (hit.kind == diagram::HitBlock)
             post(WorkerCommand{cmd::MouseBlockChooseLoco, hit.number});
+        else if (hit.kind == diagram::HitTurnout)
+            post(WorkerCommand{cmd::TurnoutInfo, hit.number});
+        else if (hit.kind == diagram::HitSignal)
+            post(WorkerCommand{cmd::SignalInfo, hit.number});
         return;
     }
     if (button != Qt::LeftButton)
         return;
     switch (hit.kind) {
     case diagram::HitBlock:
+        // An open request window takes the clicked block with its short name.
+        if (m_blockRequest && m_blockRequest->isOpen() && hit.number >= 1 && hit.number <= diagram::BlockCount)
+            m_blockRequest->showBlock(hit.number, qs(core.layout().blocks[size_t(hit.number)].shortName));
         if (gp.fsMausStrg && !ctrl) {
             showBlockInfo(hit.number);
         } else {
@@ -573,6 +587,11 @@ void DeskController::createBlockWindows()
             a->setChecked(false);
     });
     connect(&m_bridge, &GuiBridge::blockState, m_blockRequest, &BlockRequestWindow::showBlockState);
+    // A full redraw drew every block: the open request window shows its block's state anew.
+    connect(m_diagram.get(), &DeskDiagram::redrawn, this, [this] {
+        if (m_blockRequest && m_blockRequest->isOpen() && m_blockRequest->blockNumber() > 0)
+            m_core->post(WorkerCommand{cmd::BlockStateWanted, m_blockRequest->blockNumber()});
+    });
     connect(&m_bridge, &GuiBridge::blockRefused, m_blockRequest, &BlockRequestWindow::showRefusal);
     connect(m_blockList, &BlockListWindow::opened, this,
             [this] { m_core->post(WorkerCommand{cmd::FillBlockList}); });
@@ -608,6 +627,16 @@ void DeskController::addShortcuts()
         HandleMenuCommand(81);
     });
     add(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { HandleMenuCommand(87); });
+    // Ctrl+N: stop (station power off, timetable off).
+    add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { HandleMenuCommand(28); });
+    // F2: the timetable button toggles, the timetable and the station power follow the buttons.
+    add(QKeySequence(Qt::Key_F2), [this, &core] {
+        QAction *timetable = m_actions.action(7);
+        timetable->setChecked(!timetable->isChecked());
+        HandleMenuCommand(7);
+        core.setPowerButtonState(m_actions.action(5)->isChecked());
+        core.post(WorkerCommand{cmd::StationPower});
+    });
     add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this, &core] {
         if (core.deskPrefs().ctrlZ)
             return;
@@ -647,8 +676,13 @@ void DeskController::rebuildMenu()
     if (!m_window)
         return;
     auto &core = *m_core;
+    // Menu 6, the station's: its system format as the title, its version in item 620.
+    const QString stationTitle =
+        m_stationMenu ? qs(buslink::stationSystemFormatName(core.link().systemFormat())) : QString();
     m_window->buildMainMenu([&core](int n) { return core.texts().uiText(n); }, core.deskPrefs().recentDiagrams,
-                            core.deskPrefs().recentTimetables, core.texts().currentLanguage());
+                            core.deskPrefs().recentTimetables, core.texts().currentLanguage(), stationTitle);
+    if (!stationTitle.isEmpty())
+        m_actions.action(620)->setText(QStringLiteral("ORBA Version ") + m_stationVersion);
     m_actions.action(87)->setText(qs(core.texts().uiText(core.log().traceOpen() ? 819 : 818)));
 }
 
@@ -779,6 +813,9 @@ void DeskController::applyDeskMessage(int value, int code)
     if (!m_window)
         return;
     switch (code) {
+    case 8:   // the station's system format arrived: the title of menu 6 follows
+        rebuildMenu();
+        break;
     case 11:
         m_window->statusField(4)->setText(qs(m_core->statusText()));
         break;

@@ -7,6 +7,7 @@
 #include "DeskLocoList.h"
 #include "DeskMainWindow.h"
 #include "DeskSettings.h"
+#include "DeskSound.h"
 #include "DeskTimetableUi.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
@@ -137,6 +138,7 @@ private:
     Options m_options;
     std::unique_ptr<DeskCore> m_core;
     std::unique_ptr<DeskDiagram> m_diagram;
+    std::unique_ptr<DeskSound> m_sound;
     GuiBridge m_bridge;
     std::unique_ptr<DeskLocoList> m_locoList;
     std::unique_ptr<DeskTimetableUi> m_timetable;
@@ -156,6 +158,9 @@ private:
     QTimer m_backlogTimer;
     BusMonitorNotBuilt m_busMonitorNotBuilt;
     buslink::BusChangeConsumer *m_busChanges = &m_busMonitorNotBuilt;
+    // The command station's identity was read when the ports were opened: menu 6 shows.
+    bool m_stationMenu = false;
+    QString m_stationVersion;
     bool m_layoutOpen = false;
     bool m_shutDown = false;
     bool m_starting = false;

@@ -21,6 +21,10 @@ namespace buslink {
 // The serial link of a program: the bus image and queues, the COM ports with their interface
 // kinds, the protocols of the PC interfaces and of the command station, its loco slots and the
 // station power. Worker thread, except where a method says otherwise.
+// The name of a station system format 0..15 (low four bits of address 110 on line 0);
+// empty for codes without a name.
+std::string stationSystemFormatName(int code);
+
 class BusLink {
 public:
     using PortFactory = std::function<std::unique_ptr<platform::SerialPort>()>;
@@ -101,6 +105,8 @@ public:
     const std::string &firmwareVersion() const { return m_firmwareVersion; }
     void setStationTimeout(int ms) { m_stationTimeoutMs = ms; }
     int systemFormat() const { return m_image.get(0, kSystemFormatAddress) & 0x0F; }
+    // The station's identity was read when the ports were opened (it has a version text).
+    bool stationIdentified() const { return !m_firmwareVersion.empty(); }
 
     // ---- loco slots
     int RegisterOrbaLoco(int address, int decoderFormat, int owner, const std::string &name, int sequence);

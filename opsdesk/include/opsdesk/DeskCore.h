@@ -20,6 +20,7 @@
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/RouteByMouse.h"
 #include "opsdesk/RuntimeError.h"
+#include "opsdesk/SoundOutput.h"
 #include "opsdesk/Worker.h"
 
 #include <atomic>
@@ -64,7 +65,9 @@ public:
     // Draws one waiting drawing; false when none was waiting.
     virtual bool drawOneDeferred() = 0;
     // A turnout in the switching colour at its old position.
-    virtual void drawTurnoutSwitching(int /*turnout*/) {}
+    virtual void drawTurnoutSwitching(int turnout) = 0;
+    // A text fitted into one box of a text display (a route's text-display element).
+    virtual void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) = 0;
 };
 
 class LayoutHosts;
@@ -132,6 +135,10 @@ public:
     // stopped); nullptr sets the stand-in that logs once that there is none yet.
     void setNetworkServer(NetworkServerHook *server);
     void setDeferredDrawer(DeferredDrawer *drawer) { m_drawer = drawer; }
+    // The sound output the timetable and the routes play through (GUI thread, worker
+    // stopped); nullptr sets the stand-in without a device.
+    void setSoundOutput(SoundOutput *sound) { m_sound = sound ? sound : &m_noSound; }
+    SoundOutput &sound() const { return *m_sound; }
     DeferredDrawer *drawer() const { return m_drawer; }
     DeskGui *gui() const { return m_gui; }
 
@@ -221,6 +228,8 @@ private:
     Worker m_worker;
     DeskGui *m_gui = nullptr;
     DeferredDrawer *m_drawer = nullptr;
+    NoSoundOutput m_noSound;
+    SoundOutput *m_sound = &m_noSound;
     UnbuiltNetworkServer m_unbuiltNetwork;
     NetworkServerHook *m_network = nullptr;
 

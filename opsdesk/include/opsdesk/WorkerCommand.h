@@ -67,6 +67,9 @@ constexpr int32_t FillBlockList = 1012;
 constexpr int32_t FillLocoList = 1063;
 // The sequence monitor shows sequence a1.
 constexpr int32_t MonitorSequence = 1070;
+// Information requests: a turnout's status line (a1 turnout), a signal's log line (a1 signal).
+constexpr int32_t TurnoutInfo = 1103;
+constexpr int32_t SignalInfo = 1104;
 // The turnout feedback check follows toolbar button 77 (a1 pressed).
 constexpr int32_t FeedbackChecking = 1077;
 } // namespace cmd
