@@ -55,8 +55,10 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
       m_diagram(std::make_unique<DeskDiagram>(*m_core))
 {
     m_core->setGui(&m_bridge);
-    m_sound = std::make_unique<DeskSound>();
-    m_core->setSoundOutput(m_sound.get());
+    if (m_options.soundDevice) {
+        m_sound = std::make_unique<DeskSound>();
+        m_core->setSoundOutput(m_sound.get());
+    }
     m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);
     m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
     m_timetable->menuChanged = [this] { rebuildMenu(); };

@@ -37,6 +37,9 @@ public:
     struct Options {
         bool ctrlHeld = false;          // Ctrl held at start: the file requester, no saved state
         bool startHubMenu = true;       // start the main menu program after the shut-down
+        // The platform's sound output (the program asks for it; tests use none or a fake,
+        // since a machine without a sound server only warns).
+        bool soundDevice = false;
     };
 
     DeskController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
