@@ -646,7 +646,7 @@ std::vector<int> DeskCore::waitDescriptors() const
 
 bool DeskCore::stepsPending() const
 {
-    if (m_link.exchangePending() || m_timetable->runner().running() || m_routes->autoRouteSwitch())
+    if (m_timetable->runner().running() || m_routes->autoRouteSwitch())
         return true;
     if (!m_routes->timedReleases().empty() || !m_outputs->buttons.momentaryResets().empty() ||
         !m_outputs->signals.delayedAspects().empty() || !m_outputs->turnouts.checks().empty() ||
@@ -665,10 +665,13 @@ bool DeskCore::stepsPending() const
 
 int DeskCore::pauseMs(int64_t now) const
 {
-    if (!m_worker.stopped() && stepsPending())
-        return Worker::kMaxPauseMs;
-    // Nothing pending: the next status tick or port-icon check, whichever comes first.
-    const int64_t due = std::min(m_nextStatusTick, m_nextPortIconTick + 1);
+    // The next status tick or port-icon check, whichever comes first.
+    int64_t due = std::min(m_nextStatusTick, m_nextPortIconTick + 1);
+    if (!m_worker.stopped()) {
+        if (stepsPending())
+            return Worker::kMaxPauseMs;
+        due = std::min(due, m_link.exchangeDueMs(now));
+    }
     return int(std::clamp<int64_t>(due - now, Worker::kMaxPauseMs, Worker::kMaxIdlePauseMs));
 }
 

@@ -73,9 +73,12 @@ public:
     // The pollable descriptors of the open ports, so a worker can wait for port input together
     // with its own wake-up events. Ports without a descriptor are left out.
     std::vector<int> portDescriptors() const;
-    // Whether the worker must come back soon: a write waits, a port is open (its exchange
-    // runs, and a partial answer wakes no one) or a vanished port is to be opened again.
-    bool exchangePending() const;
+    // The tick by which the worker must look at the ports again (INT64_MAX: never): now
+    // while a write waits or a PC interface is polled; for the command station when the
+    // rest of a partial answer can have arrived at the port's baud rate, or when its
+    // time-out is due; when a vanished port is to be opened again. Port input that makes
+    // an answer readable ends the worker's wait earlier (portDescriptors).
+    int64_t exchangeDueMs(int64_t now) const;
 
     // ---- producers (any thread for queueWrite and SwitchStationPower)
     // Appends a write, sets the image and the line's echo lock. False, with nothing changed,

@@ -202,7 +202,7 @@ private:
     void turntableClicked(int button, bool ctrl);
     void routeFieldEntered(int route, bool ctrl);
     void portIcons(int64_t now);
-    // Whether a port exchange or a layout step waits for the next cycle.
+    // Whether a layout step waits for the next cycle.
     bool stepsPending() const;
 
     platform::Clock &m_clock;
