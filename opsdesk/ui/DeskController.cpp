@@ -33,6 +33,8 @@
 namespace opsdesk {
 
 namespace {
+// The toolbar buttons whose windows or switches come back at the next start.
+constexpr int kRestoredButtons[] = {18, 58, 60, 63, 75, 77, 81};
 constexpr int kMainWindow = 0;
 constexpr int kLogWindow = 5;
 constexpr int kExitDialog = 25;
@@ -232,6 +234,12 @@ bool DeskController::startSteps()
         // Power on, never off: the station may already report power on.
         core.post(WorkerCommand{cmd::StationPower, 1});
     }
+    // The windows and switches that were on at the last exit.
+    for (int button : kRestoredButtons)
+        if (core.deskPrefs().reopen(button) && !m_actions.action(button)->isChecked()) {
+            m_actions.action(button)->setChecked(true);
+            HandleMenuCommand(button);
+        }
     // 26. The automatic timetable start.
     m_timetable->startAutomatically();
     // 25. The start page.
@@ -293,6 +301,9 @@ bool DeskController::OpenLayoutFile(bool ask)
     fillRouteField();
     if (m_routeTrace)
         m_routeTrace->setRoutes(buslink::routeChooserItems(core.layout()));
+    // With the automatic signals on, the new layout's signals follow their blocks at once.
+    if (m_actions.action(18)->isChecked())
+        core.post(WorkerCommand{cmd::AutomaticSignals, 1});
     return true;
 }
 
@@ -933,6 +944,14 @@ void DeskController::ExitDesk(int mode)
     m_shutDown = true;
     DeskCore &core = *m_core;
     auto &gp = core.generalPrefs();
+    // The buttons as they are now, before the shut-down closes their windows.
+    if (m_layoutOpen) {
+        auto &reopen = core.deskPrefs().reopenButtons;
+        reopen.clear();
+        for (const auto &key : kReopenButtonKeys)
+            if (QAction *a = m_actions.action(key.button); a && a->isCheckable() && a->isChecked())
+                reopen.push_back(key.button);
+    }
 
     // The worker stops and is joined first: from here on this thread alone uses the link.
     core.worker().setStopped(true);

@@ -145,3 +145,30 @@ TEST_F(DeskWiringTest, RouteElementsChangeTheTextDisplayAndPlayTheSound)
 
 } // namespace
 } // namespace opsdesk
+
+namespace opsdesk {
+namespace {
+
+class DeskRestartTest : public test::DemoFolderTest {};
+
+TEST_F(DeskRestartTest, WindowsOpenAtExitOpenAgain)
+{
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    ASSERT_FALSE(desk->routeTraceWindow()->isOpen());
+    desk->actions().action(60)->setChecked(true);
+    desk->HandleMenuCommand(60);
+    ASSERT_TRUE(desk->routeTraceWindow()->isOpen());
+    desk->ExitDesk(3);
+    desk.reset();
+
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    EXPECT_TRUE(desk->routeTraceWindow()->isOpen());
+    EXPECT_TRUE(desk->actions().action(60)->isChecked());
+    // The log window was closed: it stays closed.
+    EXPECT_EQ(desk->logWindow(), nullptr);
+}
+
+} // namespace
+} // namespace opsdesk
