@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QDialog>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -52,7 +53,7 @@ public:
     DeskCore &core() { return *m_core; }
     DeskMainWindow *mainWindow() const { return m_window.get(); }
     DeskActions &actions() { return m_actions; }
-    QListWidget *logWindow() const { return m_logWindow; }
+    QTreeWidget *logWindow() const { return m_logWindow; }
     QDialog *exitDialog() const { return m_exitDialog; }
     DeskDiagram &diagram() { return *m_diagram; }
     BlockRequestWindow *blockRequestWindow() const { return m_blockRequest; }
@@ -147,7 +148,7 @@ private:
     std::unique_ptr<DeskTimetableUi> m_timetable;
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;
-    QPointer<QListWidget> m_logWindow;
+    QPointer<QTreeWidget> m_logWindow;
     QPointer<BlockRequestWindow> m_blockRequest;
     QLabel *m_pageField = nullptr;   // watched for clicks; compared only, never used after the window
     QPointer<BlockListWindow> m_blockList;

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,34 @@ TEST_F(DeskRestartTest, WindowsOpenAtExitOpenAgain)
     EXPECT_TRUE(desk->actions().action(60)->isChecked());
     // The log window was closed: it stays closed.
     EXPECT_EQ(desk->logWindow(), nullptr);
+}
+
+
+// The log window: a column header, 101 empty rows under the newest line, and its geometry
+// kept when its own close box closes it.
+TEST_F(DeskRestartTest, LogWindowShowsTheNewestLineFirstAndKeepsItsPlace)
+{
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);
+    QTreeWidget *log = desk->logWindow();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->headerItem()->text(0), QStringLiteral("Meldungen"));
+    EXPECT_EQ(log->topLevelItemCount(), 101);
+    desk->core().PostLogText("first");
+    desk->core().PostLogText("second");
+    ASSERT_TRUE(waitFor([&] { return log->topLevelItemCount() == 103; }));
+    EXPECT_TRUE(log->topLevelItem(0)->text(0).endsWith(QStringLiteral("second")));
+    EXPECT_TRUE(log->topLevelItem(1)->text(0).endsWith(QStringLiteral("first")));
+
+    log->resize(640, 333);
+    log->close();   // the close box
+    ASSERT_TRUE(waitFor([&] { return desk->logWindow() == nullptr; }));
+    EXPECT_FALSE(desk->actions().action(63)->isChecked());
+    const common::WindowGeometry *g = desk->core().generalPrefs().windows.entry(5);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->height, 333);
 }
 
 } // namespace
