@@ -507,6 +507,12 @@ void DeskCore::execute(const WorkerCommand &c)
     case 37:
         m_index.RemoveAddressAssignment(c.a1, c.a2, c.a3, c.a4, c.a5);
         break;
+    case cmd::FillAddressUsage:
+        // The throttles' loco fields come with the throttle windows; until then none exists.
+        if (m_gui)
+            m_gui->addressUsageRows(m_index.FillAddressUsageList(
+                c.a2, *m_layout, {[this](int n) { return m_texts.uiText(n); }, {}}));
+        break;
     case cmd::ShowBlockInfo: {
         std::string line = BlockInfoLine(*m_layout, c.a1, m_texts, m_general);
         if (!line.empty())

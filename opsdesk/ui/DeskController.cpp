@@ -34,7 +34,7 @@ namespace opsdesk {
 
 namespace {
 // The toolbar buttons whose windows or switches come back at the next start.
-constexpr int kRestoredButtons[] = {18, 58, 60, 63, 75, 77, 81};
+constexpr int kRestoredButtons[] = {18, 58, 59, 60, 63, 75, 77, 81};
 constexpr int kMainWindow = 0;
 constexpr int kLogWindow = 5;
 constexpr int kExitDialog = 25;
@@ -167,8 +167,16 @@ bool DeskController::startSteps()
 
     // 8. Desk preferences and the language.
     core.deskPrefs().load(m_folder.filePath(DeskPreferences::kFileName), startLog);
-    texts.setCurrentLanguage(core.deskPrefs().language);
-    texts.LoadLanguageFile(startLog);
+    // The desk's own language: a missing file is said in a message box (and German taken).
+    if (texts.setCurrentLanguage(core.deskPrefs().language))
+        for (const auto &m : texts.LoadLanguageFile(startLog).messages)
+            if (!m_quitRequested)
+                QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+    // The help texts of the timetable; a missing file is only logged.
+    common::CollectingLog htxLog;
+    texts.LoadHtxTextTable(htxLog, startLog);
+    for (const auto &line : htxLog.lines())
+        startLog.log(line);
     // 7. The loco database (a missing one is said once, here).
     m_locoList->loadAtStart();
 
@@ -577,6 +585,16 @@ void DeskController::createBlockWindows()
             });
     }
 
+    // The address-usage list (window 1), filled by the worker from its address index.
+    m_addressUsage = new AddressUsageWindow(core.texts(), core.generalPrefs().windows, m_window.get());
+    connect(m_addressUsage, &AddressUsageWindow::rowsWanted, this,
+            [this] { m_core->post(WorkerCommand{cmd::FillAddressUsage, 0, 10}); });
+    connect(m_addressUsage, &AddressUsageWindow::closed, this, [this] {
+        if (QAction *a = m_actions.action(59))
+            a->setChecked(false);
+    });
+    connect(&m_bridge, &GuiBridge::addressUsageFilled, m_addressUsage, &AddressUsageWindow::showRows);
+
     m_blockRequest = new BlockRequestWindow(core.texts(), core.generalPrefs().windows, m_window.get());
     m_blockList = new BlockListWindow(core.texts(), m_window.get());
     connect(m_blockRequest, &BlockRequestWindow::requestClicked, this,
@@ -703,7 +721,8 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
 {
     auto &texts = m_core->texts();
     if (texts.setCurrentLanguage(language))
-        texts.LoadLanguageFile();
+        for (const auto &m : texts.LoadLanguageFile().messages)
+            QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(m));
     m_core->deskPrefs().language = uint8_t(texts.currentLanguage());
     m_actions.retranslate([&texts](int n) { return texts.uiText(n); });
     if (m_window && m_window->routeField())
@@ -746,6 +765,12 @@ void DeskController::HandleMenuCommand(int id)
         break;
     case 18:
         core.post(WorkerCommand{cmd::AutomaticSignals, m_actions.action(18)->isChecked() ? 1 : 0});
+        break;
+    case 59:
+        if (m_addressUsage) {
+            m_addressUsage->toggle(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            m_actions.action(59)->setChecked(m_addressUsage->isOpen());
+        }
         break;
     case 60:
         if (m_routeTrace)
@@ -1035,6 +1060,8 @@ void DeskController::ExitDesk(int mode)
     closeLogWindow();
     if (m_routeTrace && m_routeTrace->isOpen())
         m_routeTrace->CloseRouteTraceFile();
+    if (m_addressUsage && m_addressUsage->isOpen())
+        m_addressUsage->close();
     // 11-12. Window geometry and both preference files.
     if (m_window)
         common::ui::StoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressUsageWindow.h"
 #include "BlockListWindow.h"
 #include "BlockRequestWindow.h"
 #include "DeskActions.h"
@@ -59,6 +60,7 @@ public:
     BlockRequestWindow *blockRequestWindow() const { return m_blockRequest; }
     BlockListWindow *blockListWindow() const { return m_blockList; }
     RouteTraceWindow *routeTraceWindow() const { return m_routeTrace; }
+    AddressUsageWindow *addressUsageWindow() const { return m_addressUsage; }
     DeskLocoList &locoList() { return *m_locoList; }
     // Who takes the changed bus bytes on each turn of the event loop (the SX monitor window
     // once it exists); null restores the stand-in that only counts them.
@@ -153,6 +155,7 @@ private:
     QLabel *m_pageField = nullptr;   // watched for clicks; compared only, never used after the window
     QPointer<BlockListWindow> m_blockList;
     QPointer<RouteTraceWindow> m_routeTrace;
+    QPointer<AddressUsageWindow> m_addressUsage;
     RouteTraceBridge m_routeBridge;
     QPointer<QDialog> m_exitDialog;
     std::unique_ptr<DeskSettings> m_settingsHost;

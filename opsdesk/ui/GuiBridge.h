@@ -26,6 +26,7 @@ public:
     void runtimeError(const RuntimeError &error) override;
     void locoListRows(const std::vector<automation::LocoListRow> &rows) override;
     void busChangesWaiting() override;
+    void addressUsageRows(const std::vector<buslink::AddressUsageRow> &rows) override;
 
 Q_SIGNALS:
     void logLine(const QString &line, bool toWindow);
@@ -40,6 +41,7 @@ Q_SIGNALS:
     void runtimeErrorText(const QString &text);
     void locoListFilled(const std::vector<automation::LocoListRow> &rows);
     void busChangesReady();
+    void addressUsageFilled(const std::vector<buslink::AddressUsageRow> &rows);
 };
 
 } // namespace opsdesk

@@ -53,6 +53,8 @@ public:
     virtual void runtimeError(const RuntimeError &error) = 0;
     // The rows of the loco list window.
     virtual void locoListRows(const std::vector<automation::LocoListRow> &rows) = 0;
+    // The rows of the address-usage list window.
+    virtual void addressUsageRows(const std::vector<buslink::AddressUsageRow> &rows) = 0;
     // Changed bus bytes wait in the link's change queue for the event loop to take them
     // (said once until busChangesTaken).
     virtual void busChangesWaiting() = 0;

@@ -48,6 +48,8 @@ constexpr int32_t TimetableFlag = 46;
 constexpr int32_t TimetableCounter = 47;
 constexpr int32_t LoadTimetable = 58;
 constexpr int32_t RegisterHandshake = 57;
+// The address-usage list of bus line a2 (10: all lines).
+constexpr int32_t FillAddressUsage = 38;
 // Clicks whose handling reads the layout state run in the worker, which owns it.
 constexpr int32_t ButtonClicked = 1002;
 constexpr int32_t SignalClicked = 1004;

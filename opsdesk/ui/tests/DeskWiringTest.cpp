@@ -199,5 +199,31 @@ TEST_F(DeskRestartTest, LogWindowShowsTheNewestLineFirstAndKeepsItsPlace)
     EXPECT_EQ(g->height, 333);
 }
 
+
+// The address-usage list shows the worker's index: the demo's turnout 3 sits on line 1,
+// address 12; at least 81 rows (objects, one empty row, the rest filled to 80).
+TEST_F(DeskRestartTest, AddressUsageWindowListsTheObjectsOfTheIndex)
+{
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    desk->HandleMenuCommand(59);
+    AddressUsageWindow *window = desk->addressUsageWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isOpen());
+    EXPECT_TRUE(desk->actions().action(59)->isChecked());
+    EXPECT_EQ(window->headerItem()->text(3), QStringLiteral("Objekt"));
+    ASSERT_TRUE(waitFor([&] { return window->topLevelItemCount() >= 81; }));
+    bool turnout = false;
+    for (int i = 0; i < window->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = window->topLevelItem(i);
+        turnout |= row->text(0).trimmed() == QStringLiteral("1") && row->text(1).trimmed() == QStringLiteral("12") &&
+                   row->text(3) == QStringLiteral("Weiche") && row->text(4).trimmed() == QStringLiteral("003");
+    }
+    EXPECT_TRUE(turnout);
+    desk->HandleMenuCommand(59);
+    EXPECT_FALSE(window->isOpen());
+    EXPECT_FALSE(desk->actions().action(59)->isChecked());
+}
+
 } // namespace
 } // namespace opsdesk
