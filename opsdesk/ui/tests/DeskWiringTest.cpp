@@ -206,10 +206,12 @@ TEST_F(DeskRestartTest, AddressUsageWindowListsTheObjectsOfTheIndex)
 {
     makeDesk();
     ASSERT_TRUE(desk->start());
-    desk->HandleMenuCommand(59);
+    desk->actions().action(59)->trigger();   // as the menu item and the toolbar button do
     AddressUsageWindow *window = desk->addressUsageWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->isOpen());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
     EXPECT_TRUE(desk->actions().action(59)->isChecked());
     EXPECT_EQ(window->headerItem()->text(3), QStringLiteral("Objekt"));
     ASSERT_TRUE(waitFor([&] { return window->topLevelItemCount() >= 81; }));
@@ -220,7 +222,7 @@ TEST_F(DeskRestartTest, AddressUsageWindowListsTheObjectsOfTheIndex)
                    row->text(3) == QStringLiteral("Weiche") && row->text(4).trimmed() == QStringLiteral("003");
     }
     EXPECT_TRUE(turnout);
-    desk->HandleMenuCommand(59);
+    desk->actions().action(59)->trigger();
     EXPECT_FALSE(window->isOpen());
     EXPECT_FALSE(desk->actions().action(59)->isChecked());
 }
