@@ -1,35 +1,14 @@
 #include "opsdesk/SoundOutput.h"
 
-#include "common/Cp1252.h"
 #include "platform/DataFolder.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace opsdesk {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// The folder of that name inside folder, found case-insensitively (exact name first).
-std::string findFolderCaseInsensitive(const std::string &folder, const std::string &name)
-{
-    std::error_code ec;
-    const fs::path exact = fs::path(folder) / name;
-    if (fs::is_directory(exact, ec))
-        return exact.string();
-    const std::string wanted = common::upperCase(name);
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_directory(ec))
-            continue;
-        if (common::upperCase(it->path().filename().string()) == wanted)
-            return it->path().string();
-    }
-    return {};
-}
 
 bool isWaveFile(const std::string &path)
 {
@@ -50,7 +29,7 @@ SoundFileResult playSoundFile(SoundOutput &output, const std::string &dataFolder
     std::string folder = dataFolder;
     const size_t cut = name.find_last_of("/\\");
     if (cut != std::string::npos) {
-        folder = findFolderCaseInsensitive(dataFolder, name.substr(0, cut));
+        folder = platform::findFolderCaseInsensitive(dataFolder, name.substr(0, cut));
         name = name.substr(cut + 1);
     }
     const std::string path = folder.empty() || name.empty() ? std::string()
