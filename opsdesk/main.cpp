@@ -14,6 +14,7 @@ int main(int argc, char **argv)
             return 2;
         opsdesk::DeskController::Options options;
         options.ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+        options.soundDevice = true;
         opsdesk::DeskController desk(ctx.dataFolder, platform::SystemClock::instance(), options);
         QObject::connect(&desk, &opsdesk::DeskController::finished, ctx.app, &QApplication::quit,
                          Qt::QueuedConnection);

@@ -33,6 +33,7 @@ echo "Data folder: $DATA"
 # KV_NO_SIM is set (then the preferences' device of COM 1 is used as it is).
 SIM_PID=""
 if [ -z "${KV_NO_SIM:-}" ]; then
+  # The station answers at the pace of its baud rate, as a real one does (sxsim's default).
   # Turnout W3 of the demo reports its position on address 13 (contact set = straight).
   SIM_ARGS=(--kind 5 --link "$DATA/sxsim-com1" --feedback '1:12:3=!1:13:3')
   # A train runs round the demo loop, so the occupancy shows without hardware.

@@ -1,11 +1,15 @@
 // sxsim: a Selectrix PC interface or the command station on a pseudo-terminal.
 
 #include "simulator/Simulator.h"
+#include "simulator/WirePacer.h"
 
 #include "platform/Clock.h"
 #include "platform/PtyPair.h"
+#include "platform/SerialPort.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -81,11 +85,18 @@ void say(const std::string &text)
     std::fflush(stdout);
 }
 
-// Bytes for the desk that the terminal did not take yet. When nobody reads the device for
-// long, the oldest bytes are dropped rather than held without end.
+int64_t nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Bytes for the desk that the terminal did not take yet, written at the pace of the line's
+// baud rate (as the desk set the terminal) unless full speed was asked for. When nobody
+// reads the device for long, the oldest bytes are dropped rather than held without end.
 class Output {
 public:
-    explicit Output(int fd) : m_fd(fd) {}
+    Output(int fd, bool fullSpeed) : m_fd(fd), m_pacer(fullSpeed) {}
     void add(const std::vector<uint8_t> &bytes)
     {
         m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
@@ -95,18 +106,29 @@ public:
     }
     void flush()
     {
+        if (m_pending.empty())
+            return;
+        m_pacer.setBaud(platform::terminalBaud(m_fd));
         while (!m_pending.empty()) {
-            ssize_t n = ::write(m_fd, m_pending.data(), m_pending.size());
+            const int64_t now = nowUs();
+            const size_t allowed = m_pacer.allowance(now, m_pending.size());
+            if (allowed == 0)
+                return;
+            ssize_t n = ::write(m_fd, m_pending.data(), allowed);
             if (n <= 0)
                 return;
+            m_pacer.sent(now, size_t(n));
             m_pending.erase(m_pending.begin(), m_pending.begin() + n);
         }
     }
     bool waiting() const { return !m_pending.empty(); }
+    // Milliseconds until the line takes the next byte (0: at once).
+    int waitMs() const { return int((m_pacer.waitUs(nowUs()) + 999) / 1000); }
 
 private:
     static constexpr size_t kLimit = 64 * 1024;
     int m_fd;
+    simulator::WirePacer m_pacer;
     std::vector<uint8_t> m_pending;
 };
 
@@ -174,15 +196,18 @@ int main(int argc, char **argv)
         });
     }
     sim.setScript(std::move(script));
-    Output output(pty.masterFd());
+    Output output(pty.masterFd(), options.fullSpeed);
 
     bool stdinOpen = true;
     std::string stdinBuffer;
     std::vector<uint8_t> buffer(4096);
     while (!g_stop && !sim.quitRequested()) {
-        pollfd fds[2] = {{pty.masterFd(), short(POLLIN | (output.waiting() ? POLLOUT : 0)), 0},
+        // Bytes held back for the line's pace wait for their time, not for the terminal.
+        const int pacedWait = output.waiting() ? output.waitMs() : 0;
+        const bool wantWrite = output.waiting() && pacedWait == 0;
+        pollfd fds[2] = {{pty.masterFd(), short(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
                          {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-        int r = ::poll(fds, 2, 5);
+        int r = ::poll(fds, 2, output.waiting() ? std::clamp(pacedWait, 0, 5) : 5);
         if (r < 0 && errno != EINTR) {
             std::fprintf(stderr, "sxsim: poll failed: %s\n", std::strerror(errno));
             break;

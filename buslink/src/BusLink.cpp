@@ -1,5 +1,7 @@
 #include "BusLinkInternal.h"
 
+#include <algorithm>
+#include <climits>
 #include <poll.h>
 
 namespace buslink {
@@ -323,6 +325,35 @@ std::vector<int> BusLink::portDescriptors() const
             fds.push_back(fd);
     }
     return fds;
+}
+
+int64_t BusLink::exchangeDueMs(int64_t now) const
+{
+    if (!m_writes.empty())
+        return now;
+    int64_t due = INT64_MAX;
+    for (int p = 1; p <= kComPorts; ++p) {
+        const auto &rt = *m_runtime[p];
+        const SerialPortState &st = m_portState[p];
+        if (st.handle == 0 || !rt.port) {
+            if (rt.retry)
+                due = std::min(due, rt.retryDue);
+            continue;
+        }
+        if (st.kind != InterfaceKind::Station || m_expectedLength <= 0 || st.baud <= 0)
+            return now;
+        const int w = rt.port->bytesWaiting();
+        if (w <= 0) {
+            due = std::min(due, st.lastRequestTick + m_stationTimeoutMs + 1);
+        } else if (w < m_expectedLength) {
+            // 10 bits a byte on the line.
+            const int64_t restMs = (int64_t(m_expectedLength - w) * 10000 + st.baud - 1) / st.baud;
+            due = std::min(due, now + std::max<int64_t>(restMs, 1));
+        } else {
+            return now;
+        }
+    }
+    return due;
 }
 
 // A device that went away (USB adapter unplugged, pseudo-terminal closed) reports an error or a

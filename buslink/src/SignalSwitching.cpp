@@ -1,6 +1,7 @@
 #include "buslink/SignalSwitching.h"
 
 #include "common/TextLines.h"
+#include "common/Val.h"
 
 #include <cmath>
 
@@ -159,7 +160,7 @@ bool SignalSwitching::refusedByHolder(int signal, bool shift)
     if (!s || shift || s->requestLoco.empty())
         return false;
     m_ctx.desk.writeOperationLog(
-        "Signal " + std::to_string(signal) + " ist angefordert von:  " + s->requestLoco + "   (Umschalt-Taste)");
+        "Signal " + common::zeroPadded(signal, 3) + " ist angefordert von:  " + s->requestLoco + "   (Umschalt-Taste)");
     return true;
 }
 

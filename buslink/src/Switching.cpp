@@ -170,11 +170,11 @@ void TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, 
         const int state = block >= 1 && size_t(block) < blocks.size() ? blocks[size_t(block)].state : 0;
         if (state != 0) {
             m_ctx.desk.writeOperationLog(
-                "Weichen-Block " + std::to_string(block) + " ist nicht frei oder angefordert    (Umschalt-Taste)");
+                "Weichen-Block " + pad3(block) + " ist nicht frei oder angefordert    (Umschalt-Taste)");
             return;
         }
         if (!t->requestLoco.empty()) {
-            m_ctx.desk.writeOperationLog("Weiche " + std::to_string(turnout)
+            m_ctx.desk.writeOperationLog("Weiche " + pad3(turnout)
                 + " ist angefordert von:  " + t->requestLoco + "   (Umschalt-Taste)");
             return;
         }

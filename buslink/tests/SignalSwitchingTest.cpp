@@ -293,7 +293,7 @@ TEST_F(SignalSwitchingTest, HeldSignalRefusesTheClickUnlessShiftIsHeld)
     EXPECT_FALSE(r.switched);
     EXPECT_EQ(layout.signals[3].aspect, 0); // the record keeps what the bus shows
     EXPECT_TRUE(bus.writes.empty());
-    EXPECT_TRUE(desk.logged("Signal 3 ist angefordert von:  BR 218   (Umschalt-Taste)"));
+    EXPECT_TRUE(desk.logged("Signal 003 ist angefordert von:  BR 218   (Umschalt-Taste)"));
 
     r = signals().HandleSignalClick(3, 1, false, true);
     EXPECT_TRUE(r.switched);

@@ -281,9 +281,9 @@ TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessSh
     };
     const Case cases[] = {
         { 0, "", false, true, nullptr },
-        { 1, "", false, false, "Weichen-Block 12 ist nicht frei oder angefordert    (Umschalt-Taste)" },
-        { 2, "BR 218", false, false, "Weichen-Block 12 ist nicht frei oder angefordert    (Umschalt-Taste)" },
-        { 0, "BR 218", false, false, "Weiche 5 ist angefordert von:  BR 218   (Umschalt-Taste)" },
+        { 1, "", false, false, "Weichen-Block 012 ist nicht frei oder angefordert    (Umschalt-Taste)" },
+        { 2, "BR 218", false, false, "Weichen-Block 012 ist nicht frei oder angefordert    (Umschalt-Taste)" },
+        { 0, "BR 218", false, false, "Weiche 005 ist angefordert von:  BR 218   (Umschalt-Taste)" },
         { 3, "BR 218", true, true, nullptr },
     };
     for (const Case &c : cases) {

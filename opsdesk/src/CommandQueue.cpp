@@ -27,7 +27,8 @@ bool CommandQueue::post(WorkerCommand command)
             m_backlog.push_back(std::move(command));
         }
     }
-    if (queued && m_wake)
+    // A command left in the backlog wakes the worker too: it moves the backlog itself.
+    if (m_wake)
         m_wake();
     return queued;
 }

@@ -8,6 +8,7 @@
 #include "diagram/TurntableLogic.h"
 #include "platform/SerialPort.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace opsdesk {
@@ -129,6 +130,23 @@ public:
     bool deskTraceOn() const override { return m_core.m_log.traceOpen(); }
     void appendDeskTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
     void handleTurntableInput(int button) override { m_core.turntableClicked(button, false); }
+    buslink::RouteSound playRouteSound(const std::string &file) override
+    {
+        switch (playSoundFile(*m_core.m_sound, m_core.m_dataFolder, "Sound\\" + file, false)) {
+        case SoundFileResult::Missing:
+            return buslink::RouteSound::Missing;
+        case SoundFileResult::NotLoaded:
+            return buslink::RouteSound::NotLoaded;
+        case SoundFileResult::Played:
+            break;
+        }
+        return buslink::RouteSound::Played;
+    }
+    void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) override
+    {
+        if (auto *d = m_core.m_drawer)
+            d->drawFittedText(x, y, text, textColour, boxColour);
+    }
 
     // ---- LocoNameList: the loco list's names; an unknown name is logged.
     std::vector<std::string> locoNames() const override { return m_core.m_locos.names(); }
@@ -410,6 +428,8 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     if (stopped.load())
         return;
     m_link.PollSerialPorts();
+    if (m_gui && !m_changesAnnounced.load() && m_link.changeQueue().size() > 0 && !m_changesAnnounced.exchange(true))
+        m_gui->busChangesWaiting();
     if (stopped.load())
         return;
     m_timetable->runner().RunTimetableStep();
@@ -472,6 +492,12 @@ void DeskCore::execute(const WorkerCommand &c)
     case cmd::ToggleLed:
         m_outputs->buttons.ToggleLed(c.a1, c.a3);
         break;
+    case cmd::TurnoutInfo:
+        m_outputs->turnouts.ShowTurnoutInfo(c.a1, {});
+        break;
+    case cmd::SignalInfo:
+        m_outputs->signals.LogSignalSwitch(c.a1);
+        break;
     case cmd::AutomaticSignals:
         m_switchSettings.autoSignals = c.a1 != 0;
         m_evalSettings.autoSignals = c.a1 != 0;
@@ -502,6 +528,12 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     case 37:
         m_index.RemoveAddressAssignment(c.a1, c.a2, c.a3, c.a4, c.a5);
+        break;
+    case cmd::FillAddressUsage:
+        // The throttles' loco fields come with the throttle windows; until then none exists.
+        if (m_gui)
+            m_gui->addressUsageRows(m_index.FillAddressUsageList(
+                c.a2, *m_layout, {[this](int n) { return m_texts.uiText(n); }, {}}));
         break;
     case cmd::ShowBlockInfo: {
         std::string line = BlockInfoLine(*m_layout, c.a1, m_texts, m_general);
@@ -641,6 +673,37 @@ std::vector<int> DeskCore::waitDescriptors() const
     for (int fd : m_netServer->descriptors())
         fds.push_back(fd);
     return fds;
+}
+
+bool DeskCore::stepsPending() const
+{
+    if (m_timetable->runner().running() || m_routes->autoRouteSwitch() || m_netServer->busy())
+        return true;
+    if (!m_routes->timedReleases().empty() || !m_outputs->buttons.momentaryResets().empty() ||
+        !m_outputs->signals.delayedAspects().empty() || !m_outputs->turnouts.checks().empty() ||
+        !m_evaluator->delayedInputs().empty() || m_outputs->signals.batch().active ||
+        m_outputs->turnouts.batch().active)
+        return true;
+    // A route being checked, set, taken back or released takes one step a cycle.
+    for (size_t r = 1; r < m_layout->routes.size(); ++r) {
+        const int state = m_layout->routes[r].state;
+        if (state >= buslink::RouteRequestedManual && state <= buslink::RouteReleaseTimetable &&
+            state != buslink::RouteSetManual && state != buslink::RouteSetTimetable)
+            return true;
+    }
+    return false;
+}
+
+int DeskCore::pauseMs(int64_t now) const
+{
+    // The next status tick or port-icon check, whichever comes first.
+    int64_t due = std::min(m_nextStatusTick, m_nextPortIconTick + 1);
+    if (!m_worker.stopped()) {
+        if (stepsPending())
+            return Worker::kMaxPauseMs;
+        due = std::min(due, m_link.exchangeDueMs(now));
+    }
+    return int(std::clamp<int64_t>(due - now, Worker::kMaxPauseMs, Worker::kMaxIdlePauseMs));
 }
 
 void DeskCore::postDeskMessage(int wParam, int lParam)

@@ -59,6 +59,30 @@ int DeskTimetable::busValue(int line, int address) const { return m_core.link().
 
 const diagram::Layout *DeskTimetable::layout() const { return &m_core.layout(); }
 
+// ---- sound: through the desk's sound output; the files of the data folder's "Sound" folder
+bool DeskTimetable::soundAvailable() const { return m_core.sound().available(); }
+
+automation::TimetableHost::SoundResult DeskTimetable::playSound(const std::string &path, bool repeat)
+{
+    switch (playSoundFile(m_core.sound(), m_core.dataFolder(), path, repeat)) {
+    case SoundFileResult::Missing:
+        return SoundResult::Missing;
+    case SoundFileResult::NotLoaded:
+        return SoundResult::NotLoaded;
+    case SoundFileResult::Played:
+        break;
+    }
+    return SoundResult::Played;
+}
+
+void DeskTimetable::stopSound() { m_core.sound().stop(); }
+
+bool DeskTimetable::soundPlaying() const { return m_core.sound().playing(); }
+
+void DeskTimetable::setSoundVolume(int left, int right) { m_core.sound().setVolume(volumeOfChannels(left, right)); }
+
+void DeskTimetable::beep(int hz, int ms) { m_core.sound().tone(hz, ms); }
+
 const automation::LocoList *DeskTimetable::locoList() const { return &m_core.locos(); }
 
 std::string DeskTimetable::helpText(int number) const { return m_core.texts().htxText(number); }

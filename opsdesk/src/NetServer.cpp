@@ -111,6 +111,17 @@ std::vector<int> NetServer::descriptors() const
     return fds;
 }
 
+bool NetServer::busy() const
+{
+    if (!m_running)
+        return false;
+    if (!m_closing.empty() || !m_relays.empty())
+        return true;
+    return std::any_of(m_clients.begin(), m_clients.end(), [](const Client &c) {
+        return c.input.size() >= size_t(kMessageSize) || c.sent < c.output.size();
+    });
+}
+
 std::vector<NetClientRow> NetServer::clientRows() const
 {
     std::vector<NetClientRow> rows;

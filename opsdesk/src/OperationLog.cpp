@@ -147,8 +147,10 @@ void OperationLog::closeTrace(const std::string &folder)
 {
     if (!traceOpen())
         return;
-    // Logged while the file is still open, so the closing line reaches it.
-    WriteOperationLog(m_uiText(580) + folder + m_uiText(581));
+    // Logged while the file is still open, so the closing line reaches it; the file name
+    // follows the folder after a separator.
+    const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
+    WriteOperationLog(m_uiText(580) + folder + (separated ? "" : "/") + m_uiText(581));
     std::lock_guard<std::mutex> lock(m_fileMutex);
     if (m_trace)
         std::fclose(m_trace);

@@ -1,5 +1,6 @@
 #include "opsdesk/Worker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -87,8 +88,8 @@ void Worker::runCycle()
 
 void Worker::pause()
 {
-    // Go on at once while work is waiting; otherwise wait at most 2 ms for a command,
-    // port input or the network, whichever comes first.
+    // Go on at once while work is waiting; otherwise wait for a command, port input or the
+    // network, whichever comes first, at most until the steps have something due.
     if (!m_stopped.load() && (m_steps.busy() || !m_queue.empty()))
         return;
     std::vector<pollfd> fds;
@@ -98,7 +99,8 @@ void Worker::pause()
         for (int fd : m_steps.waitDescriptors())
             if (fd >= 0)
                 fds.push_back({fd, POLLIN, 0});
-    int r = ::poll(fds.data(), nfds_t(fds.size()), kMaxPauseMs);
+    const int timeout = std::clamp(m_steps.pauseMs(m_clock.nowMs()), 0, kMaxIdlePauseMs);
+    int r = ::poll(fds.data(), nfds_t(fds.size()), timeout);
     if (r > 0 && m_wakeFd >= 0 && (fds[0].revents & POLLIN)) {
         uint64_t count = 0;
         ssize_t ignored = ::read(m_wakeFd, &count, sizeof count);

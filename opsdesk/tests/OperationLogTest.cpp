@@ -110,7 +110,7 @@ TEST(OperationLog, TraceHeaderSectionsAndLines)
     EXPECT_EQ(l[57], "00004321 - 09:05:07 - Test");
     EXPECT_EQ(l[58], "00004321 - 09:05:07 -  Vom Bus.   Com: 1, Bus: 0, Adr: 012, Daten: 00001000");
     EXPECT_EQ(l[59], "00004321 - 09:05:07 - ");
-    EXPECT_EQ(l[60], "00004321 - 09:05:07 - <580>" + dir.path.string() + "<581>");
+    EXPECT_EQ(l[60], "00004321 - 09:05:07 - <580>" + dir.path.string() + "/<581>");
     EXPECT_EQ(l.size(), 61u);   // the opening line and lines after closing stay out
 }
 

@@ -33,6 +33,8 @@
 namespace opsdesk {
 
 namespace {
+// The toolbar buttons whose windows or switches come back at the next start.
+constexpr int kRestoredButtons[] = {18, 58, 59, 60, 63, 75, 77, 81};
 constexpr int kMainWindow = 0;
 constexpr int kLogWindow = 5;
 constexpr int kExitDialog = 25;
@@ -55,6 +57,10 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
       m_diagram(std::make_unique<DeskDiagram>(*m_core))
 {
     m_core->setGui(&m_bridge);
+    if (m_options.soundDevice) {
+        m_sound = std::make_unique<DeskSound>();
+        m_core->setSoundOutput(m_sound.get());
+    }
     m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);
     m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
     m_timetable->menuChanged = [this] { rebuildMenu(); };
@@ -87,16 +93,24 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
         if (QAction *a = m_actions.action(27))
             a->setChecked(open);
     });
-    // The event loop's turn: the backlog moves over whenever the queue lock is free, and the
-    // changed bus bytes are taken whenever their lock is.
+    // The event loop's turn runs while it has work: the worker announces changed bus bytes,
+    // and the turn repeats until their lock was free and the backlog is empty.
     m_backlogTimer.setInterval(10);
     connect(&m_backlogTimer, &QTimer::timeout, this, &DeskController::eventLoopTurn);
+    connect(&m_bridge, &GuiBridge::busChangesReady, this, [this] {
+        if (!m_shutDown && !m_backlogTimer.isActive())
+            m_backlogTimer.start();
+    });
 }
 
 void DeskController::eventLoopTurn()
 {
-    m_core->queue().moveBacklog();
-    m_core->link().changeQueue().tryDrainTo(*m_busChanges);
+    const size_t backlog = m_core->queue().moveBacklog();
+    if (m_core->link().changeQueue().tryDrainTo(*m_busChanges)) {
+        m_core->busChangesTaken();
+        if (backlog == 0)
+            m_backlogTimer.stop();
+    }
 }
 
 DeskController::~DeskController()
@@ -154,8 +168,16 @@ bool DeskController::startSteps()
 
     // 8. Desk preferences and the language.
     core.deskPrefs().load(m_folder.filePath(DeskPreferences::kFileName), startLog);
-    texts.setCurrentLanguage(core.deskPrefs().language);
-    texts.LoadLanguageFile(startLog);
+    // The desk's own language: a missing file is said in a message box (and German taken).
+    if (texts.setCurrentLanguage(core.deskPrefs().language))
+        for (const auto &m : texts.LoadLanguageFile(startLog).messages)
+            if (!m_quitRequested)
+                QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+    // The help texts of the timetable; a missing file is only logged.
+    common::CollectingLog htxLog;
+    texts.LoadHtxTextTable(htxLog, startLog);
+    for (const auto &line : htxLog.lines())
+        startLog.log(line);
     // 7. The loco database (a missing one is said once, here).
     m_locoList->loadAtStart();
 
@@ -209,8 +231,10 @@ bool DeskController::startSteps()
     // 16. Ports, then the worker.
     core.link().setStationTimeout(350);
     core.link().OpenAllSerialPorts();
+    m_stationMenu = core.link().stationIdentified();
+    m_stationVersion = qs(core.link().firmwareVersion());
+    rebuildMenu();
     core.worker().start();
-    m_backlogTimer.start();
 
     m_window->show();
     m_network->createWindow(m_window.get());
@@ -222,6 +246,12 @@ bool DeskController::startSteps()
         // Power on, never off: the station may already report power on.
         core.post(WorkerCommand{cmd::StationPower, 1});
     }
+    // The windows and switches that were on at the last exit.
+    for (int button : kRestoredButtons)
+        if (core.deskPrefs().reopen(button) && !m_actions.action(button)->isChecked()) {
+            m_actions.action(button)->setChecked(true);
+            HandleMenuCommand(button);
+        }
     // 26. The automatic timetable start.
     m_timetable->startAutomatically();
     // 25. The start page.
@@ -283,6 +313,9 @@ bool DeskController::OpenLayoutFile(bool ask)
     fillRouteField();
     if (m_routeTrace)
         m_routeTrace->setRoutes(buslink::routeChooserItems(core.layout()));
+    // With the automatic signals on, the new layout's signals follow their blocks at once.
+    if (m_actions.action(18)->isChecked())
+        core.post(WorkerCommand{cmd::AutomaticSignals, 1});
     return true;
 }
 
@@ -449,14 +482,23 @@ void DeskController::diagramClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         return;
     }
     if (button == Qt::RightButton) {
+        // A block chooses its loco for the route selection; a turnout or a signal is an
+        // information request.
         if (hit.kind == diagram::HitBlock)
             post(WorkerCommand{cmd::MouseBlockChooseLoco, hit.number});
+        else if (hit.kind == diagram::HitTurnout)
+            post(WorkerCommand{cmd::TurnoutInfo, hit.number});
+        else if (hit.kind == diagram::HitSignal)
+            post(WorkerCommand{cmd::SignalInfo, hit.number});
         return;
     }
     if (button != Qt::LeftButton)
         return;
     switch (hit.kind) {
     case diagram::HitBlock:
+        // An open request window takes the clicked block with its short name.
+        if (m_blockRequest && m_blockRequest->isOpen() && hit.number >= 1 && hit.number <= diagram::BlockCount)
+            m_blockRequest->showBlock(hit.number, qs(core.layout().blocks[size_t(hit.number)].shortName));
         if (gp.fsMausStrg && !ctrl) {
             showBlockInfo(hit.number);
         } else {
@@ -547,6 +589,16 @@ void DeskController::createBlockWindows()
             });
     }
 
+    // The address-usage list (window 1), filled by the worker from its address index.
+    m_addressUsage = new AddressUsageWindow(core.texts(), core.generalPrefs().windows, m_window.get());
+    connect(m_addressUsage, &AddressUsageWindow::rowsWanted, this,
+            [this] { m_core->post(WorkerCommand{cmd::FillAddressUsage, 0, 10}); });
+    connect(m_addressUsage, &AddressUsageWindow::closed, this, [this] {
+        if (QAction *a = m_actions.action(59))
+            a->setChecked(false);
+    });
+    connect(&m_bridge, &GuiBridge::addressUsageFilled, m_addressUsage, &AddressUsageWindow::showRows);
+
     m_blockRequest = new BlockRequestWindow(core.texts(), core.generalPrefs().windows, m_window.get());
     m_blockList = new BlockListWindow(core.texts(), m_window.get());
     connect(m_blockRequest, &BlockRequestWindow::requestClicked, this,
@@ -570,6 +622,11 @@ void DeskController::createBlockWindows()
             a->setChecked(false);
     });
     connect(&m_bridge, &GuiBridge::blockState, m_blockRequest, &BlockRequestWindow::showBlockState);
+    // A full redraw drew every block: the open request window shows its block's state anew.
+    connect(m_diagram.get(), &DeskDiagram::redrawn, this, [this] {
+        if (m_blockRequest && m_blockRequest->isOpen() && m_blockRequest->blockNumber() > 0)
+            m_core->post(WorkerCommand{cmd::BlockStateWanted, m_blockRequest->blockNumber()});
+    });
     connect(&m_bridge, &GuiBridge::blockRefused, m_blockRequest, &BlockRequestWindow::showRefusal);
     connect(m_blockList, &BlockListWindow::opened, this,
             [this] { m_core->post(WorkerCommand{cmd::FillBlockList}); });
@@ -605,6 +662,16 @@ void DeskController::addShortcuts()
         HandleMenuCommand(81);
     });
     add(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { HandleMenuCommand(87); });
+    // Ctrl+N: stop (station power off, timetable off).
+    add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { HandleMenuCommand(28); });
+    // F2: the timetable button toggles, the timetable and the station power follow the buttons.
+    add(QKeySequence(Qt::Key_F2), [this, &core] {
+        QAction *timetable = m_actions.action(7);
+        timetable->setChecked(!timetable->isChecked());
+        HandleMenuCommand(7);
+        core.setPowerButtonState(m_actions.action(5)->isChecked());
+        core.post(WorkerCommand{cmd::StationPower});
+    });
     add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this, &core] {
         if (core.deskPrefs().ctrlZ)
             return;
@@ -644,8 +711,13 @@ void DeskController::rebuildMenu()
     if (!m_window)
         return;
     auto &core = *m_core;
+    // Menu 6, the station's: its system format as the title, its version in item 620.
+    const QString stationTitle =
+        m_stationMenu ? qs(buslink::stationSystemFormatName(core.link().systemFormat())) : QString();
     m_window->buildMainMenu([&core](int n) { return core.texts().uiText(n); }, core.deskPrefs().recentDiagrams,
-                            core.deskPrefs().recentTimetables, core.texts().currentLanguage());
+                            core.deskPrefs().recentTimetables, core.texts().currentLanguage(), stationTitle);
+    if (!stationTitle.isEmpty())
+        m_actions.action(620)->setText(QStringLiteral("ORBA Version ") + m_stationVersion);
     m_actions.action(87)->setText(qs(core.texts().uiText(core.log().traceOpen() ? 819 : 818)));
 }
 
@@ -653,7 +725,8 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
 {
     auto &texts = m_core->texts();
     if (texts.setCurrentLanguage(language))
-        texts.LoadLanguageFile();
+        for (const auto &m : texts.LoadLanguageFile().messages)
+            QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(m));
     m_core->deskPrefs().language = uint8_t(texts.currentLanguage());
     m_actions.retranslate([&texts](int n) { return texts.uiText(n); });
     if (m_window && m_window->routeField())
@@ -696,6 +769,12 @@ void DeskController::HandleMenuCommand(int id)
         break;
     case 18:
         core.post(WorkerCommand{cmd::AutomaticSignals, m_actions.action(18)->isChecked() ? 1 : 0});
+        break;
+    case 59:
+        if (m_addressUsage) {
+            m_addressUsage->toggle(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            m_actions.action(59)->setChecked(m_addressUsage->isOpen());
+        }
         break;
     case 60:
         if (m_routeTrace)
@@ -779,6 +858,9 @@ void DeskController::applyDeskMessage(int value, int code)
     if (!m_window)
         return;
     switch (code) {
+    case 8:   // the station's system format arrived: the title of menu 6 follows
+        rebuildMenu();
+        break;
     case 11:
         m_window->statusField(4)->setText(qs(m_core->statusText()));
         break;
@@ -803,9 +885,32 @@ void DeskController::showLogLine(const QString &line, bool toWindow)
 {
     if (m_window)
         m_window->statusField(5)->setText(line);
-    if (toWindow && m_logWindow)
-        m_logWindow->insertItem(0, line);
+    // The newest line first; an empty text adds no row.
+    if (toWindow && m_logWindow && !line.isEmpty())
+        m_logWindow->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{line}));
 }
+
+namespace {
+// The log window closes itself by its close box too: its geometry is kept either way.
+class LogWindow final : public QTreeWidget {
+public:
+    LogWindow(common::WindowGeometryTable &windows, int number, QWidget *parent)
+        : QTreeWidget(parent), m_windows(windows), m_number(number)
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        common::ui::StoreWindowGeometry(this, m_windows, m_number);
+        QTreeWidget::closeEvent(event);
+    }
+
+private:
+    common::WindowGeometryTable &m_windows;
+    int m_number;
+};
+} // namespace
 
 void DeskController::toggleLogWindow()
 {
@@ -814,14 +919,27 @@ void DeskController::toggleLogWindow()
         return;
     }
     auto &core = *m_core;
-    auto *w = new QListWidget(m_window.get());
+    auto *w = new LogWindow(core.generalPrefs().windows, kLogWindow, m_window.get());
     w->setWindowFlag(Qt::Window);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowTitle(qs(core.texts().uiText(392)));
-    w->setStyleSheet(QStringLiteral("QListWidget { background: #FFFFE0; }"));
+    w->setStyleSheet(QStringLiteral("QTreeWidget { background: #FFFFE0; }"));
     QFont f(QStringLiteral("Arial"), 9);
     w->setFont(f);
+    // One column with its header, and 101 empty rows below the lines to come.
+    w->setColumnCount(1);
+    w->setHeaderLabels({qs(core.texts().uiText(393))});
+    w->setColumnWidth(0, 999);
+    w->setRootIsDecorated(false);
+    w->setUniformRowHeights(true);
+    for (int i = 0; i < 101; ++i)
+        w->addTopLevelItem(new QTreeWidgetItem(QStringList{QString()}));
     common::ui::restoreWindowGeometry(w, core.generalPrefs().windows, kLogWindow);
+    // Ctrl held while it opens puts it in the middle of the screen.
+    if (QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier)) {
+        const common::ScreenRect screen = common::ui::primaryScreenRect();
+        w->move(screen.x + (screen.width - w->width()) / 2, screen.y + (screen.height - w->height()) / 2);
+    }
     connect(w, &QObject::destroyed, this, [this] {
         if (QAction *a = m_actions.action(63))
             a->setChecked(false);
@@ -835,10 +953,8 @@ void DeskController::toggleLogWindow()
 
 void DeskController::closeLogWindow()
 {
-    if (!m_logWindow)
-        return;
-    common::ui::StoreWindowGeometry(m_logWindow, m_core->generalPrefs().windows, kLogWindow);
-    m_logWindow->close();
+    if (m_logWindow)
+        m_logWindow->close();
 }
 
 void DeskController::ExitDesk(int mode)
@@ -894,6 +1010,14 @@ void DeskController::ExitDesk(int mode)
     m_shutDown = true;
     DeskCore &core = *m_core;
     auto &gp = core.generalPrefs();
+    // The buttons as they are now, before the shut-down closes their windows.
+    if (m_layoutOpen) {
+        auto &reopen = core.deskPrefs().reopenButtons;
+        reopen.clear();
+        for (const auto &key : kReopenButtonKeys)
+            if (QAction *a = m_actions.action(key.button); a && a->isCheckable() && a->isChecked())
+                reopen.push_back(key.button);
+    }
 
     // The worker stops and is joined first: from here on this thread alone uses the link.
     core.worker().setStopped(true);
@@ -944,6 +1068,8 @@ void DeskController::ExitDesk(int mode)
     m_network->atExit();
     if (m_routeTrace && m_routeTrace->isOpen())
         m_routeTrace->CloseRouteTraceFile();
+    if (m_addressUsage && m_addressUsage->isOpen())
+        m_addressUsage->close();
     // 11-12. Window geometry and both preference files.
     if (m_window)
         common::ui::StoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressUsageWindow.h"
 #include "BlockListWindow.h"
 #include "BlockRequestWindow.h"
 #include "DeskActions.h"
@@ -8,6 +9,7 @@
 #include "DeskMainWindow.h"
 #include "DeskNetworkUi.h"
 #include "DeskSettings.h"
+#include "DeskSound.h"
 #include "DeskTimetableUi.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QDialog>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -37,6 +40,9 @@ public:
     struct Options {
         bool ctrlHeld = false;          // Ctrl held at start: the file requester, no saved state
         bool startHubMenu = true;       // start the main menu program after the shut-down
+        // The platform's sound output (the program asks for it; tests use none or a fake,
+        // since a machine without a sound server only warns).
+        bool soundDevice = false;
     };
 
     DeskController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
@@ -49,12 +55,13 @@ public:
     DeskCore &core() { return *m_core; }
     DeskMainWindow *mainWindow() const { return m_window.get(); }
     DeskActions &actions() { return m_actions; }
-    QListWidget *logWindow() const { return m_logWindow; }
+    QTreeWidget *logWindow() const { return m_logWindow; }
     QDialog *exitDialog() const { return m_exitDialog; }
     DeskDiagram &diagram() { return *m_diagram; }
     BlockRequestWindow *blockRequestWindow() const { return m_blockRequest; }
     BlockListWindow *blockListWindow() const { return m_blockList; }
     RouteTraceWindow *routeTraceWindow() const { return m_routeTrace; }
+    AddressUsageWindow *addressUsageWindow() const { return m_addressUsage; }
     DeskLocoList &locoList() { return *m_locoList; }
     // Who takes the changed bus bytes on each turn of the event loop (the SX monitor window
     // once it exists); null restores the stand-in that only counts them.
@@ -139,17 +146,19 @@ private:
     Options m_options;
     std::unique_ptr<DeskCore> m_core;
     std::unique_ptr<DeskDiagram> m_diagram;
+    std::unique_ptr<DeskSound> m_sound;
     GuiBridge m_bridge;
     std::unique_ptr<DeskLocoList> m_locoList;
     std::unique_ptr<DeskTimetableUi> m_timetable;
     std::unique_ptr<DeskNetworkUi> m_network;
     DeskActions m_actions;
     std::unique_ptr<DeskMainWindow> m_window;
-    QPointer<QListWidget> m_logWindow;
+    QPointer<QTreeWidget> m_logWindow;
     QPointer<BlockRequestWindow> m_blockRequest;
     QLabel *m_pageField = nullptr;   // watched for clicks; compared only, never used after the window
     QPointer<BlockListWindow> m_blockList;
     QPointer<RouteTraceWindow> m_routeTrace;
+    QPointer<AddressUsageWindow> m_addressUsage;
     RouteTraceBridge m_routeBridge;
     QPointer<QDialog> m_exitDialog;
     std::unique_ptr<DeskSettings> m_settingsHost;
@@ -159,6 +168,9 @@ private:
     QTimer m_backlogTimer;
     BusMonitorNotBuilt m_busMonitorNotBuilt;
     buslink::BusChangeConsumer *m_busChanges = &m_busMonitorNotBuilt;
+    // The command station's identity was read when the ports were opened: menu 6 shows.
+    bool m_stationMenu = false;
+    QString m_stationVersion;
     bool m_layoutOpen = false;
     bool m_shutDown = false;
     bool m_starting = false;

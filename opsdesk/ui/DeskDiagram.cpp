@@ -64,12 +64,18 @@ void DeskDiagram::redrawAll()
     m_drawing.ClearAndRedrawDiagram();
     if (m_view)
         m_view->surfaceChanged();
+    Q_EMIT redrawn();
 }
 
 void DeskDiagram::drawBlock(int block, int colour, int)
 {
     const int32_t rgb = colour < 0 ? m_drawing.blockStateColour(block) : m_drawing.style().colour(colour);
     m_drawing.DrawBlock(block, rgb, 1);
+}
+
+void DeskDiagram::drawBlockLocoMarker(int block, int, int)
+{
+    drawBlock(block, -1, 1);
 }
 
 int DeskDiagram::currentPage() const

@@ -64,8 +64,16 @@ public:
         m_drawing.DrawTurntableState(turntable, showValue, 1, int32_t(colour));
     }
     void refreshDiagram() override { m_drawing.RedrawDiagramObjects(); }
+    // The block with its labels: the loco marker and its direction arrows come with it.
+    void drawBlockLocoMarker(int block, int label, int locoByte) override;
+    void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) override
+    {
+        m_drawing.DrawFittedText(1, x, y, text, textColour, boxColour);
+    }
 
 Q_SIGNALS:
+    // A full redraw has finished (the blocks were drawn anew).
+    void redrawn();
     // A click on the diagram in surface pixels, with the modifiers at the click.
     void clicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick);
 

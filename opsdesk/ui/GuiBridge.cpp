@@ -5,6 +5,7 @@ namespace opsdesk {
 GuiBridge::GuiBridge(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<std::vector<automation::LocoListRow>>();
+    qRegisterMetaType<std::vector<buslink::AddressUsageRow>>();
 }
 
 // Every signal is emitted from whichever thread reports; receivers in the GUI thread get
@@ -55,6 +56,16 @@ void GuiBridge::blockListRow(int block, const BlockListColumns &columns, int mod
 void GuiBridge::locoListRows(const std::vector<automation::LocoListRow> &rows)
 {
     Q_EMIT locoListFilled(rows);
+}
+
+void GuiBridge::addressUsageRows(const std::vector<buslink::AddressUsageRow> &rows)
+{
+    Q_EMIT addressUsageFilled(rows);
+}
+
+void GuiBridge::busChangesWaiting()
+{
+    Q_EMIT busChangesReady();
 }
 
 void GuiBridge::runtimeError(const RuntimeError &error)

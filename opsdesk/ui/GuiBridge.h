@@ -25,6 +25,8 @@ public:
     void blockListRow(int block, const BlockListColumns &columns, int mode) override;
     void runtimeError(const RuntimeError &error) override;
     void locoListRows(const std::vector<automation::LocoListRow> &rows) override;
+    void busChangesWaiting() override;
+    void addressUsageRows(const std::vector<buslink::AddressUsageRow> &rows) override;
 
 Q_SIGNALS:
     void logLine(const QString &line, bool toWindow);
@@ -38,6 +40,8 @@ Q_SIGNALS:
     // The runtime-error message's text.
     void runtimeErrorText(const QString &text);
     void locoListFilled(const std::vector<automation::LocoListRow> &rows);
+    void busChangesReady();
+    void addressUsageFilled(const std::vector<buslink::AddressUsageRow> &rows);
 };
 
 } // namespace opsdesk

@@ -68,20 +68,36 @@ std::string DataFolder::findResource(const std::string &name) const
     return findFileCaseInsensitive(m_resources, name);
 }
 
-std::string findFileCaseInsensitive(const std::string &folder, const std::string &name)
+namespace {
+// A file (or a folder) of that name inside folder, the exact name first.
+std::string findEntryCaseInsensitive(const std::string &folder, const std::string &name, bool wantFolder)
 {
     std::error_code ec;
+    auto isWanted = [wantFolder, &ec](const fs::path &p) {
+        return wantFolder ? fs::is_directory(p, ec) : fs::is_regular_file(p, ec);
+    };
     fs::path exact = fs::path(folder) / name;
-    if (fs::is_regular_file(exact, ec))
+    if (isWanted(exact))
         return exact.string();
     const std::string wanted = common::upperCase(name);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec))
+        if (!isWanted(it->path()))
             continue;
         if (common::upperCase(it->path().filename().string()) == wanted)
             return it->path().string();
     }
     return {};
+}
+} // namespace
+
+std::string findFileCaseInsensitive(const std::string &folder, const std::string &name)
+{
+    return findEntryCaseInsensitive(folder, name, false);
+}
+
+std::string findFolderCaseInsensitive(const std::string &folder, const std::string &name)
+{
+    return findEntryCaseInsensitive(folder, name, true);
 }
 
 } // namespace platform

@@ -37,6 +37,18 @@ bool isSupportedBaud(int baud)
     return speedFor(baud) != B0;
 }
 
+int terminalBaud(int fd)
+{
+    termios tio {};
+    if (tcgetattr(fd, &tio) != 0)
+        return 0;
+    const speed_t speed = cfgetospeed(&tio);
+    for (int baud : {9600, 19200, 38400, 57600, 115200, 230400})
+        if (speedFor(baud) == speed)
+            return baud;
+    return 0;
+}
+
 std::string defaultComDevice(int comNumber)
 {
     return "/dev/ttyUSB" + std::to_string(comNumber - 1);

@@ -60,6 +60,8 @@ TEST_P(SerialOverPty, BytesPassBothWays)
     EXPECT_EQ(port.readAvailable(buf, 4), 0);
     // A pseudo-terminal has no modem lines: CTS answers the fallback.
     EXPECT_TRUE(port.cts(true));
+    // The other end sees the rate the port was set to.
+    EXPECT_EQ(terminalBaud(pty.masterFd()), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bauds, SerialOverPty, ::testing::Values(9600, 19200, 38400, 57600, 115200, 230400));
@@ -78,6 +80,7 @@ TEST(SerialPort, MissingDeviceGivesClearError)
 
 TEST(SerialPort, RefusesNonTerminalAndOddBaud)
 {
+    EXPECT_EQ(terminalBaud(-1), 0);
     PosixSerialPort port;
     EXPECT_FALSE(port.open("/dev/null", {}));
     EXPECT_FALSE(port.errorText().empty());

@@ -108,6 +108,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             o.feedback.push_back(*rule);
         } else if (arg == "--bootloader") {
             o.bootLoader = true;
+        } else if (arg == "--full-speed") {
+            o.fullSpeed = true;
         } else if (arg == "--no-feedback") {
             o.feedbackEnabled = false;
         } else {
@@ -145,6 +147,8 @@ std::string usageText()
            "  --no-feedback         withhold every feedback (switch on with \"feedback on\")\n"
            "  --bootloader          kind 5: start in the programming mode, where only the\n"
            "                        boot loader answers ('R' starts the firmware)\n"
+           "  --full-speed          answer as fast as the terminal takes bytes; by default\n"
+           "                        answers go at the baud rate the desk set (10 bits a byte)\n"
            "  --help                this text\n"
            "\n"
            "Control lines on stdin (each answered with \"ok\", a value or \"error: ...\"):\n"

@@ -145,6 +145,8 @@ TEST(Options, ParsesEveryOption)
     EXPECT_EQ(p.options.feedback[1].delayMs, 200);
     EXPECT_FALSE(p.options.feedbackEnabled);
     EXPECT_TRUE(parseOptions({"--help"}).options.help);
+    EXPECT_FALSE(p.options.fullSpeed);
+    EXPECT_TRUE(parseOptions({"--full-speed"}).options.fullSpeed);
 }
 
 TEST(Options, BadValuesAreRefused)

@@ -184,6 +184,25 @@ TEST(SxsimProcess, AnswersFramesOnTheDeviceAndObeysControlLines)
     EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link is removed at the end";
 }
 
+// A frame of 418 bytes at 9600 baud takes about 435 ms on the line; at full speed it takes
+// as long as the terminal needs.
+TEST(SxsimProcess, AnswersAtTheBaudRateUnlessFullSpeedIsAsked)
+{
+    auto frameTime = [](const std::vector<std::string> &args) {
+        SxsimProcess sim(args);
+        EXPECT_TRUE(sim.started());
+        const std::string device = sim.readLine();
+        platform::PosixSerialPort port;
+        EXPECT_TRUE(port.open(device, {9600})) << port.errorText();
+        const auto start = Clock::now();
+        EXPECT_TRUE(port.write({0x78, 0x83}));
+        EXPECT_EQ(readExactly(port, simulator::kLargeFrame).size(), size_t(simulator::kLargeFrame));
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    EXPECT_GE(frameTime({"--kind", "5"}), 420);
+    EXPECT_LT(frameTime({"--kind", "5", "--full-speed"}), 420);
+}
+
 TEST(SxsimProcess, EndsCleanlyOnSigterm)
 {
     TempDir dir;

@@ -21,6 +21,10 @@ namespace buslink {
 // The serial link of a program: the bus image and queues, the COM ports with their interface
 // kinds, the protocols of the PC interfaces and of the command station, its loco slots and the
 // station power. Worker thread, except where a method says otherwise.
+// The name of a station system format 0..15 (low four bits of address 110 on line 0);
+// empty for codes without a name.
+std::string stationSystemFormatName(int code);
+
 class BusLink {
 public:
     using PortFactory = std::function<std::unique_ptr<platform::SerialPort>()>;
@@ -69,6 +73,12 @@ public:
     // The pollable descriptors of the open ports, so a worker can wait for port input together
     // with its own wake-up events. Ports without a descriptor are left out.
     std::vector<int> portDescriptors() const;
+    // The tick by which the worker must look at the ports again (INT64_MAX: never): now
+    // while a write waits or a PC interface is polled; for the command station when the
+    // rest of a partial answer can have arrived at the port's baud rate, or when its
+    // time-out is due; when a vanished port is to be opened again. Port input that makes
+    // an answer readable ends the worker's wait earlier (portDescriptors).
+    int64_t exchangeDueMs(int64_t now) const;
 
     // ---- producers (any thread for queueWrite and SwitchStationPower)
     // Appends a write, sets the image and the line's echo lock. False, with nothing changed,
@@ -101,6 +111,8 @@ public:
     // their port (a program that works on one line at a time); -1, the default, every line.
     void setPolledLineFilter(int line) { m_polledLineFilter = line; }
     int systemFormat() const { return m_image.get(0, kSystemFormatAddress) & 0x0F; }
+    // The station's identity was read when the ports were opened (it has a version text).
+    bool stationIdentified() const { return !m_firmwareVersion.empty(); }
 
     // ---- loco slots
     int RegisterOrbaLoco(int address, int decoderFormat, int owner, const std::string &name, int sequence);

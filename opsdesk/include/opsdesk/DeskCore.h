@@ -22,6 +22,7 @@
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/RouteByMouse.h"
 #include "opsdesk/RuntimeError.h"
+#include "opsdesk/SoundOutput.h"
 #include "opsdesk/Worker.h"
 
 #include <atomic>
@@ -45,15 +46,20 @@ public:
     // The diagram surface changed and should be repainted.
     virtual void diagramChanged() = 0;
     // The block request window's view of a block (state -1: nothing to show).
-    virtual void showBlockState(int /*block*/, int /*state*/, const std::string & /*requestLoco*/, int /*route*/) {}
+    virtual void showBlockState(int block, int state, const std::string &requestLoco, int route) = 0;
     // A request or release the window asked for was refused.
-    virtual void blockRequestRefused(const std::string & /*title*/, const std::string & /*text*/, int /*gadget*/) {}
+    virtual void blockRequestRefused(const std::string &title, const std::string &text, int gadget) = 0;
     // A row of the block list window: add (1) or remove (2).
-    virtual void blockListRow(int /*block*/, const BlockListColumns & /*columns*/, int /*mode*/) {}
+    virtual void blockListRow(int block, const BlockListColumns &columns, int mode) = 0;
     // A worker step failed; the GUI shows the runtime-error message.
-    virtual void runtimeError(const RuntimeError & /*error*/) {}
+    virtual void runtimeError(const RuntimeError &error) = 0;
     // The rows of the loco list window.
-    virtual void locoListRows(const std::vector<automation::LocoListRow> & /*rows*/) {}
+    virtual void locoListRows(const std::vector<automation::LocoListRow> &rows) = 0;
+    // The rows of the address-usage list window.
+    virtual void addressUsageRows(const std::vector<buslink::AddressUsageRow> &rows) = 0;
+    // Changed bus bytes wait in the link's change queue for the event loop to take them
+    // (said once until busChangesTaken).
+    virtual void busChangesWaiting() = 0;
 };
 
 // Draws on the diagram surface for the worker: single objects (deferred when the surface
@@ -63,7 +69,9 @@ public:
     // Draws one waiting drawing; false when none was waiting.
     virtual bool drawOneDeferred() = 0;
     // A turnout in the switching colour at its old position.
-    virtual void drawTurnoutSwitching(int /*turnout*/) {}
+    virtual void drawTurnoutSwitching(int turnout) = 0;
+    // A text fitted into one box of a text display (a route's text-display element).
+    virtual void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) = 0;
 };
 
 class LayoutHosts;
@@ -136,6 +144,10 @@ public:
     // Manual block requests and releases report through it (worker thread).
     BlockRequestHost &blockRequestHost();
     void setDeferredDrawer(DeferredDrawer *drawer) { m_drawer = drawer; }
+    // The sound output the timetable and the routes play through (GUI thread, worker
+    // stopped); nullptr sets the stand-in without a device.
+    void setSoundOutput(SoundOutput *sound) { m_sound = sound ? sound : &m_noSound; }
+    SoundOutput &sound() const { return *m_sound; }
     DeferredDrawer *drawer() const { return m_drawer; }
     DeskGui *gui() const { return m_gui; }
 
@@ -156,6 +168,9 @@ public:
     // The operation log's line for the GUI thread's own operations goes through the worker.
     void PostLogText(const std::string &text);
 
+    // The event loop took the changed bus bytes: the next ones are announced again.
+    void busChangesTaken() { m_changesAnnounced.store(false); }
+
     // The stored status text of the last status tick (GUI thread after message 11).
     std::string statusText() const;
 
@@ -166,6 +181,7 @@ public:
     void batchSteps(int64_t nowMs) override;
     bool drawOneDeferred() override;
     std::vector<int> waitDescriptors() const override;
+    int pauseMs(int64_t nowMs) const override;
     void stepFailed(std::exception_ptr error, const std::string &step) override;
 
     // ---- BusLinkReporter
@@ -199,6 +215,8 @@ private:
     void turntableClicked(int button, bool ctrl);
     void routeFieldEntered(int route, bool ctrl);
     void portIcons(int64_t now);
+    // Whether a layout step waits for the next cycle.
+    bool stepsPending() const;
 
     platform::Clock &m_clock;
     std::string m_dataFolder;
@@ -225,6 +243,8 @@ private:
     DeferredDrawer *m_drawer = nullptr;
     std::unique_ptr<DeskNetwork> m_netHost;
     std::unique_ptr<NetServer> m_netServer;
+    NoSoundOutput m_noSound;
+    SoundOutput *m_sound = &m_noSound;
     NetworkServerHook *m_network = nullptr;
 
     // The layout's bus side: address index, evaluation and switching (worker-owned).
@@ -241,6 +261,7 @@ private:
     RouteByMouse m_mouse;
 
     std::atomic<bool> m_powerButton{false};
+    std::atomic<bool> m_changesAnnounced{false};
     mutable std::mutex m_statusMutex;
     std::string m_statusText;
     int64_t m_nextStatusTick = 0;

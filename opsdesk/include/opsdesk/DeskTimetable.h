@@ -48,12 +48,12 @@ public:
     std::string helpText(int number) const override;
     int secondsTimerCorrection() const override;
     int shortTimerCorrection() const override;
-    bool soundAvailable() const override { return false; }
-    SoundResult playSound(const std::string &, bool) override { return SoundResult::Missing; }
-    void stopSound() override {}
-    bool soundPlaying() const override { return false; }
-    void setSoundVolume(int, int) override {}
-    void beep(int, int) override {}
+    bool soundAvailable() const override;
+    SoundResult playSound(const std::string &path, bool repeat) override;
+    void stopSound() override;
+    bool soundPlaying() const override;
+    void setSoundVolume(int left, int right) override;
+    void beep(int hz, int ms) override;
     std::string timeOfDay() const override;
     std::string dateTime() const override;
     std::string logFolder() const override;

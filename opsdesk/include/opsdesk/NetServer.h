@@ -107,6 +107,9 @@ public:
     void SetNetClientActive(const std::string &name, bool active) override;
     // The descriptors that end the worker's pause.
     std::vector<int> descriptors() const;
+    // Work that no descriptor announces: a complete message already read, output a client
+    // has not taken yet, a refused client closing, relays to pass on.
+    bool busy() const;
 
     std::vector<NetClientRow> clientRows() const;
 

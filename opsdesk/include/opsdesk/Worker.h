@@ -34,6 +34,9 @@ public:
     virtual bool busy() const { return false; }
     // Descriptors whose input should end the pause early (serial ports, the network).
     virtual std::vector<int> waitDescriptors() const { return {}; }
+    // How long the pause may last when no command, input or wake-up ends it: the cycle's
+    // 2 ms while a port exchange or a step is pending, else until the next step is due.
+    virtual int pauseMs(int64_t /*nowMs*/) const { return 2; }
     // A step failed with an exception: it is abandoned and the cycle goes on with the
     // next step. step names it ("command 3", "layout steps", ...).
     virtual void stepFailed(std::exception_ptr /*error*/, const std::string & /*step*/) {}
@@ -67,8 +70,10 @@ public:
     // How many cycles have run (for tests and the idle benchmark).
     uint64_t cycles() const { return m_cycles.load(); }
 
-    // The longest pause between cycles when nothing is due: the cycle's own 2 ms.
+    // The longest pause between cycles while something is pending: the cycle's own 2 ms.
     static constexpr int kMaxPauseMs = 2;
+    // The longest pause at all, whatever the steps say.
+    static constexpr int kMaxIdlePauseMs = 1000;
 
 private:
     void pause();

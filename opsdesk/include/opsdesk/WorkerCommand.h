@@ -48,6 +48,8 @@ constexpr int32_t TimetableFlag = 46;
 constexpr int32_t TimetableCounter = 47;
 constexpr int32_t LoadTimetable = 58;
 constexpr int32_t RegisterHandshake = 57;
+// The address-usage list of bus line a2 (10: all lines).
+constexpr int32_t FillAddressUsage = 38;
 // Clicks whose handling reads the layout state run in the worker, which owns it.
 constexpr int32_t ButtonClicked = 1002;
 constexpr int32_t SignalClicked = 1004;
@@ -67,6 +69,9 @@ constexpr int32_t FillBlockList = 1012;
 constexpr int32_t FillLocoList = 1063;
 // The sequence monitor shows sequence a1.
 constexpr int32_t MonitorSequence = 1070;
+// Information requests: a turnout's status line (a1 turnout), a signal's log line (a1 signal).
+constexpr int32_t TurnoutInfo = 1103;
+constexpr int32_t SignalInfo = 1104;
 // The turnout feedback check follows toolbar button 77 (a1 pressed).
 constexpr int32_t FeedbackChecking = 1077;
 } // namespace cmd

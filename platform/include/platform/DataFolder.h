@@ -33,5 +33,7 @@ private:
 // Case-insensitive lookup of a file name in a folder, the exact name first.
 // Returns the full path of the file found, or empty.
 std::string findFileCaseInsensitive(const std::string &folder, const std::string &name);
+// The same for a folder inside folder.
+std::string findFolderCaseInsensitive(const std::string &folder, const std::string &name);
 
 } // namespace platform

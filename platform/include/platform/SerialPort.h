@@ -46,6 +46,9 @@ public:
 
 // Baud rates the interface table offers; others are refused with an error.
 bool isSupportedBaud(int baud);
+// The baud rate a terminal's output is set to (one of the rates above), 0 when it is another
+// or the descriptor is no terminal.
+int terminalBaud(int fd);
 
 class PosixSerialPort final : public SerialPort {
 public:

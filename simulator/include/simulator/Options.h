@@ -18,6 +18,7 @@ struct Options {
     std::vector<FeedbackRule> feedback;
     bool feedbackEnabled = true;
     bool bootLoader = false; // kind 5: start in the programming mode
+    bool fullSpeed = false;  // answer as fast as the terminal carries bytes, not at the baud rate
     bool help = false;
 };
 
