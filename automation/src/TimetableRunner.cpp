@@ -177,10 +177,21 @@ void TimetableRunner::dispatch(TimetableAction &a, int s)
     case 100: case 101: case 102: case 133: case 135: case 136:
         counterCommand(a, s);
         break;
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41: case 42:
+    case 43: case 44: case 45: case 121: case 123: case 126: case 130: case 137: case 138: {
+        TimetableLocoCommands::Step step{a, s, m_executingLine, m_advance};
+        m_host.locoCommands().ExecuteLocoCommand(step);
+        break;
+    }
+    case 51: case 52: case 53: case 54: {
+        TimetableLocoCommands::Step step{a, s, m_executingLine, m_advance};
+        m_host.locoCommands().ExecuteLocoNameCommand(step);
+        break;
+    }
     default:
         if ((id >= 64 && id <= 82) || id == 122 || id == 127 || id == 131 || id == 134)
             testCommand(a, s);
-        // The object, loco and loco-name commands are not built yet: their lines advance.
+        // The object commands are not built yet: their lines advance.
         break;
     }
 }
@@ -196,6 +207,9 @@ void TimetableRunner::clearRunState()
 {
     m_timers.fill(Timer{});
     m_flags.fill(0);
+    // Switched on anew, a sequence asks again for a loco the command station refused.
+    for (TimetableSequence &seq : m_model.sequences)
+        seq.refusedLoco.clear();
 }
 
 void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
@@ -230,6 +244,7 @@ void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
             m_host.appendTrace(traceLine(" -  --->> Fahrplan aus"));
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(402));
         m_host.timetableButton(false);
+        m_host.locoCommands().timetableSwitchedOff();
     } else if (m_running.load()) {
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(403));
     } else {

@@ -314,3 +314,27 @@ TEST_F(TimetableTest, TimetableWindowShowsAndEditsByFieldIndex)
 
 } // namespace
 } // namespace automation::test
+
+namespace automation::test {
+namespace {
+
+TEST_F(TimetableTest, LocoCommandsGoToTheLocoControlAndOffEndsItsRamps)
+{
+    start({actionLine(1, 1, "Lok", "fahren", 35, "5", "BR 218"), actionLine(1, 2, "Lok", "Pfiff", 41, "", "BR 218"),
+           actionLine(1, 3, "Loknamen", "direkt", 52, "", "E 94"), actionLine(1, 4, "Lok", "Autofahrt", 137, "4")});
+    turns(8);
+    EXPECT_EQ(host.locoCommandLog.executed, (std::vector<int>{35, 41, 52, 137}));
+    runner.SwitchTimetable(1, false, false);
+    EXPECT_EQ(host.locoCommandLog.switchedOff, 1);
+}
+
+TEST_F(TimetableTest, SwitchingOnAsksAgainForARefusedLoco)
+{
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(1, 1, "Lok", "Licht", 38, "", "V 100")})));
+    runner.model().sequences[1].refusedLoco = "V 100";
+    runner.SwitchTimetable(1, true, false);
+    EXPECT_TRUE(runner.model().sequences[1].refusedLoco.empty());
+}
+
+} // namespace
+} // namespace automation::test

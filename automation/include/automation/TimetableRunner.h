@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/LocoDrive.h"
 #include "automation/Timetable.h"
 #include "platform/Clock.h"
 
@@ -23,12 +24,25 @@ public:
     virtual ~SequenceLocoRegistry() = default;
     // The slot of the loco for the sequence; 255 while none is granted yet.
     virtual int RegisterSequenceLoco(int sequence, int decoderAddress, const std::string &name) = 0;
-    struct SlotValues {
-        int speed = 0;      // bits 0-6 step, bit 7 set = backwards
-        int lightGroup = 0; // bit 1 light
-        int functions = 0;  // bit 0 horn
-    };
+    using SlotValues = automation::SlotValues;
     virtual SlotValues slotValues(int slot) const = 0;
+};
+
+// The executors of the loco and loco-name commands (the loco control).
+class TimetableLocoCommands {
+public:
+    virtual ~TimetableLocoCommands() = default;
+    // The action being executed: its sequence and line, and the interpreter's advance flag.
+    struct Step {
+        TimetableAction &action;
+        int sequence;
+        int programCounter;
+        bool &advance;
+    };
+    virtual void ExecuteLocoCommand(Step &step) = 0;
+    virtual void ExecuteLocoNameCommand(Step &step) = 0;
+    // The timetable was switched off: the ramps no throttle owns end.
+    virtual void timetableSwitchedOff() = 0;
 };
 
 // What the timetable reads and writes outside itself; the desk implements it on the worker.
@@ -42,6 +56,7 @@ public:
     virtual const diagram::Layout *layout() const = 0;
     virtual const LocoList *locoList() const = 0;
     virtual SequenceLocoRegistry &locoRegistry() = 0;
+    virtual TimetableLocoCommands &locoCommands() = 0;
     // Help text n (1..511) of the help-text file.
     virtual std::string helpText(int number) const = 0;
     // Timer corrections in ms: "S-Timer" and "M-Timer".
