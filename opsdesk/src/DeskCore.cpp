@@ -117,6 +117,29 @@ public:
     bool deskTraceOn() const override { return m_core.m_log.traceOpen(); }
     void appendDeskTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
     void handleTurntableInput(int button) override { m_core.turntableClicked(button, false); }
+    // A route's loco element: the loco of the loco list and its speed ramp.
+    bool findRouteLoco(const std::string &name, buslink::RouteLoco &loco) override
+    {
+        if (!m_core.m_locos.CheckLocoInList(name))
+            return false;
+        const auto &entries = m_core.m_locos.entries();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const automation::LocoEntry &e = entries[i];
+            if (e.name != name)
+                continue;
+            loco = {e.name, int(i), e.decoderFormat == 0 ? e.sxAddress : e.decoderAddress, e.ownDelay,
+                    e.accelerationDelay, e.decoderFormat};
+            return true;
+        }
+        return false;
+    }
+    void driveRouteLoco(const buslink::RouteLoco &loco, int step, int delay) override
+    {
+        if (automation::LocoEntry *e = m_core.m_locos.find(loco.name))
+            e->targetStep = step;
+        m_core.m_deskLocos->evaluationLocos().SetLocoSpeedTarget(loco.position, loco.address, step, delay);
+    }
+    int locoDelaySetting() const override { return m_core.m_general.lDelay; }
 
     // ---- LocoNameList: the loco list's names; an unknown name is logged.
     std::vector<std::string> locoNames() const override { return m_core.m_locos.names(); }
@@ -155,7 +178,9 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
       m_network(&m_unbuiltNetwork)
 {
     m_timetable = std::make_unique<DeskTimetable>(*this);
+    m_deskLocos = std::make_unique<DeskLocos>(*this);
     m_link.setReporter(this);
+    m_link.setSlotHost(m_deskLocos.get());
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
     m_queue.setWakeUp([this] { m_worker.wake(); });
 
@@ -163,7 +188,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_hosts = std::make_unique<LayoutHosts>(*this);
     m_evaluator = std::make_unique<buslink::BusEvaluator>(
         *m_layout, m_index, clock, m_evalSettings,
-        buslink::BusEvaluator::Hosts{m_access.get(), m_hosts.get(), m_hosts.get(), &m_locos, nullptr});
+        buslink::BusEvaluator::Hosts{m_access.get(), m_hosts.get(), m_hosts.get(), &m_deskLocos->evaluationLocos(), nullptr});
     m_switchBus = std::make_unique<buslink::EvaluatedSwitchBus>(*m_access, *m_evaluator);
     m_outputs = std::make_unique<buslink::LayoutOutputs>(buslink::SwitchingContext{
         *m_layout, m_index, clock, m_switchSettings, *m_switchBus, *m_hosts, *m_hosts, *m_hosts});
@@ -207,6 +232,7 @@ std::vector<std::string> DeskCore::layoutLoaded()
     m_index.RebuildLocoAddressIndex(*m_layout, m_locos.sxAddresses());
     applyLayoutSettings();
     m_routes->layoutLoaded();
+    m_deskLocos->autoDrives().clear();
     return automation::CheckLocoAddressConflicts(m_locos, m_index);
 }
 
@@ -240,6 +266,10 @@ void DeskCore::applyLayoutSettings()
     m_evalSettings.fTimer = m_general.fTimer;
     m_evalSettings.regMask = uint32_t(m_desk.regMask);
     m_evalSettings.regMask1 = uint32_t(m_desk.regMask1);
+    // [Autofahrt] holds signed bytes.
+    m_evalSettings.blockSpeed = int8_t(m_desk.autoDrive.blockSpeed);
+    m_evalSettings.blockFs = int8_t(m_desk.autoDrive.blockRoute);
+    m_evalSettings.anfahrDel = int8_t(m_desk.autoDrive.startDelay);
     m_switchSettings.zeitSpule = m_general.zeitSpule;
     m_switchSettings.zeitMotor = m_general.zeitMotor;
     m_switchSettings.rmAus = m_general.rmAus;
@@ -393,13 +423,15 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     if (stopped.load())
         return;
     m_timetable->runner().RunTimetableStep();
-    m_evaluator->ServeDelayedInputs();
+    m_deskLocos->ramps().RunSpeedRamps();
     m_routes->RunRouteStepQueue();
     m_routes->EvaluateRouteTriggers();
     m_routes->ProcessTimedBlockReleases();
     m_outputs->buttons.ResetMomentaryButtons();
     m_outputs->signals.ProcessDelayedSignalAspects();
+    m_deskLocos->autoDrives().RunAutoDrives();
     m_outputs->turnouts.CheckTurnoutSwitchFailure();
+    m_deskLocos->timetableLocos().RunSlotTimeouts();
 }
 
 void DeskCore::batchSteps(int64_t)
@@ -553,7 +585,8 @@ void DeskCore::execute(const WorkerCommand &c)
         m_network->SetNetClientActive(c.s2, c.a1 != 0);
         break;
     default:
-        m_timetable->execute(c);
+        if (!m_deskLocos->execute(c))
+            m_timetable->execute(c);
         break;
     }
 }

@@ -140,14 +140,18 @@ void DeskTimetable::timetableNotOpened(const std::string &text)
         m_gui->timetableNotOpened(text);
 }
 
-int DeskTimetable::RegisterSequenceLoco(int, int, const std::string &)
-{
-    if (!m_slotNoticeLogged)
-        m_core.log().WriteOperationLog("Fahrplan: Loks mit Slot der Zentrale sind noch nicht gebaut.");
-    m_slotNoticeLogged = true;
-    return 255;
-}
+automation::SequenceLocoRegistry &DeskTimetable::locoRegistry() { return m_core.deskLocos().timetableLocos(); }
 
-automation::SequenceLocoRegistry::SlotValues DeskTimetable::slotValues(int) const { return {}; }
+automation::TimetableLocoCommands &DeskTimetable::locoCommands() { return m_core.deskLocos().timetableLocos(); }
+
+void DeskTimetable::locoNameWanted(int sequence)
+{
+    std::vector<std::string> names;
+    for (const std::string &name : m_core.locos().names())
+        if (!name.empty())
+            names.push_back(name);
+    if (m_gui)
+        m_gui->locoNameWanted(sequence, names);
+}
 
 } // namespace opsdesk

@@ -93,6 +93,7 @@ DeskTimetableUi::DeskTimetableUi(DeskCore &core, DeskActions &actions) : m_core(
     connect(this, &DeskTimetableUi::notOpenedArrived, this, [this](const QString &text) {
         QMessageBox::warning(m_mainWindow, qs(m_core.texts().uiText(440)), text);
     }, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::locoNameArrived, this, &DeskTimetableUi::RenameSequenceLoco, Qt::QueuedConnection);
     // Letter keys for the timetable's key tests.
     qApp->installEventFilter(this);
 }
@@ -344,5 +345,31 @@ void DeskTimetableUi::timetableLoaded(const std::string &path, const std::vector
 }
 
 void DeskTimetableUi::timetableNotOpened(const std::string &text) { Q_EMIT notOpenedArrived(qs(text)); }
+
+void DeskTimetableUi::locoNameWanted(int sequence, const std::vector<std::string> &names)
+{
+    Q_EMIT locoNameArrived(sequence, names);
+}
+
+void DeskTimetableUi::RenameSequenceLoco(int sequence, const std::vector<std::string> &names)
+{
+    if (m_locoName)
+        return;
+    m_locoName = new automation::LocoNameWindow(sequence, names, m_mainWindow);
+    m_locoName->setAttribute(Qt::WA_DeleteOnClose);
+    // With Ctrl held the window comes up centred on the screen, else at its remembered place.
+    if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+        common::ui::restoreWindowGeometry(m_locoName, m_core.generalPrefs().windows,
+                                          automation::LocoNameWindow::kWindowNumber);
+    connect(m_locoName, &automation::LocoNameWindow::nameEntered, this, [this](int s, const QString &name) {
+        if (m_locoName)
+            common::ui::StoreWindowGeometry(m_locoName, m_core.generalPrefs().windows,
+                                            automation::LocoNameWindow::kWindowNumber);
+        WorkerCommand c{cmd::LocoNameEntered, s};
+        c.s2 = name.toStdString();
+        post(c);
+    });
+    m_locoName->show();
+}
 
 } // namespace opsdesk

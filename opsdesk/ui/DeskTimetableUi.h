@@ -2,6 +2,7 @@
 
 #include "DeskActions.h"
 #include "DeskMainWindow.h"
+#include "LocoNameWindow.h"
 #include "TimetableWindows.h"
 #include "opsdesk/DeskCore.h"
 
@@ -54,6 +55,11 @@ public:
     void timetableField(const automation::TimetableHost::FieldView &view) override;
     void timetableLoaded(const std::string &path, const std::vector<std::string> &recent) override;
     void timetableNotOpened(const std::string &text) override;
+    void locoNameWanted(int sequence, const std::vector<std::string> &names) override;
+
+    // The loco-name entry window (11) of a waiting sequence; open while it waits.
+    void RenameSequenceLoco(int sequence, const std::vector<std::string> &names);
+    automation::LocoNameWindow *locoNameWindow() const { return m_locoName; }
 
 Q_SIGNALS:
     void rowsArrived(const std::vector<automation::TimetableHost::MonitorRow> &rows);
@@ -63,6 +69,7 @@ Q_SIGNALS:
     void fieldArrived(const automation::TimetableHost::FieldView &view);
     void loadedArrived(const QString &path, const std::vector<std::string> &recent);
     void notOpenedArrived(const QString &text);
+    void locoNameArrived(int sequence, const std::vector<std::string> &names);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +84,7 @@ private:
     QPointer<automation::SequenceMonitorWindow> m_monitor;
     QPointer<automation::TimetableWindow> m_timetableWindow;
     QPointer<automation::FlagsWindow> m_flags;
+    QPointer<automation::LocoNameWindow> m_locoName;
     bool m_running = false;
     bool m_logOn = false;
 };

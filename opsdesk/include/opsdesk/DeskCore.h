@@ -16,6 +16,7 @@
 #include "opsdesk/BlockInfo.h"
 #include "opsdesk/DeskPreferences.h"
 #include "opsdesk/NetworkServerHook.h"
+#include "opsdesk/DeskLocos.h"
 #include "opsdesk/DeskTimetable.h"
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/RouteByMouse.h"
@@ -107,6 +108,8 @@ public:
     automation::LocoList &locos() { return m_locos; }
     // The timetable (the worker runs it; loaded at start before the worker runs).
     DeskTimetable &timetable() { return *m_timetable; }
+    // The loco control: ramps, automatic runs, the timetable's loco commands (worker-owned).
+    DeskLocos &deskLocos() { return *m_deskLocos; }
     std::string locoDatabasePath() const;
     // Reads the loco database anew; message is shown when there is none. Run times counted
     // so far are written back first, and the locos that were running go on counting.
@@ -208,6 +211,7 @@ private:
     } m_logSink{m_log};
     automation::LocoList m_locos;
     std::unique_ptr<DeskTimetable> m_timetable;
+    std::unique_ptr<DeskLocos> m_deskLocos;
     CommandQueue m_queue;
     Worker m_worker;
     DeskGui *m_gui = nullptr;
