@@ -83,7 +83,7 @@ void AutoDrives::RunAutoDrives()
         if (run.phase == 0) {
             if (m_host.routeState(run.route) == kRouteSetForLoco) {
                 run.phase = 1;
-                if (LocoEntry *loco = m_locos.find(run.locoName)) {
+                if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
                     const bool bySpeed = set.startSpeed > 0;
                     const int step = bySpeed ? speedToStep(set.startSpeed, loco->speedTable) : set.startStep;
                     const int delay = set.startDelay >= 1 ? set.startDelay : loco->ownDelay;
@@ -104,7 +104,7 @@ void AutoDrives::RunAutoDrives()
                 done = true;
             }
         } else if (m_host.blockOccupied(run.targetBlock)) {
-            if (LocoEntry *loco = m_locos.find(run.locoName)) {
+            if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
                 const int delay = set.brakeDelay >= 1 ? set.brakeDelay : loco->ownDelay;
                 m_host.writeOperationLog("Lok-Autofahrt (" + std::to_string(addressOf(*loco)) +
                                          "). Lok anhalten mit Verzögerung. " + std::to_string(delay));

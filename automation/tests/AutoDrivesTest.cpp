@@ -129,3 +129,34 @@ TEST_F(AutoDrivesTest, UnknownLocoEndsTheRun)
 
 } // namespace
 } // namespace automation::test
+
+#include "automation/EvaluationLocos.h"
+
+namespace automation::test {
+namespace {
+
+// The bus evaluation's block speeds on the way: an SX1 loco by its address, a slot loco by
+// its decoder address and the slot it is logged on.
+TEST_F(AutoDrivesTest, EvaluationSpeedsUseTheLocosOwnAddressAndSlot)
+{
+    EvaluationLocos evaluation(locos, ramps, autoDrives, bus);
+    evaluation.SetLocoSpeedTarget(0, 20, 12, 6);
+    bus.registered[{100, 3}] = 11;
+    evaluation.SetLocoSpeedTarget(1, 0, 14, 6);
+    ASSERT_EQ(ramps.ramps().size(), 2u);
+    EXPECT_EQ(ramps.ramps()[0].address, 20);
+    EXPECT_EQ(ramps.ramps()[0].slot, kNoSlot);
+    EXPECT_EQ(ramps.ramps()[1].address, 100);
+    EXPECT_EQ(ramps.ramps()[1].slot, 11);
+    EXPECT_EQ(ramps.ramps()[1].target, 14);
+
+    autoDrives.startFromDesk(4, 7, "BR 218");
+    const auto views = evaluation.autoDrives();
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].route, 4);
+    EXPECT_EQ(views[0].targetBlock, 7);
+    EXPECT_EQ(views[0].locoName, "BR 218");
+}
+
+} // namespace
+} // namespace automation::test
