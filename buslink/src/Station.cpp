@@ -335,7 +335,8 @@ void BusLink::handleAnswer(uint8_t b)
             queueOrbaCommand(e);
         }
         int t = p.owner;
-        if ((t == 1 || t == 2) && m_slotHost->throttleWindowExists(t)) {
+        // The slot record of the loco logged on, with its owner.
+        auto record = [&](int owner) {
             OrbaSlot &slot = m_slots[size_t(s)];
             slot.locoAddress = int16_t(p.locoAddress);
             slot.addressHigh = p.addressHigh;
@@ -343,7 +344,10 @@ void BusLink::handleAnswer(uint8_t b)
             slot.inUse = 1;
             slot.slotFormat = p.slotFormat;
             slot.decoderFormat = p.decoderFormat;
-            slot.owner = uint8_t(t);
+            slot.owner = uint8_t(owner);
+        };
+        if ((t == 1 || t == 2) && m_slotHost->throttleWindowExists(t)) {
+            record(t);
             m_slotHost->assignThrottleSlot(t, s, p.locoName);
             uint8_t speed = tab[size_t(slotByte(3, i))];
             ShowSlotInThrottle(s, 1, speed & 0x7F);
@@ -358,15 +362,8 @@ void BusLink::handleAnswer(uint8_t b)
             if (t != 1 && t != 2) {
                 // The slot record of a sequence's loco, so its ramps find the slot by address
                 // and the slot is released at exit.
-                OrbaSlot &slot = m_slots[size_t(s)];
-                slot.locoAddress = int16_t(p.locoAddress);
-                slot.addressHigh = p.addressHigh;
-                slot.addressLow = p.addressLow;
-                slot.inUse = 1;
-                slot.slotFormat = p.slotFormat;
-                slot.decoderFormat = p.decoderFormat;
-                slot.owner = 255;
-                slot.sequence = p.sequence;
+                record(255);
+                m_slots[size_t(s)].sequence = p.sequence;
             }
             m_slotHost->sequenceLoggedOn(p.sequence, s);
             int ti = m_slotHost->throttleOfCurrentRamp();
