@@ -26,6 +26,10 @@ struct QuietHost final : automation::TimetableHost {
         void timetableSwitchedOff() override {}
     } locoCommandsNone;
     automation::TimetableLocoCommands &locoCommands() override { return locoCommandsNone; }
+    struct NoObjectCommands final : automation::TimetableObjectCommands {
+        void ExecuteObjectCommand(automation::TimetableLocoCommands::Step &) override {}
+    } objectCommandsNone;
+    automation::TimetableObjectCommands &objectCommands() override { return objectCommandsNone; }
     std::string helpText(int) const override { return {}; }
     int secondsTimerCorrection() const override { return 0; }
     int shortTimerCorrection() const override { return 0; }

@@ -70,6 +70,17 @@ void SpeedRamps::SetLocoSpeedTarget(int address, int target, int delay, int slot
     m_ramps.push_back(r);
 }
 
+void SpeedRamps::removeRampsOf(int address)
+{
+    std::erase_if(m_ramps, [&](const SpeedRamp &r) {
+        if (r.address != address)
+            return false;
+        if (r.throttle != 0)
+            m_throttles.throttleRampTakenOver(r.throttle);
+        return true;
+    });
+}
+
 void SpeedRamps::removeUnownedRamps()
 {
     std::erase_if(m_ramps, [](const SpeedRamp &r) { return r.throttle == 0; });

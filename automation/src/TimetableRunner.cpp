@@ -132,10 +132,13 @@ void TimetableRunner::RunTimetableStep()
             if (monitorOpen.load() && m_monitored == s)
                 monitorStep(*a, s);
             m_advance = false;
-            if (m_reloadFiles[size_t(s)])
+            if (m_reloadFiles[size_t(s)]) {
                 continueReload(s);
-            else
+            } else {
+                m_executingSequence = s;
                 dispatch(*a, s); // may replace the model (NF) or this sequence's lines (NS)
+                m_executingSequence = 0;
+            }
             if (m_advance) {
                 int16_t &counter = m_model.sequences[size_t(s)].programCounter;
                 counter = counter + 1 > kLastLine ? 1 : int16_t(counter + 1);
@@ -188,10 +191,16 @@ void TimetableRunner::dispatch(TimetableAction &a, int s)
         m_host.locoCommands().ExecuteLocoNameCommand(step);
         break;
     }
+    case 31:
+        break;
     default:
-        if ((id >= 64 && id <= 82) || id == 122 || id == 127 || id == 131 || id == 134)
+        if ((id >= 64 && id <= 82) || id == 122 || id == 127 || id == 131 || id == 134) {
             testCommand(a, s);
-        // The object commands are not built yet: their lines advance.
+        } else if ((id >= 1 && id <= 12) || (id >= 16 && id <= 20) || id == 124 || id == 125 || (id >= 46 && id <= 48) ||
+                   (id >= 55 && id <= 63) || (id >= 85 && id <= 99) || id == 128 || id == 129) {
+            TimetableLocoCommands::Step step{a, s, m_executingLine, m_advance};
+            m_host.objectCommands().ExecuteObjectCommand(step);
+        }
         break;
     }
 }

@@ -34,6 +34,11 @@ struct FakeLocoCommands final : TimetableLocoCommands {
     void timetableSwitchedOff() override { ++switchedOff; }
 };
 
+struct FakeObjectCommands final : TimetableObjectCommands {
+    std::vector<int> executed;   // command ids
+    void ExecuteObjectCommand(TimetableLocoCommands::Step &step) override { executed.push_back(step.action.commandId); }
+};
+
 struct FakeHost final : TimetableHost, common::LogSink {
     std::map<std::pair<int, int>, int> bus;
     diagram::Layout layoutData;
@@ -64,6 +69,8 @@ struct FakeHost final : TimetableHost, common::LogSink {
     SequenceLocoRegistry &locoRegistry() override { return registry; }
     FakeLocoCommands locoCommandLog;
     TimetableLocoCommands &locoCommands() override { return locoCommandLog; }
+    FakeObjectCommands objectCommandLog;
+    TimetableObjectCommands &objectCommands() override { return objectCommandLog; }
     std::string helpText(int number) const override { return "help " + std::to_string(number); }
     int secondsTimer = 0, shortTimer = 0;
     int secondsTimerCorrection() const override { return secondsTimer; }

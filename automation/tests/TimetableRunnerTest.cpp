@@ -338,3 +338,17 @@ TEST_F(TimetableTest, SwitchingOnAsksAgainForARefusedLoco)
 
 } // namespace
 } // namespace automation::test
+
+namespace automation::test {
+namespace {
+
+TEST_F(TimetableTest, ObjectCommandsGoToTheirExecutorAndNoOthers)
+{
+    start({actionLine(1, 1, "Weiche", "gerade", 90, "1"), actionLine(1, 2, "Kommentar", "", 31),
+           actionLine(1, 3, "Block", "anfordern", 5, "3", "BR 218"), actionLine(1, 4, "Sound", "Ton", 15)});
+    turns(8);
+    EXPECT_EQ(host.objectCommandLog.executed, (std::vector<int>{90, 5}));
+}
+
+} // namespace
+} // namespace automation::test

@@ -48,6 +48,9 @@ public:
     }
 
     // ---- SwitchingHost
+    // The timetable action being executed: its writes carry its sequence and line.
+    int timetableSequence() const override { return m_core.m_timetable->runner().executingSequence(); }
+    int timetableLine() const override { return m_core.m_timetable->runner().executingLine(); }
     int comPortOfLine(int line) const override
     {
         return line >= 0 && line <= 8 ? m_core.m_link.busLine(line).comPort : 0;
@@ -179,6 +182,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
 {
     m_timetable = std::make_unique<DeskTimetable>(*this);
     m_deskLocos = std::make_unique<DeskLocos>(*this);
+    m_deskObjects = std::make_unique<DeskObjects>(*this);
     m_link.setReporter(this);
     m_link.setSlotHost(m_deskLocos.get());
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
@@ -233,6 +237,7 @@ std::vector<std::string> DeskCore::layoutLoaded()
     applyLayoutSettings();
     m_routes->layoutLoaded();
     m_deskLocos->autoDrives().clear();
+    m_deskObjects->commands().clear();
     return automation::CheckLocoAddressConflicts(m_locos, m_index);
 }
 

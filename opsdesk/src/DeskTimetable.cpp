@@ -144,6 +144,8 @@ automation::SequenceLocoRegistry &DeskTimetable::locoRegistry() { return m_core.
 
 automation::TimetableLocoCommands &DeskTimetable::locoCommands() { return m_core.deskLocos().timetableLocos(); }
 
+automation::TimetableObjectCommands &DeskTimetable::objectCommands() { return m_core.deskObjects().commands(); }
+
 void DeskTimetable::locoNameWanted(int sequence)
 {
     std::vector<std::string> names;

@@ -42,6 +42,8 @@ public:
     void SetLocoSpeedTarget(int address, int target, int delay, int slot, int decoderFormat);
     // One pass over the ramps, the decoupling runs and the delayed resets.
     void RunSpeedRamps();
+    // Every ramp of the address ends (a halted loco starts anew).
+    void removeRampsOf(int address);
     // The timetable went off: the ramps no throttle owns end.
     void removeUnownedRamps();
 

@@ -45,6 +45,14 @@ public:
     virtual void timetableSwitchedOff() = 0;
 };
 
+// The executors of the object commands (bus bits, blocks, routes, markings, buttons,
+// signals, turnouts, text displays, turntables, LEDs, level crossings).
+class TimetableObjectCommands {
+public:
+    virtual ~TimetableObjectCommands() = default;
+    virtual void ExecuteObjectCommand(TimetableLocoCommands::Step &step) = 0;
+};
+
 // What the timetable reads and writes outside itself; the desk implements it on the worker.
 class TimetableHost {
 public:
@@ -57,6 +65,7 @@ public:
     virtual const LocoList *locoList() const = 0;
     virtual SequenceLocoRegistry &locoRegistry() = 0;
     virtual TimetableLocoCommands &locoCommands() = 0;
+    virtual TimetableObjectCommands &objectCommands() = 0;
     // Help text n (1..511) of the help-text file.
     virtual std::string helpText(int number) const = 0;
     // Timer corrections in ms: "S-Timer" and "M-Timer".
@@ -173,6 +182,10 @@ public:
     };
     const ModelClock &modelClock() const { return m_clock; }
     int monitoredSequence() const { return m_monitored; }
+    // The sequence and line whose action is being executed (0 outside an action); the
+    // switching code copies them into its writes.
+    int executingSequence() const { return m_executingSequence; }
+    int executingLine() const { return m_executingSequence ? m_executingLine : 0; }
 
 private:
     struct Timer {
@@ -210,6 +223,7 @@ private:
     int m_current = 1;
     bool m_advance = false;
     int m_executingLine = 0;
+    int m_executingSequence = 0;
     std::atomic<bool> m_changed{false};
 
     mutable std::mutex m_recentMutex;

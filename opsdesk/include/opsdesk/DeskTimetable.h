@@ -48,6 +48,7 @@ public:
     const automation::LocoList *locoList() const override;
     automation::SequenceLocoRegistry &locoRegistry() override;
     automation::TimetableLocoCommands &locoCommands() override;
+    automation::TimetableObjectCommands &objectCommands() override;
     std::string helpText(int number) const override;
     int secondsTimerCorrection() const override;
     int shortTimerCorrection() const override;
