@@ -88,3 +88,39 @@ TEST_F(DeskLocoControlTest, DemoTimetableDrivesItsLocos)
 
 } // namespace
 } // namespace opsdesk
+
+namespace opsdesk {
+namespace {
+
+TEST_F(DeskLocoControlTest, DemoTimetableSetsItsRouteSwitchesAndWaitsForItsBlock)
+{
+    startSimulator({});
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 5000));
+    // The simulator holds block 9 (1:11.1) occupied; sequence 1 starts at its route request.
+    sim.write("set 1 11 1 1\n");
+    desk->core().post(WorkerCommand{cmd::TimetableCounter, 8, 1});
+    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter == 8; }, 3000));
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);
+    ASSERT_TRUE(waitFor([&] { return runner().running(); }, 3000));
+
+    // Route 4 is set for the loco: its turnout 3 (1:12.3) goes diverging on the bus.
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 6; }, 8000)) << logLines();
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) != 0; }, 3000));
+    // Released after three seconds; the turnout switched diverging, then straight again.
+    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter >= 13; }, 8000)) << logLines();
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) == 0; }, 3000));
+    // The block request waits while the block is occupied, and goes on once it is free: the
+    // next line puts LED 1 (1:32.1) on.
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(runner().model().sequences[1].programCounter, 13);
+    EXPECT_EQ(simValue(1, 32) & 0x01, 0);
+    sim.write("set 1 11 1 0\n");
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 5000)) << logLines();
+}
+
+} // namespace
+} // namespace opsdesk
