@@ -288,6 +288,24 @@ void TimetableRunner::setProgramCounter(int sequence, int line)
         m_model.sequences[size_t(sequence)].programCounter = int16_t(line);
 }
 
+void TimetableRunner::setRunnableSequences(int boxes, bool ctrl)
+{
+    for (int s = 1; s <= kSequenceCount; ++s) {
+        const bool ticked = (boxes >> s) & 1;
+        if (runnable[size_t(s)] == ticked)
+            continue;
+        if (ticked && ctrl)
+            m_model.sequences[size_t(s)].programCounter = 1;
+        runnable[size_t(s)] = ticked;
+    }
+}
+
+void TimetableRunner::expireTimer(int timer)
+{
+    if (inRange(timer, 0, 255) && m_timers[size_t(timer)].state != 0)
+        m_timers[size_t(timer)].due = m_timeSource.nowMs() - 1000;
+}
+
 void TimetableRunner::setFlag(int flag, bool set)
 {
     if (inRange(flag, 0, 255))

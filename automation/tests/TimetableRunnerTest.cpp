@@ -352,3 +352,37 @@ TEST_F(TimetableTest, ObjectCommandsGoToTheirExecutorAndNoOthers)
 
 } // namespace
 } // namespace automation::test
+
+namespace automation::test {
+namespace {
+
+TEST_F(TimetableTest, TimerRunsOutByHand)
+{
+    start({actionLine(1, 1, "I", "IW", 30, "17", "", "60"), actionLine(1, 2, "F", "FS", 21, "1")});
+    turns(6, 0);
+    EXPECT_EQ(pc(1), 1);
+    runner.expireTimer(17);
+    runner.expireTimer(300);   // no such timer: nothing
+    turns(2, 0);
+    EXPECT_EQ(pc(1), 2);
+}
+
+TEST_F(TimetableTest, RunnablePanelWithAndWithoutCtrl)
+{
+    start({actionLine(2, 1, "F", "FS", 21, "1"), actionLine(2, 2, "F", "FS", 21, "2"),
+           actionLine(2, 3, "F", "FS", 21, "3")});
+    turns(4);
+    EXPECT_EQ(pc(2), 3);
+    runner.setRunnableSequences(1 << 1, false);   // sequence 2 may not run
+    turns(4);
+    EXPECT_EQ(pc(2), 3);
+    runner.setRunnableSequences((1 << 1) | (1 << 2), false);
+    EXPECT_EQ(pc(2), 3);   // goes on where it stood
+    runner.setRunnableSequences(1 << 1, false);
+    runner.setRunnableSequences((1 << 1) | (1 << 2), true);
+    EXPECT_EQ(pc(2), 1);   // with Ctrl: from line 1
+    EXPECT_TRUE(runner.runnable[2]);
+}
+
+} // namespace
+} // namespace automation::test

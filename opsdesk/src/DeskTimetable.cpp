@@ -30,6 +30,12 @@ bool DeskTimetable::execute(const WorkerCommand &c)
     case cmd::TimetableLog:
         m_runner.switchLog(c.a1 != 0, m_core.diagramPath, common::versionNumberText());
         return true;
+    case cmd::RunnableSequences:
+        m_runner.setRunnableSequences(c.a1, c.ctrl);
+        return true;
+    case cmd::ExpireTimer:
+        m_runner.expireTimer(c.a1);
+        return true;
     case cmd::TimetableFlag:
         m_runner.setFlag(c.a1, c.a2 != 0);
         return true;

@@ -3,6 +3,7 @@
 #include "DeskActions.h"
 #include "DeskMainWindow.h"
 #include "LocoNameWindow.h"
+#include "TimetableSideWindows.h"
 #include "TimetableWindows.h"
 #include "opsdesk/DeskCore.h"
 
@@ -43,6 +44,11 @@ public:
     void CloseSequenceMonitorWindow();
     void OpenTimetableWindow();
     void OpenFlagsWindow();
+    // The runnable-sequences panel (toolbar button 61): opens it, or closes it when open.
+    void ToggleRunnableSequencesPanel();
+    void OpenTimersWindow();
+    automation::RunnableSequencesWindow *runnablePanel() const { return m_runnable; }
+    automation::TimersWindow *timersWindow() const { return m_timers; }
     automation::SequenceMonitorWindow *monitor() const { return m_monitor; }
     automation::TimetableWindow *timetableWindow() const { return m_timetableWindow; }
     automation::FlagsWindow *flagsWindow() const { return m_flags; }
@@ -85,6 +91,8 @@ private:
     QPointer<automation::TimetableWindow> m_timetableWindow;
     QPointer<automation::FlagsWindow> m_flags;
     QPointer<automation::LocoNameWindow> m_locoName;
+    QPointer<automation::RunnableSequencesWindow> m_runnable;
+    QPointer<automation::TimersWindow> m_timers;
     bool m_running = false;
     bool m_logOn = false;
 };

@@ -159,6 +159,11 @@ public:
     bool logOn() const { return m_logFile != nullptr; }
     // WC 47: program counter of a sequence (1..1998).
     void setProgramCounter(int sequence, int line);
+    // WC 44: the runnable-sequences panel's boxes (bit s for sequence s). A sequence that
+    // becomes runnable with Ctrl held starts again at line 1.
+    void setRunnableSequences(int boxes, bool ctrl);
+    // WC 45: the timer runs out at once.
+    void expireTimer(int timer);
     // WC 46: a flag from the flags window.
     void setFlag(int flag, bool set);
     const std::array<int, 256> &flags() const { return m_flags; }

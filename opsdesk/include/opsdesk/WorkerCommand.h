@@ -48,6 +48,10 @@ constexpr int32_t SetNetClientActive = 56;
 // A flag of the flags window (a1 flag, a2 state); a sequence's program counter (a1 line,
 // a2 sequence); a timetable to load (s2 path).
 constexpr int32_t TimetableFlag = 46;
+// The runnable-sequences panel: a1 bit s ticked for sequence s, Ctrl as held at the click.
+constexpr int32_t RunnableSequences = 44;
+// The timers window: timer a1 runs out.
+constexpr int32_t ExpireTimer = 45;
 constexpr int32_t TimetableCounter = 47;
 constexpr int32_t LoadTimetable = 58;
 constexpr int32_t RegisterHandshake = 57;
