@@ -191,7 +191,8 @@ protected:
         return model.ParseTimetableLine(actionLine(s, l, "G", "C", id, p1, p2, p3, thenLine, elseLine, 124), nullptr);
     }
     // One turn of sequence s as the interpreter gives it: the executor, then the advance.
-    bool turn(int s)
+    template <typename Execute>
+    bool turnWith(int s, Execute &&execute)
     {
         int16_t &pc = model.sequences[size_t(s)].programCounter;
         TimetableAction *a = model.at(s, pc);
@@ -199,13 +200,20 @@ protected:
             return false;
         bool advance = true;
         TimetableLocoCommands::Step step{*a, s, pc, advance};
-        if (a->commandId >= 51 && a->commandId <= 54)
-            commands.ExecuteLocoNameCommand(step);
-        else
-            commands.ExecuteLocoCommand(step);
+        execute(step);
         if (advance)
             pc = int16_t(pc + 1 > kLastLine ? 1 : pc + 1);
         return advance;
+    }
+    bool turn(int s)
+    {
+        return turnWith(s, [this](TimetableLocoCommands::Step &step) {
+            const int id = step.action.commandId;
+            if (id >= 51 && id <= 54)
+                commands.ExecuteLocoNameCommand(step);
+            else
+                commands.ExecuteLocoCommand(step);
+        });
     }
     void runFor(int64_t ms, int64_t stepMs = 1)
     {

@@ -77,16 +77,7 @@ protected:
     // One turn of sequence s running its current line through the object commands.
     bool objectTurn(int s)
     {
-        int16_t &pc = model.sequences[size_t(s)].programCounter;
-        TimetableAction *a = model.at(s, pc);
-        if (!a)
-            return false;
-        bool advance = true;
-        TimetableLocoCommands::Step step{*a, s, pc, advance};
-        objects.ExecuteObjectCommand(step);
-        if (advance)
-            pc = int16_t(pc + 1);
-        return advance;
+        return turnWith(s, [this](TimetableLocoCommands::Step &step) { objects.ExecuteObjectCommand(step); });
     }
     // Puts sequence s on line l with the command.
     void at(int s, int l, int id, const std::string &p1 = "", const std::string &p2 = "", const std::string &p3 = "",
