@@ -20,6 +20,16 @@ struct QuietHost final : automation::TimetableHost {
         SlotValues slotValues(int) const override { return {}; }
     } slots;
     automation::SequenceLocoRegistry &locoRegistry() override { return slots; }
+    struct NoLocoCommands final : automation::TimetableLocoCommands {
+        void ExecuteLocoCommand(Step &) override {}
+        void ExecuteLocoNameCommand(Step &) override {}
+        void timetableSwitchedOff() override {}
+    } locoCommandsNone;
+    automation::TimetableLocoCommands &locoCommands() override { return locoCommandsNone; }
+    struct NoObjectCommands final : automation::TimetableObjectCommands {
+        void ExecuteObjectCommand(automation::TimetableLocoCommands::Step &) override {}
+    } objectCommandsNone;
+    automation::TimetableObjectCommands &objectCommands() override { return objectCommandsNone; }
     std::string helpText(int) const override { return {}; }
     int secondsTimerCorrection() const override { return 0; }
     int shortTimerCorrection() const override { return 0; }

@@ -132,10 +132,13 @@ void TimetableRunner::RunTimetableStep()
             if (monitorOpen.load() && m_monitored == s)
                 monitorStep(*a, s);
             m_advance = false;
-            if (m_reloadFiles[size_t(s)])
+            if (m_reloadFiles[size_t(s)]) {
                 continueReload(s);
-            else
+            } else {
+                m_executingSequence = s;
                 dispatch(*a, s); // may replace the model (NF) or this sequence's lines (NS)
+                m_executingSequence = 0;
+            }
             if (m_advance) {
                 int16_t &counter = m_model.sequences[size_t(s)].programCounter;
                 counter = counter + 1 > kLastLine ? 1 : int16_t(counter + 1);
@@ -177,10 +180,27 @@ void TimetableRunner::dispatch(TimetableAction &a, int s)
     case 100: case 101: case 102: case 133: case 135: case 136:
         counterCommand(a, s);
         break;
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41: case 42:
+    case 43: case 44: case 45: case 121: case 123: case 126: case 130: case 137: case 138: {
+        TimetableLocoCommands::Step step{a, s, m_executingLine, m_advance};
+        m_host.locoCommands().ExecuteLocoCommand(step);
+        break;
+    }
+    case 51: case 52: case 53: case 54: {
+        TimetableLocoCommands::Step step{a, s, m_executingLine, m_advance};
+        m_host.locoCommands().ExecuteLocoNameCommand(step);
+        break;
+    }
+    case 31:
+        break;
     default:
-        if ((id >= 64 && id <= 82) || id == 122 || id == 127 || id == 131 || id == 134)
+        if ((id >= 64 && id <= 82) || id == 122 || id == 127 || id == 131 || id == 134) {
             testCommand(a, s);
-        // The object, loco and loco-name commands are not built yet: their lines advance.
+        } else if ((id >= 1 && id <= 12) || (id >= 16 && id <= 20) || id == 124 || id == 125 || (id >= 46 && id <= 48) ||
+                   (id >= 55 && id <= 63) || (id >= 85 && id <= 99) || id == 128 || id == 129) {
+            TimetableLocoCommands::Step step{a, s, m_executingLine, m_advance};
+            m_host.objectCommands().ExecuteObjectCommand(step);
+        }
         break;
     }
 }
@@ -196,6 +216,9 @@ void TimetableRunner::clearRunState()
 {
     m_timers.fill(Timer{});
     m_flags.fill(0);
+    // Switched on anew, a sequence asks again for a loco the command station refused.
+    for (TimetableSequence &seq : m_model.sequences)
+        seq.refusedLoco.clear();
 }
 
 void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
@@ -230,6 +253,7 @@ void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
             m_host.appendTrace(traceLine(" -  --->> Fahrplan aus"));
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(402));
         m_host.timetableButton(false);
+        m_host.locoCommands().timetableSwitchedOff();
     } else if (m_running.load()) {
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(403));
     } else {
@@ -262,6 +286,24 @@ void TimetableRunner::setProgramCounter(int sequence, int line)
 {
     if (inRange(sequence, 1, kSequenceCount) && inRange(line, 1, kLastLine - 1))
         m_model.sequences[size_t(sequence)].programCounter = int16_t(line);
+}
+
+void TimetableRunner::setRunnableSequences(int boxes, bool ctrl)
+{
+    for (int s = 1; s <= kSequenceCount; ++s) {
+        const bool ticked = (boxes >> s) & 1;
+        if (runnable[size_t(s)] == ticked)
+            continue;
+        if (ticked && ctrl)
+            m_model.sequences[size_t(s)].programCounter = 1;
+        runnable[size_t(s)] = ticked;
+    }
+}
+
+void TimetableRunner::expireTimer(int timer)
+{
+    if (inRange(timer, 0, 255) && m_timers[size_t(timer)].state != 0)
+        m_timers[size_t(timer)].due = m_timeSource.nowMs() - 1000;
 }
 
 void TimetableRunner::setFlag(int flag, bool set)

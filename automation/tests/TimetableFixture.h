@@ -25,6 +25,20 @@ struct FakeRegistry final : SequenceLocoRegistry {
     SlotValues slotValues(int) const override { return values; }
 };
 
+// Records the loco commands the interpreter hands on.
+struct FakeLocoCommands final : TimetableLocoCommands {
+    std::vector<int> executed;   // command ids
+    int switchedOff = 0;
+    void ExecuteLocoCommand(Step &step) override { executed.push_back(step.action.commandId); }
+    void ExecuteLocoNameCommand(Step &step) override { executed.push_back(step.action.commandId); }
+    void timetableSwitchedOff() override { ++switchedOff; }
+};
+
+struct FakeObjectCommands final : TimetableObjectCommands {
+    std::vector<int> executed;   // command ids
+    void ExecuteObjectCommand(TimetableLocoCommands::Step &step) override { executed.push_back(step.action.commandId); }
+};
+
 struct FakeHost final : TimetableHost, common::LogSink {
     std::map<std::pair<int, int>, int> bus;
     diagram::Layout layoutData;
@@ -53,6 +67,10 @@ struct FakeHost final : TimetableHost, common::LogSink {
     const diagram::Layout *layout() const override { return withLayout ? &layoutData : nullptr; }
     const LocoList *locoList() const override { return &locos; }
     SequenceLocoRegistry &locoRegistry() override { return registry; }
+    FakeLocoCommands locoCommandLog;
+    TimetableLocoCommands &locoCommands() override { return locoCommandLog; }
+    FakeObjectCommands objectCommandLog;
+    TimetableObjectCommands &objectCommands() override { return objectCommandLog; }
     std::string helpText(int number) const override { return "help " + std::to_string(number); }
     int secondsTimer = 0, shortTimer = 0;
     int secondsTimerCorrection() const override { return secondsTimer; }

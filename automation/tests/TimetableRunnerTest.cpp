@@ -314,3 +314,75 @@ TEST_F(TimetableTest, TimetableWindowShowsAndEditsByFieldIndex)
 
 } // namespace
 } // namespace automation::test
+
+namespace automation::test {
+namespace {
+
+TEST_F(TimetableTest, LocoCommandsGoToTheLocoControlAndOffEndsItsRamps)
+{
+    start({actionLine(1, 1, "Lok", "fahren", 35, "5", "BR 218"), actionLine(1, 2, "Lok", "Pfiff", 41, "", "BR 218"),
+           actionLine(1, 3, "Loknamen", "direkt", 52, "", "E 94"), actionLine(1, 4, "Lok", "Autofahrt", 137, "4")});
+    turns(8);
+    EXPECT_EQ(host.locoCommandLog.executed, (std::vector<int>{35, 41, 52, 137}));
+    runner.SwitchTimetable(1, false, false);
+    EXPECT_EQ(host.locoCommandLog.switchedOff, 1);
+}
+
+TEST_F(TimetableTest, SwitchingOnAsksAgainForARefusedLoco)
+{
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(1, 1, "Lok", "Licht", 38, "", "V 100")})));
+    runner.model().sequences[1].refusedLoco = "V 100";
+    runner.SwitchTimetable(1, true, false);
+    EXPECT_TRUE(runner.model().sequences[1].refusedLoco.empty());
+}
+
+} // namespace
+} // namespace automation::test
+
+namespace automation::test {
+namespace {
+
+TEST_F(TimetableTest, ObjectCommandsGoToTheirExecutorAndNoOthers)
+{
+    start({actionLine(1, 1, "Weiche", "gerade", 90, "1"), actionLine(1, 2, "Kommentar", "", 31),
+           actionLine(1, 3, "Block", "anfordern", 5, "3", "BR 218"), actionLine(1, 4, "Sound", "Ton", 15)});
+    turns(8);
+    EXPECT_EQ(host.objectCommandLog.executed, (std::vector<int>{90, 5}));
+}
+
+} // namespace
+} // namespace automation::test
+
+namespace automation::test {
+namespace {
+
+TEST_F(TimetableTest, TimerRunsOutByHand)
+{
+    start({actionLine(1, 1, "I", "IW", 30, "17", "", "60"), actionLine(1, 2, "F", "FS", 21, "1")});
+    turns(6, 0);
+    EXPECT_EQ(pc(1), 1);
+    runner.expireTimer(17);
+    runner.expireTimer(300);   // no such timer: nothing
+    turns(2, 0);
+    EXPECT_EQ(pc(1), 2);
+}
+
+TEST_F(TimetableTest, RunnablePanelWithAndWithoutCtrl)
+{
+    start({actionLine(2, 1, "F", "FS", 21, "1"), actionLine(2, 2, "F", "FS", 21, "2"),
+           actionLine(2, 3, "F", "FS", 21, "3")});
+    turns(4);
+    EXPECT_EQ(pc(2), 3);
+    runner.setRunnableSequences(1 << 1, false);   // sequence 2 may not run
+    turns(4);
+    EXPECT_EQ(pc(2), 3);
+    runner.setRunnableSequences((1 << 1) | (1 << 2), false);
+    EXPECT_EQ(pc(2), 3);   // goes on where it stood
+    runner.setRunnableSequences(1 << 1, false);
+    runner.setRunnableSequences((1 << 1) | (1 << 2), true);
+    EXPECT_EQ(pc(2), 1);   // with Ctrl: from line 1
+    EXPECT_TRUE(runner.runnable[2]);
+}
+
+} // namespace
+} // namespace automation::test

@@ -336,6 +336,8 @@ int BusLink::RegisterOrbaLoco(int A, int D, int owner, const std::string &name, 
             m_logOnFailures.push_back(LogOnFailure{uint8_t(owner), uint8_t(F), uint8_t(D)});
         }
         m_reporter->postDeskMessage(0, DeskMsgLogOnFailed);
+        if (sequence != 0)
+            m_slotHost->sequenceLogOnRefused(sequence);
         return -1;
     }
     int limit = m_frameSize == kSmallFrame ? 16 : m_frameSize == kLargeFrame ? 32 : 0;
@@ -379,7 +381,8 @@ void BusLink::handleAnswer(uint8_t b)
             queueOrbaCommand(e);
         }
         int t = p.owner;
-        if ((t == 1 || t == 2) && m_slotHost->throttleWindowExists(t)) {
+        // The slot record of the loco logged on, with its owner.
+        auto record = [&](int owner) {
             OrbaSlot &slot = m_slots[size_t(s)];
             slot.locoAddress = int16_t(p.locoAddress);
             slot.addressHigh = p.addressHigh;
@@ -387,7 +390,10 @@ void BusLink::handleAnswer(uint8_t b)
             slot.inUse = 1;
             slot.slotFormat = p.slotFormat;
             slot.decoderFormat = p.decoderFormat;
-            slot.owner = uint8_t(t);
+            slot.owner = uint8_t(owner);
+        };
+        if ((t == 1 || t == 2) && m_slotHost->throttleWindowExists(t)) {
+            record(t);
             m_slotHost->assignThrottleSlot(t, s, p.locoName);
             uint8_t speed = tab[size_t(slotByte(3, i))];
             ShowSlotInThrottle(s, 1, speed & 0x7F);
@@ -399,6 +405,12 @@ void BusLink::handleAnswer(uint8_t b)
             m_slotHost->showLocoPicture(t);
         }
         if (p.sequence == 1 || p.sequence == 2) {
+            if (t != 1 && t != 2) {
+                // The slot record of a sequence's loco, so its ramps find the slot by address
+                // and the slot is released at exit.
+                record(255);
+                m_slots[size_t(s)].sequence = p.sequence;
+            }
             m_slotHost->sequenceLoggedOn(p.sequence, s);
             int ti = m_slotHost->throttleOfCurrentRamp();
             if (ti == 1 || ti == 2) {
@@ -412,6 +424,8 @@ void BusLink::handleAnswer(uint8_t b)
             m_reporter->postDeskMessage(t, DeskMsgLogOnRefused);
             m_slotHost->clearThrottleSlot(t);
         }
+        if (p.sequence == 1 || p.sequence == 2)
+            m_slotHost->sequenceLogOnRefused(p.sequence);
     }
 }
 

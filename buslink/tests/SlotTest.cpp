@@ -51,6 +51,8 @@ struct RecordingSlotHost final : LocoSlotHost {
     void accountRunningTime(int speed) override { speedsAccounted.push_back(speed); }
     bool sequenceLogOnPending(int) const override { return sequencePending; }
     void sequenceLoggedOn(int sequence, int slot) override { sequencesLoggedOn.push_back({sequence, slot}); }
+    std::vector<int> sequencesRefused;
+    void sequenceLogOnRefused(int sequence) override { sequencesRefused.push_back(sequence); }
     int throttleOfCurrentRamp() const override { return rampThrottle; }
 };
 
@@ -145,6 +147,10 @@ TEST(LogOn, FormatsTheSystemDoesNotDriveOrAddressesOutOfRangeAreReported)
         EXPECT_EQ(failures[0].decoderFormat, c.decoderFormat);
         EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{0, 3}}));
         EXPECT_TRUE(rig.link.orbaCommands().empty());
+        EXPECT_TRUE(rig.host.sequencesRefused.empty());
+        // A sequence's refused log-on is also told to the sequence.
+        EXPECT_EQ(rig.link.RegisterOrbaLoco(c.address, c.decoderFormat, 255, "Lok", 2), -1);
+        EXPECT_EQ(rig.host.sequencesRefused, std::vector<int>{2});
     }
 }
 
@@ -234,8 +240,14 @@ TEST(LogOn, SequenceLogOnSetsTheReducedStepFlagAndTakesTheRampThrottle)
     rig.sendCommand();
     EXPECT_EQ(rig.host.sequencesLoggedOn, (std::vector<std::pair<int, int>>{{1, 9}}));
     EXPECT_EQ(rig.host.slots[2], 9);
-    EXPECT_EQ(rig.link.orbaSlot(9).sequence, 1);
-    EXPECT_EQ(rig.link.orbaSlot(9).owner, 0);   // no throttle owns a sequence's slot
+    // The slot record names the sequence's loco, owned by no throttle.
+    const OrbaSlot &record = rig.link.orbaSlot(9);
+    EXPECT_EQ(record.sequence, 1);
+    EXPECT_EQ(record.owner, 255);
+    EXPECT_EQ(record.inUse, 1);
+    EXPECT_EQ(record.locoAddress, 12);
+    EXPECT_EQ(record.decoderFormat, 2);
+    EXPECT_EQ(record.slotFormat, 1);
     auto q = rig.link.orbaCommands();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].code, 5);
@@ -263,13 +275,14 @@ TEST(LogOn, StationRefusalClearsTheThrottleAndTellsTheDesk)
     EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{2, 9}}));
     EXPECT_EQ(rig.host.cleared, std::vector<int>{2});
     EXPECT_FALSE(rig.host.active[2]);
-    // A refused sequence log-on stays pending: nothing is reported for it.
+    // A refused sequence log-on is told to the sequence, which would otherwise wait for good.
     rig.reporter.messages.clear();
     rig.station.nextSlotAnswer = 0xFF;
     ASSERT_EQ(rig.link.RegisterOrbaLoco(3, 2, 255, "S", 1), 32);
     rig.sendCommand();
     EXPECT_TRUE(rig.reporter.messages.empty());
     EXPECT_TRUE(rig.host.sequencesLoggedOn.empty());
+    EXPECT_EQ(rig.host.sequencesRefused, std::vector<int>{1});
 }
 
 TEST(SlotReport, ChangedColumnsReachTheOwningThrottle)

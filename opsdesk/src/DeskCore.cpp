@@ -53,6 +53,9 @@ public:
     }
 
     // ---- SwitchingHost
+    // The timetable action being executed: its writes carry its sequence and line.
+    int timetableSequence() const override { return m_core.m_timetable->runner().executingSequence(); }
+    int timetableLine() const override { return m_core.m_timetable->runner().executingLine(); }
     int comPortOfLine(int line) const override
     {
         return line >= 0 && line <= 8 ? m_core.m_link.busLine(line).comPort : 0;
@@ -147,6 +150,29 @@ public:
         if (auto *d = m_core.m_drawer)
             d->drawFittedText(x, y, text, textColour, boxColour);
     }
+    // A route's loco element: the loco of the loco list and its speed ramp.
+    bool findRouteLoco(const std::string &name, buslink::RouteLoco &loco) override
+    {
+        if (!m_core.m_locos.CheckLocoInList(name))
+            return false;
+        const auto &entries = m_core.m_locos.entries();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const automation::LocoEntry &e = entries[i];
+            if (e.name != name)
+                continue;
+            loco = {e.name, int(i), e.decoderFormat == 0 ? e.sxAddress : e.decoderAddress, e.ownDelay,
+                    e.accelerationDelay, e.decoderFormat};
+            return true;
+        }
+        return false;
+    }
+    void driveRouteLoco(const buslink::RouteLoco &loco, int step, int delay) override
+    {
+        if (automation::LocoEntry *e = m_core.m_locos.find(loco.name))
+            e->targetStep = step;
+        m_core.m_deskLocos->evaluationLocos().SetLocoSpeedTarget(loco.position, loco.address, step, delay);
+    }
+    int locoDelaySetting() const override { return m_core.m_general.lDelay; }
 
     // ---- LocoNameList: the loco list's names; an unknown name is logged.
     std::vector<std::string> locoNames() const override { return m_core.m_locos.names(); }
@@ -186,7 +212,10 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
       m_network(m_netServer.get())
 {
     m_timetable = std::make_unique<DeskTimetable>(*this);
+    m_deskLocos = std::make_unique<DeskLocos>(*this);
+    m_deskObjects = std::make_unique<DeskObjects>(*this);
     m_link.setReporter(this);
+    m_link.setSlotHost(m_deskLocos.get());
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
     m_queue.setWakeUp([this] { m_worker.wake(); });
 
@@ -194,7 +223,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_hosts = std::make_unique<LayoutHosts>(*this);
     m_evaluator = std::make_unique<buslink::BusEvaluator>(
         *m_layout, m_index, clock, m_evalSettings,
-        buslink::BusEvaluator::Hosts{m_access.get(), m_hosts.get(), m_hosts.get(), &m_locos, nullptr});
+        buslink::BusEvaluator::Hosts{m_access.get(), m_hosts.get(), m_hosts.get(), &m_deskLocos->evaluationLocos(), nullptr});
     m_switchBus = std::make_unique<buslink::EvaluatedSwitchBus>(*m_access, *m_evaluator);
     m_outputs = std::make_unique<buslink::LayoutOutputs>(buslink::SwitchingContext{
         *m_layout, m_index, clock, m_switchSettings, *m_switchBus, *m_hosts, *m_hosts, *m_hosts});
@@ -243,6 +272,8 @@ std::vector<std::string> DeskCore::layoutLoaded()
     m_index.RebuildLocoAddressIndex(*m_layout, m_locos.sxAddresses());
     applyLayoutSettings();
     m_routes->layoutLoaded();
+    m_deskLocos->autoDrives().clear();
+    m_deskObjects->commands().clear();
     return automation::CheckLocoAddressConflicts(m_locos, m_index);
 }
 
@@ -276,6 +307,10 @@ void DeskCore::applyLayoutSettings()
     m_evalSettings.fTimer = m_general.fTimer;
     m_evalSettings.regMask = uint32_t(m_desk.regMask);
     m_evalSettings.regMask1 = uint32_t(m_desk.regMask1);
+    // [Autofahrt] holds signed bytes.
+    m_evalSettings.blockSpeed = int8_t(m_desk.autoDrive.blockSpeed);
+    m_evalSettings.blockFs = int8_t(m_desk.autoDrive.blockRoute);
+    m_evalSettings.anfahrDel = int8_t(m_desk.autoDrive.startDelay);
     m_switchSettings.zeitSpule = m_general.zeitSpule;
     m_switchSettings.zeitMotor = m_general.zeitMotor;
     m_switchSettings.rmAus = m_general.rmAus;
@@ -433,15 +468,17 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     if (stopped.load())
         return;
     m_timetable->runner().RunTimetableStep();
+    m_deskLocos->ramps().RunSpeedRamps();
     m_netServer->ServeNetwork();
     m_netServer->SendNetRelays();
-    m_evaluator->ServeDelayedInputs();
     m_routes->RunRouteStepQueue();
     m_routes->EvaluateRouteTriggers();
     m_routes->ProcessTimedBlockReleases();
     m_outputs->buttons.ResetMomentaryButtons();
     m_outputs->signals.ProcessDelayedSignalAspects();
+    m_deskLocos->autoDrives().RunAutoDrives();
     m_outputs->turnouts.CheckTurnoutSwitchFailure();
+    m_deskLocos->timetableLocos().RunSlotTimeouts();
 }
 
 void DeskCore::batchSteps(int64_t)
@@ -607,7 +644,8 @@ void DeskCore::execute(const WorkerCommand &c)
         m_network->SetNetClientActive(c.s2, c.a1 != 0);
         break;
     default:
-        m_timetable->execute(c);
+        if (!m_deskLocos->execute(c))
+            m_timetable->execute(c);
         break;
     }
 }
@@ -679,6 +717,14 @@ bool DeskCore::stepsPending() const
 {
     if (m_timetable->runner().running() || m_routes->autoRouteSwitch() || m_netServer->busy())
         return true;
+    // Speed ramps, decoupling runs, automatic runs and the sequences' slot stop times are
+    // timed in steps of tens of milliseconds.
+    if (!m_deskLocos->ramps().ramps().empty() || !m_deskLocos->ramps().decouplingRuns().empty() ||
+        !m_deskLocos->autoDrives().runs().empty())
+        return true;
+    for (const auto &seq : m_timetable->runner().model().sequences)
+        if (seq.stopTime != 0)
+            return true;
     if (!m_routes->timedReleases().empty() || !m_outputs->buttons.momentaryResets().empty() ||
         !m_outputs->signals.delayedAspects().empty() || !m_outputs->turnouts.checks().empty() ||
         !m_evaluator->delayedInputs().empty() || m_outputs->signals.batch().active ||

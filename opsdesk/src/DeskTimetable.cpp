@@ -30,6 +30,12 @@ bool DeskTimetable::execute(const WorkerCommand &c)
     case cmd::TimetableLog:
         m_runner.switchLog(c.a1 != 0, m_core.diagramPath, common::versionNumberText());
         return true;
+    case cmd::RunnableSequences:
+        m_runner.setRunnableSequences(c.a1, c.ctrl);
+        return true;
+    case cmd::ExpireTimer:
+        m_runner.expireTimer(c.a1);
+        return true;
     case cmd::TimetableFlag:
         m_runner.setFlag(c.a1, c.a2 != 0);
         return true;
@@ -162,14 +168,20 @@ void DeskTimetable::timetableNotOpened(const std::string &text)
         m_gui->timetableNotOpened(text);
 }
 
-int DeskTimetable::RegisterSequenceLoco(int, int, const std::string &)
-{
-    if (!m_slotNoticeLogged)
-        m_core.log().WriteOperationLog("Fahrplan: Loks mit Slot der Zentrale sind noch nicht gebaut.");
-    m_slotNoticeLogged = true;
-    return 255;
-}
+automation::SequenceLocoRegistry &DeskTimetable::locoRegistry() { return m_core.deskLocos().timetableLocos(); }
 
-automation::SequenceLocoRegistry::SlotValues DeskTimetable::slotValues(int) const { return {}; }
+automation::TimetableLocoCommands &DeskTimetable::locoCommands() { return m_core.deskLocos().timetableLocos(); }
+
+automation::TimetableObjectCommands &DeskTimetable::objectCommands() { return m_core.deskObjects().commands(); }
+
+void DeskTimetable::locoNameWanted(int sequence)
+{
+    std::vector<std::string> names;
+    for (const std::string &name : m_core.locos().names())
+        if (!name.empty())
+            names.push_back(name);
+    if (m_gui)
+        m_gui->locoNameWanted(sequence, names);
+}
 
 } // namespace opsdesk

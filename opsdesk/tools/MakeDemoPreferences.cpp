@@ -53,6 +53,9 @@ int main(int argc, char **argv)
     // from one session to the next.
     desk.end.block = desk.end.turnout = desk.end.signal = desk.end.button = desk.end.bus = 1;
     desk.autoload.block = desk.autoload.turnout = desk.autoload.signal = desk.autoload.button = desk.autoload.bus = 1;
+    // Automatic runs with the desk's usual values: 20 s for the route, off at 50 km/h,
+    // 90 km/h on the way, delay 10 for starting and braking.
+    desk.autoDrive = {20, 50, 12, 90, 26, 10, 10, 1, 20};
     auto d = desk.save(folder + "/" + opsdesk::DeskPreferences::kFileName);
     if (!d.ok) {
         std::fprintf(stderr, "%s\n", d.error.c_str());

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,6 +26,8 @@ constexpr int kEmergencyStop = 28;
 constexpr int kMonitorButton = 58;
 constexpr int kTimetableWindowEntry = 97;
 constexpr int kFlagsWindowEntry = 74;
+constexpr int kRunnableButton = 61;
+constexpr int kTimersWindowEntry = 73;
 constexpr int kFirstRecentTimetable = 602;
 constexpr int kLastRecentTimetable = 609;
 constexpr int kButtonOff = 13;
@@ -93,6 +96,7 @@ DeskTimetableUi::DeskTimetableUi(DeskCore &core, DeskActions &actions) : m_core(
     connect(this, &DeskTimetableUi::notOpenedArrived, this, [this](const QString &text) {
         QMessageBox::warning(m_mainWindow, qs(m_core.texts().uiText(440)), text);
     }, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::locoNameArrived, this, &DeskTimetableUi::RenameSequenceLoco, Qt::QueuedConnection);
     // Letter keys for the timetable's key tests.
     qApp->installEventFilter(this);
 }
@@ -110,6 +114,9 @@ void DeskTimetableUi::loadAtStart()
     auto &gp = m_core.generalPrefs();
     auto &runner = m_core.timetable().runner();
     runner.setRecent(m_core.deskPrefs().recentTimetables);
+    // The sequences the desk preferences let run (the worker does not run yet).
+    for (int s = 1; s <= automation::kSequenceCount; ++s)
+        runner.runnable[size_t(s)] = m_core.deskPrefs().runnableSequence[size_t(s)] != 0;
     common::CollectingLog htxLog;
     m_core.texts().LoadHtxTextTable(htxLog);
     for (const auto &line : htxLog.lines())
@@ -170,6 +177,12 @@ bool DeskTimetableUi::handleCommand(int id)
         return true;
     case kFlagsWindowEntry:
         OpenFlagsWindow();
+        return true;
+    case kRunnableButton:
+        ToggleRunnableSequencesPanel();
+        return true;
+    case kTimersWindowEntry:
+        OpenTimersWindow();
         return true;
     default:
         if (id >= kFirstRecentTimetable && id <= kLastRecentTimetable && m_mainWindow) {
@@ -344,5 +357,76 @@ void DeskTimetableUi::timetableLoaded(const std::string &path, const std::vector
 }
 
 void DeskTimetableUi::timetableNotOpened(const std::string &text) { Q_EMIT notOpenedArrived(qs(text)); }
+
+void DeskTimetableUi::locoNameWanted(int sequence, const std::vector<std::string> &names)
+{
+    Q_EMIT locoNameArrived(sequence, names);
+}
+
+void DeskTimetableUi::RenameSequenceLoco(int sequence, const std::vector<std::string> &names)
+{
+    if (m_locoName)
+        return;
+    m_locoName = new automation::LocoNameWindow(sequence, names, m_mainWindow);
+    m_locoName->setAttribute(Qt::WA_DeleteOnClose);
+    // With Ctrl held the window comes up centred on the screen, else at its remembered place.
+    if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+        common::ui::restoreWindowGeometry(m_locoName, m_core.generalPrefs().windows,
+                                          automation::LocoNameWindow::kWindowNumber);
+    connect(m_locoName, &automation::LocoNameWindow::nameEntered, this, [this](int s, const QString &name) {
+        if (m_locoName)
+            common::ui::StoreWindowGeometry(m_locoName, m_core.generalPrefs().windows,
+                                            automation::LocoNameWindow::kWindowNumber);
+        WorkerCommand c{cmd::LocoNameEntered, s};
+        c.s2 = name.toStdString();
+        post(c);
+    });
+    m_locoName->show();
+}
+
+void DeskTimetableUi::ToggleRunnableSequencesPanel()
+{
+    if (m_runnable) {
+        m_runnable->close();
+        return;
+    }
+    const auto &prefs = m_core.deskPrefs();
+    std::array<bool, automation::kSequenceCount + 1> runnable{};
+    for (int s = 1; s <= automation::kSequenceCount; ++s)
+        runnable[size_t(s)] = prefs.runnableSequence[size_t(s)] != 0;
+    const QString file = QFileInfo(qs(m_core.timetablePath)).fileName();
+    m_runnable = new automation::RunnableSequencesWindow(m_core.texts(), file, runnable, m_mainWindow);
+    // With Ctrl held the panel comes up centred, else at its remembered place.
+    if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+        common::ui::restoreWindowGeometry(m_runnable, m_core.generalPrefs().windows,
+                                          automation::RunnableSequencesWindow::kWindowNumber);
+    connect(m_runnable, &automation::RunnableSequencesWindow::applied, this, [this](int boxes, bool ctrl) {
+        for (int s = 1; s <= automation::kSequenceCount; ++s)
+            m_core.deskPrefs().runnableSequence[size_t(s)] = uint8_t((boxes >> s) & 1);
+        WorkerCommand c{cmd::RunnableSequences, boxes};
+        c.ctrl = ctrl;
+        post(c);
+    });
+    connect(m_runnable, &automation::RunnableSequencesWindow::closed, this, [this] {
+        if (m_runnable)
+            common::ui::StoreWindowGeometry(m_runnable, m_core.generalPrefs().windows,
+                                            automation::RunnableSequencesWindow::kWindowNumber);
+        if (QAction *a = m_actions.action(kRunnableButton))
+            a->setChecked(false);
+    });
+    m_runnable->show();
+    if (QAction *a = m_actions.action(kRunnableButton))
+        a->setChecked(true);
+}
+
+void DeskTimetableUi::OpenTimersWindow()
+{
+    if (m_timers)
+        return;
+    m_timers = new automation::TimersWindow(m_core.texts(), m_mainWindow);
+    connect(m_timers, &automation::TimersWindow::timerClicked, this,
+            [this](int timer) { post(WorkerCommand{cmd::ExpireTimer, timer}); });
+    m_timers->show();
+}
 
 } // namespace opsdesk

@@ -2,6 +2,8 @@
 
 #include "DeskActions.h"
 #include "DeskMainWindow.h"
+#include "LocoNameWindow.h"
+#include "TimetableSideWindows.h"
 #include "TimetableWindows.h"
 #include "opsdesk/DeskCore.h"
 
@@ -42,6 +44,11 @@ public:
     void CloseSequenceMonitorWindow();
     void OpenTimetableWindow();
     void OpenFlagsWindow();
+    // The runnable-sequences panel (toolbar button 61): opens it, or closes it when open.
+    void ToggleRunnableSequencesPanel();
+    void OpenTimersWindow();
+    automation::RunnableSequencesWindow *runnablePanel() const { return m_runnable; }
+    automation::TimersWindow *timersWindow() const { return m_timers; }
     automation::SequenceMonitorWindow *monitor() const { return m_monitor; }
     automation::TimetableWindow *timetableWindow() const { return m_timetableWindow; }
     automation::FlagsWindow *flagsWindow() const { return m_flags; }
@@ -54,6 +61,11 @@ public:
     void timetableField(const automation::TimetableHost::FieldView &view) override;
     void timetableLoaded(const std::string &path, const std::vector<std::string> &recent) override;
     void timetableNotOpened(const std::string &text) override;
+    void locoNameWanted(int sequence, const std::vector<std::string> &names) override;
+
+    // The loco-name entry window (11) of a waiting sequence; open while it waits.
+    void RenameSequenceLoco(int sequence, const std::vector<std::string> &names);
+    automation::LocoNameWindow *locoNameWindow() const { return m_locoName; }
 
 Q_SIGNALS:
     void rowsArrived(const std::vector<automation::TimetableHost::MonitorRow> &rows);
@@ -63,6 +75,7 @@ Q_SIGNALS:
     void fieldArrived(const automation::TimetableHost::FieldView &view);
     void loadedArrived(const QString &path, const std::vector<std::string> &recent);
     void notOpenedArrived(const QString &text);
+    void locoNameArrived(int sequence, const std::vector<std::string> &names);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +90,9 @@ private:
     QPointer<automation::SequenceMonitorWindow> m_monitor;
     QPointer<automation::TimetableWindow> m_timetableWindow;
     QPointer<automation::FlagsWindow> m_flags;
+    QPointer<automation::LocoNameWindow> m_locoName;
+    QPointer<automation::RunnableSequencesWindow> m_runnable;
+    QPointer<automation::TimersWindow> m_timers;
     bool m_running = false;
     bool m_logOn = false;
 };

@@ -21,6 +21,7 @@ namespace automation {
 struct LocoEntry : buslink::LocoView {
     int accelerationDelay = 0;   // set by timetable commands; used before the default delay
     bool halted = false;         // held before a block it did not get
+    int blockDelay = 0;          // the ramp delay of a halt before a block (BL, BH)
     int row = 0;                 // the record's index in the file
     int topSpeed = 0;            // km/h
     int maintenanceInterval = 0; // minutes

@@ -43,6 +43,14 @@ struct TimetableSequence {
     uint8_t registrationPending = 0;
     int64_t stopTime = 0;
     std::string title;
+    // A loco whose log-on the command station refused: not asked for again until the
+    // sequence's loco name changes or the timetable is switched on again.
+    std::string refusedLoco;
+    // The loco-name commands: state 0 idle, 1 waiting for the operator's entry, 10 name
+    // given, 20 renaming, 30 failed; the new name and the next line to rename.
+    uint8_t nameState = 0;
+    std::string newLocoName;
+    int16_t renameCursor = 0;
 };
 
 // The p1 value of a name reference: the number of the object of the command's kind that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/LocoDrive.h"
 #include "automation/Timetable.h"
 #include "platform/Clock.h"
 
@@ -23,12 +24,33 @@ public:
     virtual ~SequenceLocoRegistry() = default;
     // The slot of the loco for the sequence; 255 while none is granted yet.
     virtual int RegisterSequenceLoco(int sequence, int decoderAddress, const std::string &name) = 0;
-    struct SlotValues {
-        int speed = 0;      // bits 0-6 step, bit 7 set = backwards
-        int lightGroup = 0; // bit 1 light
-        int functions = 0;  // bit 0 horn
-    };
+    using SlotValues = automation::SlotValues;
     virtual SlotValues slotValues(int slot) const = 0;
+};
+
+// The executors of the loco and loco-name commands (the loco control).
+class TimetableLocoCommands {
+public:
+    virtual ~TimetableLocoCommands() = default;
+    // The action being executed: its sequence and line, and the interpreter's advance flag.
+    struct Step {
+        TimetableAction &action;
+        int sequence;
+        int programCounter;
+        bool &advance;
+    };
+    virtual void ExecuteLocoCommand(Step &step) = 0;
+    virtual void ExecuteLocoNameCommand(Step &step) = 0;
+    // The timetable was switched off: the ramps no throttle owns end.
+    virtual void timetableSwitchedOff() = 0;
+};
+
+// The executors of the object commands (bus bits, blocks, routes, markings, buttons,
+// signals, turnouts, text displays, turntables, LEDs, level crossings).
+class TimetableObjectCommands {
+public:
+    virtual ~TimetableObjectCommands() = default;
+    virtual void ExecuteObjectCommand(TimetableLocoCommands::Step &step) = 0;
 };
 
 // What the timetable reads and writes outside itself; the desk implements it on the worker.
@@ -42,6 +64,8 @@ public:
     virtual const diagram::Layout *layout() const = 0;
     virtual const LocoList *locoList() const = 0;
     virtual SequenceLocoRegistry &locoRegistry() = 0;
+    virtual TimetableLocoCommands &locoCommands() = 0;
+    virtual TimetableObjectCommands &objectCommands() = 0;
     // Help text n (1..511) of the help-text file.
     virtual std::string helpText(int number) const = 0;
     // Timer corrections in ms: "S-Timer" and "M-Timer".
@@ -135,6 +159,11 @@ public:
     bool logOn() const { return m_logFile != nullptr; }
     // WC 47: program counter of a sequence (1..1998).
     void setProgramCounter(int sequence, int line);
+    // WC 44: the runnable-sequences panel's boxes (bit s for sequence s). A sequence that
+    // becomes runnable with Ctrl held starts again at line 1.
+    void setRunnableSequences(int boxes, bool ctrl);
+    // WC 45: the timer runs out at once.
+    void expireTimer(int timer);
     // WC 46: a flag from the flags window.
     void setFlag(int flag, bool set);
     const std::array<int, 256> &flags() const { return m_flags; }
@@ -158,6 +187,10 @@ public:
     };
     const ModelClock &modelClock() const { return m_clock; }
     int monitoredSequence() const { return m_monitored; }
+    // The sequence and line whose action is being executed (0 outside an action); the
+    // switching code copies them into its writes.
+    int executingSequence() const { return m_executingSequence; }
+    int executingLine() const { return m_executingSequence ? m_executingLine : 0; }
 
 private:
     struct Timer {
@@ -195,6 +228,7 @@ private:
     int m_current = 1;
     bool m_advance = false;
     int m_executingLine = 0;
+    int m_executingSequence = 0;
     std::atomic<bool> m_changed{false};
 
     mutable std::mutex m_recentMutex;

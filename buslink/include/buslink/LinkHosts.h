@@ -63,6 +63,8 @@ public:
     virtual void locoByteWritten(int address, int value) {}
     virtual bool sequenceLogOnPending(int sequence) const { return false; }
     virtual void sequenceLoggedOn(int sequence, int slot) {}
+    // The command station refused a sequence's log-on (format or a full slot table).
+    virtual void sequenceLogOnRefused(int sequence) {}
     // The first throttle that is active while the speed-ramp list is not empty and whose slot
     // equals the slot of the ramp list's current element; 0 when none.
     virtual int throttleOfCurrentRamp() const { return 0; }

@@ -18,6 +18,8 @@
 #include "opsdesk/DeskNetwork.h"
 #include "opsdesk/NetServer.h"
 #include "opsdesk/NetworkServerHook.h"
+#include "opsdesk/DeskLocos.h"
+#include "opsdesk/DeskObjects.h"
 #include "opsdesk/DeskTimetable.h"
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/RouteByMouse.h"
@@ -117,6 +119,10 @@ public:
     automation::LocoList &locos() { return m_locos; }
     // The timetable (the worker runs it; loaded at start before the worker runs).
     DeskTimetable &timetable() { return *m_timetable; }
+    // The loco control: ramps, automatic runs, the timetable's loco commands (worker-owned).
+    DeskLocos &deskLocos() { return *m_deskLocos; }
+    // The timetable's object commands (worker-owned).
+    DeskObjects &deskObjects() { return *m_deskObjects; }
     std::string locoDatabasePath() const;
     // Reads the loco database anew; message is shown when there is none. Run times counted
     // so far are written back first, and the locos that were running go on counting.
@@ -237,6 +243,8 @@ private:
     } m_logSink{m_log};
     automation::LocoList m_locos;
     std::unique_ptr<DeskTimetable> m_timetable;
+    std::unique_ptr<DeskLocos> m_deskLocos;
+    std::unique_ptr<DeskObjects> m_deskObjects;
     CommandQueue m_queue;
     Worker m_worker;
     DeskGui *m_gui = nullptr;

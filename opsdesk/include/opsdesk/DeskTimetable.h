@@ -24,11 +24,13 @@ public:
     virtual void timetableNotOpened(const std::string &text) = 0;
     // A timetable was loaded: its path and the recent list.
     virtual void timetableLoaded(const std::string &path, const std::vector<std::string> &recent) = 0;
+    // A sequence waits for the operator's loco name: the entry window with the loco names.
+    virtual void locoNameWanted(int sequence, const std::vector<std::string> &names) = 0;
 };
 
 // The desk's timetable: the interpreter on the desk's layout, bus image, loco list and
 // logs, and the worker commands that steer it.
-class DeskTimetable final : public automation::TimetableHost, public automation::SequenceLocoRegistry {
+class DeskTimetable final : public automation::TimetableHost {
 public:
     explicit DeskTimetable(DeskCore &core);
 
@@ -44,7 +46,9 @@ public:
     int busValue(int line, int address) const override;
     const diagram::Layout *layout() const override;
     const automation::LocoList *locoList() const override;
-    automation::SequenceLocoRegistry &locoRegistry() override { return *this; }
+    automation::SequenceLocoRegistry &locoRegistry() override;
+    automation::TimetableLocoCommands &locoCommands() override;
+    automation::TimetableObjectCommands &objectCommands() override;
     std::string helpText(int number) const override;
     int secondsTimerCorrection() const override;
     int shortTimerCorrection() const override;
@@ -69,15 +73,13 @@ public:
     void timetableReloaded() override;
     void timetableNotOpened(const std::string &text) override;
 
-    // ---- SequenceLocoRegistry: the slots of the command station come with the loco control.
-    int RegisterSequenceLoco(int sequence, int decoderAddress, const std::string &name) override;
-    SlotValues slotValues(int slot) const override;
+    // OT: the loco-name entry window for the sequence (worker thread; a queued call).
+    void locoNameWanted(int sequence);
 
 private:
     DeskCore &m_core;
     automation::TimetableRunner m_runner;
     TimetableGui *m_gui = nullptr;
-    bool m_slotNoticeLogged = false;
 };
 
 } // namespace opsdesk

@@ -39,12 +39,19 @@ constexpr int32_t OpenTrace = 40;
 constexpr int32_t CloseTrace = 41;
 // The timetable log on (a1 1) or off.
 constexpr int32_t TimetableLog = 42;
+// An automatic run started from the desk: a1 route, a2 target block, s2 loco.
 constexpr int32_t AutoRunToTarget = 43;
+// The loco-name window's OK: a1 sequence, s2 the name typed or chosen.
+constexpr int32_t LocoNameEntered = 59;
 // A permitted client's active flag (a1) for the connected clients named s2 (upper-cased).
 constexpr int32_t SetNetClientActive = 56;
 // A flag of the flags window (a1 flag, a2 state); a sequence's program counter (a1 line,
 // a2 sequence); a timetable to load (s2 path).
 constexpr int32_t TimetableFlag = 46;
+// The runnable-sequences panel: a1 bit s ticked for sequence s, Ctrl as held at the click.
+constexpr int32_t RunnableSequences = 44;
+// The timers window: timer a1 runs out.
+constexpr int32_t ExpireTimer = 45;
 constexpr int32_t TimetableCounter = 47;
 constexpr int32_t LoadTimetable = 58;
 constexpr int32_t RegisterHandshake = 57;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "automation/SpeedRamps.h"
+#include "buslink/EvaluationHosts.h"
+#include "platform/Clock.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Automatic runs: a loco driven over one route. The run waits for its route, starts the loco,
+// and brakes it and releases the route when the target block reports occupancy. Worker
+// thread only.
+namespace automation {
+
+class LocoList;
+class TimetableModel;
+struct TimetableAction;
+
+struct AutoDrive {
+    int route = 0;
+    int phase = 0;          // 0 waiting for the route, 1 driving
+    int targetBlock = 0;
+    int sequence = 0;       // the LD line that started it; 0 from the desk
+    int programCounter = 0;
+    int64_t timeoutTick = 0;
+    std::string locoName;
+};
+
+// [Autofahrt] of the desk preferences, each a signed byte.
+struct AutoDriveSettings {
+    int waitTime = 20;     // WarteZeit, seconds
+    int startSpeed = 50;   // AnfahrSpeed, km/h
+    int startStep = 12;    // AnfahrFS, when AnfahrSpeed is 0
+    int startDelay = 10;   // AnfahrDel
+    int brakeDelay = 10;   // AbbremsDel
+};
+
+// What the runs need of the routes, blocks and logs.
+class AutoDriveHost {
+public:
+    virtual ~AutoDriveHost() = default;
+    // -1 for a route that does not exist.
+    virtual int routeState(int route) const = 0;
+    virtual void setRouteState(int route, int state) = 0;
+    // The route's target block (its last block, else its first), 0 when none.
+    virtual int routeTargetBlock(int route) const = 0;
+    // The route set for the loco with the automatic-run flag, or its release.
+    virtual void requestRoute(int route, bool activate, const std::string &loco) = 0;
+    // Whether the block's detector bit is set.
+    virtual bool blockOccupied(int block) const = 0;
+    virtual void writeOperationLog(const std::string &text) = 0;
+    virtual AutoDriveSettings autoDriveSettings() const = 0;
+};
+
+class AutoDrives {
+public:
+    AutoDrives(AutoDriveHost &host, LocoList &locos, SpeedRamps &ramps, LocoBus &bus, platform::Clock &clock);
+
+    // LD of sequence s at line pc: the first turn starts the run, later turns go to the
+    // then-line while it exists, or to the else-line once the route was refused.
+    void ExecuteAutoDriveCommand(TimetableModel &model, const TimetableAction &action, int s, int pc, bool &advance);
+    // WorkerCommand 43: a run started from the desk (its route is requested by WC 23).
+    void startFromDesk(int route, int targetBlock, const std::string &loco);
+    void RunAutoDrives();
+
+    const std::vector<AutoDrive> &runs() const { return m_runs; }
+    // The runs as the bus evaluation reads them.
+    std::vector<buslink::AutoDriveView> views() const;
+    // A layout switch: the runs name routes and blocks of the old layout.
+    void clear() { m_runs.clear(); }
+
+private:
+    // The loco's address and the slot it is logged on.
+    void driveLoco(const struct LocoEntry &loco, int step, int delay);
+
+    AutoDriveHost &m_host;
+    LocoList &m_locos;
+    SpeedRamps &m_ramps;
+    LocoBus &m_bus;
+    platform::Clock &m_clock;
+    std::vector<AutoDrive> m_runs;
+};
+
+} // namespace automation

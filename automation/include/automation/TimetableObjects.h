@@ -1,0 +1,106 @@
+#pragma once
+
+#include "automation/SpeedRamps.h"
+#include "automation/TimetableRunner.h"
+#include "platform/Clock.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace diagram {
+class Layout;
+}
+
+// The timetable's object commands: bus bits and bytes, station power, blocks, routes,
+// markings, push buttons, signals, turnouts, turntables, LEDs and level
+// crossings. Worker thread.
+namespace automation {
+
+class LocoList;
+struct LocoEntry;
+
+// What the object commands need of the bus link, the interlocking and the desk.
+class ObjectCommandHost {
+public:
+    virtual ~ObjectCommandHost() = default;
+    virtual diagram::Layout &layout() = 0;
+    virtual int busValue(int line, int address) const = 0;
+    // A timetable write: queued with origin 2, the sequence and line, evaluated, stored and
+    // echo-locked.
+    virtual void timetableBusWrite(int line, int address, int value, int sequence, int programCounter) = 0;
+    // Redraws: a block in a colour (1 free, 2 requested, 3 occupied), an LED.
+    virtual void drawBlock(int block, int colour) = 0;
+    virtual void drawLed(int led) = 0;
+    virtual void sendNetTextMessage(int number, int state, const std::string &text) = 0;
+    // The object log follows this object ("Block", "Fahrstrasse", "Weiche", ... and number).
+    virtual bool objectLogFollows(const std::string &kindWord, int number) const = 0;
+    virtual void logObjectEvent(const std::string &text) = 0;
+    virtual void writeOperationLog(const std::string &text) = 0;
+    virtual std::string uiText(int number) const = 0;
+    virtual bool traceOn() const = 0;
+    virtual void appendTrace(const std::string &line) = 0;
+    virtual std::string timeOfDay() const = 0;
+    // Route activation (true) or release for the requester, timetable origin.
+    virtual void requestRoute(int route, bool activate, const std::string &requester) = 0;
+    virtual void switchButtonOutput(int button, bool on) = 0;
+    // The signal's stored aspect switched, timetable origin.
+    virtual void setSignalAspect(int signal) = 0;
+    // 0 straight, 1 diverging, 2 the other way; timetable origin.
+    virtual void switchTurnout(int turnout, int mode) = 0;
+    virtual void switchLed(int led, bool on) = 0;
+};
+
+class TimetableObjects final : public TimetableObjectCommands {
+public:
+    TimetableObjects(TimetableModel &model, LocoList &locos, SpeedRamps &ramps, ObjectCommandHost &host,
+                     platform::Clock &clock);
+
+    void ExecuteObjectCommand(TimetableLocoCommands::Step &step) override;
+
+    struct Marking {
+        int sequence = 0;
+        int kind = 0;   // 1 block, 4 turnout, 7 signal
+        int number = 0;
+    };
+    const std::vector<Marking> &markings() const { return m_markings; }
+    // A layout switch: the markings, turnout waits and crossing counters name old objects.
+    void clear();
+
+private:
+    using Step = TimetableLocoCommands::Step;
+    void busBits(Step &step);
+    void blockCommand(Step &step);
+    void RequestBlockForLoco(Step &step, int block, LocoEntry &loco, bool withRelease, bool withStop);
+    void releaseBlock(Step &step, int block, const std::string &loco);
+    void nameBlock(Step &step, int block, const std::string &loco);
+    void routeCommand(Step &step);
+    void waitForRoute(Step &step, int route, const std::string &requester, const std::string &head);
+    void routeWithStop(Step &step, int route, LocoEntry &loco, int delay);
+    void markingCommand(Step &step);
+    void buttonCommand(Step &step);
+    void signalCommand(Step &step);
+    void turnoutCommand(Step &step);
+    void turntableCommand(Step &step);
+    void ledCommand(Step &step);
+    void crossingCommand(Step &step);
+
+    void mark(int sequence, int kind, int number);
+    void objectLog(const char *kindWord, int number, const std::string &text);
+    std::string fp(const Step &step) const;
+    // A halted loco ramped back to its running step, or a loco ramped down to a halt.
+    void restartLoco(LocoEntry &loco, int sequence, int delay);
+    void haltLoco(LocoEntry &loco, int sequence, int delay);
+    int locoDelay(const LocoEntry &loco, int given) const;
+
+    TimetableModel &m_model;
+    LocoList &m_locos;
+    SpeedRamps &m_ramps;
+    ObjectCommandHost &m_host;
+    platform::Clock &m_clock;
+    std::vector<Marking> m_markings;
+    std::vector<int64_t> m_turnoutWait;   // per turnout, 0 = no wait
+};
+
+} // namespace automation

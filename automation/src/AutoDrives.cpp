@@ -1,0 +1,134 @@
+#include "automation/AutoDrives.h"
+
+#include "automation/LocoList.h"
+#include "automation/Timetable.h"
+#include "common/Val.h"
+
+#include <algorithm>
+
+namespace automation {
+
+namespace {
+
+constexpr int kRouteSetForLoco = 6;
+constexpr int kRouteRefused = 14;
+
+int addressOf(const LocoEntry &loco) { return loco.decoderFormat == 0 ? loco.sxAddress : loco.decoderAddress; }
+
+} // namespace
+
+AutoDrives::AutoDrives(AutoDriveHost &host, LocoList &locos, SpeedRamps &ramps, LocoBus &bus, platform::Clock &clock)
+    : m_host(host), m_locos(locos), m_ramps(ramps), m_bus(bus), m_clock(clock)
+{
+}
+
+void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableAction &a, int s, int pc, bool &advance)
+{
+    advance = false;
+    const auto it = std::find_if(m_runs.begin(), m_runs.end(),
+                                 [&](const AutoDrive &d) { return d.sequence == s && d.programCounter == pc; });
+    int16_t &counter = model.sequences[size_t(s)].programCounter;
+    if (it != m_runs.end()) {
+        if (m_host.routeState(it->route) == kRouteRefused) {
+            if (a.elseLine >= 0 && a.elseLine <= kLastLine)
+                counter = a.elseLine;
+            m_host.setRouteState(it->route, 0);
+            m_runs.erase(it);
+        } else if (a.thenLine >= 0 && a.thenLine <= kLastLine) {
+            counter = a.thenLine;
+        }
+        return;
+    }
+    const int route = int(common::Val(a.p1Value));
+    if (m_host.routeState(route) < 0) {
+        m_host.writeOperationLog("Lok-Autofahrt: Fahrstrasse " + std::to_string(route) + " gibt es nicht!");
+        advance = true;
+        return;
+    }
+    m_host.requestRoute(route, true, a.p2Value);
+    AutoDrive run;
+    run.route = route;
+    run.targetBlock = m_host.routeTargetBlock(route);
+    run.sequence = s;
+    run.programCounter = pc;
+    run.timeoutTick = m_clock.nowMs() + int64_t(m_host.autoDriveSettings().waitTime) * 1000;
+    run.locoName = a.p2Value;
+    m_runs.push_back(run);
+}
+
+void AutoDrives::startFromDesk(int route, int targetBlock, const std::string &loco)
+{
+    if (m_host.routeState(route) < 0)
+        return;
+    AutoDrive run;
+    run.route = route;
+    run.targetBlock = targetBlock;
+    run.timeoutTick = m_clock.nowMs() + int64_t(m_host.autoDriveSettings().waitTime) * 1000;
+    run.locoName = loco;
+    m_runs.push_back(run);
+}
+
+void AutoDrives::driveLoco(const LocoEntry &loco, int step, int delay)
+{
+    const int slot = loco.decoderFormat == 0 ? kNoSlot : m_bus.registeredSlot(loco.decoderAddress, loco.decoderFormat);
+    m_ramps.SetLocoSpeedTarget(addressOf(loco), step, delay, slot, loco.decoderFormat);
+}
+
+void AutoDrives::RunAutoDrives()
+{
+    const AutoDriveSettings set = m_host.autoDriveSettings();
+    for (size_t i = 0; i < m_runs.size();) {
+        AutoDrive &run = m_runs[i];
+        bool done = false;
+        if (run.phase == 0) {
+            if (m_host.routeState(run.route) == kRouteSetForLoco) {
+                run.phase = 1;
+                if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
+                    const bool bySpeed = set.startSpeed > 0;
+                    const int step = bySpeed ? speedToStep(set.startSpeed, loco->speedTable) : set.startStep;
+                    const int delay = set.startDelay >= 1 ? set.startDelay : loco->ownDelay;
+                    loco->targetStep = step;
+                    driveLoco(*loco, step, delay);
+                    m_host.writeOperationLog("Lok-Autofahrt: " + run.locoName + "(" + std::to_string(addressOf(*loco)) +
+                                             "). Lok beschleunigt auf Fahrstufe: " + std::to_string(step) +
+                                             (bySpeed ? "(" + std::to_string(set.startSpeed) + " KmH)" : std::string()) +
+                                             " mit verz. " + std::to_string(delay));
+                } else {
+                    m_host.writeOperationLog("Lok-Autofahrt-Beschleunigen: Lok  " + run.locoName +
+                                             "  nicht in DB gefunden!");
+                    done = true;
+                }
+            } else if (m_clock.nowMs() > run.timeoutTick) {
+                m_host.writeOperationLog("Lokfahrt nicht möglich. Fahrstraße wurde nicht innerhalb " +
+                                         std::to_string(set.waitTime) + " Sek. gestellt");
+                done = true;
+            }
+        } else if (m_host.blockOccupied(run.targetBlock)) {
+            if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
+                const int delay = set.brakeDelay >= 1 ? set.brakeDelay : loco->ownDelay;
+                m_host.writeOperationLog("Lok-Autofahrt (" + std::to_string(addressOf(*loco)) +
+                                         "). Lok anhalten mit Verzögerung. " + std::to_string(delay));
+                driveLoco(*loco, 0, delay);
+            } else {
+                m_host.writeOperationLog("Lok-Autofahrt-Abbremsen: Lok  " + run.locoName + "  nicht in DB gefunden!");
+            }
+            m_host.requestRoute(run.route, false, run.locoName);
+            done = true;
+        }
+        if (done)
+            m_runs.erase(m_runs.begin() + long(i));
+        else
+            ++i;
+    }
+}
+
+std::vector<buslink::AutoDriveView> AutoDrives::views() const
+{
+    std::vector<buslink::AutoDriveView> out;
+    out.reserve(m_runs.size());
+    for (const AutoDrive &run : m_runs)
+        out.push_back({run.route, run.targetBlock, run.locoName});
+    return out;
+}
+
+} // namespace automation

@@ -1,0 +1,700 @@
+#include "automation/TimetableObjects.h"
+
+#include "automation/LocoList.h"
+#include "common/Val.h"
+#include "diagram/Layout.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace automation {
+
+namespace {
+
+int num(const std::string &text) { return int(std::clamp<int64_t>(common::Val(text), INT32_MIN, INT32_MAX)); }
+
+bool inRange(int v, int low, int high) { return v >= low && v <= high; }
+
+template <typename T>
+bool exists(const std::vector<T> &table, int n)
+{
+    return n >= 1 && size_t(n) < table.size();
+}
+
+const char *const kBlockStateNames[] = {"BlockZustandFrei",        "BlockZustandBelegt",
+                                        "BlockZustandAngefordert", "BlockZustandAngefBelegt",
+                                        "BlockZustandAnforderReq", "BlockZustandAnforderReqBelegt"};
+
+constexpr int kColourFree = 1, kColourRequested = 2, kColourOccupied = 3;
+constexpr int kFirstBarrierButton = 533;
+
+} // namespace
+
+TimetableObjects::TimetableObjects(TimetableModel &model, LocoList &locos, SpeedRamps &ramps, ObjectCommandHost &host,
+                                   platform::Clock &clock)
+    : m_model(model), m_locos(locos), m_ramps(ramps), m_host(host), m_clock(clock)
+{
+}
+
+void TimetableObjects::clear()
+{
+    m_markings.clear();
+    m_turnoutWait.clear();
+}
+
+std::string TimetableObjects::fp(const Step &step) const
+{
+    return "S: " + std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter) + ")";
+}
+
+void TimetableObjects::objectLog(const char *kindWord, int number, const std::string &text)
+{
+    if (m_host.objectLogFollows(kindWord, number))
+        m_host.logObjectEvent(text);
+}
+
+void TimetableObjects::mark(int sequence, int kind, int number)
+{
+    if (m_model.sequences[size_t(sequence)].marking)
+        m_markings.push_back({sequence, kind, number});
+}
+
+void TimetableObjects::ExecuteObjectCommand(Step &step)
+{
+    if (step.sequence < 1 || step.sequence > kSequenceCount)
+        return;
+    switch (step.action.commandId) {
+    case 1: case 2: case 3: case 4:
+        busBits(step);
+        break;
+    case 5: case 6: case 7: case 8: case 9: case 10:
+        blockCommand(step);
+        break;
+    case 11: case 12:
+        m_host.timetableBusWrite(0, 127, step.action.commandId == 11 ? 0 : 128, step.sequence, step.programCounter);
+        break;
+    case 16: case 17: case 18: case 19: case 20: case 124: case 125:
+        routeCommand(step);
+        break;
+    case 46: case 47: case 48:
+        markingCommand(step);
+        break;
+    case 56: case 57:
+        buttonCommand(step);
+        break;
+    case 58: case 59: case 60: case 61: case 62: case 63:
+        signalCommand(step);
+        break;
+    case 88: case 89: case 90: case 91: case 92:
+        turnoutCommand(step);
+        break;
+    case 93: case 94: case 95: case 96: case 97:
+        turntableCommand(step);
+        break;
+    case 98: case 99:
+        ledCommand(step);
+        break;
+    case 128: case 129:
+        crossingCommand(step);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- bus bits
+
+void TimetableObjects::busBits(Step &step)
+{
+    const TimetableAction &a = step.action;
+    const int address = num(a.p1Value);
+    const int line = num(a.p2Value);
+    const int b = num(a.p3Value);
+    if (!inRange(line, 0, 8) || !inRange(address, 0, 111))
+        return;
+    const int v = m_host.busValue(line, address);
+    int value = 0;
+    if (a.commandId == 4) {
+        if (!inRange(b, 0, 255))
+            return;
+        value = b;
+    } else {
+        if (!inRange(b, 1, 8))
+            return;
+        const int bit = 1 << (b - 1);
+        value = a.commandId == 1 ? v & ~bit : a.commandId == 2 ? v | bit : v ^ bit;
+    }
+    m_host.timetableBusWrite(line, address, value & 0xFF, step.sequence, step.programCounter);
+}
+
+// ---------------------------------------------------------------- locos before blocks and routes
+
+int TimetableObjects::locoDelay(const LocoEntry &loco, int given) const
+{
+    if (given > 0)
+        return given;
+    return loco.blockDelay > 0 ? loco.blockDelay : loco.ownDelay;
+}
+
+void TimetableObjects::restartLoco(LocoEntry &loco, int sequence, int delay)
+{
+    const bool sx1 = loco.decoderFormat == 0;
+    const int address = sx1 ? loco.sxAddress : loco.decoderAddress;
+    m_ramps.removeRampsOf(address);
+    loco.halted = false;
+    m_ramps.SetLocoSpeedTarget(address, loco.targetStep, delay, sx1 ? kNoSlot : m_model.sequences[size_t(sequence)].slot,
+                               loco.decoderFormat);
+}
+
+void TimetableObjects::haltLoco(LocoEntry &loco, int sequence, int delay)
+{
+    const bool sx1 = loco.decoderFormat == 0;
+    loco.halted = true;
+    m_ramps.SetLocoSpeedTarget(sx1 ? loco.sxAddress : loco.decoderAddress, 0, delay,
+                               sx1 ? kNoSlot : m_model.sequences[size_t(sequence)].slot, loco.decoderFormat);
+}
+
+// ---------------------------------------------------------------- blocks
+
+void TimetableObjects::blockCommand(Step &step)
+{
+    const TimetableAction &a = step.action;
+    step.advance = false;
+    const int block = num(a.p1Value);
+    const std::string name = a.p2Value;
+    if (!exists(m_host.layout().blocks, block) || !inRange(a.thenLine, 0, kLastLine) ||
+        !inRange(a.elseLine, 0, kLastLine) || !m_locos.CheckLocoInList(name, step.sequence, step.programCounter))
+        return;
+    LocoEntry &loco = *m_locos.find(name);
+    switch (a.commandId) {
+    case 5: // BA
+        RequestBlockForLoco(step, block, loco, false, false);
+        break;
+    case 9: // BR
+        RequestBlockForLoco(step, block, loco, true, false);
+        break;
+    case 7: // BL
+        loco.blockDelay = num(a.p3Value);
+        RequestBlockForLoco(step, block, loco, false, true);
+        break;
+    case 8: // BH
+        loco.blockDelay = num(a.p3Value);
+        RequestBlockForLoco(step, block, loco, true, true);
+        break;
+    case 6: // BF
+        releaseBlock(step, block, name);
+        break;
+    case 10: // BN
+        nameBlock(step, block, name);
+        break;
+    }
+}
+
+void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntry &loco, bool withRelease,
+                                           bool withStop)
+{
+    diagram::Block &b = m_host.layout().blocks[size_t(blockNumber)];
+    const TimetableAction &a = step.action;
+    int16_t &pc = m_model.sequences[size_t(step.sequence)].programCounter;
+    const int state = inRange(b.state, 0, 5) ? b.state : 0;
+    const bool mine = !b.requestLoco.empty() && b.requestLoco == loco.name;
+    std::string text;
+    if (state == 0)
+        text = "Block war frei";
+    else if (mine)
+        text = "ist schon von dieser Lok angefordert";
+    else
+        text = std::string("nicht frei - ") + kBlockStateNames[state] +
+               (b.requestLoco.empty() ? std::string() : "(von Lok  " + b.requestLoco + ")");
+    objectLog("Block", blockNumber,
+              "Block " + common::zeroPadded(blockNumber, 3) + " anfordern (FP S: " + std::to_string(step.sequence) +
+                  ", A: " + std::to_string(step.programCounter) + ") von " + loco.name + " -> " + text);
+
+    if (mine && state != 0) {
+        // Already this loco's: the sequence goes on with its next line.
+        step.advance = true;
+        return;
+    }
+    if (state == 0) {
+        if (withStop && loco.halted) {
+            m_host.writeOperationLog("Block " + std::to_string(blockNumber) + " ist frei. Lok  " + loco.name +
+                                     " wird wieder beschleunigt...");
+            restartLoco(loco, step.sequence, locoDelay(loco, 0));
+        }
+        b.releaseWhenFree = withRelease ? 1 : 0;
+        b.autoStop = withStop ? 1 : 0;
+        b.requestLoco = loco.name;
+        if (withStop)
+            step.advance = true;
+        else
+            pc = a.thenLine;
+        b.state = 2;
+        m_host.drawBlock(blockNumber, kColourRequested);
+        mark(step.sequence, 1, blockNumber);
+        m_host.sendNetTextMessage(blockNumber, 2, loco.name);
+        return;
+    }
+    if (!withStop) {
+        pc = a.elseLine;
+        return;
+    }
+    if (!loco.halted) {
+        m_host.writeOperationLog(m_host.uiText(202) + std::to_string(blockNumber) + m_host.uiText(490) + loco.name +
+                                 m_host.uiText(491));
+        haltLoco(loco, step.sequence, locoDelay(loco, 0));
+    }
+}
+
+void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::string &loco)
+{
+    diagram::Block &b = m_host.layout().blocks[size_t(blockNumber)];
+    const std::string head = "Block " + common::zeroPadded(blockNumber, 3) + " freigeben (Fahrplan " + fp(step);
+    step.advance = true;
+    if (b.state == 4 || b.state == 5) {
+        // A route holds the block: only the route's release frees it.
+        objectLog("Block", blockNumber, head + "  -> gehört einer Fahrstraße");
+        return;
+    }
+    if (b.requestLoco != loco) {
+        objectLog("Block", blockNumber, head + "  -> von " + loco + " ist angefordert von " + b.requestLoco);
+        return;
+    }
+    b.requestLoco.clear();
+    // Only a request changes the state: an occupied block is never shown free.
+    if (b.state == 3) {
+        b.state = 1;
+        b.occupantLoco = loco;
+        m_host.drawBlock(blockNumber, kColourOccupied);
+        m_host.sendNetTextMessage(blockNumber, 3, loco);
+    } else if (b.state == 2) {
+        b.state = 0;
+        m_host.drawBlock(blockNumber, kColourFree);
+        m_host.sendNetTextMessage(blockNumber, 0, "");
+    }
+    objectLog("Block", blockNumber, head + "   -> " + (b.state == 1 ? "ist noch belegt" : "ist frei"));
+}
+
+void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string &loco)
+{
+    diagram::Block &b = m_host.layout().blocks[size_t(blockNumber)];
+    step.advance = true;
+    const bool occupied = b.state == 1 || b.state == 3;
+    if (b.state == 0)
+        b.state = 2;
+    if (occupied && !b.occupantLoco.empty())
+        b.occupantLoco = loco;
+    b.requestLoco = loco;
+    m_host.drawBlock(blockNumber, occupied ? kColourOccupied : kColourRequested);
+    m_host.sendNetTextMessage(blockNumber, occupied ? 3 : 2, loco);
+    objectLog("Block", blockNumber,
+              "Block " + common::zeroPadded(blockNumber, 3) + " Name (Fahrplan " + fp(step) + "  -> " + loco);
+}
+
+// ---------------------------------------------------------------- markings
+
+void TimetableObjects::markingCommand(Step &step)
+{
+    TimetableSequence &seq = m_model.sequences[size_t(step.sequence)];
+    const int id = step.action.commandId;
+    if (id != 48) {
+        seq.marking = id == 47 ? 1 : 0;
+        return;
+    }
+    seq.marking = 0;
+    diagram::Layout &layout = m_host.layout();
+    std::erase_if(m_markings, [&](const Marking &m) {
+        if (m.sequence != step.sequence)
+            return false;
+        if (m.kind == 1 && exists(layout.blocks, m.number)) {
+            diagram::Block &b = layout.blocks[size_t(m.number)];
+            b.requestLoco.clear();
+            // An occupied block stays occupied; a block of a route stays the route's.
+            if (b.state == 2 || b.state == 3) {
+                b.state = b.state == 3 ? 1 : 0;
+                m_host.drawBlock(m.number, b.state == 1 ? kColourOccupied : kColourFree);
+            } else if (b.state == 4 || b.state == 5) {
+                objectLog("Block", m.number,
+                          "Block " + common::zeroPadded(m.number, 3) + " Markierung zurück (Fahrplan " + fp(step) +
+                              "  -> gehört einer Fahrstraße");
+            }
+        } else if (m.kind == 4 && exists(layout.turnouts, m.number)) {
+            layout.turnouts[size_t(m.number)].requestLoco.clear();
+        } else if (m.kind == 7 && exists(layout.signals, m.number)) {
+            layout.signals[size_t(m.number)].requestLoco.clear();
+        }
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------- routes
+
+namespace {
+constexpr int kRouteIdle = 0, kRouteActivatingTimetable = 4, kRouteSetManual = 5, kRouteSetTimetable = 6,
+              kRouteUndefined = 12, kRouteUndefinedReported = 13, kRouteRefused = 14;
+} // namespace
+
+void TimetableObjects::routeCommand(Step &step)
+{
+    const TimetableAction &a = step.action;
+    const int r = num(a.p1Value);
+    const int arg = num(a.p3Value);
+    const std::string &loco = a.p2Value;
+    auto &routes = m_host.layout().routes;
+    if (!inRange(r, 1, 999) || !exists(routes, r) || !inRange(a.thenLine, 0, kLastLine) ||
+        !inRange(a.elseLine, 0, kLastLine))
+        return;
+    routes[size_t(r)].releaseWhenFree = arg == 1 ? 1 : 0;
+    const std::string number = common::zeroPadded(r, 4);
+    const std::string sequenceRequester = "SQ" + common::zeroPadded(step.sequence, 3);
+    const int id = a.commandId;
+    const bool forLoco = id == 16 || id == 18 || id == 20 || id == 124 || id == 125;
+    if (forLoco && !m_locos.CheckLocoInList(loco, step.sequence, step.programCounter)) {
+        objectLog("Fahrstrasse", r,
+                  "Fahrstrasse " + number + (id == 18 ? " freigeben,  Fahrplan  S: " : " anfordern,  Fahrplan  S: ") +
+                      std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter) +
+                      (id == 18 ? ")    von Lok " : ")    für Lok ") + loco + ", Lok nicht gefunden!");
+        return;
+    }
+    switch (id) {
+    case 16:
+        waitForRoute(step, r, loco, " anfordern,  Fahrplan  S: ");
+        break;
+    case 124:
+        waitForRoute(step, r, loco, " anfordern + warte,  Fahrplan  S: ");
+        break;
+    case 17:
+        waitForRoute(step, r, sequenceRequester, " direkt anfordern,  Fahrplan  S: ");
+        break;
+    case 18:
+    case 19: {
+        const std::string requester = id == 18 ? loco : sequenceRequester;
+        m_host.requestRoute(r, false, requester);
+        objectLog("Fahrstrasse", r,
+                  "Fahrstrasse " + number + (id == 18 ? " freigeben,  Fahrplan  S: " : " direkt freigeben,  Fahrplan  S: ") +
+                      std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter) +
+                      (id == 18 ? ")    von Lok " : ")  von ") + requester);
+        break;
+    }
+    case 20:
+    case 125:
+        routeWithStop(step, r, *m_locos.find(loco), arg);
+        break;
+    }
+}
+
+void TimetableObjects::waitForRoute(Step &step, int r, const std::string &requester, const std::string &head)
+{
+    const TimetableAction &a = step.action;
+    diagram::Route &route = m_host.layout().routes[size_t(r)];
+    int16_t &pc = m_model.sequences[size_t(step.sequence)].programCounter;
+    const bool waits = a.commandId == 124;
+    step.advance = false;
+    std::string result;
+    switch (route.state) {
+    case kRouteIdle:
+        m_host.requestRoute(r, true, requester);
+        result = ", ist inaktiv";
+        break;
+    case kRouteActivatingTimetable:
+        if (waits)
+            return;
+        [[fallthrough]];
+    case kRouteSetTimetable: {
+        const bool mine = route.requester == requester;
+        pc = mine ? a.thenLine : a.elseLine;
+        result = ", ist angefordet von " + route.requester + "  ->  " + (mine ? "ok" : "nicht ok");
+        break;
+    }
+    case kRouteRefused:
+        route.state = kRouteIdle;
+        route.requester.clear();
+        pc = a.elseLine;
+        result = ", nicht ausführbar -> nicht ok";
+        break;
+    case kRouteUndefined:
+        m_host.writeOperationLog("Fahrstrasse " + std::to_string(r) + " gibt es nicht!");
+        route.state = kRouteUndefinedReported;
+        result = ", FS gibt es nicht -> nicht ok";
+        break;
+    case kRouteSetManual:
+        pc = a.elseLine;
+        result = ", ist manuell gestellt -> nicht ok";
+        break;
+    default:
+        return;
+    }
+    const std::string where = std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter);
+    objectLog("Fahrstrasse", r, "Fahrstrasse " + common::zeroPadded(r, 4) + head + where + ")  für " + requester + result);
+    if (a.commandId == 16 && m_host.traceOn())
+        m_host.appendTrace(common::zeroPadded(m_clock.nowMs() % 100000000, 8) + " - " + m_host.timeOfDay() +
+                           "  Fahrplan  S: " + where + ", Fahrstrasse " + std::to_string(r) + " anfordern für Lok: " +
+                           requester + result);
+}
+
+void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int delayArg)
+{
+    diagram::Route &route = m_host.layout().routes[size_t(r)];
+    const bool el = step.action.commandId == 20;
+    step.advance = false;
+    bool requested = false;
+    std::string result;
+    switch (route.state) {
+    case kRouteIdle:
+        m_host.requestRoute(r, true, loco.name);
+        requested = true;
+        result = el ? ", inaktiv -> anfordern" : ", inaktiv -> ok";
+        break;
+    case kRouteRefused:
+        if (el) {
+            route.state = kRouteIdle;
+            m_host.requestRoute(r, true, loco.name);
+            requested = true;
+            result = ", nicht ausführbar  -> nicht ok";
+        }
+        break;
+    case kRouteUndefined:
+        m_host.writeOperationLog("Fahrstrasse " + std::to_string(r) + " gibt es nicht!");
+        route.state = kRouteUndefinedReported;
+        result = ", FS gibt es nicht";
+        break;
+    default:
+        break;
+    }
+    const bool granted = route.requester == loco.name &&
+                         (route.state == kRouteSetTimetable || (el && route.state == kRouteActivatingTimetable));
+    const int delay = locoDelay(loco, delayArg > 1 ? delayArg : 0);
+    const std::string speed = std::to_string(loco.targetStep);
+    if (granted) {
+        step.advance = true;
+        if (loco.halted) {
+            m_host.writeOperationLog(" " + m_host.uiText(303) + " " + std::to_string(r) + m_host.uiText(521) + loco.name +
+                                     m_host.uiText(520) + speed);
+            restartLoco(loco, step.sequence, delay);
+            result = (el ? ", beschleunigen auf " : ", Lok beschleunigen auf ") + speed;
+        }
+    } else if (!requested && !loco.halted) {
+        m_host.writeOperationLog(" " + m_host.uiText(303) + " " + std::to_string(r) + m_host.uiText(522) + loco.name +
+                                 m_host.uiText(491) + speed);
+        haltLoco(loco, step.sequence, delay);
+        result = el ? ", abbremsen" : ", Lok abbremsen";
+    }
+    if (!result.empty())
+        objectLog("Fahrstrasse", r,
+                  "Fahrstrasse " + common::zeroPadded(r, 4) + " anfordern,  Fahrplan  S: " +
+                      std::to_string(step.sequence) + ", A: " + std::to_string(step.programCounter) + ")  für  " +
+                      loco.name + result);
+}
+
+// ---------------------------------------------------------------- buttons, signals, turnouts
+
+void TimetableObjects::buttonCommand(Step &step)
+{
+    const int n = num(step.action.p1Value);
+    if (!inRange(n, 1, 511) || !exists(m_host.layout().buttons, n))
+        return;
+    const bool on = step.action.commandId == 57;
+    m_host.switchButtonOutput(n, on);
+    objectLog("Taster", n, "Taster " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + (on ? "ein" : "aus"));
+}
+
+void TimetableObjects::signalCommand(Step &step)
+{
+    const TimetableAction &a = step.action;
+    const int n = num(a.p1Value);
+    const std::string &loco = a.p2Value;
+    auto &signals = m_host.layout().signals;
+    if (!exists(signals, n))
+        return;
+    diagram::Signal &sig = signals[size_t(n)];
+    int16_t &pc = m_model.sequences[size_t(step.sequence)].programCounter;
+    std::string text;
+    switch (a.commandId) {
+    case 58: case 59: case 60: case 61: {
+        static const char *const kAspects[] = {"HP0", "HP1", "HP2", "SH1"};
+        int aspect = a.commandId - 58;
+        // An inverted signal shows HP0 and HP1 the other way round.
+        if (sig.inverted && aspect <= 1)
+            aspect = 1 - aspect;
+        sig.aspect = int8_t(aspect);
+        m_host.setSignalAspect(n);
+        text = std::string("    schalten -> ") + kAspects[a.commandId - 58];
+        break;
+    }
+    case 62:
+        step.advance = false;
+        if (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine))
+            return;
+        if (sig.requestLoco.empty()) {
+            sig.requestLoco = loco;
+            mark(step.sequence, 7, n);
+            pc = a.thenLine;
+            text = "   anfordern von Lok: " + loco + "   -> ok";
+        } else if (sig.requestLoco == loco) {
+            pc = a.thenLine;
+            text = "  anfordern -> Ist schon von Lok: " + loco + "  angefordert  -> OK";
+        } else {
+            pc = a.elseLine;
+            text = "   anfordern von Lok: " + loco + "  -> NICHT OK  (" + sig.requestLoco + ")";
+        }
+        break;
+    case 63:
+        if (sig.requestLoco == loco) {
+            sig.requestLoco.clear();
+            text = "    freigenen von Lok: " + loco + "   -> OK";
+        } else {
+            text = "    freigenen von Lok: " + loco + "   -> NICHT OK  (" + sig.requestLoco + ")";
+        }
+        break;
+    }
+    objectLog("Signal", n, "Signal " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "  " + text);
+}
+
+void TimetableObjects::turnoutCommand(Step &step)
+{
+    const TimetableAction &a = step.action;
+    const int n = num(a.p1Value);
+    auto &turnouts = m_host.layout().turnouts;
+    if (!exists(turnouts, n))
+        return;
+    if (m_turnoutWait.size() < turnouts.size())
+        m_turnoutWait.resize(turnouts.size());
+    diagram::Turnout &t = turnouts[size_t(n)];
+    int16_t &pc = m_model.sequences[size_t(step.sequence)].programCounter;
+    const int64_t now = m_clock.nowMs();
+    std::string text;
+    const int id = a.commandId;
+    if (id == 88 || id == 89) {
+        const std::string &loco = a.p2Value;
+        if (id == 88) {
+            step.advance = false;
+            if (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine))
+                return;
+            if (t.requestLoco.empty()) {
+                t.requestLoco = loco;
+                mark(step.sequence, 4, n);
+                pc = a.thenLine;
+                text = "-> anfordern von Lok  " + loco + "   OK";
+            } else if (t.requestLoco == loco) {
+                pc = a.thenLine;
+                text = "-> ist anfordert von Lok  " + loco + "   OK";
+            } else {
+                pc = a.elseLine;
+                text = "-> NICHT anfordern von " + loco + "  (" + t.requestLoco + ")";
+            }
+        } else if (t.requestLoco == loco) {
+            t.requestLoco.clear();
+            text = "-> freigeben von Lok " + loco + "   OK";
+        } else {
+            text = "-> NICHT freigeben von " + loco + "  (" + t.requestLoco + ")";
+        }
+    } else {
+        const char w = a.p2Value.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(a.p2Value[0])));
+        int64_t &wait = m_turnoutWait[size_t(n)];
+        if (wait != 0) {
+            if (w == 'W') {
+                step.advance = now >= wait;
+                if (step.advance)
+                    wait = 0;
+            } else if (w == 'T') {
+                step.advance = false;
+                if (now >= wait) {
+                    pc = a.elseLine;
+                    wait = 0;
+                } else if (t.shownPosition == t.commandedPosition) {
+                    pc = a.thenLine;
+                    wait = 0;
+                }
+            } else {
+                wait = 0;
+            }
+            return;
+        }
+        const int mode = id - 90;   // 0 straight, 1 diverging, 2 the other way
+        m_host.switchTurnout(n, mode);
+        text = mode == 0 ? "-> gerade" : mode == 1 ? "-> ab" : "-> umschalten";
+        if (w == 'W' || w == 'T') {
+            if (w == 'T' && (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine)))
+                return;
+            wait = now + int64_t(std::max(0, num(a.p3Value))) * 100;
+            step.advance = false;
+            text += ". Timer auf " + std::to_string(wait);
+        }
+    }
+    objectLog("Weiche", n, "Weiche " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+}
+
+// ---------------------------------------------------------------- turntables, LEDs, crossings
+
+void TimetableObjects::turntableCommand(Step &step)
+{
+    const TimetableAction &a = step.action;
+    const int t = num(a.p1Value);
+    const int pos = num(a.p3Value);
+    auto &tables = m_host.layout().turntables;
+    if (!inRange(t, 1, 4) || !exists(tables, t) || (a.commandId == 97 && !inRange(pos, 0, 47)))
+        return;
+    const diagram::Turntable &table = tables[size_t(t)];
+    if (!inRange(table.busLine, 0, 8) || !inRange(table.address, 0, 111))
+        return;
+    if (m_host.busValue(table.busLine, table.address) & 0x80) {
+        m_host.writeOperationLog("Drehscheibe " + std::to_string(t) + " ist aktiv, kann darum nicht gestellt werden!");
+        return;
+    }
+    int value = 0;
+    std::string text;
+    switch (a.commandId) {
+    case 93: value = 4, text = " -> 180 Grad drehen"; break;
+    case 94: value = 8, text = " -> 180 Grad drehen"; break;
+    case 95: value = 0, text = " -> stopp"; break;
+    case 96: value = 191, text = " -> sync."; break;
+    default: value = pos + 192, text = " -> auf Position " + std::to_string(pos); break;
+    }
+    m_host.timetableBusWrite(table.busLine, table.address, value, step.sequence, step.programCounter);
+    objectLog("Drehscheibe", t, "Drehscheibe " + common::zeroPadded(t, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+}
+
+void TimetableObjects::ledCommand(Step &step)
+{
+    const int n = num(step.action.p1Value);
+    auto &leds = m_host.layout().leds;
+    if (!inRange(n, 1, 511) || !exists(leds, n))
+        return;
+    const bool on = step.action.commandId == 99;
+    leds[size_t(n)].state = on ? 1 : 0;
+    m_host.switchLed(n, on);
+    m_host.drawLed(n);
+    objectLog("LED", n, "LED " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + (on ? "-> ein" : "-> aus"));
+}
+
+void TimetableObjects::crossingCommand(Step &step)
+{
+    const int c = num(step.action.p1Value);
+    auto &crossings = m_host.layout().crossings;
+    if (!inRange(c, 1, 32) || !exists(crossings, c) || crossings[size_t(c)].partCount <= 0)
+        return;
+    int32_t &counter = crossings[size_t(c)].closeCounter;
+    std::string text;
+    if (step.action.commandId == 129) {
+        ++counter;
+        text = "zu. Zähler = " + std::to_string(counter);
+        if (counter == 1) {
+            m_host.switchButtonOutput(kFirstBarrierButton + c, true);
+            text += " -> zu ";
+        } else {
+            text += " -> ist schon zu";
+        }
+    } else {
+        if (counter > 0)
+            --counter;
+        text = "auf.  Zähler = " + std::to_string(counter);
+        if (counter == 0) {
+            m_host.switchButtonOutput(kFirstBarrierButton + c, false);
+            text += " -> auf";
+        } else {
+            text += " -> bleibt zu";
+        }
+    }
+    objectLog("Schranke", c, "Schranke " + common::zeroPadded(c, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+}
+
+} // namespace automation

@@ -1,0 +1,162 @@
+#include "LocoDriveFixture.h"
+
+namespace automation::test {
+namespace {
+
+class AutoDrivesTest : public LocoDriveTest {
+protected:
+    AutoDrivesTest()
+    {
+        desk.layoutData.routes[4].lastBlock = 7;
+        model.sequences[1].programCounter = 1;
+        line(1, 1, 137, "4", "BR 218", "", 10, 20);
+    }
+};
+
+TEST_F(AutoDrivesTest, StartsWhenTheRouteIsSetAndBrakesInTheTargetBlock)
+{
+    EXPECT_FALSE(turn(1));
+    EXPECT_EQ(desk.routeRequests, (std::vector<std::string>{"4 set BR 218"}));
+    ASSERT_EQ(autoDrives.runs().size(), 1u);
+    EXPECT_EQ(autoDrives.runs()[0].targetBlock, 7);
+
+    // While the run exists the LD line goes on at its then-line, and no second run starts.
+    turn(1);
+    EXPECT_EQ(model.sequences[1].programCounter, 10);
+    EXPECT_EQ(autoDrives.runs().size(), 1u);
+
+    autoDrives.RunAutoDrives();
+    EXPECT_TRUE(ramps.ramps().empty());
+    desk.layoutData.routes[4].state = 6;
+    autoDrives.RunAutoDrives();
+    ASSERT_EQ(ramps.ramps().size(), 1u);
+    // 10 km/h per step: 50 km/h is first exceeded by step 6.
+    EXPECT_EQ(ramps.ramps()[0].target, 5);
+    EXPECT_EQ(ramps.ramps()[0].address, 20);
+    EXPECT_TRUE(desk.logged("Lok-Autofahrt: BR 218(20). Lok beschleunigt auf Fahrstufe: 5(50 KmH) mit verz. 10"));
+
+    autoDrives.RunAutoDrives();
+    EXPECT_EQ(autoDrives.runs().size(), 1u);
+    desk.occupied[7] = true;
+    autoDrives.RunAutoDrives();
+    EXPECT_EQ(ramps.ramps()[0].target, 0);
+    EXPECT_TRUE(desk.logged("Lok-Autofahrt (20). Lok anhalten mit Verzögerung. 10"));
+    EXPECT_EQ(desk.routeRequests.back(), "4 release BR 218");
+    EXPECT_TRUE(autoDrives.runs().empty());
+}
+
+TEST_F(AutoDrivesTest, StartStepFromSpeedOrFromTheSetting)
+{
+    LocoEntry &br = *locos.find("BR 218");
+    for (int s = 1; s <= 31; ++s)
+        br.speedTable[size_t(s)] = s * 5.5;   // 49.5 at step 9, 55 at step 10
+    desk.layoutData.routes[4].state = 6;
+    struct Case {
+        int speed, step;
+    } cases[] = {{50, 9}, {0, 12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.speed);
+        desk.settings.startSpeed = c.speed;
+        autoDrives.startFromDesk(4, 7, "BR 218");
+        autoDrives.RunAutoDrives();
+        ASSERT_EQ(ramps.ramps().size(), 1u);
+        EXPECT_EQ(ramps.ramps()[0].target, c.step);
+        EXPECT_EQ(br.targetStep, c.step);
+        ramps.removeUnownedRamps();
+        autoDrives.clear();
+    }
+}
+
+TEST_F(AutoDrivesTest, RouteNotSetInTime)
+{
+    turn(1);
+    clock.advance(20000);
+    autoDrives.RunAutoDrives();
+    EXPECT_EQ(autoDrives.runs().size(), 1u);
+    clock.advance(1);
+    autoDrives.RunAutoDrives();
+    EXPECT_TRUE(autoDrives.runs().empty());
+    EXPECT_TRUE(desk.logged("Lokfahrt nicht möglich. Fahrstraße wurde nicht innerhalb 20 Sek. gestellt"));
+    EXPECT_TRUE(ramps.ramps().empty());
+}
+
+TEST_F(AutoDrivesTest, TargetAlreadyOccupiedStartsThenStops)
+{
+    desk.occupied[7] = true;
+    turn(1);
+    desk.layoutData.routes[4].state = 6;
+    autoDrives.RunAutoDrives();
+    EXPECT_EQ(ramps.ramps()[0].target, 5);
+    autoDrives.RunAutoDrives();
+    EXPECT_EQ(ramps.ramps()[0].target, 0);
+    EXPECT_EQ(desk.routeRequests.back(), "4 release BR 218");
+}
+
+TEST_F(AutoDrivesTest, RefusedRouteGoesToTheElseLine)
+{
+    turn(1);
+    desk.layoutData.routes[4].state = 14;
+    turn(1);
+    EXPECT_EQ(model.sequences[1].programCounter, 20);
+    EXPECT_EQ(desk.layoutData.routes[4].state, 0);
+    EXPECT_TRUE(autoDrives.runs().empty());
+}
+
+TEST_F(AutoDrivesTest, SlotLocoRunsOnItsOwnAddressAndSlot)
+{
+    // Sequence 2 stands on another slot; the run uses the slot the loco is logged on.
+    model.sequences[1].slot = 3;
+    model.sequences[2].slot = 8;
+    bus.registered[{100, 3}] = 3;
+    line(1, 1, 137, "4", "V 100", "", 10, 20);
+    turn(1);
+    desk.layoutData.routes[4].state = 6;
+    autoDrives.RunAutoDrives();
+    ASSERT_EQ(ramps.ramps().size(), 1u);
+    EXPECT_EQ(ramps.ramps()[0].address, 100);
+    EXPECT_EQ(ramps.ramps()[0].slot, 3);
+    EXPECT_EQ(ramps.ramps()[0].decoderFormat, 3);
+}
+
+TEST_F(AutoDrivesTest, UnknownLocoEndsTheRun)
+{
+    autoDrives.startFromDesk(4, 7, "Keine");
+    desk.layoutData.routes[4].state = 6;
+    autoDrives.RunAutoDrives();
+    EXPECT_TRUE(autoDrives.runs().empty());
+    EXPECT_TRUE(desk.logged("Lok-Autofahrt-Beschleunigen: Lok  Keine  nicht in DB gefunden!"));
+}
+
+} // namespace
+} // namespace automation::test
+
+#include "automation/EvaluationLocos.h"
+
+namespace automation::test {
+namespace {
+
+// The bus evaluation's block speeds on the way: an SX1 loco by its address, a slot loco by
+// its decoder address and the slot it is logged on.
+TEST_F(AutoDrivesTest, EvaluationSpeedsUseTheLocosOwnAddressAndSlot)
+{
+    EvaluationLocos evaluation(locos, ramps, autoDrives, bus);
+    evaluation.SetLocoSpeedTarget(0, 20, 12, 6);
+    bus.registered[{100, 3}] = 11;
+    evaluation.SetLocoSpeedTarget(1, 0, 14, 6);
+    ASSERT_EQ(ramps.ramps().size(), 2u);
+    EXPECT_EQ(ramps.ramps()[0].address, 20);
+    EXPECT_EQ(ramps.ramps()[0].slot, kNoSlot);
+    EXPECT_EQ(ramps.ramps()[1].address, 100);
+    EXPECT_EQ(ramps.ramps()[1].slot, 11);
+    EXPECT_EQ(ramps.ramps()[1].target, 14);
+
+    autoDrives.startFromDesk(4, 7, "BR 218");
+    const auto views = evaluation.autoDrives();
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].route, 4);
+    EXPECT_EQ(views[0].targetBlock, 7);
+    EXPECT_EQ(views[0].locoName, "BR 218");
+}
+
+} // namespace
+} // namespace automation::test

@@ -1,0 +1,325 @@
+#include "LocoDriveFixture.h"
+
+#include "automation/TimetableObjects.h"
+
+namespace automation::test {
+namespace {
+
+struct FakeObjectHost final : ObjectCommandHost {
+    diagram::Layout layoutData;
+    std::map<std::pair<int, int>, int> image;
+    std::vector<std::string> calls, objectLines, logLines;
+    std::vector<std::tuple<int, int, std::string>> net;
+    bool follows = true;
+
+    diagram::Layout &layout() override { return layoutData; }
+    int busValue(int line, int address) const override
+    {
+        auto it = image.find({line, address});
+        return it == image.end() ? 0 : it->second;
+    }
+    void timetableBusWrite(int line, int address, int value, int s, int pc) override
+    {
+        image[{line, address}] = value;
+        calls.push_back("write " + std::to_string(line) + ":" + std::to_string(address) + "=" + std::to_string(value) +
+                        " S" + std::to_string(s) + " A" + std::to_string(pc));
+    }
+    void drawBlock(int block, int colour) override
+    {
+        calls.push_back("draw block " + std::to_string(block) + " " + std::to_string(colour));
+    }
+    void drawLed(int led) override { calls.push_back("draw led " + std::to_string(led)); }
+    void sendNetTextMessage(int number, int state, const std::string &text) override { net.push_back({number, state, text}); }
+    bool objectLogFollows(const std::string &, int) const override { return follows; }
+    void logObjectEvent(const std::string &text) override { objectLines.push_back(text); }
+    void writeOperationLog(const std::string &text) override { logLines.push_back(text); }
+    std::string uiText(int n) const override { return "T" + std::to_string(n); }
+    bool traceOn() const override { return false; }
+    void appendTrace(const std::string &) override {}
+    std::string timeOfDay() const override { return "12:00:00"; }
+    void requestRoute(int route, bool activate, const std::string &requester) override
+    {
+        calls.push_back("route " + std::to_string(route) + (activate ? " set " : " release ") + requester);
+    }
+    void switchButtonOutput(int button, bool on) override
+    {
+        calls.push_back("button " + std::to_string(button) + (on ? " on" : " off"));
+    }
+    void setSignalAspect(int signal) override
+    {
+        calls.push_back("signal " + std::to_string(signal) + " " + std::to_string(layoutData.signals[size_t(signal)].aspect));
+    }
+    void switchTurnout(int turnout, int mode) override
+    {
+        calls.push_back("turnout " + std::to_string(turnout) + " " + std::to_string(mode));
+        layoutData.turnouts[size_t(turnout)].commandedPosition = int8_t(mode == 2 ? 1 : mode);
+    }
+    void switchLed(int led, bool on) override { calls.push_back("led " + std::to_string(led) + (on ? " on" : " off")); }
+};
+
+class ObjectCommandsTest : public LocoDriveTest {
+protected:
+    ObjectCommandsTest()
+    {
+        auto &l = host.layoutData;
+        l.blocks.resize(10);
+        l.routes.resize(10);
+        l.turnouts.resize(5);
+        l.signals.resize(5);
+        l.buttons.resize(600);
+        l.leds.resize(5);
+        l.crossings.resize(3);
+        l.turntables.resize(5);
+        l.crossings[1].partCount = 2;
+        l.turntables[1].busLine = 1;
+        l.turntables[1].address = 60;
+    }
+    // One turn of sequence s running its current line through the object commands.
+    bool objectTurn(int s)
+    {
+        return turnWith(s, [this](TimetableLocoCommands::Step &step) { objects.ExecuteObjectCommand(step); });
+    }
+    // Puts sequence s on line l with the command.
+    void at(int s, int l, int id, const std::string &p1 = "", const std::string &p2 = "", const std::string &p3 = "",
+            int thenLine = 50, int elseLine = 60)
+    {
+        line(s, l, id, p1, p2, p3, thenLine, elseLine);
+        model.sequences[size_t(s)].programCounter = int16_t(l);
+    }
+    int pc(int s) const { return model.sequences[size_t(s)].programCounter; }
+
+    FakeObjectHost host;
+    TimetableObjects objects{model, locos, ramps, host, clock};
+};
+
+TEST_F(ObjectCommandsTest, BusBitsAndBytes)
+{
+    host.image[{1, 30}] = 0x0F;
+    struct Case {
+        int id;
+        const char *bit;
+        int after;   // -1: nothing written
+    } cases[] = {{3, "5", 0x1F}, {3, "5", 0x0F}, {1, "1", 0x0E}, {2, "8", 0x8E}, {4, "255", 0xFF},
+                 {1, "0", -1},   {2, "9", -1},   {4, "256", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.bit);
+        host.calls.clear();
+        at(1, 1, c.id, "30", "1", c.bit);
+        EXPECT_TRUE(objectTurn(1));
+        if (c.after < 0)
+            EXPECT_TRUE(host.calls.empty());
+        else
+            EXPECT_EQ(host.calls, (std::vector<std::string>{"write 1:30=" + std::to_string(c.after) + " S1 A1"}));
+    }
+    host.calls.clear();
+    at(1, 1, 1, "112", "1", "1");
+    objectTurn(1);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ObjectCommandsTest, BlockRequestWithAndWithoutStop)
+{
+    at(1, 1, 5, "3", "BR 218");
+    EXPECT_FALSE(objectTurn(1));
+    EXPECT_EQ(pc(1), 50);
+    EXPECT_EQ(host.layoutData.blocks[3].state, 2);
+    EXPECT_EQ(host.layoutData.blocks[3].requestLoco, "BR 218");
+    EXPECT_EQ(host.net.back(), std::make_tuple(3, 2, std::string("BR 218")));
+    // The same loco again: on with the next line.
+    at(1, 1, 5, "3", "BR 218");
+    EXPECT_TRUE(objectTurn(1));
+    // Another loco: the else-line.
+    at(2, 1, 5, "3", "V 100");
+    objectTurn(2);
+    EXPECT_EQ(pc(2), 60);
+}
+
+TEST_F(ObjectCommandsTest, BlockWithStopHaltsOnceAndRestartsWhenFree)
+{
+    LocoEntry &br = *locos.find("BR 218");
+    br.targetStep = 12;
+    host.layoutData.blocks[4].state = 1;
+    at(1, 1, 7, "4", "BR 218", "3");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(objectTurn(1));
+    EXPECT_EQ(pc(1), 1);
+    EXPECT_TRUE(br.halted);
+    EXPECT_EQ(host.logLines, (std::vector<std::string>{"T2024T490BR 218T491"}));
+    ASSERT_EQ(ramps.ramps().size(), 1u);
+    EXPECT_EQ(ramps.ramps()[0].target, 0);
+    EXPECT_EQ(ramps.ramps()[0].delay, 3);
+
+    host.layoutData.blocks[4].state = 0;
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_FALSE(br.halted);
+    ASSERT_EQ(ramps.ramps().size(), 1u);
+    EXPECT_EQ(ramps.ramps()[0].target, 12);
+    EXPECT_EQ(host.logLines.back(), "Block 4 ist frei. Lok  BR 218 wird wieder beschleunigt...");
+    EXPECT_EQ(host.layoutData.blocks[4].autoStop, 1);
+}
+
+TEST_F(ObjectCommandsTest, ReleaseNeverShowsAnOccupiedOrRouteBlockFree)
+{
+    struct Case {
+        int before, after;
+    } cases[] = {{2, 0}, {3, 1}, {1, 1}, {0, 0}, {4, 4}, {5, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        diagram::Block &b = host.layoutData.blocks[5];
+        b.state = int8_t(c.before);
+        b.requestLoco = "BR 218";
+        at(1, 1, 6, "5", "BR 218");
+        EXPECT_TRUE(objectTurn(1));
+        EXPECT_EQ(b.state, c.after);
+        EXPECT_EQ(b.requestLoco.empty(), c.before < 4);
+    }
+}
+
+TEST_F(ObjectCommandsTest, MarkingReleasesOnlyItsOwnSequencesObjects)
+{
+    at(1, 1, 47);
+    objectTurn(1);
+    at(1, 2, 5, "3", "BR 218");
+    objectTurn(1);
+    at(1, 3, 88, "2", "BR 218");
+    objectTurn(1);
+    at(2, 1, 47);
+    objectTurn(2);
+    at(2, 2, 62, "1", "V 100");
+    objectTurn(2);
+    EXPECT_EQ(objects.markings().size(), 3u);
+
+    host.layoutData.blocks[3].state = 4;   // meanwhile taken into a route
+    at(1, 4, 48);
+    objectTurn(1);
+    EXPECT_EQ(host.layoutData.blocks[3].state, 4);
+    EXPECT_TRUE(host.layoutData.blocks[3].requestLoco.empty());
+    EXPECT_TRUE(host.layoutData.turnouts[2].requestLoco.empty());
+    EXPECT_EQ(host.layoutData.signals[1].requestLoco, "V 100");
+    EXPECT_EQ(objects.markings().size(), 1u);
+    EXPECT_EQ(model.sequences[1].marking, 0);
+}
+
+TEST_F(ObjectCommandsTest, RouteRequestStates)
+{
+    struct Case {
+        int id;
+        int state;
+        const char *requester;
+        int pc;          // the line afterwards
+        int stateAfter;
+    } cases[] = {
+        {16, 0, "", 1, 0},        {16, 4, "BR 218", 50, 4}, {16, 6, "E 94", 60, 6}, {16, 14, "BR 218", 60, 0},
+        {16, 12, "", 1, 13},      {16, 5, "", 60, 5},       {16, 2, "", 1, 2},       {124, 4, "BR 218", 1, 4},
+        {124, 6, "BR 218", 50, 6}, {17, 6, "SQ001", 50, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.state));
+        diagram::Route &r = host.layoutData.routes[2];
+        r.state = int8_t(c.state);
+        r.requester = c.requester;
+        at(1, 1, c.id, "2", "BR 218");
+        EXPECT_FALSE(objectTurn(1));
+        EXPECT_EQ(pc(1), c.pc);
+        EXPECT_EQ(r.state, c.stateAfter);
+    }
+    host.calls.clear();
+    host.layoutData.routes[2].state = 0;
+    at(2, 1, 17, "2");
+    objectTurn(2);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"route 2 set SQ002"}));
+}
+
+TEST_F(ObjectCommandsTest, RouteWithStopHaltsAndRestartsTheLoco)
+{
+    LocoEntry &br = *locos.find("BR 218");
+    br.targetStep = 9;
+    diagram::Route &r = host.layoutData.routes[3];
+    at(1, 1, 20, "3", "BR 218", "4");
+    EXPECT_FALSE(objectTurn(1));
+    EXPECT_EQ(host.calls.back(), "route 3 set BR 218");
+    EXPECT_FALSE(br.halted);
+    r.state = 2;
+    r.requester = "BR 218";
+    EXPECT_FALSE(objectTurn(1));
+    EXPECT_TRUE(br.halted);
+    EXPECT_EQ(ramps.ramps()[0].target, 0);
+    EXPECT_EQ(ramps.ramps()[0].delay, 4);
+    r.state = 4;
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_FALSE(br.halted);
+    EXPECT_EQ(ramps.ramps()[0].target, 9);
+}
+
+TEST_F(ObjectCommandsTest, TurnoutWaitsForItsFeedback)
+{
+    diagram::Turnout &t = host.layoutData.turnouts[1];
+    at(1, 1, 91, "1", "T", "20");
+    EXPECT_FALSE(objectTurn(1));
+    EXPECT_EQ(host.calls.back(), "turnout 1 1");
+    clock.advance(1000);
+    EXPECT_FALSE(objectTurn(1));
+    EXPECT_EQ(pc(1), 1);
+    t.shownPosition = 1;   // the feedback
+    objectTurn(1);
+    EXPECT_EQ(pc(1), 50);
+
+    // No feedback within 2 s: the else-line.
+    t.shownPosition = 1;
+    at(1, 1, 90, "1", "T", "20");
+    objectTurn(1);
+    clock.advance(1999);
+    objectTurn(1);
+    EXPECT_EQ(pc(1), 1);
+    clock.advance(1);
+    objectTurn(1);
+    EXPECT_EQ(pc(1), 60);
+
+    // "W" only waits the time.
+    at(1, 1, 92, "1", "W", "5");
+    EXPECT_FALSE(objectTurn(1));
+    clock.advance(499);
+    EXPECT_FALSE(objectTurn(1));
+    clock.advance(1);
+    EXPECT_TRUE(objectTurn(1));
+}
+
+TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
+{
+    host.layoutData.signals[2].inverted = 0x80;
+    at(1, 1, 58, "2");
+    objectTurn(1);
+    EXPECT_EQ(host.calls.back(), "signal 2 1");
+
+    at(1, 1, 97, "1", "", "47");
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_EQ(host.calls.back(), "write 1:60=239 S1 A1");
+    host.image[{1, 60}] = 0x80;
+    host.calls.clear();
+    model.sequences[1].programCounter = 1;
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(host.logLines.back(), "Drehscheibe 1 ist aktiv, kann darum nicht gestellt werden!");
+
+    at(1, 1, 99, "3");
+    objectTurn(1);
+    EXPECT_EQ(host.layoutData.leds[3].state, 1);
+    EXPECT_EQ(host.calls.back(), "draw led 3");
+
+    host.calls.clear();
+    for (int id : {129, 129, 128, 128}) {
+        at(1, 1, id, "1");
+        objectTurn(1);
+    }
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"button 534 on", "button 534 off"}));
+    EXPECT_NE(host.objectLines[host.objectLines.size() - 2].find("bleibt zu"), std::string::npos);
+    EXPECT_NE(host.objectLines.back().find(" -> auf"), std::string::npos);
+    // A crossing without barrier parts is ignored.
+    host.calls.clear();
+    at(1, 1, 129, "2");
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_TRUE(host.calls.empty());
+}
+
+} // namespace
+} // namespace automation::test

@@ -1,0 +1,52 @@
+#include "LocoNameWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace automation {
+
+LocoNameWindow::LocoNameWindow(int sequence, const std::vector<std::string> &names, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_sequence(sequence)
+{
+    setWindowTitle(QStringLiteral("   Loknamen ändern"));
+    setFixedSize(190, 110);
+    auto *label = new QLabel(QStringLiteral("Lokname für Sequenz ") + QString::number(sequence), this);
+    label->setGeometry(10, 10, 170, 20);
+    m_names = new QComboBox(this);
+    m_names->setEditable(true);
+    for (const std::string &name : names)
+        m_names->addItem(QString::fromStdString(name));
+    m_names->setGeometry(45, 30, 100, 24);
+    m_ok = new QPushButton(QStringLiteral("ok"), this);
+    m_ok->setGeometry(55, 70, 80, 30);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &LocoNameWindow::accept);
+}
+
+void LocoNameWindow::accept()
+{
+    const QString name = m_names->currentText().trimmed();
+    if (name.isEmpty())
+        return;
+    m_accepted = true;
+    Q_EMIT nameEntered(m_sequence, name);
+    QDialog::accept();
+}
+
+void LocoNameWindow::closeEvent(QCloseEvent *event)
+{
+    // The sequence waits for a name: only OK ends the window.
+    if (!m_accepted)
+        event->ignore();
+}
+
+void LocoNameWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape would reject the dialog and leave the sequence waiting with no window.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace automation

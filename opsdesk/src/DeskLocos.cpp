@@ -1,0 +1,212 @@
+#include "opsdesk/DeskLocos.h"
+
+#include "opsdesk/DeskCore.h"
+
+namespace opsdesk {
+
+namespace {
+constexpr int kOriginDecoupling = 20;
+constexpr int kNoThrottle = 255;
+} // namespace
+
+// Hands the throttle calls to the throttle windows, or to the stand-in while there are none.
+class DeskLocos::Throttles final : public automation::LocoThrottles {
+public:
+    explicit Throttles(automation::LocoThrottles *target) : m_target(target) {}
+    void set(automation::LocoThrottles *target) { m_target = target; }
+    int throttleOnAddress(int address) const override { return m_target->throttleOnAddress(address); }
+    int throttleOnSlot(int slot, bool usedOnly) const override { return m_target->throttleOnSlot(slot, usedOnly); }
+    int throttleWithLoco(const std::string &name) const override { return m_target->throttleWithLoco(name); }
+    void rampStepShown(int t, int step, bool sx1) override { m_target->rampStepShown(t, step, sx1); }
+    void throttleRampFinished(int t) override { m_target->throttleRampFinished(t); }
+    void throttleRampTakenOver(int t) override { m_target->throttleRampTakenOver(t); }
+    void setThrottleTarget(int t, int step) override { m_target->setThrottleTarget(t, step); }
+    void holdThrottleKeys(int t, int64_t until) override { m_target->holdThrottleKeys(t, until); }
+
+private:
+    automation::LocoThrottles *m_target;
+};
+
+DeskLocos::DeskLocos(DeskCore &core)
+    : m_core(core), m_throttlesNotBuilt([&core](const std::string &line) { core.log().WriteOperationLog(line); }),
+      m_throttles(std::make_unique<Throttles>(&m_throttlesNotBuilt))
+{
+    m_ramps = std::make_unique<automation::SpeedRamps>(*this, *m_throttles, core.clock());
+    m_autoDrives = std::make_unique<automation::AutoDrives>(*this, core.locos(), *m_ramps, *this, core.clock());
+    m_timetableLocos = std::make_unique<automation::TimetableLocos>(automation::TimetableLocos::Parts{
+        core.timetable().runner().model(), core.locos(), *this, *m_throttles, *m_ramps, *m_autoDrives, *this,
+        core.clock()});
+    m_evaluationLocos = std::make_unique<automation::EvaluationLocos>(core.locos(), *m_ramps, *m_autoDrives, *this);
+}
+
+DeskLocos::~DeskLocos() = default;
+
+void DeskLocos::setThrottles(automation::LocoThrottles *throttles)
+{
+    m_throttles->set(throttles ? throttles : &m_throttlesNotBuilt);
+}
+
+bool DeskLocos::execute(const WorkerCommand &c)
+{
+    switch (c.code) {
+    case cmd::AutoRunToTarget:
+        m_autoDrives->startFromDesk(c.a1, c.a2, c.s2);
+        return true;
+    case cmd::LocoNameEntered:
+        m_timetableLocos->locoNameEntered(c.a1, c.s2);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- LocoBus
+
+int DeskLocos::busValue(int line, int address) const { return m_core.link().image().get(line, address); }
+
+void DeskLocos::writeRampByte(int address, int value)
+{
+    if (m_core.link().queueWrite(buslink::BusWrite{0, address, value, buslink::OriginLocoByte}))
+        m_core.link().PushBusChange(0, address, value);
+}
+
+void DeskLocos::writeTimetableByte(int address, int value, int sequence, int line)
+{
+    m_core.evaluator().writeAndEvaluate(buslink::BusWrite{0, address, value, buslink::OriginTimetable, sequence, line});
+}
+
+void DeskLocos::writeDecouplingByte(int address, int value)
+{
+    m_core.link().queueWrite(buslink::BusWrite{0, address, value, kOriginDecoupling});
+}
+
+void DeskLocos::queueSlotCommand(int code, int slot, int value, int owner)
+{
+    if (slot < 0 || slot > 31)
+        return;
+    buslink::OrbaCommandEntry e;
+    e.code = uint8_t(code);
+    e.slot = uint8_t(slot);
+    e.value = uint8_t(value);
+    e.owner = uint8_t(owner);
+    e.logOnState = 2;
+    m_core.link().queueOrbaCommand(e);
+}
+
+automation::SlotValues DeskLocos::slotValues(int slot) const
+{
+    if (slot < 0 || slot > 31)
+        return {};
+    const buslink::SlotTable &t = m_core.link().currentSlotTable(slot / 16);
+    const int i = slot % 16;
+    auto at = [&](int column) { return int(t[size_t(buslink::slotByte(column, i))]); };
+    return {at(0), at(3), at(2), at(4)};
+}
+
+int DeskLocos::registeredSlot(int decoderAddress, int decoderFormat) const
+{
+    // The log-on keeps an SX2 address as it is and a DCC or Motorola address times four.
+    const int kept = decoderFormat == 1 ? decoderAddress : (decoderAddress * 4) & 0xFFFF;
+    for (int s = 0; s < 32; ++s) {
+        const buslink::OrbaSlot &slot = m_core.link().orbaSlot(s);
+        if (slot.inUse == 1 && slot.slotFormat != 0 && slot.slotFormat != 0xFF && slot.decoderFormat == decoderFormat &&
+            int(uint16_t(slot.locoAddress)) == (kept & 0xFFFF))
+            return s;
+    }
+    return automation::kNoSlot;
+}
+
+bool DeskLocos::registerLoco(int decoderAddress, int decoderFormat, const std::string &name, int sequence)
+{
+    return m_core.link().RegisterOrbaLoco(decoderAddress, decoderFormat, kNoThrottle, name, sequence) > 0;
+}
+
+void DeskLocos::setSlotSequence(int slot, int sequence) { m_core.link().orbaSlot(slot).sequence = sequence; }
+
+void DeskLocos::setSlotOwner(int slot, int throttle) { m_core.link().orbaSlot(slot).owner = uint8_t(throttle); }
+
+void DeskLocos::serveDelayedResets() { m_core.evaluator().ServeDelayedInputs(); }
+
+// ---------------------------------------------------------------- AutoDriveHost
+
+int DeskLocos::routeState(int route) const
+{
+    const auto &routes = m_core.layout().routes;
+    return route >= 1 && size_t(route) < routes.size() ? routes[size_t(route)].state : -1;
+}
+
+void DeskLocos::setRouteState(int route, int state)
+{
+    auto &routes = m_core.layout().routes;
+    if (route >= 1 && size_t(route) < routes.size())
+        routes[size_t(route)].state = int8_t(state);
+}
+
+int DeskLocos::routeTargetBlock(int route) const
+{
+    const auto &routes = m_core.layout().routes;
+    if (route < 1 || size_t(route) >= routes.size())
+        return 0;
+    const diagram::Route &r = routes[size_t(route)];
+    return r.lastBlock != 0 ? r.lastBlock : r.firstBlock;
+}
+
+void DeskLocos::requestRoute(int route, bool activate, const std::string &loco)
+{
+    if (activate)
+        m_core.routes().RequestRouteForAutoRun(route, loco);
+    else
+        m_core.routes().RequestRouteActivation(route, 0, 1, loco, 1);
+}
+
+bool DeskLocos::blockOccupied(int block) const
+{
+    const auto &blocks = m_core.layout().blocks;
+    if (block < 1 || size_t(block) >= blocks.size())
+        return false;
+    const diagram::Block &b = blocks[size_t(block)];
+    if (b.bit < 1 || b.bit > 8)
+        return false;
+    return (m_core.link().image().get(b.busLine, b.address) >> (b.bit - 1)) & 1;
+}
+
+void DeskLocos::writeOperationLog(const std::string &text) { m_core.log().WriteOperationLog(text); }
+
+automation::AutoDriveSettings DeskLocos::autoDriveSettings() const
+{
+    // The preference file holds each value as a signed byte.
+    const auto &d = m_core.deskPrefs().autoDrive;
+    return {int8_t(d.waitTime), int8_t(d.startSpeed), int8_t(d.startRoute), int8_t(d.startDelay), int8_t(d.brakeDelay)};
+}
+
+// ---------------------------------------------------------------- LocoCommandServices
+
+std::string DeskLocos::uiText(int number) const { return m_core.texts().uiText(number); }
+
+const diagram::Layout *DeskLocos::layout() const { return &m_core.layout(); }
+
+bool DeskLocos::objectLogFollowsLoco(const std::string &) const
+{
+    // The desk has no object log yet: it follows nothing.
+    return false;
+}
+
+void DeskLocos::logObjectEvent(const std::string &) {}
+
+bool DeskLocos::soundAvailable() const { return m_core.timetable().soundAvailable(); }
+
+void DeskLocos::playWhistle(const std::string &file) { m_core.timetable().playSound(file, false); }
+
+int DeskLocos::locoDelaySetting() const { return m_core.generalPrefs().lDelay; }
+
+void DeskLocos::openLocoNameWindow(int sequence) { m_core.timetable().locoNameWanted(sequence); }
+
+// ---------------------------------------------------------------- LocoSlotHost
+
+bool DeskLocos::sequenceLogOnPending(int sequence) const { return m_timetableLocos->logOnPending(sequence); }
+
+void DeskLocos::sequenceLoggedOn(int sequence, int slot) { m_timetableLocos->sequenceLoggedOn(sequence, slot); }
+
+void DeskLocos::sequenceLogOnRefused(int sequence) { m_timetableLocos->sequenceLogOnRefused(sequence); }
+
+} // namespace opsdesk

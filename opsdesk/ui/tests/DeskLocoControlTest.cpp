@@ -1,0 +1,132 @@
+// The demo timetable drives locos through the simulated command station: the SX1 loco ramps
+// byte by byte, the DCC loco's slot takes its speeds, and an automatic run starts when its
+// route is set and brakes when the target block reports occupancy.
+#include "DeskTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+
+namespace opsdesk {
+namespace {
+
+using test::waitFor;
+
+class DeskLocoControlTest : public test::SimulatorDeskTest {
+protected:
+    automation::TimetableRunner &runner() { return desk->core().timetable().runner(); }
+    int image(int line, int address) { return desk->core().link().image().get(line, address); }
+    // The operation log window's lines, newest first.
+    std::string logLines()
+    {
+        std::string out;
+        if (QListWidget *log = desk->logWindow())
+            for (int i = 0; i < log->count(); ++i)
+                out += log->item(i)->text().toStdString() + "\n";
+        return out;
+    }
+    // The simulator's own value of a byte: its answer "bus B address A value V" to "get".
+    int simValue(int bus, int address)
+    {
+        sim.readAll();
+        sim.write(QStringLiteral("get %1 %2\n").arg(bus).arg(address).toUtf8());
+        const QByteArray head = QStringLiteral("bus %1 address %2 value ").arg(bus).arg(address).toUtf8();
+        QByteArray reply;
+        int value = -1;
+        waitFor([&] {
+            reply += sim.readAll();
+            QList<QByteArray> lines = reply.split('\n');
+            lines.removeLast();   // not ended yet
+            for (const QByteArray &line : lines)
+                if (line.trimmed().startsWith(head))
+                    value = line.trimmed().mid(head.size()).toInt();
+            return value >= 0;
+        }, 2000);
+        return value;
+    }
+};
+
+TEST_F(DeskLocoControlTest, DemoTimetableDrivesItsLocos)
+{
+    startSimulator({});
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    ASSERT_TRUE(runner().loaded());
+    desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 5000));
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);
+    ASSERT_TRUE(waitFor([&] { return runner().running(); }, 3000));
+
+    // Sequence 2 logs its DCC loco on and ramps it to step 20: the slot shows 21 (step 1 is
+    // the emergency halt of a DCC decoder).
+    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[2].slot <= 31; }, 8000));
+    const int slot = runner().model().sequences[2].slot;
+    EXPECT_TRUE(waitFor([&] {
+        const auto &table = desk->core().link().currentSlotTable(slot / 16);
+        return (table[size_t(buslink::slotByte(3, slot % 16))] & 0x7F) == 21;
+    }, 8000));
+
+    // Sequence 1 waits for contact 90.1, then puts its light on and ramps the SX1 loco at
+    // address 37 to step 10, one step every 126 ms.
+    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter == 3; }, 8000));
+    sim.write("set 1 90 1 1\n");
+    std::vector<int> steps;
+    waitFor([&] {
+        const int step = image(0, 37) & 0x1F;
+        if (steps.empty() || steps.back() != step)
+            steps.push_back(step);
+        return step == 10;
+    }, 5000);
+    EXPECT_EQ(steps.back(), 10);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i], steps[i - 1] + 1);
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 0x4A; }, 3000));
+
+    // Sequence 2's automatic run of E 94 (address 12) over route 1 to block 1 (1:10.1).
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 6; }, 15000)) << logLines();
+    ASSERT_TRUE(waitFor([&] { return (image(0, 12) & 0x1F) >= 2; }, 5000)) << logLines();
+    sim.write("set 1 10 1 1\n");
+    EXPECT_TRUE(waitFor([&] { return (image(0, 12) & 0x1F) == 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 12) == 0; }, 3000));
+}
+
+} // namespace
+} // namespace opsdesk
+
+namespace opsdesk {
+namespace {
+
+TEST_F(DeskLocoControlTest, DemoTimetableSetsItsRouteAndWaitsForItsBlock)
+{
+    startSimulator({});
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 5000));
+    // The simulator holds block 9 (1:11.1) occupied; sequence 1 starts at its route request.
+    sim.write("set 1 11 1 1\n");
+    desk->core().post(WorkerCommand{cmd::TimetableCounter, 8, 1});
+    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter == 8; }, 3000));
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);
+    ASSERT_TRUE(waitFor([&] { return runner().running(); }, 3000));
+
+    // Route 4 is set for the loco, and released three seconds later.
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 6; }, 8000)) << logLines();
+    EXPECT_EQ(desk->core().layout().routes[4].requester, "BR 218");
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state != 6; }, 8000)) << logLines();
+    // The turnout lines run, and the block request stands on its line.
+    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter >= 13; }, 8000)) << logLines();
+    // The block request waits while the block is occupied, and goes on once it is free: the
+    // next line puts LED 1 (1:32.1) on.
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(runner().model().sequences[1].programCounter, 13);
+    EXPECT_EQ(simValue(1, 32) & 0x01, 0);
+    sim.write("set 1 11 1 0\n");
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 5000)) << logLines();
+}
+
+} // namespace
+} // namespace opsdesk
