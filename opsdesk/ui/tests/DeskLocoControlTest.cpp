@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QTreeWidget>
 
 namespace opsdesk {
 namespace {
@@ -20,9 +20,9 @@ protected:
     std::string logLines()
     {
         std::string out;
-        if (QListWidget *log = desk->logWindow())
-            for (int i = 0; i < log->count(); ++i)
-                out += log->item(i)->text().toStdString() + "\n";
+        if (QTreeWidget *log = desk->logWindow())
+            for (int i = 0; i < log->topLevelItemCount(); ++i)
+                out += log->topLevelItem(i)->text(0).toStdString() + "\n";
         return out;
     }
     // The simulator's own value of a byte: its answer "bus B address A value V" to "get".
@@ -52,6 +52,7 @@ TEST_F(DeskLocoControlTest, DemoTimetableDrivesItsLocos)
     makeDesk();
     ASSERT_TRUE(desk->start());
     ASSERT_TRUE(runner().loaded());
+    desk->actions().action(63)->setChecked(true);
     desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
     ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 5000));
     desk->actions().action(7)->setChecked(true);
@@ -103,6 +104,7 @@ TEST_F(DeskLocoControlTest, DemoTimetableSetsItsRouteAndWaitsForItsBlock)
     startSimulator({});
     makeDesk();
     ASSERT_TRUE(desk->start());
+    desk->actions().action(63)->setChecked(true);
     desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
     ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 5000));
     // The simulator holds block 9 (1:11.1) occupied; sequence 1 starts at its route request.
