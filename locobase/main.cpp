@@ -1,6 +1,7 @@
 #include "DialogPrompts.h"
 #include "LocoBaseController.h"
 #include "common/ui/ProgramRunner.h"
+#include "common/ui/SoundPlayer.h"
 
 #include <QApplication>
 
@@ -24,7 +25,10 @@ int main(int argc, char **argv)
         if (::chdir(ctx.dataFolder.path().c_str()) != 0)
             return 2;
         ErrorStreamLog log;
-        locobase::ui::LocoBaseController program(ctx.dataFolder, platform::SystemClock::instance(), {},
+        common::ui::SoundPlayer sound;
+        locobase::ui::LocoBaseController::Options options;
+        options.sound = &sound;
+        locobase::ui::LocoBaseController program(ctx.dataFolder, platform::SystemClock::instance(), options,
                                                  locobase::ui::dialogPrompts(), log);
         QObject::connect(&program, &locobase::ui::LocoBaseController::finished, ctx.app, &QApplication::quit,
                          Qt::QueuedConnection);

@@ -128,6 +128,7 @@ void LocoBaseController::buildWindow()
     LocoEditorForm *form = w->form();
     form->message = m_prompts.message;
     form->chooseFile = m_prompts.chooseFile;
+    form->setSoundOutput(m_options.sound);
     connect(w->saveAction, &QAction::triggered, this, &LocoBaseController::save);
     connect(w->newAction, &QAction::triggered, this, &LocoBaseController::newLoco);
     connect(w->deleteAction, &QAction::triggered, this, &LocoBaseController::deleteLoco);

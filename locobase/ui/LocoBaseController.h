@@ -5,6 +5,7 @@
 #include "LocoSettings.h"
 #include "ThrottleWindow.h"
 #include "common/GeneralPreferences.h"
+#include "common/SoundOutput.h"
 #include "locobase/LocoBook.h"
 #include "locobase/LocoTexts.h"
 #include "platform/Clock.h"
@@ -40,6 +41,8 @@ public:
         buslink::BusLink::PortFactory ports;
         // How a help page is shown; empty: the desktop's browser.
         std::function<void(const QUrl &)> openUrl;
+        // The sound output of the play button; nullptr: no sound device (the button stays off).
+        common::SoundOutput *sound = nullptr;
     };
 
     LocoBaseController(platform::DataFolder folder, platform::Clock &clock, Options options, Prompts prompts,

@@ -195,7 +195,8 @@ void LocoEditorForm::build()
     m_sound = field(84);
     auto *chooseSound = new QPushButton(t(33));
     auto *playSound = new QPushButton(t(35));
-    playSound->setEnabled(false);   // sound playback is not part of this program
+    playSound->setEnabled(false);   // until a sound device is set
+    m_playSound = playSound;
     m_whistle = new QCheckBox(QStringLiteral("S"));
     for (size_t i = 0; i < m_texts380.size(); ++i)
         m_texts380[i] = field(14);
@@ -358,6 +359,7 @@ void LocoEditorForm::build()
     connect(m_sound, &QLineEdit::editingFinished, this, &LocoEditorForm::checkSoundFile);
     connect(m_picture, &QLineEdit::editingFinished, this, &LocoEditorForm::showPicture);
     connect(chooseSound, &QPushButton::clicked, this, &LocoEditorForm::chooseSoundFile);
+    connect(playSound, &QPushButton::clicked, this, &LocoEditorForm::playSoundFile);
     connect(choosePicture, &QPushButton::clicked, this, &LocoEditorForm::choosePictureFile);
     connect(clearPicture, &QPushButton::clicked, this, [this] {
         m_picture->clear();
@@ -610,6 +612,20 @@ void LocoEditorForm::showPicture()
     m_preview->setPixmap(QPixmap::fromImage(image).scaled(m_preview->minimumSize(), Qt::KeepAspectRatio,
                                                             Qt::SmoothTransformation));
     checkPictureFile();
+}
+
+void LocoEditorForm::setSoundOutput(common::SoundOutput *sound)
+{
+    m_soundOutput = sound;
+    m_playSound->setEnabled(sound && sound->available());
+}
+
+void LocoEditorForm::playSoundFile()
+{
+    const QString path = m_sound->text().trimmed();
+    if (!m_soundOutput || !m_soundOutput->available() || path.isEmpty())
+        return;
+    m_soundOutput->play(path.toStdString(), false);
 }
 
 void LocoEditorForm::chooseSoundFile()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SoundOutput.h"
 #include "locobase/LocoForm.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace locobase::ui {
@@ -44,6 +46,11 @@ public:
     // File requesters starting at the typed path, else at the shown loco's stored path.
     void chooseSoundFile();
     void choosePictureFile();
+    // The sound output of the play button, which is enabled only with a sound device.
+    void setSoundOutput(common::SoundOutput *sound);
+    // Plays the sound field's file once when it is not empty.
+    void playSoundFile();
+    QPushButton *playSoundButton() const { return m_playSound; }
 
     QLineEdit *nameEdit() const;
     QComboBox *nameCombo() const { return m_name; }
@@ -99,6 +106,8 @@ private:
     QLineEdit *m_value204 = nullptr;
     QComboBox *m_unit = nullptr;
     QLineEdit *m_sound = nullptr;
+    QPushButton *m_playSound = nullptr;
+    common::SoundOutput *m_soundOutput = nullptr;
     QCheckBox *m_whistle = nullptr;
     std::array<QLineEdit *, 6> m_texts380{};
     QLineEdit *m_picture = nullptr;

@@ -58,7 +58,7 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
 {
     m_core->setGui(&m_bridge);
     if (m_options.soundDevice) {
-        m_sound = std::make_unique<DeskSound>();
+        m_sound = std::make_unique<common::ui::SoundPlayer>();
         m_core->setSoundOutput(m_sound.get());
     }
     m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);

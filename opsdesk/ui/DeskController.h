@@ -9,7 +9,7 @@
 #include "DeskMainWindow.h"
 #include "DeskNetworkUi.h"
 #include "DeskSettings.h"
-#include "DeskSound.h"
+#include "common/ui/SoundPlayer.h"
 #include "DeskTimetableUi.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
@@ -146,7 +146,7 @@ private:
     Options m_options;
     std::unique_ptr<DeskCore> m_core;
     std::unique_ptr<DeskDiagram> m_diagram;
-    std::unique_ptr<DeskSound> m_sound;
+    std::unique_ptr<common::ui::SoundPlayer> m_sound;
     GuiBridge m_bridge;
     std::unique_ptr<DeskLocoList> m_locoList;
     std::unique_ptr<DeskTimetableUi> m_timetable;

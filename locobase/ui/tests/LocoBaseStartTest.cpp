@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,9 @@ protected:
         fs::create_directories(m_dir);
         fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
         const std::string stub = (m_dir / "hubmenu-stub").string();
-        std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << (m_dir / "hubmenu.args").string() << "'\n";
+        // Written aside and renamed, so a waiting test never reads a half-written file.
+        const std::string args = (m_dir / "hubmenu.args").string();
+        std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << args << ".tmp'\nmv '" << args << ".tmp' '" << args << "'\n";
         ::chmod(stub.c_str(), 0755);
         options.hubMenuPath = stub;
         options.ports = [this] { return std::make_unique<buslink::test::FakeSerialPort>(m_noPorts); };
@@ -286,4 +289,54 @@ TEST_F(LocoBaseStart, ALanguageSwitchRebuildsTheWindowInTheNewLanguage)
     EXPECT_TRUE(program->window()->languageActions[1]->isChecked());
     EXPECT_EQ(form().nameText(), "");
     EXPECT_FALSE(program->book().editing());
+}
+
+namespace {
+
+// A sound output that notes what it was asked to play.
+struct FakeSound final : common::SoundOutput {
+    bool device = true;
+    std::vector<std::pair<std::string, bool>> played;
+    bool available() const override { return device; }
+    bool play(const std::string &path, bool repeat) override
+    {
+        played.emplace_back(path, repeat);
+        return true;
+    }
+    void stop() override {}
+    bool playing() const override { return false; }
+    void setVolume(double) override {}
+    void tone(int, int) override {}
+};
+
+} // namespace
+
+TEST_F(LocoBaseStart, ThePlayButtonPlaysTheSoundFieldOnceOnlyWithASoundDevice)
+{
+    startWith("KVAMenu");
+    EXPECT_FALSE(form().playSoundButton()->isEnabled()) << "no sound output";
+
+    FakeSound sound;
+    sound.device = false;
+    options.sound = &sound;
+    startWith("KVAMenu");
+    EXPECT_FALSE(form().playSoundButton()->isEnabled()) << "no sound device";
+
+    sound.device = true;
+    startWith("KVAMenu");
+    ASSERT_TRUE(form().playSoundButton()->isEnabled());
+    form().playSoundButton()->click();
+    EXPECT_TRUE(sound.played.empty()) << "an empty sound field plays nothing";
+
+    // The field holds 84 characters: a short path.
+    const std::string wav = (fs::temp_directory_path() / "kv-lb-pfiff.wav").string();
+    std::ofstream(wav) << "RIFF";
+    LocoForm f = form().form();
+    f.soundFile = "  " + wav + " ";
+    form().setForm(f, false);
+    form().playSoundButton()->click();
+    ASSERT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(sound.played[0].first, wav);
+    EXPECT_FALSE(sound.played[0].second) << "played once";
+    fs::remove(wav);
 }

@@ -1,4 +1,4 @@
-#include "DeskSound.h"
+#include "common/ui/SoundPlayer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -11,13 +11,13 @@
 
 #include <cmath>
 
-namespace opsdesk {
+namespace common::ui {
 
 namespace {
 constexpr int kToneRate = 22050;
 }
 
-DeskSound::DeskSound(QObject *parent) : QObject(parent)
+SoundPlayer::SoundPlayer(QObject *parent) : QObject(parent)
 {
     m_available = !QMediaDevices::defaultAudioOutput().isNull();
     if (!m_available)
@@ -26,9 +26,9 @@ DeskSound::DeskSound(QObject *parent) : QObject(parent)
     connect(m_effect, &QSoundEffect::playingChanged, this, [this] { m_playing.store(m_effect->isPlaying()); });
 }
 
-DeskSound::~DeskSound() = default;
+SoundPlayer::~SoundPlayer() = default;
 
-bool DeskSound::play(const std::string &path, bool repeat)
+bool SoundPlayer::play(const std::string &path, bool repeat)
 {
     if (!m_available)
         return false;
@@ -39,7 +39,7 @@ bool DeskSound::play(const std::string &path, bool repeat)
     return true;
 }
 
-void DeskSound::playOnGuiThread(const QString &path, bool repeat)
+void SoundPlayer::playOnGuiThread(const QString &path, bool repeat)
 {
     m_effect->stop();
     m_effect->setSource(QUrl::fromLocalFile(path));
@@ -48,7 +48,7 @@ void DeskSound::playOnGuiThread(const QString &path, bool repeat)
     m_effect->play();
 }
 
-void DeskSound::stop()
+void SoundPlayer::stop()
 {
     if (!m_available)
         return;
@@ -56,7 +56,7 @@ void DeskSound::stop()
     QMetaObject::invokeMethod(this, [this] { m_effect->stop(); }, Qt::QueuedConnection);
 }
 
-void DeskSound::setVolume(double volume)
+void SoundPlayer::setVolume(double volume)
 {
     QMetaObject::invokeMethod(this, [this, volume] {
         m_volume = volume;
@@ -65,14 +65,14 @@ void DeskSound::setVolume(double volume)
     }, Qt::QueuedConnection);
 }
 
-void DeskSound::tone(int hz, int ms)
+void SoundPlayer::tone(int hz, int ms)
 {
     if (!m_available || hz <= 0 || ms <= 0)
         return;
     QMetaObject::invokeMethod(this, [this, hz, ms] { toneOnGuiThread(hz, ms); }, Qt::QueuedConnection);
 }
 
-void DeskSound::toneOnGuiThread(int hz, int ms)
+void SoundPlayer::toneOnGuiThread(int hz, int ms)
 {
     // A sine tone of 16-bit mono samples, played from memory.
     QByteArray samples;
@@ -99,4 +99,4 @@ void DeskSound::toneOnGuiThread(int hz, int ms)
     m_toneSink->start(m_toneBuffer);
 }
 
-} // namespace opsdesk
+} // namespace common::ui

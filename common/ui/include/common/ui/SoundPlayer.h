@@ -1,6 +1,6 @@
 #pragma once
 
-#include "opsdesk/SoundOutput.h"
+#include "common/SoundOutput.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,15 +11,15 @@ class QAudioSink;
 class QBuffer;
 class QSoundEffect;
 
-namespace opsdesk {
+namespace common::ui {
 
-// The desk's sound output on Qt Multimedia. Made on the GUI thread; the worker's calls are
+// The sound output on Qt Multimedia. Made on the GUI thread; the worker's calls are
 // handed to it there, so the players are only ever touched on the GUI thread.
-class DeskSound final : public QObject, public SoundOutput {
+class SoundPlayer final : public QObject, public SoundOutput {
     Q_OBJECT
 public:
-    explicit DeskSound(QObject *parent = nullptr);
-    ~DeskSound() override;
+    explicit SoundPlayer(QObject *parent = nullptr);
+    ~SoundPlayer() override;
 
     bool available() const override { return m_available; }
     bool play(const std::string &path, bool repeat) override;
@@ -40,4 +40,4 @@ private:
     double m_volume = 1.0;
 };
 
-} // namespace opsdesk
+} // namespace common::ui
