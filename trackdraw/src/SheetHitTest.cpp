@@ -43,6 +43,9 @@ bool labelHit(int X, int Y, int lx, int ly, bool vertical, int width)
     return in(X, lx - 1, lx + width) && in(Y, ly - 5, ly + 5);
 }
 
+int labelDirection(const TurnoutPart &p) { return p.style; }
+int labelDirection(const SignalPart &p) { return p.orientation; }
+
 bool barHit(const CrossingPart &bar, int X, int Y)
 {
     const int x = bar.x, y = bar.y, d = bar.spacing, L = bar.length;
@@ -118,87 +121,83 @@ private:
     int width(const std::string &s) const { return m.labelWidth ? m.labelWidth(s) : 0; }
     SheetSelection &sel() { return hit.selection; }
 
+    // What the label and cell search need of turnouts, signals and LEDs.
+    struct Family {
+        int cellKind, selCell, selLabel, menuCell, menuLabel, labelText, elementText;
+    };
+
+    // Turnout and signal labels: the first label hit in list order.
+    template <class Part, class Number, class Name>
+    bool familyLabels(const Family &f, const std::vector<Part> &parts, Number number, Name name, int &selected)
+    {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Part &p = parts[i];
+            const int n = number(p);
+            if (n < 1)
+                continue;
+            const std::string &label = name(n);
+            if (!labelHit(X, Y, p.labelX, p.labelY, labelDirection(p) != 0, width(labelText(label, n))))
+                continue;
+            return labelFound(f, n, int(i), label, selected);
+        }
+        return false;
+    }
+
+    bool labelFound(const Family &f, int n, int part, const std::string &name, int &selected)
+    {
+        selected = n;
+        sel().partIndex = part;
+        sel().kind = f.selLabel;
+        std::vector<TitlePiece> t{txt(f.labelText)};
+        if (f.cellKind != HitTurnout && f.cellKind != HitSignal)
+            t.push_back(lit(" "));
+        t.insert(t.end(), {txt(167), txt(f.elementText), lit("  " + std::to_string(n))});
+        addName(t, name);
+        if (menu)
+            show(f.menuLabel, t);
+        return true;
+    }
+
+    // A turnout, signal or LED cell.
+    template <class Element>
+    bool familyCell(const Family &f, const std::vector<Element> &elements, int first, int &selected)
+    {
+        if (g.kind(cx, cy) != f.cellKind)
+            return false;
+        const int n = g.slot(cx, cy, 0);
+        if (n < first || n >= int(elements.size()))
+            return false;
+        const Element &e = elements[size_t(n)];
+        selected = n;
+        sel().partIndex = g.slot(cx, cy, 3);
+        sel().kind = f.selCell;
+        std::vector<TitlePiece> t{txt(f.elementText), lit("  " + std::to_string(n))};
+        addName(t, e.name);
+        addAddress(t, e.busLine, e.address, e.bit);
+        if (menu)
+            show(f.menuCell, t);
+        return true;
+    }
+
+    static constexpr Family kTurnouts{HitTurnout, SelTurnout, SelTurnoutLabel, 9, 10, 250, 218};
+    static constexpr Family kSignals{HitSignal, SelSignal, SelSignalLabel, 12, 13, 304, 219};
+    static constexpr Family kLeds{HitLed, SelLed, SelLedLabel, 18, 19, 514, 515};
+    static constexpr Family kButtons{HitButton, SelPushButton, SelPushButtonLabel, 15, 16, 414, 415};
+
     bool turnoutLabels()
     {
-        for (size_t i = 0; i < l.turnoutParts.size(); ++i) {
-            const TurnoutPart &p = l.turnoutParts[i];
-            const int n = p.turnout;
-            if (n < 1 || n > TurnoutCount)
-                continue;
-            const std::string &name = l.turnouts[size_t(n)].name;
-            if (!labelHit(X, Y, p.labelX, p.labelY, p.style != 0, width(labelText(name, n))))
-                continue;
-            sel().turnoutLabel = n;
-            sel().partIndex = int(i);
-            sel().kind = SelTurnoutLabel;
-            std::vector<TitlePiece> t{txt(250), txt(167), txt(218), lit("  " + std::to_string(n))};
-            addName(t, name);
-            if (menu)
-                show(10, t);
-            return true;
-        }
-        return false;
+        return familyLabels(kTurnouts, l.turnoutParts, [](const TurnoutPart &p) { return int(p.turnout); },
+                            [this](int n) -> const std::string & { return l.turnouts.at(size_t(n)).name; },
+                            sel().turnoutLabel);
     }
-
-    bool turnoutCell()
-    {
-        if (g.kind(cx, cy) != HitTurnout)
-            return false;
-        const int n = g.slot(cx, cy, 0);
-        if (n < 1 || n > TurnoutCount)
-            return false;
-        const Turnout &tu = l.turnouts[size_t(n)];
-        sel().turnout = n;
-        sel().partIndex = g.slot(cx, cy, 3);
-        sel().kind = SelTurnout;
-        std::vector<TitlePiece> t{txt(218), lit("  " + std::to_string(n))};
-        addName(t, tu.name);
-        addAddress(t, tu.busLine, tu.address, tu.bit);
-        if (menu)
-            show(9, t);
-        return true;
-    }
-
+    bool turnoutCell() { return familyCell(kTurnouts, l.turnouts, 1, sel().turnout); }
     bool signalLabels()
     {
-        for (size_t i = 0; i < l.signalParts.size(); ++i) {
-            const SignalPart &p = l.signalParts[i];
-            const int n = p.signal;
-            if (n < 1 || n > SignalCount)
-                continue;
-            const std::string &name = l.signals[size_t(n)].name;
-            if (!labelHit(X, Y, p.labelX, p.labelY, p.orientation != 0, width(labelText(name, n))))
-                continue;
-            sel().signalLabel = n;
-            sel().partIndex = int(i);
-            sel().kind = SelSignalLabel;
-            std::vector<TitlePiece> t{txt(304), txt(167), txt(219), lit("  " + std::to_string(n))};
-            addName(t, name);
-            if (menu)
-                show(13, t);
-            return true;
-        }
-        return false;
+        return familyLabels(kSignals, l.signalParts, [](const SignalPart &p) { return int(p.signal); },
+                            [this](int n) -> const std::string & { return l.signals.at(size_t(n)).name; },
+                            sel().signalLabel);
     }
-
-    bool signalCell()
-    {
-        if (g.kind(cx, cy) != HitSignal)
-            return false;
-        const int n = g.slot(cx, cy, 0);
-        if (n < 1 || n > SignalCount)
-            return false;
-        const Signal &s = l.signals[size_t(n)];
-        sel().signal = n;
-        sel().partIndex = g.slot(cx, cy, 3);
-        sel().kind = SelSignal;
-        std::vector<TitlePiece> t{txt(219), lit("  " + std::to_string(n))};
-        addName(t, s.name);
-        addAddress(t, s.busLine, s.address, s.bit);
-        if (menu)
-            show(12, t);
-        return true;
-    }
+    bool signalCell() { return familyCell(kSignals, l.signals, 1, sel().signal); }
 
     void crossingMenu(std::vector<TitlePiece> title)
     {
@@ -230,16 +229,8 @@ private:
             if (n < 1 || n > LastPlainButton)
                 continue;
             const std::string &name = l.buttons[size_t(n)].name;
-            if (!in(X, p.labelDx - 1, p.labelDx + width(labelText(name, n))) || !in(Y, p.labelDy - 5, p.labelDy + 5))
-                continue;
-            sel().pushButton = n;
-            sel().partIndex = int(i);
-            sel().kind = SelPushButtonLabel;
-            std::vector<TitlePiece> t{txt(414), lit(" "), txt(167), txt(415), lit("  " + std::to_string(n))};
-            addName(t, name);
-            if (menu)
-                show(16, t);
-            return true;
+            if (in(X, p.labelDx - 1, p.labelDx + width(labelText(name, n))) && in(Y, p.labelDy - 5, p.labelDy + 5))
+                return labelFound(kButtons, n, int(i), name, sel().pushButton);
         }
         return false;
     }
@@ -292,38 +283,13 @@ private:
             if (n < 0 || n >= LedEntries)
                 continue;
             const std::string &name = l.leds[size_t(n)].name;
-            if (!in(X, p.labelDx - 1, p.labelDx + width(labelText(name, n))) || !in(Y, p.labelDy + 3, p.labelDy + 10))
-                continue;
-            sel().led = n;
-            sel().partIndex = int(i);
-            sel().kind = SelLedLabel;
-            std::vector<TitlePiece> t{txt(514), lit(" "), txt(167), txt(515), lit("  " + std::to_string(n))};
-            addName(t, name);
-            if (menu)
-                show(19, t);
-            return true;
+            if (in(X, p.labelDx - 1, p.labelDx + width(labelText(name, n))) && in(Y, p.labelDy + 3, p.labelDy + 10))
+                return labelFound(kLeds, n, int(i), name, sel().led);
         }
         return false;
     }
 
-    bool ledCell()
-    {
-        if (g.kind(cx, cy) != HitLed)
-            return false;
-        const int n = g.slot(cx, cy, 0);
-        if (n < 0 || n >= LedEntries)
-            return false;
-        const Led &led = l.leds[size_t(n)];
-        sel().led = n;
-        sel().partIndex = g.slot(cx, cy, 3);
-        sel().kind = SelLed;
-        std::vector<TitlePiece> t{txt(515), lit("  " + std::to_string(n))};
-        addName(t, led.name);
-        addAddress(t, led.busLine, led.address, led.bit);
-        if (menu)
-            show(18, t);
-        return true;
-    }
+    bool ledCell() { return familyCell(kLeds, l.leds, 0, sel().led); }
 
     bool diagramTexts()
     {
