@@ -257,6 +257,7 @@ TEXTS = [
 (974, "Busleitung der LEDs ändern ...", "Change the bus line of LEDs ...", "Cambia la linea bus dei LED ...", "Changer la ligne de bus des LED ..."),
 # Titles of the context menus of the sheet.
 (146, "Gleisabschnitt", "Track section", "Sezione", "Section"),
+(165, "des Gleisabschnitts", "of track section", "della sezione", "de la section"),
 (167, ": ", ": ", ": ", " : "),
 (218, "Weiche", "Turnout", "Scambio", "Aiguillage"),
 (219, "Signal", "Signal", "Segnale", "Signal"),

@@ -98,8 +98,9 @@ int graphicHit(const FreeGraphic &g, int X, int Y)
 
 class Search {
 public:
-    Search(const Layout &layout, const HitGrid &grid, int x, int y, bool showMenu, const SheetMeasure &measure)
-        : l(layout), g(grid), X(x), Y(y), cx(x / HitCellPixels), cy(y / HitCellPixels), menu(showMenu), m(measure)
+    Search(const Layout &layout, const HitGrid &grid, const BlockCellMap &cells, int x, int y, bool showMenu,
+           const SheetMeasure &measure)
+        : l(layout), g(grid), c(cells), X(x), Y(y), cx(x / HitCellPixels), cy(y / HitCellPixels), menu(showMenu), m(measure)
     {
     }
 
@@ -112,7 +113,8 @@ public:
             displayLabels())
             return hit;
         displayBoxes();
-        blockAndTurntables();
+        if (!blockCellOrLabel())
+            blockAndTurntables();
         return hit;
     }
 
@@ -365,6 +367,30 @@ private:
         }
     }
 
+    // A section's name cell or loco-marker label under the click.
+    bool blockCellOrLabel()
+    {
+        for (int s = 0; s < 2; ++s) {
+            const int v = c.slot(cx, cy, s);
+            if (v <= 0)
+                continue;
+            const size_t index = size_t(v - 1);
+            const int b = s == 0 ? (index < l.cells.size() ? l.cells[index].block : 0)
+                                 : (index < l.labels.size() ? l.labels[index].block : 0);
+            if (b < 1 || b > BlockCount)
+                return false;
+            sel().block = b;
+            sel().kind = s == 0 ? SelBlockCell : SelBlockLabel;
+            sel().listIndex = int(index);
+            std::vector<TitlePiece> t{txt(s == 0 ? 154 : 164), lit(" "), txt(165), lit(" " + std::to_string(b))};
+            addName(t, l.blocks[size_t(b)].shortName);
+            if (menu)
+                show(s == 0 ? 7 : 8, t);
+            return true;
+        }
+        return false;
+    }
+
     // The block under the cell or one cell left of or above it; then the turntables.
     void blockAndTurntables()
     {
@@ -408,6 +434,7 @@ private:
 
     const Layout &l;
     const HitGrid &g;
+    const BlockCellMap &c;
     const int X, Y, cx, cy;
     const bool menu;
     const SheetMeasure &m;
@@ -416,10 +443,10 @@ private:
 
 } // namespace
 
-SheetHit HitTestSheet(const Layout &layout, const HitGrid &grid, int x, int y, bool showMenu,
-                      const SheetMeasure &measure)
+SheetHit HitTestSheet(const Layout &layout, const HitGrid &grid, const BlockCellMap &cells, int x, int y,
+                      bool showMenu, const SheetMeasure &measure)
 {
-    return Search(layout, grid, x, y, showMenu, measure).run();
+    return Search(layout, grid, cells, x, y, showMenu, measure).run();
 }
 
 CancelEffect CancelEditOperation(SheetSelection &selection)

@@ -12,9 +12,14 @@ const SheetMeasure kMeasure{[](const std::string &) { return 20; }, [](const dia
 struct Sheet {
     diagram::Layout layout;
     diagram::HitGrid grid;
+    BlockCellMap cells;
 
-    void build() { grid.BuildHitGrid(layout, 1000, 1000, 10); }
-    SheetHit at(int x, int y, bool menu = true) { return HitTestSheet(layout, grid, x, y, menu, kMeasure); }
+    void build()
+    {
+        grid.BuildHitGrid(layout, 1000, 1000, 10);
+        cells.RebuildBlockCellMap(layout);
+    }
+    SheetHit at(int x, int y, bool menu = true) { return HitTestSheet(layout, grid, cells, x, y, menu, kMeasure); }
 
     // Section b along y from x1 to x2.
     void section(int b, int x1, int x2, int y)
@@ -230,4 +235,36 @@ TEST(SheetHitTest, CancelEndsTheHighlightByKind)
         EXPECT_EQ(CancelEditOperation(selection), c.effect) << c.kind;
         EXPECT_EQ(selection.kind, c.kindAfter);
     }
+}
+
+TEST(SheetHitTest, ASectionsNameCellAndLabelAreFoundByTheirFootprints)
+{
+    Sheet s;
+    s.section(4, 100, 300, 200);
+    s.layout.blocks[4].firstCell = 0;
+    s.layout.blocks[4].cellCount = 2;
+    s.layout.cells.push_back({1, 4, 200, 200});  // cells x 38..43, y 37..38
+    s.layout.cells.push_back({3, 4, 500, 500});  // slanted left: row y 102 x 95..98, row y 106 x 91..94
+    s.layout.blocks[4].firstLabel = 0;
+    s.layout.blocks[4].labelCount = 1;
+    s.layout.labels.push_back({10, 600, 600, 0, 4}); // cells x 117..119, y 117..119
+    s.build();
+    struct Case { int x, y, kind, index; } cases[] = {
+        {190, 185, SelBlockCell, 0}, {215, 190, SelBlockCell, 0}, {220, 190, SelNothing, 0},
+        {475, 510, SelBlockCell, 1}, {490, 510, SelBlockCell, 1}, {455, 530, SelBlockCell, 1},
+        {490, 530, SelNothing, 0},
+        {585, 585, SelBlockLabel, 0}, {600, 600, SelNothing, 0},
+        {200, 200, SelBlock, 0}, // the track itself, below the name cell
+    };
+    for (const Case &c : cases) {
+        const SheetHit hit = s.at(c.x, c.y);
+        EXPECT_EQ(hit.selection.kind, c.kind) << c.x << "," << c.y;
+        if (c.kind == SelBlockCell || c.kind == SelBlockLabel) {
+            EXPECT_EQ(hit.selection.block, 4);
+            EXPECT_EQ(hit.selection.listIndex, c.index);
+            EXPECT_EQ(hit.highlightBlock, 0);
+        }
+    }
+    EXPECT_EQ(menus(s.at(190, 185)), std::vector<int>{7});
+    EXPECT_EQ(menus(s.at(585, 585)), std::vector<int>{8});
 }

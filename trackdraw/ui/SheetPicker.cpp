@@ -82,7 +82,7 @@ void SheetPicker::pick(int x, int y)
         m_window.drawBlock(m_highlightedBlock, 0);
         m_highlightedBlock = 0;
     }
-    const SheetHit hit = HitTestSheet(m_layout, m_window.hitGrid(), x, y, true, m_measure);
+    const SheetHit hit = HitTestSheet(m_layout, m_window.hitGrid(), m_window.blockCellMap(), x, y, true, m_measure);
     m_selection = hit.selection;
     if (hit.highlightBlock) {
         m_highlightedBlock = hit.highlightBlock;

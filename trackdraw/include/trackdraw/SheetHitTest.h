@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trackdraw/BlockCellMap.h"
+
 #include "diagram/HitGrid.h"
 #include "diagram/Layout.h"
 
@@ -61,8 +63,8 @@ struct SheetMeasure {
 // The element under sheet pixel (x, y): labels first, then the grid and the element lists
 // in a fixed order. With showMenu the menus of what was hit are listed (the turntable
 // menus always are).
-SheetHit HitTestSheet(const diagram::Layout &layout, const diagram::HitGrid &grid, int x, int y, bool showMenu,
-                      const SheetMeasure &measure);
+SheetHit HitTestSheet(const diagram::Layout &layout, const diagram::HitGrid &grid, const BlockCellMap &cells, int x,
+                      int y, bool showMenu, const SheetMeasure &measure);
 
 // What ending the current highlight needs.
 enum class CancelEffect { Nothing, RedrawBlock, RedrawSheet };
