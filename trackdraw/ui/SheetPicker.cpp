@@ -4,6 +4,8 @@
 #include "trackdraw/EditorMenus.h"
 
 #include "diagram/ui/DiagramFonts.h"
+#include "diagram/ui/DiagramPainter.h"
+#include "diagram/ui/DiagramView.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -88,8 +90,22 @@ void SheetPicker::pick(int x, int y)
         m_highlightedBlock = hit.highlightBlock;
         m_window.drawBlock(m_highlightedBlock, kHighlight);
     }
+    if (m_selection.graphicSelected)
+        highlightGraphic(m_layout.graphics.at(size_t(m_selection.listIndex)));
     m_waiting.assign(hit.menus.begin(), hit.menus.end());
     showNextMenu();
+}
+
+void SheetPicker::highlightGraphic(const diagram::FreeGraphic &g)
+{
+    // White over reddish figures, else pure red; lines in their width, figures as outlines.
+    const int32_t colour = (g.colour & 0xFF) > 63 ? 0xFFFFFF : 0x0000FF;
+    const int kind = g.kind == 1 || g.kind == 10 ? 1 : g.kind == 2 || g.kind == 20 ? 2 : 0;
+    if (diagram::ui::DiagramSurface::Access access = m_window.surface().open())
+        diagram::ui::DrawFreeGraphic(access.painter(), g.x, g.y, g.width, g.height, kind == 0 ? g.lineWidth : 1,
+                                     colour, kind);
+    if (m_window.view())
+        m_window.view()->surfaceChanged();
 }
 
 void SheetPicker::cancelEditOperation()

@@ -39,6 +39,7 @@ Q_SIGNALS:
 
 private:
     void showNextMenu();
+    void highlightGraphic(const diagram::FreeGraphic &g);
 
     EditorWindow &m_window;
     diagram::Layout &m_layout;

@@ -189,3 +189,22 @@ TEST_F(Sheet, EscEndsTheTextToolWithTheSelectTool)
     EXPECT_TRUE(e.document().layout().texts.empty() ||
                 e.document().layout().texts.back().text != "Bahnhof"); // nothing placed after Esc
 }
+
+TEST_F(Sheet, AClickedFigureIsOutlinedUntilTheNextClick)
+{
+    EditorController &e = start();
+    e.command(CmdSelectTool);
+    diagram::Layout &layout = e.document().layout();
+    layout.graphics.clear();
+    layout.graphics.push_back({1, 40, 40, 0x00FF00, 30, 1, 20}); // a green rectangle: outlined in red
+    e.window()->redrawSheet();
+    e.sheetClicked(50, 50, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.sheetSelection().kind, SelRectangle);
+    EXPECT_TRUE(e.sheetPicker()->menu(23)->isVisible());
+    e.sheetPicker()->menu(23)->hide();
+    EXPECT_EQ(QColor(e.window()->surface().snapshot().pixel(40, 50)), QColor(Qt::red));
+    // The next click ends the highlight: the sheet is drawn anew.
+    e.sheetClicked(5, 700, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.sheetSelection().kind, SelNothing);
+    EXPECT_EQ(QColor(e.window()->surface().snapshot().pixel(40, 50)), onScreen(0x00FF00));
+}
