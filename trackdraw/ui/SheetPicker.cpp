@@ -50,6 +50,7 @@ void SheetPicker::retranslate(const std::function<QString(int)> &text)
 {
     m_text = text;
     // Each menu has its own actions: the title and the barrier-button states are its own.
+    int number = 0;
     std::function<void(QMenu *, const std::vector<MenuEntry> &)> fill = [&](QMenu *menu,
                                                                             const std::vector<MenuEntry> &entries) {
         for (const MenuEntry &e : entries) {
@@ -60,14 +61,21 @@ void SheetPicker::retranslate(const std::function<QString(int)> &text)
             } else if (e.kind == MenuEntry::Item) {
                 QAction *a = menu->addAction(text(e.text));
                 a->setObjectName(QStringLiteral("cmd%1").arg(e.id));
-                connect(a, &QAction::triggered, this, [this, id = e.id] { Q_EMIT command(id); });
+                // After a level-crossing item the crossing is no longer selected.
+                const bool crossing = number == kCrossingMenu;
+                connect(a, &QAction::triggered, this, [this, id = e.id, crossing] {
+                    Q_EMIT command(id);
+                    if (crossing)
+                        m_selection.levelCrossing = 0;
+                });
             }
         }
     };
-    for (auto &[number, menu] : m_menus) {
+    for (auto &[n, menu] : m_menus) {
+        number = n;
         menu->clear();
         menu->addAction(QString())->setObjectName(QStringLiteral("title")); // the title, set when shown
-        fill(menu, toolbarMenu(number)->items);
+        fill(menu, toolbarMenu(n)->items);
     }
 }
 

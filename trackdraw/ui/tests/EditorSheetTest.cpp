@@ -208,3 +208,30 @@ TEST_F(Sheet, AClickedFigureIsOutlinedUntilTheNextClick)
     EXPECT_EQ(e.sheetSelection().kind, SelNothing);
     EXPECT_EQ(QColor(e.window()->surface().snapshot().pixel(40, 50)), onScreen(0x00FF00));
 }
+
+TEST_F(Sheet, ALevelCrossingsMenuOffersToPlaceAMissingButtonAndItsItemsDropTheCrossing)
+{
+    EditorController &e = start();
+    e.command(CmdSelectTool);
+    diagram::Layout &layout = e.document().layout();
+    layout.graphics.clear();
+    diagram::CrossingPart bar;
+    bar.x = 700;
+    bar.y = 700;
+    bar.spacing = 20;
+    bar.length = 30;
+    bar.crossing = 3;
+    bar.orientation = 1;
+    layout.crossingParts.push_back(bar);
+    layout.buttons[size_t(diagram::barrierButton(3))].partCount = 0;
+    e.sheetClicked(710, 720, Qt::LeftButton, Qt::NoModifier); // on the second bar of the pair
+    EXPECT_EQ(e.sheetSelection().levelCrossing, 3);
+    QMenu *menu = e.sheetPicker()->menu(kCrossingMenu);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->actions().constFirst()->text().endsWith(QStringLiteral("Schranke 3")));
+    EXPECT_TRUE(menu->findChild<QAction *>(QStringLiteral("cmd627"), Qt::FindChildrenRecursively)->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction *>(QStringLiteral("cmd625"), Qt::FindChildrenRecursively)->isEnabled());
+    menu->hide();
+    menu->findChild<QAction *>(QStringLiteral("cmd617"))->trigger();
+    EXPECT_EQ(e.sheetSelection().levelCrossing, 0);
+}
