@@ -101,7 +101,38 @@ std::vector<MenuSpec> buildToolbarMenus()
         {35, 0, {item(613, 951), item(615, 952), item(617, 953), sep(),
                  sub(958, {item(621, 954), item(623, 955), item(625, 956), item(627, 957)})}},
         {kSelectionMenu, 0, {item(858, 646), sep(), item(859, 647)}},
+        // The context menus of the sheet's elements.
+        {5, 0, {item(432, 820), sep(), item(434, 811), item(436, 812), sep(), item(442, 817), sep(), item(438, 813),
+                item(440, 814), sep(), item(446, 822), sep(), item(452, 824)}},
+        {7, 0, {item(450, 821), sep(), item(446, 822), sep(), item(448, 818)}},
+        {8, 0, {item(456, 823), sep(), item(452, 824), sep(), item(454, 819), sep(), item(458, 825)}},
+        {9, 0, {item(468, 834), sep(), item(466, 833), sep(), item(472, 835), sep(), item(478, 839), item(480, 840),
+                sep(), item(474, 837)}},
+        {10, 0, {item(470, 836), sep(), item(476, 838)}},
+        {12, 0, {item(488, 846), sep(), item(486, 845), sep(), item(496, 850), item(498, 851), sep(), item(499, 843),
+                 sep(), item(492, 848)}},
+        {13, 0, {item(490, 847), sep(), item(494, 849)}},
+        {15, 0, {item(506, 854), sep(), item(508, 856), sep(), item(510, 857), sep(), item(516, 859)}},
+        {16, 0, {item(512, 858), sep(), item(514, 860)}},
+        {18, 0, {item(521, 873), sep(), item(525, 875), sep(), item(527, 876), sep(), item(533, 879)}},
+        {19, 0, {item(529, 877), sep(), item(531, 878)}},
+        {21, 0, {item(538, 863), sep(), item(540, 864), sep(), item(542, 865), sep(), item(546, 866), item(550, 867)}},
+        {23, 0, {item(568, 905), sep(), item(570, 906), sep(), item(572, 907), sep(), item(574, 908)}},
+        {27, 0, {item(584, 882), sep(), item(586, 883), sep(), item(588, 884), sep(), item(590, 885), sep(),
+                 item(596, 888)}},
+        {29, 0, {item(592, 886), sep(), item(594, 887)}},
+        {30, 0, {item(600, 891), sep(), item(602, 892), sep(), item(604, 893), sep(), item(610, 896)}},
+        {32, 0, {item(606, 894), sep(), item(608, 895)}},
+        {33, 0, {}},
+        {34, 0, {item(615, 952), item(617, 953), item(619, 959), sep(),
+                 sub(958, {item(621, 954), item(623, 955), item(625, 956), item(627, 957)})}},
     };
+}
+
+const std::vector<MenuSpec> &popupMenus()
+{
+    static const std::vector<MenuSpec> menus = buildToolbarMenus();
+    return menus;
 }
 
 void collect(const std::vector<MenuEntry> &entries, std::set<int> &ids)
@@ -123,8 +154,7 @@ const std::vector<MenuSpec> &menuBarMenus()
 
 const MenuSpec *toolbarMenu(int number)
 {
-    static const std::vector<MenuSpec> menus = buildToolbarMenus();
-    for (const MenuSpec &m : menus)
+    for (const MenuSpec &m : popupMenus())
         if (m.number == number)
             return &m;
     return nullptr;
@@ -178,14 +208,21 @@ const std::vector<ShortcutSpec> &mainShortcuts()
     return shortcuts;
 }
 
+std::vector<int> popupMenuNumbers()
+{
+    std::vector<int> numbers;
+    for (const MenuSpec &m : popupMenus())
+        numbers.push_back(m.number);
+    return numbers;
+}
+
 std::vector<int> allCommandIds()
 {
     std::set<int> ids;
     for (const MenuSpec &m : menuBarMenus())
         collect(m.items, ids);
-    for (int n : {6, 11, 14, 17, 20, 22, 24, 25, 26, 28, 31, 35, kSelectionMenu})
-        if (const MenuSpec *m = toolbarMenu(n))
-            collect(m->items, ids);
+    for (const MenuSpec &m : popupMenus())
+        collect(m.items, ids);
     for (const ToolButtonSpec &b : toolbarButtons())
         ids.insert(b.id);
     return {ids.begin(), ids.end()};

@@ -1,3 +1,4 @@
+#include "trackdraw/CommandTable.h"
 #include "trackdraw/EditorMenus.h"
 
 #include <gtest/gtest.h>
@@ -32,4 +33,24 @@ TEST(EditorMenus, ToolButtonsWithArrowsHaveTheirMenus)
     }
     EXPECT_EQ(tools, 11); // 15..22 and 24..26
     EXPECT_EQ(menuBarMenus().size(), 15u);
+}
+
+TEST(EditorMenus, EveryContextMenuItemStartsAnElementOperation)
+{
+    for (int number : {5, 7, 8, 9, 10, 12, 13, 15, 16, 18, 19, 21, 23, 27, 29, 30, 32, 34}) {
+        const MenuSpec *menu = toolbarMenu(number);
+        ASSERT_NE(menu, nullptr) << number;
+        std::vector<const MenuEntry *> items;
+        for (const MenuEntry &e : menu->items) {
+            if (e.kind == MenuEntry::Item)
+                items.push_back(&e);
+            for (const MenuEntry &inner : e.items)
+                items.push_back(&inner);
+        }
+        ASSERT_FALSE(items.empty()) << number;
+        for (const MenuEntry *e : items)
+            EXPECT_NE(elementCommand(e->id), nullptr) << "menu " << number << " item " << e->id;
+    }
+    ASSERT_NE(toolbarMenu(33), nullptr);
+    EXPECT_TRUE(toolbarMenu(33)->items.empty()); // the title alone
 }

@@ -30,9 +30,8 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent), m_tools(new QAc
     m_tools->setExclusive(true);
     for (const MenuSpec &m : menuBarMenus())
         collectTexts(m.items, m_textOf);
-    for (int n : {6, 11, 14, 17, 20, 22, 24, 25, 26, 28, 31, 35, kSelectionMenu})
-        if (const MenuSpec *m = toolbarMenu(n))
-            collectTexts(m->items, m_textOf);
+    for (int n : popupMenuNumbers())
+        collectTexts(toolbarMenu(n)->items, m_textOf);
     // The recent items exist from the start, hidden while unused.
     for (int id = CmdFirstRecent; id <= CmdLastRecent; ++id) {
         m_recent.push_back(make(id));

@@ -4,6 +4,7 @@
 #include "EditorSettingsHost.h"
 #include "EditorWindow.h"
 #include "SheetOverlay.h"
+#include "SheetPicker.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -268,6 +269,9 @@ bool EditorController::start()
     m_window->retranslate([this](int n) { return text(n); });
     m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
     m_actions->fillMenu(m_selectionMenu, toolbarMenu(kSelectionMenu)->items, [this](int n) { return text(n); });
+    m_picker = new SheetPicker(*m_window, m_document.layout(), this);
+    m_picker->retranslate([this](int n) { return text(n); });
+    connect(m_picker, &SheetPicker::command, this, &EditorController::command);
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
     // when the automatic loading is on and the file is there.
@@ -500,7 +504,7 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         return;
     switch (m_actions->checkedTool()) {
     case CmdSelectTool:
-        m_pending.notBuilt("The hit test of the sheet");
+        m_picker->pick(x, y);
         return;
     case CmdTrackTool:
         if (y < 0)
@@ -597,6 +601,25 @@ void EditorController::endShift()
     showStatusMessage(m_statusBeforeShift);
 }
 
+void EditorController::cancelPlacing()
+{
+    if (!m_multiSelection.empty())
+        dropMultiSelection();
+    // Of the placing tools only the text tool is built; the others end with their editors.
+    if (m_actions->checkedTool() != kTextTool)
+        return;
+    m_currentTool = CmdSelectTool;
+    m_actions->checkTool(CmdSelectTool);
+    redrawSheet();
+    m_picker->cancelEditOperation();
+    showStatusMessage(text(31));
+}
+
+const SheetSelection &EditorController::sheetSelection() const
+{
+    return m_picker->selection();
+}
+
 bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (m_shifting) {
@@ -616,6 +639,10 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
             m_document.setModified(true);
             redrawSheet();
         }
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        cancelPlacing();
         return true;
     }
     TrackDrawing::Key k;
@@ -838,6 +865,7 @@ void EditorController::switchLanguage(int language)
     m_setupTexts.setCurrentLanguage(language);
     m_window->retranslate([this](int n) { return text(n); });
     m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
+    m_picker->retranslate([this](int n) { return text(n); });
     updateTitle();
     m_actions->checkTool(m_currentTool);
 }

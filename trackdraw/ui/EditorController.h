@@ -7,6 +7,7 @@
 #include "trackdraw/EditorTexts.h"
 #include "trackdraw/PendingFeatures.h"
 #include "trackdraw/PrinterMetrics.h"
+#include "trackdraw/SheetHitTest.h"
 #include "trackdraw/TrackDrawing.h"
 
 #include "common/GeneralPreferences.h"
@@ -37,6 +38,7 @@ class EditorActions;
 class EditorSettingsHost;
 class EditorWindow;
 class SheetOverlay;
+class SheetPicker;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -117,6 +119,9 @@ public:
     const TextToolSettings &textTool() const { return m_textTool; }
     bool shifting() const { return m_shifting; }
     const std::vector<int> &multiSelection() const { return m_multiSelection; }
+    // What the last click with the select tool hit.
+    const SheetSelection &sheetSelection() const;
+    SheetPicker *sheetPicker() const { return m_picker; }
     // The right button dragged over the sheet with the select tool, and let go.
     void selectionDragged(int x, int y);
     void selectionReleased();
@@ -142,6 +147,8 @@ private:
     void startShift();
     void endShift();
     void dropMultiSelection();
+    // Esc: ends the text tool (back to the select tool) and drops a multi-selection.
+    void cancelPlacing();
     void chooseTextColour();
     void takeCurrentTextSettings();
     bool loadLanguage();
@@ -183,6 +190,7 @@ private:
     SheetPoint m_selectionStart, m_selectionEnd;
     std::vector<int> m_multiSelection;
     QMenu *m_selectionMenu = nullptr;
+    SheetPicker *m_picker = nullptr;
     QString m_statusBeforeShift;
     bool m_ended = false;
 };

@@ -149,6 +149,7 @@ void EditorWindow::redrawSheet()
     m_surface.deferred().clear();
     m_grid.BuildHitGrid(m_layout, m_surface.width(), m_surface.height(), m_drawing.style().buttonSize);
     m_drawing.setHitGrid(&m_grid);
+    m_cellMap.RebuildBlockCellMap(m_layout);
     m_drawing.ClearAndRedrawDiagram();
     if (m_view)
         m_view->surfaceChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trackdraw/BlockCellMap.h"
+
 #include "diagram/DiagramState.h"
 #include "diagram/HitGrid.h"
 #include "diagram/Layout.h"
@@ -61,6 +63,7 @@ public:
     diagram::ui::DiagramSurface &surface() { return m_surface; }
     const diagram::PageFormatTable &pages() const { return m_pages; }
     const diagram::HitGrid &hitGrid() const { return m_grid; }
+    const BlockCellMap &blockCellMap() const { return m_cellMap; }
     const diagram::ui::DiagramStyle &style() const { return m_drawing.style(); }
     void setStatusText(StatusField field, const QString &text);
     QToolBar *toolbar() const { return m_toolbar; }
@@ -85,6 +88,7 @@ private:
     diagram::ui::DiagramSurface m_surface;
     diagram::PageFormatTable m_pages;
     diagram::HitGrid m_grid;
+    BlockCellMap m_cellMap;
     diagram::ui::DiagramDrawing m_drawing;
     diagram::ui::DiagramView *m_view = nullptr;
     QToolBar *m_toolbar = nullptr;

@@ -34,10 +34,17 @@ struct MenuSpec {
 
 // The fifteen menus of the menu bar, in order.
 const std::vector<MenuSpec> &menuBarMenus();
-// The pop-up menus by number: the drop-down menus of the toolbar buttons with arrows and
-// the menu after a rectangle selection; nullptr for others.
+// The pop-up menus by number: the drop-down menus of the toolbar buttons with arrows, the
+// menu after a rectangle selection and the context menus of the sheet's elements (whose
+// first item, the title, the window adds); nullptr for others.
 const MenuSpec *toolbarMenu(int number);
+// The numbers of all pop-up menus.
+std::vector<int> popupMenuNumbers();
 constexpr int kSelectionMenu = 39;
+// The context menu of a level crossing, with the items that delete and place its button.
+constexpr int kCrossingMenu = 34;
+constexpr int kDeleteBarrierButton = 625;
+constexpr int kPlaceBarrierButton = 627;
 
 struct ToolButtonSpec {
     enum Kind { Plain, Tool, ToolWithMenu, Toggle, WithMenu };

@@ -1,7 +1,10 @@
 #include "EditorFixture.h"
 
+#include "SheetPicker.h"
+
 #include "diagram/ui/DiagramPainter.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -137,4 +140,98 @@ TEST_F(Sheet, ARectangleDraggedUpwardsAndLeftSelectsTheSectionsBetweenItsCorners
     EXPECT_FALSE(e.multiSelection().empty());
     e.command(859);
     EXPECT_TRUE(e.multiSelection().empty());
+}
+
+TEST_F(Sheet, AClickOnASectionHighlightsItAndItsMenuDispatchesTheCommand)
+{
+    EditorController &e = start();
+    e.command(CmdSelectTool);
+    diagram::Layout &layout = e.document().layout();
+    layout.graphics.clear(); // the demo's frames lie over the track and would be hit first
+    int block = 0;
+    for (int b = 1; b <= diagram::BlockCount && !block; ++b)
+        if (layout.blocks[size_t(b)].segmentCount > 0 && layout.blocks[size_t(b)].firstSegment == 0)
+            block = b;
+    ASSERT_GT(block, 0);
+    const diagram::BlockSegment &s = layout.segments.at(0);
+    const int x = (s.x1 + s.x2) / 2, y = (s.y1 + s.y2) / 2;
+    e.sheetClicked(x, y, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.sheetSelection().block, block);
+    EXPECT_EQ(e.sheetSelection().kind, SelBlock);
+    EXPECT_EQ(e.sheetPicker()->highlightedBlock(), block);
+
+    QMenu *menu = e.sheetPicker()->menu(5);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->actions().constFirst()->text().contains(QStringLiteral("  %1").arg(block)));
+    QAction *edit = menu->findChild<QAction *>(QStringLiteral("cmd432"));
+    ASSERT_NE(edit, nullptr);
+    menu->hide();
+    edit->trigger();
+    EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("OpenBlockDialog")));
+
+    // A click on empty sheet draws the section normally again and selects nothing.
+    e.sheetClicked(5, 5, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.sheetSelection().block, 0);
+    EXPECT_EQ(e.sheetPicker()->highlightedBlock(), 0);
+}
+
+TEST_F(Sheet, EscEndsTheTextToolWithTheSelectTool)
+{
+    textAnswers << QStringLiteral("Bahnhof");
+    EditorController &e = start();
+    e.command(21);
+    ASSERT_EQ(e.actions().checkedTool(), 21);
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(e.actions().checkedTool(), CmdSelectTool);
+    EXPECT_EQ(e.currentTool(), CmdSelectTool);
+    e.sheetClicked(300, 300, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(e.document().layout().texts.empty() ||
+                e.document().layout().texts.back().text != "Bahnhof"); // nothing placed after Esc
+}
+
+TEST_F(Sheet, AClickedFigureIsOutlinedUntilTheNextClick)
+{
+    EditorController &e = start();
+    e.command(CmdSelectTool);
+    diagram::Layout &layout = e.document().layout();
+    layout.graphics.clear();
+    layout.graphics.push_back({1, 40, 40, 0x00FF00, 30, 1, 20}); // a green rectangle: outlined in red
+    e.window()->redrawSheet();
+    e.sheetClicked(50, 50, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.sheetSelection().kind, SelRectangle);
+    EXPECT_TRUE(e.sheetPicker()->menu(23)->isVisible());
+    e.sheetPicker()->menu(23)->hide();
+    EXPECT_EQ(QColor(e.window()->surface().snapshot().pixel(40, 50)), QColor(Qt::red));
+    // The next click ends the highlight: the sheet is drawn anew.
+    e.sheetClicked(5, 700, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.sheetSelection().kind, SelNothing);
+    EXPECT_EQ(QColor(e.window()->surface().snapshot().pixel(40, 50)), onScreen(0x00FF00));
+}
+
+TEST_F(Sheet, ALevelCrossingsMenuOffersToPlaceAMissingButtonAndItsItemsDropTheCrossing)
+{
+    EditorController &e = start();
+    e.command(CmdSelectTool);
+    diagram::Layout &layout = e.document().layout();
+    layout.graphics.clear();
+    diagram::CrossingPart bar;
+    bar.x = 700;
+    bar.y = 700;
+    bar.spacing = 20;
+    bar.length = 30;
+    bar.crossing = 3;
+    bar.orientation = 1;
+    layout.crossingParts.push_back(bar);
+    layout.buttons[size_t(diagram::barrierButton(3))].partCount = 0;
+    e.sheetClicked(710, 720, Qt::LeftButton, Qt::NoModifier); // on the second bar of the pair
+    EXPECT_EQ(e.sheetSelection().levelCrossing, 3);
+    QMenu *menu = e.sheetPicker()->menu(kCrossingMenu);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->actions().constFirst()->text().endsWith(QStringLiteral("Schranke 3")));
+    EXPECT_TRUE(menu->findChild<QAction *>(QStringLiteral("cmd627"), Qt::FindChildrenRecursively)->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction *>(QStringLiteral("cmd625"), Qt::FindChildrenRecursively)->isEnabled());
+    menu->hide();
+    menu->findChild<QAction *>(QStringLiteral("cmd617"))->trigger();
+    EXPECT_EQ(e.sheetSelection().levelCrossing, 0);
 }
