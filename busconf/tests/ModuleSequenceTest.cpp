@@ -3,6 +3,7 @@
 #include "BusconfRig.h"
 
 #include "busconf/ModuleTypes.h"
+#include "busconf/TimerModule.h"
 
 #include <gtest/gtest.h>
 
@@ -207,5 +208,77 @@ TEST(ModuleSequence, RangeModuleValues)
             if (s.kind == SequenceStep::Write)
                 writes.emplace_back(s.address, s.value);
         EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{0, 1}, {1, 20}, {0, 2}, {1, c.n}, {0, 3}, {1, c.u}}));
+    }
+}
+
+TEST(ModuleSequence, TimerModuleAnswers)
+{
+    using namespace timer_module;
+    Fields f;
+    showAnswer({1, {0, 7, 0, 0}}, f);
+    showAnswer({2, {0, 2 + 1, 0, 0}}, f);
+    showAnswer({3, {0, 128 + 100, 0, 0}}, f);   // bit 7: seven bits of time, pair B neither
+    showAnswer({4, {0, 64 + 32, 0, 0}}, f);     // bit 6: pair B's first option
+    showAnswer({5, {0, 127, 0, 0}}, f);         // bit 6 set with the time's six bits
+    showAnswer({6, {0, 10, 0, 0}}, f);
+    EXPECT_EQ(f.address, "007");
+    EXPECT_FALSE(f.firstCheck);
+    EXPECT_TRUE(f.secondCheck);
+    EXPECT_FALSE(f.firstOption);
+    const Channel expected[] = {{true, -1, "16.00"}, {false, 0, "5.12"}, {false, 0, "10.08"}, {false, 1, "1.60"}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(f.channels[size_t(k)].pulse, expected[k].pulse) << k;
+        EXPECT_EQ(f.channels[size_t(k)].pairB, expected[k].pairB) << k;
+        EXPECT_EQ(f.channels[size_t(k)].time, expected[k].time) << k;
+    }
+    // Ten registers, a cancel point after each.
+    const ModuleSequence read = readSequence();
+    EXPECT_EQ(std::count_if(read.steps().begin(), read.steps().end(),
+                            [](const SequenceStep &s) { return s.kind == SequenceStep::CancelPoint; }),
+              10);
+}
+
+TEST(ModuleSequence, TimerModuleProgram)
+{
+    using namespace timer_module;
+    Fields f;
+    f.address = "10";
+    f.secondCheck = false;
+    f.firstOption = false;
+    for (Channel &c : f.channels)
+        c = {false, 0, "5.12"};
+    f.channels[1] = {true, -1, "20,32"};   // 127 steps with bit 7
+    f.channels[2] = {false, 1, "0.16"};
+    const ProgramPlan plan = programPlan(f);
+    ASSERT_EQ(plan.refusedChannel, -1);
+    std::vector<std::pair<int, int>> writes;
+    for (const SequenceStep &s : plan.sequence.steps()) {
+        if (s.kind == SequenceStep::Write)
+            writes.emplace_back(s.address, s.value);
+        if (s.kind == SequenceStep::Pause) {
+            EXPECT_EQ(s.ms, 700);
+        }
+    }
+    const std::vector<std::pair<int, int>> expected = {{0, 1}, {1, 10}, {0, 2}, {1, 4 + 1}, {0, 3}, {1, 64 + 32},
+                                                       {0, 4}, {1, 128 + 127}, {0, 5}, {1, 1}, {0, 6}, {1, 96},
+                                                       {0, 7}, {1, 96}, {0, 8}, {1, 96}, {0, 9}, {1, 96},
+                                                       {0, 10}, {1, 96}};
+    EXPECT_EQ(writes, expected);
+
+    // A time beyond its mode's bits is refused before anything is written.
+    struct Case {
+        Channel channel;
+        bool refused;
+    };
+    const Case cases[] = {{{false, 0, "10.08"}, false}, {{false, 0, "10.24"}, true}, {{false, 1, "10.24"}, true},
+                          {{true, -1, "20.32"}, false}, {{true, -1, "20.48"}, true}, {{false, 0, "-0.16"}, true},
+                          {{false, 0, ""}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.channel.time);
+        Fields g = f;
+        g.channels[4] = c.channel;
+        const ProgramPlan p = programPlan(g);
+        EXPECT_EQ(p.refusedChannel, c.refused ? 4 : -1);
+        EXPECT_EQ(p.sequence.empty(), c.refused);
     }
 }
