@@ -1,6 +1,7 @@
 #include "BusconfController.h"
 
 #include "BusconfTexts.h"
+#include "TimerPage.h"
 
 #include "common/Val.h"
 #include "common/ui/ProgramRunner.h"
@@ -417,6 +418,8 @@ void BusconfController::readModule()
         sequence = address_module::readSequence();
     else if (type == RangeModule)
         sequence = range_module::readSequence(m_window->modulePanel()->rangeHardwareA());
+    else if (type == TimerModule)
+        sequence = timer_module::readSequence();
     else if (type == FourRegisterModule)
         sequence = four_register::readSequence();
     else
@@ -459,6 +462,14 @@ void BusconfController::programModule()
             return;
         }
         sequence = plan.sequence;
+    } else if (type == TimerModule) {
+        timer_module::ProgramPlan plan = timer_module::programPlan(panel->timerPage()->fields());
+        if (plan.refusedChannel >= 0) {
+            m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), t(timer_module::kTimeRefusalText));
+            panel->timerPage()->timeField(plan.refusedChannel)->setFocus();
+            return;
+        }
+        sequence = plan.sequence;
     } else if (type == FourRegisterModule) {
         sequence = four_register::programSequence(panel->fourRegisterFields());
     } else if (type == BitPatternModule) {
@@ -487,11 +498,21 @@ void BusconfController::showAnswer(const SequenceAnswer &answer)
         panel->addressModuleField()->setText(qs(address_module::shownAddress(answer)));
     else if (m_sequenceType == RangeModule)
         showRangeAnswer(answer);
+    else if (m_sequenceType == TimerModule)
+        showTimerAnswer(answer);
     else if (m_sequenceType == FourRegisterModule && answer.tag == four_register::kAnswerTag)
         panel->showFourRegisterFields(four_register::fromAnswer(answer));
     else if (m_sequenceType == BitPatternModule && answer.tag == bit_pattern::kConfirmTag)
         panel->setPatternStatus(QString::fromUtf8(answer.d[0] ? bit_pattern::kConfirmed : bit_pattern::kNotConfirmed),
                                 answer.d[0] ? QColor(0, 0, 255) : QColor(255, 0, 0));
+}
+
+void BusconfController::showTimerAnswer(const SequenceAnswer &answer)
+{
+    TimerPage *page = m_window->modulePanel()->timerPage();
+    timer_module::Fields fields = page->fields();
+    timer_module::showAnswer(answer, fields);
+    page->showFields(fields);
 }
 
 void BusconfController::showRangeAnswer(const SequenceAnswer &answer)

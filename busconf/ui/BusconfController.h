@@ -128,6 +128,7 @@ private:
     void releaseFollowBoxes();
     void showAnswer(const SequenceAnswer &answer);
     void showRangeAnswer(const SequenceAnswer &answer);
+    void showTimerAnswer(const SequenceAnswer &answer);
     void quitOrCancel();
     void SetBitPatternButtons();
 

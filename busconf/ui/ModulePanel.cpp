@@ -1,5 +1,7 @@
 #include "ModulePanel.h"
 
+#include "TimerPage.h"
+
 #include "common/LanguageTexts.h"
 #include "common/ui/WindowHelpers.h"
 
@@ -33,6 +35,7 @@ constexpr int kFourRegisterFirstOptionTip = 470;
 constexpr int kFourRegisterSecondOption = 471;
 constexpr int kFourRegisterSecondOptionTip = 472;
 constexpr int kRangeCaption = 350;
+constexpr int kTimerCaption = 370;
 constexpr int kBitPatternCaption = 490;
 constexpr int kBitPatternAddressTip = 491;
 
@@ -50,6 +53,9 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     m_tabs->setUsesScrollButtons(false);
     v->addWidget(m_tabs);
     addPage(buildRangePage(), RangeModule);
+    m_timer = new TimerPage(texts, this);
+    connect(m_timer, &TimerPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
+    addPage(m_timer, TimerModule);
     addPage(buildAddressModulePage(), AddressModule);
     addPage(buildFourRegisterPage(), FourRegisterModule);
     addPage(buildBitPatternPage(), BitPatternModule);
@@ -330,6 +336,8 @@ void ModulePanel::retranslate()
             common::ui::SetGadgetToolTip(this, m_rangeOptions[size_t(2 * f + k)], t(frames[f][2 + 2 * k]));
         }
     }
+    m_tabs->setTabText(m_tabs->indexOf(m_timer), t(kTimerCaption));
+    m_timer->retranslate();
     m_tabs->setTabText(m_tabs->indexOf(m_patternAddress->parentWidget()), t(kBitPatternCaption));
     m_patternCaption->setText(t(kFourRegisterFirstField));
     common::ui::SetGadgetToolTip(this, m_patternAddress, t(kBitPatternAddressTip));
@@ -350,6 +358,8 @@ void ModulePanel::clearPage(ModuleType type)
         for (QLineEdit *f : m_rangeVersions)
             f->clear();
     }
+    if (type == TimerModule)
+        m_timer->clear();
     if (type == FourRegisterModule)
         for (QLineEdit *f : m_fourFields)
             f->clear();

@@ -20,6 +20,8 @@ class LanguageTexts;
 
 namespace busconf::ui {
 
+class TimerPage;
+
 // The type panel: one page per module type, the page of the shown type read, programmed and
 // cleared by the controller. Pages are added as their types are built.
 class ModulePanel : public QWidget {
@@ -30,6 +32,9 @@ public:
     void retranslate();
     QTabWidget *tabs() const { return m_tabs; }
     ModuleType currentType() const;
+
+    // Type 4: the timer module.
+    TimerPage *timerPage() const { return m_timer; }
 
     // Type 6: the module's address and the instructions.
     QLineEdit *addressModuleField() const { return m_address; }
@@ -74,6 +79,7 @@ private:
 
     const common::LanguageTexts &m_texts;
     QTabWidget *m_tabs = nullptr;
+    TimerPage *m_timer = nullptr;
     QLineEdit *m_address = nullptr;
     QLabel *m_addressCaption = nullptr;
     QLabel *m_addressNote = nullptr;

@@ -1,6 +1,7 @@
 // The type panel: reading and programming the address module through the running worker.
 #include "BusconfTexts.h"
 #include "BusconfUiRig.h"
+#include "TimerPage.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,16 @@ struct RunningRig : BusconfUiRig {
     auto &image() { return program->core().link().link().image(); }
 };
 
+// Shows the page of a type, wherever its tab stands.
+void showType(ModulePanel *panel, ModuleType type)
+{
+    QTabWidget *tabs = panel->tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabBar()->tabData(i).toInt() == int(type))
+            tabs->setCurrentIndex(i);
+    ASSERT_EQ(panel->currentType(), type);
+}
+
 } // namespace
 
 TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
@@ -33,7 +44,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     RunningRig rig;
     BusconfWindow *w = rig.program->window();
     QLineEdit *field = w->modulePanel()->addressModuleField();
-    w->modulePanel()->tabs()->setCurrentIndex(1);
+    showType(w->modulePanel(), AddressModule);
     EXPECT_EQ(w->modulePanel()->currentType(), AddressModule);
 
     // Without programming mode: the message, nothing else.
@@ -71,7 +82,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
 TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
 {
     RunningRig rig;
-    rig.program->window()->modulePanel()->tabs()->setCurrentIndex(1);
+    showType(rig.program->window()->modulePanel(), AddressModule);
     QLineEdit *field = rig.program->window()->modulePanel()->addressModuleField();
     field->setText(QStringLiteral("11"));
     field->setCursorPosition(2);
@@ -98,7 +109,7 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     rig.image().set(0, 106, 0x20);
     ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
 
-    panel->tabs()->setCurrentIndex(2);
+    showType(panel, FourRegisterModule);
     ASSERT_EQ(panel->currentType(), FourRegisterModule);
     rig.image().set(0, 0, 12);
     rig.image().set(0, 1, 0x81);
@@ -113,7 +124,7 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
 
     // The bit-pattern page reads nothing; a pattern without bits is refused.
-    panel->tabs()->setCurrentIndex(3);
+    showType(panel, BitPatternModule);
     EXPECT_FALSE(w->readButton()->isEnabled());
     panel->bitPatternField()->setText(QStringLiteral("40"));
     w->programButton()->click();
@@ -136,7 +147,7 @@ TEST(ModulePanel, RangeModulePage)
     BusconfWindow *w = rig.program->window();
     ModulePanel *panel = w->modulePanel();
     ASSERT_EQ(panel->tabs()->tabBar()->tabData(0).toInt(), int(RangeModule));   // pages in type order
-    panel->tabs()->setCurrentIndex(0);
+    showType(panel, RangeModule);
     rig.image().set(0, 106, 0x20);
     ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
 
@@ -165,4 +176,47 @@ TEST(ModulePanel, RangeModulePage)
     EXPECT_FALSE(panel->rangeThirdSecond());
     EXPECT_EQ(panel->rangeVersion(0)->text(), QStringLiteral("   13.13"));
     EXPECT_EQ(panel->rangeVersion(1)->text(), QStringLiteral("   13.13"));
+}
+
+TEST(ModulePanel, TimerModulePage)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    TimerPage *page = panel->timerPage();
+    showType(panel, TimerModule);
+    rig.image().set(0, 106, 0x20);
+    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+
+    // A time beyond its range is refused and focused; nothing is written.
+    page->addressField()->setText(QStringLiteral("10"));
+    for (int k = 0; k < timer_module::kChannels; ++k)
+        page->timeField(k)->setText(QStringLiteral("5.12"));
+    page->timeField(2)->setText(QStringLiteral("10.24"));
+    w->programButton()->click();
+    EXPECT_EQ(rig.messages.back().second, rig.text(timer_module::kTimeRefusalText));
+    EXPECT_FALSE(rig.program->moduleBusy());
+
+    // A read fills every channel from the answer on SX addresses 1..3 (bit 7 and 100 steps).
+    rig.image().set(0, 1, 128 + 100);
+    w->readButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    const timer_module::Fields read = page->fields();
+    EXPECT_EQ(read.address, "228");
+    EXPECT_TRUE(read.firstCheck);
+    EXPECT_FALSE(read.secondCheck);
+    for (const timer_module::Channel &c : read.channels) {
+        EXPECT_TRUE(c.pulse);
+        EXPECT_EQ(c.pairB, -1);
+        EXPECT_EQ(c.time, "16.00");
+    }
+
+    // A cancel during programming ends it after the register being written.
+    page->addressField()->setText(QStringLiteral("10"));
+    w->programButton()->click();
+    ASSERT_TRUE(rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return rig.image().get(0, 0) == 2; }, 5000));
+    w->quitButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    EXPECT_EQ(rig.image().get(0, 0), 2);
 }
