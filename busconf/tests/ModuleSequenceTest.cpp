@@ -3,6 +3,7 @@
 #include "BusconfRig.h"
 
 #include "busconf/ModuleTypes.h"
+#include "busconf/FunctionModule.h"
 #include "busconf/TimerModule.h"
 
 #include <gtest/gtest.h>
@@ -281,4 +282,45 @@ TEST(ModuleSequence, TimerModuleProgram)
         EXPECT_EQ(p.refusedChannel, c.refused ? 4 : -1);
         EXPECT_EQ(p.sequence.empty(), c.refused);
     }
+}
+
+TEST(ModuleSequence, FunctionModuleBothWays)
+{
+    using namespace function_module;
+    Fields f;
+    showAnswer({1, {0, 5, 0, 0}}, f);
+    showAnswer({2, {0, 120, 0, 0}}, f);
+    showAnswer({3, {0, 7 * 32 + 16 + 15, 0, 0}}, f);
+    showAnswer({4, {0, 32 + 3, 0, 0}}, f);
+    EXPECT_EQ(f.first, "005");
+    EXPECT_EQ(f.second, "120");
+    EXPECT_EQ(f.channels[0].function, 15);
+    EXPECT_EQ(f.channels[0].parameter, 7);
+    EXPECT_TRUE(f.channels[0].bit4);
+    EXPECT_EQ(f.channels[1].function, 3);
+    EXPECT_EQ(f.channels[1].parameter, 1);
+    EXPECT_FALSE(f.channels[1].bit4);
+
+    EXPECT_EQ(codeOfItem("12 Blinken", 2), 12);
+    EXPECT_EQ(codeOfItem("3 langsam", 1), 3);
+    EXPECT_EQ(codeOfItem("", 2), 0);
+
+    std::vector<std::pair<int, int>> writes;
+    std::vector<int64_t> pauses;
+    const ModuleSequence program = programSequence(f);
+    for (const SequenceStep &s : program.steps()) {
+        if (s.kind == SequenceStep::Write)
+            writes.emplace_back(s.address, s.value);
+        if (s.kind == SequenceStep::Pause)
+            pauses.push_back(s.ms);
+    }
+    ASSERT_EQ(writes.size(), 20u);
+    EXPECT_EQ(writes[1], std::make_pair(1, 5));
+    EXPECT_EQ(writes[3], std::make_pair(1, 120));
+    EXPECT_EQ(writes[4], std::make_pair(0, 3));
+    EXPECT_EQ(writes[5], std::make_pair(1, 255));
+    EXPECT_EQ(writes[7], std::make_pair(1, 35));
+    EXPECT_EQ(writes[19], std::make_pair(1, 0));   // an empty channel
+    EXPECT_EQ(pauses[0], 400);
+    EXPECT_EQ(pauses[1], 200);
 }
