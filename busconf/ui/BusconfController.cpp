@@ -1,6 +1,7 @@
 #include "BusconfController.h"
 
 #include "BusconfTexts.h"
+#include "FunctionPage.h"
 #include "TimerPage.h"
 
 #include "common/Val.h"
@@ -420,6 +421,8 @@ void BusconfController::readModule()
         sequence = range_module::readSequence(m_window->modulePanel()->rangeHardwareA());
     else if (type == TimerModule)
         sequence = timer_module::readSequence();
+    else if (type == FunctionModule)
+        sequence = function_module::readSequence();
     else if (type == FourRegisterModule)
         sequence = four_register::readSequence();
     else
@@ -470,6 +473,8 @@ void BusconfController::programModule()
             return;
         }
         sequence = plan.sequence;
+    } else if (type == FunctionModule) {
+        sequence = function_module::programSequence(panel->functionPage()->fields());
     } else if (type == FourRegisterModule) {
         sequence = four_register::programSequence(panel->fourRegisterFields());
     } else if (type == BitPatternModule) {
@@ -500,6 +505,8 @@ void BusconfController::showAnswer(const SequenceAnswer &answer)
         showRangeAnswer(answer);
     else if (m_sequenceType == TimerModule)
         showTimerAnswer(answer);
+    else if (m_sequenceType == FunctionModule)
+        showFunctionAnswer(answer);
     else if (m_sequenceType == FourRegisterModule && answer.tag == four_register::kAnswerTag)
         panel->showFourRegisterFields(four_register::fromAnswer(answer));
     else if (m_sequenceType == BitPatternModule && answer.tag == bit_pattern::kConfirmTag)
@@ -512,6 +519,14 @@ void BusconfController::showTimerAnswer(const SequenceAnswer &answer)
     TimerPage *page = m_window->modulePanel()->timerPage();
     timer_module::Fields fields = page->fields();
     timer_module::showAnswer(answer, fields);
+    page->showFields(fields);
+}
+
+void BusconfController::showFunctionAnswer(const SequenceAnswer &answer)
+{
+    FunctionPage *page = m_window->modulePanel()->functionPage();
+    function_module::Fields fields = page->fields();
+    function_module::showAnswer(answer, fields);
     page->showFields(fields);
 }
 

@@ -129,6 +129,7 @@ private:
     void showAnswer(const SequenceAnswer &answer);
     void showRangeAnswer(const SequenceAnswer &answer);
     void showTimerAnswer(const SequenceAnswer &answer);
+    void showFunctionAnswer(const SequenceAnswer &answer);
     void quitOrCancel();
     void SetBitPatternButtons();
 

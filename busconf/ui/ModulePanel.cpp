@@ -1,5 +1,6 @@
 #include "ModulePanel.h"
 
+#include "FunctionPage.h"
 #include "TimerPage.h"
 
 #include "common/LanguageTexts.h"
@@ -36,6 +37,7 @@ constexpr int kFourRegisterSecondOption = 471;
 constexpr int kFourRegisterSecondOptionTip = 472;
 constexpr int kRangeCaption = 350;
 constexpr int kTimerCaption = 370;
+constexpr int kFunctionCaption = 410;
 constexpr int kBitPatternCaption = 490;
 constexpr int kBitPatternAddressTip = 491;
 
@@ -56,6 +58,9 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     m_timer = new TimerPage(texts, this);
     connect(m_timer, &TimerPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
     addPage(m_timer, TimerModule);
+    m_function = new FunctionPage(texts, this);
+    connect(m_function, &FunctionPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
+    addPage(m_function, FunctionModule);
     addPage(buildAddressModulePage(), AddressModule);
     addPage(buildFourRegisterPage(), FourRegisterModule);
     addPage(buildBitPatternPage(), BitPatternModule);
@@ -338,6 +343,8 @@ void ModulePanel::retranslate()
     }
     m_tabs->setTabText(m_tabs->indexOf(m_timer), t(kTimerCaption));
     m_timer->retranslate();
+    m_tabs->setTabText(m_tabs->indexOf(m_function), t(kFunctionCaption));
+    m_function->retranslate();
     m_tabs->setTabText(m_tabs->indexOf(m_patternAddress->parentWidget()), t(kBitPatternCaption));
     m_patternCaption->setText(t(kFourRegisterFirstField));
     common::ui::SetGadgetToolTip(this, m_patternAddress, t(kBitPatternAddressTip));
@@ -360,6 +367,8 @@ void ModulePanel::clearPage(ModuleType type)
     }
     if (type == TimerModule)
         m_timer->clear();
+    if (type == FunctionModule)
+        m_function->clear();
     if (type == FourRegisterModule)
         for (QLineEdit *f : m_fourFields)
             f->clear();

@@ -20,6 +20,7 @@ class LanguageTexts;
 
 namespace busconf::ui {
 
+class FunctionPage;
 class TimerPage;
 
 // The type panel: one page per module type, the page of the shown type read, programmed and
@@ -35,6 +36,8 @@ public:
 
     // Type 4: the timer module.
     TimerPage *timerPage() const { return m_timer; }
+    // Type 5: the function module.
+    FunctionPage *functionPage() const { return m_function; }
 
     // Type 6: the module's address and the instructions.
     QLineEdit *addressModuleField() const { return m_address; }
@@ -80,6 +83,7 @@ private:
     const common::LanguageTexts &m_texts;
     QTabWidget *m_tabs = nullptr;
     TimerPage *m_timer = nullptr;
+    FunctionPage *m_function = nullptr;
     QLineEdit *m_address = nullptr;
     QLabel *m_addressCaption = nullptr;
     QLabel *m_addressNote = nullptr;

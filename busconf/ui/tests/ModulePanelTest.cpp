@@ -1,7 +1,10 @@
 // The type panel: reading and programming the address module through the running worker.
 #include "BusconfTexts.h"
 #include "BusconfUiRig.h"
+#include "FunctionPage.h"
 #include "TimerPage.h"
+
+#include <QComboBox>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -219,4 +222,48 @@ TEST(ModulePanel, TimerModulePage)
     w->quitButton()->click();
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
     EXPECT_EQ(rig.image().get(0, 0), 2);
+}
+
+TEST(ModulePanel, FunctionModulePage)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    FunctionPage *page = panel->functionPage();
+    showType(panel, FunctionModule);
+    rig.image().set(0, 106, 0x20);
+    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+
+    // Every register answers 5 + 16 + 2 x 32: function 5, bit 4, parameter 2.
+    rig.image().set(0, 1, 5 + 16 + 64);
+    w->readButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    EXPECT_EQ(page->addressField(0)->text(), QStringLiteral("085"));
+    EXPECT_EQ(page->functionChoice(7)->currentText(), rig.text(function_module::kFunctionTexts + 5));
+    EXPECT_EQ(page->parameterChoice(7)->currentText(), rig.text(function_module::kParameterTexts + 2));
+    EXPECT_TRUE(page->option(7, 1)->isChecked());
+
+    // The page is programmed as shown: the first channel's byte from its choices.
+    page->addressField(0)->setText(QStringLiteral("12"));
+    page->functionChoice(0)->setCurrentIndex(1);    // function 2
+    page->parameterChoice(0)->setCurrentIndex(3);   // parameter 3
+    page->option(0, 0)->setChecked(true);
+    rig.peer(1).take();
+    w->programButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    rig.program->core().stopLink();
+    std::vector<uint8_t> written;
+    const auto bytes = rig.peer(1).take();
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        if (bytes[i] >= 0x80)
+            written.insert(written.end(), {bytes[i], bytes[i + 1]});
+    ASSERT_GE(written.size(), 12u);
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 6), (std::vector<uint8_t>{0x80, 1, 0x81, 12, 0x80, 2}));
+    EXPECT_EQ(std::vector<uint8_t>(written.begin() + 8, written.begin() + 12), (std::vector<uint8_t>{0x80, 3, 0x81, 2 + 96}));
+
+    // Clearing lets every choice and option go.
+    panel->clearPage(FunctionModule);
+    EXPECT_EQ(page->functionChoice(7)->currentIndex(), -1);
+    EXPECT_FALSE(page->option(7, 1)->isChecked());
+    EXPECT_FALSE(page->option(7, 0)->isChecked());
 }
