@@ -11,6 +11,15 @@ constexpr int64_t kReadPauseMs = 800;
 constexpr int64_t kWritePauseMs = 700;
 } // namespace
 
+Fields defaultFields()
+{
+    Fields f;
+    f.address = "10";
+    for (Channel &c : f.channels)
+        c = {false, 0, "5.12"};
+    return f;
+}
+
 ModuleSequence readSequence()
 {
     ModuleSequence s;

@@ -163,6 +163,7 @@ void BusconfController::buildWindow()
     connect(w->readButton(), &QPushButton::clicked, this, &BusconfController::readModule);
     connect(w->programButton(), &QPushButton::clicked, this, &BusconfController::programModule);
     connect(w->clearButton(), &QPushButton::clicked, this, &BusconfController::clearModulePage);
+    connect(w->defaultsButton(), &QPushButton::clicked, this, &BusconfController::setModuleDefaults);
     connect(w->modulePanel(), &ModulePanel::shownTypeChanged, this, &BusconfController::SetBitPatternButtons);
     connect(w->modulePanel(), &ModulePanel::addressFieldEdited, this,
             [this](QLineEdit *field) { CheckAddressField(field); });
@@ -400,9 +401,10 @@ void BusconfController::setModuleBusy(bool busy)
 
 void BusconfController::SetBitPatternButtons()
 {
-    // The bit-pattern page reads nothing.
-    m_window->readButton()->setEnabled(!m_moduleBusy
-                                       && m_window->modulePanel()->currentType() != BitPatternModule);
+    // The bit-pattern page reads nothing and has no defaults.
+    const bool usable = !m_moduleBusy && m_window->modulePanel()->currentType() != BitPatternModule;
+    m_window->readButton()->setEnabled(usable);
+    m_window->defaultsButton()->setEnabled(usable);
 }
 
 void BusconfController::readModule()
@@ -558,6 +560,13 @@ void BusconfController::clearModulePage()
     if (m_moduleBusy || !m_options.askYesNo(t(text::ClearTitle), t(text::ClearQuestion)))
         return;
     m_window->modulePanel()->clearPage(m_window->modulePanel()->currentType());
+}
+
+void BusconfController::setModuleDefaults()
+{
+    if (m_moduleBusy || !m_options.askYesNo(t(text::DefaultsTitle), t(text::DefaultsQuestion)))
+        return;
+    m_window->modulePanel()->setDefaults(m_window->modulePanel()->currentType());
 }
 
 // ---------------------------------------------------------------- settings dialog

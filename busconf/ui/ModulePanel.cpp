@@ -350,6 +350,16 @@ void ModulePanel::retranslate()
     common::ui::SetGadgetToolTip(this, m_patternAddress, t(kBitPatternAddressTip));
 }
 
+void ModulePanel::setDefaults(ModuleType type)
+{
+    if (type == RangeModule) {
+        m_rangeOptions[0]->setChecked(true);
+        m_rangeOptions[2]->setChecked(true);
+    }
+    if (type == TimerModule)
+        m_timer->showFields(timer_module::defaultFields());
+}
+
 ModuleType ModulePanel::currentType() const
 {
     return ModuleType(m_tabs->tabBar()->tabData(m_tabs->currentIndex()).toInt());

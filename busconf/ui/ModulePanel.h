@@ -65,6 +65,8 @@ public:
 
     // Empties the fields of the page of a type.
     void clearPage(ModuleType type);
+    // Fills the page of a type with its defaults (types without defaults stay as they are).
+    void setDefaults(ModuleType type);
 
 Q_SIGNALS:
     // An SX address field changed (the controller checks its range).

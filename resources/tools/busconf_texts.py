@@ -29,6 +29,8 @@ TEXTS = [
 (105, "Löschen", "Clear", "Cancella", "Effacer"),
 (106, "Die Felder der Seite leeren", "Empty the fields of the page", "Svuota i campi della pagina", "Vider les champs de la page"),
 # Buttons below the pages and the bus-line options.
+(107, "Vorgaben", "Defaults", "Predefiniti", "Valeurs par défaut"),
+(108, "Die Seite mit den Vorgabewerten füllen", "Fill the page with its default values", "Riempi la pagina con i valori predefiniti", "Remplir la page avec ses valeurs par défaut"),
 (109, "Einstellungen", "Settings", "Impostazioni", "Paramètres"),
 (110, "Schnittstellen und Buslinien einstellen", "Set up the interfaces and bus lines", "Imposta interfacce e linee bus", "Régler les interfaces et les lignes de bus"),
 (111, "Beenden", "Quit", "Esci", "Quitter"),
@@ -175,6 +177,8 @@ TEXTS = [
 (580, "Betriebsart 2 ist gewählt. Trotzdem programmieren?", "Mode 2 is chosen. Program anyway?", "È scelto il modo 2. Programmare comunque?", "Le mode 2 est choisi. Programmer quand même ?"),
 (581, "Seite löschen", "Clear page", "Cancella pagina", "Effacer la page"),
 (582, "Alle Felder der Seite leeren?", "Empty all fields of the page?", "Svuotare tutti i campi della pagina?", "Vider tous les champs de la page ?"),
+(583, "Vorgaben", "Defaults", "Predefiniti", "Valeurs par défaut"),
+(584, "Die Seite mit den Vorgabewerten füllen?", "Fill the page with its default values?", "Riempire la pagina con i valori predefiniti?", "Remplir la page avec ses valeurs par défaut ?"),
 # Pop-up menu of the port field of the status bar.
 (590, "Verbindungszustand der Schnittstellen", "Link state of the interfaces", "Stato di collegamento delle interfacce", "État de liaison des interfaces"),
 (591, "Grün: Schnittstelle antwortet", "Green: interface answers", "Verde: l'interfaccia risponde", "Vert : l'interface répond"),

@@ -32,6 +32,10 @@ struct Fields {
     std::array<Channel, kChannels> channels{};
 };
 
+// The page's defaults: address 10, both check boxes and the first option on, every channel
+// short, in its first mode, 5.12 s.
+Fields defaultFields();
+
 // Registers 1..10, 800 ms each, the answer under the register's number; a cancel ends the
 // read after any register.
 ModuleSequence readSequence();

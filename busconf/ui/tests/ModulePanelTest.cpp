@@ -129,6 +129,7 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     // The bit-pattern page reads nothing; a pattern without bits is refused.
     showType(panel, BitPatternModule);
     EXPECT_FALSE(w->readButton()->isEnabled());
+    EXPECT_FALSE(w->defaultsButton()->isEnabled());
     panel->bitPatternField()->setText(QStringLiteral("40"));
     w->programButton()->click();
     ASSERT_FALSE(rig.messages.empty());
@@ -191,10 +192,17 @@ TEST(ModulePanel, TimerModulePage)
     rig.image().set(0, 106, 0x20);
     ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
 
-    // A time beyond its range is refused and focused; nothing is written.
-    page->addressField()->setText(QStringLiteral("10"));
+    // The defaults, after the question; refused, nothing changes.
+    rig.refuseQuestion = rig.text(text::DefaultsQuestion);
+    w->defaultsButton()->click();
+    EXPECT_TRUE(page->addressField()->text().isEmpty());
+    rig.refuseQuestion.clear();
+    w->defaultsButton()->click();
+    EXPECT_EQ(page->addressField()->text(), QStringLiteral("10"));
     for (int k = 0; k < timer_module::kChannels; ++k)
-        page->timeField(k)->setText(QStringLiteral("5.12"));
+        EXPECT_EQ(page->timeField(k)->text(), QStringLiteral("5.12"));
+
+    // A time beyond its range is refused and focused; nothing is written.
     page->timeField(2)->setText(QStringLiteral("10.24"));
     w->programButton()->click();
     EXPECT_EQ(rig.messages.back().second, rig.text(timer_module::kTimeRefusalText));
