@@ -11,9 +11,7 @@ constexpr int64_t kReadPauseMs = 700;
 ModuleSequence readSequence()
 {
     ModuleSequence s;
-    for (int reg = 1; reg <= 10; ++reg)
-        s.askRegister(reg, kReadPauseMs, reg).cancelPoint();
-    return s;
+    return s.askRegisters(1, 10, kReadPauseMs);
 }
 
 void showAnswer(const SequenceAnswer &answer, Fields &f)
@@ -44,11 +42,9 @@ int channelByte(const Channel &c)
 ModuleSequence programSequence(const Fields &f)
 {
     ModuleSequence s;
-    auto reg = [&s](int n, int v) { s.write(0, n, 400).write(1, v, 200).cancelPoint(); };
-    reg(1, numberOfField(f.first));
-    reg(2, numberOfField(f.second));
+    s.writeRegister(1, numberOfField(f.first), 400, 200).writeRegister(2, numberOfField(f.second), 400, 200);
     for (int k = 0; k < kChannels; ++k)
-        reg(3 + k, channelByte(f.channels[size_t(k)]));
+        s.writeRegister(3 + k, channelByte(f.channels[size_t(k)]), 400, 200);
     return s;
 }
 

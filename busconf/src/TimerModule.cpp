@@ -23,9 +23,7 @@ Fields defaultFields()
 ModuleSequence readSequence()
 {
     ModuleSequence s;
-    for (int reg = 1; reg <= 10; ++reg)
-        s.askRegister(reg, kReadPauseMs, reg).cancelPoint();
-    return s;
+    return s.askRegisters(1, 10, kReadPauseMs);
 }
 
 void showAnswer(const SequenceAnswer &answer, Fields &f)
@@ -72,11 +70,10 @@ ProgramPlan programPlan(const Fields &f)
         values[size_t(k)] = steps + (c.pulse ? 128 : (c.pairB == 0 ? 64 : 0));
     }
     const int options = (f.firstCheck ? 0 : 2) + (f.secondCheck ? 0 : 4) + (f.firstOption ? 0 : 1);
-    auto reg = [&plan](int n, int v) { plan.sequence.write(0, n, kWritePauseMs).write(1, v, kWritePauseMs).cancelPoint(); };
-    reg(1, numberOfField(f.address));
-    reg(2, options);
+    plan.sequence.writeRegister(1, numberOfField(f.address), kWritePauseMs, kWritePauseMs)
+        .writeRegister(2, options, kWritePauseMs, kWritePauseMs);
     for (int k = 0; k < kChannels; ++k)
-        reg(3 + k, values[size_t(k)]);
+        plan.sequence.writeRegister(3 + k, values[size_t(k)], kWritePauseMs, kWritePauseMs);
     return plan;
 }
 

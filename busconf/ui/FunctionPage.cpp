@@ -1,5 +1,7 @@
 #include "FunctionPage.h"
 
+#include "PageFields.h"
+
 #include "common/LanguageTexts.h"
 #include "common/ui/WindowHelpers.h"
 
@@ -11,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace busconf::ui {
@@ -29,8 +30,6 @@ constexpr int kSecondOption = 421;
 constexpr int kSecondOptionTipEnd = 422;
 constexpr int kFunctions = 15;
 constexpr int kParameters = 8;
-
-const char *const kInputStyle = "background-color: #FFFFE8;";
 } // namespace
 
 FunctionPage::FunctionPage(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
@@ -40,12 +39,7 @@ FunctionPage::FunctionPage(const common::LanguageTexts &texts, QWidget *parent) 
     for (int i = 0; i < 2; ++i) {
         m_captions[size_t(i)] = new QLabel(this);
         top->addWidget(m_captions[size_t(i)], i, 0);
-        auto *field = new QLineEdit(this);
-        field->setObjectName(QStringLiteral("FunctionAddress%1").arg(i + 1));
-        field->setMaxLength(3);
-        field->setMaximumWidth(50);
-        field->setStyleSheet(QLatin1String(kInputStyle));
-        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), field));
+        QLineEdit *field = makeNumberField(this, QStringLiteral("FunctionAddress%1").arg(i + 1));
         connect(field, &QLineEdit::textEdited, this, [this, field] { Q_EMIT addressFieldEdited(field); });
         top->addWidget(field, i, 1, Qt::AlignLeft);
         m_addresses[size_t(i)] = field;

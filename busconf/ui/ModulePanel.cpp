@@ -1,6 +1,7 @@
 #include "ModulePanel.h"
 
 #include "FunctionPage.h"
+#include "PageFields.h"
 #include "TimerPage.h"
 
 #include "common/LanguageTexts.h"
@@ -41,9 +42,6 @@ constexpr int kFunctionCaption = 410;
 constexpr int kBitPatternCaption = 490;
 constexpr int kBitPatternAddressTip = 491;
 
-// Every input field has this background.
-const char *const kInputStyle = "background-color: #FFFFE8;";
-
 } // namespace
 
 ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
@@ -80,12 +78,7 @@ void ModulePanel::addPage(QWidget *page, ModuleType type)
 
 QLineEdit *ModulePanel::numberField(QWidget *page, const char *name, bool address)
 {
-    auto *field = new QLineEdit(page);
-    field->setObjectName(QLatin1String(name));
-    field->setMaxLength(3);
-    field->setMaximumWidth(50);
-    field->setStyleSheet(QLatin1String(kInputStyle));
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), field));
+    QLineEdit *field = makeNumberField(page, QLatin1String(name));
     if (address)
         connect(field, &QLineEdit::textEdited, this, [this, field] { Q_EMIT addressFieldEdited(field); });
     return field;
@@ -280,13 +273,7 @@ QWidget *ModulePanel::buildAddressModulePage()
     auto *g = new QGridLayout(page);
     m_addressCaption = new QLabel(page);
     g->addWidget(m_addressCaption, 0, 0);
-    m_address = new QLineEdit(page);
-    m_address->setObjectName(QStringLiteral("AddressModuleAddress"));
-    m_address->setMaxLength(3);
-    m_address->setMaximumWidth(50);
-    m_address->setStyleSheet(QLatin1String(kInputStyle));
-    m_address->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), m_address));
-    connect(m_address, &QLineEdit::textEdited, this, [this] { Q_EMIT addressFieldEdited(m_address); });
+    m_address = numberField(page, "AddressModuleAddress", true);
     g->addWidget(m_address, 0, 1, Qt::AlignLeft);
     m_addressNote = new QLabel(page);
     m_addressNote->setStyleSheet(QStringLiteral("color: #FF0000;"));

@@ -1,5 +1,7 @@
 #include "TimerPage.h"
 
+#include "PageFields.h"
+
 #include "common/LanguageTexts.h"
 #include "common/ui/WindowHelpers.h"
 
@@ -11,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace busconf::ui {
@@ -39,8 +40,6 @@ constexpr int kTimeAfter = 399;
 // Pair A: first option 385, tooltip 386 + n + 387; second 388, tooltip 386 + n + 389.
 // Pair B: first option 391, tooltip 392 + n + 393; second 394, tooltip 392 + n + 395.
 constexpr int kOptionTexts[4][3] = {{385, 386, 387}, {388, 386, 389}, {391, 392, 393}, {394, 392, 395}};
-
-const char *const kInputStyle = "background-color: #FFFFE8;";
 } // namespace
 
 TimerPage::TimerPage(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
@@ -49,12 +48,7 @@ TimerPage::TimerPage(const common::LanguageTexts &texts, QWidget *parent) : QWid
     auto *top = new QHBoxLayout;
     m_addressFrame = new QGroupBox(this);
     auto *av = new QGridLayout(m_addressFrame);
-    m_address = new QLineEdit(m_addressFrame);
-    m_address->setObjectName(QStringLiteral("TimerAddress"));
-    m_address->setMaxLength(3);
-    m_address->setMaximumWidth(50);
-    m_address->setStyleSheet(QLatin1String(kInputStyle));
-    m_address->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), m_address));
+    m_address = makeNumberField(m_addressFrame, QStringLiteral("TimerAddress"));
     connect(m_address, &QLineEdit::textEdited, this, [this] { Q_EMIT addressFieldEdited(m_address); });
     av->addWidget(m_address, 0, 0);
     m_addressAfter = new QLabel(m_addressFrame);
@@ -112,12 +106,7 @@ QWidget *TimerPage::buildChannel(int n)
     c.options[0]->setChecked(true);
     c.options[2]->setChecked(true);
     auto *th = new QHBoxLayout(c.inner[2]);
-    QLineEdit *time = new QLineEdit(c.inner[2]);
-    time->setObjectName(QStringLiteral("TimerTime%1").arg(n));
-    time->setMaxLength(5);   // "20.32"
-    time->setMaximumWidth(60);
-    time->setStyleSheet(QLatin1String(kInputStyle));
-    time->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), time));
+    QLineEdit *time = makeDecimalField(c.inner[2], QStringLiteral("TimerTime%1").arg(n), 5);   // "20.32"
     th->addWidget(time);
     c.after = new QLabel(c.inner[2]);
     th->addWidget(c.after);

@@ -28,6 +28,17 @@ struct RunningRig : BusconfUiRig {
         start();
     }
     auto &image() { return program->core().link().link().image(); }
+    // The link stopped, the writes it sent: SX address with bit 7, then the value.
+    std::vector<uint8_t> writesSent()
+    {
+        program->core().stopLink();
+        std::vector<uint8_t> written;
+        const auto bytes = peer(1).take();
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            if (bytes[i] >= 0x80)
+                written.insert(written.end(), {bytes[i], bytes[i + 1]});
+        return written;
+    }
 };
 
 // Shows the page of a type, wherever its tab stands.
@@ -73,12 +84,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     EXPECT_FALSE(w->readButton()->isEnabled());
     EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
     EXPECT_TRUE(w->readButton()->isEnabled());
-    rig.program->core().stopLink();
-    std::vector<uint8_t> written;
-    const auto bytes = rig.peer(1).take();
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        if (bytes[i] >= 0x80)
-            written.insert(written.end(), {bytes[i], bytes[i + 1]});
+    const std::vector<uint8_t> written = rig.writesSent();
     EXPECT_EQ(written, (std::vector<uint8_t>{0x80, 17, 0x80, 17}));
 }
 
@@ -259,12 +265,7 @@ TEST(ModulePanel, FunctionModulePage)
     rig.peer(1).take();
     w->programButton()->click();
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
-    rig.program->core().stopLink();
-    std::vector<uint8_t> written;
-    const auto bytes = rig.peer(1).take();
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        if (bytes[i] >= 0x80)
-            written.insert(written.end(), {bytes[i], bytes[i + 1]});
+    const std::vector<uint8_t> written = rig.writesSent();
     ASSERT_GE(written.size(), 12u);
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 6), (std::vector<uint8_t>{0x80, 1, 0x81, 12, 0x80, 2}));
     EXPECT_EQ(std::vector<uint8_t>(written.begin() + 8, written.begin() + 12), (std::vector<uint8_t>{0x80, 3, 0x81, 2 + 96}));
