@@ -28,6 +28,12 @@ struct RunningRig : BusconfUiRig {
         start();
     }
     auto &image() { return program->core().link().link().image(); }
+    // The modules' programming-mode bit set on the bus, until the worker sees it.
+    bool enterProgrammingMode()
+    {
+        image().set(0, 106, 0x20);
+        return waitFor([&] { return program->core().worker().programmingMode(); });
+    }
     // The link stopped, the writes it sent: SX address with bit 7, then the value.
     std::vector<uint8_t> writesSent()
     {
@@ -67,8 +73,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     EXPECT_EQ(rig.messages[0].second, rig.text(text::NotInProgrammingMode));
     EXPECT_TRUE(rig.questions.empty());
 
-    rig.image().set(0, 106, 0x20);
-    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    ASSERT_TRUE(rig.enterProgrammingMode());
     rig.image().set(0, 0, 42);
     field->setText(QStringLiteral("7"));
     w->readButton()->click();
@@ -115,8 +120,7 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     RunningRig rig;
     BusconfWindow *w = rig.program->window();
     ModulePanel *panel = w->modulePanel();
-    rig.image().set(0, 106, 0x20);
-    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    ASSERT_TRUE(rig.enterProgrammingMode());
 
     showType(panel, FourRegisterModule);
     ASSERT_EQ(panel->currentType(), FourRegisterModule);
@@ -158,8 +162,7 @@ TEST(ModulePanel, RangeModulePage)
     ModulePanel *panel = w->modulePanel();
     ASSERT_EQ(panel->tabs()->tabBar()->tabData(0).toInt(), int(RangeModule));   // pages in type order
     showType(panel, RangeModule);
-    rig.image().set(0, 106, 0x20);
-    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    ASSERT_TRUE(rig.enterProgrammingMode());
 
     // Refusals come before any write.
     panel->rangeField(0)->setText(QStringLiteral("20"));
@@ -195,8 +198,7 @@ TEST(ModulePanel, TimerModulePage)
     ModulePanel *panel = w->modulePanel();
     TimerPage *page = panel->timerPage();
     showType(panel, TimerModule);
-    rig.image().set(0, 106, 0x20);
-    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    ASSERT_TRUE(rig.enterProgrammingMode());
 
     // The defaults, after the question; refused, nothing changes.
     rig.refuseQuestion = rig.text(text::DefaultsQuestion);
@@ -245,8 +247,7 @@ TEST(ModulePanel, FunctionModulePage)
     ModulePanel *panel = w->modulePanel();
     FunctionPage *page = panel->functionPage();
     showType(panel, FunctionModule);
-    rig.image().set(0, 106, 0x20);
-    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    ASSERT_TRUE(rig.enterProgrammingMode());
 
     // Every register answers 5 + 16 + 2 x 32: function 5, bit 4, parameter 2.
     rig.image().set(0, 1, 5 + 16 + 64);
