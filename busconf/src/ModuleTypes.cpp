@@ -22,6 +22,20 @@ int packBits(const std::array<bool, 8> &bits)
     return v;
 }
 
+std::string twoDecimals(double v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", v);
+    return buffer;
+}
+
+double decimalOfField(const std::string &text)
+{
+    std::string t = text;
+    std::replace(t.begin(), t.end(), ',', '.');
+    return common::ValF(t);
+}
+
 namespace address_module {
 
 ModuleSequence readSequence()
@@ -117,12 +131,6 @@ namespace range_module {
 namespace {
 constexpr int64_t kReadPauseMs = 800;
 constexpr int64_t kWritePauseMs = 700;
-std::string twoDecimals(double v)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", v);
-    return buffer;
-}
 } // namespace
 
 ModuleSequence readSequence(bool hardwareA)
@@ -156,13 +164,6 @@ std::string versionText(int x, int y)
     if (v.size() < 7)
         v.insert(0, 7 - v.size(), ' ');
     return " " + v;
-}
-
-double decimalOfField(const std::string &text)
-{
-    std::string t = text;
-    std::replace(t.begin(), t.end(), ',', '.');
-    return common::ValF(t);
 }
 
 ProgramPlan programPlan(const ProgramInput &in)

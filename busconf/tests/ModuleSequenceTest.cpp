@@ -3,6 +3,8 @@
 #include "BusconfRig.h"
 
 #include "busconf/ModuleTypes.h"
+#include "busconf/FunctionModule.h"
+#include "busconf/TimerModule.h"
 
 #include <gtest/gtest.h>
 
@@ -208,4 +210,117 @@ TEST(ModuleSequence, RangeModuleValues)
                 writes.emplace_back(s.address, s.value);
         EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{0, 1}, {1, 20}, {0, 2}, {1, c.n}, {0, 3}, {1, c.u}}));
     }
+}
+
+TEST(ModuleSequence, TimerModuleAnswers)
+{
+    using namespace timer_module;
+    Fields f;
+    showAnswer({1, {0, 7, 0, 0}}, f);
+    showAnswer({2, {0, 2 + 1, 0, 0}}, f);
+    showAnswer({3, {0, 128 + 100, 0, 0}}, f);   // bit 7: seven bits of time, pair B neither
+    showAnswer({4, {0, 64 + 32, 0, 0}}, f);     // bit 6: pair B's first option
+    showAnswer({5, {0, 127, 0, 0}}, f);         // bit 6 set with the time's six bits
+    showAnswer({6, {0, 10, 0, 0}}, f);
+    EXPECT_EQ(f.address, "007");
+    EXPECT_FALSE(f.firstCheck);
+    EXPECT_TRUE(f.secondCheck);
+    EXPECT_FALSE(f.firstOption);
+    const Channel expected[] = {{true, -1, "16.00"}, {false, 0, "5.12"}, {false, 0, "10.08"}, {false, 1, "1.60"}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(f.channels[size_t(k)].pulse, expected[k].pulse) << k;
+        EXPECT_EQ(f.channels[size_t(k)].pairB, expected[k].pairB) << k;
+        EXPECT_EQ(f.channels[size_t(k)].time, expected[k].time) << k;
+    }
+    // Ten registers, a cancel point after each.
+    const ModuleSequence read = readSequence();
+    EXPECT_EQ(std::count_if(read.steps().begin(), read.steps().end(),
+                            [](const SequenceStep &s) { return s.kind == SequenceStep::CancelPoint; }),
+              10);
+}
+
+TEST(ModuleSequence, TimerModuleProgram)
+{
+    using namespace timer_module;
+    Fields f;
+    f.address = "10";
+    f.secondCheck = false;
+    f.firstOption = false;
+    for (Channel &c : f.channels)
+        c = {false, 0, "5.12"};
+    f.channels[1] = {true, -1, "20,32"};   // 127 steps with bit 7
+    f.channels[2] = {false, 1, "0.16"};
+    const ProgramPlan plan = programPlan(f);
+    ASSERT_EQ(plan.refusedChannel, -1);
+    std::vector<std::pair<int, int>> writes;
+    for (const SequenceStep &s : plan.sequence.steps()) {
+        if (s.kind == SequenceStep::Write)
+            writes.emplace_back(s.address, s.value);
+        if (s.kind == SequenceStep::Pause) {
+            EXPECT_EQ(s.ms, 700);
+        }
+    }
+    const std::vector<std::pair<int, int>> expected = {{0, 1}, {1, 10}, {0, 2}, {1, 4 + 1}, {0, 3}, {1, 64 + 32},
+                                                       {0, 4}, {1, 128 + 127}, {0, 5}, {1, 1}, {0, 6}, {1, 96},
+                                                       {0, 7}, {1, 96}, {0, 8}, {1, 96}, {0, 9}, {1, 96},
+                                                       {0, 10}, {1, 96}};
+    EXPECT_EQ(writes, expected);
+
+    // A time beyond its mode's bits is refused before anything is written.
+    struct Case {
+        Channel channel;
+        bool refused;
+    };
+    const Case cases[] = {{{false, 0, "10.08"}, false}, {{false, 0, "10.24"}, true}, {{false, 1, "10.24"}, true},
+                          {{true, -1, "20.32"}, false}, {{true, -1, "20.48"}, true}, {{false, 0, "-0.16"}, true},
+                          {{false, 0, ""}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.channel.time);
+        Fields g = f;
+        g.channels[4] = c.channel;
+        const ProgramPlan p = programPlan(g);
+        EXPECT_EQ(p.refusedChannel, c.refused ? 4 : -1);
+        EXPECT_EQ(p.sequence.empty(), c.refused);
+    }
+}
+
+TEST(ModuleSequence, FunctionModuleBothWays)
+{
+    using namespace function_module;
+    Fields f;
+    showAnswer({1, {0, 5, 0, 0}}, f);
+    showAnswer({2, {0, 120, 0, 0}}, f);
+    showAnswer({3, {0, 7 * 32 + 16 + 15, 0, 0}}, f);
+    showAnswer({4, {0, 32 + 3, 0, 0}}, f);
+    EXPECT_EQ(f.first, "005");
+    EXPECT_EQ(f.second, "120");
+    EXPECT_EQ(f.channels[0].function, 15);
+    EXPECT_EQ(f.channels[0].parameter, 7);
+    EXPECT_TRUE(f.channels[0].bit4);
+    EXPECT_EQ(f.channels[1].function, 3);
+    EXPECT_EQ(f.channels[1].parameter, 1);
+    EXPECT_FALSE(f.channels[1].bit4);
+
+    EXPECT_EQ(codeOfItem("12 Blinken", 2), 12);
+    EXPECT_EQ(codeOfItem("3 langsam", 1), 3);
+    EXPECT_EQ(codeOfItem("", 2), 0);
+
+    std::vector<std::pair<int, int>> writes;
+    std::vector<int64_t> pauses;
+    const ModuleSequence program = programSequence(f);
+    for (const SequenceStep &s : program.steps()) {
+        if (s.kind == SequenceStep::Write)
+            writes.emplace_back(s.address, s.value);
+        if (s.kind == SequenceStep::Pause)
+            pauses.push_back(s.ms);
+    }
+    ASSERT_EQ(writes.size(), 20u);
+    EXPECT_EQ(writes[1], std::make_pair(1, 5));
+    EXPECT_EQ(writes[3], std::make_pair(1, 120));
+    EXPECT_EQ(writes[4], std::make_pair(0, 3));
+    EXPECT_EQ(writes[5], std::make_pair(1, 255));
+    EXPECT_EQ(writes[7], std::make_pair(1, 35));
+    EXPECT_EQ(writes[19], std::make_pair(1, 0));   // an empty channel
+    EXPECT_EQ(pauses[0], 400);
+    EXPECT_EQ(pauses[1], 200);
 }

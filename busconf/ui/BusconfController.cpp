@@ -1,6 +1,8 @@
 #include "BusconfController.h"
 
 #include "BusconfTexts.h"
+#include "FunctionPage.h"
+#include "TimerPage.h"
 
 #include "common/Val.h"
 #include "common/ui/ProgramRunner.h"
@@ -161,6 +163,7 @@ void BusconfController::buildWindow()
     connect(w->readButton(), &QPushButton::clicked, this, &BusconfController::readModule);
     connect(w->programButton(), &QPushButton::clicked, this, &BusconfController::programModule);
     connect(w->clearButton(), &QPushButton::clicked, this, &BusconfController::clearModulePage);
+    connect(w->defaultsButton(), &QPushButton::clicked, this, &BusconfController::setModuleDefaults);
     connect(w->modulePanel(), &ModulePanel::shownTypeChanged, this, &BusconfController::SetBitPatternButtons);
     connect(w->modulePanel(), &ModulePanel::addressFieldEdited, this,
             [this](QLineEdit *field) { CheckAddressField(field); });
@@ -398,9 +401,10 @@ void BusconfController::setModuleBusy(bool busy)
 
 void BusconfController::SetBitPatternButtons()
 {
-    // The bit-pattern page reads nothing.
-    m_window->readButton()->setEnabled(!m_moduleBusy
-                                       && m_window->modulePanel()->currentType() != BitPatternModule);
+    // The bit-pattern page reads nothing and has no defaults.
+    const bool usable = !m_moduleBusy && m_window->modulePanel()->currentType() != BitPatternModule;
+    m_window->readButton()->setEnabled(usable);
+    m_window->defaultsButton()->setEnabled(usable);
 }
 
 void BusconfController::readModule()
@@ -417,6 +421,10 @@ void BusconfController::readModule()
         sequence = address_module::readSequence();
     else if (type == RangeModule)
         sequence = range_module::readSequence(m_window->modulePanel()->rangeHardwareA());
+    else if (type == TimerModule)
+        sequence = timer_module::readSequence();
+    else if (type == FunctionModule)
+        sequence = function_module::readSequence();
     else if (type == FourRegisterModule)
         sequence = four_register::readSequence();
     else
@@ -459,6 +467,16 @@ void BusconfController::programModule()
             return;
         }
         sequence = plan.sequence;
+    } else if (type == TimerModule) {
+        timer_module::ProgramPlan plan = timer_module::programPlan(panel->timerPage()->fields());
+        if (plan.refusedChannel >= 0) {
+            m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), t(timer_module::kTimeRefusalText));
+            panel->timerPage()->timeField(plan.refusedChannel)->setFocus();
+            return;
+        }
+        sequence = plan.sequence;
+    } else if (type == FunctionModule) {
+        sequence = function_module::programSequence(panel->functionPage()->fields());
     } else if (type == FourRegisterModule) {
         sequence = four_register::programSequence(panel->fourRegisterFields());
     } else if (type == BitPatternModule) {
@@ -487,11 +505,31 @@ void BusconfController::showAnswer(const SequenceAnswer &answer)
         panel->addressModuleField()->setText(qs(address_module::shownAddress(answer)));
     else if (m_sequenceType == RangeModule)
         showRangeAnswer(answer);
+    else if (m_sequenceType == TimerModule)
+        showTimerAnswer(answer);
+    else if (m_sequenceType == FunctionModule)
+        showFunctionAnswer(answer);
     else if (m_sequenceType == FourRegisterModule && answer.tag == four_register::kAnswerTag)
         panel->showFourRegisterFields(four_register::fromAnswer(answer));
     else if (m_sequenceType == BitPatternModule && answer.tag == bit_pattern::kConfirmTag)
         panel->setPatternStatus(QString::fromUtf8(answer.d[0] ? bit_pattern::kConfirmed : bit_pattern::kNotConfirmed),
                                 answer.d[0] ? QColor(0, 0, 255) : QColor(255, 0, 0));
+}
+
+void BusconfController::showTimerAnswer(const SequenceAnswer &answer)
+{
+    TimerPage *page = m_window->modulePanel()->timerPage();
+    timer_module::Fields fields = page->fields();
+    timer_module::showAnswer(answer, fields);
+    page->showFields(fields);
+}
+
+void BusconfController::showFunctionAnswer(const SequenceAnswer &answer)
+{
+    FunctionPage *page = m_window->modulePanel()->functionPage();
+    function_module::Fields fields = page->fields();
+    function_module::showAnswer(answer, fields);
+    page->showFields(fields);
 }
 
 void BusconfController::showRangeAnswer(const SequenceAnswer &answer)
@@ -522,6 +560,13 @@ void BusconfController::clearModulePage()
     if (m_moduleBusy || !m_options.askYesNo(t(text::ClearTitle), t(text::ClearQuestion)))
         return;
     m_window->modulePanel()->clearPage(m_window->modulePanel()->currentType());
+}
+
+void BusconfController::setModuleDefaults()
+{
+    if (m_moduleBusy || !m_options.askYesNo(t(text::DefaultsTitle), t(text::DefaultsQuestion)))
+        return;
+    m_window->modulePanel()->setDefaults(m_window->modulePanel()->currentType());
 }
 
 // ---------------------------------------------------------------- settings dialog

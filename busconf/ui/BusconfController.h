@@ -65,6 +65,7 @@ public:
     void readModule();
     void programModule();
     void clearModulePage();
+    void setModuleDefaults();
     // While a module operation runs only the cancel button (the quit button) acts.
     void setModuleBusy(bool busy);
     bool moduleBusy() const { return m_moduleBusy; }
@@ -128,6 +129,8 @@ private:
     void releaseFollowBoxes();
     void showAnswer(const SequenceAnswer &answer);
     void showRangeAnswer(const SequenceAnswer &answer);
+    void showTimerAnswer(const SequenceAnswer &answer);
+    void showFunctionAnswer(const SequenceAnswer &answer);
     void quitOrCancel();
     void SetBitPatternButtons();
 

@@ -119,9 +119,11 @@ BusconfWindow::BusconfWindow(const common::LanguageTexts &texts, QWidget *parent
     m_readButton = makeButton("ReadButton");
     m_programButton = makeButton("ProgramButton");
     m_clearButton = makeButton("ClearButton");
+    m_defaultsButton = makeButton("DefaultsButton");
     buttons->addWidget(m_readButton);
     buttons->addWidget(m_programButton);
     buttons->addWidget(m_clearButton);
+    buttons->addWidget(m_defaultsButton);
     m_settingsButton = new QPushButton(central);
     m_settingsButton->setObjectName(QStringLiteral("SettingsButton"));
     m_settingsButton->setFixedSize(100, 30);
@@ -191,6 +193,8 @@ void BusconfWindow::retranslate(int language)
     common::ui::SetGadgetToolTip(this, m_programButton, t(text::ProgramButtonTip));
     m_clearButton->setText(t(text::ClearButton));
     common::ui::SetGadgetToolTip(this, m_clearButton, t(text::ClearButtonTip));
+    m_defaultsButton->setText(t(text::DefaultsButton));
+    common::ui::SetGadgetToolTip(this, m_defaultsButton, t(text::DefaultsButtonTip));
     m_modules->retranslate();
     m_settingsButton->setText(t(text::SettingsButton));
     common::ui::SetGadgetToolTip(this, m_settingsButton, t(text::SettingsButtonTip));

@@ -39,6 +39,7 @@ public:
     QPushButton *readButton() const { return m_readButton; }
     QPushButton *programButton() const { return m_programButton; }
     QPushButton *clearButton() const { return m_clearButton; }
+    QPushButton *defaultsButton() const { return m_defaultsButton; }
     QPushButton *settingsButton() const { return m_settingsButton; }
     QPushButton *quitButton() const { return m_quitButton; }
     QRadioButton *busLineOption(int line) const { return m_lines[size_t(line)]; }
@@ -82,6 +83,7 @@ private:
     QPushButton *m_readButton = nullptr;
     QPushButton *m_programButton = nullptr;
     QPushButton *m_clearButton = nullptr;
+    QPushButton *m_defaultsButton = nullptr;
     QWidget *m_busLineFrame = nullptr;
     std::array<QRadioButton *, 9> m_lines{};
     QPushButton *m_settingsButton = nullptr;

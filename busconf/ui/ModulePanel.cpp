@@ -1,5 +1,9 @@
 #include "ModulePanel.h"
 
+#include "FunctionPage.h"
+#include "PageFields.h"
+#include "TimerPage.h"
+
 #include "common/LanguageTexts.h"
 #include "common/ui/WindowHelpers.h"
 
@@ -33,11 +37,10 @@ constexpr int kFourRegisterFirstOptionTip = 470;
 constexpr int kFourRegisterSecondOption = 471;
 constexpr int kFourRegisterSecondOptionTip = 472;
 constexpr int kRangeCaption = 350;
+constexpr int kTimerCaption = 370;
+constexpr int kFunctionCaption = 410;
 constexpr int kBitPatternCaption = 490;
 constexpr int kBitPatternAddressTip = 491;
-
-// Every input field has this background.
-const char *const kInputStyle = "background-color: #FFFFE8;";
 
 } // namespace
 
@@ -50,6 +53,12 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     m_tabs->setUsesScrollButtons(false);
     v->addWidget(m_tabs);
     addPage(buildRangePage(), RangeModule);
+    m_timer = new TimerPage(texts, this);
+    connect(m_timer, &TimerPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
+    addPage(m_timer, TimerModule);
+    m_function = new FunctionPage(texts, this);
+    connect(m_function, &FunctionPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
+    addPage(m_function, FunctionModule);
     addPage(buildAddressModulePage(), AddressModule);
     addPage(buildFourRegisterPage(), FourRegisterModule);
     addPage(buildBitPatternPage(), BitPatternModule);
@@ -69,12 +78,7 @@ void ModulePanel::addPage(QWidget *page, ModuleType type)
 
 QLineEdit *ModulePanel::numberField(QWidget *page, const char *name, bool address)
 {
-    auto *field = new QLineEdit(page);
-    field->setObjectName(QLatin1String(name));
-    field->setMaxLength(3);
-    field->setMaximumWidth(50);
-    field->setStyleSheet(QLatin1String(kInputStyle));
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), field));
+    QLineEdit *field = makeNumberField(page, QLatin1String(name));
     if (address)
         connect(field, &QLineEdit::textEdited, this, [this, field] { Q_EMIT addressFieldEdited(field); });
     return field;
@@ -269,13 +273,7 @@ QWidget *ModulePanel::buildAddressModulePage()
     auto *g = new QGridLayout(page);
     m_addressCaption = new QLabel(page);
     g->addWidget(m_addressCaption, 0, 0);
-    m_address = new QLineEdit(page);
-    m_address->setObjectName(QStringLiteral("AddressModuleAddress"));
-    m_address->setMaxLength(3);
-    m_address->setMaximumWidth(50);
-    m_address->setStyleSheet(QLatin1String(kInputStyle));
-    m_address->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), m_address));
-    connect(m_address, &QLineEdit::textEdited, this, [this] { Q_EMIT addressFieldEdited(m_address); });
+    m_address = numberField(page, "AddressModuleAddress", true);
     g->addWidget(m_address, 0, 1, Qt::AlignLeft);
     m_addressNote = new QLabel(page);
     m_addressNote->setStyleSheet(QStringLiteral("color: #FF0000;"));
@@ -330,9 +328,23 @@ void ModulePanel::retranslate()
             common::ui::SetGadgetToolTip(this, m_rangeOptions[size_t(2 * f + k)], t(frames[f][2 + 2 * k]));
         }
     }
+    m_tabs->setTabText(m_tabs->indexOf(m_timer), t(kTimerCaption));
+    m_timer->retranslate();
+    m_tabs->setTabText(m_tabs->indexOf(m_function), t(kFunctionCaption));
+    m_function->retranslate();
     m_tabs->setTabText(m_tabs->indexOf(m_patternAddress->parentWidget()), t(kBitPatternCaption));
     m_patternCaption->setText(t(kFourRegisterFirstField));
     common::ui::SetGadgetToolTip(this, m_patternAddress, t(kBitPatternAddressTip));
+}
+
+void ModulePanel::setDefaults(ModuleType type)
+{
+    if (type == RangeModule) {
+        m_rangeOptions[0]->setChecked(true);
+        m_rangeOptions[2]->setChecked(true);
+    }
+    if (type == TimerModule)
+        m_timer->showFields(timer_module::defaultFields());
 }
 
 ModuleType ModulePanel::currentType() const
@@ -350,6 +362,10 @@ void ModulePanel::clearPage(ModuleType type)
         for (QLineEdit *f : m_rangeVersions)
             f->clear();
     }
+    if (type == TimerModule)
+        m_timer->clear();
+    if (type == FunctionModule)
+        m_function->clear();
     if (type == FourRegisterModule)
         for (QLineEdit *f : m_fourFields)
             f->clear();

@@ -20,6 +20,9 @@ class LanguageTexts;
 
 namespace busconf::ui {
 
+class FunctionPage;
+class TimerPage;
+
 // The type panel: one page per module type, the page of the shown type read, programmed and
 // cleared by the controller. Pages are added as their types are built.
 class ModulePanel : public QWidget {
@@ -30,6 +33,11 @@ public:
     void retranslate();
     QTabWidget *tabs() const { return m_tabs; }
     ModuleType currentType() const;
+
+    // Type 4: the timer module.
+    TimerPage *timerPage() const { return m_timer; }
+    // Type 5: the function module.
+    FunctionPage *functionPage() const { return m_function; }
 
     // Type 6: the module's address and the instructions.
     QLineEdit *addressModuleField() const { return m_address; }
@@ -57,6 +65,8 @@ public:
 
     // Empties the fields of the page of a type.
     void clearPage(ModuleType type);
+    // Fills the page of a type with its defaults (types without defaults stay as they are).
+    void setDefaults(ModuleType type);
 
 Q_SIGNALS:
     // An SX address field changed (the controller checks its range).
@@ -74,6 +84,8 @@ private:
 
     const common::LanguageTexts &m_texts;
     QTabWidget *m_tabs = nullptr;
+    TimerPage *m_timer = nullptr;
+    FunctionPage *m_function = nullptr;
     QLineEdit *m_address = nullptr;
     QLabel *m_addressCaption = nullptr;
     QLabel *m_addressNote = nullptr;

@@ -59,6 +59,20 @@ public:
         write(0, reg, ms);
         return read(tag);
     }
+    // Registers first..last asked in turn, a cancel point after each.
+    ModuleSequence &askRegisters(int first, int last, int64_t ms)
+    {
+        for (int reg = first; reg <= last; ++reg)
+            askRegister(reg, ms, reg).cancelPoint();
+        return *this;
+    }
+    // A register written: its number to SX address 0, its value to SX address 1, each with
+    // its pause, then a cancel point.
+    ModuleSequence &writeRegister(int reg, int value, int64_t regMs, int64_t valueMs)
+    {
+        write(0, reg, regMs).write(1, value, valueMs);
+        return cancelPoint();
+    }
     ModuleSequence &waitForValue(int address, int value, int64_t timeoutMs, int tag, int64_t afterConfirmMs,
                                  int64_t afterTimeoutMs)
     {

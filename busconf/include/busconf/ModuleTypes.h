@@ -25,6 +25,10 @@ enum ModuleType : int {
 int numberOfField(const std::string &text);
 // The byte of eight bits, bit 0 first.
 int packBits(const std::array<bool, 8> &bits);
+// A value with two decimals, as the decimal fields show it.
+std::string twoDecimals(double v);
+// A decimal field as typed, "," read as ".".
+double decimalOfField(const std::string &text);
 
 // Type 6, the address module: reading asks no register, the module's address is what SX
 // address 0 holds; programming writes the address twice to SX address 0.
@@ -83,8 +87,6 @@ std::string scaledText(int w, bool hardwareA);
 int secondPairFrom(int w);
 // A version display: one blank, then "Y.X" right-aligned in seven characters.
 std::string versionText(int x, int y);
-// A decimal field as typed, "," read as ".".
-double decimalOfField(const std::string &text);
 
 struct ProgramInput {
     std::string address, scaled, small;

@@ -1,6 +1,10 @@
 // The type panel: reading and programming the address module through the running worker.
 #include "BusconfTexts.h"
 #include "BusconfUiRig.h"
+#include "FunctionPage.h"
+#include "TimerPage.h"
+
+#include <QComboBox>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +28,34 @@ struct RunningRig : BusconfUiRig {
         start();
     }
     auto &image() { return program->core().link().link().image(); }
+    // The modules' programming-mode bit set on the bus, until the worker sees it.
+    bool enterProgrammingMode()
+    {
+        image().set(0, 106, 0x20);
+        return waitFor([&] { return program->core().worker().programmingMode(); });
+    }
+    // The link stopped, the writes it sent: SX address with bit 7, then the value.
+    std::vector<uint8_t> writesSent()
+    {
+        program->core().stopLink();
+        std::vector<uint8_t> written;
+        const auto bytes = peer(1).take();
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            if (bytes[i] >= 0x80)
+                written.insert(written.end(), {bytes[i], bytes[i + 1]});
+        return written;
+    }
 };
+
+// Shows the page of a type, wherever its tab stands.
+void showType(ModulePanel *panel, ModuleType type)
+{
+    QTabWidget *tabs = panel->tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabBar()->tabData(i).toInt() == int(type))
+            tabs->setCurrentIndex(i);
+    ASSERT_EQ(panel->currentType(), type);
+}
 
 } // namespace
 
@@ -33,7 +64,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     RunningRig rig;
     BusconfWindow *w = rig.program->window();
     QLineEdit *field = w->modulePanel()->addressModuleField();
-    w->modulePanel()->tabs()->setCurrentIndex(1);
+    showType(w->modulePanel(), AddressModule);
     EXPECT_EQ(w->modulePanel()->currentType(), AddressModule);
 
     // Without programming mode: the message, nothing else.
@@ -42,8 +73,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     EXPECT_EQ(rig.messages[0].second, rig.text(text::NotInProgrammingMode));
     EXPECT_TRUE(rig.questions.empty());
 
-    rig.image().set(0, 106, 0x20);
-    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    ASSERT_TRUE(rig.enterProgrammingMode());
     rig.image().set(0, 0, 42);
     field->setText(QStringLiteral("7"));
     w->readButton()->click();
@@ -59,19 +89,14 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     EXPECT_FALSE(w->readButton()->isEnabled());
     EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
     EXPECT_TRUE(w->readButton()->isEnabled());
-    rig.program->core().stopLink();
-    std::vector<uint8_t> written;
-    const auto bytes = rig.peer(1).take();
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        if (bytes[i] >= 0x80)
-            written.insert(written.end(), {bytes[i], bytes[i + 1]});
+    const std::vector<uint8_t> written = rig.writesSent();
     EXPECT_EQ(written, (std::vector<uint8_t>{0x80, 17, 0x80, 17}));
 }
 
 TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
 {
     RunningRig rig;
-    rig.program->window()->modulePanel()->tabs()->setCurrentIndex(1);
+    showType(rig.program->window()->modulePanel(), AddressModule);
     QLineEdit *field = rig.program->window()->modulePanel()->addressModuleField();
     field->setText(QStringLiteral("11"));
     field->setCursorPosition(2);
@@ -95,10 +120,9 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     RunningRig rig;
     BusconfWindow *w = rig.program->window();
     ModulePanel *panel = w->modulePanel();
-    rig.image().set(0, 106, 0x20);
-    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    ASSERT_TRUE(rig.enterProgrammingMode());
 
-    panel->tabs()->setCurrentIndex(2);
+    showType(panel, FourRegisterModule);
     ASSERT_EQ(panel->currentType(), FourRegisterModule);
     rig.image().set(0, 0, 12);
     rig.image().set(0, 1, 0x81);
@@ -113,8 +137,9 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
 
     // The bit-pattern page reads nothing; a pattern without bits is refused.
-    panel->tabs()->setCurrentIndex(3);
+    showType(panel, BitPatternModule);
     EXPECT_FALSE(w->readButton()->isEnabled());
+    EXPECT_FALSE(w->defaultsButton()->isEnabled());
     panel->bitPatternField()->setText(QStringLiteral("40"));
     w->programButton()->click();
     ASSERT_FALSE(rig.messages.empty());
@@ -136,9 +161,8 @@ TEST(ModulePanel, RangeModulePage)
     BusconfWindow *w = rig.program->window();
     ModulePanel *panel = w->modulePanel();
     ASSERT_EQ(panel->tabs()->tabBar()->tabData(0).toInt(), int(RangeModule));   // pages in type order
-    panel->tabs()->setCurrentIndex(0);
-    rig.image().set(0, 106, 0x20);
-    ASSERT_TRUE(waitFor([&] { return rig.program->core().worker().programmingMode(); }));
+    showType(panel, RangeModule);
+    ASSERT_TRUE(rig.enterProgrammingMode());
 
     // Refusals come before any write.
     panel->rangeField(0)->setText(QStringLiteral("20"));
@@ -165,4 +189,91 @@ TEST(ModulePanel, RangeModulePage)
     EXPECT_FALSE(panel->rangeThirdSecond());
     EXPECT_EQ(panel->rangeVersion(0)->text(), QStringLiteral("   13.13"));
     EXPECT_EQ(panel->rangeVersion(1)->text(), QStringLiteral("   13.13"));
+}
+
+TEST(ModulePanel, TimerModulePage)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    TimerPage *page = panel->timerPage();
+    showType(panel, TimerModule);
+    ASSERT_TRUE(rig.enterProgrammingMode());
+
+    // The defaults, after the question; refused, nothing changes.
+    rig.refuseQuestion = rig.text(text::DefaultsQuestion);
+    w->defaultsButton()->click();
+    EXPECT_TRUE(page->addressField()->text().isEmpty());
+    rig.refuseQuestion.clear();
+    w->defaultsButton()->click();
+    EXPECT_EQ(page->addressField()->text(), QStringLiteral("10"));
+    for (int k = 0; k < timer_module::kChannels; ++k)
+        EXPECT_EQ(page->timeField(k)->text(), QStringLiteral("5.12"));
+
+    // A time beyond its range is refused and focused; nothing is written.
+    page->timeField(2)->setText(QStringLiteral("10.24"));
+    w->programButton()->click();
+    EXPECT_EQ(rig.messages.back().second, rig.text(timer_module::kTimeRefusalText));
+    EXPECT_FALSE(rig.program->moduleBusy());
+
+    // A read fills every channel from the answer on SX addresses 1..3 (bit 7 and 100 steps).
+    rig.image().set(0, 1, 128 + 100);
+    w->readButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    const timer_module::Fields read = page->fields();
+    EXPECT_EQ(read.address, "228");
+    EXPECT_TRUE(read.firstCheck);
+    EXPECT_FALSE(read.secondCheck);
+    for (const timer_module::Channel &c : read.channels) {
+        EXPECT_TRUE(c.pulse);
+        EXPECT_EQ(c.pairB, -1);
+        EXPECT_EQ(c.time, "16.00");
+    }
+
+    // A cancel during programming ends it after the register being written.
+    page->addressField()->setText(QStringLiteral("10"));
+    w->programButton()->click();
+    ASSERT_TRUE(rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return rig.image().get(0, 0) == 2; }, 5000));
+    w->quitButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    EXPECT_EQ(rig.image().get(0, 0), 2);
+}
+
+TEST(ModulePanel, FunctionModulePage)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    FunctionPage *page = panel->functionPage();
+    showType(panel, FunctionModule);
+    ASSERT_TRUE(rig.enterProgrammingMode());
+
+    // Every register answers 5 + 16 + 2 x 32: function 5, bit 4, parameter 2.
+    rig.image().set(0, 1, 5 + 16 + 64);
+    w->readButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    EXPECT_EQ(page->addressField(0)->text(), QStringLiteral("085"));
+    EXPECT_EQ(page->functionChoice(7)->currentText(), rig.text(function_module::kFunctionTexts + 5));
+    EXPECT_EQ(page->parameterChoice(7)->currentText(), rig.text(function_module::kParameterTexts + 2));
+    EXPECT_TRUE(page->option(7, 1)->isChecked());
+
+    // The page is programmed as shown: the first channel's byte from its choices.
+    page->addressField(0)->setText(QStringLiteral("12"));
+    page->functionChoice(0)->setCurrentIndex(1);    // function 2
+    page->parameterChoice(0)->setCurrentIndex(3);   // parameter 3
+    page->option(0, 0)->setChecked(true);
+    rig.peer(1).take();
+    w->programButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    const std::vector<uint8_t> written = rig.writesSent();
+    ASSERT_GE(written.size(), 12u);
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 6), (std::vector<uint8_t>{0x80, 1, 0x81, 12, 0x80, 2}));
+    EXPECT_EQ(std::vector<uint8_t>(written.begin() + 8, written.begin() + 12), (std::vector<uint8_t>{0x80, 3, 0x81, 2 + 96}));
+
+    // Clearing lets every choice and option go.
+    panel->clearPage(FunctionModule);
+    EXPECT_EQ(page->functionChoice(7)->currentIndex(), -1);
+    EXPECT_FALSE(page->option(7, 1)->isChecked());
+    EXPECT_FALSE(page->option(7, 0)->isChecked());
 }
