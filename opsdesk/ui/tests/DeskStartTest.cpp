@@ -130,6 +130,25 @@ TEST_F(DeskStartTest, DoubleClickOnABlockOpensTheBlockRequestWindowWithIt)
     EXPECT_TRUE(waitFor([&] { return !desk->blockRequestWindow()->stateText()->text().isEmpty(); }));
 }
 
+// Ctrl held at the click on a turnout travels with the command: the coupled turnout (the
+// demo's W2 follows W5) stays; a click without Ctrl makes it follow again.
+TEST_F(DeskStartTest, CtrlAtATurnoutClickLeavesTheCoupledTurnout)
+{
+    ASSERT_TRUE(desk->start());
+    const auto &t = desk->core().layout().turnouts;
+    ASSERT_EQ(t[5].coupledTurnout, 2);
+    const auto [x, y] = pixelOf(diagram::HitTurnout, 5);
+    ASSERT_GE(x, 0);
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::ControlModifier, false);
+    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 1; }));
+    EXPECT_EQ(t[2].shownPosition, 0);
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 0; }));
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 1; }));
+    EXPECT_TRUE(waitFor([&] { return t[2].shownPosition == 1; }));
+}
+
 TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
 {
     ASSERT_TRUE(desk->start());
