@@ -110,7 +110,10 @@ bool BusEvaluator::writeAndEvaluate(const BusWrite &write)
     if (!m_bus.queueWrite(write))
         return false;
     m_bus.pushBusChange(write.line, write.address, value);
+    const bool held = m_holdCoupled;
+    m_holdCoupled = held || write.holdCoupled;
     evaluate(write.line, write.address, old, value, 1);
+    m_holdCoupled = held;
     // The producer's byte is what went to the bus: the image holds it, whatever the
     // evaluation wrote in between.
     m_bus.setImageValue(write.line, write.address, value);

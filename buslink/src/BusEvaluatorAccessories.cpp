@@ -58,7 +58,7 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     t->shownPosition = diverging ? 1 : 0;
     objectLog("Weiche", number, [&] { return head() + "), phy. bit " + state + (diverging ? " -> ab" : " -> gerade"); });
 
-    if (t->coupledTurnout > 0 && !m_desk->isCtrlKeyDown())
+    if (t->coupledTurnout > 0 && !m_holdCoupled)
         followCoupledTurnout(number, line, address, value, t->shownPosition);
 
     diagram::Signal *s = at(m_layout.signals, t->signal);

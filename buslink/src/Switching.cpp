@@ -48,7 +48,7 @@ void TurnoutSwitching::armCheck(int turnout, diagram::Turnout &t)
     t.pendingCheck = c.id;
 }
 
-void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin)
+void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool holdCoupled)
 {
     diagram::Turnout *tp = turnoutAt(turnout);
     if (!tp)
@@ -105,6 +105,7 @@ void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin)
     w.timetableSequence = m_ctx.host.timetableSequence();
     w.timetableLine = m_ctx.host.timetableLine();
     w.objectKind = KindTurnout;
+    w.holdCoupled = holdCoupled;
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The bus cannot take the write (its refusal is logged there): the turnout is neither
         // commanded nor shown in its new position.
@@ -159,7 +160,7 @@ void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin)
     ShowTurnoutInfo(turnout, text);
 }
 
-void TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, bool shift)
+void TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, bool shift, bool ctrl)
 {
     diagram::Turnout *t = turnoutAt(turnout);
     if (!t)
@@ -179,7 +180,7 @@ void TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, 
             return;
         }
     }
-    SwitchTurnout(turnout, mode, origin);
+    SwitchTurnout(turnout, mode, origin, ctrl);
 }
 
 std::string TurnoutSwitching::turnoutInfoLine(int turnout, const std::string &given) const

@@ -167,10 +167,14 @@ TEST(CoupledTurnout, CtrlHeldLeavesItAloneAndSameBitOrSameByteNeedsNoSecondByte)
 {
     TurnoutRig rig;
     rig.t(1).coupledTurnout = 2;
-    rig.desk.ctrl = true;
-    ASSERT_TRUE(rig.fromBus(1, 12, 0x01));
+    // The desk's own write made with Ctrl held: only that byte goes out.
+    BusWrite held{1, 12, 0x01};
+    held.holdCoupled = true;
+    ASSERT_TRUE(rig.evaluator.writeAndEvaluate(held));
+    EXPECT_EQ(rig.t(1).shownPosition, 1);
     EXPECT_EQ(rig.t(2).shownPosition, 0);
-    EXPECT_TRUE(rig.queued().empty());
+    ASSERT_EQ(rig.queued().size(), 1u);
+    EXPECT_EQ(rig.queued()[0].address, 12);
 
     // Turnout 3 on the same bit as turnout 1, turnout 4 on the next bit of the same byte.
     Fixture f;

@@ -71,7 +71,6 @@ struct RecordingDesk final : DeskServices {
     std::set<std::pair<std::string, int>> followed;
     bool followAll = true;
     bool traceFile = false;
-    bool ctrl = false;
 
     void writeOperationLog(const std::string &text) override { log.push_back(text); }
     bool objectLogFollows(const std::string &word, int number) const override
@@ -83,7 +82,6 @@ struct RecordingDesk final : DeskServices {
     void appendTrace(const std::string &line) override { trace.push_back(line); }
     std::string timeOfDay() const override { return "12:34:56"; }
     void sendNetStateMessage(int type, int b1, int b2, int v1, int v2) override { net.push_back({type, b1, b2, v1, v2}); }
-    bool isCtrlKeyDown() const override { return ctrl; }
     void setMonitorCheckBox(int gadget, bool checked) override { monitorBoxes[gadget] = checked; }
     void updateBlockListRow(int block, const std::string &loco, int mode, int value) override
     {

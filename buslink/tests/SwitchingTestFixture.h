@@ -77,7 +77,6 @@ public:
     {
         net.push_back({ type, b1, b2, v1, v2 });
     }
-    bool isCtrlKeyDown() const override { return false; }
     bool logged(const std::string &line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
     int loggedContaining(const std::string &part) const
     {

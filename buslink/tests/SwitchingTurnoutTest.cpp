@@ -305,6 +305,27 @@ TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessSh
     }
 }
 
+// The coupled turnout follows a click, unless Ctrl was held at that click; the hold ends
+// with the click.
+TEST_F(TurnoutSwitchingTest, CtrlAtTheClickLeavesTheCoupledTurnoutAlone)
+{
+    addTurnout(1, 1, 12, 1).coupledTurnout = 2;
+    addTurnout(2, 1, 14, 1);
+    buildIndex();
+    struct Step {
+        bool ctrl;
+        size_t writes;
+        int position1, position2;
+    } steps[] = {{true, 1, 1, 0}, {false, 1, 0, 0}, {false, 2, 1, 1}, {true, 1, 0, 1}};
+    for (const Step &s : steps) {
+        bus.writes.clear();
+        turnouts().SwitchTurnoutManually(1, 2, OriginClick, false, s.ctrl);
+        EXPECT_EQ(bus.writes.size(), s.writes) << s.ctrl;
+        EXPECT_EQ(layout.turnouts[1].shownPosition, s.position1);
+        EXPECT_EQ(layout.turnouts[2].shownPosition, s.position2);
+    }
+}
+
 TEST_F(TurnoutSwitchingTest, StatusLineNamesTheTurnoutAndItsHolder)
 {
     diagram::Turnout &t = addTurnout(7, 1, 20, 3);

@@ -521,7 +521,7 @@ void DeskCore::execute(const WorkerCommand &c)
         m_outputs->buttons.TogglePushButton(c.a1);
         break;
     case cmd::ClickTurnout:
-        m_outputs->turnouts.SwitchTurnoutManually(c.a1, c.a2, c.a3, c.shift);
+        m_outputs->turnouts.SwitchTurnoutManually(c.a1, c.a2, c.a3, c.shift, c.ctrl);
         break;
     case cmd::SignalClicked:
         m_outputs->signals.HandleSignalClick(c.a1, c.a2, c.ctrl, c.shift);

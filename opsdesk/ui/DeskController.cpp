@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <utility>
 #include <filesystem>
 
 namespace opsdesk {
@@ -35,6 +36,9 @@ namespace opsdesk {
 namespace {
 // The toolbar buttons whose windows or switches come back at the next start.
 constexpr int kRestoredButtons[] = {18, 58, 59, 60, 63, 75, 77, 81};
+// Desk window flags and the toolbar buttons that mirror their windows or switches.
+constexpr std::pair<int, int> kWindowFlagButtons[] = {{1, 58}, {2, 59}, {3, 60}, {4, 61}, {5, 62},
+                                                      {6, 63}, {7, 64}, {8, 65}, {12, 81}, {13, 82}};
 constexpr int kMainWindow = 0;
 constexpr int kLogWindow = 5;
 constexpr int kExitDialog = 25;
@@ -192,9 +196,9 @@ bool DeskController::startSteps()
     connect(m_diagram.get(), &DeskDiagram::clicked, this, &DeskController::diagramClicked);
     m_pageField = m_window->statusField(0);
     m_pageField->installEventFilter(this);
-    for (QWidget *field : {static_cast<QWidget *>(m_window->statusField(1)), static_cast<QWidget *>(m_window->statusField(3)),
-                           static_cast<QWidget *>(m_window->portImage())})
-        field->installEventFilter(this);
+    for (int n = 1; n <= 5; ++n)
+        m_window->statusField(n)->installEventFilter(this);
+    m_window->portImage()->installEventFilter(this);
     connect(m_diagram->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
     connect(m_diagram->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
     for (const auto &line : startLog.lines())
@@ -402,16 +406,19 @@ bool DeskController::eventFilter(QObject *watched, QEvent *event)
         menu.exec(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
     }
-    // The network field and the port field offer their menus (393, 397).
+    // Fields 1 to 4 offer their menus: network, status icon, port, date and time. A click
+    // on the log field leaves only the time in it.
     if (m_window && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-        if (watched == m_window->statusField(1)) {
-            showStatusMenu(393, at);
-            return true;
-        }
-        if (watched == m_window->statusField(3) || watched == m_window->portImage()) {
-            showStatusMenu(397, at);
+        static constexpr int kFieldMenus[] = {366, 393, 395, 397, 404};
+        for (int n = 1; n <= 4; ++n)
+            if (watched == m_window->statusField(n) || (n == 3 && watched == m_window->portImage())) {
+                showStatusMenu(kFieldMenus[n], at);
+                return true;
+            }
+        if (watched == m_window->statusField(5)) {
+            m_core->PostLogText(std::string());
             return true;
         }
     }
@@ -1017,6 +1024,10 @@ void DeskController::ExitDesk(int mode)
         for (const auto &key : kReopenButtonKeys)
             if (QAction *a = m_actions.action(key.button); a && a->isCheckable() && a->isChecked())
                 reopen.push_back(key.button);
+        // The window flags follow their toolbar buttons; flags of no window keep their value.
+        for (const auto &[flag, button] : kWindowFlagButtons)
+            if (QAction *a = m_actions.action(button))
+                core.deskPrefs().windowFlags[size_t(flag)] = a->isChecked() ? 1 : 0;
     }
 
     // The worker stops and is joined first: from here on this thread alone uses the link.

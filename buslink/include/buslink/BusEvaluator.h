@@ -177,6 +177,8 @@ private:
     std::vector<DelayedInput> m_delayedInputs;
     // The bytes whose evaluation is under way (reactions may evaluate further bytes).
     std::vector<std::pair<int, int>> m_evaluating;
+    // Set while a write made with Ctrl held is evaluated.
+    bool m_holdCoupled = false;
 };
 
 // A number right-aligned to three digits padded with "0" (longer numbers stay whole).

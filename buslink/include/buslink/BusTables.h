@@ -107,6 +107,8 @@ struct BusWrite {
     // write is sent; the link then keeps the byte the write replaced in the image.
     bool evaluateWhenSent = false;
     int replacedValue = 0;
+    // Ctrl was held at the click that asked for the write: a turnout's coupled turnout stays.
+    bool holdCoupled = false;
 };
 
 // First-in first-out list of writes towards the layout. Guarded by a mutex so a producer on

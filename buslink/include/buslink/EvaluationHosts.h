@@ -74,7 +74,6 @@ public:
     virtual void appendTrace(const std::string &line) {}
     virtual std::string timeOfDay() const { return localTimeOfDay(); }
     virtual void sendNetStateMessage(int type, int byte1, int byte2, int value1, int value2) {}
-    virtual bool isCtrlKeyDown() const { return false; }
     // A check box of the SX monitor window; ignored when the gadget does not exist.
     virtual void setMonitorCheckBox(int gadget, bool checked) {}
     virtual void updateBlockListRow(int block, const std::string &loco, int mode, int value) {}

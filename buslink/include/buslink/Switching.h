@@ -115,10 +115,12 @@ public:
     }
 
     // Mode 0 straight, 1 diverging, 2 over; any other mode rewrites the byte unchanged.
-    void SwitchTurnout(int turnout, int mode, int origin);
+    // holdCoupled: the coupled turnout does not follow (Ctrl held at the click).
+    void SwitchTurnout(int turnout, int mode, int origin, bool holdCoupled = false);
     // A click or the operator's command: refused with a log line while the turnout's block is
     // not free or a route holds the turnout, unless Shift was held when the command was made.
-    void SwitchTurnoutManually(int turnout, int mode, int origin, bool shift);
+    // With Ctrl held then, its coupled turnout stays where it is.
+    void SwitchTurnoutManually(int turnout, int mode, int origin, bool shift, bool ctrl = false);
 
     // 1 when exactly one of the turnout's own flag and [Weiche] Drehen is set.
     int IsTurnoutInverted(int turnout, int inverted) const;

@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,14 @@ std::string readAll(const fs::path &p)
 }
 
 using test::waitFor;
+
+void leftClick(QWidget *w)
+{
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
 
 // The desk on a fresh copy of the demo data folder, without hardware (COM 1 points at a
 // device that does not exist).
@@ -119,6 +130,25 @@ TEST_F(DeskStartTest, DoubleClickOnABlockOpensTheBlockRequestWindowWithIt)
     EXPECT_TRUE(waitFor([&] { return !desk->blockRequestWindow()->stateText()->text().isEmpty(); }));
 }
 
+// Ctrl held at the click on a turnout travels with the command: the coupled turnout (the
+// demo's W2 follows W5) stays; a click without Ctrl makes it follow again.
+TEST_F(DeskStartTest, CtrlAtATurnoutClickLeavesTheCoupledTurnout)
+{
+    ASSERT_TRUE(desk->start());
+    const auto &t = desk->core().layout().turnouts;
+    ASSERT_EQ(t[5].coupledTurnout, 2);
+    const auto [x, y] = pixelOf(diagram::HitTurnout, 5);
+    ASSERT_GE(x, 0);
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::ControlModifier, false);
+    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 1; }));
+    EXPECT_EQ(t[2].shownPosition, 0);
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 0; }));
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 1; }));
+    EXPECT_TRUE(waitFor([&] { return t[2].shownPosition == 1; }));
+}
+
 TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
 {
     ASSERT_TRUE(desk->start());
@@ -133,6 +163,39 @@ TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
     // Turnout 1 of the demo is bus line 1, address 12, bit 1: the bus bytes come back.
     EXPECT_EQ(desk->core().link().image().get(1, 12) & 0x01, 0x01);
     EXPECT_EQ(desk->core().layout().turnouts[1].shownPosition, 1);
+}
+
+// A left click on a status field opens its menu; the log field only shows the time anew.
+TEST_F(DeskStartTest, StatusFieldClicksOpenTheirMenus)
+{
+    ASSERT_TRUE(desk->start());
+    struct Case {
+        int field;
+        QString firstItem;
+    };
+    const Case cases[] = {{0, QStringLiteral("Seite 01")},
+                          {2, QStringLiteral("Blinkt: Fahrstraßen-Start gewählt")},
+                          {4, QStringLiteral("Datum und Uhrzeit des Rechners")}};
+    for (const Case &c : cases) {
+        QStringList shown;
+        QTimer::singleShot(50, [&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible()) {
+                    for (QAction *a : menu->actions())
+                        shown << a->text();
+                    menu->close();
+                }
+        });
+        leftClick(desk->mainWindow()->statusField(c.field));
+        ASSERT_FALSE(shown.isEmpty()) << c.field;
+        EXPECT_EQ(shown.first(), c.firstItem) << c.field;
+    }
+    QLabel *log = desk->mainWindow()->statusField(5);
+    desk->core().PostLogText("something");
+    ASSERT_TRUE(waitFor([&] { return log->text().contains(QStringLiteral("something")); }));
+    leftClick(log);
+    EXPECT_TRUE(waitFor([&] { return !log->text().contains(QStringLiteral("something")); }));
+    EXPECT_FALSE(log->text().trimmed().isEmpty());   // the time
 }
 
 TEST_F(DeskStartTest, PageItemsScrollToTheirPageAndOthersChangeNothing)

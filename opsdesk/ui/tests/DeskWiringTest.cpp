@@ -160,15 +160,42 @@ TEST_F(DeskRestartTest, WindowsOpenAtExitOpenAgain)
     desk->actions().action(60)->setChecked(true);
     desk->HandleMenuCommand(60);
     ASSERT_TRUE(desk->routeTraceWindow()->isOpen());
+    desk->actions().action(59)->trigger();   // address usage
+    desk->actions().action(81)->trigger();   // automatic routes
+    ASSERT_TRUE(desk->addressUsageWindow() && desk->addressUsageWindow()->isOpen());
     desk->ExitDesk(3);
     desk.reset();
+
+    // The window flags are written as the windows and switches were at exit.
+    const std::string deskPath = (folder / DeskPreferences::kFileName).string();
+    DeskPreferences written;
+    ASSERT_TRUE(written.load(deskPath));
+    struct Flag {
+        int flag;
+        uint8_t value;
+    };
+    for (const Flag &f : {Flag{2, 1}, Flag{3, 1}, Flag{12, 1}, Flag{1, 0}, Flag{6, 0}, Flag{8, 0}})
+        EXPECT_EQ(written.windowFlags[size_t(f.flag)], f.value) << "TB_" << f.flag;
 
     makeDesk();
     ASSERT_TRUE(desk->start());
     EXPECT_TRUE(desk->routeTraceWindow()->isOpen());
     EXPECT_TRUE(desk->actions().action(60)->isChecked());
+    EXPECT_TRUE(desk->addressUsageWindow() && desk->addressUsageWindow()->isOpen());
+    EXPECT_TRUE(desk->actions().action(81)->isChecked());
     // The log window was closed: it stays closed.
     EXPECT_EQ(desk->logWindow(), nullptr);
+
+    // Closed at the second exit: the flags go back to 0.
+    desk->actions().action(60)->trigger();
+    desk->actions().action(81)->trigger();
+    desk->ExitDesk(3);
+    desk.reset();
+    DeskPreferences again;
+    ASSERT_TRUE(again.load(deskPath));
+    EXPECT_EQ(again.windowFlags[3], 0);
+    EXPECT_EQ(again.windowFlags[12], 0);
+    EXPECT_EQ(again.windowFlags[2], 1);
 }
 
 
