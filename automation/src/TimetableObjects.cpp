@@ -79,6 +79,9 @@ void TimetableObjects::ExecuteObjectCommand(Step &step)
     case 46: case 47: case 48:
         markingCommand(step);
         break;
+    case 55:
+        m_host.showDiagramPage(num(step.action.p1Value));
+        break;
     case 56: case 57:
         buttonCommand(step);
         break;

@@ -59,6 +59,7 @@ struct FakeObjectHost final : ObjectCommandHost {
     {
         calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + text);
     }
+    void showDiagramPage(int page) override { calls.push_back("page " + std::to_string(page)); }
 };
 
 class ObjectCommandsTest : public LocoDriveTest {
@@ -304,6 +305,10 @@ TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
     EXPECT_TRUE(objectTurn(1));
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(host.logLines.back(), "Drehscheibe 1 ist aktiv, kann darum nicht gestellt werden!");
+
+    at(1, 1, 55, "3");
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_EQ(host.calls.back(), "page 3");
 
     at(1, 1, 99, "3");
     objectTurn(1);

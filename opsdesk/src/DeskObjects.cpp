@@ -90,4 +90,10 @@ void DeskObjects::drawFittedText(int x, int y, const std::string &text, int text
         d->drawFittedText(x, y, text, textColour, boxColour);
 }
 
+void DeskObjects::showDiagramPage(int page)
+{
+    if (DeskGui *gui = m_core.gui())
+        gui->showDiagramPage(page);
+}
+
 } // namespace opsdesk

@@ -52,6 +52,8 @@ public:
     virtual void switchLed(int led, bool on) = 0;
     // A text fitted into one place of a text display (deferred while the surface is busy).
     virtual void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) = 0;
+    // The diagram scrolls to page n when the current zoom level has that many pages (GUI, queued).
+    virtual void showDiagramPage(int page) = 0;
 };
 
 class TimetableObjects final : public TimetableObjectCommands {
