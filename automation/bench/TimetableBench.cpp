@@ -45,6 +45,7 @@ struct QuietHost final : automation::TimetableHost {
     bool traceOn() const override { return false; }
     void appendTrace(const std::string &) override {}
     void setHighPriority(bool) override {}
+    void drawDisplayText(int, const std::string &) override {}
     void sendNetStateMessage(int, int) override {}
     void monitorRows(const std::vector<MonitorRow> &) override {}
     void timetableButton(bool) override {}

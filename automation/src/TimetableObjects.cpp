@@ -79,11 +79,17 @@ void TimetableObjects::ExecuteObjectCommand(Step &step)
     case 46: case 47: case 48:
         markingCommand(step);
         break;
+    case 55:
+        m_host.showDiagramPage(num(step.action.p1Value));
+        break;
     case 56: case 57:
         buttonCommand(step);
         break;
     case 58: case 59: case 60: case 61: case 62: case 63:
         signalCommand(step);
+        break;
+    case 85: case 87:
+        displayCommand(step);
         break;
     case 88: case 89: case 90: case 91: case 92:
         turnoutCommand(step);
@@ -695,6 +701,30 @@ void TimetableObjects::crossingCommand(Step &step)
         }
     }
     objectLog("Schranke", c, "Schranke " + common::zeroPadded(c, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+}
+
+// ---------------------------------------------------------------- text displays
+
+void TimetableObjects::displayCommand(Step &step)
+{
+    const TimetableAction &a = step.action;
+    const int d = num(a.p1Value);
+    diagram::Layout &layout = m_host.layout();
+    if (!inRange(d, 1, 127) || !exists(layout.displays, d))
+        return;
+    std::string text = a.p2Value;
+    if (a.commandId == 85) {
+        // The loco found on the block by its address, else the block's loco name.
+        const int blk = num(a.p3Value);
+        if (!exists(layout.blocks, blk))
+            return;
+        const diagram::Block &b = layout.blocks[size_t(blk)];
+        text = b.detectedLoco.empty() ? b.requestLoco : b.detectedLoco;
+    }
+    // Kept as the display's text, so a repaint of the diagram shows it too.
+    layout.displays[size_t(d)].text2 = text;
+    for (const diagram::DisplayPart &p : diagram::displayPlaces(layout, d))
+        m_host.drawFittedText(p.x, p.y, text, p.textColour, p.boxColour);
 }
 
 } // namespace automation

@@ -215,6 +215,7 @@ std::string TimetableRunner::traceLine(const std::string &text) const
 void TimetableRunner::clearRunState()
 {
     m_timers.fill(Timer{});
+    m_shownSeconds.fill(0);
     m_flags.fill(0);
     // Switched on anew, a sequence asks again for a loco the command station refused.
     for (TimetableSequence &seq : m_model.sequences)
@@ -397,10 +398,37 @@ void TimetableRunner::timerCommand(const TimetableAction &a, int s)
         timer = Timer{due, 1, s};
         return;
     }
-    if (now < timer.due)
+    const bool counts = id == 29 || id == 30 || id == 132;
+    if (now < timer.due) {
+        if (counts)
+            ShowTimerInDisplays(t, true);
         return;
+    }
     timer = Timer{};
+    if (counts)
+        ShowTimerInDisplays(t, false);
     m_advance = true;
+}
+
+void TimetableRunner::ShowTimerInDisplays(int t, bool running)
+{
+    const diagram::Layout *layout = m_host.layout();
+    if (!layout)
+        return;
+    const int64_t left = m_timers[size_t(t)].due - m_timeSource.nowMs();
+    const int64_t seconds = left > 0 ? (left + 999) / 1000 : 0;
+    const size_t count = std::min(layout->displays.size(), m_shownSeconds.size());
+    for (size_t d = 1; d < count; ++d) {
+        if (layout->displays[d].timer != t)
+            continue;
+        if (!running) {
+            m_shownSeconds[d] = 0;
+            m_host.drawDisplayText(int(d), "   ");
+        } else if (seconds != m_shownSeconds[d]) {
+            m_shownSeconds[d] = seconds;
+            m_host.drawDisplayText(int(d), "T" + std::to_string(t) + ": " + std::to_string(seconds) + " Sek");
+        }
+    }
 }
 
 void TimetableRunner::counterCommand(const TimetableAction &a, int s)

@@ -55,6 +55,11 @@ struct FakeObjectHost final : ObjectCommandHost {
         layoutData.turnouts[size_t(turnout)].commandedPosition = int8_t(mode == 2 ? 1 : mode);
     }
     void switchLed(int led, bool on) override { calls.push_back("led " + std::to_string(led) + (on ? " on" : " off")); }
+    void drawFittedText(int x, int y, const std::string &text, int, int) override
+    {
+        calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + text);
+    }
+    void showDiagramPage(int page) override { calls.push_back("page " + std::to_string(page)); }
 };
 
 class ObjectCommandsTest : public LocoDriveTest {
@@ -301,6 +306,10 @@ TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(host.logLines.back(), "Drehscheibe 1 ist aktiv, kann darum nicht gestellt werden!");
 
+    at(1, 1, 55, "3");
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_EQ(host.calls.back(), "page 3");
+
     at(1, 1, 99, "3");
     objectTurn(1);
     EXPECT_EQ(host.layoutData.leds[3].state, 1);
@@ -319,6 +328,44 @@ TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
     at(1, 1, 129, "2");
     EXPECT_TRUE(objectTurn(1));
     EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ObjectCommandsTest, TextDisplaysShowTheirTextInEveryPlace)
+{
+    auto &l = host.layoutData;
+    l.displays.resize(128);
+    l.displayParts.resize(3);
+    l.displayParts[1].x = 10, l.displayParts[1].y = 20;
+    l.displayParts[2].x = 30, l.displayParts[2].y = 40;
+    l.displays[120] = {2, 2, "Gl1", "", 0, 0};   // places 2 and 3
+    l.displays[5] = {3, 4, "Gl2", "", 0, 0};     // its reference runs past the list: place 3 only
+    l.blocks[4].requestLoco = "BR01";
+    struct Case {
+        int id;
+        const char *d, *p2, *p3;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {87, "120", "Abfahrt", "", {"text 10,20 Abfahrt", "text 30,40 Abfahrt"}},
+        {87, "5", "Halt", "", {"text 30,40 Halt"}},
+        {85, "120", "", "4", {"text 10,20 BR01", "text 30,40 BR01"}},
+        {87, "128", "x", "", {}},
+        {87, "0", "x", "", {}},
+        {85, "120", "", "10", {}},   // no block 10: nothing drawn
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.d + " " + c.p3);
+        host.calls.clear();
+        at(1, 1, c.id, c.d, c.p2, c.p3);
+        EXPECT_TRUE(objectTurn(1));
+        EXPECT_EQ(host.calls, c.calls);
+    }
+    // The loco detected on the block wins over its loco name; the text stays for repaints.
+    l.blocks[4].detectedLoco = "V200";
+    host.calls.clear();
+    at(1, 1, 85, "120", "", "4");
+    objectTurn(1);
+    EXPECT_EQ(host.calls.front(), "text 10,20 V200");
+    EXPECT_EQ(l.displays[120].text2, "V200");
 }
 
 } // namespace

@@ -91,6 +91,11 @@ struct FakeHost final : TimetableHost, common::LogSink {
     bool traceOn() const override { return true; }
     void appendTrace(const std::string &line) override { trace.push_back(line); }
     void setHighPriority(bool) override {}
+    void drawDisplayText(int display, const std::string &text) override
+    {
+        displayTexts.push_back(std::to_string(display) + " " + text);
+    }
+    std::vector<std::string> displayTexts;
     void sendNetStateMessage(int mode, int running) override { netMessages.push_back({mode, running}); }
     void monitorRows(const std::vector<MonitorRow> &r) override { rows.insert(rows.end(), r.begin(), r.end()); }
     void timetableButton(bool pressed) override { buttons.push_back(pressed); }

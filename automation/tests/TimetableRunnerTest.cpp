@@ -367,6 +367,26 @@ TEST_F(TimetableTest, TimerRunsOutByHand)
     EXPECT_EQ(pc(1), 2);
 }
 
+TEST_F(TimetableTest, LinkedDisplaysCountTheTimerDownInWholeSeconds)
+{
+    host.layoutData.displays[120].timer = 17;
+    host.layoutData.displays[121].timer = 18;
+    start({actionLine(1, 1, "I", "IW", 30, "17", "", "3"), actionLine(1, 2, "F", "FS", 21, "1")});
+    turns(2, 0);   // started: 3 s to go
+    const struct {
+        int64_t step;
+        const char *shown;   // nullptr: nothing drawn
+    } cases[] = {{1800, "120 T17: 2 Sek"}, {0, nullptr}, {300, "120 T17: 1 Sek"}, {200, nullptr}, {900, "120    "}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        host.displayTexts.clear();
+        clock.advance(c.step);
+        turns(2, 0);   // one turn of each sequence
+        EXPECT_EQ(host.displayTexts, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(pc(1), 2);
+}
+
 TEST_F(TimetableTest, RunnablePanelWithAndWithoutCtrl)
 {
     start({actionLine(2, 1, "F", "FS", 21, "1"), actionLine(2, 2, "F", "FS", 21, "2"),

@@ -419,16 +419,8 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     }
     case diagram::KindTextDisplay: {
         line = text(255) + sep + n + sep + state;
-        if (number >= 1 && number < diagram::TextDisplayEntries) {
-            const diagram::TextDisplay &d = layout.displays[size_t(number)];
-            for (int32_t i = 0; i < d.partCount; ++i) {
-                const int64_t position = int64_t(d.firstPart) + i; // 1-based
-                if (position < 1 || size_t(position) > layout.displayParts.size())
-                    break;
-                const diagram::DisplayPart &p = layout.displayParts[size_t(position) - 1];
-                host.drawFittedText(p.x, p.y, state, p.textColour, p.boxColour);
-            }
-        }
+        for (const diagram::DisplayPart &p : diagram::displayPlaces(layout, number))
+            host.drawFittedText(p.x, p.y, state, p.textColour, p.boxColour);
         if (routeSelected)
             obj = "VAnzeige " + n + " -> " + state;
         break;

@@ -84,4 +84,16 @@ void DeskObjects::switchLed(int led, bool on)
     m_core.outputs().buttons.SwitchLed(led, on ? kLedOn : kLedOff, kOriginTimetable);
 }
 
+void DeskObjects::drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour)
+{
+    if (DeferredDrawer *d = m_core.drawer())
+        d->drawFittedText(x, y, text, textColour, boxColour);
+}
+
+void DeskObjects::showDiagramPage(int page)
+{
+    if (DeskGui *gui = m_core.gui())
+        gui->showDiagramPage(page);
+}
+
 } // namespace opsdesk

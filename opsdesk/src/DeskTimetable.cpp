@@ -114,6 +114,13 @@ bool DeskTimetable::traceOn() const { return m_core.log().traceOpen(); }
 
 void DeskTimetable::appendTrace(const std::string &line) { m_core.log().writeTraceRaw(line); }
 
+void DeskTimetable::drawDisplayText(int display, const std::string &text)
+{
+    if (DeferredDrawer *d = m_core.drawer())
+        for (const diagram::DisplayPart &p : diagram::displayPlaces(m_core.layout(), display))
+            d->drawFittedText(p.x, p.y, text, p.textColour, p.boxColour);
+}
+
 void DeskTimetable::setHighPriority(bool high)
 {
     // The worker thread's own nice value; a refusal (no right to raise it) is no error.

@@ -105,6 +105,7 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
         if (!m_shutDown && !m_backlogTimer.isActive())
             m_backlogTimer.start();
     });
+    connect(&m_bridge, &GuiBridge::diagramPage, this, &DeskController::SelectZoomLevel);
 }
 
 void DeskController::eventLoopTurn()

@@ -68,6 +68,11 @@ void GuiBridge::busChangesWaiting()
     Q_EMIT busChangesReady();
 }
 
+void GuiBridge::showDiagramPage(int page)
+{
+    Q_EMIT diagramPage(page);
+}
+
 void GuiBridge::runtimeError(const RuntimeError &error)
 {
     Q_EMIT runtimeErrorText(QString::fromStdString(opsdesk::runtimeErrorText(error)));

@@ -26,6 +26,7 @@ public:
     void runtimeError(const RuntimeError &error) override;
     void locoListRows(const std::vector<automation::LocoListRow> &rows) override;
     void busChangesWaiting() override;
+    void showDiagramPage(int page) override;
     void addressUsageRows(const std::vector<buslink::AddressUsageRow> &rows) override;
 
 Q_SIGNALS:
@@ -41,6 +42,7 @@ Q_SIGNALS:
     void runtimeErrorText(const QString &text);
     void locoListFilled(const std::vector<automation::LocoListRow> &rows);
     void busChangesReady();
+    void diagramPage(int page);
     void addressUsageFilled(const std::vector<buslink::AddressUsageRow> &rows);
 };
 

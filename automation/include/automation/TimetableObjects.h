@@ -14,7 +14,7 @@ class Layout;
 }
 
 // The timetable's object commands: bus bits and bytes, station power, blocks, routes,
-// markings, push buttons, signals, turnouts, turntables, LEDs and level
+// markings, push buttons, signals, turnouts, text displays, turntables, LEDs and level
 // crossings. Worker thread.
 namespace automation {
 
@@ -50,6 +50,10 @@ public:
     // 0 straight, 1 diverging, 2 the other way; timetable origin.
     virtual void switchTurnout(int turnout, int mode) = 0;
     virtual void switchLed(int led, bool on) = 0;
+    // A text fitted into one place of a text display (deferred while the surface is busy).
+    virtual void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) = 0;
+    // The diagram scrolls to page n when the current zoom level has that many pages (GUI, queued).
+    virtual void showDiagramPage(int page) = 0;
 };
 
 class TimetableObjects final : public TimetableObjectCommands {
@@ -85,6 +89,7 @@ private:
     void turntableCommand(Step &step);
     void ledCommand(Step &step);
     void crossingCommand(Step &step);
+    void displayCommand(Step &step);
 
     void mark(int sequence, int kind, int number);
     void objectLog(const char *kindWord, int number, const std::string &text);

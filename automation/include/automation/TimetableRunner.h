@@ -91,6 +91,8 @@ public:
     virtual void appendTrace(const std::string &line) = 0;
     // The desk's process priority while the timetable runs (a refusal is no error).
     virtual void setHighPriority(bool high) = 0;
+    // A text drawn into every place of text display n of the diagram.
+    virtual void drawDisplayText(int display, const std::string &text) = 0;
     // The network clients' state message "A" (mode, run flag).
     virtual void sendNetStateMessage(int mode, int running) = 0;
 
@@ -202,6 +204,8 @@ private:
     void flagCommand(const TimetableAction &a);
     void jumpCommand(const TimetableAction &a, int s);
     void timerCommand(const TimetableAction &a, int s);
+    // The displays linked to timer t count its whole seconds down, or go blank when it stopped.
+    void ShowTimerInDisplays(int t, bool running);
     void counterCommand(const TimetableAction &a, int s);
     void testCommand(const TimetableAction &a, int s);
     bool testCondition(const TimetableAction &a, int s, bool &inRange);
@@ -237,6 +241,7 @@ private:
     std::array<int, 256> m_flags{};
     std::array<int, 256> m_counters{};
     std::array<Timer, 256> m_timers{};
+    std::array<int64_t, 128> m_shownSeconds{};   // per text display, 0 = none shown
     struct ReturnAddress {
         int sequence, line;
     };

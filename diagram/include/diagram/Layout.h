@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,10 @@ public:
     uint8_t diagramLoaded = 0;
     uint8_t crossingsPresent = 0;
 };
+
+// The places of text display n (1..127) in the diagram; empty for a number outside the
+// table, and cut where a stored reference runs past the list of places.
+std::span<const DisplayPart> displayPlaces(const Layout &layout, int display);
 
 // Appends the five position buttons of turntable t (1..4), one part each around its
 // centre, as the reader does for every turntable record.

@@ -62,6 +62,8 @@ public:
     // Changed bus bytes wait in the link's change queue for the event loop to take them
     // (said once until busChangesTaken).
     virtual void busChangesWaiting() = 0;
+    // The diagram scrolls to page n when the current zoom level has it.
+    virtual void showDiagramPage(int page) = 0;
 };
 
 // Draws on the diagram surface for the worker: single objects (deferred when the surface

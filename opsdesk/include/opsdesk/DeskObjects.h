@@ -38,6 +38,8 @@ public:
     void setSignalAspect(int signal) override;
     void switchTurnout(int turnout, int mode) override;
     void switchLed(int led, bool on) override;
+    void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) override;
+    void showDiagramPage(int page) override;
 
 private:
     DeskCore &m_core;

@@ -64,6 +64,7 @@ public:
     bool traceOn() const override;
     void appendTrace(const std::string &line) override;
     void setHighPriority(bool high) override;
+    void drawDisplayText(int display, const std::string &text) override;
     void sendNetStateMessage(int mode, int running) override;
     void monitorRows(const std::vector<MonitorRow> &rows) override;
     void timetableButton(bool pressed) override;

@@ -3,6 +3,8 @@
 // for a bus bit goes on when the simulated station sets it.
 #include "DeskTestSupport.h"
 
+#include "common/TextLines.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -98,6 +100,30 @@ TEST_F(DeskTimetableTest, TimetableWindowEditsTheChosenFieldInEnglish)
     desk->HandleMenuCommand(7);
     EXPECT_TRUE(waitFor([&] { return !desk->actions().action(7)->isChecked(); }, 3000));
     EXPECT_FALSE(runner().running());
+}
+
+TEST_F(DeskTimetableTest, TextDisplayCommandDrawsIntoTheDiagram)
+{
+    // A timetable whose only sequence writes a text into display 1 and then stands.
+    ASSERT_TRUE(common::writeTextLines((folder / "Fahrplan" / "Demo_Desk.fp3").string(),
+                                       {" 1,     0,,Test,Anzeige,,,,,,,0,0,,0,0,",
+                                        " 1,     1,,Anzeige,Text,Anz,1,Txt,HALT,,,0,0,,87,7,",
+                                        " 1,     2,,Gehe zu,Aktion Nummer,Akt,2,,,,,0,0,,23,7,"})
+                    .ok);
+    startAll();
+    ASSERT_TRUE(runner().loaded());
+    const auto &layout = desk->core().layout();
+    const auto places = diagram::displayPlaces(layout, 1);
+    ASSERT_FALSE(places.empty());
+    const diagram::DisplayPart &part = places.front();
+    const QRect box(part.x, part.y, std::max<int>(part.width, 20), std::max<int>(part.height, 10));
+    const QImage before = desk->diagram().surface().snapshot().copy(box);
+
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);
+    ASSERT_TRUE(waitFor([&] { return pc(1) == 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return desk->diagram().surface().snapshot().copy(box) != before; }, 5000));
+    EXPECT_EQ(layout.displays[1].text2, "HALT");
 }
 
 } // namespace
