@@ -91,6 +91,13 @@ void TimetableObjects::ExecuteObjectCommand(Step &step)
     case 85: case 87:
         displayCommand(step);
         break;
+    case 86:
+        // The display-entry window does not exist yet: the line advances.
+        if (!m_displayEntryToldOnce) {
+            m_displayEntryToldOnce = true;
+            m_host.writeOperationLog("Fahrplan: VT (Anzeigetext eingeben) ist noch nicht eingebaut, Zeile wird übergangen");
+        }
+        break;
     case 88: case 89: case 90: case 91: case 92:
         turnoutCommand(step);
         break;

@@ -368,5 +368,16 @@ TEST_F(ObjectCommandsTest, TextDisplaysShowTheirTextInEveryPlace)
     EXPECT_EQ(l.displays[120].text2, "V200");
 }
 
+TEST_F(ObjectCommandsTest, TheDisplayEntryCommandSaysOnceThatItIsNotBuiltAndAdvances)
+{
+    for (int turn = 0; turn < 2; ++turn) {
+        at(1, 1, 86, "5");
+        EXPECT_TRUE(objectTurn(1));
+    }
+    ASSERT_EQ(host.logLines.size(), 1u);
+    EXPECT_NE(host.logLines[0].find("VT"), std::string::npos);
+    EXPECT_TRUE(host.calls.empty());
+}
+
 } // namespace
 } // namespace automation::test

@@ -103,6 +103,7 @@ private:
     LocoList &m_locos;
     SpeedRamps &m_ramps;
     ObjectCommandHost &m_host;
+    bool m_displayEntryToldOnce = false;
     platform::Clock &m_clock;
     std::vector<Marking> m_markings;
     std::vector<int64_t> m_turnoutWait;   // per turnout, 0 = no wait
