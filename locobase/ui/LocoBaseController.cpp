@@ -362,12 +362,7 @@ void LocoBaseController::finish()
     if (!categories.ok)
         m_log.log(categories.error);
     if (m_options.startHubMenu && !common::ui::sessionEnding()) {
-        const std::string hubMenu =
-            m_options.hubMenuPath.empty() ? platform::programPath(platform::Program::HubMenu) : m_options.hubMenuPath;
-        const platform::StartResult started =
-            platform::startProgram(hubMenu, {std::to_string(m_clock.nowMs()), "--data", m_folder.path()});
-        if (!started.started)
-            m_log.log(started.error);
+        platform::startMainMenu(m_options.hubMenuPath, m_clock.nowMs(), m_folder.path(), m_log);
     }
     Q_EMIT finished();
 }

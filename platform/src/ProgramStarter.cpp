@@ -79,4 +79,12 @@ StartResult startProgram(Program program, const std::vector<std::string> &args, 
     return startProgram(programPath(program), args, wait);
 }
 
+void startMainMenu(const std::string &hubMenuPath, int64_t tick, const std::string &dataFolder, common::LogSink &log)
+{
+    const std::string path = hubMenuPath.empty() ? programPath(Program::HubMenu) : hubMenuPath;
+    const StartResult started = startProgram(path, {std::to_string(tick), "--data", dataFolder});
+    if (!started.started)
+        log.log(started.error);
+}
+
 } // namespace platform

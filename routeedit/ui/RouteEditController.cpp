@@ -421,10 +421,7 @@ void RouteEditController::finish()
     if (!pref.ok)
         m_log->log(pref.error);
     if (m_options.startHubMenu && !common::ui::sessionEnding()) {
-        const platform::StartResult started = platform::startProgram(
-            m_options.hubMenuPath, {std::to_string(m_clock.nowMs()), "--data", m_folder.path()});
-        if (!started.started)
-            m_log->log(started.error);
+        platform::startMainMenu(m_options.hubMenuPath, m_clock.nowMs(), m_folder.path(), *m_log);
     }
     for (QWidget *w : {static_cast<QWidget *>(m_window.get()), static_cast<QWidget *>(m_canvas.get())}) {
         if (w) {

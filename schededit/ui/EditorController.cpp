@@ -554,12 +554,7 @@ void EditorController::finishExit()
         m_log->log(r.error);
     if (m_options.startHubMenu && !common::ui::sessionEnding()) {
         platform::Clock &clock = m_options.clock ? *m_options.clock : platform::SystemClock::instance();
-        const std::string hubMenu =
-            m_options.hubMenuPath.empty() ? platform::programPath(platform::Program::HubMenu) : m_options.hubMenuPath;
-        const platform::StartResult started =
-            platform::startProgram(hubMenu, {std::to_string(clock.nowMs()), "--data", m_folder.path()});
-        if (!started.started)
-            m_log->log(started.error);
+        platform::startMainMenu(m_options.hubMenuPath, clock.nowMs(), m_folder.path(), *m_log);
     }
     Q_EMIT finished();
 }

@@ -949,10 +949,7 @@ void EditorController::finish(bool startHubMenu)
         m_window->close();
     }
     if (startHubMenu && !common::ui::sessionEnding()) {
-        const platform::StartResult started = platform::startProgram(
-            m_options.hubMenuPath, {std::to_string(m_clock.nowMs()), "--data", m_folder.path()});
-        if (!started.started)
-            m_log->log(started.error);
+        platform::startMainMenu(m_options.hubMenuPath, m_clock.nowMs(), m_folder.path(), *m_log);
     }
     Q_EMIT finished();
 }

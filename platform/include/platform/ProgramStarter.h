@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/Log.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,5 +29,10 @@ struct StartResult {
 // The data folder is passed on as --data so the started program works on the same files.
 StartResult startProgram(const std::string &executablePath, const std::vector<std::string> &args, bool wait = false);
 StartResult startProgram(Program program, const std::vector<std::string> &args, bool wait = false);
+
+// Hands back to the main menu when a program ends: hubmenu beside our own executable (or the
+// given path, a stand-in in tests) with the tick count and the data folder. A start the
+// system refuses is logged.
+void startMainMenu(const std::string &hubMenuPath, int64_t tick, const std::string &dataFolder, common::LogSink &log);
 
 } // namespace platform

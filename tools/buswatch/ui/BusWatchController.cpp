@@ -14,6 +14,8 @@
 #include <QShortcut>
 #include <QThread>
 
+#include <cstdio>
+
 namespace buswatch {
 
 namespace {
@@ -390,9 +392,11 @@ void BusWatchController::exit()
     m_window->allowClose();
     m_window->close();
     if (m_options.startHubMenu && !common::ui::sessionEnding()) {
-        const std::string hubMenu = m_options.hubMenuPath.empty() ? platform::programPath(platform::Program::HubMenu)
-                                                                  : m_options.hubMenuPath;
-        platform::startProgram(hubMenu, {std::to_string(m_clock.nowMs()), "--data", m_folder.path()});
+        // A start the system refuses is reported on standard error.
+        struct ErrorStream final : common::LogSink {
+            void log(const std::string &line) override { std::fprintf(stderr, "buswatch: %s\n", line.c_str()); }
+        } errors;
+        platform::startMainMenu(m_options.hubMenuPath, m_clock.nowMs(), m_folder.path(), errors);
     }
     Q_EMIT finished();
 }
