@@ -1,5 +1,6 @@
 #include "LocoListWindow.h"
 #include "MaintenanceWindow.h"
+#include "common/ui/QtTestSupport.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,22 +14,7 @@ using namespace automation;
 
 namespace {
 
-// Runs action on the first visible top-level widget of type W once it shows up.
-template <typename W>
-void whenShown(std::function<void(W *)> action)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *found = qobject_cast<W *>(w); found && found->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(found);
-                return;
-            }
-    });
-    timer->start(10);
-}
+using common::ui::test::whenShown;
 
 std::vector<MaintenanceNote> dueLocos()
 {

@@ -17,22 +17,7 @@ using namespace opsdesk::test;
 
 namespace {
 
-// Runs action on the first visible top-level widget of type W once it shows up.
-template <typename W>
-void whenShown(std::function<void(W *)> action)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *found = qobject_cast<W *>(w); found && found->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(found);
-                return;
-            }
-    });
-    timer->start(10);
-}
+using common::ui::test::whenShown;
 
 class DeskLocoListTest : public DemoFolderTest {
 protected:

@@ -7,6 +7,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
 
 namespace common::ui::test {
 
@@ -22,6 +26,23 @@ bool waitFor(F condition, int limitMs = 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Runs action on the first visible top-level widget of type W once it shows up.
+template <typename W>
+void whenShown(std::function<void(W *)> action)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<W *>(w); found && found->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(found);
+                return;
+            }
+    });
+    timer->start(10);
 }
 
 // A control line to a running sxsim and its answer ("" when none comes).
