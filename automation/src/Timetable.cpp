@@ -1,6 +1,7 @@
 #include "automation/Timetable.h"
 
 #include "common/TextLines.h"
+#include "common/TimetableRecord.h"
 #include "common/Val.h"
 #include "diagram/Layout.h"
 
@@ -28,16 +29,6 @@ std::string lowestNamed(const Table &table, int last, const std::string &name)
         if (table[size_t(n)].name == name)
             return std::to_string(n);
     return {};
-}
-
-int16_t int16Field(const std::string &field) { return int16_t(uint16_t(common::Val(field))); }
-
-std::string rightAligned(int value, int width)
-{
-    std::string text = std::to_string(value);
-    if (int(text.size()) < width)
-        text.insert(0, size_t(width) - text.size(), ' ');
-    return text;
 }
 
 } // namespace
@@ -81,52 +72,48 @@ void setFirstParameter(TimetableAction &action, const std::string &written, cons
     }
 }
 
-std::array<std::string, 16> splitTimetableFields(const std::string &line)
-{
-    std::array<std::string, 16> fields;
-    size_t start = 0;
-    for (auto &field : fields) {
-        const size_t comma = line.find(',', start);
-        if (comma == std::string::npos)
-            break;
-        field = line.substr(start, comma - start);
-        start = comma + 1;
-    }
-    return fields;
-}
-
 std::string timetableFileLine(const TimetableAction &a)
 {
-    std::string line = rightAligned(a.sequence, 2) + ", " + rightAligned(a.line, 5) + ",,";
-    for (const std::string *text : {&a.groupName, &a.commandName, &a.p1Label, &a.p1Written, &a.p2Label,
-                                    &a.p2Value, &a.p3Label, &a.p3Value})
-        line += *text + ",";
-    line += std::to_string(a.thenLine) + "," + std::to_string(a.elseLine) + "," + a.comment + ",";
-    line += std::to_string(a.commandId) + "," + std::to_string(int(int8_t(a.columnMask))) + ",";
-    return line;
+    common::TimetableRecord r;
+    r.sequence = a.sequence;
+    r.line = a.line;
+    r.groupName = a.groupName;
+    r.commandName = a.commandName;
+    r.label1 = a.p1Label;
+    r.value1 = a.p1Written;
+    r.label2 = a.p2Label;
+    r.value2 = a.p2Value;
+    r.label3 = a.p3Label;
+    r.value3 = a.p3Value;
+    r.thenLine = a.thenLine;
+    r.elseLine = a.elseLine;
+    r.comment = a.comment;
+    r.commandId = a.commandId;
+    r.columnMask = int(int8_t(a.columnMask));
+    return common::formatTimetableRecord(r);
 }
 
 TimetableModel::TimetableModel() : m_index(size_t(kSequenceCount + 1) * kLines, nullptr) {}
 
 TimetableAction &TimetableModel::ParseTimetableLine(const std::string &text, const diagram::Layout *layout)
 {
-    const auto f = splitTimetableFields(text);
+    const common::TimetableRecord r = common::parseTimetableRecord(text);
     TimetableAction &a = m_actions.emplace_back();
-    a.sequence = int16Field(f[0]);
-    a.line = int16Field(f[1]);
-    a.groupName = f[3];
-    a.commandName = f[4];
-    a.p1Label = f[5];
-    a.p2Label = f[7];
-    a.p2Value = f[8];
-    a.p3Label = f[9];
-    a.p3Value = f[10];
-    a.thenLine = int16Field(f[11]);
-    a.elseLine = int16Field(f[12]);
-    a.comment = f[13];
-    a.commandId = int16Field(f[14]);
-    a.columnMask = uint8_t(common::Val(f[15]));
-    setFirstParameter(a, f[6], layout);
+    a.sequence = r.sequence;
+    a.line = r.line;
+    a.groupName = r.groupName;
+    a.commandName = r.commandName;
+    a.p1Label = r.label1;
+    a.p2Label = r.label2;
+    a.p2Value = r.value2;
+    a.p3Label = r.label3;
+    a.p3Value = r.value3;
+    a.thenLine = r.thenLine;
+    a.elseLine = r.elseLine;
+    a.comment = r.comment;
+    a.commandId = r.commandId;
+    a.columnMask = uint8_t(r.columnMask);
+    setFirstParameter(a, r.value1, layout);
     if (a.sequence >= 1 && a.sequence <= kSequenceCount && a.line >= 0 && a.line <= kLastLine) {
         if (a.line == 0)
             sequences[size_t(a.sequence)].title = a.commandName;

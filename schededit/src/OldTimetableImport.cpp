@@ -6,6 +6,7 @@
 #include "common/Bits.h"
 #include "common/Cp1252.h"
 #include "common/TextLines.h"
+#include "common/TimetableRecord.h"
 
 #include <array>
 #include <initializer_list>
@@ -174,7 +175,7 @@ ImportResult importOldTimetable(TimetableDocument &doc, std::string_view bytes, 
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty())
             continue;
-        TimetableAction a = actionFromFields(closedFields(lines[i], kSharedFieldCount));
+        TimetableAction a = actionFromFields(common::closedFields(lines[i], common::kTimetableSharedFieldCount));
         if (a.sequence < 0 || a.sequence > kSequenceCount || a.line < 0 || a.line >= kLineCount) {
             log.log(name + " line " + std::to_string(i + 1) + ": sequence " + std::to_string(a.sequence) + " line " +
                     std::to_string(a.line) + " has no place in a timetable; skipped");

@@ -3,6 +3,7 @@
 #include "common/Bits.h"
 #include "common/Cp1252.h"
 #include "common/TextLines.h"
+#include "common/TimetableRecord.h"
 #include "common/Val.h"
 #include "platform/DataFolder.h"
 
@@ -16,30 +17,26 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxTimetableBytes = 64u * 1024u * 1024u;
-constexpr int kFieldCount = 16;
-
-// Right-aligned with blanks to width; a longer number keeps its first characters.
-std::string padded(int value, size_t width)
+// The editor's action and the file's record carry the same fields under their own names.
+TimetableAction actionFromRecord(const common::TimetableRecord &r)
 {
-    std::string text = std::to_string(value);
-    if (text.size() >= width)
-        return text.substr(0, width);
-    return std::string(width - text.size(), ' ') + text;
-}
-
-// The file has no quoting: a comma inside a text would split its field.
-std::string field(const std::string &text)
-{
-    std::string out = text;
-    for (char &c : out)
-        if (c == ',')
-            c = ' ';
-    return out;
-}
-
-int16_t low16(const std::string &text)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(common::Val(text)) & 0xFFFFu));
+    TimetableAction a;
+    a.sequence = r.sequence;
+    a.line = r.line;
+    a.groupName = r.groupName;
+    a.commandName = r.commandName;
+    a.label1 = r.label1;
+    a.value1 = r.value1;
+    a.label2 = r.label2;
+    a.value2 = r.value2;
+    a.label3 = r.label3;
+    a.value3 = r.value3;
+    a.thenLine = r.thenLine;
+    a.elseLine = r.elseLine;
+    a.comment = r.comment;
+    a.commandId = r.commandId;
+    a.columnMask = uint8_t(r.columnMask);
+    return a;
 }
 
 } // namespace
@@ -51,14 +48,23 @@ std::string loadFailureText(const std::string &fileName)
 
 std::string formatActionLine(int sequence, const TimetableAction &a, const CommandCatalogue::IdTable &ids)
 {
-    std::string line = padded(sequence, 2) + ", " + padded(a.line, 5) + ",,";
-    for (const std::string *text : {&a.groupName, &a.commandName, &a.label1, &a.value1, &a.label2, &a.value2,
-                                    &a.label3, &a.value3})
-        line += field(*text) + ",";
-    line += std::to_string(a.thenLine) + "," + std::to_string(a.elseLine) + ",";
-    line += field(a.comment) + ",";
-    line += std::to_string(a.commandId) + "," + std::to_string(ids.mask(a.commandId)) + ",";
-    return line;
+    common::TimetableRecord r;
+    r.sequence = int16_t(sequence);
+    r.line = a.line;
+    r.groupName = a.groupName;
+    r.commandName = a.commandName;
+    r.label1 = a.label1;
+    r.value1 = a.value1;
+    r.label2 = a.label2;
+    r.value2 = a.value2;
+    r.label3 = a.label3;
+    r.value3 = a.value3;
+    r.thenLine = a.thenLine;
+    r.elseLine = a.elseLine;
+    r.comment = a.comment;
+    r.commandId = a.commandId;
+    r.columnMask = ids.mask(a.commandId);
+    return common::formatTimetableRecord(r);
 }
 
 std::vector<std::string> timetableFileLines(const TimetableDocument &doc, const CommandCatalogue::IdTable &ids)
@@ -78,42 +84,9 @@ common::WriteResult SaveTimetable(const TimetableDocument &doc, const std::strin
     return common::writeTextLines(path, timetableFileLines(doc, ids));
 }
 
-std::vector<std::string> closedFields(const std::string &line, size_t count, size_t *closed)
-{
-    std::vector<std::string> fields(count);
-    size_t start = 0;
-    size_t n = 0;
-    for (; n < count; ++n) {
-        const size_t comma = line.find(',', start);
-        if (comma == std::string::npos)
-            break;
-        fields[n] = line.substr(start, comma - start);
-        start = comma + 1;
-    }
-    if (closed)
-        *closed = n;
-    return fields;
-}
-
 TimetableAction actionFromFields(const std::vector<std::string> &fields)
 {
-    TimetableAction a;
-    if (fields.size() < kSharedFieldCount)
-        return a;
-    a.sequence = low16(fields[0]);
-    a.line = low16(fields[1]);
-    a.groupName = fields[3];
-    a.commandName = fields[4];
-    a.label1 = fields[5];
-    a.value1 = fields[6];
-    a.label2 = fields[7];
-    a.value2 = fields[8];
-    a.label3 = fields[9];
-    a.value3 = fields[10];
-    a.thenLine = low16(fields[11]);
-    a.elseLine = low16(fields[12]);
-    a.comment = fields[13];
-    return a;
+    return actionFromRecord(common::timetableRecordFromFields(fields));
 }
 
 void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
@@ -121,8 +94,7 @@ void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const Co
 {
     // Sixteen fields, each closed by a comma; what follows the sixteenth comma is ignored.
     size_t closed = 0;
-    const std::vector<std::string> fields = closedFields(line, kFieldCount, &closed);
-    TimetableAction a = actionFromFields(fields);
+    TimetableAction a = actionFromRecord(common::parseTimetableRecord(line, &closed));
     if (a.sequence < 0 || a.line < 0 || a.line >= kLineCount) {
         log.log(where + ": sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
                 " lies outside the timetable; line skipped");
@@ -130,10 +102,8 @@ void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const Co
             ++*skipped;
         return;
     }
-    if (closed < kFieldCount && !line.empty())
+    if (closed < common::kTimetableFieldCount && !line.empty())
         log.log(where + ": only " + std::to_string(closed) + " of 16 fields; the missing ones read as empty");
-    a.commandId = low16(fields[14]);
-    a.columnMask = static_cast<uint8_t>(static_cast<uint64_t>(common::Val(fields[15])) & 0xFFu);
     a.letters = ids.letters(a.commandId);
     const int seq = a.sequence;
     const int ln = a.line;

@@ -1,4 +1,4 @@
-// Writes the demo timetable with the editor's own writer: sequence 1 shuttles the loco
+// Writes the demo timetable with the editor's own writer (or rewrites a given one): sequence 1 shuttles the loco
 // BR 01 between the two station tracks, sequence 2 works the level crossing and the lights.
 #include "schededit/CommandCatalogue.h"
 #include "schededit/TimetableFile.h"
@@ -50,16 +50,37 @@ void header(TimetableDocument &doc, int seq, const char *loco, const char *title
     doc.index(seq, 0, doc.append(std::move(h)));
 }
 
+// Reads a timetable and writes it back through the editor's writer, so that a file
+// written by hand gets the catalogue's column masks.
+int resave(const CommandCatalogue &cat, const std::string &path)
+{
+    TimetableDocument doc;
+    const auto ids = cat.buildIdTable();
+    const TimetableLoadResult loaded = LoadTimetable(doc, path, ids);
+    if (!loaded.ok) {
+        std::fprintf(stderr, "%s\n", loaded.message.c_str());
+        return 1;
+    }
+    const auto r = SaveTimetable(doc, path, ids);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", r.error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo_timetable FOLDER\n");
-        return 2;
-    }
     CommandCatalogue cat;
     cat.BuildCommandCatalogue();
+    if (argc == 3 && std::string(argv[1]) == "--resave")
+        return resave(cat, argv[2]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_timetable FOLDER | --resave FILE\n");
+        return 2;
+    }
     TimetableDocument doc;
 
     header(doc, 1, "BR 01", "Pendelzug");

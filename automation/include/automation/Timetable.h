@@ -61,11 +61,7 @@ std::string ResolveObjectName(int commandId, const std::string &name, const diag
 // Sets p1 written and from it the p1 name and value, as a line read from the file does.
 void setFirstParameter(TimetableAction &action, const std::string &written, const diagram::Layout *layout);
 
-// The cut of one file line into its sixteen fields. A field is found only when a ","
-// follows it; from the first field without one on, every further field reads empty.
-std::array<std::string, 16> splitTimetableFields(const std::string &line);
-
-// The line of one action as the file holds it.
+// The line of one action as the file holds it (the mask byte written signed).
 std::string timetableFileLine(const TimetableAction &action);
 
 class TimetableModel {

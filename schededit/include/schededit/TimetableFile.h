@@ -32,13 +32,9 @@ struct TimetableLoadResult {
     int linesSkipped = 0;
 };
 
-// The first fields of a line up to `count`, each closed by a comma; a field the line lacks
-// is empty. closed: how many fields the line closed.
-std::vector<std::string> closedFields(const std::string &line, size_t count, size_t *closed = nullptr);
 // The fields the current and the older timetable format share (sequence, line, a spare
-// field, names, parameters, then, else, comment) as an action; numbers keep their low 16
-// bits. Fewer fields give an empty action.
-inline constexpr size_t kSharedFieldCount = 14;
+// field, names, parameters, then, else, comment; see common::closedFields) as an action;
+// numbers keep their low 16 bits. Fewer fields give an empty action.
 TimetableAction actionFromFields(const std::vector<std::string> &fields);
 
 // Files one action line in the document (appended, then indexed by its sequence and line).

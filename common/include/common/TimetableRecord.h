@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace common {
+
+// One action line of a ".fp3" timetable as the file holds it: sixteen fields, each closed
+// by a comma (sequence, line, a spare field, group, command, three label/value pairs,
+// then-line, else-line, comment, command id, column mask). The editor writes the format;
+// the desk reads it and saves it back.
+struct TimetableRecord {
+    int16_t sequence = 0;
+    int16_t line = 0;
+    std::string groupName;
+    std::string commandName;
+    std::string label1, value1;
+    std::string label2, value2;
+    std::string label3, value3;
+    int16_t thenLine = 0;
+    int16_t elseLine = 0;
+    std::string comment;
+    int16_t commandId = 0;
+    // Read: the field's low eight bits. Written: the number as given (the desk writes its
+    // byte signed, the editor the catalogue's mask).
+    int32_t columnMask = 0;
+};
+
+inline constexpr size_t kTimetableFieldCount = 16;
+// The fields the current and the older timetable format share (up to the comment).
+inline constexpr size_t kTimetableSharedFieldCount = 14;
+
+// The first `count` fields of a line, each closed by a comma; a field the line lacks is
+// empty, and what follows the last counted comma is ignored. closed: how many fields the
+// line closed.
+std::vector<std::string> closedFields(const std::string &line, size_t count, size_t *closed = nullptr);
+
+// The shared fields as a record (numbers keep their low 16 bits); id and mask stay 0.
+// Fewer than the shared fields give an empty record.
+TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields);
+
+// One line of the current format. closed: how many of the sixteen fields it closed.
+TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed = nullptr);
+
+// The file line: sequence right-aligned in 2 and line in 5 characters, an empty spare
+// field, then the texts (a comma inside one becomes a blank: the format has no quoting).
+std::string formatTimetableRecord(const TimetableRecord &record);
+
+} // namespace common
