@@ -2,6 +2,7 @@
 
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/DiagramTexts.h"
+#include "trackdraw/EditorBusLink.h"
 #include "trackdraw/EditorDocument.h"
 #include "trackdraw/EditorPreferences.h"
 #include "trackdraw/EditorTexts.h"
@@ -35,6 +36,7 @@ class SettingsWindow;
 namespace trackdraw {
 
 class EditorActions;
+class EditorLinkView;
 class EditorSettingsHost;
 class EditorWindow;
 class SheetOverlay;
@@ -73,6 +75,7 @@ public:
         std::string hubMenuPath;   // the main menu's executable, started at the quit
         bool startHubMenu = true;
         QSize screenSize;          // the screen the sheet is sized for; empty: the primary screen
+        buslink::BusLink::PortFactory portFactory;   // empty: the serial ports of the system
     };
 
     EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
@@ -90,6 +93,7 @@ public:
     void endSession();
 
     EditorDocument &document() { return m_document; }
+    EditorBusLink &busLink() { return m_busLink; }
     EditorWindow *window() const { return m_window.get(); }
     EditorActions &actions() { return *m_actions; }
     const EditorTexts &texts() const { return m_texts; }
@@ -193,6 +197,7 @@ private:
     SheetPicker *m_picker = nullptr;
     QString m_statusBeforeShift;
     bool m_ended = false;
+    std::unique_ptr<EditorLinkView> m_linkView;
 };
 
 } // namespace trackdraw
