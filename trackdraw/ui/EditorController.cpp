@@ -2,6 +2,7 @@
 
 #include "EditorActions.h"
 #include "EditorLinkView.h"
+#include "ImportPageDialog.h"
 #include "EditorSettingsHost.h"
 #include "EditorWindow.h"
 #include "SheetOverlay.h"
@@ -162,6 +163,10 @@ EditorController::Prompts EditorController::Prompts::interactive()
         return ok ? std::optional<QFont>(font) : std::nullopt;
     };
     p.chooseColour = [](const QColor &preset) { return QColorDialog::getColor(preset, QApplication::activeWindow()); };
+    p.chooseImportPages = [](ImportSettings &settings, const std::function<QString(int)> &text) {
+        ImportPageDialog dialog(settings, text, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
+    };
     return p;
 }
 
@@ -189,6 +194,11 @@ EditorController::~EditorController()
         m_window->view()->canvas()->removeEventFilter(this);
         m_window->view()->removeEventFilter(this);
     }
+}
+
+common::LogSink &EditorController::logSink()
+{
+    return *m_log;
 }
 
 QString EditorController::text(int n) const
@@ -395,6 +405,8 @@ void EditorController::command(int id)
         return;
     }
     if (const ElementCommand *element = elementCommand(id)) {
+        if (runAddressCommand(*element))
+            return;
         m_elementOperations->run(*element);
         return;
     }

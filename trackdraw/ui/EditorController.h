@@ -10,6 +10,7 @@
 #include "trackdraw/PrinterMetrics.h"
 #include "trackdraw/SheetHitTest.h"
 #include "trackdraw/TrackDrawing.h"
+#include "trackdraw/V2Import.h"
 
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
@@ -35,6 +36,8 @@ class SettingsWindow;
 
 namespace trackdraw {
 
+class AddressUsageWindow;
+class DetectorFlagWindow;
 class EditorActions;
 class EditorLinkView;
 class EditorSettingsHost;
@@ -68,6 +71,8 @@ public:
         // The font and colour requesters; nothing (an invalid colour) when cancelled.
         std::function<std::optional<QFont>(const QFont &preset)> chooseFont;
         std::function<QColor(const QColor &preset)> chooseColour;
+        // The import's page dialog: false when cancelled, else the settings hold the choice.
+        std::function<bool(ImportSettings &settings, const std::function<QString(int)> &text)> chooseImportPages;
         static Prompts interactive();
     };
 
@@ -113,6 +118,14 @@ public:
     void openHelp();
     // Puts the settings that the dialog applied into the sheet.
     void settingsApplied();
+    // The address windows and the import of the older format.
+    void openAddressUsageWindow();
+    void openDetectorFlagWindow(int table);
+    void importV2Layout();
+    AddressUsageWindow *addressUsageWindow() const { return m_usageWindow; }
+    DetectorFlagWindow *detectorFlagWindow() const { return m_flagWindow; }
+    // The test of the element dialogs before they take bit 1..8 of an address.
+    bool checkAddressInUse(int line, int address, int bit, int errorOnly);
 
     // The sheet's mouse and keys, in sheet pixels.
     void sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -198,6 +211,12 @@ private:
     QString m_statusBeforeShift;
     bool m_ended = false;
     std::unique_ptr<EditorLinkView> m_linkView;
+    // Runs the address and import commands; false for other operations.
+    bool runAddressCommand(const ElementCommand &command);
+    common::LogSink &logSink();
+    AddressUsageWindow *m_usageWindow = nullptr;   // children of the main window
+    DetectorFlagWindow *m_flagWindow = nullptr;
+    ImportSettings m_importSettings;
 };
 
 } // namespace trackdraw
