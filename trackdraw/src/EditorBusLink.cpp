@@ -42,7 +42,7 @@ void EditorBusLink::start()
     m_reported.fill(kNotReported);
     m_nextStateCheck = 0;
     m_stop = false;
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] { BusLinkThread(); });
 }
 
 void EditorBusLink::stop()
@@ -69,7 +69,7 @@ std::array<bool, 8> EditorBusLink::probePorts()
     return m_exists;
 }
 
-void EditorBusLink::run()
+void EditorBusLink::BusLinkThread()
 {
     while (!m_stop) {
         runCycle();

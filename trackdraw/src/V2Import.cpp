@@ -1,5 +1,6 @@
 #include "trackdraw/V2Import.h"
 
+#include "common/Cp1252.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
 #include "diagram/LayoutFiles.h"
@@ -20,20 +21,25 @@ constexpr int kDisplayBackground = 12632256;   // grey C0C0C0
 constexpr int kTurntableSize = 50;
 constexpr int kTurntableColour = 9474192;      // grey 909090
 
+// Every piece of the line between separators, the last one included.
+std::vector<std::string> splitAt(std::string_view line, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (true) {
+        const size_t next = line.find(separator, at);
+        pieces.emplace_back(line.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+        if (next == std::string_view::npos)
+            break;
+        at = next + 1;
+    }
+    return pieces;
+}
+
 // The fields of an old record: field 1 is the code.
 class OldFields {
 public:
-    OldFields(std::string_view line, char separator)
-    {
-        size_t at = 0;
-        while (true) {
-            const size_t next = line.find(separator, at);
-            m_fields.emplace_back(line.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
-            if (next == std::string_view::npos)
-                break;
-            at = next + 1;
-        }
-    }
+    OldFields(std::string_view line, char separator) : m_fields(splitAt(line, separator)) {}
     // Field k (1-based) as written; empty past the end.
     std::string text(size_t k) const { return k >= 1 && k <= m_fields.size() ? m_fields[k - 1] : std::string(); }
     int64_t num(size_t k) const { return common::Val(text(k)); }
@@ -284,15 +290,9 @@ private:
             skip("push button", number, 0, 1241);
             return;
         }
-        auto upper = [](std::string s) {
-            for (char &c : s)
-                if (c >= 'a' && c <= 'z')
-                    c = char(c - 32);
-            return s;
-        };
+        // The patterns are upper-cased by the reader of the current format.
         m_buttonProperties[int(number)] = f.text(3) + "," + f.text(4) + "," + n(m_settings.buttonBus) + "," +
-                                          f.text(6) + "," + upper(f.text(7)) + "," + upper(f.text(8)) + "," +
-                                          upper(f.text(9)) + "," + f.text(10);
+                                          f.text(6) + "," + f.join(7, 10);
     }
 
     void displayPart(const OldFields &f)
@@ -385,26 +385,9 @@ private:
     std::map<int, std::string> m_buttonProperties;
 };
 
-std::string upperAscii(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-    return s;
-}
-
 std::vector<std::string> percentFields(const std::string &line)
 {
-    std::vector<std::string> fields;
-    size_t at = 0;
-    while (true) {
-        const size_t next = line.find('%', at);
-        fields.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        if (next == std::string::npos)
-            break;
-        at = next + 1;
-    }
-    return fields;
+    return splitAt(line, '%');
 }
 
 std::string joinPercent(const std::vector<std::string> &fields)
@@ -459,7 +442,7 @@ int ReadV2LayoutFile(std::string_view bytes, const std::string &name, const Impo
 
 std::string v2ImportTargetPath(const std::string &dataFolder, const std::string &oldPath)
 {
-    std::string fileName = upperAscii(std::filesystem::path(oldPath).filename().string());
+    std::string fileName = common::upperCase(std::filesystem::path(oldPath).filename().string());
     const size_t ext = fileName.rfind(".BWS");
     if (ext != std::string::npos && ext + 4 == fileName.size())
         fileName.replace(ext, 4, "_V3.BWS");

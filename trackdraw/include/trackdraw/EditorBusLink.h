@@ -81,7 +81,9 @@ public:
     buslink::BusLink &bus() { return m_link; }
 
 private:
-    void run();
+    // The thread: send step and polling pass under the bus lock, port states every 200 ms,
+    // one learning message per cycle, 1 ms pause; until the stop flag.
+    void BusLinkThread();
     void takeOneMessage();
     void reportPortStates();
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
