@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <csignal>
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 using common::ui::test::simulatorSays;
@@ -155,7 +157,11 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
     ASSERT_TRUE(sim.waitForStarted(5000) && sim.waitForReadyRead(5000));
     EditorController &e = start();
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
-    EXPECT_FALSE(e.busLink().stationVersion().empty());
+    // The identity's version, as "x.yy".
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$"))
+                    .match(QString::fromStdString(e.busLink().stationVersion()))
+                    .hasMatch())
+        << e.busLink().stationVersion();
     EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[1].state == 1; }, 8000));
     EXPECT_EQ(e.document().layout().blocks[2].state, 0);
     // The section is drawn in the occupied colour.
@@ -166,6 +172,84 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
     const diagram::BlockSegment &s = l.segments[size_t(l.blocks[1].firstSegment)];
     const QImage image = e.window()->surface().snapshot();
     EXPECT_EQ(QColor(image.pixel((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2)).rgb(), occupied.rgb());
+
+    // A silent station: the port shows no answer, the ports are opened again, and the
+    // station answers once it speaks again.
+    const pid_t pid = pid_t(sim.processId());
+    ::kill(pid, SIGSTOP);
+    const QString silent = QStringLiteral("Com 1: ") + QString::fromStdString(e.texts().text(746));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 3000));
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
     simulatorSays(sim, QStringLiteral("quit"));
     sim.waitForFinished(3000);
+}
+
+namespace {
+
+// sxsim of a kind on the demo's COM 1 link, stopped and continued by its process id.
+struct Simulator {
+    QProcess process;
+    bool start(int kind, const std::string &link, const QStringList &more = {})
+    {
+        process.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+                      QStringList{QStringLiteral("--kind"), QString::number(kind), QStringLiteral("--link"),
+                                  QString::fromStdString(link)} + more);
+        if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
+            return false;
+        process.readLine();
+        return true;
+    }
+    void pause(bool paused) { ::kill(pid_t(process.processId()), paused ? SIGSTOP : SIGCONT); }
+    QString say(const QString &line) { return simulatorSays(process, line); }
+    ~Simulator()
+    {
+        pause(false);
+        say(QStringLiteral("quit"));
+        process.waitForFinished(3000);
+    }
+};
+
+void useInterfaceRow(const std::string &prefs, int row)
+{
+    std::string text = bytesOf(prefs);
+    const std::string key = "ComPort01Typ = ";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + key.size(), 1, std::to_string(row));
+    ASSERT_TRUE(common::writeFileAtomic(prefs, text).ok);
+}
+
+} // namespace
+
+TEST_F(Editor, PollingInterfaceLearnsAnAddressAndNoticesSilence)
+{
+    useInterfaceRow(file("QX_PREF_Alle_V3.pref"), 5);   // a two-byte polling interface
+    Simulator sim;
+    ASSERT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
+    EditorController &e = start();
+    const QString answering = QString::fromStdString(e.texts().text(747));
+    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 8000));
+
+    EditorBusLink &link = e.busLink();
+    link.setLearnLine(1);
+    link.postLearningMessage(LearnStart);
+    ASSERT_TRUE(waitFor([&] { return link.learning(); }));
+    sim.say(QStringLiteral("write 0 111 255"));   // address 111 is never learned
+    sim.say(QStringLiteral("write 0 25 36"));     // bits 3 and 6
+    ASSERT_TRUE(waitFor([&] { return link.learned().has_value(); }));
+    EXPECT_EQ(link.learned()->address, 25);
+    EXPECT_EQ(link.learned()->bit, 3);
+    link.postLearningMessage(LearnStart);
+    link.postLearningMessage(LearnStop);
+    ASSERT_TRUE(waitFor([&] { return !link.learning() && !link.learned(); }));
+    sim.say(QStringLiteral("write 0 26 1"));
+    EXPECT_TRUE(waitFor([&] { return link.busValue(1, 26) == 1; }));
+    EXPECT_FALSE(link.learned());
+
+    sim.pause(true);
+    const QString silent = QStringLiteral("Com 1: ") + QString::fromStdString(e.texts().text(746));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 3000));
+    sim.pause(false);
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 5000));
 }
