@@ -1,5 +1,7 @@
 #include "trackdraw/EditorDocument.h"
 
+#include "trackdraw/EditorAddresses.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -66,7 +68,7 @@ diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSin
     const diagram::ReadResult flags = diagram::readDrmFile(diagram::drmFilePath(path), m_layout, log);
     if (flags.status == diagram::ReadStatus::Unreadable)
         log.log(flags.message);
-    rebuildAddressIndex(log);
+    rebuildAddressIndex();
     return result;
 }
 
@@ -74,6 +76,7 @@ void EditorDocument::newDiagram()
 {
     m_path = kNewDiagramPath;
     m_layout.clearDiagram();
+    rebuildAddressIndex();
 }
 
 EditorDocument::SaveResult EditorDocument::save(const std::function<bool()> &confirmOverwrite)
@@ -94,13 +97,9 @@ EditorDocument::SaveResult EditorDocument::save(const std::function<bool()> &con
     return {SaveOutcome::Saved, {}};
 }
 
-void EditorDocument::rebuildAddressIndex(common::LogSink &log)
+void EditorDocument::rebuildAddressIndex()
 {
-    // The editor's address index (the address check and the address windows) is built by
-    // a later part of the editor; until then the read bindings stay in addressSources.
-    if (!m_addressIndexNoted)
-        log.log("The editor's address index is not built yet.");
-    m_addressIndexNoted = true;
+    RebuildEditorAddressIndex(m_addressIndex, m_layout);
 }
 
 } // namespace trackdraw

@@ -13,20 +13,4 @@ void PendingFeatures::commandNotBuilt(int id)
     notBuilt("Command " + std::to_string(id));
 }
 
-void EditorBusLink::start()
-{
-    m_pending.notBuilt("The editor's bus link");
-}
-
-void EditorBusLink::stop()
-{
-    m_pending.notBuilt("The editor's bus link");
-}
-
-std::array<bool, 8> EditorBusLink::probePorts()
-{
-    m_pending.notBuilt("The editor's port probe");
-    return {};
-}
-
 } // namespace trackdraw

@@ -148,5 +148,5 @@ TEST(EditorDocument, HeaderCheckAndReadingAFileWithAnotherFirstLine)
     EXPECT_EQ(doc.open(dir.file("none.bws"), log).status, diagram::ReadStatus::Missing);
     EXPECT_EQ(doc.path(), dir.file("none.bws"));
     EXPECT_TRUE(doc.layout().blocks[5].shortName.empty());
-    EXPECT_TRUE(log.contains("address index is not built yet"));
+    EXPECT_TRUE(doc.addressIndex().cell(1, 10, 0).empty());
 }

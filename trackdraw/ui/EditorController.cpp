@@ -1,6 +1,8 @@
 #include "EditorController.h"
 
 #include "EditorActions.h"
+#include "EditorLinkView.h"
+#include "ImportPageDialog.h"
 #include "EditorSettingsHost.h"
 #include "EditorWindow.h"
 #include "SheetOverlay.h"
@@ -161,13 +163,21 @@ EditorController::Prompts EditorController::Prompts::interactive()
         return ok ? std::optional<QFont>(font) : std::nullopt;
     };
     p.chooseColour = [](const QColor &preset) { return QColorDialog::getColor(preset, QApplication::activeWindow()); };
+    p.chooseImportPages = [](ImportSettings &settings, const std::function<QString(int)> &text) {
+        ImportPageDialog dialog(settings, text, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
+    };
     return p;
 }
 
 EditorController::EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
                                    Prompts prompts, QObject *parent)
     : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
-      m_log(std::make_unique<StatusLog>()), m_pending(*m_log), m_busLink(m_pending),
+      m_log(std::make_unique<StatusLog>()), m_pending(*m_log),
+      m_busLink(m_clock, m_general,
+                m_options.portFactory ? m_options.portFactory
+                                      : [] { return std::make_unique<platform::PosixSerialPort>(); },
+                [this](int port) { return common::comDevicePath(m_general, port, m_folder.path()); }),
       m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
       m_elementOperations(std::make_unique<PendingOperations>(m_pending))
 {
@@ -184,6 +194,11 @@ EditorController::~EditorController()
         m_window->view()->canvas()->removeEventFilter(this);
         m_window->view()->removeEventFilter(this);
     }
+}
+
+common::LogSink &EditorController::logSink()
+{
+    return *m_log;
 }
 
 QString EditorController::text(int n) const
@@ -241,6 +256,8 @@ bool EditorController::start()
     m_window = std::make_unique<EditorWindow>(m_document.layout(), *m_actions);
     m_log->window = m_window.get();
     common::ui::restoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
+    m_linkView = std::make_unique<EditorLinkView>(m_busLink, *m_window, m_document.layout(),
+                                                  [this](int n) { return text(n); });
     m_busLink.start();
 
     QSize screen = m_options.screenSize;
@@ -388,6 +405,8 @@ void EditorController::command(int id)
         return;
     }
     if (const ElementCommand *element = elementCommand(id)) {
+        if (runAddressCommand(*element))
+            return;
         m_elementOperations->run(*element);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/DiagramTexts.h"
+#include "trackdraw/EditorBusLink.h"
 #include "trackdraw/EditorDocument.h"
 #include "trackdraw/EditorPreferences.h"
 #include "trackdraw/EditorTexts.h"
@@ -9,6 +10,7 @@
 #include "trackdraw/PrinterMetrics.h"
 #include "trackdraw/SheetHitTest.h"
 #include "trackdraw/TrackDrawing.h"
+#include "trackdraw/V2Import.h"
 
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
@@ -34,7 +36,10 @@ class SettingsWindow;
 
 namespace trackdraw {
 
+class AddressUsageWindow;
+class DetectorFlagWindow;
 class EditorActions;
+class EditorLinkView;
 class EditorSettingsHost;
 class EditorWindow;
 class SheetOverlay;
@@ -66,6 +71,8 @@ public:
         // The font and colour requesters; nothing (an invalid colour) when cancelled.
         std::function<std::optional<QFont>(const QFont &preset)> chooseFont;
         std::function<QColor(const QColor &preset)> chooseColour;
+        // The import's page dialog: false when cancelled, else the settings hold the choice.
+        std::function<bool(ImportSettings &settings, const std::function<QString(int)> &text)> chooseImportPages;
         static Prompts interactive();
     };
 
@@ -73,6 +80,7 @@ public:
         std::string hubMenuPath;   // the main menu's executable, started at the quit
         bool startHubMenu = true;
         QSize screenSize;          // the screen the sheet is sized for; empty: the primary screen
+        buslink::BusLink::PortFactory portFactory;   // empty: the serial ports of the system
     };
 
     EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
@@ -90,6 +98,7 @@ public:
     void endSession();
 
     EditorDocument &document() { return m_document; }
+    EditorBusLink &busLink() { return m_busLink; }
     EditorWindow *window() const { return m_window.get(); }
     EditorActions &actions() { return *m_actions; }
     const EditorTexts &texts() const { return m_texts; }
@@ -109,6 +118,14 @@ public:
     void openHelp();
     // Puts the settings that the dialog applied into the sheet.
     void settingsApplied();
+    // The address windows and the import of the older format.
+    void openAddressUsageWindow();
+    void openDetectorFlagWindow(int table);
+    void importV2Layout();
+    AddressUsageWindow *addressUsageWindow() const { return m_usageWindow; }
+    DetectorFlagWindow *detectorFlagWindow() const { return m_flagWindow; }
+    // The test of the element dialogs before they take bit 1..8 of an address.
+    bool checkAddressInUse(int line, int address, int bit, int errorOnly);
 
     // The sheet's mouse and keys, in sheet pixels.
     void sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -193,6 +210,13 @@ private:
     SheetPicker *m_picker = nullptr;
     QString m_statusBeforeShift;
     bool m_ended = false;
+    std::unique_ptr<EditorLinkView> m_linkView;
+    // Runs the address and import commands; false for other operations.
+    bool runAddressCommand(const ElementCommand &command);
+    common::LogSink &logSink();
+    AddressUsageWindow *m_usageWindow = nullptr;   // children of the main window
+    DetectorFlagWindow *m_flagWindow = nullptr;
+    ImportSettings m_importSettings;
 };
 
 } // namespace trackdraw

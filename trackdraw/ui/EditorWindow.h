@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trackdraw/BlockCellMap.h"
+#include "trackdraw/EditorBusLink.h"
 
 #include "diagram/DiagramState.h"
 #include "diagram/HitGrid.h"
@@ -66,6 +67,8 @@ public:
     const BlockCellMap &blockCellMap() const { return m_cellMap; }
     const diagram::ui::DiagramStyle &style() const { return m_drawing.style(); }
     void setStatusText(StatusField field, const QString &text);
+    // The bus image the sheet shows occupancy from.
+    void setBusLink(const EditorBusLink *link) { m_bus.setLink(link); }
     QToolBar *toolbar() const { return m_toolbar; }
     QMenu *pageMenu() const { return m_pageMenu; }
 
@@ -83,7 +86,7 @@ private:
 
     diagram::Layout &m_layout;
     EditorActions &m_actions;
-    diagram::NoBusValues m_bus;
+    EditorBusValues m_bus;
     diagram::ui::QtTextMetrics m_metrics;
     diagram::ui::DiagramSurface m_surface;
     diagram::PageFormatTable m_pages;

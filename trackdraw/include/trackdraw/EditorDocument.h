@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buslink/AddressIndex.h"
 #include "common/AtomicFile.h"
 #include "common/Log.h"
 #include "diagram/Layout.h"
@@ -52,6 +53,11 @@ public:
     bool modified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
     bool loaded() const { return m_layout.diagramLoaded != 0; }
+    // Which elements use which bus bits; rebuilt whenever a diagram is read.
+    buslink::AddressIndex &addressIndex() { return m_addressIndex; }
+    const buslink::AddressIndex &addressIndex() const { return m_addressIndex; }
+    // Enters the diagram's bindings and detector reservations anew.
+    void rebuildAddressIndex();
 
     static HeaderCheck checkHeader(const std::string &path);
 
@@ -68,12 +74,10 @@ public:
     SaveResult save(const std::function<bool()> &confirmOverwrite);
 
 private:
-    void rebuildAddressIndex(common::LogSink &log);
-
     diagram::Layout m_layout;
     std::string m_path = kStartDiagramPath;
     bool m_modified = false;
-    bool m_addressIndexNoted = false;
+    buslink::AddressIndex m_addressIndex;
 };
 
 } // namespace trackdraw

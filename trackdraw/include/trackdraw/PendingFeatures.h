@@ -2,7 +2,6 @@
 
 #include "common/Log.h"
 
-#include <array>
 #include <set>
 #include <string>
 
@@ -22,22 +21,6 @@ public:
 private:
     common::LogSink &m_log;
     std::set<std::string> m_noted;
-};
-
-// The editor's read-only bus link: its ports and its thread. Not built yet: every step
-// logs that once.
-class EditorBusLink {
-public:
-    explicit EditorBusLink(PendingFeatures &pending) : m_pending(pending) {}
-    // Opens the ports and starts the link thread.
-    void start();
-    // Stops the link thread (joined) and closes the ports.
-    void stop();
-    // Which COM ports 1..8 exist.
-    std::array<bool, 8> probePorts();
-
-private:
-    PendingFeatures &m_pending;
 };
 
 } // namespace trackdraw

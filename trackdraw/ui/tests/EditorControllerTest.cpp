@@ -55,7 +55,7 @@ TEST_F(Editor, AMissingLanguageFileEndsTheStartWithoutWritingAFile)
     fs::remove(file("QX_PREF_Alle_V3.pref"));
     platform::DataFolder folder(file(""));
     folder.setResourcePath(file("no-resources"));
-    EditorController e(folder, platform::SystemClock::instance(), {file("hubmenu-stub"), true, QSize(400, 300)},
+    EditorController e(folder, platform::SystemClock::instance(), {file("hubmenu-stub"), true, QSize(400, 300), {}},
                        prompts);
     EXPECT_FALSE(e.start());
     ASSERT_EQ(messages.size(), 1);

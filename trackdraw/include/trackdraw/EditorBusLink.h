@@ -1,0 +1,125 @@
+#pragma once
+
+#include "buslink/BusLink.h"
+#include "buslink/LinkHosts.h"
+#include "common/GeneralPreferences.h"
+#include "diagram/DiagramState.h"
+#include "platform/Clock.h"
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// The editor's serial link: the shared bus link, read only, driven by one thread. It shows
+// the layout's bytes live and learns a bus address from the first bit that changes on the
+// watched line while learning is on.
+namespace trackdraw {
+
+// The learning messages of the element dialogs.
+enum LearningMessage : int {
+    LearnStart = 12,   // learning on, learned value dropped
+    LearnStop = 13,    // learning off, learned value dropped
+    LearnTaken = 14,   // the dialog took the learned value
+};
+
+// What the link thread reports; every call comes from the link thread.
+class EditorLinkSink {
+public:
+    virtual ~EditorLinkSink() = default;
+    // A COM port's state differs from the one reported last.
+    virtual void portStateChanged(int port, int state) = 0;
+    // A byte of a bus line changed on the layout (the image holds the new value afterwards).
+    virtual void busByteChanged(int line, int address, int value) = 0;
+};
+
+class EditorBusLink final : buslink::BusChangeEvaluator {
+public:
+    struct Learned {
+        int address = 0;
+        int bit = 0;   // 1..8
+    };
+
+    EditorBusLink(platform::Clock &clock, const common::GeneralPreferences &prefs,
+                  buslink::BusLink::PortFactory factory, buslink::BusLink::DeviceMap deviceMap);
+    ~EditorBusLink() override;
+    EditorBusLink(const EditorBusLink &) = delete;
+    EditorBusLink &operator=(const EditorBusLink &) = delete;
+
+    void setSink(EditorLinkSink *sink) { m_sink = sink; }
+
+    // Takes the bus lines and ports of the general preferences, opens the ports and starts
+    // the thread (stopped first when it runs).
+    void start();
+    // Ends the thread by its flag, joins it and closes every port.
+    void stop();
+    bool running() const { return m_thread.joinable(); }
+    // Which COM ports 1..8 exist; the last known answer for ports the thread holds busy.
+    std::array<bool, 8> probePorts();
+
+    // ---- learning (GUI thread)
+    // Appends a message under the message lock; when the thread holds the lock the message
+    // waits in a side list that the next call (or flushMessages) moves over, in order.
+    void postLearningMessage(LearningMessage code);
+    void flushMessages();
+    void setLearnLine(int line);
+    int learnLine() const { return m_learnLine.load(); }
+    bool learning() const { return m_learning.load(); }
+    // The learned address and bit, once the thread has seen a change while learning.
+    std::optional<Learned> learned() const;
+
+    // ---- state for the window
+    int portState(int port) const;
+    const std::string &stationVersion() const { return m_link.firmwareVersion(); }
+    int busValue(int line, int address) const { return m_link.image().get(line, address); }
+
+    // One cycle of the thread without its pause (tests drive it with a fake clock).
+    void runCycle();
+    buslink::BusLink &bus() { return m_link; }
+
+private:
+    // The thread: send step and polling pass under the bus lock, port states every 200 ms,
+    // one learning message per cycle, 1 ms pause; until the stop flag.
+    void BusLinkThread();
+    void takeOneMessage();
+    void reportPortStates();
+    void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
+
+    platform::Clock &m_clock;
+    const common::GeneralPreferences &m_prefs;
+    buslink::BusLink m_link;
+    EditorLinkSink *m_sink = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_busMutex;
+
+    std::mutex m_messageMutex;
+    std::deque<int> m_messages;      // under m_messageMutex
+    std::vector<int> m_waiting;      // GUI thread only
+
+    std::atomic<bool> m_learning{false};
+    std::atomic<int> m_learnLine{0};
+    std::atomic<int> m_learnedAddress{0};
+    std::atomic<int> m_learnedBit{0};
+    std::atomic<bool> m_learnedFlag{false};
+
+    std::array<std::atomic<int>, buslink::kComPorts + 1> m_states{};
+    std::array<int, buslink::kComPorts + 1> m_reported{};
+    std::array<bool, 8> m_exists{};
+    int64_t m_nextStateCheck = 0;
+};
+
+// The link's bus image as the drawing reads it; zeros while no link is set.
+class EditorBusValues final : public diagram::BusValues {
+public:
+    void setLink(const EditorBusLink *link) { m_link = link; }
+    int busValue(int line, int address) const override { return m_link ? m_link->busValue(line, address) : 0; }
+
+private:
+    const EditorBusLink *m_link = nullptr;
+};
+
+} // namespace trackdraw

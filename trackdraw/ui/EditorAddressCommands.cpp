@@ -1,0 +1,132 @@
+// The editor's address windows, its address check and the import of the older format.
+#include "EditorController.h"
+
+#include "AddressUsageWindow.h"
+#include "DetectorFlagWindow.h"
+#include "EditorWindow.h"
+#include "trackdraw/EditorAddresses.h"
+
+#include "common/AtomicFile.h"
+#include "diagram/LayoutFiles.h"
+
+#include <filesystem>
+
+namespace trackdraw {
+
+namespace {
+constexpr int kImportTitle = 770;
+constexpr int kConvertRoutes = 771;
+constexpr int kImportedStatus = 41;
+
+QString qstr(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+} // namespace
+
+bool EditorController::runAddressCommand(const ElementCommand &command)
+{
+    switch (command.operation) {
+    case ElementOperation::OpenAddressUsageWindow: openAddressUsageWindow(); return true;
+    case ElementOperation::OpenDetectorFlagWindow: openDetectorFlagWindow(command.args[0]); return true;
+    case ElementOperation::ImportV2Layout: importV2Layout(); return true;
+    default: return false;
+    }
+}
+
+void EditorController::openAddressUsageWindow()
+{
+    if (!m_window)
+        return;
+    if (!m_usageWindow)
+        m_usageWindow = new AddressUsageWindow(m_document, [this](int n) { return text(n); }, m_general.windows,
+                                               m_prompts.choosePrinter, m_window.get());
+    m_usageWindow->open();
+}
+
+void EditorController::openDetectorFlagWindow(int table)
+{
+    if (!m_window)
+        return;
+    if (!m_flagWindow) {
+        m_flagWindow = new DetectorFlagWindow(m_document, [this](int n) { return text(n); }, m_general.windows,
+                                              m_window.get());
+        connect(m_flagWindow, &DetectorFlagWindow::statusMessage, this, &EditorController::showStatusMessage);
+        // The flags are saved with the diagram: a change is a change of the document.
+        connect(m_flagWindow, &DetectorFlagWindow::flagsApplied, this, [this] {
+            m_document.setModified(true);
+            updateTitle();
+        });
+    }
+    m_flagWindow->open(table);
+}
+
+bool EditorController::checkAddressInUse(int line, int address, int bit, int errorOnly)
+{
+    AddressCheckPrompts prompts;
+    prompts.error = [this](const std::string &title, const std::string &message) {
+        m_prompts.message(qstr(title), qstr(message));
+    };
+    prompts.askYesNo = [this](const std::string &title, const std::string &message) {
+        return m_prompts.askYesNo(qstr(title), qstr(message));
+    };
+    return CheckAddressInUse(m_document.addressIndex(), m_document.layout(),
+                             [this](int n) { return m_texts.text(n); }, line, address, bit, errorOnly, prompts);
+}
+
+void EditorController::importV2Layout()
+{
+    // Unsaved changes are not replaced without asking.
+    if (!askToSaveChanges())
+        return;
+    const QString oldPath = m_prompts.chooseOpenFile(text(kImportTitle), qstr(m_folder.filePath("Stellwerk/")),
+                                                     QStringLiteral("Gleisbild V2 (*.BWS *.bws)"));
+    if (oldPath.isEmpty())
+        return;
+    if (!m_prompts.chooseImportPages || !m_prompts.chooseImportPages(m_importSettings, [this](int n) { return text(n); }))
+        return;
+
+    m_multiSelection.clear();
+    m_track.clear();
+    m_currentText = -1;
+    m_document.newDiagram();   // the detector flags too: the old format has none
+    diagram::Layout &layout = m_document.layout();
+    const common::ReadResult old = common::readFileBytes(oldPath.toStdString());
+    if (old.ok)
+        ReadV2LayoutFile(old.bytes, std::filesystem::path(oldPath.toStdString()).filename().string(), m_importSettings,
+                         kSheetPageFormat, layout, logSink());
+    else
+        logSink().log(old.error);
+    layout.diagramLoaded = 1;
+    m_document.setModified(true);
+    m_document.rebuildAddressIndex();
+    m_document.setPath(v2ImportTargetPath(m_folder.path(), oldPath.toStdString()));
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(m_document.path()).parent_path(), ec);
+    updateOverlay();
+    redrawSheet();
+    updateTitle();
+    showStatusMessage(text(kImportedStatus) + qstr(m_document.path()));
+
+    const bool saved = saveDiagram(true);
+    const std::string oldRoutes = diagram::routeFilePath(oldPath.toStdString());
+    // Without a saved diagram the converted routes would have no diagram to belong to.
+    if (!saved || !std::filesystem::is_regular_file(oldRoutes, ec))
+        return;
+    if (!m_prompts.askYesNo(text(kImportTitle), text(kConvertRoutes)))
+        return;
+    const std::string newRoutes = diagram::routeFilePath(m_document.path());
+    if (std::filesystem::exists(newRoutes, ec)) {
+        const QString question = text(20) + QStringLiteral("\n\n") + qstr(newRoutes) + QStringLiteral("\n\n") +
+                                 text(21) + QStringLiteral(". ") + text(22);
+        if (!m_prompts.askYesNo(text(19), question))
+            return;
+    }
+    const common::WriteResult converted = ConvertV2RouteFile(oldRoutes, newRoutes, m_importSettings);
+    if (!converted.ok) {
+        logSink().log(converted.error);
+        m_prompts.message(text(kImportTitle), qstr(converted.error));
+    }
+}
+
+} // namespace trackdraw

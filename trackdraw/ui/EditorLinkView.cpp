@@ -1,0 +1,89 @@
+#include "EditorLinkView.h"
+
+#include "EditorWindow.h"
+
+#include "buslink/LinkTypes.h"
+
+#include <QTimer>
+
+namespace trackdraw {
+
+namespace {
+constexpr int kFlushPeriodMs = 200;
+// Status texts of the port states.
+constexpr int kTextPortOpen = 744;
+constexpr int kTextPortOpenFailed = 745;
+constexpr int kTextPortNoAnswer = 746;
+constexpr int kTextPortAnswering = 747;
+} // namespace
+
+EditorLinkView::EditorLinkView(EditorBusLink &link, EditorWindow &window, diagram::Layout &layout,
+                               std::function<QString(int)> text, QObject *parent)
+    : QObject(parent), m_link(link), m_window(window), m_layout(layout), m_text(std::move(text))
+{
+    connect(this, &EditorLinkView::portStateReported, this, &EditorLinkView::showPortState, Qt::QueuedConnection);
+    connect(this, &EditorLinkView::byteReported, this, &EditorLinkView::showByte, Qt::QueuedConnection);
+    // Learning messages that found the message lock busy are moved over on the next tick.
+    m_flush = new QTimer(this);
+    connect(m_flush, &QTimer::timeout, this, [this] { m_link.flushMessages(); });
+    m_flush->start(kFlushPeriodMs);
+    m_window.setBusLink(&m_link);
+    m_link.setSink(this);
+}
+
+EditorLinkView::~EditorLinkView()
+{
+    m_link.stop();
+    m_link.setSink(nullptr);
+    m_window.setBusLink(nullptr);
+}
+
+QString EditorLinkView::portStateText(int port, int state, const std::function<QString(int)> &text)
+{
+    const QString com = QStringLiteral("Com %1: ").arg(port);
+    switch (state) {
+    case buslink::PortOpenFailed: return com + text(kTextPortOpenFailed);
+    case buslink::PortNoAnswer: return com + text(kTextPortNoAnswer);
+    case buslink::PortOpen: return com + text(kTextPortOpen);
+    case buslink::PortAnswering: return text(kTextPortAnswering);
+    default: return {};
+    }
+}
+
+void EditorLinkView::portStateChanged(int port, int state)
+{
+    Q_EMIT portStateReported(port, state);
+}
+
+void EditorLinkView::busByteChanged(int line, int address, int value)
+{
+    Q_EMIT byteReported(line, address, value);
+}
+
+void EditorLinkView::showPortState(int port, int state)
+{
+    const QString shown = portStateText(port, state, m_text);
+    if (!shown.isEmpty())
+        m_window.setStatusText(PortField, shown);
+}
+
+// Each section whose detector sits on the byte follows its bit: occupied, or free again
+// (a requested section keeps its request).
+void EditorLinkView::showByte(int line, int address, int value)
+{
+    for (int n = 1; n <= diagram::BlockCount; ++n) {
+        diagram::Block &b = m_layout.blocks[size_t(n)];
+        if (b.segmentCount == 0 || b.busLine != line || b.address != address || b.bit < 1 || b.bit > 8)
+            continue;
+        const bool occupied = diagram::testBit(value, b.bit - 1);
+        const int8_t before = b.state;
+        if (occupied)
+            b.state = b.state == 2 ? 3 : (b.state == 0 ? 1 : b.state);
+        else
+            b.state = b.state == 3 ? 2 : (b.state == 1 ? 0 : b.state);
+        if (b.state != before)
+            m_window.drawBlock(n, 0);
+    }
+}
+
+} // namespace trackdraw

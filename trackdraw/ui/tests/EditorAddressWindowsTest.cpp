@@ -1,0 +1,255 @@
+// The address windows, the import of the older format and the live link, as a user meets them.
+#include "AddressUsageWindow.h"
+#include "DetectorFlagWindow.h"
+#include "EditorFixture.h"
+#include "EditorLinkView.h"
+
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <csignal>
+
+using namespace trackdraw;
+using namespace trackdraw::test;
+using common::ui::test::simulatorSays;
+using common::ui::test::waitFor;
+
+namespace {
+
+constexpr int kUsageCommand = 47;
+constexpr int kFlagTable1Command = 459;
+constexpr int kImportCommand = 13;
+
+QString pdfText(const std::string &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(Editor, UsageWindowListsFiltersAndPrintsTheDemo)
+{
+    EditorController &e = start();
+    e.command(kUsageCommand);
+    AddressUsageWindow *w = e.addressUsageWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    const size_t all = w->rows().size();
+    ASSERT_GT(all, 10u);
+    // Section 1 of the demo: line 1, address 10, bit 1.
+    const auto rows = w->table()->shownRows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        QStringList{"1", "10", "1", e.texts().text(146).c_str(), "001", "G1"}),
+              rows.end());
+
+    w->filter()->setCurrentText(QStringLiteral("2"));
+    for (const auto &r : w->rows())
+        EXPECT_EQ(r.line, 2);
+    EXPECT_LT(w->rows().size(), all);
+    w->filter()->setCurrentIndex(0);   // all lines
+    EXPECT_EQ(w->rows().size(), all);
+
+    ASSERT_TRUE(w->print());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString pdf = pdfText(file("picture.pdf"));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Stellwerk: Demo.bws")));
+    EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("Bus\\s+Adr\\s+Bit\\s+Typ\\s+Nr"))));
+    EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("1\\s+010\\s+1\\s+\\S+\\s+001"))));
+}
+
+TEST_F(Editor, DetectorFlagsAreTickedAppliedAndReserveAfterTheNextRead)
+{
+    EditorController &e = start();
+    e.command(kFlagTable1Command);
+    DetectorFlagWindow *w = e.detectorFlagWindow();
+    ASSERT_NE(w, nullptr);
+    // The row of line 1, address 10.
+    auto row = [w]() -> QTreeWidgetItem * {
+        for (int i = 0; i < w->table()->topLevelItemCount(); ++i)
+            if (w->table()->topLevelItem(i)->text(1) == QStringLiteral("10") &&
+                w->table()->topLevelItem(i)->text(2) == QStringLiteral("1"))
+                return w->table()->topLevelItem(i);
+        return nullptr;
+    };
+    QTreeWidgetItem *first = row();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    first->setCheckState(0, Qt::Checked);
+    w->applyButton()->click();
+    EXPECT_EQ(e.document().layout().drmFlags[1][10][0], 1);
+    EXPECT_TRUE(e.document().modified());
+
+    ASSERT_TRUE(e.saveDiagram(false));
+    openAnswer = QString::fromStdString(e.document().path());
+    ASSERT_TRUE(e.openDiagram(true));
+    auto holds = [&](int address, int bit, int kind) {
+        const auto &cell = e.document().addressIndex().cell(1, address, bit);
+        return std::any_of(cell.begin(), cell.end(), [&](const auto &node) { return node.kind == kind; });
+    };
+    for (int bit = 0; bit < 8; ++bit) {
+        EXPECT_TRUE(holds(11, bit, buslink::KindDetectorFirst)) << bit;
+        EXPECT_TRUE(holds(12, bit, buslink::KindDetectorSecond)) << bit;
+    }
+    e.command(kFlagTable1Command);
+    ASSERT_NE(row(), nullptr);
+    EXPECT_EQ(row()->checkState(0), Qt::Checked);
+}
+
+TEST_F(Editor, ImportReadsTheOldDiagramSavesItAndConvertsItsRoutes)
+{
+    fs::create_directories(file("Stellwerk"));
+    std::ofstream(file("Stellwerk/anlage.bws"), std::ios::binary)
+        << "1234,1,5,10,1,0,40,2,3,4,1,5,6,Einfahrt\r\n2,4:10,4;\r\n1235,2,3,20,1,0,5,0,1,0,W3,1,10,10,50,50,0\r\n";
+    std::ofstream(file("Stellwerk/ANLAGE.FS"), std::ios::binary) << "005%1245%033%W%3:1%Weiche W\r\n";
+    std::ofstream(file("Stellwerk/ANLAGE_V3.FS"), std::ios::binary) << "older\r\n";
+    prompts.chooseImportPages = [](ImportSettings &s, const std::function<QString(int)> &) {
+        s.blockBus = 1;
+        s.turnoutBus = 3;
+        return true;
+    };
+    EditorController &e = start();
+    openAnswer = QString::fromStdString(file("Stellwerk/anlage.bws"));
+    saveAsAnswer = QString::fromStdString(file("Stellwerk/ANLAGE_V3.BWS"));
+    questions.clear();
+    e.command(kImportCommand);
+
+    EXPECT_EQ(e.document().path(), file("Stellwerk/ANLAGE_V3.BWS"));
+    EXPECT_FALSE(e.document().modified());
+    diagram::Layout back;
+    common::CollectingLog log;
+    ASSERT_TRUE(diagram::readTrackDiagram(file("Stellwerk/ANLAGE_V3.BWS"), back, log).ok());
+    EXPECT_EQ(back.blocks[5].busLine, 1);
+    // Page 2 of the 5 x 5 sheet lies one old page to the right.
+    EXPECT_EQ(back.turnoutParts.at(0).x, (188 + 10) * 5 - 4);
+    EXPECT_EQ(back.turnouts[3].busLine, 3);
+    // Asked about the routes, then about replacing the existing route file.
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(bytesOf(file("Stellwerk/ANLAGE_V3.FS")), "005%1245%033%3%3%1%Weiche W\r\n");
+    EXPECT_EQ(e.document().addressIndex().cell(1, 10, 0).front().kind, buslink::KindBlock);
+}
+
+TEST_F(Editor, ImportCancelledAtThePageDialogLeavesTheDocument)
+{
+    prompts.chooseImportPages = [](ImportSettings &, const std::function<QString(int)> &) { return false; };
+    EditorController &e = start();
+    const std::string before = e.document().path();
+    openAnswer = QString::fromStdString(file("Demo.bws"));
+    e.command(kImportCommand);
+    EXPECT_EQ(e.document().path(), before);
+    EXPECT_GT(e.document().layout().blocks[1].segmentCount, 0);
+}
+
+TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
+{
+    std::ofstream(file("occupy.sxs")) << "at 300 ms set bus 1 address 10 bit 1\n";
+    QProcess sim;
+    sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+              {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
+               QString::fromStdString(file("sxsim-com1")), QStringLiteral("--script"),
+               QString::fromStdString(file("occupy.sxs"))});
+    ASSERT_TRUE(sim.waitForStarted(5000) && sim.waitForReadyRead(5000));
+    EditorController &e = start();
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+    // The identity's version, as "x.yy".
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$"))
+                    .match(QString::fromStdString(e.busLink().stationVersion()))
+                    .hasMatch())
+        << e.busLink().stationVersion();
+    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[1].state == 1; }, 8000));
+    EXPECT_EQ(e.document().layout().blocks[2].state, 0);
+    // The section is drawn in the occupied colour.
+    const QColor occupied = QColor::fromRgb(qRgb(e.window()->style().colour(diagram::ui::BlockBel) & 0xFF,
+                                                 (e.window()->style().colour(diagram::ui::BlockBel) >> 8) & 0xFF,
+                                                 (e.window()->style().colour(diagram::ui::BlockBel) >> 16) & 0xFF));
+    const diagram::Layout &l = e.document().layout();
+    const diagram::BlockSegment &s = l.segments[size_t(l.blocks[1].firstSegment)];
+    const QImage image = e.window()->surface().snapshot();
+    EXPECT_EQ(QColor(image.pixel((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2)).rgb(), occupied.rgb());
+
+    // A silent station: the port shows no answer, the ports are opened again, and the
+    // station answers once it speaks again.
+    const pid_t pid = pid_t(sim.processId());
+    ::kill(pid, SIGSTOP);
+    const QString silent = QStringLiteral("Com 1: ") + QString::fromStdString(e.texts().text(746));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 3000));
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+    simulatorSays(sim, QStringLiteral("quit"));
+    sim.waitForFinished(3000);
+}
+
+namespace {
+
+// sxsim of a kind on the demo's COM 1 link, stopped and continued by its process id.
+struct Simulator {
+    QProcess process;
+    bool start(int kind, const std::string &link, const QStringList &more = {})
+    {
+        process.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+                      QStringList{QStringLiteral("--kind"), QString::number(kind), QStringLiteral("--link"),
+                                  QString::fromStdString(link)} + more);
+        if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
+            return false;
+        process.readLine();
+        return true;
+    }
+    void pause(bool paused) { ::kill(pid_t(process.processId()), paused ? SIGSTOP : SIGCONT); }
+    QString say(const QString &line) { return simulatorSays(process, line); }
+    ~Simulator()
+    {
+        pause(false);
+        say(QStringLiteral("quit"));
+        process.waitForFinished(3000);
+    }
+};
+
+void useInterfaceRow(const std::string &prefs, int row)
+{
+    std::string text = bytesOf(prefs);
+    const std::string key = "ComPort01Typ = ";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + key.size(), 1, std::to_string(row));
+    ASSERT_TRUE(common::writeFileAtomic(prefs, text).ok);
+}
+
+} // namespace
+
+TEST_F(Editor, PollingInterfaceLearnsAnAddressAndNoticesSilence)
+{
+    useInterfaceRow(file("QX_PREF_Alle_V3.pref"), 5);   // a two-byte polling interface
+    Simulator sim;
+    ASSERT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
+    EditorController &e = start();
+    const QString answering = QString::fromStdString(e.texts().text(747));
+    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 8000));
+
+    EditorBusLink &link = e.busLink();
+    link.setLearnLine(1);
+    link.postLearningMessage(LearnStart);
+    ASSERT_TRUE(waitFor([&] { return link.learning(); }));
+    sim.say(QStringLiteral("write 0 111 255"));   // address 111 is never learned
+    sim.say(QStringLiteral("write 0 25 36"));     // bits 3 and 6
+    ASSERT_TRUE(waitFor([&] { return link.learned().has_value(); }));
+    EXPECT_EQ(link.learned()->address, 25);
+    EXPECT_EQ(link.learned()->bit, 3);
+    link.postLearningMessage(LearnStart);
+    link.postLearningMessage(LearnStop);
+    ASSERT_TRUE(waitFor([&] { return !link.learning() && !link.learned(); }));
+    sim.say(QStringLiteral("write 0 26 1"));
+    EXPECT_TRUE(waitFor([&] { return link.busValue(1, 26) == 1; }));
+    EXPECT_FALSE(link.learned());
+
+    sim.pause(true);
+    const QString silent = QStringLiteral("Com 1: ") + QString::fromStdString(e.texts().text(746));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 3000));
+    sim.pause(false);
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 5000));
+}
