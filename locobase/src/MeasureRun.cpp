@@ -259,6 +259,21 @@ void MeasureRun::cancel()
     beginSlowDown();
 }
 
+void MeasureRun::stopNow()
+{
+    if (!active())
+        return;
+    m_aborted = true;
+    if (m_lastSent > 0)
+        sendStep(0);
+    if (m_phase == Phase::Registering && m_slot == kNoSlot) {
+        const int slot = m_bus.currentSlot();
+        if (slot >= 0 && slot < kUsableSlots)
+            m_slot = slot;
+    }
+    finish();
+}
+
 void MeasureRun::windowClosed()
 {
     m_windowClosed = true;

@@ -5,6 +5,7 @@
 #include "common/TextLines.h"
 #include "locobase/DecoderFormats.h"
 #include "locobase/LocoForm.h"
+#include "locobase/LocoPreferences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,14 +152,9 @@ std::string speedText(float kmh)
 MeasurePreferences readMeasurePreferences(const std::string &path)
 {
     MeasurePreferences p;
+    p.language = readLocoLanguage(path);
     common::PrefFile file;
-    if (!file.load(path).ok())
-        return p;
-    if (file.selectGroup("Sprache")) {
-        const int64_t language = file.readInteger("Sprache", 1);
-        p.language = language >= 1 && language <= 4 ? int(language) : 1;
-    }
-    if (!file.selectGroup("Messen"))
+    if (!file.load(path).ok() || !file.selectGroup("Messen"))
         return p;
     MeasureSettings &s = p.settings;
     const auto number = [&file](const char *key, int64_t lo, int64_t hi) {

@@ -119,7 +119,7 @@ void LocoPrintout::dataSheet(const LocoRecord &loco)
     field(y, 99, qs(loco.name));
     field(y, 100, QString::number(common::Val(loco.sxAddressText)));
     field(y, 101, QString::number(loco.defaultDelay));
-    field(y, 127, positive(loco.topSpeed));
+    field(y, 112, positive(loco.topSpeed));   // the form's label of that field
     field(y, 98, positive(loco.maintenanceInterval));
     field(y, 104, positive(loco.runTimeSinceMaintenance));
     field(y, 159, positive(loco.timerAdjustment));

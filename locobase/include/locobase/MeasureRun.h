@@ -58,6 +58,8 @@ public:
     void cancel();
     // The measuring window was closed: as cancel, and the window is not shown again.
     void windowClosed();
+    // Ends the run at once (the program ends): the loco gets step 0 and its slot is released.
+    void stopNow();
     // The answer to the question after four attempts without a free slot.
     void answerSlotRetry(bool again);
 
