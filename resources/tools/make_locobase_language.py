@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from locobase_language_table import TEXTS as MAIN_TEXTS  # noqa: E402
-from locobase_tools_texts import TEXTS as TOOLS_TEXTS  # noqa: E402
+from locobase_tools_table import TEXTS as TOOLS_TEXTS  # noqa: E402
 from make_language_files import SUFFIXES, sync_files  # noqa: E402
 
 TEXTS = MAIN_TEXTS + TOOLS_TEXTS
