@@ -243,4 +243,23 @@ void LocoBook::clearEditing()
     m_current = m_locos.empty() ? -1 : 0;
 }
 
+void LocoBook::sortBy(const std::function<bool(const LocoRecord &, const LocoRecord &)> &less)
+{
+    std::vector<int> order(m_locos.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return less(m_locos[size_t(a)], m_locos[size_t(b)]); });
+    std::vector<LocoRecord> sorted;
+    sorted.reserve(m_locos.size());
+    int current = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == m_current)
+            current = int(i);
+        sorted.push_back(std::move(m_locos[size_t(order[i])]));
+    }
+    m_locos = std::move(sorted);
+    m_current = current;
+}
+
 } // namespace locobase

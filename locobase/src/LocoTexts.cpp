@@ -1,5 +1,6 @@
 #include "locobase/LocoTexts.h"
 
+#include "common/Cp1252.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
 
@@ -62,9 +63,13 @@ void LocoTexts::storeLanguageLines(const std::vector<std::string> &lines)
 void LocoTexts::storeCategoryLines(const std::vector<std::string> &lines)
 {
     for (const std::string &line : lines) {
-        const int64_t number = common::Val(line.substr(0, line.find(',')));
-        if (number >= 1 && number <= kCategoryCount)
-            categories[size_t(number)] = textFromSixthCharacter(line);
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        const int64_t number = common::Val(line.substr(0, comma));
+        const std::string name = textFromSixthCharacter(line);
+        if (number >= 1 && number <= kCategoryCount && common::characterCount(name) <= size_t(kCategoryNameLength))
+            categories[size_t(number)] = name;
     }
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "locobase/ThrottleBus.h"
+#include "locobase/MeasureBus.h"
 
 #include <array>
+#include <map>
 #include <set>
 #include <vector>
 
 namespace locobase::test {
 
 // Bus line 0 as an array, the writes as a list, the station commands as a queue.
-struct FakeThrottleBus final : ThrottleBus {
+struct FakeThrottleBus final : MeasureBus {
     struct Write {
         int address, value;
         bool operator==(const Write &) const = default;
@@ -21,6 +22,8 @@ struct FakeThrottleBus final : ThrottleBus {
     int slot = kNoSlot;
     SlotTables tables;
     bool orba = false;
+    std::map<std::pair<int, int>, int> otherLines;   // (line, address) of lines 1..8
+
 
     int lineZeroValue(int address) const override { return values[size_t(address)]; }
     bool lineZeroLocked(int) const override { return false; }
@@ -40,6 +43,13 @@ struct FakeThrottleBus final : ThrottleBus {
     void setCurrentSlot(int s) override { slot = s; }
     SlotTables slotTables() const override { return tables; }
     bool stationIsOrba() const override { return orba; }
+    int busValue(int line, int address) const override
+    {
+        if (line == 0)
+            return values[size_t(address)];
+        const auto it = otherLines.find({line, address});
+        return it == otherLines.end() ? 0 : it->second;
+    }
 
     // The queued commands as (code, value) pairs.
     std::vector<std::pair<int, int>> codes() const

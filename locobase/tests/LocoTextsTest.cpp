@@ -1,6 +1,9 @@
 #include "locobase/LocoTexts.h"
+#include "common/TextLines.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace locobase;
 
@@ -42,4 +45,29 @@ TEST(LocoTexts, LanguageFileNames)
     EXPECT_EQ(locoLanguageFileName(1), "RorOD_V4.Lang_DE");
     EXPECT_EQ(locoLanguageFileName(3), "RorOD_V4.Lang_IT");
     EXPECT_EQ(locoLanguageFileName(9), "RorOD_V4.Lang_DE");
+}
+
+TEST(LocoTexts, CategoryFileKeepsCommasAndEmptyNamesAndDropsBadLines)
+{
+    LocoTexts t;
+    t.categories[1] = "Dampf, alt";
+    t.categories[2] = "";
+    t.categories[20] = "E-Lok,,Güter";
+    const std::string path = (std::filesystem::temp_directory_path() / "kv_categories.dat").string();
+    ASSERT_TRUE(common::writeTextLines(path, t.categoryLines()).ok);
+    LocoTexts back;
+    back.categories[2] = "old";
+    const common::TextLinesResult read = common::readTextLines(path);
+    ASSERT_TRUE(read.ok);
+    back.storeCategoryLines(read.lines);
+    EXPECT_EQ(back.categories, t.categories);
+    std::filesystem::remove(path);
+
+    LocoTexts bad;
+    bad.storeCategoryLines({" 00, null", " 21, zu viel", "-1, minus", " 05 ohne Komma", " 06, " + std::string(41, 'x'),
+                            " 07, " + std::string(40, 'y'), " 08, Rangier"});
+    std::array<std::string, kCategoryCount + 1> expected{};
+    expected[7] = std::string(40, 'y');
+    expected[8] = "Rangier";
+    EXPECT_EQ(bad.categories, expected);
 }

@@ -5,6 +5,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "locobase/LocoDatabase.h"
 #include "locobase/LocoPreferences.h"
+#include "locobase/MeasureSettings.h"
 #include "platform/ProgramStarter.h"
 
 #include "common/ui/WindowPlacement.h"
@@ -16,6 +17,8 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <filesystem>
 
@@ -55,6 +58,38 @@ LocoBaseController::LocoBaseController(platform::DataFolder folder, platform::Cl
     m_settings->message = [this](const QString &title, const QString &text) { m_prompts.message(title, text); };
     m_settings->openHelpPage = [this] { showHelp(); };
     connectLink();
+    makeTools();
+}
+
+void LocoBaseController::makeTools()
+{
+    LocoBaseTools::Hooks hooks;
+    hooks.message = [this](const QString &title, const QString &text) { m_prompts.message(title, text); };
+    hooks.askYesNo = [this](const QString &title, const QString &text) { return m_prompts.askYesNo(title, text); };
+    hooks.choosePrinter = [this](QPrinter &printer, const QString &job) {
+        printer.setDocName(job);
+        if (m_prompts.choosePrinter)
+            return m_prompts.choosePrinter(printer, job);
+        QPrintDialog dialog(&printer, m_window.get());
+        return dialog.exec() == QDialog::Accepted;
+    };
+    hooks.stationAnswering = [this] { return m_busLink->link().linkAnswering(); };
+    hooks.showLoco = [this](const QString &name) {
+        if (!m_window)
+            return;
+        m_window->form()->setNameText(name);
+        nameEdited(name);
+    };
+    hooks.saveCategories = [this] { saveCategories(); };
+    m_tools = std::make_unique<LocoBaseTools>(m_book, m_texts, m_busLink->link(), m_clock, hooks);
+}
+
+void LocoBaseController::saveCategories()
+{
+    const common::WriteResult categories =
+        common::writeTextLines(m_folder.filePath(kCategoryFileName), m_texts.categoryLines());
+    if (!categories.ok)
+        m_log.log(categories.error);
 }
 
 LocoBaseController::~LocoBaseController() = default;
@@ -84,7 +119,9 @@ void LocoBaseController::loadTexts()
 
 void LocoBaseController::start(const std::string &parameter)
 {
-    m_language = readLocoLanguage(m_folder.filePath(kLocoPreferenceFileName));
+    const MeasurePreferences prefs = readMeasurePreferences(m_folder.filePath(kLocoPreferenceFileName));
+    m_language = prefs.language;
+    m_tools->measureSettings() = prefs.settings;
     loadTexts();
     QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + t(274));
 
@@ -146,6 +183,7 @@ void LocoBaseController::buildWindow()
     connect(w->settingsAction, &QAction::triggered, this, &LocoBaseController::toggleSettings);
     connect(w->helpAction, &QAction::triggered, this, &LocoBaseController::showHelp);
     connect(form, &LocoEditorForm::nameEdited, this, &LocoBaseController::nameEdited);
+    m_tools->attach(w, m_language);
     connect(form->addressEdit(), &QLineEdit::textChanged, this, &LocoBaseController::formAddressChanged);
     for (int step = 1; step <= kSpeedSteps; ++step)
         form->speedField(step)->installEventFilter(this);
@@ -348,19 +386,18 @@ void LocoBaseController::finish()
     m_ended = true;
     if (m_throttle)
         m_throttle->close();
+    m_tools->shutdown();
     m_settings->window().close();
     m_busLink->stop();
-    const common::WriteResult pref = writeLocoLanguage(m_folder.filePath(kLocoPreferenceFileName), m_language);
+    const common::WriteResult pref =
+        writeMeasurePreferences(m_folder.filePath(kLocoPreferenceFileName), {m_language, m_tools->measureSettings()});
     if (!pref.ok)
         m_log.log(pref.error);
     if (m_window) {
         m_window->setProperty("kvClosing", true);
         m_window->close();
     }
-    const common::WriteResult categories =
-        common::writeTextLines(m_folder.filePath(kCategoryFileName), m_texts.categoryLines());
-    if (!categories.ok)
-        m_log.log(categories.error);
+    saveCategories();
     if (m_options.startHubMenu && !common::ui::sessionEnding()) {
         platform::startMainMenu(m_options.hubMenuPath, m_clock.nowMs(), m_folder.path(), m_log);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocoBaseTools.h"
 #include "LocoBaseWindow.h"
 #include "LocoBusLink.h"
 #include "LocoSettings.h"
@@ -33,6 +34,8 @@ public:
         std::function<QMessageBox::StandardButton(const QString &title, const QString &text)> askSave;
         std::function<QString(const QString &title, const QString &start, const QString &pattern)> chooseFile;
         std::function<QString(const QString &title, const QString &prompt)> askText;
+        // Sets up a print job's printer (the print dialog); empty: the print dialog.
+        std::function<bool(QPrinter &printer, const QString &jobName)> choosePrinter;
     };
     struct Options {
         std::string hubMenuPath;   // empty: hubmenu beside our own executable
@@ -58,6 +61,7 @@ public:
     common::GeneralPreferences &generalPrefs() { return m_general; }
     LocoSettings &settings() { return *m_settings; }
     ThrottleWindow *throttleWindow() const { return m_throttle; }
+    LocoBaseTools &tools() { return *m_tools; }
 
     void save();
     void newLoco();
@@ -89,6 +93,8 @@ protected:
 
 private:
     void loadTexts();
+    void makeTools();
+    void saveCategories();
     void connectLink();
     void showPortState(int port, int state);
     void showClock();
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<LocoBusLink> m_busLink;
     std::unique_ptr<LocoSettings> m_settings;
     QPointer<ThrottleWindow> m_throttle;
+    std::unique_ptr<LocoBaseTools> m_tools;
     common::LogSink &m_log;
     LocoTexts m_texts;
     int m_language = 1;

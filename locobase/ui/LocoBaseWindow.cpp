@@ -37,6 +37,9 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
     settingsAction = action(268);
     helpAction = action(13, QKeySequence::HelpContents);
     throttleAction = action(234);
+    printAction = action(4, QKeySequence::Print);
+    categoryAction = action(278);
+    measureAction = action(138);
     auto *languages = new QActionGroup(this);
     const int languageTexts[] = {230, 231, 232, 279};
     for (size_t i = 0; i < languageActions.size(); ++i) {
@@ -50,12 +53,14 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
     file->addAction(saveAction);
     file->addAction(deleteAction);
     file->addAction(newAction);
+    file->addAction(printAction);
     file->addSeparator();
     QMenu *languageMenu = file->addMenu(t(5));
     for (QAction *a : languageActions)
         languageMenu->addAction(a);
     file->addSeparator();
     file->addAction(importAction);
+    file->addAction(categoryAction);
     file->addSeparator();
     file->addAction(settingsAction);
     file->addSeparator();
@@ -94,6 +99,8 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
             tip(b, 87);
     }
     buttons->addStretch();
+    button(88, printAction);
+    tip(button(138, measureAction), 139);
     tip(button(234, throttleAction), 235);
     tip(button(90, exitAction), 91);
     layout->addLayout(buttons);

@@ -40,6 +40,9 @@ public:
     QAction *settingsAction = nullptr;
     QAction *helpAction = nullptr;
     QAction *throttleAction = nullptr;
+    QAction *printAction = nullptr;
+    QAction *categoryAction = nullptr;
+    QAction *measureAction = nullptr;
 
 Q_SIGNALS:
     // The user asked to close the window; the controller runs the exit.

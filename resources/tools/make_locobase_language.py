@@ -9,8 +9,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from locobase_language_table import TEXTS  # noqa: E402
+from locobase_language_table import TEXTS as MAIN_TEXTS  # noqa: E402
+from locobase_tools_table import TEXTS as TOOLS_TEXTS  # noqa: E402
 from make_language_files import SUFFIXES, sync_files  # noqa: E402
+
+TEXTS = MAIN_TEXTS + TOOLS_TEXTS
 
 # Numbers the program keeps: its texts 0..599 and the lists 600..630, 680..690, 700..730, 800..830.
 VALID = set(range(0, 600)) | set(range(600, 631)) | set(range(680, 691)) | set(range(700, 731)) | set(range(800, 831))

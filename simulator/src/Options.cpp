@@ -106,6 +106,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             if (!rule)
                 return r;
             o.feedback.push_back(*rule);
+        } else if (arg == "--measure-track") {
+            if (!value(v) || !(o.measuringTrack = parseMeasuringTrack(v, r.error)))
+                return r;
         } else if (arg == "--bootloader") {
             o.bootLoader = true;
         } else if (arg == "--full-speed") {
@@ -144,6 +147,10 @@ std::string usageText()
            "                        copied to the feedback bit after MS ms (default 200);\n"
            "                        with ! the opposite is copied (set = straight)\n"
            "                        may be given more than once\n"
+           "  --measure-track SPEC  BUS:ADDR:BIT1:BIT2[,length=MM][,top=MM/S][,loco=ADDR]: a loco\n"
+           "                        laps a test track (default 628 mm, 300 mm/s at the top\n"
+           "                        step) past sensor 1 and, length mm on, sensor 2; its speed\n"
+           "                        follows the SX1 loco's step, else the first used slot's\n"
            "  --no-feedback         withhold every feedback (switch on with \"feedback on\")\n"
            "  --bootloader          kind 5: start in the programming mode, where only the\n"
            "                        boot loader answers ('R' starts the firmware)\n"

@@ -29,6 +29,8 @@ Simulator::Simulator(const Options &options, platform::Clock &clock)
     m_peer = makePeer(options.kind, options.frameSize, m_layout);
     if (options.bootLoader && station())
         station()->bootLoader().enter();
+    if (options.measuringTrack)
+        m_measuringTrack.emplace(*options.measuringTrack);
 }
 
 StationPeer *Simulator::station()
@@ -56,6 +58,8 @@ std::vector<uint8_t> Simulator::tick()
     while (m_nextEvent < m_script.size() && m_startMs + m_script[m_nextEvent].atMs <= now)
         apply(m_script[m_nextEvent++].action);
     m_layout.advance(now);
+    if (m_measuringTrack)
+        runMeasuringTrack(*m_measuringTrack, m_layout, station(), now);
     std::vector<uint8_t> out;
     m_peer->tick(now, out);
     return out;

@@ -75,6 +75,9 @@ public:
     SaveOutcome removeCurrent(const std::string &typed);
     // A new loco is entered: no loco is edited; the first loco is current.
     void clearEditing();
+    // Sorts the list in memory (the overview list's column sort); the current loco stays
+    // current wherever it now stands. Saving sorts by name again.
+    void sortBy(const std::function<bool(const LocoRecord &, const LocoRecord &)> &less);
     // No loco current (start-up).
     void resetCurrent() { m_current = -1; }
 

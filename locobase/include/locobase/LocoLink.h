@@ -2,7 +2,7 @@
 
 #include "buslink/BusLink.h"
 #include "common/GeneralPreferences.h"
-#include "locobase/ThrottleBus.h"
+#include "locobase/MeasureBus.h"
 
 #include <array>
 #include <atomic>
@@ -33,7 +33,7 @@ public:
 // The thread holds the bus lock around its send and poll steps; the GUI never waits for it:
 // a write that finds the lock busy waits in the backlog, which the thread passes on first.
 // Lock order: bus lock, then the station lock of the shared link.
-class LocoLink final : public ThrottleBus, buslink::LocoSlotHost, buslink::BusLinkReporter {
+class LocoLink final : public MeasureBus, buslink::LocoSlotHost, buslink::BusLinkReporter {
 public:
     static constexpr int kThrottleOwner = 0;   // owner of the throttle's station commands
 
@@ -71,6 +71,8 @@ public:
     void setCurrentSlot(int slot) override { m_currentSlot.store(slot); }
     SlotTables slotTables() const override;
     bool stationIsOrba() const override { return m_orba.load(); }
+    // ---- MeasureBus (GUI thread)
+    int busValue(int line, int address) const override { return m_link.image().get(line, address); }
 
     // The shared link, for tests and for one pass driven by a test.
     buslink::BusLink &bus() { return m_link; }

@@ -11,6 +11,7 @@ namespace locobase {
 
 constexpr const char *kCategoryFileName = "LokKategorien.dat";
 constexpr int kCategoryCount = 20;
+constexpr int kCategoryNameLength = 40;   // characters of a category name
 constexpr int kChoiceListSize = 31;   // lists A, B and C
 constexpr int kUnitListSize = 21;     // list D
 
@@ -31,8 +32,8 @@ struct LocoTexts {
     // its text starts at the sixth character; blank lines and numbers without a place are
     // skipped.
     void storeLanguageLines(const std::vector<std::string> &lines);
-    // The lines of "LokKategorien.dat": numbers 1..20 set that name (text from the sixth
-    // character); other lines are ignored.
+    // The lines of "LokKategorien.dat": numbers 1..20 before the first "," set that name (text
+    // from the sixth character, at most kCategoryNameLength characters); other lines are ignored.
     void storeCategoryLines(const std::vector<std::string> &lines);
     // The 20 lines the exit writes: " 07, name".
     std::vector<std::string> categoryLines() const;

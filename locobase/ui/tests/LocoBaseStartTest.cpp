@@ -217,7 +217,9 @@ TEST_F(LocoBaseStart, ExitStartsHubmenuWithTheTickCountAndWritesTheCategories)
     ASSERT_TRUE(categories.ok);
     EXPECT_EQ(categories.lines.size(), 20u);
     EXPECT_EQ(categories.lines[6], " 07, ");
-    EXPECT_EQ(bytesOf(m_dir / "RorOD_V3.pref"), "[Sprache]\r\nSprache = 1\r\n");
+    EXPECT_EQ(bytesOf(m_dir / "RorOD_V3.pref"),
+              "[Sprache]\r\nSprache = 1\r\n; \r\n[Messen]\r\nMa\xDFstab = \r\nRadius = 0\r\nBM-Adr = 0\r\n"
+              "Bit1 = 0\r\nBit2 = 0\r\nWarmZeit = 0\r\nStartFs = 0\r\nEndFs = 0\r\nBus = 0\r\nStrecke = 0\r\n; \r\n");
 }
 
 TEST_F(LocoBaseStart, ExitWithUnsavedChangesAsks)

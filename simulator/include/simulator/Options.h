@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulator/Layout.h"
+#include "simulator/MeasuringTrack.h"
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct Options {
     bool feedbackEnabled = true;
     bool bootLoader = false; // kind 5: start in the programming mode
     bool fullSpeed = false;  // answer as fast as the terminal carries bytes, not at the baud rate
+    std::optional<MeasuringTrackSpec> measuringTrack;   // --measure-track
     bool help = false;
 };
 

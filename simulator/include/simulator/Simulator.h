@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ private:
     size_t m_nextEvent = 0;
     int64_t m_startMs = 0;
     bool m_quit = false;
+    std::optional<MeasuringTrack> m_measuringTrack;
 };
 
 std::unique_ptr<Peer> makePeer(int kind, int frameSize, Layout &layout);

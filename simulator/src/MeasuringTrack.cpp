@@ -1,0 +1,130 @@
+#include "simulator/MeasuringTrack.h"
+
+#include "common/Val.h"
+#include "simulator/Layout.h"
+#include "simulator/StationPeer.h"
+
+#include <cmath>
+
+namespace simulator {
+
+namespace {
+
+std::optional<int64_t> field(std::string_view text, int64_t lo, int64_t hi)
+{
+    return common::parseInteger(text, lo, hi);
+}
+
+} // namespace
+
+std::optional<MeasuringTrackSpec> parseMeasuringTrack(std::string_view text, std::string &error)
+{
+    MeasuringTrackSpec spec;
+    const auto fail = [&] {
+        error = "measuring track \"" + std::string(text) +
+                "\" is not BUS:ADDR:BIT1:BIT2[,length=MM][,top=MM/S][,loco=ADDR] "
+                "(bus 0..1, address 0..127, bits 1..8 and different)";
+        return std::nullopt;
+    };
+    std::string_view rest = text;
+    const size_t comma = rest.find(',');
+    std::string_view sensors = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    int values[4] = {};
+    const int64_t limits[4][2] = {{0, kBusCount - 1}, {0, kAddressCount - 1}, {1, 8}, {1, 8}};
+    for (int i = 0; i < 4; ++i) {
+        const size_t colon = sensors.find(':');
+        if ((i < 3) == (colon == std::string_view::npos))
+            return fail();
+        const auto v = field(sensors.substr(0, colon), limits[i][0], limits[i][1]);
+        if (!v)
+            return fail();
+        values[i] = int(*v);
+        sensors = colon == std::string_view::npos ? std::string_view() : sensors.substr(colon + 1);
+    }
+    spec.bus = values[0];
+    spec.address = values[1];
+    spec.bit1 = values[2];
+    spec.bit2 = values[3];
+    if (spec.bit1 == spec.bit2)
+        return fail();
+    while (!rest.empty()) {
+        const size_t next = rest.find(',');
+        const std::string_view item = rest.substr(0, next);
+        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+        const size_t eq = item.find('=');
+        if (eq == std::string_view::npos)
+            return fail();
+        const std::string_view key = item.substr(0, eq);
+        std::optional<int64_t> v;
+        if (key == "length" && (v = field(item.substr(eq + 1), 1, 1000000)))
+            spec.length = int(*v);
+        else if (key == "top" && (v = field(item.substr(eq + 1), 1, 100000)))
+            spec.topSpeed = int(*v);
+        else if (key == "loco" && (v = field(item.substr(eq + 1), 0, 111)))
+            spec.locoAddress = int(*v);
+        else
+            return fail();
+    }
+    return spec;
+}
+
+void MeasuringTrack::advance(int64_t nowMs, int step, int topStep)
+{
+    if (m_lastMs >= 0 && nowMs > m_lastMs && step > 0 && topStep > 0) {
+        const double speed = double(m_spec.topSpeed) * step / topStep;
+        const double lap = double(m_spec.length + kGapMm);
+        m_position = std::fmod(m_position + speed * double(nowMs - m_lastMs) / 1000.0, lap);
+    }
+    m_lastMs = nowMs;
+}
+
+namespace {
+
+// The top step of a slot format: 127 for SX2, 126 for the 126-step formats, 14 for Motorola.
+int topStepOfSlotFormat(uint8_t format)
+{
+    switch (SlotFormat(format)) {
+    case SlotFormat::Sx2: return 127;
+    case SlotFormat::DccShort126:
+    case SlotFormat::DccLong126: return 126;
+    case SlotFormat::Motorola: return 14;
+    default: return 28;
+    }
+}
+
+} // namespace
+
+void runMeasuringTrack(MeasuringTrack &track, Layout &layout, const StationPeer *station, int64_t nowMs)
+{
+    const MeasuringTrackSpec &spec = track.spec();
+    int step = 0, top = 31;
+    if (spec.locoAddress >= 0) {
+        step = layout.value(0, spec.locoAddress) & 0x1F;
+    } else if (station) {
+        for (int slot = 0; slot < station->slotCount(); ++slot)
+            if (const uint8_t format = station->slotColumn(slot, 0); format != 0) {
+                step = station->slotColumn(slot, 3) & 0x7F;
+                top = topStepOfSlotFormat(format);
+                break;
+            }
+    }
+    const bool was1 = track.sensor1(), was2 = track.sensor2();
+    track.advance(nowMs, step, top);
+    if (track.sensor1() != was1)
+        layout.setBit(spec.bus, spec.address, spec.bit1, track.sensor1());
+    if (track.sensor2() != was2)
+        layout.setBit(spec.bus, spec.address, spec.bit2, track.sensor2());
+}
+
+bool MeasuringTrack::sensor1() const
+{
+    return m_position < kWindowMm;
+}
+
+bool MeasuringTrack::sensor2() const
+{
+    return m_position >= m_spec.length && m_position < m_spec.length + kWindowMm;
+}
+
+} // namespace simulator

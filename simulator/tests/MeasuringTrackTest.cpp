@@ -1,0 +1,64 @@
+#include "simulator/MeasuringTrack.h"
+#include "simulator/Options.h"
+#include "simulator/Simulator.h"
+
+#include <gtest/gtest.h>
+
+using namespace simulator;
+
+TEST(MeasuringTrack, SpecIsParsedAndBadOnesAreRefused)
+{
+    std::string error;
+    const auto spec = parseMeasuringTrack("1:20:3:4,length=500,top=250,loco=7", error);
+    ASSERT_TRUE(spec) << error;
+    EXPECT_EQ(spec->bus, 1);
+    EXPECT_EQ(spec->address, 20);
+    EXPECT_EQ(spec->bit1, 3);
+    EXPECT_EQ(spec->bit2, 4);
+    EXPECT_EQ(spec->length, 500);
+    EXPECT_EQ(spec->topSpeed, 250);
+    EXPECT_EQ(spec->locoAddress, 7);
+    for (const char *bad : {"1:20:3", "2:20:1:2", "1:128:1:2", "1:20:0:2", "1:20:2:2", "1:20:1:2:5", "1:20:1:2,speed=3",
+                            "1:20:1:2,length=0", "1:20:1:2,loco"}) {
+        error.clear();
+        EXPECT_FALSE(parseMeasuringTrack(bad, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    const ParsedOptions o = parseOptions({"--measure-track", "0:5:1:2"});
+    ASSERT_TRUE(o.ok) << o.error;
+    ASSERT_TRUE(o.options.measuringTrack);
+    EXPECT_EQ(o.options.measuringTrack->locoAddress, -1);
+    EXPECT_FALSE(parseOptions({"--measure-track", "x"}).ok);
+}
+
+TEST(MeasuringTrack, AnSx1LocoPassesSensorOneThenSensorTwoAtItsStepsSpeed)
+{
+    Options options;
+    options.kind = 1;
+    std::string error;
+    options.measuringTrack = parseMeasuringTrack("1:20:1:2,length=620,top=310,loco=7", error);
+    platform::FakeClock clock;
+    Simulator sim(options, clock);
+    sim.tick();
+    EXPECT_EQ(sim.layout().value(1, 20), 0);   // the loco starts between the sensors
+    sim.apply({Action::Kind::Write, 0, 7, 0, 10 | 64});   // step 10 with the light: 100 mm/s
+    int64_t set1 = -1, set2 = -1;
+    for (int i = 0; i < 2000 && set2 < 0; ++i) {
+        clock.advance(5);
+        sim.tick();
+        const int v = sim.layout().value(1, 20);
+        if ((v & 1) && set1 < 0)
+            set1 = clock.nowMs();
+        if ((v & 2) && set1 >= 0 && set2 < 0)
+            set2 = clock.nowMs();
+    }
+    ASSERT_GE(set1, 0);
+    ASSERT_GE(set2, 0);
+    EXPECT_NEAR(double(set2 - set1), 6200.0, 10.0);
+    // Standing still: nothing moves.
+    sim.apply({Action::Kind::Write, 0, 7, 0, 0});
+    const int before = sim.layout().value(1, 20);
+    clock.advance(10000);
+    sim.tick();
+    EXPECT_EQ(sim.layout().value(1, 20), before);
+}
