@@ -243,4 +243,10 @@ void LocoBook::clearEditing()
     m_current = m_locos.empty() ? -1 : 0;
 }
 
+void LocoBook::setCurrentDecoderValue(int index, uint8_t value)
+{
+    if (m_editing && m_current >= 0 && m_current < int(m_locos.size()) && index >= 0 && index < kDecoderValueCount)
+        m_locos[size_t(m_current)].decoderValues[size_t(index)] = value;
+}
+
 } // namespace locobase
