@@ -78,7 +78,8 @@ int ProgrammingTrack::address(System system) const
 
 void ProgrammingTrack::showStatus()
 {
-    const int status = (m_layout.power() ? 0x80 : 0) | (m_programming ? 0x40 : 0) | (m_busy ? 0 : 0x20);
+    // Outside programming mode only the power shows, as the station's status read always did.
+    const int status = (m_layout.power() ? 0x80 : 0) | (m_programming ? (m_busy ? 0x40 : 0x60) : 0);
     if (m_layout.value(0, kStatusAddress) != status)
         m_layout.set(0, kStatusAddress, uint8_t(status));
 }

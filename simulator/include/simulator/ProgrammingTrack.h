@@ -14,7 +14,7 @@ namespace simulator {
 // Register 106 drives it: a byte with bit 6 set enters programming mode (which switches the
 // track power off); with bit 7 as well it starts a request for the system in bits 0-2
 // (1 SX1, 2 SX2, 3 Motorola, 6 DCC), a write when bit 3 is set. Register 109 shows bit 7 track
-// power, bit 6 programming mode, bit 5 ready. A request clears ready at once and is done
+// power, bit 6 programming mode, bit 5 ready (in programming mode). A request clears ready at once and is done
 // kWorkMs after the same byte arrives without bit 7 (or kSelfFinishMs after it started);
 // then ready is set again. A byte without bit 6 leaves programming mode.
 //
