@@ -50,6 +50,13 @@ protected:
     }
 };
 
+// A window centred on its owner.
+void centreOnOwner(QWidget *window)
+{
+    if (QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+        window->move(owner->geometry().center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
 QColor textColour(ReadColour colour)
 {
     switch (colour) {
@@ -79,6 +86,7 @@ ParameterTableWindow::ParameterTableWindow(const LocoTexts &ui, const ProgTexts 
         m_list->setHorizontalHeaderItem(c, new QTableWidgetItem(qs(prog.text(471 + c))));
         m_list->setColumnWidth(c, widths[c]);
     }
+    m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     list->rightDoubleClick = [this] { Q_EMIT actionRequested(ProgrammingActions::EditParameter, false); };
     connect(m_list, &QTableWidget::cellDoubleClicked, this,
             [this] { Q_EMIT actionRequested(ProgrammingActions::ReadParameter, true); });
@@ -108,6 +116,7 @@ ParameterTableWindow::ParameterTableWindow(const LocoTexts &ui, const ProgTexts 
     layout->addWidget(m_list);
     layout->addLayout(buttons);
     resize(800, 630);
+    centreOnOwner(this);
 }
 
 QPushButton *ParameterTableWindow::button(int action) const
@@ -164,8 +173,11 @@ FunctionMapWindow::FunctionMapWindow(const LocoTexts &ui, const ProgTexts &prog,
     for (int c = 0; c < kFunctionMapColumns; ++c) {
         if (c > 0)
             m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(qs(prog.text(500 + c))));
-        m_grid->setColumnWidth(c, 50);
+        m_grid->setColumnWidth(c, c == 0 ? 100 : 46);
     }
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < kFunctionMapRows; ++r) {
         for (int c = 0; c < kFunctionMapColumns; ++c) {
             auto *item = new QTableWidgetItem(c == 0 ? qs(prog.text(510 + r)) : QString());
@@ -184,7 +196,10 @@ FunctionMapWindow::FunctionMapWindow(const LocoTexts &ui, const ProgTexts &prog,
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addWidget(m_write, 0, Qt::AlignHCenter);
-    resize(526, 260);
+    // Every cell in sight: the caption column, nine bit columns and fourteen rows.
+    m_grid->setMinimumSize(100 + 9 * 46 + 4, m_grid->horizontalHeader()->sizeHint().height() + kFunctionMapRows * 22 + 4);
+    adjustSize();
+    centreOnOwner(this);
     showBits();
 }
 
