@@ -262,4 +262,10 @@ void LocoBook::sortBy(const std::function<bool(const LocoRecord &, const LocoRec
     m_current = current;
 }
 
+void LocoBook::setCurrentDecoderValue(int index, uint8_t value)
+{
+    if (m_editing && m_current >= 0 && m_current < int(m_locos.size()) && index >= 0 && index < kDecoderValueCount)
+        m_locos[size_t(m_current)].decoderValues[size_t(index)] = value;
+}
+
 } // namespace locobase

@@ -115,6 +115,16 @@ void LocoBaseController::loadTexts()
     const common::TextLinesResult categories = common::readTextLines(m_folder.filePath(kCategoryFileName));
     if (categories.ok)
         m_texts.storeCategoryLines(categories.lines);
+    const std::string progName = progLanguageFileName(m_language);
+    const std::string progPath = m_folder.findResource(progName);
+    const common::TextLinesResult progLines =
+        progPath.empty() ? common::TextLinesResult{} : common::readTextLines(progPath);
+    if (!progLines.ok) {
+        m_log.log("Language file not found: " + m_folder.filePath(progName));
+    } else {
+        m_progTexts = ProgTexts();
+        m_progTexts.storeLanguageLines(progLines.lines);
+    }
 }
 
 void LocoBaseController::start(const std::string &parameter)
@@ -138,6 +148,7 @@ void LocoBaseController::start(const std::string &parameter)
 
     common::LoadGeneralPreferences(m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
                                    common::ui::primaryScreenRect());
+    m_parameterTables = buildParameterTables(m_progTexts);
     buildWindow();
     m_busLink->start(m_general);
     m_book.resetCurrent();
@@ -188,6 +199,27 @@ void LocoBaseController::buildWindow()
     for (int step = 1; step <= kSpeedSteps; ++step)
         form->speedField(step)->installEventFilter(this);
     refillNames();
+    buildProgramming();
+}
+
+void LocoBaseController::buildProgramming()
+{
+    if (!m_programmingStation)
+        m_programmingStation = std::make_unique<LinkProgrammingStation>(m_busLink->link());
+    ProgrammingPanel::Hooks hooks = programmingDialogs;
+    hooks.throttleOpen = [this] { return !m_throttle.isNull(); };
+    hooks.editing = [this] { return m_book.editing(); };
+    hooks.decoderByte = [this](int index) {
+        const LocoRecord *loco = m_book.current();
+        return loco && m_book.editing() && index >= 0 && index < kDecoderValueCount ? loco->decoderValues[size_t(index)] : 0;
+    };
+    hooks.setDecoderByte = [this](int index, int value) { m_book.setCurrentDecoderValue(index, uint8_t(value)); };
+    if (!hooks.message)
+        hooks.message = m_prompts.message;
+    if (!hooks.askYesNo)
+        hooks.askYesNo = m_prompts.askYesNo;
+    m_programming = std::make_unique<ProgrammingPanel>(*m_window->form(), m_texts, m_progTexts, m_parameterTables,
+                                                       *m_programmingStation, m_clock, hooks);
 }
 
 void LocoBaseController::refillNames()
@@ -205,6 +237,7 @@ void LocoBaseController::showCurrent(bool withName)
     if (!loco)
         return;
     m_window->form()->setForm(formFromEntry(*loco, m_texts), withName);
+    m_programming->showLoco(loco->decoderFormat, &loco->decoderValues);
     m_window->form()->setLocoCount(m_book.count());
     m_shownForm = m_window->form()->form();
 }
@@ -213,6 +246,7 @@ void LocoBaseController::clearForm(bool keepName)
 {
     m_book.clearEditing();
     m_window->form()->clear(keepName);
+    m_programming->showLoco(0, nullptr);
     m_window->form()->setLocoCount(m_book.count());
     m_window->showStatus(QString());
     m_shownForm = m_window->form()->form();
@@ -339,6 +373,7 @@ void LocoBaseController::setLanguage(int language)
         m_throttle->close();
     // The window is built anew in the new language; the form starts empty.
     // The old window goes once the event that asked for the switch is done with it.
+    m_programming.reset();
     m_window->setProperty("kvClosing", true);
     m_window->close();
     m_window.release()->deleteLater();
@@ -388,6 +423,8 @@ void LocoBaseController::finish()
         m_throttle->close();
     m_tools->shutdown();
     m_settings->window().close();
+    if (m_programming)
+        m_programming->shutDown();
     m_busLink->stop();
     const common::WriteResult pref =
         writeMeasurePreferences(m_folder.filePath(kLocoPreferenceFileName), {m_language, m_tools->measureSettings()});

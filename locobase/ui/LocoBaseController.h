@@ -4,11 +4,14 @@
 #include "LocoBaseWindow.h"
 #include "LocoBusLink.h"
 #include "LocoSettings.h"
+#include "ProgrammingPanel.h"
 #include "ThrottleWindow.h"
 #include "common/GeneralPreferences.h"
 #include "common/SoundOutput.h"
 #include "locobase/LocoBook.h"
 #include "locobase/LocoTexts.h"
+#include "locobase/LinkProgrammingStation.h"
+#include "locobase/ProgTexts.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 
@@ -62,6 +65,10 @@ public:
     LocoSettings &settings() { return *m_settings; }
     ThrottleWindow *throttleWindow() const { return m_throttle; }
     LocoBaseTools &tools() { return *m_tools; }
+    // The decoder-programming controls of the window.
+    ProgrammingPanel *programming() const { return m_programming.get(); }
+    // What the programming controls ask the user; empty members use the standard dialogs.
+    ProgrammingPanel::Hooks programmingDialogs;
 
     void save();
     void newLoco();
@@ -102,6 +109,7 @@ private:
     void formAddressChanged();
     void throttleClosed();
     void buildWindow();
+    void buildProgramming();
     void refillNames();
     void showCurrent(bool withName);
     void clearForm(bool keepName);
@@ -123,6 +131,10 @@ private:
     int m_language = 1;
     LocoBook m_book;
     std::unique_ptr<LocoBaseWindow> m_window;
+    ProgTexts m_progTexts;
+    ParameterTables m_parameterTables;   // built once at start-up, in the start-up language
+    std::unique_ptr<LinkProgrammingStation> m_programmingStation;
+    std::unique_ptr<ProgrammingPanel> m_programming;   // goes before the window it works in
     LocoForm m_shownForm;   // the form as last shown, to see unsaved changes
     bool m_ended = false;
 };

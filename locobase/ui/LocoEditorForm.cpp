@@ -272,7 +272,6 @@ void LocoEditorForm::build()
     g->addWidget(optionBox, 0, 6, 3, 1);
     m_parameterPanel = new QGroupBox(t(314));
     m_parameterPanel->setLayout(new QGridLayout);
-    m_parameterPanel->layout()->addWidget(new QLabel(t(315)));
     m_parameterPanel->hide();
 
     // Speed grid: km/h of the internal steps 1..31, labelled with the decoder steps.

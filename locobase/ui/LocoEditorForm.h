@@ -59,6 +59,13 @@ public:
     QLineEdit *speedField(int step) const { return m_speeds[size_t(step - 1)]; }
     QLabel *speedLabel(int step) const { return m_speedLabels[size_t(step - 1)]; }
     QLineEdit *runTimeEdit() const { return m_runTime; }
+    // The decoder-programming panels: SX1 (fields 533..536, extended check boxes 539..543,
+    // options of bits 5..8) and the parameter panel of the other formats.
+    QGroupBox *sx1Panel() const { return m_sx1Panel; }
+    QGroupBox *parameterPanel() const { return m_parameterPanel; }
+    QLineEdit *sx1Setting(int i) const { return m_sx1Settings[size_t(i)]; }
+    QCheckBox *extendedBox(int i) const { return m_extended[size_t(i)]; }
+    QRadioButton *optionButton(int bit) const { return m_options[size_t(bit - 5)]; }
 
     // Shows the message of a refused value (title, text).
     std::function<void(const QString &, const QString &)> message;

@@ -83,7 +83,7 @@ TEXTS = [
 (70, "Allstrom", "Universal", "Universale", "Universel"),
 (72, "Hochfrequenz", "High frequency", "Alta frequenza", "Haute fréquence"),
 (314, "Decoder-Parameter", "Decoder parameters", "Parametri decoder", "Paramètres du décodeur"),
-(315, "Die Programmierung dieses Formats gibt es noch nicht.", "Programming this format is not available yet.", "La programmazione di questo formato non è ancora disponibile.", "La programmation de ce format n'est pas encore disponible."),
+(315, "Adresse", "Address", "Indirizzo", "Adresse"),
 (96, "Geschwindigkeit in km/h je Fahrstufe", "Speed in km/h per speed step", "Velocità in km/h per gradino", "Vitesse en km/h par cran"),
 # File requesters.
 (145, "Geräuschdatei wählen", "Choose sound file", "Scegli file audio", "Choisir le fichier son"),

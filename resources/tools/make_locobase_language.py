@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the loco database program's language files "RorOD_V4.Lang_DE/EN/IT/FR" into
-resources/ (code page 1252, CR LF). Each line is the number as three digits, ", " and the
+"""Writes the loco database program's language files "RorOD_V4.Lang_DE/EN/IT/FR" and its
+decoder-programming files "RorOD_Prog_V4.Lang_DE/EN/IT/FR" into resources/ (code page 1252, CR LF). Each line is the number as three digits, ", " and the
 text, since the program reads the text from the sixth character of the line.
 
 With --check nothing is written: the run fails when a shipped file differs from the table.
@@ -9,21 +9,27 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from locobase_language_table import TEXTS as MAIN_TEXTS  # noqa: E402
+from locobase_language_table import TEXTS as FORM_TEXTS  # noqa: E402
 from locobase_tools_table import TEXTS as TOOLS_TEXTS  # noqa: E402
+from locobase_programming_table import PROG_TEXTS, UI_TEXTS  # noqa: E402
 from make_language_files import SUFFIXES, sync_files  # noqa: E402
-
-TEXTS = MAIN_TEXTS + TOOLS_TEXTS
 
 # Numbers the program keeps: its texts 0..599 and the lists 600..630, 680..690, 700..730, 800..830.
 VALID = set(range(0, 600)) | set(range(600, 631)) | set(range(680, 691)) | set(range(700, 731)) | set(range(800, 831))
+TEXTS = FORM_TEXTS + TOOLS_TEXTS + UI_TEXTS
+# The programming file's entries 0..1100.
+PROG_VALID = set(range(0, 1101))
 
 
 def problems():
+    return table_problems(TEXTS, VALID) + table_problems(PROG_TEXTS, PROG_VALID)
+
+
+def table_problems(texts, valid):
     found = []
     seen = set()
-    for row in TEXTS:
-        if len(row) != 5 or row[0] not in VALID:
+    for row in texts:
+        if len(row) != 5 or row[0] not in valid:
             found.append(f"bad row {row!r}")
             continue
         if row[0] in seen:
@@ -43,6 +49,9 @@ def files():
     for i, suffix in enumerate(SUFFIXES):
         lines = [f"{number:03d}, {row[1 + i]}" for row in sorted(TEXTS) for number in [row[0]]]
         yield f"RorOD_V4.Lang_{suffix}", "".join(line + "\r\n" for line in lines).encode("cp1252")
+        # The text starts at a line's sixth character: numbers of four digits take no blank.
+        lines = [f"{n:03d}, {row[1 + i]}" if n < 1000 else f"{n},{row[1 + i]}" for row in sorted(PROG_TEXTS) for n in [row[0]]]
+        yield f"RorOD_Prog_V4.Lang_{suffix}", "".join(line + "\r\n" for line in lines).encode("cp1252")
 
 
 def main(argv):

@@ -13,6 +13,9 @@ constexpr uint8_t kIdentityRequest = 0x81;
 constexpr uint8_t kLocoCommand = 0x79;
 constexpr size_t kLocoCommandLength = 5;
 constexpr size_t kBusWriteLength = 3;
+constexpr uint8_t kMainTrackSx2 = 0x7A;      // to 0x7C: a main-track write of a decoder parameter
+constexpr uint8_t kMainTrackDccLong = 0x7C;
+constexpr size_t kMainTrackLength = 6;
 } // namespace
 
 bool systemFormatAllows(int systemFormat, uint8_t slotFormat)
@@ -91,7 +94,8 @@ void StationPeer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
             out.insert(out.end(), {'O', 'R', 'B', 'A', kFirmwareMinor, kFirmwareMajor, 0x00});
             m_message.clear();
         } else if (first != kImageRequest1 && first != kLocoCommand && first != kRelayCommand &&
-                   first != kRelayPage && first != 0x00 && first != 0x01) {
+                   first != kRelayPage && first != 0x00 && first != 0x01 &&
+                   !(first >= kMainTrackSx2 && first <= kMainTrackDccLong)) {
             countDropped(1);
             m_message.clear();
         }
@@ -119,6 +123,20 @@ void StationPeer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
         uint8_t code = m_message[1];
         out.push_back(code == 1 ? logOn(m_message[2], m_message[3], m_message[4])
                                 : slotCommand(code, m_message[2], m_message[3]));
+        m_message.clear();
+        return;
+    }
+
+    if (first >= kMainTrackSx2 && first <= kMainTrackDccLong) {
+        if (n < kMainTrackLength)
+            return;
+        // Answered with the slot the station sends it on; the desk releases that slot.
+        m_programming.mainTrackWrite(m_message.data());
+        uint8_t slot = kRefused;
+        for (int s = slotCount() - 1; s >= 0 && slot == kRefused; --s)
+            if (m_slots[size_t(s)].columns[0] == 0)
+                slot = uint8_t(s);
+        out.push_back(slot);
         m_message.clear();
         return;
     }
@@ -230,6 +248,8 @@ void StationPeer::busWrite(int bus, int address, uint8_t value, int64_t nowMs)
     // when it has taken the registers.
     if (bus == 0 && address == kRegisterControlAddress && (value & 0x80))
         m_registerAckDueMs = nowMs + kRegisterAcknowledgeMs;
+    if (bus == 0)
+        m_programming.write(address, value, nowMs);
 }
 
 void StationPeer::onTick(int64_t nowMs, std::vector<uint8_t> &out)
@@ -240,6 +260,7 @@ void StationPeer::onTick(int64_t nowMs, std::vector<uint8_t> &out)
         m_registerAckDueMs = 0;
         m_layout.set(0, kRegisterControlAddress, m_layout.value(0, kRegisterControlAddress) & 0x7F);
     }
+    m_programming.tick(nowMs);
 }
 
 } // namespace simulator

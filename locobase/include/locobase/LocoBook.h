@@ -80,6 +80,8 @@ public:
     void sortBy(const std::function<bool(const LocoRecord &, const LocoRecord &)> &less);
     // No loco current (start-up).
     void resetCurrent() { m_current = -1; }
+    // A decoder value 0..103 of the loco being edited (reaches the file when the form is saved).
+    void setCurrentDecoderValue(int index, uint8_t value);
 
 private:
     SaveOutcome write(std::vector<LocoRecord> locos, const std::string &nameToFind);

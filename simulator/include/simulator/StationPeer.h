@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulator/Peer.h"
+#include "simulator/ProgrammingTrack.h"
 #include "simulator/StationUpdate.h"
 
 #include <array>
@@ -59,6 +60,7 @@ public:
 
     BootLoader &bootLoader() { return m_bootLoader; }
     DeviceRelay &relay() { return m_relay; }
+    ProgrammingTrack &programmingTrack() { return m_programming; }
 
 protected:
     void take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out) override;
@@ -89,6 +91,7 @@ private:
     int64_t m_registerAckDueMs = 0;
     BootLoader m_bootLoader;
     DeviceRelay m_relay;
+    ProgrammingTrack m_programming{m_layout};
 };
 
 } // namespace simulator
