@@ -51,7 +51,8 @@ TEST_F(DeskTimetableObjectsLiveTest, DemoTimetableSetsItsRouteAndSwitchesTurnout
         EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 5000)) << address;
 
     // WR with "T": the feedback arrives within 2 s; then WG puts the turnout straight again.
-    ASSERT_TRUE(waitFor([&] { return pc(1) >= 13; }, 10000)) << logLines();
+    // (Past line 12 the sequence runs on to its end and starts again at line 1.)
+    ASSERT_TRUE(waitFor([&] { return pc(1) >= 13 || pc(1) < 8; }, 10000)) << logLines();
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) == 0; }, 5000)) << logLines();
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 13) & 0x04) != 0; }, 5000));
     EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[3].commandedPosition == 0; }, 3000));
