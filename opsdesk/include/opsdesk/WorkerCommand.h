@@ -30,6 +30,9 @@ constexpr int32_t SwitchTimetable = 6;
 constexpr int32_t TimetableField = 7;
 constexpr int32_t StationPower = 8;
 constexpr int32_t AutomaticSignals = 9;
+// The automatic-signal switch (a1) alone, without setting the signals now (the reopening at
+// start while "SigSchalten" is off).
+constexpr int32_t AutomaticSignalSwitch = 1009;
 constexpr int32_t ResetRoutes = 19;
 constexpr int32_t ReleaseRoute = 20;
 constexpr int32_t SetRoute = 21;
