@@ -128,6 +128,7 @@ DisplayEntryWindow::DisplayEntryWindow(const common::LanguageTexts &texts, QWidg
     m_name->setMaxLength(6);
     m_name->setFixedWidth(60);
     m_value = new QLineEdit;
+    m_value->setMinimumWidth(100);
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
     form->addRow(qs(texts.uiText(251)), m_number);

@@ -463,8 +463,11 @@ void DeskTimetableUi::OpenDisplayEntryWindow(bool force)
         return;
     }
     m_entry = new automation::DisplayEntryWindow(m_core.texts(), m_mainWindow);
+    // At its remembered place, in its own size.
+    const QSize size = m_entry->size();
     common::ui::restoreWindowGeometry(m_entry, m_core.generalPrefs().windows,
                                       automation::DisplayEntryWindow::kWindowNumber);
+    m_entry->resize(size);
     connect(m_entry, &automation::DisplayEntryWindow::entered, this,
             [this](int number, const QString &name, const QString &value) {
                 // The answer to a waiting line closes the window; the operator's own entry keeps it.
@@ -498,6 +501,7 @@ void DeskTimetableUi::OpenCountersWindow()
         return;
     }
     m_counters = new automation::CountersWindow(m_core.texts(), m_mainWindow);
+    common::ui::centreOnScreen(m_counters);
     connect(m_counters, &automation::CountersWindow::closed, this,
             [this] { m_core.timetable().runner().countersWindowOpen = false; });
     runner.countersWindowOpened();

@@ -20,9 +20,13 @@ void DeskTractionUi::ToggleTractionWindow()
         return;
     }
     m_window = new TractionWindow(m_core.texts(), m_core.locos().names(), m_core.deskPrefs().traction, m_mainWindow);
-    // With Ctrl held the window comes up centred, else at its remembered place.
-    if (!QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
+    // With Ctrl held the window comes up centred, else at its remembered place; in its own size.
+    const QSize size = m_window->size();
+    if (QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier))
+        common::ui::centreOnScreen(m_window);
+    else
         common::ui::restoreWindowGeometry(m_window, m_core.generalPrefs().windows, TractionWindow::kWindowNumber);
+    m_window->resize(size);
     connect(m_window, &TractionWindow::applied, this,
             [this](const TractionRecords &records) { m_core.setTractionSets(records); });
     connect(m_window, &TractionWindow::closed, this, [this] {
