@@ -50,6 +50,7 @@ struct QuietHost final : automation::TimetableHost {
     void monitorRows(const std::vector<MonitorRow> &) override {}
     void timetableButton(bool) override {}
     void flagShown(int, bool) override {}
+    void counterShown(int, int) override {}
     void clockStatus(const std::string &, const std::string &) override {}
     void timetableField(const FieldView &) override {}
     void timetableReloaded() override {}

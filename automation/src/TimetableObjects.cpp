@@ -40,6 +40,8 @@ void TimetableObjects::clear()
 {
     m_markings.clear();
     m_turnoutWait.clear();
+    m_entrySequence = 0;
+    m_answeredSequence = 0;
 }
 
 std::string TimetableObjects::fp(const Step &step) const
@@ -92,11 +94,7 @@ void TimetableObjects::ExecuteObjectCommand(Step &step)
         displayCommand(step);
         break;
     case 86:
-        // The display-entry window does not exist yet: the line advances.
-        if (!m_displayEntryToldOnce) {
-            m_displayEntryToldOnce = true;
-            m_host.writeOperationLog("Fahrplan: VT (Anzeigetext eingeben) ist noch nicht eingebaut, Zeile wird übergangen");
-        }
+        displayEntryCommand(step);
         break;
     case 88: case 89: case 90: case 91: case 92:
         turnoutCommand(step);
@@ -728,10 +726,63 @@ void TimetableObjects::displayCommand(Step &step)
         const diagram::Block &b = layout.blocks[size_t(blk)];
         text = b.detectedLoco.empty() ? b.requestLoco : b.detectedLoco;
     }
+    showDisplayText(d, text);
+}
+
+void TimetableObjects::showDisplayText(int display, const std::string &text)
+{
+    diagram::Layout &layout = m_host.layout();
     // Kept as the display's text, so a repaint of the diagram shows it too.
-    layout.displays[size_t(d)].text2 = text;
-    for (const diagram::DisplayPart &p : diagram::displayPlaces(layout, d))
+    layout.displays[size_t(display)].text2 = text;
+    for (const diagram::DisplayPart &p : diagram::displayPlaces(layout, display))
         m_host.drawFittedText(p.x, p.y, text, p.textColour, p.boxColour);
+}
+
+// VT waits on its line until the operator answers the display-entry window. One entry is
+// pending at a time: a VT of another sequence waits until the window is free again.
+void TimetableObjects::displayEntryCommand(Step &step)
+{
+    const int d = num(step.action.p1Value);
+    if (!inRange(d, 0, 127))
+        return;
+    if (m_answeredSequence == step.sequence) {
+        m_answeredSequence = 0;
+        return;
+    }
+    step.advance = false;
+    if (m_entrySequence != 0)
+        return;
+    m_entrySequence = step.sequence;
+    m_host.openDisplayEntryWindow();
+}
+
+void TimetableObjects::displayEntryAnswered(bool ok, bool pendingAnswer, int number, const std::string &name,
+                                            const std::string &value)
+{
+    if (ok)
+        ReadDisplayEntry(number, name, value);
+    if (pendingAnswer && m_entrySequence != 0) {
+        m_answeredSequence = m_entrySequence;
+        m_entrySequence = 0;
+    }
+}
+
+bool TimetableObjects::ReadDisplayEntry(int number, const std::string &name, const std::string &value)
+{
+    const diagram::Layout &layout = m_host.layout();
+    const int last = std::min<int>(127, int(layout.displays.size()) - 1);
+    int target = 0;
+    if (inRange(number, 1, last) && !diagram::displayPlaces(layout, number).empty()) {
+        target = number;
+    } else if (!name.empty()) {
+        for (int d = 1; d <= last && !target; ++d)
+            if (layout.displays[size_t(d)].text1 == name)
+                target = d;
+    }
+    if (!target)
+        return false;
+    showDisplayText(target, value);
+    return true;
 }
 
 } // namespace automation

@@ -431,14 +431,36 @@ void TimetableRunner::ShowTimerInDisplays(int t, bool running)
     }
 }
 
+void TimetableRunner::showCounter(int n)
+{
+    if (!countersWindowOpen.load())
+        return;
+    // A window opened anew shows nothing yet.
+    const int openings = m_countersOpenings.load();
+    if (openings != m_seenCountersOpenings) {
+        m_seenCountersOpenings = openings;
+        m_shownCounters.fill(-1);
+    }
+    if (m_shownCounters[size_t(n)] == m_counters[size_t(n)])
+        return;
+    m_shownCounters[size_t(n)] = m_counters[size_t(n)];
+    m_host.counterShown(n, m_counters[size_t(n)]);
+}
+
 void TimetableRunner::counterCommand(const TimetableAction &a, int s)
+{
+    const int n = num(a.p1Value);
+    if (!inRange(n, 0, 255) || !inRange(num(a.p3Value), 0, 999))
+        return;
+    changeCounter(a, s, m_counters[size_t(n)]);
+    showCounter(n);
+}
+
+void TimetableRunner::changeCounter(const TimetableAction &a, int s, int &c)
 {
     const int n = num(a.p1Value);
     const int w = num(a.p3Value);
     const int id = a.commandId;
-    if (!inRange(n, 0, 255) || !inRange(w, 0, 999))
-        return;
-    int &c = m_counters[size_t(n)];
     switch (id) {
     case 100: c = w; break;
     case 101: c = c >= 999 ? 0 : c + 1; break;
@@ -530,8 +552,10 @@ bool TimetableRunner::testCondition(const TimetableAction &a, int s, bool &ok)
             return false;
         if (m_counters[size_t(av)] != 0)
             return false;
-        if (inRange(c, 0, 999))
+        if (inRange(c, 0, 999)) {
             m_counters[size_t(av)] = c;
+            showCounter(av);
+        }
         return true;
     case 68: {
         if (!check(layout && inRange(av, 0, int(layout->routes.size()) - 1)))
@@ -641,6 +665,7 @@ bool TimetableRunner::testCondition(const TimetableAction &a, int s, bool &ok)
         const int r = draw(c);
         m_host.writeOperationLog(drawLog(s, "Z\xC3\xA4hler", av, r));
         m_counters[size_t(av)] = r;
+        showCounter(av);
         return true;
     }
     }

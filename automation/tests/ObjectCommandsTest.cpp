@@ -2,6 +2,8 @@
 
 #include "automation/TimetableObjects.h"
 
+#include <algorithm>
+
 namespace automation::test {
 namespace {
 
@@ -60,6 +62,7 @@ struct FakeObjectHost final : ObjectCommandHost {
         calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + text);
     }
     void showDiagramPage(int page) override { calls.push_back("page " + std::to_string(page)); }
+    void openDisplayEntryWindow() override { calls.push_back("entry window"); }
 };
 
 class ObjectCommandsTest : public LocoDriveTest {
@@ -368,15 +371,87 @@ TEST_F(ObjectCommandsTest, TextDisplaysShowTheirTextInEveryPlace)
     EXPECT_EQ(l.displays[120].text2, "V200");
 }
 
-TEST_F(ObjectCommandsTest, TheDisplayEntryCommandSaysOnceThatItIsNotBuiltAndAdvances)
-{
-    for (int turn = 0; turn < 2; ++turn) {
-        at(1, 1, 86, "5");
-        EXPECT_TRUE(objectTurn(1));
+// Displays 120 ("Gl1", two places), 5 ("Gl2", one place) and 7 ("Gl2", no place).
+class DisplayEntryTest : public ObjectCommandsTest {
+protected:
+    DisplayEntryTest()
+    {
+        auto &l = host.layoutData;
+        l.displays.resize(128);
+        l.displayParts.resize(3);
+        l.displayParts[1].x = 10, l.displayParts[1].y = 20;
+        l.displayParts[2].x = 30, l.displayParts[2].y = 40;
+        l.displays[120] = {2, 2, "Gl1", "", 0, 0};
+        l.displays[7] = {0, 0, "Gl2", "", 0, 0};
+        l.displays[9] = {3, 1, "Gl2", "", 0, 0};
     }
-    ASSERT_EQ(host.logLines.size(), 1u);
-    EXPECT_NE(host.logLines[0].find("VT"), std::string::npos);
+};
+
+TEST_F(DisplayEntryTest, TheCommandWaitsForTheWindowAndGoesOnAfterOkOrCancel)
+{
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "cancel");
+        host.calls.clear();
+        at(1, 1, 86, "0");
+        EXPECT_FALSE(objectTurn(1));
+        EXPECT_FALSE(objectTurn(1));
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"entry window"}));
+        EXPECT_EQ(objects.pendingDisplayEntry(), 1);
+        objects.displayEntryAnswered(ok, true, 120, "", "Abfahrt");
+        EXPECT_EQ(objects.pendingDisplayEntry(), 0);
+        EXPECT_TRUE(objectTurn(1));
+        EXPECT_EQ(pc(1), 2);
+    }
+    // Only the OK wrote the text.
+    EXPECT_EQ(host.layoutData.displays[120].text2, "Abfahrt");
+    // A display number above 127 does nothing and the line goes on.
+    host.calls.clear();
+    at(1, 1, 86, "128");
+    EXPECT_TRUE(objectTurn(1));
     EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(DisplayEntryTest, OneEntryIsPendingAtATimeAndAManualEntryDoesNotEndIt)
+{
+    at(1, 1, 86, "0");
+    at(2, 1, 86, "0");
+    EXPECT_FALSE(objectTurn(1));
+    EXPECT_FALSE(objectTurn(2));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"entry window"}));
+    // The operator's own entry from the toolbar: written, but sequence 1 still waits.
+    objects.displayEntryAnswered(true, false, 120, "", "Hand");
+    EXPECT_EQ(host.layoutData.displays[120].text2, "Hand");
+    EXPECT_FALSE(objectTurn(1));
+    objects.displayEntryAnswered(false, true, 0, "", "");
+    EXPECT_FALSE(objectTurn(2));   // the window is free again: sequence 2 asks now
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_EQ(objects.pendingDisplayEntry(), 2);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "entry window"), 2);
+}
+
+TEST_F(DisplayEntryTest, TheEntryFindsItsDisplayByNumberElseByName)
+{
+    struct Case {
+        int number;
+        const char *name;
+        int target;   // 0: nothing written
+    } cases[] = {
+        {120, "", 120},   {120, "Gl2", 120},   // the number wins
+        {0, "Gl2", 7},    {200, "Gl2", 7},    // the first display of the name, places or not
+        {7, "Gl1", 120},  // display 7 has no places: the name decides
+        {0, "", 0},       {0, "gl2", 0},      {-3, "Gl3", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + " " + c.name);
+        for (auto &d : host.layoutData.displays)
+            d.text2.clear();
+        EXPECT_EQ(objects.ReadDisplayEntry(c.number, c.name, "Text"), c.target != 0);
+        for (int d = 1; d < 128; ++d)
+            EXPECT_EQ(host.layoutData.displays[size_t(d)].text2, d == c.target ? "Text" : "") << d;
+    }
+    host.calls.clear();
+    objects.ReadDisplayEntry(120, "", "Zug");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"text 10,20 Zug", "text 30,40 Zug"}));
 }
 
 } // namespace

@@ -101,6 +101,8 @@ struct FakeHost final : TimetableHost, common::LogSink {
     void timetableButton(bool pressed) override { buttons.push_back(pressed); }
     std::vector<std::pair<int, bool>> flags;
     void flagShown(int flag, bool set) override { flags.push_back({flag, set}); }
+    std::vector<std::pair<int, int>> countersShown;
+    void counterShown(int counter, int value) override { countersShown.push_back({counter, value}); }
     std::vector<std::string> clock;
     void clockStatus(const std::string &status, const std::string &title) override { clock.push_back(status + "|" + title); }
     void timetableField(const FieldView &view) override { fields.push_back(view); }

@@ -167,6 +167,25 @@ TEST_F(TimetableTest, CountersWrapAndRefuseOutOfRange)
     EXPECT_EQ(pc(1), 1);   // 999 is not below 5
 }
 
+TEST_F(TimetableTest, TheCountersWindowGetsACounterAtItsNextChange)
+{
+    start({actionLine(1, 1, "Z", "ZA", 100, "3", "", "7"), actionLine(1, 2, "Z", "ZP", 101, "3", "", "0"),
+           actionLine(1, 3, "Z", "ZA", 100, "3", "", "8"), actionLine(1, 4, "Z", "ZA", 100, "4", "", "2"),
+           actionLine(1, 5, "Z", "ZA", 100, "3", "", "8")});
+    turns(2);
+    EXPECT_TRUE(host.countersShown.empty());   // the window is closed
+    runner.countersWindowOpened();
+    turns(2);
+    turns(2);   // 8 again: nothing new to show
+    turns(2);
+    EXPECT_EQ(host.countersShown, (std::vector<std::pair<int, int>>{{3, 8}, {4, 2}}));
+    // Opened anew, its fields are empty: the same value shows again.
+    host.countersShown.clear();
+    runner.countersWindowOpened();
+    turns(2);
+    EXPECT_EQ(host.countersShown, (std::vector<std::pair<int, int>>{{3, 8}}));
+}
+
 TEST_F(TimetableTest, ModelClockAndSound)
 {
     start({actionLine(1, 1, "U", "US", 84, "930", "", "0"), actionLine(1, 2, "U", "US", 84, "2460", "", "2"),

@@ -1,11 +1,15 @@
 #include "TimetableSideWindows.h"
 
+#include "common/Val.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -106,6 +110,91 @@ QPushButton *TimersWindow::button(int timer) const
 }
 
 void TimersWindow::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closed();
+    QWidget::closeEvent(event);
+}
+
+DisplayEntryWindow::DisplayEntryWindow(const common::LanguageTexts &texts, QWidget *parent)
+    : QWidget(parent, Qt::Tool)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("   ") + qs(texts.uiText(250)));
+    resize(210, 140);
+    m_number = new QLineEdit;
+    m_number->setMaxLength(3);
+    m_number->setFixedWidth(60);
+    m_name = new QLineEdit;
+    m_name->setMaxLength(6);
+    m_name->setFixedWidth(60);
+    m_value = new QLineEdit;
+    m_value->setMinimumWidth(100);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    form->addRow(qs(texts.uiText(251)), m_number);
+    form->addRow(qs(texts.uiText(252)), m_name);
+    form->addRow(qs(texts.uiText(253)), m_value);
+    m_ok = new QPushButton(qs(texts.uiText(254)));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(qs(texts.uiText(236)));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        const int64_t n = common::Val(m_number->text().toStdString());
+        Q_EMIT entered(n >= 1 && n <= 999 ? int(n) : 0, m_name->text(), m_value->text());
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void DisplayEntryWindow::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closed();
+    QWidget::closeEvent(event);
+}
+
+CountersWindow::CountersWindow(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(qs(texts.uiText(682)));
+    resize(486, 280);
+    auto *inner = new QWidget;
+    auto *grid = new QGridLayout(inner);
+    grid->setVerticalSpacing(0);
+    for (int c = 1; c <= 255; ++c) {
+        const int row = (c - 1) / 5, column = (c - 1) % 5 * 2;
+        auto *label = new QLabel(QString::number(c).rightJustified(3, QLatin1Char('0')));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *field = new QLineEdit;
+        field->setReadOnly(true);
+        field->setMaxLength(3);
+        field->setFixedWidth(36);
+        grid->addWidget(label, row, column);
+        grid->addWidget(field, row, column + 1);
+        m_fields[size_t(c)] = field;
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(inner);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(scroll);
+}
+
+void CountersWindow::setCounter(int counter, int value)
+{
+    if (QLineEdit *f = field(counter))
+        f->setText(QString::number(value));
+}
+
+QLineEdit *CountersWindow::field(int counter) const
+{
+    return counter >= 1 && counter <= 255 ? m_fields[size_t(counter)] : nullptr;
+}
+
+void CountersWindow::closeEvent(QCloseEvent *event)
 {
     Q_EMIT closed();
     QWidget::closeEvent(event);

@@ -8,6 +8,7 @@
 #include <array>
 
 class QCheckBox;
+class QLineEdit;
 class QPushButton;
 
 namespace automation {
@@ -58,6 +59,53 @@ protected:
 
 private:
     std::array<QPushButton *, 256> m_buttons{};
+};
+
+// The display-entry window (9): a text for a text display of the diagram, found by its
+// number or else by its name.
+class DisplayEntryWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWindowNumber = 9;
+
+    explicit DisplayEntryWindow(const common::LanguageTexts &texts, QWidget *parent = nullptr);
+    QLineEdit *numberField() const { return m_number; }
+    QLineEdit *nameField() const { return m_name; }
+    QLineEdit *valueField() const { return m_value; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+Q_SIGNALS:
+    // OK: the number field as a number (0 when it holds none), the name and the value.
+    void entered(int number, const QString &name, const QString &value);
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QLineEdit *m_number, *m_name, *m_value;
+    QPushButton *m_ok, *m_cancel;
+};
+
+// The counters window (22): counters 1..255, each field empty until its counter changes.
+class CountersWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWindowNumber = 22;
+
+    explicit CountersWindow(const common::LanguageTexts &texts, QWidget *parent = nullptr);
+    void setCounter(int counter, int value);
+    QLineEdit *field(int counter) const;
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::array<QLineEdit *, 256> m_fields{};
 };
 
 } // namespace automation

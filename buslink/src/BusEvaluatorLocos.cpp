@@ -107,10 +107,8 @@ void BusEvaluator::runMultipleTraction(int leader, int value)
     const std::string leaderName = lead->name;
     const int leaderStep = value & 0x1F;
     const double leaderSpeed = lead->speedTable[size_t(leaderStep)];
-    for (int row = 1; row <= 8; ++row) {
-        const TractionGroup &g = m_settings.traction[size_t(row)];
-        if (!g.active || g.leader != leaderName)
-            continue;
+    // A copy of the sets: the follower writes below may re-enter the evaluation.
+    for (const TractionGroup &g : m_settings.traction.ledBy(leaderName)) {
         for (const TractionGroup::Follower &f : g.followers) {
             if (!f.active || f.name.empty())
                 continue;

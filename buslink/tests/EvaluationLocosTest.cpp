@@ -33,7 +33,7 @@ struct LocoRig : ReplayHarness {
     // Traction row 1: V200 leads BR01 (reversed) and E10.
     void traction(bool speed, bool light)
     {
-        TractionGroup &g = settings.traction[1];
+        TractionGroup g;
         g.active = true;
         g.leader = "V200";
         g.followers[0] = {"BR01", true, true};
@@ -41,6 +41,7 @@ struct LocoRig : ReplayHarness {
         g.followers[2] = {"Nobody", true, false};
         g.speed = speed;
         g.light = light;
+        settings.traction.set(1, g);
     }
     LocoView &loco(int position) { return locos.list[size_t(position)]; }
 };
@@ -197,7 +198,9 @@ TEST(MultipleTraction, FollowerKeepsItsHornAndLightWithoutTheLightFlag)
     rig.bus.bytes[0][38] = 0xC0;
     ASSERT_TRUE(rig.fromBus(0, 37, 0x03));
     EXPECT_EQ(rig.image(0, 38), 0xE3);   // horn and light kept, reversed, step 3
-    rig.settings.traction[1].active = false;
+    TractionGroup off = rig.settings.traction.copy()[1];
+    off.active = false;
+    rig.settings.traction.set(1, off);
     rig.drain();
     ASSERT_TRUE(rig.fromBus(0, 37, 0x04));
     EXPECT_TRUE(rig.queued().empty());

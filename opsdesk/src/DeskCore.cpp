@@ -317,6 +317,13 @@ void DeskCore::applyLayoutSettings()
     m_switchSettings.drehen = m_general.drehen;
     m_switchSettings.sigSchalten = m_general.sigSchalten;
     m_switchSettings.sigZeit = m_general.sigZeit;
+    m_evalSettings.traction.replace(evaluatedTractionSets(m_desk.traction));
+}
+
+void DeskCore::setTractionSets(const TractionRecords &records)
+{
+    m_desk.traction = records;
+    m_evalSettings.traction.replace(evaluatedTractionSets(records));
 }
 
 buslink::StateSwitches DeskCore::endStateSwitches() const
@@ -539,6 +546,10 @@ void DeskCore::execute(const WorkerCommand &c)
         m_switchSettings.autoSignals = c.a1 != 0;
         m_evalSettings.autoSignals = c.a1 != 0;
         m_outputs->signals.UpdateAutomaticSignals(1);
+        break;
+    case cmd::AutomaticSignalSwitch:
+        m_switchSettings.autoSignals = c.a1 != 0;
+        m_evalSettings.autoSignals = c.a1 != 0;
         break;
     case cmd::FeedbackChecking:
         m_switchSettings.feedbackChecking = c.a1 != 0;

@@ -96,4 +96,6 @@ void DeskObjects::showDiagramPage(int page)
         gui->showDiagramPage(page);
 }
 
+void DeskObjects::openDisplayEntryWindow() { m_core.timetable().displayEntryWanted(); }
+
 } // namespace opsdesk

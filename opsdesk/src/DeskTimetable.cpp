@@ -42,6 +42,9 @@ bool DeskTimetable::execute(const WorkerCommand &c)
     case cmd::TimetableCounter:
         m_runner.setProgramCounter(c.a2, c.a1);
         return true;
+    case cmd::DisplayEntry:
+        m_core.deskObjects().commands().displayEntryAnswered(c.a1 != 0, c.a3 != 0, c.a2, c.s1, c.s2);
+        return true;
     case cmd::MonitorSequence:
         m_runner.chooseMonitoredSequence(c.a1);
         return true;
@@ -180,6 +183,18 @@ automation::SequenceLocoRegistry &DeskTimetable::locoRegistry() { return m_core.
 automation::TimetableLocoCommands &DeskTimetable::locoCommands() { return m_core.deskLocos().timetableLocos(); }
 
 automation::TimetableObjectCommands &DeskTimetable::objectCommands() { return m_core.deskObjects().commands(); }
+
+void DeskTimetable::counterShown(int counter, int value)
+{
+    if (m_gui)
+        m_gui->counterShown(counter, value);
+}
+
+void DeskTimetable::displayEntryWanted()
+{
+    if (m_gui)
+        m_gui->displayEntryWanted();
+}
 
 void DeskTimetable::locoNameWanted(int sequence)
 {

@@ -35,7 +35,8 @@ namespace opsdesk {
 
 namespace {
 // The toolbar buttons whose windows or switches come back at the next start.
-constexpr int kRestoredButtons[] = {18, 58, 59, 60, 63, 75, 77, 81};
+// The rows of the reopening at start that the menu dispatcher opens as their button shows.
+constexpr int kReopenedByMenu[] = {58, 59, 60, 61, 62, 63, 75, 77, 81, 82, 66};
 // Desk window flags and the toolbar buttons that mirror their windows or switches.
 constexpr std::pair<int, int> kWindowFlagButtons[] = {{1, 58}, {2, 59}, {3, 60}, {4, 61}, {5, 62},
                                                       {6, 63}, {7, 64}, {8, 65}, {12, 81}, {13, 82}};
@@ -69,6 +70,8 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
     m_timetable->menuChanged = [this] { rebuildMenu(); };
     m_network = std::make_unique<DeskNetworkUi>(*m_core, m_actions);
+    m_traction = std::make_unique<DeskTractionUi>(*m_core, m_actions);
+    createReopening();
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
     connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
     connect(&m_bridge, &GuiBridge::portStatus, this, [this](int image, const QString &text) {
@@ -190,6 +193,7 @@ bool DeskController::startSteps()
     m_window = std::make_unique<DeskMainWindow>(m_actions);
     m_locoList->setMainWindow(m_window.get());
     m_timetable->setMainWindow(m_window.get());
+    m_traction->setMainWindow(m_window.get());
     connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
     common::ui::restoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
     SwitchLanguage(texts.currentLanguage(), true);
@@ -252,11 +256,7 @@ bool DeskController::startSteps()
         core.post(WorkerCommand{cmd::StationPower, 1});
     }
     // The windows and switches that were on at the last exit.
-    for (int button : kRestoredButtons)
-        if (core.deskPrefs().reopen(button) && !m_actions.action(button)->isChecked()) {
-            m_actions.action(button)->setChecked(true);
-            HandleMenuCommand(button);
-        }
+    m_reopening->ReopenDeskWindows(core.deskPrefs());
     // 26. The automatic timetable start.
     m_timetable->startAutomatically();
     // 25. The start page.
@@ -266,6 +266,19 @@ bool DeskController::startSteps()
     m_locoList->showCouplingMessages();
     texts.LoadSetupLanguageFile(startLog);
     return true;
+}
+
+void DeskController::createReopening()
+{
+    DeskCore &core = *m_core;
+    m_reopening = std::make_unique<DeskReopening>(m_actions, [&core](const std::string &line) { core.PostLogText(line); });
+    for (int button : kReopenedByMenu) {
+        m_openers.push_back(std::make_unique<RoutineOpener>([this, button] { HandleMenuCommand(button); }));
+        m_reopening->setOpener(button, m_openers.back().get());
+    }
+    m_openers.push_back(std::make_unique<AutomaticSignalsOpener>(
+        [&core](const WorkerCommand &c) { core.post(c); }, [&core] { return core.generalPrefs().sigSchalten != 0; }));
+    m_reopening->setOpener(18, m_openers.back().get());
 }
 
 QString DeskController::requestDiagramFile()
@@ -846,6 +859,9 @@ void DeskController::HandleMenuCommand(int id)
         break;
     case 630:
         m_locoList->toggleWindow();
+        break;
+    case 66:
+        m_traction->ToggleTractionWindow();
         break;
     default:
         if (int page = pageOfMenuItem(id)) {

@@ -8,9 +8,11 @@
 #include "DeskLocoList.h"
 #include "DeskMainWindow.h"
 #include "DeskNetworkUi.h"
+#include "DeskReopening.h"
 #include "DeskSettings.h"
 #include "common/ui/SoundPlayer.h"
 #include "DeskTimetableUi.h"
+#include "DeskTractionUi.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
 #include "opsdesk/BusMonitorFeed.h"
@@ -78,6 +80,9 @@ public:
     void OpenSettingsDialog(int page = -1);
     DeskTimetableUi &timetable() { return *m_timetable; }
     DeskNetworkUi &network() { return *m_network; }
+    DeskTractionUi &traction() { return *m_traction; }
+    // The reopening at start; a window's owner sets the opener of its toolbar button.
+    DeskReopening &reopening() { return *m_reopening; }
     // The route number the route field names (its first three characters), 0 when none.
     int routeOfField() const;
     // Enter in the route field: set an idle route, release a set one (others only with Ctrl).
@@ -138,6 +143,8 @@ private:
     void addShortcuts();
     void showMessages(const std::vector<std::string> &messages);
     void rebuildMenu();
+    // The openers of the reopening at start for the windows and switches this desk has.
+    void createReopening();
     void fillRouteField();
     QString requestDiagramFile();
     common::ScreenRect screen() const;
@@ -152,6 +159,9 @@ private:
     std::unique_ptr<DeskTimetableUi> m_timetable;
     std::unique_ptr<DeskNetworkUi> m_network;
     DeskActions m_actions;
+    std::unique_ptr<DeskTractionUi> m_traction;
+    std::unique_ptr<DeskReopening> m_reopening;
+    std::vector<std::unique_ptr<DeskWindowOpener>> m_openers;
     std::unique_ptr<DeskMainWindow> m_window;
     QPointer<QTreeWidget> m_logWindow;
     QPointer<BlockRequestWindow> m_blockRequest;

@@ -39,8 +39,6 @@ void DeskNetworkUi::createWindow(QWidget *mainWindow)
     m_window->FillClientList(m_rows);
     connect(m_window, &NetClientWindow::openChanged, this, &DeskNetworkUi::windowOpenChanged);
     connect(m_window, &NetClientWindow::ticksTaken, this, &DeskNetworkUi::postTicks);
-    if (m_core.deskPrefs().reopen(kToolbarButton))
-        m_window->OpenClientWindow(false);
 }
 
 void DeskNetworkUi::OpenClientWindow(bool ctrl)

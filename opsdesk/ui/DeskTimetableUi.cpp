@@ -28,6 +28,8 @@ constexpr int kTimetableWindowEntry = 97;
 constexpr int kFlagsWindowEntry = 74;
 constexpr int kRunnableButton = 61;
 constexpr int kTimersWindowEntry = 73;
+constexpr int kDisplayEntryButton = 82;
+constexpr int kCountersWindowEntry = 623;
 constexpr int kFirstRecentTimetable = 602;
 constexpr int kLastRecentTimetable = 609;
 constexpr int kButtonOff = 13;
@@ -97,6 +99,12 @@ DeskTimetableUi::DeskTimetableUi(DeskCore &core, DeskActions &actions) : m_core(
         QMessageBox::warning(m_mainWindow, qs(m_core.texts().uiText(440)), text);
     }, Qt::QueuedConnection);
     connect(this, &DeskTimetableUi::locoNameArrived, this, &DeskTimetableUi::RenameSequenceLoco, Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::displayEntryArrived, this, [this] { OpenDisplayEntryWindow(true); },
+            Qt::QueuedConnection);
+    connect(this, &DeskTimetableUi::counterArrived, this, [this](int counter, int value) {
+        if (m_counters)
+            m_counters->setCounter(counter, value);
+    }, Qt::QueuedConnection);
     // Letter keys for the timetable's key tests.
     qApp->installEventFilter(this);
 }
@@ -183,6 +191,12 @@ bool DeskTimetableUi::handleCommand(int id)
         return true;
     case kTimersWindowEntry:
         OpenTimersWindow();
+        return true;
+    case kDisplayEntryButton:
+        OpenDisplayEntryWindow(false);
+        return true;
+    case kCountersWindowEntry:
+        OpenCountersWindow();
         return true;
     default:
         if (id >= kFirstRecentTimetable && id <= kLastRecentTimetable && m_mainWindow) {
@@ -363,6 +377,10 @@ void DeskTimetableUi::locoNameWanted(int sequence, const std::vector<std::string
     Q_EMIT locoNameArrived(sequence, names);
 }
 
+void DeskTimetableUi::displayEntryWanted() { Q_EMIT displayEntryArrived(); }
+
+void DeskTimetableUi::counterShown(int counter, int value) { Q_EMIT counterArrived(counter, value); }
+
 void DeskTimetableUi::RenameSequenceLoco(int sequence, const std::vector<std::string> &names)
 {
     if (m_locoName)
@@ -427,6 +445,67 @@ void DeskTimetableUi::OpenTimersWindow()
     connect(m_timers, &automation::TimersWindow::timerClicked, this,
             [this](int timer) { post(WorkerCommand{cmd::ExpireTimer, timer}); });
     m_timers->show();
+}
+
+void DeskTimetableUi::OpenDisplayEntryWindow(bool force)
+{
+    QAction *button = m_actions.action(kDisplayEntryButton);
+    if (force)
+        m_entryPending = true;
+    if (!force && !button->isChecked()) {
+        if (m_entry)
+            m_entry->close();
+        return;
+    }
+    button->setChecked(true);
+    if (m_entry) {
+        m_entry->raise();
+        return;
+    }
+    m_entry = new automation::DisplayEntryWindow(m_core.texts(), m_mainWindow);
+    // At its remembered place, in its own size.
+    const QSize size = m_entry->size();
+    common::ui::restoreWindowGeometry(m_entry, m_core.generalPrefs().windows,
+                                      automation::DisplayEntryWindow::kWindowNumber);
+    m_entry->resize(size);
+    connect(m_entry, &automation::DisplayEntryWindow::entered, this,
+            [this](int number, const QString &name, const QString &value) {
+                // The answer to a waiting line closes the window; the operator's own entry keeps it.
+                const bool answer = m_entryPending;
+                m_entryPending = false;
+                WorkerCommand c{cmd::DisplayEntry, 1, number, answer ? 1 : 0};
+                c.s1 = name.toStdString();
+                c.s2 = value.toStdString();
+                post(c);
+                if (answer && m_entry)
+                    m_entry->close();
+            });
+    connect(m_entry, &automation::DisplayEntryWindow::closed, this, [this] {
+        if (m_entry)
+            common::ui::StoreWindowGeometry(m_entry, m_core.generalPrefs().windows,
+                                            automation::DisplayEntryWindow::kWindowNumber);
+        m_actions.action(kDisplayEntryButton)->setChecked(false);
+        // Closed in any way while a line waits: the entry is cancelled, so the line goes on.
+        if (m_entryPending)
+            post(WorkerCommand{cmd::DisplayEntry, 0, 0, 1});
+        m_entryPending = false;
+    });
+    m_entry->show();
+}
+
+void DeskTimetableUi::OpenCountersWindow()
+{
+    auto &runner = m_core.timetable().runner();
+    if (m_counters) {
+        m_counters->close();
+        return;
+    }
+    m_counters = new automation::CountersWindow(m_core.texts(), m_mainWindow);
+    common::ui::centreOnScreen(m_counters);
+    connect(m_counters, &automation::CountersWindow::closed, this,
+            [this] { m_core.timetable().runner().countersWindowOpen = false; });
+    runner.countersWindowOpened();
+    m_counters->show();
 }
 
 } // namespace opsdesk

@@ -47,6 +47,14 @@ public:
     // The runnable-sequences panel (toolbar button 61): opens it, or closes it when open.
     void ToggleRunnableSequencesPanel();
     void OpenTimersWindow();
+    // The display-entry window (toolbar button 82): opens it as the button now shows, or
+    // closes it. force opens it for the entry a timetable line waits for.
+    void OpenDisplayEntryWindow(bool force);
+    // The counters window: opens it, or closes it when open.
+    void OpenCountersWindow();
+    automation::DisplayEntryWindow *displayEntryWindow() const { return m_entry; }
+    bool displayEntryPending() const { return m_entryPending; }
+    automation::CountersWindow *countersWindow() const { return m_counters; }
     automation::RunnableSequencesWindow *runnablePanel() const { return m_runnable; }
     automation::TimersWindow *timersWindow() const { return m_timers; }
     automation::SequenceMonitorWindow *monitor() const { return m_monitor; }
@@ -62,6 +70,8 @@ public:
     void timetableLoaded(const std::string &path, const std::vector<std::string> &recent) override;
     void timetableNotOpened(const std::string &text) override;
     void locoNameWanted(int sequence, const std::vector<std::string> &names) override;
+    void displayEntryWanted() override;
+    void counterShown(int counter, int value) override;
 
     // The loco-name entry window (11) of a waiting sequence; open while it waits.
     void RenameSequenceLoco(int sequence, const std::vector<std::string> &names);
@@ -76,6 +86,8 @@ Q_SIGNALS:
     void loadedArrived(const QString &path, const std::vector<std::string> &recent);
     void notOpenedArrived(const QString &text);
     void locoNameArrived(int sequence, const std::vector<std::string> &names);
+    void displayEntryArrived();
+    void counterArrived(int counter, int value);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -93,6 +105,10 @@ private:
     QPointer<automation::LocoNameWindow> m_locoName;
     QPointer<automation::RunnableSequencesWindow> m_runnable;
     QPointer<automation::TimersWindow> m_timers;
+    QPointer<automation::DisplayEntryWindow> m_entry;
+    QPointer<automation::CountersWindow> m_counters;
+    // A timetable line waits for the answer of the display-entry window.
+    bool m_entryPending = false;
     bool m_running = false;
     bool m_logOn = false;
 };

@@ -54,6 +54,8 @@ public:
     virtual void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) = 0;
     // The diagram scrolls to page n when the current zoom level has that many pages (GUI, queued).
     virtual void showDiagramPage(int page) = 0;
+    // VT: the GUI opens the display-entry window for a pending entry (queued).
+    virtual void openDisplayEntryWindow() = 0;
 };
 
 class TimetableObjects final : public TimetableObjectCommands {
@@ -71,6 +73,16 @@ public:
     const std::vector<Marking> &markings() const { return m_markings; }
     // A layout switch: the markings, turnout waits and crossing counters name old objects.
     void clear();
+
+    // The display-entry window's OK (ok) or cancel. An answer to a pending entry (VT) ends it,
+    // so the waiting line goes on; OK also takes the value into its display.
+    void displayEntryAnswered(bool ok, bool pendingAnswer, int number, const std::string &name,
+                              const std::string &value);
+    // The target display: number when it is 1..127 and has places, else the first display
+    // whose name is name. The value goes into every place of it; false without a target.
+    bool ReadDisplayEntry(int number, const std::string &name, const std::string &value);
+    // The sequence whose VT waits for the display-entry window (0 = none).
+    int pendingDisplayEntry() const { return m_entrySequence; }
 
 private:
     using Step = TimetableLocoCommands::Step;
@@ -90,6 +102,8 @@ private:
     void ledCommand(Step &step);
     void crossingCommand(Step &step);
     void displayCommand(Step &step);
+    void displayEntryCommand(Step &step);
+    void showDisplayText(int display, const std::string &text);
 
     void mark(int sequence, int kind, int number);
     void objectLog(const char *kindWord, int number, const std::string &text);
@@ -103,10 +117,12 @@ private:
     LocoList &m_locos;
     SpeedRamps &m_ramps;
     ObjectCommandHost &m_host;
-    bool m_displayEntryToldOnce = false;
     platform::Clock &m_clock;
     std::vector<Marking> m_markings;
     std::vector<int64_t> m_turnoutWait;   // per turnout, 0 = no wait
+    // The display entry: the sequence waiting for the window, the one whose entry was answered.
+    int m_entrySequence = 0;
+    int m_answeredSequence = 0;
 };
 
 } // namespace automation

@@ -103,6 +103,8 @@ public:
     virtual void monitorRows(const std::vector<MonitorRow> &rows) = 0;
     virtual void timetableButton(bool pressed) = 0;
     virtual void flagShown(int flag, bool set) = 0;
+    // The counters window shows counter n with its new value.
+    virtual void counterShown(int counter, int value) = 0;
     virtual void clockStatus(const std::string &statusText, const std::string &windowTitle) = 0;
     // The timetable window's texts after a show or an edit.
     struct FieldView {
@@ -152,6 +154,14 @@ public:
     std::atomic<bool> monitorOpen{false};
     std::atomic<bool> flagsWindowOpen{false};
     std::atomic<int> monitorSequenceField{1};
+    // The counters window (GUI thread): open, and opened anew with empty fields, so that
+    // each counter shows again at its next counter command.
+    std::atomic<bool> countersWindowOpen{false};
+    void countersWindowOpened()
+    {
+        ++m_countersOpenings;
+        countersWindowOpen = true;
+    }
     // The last-key mailbox (GUI writes, TT reads and clears).
     void setLastKey(int key);
 
@@ -207,6 +217,9 @@ private:
     // The displays linked to timer t count its whole seconds down, or go blank when it stopped.
     void ShowTimerInDisplays(int t, bool running);
     void counterCommand(const TimetableAction &a, int s);
+    void changeCounter(const TimetableAction &a, int s, int &counter);
+    // The counters window gets counter n when its shown value differs.
+    void showCounter(int n);
     void testCommand(const TimetableAction &a, int s);
     bool testCondition(const TimetableAction &a, int s, bool &inRange);
     bool locoTest(int id, const std::string &name, int value, int s);
@@ -240,6 +253,9 @@ private:
 
     std::array<int, 256> m_flags{};
     std::array<int, 256> m_counters{};
+    std::array<int, 256> m_shownCounters{};
+    std::atomic<int> m_countersOpenings{0};
+    int m_seenCountersOpenings = 0;
     std::array<Timer, 256> m_timers{};
     std::array<int64_t, 128> m_shownSeconds{};   // per text display, 0 = none shown
     struct ReturnAddress {

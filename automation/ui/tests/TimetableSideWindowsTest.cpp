@@ -1,10 +1,12 @@
 #include "TimetableSideWindows.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,51 @@ TEST(TimersWindow, AButtonNamesItsTimer)
     window.button(255)->click();
     EXPECT_EQ(window.button(0), nullptr);
     EXPECT_EQ(clicked, (std::vector<int>{17, 255}));
+}
+
+TEST(DisplayEntryWindow, OkHandsOverNumberNameAndValue)
+{
+    common::LanguageTexts texts("opsdesk");
+    DisplayEntryWindow window(texts);
+    std::vector<std::tuple<int, QString, QString>> entered;
+    QObject::connect(&window, &DisplayEntryWindow::entered, [&](int n, const QString &name, const QString &value) {
+        entered.push_back({n, name, value});
+    });
+    int closed = 0;
+    QObject::connect(&window, &DisplayEntryWindow::closed, [&] { ++closed; });
+    struct Case {
+        const char *number, *name;
+        int expected;
+    } cases[] = {{"120", "", 120}, {"", "Gl1", 0}, {"x", "Gl1", 0}, {"-5", "", 0}};
+    for (const Case &c : cases) {
+        window.numberField()->setText(QString::fromLatin1(c.number));
+        window.nameField()->setText(QString::fromLatin1(c.name));
+        window.valueField()->setText(QStringLiteral("Abfahrt"));
+        window.okButton()->click();
+        ASSERT_FALSE(entered.empty());
+        EXPECT_EQ(entered.back(), std::make_tuple(c.expected, QString::fromLatin1(c.name), QStringLiteral("Abfahrt")))
+            << c.number;
+    }
+    // The fields keep what the window's sizes allow.
+    window.numberField()->setText(QStringLiteral("12345"));
+    window.nameField()->setText(QStringLiteral("Bahnhof"));
+    EXPECT_EQ(window.numberField()->text(), QStringLiteral("123"));
+    EXPECT_EQ(window.nameField()->text(), QStringLiteral("Bahnho"));
+    EXPECT_EQ(closed, 0);
+    window.cancelButton()->click();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(CountersWindow, AFieldIsEmptyUntilItsCounterIsShown)
+{
+    common::LanguageTexts texts("opsdesk");
+    CountersWindow window(texts);
+    EXPECT_EQ(window.field(7)->text(), QString());
+    window.setCounter(7, 999);
+    window.setCounter(0, 1);   // no field for counter 0
+    EXPECT_EQ(window.field(7)->text(), QStringLiteral("999"));
+    EXPECT_EQ(window.field(0), nullptr);
+    EXPECT_TRUE(window.field(255)->isReadOnly());
 }
 
 } // namespace

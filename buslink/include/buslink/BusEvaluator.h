@@ -3,6 +3,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/EvaluationHosts.h"
 #include "buslink/LinkHosts.h"
+#include "buslink/TractionSets.h"
 
 #include "diagram/Layout.h"
 #include "platform/Clock.h"
@@ -18,20 +19,6 @@
 // loco bytes. Worker thread only; reactions may re-enter it through the switching code.
 namespace buslink {
 
-// One row of the multiple-traction table: a leader and up to three followers.
-struct TractionGroup {
-    bool active = false;
-    std::string leader;
-    struct Follower {
-        std::string name;
-        bool active = false;
-        bool reversed = false;
-    };
-    std::array<Follower, 3> followers{};   // locos 2, 3, 4
-    bool light = false;                     // followers take the leader's light bit
-    bool speed = false;                     // followers drive at the leader's km/h
-};
-
 // The settings and switches the evaluation reads. The desk keeps them current.
 struct EvaluationSettings {
     int rmAus = 0;             // [Weiche] RMAus: feedback addresses ignored
@@ -44,7 +31,7 @@ struct EvaluationSettings {
     int anfahrDel = 10;
     uint32_t regMask = 0;      // [Regler]: throttles that follow the bus
     uint32_t regMask1 = 0;
-    std::array<TractionGroup, 9> traction{};   // rows 1..8
+    TractionSets traction;   // rows 1..8, shared with the desk's window
 };
 
 // A decoupler bit to clear once due.

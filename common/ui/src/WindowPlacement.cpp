@@ -17,6 +17,12 @@ ScreenRect primaryScreenRect()
     return { r.x(), r.y(), r.width(), r.height() };
 }
 
+void centreOnScreen(QWidget *window)
+{
+    const ScreenRect screen = primaryScreenRect();
+    window->move(screen.x + (screen.width - window->width()) / 2, screen.y + (screen.height - window->height()) / 2);
+}
+
 bool restoreWindowGeometry(
     QWidget *window, const WindowGeometryTable &table, int windowNumber, const ScreenRect &screen)
 {

@@ -21,6 +21,7 @@
 #include "opsdesk/DeskLocos.h"
 #include "opsdesk/DeskObjects.h"
 #include "opsdesk/DeskTimetable.h"
+#include "opsdesk/DeskTraction.h"
 #include "opsdesk/OperationLog.h"
 #include "opsdesk/RouteByMouse.h"
 #include "opsdesk/RuntimeError.h"
@@ -134,6 +135,9 @@ public:
     automation::RunTimeUpdate UpdateLocoRunTimes();
     // Takes the switching and evaluation settings of the general preferences.
     void applyLayoutSettings();
+    // The multiple-traction window's records: kept for the preferences and handed to the bus
+    // evaluation, which applies them from the next loco change (GUI thread, worker running).
+    void setTractionSets(const TractionRecords &records);
     // The operating-state switches of the desk preferences: written at the end, read at start.
     buslink::StateSwitches endStateSwitches() const;
     buslink::StateSwitches autoloadStateSwitches() const;

@@ -40,6 +40,7 @@ public:
     void switchLed(int led, bool on) override;
     void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) override;
     void showDiagramPage(int page) override;
+    void openDisplayEntryWindow() override;
 
 private:
     DeskCore &m_core;

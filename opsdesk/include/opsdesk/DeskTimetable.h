@@ -26,6 +26,10 @@ public:
     virtual void timetableLoaded(const std::string &path, const std::vector<std::string> &recent) = 0;
     // A sequence waits for the operator's loco name: the entry window with the loco names.
     virtual void locoNameWanted(int sequence, const std::vector<std::string> &names) = 0;
+    // A timetable line waits for the operator's display entry: the entry window opens.
+    virtual void displayEntryWanted() = 0;
+    // Counter n changed to value (only while the counters window is open).
+    virtual void counterShown(int counter, int value) = 0;
 };
 
 // The desk's timetable: the interpreter on the desk's layout, bus image, loco list and
@@ -69,6 +73,7 @@ public:
     void monitorRows(const std::vector<MonitorRow> &rows) override;
     void timetableButton(bool pressed) override;
     void flagShown(int flag, bool set) override;
+    void counterShown(int counter, int value) override;
     void clockStatus(const std::string &statusText, const std::string &windowTitle) override;
     void timetableField(const FieldView &view) override;
     void timetableReloaded() override;
@@ -76,6 +81,8 @@ public:
 
     // OT: the loco-name entry window for the sequence (worker thread; a queued call).
     void locoNameWanted(int sequence);
+    // VT: the display-entry window for a pending entry (worker thread; a queued call).
+    void displayEntryWanted();
 
 private:
     DeskCore &m_core;

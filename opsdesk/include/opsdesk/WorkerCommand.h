@@ -30,6 +30,9 @@ constexpr int32_t SwitchTimetable = 6;
 constexpr int32_t TimetableField = 7;
 constexpr int32_t StationPower = 8;
 constexpr int32_t AutomaticSignals = 9;
+// The automatic-signal switch (a1) alone, without setting the signals now (the reopening at
+// start while "SigSchalten" is off).
+constexpr int32_t AutomaticSignalSwitch = 1009;
 constexpr int32_t ResetRoutes = 19;
 constexpr int32_t ReleaseRoute = 20;
 constexpr int32_t SetRoute = 21;
@@ -43,6 +46,9 @@ constexpr int32_t TimetableLog = 42;
 constexpr int32_t AutoRunToTarget = 43;
 // The loco-name window's OK: a1 sequence, s2 the name typed or chosen.
 constexpr int32_t LocoNameEntered = 59;
+// The display-entry window's OK (a1 1) or cancel: a2 number, s1 name, s2 value; a3 1 when it
+// answers the entry a timetable line waits for.
+constexpr int32_t DisplayEntry = 60;
 // A permitted client's active flag (a1) for the connected clients named s2 (upper-cased).
 constexpr int32_t SetNetClientActive = 56;
 // A flag of the flags window (a1 flag, a2 state); a sequence's program counter (a1 line,

@@ -17,14 +17,7 @@ protected:
     automation::TimetableRunner &runner() { return desk->core().timetable().runner(); }
     int image(int line, int address) { return desk->core().link().image().get(line, address); }
     // The operation log window's lines, newest first.
-    std::string logLines()
-    {
-        std::string out;
-        if (QTreeWidget *log = desk->logWindow())
-            for (int i = 0; i < log->topLevelItemCount(); ++i)
-                out += log->topLevelItem(i)->text(0).toStdString() + "\n";
-        return out;
-    }
+    std::string logLines() { return logWindowLines(); }
     // The simulator's own value of a byte: its answer "bus B address A value V" to "get".
     int simValue(int bus, int address)
     {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,16 @@ protected:
                 }
             }
         return {-1, -1};
+    }
+
+    // The operation log window's lines, newest first (for failure messages).
+    std::string logWindowLines()
+    {
+        std::string out;
+        if (QTreeWidget *log = desk ? desk->logWindow() : nullptr)
+            for (int i = 0; i < log->topLevelItemCount(); ++i)
+                out += log->topLevelItem(i)->text(0).toStdString() + "\n";
+        return out;
     }
 
     std::filesystem::path folder, oldCwd;

@@ -12,6 +12,9 @@ namespace common::ui
 // The available area of the primary screen (without panels and docks).
 ScreenRect primaryScreenRect();
 
+// Moves a window so that it stands in the middle of the primary screen's available area.
+void centreOnScreen(QWidget *window);
+
 // Puts a window at the geometry remembered for its number: outer frame at x, y and
 // client size width x height. A place off the screen is replaced by the fall-back place
 // first. Returns false, and leaves the window alone, when the number has no entry.

@@ -1,0 +1,108 @@
+// The timetable's display entry and counters on the desk: a VT line opens the display-entry
+// window and waits; OK writes the text into the display, closing the window cancels, and
+// either way the line goes on. The counters window shows a counter after its next change.
+#include "DeskTestSupport.h"
+
+#include "common/TextLines.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace opsdesk {
+namespace {
+
+using test::waitFor;
+
+class DeskTimetableEntryTest : public test::DemoFolderTest {
+protected:
+    // A timetable of one sequence; the desk started on it.
+    void startWith(const std::vector<std::string> &lines)
+    {
+        std::vector<std::string> all{" 1,     0,,Test,Eingabe,,,,,,,0,0,,0,0,"};
+        all.insert(all.end(), lines.begin(), lines.end());
+        ASSERT_TRUE(common::writeTextLines((folder / "Fahrplan" / "Demo_Desk.fp3").string(), all).ok);
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        ASSERT_TRUE(runner().loaded());
+    }
+    void switchOn()
+    {
+        desk->actions().action(7)->setChecked(true);
+        desk->HandleMenuCommand(7);
+    }
+    automation::TimetableRunner &runner() { return desk->core().timetable().runner(); }
+    int pc(int s) { return runner().model().sequences[size_t(s)].programCounter; }
+    DeskTimetableUi &ui() { return desk->timetable(); }
+};
+
+TEST_F(DeskTimetableEntryTest, VtOpensTheWindowOkWritesTheDisplayClosingCancels)
+{
+    startWith({" 1,     1,,Anzeige,Eingabe,Anz,0,,,,,0,0,,86,7,",
+               " 1,     2,,Anzeige,Eingabe,Anz,0,,,,,0,0,,86,7,",
+               " 1,     3,,Gehe zu,Aktion Nummer,Akt,3,,,,,0,0,,23,7,"});
+    const auto &layout = desk->core().layout();
+    ASSERT_FALSE(diagram::displayPlaces(layout, 1).empty());
+    switchOn();
+    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 5000));
+    EXPECT_TRUE(desk->actions().action(82)->isChecked());
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(pc(1), 1);   // the line waits for the window
+
+    auto *window = ui().displayEntryWindow();
+    window->numberField()->setText(QStringLiteral("1"));
+    window->valueField()->setText(QStringLiteral("Gleis 3"));
+    window->okButton()->click();
+    EXPECT_TRUE(waitFor([&] { return layout.displays[1].text2 == "Gleis 3"; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return pc(1) >= 2; }, 3000));
+
+    // The second VT opens it again; closing it in any way cancels, and the line goes on.
+    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 5000));
+    window = ui().displayEntryWindow();
+    window->numberField()->setText(QStringLiteral("1"));
+    window->valueField()->setText(QStringLiteral("nie"));
+    window->close();
+    EXPECT_TRUE(waitFor([&] { return pc(1) == 3; }, 3000));
+    EXPECT_EQ(layout.displays[1].text2, "Gleis 3");
+    EXPECT_FALSE(desk->actions().action(82)->isChecked());
+}
+
+TEST_F(DeskTimetableEntryTest, TheOperatorsOwnEntryKeepsTheWindowOpen)
+{
+    startWith({" 1,     1,,Gehe zu,Aktion Nummer,Akt,1,,,,,0,0,,23,7,"});
+    const auto &layout = desk->core().layout();
+    desk->actions().action(82)->setChecked(true);
+    desk->HandleMenuCommand(82);
+    auto *window = ui().displayEntryWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(ui().displayEntryPending());
+    window->numberField()->setText(QStringLiteral("1"));
+    window->valueField()->setText(QStringLiteral("Hand"));
+    window->okButton()->click();
+    EXPECT_TRUE(waitFor([&] { return layout.displays[1].text2 == "Hand"; }, 3000));
+    EXPECT_EQ(ui().displayEntryWindow(), window);
+    // The toolbar button closes it.
+    desk->actions().action(82)->setChecked(false);
+    desk->HandleMenuCommand(82);
+    EXPECT_TRUE(waitFor([&] { return ui().displayEntryWindow() == nullptr; }, 3000));
+}
+
+TEST_F(DeskTimetableEntryTest, TheCountersWindowShowsACounterAfterItsNextChange)
+{
+    startWith({" 1,     1,,Zaehler,setzen,Zlr,5,,,Wert,42,0,0,,100,7,",
+               " 1,     2,,Gehe zu,Aktion Nummer,Akt,2,,,,,0,0,,23,7,"});
+    desk->HandleMenuCommand(623);
+    auto *window = ui().countersWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->field(5)->text(), QString());
+    switchOn();
+    EXPECT_TRUE(waitFor([&] { return window->field(5)->text() == QStringLiteral("42"); }, 5000));
+    EXPECT_EQ(window->field(6)->text(), QString());
+    desk->HandleMenuCommand(623);   // the menu a second time closes it
+    EXPECT_TRUE(waitFor([&] { return ui().countersWindow() == nullptr; }, 3000));
+    EXPECT_FALSE(runner().countersWindowOpen.load());
+}
+
+} // namespace
+} // namespace opsdesk
