@@ -203,7 +203,7 @@ TEXTS = [
 (625, "Der Einstellwert liegt außerhalb seines Bereichs.", "The setting lies outside its range.", "Il valore è fuori dal suo campo.", "La valeur est hors de sa plage."),
 (626, "Der Zusatzwert muss zwischen 0 und 7 liegen.", "The extra value must lie between 0 and 7.", "Il valore aggiuntivo deve essere tra 0 e 7.", "La valeur supplémentaire doit être entre 0 et 7."),
 # Refusal of the timer module.
-(627, "Eine Kanalzeit passt nicht: bis 10,08 s bei kurzer, bis 20,32 s bei langer Zeit.", "A channel time does not fit: up to 10.08 s with the short, up to 20.32 s with the long range.", "Un tempo di canale non va bene: fino a 10,08 s con il campo breve, fino a 20,32 s con quello lungo.", "Un temps de canal ne convient pas : jusqu'à 10,08 s en plage courte, jusqu'à 20,32 s en plage longue."),
+(790, "Eine Kanalzeit passt nicht: bis 10,08 s bei kurzer, bis 20,32 s bei langer Zeit.", "A channel time does not fit: up to 10.08 s with the short, up to 20.32 s with the long range.", "Un tempo di canale non va bene: fino a 10,08 s con il campo breve, fino a 20,32 s con quello lungo.", "Un temps de canal ne convient pas : jusqu'à 10,08 s en plage courte, jusqu'à 20,32 s en plage longue."),
 # Manual SX-address window.
 (631, "Adr", "Addr", "Ind", "Adr"),
 (632, "folgen", "follow", "segui", "suivre"),
