@@ -160,7 +160,10 @@ TEST(ModulePanel, RangeModulePage)
     RunningRig rig;
     BusconfWindow *w = rig.program->window();
     ModulePanel *panel = w->modulePanel();
-    ASSERT_EQ(panel->tabs()->tabBar()->tabData(0).toInt(), int(RangeModule));   // pages in type order
+    // Pages in type order: the page of type n has index n.
+    ASSERT_EQ(panel->tabs()->count(), 9);
+    for (int i = 0; i < panel->tabs()->count(); ++i)
+        ASSERT_EQ(panel->tabs()->tabBar()->tabData(i).toInt(), i);
     showType(panel, RangeModule);
     ASSERT_TRUE(rig.enterProgrammingMode());
 
