@@ -150,7 +150,8 @@ void BusconfController::buildWindow()
 {
     m_window = std::make_unique<BusconfWindow>(m_texts);
     BusconfWindow *w = m_window.get();
-    // The window opens centred on the screen.
+    // The window opens centred on the screen, at the size its pages need.
+    w->resize(w->size().expandedTo(w->sizeHint()));
     const common::ScreenRect screen = common::ui::primaryScreenRect();
     w->move(screen.x + (screen.width - w->width()) / 2, screen.y + (screen.height - w->height()) / 2);
     connect(w->settingsAction, &QAction::triggered, this, [this] { toggleSettings(nullptr); });

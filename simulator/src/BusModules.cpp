@@ -19,7 +19,7 @@ BusModules::BusModules(Layout &layout) : m_layout(layout)
     channel.registers[24] = {12, 0, 0};
     channel.registers[25] = {4, 6, 0};
     channel.registers[26] = {2, 3, 0};
-    channel.readOnly = {{25, 7}, {26, 7}, {27, 7}};
+    channel.readOnly = {{25, 7}, {26, 7}, {27, 7}, {28, 7}};
     Module &slider = m_modules[1];
     slider.registers[1] = {16, 17, 0};
     slider.registers[12] = {31, 5, 0};
@@ -40,6 +40,11 @@ BusModules::BusModules(Layout &layout) : m_layout(layout)
     range.readOnly = {{130, 7}, {131, 7}, {132, 7}, {133, 7}};
     m_modules[4].registers[1] = {10, 0, 0};
     m_modules[5].registers[1] = {40, 0, 0};
+    // The registers each module has; those not set above hold zeros.
+    const int last[9] = {28, 12, 57, 133, 10, 10, 0, 0, 0};
+    for (size_t k = 0; k < m_modules.size(); ++k)
+        m_modules[k].lastRegister = last[k];
+    channel.registers[28] = {7, 42, 0};   // the module's serial number and identifier
 }
 
 std::string BusModules::helpText()
@@ -116,8 +121,11 @@ void BusModules::answer(int reg)
 {
     Module &m = m_modules[size_t(m_active)];
     auto it = m.registers.find(reg);
-    if (it == m.registers.end())
-        return;   // no such register: the last answer stays
+    if (it == m.registers.end()) {
+        if (reg < 1 || reg > m.lastRegister)
+            return;   // no such register: the last answer stays
+        it = m.registers.emplace(reg, std::array<uint8_t, 3>{}).first;
+    }
     std::array<uint8_t, 3> bytes = it->second;
     // A paired channel module reports each row's pair kind: 57 for codes 1..4, 25 above.
     if (m_active == 0 && reg >= 1 && reg <= 20 && m.registers[27][0] >= 32)

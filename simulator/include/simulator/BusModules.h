@@ -44,6 +44,7 @@ private:
     struct Module {
         std::map<int, std::array<uint8_t, 3>> registers;
         std::map<int, uint8_t> readOnly;   // register -> mask of bytes 1..3 (bit 0 = byte 1) the desk cannot set
+        int lastRegister = 0;               // registers 1..last answer, with zeros until set
     };
     struct Due {
         int64_t atMs;
