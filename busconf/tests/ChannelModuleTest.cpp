@@ -257,3 +257,26 @@ TEST(ChannelModule, RandomFilesParseWithoutHarm)
             EXPECT_LE(e.code, 99);
     }
 }
+
+TEST(ChannelModule, ProgrammingKeepsItsSpacingOnTheBusAndOtherWritesWait)
+{
+    SequenceRig rig;
+    Fields f;
+    f.channels[0] = {"12", itemText(153)};
+    ASSERT_TRUE(rig.worker.startSequence(splitProgramSequence(f)));
+    rig.writes.queue(ModuleWriteAddress, 50, 9);   // a manual write while the module is programmed
+    const auto written = rig.runToEnd(20000);
+    ASSERT_EQ(written.size(), 23u * 3u + 2u + 1u);
+    EXPECT_EQ(written[0].value, 1);
+    EXPECT_EQ(written[1].value, 12);
+    EXPECT_EQ(written[2].value, 53);
+    // Register, 400 ms, address, 100 ms, function, 100 ms: then the next register.
+    const int64_t gaps[3] = {400, 100, 100};
+    for (size_t i = 0; i + 1 < 69; ++i) {
+        const int64_t gap = written[i + 1].at - written[i].at;
+        EXPECT_GE(gap, gaps[i % 3]) << i;
+        EXPECT_LE(gap, gaps[i % 3] + 3) << i;
+    }
+    EXPECT_EQ(written.back().address, 50);
+    EXPECT_GE(written.back().at - written[written.size() - 2].at, 100);
+}
