@@ -136,7 +136,7 @@ std::string patternFromAnswer(const SequenceAnswer &a)
 std::optional<ModuleSequence> stepsProgramSequence(const Table &steps)
 {
     const StepSums sums = sumSteps(steps);
-    if (!sums.lastStepSet || sums.total != kFullTurn)
+    if (!sums.lastStepSet || sums.total > kFullTurn)
         return std::nullopt;
     ModuleSequence s;
     for (int k = 0; k < kPositions; ++k) {

@@ -49,6 +49,8 @@ TEST(TurntableModule, StepSumsOfDefaultsEmptyAndLastStepZero)
     EXPECT_EQ(c.sums.total, kFullTurn);
     EXPECT_FALSE(c.sums.lastStepSet);
     EXPECT_FALSE(stepsProgramSequence(lastZero));
+    // A table short of a full turn whose last step is set may be programmed.
+    EXPECT_TRUE(stepsProgramSequence(filled("700")));
 }
 
 TEST(TurntableModule, OverSumWarnsOnceAndDropsOneCharacter)

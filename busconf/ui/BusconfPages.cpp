@@ -220,7 +220,9 @@ void BusconfController::showPageAnswer(const SequenceAnswer &answer)
                 const int k = answer.tag - 10;
                 if (m_pageVariant == turntable_module::TrackSteps) {
                     page->stepField(k)->setText(qs(turntable_module::stepFromAnswer(answer)));
-                    checkTrackSteps(-1);
+                    // The sums follow each answer; a sum above a full turn is warned about once,
+                    // when the read has ended.
+                    page->showSums(turntable_module::sumSteps(page->steps()));
                 } else {
                     auto patterns = page->patterns();
                     patterns[size_t(k)] = turntable_module::patternFromAnswer(answer);
@@ -310,6 +312,8 @@ void BusconfController::pageSequenceFinished(bool cancelled)
         if (const int notice = channel_module::pairedNotice(m_register24Flag, rows))
             m_options.message(t(640), t(notice) + QLatin1Char('\n') + t(notice + 1));
     }
+    if (op == PageOp::Read && m_sequenceType == TurntableModule && m_pageVariant == turntable_module::TrackSteps)
+        checkTrackSteps(-1);
     if (op == PageOp::Drive) {
         panel->turntablePage()->driveStatus()->clear();
         updateTurntableReadout();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +33,22 @@ constexpr int kButtonTexts[TurntablePage::ButtonCount][2] = {
 QString nn(int v)
 {
     return QString::fromStdString(common::zeroPadded(v, 2));
+}
+
+using TableFields = std::array<QLineEdit *, kPositions>;
+
+Table tableOf(const TableFields &fields)
+{
+    Table t;
+    for (int k = 0; k < kPositions; ++k)
+        t[size_t(k)] = fields[size_t(k)]->text().toStdString();
+    return t;
+}
+
+void showTable(const TableFields &fields, const Table &table)
+{
+    for (int k = 0; k < kPositions; ++k)
+        fields[size_t(k)]->setText(QString::fromStdString(table[size_t(k)]));
 }
 } // namespace
 
@@ -118,6 +135,9 @@ QWidget *TurntablePage::buildSteps()
         auto *label = new QLabel(nn(k) + QStringLiteral(" - ") + nn((k + 1) % kPositions), page);
         grid->addWidget(label, 1 + row, 3 * column);
         QLineEdit *field = makeDigitsField(page, QStringLiteral("Step%1").arg(k), 4);
+        // The user types up to four digits; a module may report a step of five (38400).
+        field->setMaxLength(5);
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), field));
         connect(field, &QLineEdit::textEdited, this, [this, k] { Q_EMIT stepEdited(k); });
         m_steps[size_t(k)] = field;
         grid->addWidget(field, 1 + row, 3 * column + 1);
@@ -288,16 +308,12 @@ void TurntablePage::showSettings(const SettingsFields &f)
 
 Table TurntablePage::steps() const
 {
-    Table t;
-    for (int k = 0; k < kPositions; ++k)
-        t[size_t(k)] = m_steps[size_t(k)]->text().toStdString();
-    return t;
+    return tableOf(m_steps);
 }
 
 void TurntablePage::showSteps(const Table &steps)
 {
-    for (int k = 0; k < kPositions; ++k)
-        m_steps[size_t(k)]->setText(QString::fromStdString(steps[size_t(k)]));
+    showTable(m_steps, steps);
 }
 
 void TurntablePage::showSums(const StepSums &s)
@@ -321,16 +337,12 @@ void TurntablePage::markRefused(int k)
 
 Table TurntablePage::patterns() const
 {
-    Table t;
-    for (int k = 0; k < kPositions; ++k)
-        t[size_t(k)] = m_patterns[size_t(k)]->text().toStdString();
-    return t;
+    return tableOf(m_patterns);
 }
 
 void TurntablePage::showPatterns(const Table &patterns)
 {
-    for (int k = 0; k < kPositions; ++k)
-        m_patterns[size_t(k)]->setText(QString::fromStdString(patterns[size_t(k)]));
+    showTable(m_patterns, patterns);
 }
 
 void TurntablePage::clear(Variant v)

@@ -474,7 +474,7 @@ TEXTS = [
 (570, "Kopfzeile 3", "Header row 3", "Riga di testa 3", "Ligne d'en-tête 3"),
 (571, "Bei belegter Tabelle 2 muss die Adresse der Kopfzeile 3 leer oder 0 sein.", "While table 2 is in use the address of header row 3 must be empty or 0.", "Con la tabella 2 in uso l'indirizzo della riga di testa 3 deve essere vuoto o 0.", "Quand le tableau 2 est utilisé, l'adresse de la ligne d'en-tête 3 doit être vide ou 0."),
 (572, "Paartabelle.txt", "PairedTable.txt", "TabellaCoppie.txt", "TableauPaires.txt"),
-(627, "Die Schritttabelle ist nicht vollständig: der letzte Schritt fehlt oder die Summe ist keine volle Umdrehung.", "The step table is not complete: the last step is missing or the sum is not a full turn.", "La tabella passi non è completa: manca l'ultimo passo o la somma non è un giro completo.", "La table des pas n'est pas complète : le dernier pas manque ou la somme n'est pas un tour complet."),
+(627, "Die Schritttabelle ist nicht fertig: der letzte Schritt fehlt oder die Summe ist größer als eine Umdrehung.", "The step table is not ready: the last step is missing or the sum exceeds a full turn.", "La tabella passi non è pronta: manca l'ultimo passo o la somma supera un giro completo.", "La table des pas n'est pas prête : le dernier pas manque ou la somme dépasse un tour complet."),
 (635, "Modulinformation", "Module information", "Informazioni modulo", "Informations du module"),
 (636, "Kennung", "Identifier", "Identificativo", "Identifiant"),
 (637, "Seriennummer", "Serial number", "Numero di serie", "Numéro de série"),

@@ -61,7 +61,7 @@ void FillRemainingSteps(Table &steps);
 ModuleSequence tableReadSequence();   // registers 10..57, the answer under the register
 std::string stepFromAnswer(const SequenceAnswer &answer);
 std::string patternFromAnswer(const SequenceAnswer &answer);
-// Nothing when the last step is zero or the sum is not a full turn.
+// Nothing when the last step is zero or the sum is above a full turn.
 std::optional<ModuleSequence> stepsProgramSequence(const Table &steps);
 ModuleSequence patternsProgramSequence(const Table &patterns);
 int patternByte(const std::string &pattern);

@@ -66,6 +66,7 @@ struct BusconfUiRig {
         clock = &fast;
     }
     std::vector<QString> chosenFiles;   // the answers of the file requesters, in turn
+    bool ctrlHeld = false;
 
     FakePeer &peer(int com)
     {
@@ -90,7 +91,7 @@ struct BusconfUiRig {
             return answerYes && text != refuseQuestion;
         };
         o.showHelp = [this](const QString &path) { messages.push_back({QStringLiteral("help"), path}); };
-        o.ctrlHeld = [] { return false; };
+        o.ctrlHeld = [this] { return ctrlHeld; };
         o.chooseFile = [this](bool, const QString &, const QString &, const QString &) {
             if (chosenFiles.empty())
                 return QString();

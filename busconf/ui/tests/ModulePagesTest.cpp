@@ -9,6 +9,7 @@
 #include "common/Val.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,4 +226,53 @@ TEST(ModulePages, SliderFileHoldsTwelveRegistersAndTurntableFileAnyLanguage)
     turntable->button(TurntablePage::SettingsLoad)->click();
     EXPECT_EQ(turntable->settings().address, "90");
     EXPECT_EQ(turntable->settings().setting4, "26");
+}
+
+TEST(ModulePages, ModuleInformationIsShownAndWrittenWithoutARegister)
+{
+    RunningRig rig(8);
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    ChannelPage *page = panel->channelPage();
+    page->variants()->setCurrentIndex(1);
+    QComboBox *header = page->functionChoice(PairedTable, 20);
+    const int info = header->findText(rig.text(channel_module::kPairedHeader18Text));
+    ASSERT_GE(info, 0);
+    Q_EMIT header->activated(info);   // without Ctrl: only the item is chosen
+    EXPECT_FALSE(rig.program->moduleBusy());
+    rig.ctrlHeld = true;
+    rig.image().set(0, 1, 7);
+    rig.image().set(0, 2, 42);
+    Q_EMIT header->activated(info);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = rig.program->window()->findChild<QDialog *>(QStringLiteral("ModuleInfoDialog"))); }, 5000));
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo1"))->text(), QStringLiteral("42"));
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo2"))->text(), QStringLiteral("7"));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo2"))->setText(QStringLiteral("9"));
+    rig.peer(1).take();
+    dialog->findChild<QPushButton *>()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    const auto written = rig.writesSent();
+    EXPECT_EQ(written, (std::vector<uint8_t>{0x81, 9, 0x82, 42}));
+}
+
+TEST(ModulePages, StepReadShowsFiveDigitsAndWarnsOnceAtItsEnd)
+{
+    RunningRig rig(8);
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    showType(panel, TurntableModule);
+    TurntablePage *page = panel->turntablePage();
+    page->variants()->setCurrentIndex(1);
+    ASSERT_TRUE(rig.enterProgrammingMode());
+    rig.image().set(0, 1, 150);
+    rig.image().set(0, 2, 0);
+    w->readButton()->click();
+    ASSERT_TRUE(rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    EXPECT_EQ(page->stepField(0)->text(), QStringLiteral("38400"));
+    EXPECT_EQ(page->stepField(47)->text(), QStringLiteral("38400"));
+    EXPECT_EQ(std::count_if(rig.messages.begin(), rig.messages.end(),
+                            [&](const auto &m) { return m.first == rig.text(turntable_module::kOverSumTitle); }),
+              1);
 }
