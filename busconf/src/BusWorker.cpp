@@ -144,6 +144,42 @@ void BusWorker::runSequence()
             m_pauseUntil = 0;
             break;
         }
+        case SequenceStep::WaitUntil: {
+            const int64_t now = m_clock.nowMs();
+            if (m_pauseUntil == 0)
+                m_pauseUntil = now + step.ms;
+            if ((m_link.currentValue(step.address) & step.mask) == step.value) {
+                m_pauseUntil = 0;
+                ++m_stepIndex;
+                break;
+            }
+            if (m_cancelRequested.load()) {
+                endSequence(true);
+                return;
+            }
+            if (step.ms > 0 && now >= m_pauseUntil) {
+                SequenceAnswer answer;
+                answer.tag = step.tag;
+                m_sink.sequenceAnswered(answer);
+                endSequence(false);
+                return;
+            }
+            return;
+        }
+        case SequenceStep::Require: {
+            const int v = m_link.currentValue(step.address);
+            if (v < step.value || v > step.limit) {
+                SequenceAnswer answer;
+                answer.tag = step.tag;
+                for (int a = 0; a < 4; ++a)
+                    answer.d[size_t(a)] = m_link.currentValue(a);
+                m_sink.sequenceAnswered(answer);
+                endSequence(false);
+                return;
+            }
+            ++m_stepIndex;
+            break;
+        }
         case SequenceStep::CancelPoint:
             if (m_cancelRequested.load()) {
                 endSequence(true);

@@ -104,6 +104,15 @@ bool BusconfCore::lineEnabled(int line) const
     return line >= 0 && line < common::kBusLineCount && m_general.busLineMap[size_t(line)].enabled != 0;
 }
 
+int BusconfCore::currentLineBaud()
+{
+    const int line = currentLine();
+    if (line < 0 || line >= common::kBusLineCount)
+        return 0;
+    const int com = m_general.busLineMap[size_t(line)].comPort;
+    return com >= 1 ? m_link.link().baudFor(com) : 0;
+}
+
 bool BusconfCore::switchTrackPowerOff()
 {
     if (!m_worker.trackPowerOn())

@@ -14,40 +14,6 @@ using Event = RecordingSink::Event;
 
 namespace {
 
-struct SequenceRig : LinkRig {
-    ModuleWriteQueue writes;
-    RecordingSink sink;
-    BusWorker worker{link, writes, clock, sink};
-
-    SequenceRig()
-    {
-        mapLine(0, 1, kRowStandard);
-        link.openPorts();
-        peer(1).take();
-        worker.resetShownValues();
-    }
-    struct Written {
-        int address, value;
-        int64_t at;
-        bool operator==(const Written &) const = default;
-    };
-    // Cycles of 1 ms until the sequence ended; every write with the time it went out.
-    std::vector<Written> runToEnd(int64_t limitMs = 5000)
-    {
-        std::vector<Written> out;
-        const int64_t start = clock.nowMs();
-        for (int64_t t = 0; t < limitMs && (worker.sequenceRunning() || !writes.empty() || !link.link().writeQueue().empty()); ++t) {
-            worker.runCycle();
-            const auto bytes = peer(1).take();
-            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-                if (bytes[i] >= 0x80)
-                    out.push_back({bytes[i] - 0x80, bytes[i + 1], clock.nowMs() - start});
-            clock.advance(1);
-        }
-        return out;
-    }
-};
-
 } // namespace
 
 TEST(ModuleSequence, AddressModuleProgramKeepsItsPausesAndOtherWritesWait)

@@ -3,6 +3,7 @@
 #include "BusconfTexts.h"
 #include "FunctionPage.h"
 #include "TimerPage.h"
+#include "TurntablePage.h"
 
 #include "common/Val.h"
 #include "common/ui/ProgramRunner.h"
@@ -90,18 +91,16 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
             [this](int tag, int d0, int d1, int d2, int d3) { showAnswer(SequenceAnswer{tag, {d0, d1, d2, d3}}); },
             Qt::QueuedConnection);
     connect(this, &BusconfController::sequenceFinishedQueued, this,
-            [this](bool) {
+            [this](bool cancelled) {
                 if (m_sequenceType == BitPatternModule)
                     m_window->modulePanel()->setPatternStatus(QString(), Qt::black);
                 setModuleBusy(false);
+                pageSequenceFinished(cancelled);
             },
             Qt::QueuedConnection);
     connect(this, &BusconfController::turntablePositionQueued, this,
-            [this](int) {
-                static bool logged = false;
-                if (!logged)
-                    m_log.log("The turntable's drive page is not built yet.");
-                logged = true;
+            [this](int position) {
+                m_window->modulePanel()->turntablePage()->positionDisplay()->setText(QString::number(position));
             },
             Qt::QueuedConnection);
 }
@@ -151,7 +150,8 @@ void BusconfController::buildWindow()
 {
     m_window = std::make_unique<BusconfWindow>(m_texts);
     BusconfWindow *w = m_window.get();
-    // The window opens centred on the screen.
+    // The window opens centred on the screen, at the size its pages need.
+    w->resize(w->size().expandedTo(w->sizeHint()));
     const common::ScreenRect screen = common::ui::primaryScreenRect();
     w->move(screen.x + (screen.width - w->width()) / 2, screen.y + (screen.height - w->height()) / 2);
     connect(w->settingsAction, &QAction::triggered, this, [this] { toggleSettings(nullptr); });
@@ -165,6 +165,7 @@ void BusconfController::buildWindow()
     connect(w->clearButton(), &QPushButton::clicked, this, &BusconfController::clearModulePage);
     connect(w->defaultsButton(), &QPushButton::clicked, this, &BusconfController::setModuleDefaults);
     connect(w->modulePanel(), &ModulePanel::shownTypeChanged, this, &BusconfController::SetBitPatternButtons);
+    connectPages();
     connect(w->modulePanel(), &ModulePanel::addressFieldEdited, this,
             [this](QLineEdit *field) { CheckAddressField(field); });
     connect(w, &BusconfWindow::closeRequested, this, &BusconfController::requestQuit);
@@ -412,6 +413,11 @@ void BusconfController::readModule()
     m_window->modulePanel()->clearPage(type);
     m_sequenceType = type;
     ModuleSequence sequence;
+    if (type == ChannelModule || type == SliderModule || type == TurntableModule) {
+        if (pageReadSequence(type, sequence))
+            m_readRunning = startPageSequence(PageOp::Read, sequence);
+        return;
+    }
     if (type == AddressModule)
         sequence = address_module::readSequence();
     else if (type == RangeModule)
@@ -425,7 +431,8 @@ void BusconfController::readModule()
     else
         return;   // the bit pattern is not read
     setModuleBusy(true);
-    if (!m_core->worker().startSequence(sequence))
+    m_readRunning = m_core->worker().startSequence(sequence);
+    if (!m_readRunning)
         setModuleBusy(false);
 }
 
@@ -440,6 +447,12 @@ void BusconfController::programModule()
         return;
     ModulePanel *panel = m_window->modulePanel();
     ModuleSequence sequence;
+    if (type == ChannelModule || type == SliderModule || type == TurntableModule) {
+        m_sequenceType = type;
+        if (pageProgramSequence(type, sequence))
+            startPageSequence(PageOp::Program, sequence);
+        return;
+    }
     if (type == AddressModule) {
         sequence = address_module::programSequence(panel->addressModuleField()->text().toStdString());
     } else if (type == RangeModule) {
@@ -496,7 +509,9 @@ void BusconfController::programModule()
 void BusconfController::showAnswer(const SequenceAnswer &answer)
 {
     ModulePanel *panel = m_window->modulePanel();
-    if (m_sequenceType == AddressModule && answer.tag == address_module::kAnswerTag)
+    if (m_pageOp != PageOp::None)
+        showPageAnswer(answer);
+    else if (m_sequenceType == AddressModule && answer.tag == address_module::kAnswerTag)
         panel->addressModuleField()->setText(qs(address_module::shownAddress(answer)));
     else if (m_sequenceType == RangeModule)
         showRangeAnswer(answer);

@@ -4,6 +4,9 @@
 #include "StellerWindow.h"
 
 #include "busconf/BusconfCore.h"
+#include "busconf/ChannelModule.h"
+#include "busconf/SliderModule.h"
+#include "busconf/TurntableModule.h"
 #include "common/LanguageTexts.h"
 #include "common/ui/SettingsDialog.h"
 #include "platform/DataFolder.h"
@@ -32,6 +35,9 @@ public:
         std::function<bool(const QString &title, const QString &text)> askYesNo;
         std::function<void(const QString &path)> showHelp;
         std::function<bool()> ctrlHeld;
+        // A file chosen in the open or save requester; empty when cancelled.
+        std::function<QString(bool save, const QString &title, const QString &defaultPath, const QString &filter)>
+            chooseFile;
     };
 
     BusconfController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
@@ -131,6 +137,31 @@ private:
     void showRangeAnswer(const SequenceAnswer &answer);
     void showTimerAnswer(const SequenceAnswer &answer);
     void showFunctionAnswer(const SequenceAnswer &answer);
+
+    // ---- the channel, slider and turntable pages (BusconfPages.cpp)
+    // What the running sequence of these pages is for.
+    enum class PageOp { None, Read, Program, Drive, TurntableLive, TurntableSettingsSave, ModuleInfoRead, SliderLive,
+                        SliderFileSave, SliderFileProgram };
+    void connectPages();
+    // The read or program sequence of the shown variant; false: nothing to run (refused).
+    bool pageReadSequence(ModuleType type, ModuleSequence &sequence);
+    bool pageProgramSequence(ModuleType type, ModuleSequence &sequence);
+    void showPageAnswer(const SequenceAnswer &answer);
+    void pageSequenceFinished(bool cancelled);
+    // Starts a sequence of a page command in busy mode; false when another one runs.
+    bool startPageSequence(PageOp op, const ModuleSequence &sequence);
+    void checkTrackSteps(int lastChanged);
+    void turntableButton(int button);
+    void driveTurntable(int position);
+    void updateTurntableReadout();
+    void sliderButton(int button);
+    void toggleLiveAdjust();
+    void resetLiveAdjust();
+    void saveChannelSettings(channel_module::Variant variant);
+    void loadChannelSettings(channel_module::Variant variant);
+    void showModuleInfoDialog();
+    QString chooseFile(bool save, int title, int defaultName, int filter);
+    std::vector<turntable_module::SettingsFileNames> turntableFileNames(bool allLanguages);
     void quitOrCancel();
     void SetBitPatternButtons();
 
@@ -148,6 +179,18 @@ private:
     bool m_moduleBusy = false;
     ModuleType m_sequenceType = AddressModule;
     int m_rangeVersionX = 0;   // the minor number of the version being read
+    PageOp m_pageOp = PageOp::None;
+    bool m_readRunning = false;
+    int m_pageVariant = 0;
+    channel_module::SplitView m_splitView;
+    channel_module::PairedView m_pairedView;
+    int m_pairedRowCount = 0;
+    int m_sliderVersion = 0;                    // the firmware version of the slider module read last
+    int m_register24Flag = -128;                // of the paired channel module read last
+    std::vector<std::string> m_sliderFileLines;
+    QString m_pendingFile;                      // the file a sequence's end writes
+    QPointer<QWidget> m_progress;
+    QPointer<QWidget> m_infoDialog;
 
     // What the status bar shows, kept so a language switch shows it anew.
     int m_shownPort = 0;

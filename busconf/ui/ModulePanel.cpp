@@ -1,8 +1,11 @@
 #include "ModulePanel.h"
 
+#include "ChannelPage.h"
 #include "FunctionPage.h"
 #include "PageFields.h"
+#include "SliderPage.h"
 #include "TimerPage.h"
+#include "TurntablePage.h"
 
 #include "common/LanguageTexts.h"
 #include "common/ui/WindowHelpers.h"
@@ -41,6 +44,10 @@ constexpr int kTimerCaption = 370;
 constexpr int kFunctionCaption = 410;
 constexpr int kBitPatternCaption = 490;
 constexpr int kBitPatternAddressTip = 491;
+constexpr int kChannelCaption = 120;
+constexpr int kSliderCaption = 200;
+constexpr int kTurntableCaption = 270;
+constexpr int kPartlyRead = 791;
 
 } // namespace
 
@@ -52,6 +59,20 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     m_tabs->setObjectName(QStringLiteral("TypePanel"));
     m_tabs->setUsesScrollButtons(false);
     v->addWidget(m_tabs);
+    m_partlyRead = new QLabel(this);
+    m_partlyRead->setObjectName(QStringLiteral("PartlyRead"));
+    m_partlyRead->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    m_partlyRead->hide();
+    v->addWidget(m_partlyRead);
+    m_channel = new ChannelPage(texts, this);
+    connect(m_channel, &ChannelPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
+    addPage(m_channel, ChannelModule);
+    m_slider = new SliderPage(texts, this);
+    connect(m_slider, &SliderPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
+    addPage(m_slider, SliderModule);
+    m_turntable = new TurntablePage(texts, this);
+    connect(m_turntable, &TurntablePage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
+    addPage(m_turntable, TurntableModule);
     addPage(buildRangePage(), RangeModule);
     m_timer = new TimerPage(texts, this);
     connect(m_timer, &TimerPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
@@ -290,6 +311,13 @@ QWidget *ModulePanel::buildAddressModulePage()
 void ModulePanel::retranslate()
 {
     auto t = [this](int n) { return QString::fromStdString(m_texts.uiText(n)); };
+    m_partlyRead->setText(t(kPartlyRead));
+    m_tabs->setTabText(m_tabs->indexOf(m_channel), t(kChannelCaption));
+    m_channel->retranslate();
+    m_tabs->setTabText(m_tabs->indexOf(m_slider), t(kSliderCaption));
+    m_slider->retranslate();
+    m_tabs->setTabText(m_tabs->indexOf(m_turntable), t(kTurntableCaption));
+    m_turntable->retranslate();
     m_tabs->setTabText(m_tabs->indexOf(m_address->parentWidget()), t(kAddressModuleCaption));
     m_addressCaption->setText(t(kAddressModuleField));
     m_addressNote->setText(t(kAddressModuleNote));
@@ -337,8 +365,19 @@ void ModulePanel::retranslate()
     common::ui::SetGadgetToolTip(this, m_patternAddress, t(kBitPatternAddressTip));
 }
 
+void ModulePanel::showPartlyRead(bool shown)
+{
+    m_partlyRead->setVisible(shown);
+}
+
 void ModulePanel::setDefaults(ModuleType type)
 {
+    if (type == ChannelModule)
+        m_channel->setDefaults(m_channel->variant());
+    if (type == SliderModule)
+        m_slider->setDefaults();
+    if (type == TurntableModule)
+        m_turntable->setDefaults(m_turntable->variant());
     if (type == RangeModule) {
         m_rangeOptions[0]->setChecked(true);
         m_rangeOptions[2]->setChecked(true);
@@ -354,6 +393,13 @@ ModuleType ModulePanel::currentType() const
 
 void ModulePanel::clearPage(ModuleType type)
 {
+    m_partlyRead->hide();
+    if (type == ChannelModule)
+        m_channel->clear(m_channel->variant());
+    if (type == SliderModule)
+        m_slider->clear();
+    if (type == TurntableModule)
+        m_turntable->clear(m_turntable->variant());
     if (type == AddressModule)
         m_address->clear();
     if (type == RangeModule) {

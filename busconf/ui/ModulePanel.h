@@ -20,8 +20,11 @@ class LanguageTexts;
 
 namespace busconf::ui {
 
+class ChannelPage;
 class FunctionPage;
+class SliderPage;
 class TimerPage;
+class TurntablePage;
 
 // The type panel: one page per module type, the page of the shown type read, programmed and
 // cleared by the controller. Pages are added as their types are built.
@@ -33,6 +36,14 @@ public:
     void retranslate();
     QTabWidget *tabs() const { return m_tabs; }
     ModuleType currentType() const;
+
+    // Types 0, 1 and 2: the channel, slider and turntable modules.
+    ChannelPage *channelPage() const { return m_channel; }
+    SliderPage *sliderPage() const { return m_slider; }
+    TurntablePage *turntablePage() const { return m_turntable; }
+    // The mark of a read that was cancelled before its end.
+    void showPartlyRead(bool shown);
+    QLabel *partlyReadMark() const { return m_partlyRead; }
 
     // Type 4: the timer module.
     TimerPage *timerPage() const { return m_timer; }
@@ -84,6 +95,10 @@ private:
 
     const common::LanguageTexts &m_texts;
     QTabWidget *m_tabs = nullptr;
+    QLabel *m_partlyRead = nullptr;
+    ChannelPage *m_channel = nullptr;
+    SliderPage *m_slider = nullptr;
+    TurntablePage *m_turntable = nullptr;
     TimerPage *m_timer = nullptr;
     FunctionPage *m_function = nullptr;
     QLineEdit *m_address = nullptr;

@@ -1,5 +1,6 @@
 #include "PageFields.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -26,6 +27,52 @@ QLineEdit *makeNumberField(QWidget *parent, const QString &name)
 QLineEdit *makeDecimalField(QWidget *parent, const QString &name, int maxLength)
 {
     return makeField(parent, name, maxLength, QStringLiteral("[0-9.,]*"));
+}
+
+QLineEdit *makeDigitsField(QWidget *parent, const QString &name, int maxLength)
+{
+    return makeField(parent, name, maxLength, QStringLiteral("[0-9]*"));
+}
+
+QLineEdit *makeDisplayField(QWidget *parent, const QString &name, int width)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setEnabled(false);
+    field->setMaximumWidth(width);
+    field->setStyleSheet(QLatin1String(kDisplayStyle));
+    return field;
+}
+
+QComboBox *makeChoice(QWidget *parent, const QString &name, int width)
+{
+    auto *choice = new QComboBox(parent);
+    choice->setObjectName(name);
+    choice->setFixedWidth(width);
+    choice->setStyleSheet(QLatin1String(kInputStyle));
+    return choice;
+}
+
+void setChoiceText(QComboBox *choice, const QString &text)
+{
+    if (text.isEmpty()) {
+        choice->setCurrentIndex(-1);
+        return;
+    }
+    for (int i = 0; i < choice->count(); ++i) {
+        if (choice->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            choice->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void fillChoice(QComboBox *choice, const QStringList &items)
+{
+    choice->clear();
+    choice->addItems(items);
+    choice->addItem(QString());
+    choice->setCurrentIndex(-1);
 }
 
 } // namespace busconf::ui

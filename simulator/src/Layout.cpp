@@ -23,6 +23,8 @@ void Layout::deskWrite(int bus, int address, uint8_t value, int64_t nowMs)
     m_image[size_t(bus)][size_t(address)] = value;
     if (m_writeObserver)
         m_writeObserver(bus, address, value);
+    if (m_deskWriteHook)
+        m_deskWriteHook(bus, address, value, nowMs);
     if (!m_feedbackEnabled)
         return;
     for (const FeedbackRule &rule : m_rules) {

@@ -23,6 +23,9 @@ Simulator::Simulator(const Options &options, platform::Clock &clock)
     : m_clock(clock), m_startMs(clock.nowMs())
 {
     m_layout.setFeedbackRules(options.feedback);
+    m_layout.setDeskWriteHook([this](int bus, int address, uint8_t value, int64_t nowMs) {
+        m_modules.deskWrite(bus, address, value, nowMs);
+    });
     m_layout.setFeedbackEnabled(options.feedbackEnabled);
     if (options.kind == 5)
         m_layout.deskWrite(0, kSystemFormatAddress, kAllFormats, m_startMs);
@@ -60,6 +63,7 @@ std::vector<uint8_t> Simulator::tick()
     m_layout.advance(now);
     if (m_measuringTrack)
         runMeasuringTrack(*m_measuringTrack, m_layout, station(), now);
+    m_modules.advance(now);
     std::vector<uint8_t> out;
     m_peer->tick(now, out);
     return out;
@@ -94,6 +98,8 @@ void Simulator::apply(const Action &a)
 
 std::string Simulator::control(std::string_view line)
 {
+    if (auto reply = m_modules.control(line))
+        return *reply;
     ParsedAction p = parseControlLine(line);
     if (!p.ok)
         return "error: " + p.error;
@@ -105,7 +111,7 @@ std::string Simulator::control(std::string_view line)
                std::to_string(m_layout.value(a.bus, a.address));
     case Action::Kind::ShowPower: return m_layout.power() ? "power on" : "power off";
     case Action::Kind::Help: {
-        std::string text = controlHelpText();
+        std::string text = controlHelpText() + BusModules::helpText();
         if (!text.empty() && text.back() == '\n')
             text.pop_back();
         return text;

@@ -62,6 +62,8 @@ public:
     bool switchBusLine(int line);
     int currentLine() const { return m_link.currentLine(); }
     bool lineEnabled(int line) const;
+    // The baud rate of the COM port the current line goes through; 0 when it has none.
+    int currentLineBaud();
 
     // QueueModuleWrite: the request goes to the worker, which sends it on the current line.
     void queueModuleWrite(int kind, int address, int value) { m_writes.queue(kind, address, value); }

@@ -15,6 +15,10 @@ struct SequenceStep {
         CancelPoint,  // a cancel asked for ends the sequence here
         WaitForValue, // until SX address holds value (reported under tag with D0 = 1) or ms
                       // passed (D0 = 0); then a pause of afterConfirmMs or afterTimeoutMs
+        WaitUntil,    // until SX address & mask == value; a cancel ends the sequence, and so
+                      // do ms passed (0: no limit), reported under tag with D0 = 0
+        Require,      // SX address 1 within value..limit, else reported under tag (D0..D3 as
+                      // read) and the sequence ends
     };
     Kind kind = Pause;
     int address = 0;
@@ -23,6 +27,8 @@ struct SequenceStep {
     int tag = 0;
     int64_t afterConfirmMs = 0;
     int64_t afterTimeoutMs = 0;
+    int mask = 0xFF;
+    int limit = 0;
     bool operator==(const SequenceStep &) const = default;
 };
 
@@ -77,6 +83,26 @@ public:
                                  int64_t afterTimeoutMs)
     {
         m_steps.push_back({SequenceStep::WaitForValue, address, value, timeoutMs, tag, afterConfirmMs, afterTimeoutMs});
+        return *this;
+    }
+    ModuleSequence &waitUntil(int address, int value, int mask, int64_t timeoutMs, int tag)
+    {
+        SequenceStep step{SequenceStep::WaitUntil, address, value, timeoutMs, tag};
+        step.mask = mask;
+        m_steps.push_back(step);
+        return *this;
+    }
+    // The answer on SX address 1 must lie within min..max (a module version).
+    ModuleSequence &require(int min, int max, int tag)
+    {
+        SequenceStep step{SequenceStep::Require, 1, min, 0, tag};
+        step.limit = max;
+        m_steps.push_back(step);
+        return *this;
+    }
+    ModuleSequence &append(const ModuleSequence &other)
+    {
+        m_steps.insert(m_steps.end(), other.m_steps.begin(), other.m_steps.end());
         return *this;
     }
     ModuleSequence &cancelPoint()

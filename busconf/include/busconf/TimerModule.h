@@ -16,7 +16,7 @@ constexpr double kStepSeconds = 0.16;
 // A time beyond its bits would spill into the mode bits.
 constexpr int kLongestSteps = 127;   // with bit 7
 constexpr int kShortestLimit = 63;   // without bit 7
-constexpr int kTimeRefusalText = 627;
+constexpr int kTimeRefusalText = 790;
 
 struct Channel {
     bool pulse = false;    // pair A: the second option (bit 7)

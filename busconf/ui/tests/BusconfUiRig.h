@@ -6,6 +6,8 @@
 #include "common/ui/QtTestSupport.h"
 
 #include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +38,15 @@ struct TempFolder {
     }
 };
 
+// Time runs faster for busconf by a factor, so the module pauses pass quickly where the
+// answers allow it.
+class FastClock final : public platform::Clock {
+public:
+    int64_t nowMs() const override { return platform::SystemClock::instance().nowMs() * factor; }
+    void sleepMs(int64_t ms) override { platform::SystemClock::instance().sleepMs(ms / factor); }
+    int64_t factor = 1;
+};
+
 // busconf in a temporary data folder; what it shows the user is collected.
 struct BusconfUiRig {
     TempFolder dir;
@@ -45,8 +56,17 @@ struct BusconfUiRig {
     QString refuseQuestion;   // this question alone is answered No
     std::vector<QString> questions;
     common::CollectingLog log;
+    FastClock fast;
     std::unique_ptr<BusconfController> program;
     bool finished = false;
+    platform::Clock *clock = nullptr;   // the system's clock when none is set
+    void useFastClock(int64_t factor)
+    {
+        fast.factor = factor;
+        clock = &fast;
+    }
+    std::vector<QString> chosenFiles;   // the answers of the file requesters, in turn
+    bool ctrlHeld = false;
 
     FakePeer &peer(int com)
     {
@@ -71,8 +91,15 @@ struct BusconfUiRig {
             return answerYes && text != refuseQuestion;
         };
         o.showHelp = [this](const QString &path) { messages.push_back({QStringLiteral("help"), path}); };
-        o.ctrlHeld = [] { return false; };
-        program = std::make_unique<BusconfController>(folder, platform::SystemClock::instance(), o, log);
+        o.ctrlHeld = [this] { return ctrlHeld; };
+        o.chooseFile = [this](bool, const QString &, const QString &, const QString &) {
+            if (chosenFiles.empty())
+                return QString();
+            const QString file = chosenFiles.front();
+            chosenFiles.erase(chosenFiles.begin());
+            return file;
+        };
+        program = std::make_unique<BusconfController>(folder, clock ? *clock : platform::SystemClock::instance(), o, log);
         QObject::connect(program.get(), &BusconfController::finished, [this] { finished = true; });
         program->start();
     }
@@ -95,11 +122,12 @@ inline std::string generalPrefs(int com, int row, const std::string &device, std
 // sxsim of a kind on a link in the folder, ended with the test.
 struct Sxsim {
     QProcess process;
-    bool start(int kind, const std::string &link)
+    bool start(int kind, const std::string &link, const QStringList &more = {})
     {
         process.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
-                      {QStringLiteral("--kind"), QString::number(kind), QStringLiteral("--link"),
-                       QString::fromStdString(link)});
+                      QStringList{QStringLiteral("--kind"), QString::number(kind), QStringLiteral("--link"),
+                                  QString::fromStdString(link)}
+                          + more);
         if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
             return false;
         process.readLine();
@@ -117,5 +145,46 @@ struct Sxsim {
         }
     }
 };
+
+// busconf on a fake command station on COM 1, line 0.
+struct RunningRig : BusconfUiRig {
+    // With a clock factor, busconf's time runs that much faster (the fake station answers at once).
+    explicit RunningRig(int64_t clockFactor = 0)
+    {
+        if (clockFactor > 0)
+            useFastClock(clockFactor);
+        peer(1);
+        dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
+        start();
+    }
+    auto &image() { return program->core().link().link().image(); }
+    // The modules' programming-mode bit set on the bus, until the worker sees it.
+    bool enterProgrammingMode()
+    {
+        image().set(0, 106, 0x20);
+        return waitFor([&] { return program->core().worker().programmingMode(); });
+    }
+    // The link stopped, the writes it sent: SX address with bit 7, then the value.
+    std::vector<uint8_t> writesSent()
+    {
+        program->core().stopLink();
+        std::vector<uint8_t> written;
+        const auto bytes = peer(1).take();
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            if (bytes[i] >= 0x80)
+                written.insert(written.end(), {bytes[i], bytes[i + 1]});
+        return written;
+    }
+};
+
+// Shows the page of a type, wherever its tab stands.
+inline void showType(ModulePanel *panel, ModuleType type)
+{
+    QTabWidget *tabs = panel->tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabBar()->tabData(i).toInt() == int(type))
+            tabs->setCurrentIndex(i);
+    ASSERT_EQ(panel->currentType(), type);
+}
 
 } // namespace busconf::ui::test

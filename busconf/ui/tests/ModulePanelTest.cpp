@@ -18,46 +18,6 @@ using namespace busconf;
 using namespace busconf::ui;
 using namespace busconf::ui::test;
 
-namespace {
-
-struct RunningRig : BusconfUiRig {
-    RunningRig()
-    {
-        peer(1);
-        dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
-        start();
-    }
-    auto &image() { return program->core().link().link().image(); }
-    // The modules' programming-mode bit set on the bus, until the worker sees it.
-    bool enterProgrammingMode()
-    {
-        image().set(0, 106, 0x20);
-        return waitFor([&] { return program->core().worker().programmingMode(); });
-    }
-    // The link stopped, the writes it sent: SX address with bit 7, then the value.
-    std::vector<uint8_t> writesSent()
-    {
-        program->core().stopLink();
-        std::vector<uint8_t> written;
-        const auto bytes = peer(1).take();
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            if (bytes[i] >= 0x80)
-                written.insert(written.end(), {bytes[i], bytes[i + 1]});
-        return written;
-    }
-};
-
-// Shows the page of a type, wherever its tab stands.
-void showType(ModulePanel *panel, ModuleType type)
-{
-    QTabWidget *tabs = panel->tabs();
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabBar()->tabData(i).toInt() == int(type))
-            tabs->setCurrentIndex(i);
-    ASSERT_EQ(panel->currentType(), type);
-}
-
-} // namespace
 
 TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
 {
@@ -160,7 +120,10 @@ TEST(ModulePanel, RangeModulePage)
     RunningRig rig;
     BusconfWindow *w = rig.program->window();
     ModulePanel *panel = w->modulePanel();
-    ASSERT_EQ(panel->tabs()->tabBar()->tabData(0).toInt(), int(RangeModule));   // pages in type order
+    // Pages in type order: the page of type n has index n.
+    ASSERT_EQ(panel->tabs()->count(), 9);
+    for (int i = 0; i < panel->tabs()->count(); ++i)
+        ASSERT_EQ(panel->tabs()->tabBar()->tabData(i).toInt(), i);
     showType(panel, RangeModule);
     ASSERT_TRUE(rig.enterProgrammingMode());
 

@@ -68,6 +68,9 @@ public:
     // Told of every write the desk makes that the layout takes (track power included).
     using WriteObserver = std::function<void(int bus, int address, uint8_t value)>;
     void setWriteObserver(WriteObserver observer) { m_writeObserver = std::move(observer); }
+    // Told of every desk write after it is stored, with its time (the bus modules).
+    using DeskWriteHook = std::function<void(int bus, int address, uint8_t value, int64_t nowMs)>;
+    void setDeskWriteHook(DeskWriteHook hook) { m_deskWriteHook = std::move(hook); }
 
 private:
     struct PendingFeedback {
@@ -84,6 +87,7 @@ private:
     std::vector<BusChange> m_changes;
     bool m_feedbackEnabled = true;
     WriteObserver m_writeObserver;
+    DeskWriteHook m_deskWriteHook;
 };
 
 } // namespace simulator

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "simulator/BusModules.h"
 #include "simulator/Commands.h"
 #include "simulator/Layout.h"
 #include "simulator/Options.h"
@@ -37,6 +38,7 @@ public:
     bool quitRequested() const { return m_quit; }
 
     Layout &layout() { return m_layout; }
+    BusModules &modules() { return m_modules; }
     Peer &peer() { return *m_peer; }
     // The command station, or nullptr when another kind is simulated.
     StationPeer *station();
@@ -45,6 +47,7 @@ public:
 private:
     platform::Clock &m_clock;
     Layout m_layout;
+    BusModules m_modules{m_layout};
     std::unique_ptr<Peer> m_peer;
     std::vector<ScriptEvent> m_script;
     size_t m_nextEvent = 0;

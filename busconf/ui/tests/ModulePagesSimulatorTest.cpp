@@ -1,0 +1,188 @@
+// The channel and turntable pages against sxsim's bus modules on a pseudo-terminal.
+#include "BusconfUiRig.h"
+#include "ChannelPage.h"
+#include "TurntablePage.h"
+
+#include "busconf/ChannelModule.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <fstream>
+
+using namespace busconf;
+using namespace busconf::ui;
+using namespace busconf::ui::test;
+
+namespace {
+
+struct ModuleSimRig {
+    Sxsim sim;
+    BusconfUiRig rig;
+    std::string writeLog;
+
+    bool start(const QString &module, int64_t clockFactor)
+    {
+        writeLog = rig.dir.file("writes.log");
+        rig.useFastClock(clockFactor);
+        if (!sim.start(5, rig.dir.file("sim"), {QStringLiteral("--write-log"), QString::fromStdString(writeLog), QStringLiteral("--full-speed")}))
+            return false;
+        rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 6, rig.dir.file("sim"), {0}));
+        rig.start(false);
+        if (sim.say(module) != QStringLiteral("ok"))
+            return false;
+        return waitFor([&] { return rig.program->core().worker().programmingMode(); }, 5000);
+    }
+    ModulePanel *panel() { return rig.program->window()->modulePanel(); }
+    void show(ModuleType type)
+    {
+        QTabWidget *tabs = panel()->tabs();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabBar()->tabData(i).toInt() == int(type))
+                tabs->setCurrentIndex(i);
+    }
+    // Presses a button and waits until the operation it started has ended.
+    bool run(QPushButton *button, int timeoutMs = 40000)
+    {
+        button->click();
+        if (!rig.program->moduleBusy())
+            return false;
+        return waitFor([&] { return !rig.program->moduleBusy(); }, timeoutMs);
+    }
+    // The writes sxsim took on bus 0: (address, value).
+    std::vector<std::pair<int, int>> writes() const
+    {
+        std::vector<std::pair<int, int>> out;
+        std::ifstream in(writeLog);
+        for (int bus, address, value; in >> bus >> address >> value;)
+            if (bus == 0)
+                out.emplace_back(address, value);
+        return out;
+    }
+};
+
+QString item(ChannelPage *page, int index, int itemIndex)
+{
+    return page->functionChoice(channel_module::SplitTables, index)->itemText(itemIndex);
+}
+
+} // namespace
+
+TEST(ModulePagesSimulator, SplitTablesAreProgrammedAndReadBackAsANewUserWould)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 0"), 1));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(ChannelModule);
+    ChannelPage *page = s.panel()->channelPage();
+    ASSERT_EQ(page->variant(), channel_module::SplitTables);
+
+    // A fresh module reads as empty rows with its version.
+    ASSERT_TRUE(s.run(w->readButton()));
+    EXPECT_EQ(page->versionField(channel_module::SplitTables)->text(), QStringLiteral("  1.5"));
+    EXPECT_EQ(page->extraField(channel_module::SplitTables)->text(), QStringLiteral("12"));
+
+    // One channel in each table changed, then programmed.
+    page->addressField(channel_module::SplitTables, 2)->setText(QStringLiteral("15"));
+    page->functionChoice(channel_module::SplitTables, 2)->setCurrentIndex(2);
+    page->addressField(channel_module::SplitTables, 11)->setText(QStringLiteral("40"));
+    page->functionChoice(channel_module::SplitTables, 11)->setCurrentIndex(1);
+    page->addressField(channel_module::SplitTables, 21)->setText(QStringLiteral("10"));
+    page->functionChoice(channel_module::SplitTables, 21)->setCurrentIndex(4);
+    const channel_module::Fields programmed = page->fields(channel_module::SplitTables);
+    const size_t before = s.writes().size();
+    w->programButton()->click();
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    s.rig.program->core().queueModuleWrite(ModuleWriteAddress, 50, 9);   // a manual write meanwhile
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 40000));
+    ASSERT_TRUE(waitFor([&] { return s.sim.value(0, 50) == 9; }));
+
+    // The module took the Part's order of writes, and the manual write only after them.
+    std::vector<std::pair<int, int>> expected;
+    const ModuleSequence sequence = channel_module::splitProgramSequence(programmed);
+    for (const auto &x : sequence.steps())
+        if (x.kind == SequenceStep::Write)
+            expected.emplace_back(x.address, x.value);
+    const auto all = s.writes();
+    std::vector<std::pair<int, int>> taken(all.begin() + long(before), all.end());
+    ASSERT_GE(taken.size(), expected.size() + 1);
+    const std::vector<std::pair<int, int>> first(taken.begin(), taken.begin() + long(expected.size()));
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(taken[expected.size()], std::make_pair(50, 9));
+
+    // Read again: the changes are there.
+    s.panel()->clearPage(ChannelModule);
+    ASSERT_TRUE(s.run(w->readButton()));
+    EXPECT_EQ(page->addressField(channel_module::SplitTables, 2)->text(), QStringLiteral("015"));
+    EXPECT_EQ(page->functionChoice(channel_module::SplitTables, 2)->currentText(), item(page, 2, 2));
+    EXPECT_EQ(page->addressField(channel_module::SplitTables, 11)->text(), QStringLiteral("040"));
+    EXPECT_EQ(page->addressField(channel_module::SplitTables, 21)->text(), QStringLiteral("010"));
+    const channel_module::Fields read = page->fields(channel_module::SplitTables);
+    for (size_t i = 0; i < read.channels.size(); ++i) {
+        EXPECT_EQ(numberOfField(read.channels[i].address), numberOfField(programmed.channels[i].address)) << i;
+        if (numberOfField(programmed.channels[i].address) > 0) {
+            EXPECT_EQ(read.channels[i].function, programmed.channels[i].function) << i;
+        }
+    }
+    EXPECT_FALSE(s.panel()->partlyReadMark()->isVisible());
+}
+
+TEST(ModulePagesSimulator, TrackStepsAreProgrammedAndReadBack)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 2"), 2));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(TurntableModule);
+    TurntablePage *page = s.panel()->turntablePage();
+    page->variants()->setCurrentIndex(1);
+    ASSERT_EQ(page->variant(), turntable_module::TrackSteps);
+    page->setDefaults(turntable_module::TrackSteps);
+    page->stepField(0)->setText(QStringLiteral("1000"));
+    page->stepField(1)->setText(QStringLiteral("600"));
+    const turntable_module::Table programmed = page->steps();
+    ASSERT_TRUE(s.run(w->programButton(), 60000));
+    EXPECT_EQ(s.sim.say(QStringLiteral("module")), QStringLiteral("module 2 bus 0"));
+    s.panel()->clearPage(TurntableModule);
+    EXPECT_EQ(page->stepSum()->text(), QStringLiteral("0"));
+    ASSERT_TRUE(s.run(w->readButton(), 60000));
+    EXPECT_EQ(page->steps(), programmed);
+    EXPECT_EQ(page->stepSum()->text(), QStringLiteral("38400"));
+}
+
+TEST(ModulePagesSimulator, DriveWaitsForTheTurntableAndACancelledReadIsMarked)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 2"), 2));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(TurntableModule);
+    TurntablePage *page = s.panel()->turntablePage();
+    page->variants()->setCurrentIndex(3);
+    // Without an address nothing is written.
+    const size_t before = s.writes().size();
+    page->positionButton(5)->click();
+    EXPECT_FALSE(s.rig.program->moduleBusy());
+    page->addressField()->setText(QStringLiteral("90"));
+    page->positionButton(5)->click();
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    EXPECT_FALSE(page->driveStatus()->text().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return s.sim.value(0, 90) == 197; }, 3000));
+    EXPECT_TRUE(s.rig.program->moduleBusy());   // the bridge still turns
+    EXPECT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 5000));
+    EXPECT_EQ(s.sim.value(0, 90), 64 | 5);
+    EXPECT_TRUE(page->driveStatus()->text().isEmpty());
+    const auto writes = s.writes();
+    EXPECT_EQ(std::count(writes.begin() + long(before), writes.end(), std::make_pair(90, 197)), 1);
+
+    // A read of the step table cancelled after its first registers.
+    page->variants()->setCurrentIndex(1);
+    w->readButton()->click();
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return !page->stepField(1)->text().isEmpty(); }, 5000));
+    w->quitButton()->click();   // the cancel button while busy
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 5000));
+    EXPECT_TRUE(page->stepField(47)->text().isEmpty());
+    EXPECT_TRUE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
+}

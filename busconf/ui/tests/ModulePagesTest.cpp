@@ -1,0 +1,278 @@
+// The channel, slider and turntable pages: their checks, defaults, files and sequences on the
+// fake command station.
+#include "BusconfUiRig.h"
+#include "ChannelPage.h"
+#include "SliderPage.h"
+#include "TurntablePage.h"
+
+#include "common/TextLines.h"
+#include "common/Val.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace busconf;
+using namespace busconf::ui;
+using namespace busconf::ui::test;
+using channel_module::PairedTable;
+using channel_module::SplitTables;
+
+namespace {
+
+// A character typed into a field, as the user types it.
+void type(QLineEdit *field, const QString &character)
+{
+    field->setFocus();
+    field->end(false);
+    QKeyEvent press(QEvent::KeyPress, character.at(0).unicode(), Qt::NoModifier, character);
+    QApplication::sendEvent(field, &press);
+}
+
+std::string readBytes(const std::string &path)
+{
+    const auto r = common::readFileBytes(path);
+    return r.ok ? r.bytes : std::string();
+}
+
+} // namespace
+
+TEST(ModulePages, StepTableDefaultsClearOverSumAndFill)
+{
+    RunningRig rig;
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    showType(panel, TurntableModule);
+    TurntablePage *page = panel->turntablePage();
+    page->variants()->setCurrentIndex(1);
+    rig.program->setModuleDefaults();
+    EXPECT_EQ(page->angleLabel(0)->text(), QStringLiteral("7.50000"));
+    EXPECT_EQ(page->stepSum()->text(), QStringLiteral("38400"));
+    EXPECT_EQ(page->angleSum()->text(), QStringLiteral("360.00000"));
+    EXPECT_TRUE(page->stepSum()->styleSheet().contains(QStringLiteral("D0FFD0")));
+
+    // One more step than a full turn: one warning, one character dropped.
+    page->stepField(7)->setText(QStringLiteral("80"));
+    type(page->stepField(7), QStringLiteral("1"));
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_TRUE(rig.messages[0].second.startsWith(rig.text(turntable_module::kOverSumText) + QStringLiteral("38400")));
+    EXPECT_EQ(page->stepField(7)->text(), QStringLiteral("80"));
+
+    rig.program->clearModulePage();
+    EXPECT_EQ(page->stepSum()->text(), QStringLiteral("0"));
+    EXPECT_EQ(page->angleSum()->text(), QStringLiteral("0.00000"));
+    EXPECT_TRUE(page->stepField(0)->styleSheet().contains(QStringLiteral("FFE0E0")));
+
+    for (int k = 0; k < 5; ++k)
+        page->stepField(k)->setText(QStringLiteral("1000"));
+    page->button(TurntablePage::StepsFill)->click();
+    EXPECT_EQ(page->stepField(5)->text(), QStringLiteral("776"));
+    EXPECT_EQ(page->stepField(47)->text(), QStringLiteral("808"));
+    EXPECT_EQ(page->stepSum()->text(), QStringLiteral("38400"));
+}
+
+TEST(ModulePages, ChannelChecksBeforeProgramming)
+{
+    RunningRig rig;
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    showType(panel, ChannelModule);
+    ASSERT_TRUE(rig.enterProgrammingMode());
+    ChannelPage *page = panel->channelPage();
+    page->addressField(SplitTables, 2)->setText(QStringLiteral("111"));
+    page->functionChoice(SplitTables, 2)->setCurrentIndex(0);
+    w->programButton()->click();
+    ASSERT_FALSE(rig.messages.empty());
+    EXPECT_EQ(rig.messages.back().second, rig.text(563));
+    EXPECT_FALSE(rig.program->moduleBusy());   // nothing is written
+    EXPECT_TRUE(page->addressField(SplitTables, 2)->hasFocus() || !w->isActiveWindow());
+
+    page->addressField(SplitTables, 2)->setText(QStringLiteral("110"));
+    page->addressField(SplitTables, 20)->setText(QStringLiteral("11"));
+    w->programButton()->click();
+    EXPECT_EQ(rig.messages.back().second, rig.text(567));
+    EXPECT_FALSE(rig.program->moduleBusy());
+
+    // The paired table's header row 2 is only a warning: the programming goes on.
+    page->variants()->setCurrentIndex(1);
+    page->addressField(PairedTable, 4)->setText(QStringLiteral("20"));
+    page->functionChoice(PairedTable, 4)->setCurrentIndex(4);
+    page->addressField(PairedTable, 21)->setText(QStringLiteral("10"));
+    w->programButton()->click();
+    EXPECT_EQ(rig.messages.back().second, rig.text(196));
+    EXPECT_TRUE(rig.program->moduleBusy());
+    w->quitButton()->click();   // cancel
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+}
+
+TEST(ModulePages, ChannelSettingsFiles)
+{
+    RunningRig rig;
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    ChannelPage *page = panel->channelPage();
+    const std::string split = rig.dir.file("split.txt");
+    rig.chosenFiles = {QString::fromStdString(split)};
+    page->fileButton(SplitTables, false)->click();
+    std::string expected = "-8321-\r\n";
+    for (int n = 1; n <= 24; ++n)
+        expected += common::zeroPadded(n, 2) + ", , \r\n";
+    expected += "-8321-\r\n";
+    EXPECT_EQ(readBytes(split), expected);
+
+    // Reloaded: every address a single blank.
+    page->addressField(SplitTables, 0)->setText(QStringLiteral("7"));
+    rig.chosenFiles = {QString::fromStdString(split)};
+    page->fileButton(SplitTables, true)->click();
+    EXPECT_EQ(page->addressField(SplitTables, 0)->text(), QStringLiteral(" "));
+    EXPECT_EQ(page->extraField(SplitTables)->text(), QStringLiteral(" "));
+
+    // The split file in the paired page: the marker error, nothing changed.
+    page->addressField(PairedTable, 3)->setText(QStringLiteral("33"));
+    rig.chosenFiles = {QString::fromStdString(split)};
+    page->fileButton(PairedTable, true)->click();
+    EXPECT_EQ(rig.messages.back().second, rig.text(557));
+    EXPECT_EQ(page->addressField(PairedTable, 3)->text(), QStringLiteral("33"));
+
+    // A paired file keeps the items, code 17 its own one; an existing file is replaced after Yes.
+    page->functionChoice(PairedTable, 3)->setCurrentIndex(16);   // the item of code 17
+    const std::string paired = rig.dir.file("paired.txt");
+    rig.chosenFiles = {QString::fromStdString(paired), QString::fromStdString(paired)};
+    page->fileButton(PairedTable, false)->click();
+    const size_t asked = rig.questions.size();
+    page->fileButton(PairedTable, false)->click();
+    EXPECT_EQ(rig.questions.size(), asked + 1);
+    page->clear(PairedTable);
+    rig.chosenFiles = {QString::fromStdString(paired)};
+    page->fileButton(PairedTable, true)->click();
+    EXPECT_EQ(page->addressField(PairedTable, 3)->text(), QStringLiteral("33"));
+    EXPECT_EQ(page->functionChoice(PairedTable, 3)->currentText(), rig.text(channel_module::kPairedChannel17Text));
+
+    // A file that cannot be opened: the error box, the page unchanged.
+    rig.chosenFiles = {QString::fromStdString(rig.dir.file("missing.txt"))};
+    page->fileButton(PairedTable, true)->click();
+    EXPECT_TRUE(rig.messages.back().second.contains(QStringLiteral("missing.txt")));
+    EXPECT_EQ(page->addressField(PairedTable, 3)->text(), QStringLiteral("33"));
+}
+
+TEST(ModulePages, StepAndPatternFiles)
+{
+    RunningRig rig;
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    TurntablePage *page = panel->turntablePage();
+    page->variants()->setCurrentIndex(1);
+    std::vector<std::string> fifty(50, "800");
+    fifty[0] = "1000";
+    ASSERT_TRUE(common::writeTextLines(rig.dir.file("fifty.txt"), fifty).ok);
+    ASSERT_TRUE(common::writeTextLines(rig.dir.file("ten.txt"), std::vector<std::string>(10, "5")).ok);
+    rig.chosenFiles = {QString::fromStdString(rig.dir.file("fifty.txt")), QString::fromStdString(rig.dir.file("ten.txt"))};
+    page->button(TurntablePage::StepsLoad)->click();
+    EXPECT_EQ(page->stepField(0)->text(), QStringLiteral("1000"));
+    EXPECT_EQ(page->stepField(47)->text(), QStringLiteral("800"));
+    // 38600 is above a full turn: warned once, no field to shorten.
+    EXPECT_EQ(rig.messages.size(), 1u);
+    page->button(TurntablePage::StepsLoad)->click();
+    EXPECT_EQ(page->stepField(9)->text(), QStringLiteral("5"));
+    EXPECT_EQ(page->stepField(10)->text(), QStringLiteral("800"));
+
+    page->variants()->setCurrentIndex(2);
+    page->setDefaults(turntable_module::TrackPatterns);
+    rig.chosenFiles = {QString::fromStdString(rig.dir.file("patterns.txt"))};
+    page->button(TurntablePage::PatternsSave)->click();
+    const auto saved = common::readTextLines(rig.dir.file("patterns.txt"));
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.lines.size(), 48u);
+    EXPECT_EQ(saved.lines[47], "00000001");
+    // Random bytes load without a crash and leave what they do not hold.
+    std::string junk;
+    for (int i = 0; i < 600; ++i)
+        junk += char((i * 73 + 11) % 256);
+    rig.dir.write("junk.txt", junk);
+    rig.chosenFiles = {QString::fromStdString(rig.dir.file("junk.txt"))};
+    page->button(TurntablePage::PatternsLoad)->click();
+    EXPECT_EQ(page->patterns()[47], "00000001");
+}
+
+TEST(ModulePages, SliderFileHoldsTwelveRegistersAndTurntableFileAnyLanguage)
+{
+    RunningRig rig(8);
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    SliderPage *slider = panel->sliderPage();
+    rig.image().set(0, 1, 16);
+    rig.chosenFiles = {QString::fromStdString(rig.dir.file("slider.txt"))};
+    slider->button(SliderPage::FileSave)->click();
+    ASSERT_TRUE(rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    const auto lines = common::readTextLines(rig.dir.file("slider.txt"));
+    ASSERT_TRUE(lines.ok);
+    ASSERT_EQ(lines.lines.size(), 12u);
+    EXPECT_EQ(lines.lines[9].substr(0, 4), "10, ");
+    EXPECT_EQ(lines.lines[0].substr(0, 8), "01, 016,");
+
+    // Saved in German, loaded in English.
+    TurntablePage *turntable = panel->turntablePage();
+    rig.image().set(0, 1, 90);
+    rig.image().set(0, 2, 26);
+    rig.chosenFiles = {QString::fromStdString(rig.dir.file("turntable.ini"))};
+    turntable->button(TurntablePage::SettingsSave)->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    EXPECT_NE(readBytes(rig.dir.file("turntable.ini")).find("[" + rig.program->texts().uiText(538) + "]\r\n"),
+              std::string::npos);
+    rig.program->switchLanguage(2, false);
+    turntable = panel->turntablePage();
+    turntable->clear(turntable_module::Settings);
+    rig.chosenFiles = {QString::fromStdString(rig.dir.file("turntable.ini"))};
+    turntable->button(TurntablePage::SettingsLoad)->click();
+    EXPECT_EQ(turntable->settings().address, "90");
+    EXPECT_EQ(turntable->settings().setting4, "26");
+}
+
+TEST(ModulePages, ModuleInformationIsShownAndWrittenWithoutARegister)
+{
+    RunningRig rig(8);
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    ChannelPage *page = panel->channelPage();
+    page->variants()->setCurrentIndex(1);
+    QComboBox *header = page->functionChoice(PairedTable, 20);
+    const int info = header->findText(rig.text(channel_module::kPairedHeader18Text));
+    ASSERT_GE(info, 0);
+    Q_EMIT header->activated(info);   // without Ctrl: only the item is chosen
+    EXPECT_FALSE(rig.program->moduleBusy());
+    rig.ctrlHeld = true;
+    rig.image().set(0, 1, 7);
+    rig.image().set(0, 2, 42);
+    Q_EMIT header->activated(info);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = rig.program->window()->findChild<QDialog *>(QStringLiteral("ModuleInfoDialog"))); }, 5000));
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo1"))->text(), QStringLiteral("42"));
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo2"))->text(), QStringLiteral("7"));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo2"))->setText(QStringLiteral("9"));
+    rig.peer(1).take();
+    dialog->findChild<QPushButton *>()->click();
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    const auto written = rig.writesSent();
+    EXPECT_EQ(written, (std::vector<uint8_t>{0x81, 9, 0x82, 42}));
+}
+
+TEST(ModulePages, StepReadShowsFiveDigitsAndWarnsOnceAtItsEnd)
+{
+    RunningRig rig(8);
+    BusconfWindow *w = rig.program->window();
+    ModulePanel *panel = w->modulePanel();
+    showType(panel, TurntableModule);
+    TurntablePage *page = panel->turntablePage();
+    page->variants()->setCurrentIndex(1);
+    ASSERT_TRUE(rig.enterProgrammingMode());
+    rig.image().set(0, 1, 150);
+    rig.image().set(0, 2, 0);
+    w->readButton()->click();
+    ASSERT_TRUE(rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    EXPECT_EQ(page->stepField(0)->text(), QStringLiteral("38400"));
+    EXPECT_EQ(page->stepField(47)->text(), QStringLiteral("38400"));
+    EXPECT_EQ(std::count_if(rig.messages.begin(), rig.messages.end(),
+                            [&](const auto &m) { return m.first == rig.text(turntable_module::kOverSumTitle); }),
+              1);
+}
