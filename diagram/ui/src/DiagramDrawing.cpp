@@ -817,8 +817,12 @@ void DiagramDrawing::drawDiagramTexts(QPainter &p)
 
 void DiagramDrawing::drawFreeGraphics(QPainter &p)
 {
-    for (const FreeGraphic &g : m_layout.graphics)
-        DrawFreeGraphic(p, g.x, g.y, g.width, g.height, g.lineWidth, g.colour, g.kind);
+    for (const FreeGraphic &g : m_layout.graphics) {
+        if (m_freeGraphicDrawer)
+            m_freeGraphicDrawer(p, g);
+        else
+            DrawFreeGraphic(p, g.x, g.y, g.width, g.height, g.lineWidth, g.colour, g.kind);
+    }
 }
 
 // ---- deferred ----

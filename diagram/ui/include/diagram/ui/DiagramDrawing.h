@@ -63,6 +63,12 @@ public:
     void setLocoLookup(std::function<std::optional<LocoInfo>(const std::string &)> lookup) { m_locoLookup = std::move(lookup); }
     // The route editor marks every LED drawn off with a cross (DrawRouteLed).
     void setCrossedOffLeds(bool crossed) { m_crossedOffLeds = crossed; }
+    // The editor draws free graphics its own way (with their anchor marks); unset, the
+    // desk's figures are drawn.
+    void setFreeGraphicDrawer(std::function<void(QPainter &, const FreeGraphic &)> draw)
+    {
+        m_freeGraphicDrawer = std::move(draw);
+    }
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
@@ -138,6 +144,7 @@ private:
     std::function<void(int, int, int)> m_turntableQuery;
     std::function<std::optional<LocoInfo>(const std::string &)> m_locoLookup;
     std::function<void(int)> m_blockDrawn;
+    std::function<void(QPainter &, const FreeGraphic &)> m_freeGraphicDrawer;
 };
 
 } // namespace diagram::ui
