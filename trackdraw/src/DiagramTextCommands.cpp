@@ -114,6 +114,7 @@ void DiagramTextCommands::picked(int index)
         const diagram::DiagramText copy = m_layout.texts[size_t(index)];
         m_current = index + 1;
         m_layout.texts.insert(m_layout.texts.begin() + m_current, copy);
+        m_host.changed();
         startMove();
         return;
     }
@@ -121,6 +122,7 @@ void DiagramTextCommands::picked(int index)
         if (m_host.askToDelete(index)) {
             m_layout.texts.erase(m_layout.texts.begin() + index);
             m_current = -1;
+            m_host.changed();
             m_host.redraw();
         }
         return;
@@ -196,6 +198,7 @@ bool DiagramTextCommands::leftClick(int x, int y)
         if (valid(m_current)) {
             m_layout.texts[size_t(m_current)].x = static_cast<int16_t>(x);
             m_layout.texts[size_t(m_current)].y = static_cast<int16_t>(y);
+            m_host.changed();
         }
         m_host.redraw();
         endMove();

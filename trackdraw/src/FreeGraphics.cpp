@@ -125,6 +125,7 @@ void FreeGraphicTool::insertAfterCurrent(const diagram::FreeGraphic &g)
 {
     m_current = hasCurrent() ? m_current + 1 : int(m_layout.graphics.size());
     m_layout.graphics.insert(m_layout.graphics.begin() + m_current, g);
+    m_host.changed();
 }
 
 void FreeGraphicTool::add(int mode)
@@ -242,6 +243,7 @@ void FreeGraphicTool::askToRemove()
         return;
     m_layout.graphics.erase(m_layout.graphics.begin() + m_current);
     m_current = -1;
+    m_host.changed();
     m_host.redraw();
 }
 
@@ -251,6 +253,7 @@ void FreeGraphicTool::chooseColourOfCurrent(bool redraw)
     if (!colour || !hasCurrent())
         return;
     m_layout.graphics[size_t(m_current)].colour = *colour;
+    m_host.changed();
     if (redraw)
         m_host.redraw();
 }
@@ -342,6 +345,7 @@ bool FreeGraphicTool::leftClick(int x, int y)
             diagram::FreeGraphic &g = m_layout.graphics[size_t(m_current)];
             g.x = static_cast<int16_t>(x);
             g.y = static_cast<int16_t>(y);
+            m_host.changed();
         }
         m_host.redraw();
         endMove(false);
@@ -415,13 +419,16 @@ bool FreeGraphicTool::key(Key key)
         break;
     case KeyF: {
         const std::optional<int32_t> colour = m_host.chooseColour(m_toolColour);
-        if (colour && hasCurrent())
+        if (colour && hasCurrent()) {
             m_layout.graphics[size_t(m_current)].colour = *colour;
+            m_host.changed();
+        }
         return true; // no preview after the requester
     }
     case KeyOther:
         return true;
     }
+    m_host.changed();
     m_host.previewChanged();
     return true;
 }

@@ -41,6 +41,7 @@ public:
     void showStatus(const std::string &message) override { status = message; }
     void redraw() override {}
     void previewChanged() override {}
+    void changed() override { ++changes; }
     void backToSelectTool() override { ++selectTool; }
 
     bool yes = true;
@@ -48,6 +49,7 @@ public:
     std::vector<std::pair<int, int>> chosen;
     int settingsFrom = -2, toolStarted = 0, selectTool = 0;
     std::string status = "before";
+    int changes = 0;
 
 private:
     diagram::Layout &m_layout;

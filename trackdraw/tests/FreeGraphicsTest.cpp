@@ -55,6 +55,7 @@ public:
     void showStatus(const std::string &message) override { status = message; }
     void redraw() override { ++redraws; }
     void previewChanged() override {}
+    void changed() override { ++changes; }
     void movePointerTo(int x, int y) override { pointer = {x, y}; }
     void pressGraphicTool() override { ++graphicToolPressed; }
     void backToSelectTool() override { ++selectToolPressed; }
@@ -64,6 +65,7 @@ public:
     std::vector<int> questions;
     std::vector<int32_t> colourPresets;
     std::string status = "before";
+    int changes = 0;
     int redraws = 0, graphicToolPressed = 0, selectToolPressed = 0;
     std::pair<int, int> pointer{};
 

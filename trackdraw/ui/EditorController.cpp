@@ -5,6 +5,7 @@
 #include "EditorWindow.h"
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
+#include "SheetTools.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -60,6 +61,7 @@ constexpr int kTextTrackTool = 112;
 constexpr int kTextToolWhileDrawing = 173;
 // The text tool and its commands for the tool's own font and colour.
 constexpr int kTextTool = 21;
+constexpr int kGraphicTool = 22;
 constexpr int32_t kHighlight = 255;
 constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
@@ -272,6 +274,8 @@ bool EditorController::start()
     m_picker = new SheetPicker(*m_window, m_document.layout(), this);
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
+    m_sheetTools = std::make_unique<SheetTools>(*this);
+    m_overlay->setPreview([this](QPainter &p) { m_sheetTools->paintPreview(p); });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
     // when the automatic loading is on and the file is there.
@@ -308,6 +312,9 @@ bool EditorController::start()
 
 void EditorController::command(int id)
 {
+    // While a command has the sheet, no other runs (shortcut keys included).
+    if (m_sheetTools && m_sheetTools->active())
+        return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
     switch (id) {
@@ -387,6 +394,8 @@ void EditorController::command(int id)
         chooseTextColour();
         return;
     }
+    if (m_sheetTools->command(id))
+        return;
     if (const ElementCommand *element = elementCommand(id)) {
         m_elementOperations->run(*element);
         return;
@@ -420,6 +429,10 @@ void EditorController::handleToolButton(int tool)
     if (tool == kTextTool) {
         if (askTextToPlace())
             m_currentTool = kTextTool;
+        return;
+    }
+    if (tool == kGraphicTool) {
+        m_sheetTools->startGraphicTool();
         return;
     }
     // The other placing tools come with their elements' editors.
@@ -462,7 +475,7 @@ void EditorController::takeCurrentTextSettings()
     m_textTool.weight = (t.style & diagram::StyleBold) ? 700.0f : 400.0f;
 }
 
-void EditorController::chooseTextFont()
+bool EditorController::chooseTextFont()
 {
     takeCurrentTextSettings();
     showStatusMessage(text(509));
@@ -474,7 +487,7 @@ void EditorController::chooseTextFont()
     preset.setStrikeOut(m_textTool.style & diagram::StyleStrikeOut);
     const std::optional<QFont> chosen = m_prompts.chooseFont(preset);
     if (!chosen)
-        return;
+        return false;
     m_textTool.font = chosen->family().toStdString();
     // The sizes a diagram text may have.
     m_textTool.size = float(std::clamp(chosen->pointSize(), 4, 40));
@@ -482,19 +495,27 @@ void EditorController::chooseTextFont()
     m_textTool.style = (chosen->underline() ? diagram::StyleUnderline : 0) |
                        (chosen->strikeOut() ? diagram::StyleStrikeOut : 0) |
                        (chosen->italic() ? diagram::StyleItalic : 0) | (chosen->bold() ? diagram::StyleBold : 0);
+    return true;
 }
 
-void EditorController::chooseTextColour()
+bool EditorController::chooseTextColour()
 {
     takeCurrentTextSettings();
     showStatusMessage(text(510));
     const QColor chosen = m_prompts.chooseColour(diagram::ui::colourRef(m_textTool.colour));
-    if (chosen.isValid())
-        m_textTool.colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    if (!chosen.isValid())
+        return false;
+    m_textTool.colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    return true;
 }
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    // A command that picks or moves a text or figure takes the clicks while it runs.
+    if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
+        return;
+    if (button == Qt::RightButton && m_sheetTools->rightClick())
+        return;
     if (button == Qt::RightButton) {
         m_track.rightClick(modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier));
         updateOverlay();
@@ -505,6 +526,7 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     switch (m_actions->checkedTool()) {
     case CmdSelectTool:
         m_picker->pick(x, y);
+        m_sheetTools->sheetPicked();
         return;
     case CmdTrackTool:
         if (y < 0)
@@ -539,6 +561,8 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
+    if (m_sheetTools->mouseMoved(x, y))
+        return;
     const bool wasShown = m_track.rubberBandShown();
     const SheetPoint before = m_track.lastRubber();
     m_track.mouseMoved(x, y);
@@ -641,6 +665,8 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
+    if (m_sheetTools->key(key))
+        return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
         return true;
@@ -685,7 +711,7 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
             auto *mouse = static_cast<QMouseEvent *>(event);
             const QPoint p = mouse->position().toPoint();
             if (mouse->buttons().testFlag(Qt::RightButton) && m_actions->checkedTool() == CmdSelectTool &&
-                !m_track.drawing())
+                !m_track.drawing() && !m_sheetTools->active())
                 selectionDragged(p.x(), p.y());
             else
                 sheetMouseMoved(p.x(), p.y());
@@ -739,6 +765,8 @@ bool EditorController::openDiagram(bool ask)
     const diagram::ReadResult read = m_document.open(path.toStdString(), *m_log);
     m_track.clear();
     m_currentText = -1;
+    if (m_sheetTools)
+        m_sheetTools->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -773,6 +801,7 @@ void EditorController::newDiagram()
     m_document.newDiagram();
     m_track.clear();
     m_currentText = -1;
+    m_sheetTools->reset();
     updateTitle();
     redrawSheet();
 }

@@ -39,6 +39,7 @@ class EditorSettingsHost;
 class EditorWindow;
 class SheetOverlay;
 class SheetPicker;
+class SheetTools;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -133,6 +134,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The commands that pick, move and shape texts and figures work on the editor's state.
+    friend class SheetTools;
     class StatusLog;
     class TrackHost;
     class PendingOperations;
@@ -143,13 +146,14 @@ private:
     void updateOverlay();
     // The text tool: asks for the text to place; false (the select tool again) when none.
     bool askTextToPlace();
-    void chooseTextFont();
+    // The tool's font and colour requesters; true when one was chosen.
+    bool chooseTextFont();
     void startShift();
     void endShift();
     void dropMultiSelection();
     // Esc: ends the text tool (back to the select tool) and drops a multi-selection.
     void cancelPlacing();
-    void chooseTextColour();
+    bool chooseTextColour();
     void takeCurrentTextSettings();
     bool loadLanguage();
     QString text(int n) const;
@@ -191,6 +195,7 @@ private:
     std::vector<int> m_multiSelection;
     QMenu *m_selectionMenu = nullptr;
     SheetPicker *m_picker = nullptr;
+    std::unique_ptr<SheetTools> m_sheetTools;
     QString m_statusBeforeShift;
     bool m_ended = false;
 };

@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 
 #include "EditorActions.h"
+#include "FigurePainter.h"
 #include "common/ui/WindowHelpers.h"
 #include "diagram/ui/DiagramPainter.h"
 #include "trackdraw/EditorMenus.h"
@@ -28,6 +29,7 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
     : QMainWindow(parent), m_layout(layout), m_actions(actions), m_drawing(layout, m_surface, m_bus, m_metrics)
 {
     setObjectName(QStringLiteral("trackdrawWindow"));
+    m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
     setProperty("kvMainWindow", true);
     createToolbar();
     createStatusBar();

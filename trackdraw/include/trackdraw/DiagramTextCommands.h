@@ -27,6 +27,8 @@ public:
     virtual std::string statusText() = 0;
     virtual void showStatus(const std::string &message) = 0;
     virtual void redraw() = 0;
+    // A text was added, moved or deleted.
+    virtual void changed() = 0;
     virtual void previewChanged() = 0;
     // The select tool is pressed again (after moving).
     virtual void backToSelectTool() = 0;

@@ -52,6 +52,8 @@ public:
     virtual std::string statusText() = 0;
     virtual void showStatus(const std::string &message) = 0;
     virtual void redraw() = 0;
+    // A figure was added, changed or deleted.
+    virtual void changed() = 0;
     // The preview changed (shown, moved or hidden).
     virtual void previewChanged() = 0;
     // Puts the pointer on a sheet point.

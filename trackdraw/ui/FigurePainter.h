@@ -1,0 +1,13 @@
+#pragma once
+
+#include "diagram/Layout.h"
+
+class QPainter;
+
+namespace trackdraw {
+
+// One free graphic as the editor draws it: its figure in its colour and line width, and a
+// bracket figure's two red anchor pixels.
+void drawFreeGraphicInEditor(QPainter &p, const diagram::FreeGraphic &g);
+
+} // namespace trackdraw
