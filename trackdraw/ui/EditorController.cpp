@@ -3,6 +3,7 @@
 #include "EditorActions.h"
 #include "EditorSettingsHost.h"
 #include "EditorWindow.h"
+#include "PaletteWindows.h"
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
 #include "SheetTools.h"
@@ -60,6 +61,8 @@ constexpr int kTrackToolButtonOnly = 444;
 constexpr int kTextTrackTool = 112;
 constexpr int kTextToolWhileDrawing = 173;
 // The text tool and its commands for the tool's own font and colour.
+constexpr int kTurnoutTool = 17;
+constexpr int kSignalTool = 18;
 constexpr int kTextTool = 21;
 constexpr int kGraphicTool = 22;
 constexpr int32_t kHighlight = 255;
@@ -111,7 +114,8 @@ public:
     }
     void stepPalette() override
     {
-        // No symbol palette is open while no placing tool has one.
+        if (m_editor.m_palettes)
+            m_editor.m_palettes->stepSymbol();
     }
     void movePointer(int dx, int dy) override { QCursor::setPos(QCursor::pos() + QPoint(dx, dy)); }
 
@@ -275,7 +279,19 @@ bool EditorController::start()
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
     m_sheetTools = std::make_unique<SheetTools>(*this);
-    m_overlay->setPreview([this](QPainter &p) { m_sheetTools->paintPreview(p); });
+    m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
+    m_palettes->retranslate([this](int n) { return text(n); });
+    connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
+    connect(m_palettes.get(), &PaletteWindows::redrawSheet, this, &EditorController::redrawSheet);
+    connect(m_palettes.get(), &PaletteWindows::previewChanged, this, &EditorController::updateOverlay);
+    connect(m_palettes.get(), &PaletteWindows::backToSelectTool, this, [this] {
+        m_actions->checkTool(CmdSelectTool);
+        showStatusMessage(text(31));
+    });
+    m_overlay->setPreview([this](QPainter &p) {
+        m_palettes->paintPreview(p);
+        m_sheetTools->paintPreview(p);
+    });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
     // when the automatic loading is on and the file is there.
@@ -394,7 +410,7 @@ void EditorController::command(int id)
         chooseTextColour();
         return;
     }
-    if (m_sheetTools->command(id))
+    if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
         m_elementOperations->run(*element);
@@ -426,6 +442,11 @@ void EditorController::handleToolButton(int tool)
         return;
     }
     m_actions->checkTool(tool);
+    m_palettes->toolChosen(tool);
+    if (tool == CmdSelectTool)
+        redrawSheet();
+    if (tool == kTurnoutTool || tool == kSignalTool)
+        return; // placing comes with the turnout and signal editors
     if (tool == kTextTool) {
         if (askTextToPlace())
             m_currentTool = kTextTool;
@@ -563,6 +584,8 @@ void EditorController::sheetMouseMoved(int x, int y)
     }
     if (m_sheetTools->mouseMoved(x, y))
         return;
+    if (!m_track.drawing())
+        m_palettes->pointerMoved(x, y);
     const bool wasShown = m_track.rubberBandShown();
     const SheetPoint before = m_track.lastRubber();
     m_track.mouseMoved(x, y);
@@ -629,6 +652,12 @@ void EditorController::cancelPlacing()
 {
     if (!m_multiSelection.empty())
         dropMultiSelection();
+    // Esc closes an open symbol palette and goes back to the select tool.
+    if (m_palettes->turnoutPalette() || m_palettes->signalPalette()) {
+        m_currentTool = CmdSelectTool;
+        m_palettes->closeAll(true);
+        return;
+    }
     // Of the placing tools only the text tool is built; the others end with their editors.
     if (m_actions->checkedTool() != kTextTool)
         return;
@@ -895,6 +924,7 @@ void EditorController::switchLanguage(int language)
     m_window->retranslate([this](int n) { return text(n); });
     m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
     m_picker->retranslate([this](int n) { return text(n); });
+    m_palettes->retranslate([this](int n) { return text(n); });
     updateTitle();
     m_actions->checkTool(m_currentTool);
 }
@@ -962,6 +992,8 @@ void EditorController::finish(bool startHubMenu)
         if (m_settingsWindow)
             m_settingsWindow->close();
         common::ui::StoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
+        if (m_palettes)
+            m_palettes->closeAll(false); // their places are kept
         m_textTool.storeTo(m_general);
         const common::WriteResult general = common::SaveGeneralPreferences(
             m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),

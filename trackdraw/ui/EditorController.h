@@ -37,6 +37,7 @@ namespace trackdraw {
 class EditorActions;
 class EditorSettingsHost;
 class EditorWindow;
+class PaletteWindows;
 class SheetOverlay;
 class SheetPicker;
 class SheetTools;
@@ -123,6 +124,7 @@ public:
     // What the last click with the select tool hit.
     const SheetSelection &sheetSelection() const;
     SheetPicker *sheetPicker() const { return m_picker; }
+    PaletteWindows *palettes() const { return m_palettes.get(); }
     // The right button dragged over the sheet with the select tool, and let go.
     void selectionDragged(int x, int y);
     void selectionReleased();
@@ -196,6 +198,7 @@ private:
     QMenu *m_selectionMenu = nullptr;
     SheetPicker *m_picker = nullptr;
     std::unique_ptr<SheetTools> m_sheetTools;
+    std::unique_ptr<PaletteWindows> m_palettes;
     QString m_statusBeforeShift;
     bool m_ended = false;
 };
