@@ -70,6 +70,8 @@ constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
 constexpr int kTextSectionSignRefused = 502;
 constexpr int kShiftDiagram = 856;
+constexpr int kGridDotsFromMenu = 43;
+constexpr int kGridDotsFromStatus = 354;
 constexpr int kDropSelection = 857;
 constexpr int kDeleteSelection = 858;
 constexpr int kDropSelectionFromMenu = 859;
@@ -398,6 +400,13 @@ void EditorController::command(int id)
     }
     if (id == kDeleteSelection && m_multiSelection.empty())
         return;
+    if (id == CmdAddressLabels || id == kGridDotsFromMenu || id == kGridDotsFromStatus) {
+        // The grid dots on or off; the toolbar button follows.
+        m_window->setGridDots(!m_window->gridDots());
+        m_actions->action(CmdAddressLabels)->setChecked(m_window->gridDots());
+        redrawSheet();
+        return;
+    }
     if (id == kShiftDiagram) {
         startShift();
         return;

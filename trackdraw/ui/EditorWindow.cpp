@@ -30,6 +30,10 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
 {
     setObjectName(QStringLiteral("trackdrawWindow"));
     m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
+    m_drawing.setBackgroundDrawer([this](QPainter &p) {
+        if (m_gridDots)
+            DrawGridDots(p, m_surface.width(), m_surface.height());
+    });
     setProperty("kvMainWindow", true);
     createToolbar();
     createStatusBar();

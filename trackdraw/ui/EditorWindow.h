@@ -46,6 +46,9 @@ public:
     // Fills the sheet with the background and draws every element anew.
     void redrawSheet();
     void setStyle(const diagram::ui::DiagramStyle &style);
+    // The grid dots under the diagram, on or off (the next redraw shows it).
+    void setGridDots(bool on) { m_gridDots = on; }
+    bool gridDots() const { return m_gridDots; }
     // One track section drawn highlighted (colour 255) or, with 0, in its normal colours.
     void drawBlock(int block, int32_t colour);
 
@@ -98,6 +101,7 @@ private:
     QTimer *m_clock = nullptr;
     QString m_clockText;
     std::function<QString(int)> m_text;
+    bool m_gridDots = true;
 };
 
 } // namespace trackdraw

@@ -44,4 +44,11 @@ void drawFreeGraphicInEditor(QPainter &p, const diagram::FreeGraphic &g)
     p.restore();
 }
 
+void DrawGridDots(QPainter &p, int width, int height)
+{
+    for (int y = 5; y < height; y += 10)
+        for (int x = 5; x < width; x += 10)
+            diagram::ui::setPixel(p, x, y, 0);
+}
+
 } // namespace trackdraw

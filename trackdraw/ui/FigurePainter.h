@@ -10,4 +10,7 @@ namespace trackdraw {
 // bracket figure's two red anchor pixels.
 void drawFreeGraphicInEditor(QPainter &p, const diagram::FreeGraphic &g);
 
+// The grid dots of the sheet: a black pixel at every (5 + 10 i, 5 + 10 j) inside the size.
+void DrawGridDots(QPainter &p, int width, int height);
+
 } // namespace trackdraw

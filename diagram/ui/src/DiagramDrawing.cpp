@@ -108,6 +108,8 @@ void DiagramDrawing::redraw(bool adjustStates, bool crossings)
             return;
         QPainter &p = access.painter();
         m_handle = &p;
+        if (m_backgroundDrawer)
+            m_backgroundDrawer(p);
         drawFreeGraphics(p);
         for (int b = 1; b <= BlockCount; ++b) {
             Block &block = m_layout.blocks[size_t(b)];

@@ -20,6 +20,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 // The demo in a fresh data folder with fake prompts, for the editor's window tests.
 namespace trackdraw::test {
 
@@ -39,7 +41,9 @@ protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("kv-trackdraw-" + std::string(info->name()));
+        // The process id keeps runs of other builds on this machine apart.
+        m_dir = fs::temp_directory_path() /
+                ("kv-trackdraw-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);

@@ -133,3 +133,17 @@ TEST_F(SheetGraphics, DeletingATextFromItsContextMenuAsksWithTheText)
     EXPECT_TRUE(questions.front().contains(QString::fromStdString(first)));
     EXPECT_TRUE(texts.empty() || texts.front().text != first);
 }
+
+TEST_F(SheetGraphics, TheGridDotsGoOffAndOnWithTheirButton)
+{
+    EditorController &e = start();
+    const QColor background = sheetPixel(e, 1906, 1406);
+    EXPECT_EQ(sheetPixel(e, 1905, 1405), QColor(0, 0, 0));
+    EXPECT_TRUE(e.actions().action(CmdAddressLabels)->isChecked());
+    e.command(CmdAddressLabels);
+    EXPECT_EQ(sheetPixel(e, 1905, 1405), background);
+    EXPECT_FALSE(e.actions().action(CmdAddressLabels)->isChecked());
+    e.command(43);
+    EXPECT_EQ(sheetPixel(e, 1905, 1405), QColor(0, 0, 0));
+    EXPECT_TRUE(e.actions().action(CmdAddressLabels)->isChecked());
+}

@@ -69,6 +69,8 @@ public:
     {
         m_freeGraphicDrawer = std::move(draw);
     }
+    // Drawn first in every full redraw, under everything else (the editor's grid dots).
+    void setBackgroundDrawer(std::function<void(QPainter &)> draw) { m_backgroundDrawer = std::move(draw); }
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
@@ -145,6 +147,7 @@ private:
     std::function<std::optional<LocoInfo>(const std::string &)> m_locoLookup;
     std::function<void(int)> m_blockDrawn;
     std::function<void(QPainter &, const FreeGraphic &)> m_freeGraphicDrawer;
+    std::function<void(QPainter &)> m_backgroundDrawer;
 };
 
 } // namespace diagram::ui
