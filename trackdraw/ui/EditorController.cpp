@@ -100,6 +100,21 @@ private:
     PendingFeatures &m_pending;
 };
 
+// The bus image before the bus link keeps one: nothing is occupied; says once that the
+// live image is not there yet.
+class EditorController::UnlinkedBusImage final : public BusImageReader {
+public:
+    explicit UnlinkedBusImage(PendingFeatures &pending) : m_pending(pending) {}
+    BusSnapshot snapshot() const override
+    {
+        m_pending.notBuilt("The bus image of the editor's link");
+        return {};
+    }
+
+private:
+    PendingFeatures &m_pending;
+};
+
 // What the track drawing asks of the editor.
 class EditorController::TrackHost final : public TrackDrawingHost {
 public:
@@ -177,7 +192,8 @@ EditorController::EditorController(const platform::DataFolder &folder, platform:
     : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
       m_log(std::make_unique<StatusLog>()), m_pending(*m_log), m_busLink(m_pending),
       m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
-      m_elementOperations(std::make_unique<PendingOperations>(m_pending))
+      m_elementOperations(std::make_unique<PendingOperations>(m_pending)),
+      m_busImage(std::make_unique<UnlinkedBusImage>(m_pending))
 {
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
@@ -248,6 +264,7 @@ bool EditorController::start()
     m_actions = std::make_unique<EditorActions>();
     m_window = std::make_unique<EditorWindow>(m_document.layout(), *m_actions);
     m_log->window = m_window.get();
+    m_window->setBusImage(m_busImage.get());
     common::ui::restoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
     m_busLink.start();
 
@@ -675,6 +692,13 @@ void EditorController::cancelPlacing()
     redrawSheet();
     m_picker->cancelEditOperation();
     showStatusMessage(text(31));
+}
+
+void EditorController::setBusImage(std::unique_ptr<BusImageReader> reader)
+{
+    m_busImage = std::move(reader);
+    if (m_window)
+        m_window->setBusImage(m_busImage.get());
 }
 
 const SheetSelection &EditorController::sheetSelection() const

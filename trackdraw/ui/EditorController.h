@@ -7,6 +7,7 @@
 #include "trackdraw/EditorTexts.h"
 #include "trackdraw/PendingFeatures.h"
 #include "trackdraw/PrinterMetrics.h"
+#include "trackdraw/SectionColours.h"
 #include "trackdraw/SheetHitTest.h"
 #include "trackdraw/TrackDrawing.h"
 
@@ -125,6 +126,8 @@ public:
     const SheetSelection &sheetSelection() const;
     SheetPicker *sheetPicker() const { return m_picker; }
     PaletteWindows *palettes() const { return m_palettes.get(); }
+    // Where the sheet's section colours come from (the bus link's image; tests give a fake).
+    void setBusImage(std::unique_ptr<BusImageReader> reader);
     // The right button dragged over the sheet with the select tool, and let go.
     void selectionDragged(int x, int y);
     void selectionReleased();
@@ -141,6 +144,7 @@ private:
     class StatusLog;
     class TrackHost;
     class PendingOperations;
+    class UnlinkedBusImage;
 
     // Asked before every command while new track waits for its section: false refuses.
     bool confirmDropSelection(int id);
@@ -199,6 +203,7 @@ private:
     SheetPicker *m_picker = nullptr;
     std::unique_ptr<SheetTools> m_sheetTools;
     std::unique_ptr<PaletteWindows> m_palettes;
+    std::unique_ptr<BusImageReader> m_busImage;
     QString m_statusBeforeShift;
     bool m_ended = false;
 };

@@ -30,6 +30,7 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
 {
     setObjectName(QStringLiteral("trackdrawWindow"));
     m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
+    m_drawing.setBlockColourRule(sectionColours);
     m_drawing.setBackgroundDrawer([this](QPainter &p) {
         if (m_gridDots)
             DrawGridDots(p, m_surface.width(), m_surface.height());
@@ -153,6 +154,8 @@ void EditorWindow::redrawSheet()
     if (m_surface.width() == 0)
         return;
     m_surface.deferred().clear();
+    if (m_busImage)
+        m_bus.take(*m_busImage);
     m_grid.BuildHitGrid(m_layout, m_surface.width(), m_surface.height(), m_drawing.style().buttonSize);
     m_drawing.setHitGrid(&m_grid);
     m_cellMap.RebuildBlockCellMap(m_layout);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trackdraw/BlockCellMap.h"
+#include "trackdraw/SectionColours.h"
 
 #include "diagram/DiagramState.h"
 #include "diagram/HitGrid.h"
@@ -43,8 +44,11 @@ public:
     // Makes the sheet for the screen size; false (nothing made) when the size is 0 or
     // the image cannot be had.
     bool createSheet(int screenWidth, int screenHeight, const diagram::ui::DiagramStyle &style);
-    // Fills the sheet with the background and draws every element anew.
+    // Fills the sheet with the background and draws every element anew, the track sections
+    // in the colours of a new snapshot of the bus image.
     void redrawSheet();
+    // Where the section colours come from (nothing: no section is occupied).
+    void setBusImage(const BusImageReader *reader) { m_busImage = reader; }
     void setStyle(const diagram::ui::DiagramStyle &style);
     // The grid dots under the diagram, on or off (the next redraw shows it).
     void setGridDots(bool on) { m_gridDots = on; }
@@ -86,7 +90,8 @@ private:
 
     diagram::Layout &m_layout;
     EditorActions &m_actions;
-    diagram::NoBusValues m_bus;
+    const BusImageReader *m_busImage = nullptr;
+    SnapshotBusValues m_bus;
     diagram::ui::QtTextMetrics m_metrics;
     diagram::ui::DiagramSurface m_surface;
     diagram::PageFormatTable m_pages;

@@ -115,6 +115,11 @@ void DiagramDrawing::redraw(bool adjustStates, bool crossings)
             Block &block = m_layout.blocks[size_t(b)];
             if (block.segmentCount == 0)
                 continue;
+            if (m_blockColourRule) {
+                for (int colour : m_blockColourRule(block, blockOccupied(block, m_bus)))
+                    drawBlockOn(p, b, m_style.colour(colour), false, false);
+                continue;
+            }
             if (block.address == 0) {
                 drawBlockOn(p, b, m_style.colour(BlockOAdr), false, false);
                 continue;

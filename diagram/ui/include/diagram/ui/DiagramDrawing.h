@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Drawing the layout's objects on the diagram surface: full redraws and single-object
 // redraws. A single-object redraw that finds the surface busy is queued on the
@@ -68,6 +69,13 @@ public:
     void setFreeGraphicDrawer(std::function<void(QPainter &, const FreeGraphic &)> draw)
     {
         m_freeGraphicDrawer = std::move(draw);
+    }
+    // The colours (DiagramColourIndex) a full redraw draws a block in, one after the
+    // other, from whether its detector reports it occupied; the rule may advance the
+    // block's state. Unset, the desk's rule applies.
+    void setBlockColourRule(std::function<std::vector<int>(Block &, bool occupied)> rule)
+    {
+        m_blockColourRule = std::move(rule);
     }
     // Drawn first in every full redraw, under everything else (the editor's grid dots).
     void setBackgroundDrawer(std::function<void(QPainter &)> draw) { m_backgroundDrawer = std::move(draw); }
@@ -148,6 +156,7 @@ private:
     std::function<void(int)> m_blockDrawn;
     std::function<void(QPainter &, const FreeGraphic &)> m_freeGraphicDrawer;
     std::function<void(QPainter &)> m_backgroundDrawer;
+    std::function<std::vector<int>(Block &, bool)> m_blockColourRule;
 };
 
 } // namespace diagram::ui
