@@ -85,6 +85,9 @@ void EditorWindow::createStatusBar()
             m_fields[size_t(n)]->setMinimumWidth(widths[n]);
         }
         statusBar()->addWidget(m_fields[size_t(n)], n == MessageField ? 1 : 0);
+        // A long message is cut at the window's edge rather than squeezing the fields.
+        if (n == MessageField)
+            m_fields[size_t(n)]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     m_fields[PageField]->installEventFilter(this);
     m_pageMenu = new QMenu(this);

@@ -9,7 +9,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QToolBar>
+#include <QGridLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -91,28 +92,35 @@ QWidget *PaletteWindows::open(bool turnouts)
     window->setObjectName(turnouts ? QStringLiteral("turnoutPalette") : QStringLiteral("signalPalette"));
     window->setFixedSize(turnouts ? QSize(133, 214) : QSize(180, 328));
     auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto *bar = new QToolBar(window);
-    bar->setOrientation(Qt::Horizontal);
-    bar->setIconSize(turnouts ? QSize(26, 25) : QSize(38, 36));
-    // The buttons wrap in rows inside the window.
-    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->setContentsMargins(4, 4, 4, 4);
+    // One row of buttons per group.
+    auto *grid = new QGridLayout;
+    grid->setSpacing(1);
     auto *group = new QActionGroup(window);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const int first = turnouts ? kFirstTurnoutButton : kFirstSignalButton;
     const int last = turnouts ? kLastTurnoutButton : kLastSignalButton;
     const std::vector<int> &groups = turnouts ? turnoutPaletteGroupStarts() : signalPaletteGroupStarts();
+    int row = 0, column = 0;
     for (int id = first; id <= last; ++id) {
-        if (std::find(groups.begin(), groups.end(), id) != groups.end())
-            bar->addSeparator();
-        QAction *a = bar->addAction(buttonIcon(id), QString());
+        if (std::find(groups.begin(), groups.end(), id) != groups.end()) {
+            ++row;
+            column = 0;
+        }
+        auto *a = new QAction(buttonIcon(id), QString(), window);
         a->setObjectName(QStringLiteral("cmd%1").arg(id));
         a->setData(id);
         a->setCheckable(true);
         group->addAction(a);
         connect(a, &QAction::triggered, this, [this, id] { Q_EMIT command(id); });
+        auto *button = new QToolButton(window);
+        button->setDefaultAction(a);
+        button->setIconSize(turnouts ? QSize(26, 25) : QSize(38, 36));
+        button->setAutoRaise(true);
+        grid->addWidget(button, row, column++);
     }
-    layout->addWidget(bar, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
     auto *closeButton = new QPushButton(window);
     closeButton->setObjectName(QStringLiteral("closePalette"));
     connect(closeButton, &QPushButton::clicked, this, [this, turnouts] { close(turnouts, true); });
