@@ -277,6 +277,14 @@ TEXTS = [
 (660, "Rechteck", "Rectangle", "Rettangolo", "Rectangle"),
 (661, "Kreis", "Circle", "Cerchio", "Cercle"),
 (662, "Grafik", "Graphic", "Grafica", "Graphique"),
+# Deleting the track sections of a rectangle selection.
+(147, "Löschen", "Delete", "Elimina", "Supprimer"),
+(613, "Mit den Abschnitten löschen:", "Delete with the sections:", "Elimina con le sezioni:", "Supprimer avec les sections :"),
+(614, "Weichen", "Turnouts", "Scambi", "Aiguillages"),
+(615, "Signale", "Signals", "Segnali", "Signaux"),
+(616, "Taster", "Push buttons", "Pulsanti", "Boutons"),
+(617, "LEDs", "LEDs", "LED", "LED"),
+(619, "Gewählte Abschnitte", "Selected sections", "Sezioni scelte", "Sections choisies"),
 # The symbol palettes of the turnout and signal tools.
 (200, "Weichen, Stammgleis waagrecht", "Turnouts, main track horizontal", "Scambi, binario principale orizzontale", "Aiguillages, voie principale horizontale"),
 (201, "Weichen, Stammgleis senkrecht", "Turnouts, main track vertical", "Scambi, binario principale verticale", "Aiguillages, voie principale verticale"),

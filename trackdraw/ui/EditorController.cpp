@@ -1,5 +1,6 @@
 #include "EditorController.h"
 
+#include "DeleteSelectionDialog.h"
 #include "EditorActions.h"
 #include "EditorSettingsHost.h"
 #include "EditorWindow.h"
@@ -115,6 +116,16 @@ private:
     PendingFeatures &m_pending;
 };
 
+// Deleting a track section comes with the track-section editor: says so once.
+class EditorController::PendingBlockDeleter final : public BlockDeleter {
+public:
+    explicit PendingBlockDeleter(PendingFeatures &pending) : m_pending(pending) {}
+    void DeleteBlock(int, const BlockDeleteOptions &) override { m_pending.notBuilt("Deleting a track section"); }
+
+private:
+    PendingFeatures &m_pending;
+};
+
 // What the track drawing asks of the editor.
 class EditorController::TrackHost final : public TrackDrawingHost {
 public:
@@ -184,6 +195,9 @@ EditorController::Prompts EditorController::Prompts::interactive()
         return ok ? std::optional<QFont>(font) : std::nullopt;
     };
     p.chooseColour = [](const QColor &preset) { return QColorDialog::getColor(preset, QApplication::activeWindow()); };
+    p.chooseDeleteOptions = [](const std::function<QString(int)> &text) {
+        return DeleteSelectionDialog::ask(QApplication::activeWindow(), text);
+    };
     return p;
 }
 
@@ -193,7 +207,8 @@ EditorController::EditorController(const platform::DataFolder &folder, platform:
       m_log(std::make_unique<StatusLog>()), m_pending(*m_log), m_busLink(m_pending),
       m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
       m_elementOperations(std::make_unique<PendingOperations>(m_pending)),
-      m_busImage(std::make_unique<UnlinkedBusImage>(m_pending))
+      m_busImage(std::make_unique<UnlinkedBusImage>(m_pending)),
+      m_blockDeleter(std::make_unique<PendingBlockDeleter>(m_pending))
 {
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
@@ -415,8 +430,10 @@ void EditorController::command(int id)
         dropMultiSelection();
         return;
     }
-    if (id == kDeleteSelection && m_multiSelection.empty())
+    if (id == kDeleteSelection) {
+        deleteMultiSelection();
         return;
+    }
     if (id == CmdAddressLabels || id == kGridDotsFromMenu || id == kGridDotsFromStatus) {
         // The grid dots on or off; the toolbar button follows.
         m_window->setGridDots(!m_window->gridDots());
@@ -648,6 +665,22 @@ void EditorController::dropMultiSelection()
     for (int block : m_multiSelection)
         m_window->drawBlock(block, 0);
     m_multiSelection.clear();
+}
+
+void EditorController::deleteMultiSelection()
+{
+    if (m_multiSelection.empty())
+        return;
+    const std::optional<BlockDeleteOptions> options = m_prompts.chooseDeleteOptions([this](int n) { return text(n); });
+    if (!options) {
+        dropMultiSelection();
+        return;
+    }
+    for (int block : m_multiSelection)
+        m_blockDeleter->DeleteBlock(block, *options);
+    m_multiSelection.clear();
+    m_document.setModified(true);
+    redrawSheet(); // the hit grid anew
 }
 
 void EditorController::startShift()

@@ -7,6 +7,7 @@
 #include "trackdraw/EditorTexts.h"
 #include "trackdraw/PendingFeatures.h"
 #include "trackdraw/PrinterMetrics.h"
+#include "trackdraw/RectangleSelection.h"
 #include "trackdraw/SectionColours.h"
 #include "trackdraw/SheetHitTest.h"
 #include "trackdraw/TrackDrawing.h"
@@ -69,6 +70,9 @@ public:
         // The font and colour requesters; nothing (an invalid colour) when cancelled.
         std::function<std::optional<QFont>(const QFont &preset)> chooseFont;
         std::function<QColor(const QColor &preset)> chooseColour;
+        // What goes with the selected track sections; nothing when the window was closed.
+        std::function<std::optional<BlockDeleteOptions>(const std::function<QString(int)> &text)>
+            chooseDeleteOptions;
         static Prompts interactive();
     };
 
@@ -128,6 +132,8 @@ public:
     PaletteWindows *palettes() const { return m_palettes.get(); }
     // Where the sheet's section colours come from (the bus link's image; tests give a fake).
     void setBusImage(std::unique_ptr<BusImageReader> reader);
+    // Who deletes a track section (the track-section editor; tests give a fake).
+    void setBlockDeleter(std::unique_ptr<BlockDeleter> deleter) { m_blockDeleter = std::move(deleter); }
     // The right button dragged over the sheet with the select tool, and let go.
     void selectionDragged(int x, int y);
     void selectionReleased();
@@ -145,6 +151,7 @@ private:
     class TrackHost;
     class PendingOperations;
     class UnlinkedBusImage;
+    class PendingBlockDeleter;
 
     // Asked before every command while new track waits for its section: false refuses.
     bool confirmDropSelection(int id);
@@ -157,6 +164,8 @@ private:
     void startShift();
     void endShift();
     void dropMultiSelection();
+    // Deletes the selected track sections with what the user chooses to go with them.
+    void deleteMultiSelection();
     // Esc: ends the text tool (back to the select tool) and drops a multi-selection.
     void cancelPlacing();
     bool chooseTextColour();
@@ -204,6 +213,7 @@ private:
     std::unique_ptr<SheetTools> m_sheetTools;
     std::unique_ptr<PaletteWindows> m_palettes;
     std::unique_ptr<BusImageReader> m_busImage;
+    std::unique_ptr<BlockDeleter> m_blockDeleter;
     QString m_statusBeforeShift;
     bool m_ended = false;
 };

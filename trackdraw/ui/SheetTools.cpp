@@ -35,10 +35,31 @@ int32_t colourRefOf(const QColor &c)
 
 } // namespace
 
-// What the graphic commands ask of the editor.
-class SheetTools::GraphicHost final : public FreeGraphicHost {
+// What every sheet command asks of the editor.
+template <typename Host>
+class SheetTools::CommonHost : public Host {
 public:
-    explicit GraphicHost(EditorController &e) : m_e(e) {}
+    explicit CommonHost(EditorController &e) : m_e(e) {}
+    std::string text(int number) override { return m_e.text(number).toStdString(); }
+    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
+    void showStatus(const std::string &message) override { m_e.showStatusMessage(QString::fromStdString(message)); }
+    void redraw() override { m_e.redrawSheet(); }
+    void changed() override { m_e.m_document.setModified(true); }
+    void previewChanged() override { m_e.updateOverlay(); }
+    void backToSelectTool() override
+    {
+        m_e.m_currentTool = CmdSelectTool;
+        m_e.m_actions->checkTool(CmdSelectTool);
+    }
+
+protected:
+    EditorController &m_e;
+};
+
+// What the graphic commands ask of the editor.
+class SheetTools::GraphicHost final : public CommonHost<FreeGraphicHost> {
+public:
+    using CommonHost::CommonHost;
     Hit hitAt(int x, int y) override
     {
         const SheetHit hit = HitTestSheet(m_e.m_document.layout(), m_e.m_window->hitGrid(),
@@ -51,31 +72,17 @@ public:
         const QColor chosen = m_e.m_prompts.chooseColour(diagram::ui::colourRef(preset));
         return chosen.isValid() ? std::optional<int32_t>(colourRefOf(chosen)) : std::nullopt;
     }
-    std::string text(int number) override { return m_e.text(number).toStdString(); }
-    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
-    void showStatus(const std::string &message) override { m_e.showStatusMessage(QString::fromStdString(message)); }
-    void redraw() override { m_e.redrawSheet(); }
-    void changed() override { m_e.m_document.setModified(true); }
-    void previewChanged() override { m_e.updateOverlay(); }
     void movePointerTo(int x, int y) override
     {
         QCursor::setPos(m_e.m_window->view()->canvas()->mapToGlobal(QPoint(x, y)));
     }
     void pressGraphicTool() override { m_e.m_actions->checkTool(kGraphicTool); }
-    void backToSelectTool() override
-    {
-        m_e.m_currentTool = CmdSelectTool;
-        m_e.m_actions->checkTool(CmdSelectTool);
-    }
-
-private:
-    EditorController &m_e;
 };
 
 // What the text commands ask of the editor.
-class SheetTools::TextHost final : public DiagramTextHost {
+class SheetTools::TextHost final : public CommonHost<DiagramTextHost> {
 public:
-    explicit TextHost(EditorController &e) : m_e(e) {}
+    using CommonHost::CommonHost;
     int textAt(int x, int y) override { return diagramTextAt(m_e.m_document.layout(), x, y, m_e.m_picker->measure()); }
     bool askToDelete(int index) override
     {
@@ -107,20 +114,6 @@ public:
         m_e.m_textTool.text = m_e.m_document.layout().texts[size_t(index)].text;
     }
     void startTextTool() override { m_e.handleToolButton(kTextTool); }
-    std::string text(int number) override { return m_e.text(number).toStdString(); }
-    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
-    void showStatus(const std::string &message) override { m_e.showStatusMessage(QString::fromStdString(message)); }
-    void redraw() override { m_e.redrawSheet(); }
-    void changed() override { m_e.m_document.setModified(true); }
-    void previewChanged() override { m_e.updateOverlay(); }
-    void backToSelectTool() override
-    {
-        m_e.m_currentTool = CmdSelectTool;
-        m_e.m_actions->checkTool(CmdSelectTool);
-    }
-
-private:
-    EditorController &m_e;
 };
 
 SheetTools::SheetTools(EditorController &editor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trackdraw/SheetCommandHost.h"
+
 #include "diagram/Layout.h"
 
 #include <string>
@@ -9,9 +11,8 @@
 // sheet's mouse and keys drive.
 namespace trackdraw {
 
-class DiagramTextHost {
+class DiagramTextHost : public SheetCommandHost {
 public:
-    virtual ~DiagramTextHost() = default;
     // The first text whose box holds the sheet point, -1 when none does.
     virtual int textAt(int x, int y) = 0;
     // Asks whether text index goes.
@@ -23,15 +24,6 @@ public:
     virtual void takeToolSettings(int index) = 0;
     // Starts the text tool as its tool button does.
     virtual void startTextTool() = 0;
-    virtual std::string text(int number) = 0;
-    virtual std::string statusText() = 0;
-    virtual void showStatus(const std::string &message) = 0;
-    virtual void redraw() = 0;
-    // A text was added, moved or deleted.
-    virtual void changed() = 0;
-    virtual void previewChanged() = 0;
-    // The select tool is pressed again (after moving).
-    virtual void backToSelectTool() = 0;
 };
 
 class DiagramTextCommands {

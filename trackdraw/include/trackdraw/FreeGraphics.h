@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trackdraw/SheetCommandHost.h"
+
 #include "diagram/Layout.h"
 
 #include <cstdint>
@@ -35,9 +37,8 @@ constexpr int kAddModes[] = {24, 25, 26, 27, 28, 30, 36};
 std::optional<diagram::FreeGraphic> newFreeGraphic(int mode, int32_t colour);
 
 // What the graphic commands ask of the editor.
-class FreeGraphicHost {
+class FreeGraphicHost : public SheetCommandHost {
 public:
-    virtual ~FreeGraphicHost() = default;
     // The sheet's hit test without a menu: the selection kind (24..28 for a figure, else
     // something else) and the list index of the figure hit.
     struct Hit {
@@ -48,20 +49,10 @@ public:
     virtual bool askYesNo(int title, int text) = 0;
     // The colour requester; nothing when cancelled.
     virtual std::optional<int32_t> chooseColour(int32_t preset) = 0;
-    virtual std::string text(int number) = 0;
-    virtual std::string statusText() = 0;
-    virtual void showStatus(const std::string &message) = 0;
-    virtual void redraw() = 0;
-    // A figure was added, changed or deleted.
-    virtual void changed() = 0;
-    // The preview changed (shown, moved or hidden).
-    virtual void previewChanged() = 0;
     // Puts the pointer on a sheet point.
     virtual void movePointerTo(int x, int y) = 0;
     // The graphic tool button is pressed while figures are added.
     virtual void pressGraphicTool() = 0;
-    // A move ended: the select tool is pressed and its text shown.
-    virtual void backToSelectTool() = 0;
 };
 
 class FreeGraphicTool {

@@ -47,7 +47,10 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
-        std::ofstream(file("hubmenu-stub")) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/hubmenu-started\"\n";
+        // Written aside and renamed, so the test never reads the file half-written.
+        std::ofstream(file("hubmenu-stub"))
+            << "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$@\" > \"$d/hubmenu-args\" && mv \"$d/hubmenu-args\" "
+               "\"$d/hubmenu-started\"\n";
         fs::permissions(file("hubmenu-stub"), fs::perms::owner_all);
 
         prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
@@ -79,6 +82,7 @@ protected:
         };
         prompts.chooseFont = [this](const QFont &) { return fontAnswer; };
         prompts.chooseColour = [this](const QColor &) { return colourAnswer; };
+        prompts.chooseDeleteOptions = [this](const std::function<QString(int)> &) { return deleteAnswer; };
     }
     void TearDown() override
     {
@@ -109,6 +113,7 @@ protected:
     QStringList textAnswers;
     std::optional<QFont> fontAnswer;
     QColor colourAnswer;
+    std::optional<BlockDeleteOptions> deleteAnswer;
     int openRequests = 0;
 
 private:
