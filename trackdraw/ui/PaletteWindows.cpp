@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QGridLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,6 +126,9 @@ QWidget *PaletteWindows::open(bool turnouts)
     closeButton->setObjectName(QStringLiteral("closePalette"));
     connect(closeButton, &QPushButton::clicked, this, [this, turnouts] { close(turnouts, true); });
     layout->addWidget(closeButton, 0, Qt::AlignHCenter);
+    // Esc closes the palette also while it has the keyboard.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(escape, &QShortcut::activated, this, [this, turnouts] { close(turnouts, true); });
     (turnouts ? m_turnoutButtons : m_signalButtons) = group;
     if (m_text)
         retranslate(m_text);

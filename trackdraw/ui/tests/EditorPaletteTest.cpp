@@ -2,6 +2,7 @@
 #include "PaletteWindows.h"
 
 #include <QActionGroup>
+#include <QShortcut>
 
 using namespace trackdraw;
 using namespace trackdraw::test;
@@ -87,4 +88,18 @@ TEST_F(Palettes, APalettesPlaceIsKeptInThePreferences)
     EXPECT_EQ(e.palettes()->turnoutPalette(), nullptr);
     e.command(17);
     EXPECT_EQ(e.palettes()->turnoutPalette()->pos(), moved);
+}
+
+TEST_F(Palettes, EscInThePaletteItselfClosesIt)
+{
+    EditorController &e = start();
+    e.command(17);
+    QWidget *palette = e.palettes()->turnoutPalette();
+    ASSERT_NE(palette, nullptr);
+    auto *escape = palette->findChild<QShortcut *>();
+    ASSERT_NE(escape, nullptr);
+    EXPECT_EQ(escape->key(), QKeySequence(Qt::Key_Escape));
+    Q_EMIT escape->activated();
+    EXPECT_EQ(e.palettes()->turnoutPalette(), nullptr);
+    EXPECT_EQ(e.actions().checkedTool(), CmdSelectTool);
 }
