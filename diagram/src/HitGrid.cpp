@@ -18,13 +18,14 @@ int16_t HitGrid::slot(int cx, int cy, int s) const
     return cell(cx, cy)[s];
 }
 
-void HitGrid::set(int cx, int cy, int16_t number, int16_t kind)
+void HitGrid::set(int cx, int cy, int16_t number, int16_t kind, int16_t ordinal)
 {
     if (!inGrid(cx, cy))
         return;
     int16_t *c = cell(cx, cy);
     c[0] = number;
     c[2] = kind;
+    c[3] = ordinal;
 }
 
 bool HitGrid::holdsBlock(int cx, int cy, int block) const
@@ -32,7 +33,7 @@ bool HitGrid::holdsBlock(int cx, int cy, int block) const
     return kind(cx, cy) == HitBlock && (slot(cx, cy, 0) == block || slot(cx, cy, 1) == block);
 }
 
-void HitGrid::MarkHitGridCell(int cx, int cy, int block)
+void HitGrid::MarkHitGridCell(int cx, int cy, int block, int ordinal)
 {
     if (cx < 0 || cy < 0 || cx > m_limitX || cy > m_limitY - 1 || !inGrid(cx, cy))
         return;
@@ -40,6 +41,7 @@ void HitGrid::MarkHitGridCell(int cx, int cy, int block)
     if (c[0] == 0 || c[0] == block) {
         c[0] = int16_t(block);
         c[2] = HitBlock;
+        c[3] = int16_t(ordinal);
     } else if (c[1] == 0 || c[1] == block) {
         c[1] = int16_t(block);
         c[2] = HitBlock;
@@ -96,6 +98,7 @@ void HitGrid::markBlocks(const Layout &layout)
         const Block &block = layout.blocks[size_t(b)];
         if (block.segmentCount == 0)
             continue;
+        int ordinal = 0; // counts the segments that are entered
         for (int32_t k = 0; k < block.segmentCount; ++k) {
             const int64_t index = int64_t(block.firstSegment) + k;
             if (index < 0 || index >= int64_t(layout.segments.size()))
@@ -104,12 +107,13 @@ void HitGrid::markBlocks(const Layout &layout)
             const int x1 = cellOf(s.x1), y1 = cellOf(s.y1), x2 = cellOf(s.x2), y2 = cellOf(s.y2);
             if (x1 < 0 || y1 < 0)
                 continue;
+            ++ordinal;
             if (x1 == x2) {
                 for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
-                    MarkHitGridCell(x1, y, b);
+                    MarkHitGridCell(x1, y, b, ordinal);
             } else if (y1 == y2) {
                 for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
-                    MarkHitGridCell(x, y1, b);
+                    MarkHitGridCell(x, y1, b, ordinal);
             } else {
                 // A 45-degree diagonal from its upper end, one cell per row.
                 const bool firstIsUpper = y1 < y2;
@@ -117,7 +121,7 @@ void HitGrid::markBlocks(const Layout &layout)
                 const int lx = firstIsUpper ? x2 : x1, ly = firstIsUpper ? y2 : y1;
                 const int dx = lx > ux ? 1 : -1;
                 for (int row = 0; row <= ly - uy; ++row)
-                    MarkHitGridCell(ux + dx * row, uy + row, b);
+                    MarkHitGridCell(ux + dx * row, uy + row, b, ordinal);
             }
         }
     }
@@ -159,7 +163,7 @@ void HitGrid::AddTurnoutsToHitGrid(const Layout &layout)
             const int cx = cellOf(p.x), cy = cellOf(p.y);
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
-                    set(cx + dx, cy + dy, int16_t(t), HitTurnout);
+                    set(cx + dx, cy + dy, int16_t(t), HitTurnout, int16_t(k));
         }
     }
 }
@@ -213,7 +217,7 @@ void HitGrid::AddSignalsToHitGrid(Layout &layout)
                 for (const LampSquare &sq : squares)
                     for (int cx = x + sq.dx - 1; cx <= x + sq.dx; ++cx)
                         for (int cy = y + sq.dy - 1; cy <= y + sq.dy; ++cy) {
-                            set(cx, cy, int16_t(s), HitSignal);
+                            set(cx, cy, int16_t(s), HitSignal, int16_t(k));
                             if (inGrid(cx, cy))
                                 cell(cx, cy)[1] = int16_t(sq.code);
                         }
@@ -228,7 +232,7 @@ void HitGrid::AddSignalsToHitGrid(Layout &layout)
                             chained = true;
                             chainObjectToBlock(layout.signalLinks, layout.blocks[size_t(block)].firstSignalLink, s, block);
                         }
-                        set(cx, cy, int16_t(s), HitSignal);
+                        set(cx, cy, int16_t(s), HitSignal, int16_t(k));
                         cell(cx, cy)[1] = LampFoot;
                     }
             }
@@ -267,7 +271,7 @@ void HitGrid::AddButtonsToHitGrid(Layout &layout, int buttonSize)
             }
             for (int dx = from; dx <= to; ++dx)
                 for (int dy = from; dy <= to; ++dy)
-                    set(cx + dx, cy + dy, int16_t(n), HitButton);
+                    set(cx + dx, cy + dy, int16_t(n), HitButton, int16_t(k + 1));
         }
     }
 }
@@ -289,7 +293,7 @@ void HitGrid::AddLedsToHitGrid(Layout &layout)
             }
             for (int dx = -1; dx <= 0; ++dx)
                 for (int dy = -1; dy <= 0; ++dy)
-                    set(cx + dx, cy + dy, int16_t(n), HitLed);
+                    set(cx + dx, cy + dy, int16_t(n), HitLed, int16_t(k + 1));
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "trackdraw/EditorBusLink.h"
 
+#include <algorithm>
+
 #include "buslink/LinkSettings.h"
 
 #include <chrono>
@@ -190,6 +192,16 @@ void EditorBusLink::evaluateBusChange(int line, int address, int oldValue, int n
     }
     if (m_sink)
         m_sink->busByteChanged(line, address, newValue);
+}
+
+BusSnapshot EditorBusLink::snapshot() const
+{
+    BusSnapshot copy;
+    std::lock_guard<std::mutex> lock(m_busMutex);
+    for (int line = 0; line < std::min(buslink::kBusLines, kSnapshotLines); ++line)
+        for (int address = 0; address < kSnapshotAddresses; ++address)
+            copy.set(line, address, m_link.image().get(line, address));
+    return copy;
 }
 
 } // namespace trackdraw

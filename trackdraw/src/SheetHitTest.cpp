@@ -295,19 +295,16 @@ private:
 
     bool diagramTexts()
     {
-        for (size_t i = 0; i < l.texts.size(); ++i) {
-            const DiagramText &dt = l.texts[i];
-            const int w = m.textWidth ? m.textWidth(dt) : 0;
-            if (!in(X, dt.x - 5, dt.x + w - 4) || !in(Y, dt.y + 2, dt.y + 13))
-                continue;
-            sel().diagramText = int(i);
-            sel().kind = SelDiagramText;
-            sel().listIndex = int(i);
-            if (menu)
-                show(21, {txt(600), lit("  " + dt.text)});
-            return true;
-        }
-        return false;
+        const int i = diagramTextAt(l, X, Y, m);
+        if (i < 0)
+            return false;
+        const DiagramText &dt = l.texts[size_t(i)];
+        sel().diagramText = i;
+        sel().kind = SelDiagramText;
+        sel().listIndex = i;
+        if (menu)
+            show(21, {txt(600), lit("  " + dt.text)});
+        return true;
     }
 
     bool freeGraphics()
@@ -447,6 +444,17 @@ SheetHit HitTestSheet(const Layout &layout, const HitGrid &grid, const BlockCell
                       bool showMenu, const SheetMeasure &measure)
 {
     return Search(layout, grid, cells, x, y, showMenu, measure).run();
+}
+
+int diagramTextAt(const Layout &layout, int x, int y, const SheetMeasure &measure)
+{
+    for (size_t i = 0; i < layout.texts.size(); ++i) {
+        const DiagramText &t = layout.texts[i];
+        const int w = measure.textWidth ? measure.textWidth(t) : 0;
+        if (x >= t.x - 5 && x <= t.x + w - 4 && y >= t.y + 2 && y <= t.y + 13)
+            return int(i);
+    }
+    return -1;
 }
 
 CancelEffect CancelEditOperation(SheetSelection &selection)

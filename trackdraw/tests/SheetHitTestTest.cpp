@@ -268,3 +268,39 @@ TEST(SheetHitTest, ASectionsNameCellAndLabelAreFoundByTheirFootprints)
     EXPECT_EQ(menus(s.at(190, 185)), std::vector<int>{7});
     EXPECT_EQ(menus(s.at(585, 585)), std::vector<int>{8});
 }
+
+TEST(SheetHitTest, CellsKnowThePartOrdinalOfWhatCoversThem)
+{
+    Sheet s;
+    // Section 3: a segment starting left of the sheet (not entered, not counted), then two.
+    s.layout.blocks[3].firstSegment = 0;
+    s.layout.blocks[3].segmentCount = 3;
+    s.layout.segments = {{-10, 100, 50, 100}, {100, 200, 200, 200}, {300, 200, 300, 300}};
+    // Turnout 2 with two parts, push button 5 with two parts.
+    s.layout.turnoutParts.push_back({1, 501, 500, 0, 0, 0, 2});
+    s.layout.turnoutParts.push_back({1, 601, 500, 0, 0, 0, 2});
+    s.layout.turnouts[2].firstPart = 1;
+    s.layout.turnouts[2].partCount = 2;
+    s.button(5, 700, 700);
+    s.button(5, 800, 700);
+    s.layout.buttons[5].firstPart = 0;
+    s.layout.buttons[5].partCount = 2;
+    s.build();
+
+    struct Case {
+        int x, y, kind, number, ordinal;
+    };
+    const Case cases[] = {
+        {150, 200, diagram::HitBlock, 3, 1},   {300, 250, diagram::HitBlock, 3, 2},
+        {20, 100, diagram::HitNothing, 0, 0},  {500, 500, diagram::HitTurnout, 2, 0},
+        {600, 500, diagram::HitTurnout, 2, 1}, {700, 700, diagram::HitButton, 5, 1},
+        {800, 700, diagram::HitButton, 5, 2},
+    };
+    for (const Case &c : cases) {
+        const int cx = c.x / 5, cy = c.y / 5;
+        EXPECT_EQ(s.grid.kind(cx, cy), c.kind) << c.x << "," << c.y;
+        EXPECT_EQ(s.grid.slot(cx, cy, 0), c.number) << c.x << "," << c.y;
+        EXPECT_EQ(s.grid.slot(cx, cy, 3), c.ordinal) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(s.at(600, 500).selection.partIndex, 1) << "the hit test passes the ordinal on";
+}

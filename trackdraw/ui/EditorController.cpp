@@ -1,12 +1,15 @@
 #include "EditorController.h"
 
+#include "DeleteSelectionDialog.h"
 #include "EditorActions.h"
 #include "EditorLinkView.h"
 #include "ImportPageDialog.h"
 #include "EditorSettingsHost.h"
 #include "EditorWindow.h"
+#include "PaletteWindows.h"
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
+#include "SheetTools.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -61,12 +64,17 @@ constexpr int kTrackToolButtonOnly = 444;
 constexpr int kTextTrackTool = 112;
 constexpr int kTextToolWhileDrawing = 173;
 // The text tool and its commands for the tool's own font and colour.
+constexpr int kTurnoutTool = 17;
+constexpr int kSignalTool = 18;
 constexpr int kTextTool = 21;
+constexpr int kGraphicTool = 22;
 constexpr int32_t kHighlight = 255;
 constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
 constexpr int kTextSectionSignRefused = 502;
 constexpr int kShiftDiagram = 856;
+constexpr int kGridDotsFromMenu = 43;
+constexpr int kGridDotsFromStatus = 354;
 constexpr int kDropSelection = 857;
 constexpr int kDeleteSelection = 858;
 constexpr int kDropSelectionFromMenu = 859;
@@ -95,6 +103,26 @@ private:
     PendingFeatures &m_pending;
 };
 
+// The sheet's bus image: snapshots of the editor's bus link.
+class EditorController::LinkBusImage final : public BusImageReader {
+public:
+    explicit LinkBusImage(const EditorBusLink &link) : m_link(link) {}
+    BusSnapshot snapshot() const override { return m_link.snapshot(); }
+
+private:
+    const EditorBusLink &m_link;
+};
+
+// Deleting a track section comes with the track-section editor: says so once.
+class EditorController::PendingBlockDeleter final : public BlockDeleter {
+public:
+    explicit PendingBlockDeleter(PendingFeatures &pending) : m_pending(pending) {}
+    void DeleteBlock(int, const BlockDeleteOptions &) override { m_pending.notBuilt("Deleting a track section"); }
+
+private:
+    PendingFeatures &m_pending;
+};
+
 // What the track drawing asks of the editor.
 class EditorController::TrackHost final : public TrackDrawingHost {
 public:
@@ -111,7 +139,8 @@ public:
     }
     void stepPalette() override
     {
-        // No symbol palette is open while no placing tool has one.
+        if (m_editor.m_palettes)
+            m_editor.m_palettes->stepSymbol();
     }
     void movePointer(int dx, int dy) override { QCursor::setPos(QCursor::pos() + QPoint(dx, dy)); }
 
@@ -167,6 +196,9 @@ EditorController::Prompts EditorController::Prompts::interactive()
         ImportPageDialog dialog(settings, text, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
     };
+    p.chooseDeleteOptions = [](const std::function<QString(int)> &text) {
+        return DeleteSelectionDialog::ask(QApplication::activeWindow(), text);
+    };
     return p;
 }
 
@@ -179,7 +211,9 @@ EditorController::EditorController(const platform::DataFolder &folder, platform:
                                       : [] { return std::make_unique<platform::PosixSerialPort>(); },
                 [this](int port) { return common::comDevicePath(m_general, port, m_folder.path()); }),
       m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
-      m_elementOperations(std::make_unique<PendingOperations>(m_pending))
+      m_elementOperations(std::make_unique<PendingOperations>(m_pending)),
+      m_busImage(std::make_unique<LinkBusImage>(m_busLink)),
+      m_blockDeleter(std::make_unique<PendingBlockDeleter>(m_pending))
 {
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
@@ -255,6 +289,7 @@ bool EditorController::start()
     m_actions = std::make_unique<EditorActions>();
     m_window = std::make_unique<EditorWindow>(m_document.layout(), *m_actions);
     m_log->window = m_window.get();
+    m_window->setBusImage(m_busImage.get());
     common::ui::restoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
     m_linkView = std::make_unique<EditorLinkView>(m_busLink, *m_window, m_document.layout(),
                                                   [this](int n) { return text(n); });
@@ -289,6 +324,20 @@ bool EditorController::start()
     m_picker = new SheetPicker(*m_window, m_document.layout(), this);
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
+    m_sheetTools = std::make_unique<SheetTools>(*this);
+    m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
+    m_palettes->retranslate([this](int n) { return text(n); });
+    connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
+    connect(m_palettes.get(), &PaletteWindows::redrawSheet, this, &EditorController::redrawSheet);
+    connect(m_palettes.get(), &PaletteWindows::previewChanged, this, &EditorController::updateOverlay);
+    connect(m_palettes.get(), &PaletteWindows::backToSelectTool, this, [this] {
+        m_actions->checkTool(CmdSelectTool);
+        showStatusMessage(text(31));
+    });
+    m_overlay->setPreview([this](QPainter &p) {
+        m_palettes->paintPreview(p);
+        m_sheetTools->paintPreview(p);
+    });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
     // when the automatic loading is on and the file is there.
@@ -325,6 +374,9 @@ bool EditorController::start()
 
 void EditorController::command(int id)
 {
+    // While a command has the sheet, no other runs (shortcut keys included).
+    if (m_sheetTools && m_sheetTools->active())
+        return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
     switch (id) {
@@ -390,8 +442,17 @@ void EditorController::command(int id)
         dropMultiSelection();
         return;
     }
-    if (id == kDeleteSelection && m_multiSelection.empty())
+    if (id == kDeleteSelection) {
+        deleteMultiSelection();
         return;
+    }
+    if (id == CmdAddressLabels || id == kGridDotsFromMenu || id == kGridDotsFromStatus) {
+        // The grid dots on or off; the toolbar button follows.
+        m_window->setGridDots(!m_window->gridDots());
+        m_actions->action(CmdAddressLabels)->setChecked(m_window->gridDots());
+        redrawSheet();
+        return;
+    }
     if (id == kShiftDiagram) {
         startShift();
         return;
@@ -404,6 +465,8 @@ void EditorController::command(int id)
         chooseTextColour();
         return;
     }
+    if (m_sheetTools->command(id) || m_palettes->choose(id))
+        return;
     if (const ElementCommand *element = elementCommand(id)) {
         if (runAddressCommand(*element))
             return;
@@ -436,9 +499,18 @@ void EditorController::handleToolButton(int tool)
         return;
     }
     m_actions->checkTool(tool);
+    m_palettes->toolChosen(tool);
+    if (tool == CmdSelectTool)
+        redrawSheet();
+    if (tool == kTurnoutTool || tool == kSignalTool)
+        return; // placing comes with the turnout and signal editors
     if (tool == kTextTool) {
         if (askTextToPlace())
             m_currentTool = kTextTool;
+        return;
+    }
+    if (tool == kGraphicTool) {
+        m_sheetTools->startGraphicTool();
         return;
     }
     // The other placing tools come with their elements' editors.
@@ -481,7 +553,7 @@ void EditorController::takeCurrentTextSettings()
     m_textTool.weight = (t.style & diagram::StyleBold) ? 700.0f : 400.0f;
 }
 
-void EditorController::chooseTextFont()
+bool EditorController::chooseTextFont()
 {
     takeCurrentTextSettings();
     showStatusMessage(text(509));
@@ -493,7 +565,7 @@ void EditorController::chooseTextFont()
     preset.setStrikeOut(m_textTool.style & diagram::StyleStrikeOut);
     const std::optional<QFont> chosen = m_prompts.chooseFont(preset);
     if (!chosen)
-        return;
+        return false;
     m_textTool.font = chosen->family().toStdString();
     // The sizes a diagram text may have.
     m_textTool.size = float(std::clamp(chosen->pointSize(), 4, 40));
@@ -501,19 +573,27 @@ void EditorController::chooseTextFont()
     m_textTool.style = (chosen->underline() ? diagram::StyleUnderline : 0) |
                        (chosen->strikeOut() ? diagram::StyleStrikeOut : 0) |
                        (chosen->italic() ? diagram::StyleItalic : 0) | (chosen->bold() ? diagram::StyleBold : 0);
+    return true;
 }
 
-void EditorController::chooseTextColour()
+bool EditorController::chooseTextColour()
 {
     takeCurrentTextSettings();
     showStatusMessage(text(510));
     const QColor chosen = m_prompts.chooseColour(diagram::ui::colourRef(m_textTool.colour));
-    if (chosen.isValid())
-        m_textTool.colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    if (!chosen.isValid())
+        return false;
+    m_textTool.colour = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    return true;
 }
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    // A command that picks or moves a text or figure takes the clicks while it runs.
+    if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
+        return;
+    if (button == Qt::RightButton && m_sheetTools->rightClick())
+        return;
     if (button == Qt::RightButton) {
         m_track.rightClick(modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier));
         updateOverlay();
@@ -524,6 +604,7 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     switch (m_actions->checkedTool()) {
     case CmdSelectTool:
         m_picker->pick(x, y);
+        m_sheetTools->sheetPicked();
         return;
     case CmdTrackTool:
         if (y < 0)
@@ -558,6 +639,10 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
+    if (m_sheetTools->mouseMoved(x, y))
+        return;
+    if (!m_track.drawing())
+        m_palettes->pointerMoved(x, y);
     const bool wasShown = m_track.rubberBandShown();
     const SheetPoint before = m_track.lastRubber();
     m_track.mouseMoved(x, y);
@@ -596,6 +681,22 @@ void EditorController::dropMultiSelection()
     m_multiSelection.clear();
 }
 
+void EditorController::deleteMultiSelection()
+{
+    if (m_multiSelection.empty())
+        return;
+    const std::optional<BlockDeleteOptions> options = m_prompts.chooseDeleteOptions([this](int n) { return text(n); });
+    if (!options) {
+        dropMultiSelection();
+        return;
+    }
+    for (int block : m_multiSelection)
+        m_blockDeleter->DeleteBlock(block, *options);
+    m_multiSelection.clear();
+    m_document.setModified(true);
+    redrawSheet(); // the hit grid anew
+}
+
 void EditorController::startShift()
 {
     const QString question = text(738) + QStringLiteral("\n\n") + text(739) + QStringLiteral("\n") + text(740) +
@@ -624,6 +725,12 @@ void EditorController::cancelPlacing()
 {
     if (!m_multiSelection.empty())
         dropMultiSelection();
+    // Esc closes an open symbol palette and goes back to the select tool.
+    if (m_palettes->turnoutPalette() || m_palettes->signalPalette()) {
+        m_currentTool = CmdSelectTool;
+        m_palettes->closeAll(true);
+        return;
+    }
     // Of the placing tools only the text tool is built; the others end with their editors.
     if (m_actions->checkedTool() != kTextTool)
         return;
@@ -632,6 +739,13 @@ void EditorController::cancelPlacing()
     redrawSheet();
     m_picker->cancelEditOperation();
     showStatusMessage(text(31));
+}
+
+void EditorController::setBusImage(std::unique_ptr<BusImageReader> reader)
+{
+    m_busImage = std::move(reader);
+    if (m_window)
+        m_window->setBusImage(m_busImage.get());
 }
 
 const SheetSelection &EditorController::sheetSelection() const
@@ -660,6 +774,8 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
+    if (m_sheetTools->key(key))
+        return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
         return true;
@@ -704,7 +820,7 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
             auto *mouse = static_cast<QMouseEvent *>(event);
             const QPoint p = mouse->position().toPoint();
             if (mouse->buttons().testFlag(Qt::RightButton) && m_actions->checkedTool() == CmdSelectTool &&
-                !m_track.drawing())
+                !m_track.drawing() && !m_sheetTools->active())
                 selectionDragged(p.x(), p.y());
             else
                 sheetMouseMoved(p.x(), p.y());
@@ -758,6 +874,8 @@ bool EditorController::openDiagram(bool ask)
     const diagram::ReadResult read = m_document.open(path.toStdString(), *m_log);
     m_track.clear();
     m_currentText = -1;
+    if (m_sheetTools)
+        m_sheetTools->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -792,6 +910,7 @@ void EditorController::newDiagram()
     m_document.newDiagram();
     m_track.clear();
     m_currentText = -1;
+    m_sheetTools->reset();
     updateTitle();
     redrawSheet();
 }
@@ -885,6 +1004,7 @@ void EditorController::switchLanguage(int language)
     m_window->retranslate([this](int n) { return text(n); });
     m_actions->retranslate([this](int n) { return text(n); }, m_prefs.language);
     m_picker->retranslate([this](int n) { return text(n); });
+    m_palettes->retranslate([this](int n) { return text(n); });
     updateTitle();
     m_actions->checkTool(m_currentTool);
 }
@@ -952,6 +1072,8 @@ void EditorController::finish(bool startHubMenu)
         if (m_settingsWindow)
             m_settingsWindow->close();
         common::ui::StoreWindowGeometry(m_window.get(), m_general.windows, kMainWindowNumber);
+        if (m_palettes)
+            m_palettes->closeAll(false); // their places are kept
         m_textTool.storeTo(m_general);
         const common::WriteResult general = common::SaveGeneralPreferences(
             m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),

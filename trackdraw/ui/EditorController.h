@@ -8,6 +8,8 @@
 #include "trackdraw/EditorTexts.h"
 #include "trackdraw/PendingFeatures.h"
 #include "trackdraw/PrinterMetrics.h"
+#include "trackdraw/RectangleSelection.h"
+#include "trackdraw/SectionColours.h"
 #include "trackdraw/SheetHitTest.h"
 #include "trackdraw/TrackDrawing.h"
 #include "trackdraw/V2Import.h"
@@ -42,8 +44,10 @@ class EditorActions;
 class EditorLinkView;
 class EditorSettingsHost;
 class EditorWindow;
+class PaletteWindows;
 class SheetOverlay;
 class SheetPicker;
+class SheetTools;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -73,6 +77,9 @@ public:
         std::function<QColor(const QColor &preset)> chooseColour;
         // The import's page dialog: false when cancelled, else the settings hold the choice.
         std::function<bool(ImportSettings &settings, const std::function<QString(int)> &text)> chooseImportPages;
+        // What goes with the selected track sections; nothing when the window was closed.
+        std::function<std::optional<BlockDeleteOptions>(const std::function<QString(int)> &text)>
+            chooseDeleteOptions;
         static Prompts interactive();
     };
 
@@ -139,6 +146,11 @@ public:
     // What the last click with the select tool hit.
     const SheetSelection &sheetSelection() const;
     SheetPicker *sheetPicker() const { return m_picker; }
+    PaletteWindows *palettes() const { return m_palettes.get(); }
+    // Where the sheet's section colours come from (the bus link's image; tests give a fake).
+    void setBusImage(std::unique_ptr<BusImageReader> reader);
+    // Who deletes a track section (the track-section editor; tests give a fake).
+    void setBlockDeleter(std::unique_ptr<BlockDeleter> deleter) { m_blockDeleter = std::move(deleter); }
     // The right button dragged over the sheet with the select tool, and let go.
     void selectionDragged(int x, int y);
     void selectionReleased();
@@ -150,9 +162,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The commands that pick, move and shape texts and figures work on the editor's state.
+    friend class SheetTools;
     class StatusLog;
     class TrackHost;
     class PendingOperations;
+    class LinkBusImage;
+    class PendingBlockDeleter;
 
     // Asked before every command while new track waits for its section: false refuses.
     bool confirmDropSelection(int id);
@@ -160,13 +176,16 @@ private:
     void updateOverlay();
     // The text tool: asks for the text to place; false (the select tool again) when none.
     bool askTextToPlace();
-    void chooseTextFont();
+    // The tool's font and colour requesters; true when one was chosen.
+    bool chooseTextFont();
     void startShift();
     void endShift();
     void dropMultiSelection();
+    // Deletes the selected track sections with what the user chooses to go with them.
+    void deleteMultiSelection();
     // Esc: ends the text tool (back to the select tool) and drops a multi-selection.
     void cancelPlacing();
-    void chooseTextColour();
+    bool chooseTextColour();
     void takeCurrentTextSettings();
     bool loadLanguage();
     QString text(int n) const;
@@ -208,6 +227,10 @@ private:
     std::vector<int> m_multiSelection;
     QMenu *m_selectionMenu = nullptr;
     SheetPicker *m_picker = nullptr;
+    std::unique_ptr<SheetTools> m_sheetTools;
+    std::unique_ptr<PaletteWindows> m_palettes;
+    std::unique_ptr<BusImageReader> m_busImage;
+    std::unique_ptr<BlockDeleter> m_blockDeleter;
     QString m_statusBeforeShift;
     bool m_ended = false;
     std::unique_ptr<EditorLinkView> m_linkView;

@@ -27,7 +27,6 @@ EditorLinkView::EditorLinkView(EditorBusLink &link, EditorWindow &window, diagra
     m_flush = new QTimer(this);
     connect(m_flush, &QTimer::timeout, this, [this] { m_link.flushMessages(); });
     m_flush->start(kFlushPeriodMs);
-    m_window.setBusLink(&m_link);
     m_link.setSink(this);
 }
 
@@ -35,7 +34,6 @@ EditorLinkView::~EditorLinkView()
 {
     m_link.stop();
     m_link.setSink(nullptr);
-    m_window.setBusLink(nullptr);
 }
 
 QString EditorLinkView::portStateText(int port, int state, const std::function<QString(int)> &text)
@@ -67,22 +65,15 @@ void EditorLinkView::showPortState(int port, int state)
         m_window.setStatusText(PortField, shown);
 }
 
-// Each section whose detector sits on the byte follows its bit: occupied, or free again
-// (a requested section keeps its request).
-void EditorLinkView::showByte(int line, int address, int value)
+// Each section whose detector sits on the byte is drawn again from the image; its
+// occupancy memory follows the sheet's colour rule.
+void EditorLinkView::showByte(int line, int address, int)
 {
     for (int n = 1; n <= diagram::BlockCount; ++n) {
-        diagram::Block &b = m_layout.blocks[size_t(n)];
+        const diagram::Block &b = m_layout.blocks[size_t(n)];
         if (b.segmentCount == 0 || b.busLine != line || b.address != address || b.bit < 1 || b.bit > 8)
             continue;
-        const bool occupied = diagram::testBit(value, b.bit - 1);
-        const int8_t before = b.state;
-        if (occupied)
-            b.state = b.state == 2 ? 3 : (b.state == 0 ? 1 : b.state);
-        else
-            b.state = b.state == 3 ? 2 : (b.state == 1 ? 0 : b.state);
-        if (b.state != before)
-            m_window.drawBlock(n, 0);
+        m_window.showSectionOccupancy(n);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 
 #include "EditorActions.h"
+#include "FigurePainter.h"
 #include "common/ui/WindowHelpers.h"
 #include "diagram/ui/DiagramPainter.h"
 #include "trackdraw/EditorMenus.h"
@@ -28,6 +29,12 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
     : QMainWindow(parent), m_layout(layout), m_actions(actions), m_drawing(layout, m_surface, m_bus, m_metrics)
 {
     setObjectName(QStringLiteral("trackdrawWindow"));
+    m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
+    m_drawing.setBlockColourRule(sectionColours);
+    m_drawing.setBackgroundDrawer([this](QPainter &p) {
+        if (m_gridDots)
+            DrawGridDots(p, m_surface.width(), m_surface.height());
+    });
     setProperty("kvMainWindow", true);
     createToolbar();
     createStatusBar();
@@ -78,6 +85,9 @@ void EditorWindow::createStatusBar()
             m_fields[size_t(n)]->setMinimumWidth(widths[n]);
         }
         statusBar()->addWidget(m_fields[size_t(n)], n == MessageField ? 1 : 0);
+        // A long message is cut at the window's edge rather than squeezing the fields.
+        if (n == MessageField)
+            m_fields[size_t(n)]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     m_fields[PageField]->installEventFilter(this);
     m_pageMenu = new QMenu(this);
@@ -142,11 +152,26 @@ void EditorWindow::drawBlock(int block, int32_t colour)
         m_view->surfaceChanged();
 }
 
+void EditorWindow::showSectionOccupancy(int block)
+{
+    if (block < 1 || block > diagram::BlockCount || m_surface.width() == 0)
+        return;
+    if (m_busImage)
+        m_bus.take(*m_busImage);
+    diagram::Block &b = m_layout.blocks[size_t(block)];
+    for (int colour : sectionColours(b, diagram::blockOccupied(b, m_bus)))
+        m_drawing.DrawBlock(block, m_drawing.style().colour(colour), 1);
+    if (m_view)
+        m_view->surfaceChanged();
+}
+
 void EditorWindow::redrawSheet()
 {
     if (m_surface.width() == 0)
         return;
     m_surface.deferred().clear();
+    if (m_busImage)
+        m_bus.take(*m_busImage);
     m_grid.BuildHitGrid(m_layout, m_surface.width(), m_surface.height(), m_drawing.style().buttonSize);
     m_drawing.setHitGrid(&m_grid);
     m_cellMap.RebuildBlockCellMap(m_layout);

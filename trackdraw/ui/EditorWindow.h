@@ -1,7 +1,7 @@
 #pragma once
 
 #include "trackdraw/BlockCellMap.h"
-#include "trackdraw/EditorBusLink.h"
+#include "trackdraw/SectionColours.h"
 
 #include "diagram/DiagramState.h"
 #include "diagram/HitGrid.h"
@@ -44,9 +44,15 @@ public:
     // Makes the sheet for the screen size; false (nothing made) when the size is 0 or
     // the image cannot be had.
     bool createSheet(int screenWidth, int screenHeight, const diagram::ui::DiagramStyle &style);
-    // Fills the sheet with the background and draws every element anew.
+    // Fills the sheet with the background and draws every element anew, the track sections
+    // in the colours of a new snapshot of the bus image.
     void redrawSheet();
+    // Where the section colours come from (nothing: no section is occupied).
+    void setBusImage(const BusImageReader *reader) { m_busImage = reader; }
     void setStyle(const diagram::ui::DiagramStyle &style);
+    // The grid dots under the diagram, on or off (the next redraw shows it).
+    void setGridDots(bool on) { m_gridDots = on; }
+    bool gridDots() const { return m_gridDots; }
     // One track section drawn highlighted (colour 255) or, with 0, in its normal colours.
     void drawBlock(int block, int32_t colour);
 
@@ -67,8 +73,8 @@ public:
     const BlockCellMap &blockCellMap() const { return m_cellMap; }
     const diagram::ui::DiagramStyle &style() const { return m_drawing.style(); }
     void setStatusText(StatusField field, const QString &text);
-    // The bus image the sheet shows occupancy from.
-    void setBusLink(const EditorBusLink *link) { m_bus.setLink(link); }
+    // Redraws one section in the colours its detector bit gives in a fresh snapshot.
+    void showSectionOccupancy(int block);
     QToolBar *toolbar() const { return m_toolbar; }
     QMenu *pageMenu() const { return m_pageMenu; }
 
@@ -86,7 +92,8 @@ private:
 
     diagram::Layout &m_layout;
     EditorActions &m_actions;
-    EditorBusValues m_bus;
+    const BusImageReader *m_busImage = nullptr;
+    SnapshotBusValues m_bus;
     diagram::ui::QtTextMetrics m_metrics;
     diagram::ui::DiagramSurface m_surface;
     diagram::PageFormatTable m_pages;
@@ -101,6 +108,7 @@ private:
     QTimer *m_clock = nullptr;
     QString m_clockText;
     std::function<QString(int)> m_text;
+    bool m_gridDots = true;
 };
 
 } // namespace trackdraw

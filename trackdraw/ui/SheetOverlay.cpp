@@ -58,7 +58,10 @@ void SheetOverlay::paintEvent(QPaintEvent *)
         // The rubber band shows itself against any background.
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         diagram::ui::DrawLine(p, a.x, a.y, b.x, b.y, m_width, 0xFFFFFF);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    if (m_preview)
+        m_preview(p);
 }
 
 } // namespace trackdraw

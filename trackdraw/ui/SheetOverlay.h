@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace trackdraw {
 
 class TrackDrawing;
@@ -21,6 +23,8 @@ public:
     void setTrackPen(int width, int32_t colour);
     // The rectangle being dragged for a selection; an empty one is not drawn.
     void setSelectionRect(const QRect &rect);
+    // Draws the preview of what is being moved, last.
+    void setPreview(std::function<void(QPainter &)> paint) { m_preview = std::move(paint); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -31,6 +35,7 @@ private:
     int m_width = 7;
     int32_t m_colour = 0;
     QRect m_selection;
+    std::function<void(QPainter &)> m_preview;
 };
 
 } // namespace trackdraw

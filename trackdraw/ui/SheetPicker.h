@@ -31,6 +31,8 @@ public:
     void cancelEditOperation();
 
     const SheetSelection &selection() const { return m_selection; }
+    // How labels and diagram texts are measured on the sheet.
+    const SheetMeasure &measure() const { return m_measure; }
     int highlightedBlock() const { return m_highlightedBlock; }
     QMenu *menu(int number) const;
 

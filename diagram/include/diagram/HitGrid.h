@@ -56,13 +56,16 @@ public:
     const std::vector<SeparatorMark> &separatorMarks() const { return m_marks; }
 
     // Enters one block cell (at most two blocks per cell; beyond the limits: ignored).
-    void MarkHitGridCell(int cx, int cy, int block);
+    // Slot 3 gets the segment's ordinal within its block when the block is the cell's first.
+    void MarkHitGridCell(int cx, int cy, int block, int ordinal = 0);
 
 private:
     static bool inGrid(int cx, int cy) { return cx >= 0 && cx < HitGridSize && cy >= 0 && cy < HitGridSize; }
     int16_t *cell(int cx, int cy) { return &m_cells[(size_t(cx) * HitGridSize + size_t(cy)) * 4]; }
     const int16_t *cell(int cx, int cy) const { return &m_cells[(size_t(cx) * HitGridSize + size_t(cy)) * 4]; }
-    void set(int cx, int cy, int16_t number, int16_t kind);
+    // Slot 3 holds the part's ordinal within its element (turnouts and signals from 0,
+    // push buttons and LEDs from 1).
+    void set(int cx, int cy, int16_t number, int16_t kind, int16_t ordinal);
     bool holdsBlock(int cx, int cy, int block) const;
 
     void markBlocks(const Layout &layout);

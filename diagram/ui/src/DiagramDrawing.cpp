@@ -108,11 +108,18 @@ void DiagramDrawing::redraw(bool adjustStates, bool crossings)
             return;
         QPainter &p = access.painter();
         m_handle = &p;
+        if (m_backgroundDrawer)
+            m_backgroundDrawer(p);
         drawFreeGraphics(p);
         for (int b = 1; b <= BlockCount; ++b) {
             Block &block = m_layout.blocks[size_t(b)];
             if (block.segmentCount == 0)
                 continue;
+            if (m_blockColourRule) {
+                for (int colour : m_blockColourRule(block, blockOccupied(block, m_bus)))
+                    drawBlockOn(p, b, m_style.colour(colour), false, false);
+                continue;
+            }
             if (block.address == 0) {
                 drawBlockOn(p, b, m_style.colour(BlockOAdr), false, false);
                 continue;
@@ -817,8 +824,12 @@ void DiagramDrawing::drawDiagramTexts(QPainter &p)
 
 void DiagramDrawing::drawFreeGraphics(QPainter &p)
 {
-    for (const FreeGraphic &g : m_layout.graphics)
-        DrawFreeGraphic(p, g.x, g.y, g.width, g.height, g.lineWidth, g.colour, g.kind);
+    for (const FreeGraphic &g : m_layout.graphics) {
+        if (m_freeGraphicDrawer)
+            m_freeGraphicDrawer(p, g);
+        else
+            DrawFreeGraphic(p, g.x, g.y, g.width, g.height, g.lineWidth, g.colour, g.kind);
+    }
 }
 
 // ---- deferred ----

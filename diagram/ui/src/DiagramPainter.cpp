@@ -1,6 +1,7 @@
 #include "diagram/ui/DiagramPainter.h"
 
 #include "diagram/DiagramState.h"
+#include "diagram/FreeGraphicShape.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -828,24 +829,6 @@ void DrawBarrier(QPainter &p, int x, int y, int length, int spacing, int orienta
     }
 }
 
-namespace {
-using Lines = std::array<Seg, 5>;
-// The bracket figures of kinds 30..37 as functions of w and h.
-Lines bracket(int kind, int w, int h)
-{
-    switch (kind) {
-    case 30: return {{{0, 0, w, 0}, {0, 0, -5, 5}, {w, 0, w + 5, 5}, {-5, 5, -5, h + 10}, {w + 5, 5, w + 5, h + 10}}};
-    case 31: return {{{0, 0, w, -w}, {0, 0, 0, 8}, {w, -w, w + 8, -w}, {0, 8, h + 10, h + 18}, {w + 8, -w, w + h + 18, -w + h + 10}}};
-    case 32: return {{{0, 0, 0, -(h + 5)}, {0, 0, 5, 5}, {0, -(h + 5), 5, -(h + 10)}, {5, 5, w + 10, 5}, {5, -(h + 10), w + 10, -(h + 10)}}};
-    case 33: return {{{0, 0, -w, -w}, {0, 0, 8, 0}, {-w, -w, -w, -w - 8}, {8, 0, h + 18, -(h + 10)}, {-w, -w - 8, -w + h + 10, -w - h - 18}}};
-    case 34: return {{{0, 0, w, 0}, {0, 0, -5, -5}, {w, 0, w + 5, -5}, {-5, -5, -5, -(h + 10)}, {w + 5, -5, w + 5, -(h + 10)}}};
-    case 35: return {{{0, 0, -w, w}, {0, 0, 0, -8}, {-w, w, -w - 8, w}, {0, -8, -(h + 10), -(h + 18)}, {-w - 8, w, -w - h - 18, w - h - 10}}};
-    case 36: return {{{0, 0, 0, -(h + 5)}, {0, 0, -5, 5}, {0, -(h + 5), -5, -(h + 10)}, {-5, 5, -(w + 5), 5}, {-5, -(h + 10), -(w + 5), -(h + 10)}}};
-    default: return {{{0, 0, w, w}, {0, 0, -8, 0}, {w, w, w, w + 8}, {-8, 0, -(h + 18), h + 10}, {w, w + 8, w - h - 10, w + h + 18}}};
-    }
-}
-} // namespace
-
 void DrawFreeGraphic(QPainter &p, int x, int y, int w, int h, int lineWidth, int32_t colour, int kind)
 {
     const QColor c = colourRef(colour);
@@ -875,10 +858,12 @@ void DrawFreeGraphic(QPainter &p, int x, int y, int w, int h, int lineWidth, int
         break;
     default:
         if ((kind >= 30 && kind <= 37) || (kind >= 50 && kind <= 57)) {
-            const Lines lines = bracket(kind >= 50 ? kind - 20 : kind, w, h);
+            const auto lines = diagram::bracketLines(kind >= 50 ? kind - 20 : kind, w, h);
             const int count = kind >= 50 ? 3 : 5;
-            for (int i = 0; i < count; ++i)
-                seg(p, x, y, lines[size_t(i)], lineWidth, colour);
+            for (int i = 0; i < count; ++i) {
+                const diagram::RelativeLine &l = lines[size_t(i)];
+                DrawLine(p, x + l.x1, y + l.y1, x + l.x2, y + l.y2, lineWidth, colour);
+            }
         }
         break;
     }

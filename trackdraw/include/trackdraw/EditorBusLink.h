@@ -4,6 +4,7 @@
 #include "buslink/LinkHosts.h"
 #include "common/GeneralPreferences.h"
 #include "diagram/DiagramState.h"
+#include "trackdraw/SectionColours.h"
 #include "platform/Clock.h"
 
 #include <array>
@@ -75,6 +76,9 @@ public:
     int portState(int port) const;
     const std::string &stationVersion() const { return m_link.firmwareVersion(); }
     int busValue(int line, int address) const { return m_link.image().get(line, address); }
+    // A copy of the whole bus image, taken under the bus lock so that no polling pass is
+    // half in it.
+    BusSnapshot snapshot() const;
 
     // One cycle of the thread without its pause (tests drive it with a fake clock).
     void runCycle();
@@ -94,7 +98,7 @@ private:
     EditorLinkSink *m_sink = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
-    std::mutex m_busMutex;
+    mutable std::mutex m_busMutex;
 
     std::mutex m_messageMutex;
     std::deque<int> m_messages;      // under m_messageMutex
@@ -110,16 +114,6 @@ private:
     std::array<int, buslink::kComPorts + 1> m_reported{};
     std::array<bool, 8> m_exists{};
     int64_t m_nextStateCheck = 0;
-};
-
-// The link's bus image as the drawing reads it; zeros while no link is set.
-class EditorBusValues final : public diagram::BusValues {
-public:
-    void setLink(const EditorBusLink *link) { m_link = link; }
-    int busValue(int line, int address) const override { return m_link ? m_link->busValue(line, address) : 0; }
-
-private:
-    const EditorBusLink *m_link = nullptr;
 };
 
 } // namespace trackdraw

@@ -12,4 +12,19 @@ namespace trackdraw {
 // rectangle dragged to the left or upwards selects the same as one dragged the other way.
 std::vector<int> blocksInRectangle(const diagram::HitGrid &grid, int x1, int y1, int x2, int y2);
 
+// What goes with a deleted track section besides its segments, labels and record.
+struct BlockDeleteOptions {
+    bool turnouts = true;
+    bool signals = true;
+    bool pushButtons = true;
+    bool leds = true;
+};
+
+// Deletes a track section with what belongs to it; the track-section editor does it.
+class BlockDeleter {
+public:
+    virtual ~BlockDeleter() = default;
+    virtual void DeleteBlock(int block, const BlockDeleteOptions &options) = 0;
+};
+
 } // namespace trackdraw

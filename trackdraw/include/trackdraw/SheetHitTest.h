@@ -66,6 +66,10 @@ struct SheetMeasure {
 SheetHit HitTestSheet(const diagram::Layout &layout, const diagram::HitGrid &grid, const BlockCellMap &cells, int x,
                       int y, bool showMenu, const SheetMeasure &measure);
 
+// The first diagram text whose box holds sheet pixel (x, y): from 5 px left of its start to
+// 4 px short of its end, 2 to 13 px below its top. -1 when none does.
+int diagramTextAt(const diagram::Layout &layout, int x, int y, const SheetMeasure &measure);
+
 // What ending the current highlight needs.
 enum class CancelEffect { Nothing, RedrawBlock, RedrawSheet };
 // Ends the highlight of the last selection: a block keeps its kind and is drawn normally

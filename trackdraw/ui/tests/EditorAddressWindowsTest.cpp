@@ -162,7 +162,8 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
                     .match(QString::fromStdString(e.busLink().stationVersion()))
                     .hasMatch())
         << e.busLink().stationVersion();
-    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[1].state == 1; }, 8000));
+    // The sheet's colour rule remembers a section seen occupied (state 2, then 3).
+    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[1].state >= 2; }, 8000));
     EXPECT_EQ(e.document().layout().blocks[2].state, 0);
     // The section is drawn in the occupied colour.
     const QColor occupied = QColor::fromRgb(qRgb(e.window()->style().colour(diagram::ui::BlockBel) & 0xFF,
@@ -171,7 +172,8 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
     const diagram::Layout &l = e.document().layout();
     const diagram::BlockSegment &s = l.segments[size_t(l.blocks[1].firstSegment)];
     const QImage image = e.window()->surface().snapshot();
-    EXPECT_EQ(QColor(image.pixel((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2)).rgb(), occupied.rgb());
+    // One pixel beside the centre line (a section seen occupied twice carries a dotted one).
+    EXPECT_EQ(QColor(image.pixel((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2 + 1)).rgb(), occupied.rgb());
 
     // A silent station: the port shows no answer, the ports are opened again, and the
     // station answers once it speaks again.

@@ -20,6 +20,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 // The demo in a fresh data folder with fake prompts, for the editor's window tests.
 namespace trackdraw::test {
 
@@ -39,11 +41,16 @@ protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("kv-trackdraw-" + std::string(info->name()));
+        // The process id keeps runs of other builds on this machine apart.
+        m_dir = fs::temp_directory_path() /
+                ("kv-trackdraw-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
-        std::ofstream(file("hubmenu-stub")) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/hubmenu-started\"\n";
+        // Written aside and renamed, so the test never reads the file half-written.
+        std::ofstream(file("hubmenu-stub"))
+            << "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$@\" > \"$d/hubmenu-args\" && mv \"$d/hubmenu-args\" "
+               "\"$d/hubmenu-started\"\n";
         fs::permissions(file("hubmenu-stub"), fs::perms::owner_all);
 
         prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
@@ -75,6 +82,7 @@ protected:
         };
         prompts.chooseFont = [this](const QFont &) { return fontAnswer; };
         prompts.chooseColour = [this](const QColor &) { return colourAnswer; };
+        prompts.chooseDeleteOptions = [this](const std::function<QString(int)> &) { return deleteAnswer; };
     }
     void TearDown() override
     {
@@ -105,6 +113,7 @@ protected:
     QStringList textAnswers;
     std::optional<QFont> fontAnswer;
     QColor colourAnswer;
+    std::optional<BlockDeleteOptions> deleteAnswer;
     int openRequests = 0;
 
 private:

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Drawing the layout's objects on the diagram surface: full redraws and single-object
 // redraws. A single-object redraw that finds the surface busy is queued on the
@@ -63,6 +64,21 @@ public:
     void setLocoLookup(std::function<std::optional<LocoInfo>(const std::string &)> lookup) { m_locoLookup = std::move(lookup); }
     // The route editor marks every LED drawn off with a cross (DrawRouteLed).
     void setCrossedOffLeds(bool crossed) { m_crossedOffLeds = crossed; }
+    // The editor draws free graphics its own way (with their anchor marks); unset, the
+    // desk's figures are drawn.
+    void setFreeGraphicDrawer(std::function<void(QPainter &, const FreeGraphic &)> draw)
+    {
+        m_freeGraphicDrawer = std::move(draw);
+    }
+    // The colours (DiagramColourIndex) a full redraw draws a block in, one after the
+    // other, from whether its detector reports it occupied; the rule may advance the
+    // block's state. Unset, the desk's rule applies.
+    void setBlockColourRule(std::function<std::vector<int>(Block &, bool occupied)> rule)
+    {
+        m_blockColourRule = std::move(rule);
+    }
+    // Drawn first in every full redraw, under everything else (the editor's grid dots).
+    void setBackgroundDrawer(std::function<void(QPainter &)> draw) { m_backgroundDrawer = std::move(draw); }
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
@@ -138,6 +154,9 @@ private:
     std::function<void(int, int, int)> m_turntableQuery;
     std::function<std::optional<LocoInfo>(const std::string &)> m_locoLookup;
     std::function<void(int)> m_blockDrawn;
+    std::function<void(QPainter &, const FreeGraphic &)> m_freeGraphicDrawer;
+    std::function<void(QPainter &)> m_backgroundDrawer;
+    std::function<std::vector<int>(Block &, bool)> m_blockColourRule;
 };
 
 } // namespace diagram::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "trackdraw/DiagramTextCommands.h"
+#include "trackdraw/FreeGraphics.h"
+
+#include <memory>
+
+class QPainter;
+
+namespace trackdraw {
+
+class EditorController;
+
+// The commands of diagram texts and free graphics that take the sheet's mouse and keys
+// for a while (picking, moving, shaping): runs them, routes the sheet's events to the one
+// that runs, keeps the menus disabled meanwhile and paints its preview over the sheet.
+class SheetTools {
+public:
+    explicit SheetTools(EditorController &editor);
+    ~SheetTools();
+
+    // Runs the command when it is one of these; false for other ids.
+    bool command(int id);
+    // Tool button 22: figures of lines one after another.
+    void startGraphicTool();
+    // The select tool hit something: a figure becomes current and gives the tool its colour.
+    void sheetPicked();
+
+    bool leftClick(int x, int y);
+    bool rightClick();
+    bool mouseMoved(int x, int y);
+    bool key(int key);
+    bool active() const;
+    // A new or opened document: nothing runs, nothing is current.
+    void reset();
+    // The preview of the figure or text being moved, in sheet pixels.
+    void paintPreview(QPainter &p) const;
+
+    const FreeGraphicTool &graphics() const { return m_graphics; }
+    const DiagramTextCommands &texts() const { return m_texts; }
+
+private:
+    template <typename Host>
+    class CommonHost;
+    class GraphicHost;
+    class TextHost;
+    void updateMode();
+
+    EditorController &m_editor;
+    std::unique_ptr<GraphicHost> m_graphicHost;
+    std::unique_ptr<TextHost> m_textHost;
+    FreeGraphicTool m_graphics;
+    DiagramTextCommands m_texts;
+    bool m_wasActive = false;
+};
+
+} // namespace trackdraw
