@@ -86,6 +86,36 @@ void SpeedRamps::removeUnownedRamps()
     std::erase_if(m_ramps, [](const SpeedRamp &r) { return r.throttle == 0; });
 }
 
+int SpeedRamps::startThrottleRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat)
+{
+    // The throttle's earlier ramp, or another of the loco, goes: one ramp per address.
+    std::erase_if(m_ramps, [&](const SpeedRamp &r) {
+        if (r.address != address)
+            return false;
+        if (r.throttle != 0 && r.throttle != throttle)
+            m_throttles.throttleRampTakenOver(r.throttle);
+        return true;
+    });
+    SpeedRamp r;
+    r.id = m_nextId++;
+    r.address = address;
+    r.target = target;
+    r.delay = delay;
+    r.throttle = throttle;
+    r.slot = slot;
+    r.decoderFormat = decoderFormat;
+    m_ramps.push_back(r);
+    return r.id;
+}
+
+SpeedRamp *SpeedRamps::ramp(int id)
+{
+    for (SpeedRamp &r : m_ramps)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
 void SpeedRamps::RunSpeedRamps()
 {
     const int64_t now = m_clock.nowMs();

@@ -46,6 +46,10 @@ public:
     void removeRampsOf(int address);
     // The timetable went off: the ramps no throttle owns end.
     void removeUnownedRamps();
+    // A throttle's own ramp, replacing the ramps of its address; its id.
+    int startThrottleRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat);
+    // The ramp of this id, nullptr when it ended.
+    SpeedRamp *ramp(int id);
 
     const std::vector<SpeedRamp> &ramps() const { return m_ramps; }
     const std::vector<DecouplingRun> &decouplingRuns() const { return m_runs; }
