@@ -192,9 +192,8 @@ void DeskThrottlesUi::SaveThrottleWindows()
         if (!w)
             continue;
         auto &settings = m_core.deskPrefs().throttle[size_t(n)];
-        const QPoint at = w->normalGeometry().isValid() ? w->normalGeometry().topLeft() : w->pos();
-        settings.x = int16_t(at.x());
-        settings.y = int16_t(at.y());
+        settings.x = int16_t(w->x());
+        settings.y = int16_t(w->y());
         settings.loco = w->locoField().toStdString();
         settings.state = 1;
         settings.delay = int16_t(w->delay());
