@@ -175,7 +175,8 @@ QImage speedometerBase(int picture)
             throttle::needleEnd(m, throttle::kDefaultFactor, throttle::kMarkLength - (major ? 7 : 4));
         p.setPen(QPen(QColor(40, 40, 40), major ? 1.6 : 1.0));
         p.drawLine(point(inner), point(outer));
-        if (major) {
+        // The last mark sits too close to mark 30 for a label of its own.
+        if (major && m < throttle::kMarks - 1) {
             const throttle::Point at = throttle::needleEnd(m, throttle::kDefaultFactor, throttle::kMarkLength - 14);
             const QString text = QString::number(labelStep(picture, m));
             p.setPen(QColor(60, 60, 60));
