@@ -60,14 +60,21 @@ void SpeedRamps::SetLocoSpeedTarget(int address, int target, int delay, int slot
         }
         return;
     }
+    appendRamp(address, target, delay, 0, slot, decoderFormat);
+}
+
+int SpeedRamps::appendRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat)
+{
     SpeedRamp r;
     r.id = m_nextId++;
     r.address = address;
     r.target = target;
     r.delay = delay;
+    r.throttle = throttle;
     r.slot = slot;
     r.decoderFormat = decoderFormat;
     m_ramps.push_back(r);
+    return r.id;
 }
 
 void SpeedRamps::removeRampsOf(int address)
@@ -89,23 +96,8 @@ void SpeedRamps::removeUnownedRamps()
 int SpeedRamps::startThrottleRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat)
 {
     // The throttle's earlier ramp, or another of the loco, goes: one ramp per address.
-    std::erase_if(m_ramps, [&](const SpeedRamp &r) {
-        if (r.address != address)
-            return false;
-        if (r.throttle != 0 && r.throttle != throttle)
-            m_throttles.throttleRampTakenOver(r.throttle);
-        return true;
-    });
-    SpeedRamp r;
-    r.id = m_nextId++;
-    r.address = address;
-    r.target = target;
-    r.delay = delay;
-    r.throttle = throttle;
-    r.slot = slot;
-    r.decoderFormat = decoderFormat;
-    m_ramps.push_back(r);
-    return r.id;
+    removeRampsOf(address);
+    return appendRamp(address, target, delay, throttle, slot, decoderFormat);
 }
 
 SpeedRamp *SpeedRamps::ramp(int id)

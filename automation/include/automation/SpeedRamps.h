@@ -62,6 +62,7 @@ public:
     static constexpr int kFinalDecouplingState = 17;
 
 private:
+    int appendRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat);
     // False when the pass ends here (a slot loco whose slot is not known yet).
     bool stepRamp(size_t index, int64_t now, bool &erased);
     void stepDecouplingRuns(int64_t now);
