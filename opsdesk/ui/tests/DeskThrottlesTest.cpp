@@ -7,6 +7,7 @@
 #include "opsdesk/ThrottleGauge.h"
 
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,13 @@ TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
     const throttle::Point end = throttle::needleEnd(10, 5.79, throttle::kNeedleLength - 3);
     const QColor needle = w->speedometerImage().pixelColor(end.x, end.y);
     EXPECT_LT(needle.red() + needle.green() + needle.blue(), 200) << end.x << "," << end.y;
+
+    // A click on mark 20 ramps the loco there with the delay switched on.
+    const throttle::Point mark = throttle::scaleMarks()[20];
+    w->speedometerClicked(QPoint(mark.x, mark.y));
+    EXPECT_TRUE(w->delayActiveBox()->isChecked());
+    EXPECT_EQ(w->stepBox()->value(), 20);
+    EXPECT_TRUE(waitFor([&] { return image(0, 37) == 0x20 + 20; }, 15000)) << image(0, 37);
 }
 
 TEST_F(DeskThrottlesTest, DccLocoRegistersOnASlotAndTakesItsSpeeds)
@@ -171,6 +179,18 @@ TEST_F(DeskThrottlesTest, BothThrottlesOpenAgainWithTheirLocosAtTheNextStart)
     desk->throttles().window(2)->close();
     EXPECT_EQ(desk->throttles().window(2), nullptr);
     EXPECT_EQ(desk->core().deskPrefs().regMask & 4, 0);
+}
+
+TEST_F(DeskThrottlesTest, RightClickChoosesTheLocoForTheRouteSelection)
+{
+    startDesk();
+    ThrottleWindow *w = throttleWith(QStringLiteral("E 94"));
+    ASSERT_NE(w, nullptr);
+    const QPoint at(10, 76);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_TRUE(waitFor([&] { return desk->core().routeByMouse().chosenLoco() == "E 94"; }, 3000));
 }
 
 TEST_F(DeskThrottlesTest, ArrangingPlacesTheOpenWindowsFromTheLeft)
