@@ -823,6 +823,8 @@ int DeskThrottles::throttleLoco(int n) const
     return -1;
 }
 
+// The window follows the bus through ShowThrottleSpeed, which the evaluation calls next;
+// nothing else asks whether the bus or the throttle changed the byte.
 void DeskThrottles::setThrottleChangedByBus(int) {}
 
 bool DeskThrottles::throttleWindowExists(int n) const
