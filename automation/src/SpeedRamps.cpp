@@ -60,14 +60,21 @@ void SpeedRamps::SetLocoSpeedTarget(int address, int target, int delay, int slot
         }
         return;
     }
+    appendRamp(address, target, delay, 0, slot, decoderFormat);
+}
+
+int SpeedRamps::appendRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat)
+{
     SpeedRamp r;
     r.id = m_nextId++;
     r.address = address;
     r.target = target;
     r.delay = delay;
+    r.throttle = throttle;
     r.slot = slot;
     r.decoderFormat = decoderFormat;
     m_ramps.push_back(r);
+    return r.id;
 }
 
 void SpeedRamps::removeRampsOf(int address)
@@ -84,6 +91,21 @@ void SpeedRamps::removeRampsOf(int address)
 void SpeedRamps::removeUnownedRamps()
 {
     std::erase_if(m_ramps, [](const SpeedRamp &r) { return r.throttle == 0; });
+}
+
+int SpeedRamps::startThrottleRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat)
+{
+    // The throttle's earlier ramp, or another of the loco, goes: one ramp per address.
+    removeRampsOf(address);
+    return appendRamp(address, target, delay, throttle, slot, decoderFormat);
+}
+
+SpeedRamp *SpeedRamps::ramp(int id)
+{
+    for (SpeedRamp &r : m_ramps)
+        if (r.id == id)
+            return &r;
+    return nullptr;
 }
 
 void SpeedRamps::RunSpeedRamps()

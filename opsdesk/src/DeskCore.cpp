@@ -486,6 +486,7 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     m_deskLocos->autoDrives().RunAutoDrives();
     m_outputs->turnouts.CheckTurnoutSwitchFailure();
     m_deskLocos->timetableLocos().RunSlotTimeouts();
+    m_deskLocos->throttles().serveSlotStops();
 }
 
 void DeskCore::batchSteps(int64_t)
@@ -578,10 +579,17 @@ void DeskCore::execute(const WorkerCommand &c)
         m_index.RemoveAddressAssignment(c.a1, c.a2, c.a3, c.a4, c.a5);
         break;
     case cmd::FillAddressUsage:
-        // The throttles' loco fields come with the throttle windows; until then none exists.
+        // A throttle's loco field exists while its window is open.
         if (m_gui)
             m_gui->addressUsageRows(m_index.FillAddressUsageList(
-                c.a2, *m_layout, {[this](int n) { return m_texts.uiText(n); }, {}}));
+                c.a2, *m_layout,
+                {[this](int n) { return m_texts.uiText(n); },
+                 [this](int n) -> std::optional<std::string> {
+                     const Throttle &t = m_deskLocos->throttles().record(n);
+                     if (!t.open)
+                         return std::nullopt;
+                     return t.locoName;
+                 }}));
         break;
     case cmd::ShowBlockInfo: {
         std::string line = BlockInfoLine(*m_layout, c.a1, m_texts, m_general);
@@ -629,6 +637,12 @@ void DeskCore::execute(const WorkerCommand &c)
     }
     case cmd::MouseBlockChooseLoco: {
         std::string line = m_mouse.chooseLocoOfBlock(*m_layout, m_texts, c.a1, m_clock.nowMs(), m_general.fsMausZeit);
+        if (!line.empty())
+            m_log.WriteOperationLog(line);
+        break;
+    }
+    case cmd::ThrottleChooseLoco: {
+        std::string line = m_mouse.chooseLoco(m_texts, c.s2, m_clock.nowMs(), m_general.fsMausZeit);
         if (!line.empty())
             m_log.WriteOperationLog(line);
         break;
@@ -736,6 +750,8 @@ bool DeskCore::stepsPending() const
     for (const auto &seq : m_timetable->runner().model().sequences)
         if (seq.stopTime != 0)
             return true;
+    if (m_deskLocos->throttles().slotStopsPending())
+        return true;
     if (!m_routes->timedReleases().empty() || !m_outputs->buttons.momentaryResets().empty() ||
         !m_outputs->signals.delayedAspects().empty() || !m_outputs->turnouts.checks().empty() ||
         !m_evaluator->delayedInputs().empty() || m_outputs->signals.batch().active ||

@@ -9,27 +9,8 @@ constexpr int kOriginDecoupling = 20;
 constexpr int kNoThrottle = 255;
 } // namespace
 
-// Hands the throttle calls to the throttle windows, or to the stand-in while there are none.
-class DeskLocos::Throttles final : public automation::LocoThrottles {
-public:
-    explicit Throttles(automation::LocoThrottles *target) : m_target(target) {}
-    void set(automation::LocoThrottles *target) { m_target = target; }
-    int throttleOnAddress(int address) const override { return m_target->throttleOnAddress(address); }
-    int throttleOnSlot(int slot, bool usedOnly) const override { return m_target->throttleOnSlot(slot, usedOnly); }
-    int throttleWithLoco(const std::string &name) const override { return m_target->throttleWithLoco(name); }
-    void rampStepShown(int t, int step, bool sx1) override { m_target->rampStepShown(t, step, sx1); }
-    void throttleRampFinished(int t) override { m_target->throttleRampFinished(t); }
-    void throttleRampTakenOver(int t) override { m_target->throttleRampTakenOver(t); }
-    void setThrottleTarget(int t, int step) override { m_target->setThrottleTarget(t, step); }
-    void holdThrottleKeys(int t, int64_t until) override { m_target->holdThrottleKeys(t, until); }
-
-private:
-    automation::LocoThrottles *m_target;
-};
-
 DeskLocos::DeskLocos(DeskCore &core)
-    : m_core(core), m_throttlesNotBuilt([&core](const std::string &line) { core.log().WriteOperationLog(line); }),
-      m_throttles(std::make_unique<Throttles>(&m_throttlesNotBuilt))
+    : m_core(core), m_throttles(std::make_unique<DeskThrottles>(core, *this))
 {
     m_ramps = std::make_unique<automation::SpeedRamps>(*this, *m_throttles, core.clock());
     m_autoDrives = std::make_unique<automation::AutoDrives>(*this, core.locos(), *m_ramps, *this, core.clock());
@@ -37,14 +18,10 @@ DeskLocos::DeskLocos(DeskCore &core)
         core.timetable().runner().model(), core.locos(), *this, *m_throttles, *m_ramps, *m_autoDrives, *this,
         core.clock()});
     m_evaluationLocos = std::make_unique<automation::EvaluationLocos>(core.locos(), *m_ramps, *m_autoDrives, *this);
+    m_evaluationLocos->setThrottles(m_throttles.get());
 }
 
 DeskLocos::~DeskLocos() = default;
-
-void DeskLocos::setThrottles(automation::LocoThrottles *throttles)
-{
-    m_throttles->set(throttles ? throttles : &m_throttlesNotBuilt);
-}
 
 bool DeskLocos::execute(const WorkerCommand &c)
 {
@@ -56,7 +33,7 @@ bool DeskLocos::execute(const WorkerCommand &c)
         m_timetableLocos->locoNameEntered(c.a1, c.s2);
         return true;
     default:
-        return false;
+        return m_throttles->execute(c);
     }
 }
 
@@ -208,5 +185,28 @@ bool DeskLocos::sequenceLogOnPending(int sequence) const { return m_timetableLoc
 void DeskLocos::sequenceLoggedOn(int sequence, int slot) { m_timetableLocos->sequenceLoggedOn(sequence, slot); }
 
 void DeskLocos::sequenceLogOnRefused(int sequence) { m_timetableLocos->sequenceLogOnRefused(sequence); }
+
+bool DeskLocos::throttleWindowExists(int t) const { return m_throttles->throttleWindowExists(t); }
+
+bool DeskLocos::throttleActive(int t) const { return m_throttles->throttleInUse(t); }
+
+int DeskLocos::throttleSlot(int t) const { return m_throttles->throttleSlot(t); }
+
+void DeskLocos::assignThrottleSlot(int t, int slot, const std::string &name) { m_throttles->assignThrottleSlot(t, slot, name); }
+
+void DeskLocos::setThrottleSlot(int t, int slot) { m_throttles->setThrottleSlot(t, slot); }
+
+void DeskLocos::clearThrottleSlot(int t) { m_throttles->clearThrottleSlot(t); }
+
+void DeskLocos::showSlotValue(int t, int slot, int code, int value, bool halt)
+{
+    m_throttles->showSlotValue(t, slot, code, value, halt);
+}
+
+void DeskLocos::showLocoPicture(int t) { m_throttles->showLocoPicture(t); }
+
+void DeskLocos::refreshThrottles() { m_throttles->RefreshThrottle(); }
+
+int DeskLocos::throttleOfCurrentRamp() const { return m_throttles->throttleOfCurrentRamp(); }
 
 } // namespace opsdesk

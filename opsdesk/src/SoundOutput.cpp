@@ -21,8 +21,7 @@ bool isWaveFile(const std::string &path)
 
 } // namespace
 
-SoundFileResult playSoundFile(SoundOutput &output, const std::string &dataFolder, const std::string &relative,
-                              bool repeat)
+std::string findSoundFile(const std::string &dataFolder, const std::string &relative)
 {
     // "Sound\NAME.WAV": the folder part and the file part, either separator.
     std::string name = relative;
@@ -32,8 +31,13 @@ SoundFileResult playSoundFile(SoundOutput &output, const std::string &dataFolder
         folder = platform::findFolderCaseInsensitive(dataFolder, name.substr(0, cut));
         name = name.substr(cut + 1);
     }
-    const std::string path = folder.empty() || name.empty() ? std::string()
-                                                            : platform::findFileCaseInsensitive(folder, name);
+    return folder.empty() || name.empty() ? std::string() : platform::findFileCaseInsensitive(folder, name);
+}
+
+SoundFileResult playSoundFile(SoundOutput &output, const std::string &dataFolder, const std::string &relative,
+                              bool repeat)
+{
+    const std::string path = findSoundFile(dataFolder, relative);
     if (path.empty())
         return SoundFileResult::Missing;
     if (!isWaveFile(path) || !output.available())

@@ -67,6 +67,8 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
         m_core->setSoundOutput(m_sound.get());
     }
     m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);
+    m_throttles = std::make_unique<DeskThrottlesUi>(*m_core, m_bridge);
+    m_locoList->throttlesTakeLoco = [this](const QString &name) { return m_throttles->takeLoco(name); };
     m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
     m_timetable->menuChanged = [this] { rebuildMenu(); };
     m_network = std::make_unique<DeskNetworkUi>(*m_core, m_actions);
@@ -192,6 +194,7 @@ bool DeskController::startSteps()
     // 10. The main window.
     m_window = std::make_unique<DeskMainWindow>(m_actions);
     m_locoList->setMainWindow(m_window.get());
+    m_throttles->setMainWindow(m_window.get());
     m_timetable->setMainWindow(m_window.get());
     m_traction->setMainWindow(m_window.get());
     connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
@@ -226,6 +229,10 @@ bool DeskController::startSteps()
 
     createBlockWindows();
     m_locoList->setBlockRequestWindow(m_blockRequest);
+    m_throttles->locoForBlockRequest = [this](const QString &name) {
+        if (m_blockRequest && m_blockRequest->isOpen())
+            m_blockRequest->setLocoText(name);
+    };
     addShortcuts();
     // 22. The operating state of the last session, unless Ctrl was held (applied before
     // the worker runs, since it changes the layout the worker owns).
@@ -244,6 +251,8 @@ bool DeskController::startSteps()
     m_stationVersion = qs(core.link().firmwareVersion());
     rebuildMenu();
     core.worker().start();
+    // The throttle windows that were open at the last exit, with their locos.
+    m_throttles->OpenThrottlesAtStart();
 
     m_window->show();
     m_network->createWindow(m_window.get());
@@ -675,6 +684,12 @@ void DeskController::addShortcuts()
     add(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { HandleMenuCommand(86); });
     add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_locoList->toggleWindow(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { m_locoList->stopSx1Locos(); });
+    // Ctrl+R arranges the throttles; Alt and Shift held with it change the area and the start.
+    for (auto extra : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::AltModifier),
+                       Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::AltModifier | Qt::ShiftModifier})
+        add(QKeySequence(QKeyCombination(Qt::ControlModifier | extra, Qt::Key_R)), [this, extra] {
+            m_throttles->ArrangeThrottleWindows(extra.testFlag(Qt::AltModifier), extra.testFlag(Qt::ShiftModifier));
+        });
     add(QKeySequence(Qt::Key_F5), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 1}); });
     add(QKeySequence(Qt::Key_F6), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 0}); });
     add(QKeySequence(Qt::Key_F7), [this] {
@@ -770,6 +785,9 @@ void DeskController::HandleMenuCommand(int id)
     case 5:
         core.setPowerButtonState(m_actions.action(5)->isChecked());
         core.post(WorkerCommand{cmd::StationPower});
+        break;
+    case 6:
+        m_throttles->CreateThrottleWindow(0, true);
         break;
     case 27:
         OpenSettingsDialog();
@@ -1098,6 +1116,8 @@ void DeskController::ExitDesk(int mode)
         m_routeTrace->CloseRouteTraceFile();
     if (m_addressUsage && m_addressUsage->isOpen())
         m_addressUsage->close();
+    // The throttle windows' places and locos go into the preferences.
+    m_throttles->SaveThrottleWindows();
     // 11-12. Window geometry and both preference files.
     if (m_window)
         common::ui::StoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);

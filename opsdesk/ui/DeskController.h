@@ -10,6 +10,7 @@
 #include "DeskNetworkUi.h"
 #include "DeskReopening.h"
 #include "DeskSettings.h"
+#include "DeskThrottlesUi.h"
 #include "common/ui/SoundPlayer.h"
 #include "DeskTimetableUi.h"
 #include "DeskTractionUi.h"
@@ -65,6 +66,8 @@ public:
     RouteTraceWindow *routeTraceWindow() const { return m_routeTrace; }
     AddressUsageWindow *addressUsageWindow() const { return m_addressUsage; }
     DeskLocoList &locoList() { return *m_locoList; }
+    // The throttle windows; openThrottle(n, loco) opens throttle n with a loco.
+    DeskThrottlesUi &throttles() { return *m_throttles; }
     // Who takes the changed bus bytes on each turn of the event loop (the SX monitor window
     // once it exists); null restores the stand-in that only counts them.
     void setBusChangeConsumer(buslink::BusChangeConsumer *consumer)
@@ -156,6 +159,7 @@ private:
     std::unique_ptr<common::ui::SoundPlayer> m_sound;
     GuiBridge m_bridge;
     std::unique_ptr<DeskLocoList> m_locoList;
+    std::unique_ptr<DeskThrottlesUi> m_throttles;
     std::unique_ptr<DeskTimetableUi> m_timetable;
     std::unique_ptr<DeskNetworkUi> m_network;
     DeskActions m_actions;

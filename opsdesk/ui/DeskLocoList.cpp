@@ -90,8 +90,10 @@ void DeskLocoList::toggleWindow()
         connect(m_window, &automation::LocoListWindow::opened, this,
                 [this] { m_core.post(WorkerCommand{cmd::FillLocoList}); });
         connect(m_window, &automation::LocoListWindow::locoClicked, this, [this](const QString &name) {
-            // The throttles take a clicked loco first once they exist; the block request
-            // window's loco field takes it when it is open.
+            // The throttles take a clicked loco first; else the block request window's loco
+            // field takes it when it is open.
+            if (throttlesTakeLoco && throttlesTakeLoco(name))
+                return;
             if (m_blockRequest && m_blockRequest->isOpen())
                 m_blockRequest->setLocoText(name);
         });

@@ -26,6 +26,8 @@ public:
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
     // Its loco field lists the locos; a click in the loco list fills it.
     void setBlockRequestWindow(BlockRequestWindow *window);
+    // A click in the loco list goes to the throttles first; true when one took the loco.
+    std::function<bool(const QString &)> throttlesTakeLoco;
     // While set, nothing is asked or shown (the desk is quitting).
     void setQuiet(bool quiet) { m_quiet = quiet; }
 

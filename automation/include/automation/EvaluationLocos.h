@@ -9,6 +9,17 @@
 // see them. The throttle side is the throttle windows' own.
 namespace automation {
 
+// The throttles as the evaluation of the loco line sees them (the desk's throttles).
+class ThrottleBusSide {
+public:
+    virtual ~ThrottleBusSide() = default;
+    virtual bool throttleInUse(int throttle) const = 0;
+    virtual int throttleLoco(int throttle) const = 0;
+    virtual void setThrottleChangedByBus(int throttle) = 0;
+    virtual void ShowThrottleSpeed(int throttle, int address, int force, int forceFlags) = 0;
+    virtual void ShowLocoFunctionIndicators(int throttle) = 0;
+};
+
 class EvaluationLocos : public buslink::LocoControl {
 public:
     EvaluationLocos(LocoList &locos, SpeedRamps &ramps, AutoDrives &autoDrives, LocoBus &bus)
@@ -24,6 +35,26 @@ public:
         return m_locos.SpeedToStep(kmh, table);
     }
     std::vector<buslink::AutoDriveView> autoDrives() const override { return m_autoDrives.views(); }
+
+    // The throttles the loco line's bytes are shown in.
+    void setThrottles(ThrottleBusSide *throttles) { m_throttles = throttles; }
+    bool throttleInUse(int throttle) const override { return m_throttles && m_throttles->throttleInUse(throttle); }
+    int throttleLoco(int throttle) const override { return m_throttles ? m_throttles->throttleLoco(throttle) : -1; }
+    void setThrottleChangedByBus(int throttle) override
+    {
+        if (m_throttles)
+            m_throttles->setThrottleChangedByBus(throttle);
+    }
+    void ShowThrottleSpeed(int throttle, int address, int force, int forceFlags) override
+    {
+        if (m_throttles)
+            m_throttles->ShowThrottleSpeed(throttle, address, force, forceFlags);
+    }
+    void ShowLocoFunctionIndicators(int throttle) override
+    {
+        if (m_throttles)
+            m_throttles->ShowLocoFunctionIndicators(throttle);
+    }
 
     // The loco's ramp: its SX1 address, or its decoder address and the slot it is logged on.
     void SetLocoSpeedTarget(int position, int address, int step, int delay) override
@@ -44,6 +75,7 @@ private:
     SpeedRamps &m_ramps;
     AutoDrives &m_autoDrives;
     LocoBus &m_bus;
+    ThrottleBusSide *m_throttles = nullptr;
 };
 
 } // namespace automation

@@ -46,6 +46,10 @@ public:
     void removeRampsOf(int address);
     // The timetable went off: the ramps no throttle owns end.
     void removeUnownedRamps();
+    // A throttle's own ramp, replacing the ramps of its address; its id.
+    int startThrottleRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat);
+    // The ramp of this id, nullptr when it ended.
+    SpeedRamp *ramp(int id);
 
     const std::vector<SpeedRamp> &ramps() const { return m_ramps; }
     const std::vector<DecouplingRun> &decouplingRuns() const { return m_runs; }
@@ -58,6 +62,7 @@ public:
     static constexpr int kFinalDecouplingState = 17;
 
 private:
+    int appendRamp(int address, int target, int delay, int throttle, int slot, int decoderFormat);
     // False when the pass ends here (a slot loco whose slot is not known yet).
     bool stepRamp(size_t index, int64_t now, bool &erased);
     void stepDecouplingRuns(int64_t now);

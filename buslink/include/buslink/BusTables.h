@@ -160,6 +160,14 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         std::erase_if(m_items, [&](const BusWrite &w) { return w.line == line && w.address == address; });
     }
+    // Drops the waiting writes of one producer (origin tag, no timetable line) to a byte.
+    void removeWritesOf(int line, int address, int originTag)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_items, [&](const BusWrite &w) {
+            return w.line == line && w.address == address && w.originTag == originTag && w.timetableSequence == 0;
+        });
+    }
 
 private:
     mutable std::mutex m_mutex;

@@ -5,6 +5,7 @@
 #include "automation/SpeedRamps.h"
 #include "automation/TimetableLocos.h"
 #include "buslink/LinkHosts.h"
+#include "opsdesk/DeskThrottles.h"
 #include "opsdesk/WorkerCommand.h"
 
 #include <atomic>
@@ -15,30 +16,6 @@
 namespace opsdesk {
 
 class DeskCore;
-
-// Stands in until the desk has its throttle windows: no throttle is in use, and a throttle
-// operation says once in the operation log that there are none yet.
-class ThrottlesNotBuilt final : public automation::LocoThrottles {
-public:
-    explicit ThrottlesNotBuilt(std::function<void(const std::string &)> log) : m_log(std::move(log)) {}
-    int throttleOnAddress(int) const override { return 0; }
-    int throttleOnSlot(int, bool) const override { return 0; }
-    int throttleWithLoco(const std::string &) const override { return 0; }
-    void rampStepShown(int, int, bool) override { tell(); }
-    void throttleRampFinished(int) override { tell(); }
-    void throttleRampTakenOver(int) override { tell(); }
-    void setThrottleTarget(int, int) override { tell(); }
-    void holdThrottleKeys(int, int64_t) override { tell(); }
-
-private:
-    void tell()
-    {
-        if (!m_told.exchange(true))
-            m_log("Regler sind noch nicht eingebaut: die Regler-Seite der Lok-Steuerung bleibt ohne Wirkung");
-    }
-    std::function<void(const std::string &)> m_log;
-    std::atomic<bool> m_told{false};
-};
 
 // The desk's loco control: speed ramps, automatic runs, the timetable's loco commands and the
 // log-on of the sequences' locos, on the desk's bus link, layout and routes (worker thread).
@@ -54,10 +31,11 @@ public:
     automation::AutoDrives &autoDrives() { return *m_autoDrives; }
     automation::TimetableLocos &timetableLocos() { return *m_timetableLocos; }
     automation::EvaluationLocos &evaluationLocos() { return *m_evaluationLocos; }
-    // The throttle windows take the stand-in's place (nullptr restores it).
-    void setThrottles(automation::LocoThrottles *throttles);
+    // The two throttles' worker side.
+    DeskThrottles &throttles() { return *m_throttles; }
 
-    // WorkerCommands 43 (automatic run from the desk) and 59 (loco-name entry); false for others.
+    // WorkerCommands 43 (automatic run from the desk), 59 (loco-name entry) and the throttles';
+    // false for others.
     bool execute(const WorkerCommand &command);
 
     // ---- LocoBus
@@ -92,16 +70,24 @@ public:
     int locoDelaySetting() const override;
     void openLocoNameWindow(int sequence) override;
 
-    // ---- LocoSlotHost: the sequences' log-ons
+    // ---- LocoSlotHost: the sequences' log-ons and the throttles' slots
     bool sequenceLogOnPending(int sequence) const override;
     void sequenceLoggedOn(int sequence, int slot) override;
     void sequenceLogOnRefused(int sequence) override;
+    bool throttleWindowExists(int throttle) const override;
+    bool throttleActive(int throttle) const override;
+    int throttleSlot(int throttle) const override;
+    void assignThrottleSlot(int throttle, int slot, const std::string &locoName) override;
+    void setThrottleSlot(int throttle, int slot) override;
+    void clearThrottleSlot(int throttle) override;
+    void showSlotValue(int throttle, int slot, int code, int value, bool emergencyHalt) override;
+    void showLocoPicture(int throttle) override;
+    void refreshThrottles() override;
+    int throttleOfCurrentRamp() const override;
 
 private:
-    class Throttles;
     DeskCore &m_core;
-    ThrottlesNotBuilt m_throttlesNotBuilt;
-    std::unique_ptr<Throttles> m_throttles;
+    std::unique_ptr<DeskThrottles> m_throttles;
     std::unique_ptr<automation::SpeedRamps> m_ramps;
     std::unique_ptr<automation::AutoDrives> m_autoDrives;
     std::unique_ptr<automation::TimetableLocos> m_timetableLocos;

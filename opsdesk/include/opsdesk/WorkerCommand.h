@@ -87,6 +87,34 @@ constexpr int32_t TurnoutInfo = 1103;
 constexpr int32_t SignalInfo = 1104;
 // The turnout feedback check follows toolbar button 77 (a1 pressed).
 constexpr int32_t FeedbackChecking = 1077;
+// The throttles (a1 the throttle 1..2 unless said otherwise).
+// A key of the loco: a1 the value (a speed step, a function key's state), a2 the throttle,
+// a3 the key code (16..31 functions, 49..56 direction, light, horn, stop, speed; 138 decouple).
+constexpr int32_t ThrottleKey = 25;
+constexpr int32_t StopThrottleRamp = 26;
+constexpr int32_t ThrottleRampToZero = 27;
+// The loco of the loco field s2 (empty: none).
+constexpr int32_t AssignThrottle = 28;
+constexpr int32_t CloseThrottle = 29;
+constexpr int32_t ThrottleWhistle = 34;
+constexpr int32_t ThrottleRunTimes = 49;
+// The picture, the function keys, the speedometer shown (a2 the box's state).
+constexpr int32_t ThrottlePicture = 50;
+constexpr int32_t ThrottleFunctionKeys = 51;
+constexpr int32_t ThrottleSpeedometer = 52;
+// a1 the delay, a2 the throttle.
+constexpr int32_t ThrottleDelay = 55;
+// A ramp of the throttle's loco to step a2.
+constexpr int32_t ThrottleSpeedTarget = 61;
+// A throttle window opened: a2 delay, a3 delay active, a4 bits 1 picture, 2 function keys,
+// 4 speedometer shown; s2 the loco.
+constexpr int32_t ThrottleOpened = 1150;
+// The delay-active box: a2 its state, a3 the delay, a4 the slider's step.
+constexpr int32_t ThrottleDelayActive = 1151;
+// A right click on a throttle chooses its loco s2 for the route selection with the mouse.
+constexpr int32_t ThrottleChooseLoco = 1152;
+// The direction button.
+constexpr int32_t ThrottleDirection = 1153;
 } // namespace cmd
 
 } // namespace opsdesk

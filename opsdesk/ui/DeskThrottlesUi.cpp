@@ -1,0 +1,275 @@
+#include "DeskThrottlesUi.h"
+
+#include "automation/DecoderFormats.h"
+#include "common/Val.h"
+#include "common/ui/WindowPlacement.h"
+#include "opsdesk/ThrottleGauge.h"
+#include "platform/DataFolder.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace opsdesk {
+
+namespace {
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+bool validThrottle(int n)
+{
+    return n >= 1 && n <= throttle::kCount;
+}
+
+} // namespace
+
+DeskThrottlesUi::DeskThrottlesUi(DeskCore &core, GuiBridge &bridge) : m_core(core)
+{
+    qRegisterMetaType<opsdesk::ThrottleView>("opsdesk::ThrottleView");
+    m_core.deskLocos().throttles().setSink(&m_bridge);
+    connect(&m_bridge, &ThrottleBridge::changed, this, [this](const ThrottleView &view) {
+        if (ThrottleWindow *w = window(view.throttle))
+            w->apply(view);
+    });
+    connect(&m_bridge, &ThrottleBridge::runTimes, this, &DeskThrottlesUi::showRunTimes);
+    connect(&bridge, &GuiBridge::deskMessage, this, &DeskThrottlesUi::onDeskMessage);
+}
+
+ThrottleWindow *DeskThrottlesUi::window(int n) const
+{
+    return validThrottle(n) ? m_windows[size_t(n)].data() : nullptr;
+}
+
+void DeskThrottlesUi::post(const WorkerCommand &c)
+{
+    if (c.code == cmd::ThrottleWhistle && !m_core.sound().available())
+        m_core.PostLogText(m_core.texts().uiText(635));
+    m_core.post(c);
+}
+
+void DeskThrottlesUi::setMaskBit(int n, bool on)
+{
+    int32_t &mask = m_core.deskPrefs().regMask;
+    mask = on ? mask | int32_t(1u << n) : mask & ~int32_t(1u << n);
+}
+
+QString DeskThrottlesUi::pictureFile(const std::string &file) const
+{
+    // A path as the loco database holds it, else the same path or name in the data folder.
+    std::string path = file;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        return qs(path);
+    std::string folder = m_core.dataFolder();
+    std::string name = path;
+    const size_t cut = path.find_last_of('/');
+    if (cut != std::string::npos) {
+        const std::string sub = platform::findFolderCaseInsensitive(folder, path.substr(0, cut));
+        name = path.substr(cut + 1);
+        if (!sub.empty())
+            folder = sub;
+    }
+    return qs(platform::findFileCaseInsensitive(folder, name));
+}
+
+void DeskThrottlesUi::updateLocoNames()
+{
+    QStringList names;
+    for (const std::string &name : m_core.locos().names())
+        names << qs(name);
+    for (int n = 1; n <= throttle::kCount; ++n)
+        if (ThrottleWindow *w = window(n))
+            w->setLocoNames(names);
+}
+
+void DeskThrottlesUi::CreateThrottleWindow(int n, bool show)
+{
+    if (n == 0)
+        for (int i = 1; i <= throttle::kCount && n == 0; ++i)
+            if (!window(i))
+                n = i;
+    if (!validThrottle(n))
+        return;
+    openThrottle(n, m_core.deskPrefs().throttle[size_t(n)].loco);
+    if (show && window(n))
+        window(n)->show();
+}
+
+void DeskThrottlesUi::openThrottle(int n, const std::string &loco)
+{
+    if (!validThrottle(n))
+        return;
+    if (ThrottleWindow *open = window(n)) {
+        open->raise();
+        return;
+    }
+    const auto &settings = m_core.deskPrefs().throttle[size_t(n)];
+    auto *w = new ThrottleWindow(
+        n, [this](int number) { return m_core.texts().uiText(number); },
+        [this](const std::string &file) { return pictureFile(file); }, m_mainWindow);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows[size_t(n)] = w;
+    w->move(settings.x, settings.y);
+    updateLocoNames();
+    const bool known = m_core.locos().find(loco) != nullptr;
+    w->setSettings(known ? loco : std::string(), settings.delay, settings.delayActive != 0,
+                   settings.pictureShown != 0, settings.functionsShown != 0, settings.speedometerShown != 0);
+    connect(w, &ThrottleWindow::command, this, &DeskThrottlesUi::post);
+    connect(w, &ThrottleWindow::locoChosen, this, [this, n](const QString &name) {
+        if (ThrottleWindow *win = window(n))
+            win->setLocoField(name);
+        WorkerCommand c{cmd::AssignThrottle, n};
+        c.s2 = name.toStdString();
+        m_core.post(c);
+    });
+    connect(w, &ThrottleWindow::closing, this, [this](int t) { CloseThrottleWindow(t); });
+    connect(w, &ThrottleWindow::runTimesWanted, this, [this](int, QPoint at) {
+        m_runTimeMenu = new QMenu(m_mainWindow);
+        m_runTimeMenu->setAttribute(Qt::WA_DeleteOnClose);
+        m_runTimeMenu->addAction(QString())->setEnabled(false);
+        m_runTimeMenu->addAction(QString())->setEnabled(false);
+        m_runTimeMenu->popup(at);
+    });
+    connect(w, &ThrottleWindow::locoClicked, this, [this](const QString &name) {
+        if (locoForBlockRequest)
+            locoForBlockRequest(name);
+    });
+    // The main window's keyboard shortcuts work in the throttle window too.
+    if (m_mainWindow)
+        for (QShortcut *main : m_mainWindow->findChildren<QShortcut *>()) {
+            auto *copy = new QShortcut(main->key(), w);
+            connect(copy, &QShortcut::activated, main, &QShortcut::activated);
+        }
+    setMaskBit(n, true);
+    int shown = (settings.pictureShown ? 1 : 0) | (settings.functionsShown ? 2 : 0) | (settings.speedometerShown ? 4 : 0);
+    WorkerCommand opened{cmd::ThrottleOpened, n, settings.delay, settings.delayActive, shown};
+    opened.s2 = known ? loco : std::string();
+    m_core.post(opened);
+    w->ShowLocoPicture();
+    w->show();
+}
+
+void DeskThrottlesUi::OpenThrottlesAtStart()
+{
+    for (int n = 1; n <= throttle::kCount; ++n)
+        if ((m_core.deskPrefs().regMask >> n) & 1)
+            CreateThrottleWindow(n, true);
+}
+
+void DeskThrottlesUi::ArrangeThrottleWindows(bool alt, bool shift)
+{
+    common::ScreenRect area = common::ui::primaryScreenRect();
+    if (alt)
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect all = screen->virtualGeometry();
+            area = {all.x(), all.y(), all.width(), all.height()};
+        }
+    const int startX = shift && window(1) ? window(1)->x() : 0;
+    const auto places = throttle::arrangedPositions(area.width, area.height, startX);
+    for (int n = 1; n <= throttle::kCount; ++n)
+        if (ThrottleWindow *w = window(n))
+            w->move(places[size_t(n)].x, places[size_t(n)].y);
+}
+
+void DeskThrottlesUi::CloseThrottleWindow(int n)
+{
+    ThrottleWindow *w = window(n);
+    if (!w)
+        return;
+    auto &settings = m_core.deskPrefs().throttle[size_t(n)];
+    settings.x = int16_t(w->x());
+    settings.y = int16_t(w->y());
+    m_windows[size_t(n)] = nullptr;
+    setMaskBit(n, false);
+    m_core.post(WorkerCommand{cmd::CloseThrottle, n});
+}
+
+void DeskThrottlesUi::SaveThrottleWindows()
+{
+    for (int n = 1; n <= throttle::kCount; ++n) {
+        ThrottleWindow *w = window(n);
+        if (!w)
+            continue;
+        auto &settings = m_core.deskPrefs().throttle[size_t(n)];
+        settings.x = int16_t(w->x());
+        settings.y = int16_t(w->y());
+        settings.loco = w->locoField().toStdString();
+        settings.state = 1;
+        settings.delay = int16_t(w->delay());
+        settings.delayActive = w->delayActive() ? 1 : 0;
+        settings.pictureShown = w->pictureShown() ? 1 : 0;
+        settings.functionsShown = w->keysShown() ? 1 : 0;
+        settings.speedometerShown = w->speedometerShown() ? 1 : 0;
+        // The mask bit stays: the window opens again at the next start.
+        m_windows[size_t(n)] = nullptr;
+        disconnect(w, &ThrottleWindow::closing, this, nullptr);
+        w->close();
+    }
+}
+
+bool DeskThrottlesUi::takeLoco(const QString &name)
+{
+    for (int n = 1; n <= throttle::kCount; ++n) {
+        ThrottleWindow *w = window(n);
+        if (!w || w->view().used || !w->locoField().isEmpty())
+            continue;
+        w->setLocoField(name);
+        WorkerCommand c{cmd::AssignThrottle, n};
+        c.s2 = name.toStdString();
+        m_core.post(c);
+        return true;
+    }
+    return false;
+}
+
+void DeskThrottlesUi::showRunTimes(int, const QString &runTime, const QString &thisRun)
+{
+    if (!m_runTimeMenu)
+        return;
+    const auto actions = m_runTimeMenu->actions();
+    if (actions.size() >= 2) {
+        actions[0]->setText(thisRun);
+        actions[1]->setText(runTime);
+    }
+}
+
+void DeskThrottlesUi::onDeskMessage(int value, int code)
+{
+    if (code == buslink::DeskMsgLogOnRefused && validThrottle(value)) {
+        if (ThrottleWindow *w = window(value))
+            w->setTitleText(qs(" R: " + common::zeroPadded(value, 2)));
+        QMessageBox::warning(m_mainWindow, QStringLiteral("Lok anmelden"),
+                             QStringLiteral("Regler: %1\nEs sind bereits 32 loks angemeldet!").arg(value));
+        return;
+    }
+    if (code != buslink::DeskMsgLogOnFailed)
+        return;
+    for (const buslink::LogOnFailure &f : m_core.link().takeLogOnFailures()) {
+        if (f.owner == 1 || f.owner == 2) {
+            const automation::DecoderFormat *format = automation::decoderFormat(f.decoderFormat);
+            ThrottleWindow *w = window(f.owner);
+            const QString text =
+                QStringLiteral("Die Lok \n\n\t  ") + (w ? w->locoField() : QString()) +
+                QStringLiteral("\n\nkonnte nicht angemeldet werden!\n\nDecoder-Format:  \t") +
+                qs(format ? format->name : "") + QStringLiteral("     \n  System-Format:  \t") +
+                qs(buslink::stationSystemFormatName(f.systemFormat)) +
+                QStringLiteral("\n\nstimmen nicht überein!\n\nDas System-Format kann über die Anzeige des       \n"
+                               "System-Formats im Menü geändert werden.\n(über dem Nothalt-Icon).\n");
+            QMessageBox::warning(m_mainWindow, QStringLiteral("Lok anmelden - für Regler %1").arg(f.owner), text);
+        } else {
+            QMessageBox::warning(m_mainWindow, QStringLiteral("Lok anmelden - für Sequenz"),
+                                 QStringLiteral("Die Lok kann nicht angemeldet werden.\nDas ORBA Systemformat stimmt "
+                                                "nicht mit    \n\ndem Lokdecoder Format überein"));
+        }
+    }
+}
+
+} // namespace opsdesk

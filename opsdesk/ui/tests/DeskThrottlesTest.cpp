@@ -1,0 +1,209 @@
+// The throttle windows on the desk with the simulated command station: an SX1 loco driven by
+// slider, direction button and speedometer, a DCC loco on a slot, the refusals of the station
+// and the reopening of both windows at the next start.
+#include "DeskTestSupport.h"
+
+#include "ThrottleImages.h"
+#include "opsdesk/ThrottleGauge.h"
+
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace opsdesk {
+namespace {
+
+using test::waitFor;
+
+class DeskThrottlesTest : public test::SimulatorDeskTest {
+protected:
+    void startDesk()
+    {
+        startSimulator({});
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 5000));
+    }
+    int image(int line, int address) { return desk->core().link().image().get(line, address); }
+    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+    // Opens throttle n from the menu and gives it a loco as a click in the loco list does.
+    ThrottleWindow *throttleWith(const QString &loco)
+    {
+        desk->HandleMenuCommand(6);
+        EXPECT_TRUE(desk->throttles().takeLoco(loco));
+        for (int n = 1; n <= 2; ++n)
+            if (ThrottleWindow *w = desk->throttles().window(n); w && w->locoField() == loco)
+                return w;
+        return nullptr;
+    }
+    // The slot speed byte of the slot a throttle holds.
+    int slotSpeed(int slot)
+    {
+        const auto &table = desk->core().link().currentSlotTable(slot / 16);
+        return table[size_t(buslink::slotByte(3, slot % 16))] & 0x7F;
+    }
+};
+
+TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
+{
+    startDesk();
+    ThrottleWindow *w = throttleWith(QStringLiteral("BR 218"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 3000));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral(" R: 01, Adresse: 37"))) << w->windowTitle().toStdString();
+    // Every bit of the loco's byte is bound to the throttle (read with the worker paused).
+    desk->core().worker().setStopped(true);
+    int bindings = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        for (const auto &e : desk->core().addressIndex().cell(0, 37, bit))
+            bindings += e.kind == buslink::KindThrottleLoco && e.number == 1 ? 1 : 0;
+    desk->core().worker().setStopped(false);
+    EXPECT_EQ(bindings, 8);
+
+    w->slider()->setValue(10);
+    EXPECT_EQ(w->stepBox()->value(), 10);
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 10; }, 3000));
+
+    // The direction button of a moving loco brakes to 0, reverses and starts again.
+    std::vector<int> steps;
+    w->button(6)->click();
+    EXPECT_TRUE(waitFor([&] {
+        const int v = image(0, 37);
+        if (steps.empty() || steps.back() != v)
+            steps.push_back(v);
+        return v == 0x2A;
+    }, 15000));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_NE(std::find(steps.begin(), steps.end(), 0x20), steps.end());
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 0x2A; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return w->view().direction && !w->view().ramping; }, 3000));
+
+    // The speedometer shows the needle of step 10 at its computed end.
+    w->speedometerBox()->click();
+    ASSERT_TRUE(w->speedometer()->isVisible());
+    const throttle::Point end = throttle::needleEnd(10, 5.79, throttle::kNeedleLength - 3);
+    const QColor needle = w->speedometerImage().pixelColor(end.x, end.y);
+    EXPECT_LT(needle.red() + needle.green() + needle.blue(), 200) << end.x << "," << end.y;
+
+    // A click on mark 20 ramps the loco there with the delay switched on.
+    const throttle::Point mark = throttle::scaleMarks()[20];
+    w->speedometerClicked(QPoint(mark.x, mark.y));
+    EXPECT_TRUE(w->delayActiveBox()->isChecked());
+    EXPECT_EQ(w->stepBox()->value(), 20);
+    EXPECT_TRUE(waitFor([&] { return image(0, 37) == 0x20 + 20; }, 15000)) << image(0, 37);
+}
+
+TEST_F(DeskThrottlesTest, DccLocoRegistersOnASlotAndTakesItsSpeeds)
+{
+    startDesk();
+    ThrottleWindow *w = throttleWith(QStringLiteral("V 100"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 5000));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral(" R: 01, A: 100, S: DCCK28"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->slider()->maximum(), 28);
+    int slot = -1;
+    for (int s = 0; s < 32; ++s)
+        if (desk->core().link().orbaSlot(s).owner == 1)
+            slot = s;
+    ASSERT_GE(slot, 0);
+    w->slider()->setValue(5);
+    EXPECT_TRUE(waitFor([&] { return slotSpeed(slot) == 6; }, 5000));   // step 1 is the decoder's halt
+    w->slider()->setValue(0);
+    EXPECT_TRUE(waitFor([&] { return slotSpeed(slot) == 0; }, 5000));
+}
+
+TEST_F(DeskThrottlesTest, Sx2LocoUnderAnSx1OnlySystemFormatIsNotRegistered)
+{
+    startDesk();
+    sim.write("write 0 110 0\n");
+    ASSERT_TRUE(waitFor([&] { return (image(0, 110) & 0x0F) == 0; }, 3000));
+    QString message;
+    common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
+        message = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->close();
+    });
+    ThrottleWindow *w = throttleWith(QStringLiteral("ICE 3"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 3000));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Lok anmelden - für Regler 1|"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ICE 3")));
+    QApplication::processEvents();
+    EXPECT_FALSE(w->view().used);
+    EXPECT_TRUE(desk->core().link().orbaCommands().empty());
+}
+
+TEST_F(DeskThrottlesTest, StationRefusalShowsItsMessageAndTitle)
+{
+    startDesk();
+    desk->HandleMenuCommand(6);
+    ThrottleWindow *w = desk->throttles().window(1);
+    ASSERT_NE(w, nullptr);
+    QString message;
+    common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
+        message = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->close();
+    });
+    desk->core().postDeskMessage(1, buslink::DeskMsgLogOnRefused);
+    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 3000));
+    EXPECT_EQ(message.toStdString(), "Lok anmelden|Regler: 1\nEs sind bereits 32 loks angemeldet!");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" R: 01"));
+}
+
+TEST_F(DeskThrottlesTest, BothThrottlesOpenAgainWithTheirLocosAtTheNextStart)
+{
+    startDesk();
+    ThrottleWindow *first = throttleWith(QStringLiteral("BR 218"));
+    ThrottleWindow *second = throttleWith(QStringLiteral("V 100"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(waitFor([&] { return first->view().used && second->view().used; }, 5000));
+    first->move(300, 200);
+    desk->core().post(WorkerCommand{cmd::ThrottleKey, 0, 1, 51});
+    desk->ExitDesk(3);
+    EXPECT_EQ(desk->core().deskPrefs().regMask & 6, 6);
+    desk.reset();
+
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    for (int n = 1; n <= 2; ++n)
+        ASSERT_NE(desk->throttles().window(n), nullptr) << n;
+    EXPECT_EQ(desk->throttles().window(1)->locoField(), QStringLiteral("BR 218"));
+    EXPECT_EQ(desk->throttles().window(2)->locoField(), QStringLiteral("V 100"));
+    EXPECT_EQ(desk->throttles().window(1)->pos(), QPoint(300, 200));
+    EXPECT_TRUE(waitFor([&] { return desk->throttles().window(1)->view().used; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return desk->throttles().window(2)->view().used; }, 8000));
+
+    // Closing a window keeps its place and clears its bit.
+    desk->throttles().window(2)->close();
+    EXPECT_EQ(desk->throttles().window(2), nullptr);
+    EXPECT_EQ(desk->core().deskPrefs().regMask & 4, 0);
+}
+
+TEST_F(DeskThrottlesTest, RightClickChoosesTheLocoForTheRouteSelection)
+{
+    startDesk();
+    ThrottleWindow *w = throttleWith(QStringLiteral("E 94"));
+    ASSERT_NE(w, nullptr);
+    const QPoint at(10, 76);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_TRUE(waitFor([&] { return desk->core().routeByMouse().chosenLoco() == "E 94"; }, 3000));
+}
+
+TEST_F(DeskThrottlesTest, ArrangingPlacesTheOpenWindowsFromTheLeft)
+{
+    startDesk();
+    desk->HandleMenuCommand(6);
+    desk->HandleMenuCommand(6);
+    ASSERT_NE(desk->throttles().window(2), nullptr);
+    desk->throttles().window(1)->move(500, 400);
+    desk->throttles().ArrangeThrottleWindows(false, false);
+    EXPECT_EQ(desk->throttles().window(1)->pos(), QPoint(0, 0));
+    EXPECT_EQ(desk->throttles().window(2)->pos(), QPoint(205, 0));
+}
+
+} // namespace
+} // namespace opsdesk
