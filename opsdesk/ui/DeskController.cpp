@@ -69,6 +69,8 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
     m_timetable->menuChanged = [this] { rebuildMenu(); };
     m_network = std::make_unique<DeskNetworkUi>(*m_core, m_actions);
+    m_monitors = std::make_unique<DeskMonitorsUi>(*m_core, m_actions);
+    m_busChanges = m_monitors.get();
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
     connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
     connect(&m_bridge, &GuiBridge::portStatus, this, [this](int image, const QString &text) {
@@ -190,6 +192,7 @@ bool DeskController::startSteps()
     m_window = std::make_unique<DeskMainWindow>(m_actions);
     m_locoList->setMainWindow(m_window.get());
     m_timetable->setMainWindow(m_window.get());
+    m_monitors->setMainWindow(m_window.get());
     connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
     common::ui::restoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
     SwitchLanguage(texts.currentLanguage(), true);
@@ -251,6 +254,8 @@ bool DeskController::startSteps()
         // Power on, never off: the station may already report power on.
         core.post(WorkerCommand{cmd::StationPower, 1});
     }
+    // The SX monitor when it was open at the last exit.
+    m_monitors->reopenAtStart();
     // The windows and switches that were on at the last exit.
     for (int button : kRestoredButtons)
         if (core.deskPrefs().reopen(button) && !m_actions.action(button)->isChecked()) {
@@ -748,7 +753,7 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
 void DeskController::HandleMenuCommand(int id)
 {
     DeskCore &core = *m_core;
-    if (m_timetable->handleCommand(id))
+    if (m_timetable->handleCommand(id) || m_monitors->handleCommand(id))
         return;
     switch (id) {
     case 3:
@@ -1030,6 +1035,7 @@ void DeskController::ExitDesk(int mode)
             if (QAction *a = m_actions.action(button))
                 core.deskPrefs().windowFlags[size_t(flag)] = a->isChecked() ? 1 : 0;
     }
+    m_monitors->shutDown();
 
     // The worker stops and is joined first: from here on this thread alone uses the link.
     core.worker().setStopped(true);
