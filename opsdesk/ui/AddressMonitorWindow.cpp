@@ -16,22 +16,22 @@ AddressMonitorWindow::AddressMonitorWindow(const common::LanguageTexts &texts, i
     setFixedSize(506, 256);
     setWindowTitle(text(462));
     auto *portLabel = new QLabel(text(463), this);
-    portLabel->setGeometry(20, 10, 150, 18);
+    portLabel->setGeometry(8, 10, 157, 18);
     m_port = new QComboBox(this);
-    m_port->setGeometry(170, 6, 70, 22);
+    m_port->setGeometry(165, 6, 70, 22);
     for (int n = 1; n <= 8; ++n)
         m_port->addItem(QStringLiteral("Com %1").arg(n));
     m_port->setCurrentIndex(portIndex);
     auto *addressLabel = new QLabel(text(229), this);
-    addressLabel->setGeometry(270, 10, 60, 18);
+    addressLabel->setGeometry(242, 10, 76, 18);
     m_address = new QLineEdit(QString::number(address), this);
-    m_address->setGeometry(330, 6, 40, 20);
+    m_address->setGeometry(318, 6, 40, 22);
     m_address->setMaxLength(3);
     m_address->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_address));
     auto *set = new QPushButton(text(254), this);
-    set->setGeometry(380, 6, 48, 22);
+    set->setGeometry(362, 5, 78, 24);
     auto *clear = new QPushButton(text(464), this);
-    clear->setGeometry(430, 6, 70, 22);
+    clear->setGeometry(442, 5, 60, 24);
     m_list = new QListWidget(this);
     m_list->setGeometry(2, 30, 502, 222);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: #FFFFE0; }"));

@@ -34,7 +34,10 @@ BusMonitorWindow::BusMonitorWindow(const common::LanguageTexts &texts, platform:
         const QString caption = line == 0 ? QString::fromStdString(texts.uiText(233))
                                           : QString::fromStdString(texts.uiText(658)) + QStringLiteral(" %1").arg(line);
         auto *option = new QRadioButton(caption, this);
-        option->setGeometry(kOptionX[line], 8, 50, 18);
+        QFont small = option->font();
+        small.setPixelSize(10);
+        option->setFont(small);
+        option->setGeometry(kOptionX[line], 8, 54, 18);
         const QString port = QString::number(comPortOfLine ? comPortOfLine(line) : 0);
         option->setToolTip(line == 0 ? QStringLiteral("Lok an ComPort ") + port
                                      : QStringLiteral("Bus %1 an ComPort ").arg(line) + port);
@@ -43,7 +46,8 @@ BusMonitorWindow::BusMonitorWindow(const common::LanguageTexts &texts, platform:
     m_lines->button(0)->setChecked(true);
     connect(m_lines, &QButtonGroup::idClicked, this, &BusMonitorWindow::lineChosen);
     m_view = new QLabel(this);
-    m_view->setGeometry(2, 28, 490, 330);
+    // The whole image, so that the last row (addresses 110 and 111) shows.
+    m_view->setGeometry(2, 28, 496, 340);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);

@@ -27,11 +27,11 @@ ObjectProtocolWindow::ObjectProtocolWindow(const common::LanguageTexts &texts, Q
     m_number->setGeometry(140, 38, 60, 20);
     m_watch = new QPushButton(text(712), this);
     m_watch->setCheckable(true);
-    m_watch->setGeometry(290, 20, 60, 28);
+    m_watch->setGeometry(270, 20, 90, 28);
     auto *filter = new QPushButton(text(713), this);
-    filter->setGeometry(352, 20, 60, 28);
+    filter->setGeometry(362, 20, 70, 28);
     m_file = new QCheckBox(text(714), this);
-    m_file->setGeometry(430, 22, 90, 20);
+    m_file->setGeometry(440, 22, 110, 20);
     m_list = new QListWidget(this);
     m_list->setGeometry(5, 70, 770, 325);
     m_list->setUniformItemSizes(true);

@@ -11,7 +11,8 @@ SxMonitorWindow::SxMonitorWindow(const common::LanguageTexts &texts, QWidget *pa
 {
     auto text = [&texts](int n) { return QString::fromStdString(texts.uiText(n)); };
     setObjectName(QStringLiteral("sxMonitor"));
-    setFixedSize(350, 106);
+    // A little wider than the rows need at the smallest font, so the labels show whole.
+    setFixedSize(380, 106);
     setWindowTitle(text(280));
     for (int r = 1; r <= kRows; ++r) {
         Row &row = m_rows[size_t(r - 1)];
@@ -23,20 +24,20 @@ SxMonitorWindow::SxMonitorWindow(const common::LanguageTexts &texts, QWidget *pa
         row.line->setGeometry(30, y - 1, 38, 22);
         for (int n = 0; n <= 8; ++n)
             row.line->addItem(QString::number(n));
-        (new QLabel(text(211), this))->setGeometry(72, y + 2, 23, 18);
+        (new QLabel(text(211), this))->setGeometry(72, y + 2, 52, 18);
         row.address = new QComboBox(this);
         row.address->setEditable(true);
         row.address->setInsertPolicy(QComboBox::NoInsert);
-        row.address->setGeometry(95, y - 1, 45, 22);
+        row.address->setGeometry(125, y - 1, 45, 22);
         for (int n = 0; n <= 111; ++n)
             row.address->addItem(QString::number(n));
         row.onSwitch = new QPushButton(text(281), this);
         row.onSwitch->setCheckable(true);
-        row.onSwitch->setGeometry(144, y, 38, 20);
+        row.onSwitch->setGeometry(174, y, 38, 20);
         for (int bit = 0; bit < 8; ++bit) {
             auto *button = new QPushButton(QString::number(bit + 1), this);
             button->setCheckable(true);
-            button->setGeometry(328 - 20 * bit, y, 20, 20);
+            button->setGeometry(358 - 20 * bit, y, 20, 20);
             row.bits[size_t(bit)] = button;
             const int gadget = 430 + 8 * r + bit;
             connect(button, &QPushButton::clicked, this, [this, gadget, r](bool checked) {
