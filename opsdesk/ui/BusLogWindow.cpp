@@ -65,9 +65,12 @@ void BusLogModel::append(const std::vector<BusLogEntry> &entries)
     endInsertRows();
 }
 
-BusLogWindow::BusLogWindow(const common::LanguageTexts &texts, QWidget *parent)
-    : QTableView(parent), m_model(texts)
+BusLogWindow::BusLogWindow(const common::LanguageTexts &texts, BusLogFeed &feed, QWidget *parent)
+    : QTableView(parent), m_model(texts), m_feed(feed)
 {
+    m_takeTimer.setSingleShot(true);
+    m_takeTimer.setInterval(50);
+    connect(&m_takeTimer, &QTimer::timeout, this, &BusLogWindow::takeEntries);
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("busLog"));
     setWindowTitle(QString::fromStdString(texts.uiText(450)));
@@ -83,6 +86,19 @@ BusLogWindow::BusLogWindow(const common::LanguageTexts &texts, QWidget *parent)
     for (int c = 0; c < kBusLogColumns; ++c)
         setColumnWidth(c, kWidth[c]);
     m_model.reset(101);
+}
+
+void BusLogWindow::entriesWaiting()
+{
+    if (!m_takeTimer.isActive())
+        m_takeTimer.start();
+}
+
+void BusLogWindow::takeEntries()
+{
+    m_taken.clear();
+    m_feed.take(m_taken);
+    m_model.append(m_taken);
 }
 
 void BusLogWindow::closeEvent(QCloseEvent *event)

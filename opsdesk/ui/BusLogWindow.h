@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <QTimer>
 
 #include <vector>
 
@@ -39,8 +40,14 @@ class BusLogWindow final : public QTableView {
 public:
     static constexpr int kWindowNumber = 8;
 
-    BusLogWindow(const common::LanguageTexts &texts, QWidget *parent);
+    // The window takes its rows from the feed.
+    BusLogWindow(const common::LanguageTexts &texts, BusLogFeed &feed, QWidget *parent);
     BusLogModel &model() { return m_model; }
+    // Entries wait in the feed: they are taken within 50 ms, together with those that
+    // follow meanwhile, so that the list grows in a few large steps rather than many small.
+    void entriesWaiting();
+    // Takes the waiting entries now.
+    void takeEntries();
 
 Q_SIGNALS:
     void closed();
@@ -50,6 +57,9 @@ protected:
 
 private:
     BusLogModel m_model;
+    BusLogFeed &m_feed;
+    QTimer m_takeTimer;
+    std::vector<BusLogEntry> m_taken;
 };
 
 } // namespace opsdesk

@@ -10,7 +10,7 @@ namespace opsdesk {
 
 namespace {
 constexpr int kBusLogButton = 64, kBusMonitorButton = 65, kSxMonitorButton = 14, kClockButton = 425;
-constexpr int kObjectProtocolItem = 587;
+constexpr int kAddressMonitorItem = 85, kObjectProtocolItem = 587;
 // Desk window flags of the bus log and the bus monitor.
 constexpr size_t kBusLogFlag = 7, kBusMonitorFlag = 8;
 
@@ -95,6 +95,9 @@ bool DeskMonitorsUi::handleCommand(int id)
     case kClockButton:
         ToggleClockWindow();
         return true;
+    case kAddressMonitorItem:
+        OpenAddressMonitorWindow(false);
+        return true;
     case kObjectProtocolItem:
         OpenObjectProtocolWindow();
         return true;
@@ -173,7 +176,7 @@ void DeskMonitorsUi::ToggleBusLogWindow(bool centred)
         CloseBusLogWindow();
         return;
     }
-    m_busLog = new BusLogWindow(m_core.texts(), m_main);
+    m_busLog = new BusLogWindow(m_core.texts(), m_core.monitors().busLog(), m_main);
     m_busLog->setAttribute(Qt::WA_DeleteOnClose);
     m_busLog->resize(660, 400);
     place(m_busLog, BusLogWindow::kWindowNumber, centred);
@@ -198,10 +201,8 @@ void DeskMonitorsUi::CloseBusLogWindow()
 
 void DeskMonitorsUi::takeBusLog()
 {
-    m_taken.clear();
-    m_core.monitors().busLog().take(m_taken);
     if (m_busLog)
-        m_busLog->model().append(m_taken);
+        m_busLog->entriesWaiting();
 }
 
 // ---------------------------------------------------------------- address monitor

@@ -81,7 +81,6 @@ private:
     QPointer<SxMonitorWindow> m_sxMonitor;
     QPointer<ClockWindow> m_clock;
     QPointer<ObjectProtocolWindow> m_protocol;
-    std::vector<BusLogEntry> m_taken;
     bool m_closingSx = false;
 };
 

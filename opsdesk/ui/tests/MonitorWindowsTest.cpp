@@ -142,7 +142,7 @@ TEST_F(MonitorDeskTest, AddressMonitorRefuses112AndTakesThePort)
         title = t;
         message = m;
     };
-    desk->monitors().OpenAddressMonitorWindow();
+    desk->HandleMenuCommand(85);
     AddressMonitorWindow *window = desk->monitors().addressMonitor();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->list()->count(), 103);
