@@ -147,6 +147,7 @@ void DeskMonitorsUi::ToggleBusMonitorWindow(bool centred)
         store(m_busMonitor, BusMonitorWindow::kWindowNumber);
         setButton(kBusMonitorButton, false);
         m_core.deskPrefs().windowFlags[kBusMonitorFlag] = 0;
+        m_busMonitor = nullptr;
     });
     m_core.post(WorkerCommand{DeskMonitors::kBusMonitorLine, 0});
     m_busMonitor->show();
@@ -186,6 +187,7 @@ void DeskMonitorsUi::ToggleBusLogWindow(bool centred)
         store(m_busLog, BusLogWindow::kWindowNumber);
         setButton(kBusLogButton, false);
         m_core.deskPrefs().windowFlags[kBusLogFlag] = 0;
+        m_busLog = nullptr;
     });
     m_core.monitors().busLog().setOpen(true);
     m_busLog->show();
@@ -224,6 +226,7 @@ void DeskMonitorsUi::OpenAddressMonitorWindow(bool centred)
     connect(m_addressMonitor, &AddressMonitorWindow::closed, this, [this] {
         m_core.monitors().addressMonitor().setOpen(false);
         store(m_addressMonitor, AddressMonitorWindow::kWindowNumber);
+        m_addressMonitor = nullptr;
     });
     monitor.setOpen(true);
     m_addressMonitor->show();
@@ -279,6 +282,7 @@ void DeskMonitorsUi::OpenSxMonitorWindow()
         DeskMonitors &monitors = m_core.monitors();
         store(m_sxMonitor, SxMonitorWindow::kWindowNumber);
         monitors.setSxMonitorOpen(false);
+        m_sxMonitor = nullptr;
         if (m_closingSx)
             return;
         setButton(kSxMonitorButton, false);
@@ -335,6 +339,7 @@ void DeskMonitorsUi::ToggleClockWindow()
         m_core.monitors().setClockOpen(false);
         store(m_clock, ClockWindow::kWindowNumber);
         setButton(kClockButton, false);
+        m_clock = nullptr;
     });
     m_core.monitors().setClockOpen(true);
     m_clock->show();
@@ -358,8 +363,10 @@ void DeskMonitorsUi::OpenObjectProtocolWindow()
         if (!m_core.monitors().objectProtocol().switchFile(on) && m_protocol)
             m_protocol->fileSwitch()->setChecked(false);
     });
-    connect(m_protocol, &ObjectProtocolWindow::closed, this,
-            [this] { m_core.monitors().objectProtocol().stop(); });
+    connect(m_protocol, &ObjectProtocolWindow::closed, this, [this] {
+        m_core.monitors().objectProtocol().stop();
+        m_protocol = nullptr;
+    });
     m_protocol->showRows(m_core.monitors().objectProtocol().rows());
     m_protocol->show();
 }

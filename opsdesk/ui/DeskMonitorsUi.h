@@ -75,6 +75,7 @@ private:
     DeskActions &m_actions;
     QWidget *m_main = nullptr;
     MonitorBridge m_bridge;
+    // The open windows; a window's pointer is cleared when it closes (it deletes itself later).
     QPointer<BusMonitorWindow> m_busMonitor;
     QPointer<BusLogWindow> m_busLog;
     QPointer<AddressMonitorWindow> m_addressMonitor;
