@@ -725,9 +725,34 @@ void TimetableRunner::clockCommand(const TimetableAction &a)
     m_clock.nextMinute = m_timeSource.nowMs() + 1000 / factor;
     m_clock.running = true;
     m_clock.changed = true;
-    const std::string f = common::zeroPadded(factor, 2);
-    m_host.clockStatus("    M:" + f + "   " + common::zeroPadded(hour, 2) + ":" + common::zeroPadded(minute, 2),
+    showModelClockStatus();
+}
+
+void TimetableRunner::showModelClockStatus()
+{
+    const std::string f = common::zeroPadded(m_clock.factor, 2);
+    m_host.clockStatus("    M:" + f + "   " + common::zeroPadded(m_clock.hour, 2) + ":" +
+                           common::zeroPadded(m_clock.minute, 2),
                        m_host.uiText(660) + " M: " + f);
+}
+
+bool TimetableRunner::RunModelClock()
+{
+    if (!m_clock.running || !running())
+        return false;
+    const int64_t now = m_timeSource.nowMs();
+    if (now < m_clock.nextMinute)
+        return false;
+    m_clock.nextMinute = now + 1000 / std::max(1, m_clock.factor);
+    if (++m_clock.second < 60)
+        return true;
+    m_clock.second = 0;
+    if (++m_clock.minute == 60) {
+        m_clock.minute = 0;
+        m_clock.hour = (m_clock.hour + 1) % 24;
+    }
+    showModelClockStatus();
+    return true;
 }
 
 void TimetableRunner::soundCommand(const TimetableAction &a)

@@ -425,3 +425,33 @@ TEST_F(TimetableTest, RunnablePanelWithAndWithoutCtrl)
 
 } // namespace
 } // namespace automation::test
+
+namespace automation::test {
+
+// At factor 10 one model second passes every 100 ms; the minute wrap shows in the status.
+TEST_F(TimetableTest, ModelClockRunsAtItsFactor)
+{
+    start({actionLine(1, 1, "U", "US", 84, "2359", "", "10")});
+    turns(1, 0);
+    ASSERT_TRUE(runner.modelClock().running);
+    EXPECT_FALSE(runner.RunModelClock());
+    clock.advance(99);
+    EXPECT_FALSE(runner.RunModelClock());
+    clock.advance(1);
+    EXPECT_TRUE(runner.RunModelClock());
+    EXPECT_EQ(runner.modelClock().second, 1);
+    for (int i = 0; i < 59; ++i) {
+        clock.advance(100);
+        EXPECT_TRUE(runner.RunModelClock());
+    }
+    EXPECT_EQ(runner.modelClock().hour, 0);
+    EXPECT_EQ(runner.modelClock().minute, 0);
+    EXPECT_EQ(runner.modelClock().second, 0);
+    EXPECT_EQ(host.clock.back(), "    M:10   00:00|T660 M: 10");
+    // With the timetable off the model clock stands.
+    runner.SwitchTimetable(1, false, false);
+    clock.advance(1000);
+    EXPECT_FALSE(runner.RunModelClock());
+}
+
+} // namespace automation::test

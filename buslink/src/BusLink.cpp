@@ -664,7 +664,7 @@ void BusLink::SendQueuedBusWrite()
     m_reporter->appendBusLogLine(P, L, A, V, 1);
     PushBusChange(L, A, V);
     if (m_reporter->addressMonitorWatches(P, A))
-        m_reporter->updateAddressMonitor(1, V, w.originTag);
+        m_reporter->updateAddressMonitor(1, V, &w);
     if (A < 111)
         trace(kTraceToBus, P, L, A, V);
 

@@ -65,7 +65,7 @@ void BusLink::takeInterfaceByte(int p, int line, int a, int v)
         m_reporter->appendBusLogLine(p, line, a, v, 0);
     m_image.set(line, a, v);
     if (m_reporter->addressMonitorWatches(p, a))
-        m_reporter->updateAddressMonitor(0, v, 0);
+        m_reporter->updateAddressMonitor(0, v, nullptr);
 }
 
 void BusLink::showInterfacePower(int p, int a, int v, bool setImage)

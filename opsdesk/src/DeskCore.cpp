@@ -44,6 +44,15 @@ public:
     {
         m_core.m_netServer->SendNetStateMessage(type, byte1, byte2, value1, value2);
     }
+    bool objectLogFollows(const std::string &kindWord, int number) const override
+    {
+        return m_core.m_monitors->objectProtocol().follows(kindWord, number);
+    }
+    void logObjectEvent(const std::string &text) override { m_core.m_monitors->objectProtocol().logEvent(text); }
+    void setMonitorCheckBox(int gadget, bool checked) override
+    {
+        m_core.m_monitors->sxMonitorCheckBox(gadget, checked);
+    }
     void updateBlockListRow(int block, const std::string &loco, int mode, int value) override
     {
         if (!m_core.m_gui || (mode != kBlockListAdd && mode != kBlockListRemove))
@@ -130,6 +139,15 @@ public:
     {
         m_core.m_netServer->SendNetTextMessage(block, state, text);
     }
+    bool objectLogOn() const override { return m_core.m_monitors->objectProtocol().on(); }
+    bool objectLogSelects(const std::string &kindWord, int number) const override
+    {
+        return m_core.m_monitors->objectProtocol().selects(kindWord, number);
+    }
+    bool objectLogSelectsLoco(const std::string &name) const override
+    {
+        return m_core.m_monitors->objectProtocol().selectsLoco(name);
+    }
     bool deskTraceOn() const override { return m_core.m_log.traceOpen(); }
     void appendDeskTrace(const std::string &line) override { m_core.m_log.writeTraceRaw(line); }
     void handleTurntableInput(int button) override { m_core.turntableClicked(button, false); }
@@ -214,6 +232,7 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_timetable = std::make_unique<DeskTimetable>(*this);
     m_deskLocos = std::make_unique<DeskLocos>(*this);
     m_deskObjects = std::make_unique<DeskObjects>(*this);
+    m_monitors = std::make_unique<DeskMonitors>(*this);
     m_link.setReporter(this);
     m_link.setSlotHost(m_deskLocos.get());
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
@@ -416,6 +435,7 @@ std::string DeskCore::statusTextFor(const std::tm &tm)
 
 void DeskCore::housekeeping(int64_t now)
 {
+    m_monitors->clockStep();
     if (now >= m_nextStatusTick)
         statusTick(now);
     if (now > m_nextPortIconTick)
@@ -669,6 +689,8 @@ void DeskCore::execute(const WorkerCommand &c)
         m_network->SetNetClientActive(c.s2, c.a1 != 0);
         break;
     default:
+        if (m_monitors->execute(c))
+            break;
         if (!m_deskLocos->execute(c))
             m_timetable->execute(c);
         break;

@@ -162,13 +162,12 @@ std::string DeskLocos::uiText(int number) const { return m_core.texts().uiText(n
 
 const diagram::Layout *DeskLocos::layout() const { return &m_core.layout(); }
 
-bool DeskLocos::objectLogFollowsLoco(const std::string &) const
+bool DeskLocos::objectLogFollowsLoco(const std::string &name) const
 {
-    // The desk has no object log yet: it follows nothing.
-    return false;
+    return m_core.monitors().objectProtocol().followsLoco(name);
 }
 
-void DeskLocos::logObjectEvent(const std::string &) {}
+void DeskLocos::logObjectEvent(const std::string &text) { m_core.monitors().objectProtocol().logEvent(text); }
 
 bool DeskLocos::soundAvailable() const { return m_core.timetable().soundAvailable(); }
 

@@ -44,13 +44,12 @@ void DeskObjects::sendNetTextMessage(int block, int state, const std::string &te
     m_core.netServer().SendNetTextMessage(block, state, text);
 }
 
-bool DeskObjects::objectLogFollows(const std::string &, int) const
+bool DeskObjects::objectLogFollows(const std::string &kindWord, int number) const
 {
-    // The desk has no object log yet: it follows nothing.
-    return false;
+    return m_core.monitors().objectProtocol().follows(kindWord, number);
 }
 
-void DeskObjects::logObjectEvent(const std::string &) {}
+void DeskObjects::logObjectEvent(const std::string &text) { m_core.monitors().objectProtocol().logEvent(text); }
 
 void DeskObjects::writeOperationLog(const std::string &text) { m_core.log().WriteOperationLog(text); }
 

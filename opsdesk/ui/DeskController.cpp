@@ -36,7 +36,7 @@ namespace opsdesk {
 namespace {
 // The toolbar buttons whose windows or switches come back at the next start.
 // The rows of the reopening at start that the menu dispatcher opens as their button shows.
-constexpr int kReopenedByMenu[] = {58, 59, 60, 61, 62, 63, 75, 77, 81, 82, 66};
+constexpr int kReopenedByMenu[] = {58, 59, 60, 61, 62, 63, 64, 65, 75, 77, 81, 82, 66, 425};
 // Desk window flags and the toolbar buttons that mirror their windows or switches.
 constexpr std::pair<int, int> kWindowFlagButtons[] = {{1, 58}, {2, 59}, {3, 60}, {4, 61}, {5, 62},
                                                       {6, 63}, {7, 64}, {8, 65}, {12, 81}, {13, 82}};
@@ -73,6 +73,8 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     m_timetable->menuChanged = [this] { rebuildMenu(); };
     m_network = std::make_unique<DeskNetworkUi>(*m_core, m_actions);
     m_traction = std::make_unique<DeskTractionUi>(*m_core, m_actions);
+    m_monitors = std::make_unique<DeskMonitorsUi>(*m_core, m_actions);
+    m_busChanges = m_monitors.get();
     createReopening();
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
     connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
@@ -197,6 +199,7 @@ bool DeskController::startSteps()
     m_throttles->setMainWindow(m_window.get());
     m_timetable->setMainWindow(m_window.get());
     m_traction->setMainWindow(m_window.get());
+    m_monitors->setMainWindow(m_window.get());
     connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
     common::ui::restoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
     SwitchLanguage(texts.currentLanguage(), true);
@@ -264,6 +267,8 @@ bool DeskController::startSteps()
         // Power on, never off: the station may already report power on.
         core.post(WorkerCommand{cmd::StationPower, 1});
     }
+    // The SX monitor when it was open at the last exit.
+    m_monitors->reopenAtStart();
     // The windows and switches that were on at the last exit.
     m_reopening->ReopenDeskWindows(core.deskPrefs());
     // 26. The automatic timetable start.
@@ -776,7 +781,7 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
 void DeskController::HandleMenuCommand(int id)
 {
     DeskCore &core = *m_core;
-    if (m_timetable->handleCommand(id))
+    if (m_timetable->handleCommand(id) || m_monitors->handleCommand(id))
         return;
     switch (id) {
     case 3:
@@ -1064,6 +1069,7 @@ void DeskController::ExitDesk(int mode)
             if (QAction *a = m_actions.action(button))
                 core.deskPrefs().windowFlags[size_t(flag)] = a->isChecked() ? 1 : 0;
     }
+    m_monitors->shutDown();
 
     // The worker stops and is joined first: from here on this thread alone uses the link.
     core.worker().setStopped(true);

@@ -7,6 +7,7 @@
 #include "DeskDiagram.h"
 #include "DeskLocoList.h"
 #include "DeskMainWindow.h"
+#include "DeskMonitorsUi.h"
 #include "DeskNetworkUi.h"
 #include "DeskReopening.h"
 #include "DeskSettings.h"
@@ -16,7 +17,6 @@
 #include "DeskTractionUi.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
-#include "opsdesk/BusMonitorFeed.h"
 #include "opsdesk/DeskCore.h"
 #include "platform/DataFolder.h"
 
@@ -68,12 +68,14 @@ public:
     DeskLocoList &locoList() { return *m_locoList; }
     // The throttle windows; openThrottle(n, loco) opens throttle n with a loco.
     DeskThrottlesUi &throttles() { return *m_throttles; }
-    // Who takes the changed bus bytes on each turn of the event loop (the SX monitor window
-    // once it exists); null restores the stand-in that only counts them.
+    // Who takes the changed bus bytes on each turn of the event loop; null restores the
+    // bus monitor.
     void setBusChangeConsumer(buslink::BusChangeConsumer *consumer)
     {
-        m_busChanges = consumer ? consumer : &m_busMonitorNotBuilt;
+        m_busChanges = consumer ? consumer : m_monitors.get();
     }
+    // The monitor windows and the object protocol.
+    DeskMonitorsUi &monitors() { return *m_monitors; }
     // One turn: the backlog of commands into the queue, the changed bus bytes to their consumer.
     void eventLoopTurn();
     common::ui::SettingsWindow &settingsWindow() { return *m_settings; }
@@ -162,6 +164,7 @@ private:
     std::unique_ptr<DeskThrottlesUi> m_throttles;
     std::unique_ptr<DeskTimetableUi> m_timetable;
     std::unique_ptr<DeskNetworkUi> m_network;
+    std::unique_ptr<DeskMonitorsUi> m_monitors;
     DeskActions m_actions;
     std::unique_ptr<DeskTractionUi> m_traction;
     std::unique_ptr<DeskReopening> m_reopening;
@@ -180,8 +183,7 @@ private:
     QPointer<QCheckBox> m_writeStateBox;
     QPointer<QCheckBox> m_writeTimetableBox;
     QTimer m_backlogTimer;
-    BusMonitorNotBuilt m_busMonitorNotBuilt;
-    buslink::BusChangeConsumer *m_busChanges = &m_busMonitorNotBuilt;
+    buslink::BusChangeConsumer *m_busChanges = nullptr;
     // The command station's identity was read when the ports were opened: menu 6 shows.
     bool m_stationMenu = false;
     QString m_stationVersion;

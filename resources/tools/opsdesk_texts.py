@@ -521,6 +521,7 @@ OPSDESK = [
 # First and last line of the protocol file: three fields separated by "#", around the kind and the number.
 (717, "Objekt-Protokoll:# Nr. #- Beginn", "Object log:# no. #- start", "Protocollo oggetti:# n. #- inizio", "Journal des objets :# n° #- début"),
 (718, "Objekt-Protokoll:# Nr. #- Ende", "Object log:# no. #- end", "Protocollo oggetti:# n. #- fine", "Journal des objets :# n° #- fin"),
+(719, "Protokolldatei kann nicht angelegt werden: ", "The protocol file cannot be created: ", "Impossibile creare il file di protocollo: ", "Impossible de créer le fichier de protocole : "),
 (725, "Kein Objekt gewählt", "No object chosen", "Nessun oggetto scelto", "Aucun objet choisi"),
 (726, "Protokoll aus", "Log off", "Protocollo spento", "Journal arrêté"),
 (727, "Protokoll ein: ", "Log on: ", "Protocollo attivo: ", "Journal actif : "),

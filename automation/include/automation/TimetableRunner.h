@@ -198,6 +198,9 @@ public:
         bool running = false, changed = false;
     };
     const ModelClock &modelClock() const { return m_clock; }
+    // One step of the model clock (worker cycle): while it runs and the timetable is on, one
+    // model second passes every 1000 / factor ms. True when it advanced.
+    bool RunModelClock();
     int monitoredSequence() const { return m_monitored; }
     // The sequence and line whose action is being executed (0 outside an action); the
     // switching code copies them into its writes.
@@ -224,6 +227,7 @@ private:
     bool testCondition(const TimetableAction &a, int s, bool &inRange);
     bool locoTest(int id, const std::string &name, int value, int s);
     void clockCommand(const TimetableAction &a);
+    void showModelClockStatus();
     void soundCommand(const TimetableAction &a);
     void reloadCommand(const TimetableAction &a, int s);
     void continueReload(int s);

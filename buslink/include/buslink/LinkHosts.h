@@ -1,5 +1,7 @@
 #pragma once
 
+#include "buslink/BusTables.h"
+
 #include <string>
 
 // What the bus link calls in its neighbours. Each program implements the parts it has;
@@ -27,9 +29,10 @@ public:
     // A traffic line of the bus log window; direction 1 written, 0 read.
     virtual void appendBusLogLine(int port, int line, int address, int value, int direction) {}
     // The single-address monitor: whether it is open and watches this port and address,
-    // and its update (mode 0 a value read, mode 1 the write at the head of the queue).
+    // and its update (mode 0 a value read, mode 1 the write being sent, which tells where
+    // it came from; null for a value read).
     virtual bool addressMonitorWatches(int port, int address) const { return false; }
-    virtual void updateAddressMonitor(int mode, int value, int originTag) {}
+    virtual void updateAddressMonitor(int mode, int value, const BusWrite *write) {}
     virtual void writeOperationLog(const std::string &text) {}
     virtual void sendNetStateMessage(int type, int byte1, int byte2, int value1, int value2) {}
     // UI text by number from the program's language file.

@@ -19,6 +19,7 @@
 #include "opsdesk/NetServer.h"
 #include "opsdesk/NetworkServerHook.h"
 #include "opsdesk/DeskLocos.h"
+#include "opsdesk/DeskMonitors.h"
 #include "opsdesk/DeskObjects.h"
 #include "opsdesk/DeskTimetable.h"
 #include "opsdesk/DeskTraction.h"
@@ -126,6 +127,8 @@ public:
     DeskLocos &deskLocos() { return *m_deskLocos; }
     // The timetable's object commands (worker-owned).
     DeskObjects &deskObjects() { return *m_deskObjects; }
+    // The monitor windows' worker side and the object protocol.
+    DeskMonitors &monitors() { return *m_monitors; }
     std::string locoDatabasePath() const;
     // Reads the loco database anew; message is shown when there is none. Run times counted
     // so far are written back first, and the locos that were running go on counting.
@@ -208,6 +211,18 @@ public:
     {
         m_netServer->SendNetStateMessage(type, byte1, byte2, value1, value2);
     }
+    void appendBusLogLine(int port, int line, int address, int value, int direction) override
+    {
+        m_monitors->appendBusLogLine(port, line, address, value, direction != 0);
+    }
+    bool addressMonitorWatches(int port, int address) const override
+    {
+        return m_monitors->addressMonitor().watches(port, address);
+    }
+    void updateAddressMonitor(int mode, int value, const buslink::BusWrite *write) override
+    {
+        m_monitors->updateAddressMonitor(mode, value, write);
+    }
 
     // The trace header of the current set-up.
     TraceHeader traceHeader() const;
@@ -251,6 +266,7 @@ private:
     std::unique_ptr<DeskTimetable> m_timetable;
     std::unique_ptr<DeskLocos> m_deskLocos;
     std::unique_ptr<DeskObjects> m_deskObjects;
+    std::unique_ptr<DeskMonitors> m_monitors;
     CommandQueue m_queue;
     Worker m_worker;
     DeskGui *m_gui = nullptr;

@@ -105,7 +105,7 @@ protected:
 TEST_F(DeskReopeningTest, TheWindowsOfTheLastExitOpenAgain)
 {
     reopenAtStart("STP-ButtonDTr = 1\r\nSTP-ButtonVAn = 1\r\nSTP-ButtonSeq = 1\r\nSTP-ButtonSig = 1\r\n"
-                  "STP-ButtonAdr = 0\r\n");
+                  "STP-ButtonAdr = 0\r\nSTP-ButtonBus = 1\r\nSTP-ButtonUhr = 1\r\n");
     edit(std::string(common::kGeneralPreferencesFileName), "SigSchalten = 1", "SigSchalten = 0");
     makeDesk();
     ASSERT_TRUE(desk->start());
@@ -115,7 +115,10 @@ TEST_F(DeskReopeningTest, TheWindowsOfTheLastExitOpenAgain)
     EXPECT_FALSE(desk->timetable().displayEntryPending());
     EXPECT_NE(desk->timetable().runnablePanel(), nullptr);
     EXPECT_EQ(desk->timetable().monitor(), nullptr);
-    for (int button : {66, 82, 61, 18})
+    EXPECT_NE(desk->monitors().busMonitor(), nullptr);
+    EXPECT_NE(desk->monitors().clock(), nullptr);
+    EXPECT_EQ(desk->monitors().busLog(), nullptr);
+    for (int button : {66, 82, 61, 18, 65, 425})
         EXPECT_TRUE(desk->actions().action(button)->isChecked()) << button;
     EXPECT_FALSE(desk->actions().action(59)->isChecked());
     // The switch reached the worker without a request to set the signals.
@@ -125,7 +128,7 @@ TEST_F(DeskReopeningTest, TheWindowsOfTheLastExitOpenAgain)
     desk->ExitDesk(3);
     DeskPreferences back;
     ASSERT_TRUE(back.load((folder / DeskPreferences::kFileName).string()));
-    for (int button : {66, 82, 61, 18})
+    for (int button : {66, 82, 61, 18, 65, 425})
         EXPECT_TRUE(back.reopen(button)) << button;
     EXPECT_FALSE(back.reopen(58));
 }

@@ -1,0 +1,158 @@
+#include "opsdesk/ObjectProtocol.h"
+
+#include "common/LanguageTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace opsdesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ObjectProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("kv_objprot_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR) + "/" + name; });
+        ASSERT_TRUE(texts.LoadLanguageFile().loaded);
+        protocol.setFolder(folder.string());
+        limits.blocks = 40;
+        limits.signals = 12;
+        limits.turnouts = 20;
+        limits.locoInList = [](const std::string &name) { return name == "BR 218"; };
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string text(int n) const { return texts.uiText(n); }
+
+    common::LanguageTexts texts{"opsdesk"};
+    platform::FakeClock clock{123456};
+    ObjectProtocol protocol{clock, [this](int n) { return texts.uiText(n); }, [] {
+                                std::tm t{};
+                                t.tm_hour = 9;
+                                t.tm_min = 5;
+                                t.tm_sec = 7;
+                                return t;
+                            }};
+    ObjectProtocol::Limits limits;
+    fs::path folder;
+};
+
+TEST_F(ObjectProtocolTest, RefusedChoicesShowTheKindsMessage)
+{
+    struct Case {
+        ObjectProtocol::Kind kind;
+        const char *number;
+        int message;
+    } cases[] = {
+        {ObjectProtocol::Block, "0", 732},     {ObjectProtocol::Block, "41", 732},
+        {ObjectProtocol::Route, "12a", 729},   {ObjectProtocol::Route, "1000", 730},
+        {ObjectProtocol::Loco, "BR 01", 728},  {ObjectProtocol::Turntable, "5", 742},
+        {ObjectProtocol::Led, "", 739},        {ObjectProtocol::Crossing, "33", 744},
+        {ObjectProtocol::Signal, "13", 736},   {ObjectProtocol::Button, "x", 737},
+        {ObjectProtocol::Turnout, "21", 734},  {ObjectProtocol::Block, "99999999999", 732},
+    };
+    for (const Case &c : cases) {
+        const ObjectProtocol::Choice choice = protocol.choose(c.kind, c.number, true, limits);
+        EXPECT_FALSE(choice.watching) << c.number;
+        EXPECT_TRUE(choice.toggleReleased) << c.number;
+        EXPECT_EQ(choice.message, text(c.message)) << c.number;
+        EXPECT_EQ(protocol.rows().front(), text(c.message)) << c.number;
+        EXPECT_FALSE(protocol.on());
+    }
+}
+
+TEST_F(ObjectProtocolTest, AValidChoiceWatchesThatObjectOnly)
+{
+    const ObjectProtocol::Choice choice = protocol.choose(ObjectProtocol::Route, "12", true, limits);
+    EXPECT_TRUE(choice.watching);
+    const auto rows = protocol.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], text(727) + text(704) + text(745) + "0012");
+    EXPECT_EQ(rows[1], "");
+    EXPECT_TRUE(protocol.follows("Fahrstrasse", 12));
+    EXPECT_FALSE(protocol.follows("Fahrstrasse", 13));
+    EXPECT_FALSE(protocol.follows("Block", 12));
+    EXPECT_FALSE(protocol.followsLoco("12"));
+
+    protocol.choose(ObjectProtocol::Loco, "BR 218", true, limits);
+    EXPECT_EQ(protocol.rows()[0], text(727) + text(706) + " BR 218");
+    EXPECT_TRUE(protocol.followsLoco("BR 218"));
+    EXPECT_FALSE(protocol.follows("Fahrstrasse", 12));
+
+    // Released: the object stays chosen, the protocol is off.
+    protocol.choose(ObjectProtocol::Loco, "BR 218", false, limits);
+    EXPECT_EQ(protocol.rows()[0], text(726));
+    EXPECT_FALSE(protocol.followsLoco("BR 218"));
+    EXPECT_TRUE(protocol.selectsLoco("BR 218"));
+
+    protocol.choose(ObjectProtocol::NoKind, "3", true, limits);
+    EXPECT_EQ(protocol.rows()[0], text(725));
+    EXPECT_FALSE(protocol.on());
+}
+
+TEST_F(ObjectProtocolTest, LogLinesCountTheListRows)
+{
+    protocol.choose(ObjectProtocol::Block, "7", true, limits);
+    clock.set(1234567890123);
+    protocol.logEvent("Block 007 -> belegt");
+    EXPECT_EQ(protocol.rows()[0], "09:05:07    567890123    000002     Block 007 -> belegt");
+}
+
+// The file's first and closing lines and its log lines against the stored file; a new
+// choice while the file is open closes it first.
+TEST_F(ObjectProtocolTest, TheFileMatchesItsGoldenCopy)
+{
+    protocol.choose(ObjectProtocol::Block, "7", true, limits);
+    ASSERT_TRUE(protocol.switchFile(true));
+    EXPECT_EQ(protocol.rows()[0], text(715));
+    protocol.logEvent("Block 007 -> belegt");
+    clock.advance(250);
+    protocol.logEvent("Block 007 -> frei, Lok Köf");
+    const ObjectProtocol::Choice choice = protocol.choose(ObjectProtocol::Block, "8", false, limits);
+    EXPECT_TRUE(choice.fileClosed);
+    EXPECT_FALSE(protocol.fileOpen());
+    EXPECT_EQ(protocol.rows()[2], text(716));
+    EXPECT_EQ(fileBytes(folder / ObjectProtocol::kFileName), fileBytes(fs::path(KV_TEST_DATA_DIR) / "ObjectProtocolBlock7.txt"));
+}
+
+TEST_F(ObjectProtocolTest, AFileThatCannotBeCreatedIsReportedInTheList)
+{
+    protocol.setFolder((folder / "missing").string());
+    protocol.choose(ObjectProtocol::Signal, "3", true, limits);
+    EXPECT_FALSE(protocol.switchFile(true));
+    EXPECT_EQ(protocol.rows()[0].rfind(text(719), 0), 0u);
+    EXPECT_FALSE(protocol.fileOpen());
+    protocol.logEvent("Signal 003");
+    EXPECT_TRUE(protocol.on());
+}
+
+TEST_F(ObjectProtocolTest, StoppingClosesTheFileWithItsLastLine)
+{
+    protocol.choose(ObjectProtocol::Turnout, "4", true, limits);
+    ASSERT_TRUE(protocol.switchFile(true));
+    protocol.stop();
+    EXPECT_FALSE(protocol.on());
+    const std::string bytes = fileBytes(folder / ObjectProtocol::kFileName);
+    EXPECT_NE(bytes.find("- Ende\r\n"), std::string::npos) << bytes;
+}
+
+} // namespace
+} // namespace opsdesk

@@ -1,0 +1,246 @@
+// The desk's monitor windows offscreen: the bus monitor's red cells, the bus log, the
+// address and SX monitors, the clock and the object protocol.
+#include "DeskTestSupport.h"
+
+#include "common/ui/QtTestSupport.h"
+#include "platform/Clock.h"
+
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace opsdesk {
+namespace {
+
+using test::waitFor;
+
+// Whether any pixel of an address's eight digits has this colour.
+bool cellShows(const QImage &image, int address, QRgb colour)
+{
+    const auto at = BusMonitorCells::valuePosition(address);
+    for (int x = at.x; x < at.x + 70; ++x)
+        for (int y = at.y; y < at.y + 14; ++y)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+common::LanguageTexts germanTexts()
+{
+    common::LanguageTexts texts("opsdesk");
+    texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR) + "/" + name; });
+    texts.LoadLanguageFile();
+    return texts;
+}
+
+TEST(BusMonitorWindowTest, AChangedCellIsRedForThreeSecondsFromItsLastChange)
+{
+    const common::LanguageTexts texts = germanTexts();
+    platform::FakeClock clock(10000);
+    BusMonitorWindow window(texts, clock, [](int line) { return line + 1; }, nullptr);
+    window.showLine(2, QByteArray(112, '\0'), QStringLiteral("Busleitung 2"));
+    EXPECT_TRUE(cellShows(window.image(), 7, BusMonitorWindow::kBlue));
+    EXPECT_FALSE(cellShows(window.image(), 7, BusMonitorWindow::kRed));
+    window.showBusChange({1, 7, 0x80});   // another line
+    window.showBusChange({2, 7, 0x00});   // the value shown
+    EXPECT_FALSE(cellShows(window.image(), 7, BusMonitorWindow::kRed));
+    window.showBusChange({2, 7, 0x80});
+    EXPECT_TRUE(cellShows(window.image(), 7, BusMonitorWindow::kRed));
+    EXPECT_FALSE(cellShows(window.image(), 8, BusMonitorWindow::kRed));
+    clock.advance(2000);
+    window.showBusChange({2, 7, 0x81});
+    clock.advance(2999);
+    window.expireHighlights();
+    EXPECT_TRUE(cellShows(window.image(), 7, BusMonitorWindow::kRed));
+    clock.advance(1);
+    window.expireHighlights();
+    EXPECT_FALSE(cellShows(window.image(), 7, BusMonitorWindow::kRed));
+    EXPECT_TRUE(cellShows(window.image(), 7, BusMonitorWindow::kBlue));
+    EXPECT_EQ(window.lineOptions()->button(3)->toolTip(), QStringLiteral("Bus 3 an ComPort 4"));
+    EXPECT_EQ(window.lineOptions()->button(0)->toolTip(), QStringLiteral("Lok an ComPort 1"));
+}
+
+class MonitorDeskTest : public test::SimulatorDeskTest {
+protected:
+    void startDesk()
+    {
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+    }
+    void press(int id)
+    {
+        QAction *a = desk->actions().action(id);
+        if (a->isCheckable())
+            a->setChecked(!a->isChecked());
+        desk->HandleMenuCommand(id);
+    }
+    QString ask(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
+    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+    int monitorEntries(int line, int address)
+    {
+        int n = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            for (const auto &e : desk->core().addressIndex().cell(line, address, bit))
+                n += e.kind == DeskMonitors::kSxMonitorKind ? 1 : 0;
+        return n;
+    }
+};
+
+// A bit set at the station turns its cell red, and blue again 3 s later.
+TEST_F(MonitorDeskTest, BusMonitorShowsABitSetAtTheStation)
+{
+    startSimulator({});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    press(65);
+    BusMonitorWindow *monitor = desk->monitors().busMonitor();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_TRUE(desk->actions().action(65)->isChecked());
+    EXPECT_EQ(desk->core().deskPrefs().windowFlags[8], 1);
+    monitor->lineOptions()->button(1)->click();
+    ASSERT_TRUE(waitFor([&] { return monitor->cells().line() == 1; }, 3000));
+    EXPECT_TRUE(monitor->statusLabel()->text().startsWith(QStringLiteral("Busleitung 1")))
+        << monitor->statusLabel()->text().toStdString();
+    EXPECT_EQ(ask(QStringLiteral("set 1 100 3 1")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return cellShows(monitor->image(), 100, BusMonitorWindow::kRed); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !cellShows(monitor->image(), 100, BusMonitorWindow::kRed); }, 5000));
+    EXPECT_TRUE(cellShows(monitor->image(), 100, BusMonitorWindow::kBlue));
+    press(65);
+    EXPECT_TRUE(waitFor([&] { return desk->monitors().busMonitor() == nullptr; }, 2000));
+    EXPECT_FALSE(desk->actions().action(65)->isChecked());
+    EXPECT_EQ(desk->core().deskPrefs().windowFlags[8], 0);
+}
+
+TEST_F(MonitorDeskTest, BusLogRecordsOnlyWhileOpenAndStartsWith101EmptyRows)
+{
+    startDesk();
+    buslink::BusLinkReporter &reporter = desk->core();
+    press(64);
+    BusLogWindow *log = desk->monitors().busLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->model().rowCount(), 101);
+    reporter.appendBusLogLine(3, 2, 100, 0xFF, 1);
+    ASSERT_TRUE(waitFor([&] { return log->model().rowCount() == 102; }, 3000));
+    EXPECT_EQ(log->model().index(0, 4).data().toString(), QStringLiteral("228"));
+    EXPECT_EQ(log->model().index(0, 9).data().toString(), QStringLiteral("FF"));
+    press(64);
+    ASSERT_TRUE(waitFor([&] { return desk->monitors().busLog() == nullptr; }, 2000));
+    EXPECT_FALSE(desk->actions().action(64)->isChecked());
+    reporter.appendBusLogLine(3, 2, 101, 0x01, 0);
+    press(64);
+    log = desk->monitors().busLog();
+    ASSERT_NE(log, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(log->model().rowCount(), 101);
+}
+
+TEST_F(MonitorDeskTest, AddressMonitorRefuses112AndTakesThePort)
+{
+    startDesk();
+    QString title, message;
+    desk->monitors().showMessage = [&](const QString &t, const QString &m) {
+        title = t;
+        message = m;
+    };
+    desk->HandleMenuCommand(85);
+    AddressMonitorWindow *window = desk->monitors().addressMonitor();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->list()->count(), 103);
+    window->portList()->setCurrentIndex(3);
+    window->addressField()->setText(QStringLiteral("112"));
+    desk->monitors().SetAddressMonitor(true);
+    EXPECT_EQ(title.toStdString(), desk->core().texts().uiText(468));
+    EXPECT_EQ(message.toStdString(), desk->core().texts().uiText(469));
+    EXPECT_EQ(desk->core().monitors().addressMonitor().portIndex(), 3);
+    EXPECT_EQ(desk->core().monitors().addressMonitor().address(), 0);
+    window->addressField()->setText(QStringLiteral("45"));
+    desk->monitors().SetAddressMonitor(true);
+    EXPECT_EQ(desk->core().monitors().addressMonitor().address(), 45);
+    EXPECT_TRUE(window->list()->item(0)->text().contains(QStringLiteral("045")));
+    desk->monitors().SetAddressMonitor(false);
+    EXPECT_TRUE(waitFor([&] { return desk->monitors().addressMonitor() == nullptr; }, 2000));
+    EXPECT_FALSE(desk->core().monitors().addressMonitor().open());
+}
+
+// A bit box writes to the station and follows the bus; the window comes back at the next
+// start with its row watching.
+TEST_F(MonitorDeskTest, SxMonitorWritesFollowsAndComesBack)
+{
+    startSimulator({});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    press(14);
+    SxMonitorWindow *window = desk->monitors().sxMonitor();
+    ASSERT_NE(window, nullptr);
+    window->lineList(1)->setCurrentText(QStringLiteral("1"));
+    window->addressList(1)->setCurrentText(QStringLiteral("100"));
+    window->rowSwitch(1)->click();
+    ASSERT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 8; }, 3000));
+    window->bitButton(1, 2)->click();
+    EXPECT_TRUE(waitFor([&] { return simValue(1, 100) >= 0 && (simValue(1, 100) & 0x04) != 0; }, 5000));
+    EXPECT_EQ(ask(QStringLiteral("set 1 100 1 1")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitFor([&] { return window->bitButton(1, 0)->isChecked(); }, 5000));
+
+    desk->ExitDesk(3);
+    desk.reset();
+    startDesk();
+    window = desk->monitors().sxMonitor();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(desk->actions().action(14)->isChecked());
+    EXPECT_TRUE(window->rowSwitch(1)->isChecked());
+    EXPECT_EQ(window->addressList(1)->currentText(), QStringLiteral("100"));
+    EXPECT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 8; }, 3000));
+    // Closed by the operator, the entries go and the window stays closed at the next start.
+    press(14);
+    EXPECT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 0; }, 3000));
+    desk->ExitDesk(3);
+    desk.reset();
+    startDesk();
+    EXPECT_EQ(desk->monitors().sxMonitor(), nullptr);
+}
+
+TEST_F(MonitorDeskTest, ClockWindowTogglesAndShowsTheDate)
+{
+    startDesk();
+    press(425);
+    ClockWindow *clock = desk->monitors().clock();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(desk->core().monitors().clockOpen());
+    EXPECT_TRUE(clock->dateLabel()->text().contains(QLatin1Char(',')));
+    EXPECT_TRUE(clock->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    press(425);
+    EXPECT_TRUE(waitFor([&] { return desk->monitors().clock() == nullptr; }, 2000));
+    EXPECT_FALSE(desk->core().monitors().clockOpen());
+    EXPECT_FALSE(desk->actions().action(425)->isChecked());
+}
+
+// The kinds are matched by their place in the list, so the protocol works in English.
+TEST_F(MonitorDeskTest, ObjectProtocolFollowsATurnoutInEnglish)
+{
+    startDesk();
+    desk->SwitchLanguage(2, true);
+    desk->HandleMenuCommand(587);
+    ObjectProtocolWindow *window = desk->monitors().objectProtocol();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->kindList()->itemText(8).toStdString(), desk->core().texts().uiText(710));
+    window->kindList()->setCurrentIndex(8);
+    window->numberField()->setText(QStringLiteral("3"));
+    window->watchToggle()->click();
+    ASSERT_TRUE(waitFor([&] { return window->list()->count() == 2; }, 2000));
+    EXPECT_EQ(window->list()->item(0)->text().toStdString(),
+              desk->core().texts().uiText(727) + desk->core().texts().uiText(710) + desk->core().texts().uiText(745) + "003");
+    auto [x, y] = pixelOf(diagram::HitTurnout, 3);
+    ASSERT_GE(x, 0);
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    EXPECT_TRUE(waitFor([&] { return window->list()->count() > 2; }, 5000));
+    EXPECT_TRUE(window->list()->item(0)->text().contains(QStringLiteral("Weiche 003")))
+        << window->list()->item(0)->text().toStdString();
+    // A new number while watching stops the protocol first.
+    window->numberField()->setText(QStringLiteral("4"));
+    Q_EMIT window->numberField()->textEdited(QStringLiteral("4"));
+    EXPECT_FALSE(window->watchToggle()->isChecked());
+    EXPECT_FALSE(desk->core().monitors().objectProtocol().on());
+}
+
+} // namespace
+} // namespace opsdesk
