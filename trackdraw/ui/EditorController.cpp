@@ -104,11 +104,7 @@ public:
     {
         m_editor.m_prompts.information(m_editor.text(title), m_editor.text(text));
     }
-    int openBlockDialog() override
-    {
-        m_editor.m_pending.notBuilt("The track-section dialog");
-        return 0;
-    }
+    int openBlockDialog() override { return m_editor.openBlockDialog(0); }
     void stepPalette() override
     {
         // No symbol palette is open while no placing tool has one.

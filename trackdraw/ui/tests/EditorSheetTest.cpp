@@ -4,7 +4,9 @@
 
 #include "diagram/ui/DiagramPainter.h"
 
+#include <QDialog>
 #include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -31,6 +33,10 @@ TEST_F(Sheet, TwoSegmentsThenCtrlRightClickAskForTheSectionDialogAndStayPending)
     e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
     e.sheetClicked(480, 330, Qt::LeftButton, Qt::NoModifier);
     EXPECT_TRUE(e.document().modified());
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
     e.sheetClicked(480, 330, Qt::RightButton, Qt::ControlModifier);
     // The section dialog made no section: the chain goes on from its last end.
     EXPECT_TRUE(e.trackDrawing().drawing());
