@@ -29,4 +29,15 @@ int EditorController::openBlockDialog(int number)
     return outcome;
 }
 
+bool EditorController::runBlockCommand(const ElementCommand &command)
+{
+    if (command.operation != ElementOperation::OpenBlockDialog)
+        return false;
+    const int number = command.args[0] == kSelected ? sheetSelection().block : command.args[0];
+    const auto &blocks = m_document.layout().blocks;
+    if (number >= 1 && size_t(number) < blocks.size() && blocks[size_t(number)].segmentCount > 0)
+        openBlockDialog(number);
+    return true;
+}
+
 } // namespace trackdraw

@@ -401,7 +401,7 @@ void EditorController::command(int id)
         return;
     }
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;

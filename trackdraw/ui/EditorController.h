@@ -217,6 +217,7 @@ private:
     std::unique_ptr<EditorLinkView> m_linkView;
     // Runs the address and import commands; false for other operations.
     bool runAddressCommand(const ElementCommand &command);
+    bool runBlockCommand(const ElementCommand &command);
     common::LogSink &logSink();
     AddressUsageWindow *m_usageWindow = nullptr;   // children of the main window
     DetectorFlagWindow *m_flagWindow = nullptr;

@@ -4,6 +4,7 @@
 
 #include "diagram/ui/DiagramPainter.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QTimer>
@@ -173,8 +174,16 @@ TEST_F(Sheet, AClickOnASectionHighlightsItAndItsMenuDispatchesTheCommand)
     QAction *edit = menu->findChild<QAction *>(QStringLiteral("cmd432"));
     ASSERT_NE(edit, nullptr);
     menu->hide();
+    // Its edit item opens the section dialog for that section.
+    QString shownNumber;
+    QTimer::singleShot(0, [&shownNumber] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shownNumber = dialog->findChild<QComboBox *>(QStringLiteral("number"))->currentText();
+            dialog->reject();
+        }
+    });
     edit->trigger();
-    EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("OpenBlockDialog")));
+    EXPECT_EQ(shownNumber, QString::number(block));
 
     // A click on empty sheet draws the section normally again and selects nothing.
     e.sheetClicked(5, 5, Qt::LeftButton, Qt::NoModifier);
