@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,9 +36,10 @@ std::string text(const QComboBox *box)
 } // namespace
 
 BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<PendingSegment> &pending,
-                         EditorBusLink *link, const common::GeneralPreferences &general, Text text, QWidget *parent)
+                         EditorBusLink *link, const common::GeneralPreferences &general, Text text, Inform inform,
+                         QWidget *parent)
     : QDialog(parent), m_context(context), m_number(number), m_pending(pending), m_link(link), m_general(general),
-      m_text(std::move(text))
+      m_text(std::move(text)), m_inform(std::move(inform))
 {
     setWindowTitle(m_text(kTextBlockDialogTitle));
     m_numberBox = new QComboBox;
@@ -206,7 +206,7 @@ void BlockDialog::learnToggled(bool on)
     if (!m_link || line > 8 || m_link->portState(port) != kPortAnswering) {
         const QString message = QString::fromStdString(
             fillTemplate(m_text(391).toStdString(), {std::to_string(line), std::to_string(port)}));
-        QMessageBox::information(this, m_text(390), message);
+        m_inform(m_text(390), message);
         setLearning(false);
         return;
     }

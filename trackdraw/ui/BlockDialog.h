@@ -27,9 +27,10 @@ class BlockDialog : public QDialog {
     Q_OBJECT
 public:
     using Text = std::function<QString(int)>;
+    using Inform = std::function<void(const QString &title, const QString &text)>;
 
     BlockDialog(BlockDialogContext &context, int number, std::vector<PendingSegment> &pending,
-                EditorBusLink *link, const common::GeneralPreferences &general, Text text,
+                EditorBusLink *link, const common::GeneralPreferences &general, Text text, Inform inform,
                 QWidget *parent = nullptr);
 
     // What OK applied: the new section's number, -1 for a change, 0 when nothing was.
@@ -51,6 +52,7 @@ private:
     EditorBusLink *m_link;
     const common::GeneralPreferences &m_general;
     Text m_text;
+    Inform m_inform;
     int m_outcome = 0;
     bool m_learningOn = false;   // learning on was posted and off not yet
     bool m_taken = false;        // the learned value shown was acknowledged

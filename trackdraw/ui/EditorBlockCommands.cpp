@@ -19,7 +19,7 @@ int EditorController::openBlockDialog(int number)
                                 }},
                                m_sectionLine};
     BlockDialog dialog(context, number, m_track.pendingSegments(), &m_busLink, m_general,
-                       [this](int n) { return text(n); }, m_window.get());
+                       [this](int n) { return text(n); }, m_prompts.information, m_window.get());
     dialog.exec();
     const int outcome = dialog.outcome();
     if (outcome != 0) {

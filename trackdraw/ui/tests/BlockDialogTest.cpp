@@ -90,3 +90,22 @@ TEST_F(Sections, ARefusedDialogKeepsThePendingSegments)
     EXPECT_EQ(std::count_if(pending.begin(), pending.end(), [](const PendingSegment &p) { return p.ended; }), 2);
     EXPECT_TRUE(e.trackDrawing().drawing());
 }
+
+TEST_F(Sections, LearningOnALineWithoutAnAnsweringPortIsRefused)
+{
+    EditorController &e = start();
+    drawTwoSegments(e);
+    bool released = false;
+    QTimer::singleShot(0, [&released] {
+        auto *dialog = qobject_cast<BlockDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *learn = dialog->findChild<QPushButton *>(QStringLiteral("learn"));
+        learn->click();
+        released = !learn->isChecked() && dialog->findChild<QPushButton *>(QStringLiteral("ok"))->isEnabled();
+        dialog->reject();
+    });
+    e.sheetClicked(480, 330, Qt::RightButton, Qt::ControlModifier);
+    EXPECT_TRUE(released);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(e.busLink().learning());
+}
