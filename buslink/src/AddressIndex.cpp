@@ -64,6 +64,13 @@ bool AddressIndex::AddAddressAssignment(int kind, int number, int line, int addr
 {
     if (kind != KindMonitorRow && (address < 1 || bit < 1))
         return false;
+    return AddElementAssignment(kind, number, line, address, bit);
+}
+
+bool AddressIndex::AddElementAssignment(int kind, int number, int line, int address, int bit)
+{
+    if (kind != KindMonitorRow && address < 1)
+        return false;
     Cell *c = cellPtr(line, address, bit);
     if (!c)
         return false;

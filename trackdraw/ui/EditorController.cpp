@@ -132,11 +132,7 @@ public:
     {
         m_editor.m_prompts.information(m_editor.text(title), m_editor.text(text));
     }
-    int openBlockDialog() override
-    {
-        m_editor.m_pending.notBuilt("The track-section dialog");
-        return 0;
-    }
+    int openBlockDialog() override { return m_editor.openBlockDialog(0); }
     void stepPalette() override
     {
         if (m_editor.m_palettes)
@@ -468,7 +464,7 @@ void EditorController::command(int id)
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;

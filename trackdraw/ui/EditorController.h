@@ -133,6 +133,9 @@ public:
     DetectorFlagWindow *detectorFlagWindow() const { return m_flagWindow; }
     // The test of the element dialogs before they take bit 1..8 of an address.
     bool checkAddressInUse(int line, int address, int bit, int errorOnly);
+    // The track-section dialog of section n, or of a new one made of the pending segments
+    // (n = 0): the new number, -1 after a change, 0 when nothing changed.
+    int openBlockDialog(int number);
 
     // The sheet's mouse and keys, in sheet pixels.
     void sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -200,6 +203,7 @@ private:
     platform::Clock &m_clock;
     Options m_options;
     Prompts m_prompts;
+    int m_sectionLine = 0;   // the bus line a new track section starts with
     std::unique_ptr<StatusLog> m_log;
     PendingFeatures m_pending;
     EditorBusLink m_busLink;
@@ -236,6 +240,7 @@ private:
     std::unique_ptr<EditorLinkView> m_linkView;
     // Runs the address and import commands; false for other operations.
     bool runAddressCommand(const ElementCommand &command);
+    bool runBlockCommand(const ElementCommand &command);
     common::LogSink &logSink();
     AddressUsageWindow *m_usageWindow = nullptr;   // children of the main window
     DetectorFlagWindow *m_flagWindow = nullptr;

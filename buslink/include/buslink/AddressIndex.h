@@ -67,6 +67,9 @@ public:
     // Registers one entry. Rejected (false) when kind is not 29 and address < 1 or bit < 1,
     // and for any line, address or bit outside the table.
     bool AddAddressAssignment(int kind, int number, int line, int address, int bit);
+    // Registers an element's bus bit 0..7 (file bit - 1) the way the diagram reader does, so
+    // that bit 0 counts too; rejected for address < 1 and outside the table.
+    bool AddElementAssignment(int kind, int number, int line, int address, int bit);
     // Removes the first entry of the cell with this kind and number; false when none matched.
     bool RemoveAddressAssignment(int kind, int number, int line, int address, int bit);
 

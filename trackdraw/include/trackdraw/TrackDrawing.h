@@ -57,6 +57,8 @@ public:
 
     bool drawing() const { return m_drawing; }
     const std::vector<PendingSegment> &pending() const { return m_pending; }
+    // The segments the track-section dialog turns into a section (and empties).
+    std::vector<PendingSegment> &pendingSegments() { return m_pending; }
     // The rubber band from the drawing start to the last rubber point, while shown.
     bool rubberBandShown() const { return m_drawing && m_rubberShown; }
     SheetPoint drawStart() const { return m_drawStart; }

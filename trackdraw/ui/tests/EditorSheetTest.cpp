@@ -4,7 +4,10 @@
 
 #include "diagram/ui/DiagramPainter.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -31,6 +34,10 @@ TEST_F(Sheet, TwoSegmentsThenCtrlRightClickAskForTheSectionDialogAndStayPending)
     e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
     e.sheetClicked(480, 330, Qt::LeftButton, Qt::NoModifier);
     EXPECT_TRUE(e.document().modified());
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
     e.sheetClicked(480, 330, Qt::RightButton, Qt::ControlModifier);
     // The section dialog made no section: the chain goes on from its last end.
     EXPECT_TRUE(e.trackDrawing().drawing());
@@ -167,8 +174,16 @@ TEST_F(Sheet, AClickOnASectionHighlightsItAndItsMenuDispatchesTheCommand)
     QAction *edit = menu->findChild<QAction *>(QStringLiteral("cmd432"));
     ASSERT_NE(edit, nullptr);
     menu->hide();
+    // Its edit item opens the section dialog for that section.
+    QString shownNumber;
+    QTimer::singleShot(0, [&shownNumber] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shownNumber = dialog->findChild<QComboBox *>(QStringLiteral("number"))->currentText();
+            dialog->reject();
+        }
+    });
     edit->trigger();
-    EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("OpenBlockDialog")));
+    EXPECT_EQ(shownNumber, QString::number(block));
 
     // A click on empty sheet draws the section normally again and selects nothing.
     e.sheetClicked(5, 5, Qt::LeftButton, Qt::NoModifier);

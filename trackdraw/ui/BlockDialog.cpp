@@ -1,0 +1,241 @@
+#include "BlockDialog.h"
+
+#include "trackdraw/EditorBusLink.h"
+
+#include "common/GeneralPreferences.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace trackdraw {
+
+namespace {
+
+constexpr int kPortAnswering = 4;
+
+QComboBox *numberCombo(int from, int to)
+{
+    auto *box = new QComboBox;
+    box->setEditable(true);
+    for (int i = from; i <= to; ++i)
+        box->addItem(QString::number(i));
+    return box;
+}
+
+std::string text(const QComboBox *box)
+{
+    return box->currentText().toStdString();
+}
+
+} // namespace
+
+BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<PendingSegment> &pending,
+                         EditorBusLink *link, const common::GeneralPreferences &general, Text text, Inform inform,
+                         QWidget *parent)
+    : QDialog(parent), m_context(context), m_number(number), m_pending(pending), m_link(link), m_general(general),
+      m_text(std::move(text)), m_inform(std::move(inform))
+{
+    setWindowTitle(m_text(kTextBlockDialogTitle));
+    m_numberBox = new QComboBox;
+    m_numberBox->setEditable(true);
+    m_shortName = new QLineEdit;
+    m_shortName->setMaxLength(3);
+    m_line = numberCombo(0, 8);
+    m_address = numberCombo(1, 103);
+    m_bit = numberCombo(1, 8);
+    m_first = new QLineEdit;
+    m_first->setMaxLength(6);
+    m_second = new QLineEdit;
+    m_second->setMaxLength(4);
+    m_description = new QLineEdit;
+    m_description->setMaxLength(30);
+    m_firstOption = new QCheckBox(m_text(710));
+    m_secondOption = new QCheckBox(m_text(712));
+
+    auto *form = new QFormLayout;
+    form->addRow(m_text(129), m_numberBox);
+    form->addRow(m_text(728), m_shortName);
+    form->addRow(m_text(141), m_line);
+    form->addRow(m_text(131), m_address);
+    form->addRow(m_text(132), m_bit);
+    form->addRow(m_text(133), m_first);
+    form->addRow(m_text(134), m_second);
+    form->addRow(m_text(135), m_description);
+    auto *options = new QHBoxLayout;
+    options->addWidget(m_firstOption);
+    options->addWidget(m_secondOption);
+
+    m_ok = new QPushButton(m_text(121));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(m_text(124));
+    m_learn = new QPushButton(m_text(126));
+    m_learn->setCheckable(true);
+    m_learn->setEnabled(m_link != nullptr);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_learn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(options);
+    layout->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, &BlockDialog::accept);
+    // Cancel while learning only ends the learning.
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_learningOn)
+            setLearning(false);
+        else
+            reject();
+    });
+    connect(m_learn, &QPushButton::toggled, this, &BlockDialog::learnToggled);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(50);
+    connect(m_timer, &QTimer::timeout, this, &BlockDialog::pollLearning);
+    m_numberBox->setObjectName(QStringLiteral("number"));
+    m_shortName->setObjectName(QStringLiteral("shortName"));
+    m_line->setObjectName(QStringLiteral("line"));
+    m_address->setObjectName(QStringLiteral("address"));
+    m_bit->setObjectName(QStringLiteral("bit"));
+    m_description->setObjectName(QStringLiteral("description"));
+    m_ok->setObjectName(QStringLiteral("ok"));
+    m_learn->setObjectName(QStringLiteral("learn"));
+    fill();
+    m_numberBox->setFocus();
+}
+
+void BlockDialog::fill()
+{
+    const auto &blocks = m_context.layout.blocks;
+    if (m_number >= 1)
+        m_numberBox->addItem(QString::number(m_number));
+    for (size_t k = 1; k < blocks.size(); ++k)
+        if (blocks[k].segmentCount <= 0 && int(k) != m_number)
+            m_numberBox->addItem(QString::number(k));
+    m_numberBox->setCurrentIndex(0);
+    if (m_number < 1) {
+        m_line->setCurrentText(QString::number(m_context.rememberedLine));
+        m_address->setCurrentText(QString());
+        m_bit->setCurrentText(QString());
+        return;
+    }
+    const diagram::Block &b = blocks[size_t(m_number)];
+    m_shortName->setText(QString::fromStdString(b.shortName));
+    m_line->setCurrentText(QString::number(b.busLine));
+    m_address->setCurrentText(b.address > 0 ? QString::number(b.address) : QString());
+    m_bit->setCurrentText(b.bit > 0 ? QString::number(b.bit) : QString());
+    if (b.extraValue > 0)
+        m_first->setText(QString::number(b.extraValue));
+    if (b.speedStep > 0)
+        m_second->setText(QString::number(b.speedStep));
+    m_description->setText(QString::fromStdString(b.description));
+    m_firstOption->setChecked(b.locoDetection != 0);
+    m_secondOption->setChecked(b.showLocoMarker != 0);
+}
+
+QWidget *BlockDialog::field(BlockDialogField f) const
+{
+    switch (f) {
+    case BlockDialogField::Number: return m_numberBox;
+    case BlockDialogField::ShortName: return m_shortName;
+    case BlockDialogField::Line: return m_line;
+    case BlockDialogField::Address: return m_address;
+    case BlockDialogField::Bit: return m_bit;
+    case BlockDialogField::Description: return m_description;
+    case BlockDialogField::None: break;
+    }
+    return nullptr;
+}
+
+void BlockDialog::accept()
+{
+    BlockDialogValues v;
+    v.typed = {text(m_numberBox), text(m_line), text(m_address), text(m_bit)};
+    v.shortName = m_shortName->text().toStdString();
+    v.firstNumber = m_first->text().toStdString();
+    v.secondNumber = m_second->text().toStdString();
+    v.description = m_description->text().toStdString();
+    v.firstOption = m_firstOption->isChecked();
+    v.secondOption = m_secondOption->isChecked();
+    const BlockDialogOutcome out = applyBlockDialog(m_context, m_number, v, m_pending);
+    if (out.result == 0) {
+        if (QWidget *w = field(out.focus))
+            w->setFocus();
+        return;
+    }
+    m_outcome = out.result;
+    QDialog::accept();
+}
+
+void BlockDialog::done(int r)
+{
+    // Learning ends on every way out: OK, Enter, Cancel and the close box.
+    setLearning(false);
+    QDialog::done(r);
+}
+
+void BlockDialog::setLearning(bool on)
+{
+    m_timer->stop();
+    m_ok->setEnabled(!on);
+    if (m_learn->isChecked() != on) {
+        const QSignalBlocker block(m_learn);
+        m_learn->setChecked(on);
+    }
+    if (!on && m_learningOn && m_link) {
+        m_learningOn = false;
+        m_link->postLearningMessage(LearnStop);
+    }
+}
+
+void BlockDialog::learnToggled(bool on)
+{
+    if (!on) {
+        setLearning(false);
+        return;
+    }
+    const int line = fieldValue(text(m_line)).value_or(0);
+    const int port = line >= 0 && line < int(m_general.busLineMap.size()) ? m_general.busLineMap[size_t(line)].comPort : 0;
+    if (!m_link || line > 8 || m_link->portState(port) != kPortAnswering) {
+        const QString message = QString::fromStdString(
+            fillTemplate(m_text(391).toStdString(), {std::to_string(line), std::to_string(port)}));
+        m_inform(m_text(390), message);
+        setLearning(false);
+        return;
+    }
+    m_link->setLearnLine(line);
+    m_link->postLearningMessage(LearnStart);
+    m_learningOn = true;
+    m_taken = false;
+    m_ok->setEnabled(false);
+    m_timer->start();
+}
+
+void BlockDialog::pollLearning()
+{
+    if (!m_link)
+        return;
+    m_link->flushMessages();
+    const auto learned = m_link->learned();
+    if (!learned) {
+        m_taken = false;   // the link has dropped the value it reported
+        return;
+    }
+    if (!m_taken) {
+        m_taken = true;
+        m_address->setCurrentText(QString::number(learned->address));
+        m_bit->setCurrentText(QString::number(learned->bit));
+        if (m_line->currentText().isEmpty())
+            m_line->setCurrentText(QStringLiteral("0"));
+        m_link->postLearningMessage(LearnTaken);
+    }
+}
+
+} // namespace trackdraw

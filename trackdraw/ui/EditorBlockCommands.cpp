@@ -1,0 +1,43 @@
+// The editor's track-section commands.
+#include "EditorController.h"
+
+#include "BlockDialog.h"
+#include "EditorWindow.h"
+
+namespace trackdraw {
+
+int EditorController::openBlockDialog(int number)
+{
+    BlockDialogContext context{m_document.layout(), m_document.addressIndex(),
+                               [this](int n) { return m_texts.text(n); },
+                               {[this](const std::string &title, const std::string &message) {
+                                    m_prompts.message(QString::fromStdString(title), QString::fromStdString(message));
+                                },
+                                [this](const std::string &title, const std::string &message) {
+                                    return m_prompts.askYesNo(QString::fromStdString(title),
+                                                              QString::fromStdString(message));
+                                }},
+                               m_sectionLine};
+    BlockDialog dialog(context, number, m_track.pendingSegments(), &m_busLink, m_general,
+                       [this](int n) { return text(n); }, m_prompts.information, m_window.get());
+    dialog.exec();
+    const int outcome = dialog.outcome();
+    if (outcome != 0) {
+        m_document.setModified(true);
+        redrawSheet();
+    }
+    return outcome;
+}
+
+bool EditorController::runBlockCommand(const ElementCommand &command)
+{
+    if (command.operation != ElementOperation::OpenBlockDialog)
+        return false;
+    const int number = command.args[0] == kSelected ? sheetSelection().block : command.args[0];
+    const auto &blocks = m_document.layout().blocks;
+    if (number >= 1 && size_t(number) < blocks.size() && blocks[size_t(number)].segmentCount > 0)
+        openBlockDialog(number);
+    return true;
+}
+
+} // namespace trackdraw
