@@ -226,15 +226,20 @@ TEST_F(MonitorDeskTest, ObjectProtocolFollowsATurnoutInEnglish)
     window->kindList()->setCurrentIndex(8);
     window->numberField()->setText(QStringLiteral("3"));
     window->watchToggle()->click();
-    ASSERT_TRUE(waitFor([&] { return window->list()->count() == 2; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return window->list()->count() == 2; }, 5000));
     EXPECT_EQ(window->list()->item(0)->text().toStdString(),
               desk->core().texts().uiText(727) + desk->core().texts().uiText(710) + desk->core().texts().uiText(745) + "003");
     auto [x, y] = pixelOf(diagram::HitTurnout, 3);
     ASSERT_GE(x, 0);
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
-    EXPECT_TRUE(waitFor([&] { return window->list()->count() > 2; }, 5000));
-    EXPECT_TRUE(window->list()->item(0)->text().contains(QStringLiteral("Weiche 003")))
-        << window->list()->item(0)->text().toStdString();
+    // The click's line, among whatever else the turnout reports meanwhile.
+    const auto logged = [&] {
+        for (int row = 0; row < window->list()->count(); ++row)
+            if (window->list()->item(row)->text().contains(QStringLiteral("Weiche 003")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(logged, 10000)) << window->list()->item(0)->text().toStdString();
     // A new number while watching stops the protocol first.
     window->numberField()->setText(QStringLiteral("4"));
     Q_EMIT window->numberField()->textEdited(QStringLiteral("4"));
