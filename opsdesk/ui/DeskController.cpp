@@ -633,6 +633,11 @@ void DeskController::createBlockWindows()
             a->setChecked(false);
     });
     connect(&m_bridge, &GuiBridge::addressUsageFilled, m_addressUsage, &AddressUsageWindow::showRows);
+    // An assigned or released throttle loco shows in the open list at once.
+    m_throttles->bindingsChanged = [this] {
+        if (m_addressUsage && m_addressUsage->isVisible())
+            m_core->post(WorkerCommand{cmd::FillAddressUsage, 0, 10});
+    };
 
     m_blockRequest = new BlockRequestWindow(core.texts(), core.generalPrefs().windows, m_window.get());
     m_blockList = new BlockListWindow(core.texts(), m_window.get());

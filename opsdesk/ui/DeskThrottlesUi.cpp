@@ -37,6 +37,14 @@ DeskThrottlesUi::DeskThrottlesUi(DeskCore &core, GuiBridge &bridge) : m_core(cor
     connect(&m_bridge, &ThrottleBridge::changed, this, [this](const ThrottleView &view) {
         if (ThrottleWindow *w = window(view.throttle))
             w->apply(view);
+        if (!validThrottle(view.throttle))
+            return;
+        const int bound = view.used ? view.address : 0;
+        if (bound != m_boundAddress[size_t(view.throttle)]) {
+            m_boundAddress[size_t(view.throttle)] = bound;
+            if (bindingsChanged)
+                bindingsChanged();
+        }
     });
     connect(&m_bridge, &ThrottleBridge::runTimes, this, &DeskThrottlesUi::showRunTimes);
     connect(&bridge, &GuiBridge::deskMessage, this, &DeskThrottlesUi::onDeskMessage);
@@ -190,6 +198,12 @@ void DeskThrottlesUi::CloseThrottleWindow(int n)
     m_windows[size_t(n)] = nullptr;
     setMaskBit(n, false);
     m_core.post(WorkerCommand{cmd::CloseThrottle, n});
+    // The worker frees the address before it takes any later command.
+    if (m_boundAddress[size_t(n)] != 0) {
+        m_boundAddress[size_t(n)] = 0;
+        if (bindingsChanged)
+            bindingsChanged();
+    }
 }
 
 void DeskThrottlesUi::SaveThrottleWindows()

@@ -40,6 +40,8 @@ public:
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
     // The block request window's loco field takes a throttle's loco on a left click.
     std::function<void(const QString &)> locoForBlockRequest;
+    // A throttle took or gave up a loco address (the address lists follow).
+    std::function<void()> bindingsChanged;
 
     // Opens throttle n (0: the first closed one) with the loco the preferences remember.
     void CreateThrottleWindow(int n, bool show);
@@ -75,6 +77,8 @@ private:
     ThrottleBridge m_bridge;
     QWidget *m_mainWindow = nullptr;
     std::array<QPointer<ThrottleWindow>, 3> m_windows{};
+    // The address each throttle held at its last report (0: none).
+    std::array<int, 3> m_boundAddress{};
     QPointer<QMenu> m_runTimeMenu;
 };
 

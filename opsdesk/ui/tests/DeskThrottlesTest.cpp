@@ -1,6 +1,7 @@
 // The throttle windows on the desk with the simulated command station: an SX1 loco driven by
 // slider, direction button and speedometer, a DCC loco on a slot, the refusals of the station
 // and the reopening of both windows at the next start.
+#include "AddressUsageWindow.h"
 #include "DeskTestSupport.h"
 
 #include "ThrottleImages.h"
@@ -203,6 +204,32 @@ TEST_F(DeskThrottlesTest, ArrangingPlacesTheOpenWindowsFromTheLeft)
     desk->throttles().ArrangeThrottleWindows(false, false);
     EXPECT_EQ(desk->throttles().window(1)->pos(), QPoint(0, 0));
     EXPECT_EQ(desk->throttles().window(2)->pos(), QPoint(205, 0));
+}
+
+// The open address-usage list follows a throttle taking and giving up its loco.
+TEST_F(DeskThrottlesTest, OpenAddressUsageListFollowsTheThrottlesLoco)
+{
+    startDesk();
+    desk->actions().action(59)->trigger();
+    AddressUsageWindow *usage = desk->addressUsageWindow();
+    ASSERT_TRUE(usage && usage->isOpen());
+    const auto rowsOf37 = [&] {
+        QStringList rows;
+        for (int i = 0; i < usage->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = usage->topLevelItem(i);
+            if (row->text(0).trimmed() == QStringLiteral("0") && row->text(1).trimmed() == QStringLiteral("37"))
+                rows << row->text(3) + QLatin1Char('|') + row->text(4);
+        }
+        return rows;
+    };
+    ASSERT_TRUE(waitFor([&] { return usage->topLevelItemCount() >= 81; }, 3000));
+    const QStringList before = rowsOf37();
+    ThrottleWindow *w = throttleWith(QStringLiteral("BR 218"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return rowsOf37() != before; }, 3000)) << before.join(QLatin1Char(';')).toStdString();
+    w->close();
+    EXPECT_TRUE(waitFor([&] { return rowsOf37() == before; }, 3000)) << rowsOf37().join(QLatin1Char(';')).toStdString();
 }
 
 } // namespace
