@@ -22,6 +22,19 @@ QString qstr(const std::string &s)
 {
     return QString::fromStdString(s);
 }
+
+constexpr int AddressKindBlock = 1;
+constexpr int32_t kHighlightColour = 255;
+
+std::string highlightName(int kind)
+{
+    switch (kind) {
+    case 4: return "Highlighting a turnout";
+    case 7: return "Highlighting a signal";
+    case 9: return "Highlighting a push button";
+    default: return "Highlighting an LED";
+    }
+}
 } // namespace
 
 bool EditorController::runAddressCommand(const ElementCommand &command)
@@ -39,9 +52,54 @@ void EditorController::openAddressUsageWindow()
     if (!m_window)
         return;
     if (!m_usageWindow)
+    {
         m_usageWindow = new AddressUsageWindow(m_document, [this](int n) { return text(n); }, m_general.windows,
                                                m_prompts.choosePrinter, m_window.get());
+        connect(m_usageWindow->table(), &common::ui::ListTable::rowClicked, this, &EditorController::showUsageRow);
+    }
     m_usageWindow->open();
+}
+
+void EditorController::clearUsageHighlight()
+{
+    if (m_usageHighlight.kind == AddressKindBlock)
+        m_window->drawBlock(m_usageHighlight.number, 0);
+    else if (m_usageHighlight.kind >= 0)
+        m_pending.notBuilt(highlightName(m_usageHighlight.kind));
+    m_usageHighlight = {};
+}
+
+// The kinds a row click highlights: sections, turnouts (kinds 4 and 6), signals, push
+// buttons (kind 9, a barrier button by its stored number 533 and up, and the multi buttons
+// of kind 10) and LEDs. The row keeps the element's own number, so a barrier button is found
+// whatever the language calls it.
+void EditorController::showUsageRow(int index)
+{
+    if (!m_window || !m_usageWindow || index < 0 || size_t(index) >= m_usageWindow->rows().size())
+        return;
+    clearUsageHighlight();
+    const AddressUsageEntry &row = m_usageWindow->rows()[size_t(index)];
+    int kind = -1;
+    switch (row.kind) {
+    case AddressKindBlock: kind = AddressKindBlock; break;
+    case 4:
+    case 6: kind = 4; break;
+    case 7: kind = 7; break;
+    case 9:
+    case 10: kind = 9; break;
+    case 12: kind = 12; break;
+    default: return;
+    }
+    m_usageHighlight = {kind, row.element};
+    if (kind == AddressKindBlock) {
+        if (row.element >= 1 && row.element <= diagram::BlockCount)
+            m_window->drawBlock(row.element, kHighlightColour);
+        else
+            m_usageHighlight = {};
+        return;
+    }
+    // The other elements are highlighted by their editors.
+    m_pending.notBuilt(highlightName(kind));
 }
 
 void EditorController::openDetectorFlagWindow(int table)

@@ -130,6 +130,16 @@ public:
     void openDetectorFlagWindow(int table);
     void importV2Layout();
     AddressUsageWindow *addressUsageWindow() const { return m_usageWindow; }
+    // The element a click in the address-usage list highlights: its kind (-1: none) and number.
+    struct UsageHighlight {
+        int kind = -1;
+        int number = 0;
+    };
+    UsageHighlight usageHighlight() const { return m_usageHighlight; }
+    // A click on row `index` of the address-usage list: the last highlight is drawn normally
+    // again, the row's element is highlighted.
+    void showUsageRow(int index);
+    void clearUsageHighlight();
     DetectorFlagWindow *detectorFlagWindow() const { return m_flagWindow; }
     // The test of the element dialogs before they take bit 1..8 of an address.
     bool checkAddressInUse(int line, int address, int bit, int errorOnly);
@@ -243,6 +253,7 @@ private:
     bool runBlockCommand(const ElementCommand &command);
     common::LogSink &logSink();
     AddressUsageWindow *m_usageWindow = nullptr;   // children of the main window
+    UsageHighlight m_usageHighlight;
     DetectorFlagWindow *m_flagWindow = nullptr;
     ImportSettings m_importSettings;
 };

@@ -64,6 +64,46 @@ TEST_F(Editor, UsageWindowListsFiltersAndPrintsTheDemo)
     EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("1\\s+010\\s+1\\s+\\S+\\s+001"))));
 }
 
+// A row click highlights its section and draws the last one normally again; kinds whose
+// highlight comes with their editors say so once.
+TEST_F(Editor, UsageRowClickHighlightsItsSection)
+{
+    EditorController &e = start();
+    e.command(kUsageCommand);
+    AddressUsageWindow *w = e.addressUsageWindow();
+    ASSERT_NE(w, nullptr);
+    int section = -1, other = -1, turnout = -1;
+    for (size_t i = 0; i < w->rows().size(); ++i) {
+        const AddressUsageEntry &r = w->rows()[i];
+        if (r.kind == 1 && r.element == 1)
+            section = int(i);
+        else if (r.kind == 1 && r.element == 2)
+            other = int(i);
+        else if ((r.kind == 4 || r.kind == 6) && turnout < 0)
+            turnout = int(i);
+    }
+    ASSERT_GE(section, 0);
+    ASSERT_GE(other, 0);
+    const diagram::Layout &l = e.document().layout();
+    const auto pixelOf = [&](int block) {
+        const diagram::BlockSegment &s = l.segments[size_t(l.blocks[size_t(block)].firstSegment)];
+        return QColor(e.window()->surface().snapshot().pixel((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2 + 1)).rgb();
+    };
+    const QRgb normal = pixelOf(1);
+    Q_EMIT w->table()->rowClicked(section);
+    EXPECT_EQ(e.usageHighlight().kind, 1);
+    EXPECT_EQ(e.usageHighlight().number, 1);
+    EXPECT_EQ(pixelOf(1), qRgb(255, 0, 0));
+    Q_EMIT w->table()->rowClicked(other);
+    EXPECT_EQ(e.usageHighlight().number, 2);
+    EXPECT_EQ(pixelOf(1), normal);
+    if (turnout >= 0) {
+        Q_EMIT w->table()->rowClicked(turnout);
+        EXPECT_EQ(e.usageHighlight().kind, 4);
+        EXPECT_NE(pixelOf(2), qRgb(255, 0, 0));
+    }
+}
+
 TEST_F(Editor, DetectorFlagsAreTickedAppliedAndReserveAfterTheNextRead)
 {
     EditorController &e = start();
