@@ -3,7 +3,7 @@
 #
 # Texts 100 and above are used as written, blanks included; texts below 100 are trimmed
 # when read.
-MAX_NUMBER = 1000
+MAX_NUMBER = 1200
 
 TEXTS = [
 # The bus link, the address windows and the import of the older format.

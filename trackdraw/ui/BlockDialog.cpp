@@ -1,5 +1,7 @@
 #include "BlockDialog.h"
 
+#include "AddressLearning.h"
+
 #include "trackdraw/EditorBusLink.h"
 
 #include "common/GeneralPreferences.h"
@@ -10,14 +12,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace trackdraw {
 
 namespace {
-
-constexpr int kPortAnswering = 4;
 
 QComboBox *numberCombo(int from, int to)
 {
@@ -75,8 +74,6 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     m_ok->setDefault(true);
     m_cancel = new QPushButton(m_text(124));
     m_learn = new QPushButton(m_text(126));
-    m_learn->setCheckable(true);
-    m_learn->setEnabled(m_link != nullptr);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -90,15 +87,21 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     connect(m_ok, &QPushButton::clicked, this, &BlockDialog::accept);
     // Cancel while learning only ends the learning.
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_learningOn)
-            setLearning(false);
+        if (m_learning->learning())
+            m_learning->stop();
         else
             reject();
     });
-    connect(m_learn, &QPushButton::toggled, this, &BlockDialog::learnToggled);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(50);
-    connect(m_timer, &QTimer::timeout, this, &BlockDialog::pollLearning);
+    m_learning = new AddressLearning(
+        m_learn, m_ok, m_link, m_general, m_text, m_inform,
+        {[this] { return fieldValue(m_line->currentText().toStdString()).value_or(0); },
+         [this](int address, int bit) {
+             m_address->setCurrentText(QString::number(address));
+             m_bit->setCurrentText(QString::number(bit));
+             if (m_line->currentText().isEmpty())
+                 m_line->setCurrentText(QStringLiteral("0"));
+         }},
+        this);
     m_numberBox->setObjectName(QStringLiteral("number"));
     m_shortName->setObjectName(QStringLiteral("shortName"));
     m_line->setObjectName(QStringLiteral("line"));
@@ -177,65 +180,8 @@ void BlockDialog::accept()
 void BlockDialog::done(int r)
 {
     // Learning ends on every way out: OK, Enter, Cancel and the close box.
-    setLearning(false);
+    m_learning->stop();
     QDialog::done(r);
-}
-
-void BlockDialog::setLearning(bool on)
-{
-    m_timer->stop();
-    m_ok->setEnabled(!on);
-    if (m_learn->isChecked() != on) {
-        const QSignalBlocker block(m_learn);
-        m_learn->setChecked(on);
-    }
-    if (!on && m_learningOn && m_link) {
-        m_learningOn = false;
-        m_link->postLearningMessage(LearnStop);
-    }
-}
-
-void BlockDialog::learnToggled(bool on)
-{
-    if (!on) {
-        setLearning(false);
-        return;
-    }
-    const int line = fieldValue(text(m_line)).value_or(0);
-    const int port = line >= 0 && line < int(m_general.busLineMap.size()) ? m_general.busLineMap[size_t(line)].comPort : 0;
-    if (!m_link || line > 8 || m_link->portState(port) != kPortAnswering) {
-        const QString message = QString::fromStdString(
-            fillTemplate(m_text(391).toStdString(), {std::to_string(line), std::to_string(port)}));
-        m_inform(m_text(390), message);
-        setLearning(false);
-        return;
-    }
-    m_link->setLearnLine(line);
-    m_link->postLearningMessage(LearnStart);
-    m_learningOn = true;
-    m_taken = false;
-    m_ok->setEnabled(false);
-    m_timer->start();
-}
-
-void BlockDialog::pollLearning()
-{
-    if (!m_link)
-        return;
-    m_link->flushMessages();
-    const auto learned = m_link->learned();
-    if (!learned) {
-        m_taken = false;   // the link has dropped the value it reported
-        return;
-    }
-    if (!m_taken) {
-        m_taken = true;
-        m_address->setCurrentText(QString::number(learned->address));
-        m_bit->setCurrentText(QString::number(learned->bit));
-        if (m_line->currentText().isEmpty())
-            m_line->setCurrentText(QStringLiteral("0"));
-        m_link->postLearningMessage(LearnTaken);
-    }
 }
 
 } // namespace trackdraw

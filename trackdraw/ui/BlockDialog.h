@@ -10,7 +10,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 namespace common {
 struct GeneralPreferences;
@@ -18,6 +17,7 @@ struct GeneralPreferences;
 
 namespace trackdraw {
 
+class AddressLearning;
 class EditorBusLink;
 
 // The track-section dialog: number, short name, bus bit, the two numbers, the text and the
@@ -41,9 +41,6 @@ public:
 
 private:
     void fill();
-    void learnToggled(bool on);
-    void pollLearning();
-    void setLearning(bool on);
     QWidget *field(BlockDialogField f) const;
 
     BlockDialogContext &m_context;
@@ -54,8 +51,6 @@ private:
     Text m_text;
     Inform m_inform;
     int m_outcome = 0;
-    bool m_learningOn = false;   // learning on was posted and off not yet
-    bool m_taken = false;        // the learned value shown was acknowledged
 
     QComboBox *m_numberBox = nullptr;
     QLineEdit *m_shortName = nullptr;
@@ -70,7 +65,7 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_learn = nullptr;
-    QTimer *m_timer = nullptr;
+    AddressLearning *m_learning = nullptr;
 };
 
 } // namespace trackdraw

@@ -9,7 +9,7 @@
 // The editor's texts by number, from its language file "trackdraw_V4.Lang_DE" and siblings.
 namespace trackdraw {
 
-constexpr int kLastTextNumber = 1000;
+constexpr int kLastTextNumber = 1200;
 constexpr size_t kTextMaxChars = 500;
 // Texts below this number lose their leading and trailing blanks when read.
 constexpr int kFirstUntrimmedText = 100;
@@ -21,11 +21,11 @@ std::string helpFileName(int language);
 
 class EditorTexts {
 public:
-    // Text n, empty when the file had no line for it or n lies outside 1..1000.
+    // Text n, empty when the file had no line for it or n lies outside 1..1200 (texts above 1000 are the editor's own messages).
     const std::string &text(int n) const;
 
     // Replaces every text by the lines of a language file: "<number>,<text>". A line
-    // without a comma, or whose number is not 1..1000, stores nothing (the latter is logged).
+    // without a comma, or whose number is not 1..1200, stores nothing (the latter is logged).
     void storeBytes(std::string_view bytes, const std::string &fileName, common::LogSink &log);
 
 private:
