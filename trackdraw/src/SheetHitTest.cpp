@@ -271,6 +271,7 @@ private:
             return true;
         }
         sel().levelCrossing = b - FirstBarrierButton;
+        sel().barrierBar = -1; // a button, no bar, was clicked
         if (!menu)
             return false; // the search goes on with the LEDs
         crossingMenu({txt(620), lit(" " + std::to_string(sel().levelCrossing) + " "), txt(415)});

@@ -10,6 +10,8 @@
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
 #include "SheetTools.h"
+#include "PushButtonTools.h"
+#include "LevelCrossingTools.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -321,6 +323,8 @@ bool EditorController::start()
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
     m_sheetTools = std::make_unique<SheetTools>(*this);
+    m_buttonTools = std::make_unique<PushButtonTools>(*this);
+    m_crossingTools = std::make_unique<LevelCrossingTools>(*this, *m_buttonTools);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -333,6 +337,8 @@ bool EditorController::start()
     m_overlay->setPreview([this](QPainter &p) {
         m_palettes->paintPreview(p);
         m_sheetTools->paintPreview(p);
+        m_buttonTools->paintPreview(p);
+        m_crossingTools->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -464,7 +470,7 @@ void EditorController::command(int id)
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element) || runBlockCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element) || runPushButtonCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -507,6 +513,11 @@ void EditorController::handleToolButton(int tool)
     }
     if (tool == kGraphicTool) {
         m_sheetTools->startGraphicTool();
+        return;
+    }
+    if (tool == 19 || tool == 26) {
+        if (tool == 26)
+            m_crossingTools->newLevelCrossing();
         return;
     }
     // The other placing tools come with their elements' editors.
@@ -588,6 +599,10 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
+    if (button == Qt::LeftButton && (m_buttonTools->leftClick(x, y) || m_crossingTools->leftClick(x, y, modifiers)))
+        return;
+    if (button == Qt::RightButton && (m_buttonTools->rightClick() || m_crossingTools->rightClick()))
+        return;
     if (button == Qt::RightButton && m_sheetTools->rightClick())
         return;
     if (button == Qt::RightButton) {
@@ -618,7 +633,12 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         redrawSheet();
         askTextToPlace();
         return;
-    case 17: case 18: case 19: case 20:
+    case 19:
+        m_document.setModified(true);
+        if (snapped(y) > 0)
+            m_buttonTools->placeButton(snapped(x), snapped(y));
+        return;
+    case 17: case 18: case 20:
         m_document.setModified(true);
         m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
         return;
@@ -636,6 +656,8 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
     if (m_sheetTools->mouseMoved(x, y))
+        return;
+    if (m_buttonTools->mouseMoved(x, y) || m_crossingTools->mouseMoved(x, y))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -772,6 +794,8 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
     }
     if (m_sheetTools->key(key))
         return true;
+    if (m_buttonTools->key(key) || m_crossingTools->key(key))
+        return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
         return true;
@@ -872,6 +896,10 @@ bool EditorController::openDiagram(bool ask)
     m_currentText = -1;
     if (m_sheetTools)
         m_sheetTools->reset();
+    if (m_buttonTools) {
+        m_buttonTools->reset();
+        m_crossingTools->reset();
+    }
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -907,6 +935,8 @@ void EditorController::newDiagram()
     m_track.clear();
     m_currentText = -1;
     m_sheetTools->reset();
+    m_buttonTools->reset();
+    m_crossingTools->reset();
     updateTitle();
     redrawSheet();
 }

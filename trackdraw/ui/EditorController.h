@@ -45,6 +45,8 @@ class EditorLinkView;
 class EditorSettingsHost;
 class EditorWindow;
 class PaletteWindows;
+class PushButtonTools;
+class LevelCrossingTools;
 class SheetOverlay;
 class SheetPicker;
 class SheetTools;
@@ -256,6 +258,16 @@ private:
     UsageHighlight m_usageHighlight;
     DetectorFlagWindow *m_flagWindow = nullptr;
     ImportSettings m_importSettings;
+    // Push buttons, level crossings and their barrier buttons.
+    friend class PushButtonTools;
+    friend class LevelCrossingTools;
+    std::unique_ptr<PushButtonTools> m_buttonTools;
+    std::unique_ptr<LevelCrossingTools> m_crossingTools;
+    bool runPushButtonCommand(const ElementCommand &command);
+
+public:
+    PushButtonTools &pushButtonTools() { return *m_buttonTools; }
+    LevelCrossingTools &levelCrossingTools() { return *m_crossingTools; }
 };
 
 } // namespace trackdraw

@@ -29,6 +29,8 @@ public:
     void pick(int x, int y);
     // Ends the highlight of the last selection.
     void cancelEditOperation();
+    // A level-crossing command ran: the next one picks its crossing anew.
+    void clearLevelCrossing() { m_selection.levelCrossing = 0; }
 
     const SheetSelection &selection() const { return m_selection; }
     // How labels and diagram texts are measured on the sheet.

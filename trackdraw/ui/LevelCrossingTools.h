@@ -1,0 +1,58 @@
+#pragma once
+
+#include "trackdraw/CommandTable.h"
+#include "trackdraw/LevelCrossings.h"
+
+#include <Qt>
+
+class QPainter;
+
+namespace trackdraw {
+
+class EditorController;
+class PushButtonTools;
+
+// The level-crossing tool and commands: a new crossing with its first bar (placed and
+// shaped with the keys, then the dialog, then its barrier button), moving a bar (with Ctrl
+// its barrier button goes along), editing and deleting a crossing or one bar, and placing,
+// editing, moving and deleting a crossing's barrier button. A command given without a
+// crossing picks one on the sheet first.
+class LevelCrossingTools {
+public:
+    enum class Mode { Idle, PickCrossing, PlaceBar, PlaceButton, MoveButton };
+
+    LevelCrossingTools(EditorController &editor, PushButtonTools &buttons);
+
+    // Runs the element command when it is a level-crossing one; false for others.
+    bool command(const ElementCommand &command);
+    // Tool 26: a new crossing, its bar following the pointer from (580, 50).
+    void newLevelCrossing();
+
+    bool leftClick(int x, int y, Qt::KeyboardModifiers modifiers);
+    bool rightClick();
+    bool mouseMoved(int x, int y);
+    bool key(int key);
+    void paintPreview(QPainter &p) const;
+    void reset();
+    Mode mode() const { return m_mode; }
+
+private:
+    void run(ElementOperation operation, int n, int bar);
+    void deleteCrossing(int n, int bar);
+    void crossingDialog(int n);
+    void leaveTool();
+    void finish();
+    void changed();
+
+    EditorController &m_e;
+    PushButtonTools &m_buttons;
+    Mode m_mode = Mode::Idle;
+    ElementOperation m_operation{};
+    int m_crossing = 0;
+    int m_bar = -1;            // the bar being placed or moved
+    bool m_newBar = false;     // it was appended for a new crossing
+    diagram::CrossingPart m_working;
+    int m_pointerX = -1, m_pointerY = -1;
+};
+
+} // namespace trackdraw

@@ -1,0 +1,341 @@
+#include "PushButtonTools.h"
+
+#include "EditorActions.h"
+#include "EditorController.h"
+#include "EditorWindow.h"
+#include "PushButtonDialog.h"
+#include "SheetPicker.h"
+#include "trackdraw/BlockDialogApply.h"
+#include "trackdraw/EditorMenus.h"
+#include "trackdraw/PushButtonParts.h"
+
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QPainter>
+
+namespace trackdraw {
+
+namespace {
+
+constexpr int kTextButtonWord = 415;       // "Push button"
+constexpr int kTextLabelWord = 414;
+constexpr int kTextDelete = 147;
+constexpr int kTextMove = 161;
+constexpr int kTextCancelHint = 163;
+constexpr int kTextPickLabelToMove = 444;
+constexpr int kTextPickButton = 445;
+constexpr int kTextPickLabelToDelete = 446;
+constexpr int kTextDeleteTitle = 447;
+constexpr int kTextHasLabel = 450;
+constexpr int kTextDeleteQuestion = 476;
+constexpr int kTextWholeQuestion = 477;
+constexpr int kTextDeleteLabelQuestion = 478;
+constexpr int kTextPlaceLabel = 1090;
+constexpr int kTextReady = 31;
+
+int snap(int v) { return v / 5 * 5; }
+
+} // namespace
+
+PushButtonTools::PushButtonTools(EditorController &editor) : m_e(editor) {}
+
+bool PushButtonTools::command(const ElementCommand &c)
+{
+    const SheetSelection &sel = m_e.sheetSelection();
+    const bool selected = std::find(c.args.begin(), c.args.end(), kSelected) != c.args.end();
+    // The clicked box: a cell gives its ordinal, a label its list position.
+    auto selectedPart = [&] {
+        return sel.kind == SelPushButtonLabel ? sel.partIndex
+                                              : pushButtonPartIndex(m_e.m_document.layout(), sel.pushButton,
+                                                                    std::max(1, sel.partIndex));
+    };
+    int action = 0;
+    switch (c.operation) {
+    case ElementOperation::OpenPushButtonDialog: action = Edit; break;
+    case ElementOperation::MovePushButton: action = MoveLabel; break;
+    case ElementOperation::EditOrDeletePushButton: action = c.args[0]; break;
+    default: return false;
+    }
+    if (selected) {
+        if (sel.pushButton >= 1 && sel.pushButton <= diagram::LastPlainButton)
+            run(action, sel.pushButton, selectedPart());
+        return true;
+    }
+    m_repeat = true;
+    start(action, 0, -1);
+    return true;
+}
+
+void PushButtonTools::start(int action, int, int)
+{
+    m_action = action;
+    const bool label = action == DeleteLabel || action == MoveLabel;
+    m_mode = label ? Mode::PickLabel : Mode::PickButton;
+    const int prompt = action == DeleteLabel ? kTextPickLabelToDelete : action == MoveLabel ? kTextPickLabelToMove
+                                                                                            : kTextPickButton;
+    m_e.showStatusMessage(m_e.text(prompt) + QStringLiteral(" ") + m_e.text(kTextCancelHint));
+}
+
+void PushButtonTools::run(int action, int number, int part)
+{
+    auto &layout = m_e.m_document.layout();
+    if (part < 0 || size_t(part) >= layout.buttonParts.size() || layout.buttonParts[size_t(part)].button != number) {
+        finish();
+        return;
+    }
+    switch (action) {
+    case Delete: deleteButton(number, part); break;
+    case MoveBox:
+        m_part = part;
+        m_mode = Mode::MoveBox;
+        m_e.showStatusMessage(m_e.text(kTextButtonWord) + QStringLiteral(" ") + m_e.text(kTextMove));
+        return;
+    case PlaceLabel: placeLabel(part); return;
+    case MoveLabel:
+        m_part = part;
+        m_mode = Mode::PlaceLabel;
+        m_e.showStatusMessage(m_e.text(kTextLabelWord) + QStringLiteral(" ") + m_e.text(kTextMove));
+        return;
+    case DeleteLabel: deleteLabel(part); break;
+    case Edit:
+        openDialog(number, part);
+        break;
+    default: break;
+    }
+    finish();
+}
+
+PushButtonDialogOutcome PushButtonTools::openDialog(int opened, int part, int bar)
+{
+    EditorController &e = m_e;
+    PushButtonDialogContext context{e.m_document.layout(), e.m_document.addressIndex(),
+                                    [&e](int n) { return e.m_texts.text(n); },
+                                    {[&e](const std::string &title, const std::string &message) {
+                                         e.m_prompts.message(QString::fromStdString(title),
+                                                             QString::fromStdString(message));
+                                     },
+                                     [&e](const std::string &title, const std::string &message) {
+                                         return e.m_prompts.askYesNo(QString::fromStdString(title),
+                                                                     QString::fromStdString(message));
+                                     }},
+                                    m_rememberedLine};
+    context.currentPart = part;
+    context.currentBar = bar;
+    PushButtonDialog dialog(context, opened, &e.m_busLink, e.m_general, [&e](int n) { return e.text(n); },
+                            e.m_prompts.information, e.m_prompts.chooseColour, e.m_window.get());
+    dialog.exec();
+    if (dialog.outcome().result != 0)
+        changed();
+    return dialog.outcome();
+}
+
+void PushButtonTools::placeButton(int x, int y)
+{
+    const PushButtonDialogOutcome out = openDialog(0, -1);
+    if (out.result == 0)
+        return;
+    auto &layout = m_e.m_document.layout();
+    m_part = appendPushButtonPart(layout, out.result, x, y, m_e.m_general.tasterAus, m_e.m_general.tasterEin);
+    changed();
+    // The label follows the pointer until it is placed; Esc leaves the box without one.
+    m_repeat = false;
+    m_mode = Mode::PlaceLabel;
+    m_e.showStatusMessage(m_e.text(kTextPlaceLabel));
+}
+
+void PushButtonTools::deleteButton(int number, int part)
+{
+    auto &layout = m_e.m_document.layout();
+    const diagram::PushButton &b = layout.buttons[size_t(number)];
+    m_e.showStatusMessage(m_e.text(kTextButtonWord) + QStringLiteral(" ") + m_e.text(kTextDelete));
+    std::string name = std::to_string(number);
+    if (!b.name.empty())
+        name += " (" + b.name + ")";
+    const QString title = m_e.text(kTextDeleteTitle);
+    auto ask = [&](int text, std::vector<std::string> values) {
+        return m_e.m_prompts.askYesNo(title, QString::fromStdString(
+                                                 fillTemplate(m_e.text(text).toStdString(), values)));
+    };
+    if (!ask(kTextDeleteQuestion, {name}))
+        return;
+    auto &index = m_e.m_document.addressIndex();
+    if (b.partCount >= 2 && !ask(kTextWholeQuestion, {name, std::to_string(b.partCount)}))
+        deletePushButtonPart(layout, index, part);
+    else
+        deletePushButton(layout, index, number);
+    changed();
+}
+
+void PushButtonTools::placeLabel(int part)
+{
+    auto &layout = m_e.m_document.layout();
+    // A box whose label was never placed has none: only a drawn label refuses.
+    if (hasButtonLabel(layout.buttonParts[size_t(part)])) {
+        m_e.m_prompts.information(m_e.text(kTextLabelWord), m_e.text(kTextHasLabel));
+        finish();
+        return;
+    }
+    m_part = part;
+    m_mode = Mode::PlaceLabel;
+    m_e.showStatusMessage(m_e.text(kTextPlaceLabel));
+}
+
+void PushButtonTools::deleteLabel(int part)
+{
+    auto &layout = m_e.m_document.layout();
+    diagram::ButtonPart &p = layout.buttonParts[size_t(part)];
+    const std::string question =
+        fillTemplate(m_e.text(kTextDeleteLabelQuestion).toStdString(), {std::to_string(p.button)});
+    if (!m_e.m_prompts.askYesNo(m_e.text(kTextLabelWord), QString::fromStdString(question)))
+        return;
+    p.labelDx = 0;
+    p.labelDy = 0;
+    changed();
+}
+
+void PushButtonTools::finish()
+{
+    m_part = -1;
+    if (m_repeat) {
+        start(m_action, 0, -1);
+        return;
+    }
+    m_mode = Mode::Idle;
+    m_e.updateOverlay();
+    m_e.showStatusMessage(m_e.text(kTextReady));
+}
+
+void PushButtonTools::changed()
+{
+    m_e.m_document.setModified(true);
+    m_e.redrawSheet();
+}
+
+int PushButtonTools::buttonAt(int x, int y, int &part) const
+{
+    const diagram::HitGrid &grid = m_e.m_window->hitGrid();
+    const int cx = x / 5, cy = y / 5;
+    if (grid.kind(cx, cy) != diagram::HitButton)
+        return 0;
+    const int n = grid.slot(cx, cy, 0);
+    if (n < 1 || n > diagram::LastPlainButton)
+        return 0;
+    part = pushButtonPartIndex(m_e.m_document.layout(), n, grid.slot(cx, cy, 3));
+    return part >= 0 ? n : 0;
+}
+
+int PushButtonTools::labelAt(int x, int y, int &part) const
+{
+    const auto &layout = m_e.m_document.layout();
+    for (size_t i = 0; i < layout.buttonParts.size(); ++i) {
+        const diagram::ButtonPart &p = layout.buttonParts[i];
+        if (p.button < 1 || p.button > diagram::LastPlainButton || !hasButtonLabel(p))
+            continue;
+        const int w = m_e.m_picker->measure().labelWidth(labelText(p.button).toStdString());
+        if (x >= p.labelDx - 5 && x <= p.labelDx - 4 + w && y >= p.labelDy - 2 && y <= p.labelDy + 2) {
+            part = int(i);
+            return p.button;
+        }
+    }
+    return 0;
+}
+
+QString PushButtonTools::labelText(int n) const
+{
+    const std::string &name = m_e.m_document.layout().buttons[size_t(n)].name;
+    return name.find_first_not_of(' ') == std::string::npos ? QString::number(n) : QString::fromStdString(name);
+}
+
+bool PushButtonTools::leftClick(int x, int y)
+{
+    auto &layout = m_e.m_document.layout();
+    switch (m_mode) {
+    case Mode::Idle: return false;
+    case Mode::PickButton:
+    case Mode::PickLabel: {
+        int part = -1;
+        const int n = m_mode == Mode::PickLabel ? labelAt(x, y, part) : buttonAt(x, y, part);
+        if (n > 0)
+            run(m_action, n, part);
+        return true;
+    }
+    case Mode::MoveBox:
+        if (y > 0) {
+            movePushButtonPart(layout, m_part, snap(x), snap(y));
+            changed();
+        }
+        finish();
+        return true;
+    case Mode::PlaceLabel:
+        // Drawn where the preview was: 2 px left and 4 px up of the stored point.
+        layout.buttonParts[size_t(m_part)].labelDx = x + 2;
+        layout.buttonParts[size_t(m_part)].labelDy = y + 4;
+        changed();
+        finish();
+        return true;
+    }
+    return false;
+}
+
+bool PushButtonTools::rightClick()
+{
+    switch (m_mode) {
+    case Mode::Idle: return false;
+    case Mode::PlaceLabel:
+        // Turns the preview only; the label is always drawn across.
+        m_vertical = !m_vertical;
+        m_e.updateOverlay();
+        return true;
+    default:
+        m_repeat = false;
+        finish();
+        return true;
+    }
+}
+
+bool PushButtonTools::key(int key)
+{
+    if (m_mode == Mode::Idle || key != Qt::Key_Escape)
+        return m_mode != Mode::Idle;
+    m_repeat = false;
+    finish();
+    return true;
+}
+
+bool PushButtonTools::mouseMoved(int x, int y)
+{
+    if (m_mode != Mode::MoveBox && m_mode != Mode::PlaceLabel)
+        return false;
+    m_pointerX = x;
+    m_pointerY = y;
+    m_e.updateOverlay();
+    return true;
+}
+
+void PushButtonTools::paintPreview(QPainter &p) const
+{
+    const auto &layout = m_e.m_document.layout();
+    if (m_pointerX < 0 || m_part < 0 || size_t(m_part) >= layout.buttonParts.size())
+        return;
+    const diagram::ButtonPart &part = layout.buttonParts[size_t(m_part)];
+    if (m_mode == Mode::MoveBox) {
+        const diagram::PushButton &b = layout.buttons[size_t(part.button)];
+        diagram::ui::DrawBevelBox(p, snap(m_pointerX) + 1, snap(m_pointerY) - 2, 1, m_e.m_general.tasterAus,
+                                  m_e.m_general.tasterEin, b.address, b.resetTime, part.button,
+                                  m_e.m_window->style().buttonSize,
+                                  m_e.m_window->style().colour(diagram::ui::Hintergrund));
+    } else if (m_mode == Mode::PlaceLabel) {
+        diagram::ui::DrawObjectLabel(p, m_pointerX, m_pointerY, labelText(part.button),
+                                     m_vertical ? diagram::ui::LabelVertical : diagram::ui::LabelPlain, 9, false);
+    }
+}
+
+void PushButtonTools::reset()
+{
+    m_mode = Mode::Idle;
+    m_repeat = false;
+    m_part = -1;
+    m_pointerX = m_pointerY = -1;
+}
+
+} // namespace trackdraw

@@ -1,0 +1,245 @@
+#include "EditorFixture.h"
+
+#include "LevelCrossingDialog.h"
+#include "LevelCrossingTools.h"
+#include "PushButtonDialog.h"
+#include "PushButtonTools.h"
+#include "trackdraw/PushButtonParts.h"
+
+#include "diagram/LayoutFiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace trackdraw;
+using namespace trackdraw::test;
+
+namespace {
+
+// The demo: LED 1 on 1:32:1, push buttons 1..5 with one box each, crossing 1 with one bar
+// at (440, 80) and its barrier button 534 at (470, 60).
+class PushButtons : public Editor {
+protected:
+    void SetUp() override
+    {
+        Editor::SetUp();
+        // Answers in turn; Yes once they run out.
+        prompts.askYesNo = [this](const QString &, const QString &text) {
+            questions << text;
+            return answers.isEmpty() ? true : answers.takeFirst();
+        };
+    }
+    QList<bool> answers;
+};
+
+struct ButtonAnswer {
+    QString number, line, address, bit, onPattern;
+};
+
+// Answers the push-button dialog, once it is open, with these values and OK.
+void answerButtonDialog(const ButtonAnswer &a)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<PushButtonDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (!a.number.isNull())
+            dialog->findChild<QComboBox *>(QStringLiteral("number"))->setCurrentText(a.number);
+        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(a.line);
+        dialog->findChild<QComboBox *>(QStringLiteral("address"))->setCurrentText(a.address);
+        dialog->findChild<QComboBox *>(QStringLiteral("bit"))->setCurrentText(a.bit);
+        dialog->findChild<QLineEdit *>(QStringLiteral("onPattern"))->setText(a.onPattern);
+        dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// Answers the level-crossing dialog with these sections and OK (a refused OK cancels).
+void answerCrossingDialog(const QString &firstSection, bool withButton)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<LevelCrossingDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit *>(QStringLiteral("section1"))->setText(firstSection);
+        dialog->findChild<QCheckBox *>(QStringLiteral("withButton"))->setChecked(withButton);
+        dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+int hitButton(EditorController &e, int x, int y)
+{
+    const auto &grid = e.window()->hitGrid();
+    return grid.kind(x / 5, y / 5) == diagram::HitButton ? grid.slot(x / 5, y / 5, 0) : 0;
+}
+
+} // namespace
+
+TEST_F(PushButtons, PlacingAButtonAsksItsPropertiesThenItsLabelAndSavesIt)
+{
+    EditorController &e = start();
+    e.command(19);
+    answerButtonDialog({"300", "2", "50", "3", {}});
+    e.sheetClicked(603, 402, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::PlaceLabel);
+    e.sheetClicked(620, 395, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::Idle);
+    const auto &layout = e.document().layout();
+    ASSERT_EQ(layout.buttons[300].partCount, 1);
+    const auto &part = layout.buttonParts[size_t(layout.buttons[300].firstPart)];
+    EXPECT_EQ(part.x, 600);
+    EXPECT_EQ(part.y, 400);
+    EXPECT_EQ(part.labelDx, 622);
+    EXPECT_EQ(part.labelDy, 399);
+    EXPECT_EQ(hitButton(e, 600, 400), 300);
+    EXPECT_EQ(e.document().addressIndex().cell(2, 50, 2).front().number, 300);
+    EXPECT_TRUE(e.document().modified());
+
+    ASSERT_TRUE(e.saveDiagram(false));
+    diagram::Layout read;
+    common::CollectingLog log;
+    diagram::readTrackDiagram(e.document().path(), read, log);
+    EXPECT_EQ(read.buttons[300].address, 50);
+    EXPECT_EQ(read.buttonParts[size_t(read.buttons[300].firstPart)].labelDx, 622);
+}
+
+TEST_F(PushButtons, ANewButtonOnAnLedsAddressAsksAndYesBindsBoth)
+{
+    EditorController &e = start();
+    e.command(19);
+    answerButtonDialog({"301", "1", "32", "1", {}});
+    e.sheetClicked(600, 400, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("1")));
+    const auto &cell = e.document().addressIndex().cell(1, 32, 0);
+    ASSERT_EQ(cell.size(), 2u);
+    EXPECT_EQ(cell[0].kind, buslink::KindLed);
+    EXPECT_EQ(cell[1].kind, buslink::KindPushButton);
+    EXPECT_EQ(cell[1].number, 301);
+}
+
+TEST_F(PushButtons, DeletingOneOfThreeBoxesKeepsTwoAndItsPlacePicksNothing)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    appendPushButtonPart(layout, 1, 600, 400, 0, 0);
+    appendPushButtonPart(layout, 1, 700, 400, 0, 0);
+    e.command(CmdSelectTool);
+    // The pick form: click the second box, Yes to delete, No to the whole button.
+    answers = {true, false};
+    e.command(507);
+    e.sheetClicked(600, 400, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(layout.buttons[1].partCount, 2);
+    EXPECT_EQ(hitButton(e, 600, 400), 0);
+    // The demo's own box comes first in the list, the one at (700, 400) is now second.
+    EXPECT_EQ(e.window()->hitGrid().slot(144, 124, 3), 1);
+    EXPECT_EQ(e.window()->hitGrid().slot(140, 80, 3), 2);
+    // The pick repeats until it is cancelled.
+    EXPECT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::PickButton);
+    e.sheetClicked(0, 0, Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::Idle);
+}
+
+TEST_F(PushButtons, AMovedBoxLeavesNothingAtItsOldPlace)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    appendPushButtonPart(layout, 1, 600, 400, 0, 0);
+    e.command(CmdSelectTool);
+    e.command(505);
+    e.sheetClicked(600, 400, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::MoveBox);
+    e.sheetClicked(803, 504, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(hitButton(e, 600, 400), 0);
+    EXPECT_EQ(hitButton(e, 800, 500), 1);
+    EXPECT_EQ(layout.buttonParts[size_t(pushButtonPartIndex(layout, 1, 2))].x, 800);
+}
+
+TEST_F(PushButtons, ANeverPlacedLabelCanBePlacedLaterAndADrawnOneRefuses)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    const int part = appendPushButtonPart(layout, 9, 600, 400, 0, 0);
+    e.command(CmdSelectTool);
+    e.command(515);
+    e.sheetClicked(600, 400, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::PlaceLabel);
+    e.sheetClicked(630, 390, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(layout.buttonParts[size_t(part)].labelDx, 632);
+    // Now it has one: placing another is refused with a message.
+    e.sheetClicked(600, 400, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(layout.buttonParts[size_t(part)].labelDx, 632);
+}
+
+TEST_F(PushButtons, ANewCrossingGetsItsBarSectionAndBarrierButton)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    e.command(26);
+    ASSERT_EQ(e.levelCrossingTools().mode(), LevelCrossingTools::Mode::PlaceBar);
+    for (int i = 0; i < 3; ++i)
+        e.sheetKey(Qt::Key_Right, Qt::NoModifier);
+    e.sheetKey(Qt::Key_Plus, Qt::NoModifier);
+    // Section 900 does not exist: refused, and the cancelled dialog drops the new bar.
+    answerCrossingDialog(QStringLiteral("900"), true);
+    e.sheetClicked(600, 700, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(layout.crossingParts.size(), 1u);
+
+    e.command(26);
+    answerCrossingDialog(QStringLiteral("7"), true);
+    e.sheetClicked(600, 700, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(e.levelCrossingTools().mode(), LevelCrossingTools::Mode::PlaceButton);
+    answerButtonDialog({{}, "1", "60", "1", {}});
+    e.sheetClicked(652, 683, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(layout.crossings[2].partCount, 1);
+    EXPECT_EQ(layout.crossings[2].blocks[0], 7);
+    const auto &bar = layout.crossingParts[size_t(layout.crossings[2].firstPart)];
+    EXPECT_EQ(bar.x, 600);
+    EXPECT_EQ(bar.length, 50);   // the keys were for the cancelled bar
+    EXPECT_EQ(bar.extra1, 650);
+    EXPECT_EQ(bar.extra2, 680);
+    EXPECT_EQ(layout.buttons[535].address, 60);
+    EXPECT_EQ(hitButton(e, 650, 680), 535);
+    EXPECT_EQ(e.actions().checkedTool(), CmdSelectTool);
+}
+
+TEST_F(PushButtons, CrossingCommandsPickTheirCrossing)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    e.command(CmdSelectTool);
+    // A second barrier button is refused.
+    e.command(626);
+    e.sheetClicked(440, 100, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(layout.buttons[534].partCount, 1);
+
+    // Moving the bar with Ctrl takes the barrier button along.
+    e.command(614);
+    e.sheetClicked(440, 100, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(e.levelCrossingTools().mode(), LevelCrossingTools::Mode::PlaceBar);
+    e.sheetClicked(463, 93, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(layout.crossingParts[0].x, 463);
+    const auto &box = layout.buttonParts[size_t(layout.buttons[534].firstPart)];
+    EXPECT_EQ(box.x, 490);
+    EXPECT_EQ(box.y, 70);
+    EXPECT_EQ(hitButton(e, 490, 70), 534);
+
+    // A crossing of one bar goes after one question, with its barrier button.
+    questions.clear();
+    e.command(616);
+    e.sheetClicked(465, 100, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(layout.crossings[1].partCount, 0);
+    EXPECT_TRUE(layout.crossingParts.empty());
+    EXPECT_EQ(layout.buttons[534].partCount, 0);
+    EXPECT_EQ(e.document().addressIndex().count(1, 33, 0), 0);
+}
