@@ -4,14 +4,17 @@
 #include "EditorController.h"
 #include "EditorWindow.h"
 #include "PushButtonDialog.h"
+#include "PushButtonListWindow.h"
 #include "SheetPicker.h"
 #include "trackdraw/BlockDialogApply.h"
 #include "trackdraw/EditorMenus.h"
+#include "trackdraw/PushButtonList.h"
 #include "trackdraw/PushButtonParts.h"
 
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 namespace trackdraw {
 
@@ -54,6 +57,8 @@ bool PushButtonTools::command(const ElementCommand &c)
     case ElementOperation::OpenPushButtonDialog: action = Edit; break;
     case ElementOperation::MovePushButton: action = MoveLabel; break;
     case ElementOperation::EditOrDeletePushButton: action = c.args[0]; break;
+    case ElementOperation::OpenPushButtonListWindow: openList(); return true;
+    case ElementOperation::StepThroughPushButtons: walk(); return true;
     default: return false;
     }
     if (selected) {
@@ -84,7 +89,11 @@ void PushButtonTools::run(int action, int number, int part)
         return;
     }
     switch (action) {
-    case Delete: deleteButton(number, part); break;
+    case Delete:
+        highlight(number, part, false);
+        deleteButton(number, part);
+        clearHighlight();
+        break;
     case MoveBox:
         m_part = part;
         m_mode = Mode::MoveBox;
@@ -98,7 +107,9 @@ void PushButtonTools::run(int action, int number, int part)
         return;
     case DeleteLabel: deleteLabel(part); break;
     case Edit:
+        highlight(number, part, false);
         openDialog(number, part);
+        clearHighlight();
         break;
     default: break;
     }
@@ -209,6 +220,108 @@ void PushButtonTools::changed()
 {
     m_e.m_document.setModified(true);
     m_e.redrawSheet();
+    if (m_list)
+        m_list->refresh();
+}
+
+void PushButtonTools::highlight(int n, int part, bool drawOn)
+{
+    m_highlight = n;
+    m_highlightPart = part;
+    m_highlightOn = drawOn;
+    m_e.updateOverlay();
+}
+
+void PushButtonTools::clearHighlight()
+{
+    m_highlight = 0;
+    m_highlightPart = -1;
+    m_highlightOn = false;
+    m_e.updateOverlay();
+}
+
+void PushButtonTools::centreOn(int x, int y)
+{
+    auto *view = m_e.m_window->view();
+    // The point in the middle of the visible part, taken 50 px further down.
+    view->horizontalScrollBar()->setValue(x - view->viewport()->width() / 2);
+    view->verticalScrollBar()->setValue(y + 50 - view->viewport()->height() / 2);
+}
+
+void PushButtonTools::openList()
+{
+    if (!m_list) {
+        m_list = new PushButtonListWindow(m_e.m_document, [this](int n) { return m_e.text(n); },
+                                          m_e.m_general.windows, m_e.m_prompts.choosePrinter, m_e.m_window.get());
+        QObject::connect(m_list, &PushButtonListWindow::buttonClicked, m_list, [this](int n) {
+            clearHighlight();
+            const int first = pushButtonPartIndex(m_e.m_document.layout(), n, 1);
+            if (first < 0)
+                return;
+            const diagram::ButtonPart &p = m_e.m_document.layout().buttonParts[size_t(first)];
+            centreOn(p.x, p.y - 1);
+            highlight(n, -1, true);
+        });
+        QObject::connect(m_list, &PushButtonListWindow::closed, m_list, [this] { clearHighlight(); });
+    }
+    m_list->open();
+}
+
+void PushButtonTools::walk()
+{
+    const auto &layout = m_e.m_document.layout();
+    m_walk.clear();
+    for (int n = 1; n <= diagram::LastPlainButton; ++n)
+        for (int k = 1; k <= layout.buttons[size_t(n)].partCount; ++k)
+            if (const int part = pushButtonPartIndex(layout, n, k); part >= 0)
+                m_walk.emplace_back(n, part);
+    m_walkAt = 0;
+    m_repeat = false;
+    if (m_walk.empty()) {
+        finish();
+        return;
+    }
+    m_mode = Mode::Walk;
+    showWalkStep();
+}
+
+std::pair<int, int> PushButtonTools::walkPosition() const
+{
+    return m_mode == Mode::Walk && m_walkAt < m_walk.size() ? m_walk[m_walkAt] : std::pair<int, int>{0, -1};
+}
+
+void PushButtonTools::showWalkStep()
+{
+    const auto &layout = m_e.m_document.layout();
+    const auto [n, part] = m_walk[m_walkAt];
+    const auto rows = pushButtonListRows(layout);
+    const auto row = std::find_if(rows.begin(), rows.end(), [n](const PushButtonListRow &r) { return r.number == n; });
+    QString status = row == rows.end() ? QString()
+                                       : QString::fromStdString(pushButtonWalkText(
+                                             *row, [this](int t) { return m_e.text(t).toStdString(); }));
+    const int count = layout.buttons[size_t(n)].partCount;
+    if (count >= 2)
+        status += QStringLiteral("  (%1 von %2)").arg(part - layout.buttons[size_t(n)].firstPart + 1).arg(count);
+    status += QStringLiteral(".  ") + m_e.text(724) + QStringLiteral(", ") + m_e.text(kTextCancelHint);
+    m_e.showStatusMessage(status);
+    const diagram::ButtonPart &p = layout.buttonParts[size_t(part)];
+    centreOn(p.x, p.y);
+    highlight(n, part, true);
+}
+
+void PushButtonTools::walkOn(bool wholeButton)
+{
+    const int n = m_walk[m_walkAt].first;
+    ++m_walkAt;
+    while (wholeButton && m_walkAt < m_walk.size() && m_walk[m_walkAt].first == n)
+        ++m_walkAt;
+    clearHighlight();
+    if (m_walkAt < m_walk.size()) {
+        showWalkStep();
+        return;
+    }
+    m_walk.clear();
+    finish();
 }
 
 int PushButtonTools::buttonAt(int x, int y, int &part) const
@@ -251,6 +364,7 @@ bool PushButtonTools::leftClick(int x, int y)
     auto &layout = m_e.m_document.layout();
     switch (m_mode) {
     case Mode::Idle: return false;
+    case Mode::Walk: walkOn(false); return true;
     case Mode::PickButton:
     case Mode::PickLabel: {
         int part = -1;
@@ -281,6 +395,7 @@ bool PushButtonTools::rightClick()
 {
     switch (m_mode) {
     case Mode::Idle: return false;
+    case Mode::Walk: walkOn(true); return true;
     case Mode::PlaceLabel:
         // Turns the preview only; the label is always drawn across.
         m_vertical = !m_vertical;
@@ -295,6 +410,16 @@ bool PushButtonTools::rightClick()
 
 bool PushButtonTools::key(int key)
 {
+    if (m_mode == Mode::Walk) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            walkOn(false);
+        } else if (key == Qt::Key_Escape || key == Qt::Key_A) {
+            m_walk.clear();
+            clearHighlight();
+            finish();
+        }
+        return true;
+    }
     if (m_mode == Mode::Idle || key != Qt::Key_Escape)
         return m_mode != Mode::Idle;
     m_repeat = false;
@@ -315,6 +440,23 @@ bool PushButtonTools::mouseMoved(int x, int y)
 void PushButtonTools::paintPreview(QPainter &p) const
 {
     const auto &layout = m_e.m_document.layout();
+    if (m_highlight >= 1 && size_t(m_highlight) < layout.buttons.size()) {
+        const diagram::PushButton &b = layout.buttons[size_t(m_highlight)];
+        for (int k = 1; k <= b.partCount; ++k) {
+            const int at = pushButtonPartIndex(layout, m_highlight, k);
+            if (at < 0 || (m_highlightPart >= 0 && at != m_highlightPart))
+                continue;
+            const diagram::ButtonPart &part = layout.buttonParts[size_t(at)];
+            if (m_highlightOn)
+                diagram::ui::DrawBevelBox(p, part.x, part.y, 1, part.offColour, part.onColour, 0, 0, m_highlight,
+                                          m_e.m_window->style().buttonSize,
+                                          m_e.m_window->style().colour(diagram::ui::Hintergrund));
+            p.setPen(QPen(QColor(255, 0, 0), 1));
+            p.setBrush(Qt::NoBrush);
+            for (int r = 10; r <= 14; ++r)
+                p.drawEllipse(QPoint(part.x, part.y + 1), r, r);
+        }
+    }
     if (m_pointerX < 0 || m_part < 0 || size_t(m_part) >= layout.buttonParts.size())
         return;
     const diagram::ButtonPart &part = layout.buttonParts[size_t(m_part)];
@@ -332,6 +474,10 @@ void PushButtonTools::paintPreview(QPainter &p) const
 
 void PushButtonTools::reset()
 {
+    m_highlight = 0;
+    m_walk.clear();
+    if (m_list)
+        m_list->refresh();
     m_mode = Mode::Idle;
     m_repeat = false;
     m_part = -1;

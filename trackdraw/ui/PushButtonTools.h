@@ -5,11 +5,15 @@
 
 #include <Qt>
 
+#include <utility>
+#include <vector>
+
 class QPainter;
 
 namespace trackdraw {
 
 class EditorController;
+class PushButtonListWindow;
 
 // The push-button tool and commands: placing a button (dialog first, then its label), the
 // dialog for a picked or clicked button, deleting a button or one box, moving a box, and
@@ -18,7 +22,7 @@ class EditorController;
 // to the command that runs.
 class PushButtonTools {
 public:
-    enum class Mode { Idle, PickButton, PickLabel, MoveBox, PlaceLabel };
+    enum class Mode { Idle, PickButton, PickLabel, MoveBox, PlaceLabel, Walk };
 
     explicit PushButtonTools(EditorController &editor);
 
@@ -38,6 +42,18 @@ public:
     void reset();
     Mode mode() const { return m_mode; }
 
+    // Marks button n's box at list position `part`, or every box (part -1), with red rings;
+    // drawOn shows the boxes switched on under them. One button is marked at a time.
+    void highlight(int n, int part, bool drawOn);
+    void clearHighlight();
+    int highlighted() const { return m_highlight; }
+    // The list window (opened on first use) and the walk over every box of buttons 1..511.
+    void openList();
+    PushButtonListWindow *listWindow() const { return m_list; }
+    void walk();
+    // The walk's box now: its button and list position; 0 when no walk runs.
+    std::pair<int, int> walkPosition() const;
+
 private:
     enum Action { Delete = 1, MoveBox = 2, PlaceLabel = 5, DeleteLabel = 6, MoveLabel = 7, Edit = 8 };
     void start(int action, int number, int part);
@@ -51,6 +67,9 @@ private:
     int buttonAt(int x, int y, int &part) const;
     int labelAt(int x, int y, int &part) const;
     QString labelText(int n) const;
+    void showWalkStep();
+    void walkOn(bool wholeButton);
+    void centreOn(int x, int y);
 
     EditorController &m_e;
     Mode m_mode = Mode::Idle;
@@ -60,6 +79,12 @@ private:
     int m_pointerX = -1, m_pointerY = -1;
     bool m_vertical = false;  // the label preview's direction
     int m_rememberedLine = 0; // the bus line a new button starts with
+    int m_highlight = 0;      // the button marked, 0 = none
+    int m_highlightPart = -1;
+    bool m_highlightOn = false;
+    PushButtonListWindow *m_list = nullptr;
+    std::vector<std::pair<int, int>> m_walk;   // button and box list position
+    size_t m_walkAt = 0;
 };
 
 } // namespace trackdraw

@@ -3,6 +3,7 @@
 #include "LevelCrossingDialog.h"
 #include "LevelCrossingTools.h"
 #include "PushButtonDialog.h"
+#include "PushButtonListWindow.h"
 #include "PushButtonTools.h"
 #include "trackdraw/PushButtonParts.h"
 
@@ -12,7 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 using namespace trackdraw;
@@ -242,4 +245,61 @@ TEST_F(PushButtons, CrossingCommandsPickTheirCrossing)
     EXPECT_TRUE(layout.crossingParts.empty());
     EXPECT_EQ(layout.buttons[534].partCount, 0);
     EXPECT_EQ(e.document().addressIndex().count(1, 33, 0), 0);
+}
+
+namespace {
+QString pdfText(const std::string &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+TEST_F(PushButtons, TheListShowsDiagramButtonsAndPrintsPatternsAndTimes)
+{
+    EditorController &e = start();
+    e.command(51);
+    PushButtonListWindow *w = e.pushButtonTools().listWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    // The demo's buttons 1..5; its barrier button 534 and turntable buttons are left out.
+    const auto shown = w->table()->shownRows();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[2].value(5), QStringLiteral("1X0X1111"));
+    // A row click centres the sheet on the button and marks all its boxes.
+    w->table()->rowClicked(2);
+    EXPECT_EQ(e.pushButtonTools().highlighted(), 3);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_TRUE(w->print());
+    const QString text = pdfText(file("picture.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Taster"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("031 / 1X0X1111,0X1X0000,11111111"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("0.50 Sek"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("534"))) << text.toStdString();
+}
+
+TEST_F(PushButtons, TheWalkShowsEveryBoxAndEscEndsIt)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    appendPushButtonPart(layout, 2, 600, 400, 0, 0);
+    appendPushButtonPart(layout, 2, 700, 400, 0, 0);
+    e.command(503);
+    EXPECT_EQ(e.pushButtonTools().walkPosition().first, 1);
+    e.sheetClicked(0, 0, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().walkPosition().first, 2);
+    EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("(1 von 3)")));
+    e.sheetKey(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("(2 von 3)")));
+    // A right click leaves the button's last box out.
+    e.sheetClicked(0, 0, Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().walkPosition().first, 3);
+    EXPECT_EQ(e.pushButtonTools().highlighted(), 3);
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::Idle);
+    EXPECT_EQ(e.pushButtonTools().highlighted(), 0);
 }
