@@ -163,7 +163,11 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     m_ok->setObjectName(QStringLiteral("ok"));
     m_learn->setObjectName(QStringLiteral("learn"));
     fill();
-    m_number->setFocus();
+    // A barrier button's number and text are fixed: the bus line comes first.
+    if (m_number->isEnabled())
+        m_number->setFocus();
+    else
+        m_line->setFocus();
 }
 
 void PushButtonDialog::fill()
