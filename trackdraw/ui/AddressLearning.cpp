@@ -5,6 +5,7 @@
 
 #include "common/GeneralPreferences.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -13,6 +14,17 @@ namespace trackdraw {
 
 namespace {
 constexpr int kPortAnswering = 4;
+}
+
+AddressLearning::Fields AddressLearning::comboFields(QComboBox *line, QComboBox *address, QComboBox *bit)
+{
+    return {[line] { return fieldValue(line->currentText().toStdString()).value_or(0); },
+            [line, address, bit](int learnedAddress, int learnedBit) {
+                address->setCurrentText(QString::number(learnedAddress));
+                bit->setCurrentText(QString::number(learnedBit));
+                if (line->currentText().isEmpty())
+                    line->setCurrentText(QStringLiteral("0"));
+            }};
 }
 
 AddressLearning::AddressLearning(QPushButton *learn, QPushButton *ok, EditorBusLink *link,

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QPushButton;
 class QTimer;
 
@@ -29,6 +30,10 @@ public:
         std::function<int()> line;                           // the dialog's bus line now (-1: none)
         std::function<void(int address, int bit)> learned;   // puts a learned value into the fields
     };
+
+    // The fields of a dialog whose bus line, address and bit are combos: a learned value
+    // fills address and bit, and an empty line becomes 0.
+    static Fields comboFields(QComboBox *line, QComboBox *address, QComboBox *bit);
 
     AddressLearning(QPushButton *learn, QPushButton *ok, EditorBusLink *link,
                     const common::GeneralPreferences &general, Text text, Inform inform, Fields fields,

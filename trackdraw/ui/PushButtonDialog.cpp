@@ -137,16 +137,8 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     });
     connect(m_offColour, &QPushButton::clicked, this, [this] { chooseColour(false); });
     connect(m_onColour, &QPushButton::clicked, this, [this] { chooseColour(true); });
-    m_learning = new AddressLearning(
-        m_learn, m_ok, m_link, m_general, m_text, m_inform,
-        {[this] { return fieldValue(typed(m_line)).value_or(0); },
-         [this](int address, int bit) {
-             m_address->setCurrentText(QString::number(address));
-             m_bit->setCurrentText(QString::number(bit));
-             if (m_line->currentText().isEmpty())
-                 m_line->setCurrentText(QStringLiteral("0"));
-         }},
-        this);
+    m_learning = new AddressLearning(m_learn, m_ok, m_link, m_general, m_text, m_inform,
+                                     AddressLearning::comboFields(m_line, m_address, m_bit), this);
 
     m_number->setObjectName(QStringLiteral("number"));
     m_name->setObjectName(QStringLiteral("text"));

@@ -1,18 +1,15 @@
 #include "PushButtonListWindow.h"
 
+#include "ListPrinting.h"
+
 #include "trackdraw/EditorDocument.h"
 
 #include "common/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QDate>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <filesystem>
 
 namespace trackdraw {
 
@@ -101,22 +98,10 @@ void PushButtonListWindow::refresh()
 
 bool PushButtonListWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!m_choosePrinter || !m_choosePrinter(printer))
-        return false;
-    printer.setDocName(QStringLiteral("test"));
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
     common::ui::ListPrintLayout layout;
-    layout.title = QStringLiteral("Stellwerk: ") +
-                   QString::fromStdString(std::filesystem::path(m_document.path()).filename().string());
     auto head = [this](int n) { return m_text(n).remove(QLatin1Char(':')).trimmed(); };
     layout.columns = {{10, QStringLiteral("Taster"), 8, 0}, {17, {}, 17, 0},       {45, head(705), 43, 0},
                       {123, head(706), 119, 0},             {150, head(419), 138, 0}, {169, head(418), 161, 0}};
-    layout.pageWord = m_text(kPageWord).trimmed();
-    layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     layout.titleFont = QFont(QStringLiteral("Verdana"), 9);
     layout.columnFont = QFont(QStringLiteral("Verdana"), 12);
     layout.rowFont = QFont(QStringLiteral("Verdana"), 11);
@@ -126,10 +111,7 @@ bool PushButtonListWindow::print()
         for (const PushButtonListRow &r : m_rows)
             if (QString::number(r.number) == shown.value(0))
                 rows.push_back(qcells(pushButtonPrintCells(r)));
-    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    common::ui::printList(painter, layout, rows, page, [&] { return printer.newPage(); });
-    painter.end();
-    return true;
+    return printEditorList(m_choosePrinter, m_document.path(), m_text(kPageWord), std::move(layout), rows);
 }
 
 void PushButtonListWindow::closeEvent(QCloseEvent *event)

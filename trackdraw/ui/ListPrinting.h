@@ -1,0 +1,23 @@
+#pragma once
+
+#include "common/ui/ListTable.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QPrinter;
+
+namespace trackdraw {
+
+// Prints the rows of one of the editor's lists on the printer the user chooses: the job
+// "test" on whole pages, "Stellwerk: " and the diagram's file name as the head, the page
+// word and today's date in the foot. The columns and fonts come with the layout. False
+// when no printer was chosen or it could not start.
+bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
+                     const QString &pageWord, common::ui::ListPrintLayout layout,
+                     const std::vector<QStringList> &rows);
+
+} // namespace trackdraw
