@@ -502,6 +502,8 @@ void EditorController::handleToolButton(int tool)
     }
     m_actions->checkTool(tool);
     m_palettes->toolChosen(tool);
+    m_buttonTools->reset();
+    m_crossingTools->reset();
     if (tool == CmdSelectTool)
         redrawSheet();
     if (tool == kTurnoutTool || tool == kSignalTool)

@@ -336,6 +336,12 @@ void LevelCrossingTools::changed()
 
 void LevelCrossingTools::reset()
 {
+    // A new crossing's bar that never got its crossing goes with the command.
+    auto &bars = m_e.m_document.layout().crossingParts;
+    if (m_newBar && m_bar >= 0 && size_t(m_bar) < bars.size() && bars[size_t(m_bar)].crossing == 0) {
+        bars.erase(bars.begin() + m_bar);
+        RebuildBarrierIndex(m_e.m_document.layout());
+    }
     m_mode = Mode::Idle;
     m_bar = -1;
     m_newBar = false;

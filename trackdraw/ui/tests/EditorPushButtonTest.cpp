@@ -303,3 +303,43 @@ TEST_F(PushButtons, TheWalkShowsEveryBoxAndEscEndsIt)
     EXPECT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::Idle);
     EXPECT_EQ(e.pushButtonTools().highlighted(), 0);
 }
+
+TEST_F(PushButtons, TheBarrierButtonDialogShowsItsCrossingAndStoresAbove533)
+{
+    EditorController &e = start();
+    e.command(CmdSelectTool);
+    QString shown;
+    bool numberLocked = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<PushButtonDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *number = dialog->findChild<QComboBox *>(QStringLiteral("number"));
+        shown = number->currentText();
+        numberLocked = !number->isEnabled() && !dialog->findChild<QLineEdit *>(QStringLiteral("text"))->isEnabled();
+        dialog->findChild<QComboBox *>(QStringLiteral("address"))->setCurrentText(QStringLiteral("44"));
+        dialog->findChild<QComboBox *>(QStringLiteral("time"))->setCurrentText(QStringLiteral("1.5"));
+        dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+    });
+    e.command(620);
+    e.sheetClicked(440, 100, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(shown, QStringLiteral("1"));
+    EXPECT_TRUE(numberLocked);
+    const auto &b = e.document().layout().buttons[534];
+    EXPECT_EQ(b.address, 44);
+    EXPECT_EQ(b.resetTime, 1500);
+    EXPECT_EQ(e.document().addressIndex().count(1, 33, 0), 0);
+    EXPECT_EQ(e.document().addressIndex().cell(1, 44, 0).front().number, 534);
+    EXPECT_FALSE(e.busLink().learning());
+}
+
+TEST_F(PushButtons, AnotherToolDropsANewCrossingsBarNotYetGivenItsCrossing)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    e.command(26);
+    ASSERT_EQ(layout.crossingParts.size(), 2u);
+    e.command(CmdSelectTool);
+    EXPECT_EQ(e.levelCrossingTools().mode(), LevelCrossingTools::Mode::Idle);
+    ASSERT_EQ(layout.crossingParts.size(), 1u);
+    EXPECT_EQ(layout.crossings[1].partCount, 1);
+}
