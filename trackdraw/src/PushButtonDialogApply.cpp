@@ -139,8 +139,7 @@ PushButtonDialogOutcome applyPushButtonDialog(PushButtonDialogContext &context, 
     // those of a bit button would be.
     const bool patternButton = bitValue && *bitValue == 0 && anyPattern;
     const CheckedBinding binding = checkTypedBinding(
-        {values.number.empty() ? "" : std::to_string(*number), values.line, values.address,
-         patternButton ? std::string("1") : values.bit},
+        {std::to_string(*number), values.line, values.address, patternButton ? std::string("1") : values.bit},
         diagram::LastBarrierButton);
     if (!binding.ok())
         return refuse(binding.text, fieldOf(binding.field), say(binding.text));

@@ -67,11 +67,11 @@ bool PushButtonTools::command(const ElementCommand &c)
         return true;
     }
     m_repeat = true;
-    start(action, 0, -1);
+    start(action);
     return true;
 }
 
-void PushButtonTools::start(int action, int, int)
+void PushButtonTools::start(int action)
 {
     m_action = action;
     const bool label = action == DeleteLabel || action == MoveLabel;
@@ -208,7 +208,7 @@ void PushButtonTools::finish()
 {
     m_part = -1;
     if (m_repeat) {
-        start(m_action, 0, -1);
+        start(m_action);
         return;
     }
     m_mode = Mode::Idle;

@@ -56,7 +56,8 @@ public:
 
 private:
     enum Action { Delete = 1, MoveBox = 2, PlaceLabel = 5, DeleteLabel = 6, MoveLabel = 7, Edit = 8 };
-    void start(int action, int number, int part);
+    // A command without a button: the user picks one (a label for the label commands).
+    void start(int action);
     void run(int action, int number, int part);
     void deleteButton(int number, int part);
     void placeLabel(int part);
