@@ -6,6 +6,7 @@
 #include "common/GeneralPreferences.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -25,6 +26,16 @@ AddressLearning::Fields AddressLearning::comboFields(QComboBox *line, QComboBox 
                 if (line->currentText().isEmpty())
                     line->setCurrentText(QStringLiteral("0"));
             }};
+}
+
+void AddressLearning::takeCancel(QPushButton *cancel, QDialog *dialog)
+{
+    connect(cancel, &QPushButton::clicked, dialog, [this, dialog] {
+        if (learning())
+            stop();
+        else
+            dialog->reject();
+    });
 }
 
 AddressLearning::AddressLearning(QPushButton *learn, QPushButton *ok, EditorBusLink *link,

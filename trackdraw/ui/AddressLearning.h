@@ -5,6 +5,7 @@
 #include <functional>
 
 class QComboBox;
+class QDialog;
 class QPushButton;
 class QTimer;
 
@@ -40,6 +41,8 @@ public:
                     QObject *parent);
 
     bool learning() const { return m_learningOn; }
+    // The dialog's Cancel: while learning it only ends the learning, else it closes the dialog.
+    void takeCancel(QPushButton *cancel, QDialog *dialog);
     // Ends learning: the button released, OK enabled, the stop message posted if it ran.
     void stop();
 

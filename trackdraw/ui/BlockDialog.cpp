@@ -85,15 +85,9 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &BlockDialog::accept);
-    // Cancel while learning only ends the learning.
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_learning->learning())
-            m_learning->stop();
-        else
-            reject();
-    });
     m_learning = new AddressLearning(m_learn, m_ok, m_link, m_general, m_text, m_inform,
                                      AddressLearning::comboFields(m_line, m_address, m_bit), this);
+    m_learning->takeCancel(m_cancel, this);
     m_numberBox->setObjectName(QStringLiteral("number"));
     m_shortName->setObjectName(QStringLiteral("shortName"));
     m_line->setObjectName(QStringLiteral("line"));

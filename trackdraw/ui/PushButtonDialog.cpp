@@ -129,16 +129,11 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &PushButtonDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_learning->learning())
-            m_learning->stop();
-        else
-            reject();
-    });
     connect(m_offColour, &QPushButton::clicked, this, [this] { chooseColour(false); });
     connect(m_onColour, &QPushButton::clicked, this, [this] { chooseColour(true); });
     m_learning = new AddressLearning(m_learn, m_ok, m_link, m_general, m_text, m_inform,
                                      AddressLearning::comboFields(m_line, m_address, m_bit), this);
+    m_learning->takeCancel(m_cancel, this);
 
     m_number->setObjectName(QStringLiteral("number"));
     m_name->setObjectName(QStringLiteral("text"));
