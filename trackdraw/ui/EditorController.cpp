@@ -373,6 +373,8 @@ void EditorController::command(int id)
     // While a command has the sheet, no other runs (shortcut keys included).
     if (m_sheetTools && m_sheetTools->active())
         return;
+    if (m_blockWalk.active())
+        return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
     switch (id) {
@@ -464,7 +466,7 @@ void EditorController::command(int id)
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element) || runBlockCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element) || runBlockListCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -585,6 +587,8 @@ bool EditorController::chooseTextColour()
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    if (blockWalkClick(button))
+        return;
     // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
@@ -771,6 +775,8 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     if (m_sheetTools->key(key))
+        return true;
+    if (blockWalkKey(key))
         return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
@@ -1035,6 +1041,7 @@ void EditorController::redrawSheet()
 {
     if (m_window)
         m_window->redrawSheet();
+    openBlockList(false);
 }
 
 void EditorController::showStatusMessage(const QString &message)
