@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -67,8 +66,8 @@ BlockListWindow::BlockListWindow(const EditorDocument &document, std::function<Q
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("blockListWindow"));
     m_table = new common::ui::ListTable(this);
-    // The list sorts itself: every column keeps its own direction and ties have their order.
-    m_table->setSortingEnabled(false);
+    // The window sorts: every column keeps its own direction and ties have their order.
+    m_table->setSortedByOwner(true);
     m_table->setRowColours(kFirstRow, kSecondRow);
     QPalette p = m_table->viewport()->palette();
     p.setColor(QPalette::Window, kBackground);
@@ -85,7 +84,7 @@ BlockListWindow::BlockListWindow(const EditorDocument &document, std::function<Q
     layout->addWidget(m_table);
     layout->addLayout(bottom);
 
-    connect(m_table->header(), &QHeaderView::sectionClicked, this, [this](int section) { headClicked(section + 1); });
+    connect(m_table, &common::ui::ListTable::headClicked, this, [this](int section) { headClicked(section + 1); });
     connect(m_table, &common::ui::ListTable::rowClicked, this, [this](int index) {
         if (index >= 0 && size_t(index) < m_rows.size())
             Q_EMIT sectionClicked(m_rows[size_t(index)].number);
@@ -146,7 +145,7 @@ void BlockListWindow::headClicked(int column)
 void BlockListWindow::showSortHead()
 {
     const bool descending = m_sort.direction() == Descending || m_sort.direction() == DescendingNoCase;
-    m_table->header()->setSortIndicator(m_sort.column() - 1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_table->setSortMark(m_sort.column() - 1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 bool BlockListWindow::print()

@@ -58,6 +58,29 @@ ListTable::ListTable(QWidget *parent) : QTreeWidget(parent)
         if (index >= 0)
             Q_EMIT rowClicked(index);
     });
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_ownerSorts)
+            Q_EMIT headClicked(column);
+    });
+}
+
+void ListTable::setSortedByOwner(bool owner)
+{
+    m_ownerSorts = owner;
+    setSortingEnabled(!owner);
+    keepTitlesClickable();
+}
+
+void ListTable::setSortMark(int column, Qt::SortOrder order)
+{
+    header()->setSortIndicator(column, order);
+}
+
+// Without the view's own sorting the titles would stop taking clicks.
+void ListTable::keepTitlesClickable()
+{
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
 }
 
 void ListTable::setColumns(const std::vector<ListColumn> &columns)
@@ -100,6 +123,8 @@ void ListTable::setRows(const std::vector<QStringList> &rows)
     }
     addTopLevelItems(items);
     setSortingEnabled(sorting);
+    if (m_ownerSorts)
+        keepTitlesClickable();
 }
 
 int ListTable::rowIndex(const QTreeWidgetItem *item)

@@ -39,14 +39,23 @@ public:
     std::vector<QStringList> shownRows() const;
     // Check boxes in the first column.
     void setCheckable(bool checkable) { m_checkable = checkable; }
+    // The owner sorts: a click on a column title only reports headClicked, and the rows
+    // stay in the order setRows gave; setSortMark shows which column sorts and how.
+    void setSortedByOwner(bool owner);
+    void setSortMark(int column, Qt::SortOrder order);
 
 Q_SIGNALS:
     // A row was clicked: its index in the list setRows was given.
     void rowClicked(int index);
+    // A column title was clicked while the owner sorts.
+    void headClicked(int column);
 
 private:
+    void keepTitlesClickable();
+
     std::vector<ListColumn> m_columns;
     bool m_checkable = false;
+    bool m_ownerSorts = false;
 };
 
 // Where a printout puts its texts, in millimetres from the page's top left.
