@@ -107,8 +107,9 @@ void BlockListWindow::open()
     m_print->setText(m_text(kPrint));
     m_sort.reset();
     if (!isVisible()) {
-        resize(617, 310);
+        // The remembered place, always the same size.
         common::ui::restoreWindowGeometry(this, m_windows, kWindowNumber);
+        resize(617, 310);
     }
     show();
     raise();

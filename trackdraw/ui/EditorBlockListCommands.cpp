@@ -135,7 +135,8 @@ void EditorController::openBusLineChange(int kind)
     }
     const auto k = BusLineChangeKind(kind);
     const diagram::Layout &layout = m_document.layout();
-    const int line = k == BusLineChangeKind::Blocks ? m_sectionLine : lastBusLine(layout, k);
+    // The line the section dialog last took, else the line the last element of the kind has.
+    const int line = k == BusLineChangeKind::Blocks && m_sectionLine != 0 ? m_sectionLine : lastBusLine(layout, k);
     m_busLineDialog->open(k, busLineChangeCount(layout, k), line);
 }
 

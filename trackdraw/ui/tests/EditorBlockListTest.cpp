@@ -87,10 +87,15 @@ TEST_F(Editor, SectionListSortsByItsHeadsWithTiesAscending)
     e.document().layout().blocks[14].segmentCount = 0;
     e.command(CmdRedraw);
     EXPECT_EQ(w->rows().front().number, 13);
-    // Opened again it starts by number.
+    // Opened again it starts by number, where it was closed, in its own size.
+    EXPECT_EQ(w->size(), QSize(617, 310));
+    w->move(40, 50);
+    w->resize(700, 400);
     w->close();
     e.command(kListCommand);
     EXPECT_EQ(w->rows().front().number, 1);
+    EXPECT_EQ(w->pos(), QPoint(40, 50));
+    EXPECT_EQ(w->size(), QSize(617, 310));
 }
 
 TEST_F(Editor, SectionListRowClickHighlightsItsSection)
