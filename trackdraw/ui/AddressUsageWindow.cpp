@@ -114,14 +114,14 @@ void AddressUsageWindow::applyFilter(bool force)
 
 bool AddressUsageWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!m_choosePrinter || !m_choosePrinter(printer))
-        return false;
-    printer.setDocName(QStringLiteral("test"));
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
+    return common::ui::printOnChosenPrinter(
+        m_choosePrinter, [this](QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage) {
+            printRows(painter, page, newPage);
+        });
+}
+
+void AddressUsageWindow::printRows(QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage)
+{
     common::ui::ListPrintLayout layout;
     layout.title = QStringLiteral("Stellwerk: ") +
                    QString::fromStdString(std::filesystem::path(m_document.path()).filename().string());
@@ -133,10 +133,7 @@ bool AddressUsageWindow::print()
     layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
     layout.rowFont = QFont(QStringLiteral("Arial"), 9);
-    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    common::ui::printList(painter, layout, m_table->shownRows(), page, [&] { return printer.newPage(); });
-    painter.end();
-    return true;
+    common::ui::printList(painter, layout, m_table->shownRows(), page, newPage);
 }
 
 void AddressUsageWindow::closeEvent(QCloseEvent *event)

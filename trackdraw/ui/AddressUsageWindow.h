@@ -11,6 +11,7 @@
 #include <functional>
 
 class QComboBox;
+class QPainter;
 class QPrinter;
 class QPushButton;
 
@@ -44,6 +45,7 @@ protected:
 
 private:
     std::string uiText(int n) const { return m_text(n).toStdString(); }
+    void printRows(QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage);
 
     const EditorDocument &m_document;
     std::function<QString(int)> m_text;

@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -151,18 +150,10 @@ void BlockListWindow::showSortHead()
 
 bool BlockListWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!m_choosePrinter || !m_choosePrinter(printer))
-        return false;
-    printer.setDocName(QStringLiteral("test"));
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    printEditorBlockList(painter, m_rows, qs(m_document.path()), m_text, page, [&] { return printer.newPage(); });
-    painter.end();
-    return true;
+    return common::ui::printOnChosenPrinter(
+        m_choosePrinter, [this](QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage) {
+            printEditorBlockList(painter, m_rows, qs(m_document.path()), m_text, page, newPage);
+        });
 }
 
 void BlockListWindow::closeEvent(QCloseEvent *event)

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
+#include <QPrinter>
 
 namespace common::ui {
 
@@ -201,6 +202,23 @@ int printList(QPainter &painter, const ListPrintLayout &layout, const std::vecto
     }
     foot(pageMm.height() - layout.lastFootMm);
     return page;
+}
+
+bool printOnChosenPrinter(const std::function<bool(QPrinter &)> &choosePrinter,
+                          const std::function<void(QPainter &, const QSizeF &, const std::function<bool()> &)> &print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choosePrinter || !choosePrinter(printer))
+        return false;
+    printer.setDocName(QStringLiteral("test"));
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    print(painter, page, [&] { return printer.newPage(); });
+    painter.end();
+    return true;
 }
 
 } // namespace common::ui

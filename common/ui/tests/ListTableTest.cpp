@@ -1,4 +1,5 @@
 #include "common/ui/ListTable.h"
+#include "common/ui/QtTestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -6,8 +7,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,20 +21,6 @@ std::vector<QStringList> numberedRows(int count)
     for (int i = 0; i < count; ++i)
         rows.push_back({QString::number(i % 9), QString::number(100 - i), QStringLiteral("row%1").arg(i)});
     return rows;
-}
-
-// The text of a PDF as pdftotext gives it, pages split at form feeds; empty when the tool is missing.
-QStringList pdfPages(const QString &path)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 ListPrintLayout printLayout()
@@ -123,7 +108,7 @@ TEST(ListTable, PrintoutShowsHeaderRowsAndFootAndBreaksLongLists)
     // 19 mm to 297 - 15 mm in steps of 5 mm: 53 rows fit on the first page.
     EXPECT_EQ(printToPdf(longPdf, numberedRows(60)), 2);
 
-    const QStringList one = pdfPages(shortPdf);
+    const QStringList one = common::ui::test::pdfTextPages(shortPdf);
     if (one.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_EQ(one.size(), 1);
@@ -135,7 +120,7 @@ TEST(ListTable, PrintoutShowsHeaderRowsAndFootAndBreaksLongLists)
     EXPECT_TRUE(one[0].contains(QStringLiteral("Seite 1")));
     EXPECT_TRUE(one[0].contains(QStringLiteral("01.02.2026")));
 
-    const QStringList two = pdfPages(longPdf);
+    const QStringList two = common::ui::test::pdfTextPages(longPdf);
     ASSERT_EQ(two.size(), 2);
     EXPECT_TRUE(two[0].contains(QStringLiteral("Seite 1")));
     EXPECT_TRUE(two[1].contains(QStringLiteral("Stellwerk: Demo.bws")));

@@ -7,10 +7,8 @@
 #include <QHeaderView>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace trackdraw;
@@ -22,20 +20,6 @@ constexpr int kListCommand = 48;
 constexpr int kWalkCommand = 443;
 constexpr int kSectionLinesCommand = 461;
 constexpr int kTurnoutLinesCommand = 481;
-
-// The pages of a PDF as pdftotext gives them; empty when the tool is missing.
-QStringList pdfPages(const QString &path)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 std::vector<int> numbersOf(const std::vector<EditorBlockListRow> &rows)
 {
@@ -123,7 +107,7 @@ TEST_F(Editor, SectionListPrintsHeadRowsAndFoot)
     QPushButton *print = w->printButton();
     ASSERT_NE(print, nullptr);
     print->click();
-    const QStringList pages = pdfPages(QString::fromStdString(file("picture.pdf")));
+    const QStringList pages = common::ui::test::pdfTextPages(QString::fromStdString(file("picture.pdf")));
     if (pages.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_EQ(pages.size(), 1);
@@ -159,7 +143,7 @@ TEST(BlockListPrintout, BreaksAfterTheRowAt264MmOnA280MmPage)
     EXPECT_EQ(printRows(QStringLiteral("long.pdf"), 60), 2);
     EXPECT_EQ(printRows(QStringLiteral("empty.pdf"), 0), 1);
 
-    const QStringList pages = pdfPages(dir.filePath(QStringLiteral("long.pdf")));
+    const QStringList pages = common::ui::test::pdfTextPages(dir.filePath(QStringLiteral("long.pdf")));
     if (pages.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_EQ(pages.size(), 2);
@@ -172,7 +156,7 @@ TEST(BlockListPrintout, BreaksAfterTheRowAt264MmOnA280MmPage)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 2")));
 
     // No rows: the head and one foot.
-    const QStringList empty = pdfPages(dir.filePath(QStringLiteral("empty.pdf")));
+    const QStringList empty = common::ui::test::pdfTextPages(dir.filePath(QStringLiteral("empty.pdf")));
     ASSERT_EQ(empty.size(), 1);
     EXPECT_TRUE(empty[0].contains(QStringLiteral("Stellwerk: /data/Demo.bws")));
     EXPECT_TRUE(empty[0].contains(QStringLiteral("Seite 1")));
