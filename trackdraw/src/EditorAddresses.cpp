@@ -84,6 +84,16 @@ void RebuildEditorAddressIndex(AddressIndex &index, diagram::Layout &layout)
     index.RebuildLocoAddressIndex(layout, {});
 }
 
+std::string describeAddressHolder(const diagram::Layout &layout, const TextLookup &text, int kind, int number)
+{
+    const int word = checkWords(kind).word;
+    std::string description = (word > 0 && text ? text(word) : std::string()) + " " + std::to_string(number);
+    if (const std::string name = kind == KindTurntable ? std::string() : elementName(layout, kind, number);
+        !name.empty())
+        description += "/" + name;
+    return description;
+}
+
 bool CheckAddressInUse(const AddressIndex &index, const diagram::Layout &layout, const TextLookup &text, int line,
                        int address, int bit, int errorOnly, const AddressCheckPrompts &prompts)
 {
@@ -95,10 +105,7 @@ bool CheckAddressInUse(const AddressIndex &index, const diagram::Layout &layout,
     const AddressAssignment &first = cell.front();
     const CheckWords words = checkWords(first.kind);
     auto say = [&](int n) { return n > 0 && text ? text(n) : std::string(); };
-    std::string description = say(words.word) + " " + std::to_string(first.number);
-    if (const std::string name = first.kind == KindTurntable ? std::string() : elementName(layout, first.kind, first.number);
-        !name.empty())
-        description += "/" + name;
+    const std::string description = describeAddressHolder(layout, text, first.kind, first.number);
 
     std::string pattern = say(787);
     std::replace(pattern.begin(), pattern.end(), '@', '\n');

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QComboBox;
+class QPainter;
 class QPrinter;
 class QPushButton;
 

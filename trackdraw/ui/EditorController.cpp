@@ -379,6 +379,8 @@ void EditorController::command(int id)
     // While a command has the sheet, no other runs (shortcut keys included).
     if (m_sheetTools && m_sheetTools->active())
         return;
+    if (m_blockWalk.active())
+        return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
     switch (id) {
@@ -470,7 +472,8 @@ void EditorController::command(int id)
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element) || runBlockCommand(*element) || runPushButtonCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element) || runBlockListCommand(*element) ||
+            runPushButtonCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -598,6 +601,8 @@ bool EditorController::chooseTextColour()
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    if (blockWalkClick(button))
+        return;
     // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
@@ -796,7 +801,7 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
     }
     if (m_sheetTools->key(key))
         return true;
-    if (m_buttonTools->key(key) || m_crossingTools->key(key))
+    if (blockWalkKey(key) || m_buttonTools->key(key) || m_crossingTools->key(key))
         return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
@@ -1067,6 +1072,7 @@ void EditorController::redrawSheet()
 {
     if (m_window)
         m_window->redrawSheet();
+    openBlockList(false);
 }
 
 void EditorController::showStatusMessage(const QString &message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trackdraw/BlockList.h"
+#include "trackdraw/BusLineChange.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/DiagramTexts.h"
 #include "trackdraw/EditorBusLink.h"
@@ -39,6 +41,8 @@ class SettingsWindow;
 namespace trackdraw {
 
 class AddressUsageWindow;
+class BlockListWindow;
+class BusLineChangeDialog;
 class DetectorFlagWindow;
 class EditorActions;
 class EditorLinkView;
@@ -170,6 +174,12 @@ public:
     void selectionDragged(int x, int y);
     void selectionReleased();
 
+    // The track-section list, its walk and the bus-line change.
+    BlockListWindow *blockListWindow() const { return m_blockList; }
+    BusLineChangeDialog *busLineChangeDialog() const { return m_busLineDialog; }
+    int blockListHighlight() const { return m_blockListHighlight; }
+    int blockWalkSection() const { return m_blockWalk.current(); }
+
 Q_SIGNALS:
     void finished();
 
@@ -258,6 +268,22 @@ private:
     UsageHighlight m_usageHighlight;
     DetectorFlagWindow *m_flagWindow = nullptr;
     ImportSettings m_importSettings;
+    // The track-section list, its walk and the bus-line change.
+    bool runBlockListCommand(const ElementCommand &command);
+    void openBlockList(bool create);
+    void showBlockListSection(int number);
+    void startBlockWalk();
+    void showBlockWalkSection();
+    void endBlockWalk(bool goOn);
+    bool blockWalkClick(Qt::MouseButton button);
+    bool blockWalkKey(int key);
+    void openBusLineChange(int kind);
+    void changeBusLines(BusLineChangeKind kind, const BusLineChangeRequest &request);
+    BlockListWindow *m_blockList = nullptr;   // children of the main window
+    BusLineChangeDialog *m_busLineDialog = nullptr;
+    int m_blockListHighlight = 0;
+    BlockWalk m_blockWalk;
+    QString m_statusBeforeWalk;
     // Push buttons, level crossings and their barrier buttons.
     friend class PushButtonTools;
     friend class LevelCrossingTools;

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QPainter>
-#include <QPrinter>
 
 #include <filesystem>
 
@@ -12,22 +11,14 @@ bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const
                      const QString &pageWord, common::ui::ListPrintLayout layout,
                      const std::vector<QStringList> &rows)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!choosePrinter || !choosePrinter(printer))
-        return false;
-    printer.setDocName(QStringLiteral("test"));
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
     layout.title = QStringLiteral("Stellwerk: ") +
                    QString::fromStdString(std::filesystem::path(diagramPath).filename().string());
     layout.pageWord = pageWord.trimmed();
     layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    common::ui::printList(painter, layout, rows, page, [&] { return printer.newPage(); });
-    painter.end();
-    return true;
+    return common::ui::printOnChosenPrinter(
+        choosePrinter, [&](QPainter &painter, const QSizeF &page, const std::function<bool()> &newPage) {
+            common::ui::printList(painter, layout, rows, page, newPage);
+        });
 }
 
 } // namespace trackdraw

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
+#include <QPrinter>
 
 namespace common::ui {
 
@@ -58,6 +59,29 @@ ListTable::ListTable(QWidget *parent) : QTreeWidget(parent)
         if (index >= 0)
             Q_EMIT rowClicked(index);
     });
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_ownerSorts)
+            Q_EMIT headClicked(column);
+    });
+}
+
+void ListTable::setSortedByOwner(bool owner)
+{
+    m_ownerSorts = owner;
+    setSortingEnabled(!owner);
+    keepTitlesClickable();
+}
+
+void ListTable::setSortMark(int column, Qt::SortOrder order)
+{
+    header()->setSortIndicator(column, order);
+}
+
+// Without the view's own sorting the titles would stop taking clicks.
+void ListTable::keepTitlesClickable()
+{
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
 }
 
 void ListTable::setColumns(const std::vector<ListColumn> &columns)
@@ -100,6 +124,8 @@ void ListTable::setRows(const std::vector<QStringList> &rows)
     }
     addTopLevelItems(items);
     setSortingEnabled(sorting);
+    if (m_ownerSorts)
+        keepTitlesClickable();
 }
 
 int ListTable::rowIndex(const QTreeWidgetItem *item)
@@ -176,6 +202,23 @@ int printList(QPainter &painter, const ListPrintLayout &layout, const std::vecto
     }
     foot(pageMm.height() - layout.lastFootMm);
     return page;
+}
+
+bool printOnChosenPrinter(const std::function<bool(QPrinter &)> &choosePrinter,
+                          const std::function<void(QPainter &, const QSizeF &, const std::function<bool()> &)> &print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choosePrinter || !choosePrinter(printer))
+        return false;
+    printer.setDocName(QStringLiteral("test"));
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    print(painter, page, [&] { return printer.newPage(); });
+    painter.end();
+    return true;
 }
 
 } // namespace common::ui

@@ -1,11 +1,12 @@
 #include "common/ui/ListTable.h"
+#include "common/ui/QtTestSupport.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,20 +21,6 @@ std::vector<QStringList> numberedRows(int count)
     for (int i = 0; i < count; ++i)
         rows.push_back({QString::number(i % 9), QString::number(100 - i), QStringLiteral("row%1").arg(i)});
     return rows;
-}
-
-// The text of a PDF as pdftotext gives it, pages split at form feeds; empty when the tool is missing.
-QStringList pdfPages(const QString &path)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 ListPrintLayout printLayout()
@@ -56,7 +43,43 @@ int printToPdf(const QString &path, const std::vector<QStringList> &rows)
     return printList(painter, printLayout(), rows, QSizeF(210, 297), [&] { return pdf.newPage(); });
 }
 
+// A left click on the middle of a column title.
+void clickTitle(QHeaderView *header, int column)
+{
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    const QPointF global = header->viewport()->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    QApplication::sendEvent(header->viewport(), &release);
+}
+
 } // namespace
+
+TEST(ListTable, OwnerSortingReportsTitleClicksAndKeepsTheGivenOrder)
+{
+    ListTable table;
+    table.setSortedByOwner(true);
+    table.setColumns({{QStringLiteral("A"), 60}, {QStringLiteral("B"), 60}});
+    const std::vector<QStringList> rows = {{QStringLiteral("b"), QStringLiteral("2")},
+                                           {QStringLiteral("a"), QStringLiteral("1")}};
+    table.setRows(rows);
+    table.resize(200, 120);
+    table.show();
+    QApplication::processEvents();
+    std::vector<int> clicked;
+    QObject::connect(&table, &ListTable::headClicked, [&](int column) { clicked.push_back(column); });
+
+    clickTitle(table.header(), 1);
+    table.setRows(rows);   // new rows keep the titles clickable
+    clickTitle(table.header(), 0);
+    EXPECT_EQ(clicked, (std::vector<int>{1, 0}));
+    EXPECT_EQ(table.shownRows(), rows);
+    table.setSortMark(1, Qt::DescendingOrder);
+    EXPECT_EQ(table.header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(table.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(table.shownRows(), rows);
+}
 
 TEST(ListTable, TitleClickSortsNumbersAsNumbersAndRowsKeepTheirIndex)
 {
@@ -85,7 +108,7 @@ TEST(ListTable, PrintoutShowsHeaderRowsAndFootAndBreaksLongLists)
     // 19 mm to 297 - 15 mm in steps of 5 mm: 53 rows fit on the first page.
     EXPECT_EQ(printToPdf(longPdf, numberedRows(60)), 2);
 
-    const QStringList one = pdfPages(shortPdf);
+    const QStringList one = common::ui::test::pdfTextPages(shortPdf);
     if (one.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_EQ(one.size(), 1);
@@ -97,7 +120,7 @@ TEST(ListTable, PrintoutShowsHeaderRowsAndFootAndBreaksLongLists)
     EXPECT_TRUE(one[0].contains(QStringLiteral("Seite 1")));
     EXPECT_TRUE(one[0].contains(QStringLiteral("01.02.2026")));
 
-    const QStringList two = pdfPages(longPdf);
+    const QStringList two = common::ui::test::pdfTextPages(longPdf);
     ASSERT_EQ(two.size(), 2);
     EXPECT_TRUE(two[0].contains(QStringLiteral("Seite 1")));
     EXPECT_TRUE(two[1].contains(QStringLiteral("Stellwerk: Demo.bws")));

@@ -30,6 +30,9 @@ struct AddressCheckPrompts {
 bool CheckAddressInUse(const buslink::AddressIndex &index, const diagram::Layout &layout, const TextLookup &text,
                        int line, int address, int bit, int errorOnly, const AddressCheckPrompts &prompts);
 
+// An element as messages name it: its kind word, its number and "/" + its name when it has one.
+std::string describeAddressHolder(const diagram::Layout &layout, const TextLookup &text, int kind, int number);
+
 // One row of the address-usage list.
 struct AddressUsageEntry {
     int line = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QPainter;
+class QPrinter;
 
 // The element and address lists of the programs: a table whose column titles sort it, with
 // rows in two alternating colours, and its printout on any painter, laid out in millimetres.
@@ -39,14 +40,23 @@ public:
     std::vector<QStringList> shownRows() const;
     // Check boxes in the first column.
     void setCheckable(bool checkable) { m_checkable = checkable; }
+    // The owner sorts: a click on a column title only reports headClicked, and the rows
+    // stay in the order setRows gave; setSortMark shows which column sorts and how.
+    void setSortedByOwner(bool owner);
+    void setSortMark(int column, Qt::SortOrder order);
 
 Q_SIGNALS:
     // A row was clicked: its index in the list setRows was given.
     void rowClicked(int index);
+    // A column title was clicked while the owner sorts.
+    void headClicked(int column);
 
 private:
+    void keepTitlesClickable();
+
     std::vector<ListColumn> m_columns;
     bool m_checkable = false;
+    bool m_ownerSorts = false;
 };
 
 // Where a printout puts its texts, in millimetres from the page's top left.
@@ -75,5 +85,11 @@ struct ListPrintLayout {
 // starts the next page and may refuse (the printout ends). Returns the pages printed.
 int printList(QPainter &painter, const ListPrintLayout &layout, const std::vector<QStringList> &rows,
               const QSizeF &pageMm, const std::function<bool()> &newPage);
+
+// Asks for a printer (choosePrinter false: nothing printed) and lets print lay its pages out
+// on the whole page of the job "test": the painter, the page size in millimetres and the
+// call that starts the next page. False when no printer was chosen or it could not start.
+bool printOnChosenPrinter(const std::function<bool(QPrinter &)> &choosePrinter,
+                          const std::function<void(QPainter &, const QSizeF &, const std::function<bool()> &)> &print);
 
 } // namespace common::ui
