@@ -113,10 +113,11 @@ void FillRemainingSteps(Table &steps)
     steps[kPositions - 1] = plain(q + r);
 }
 
-ModuleSequence tableReadSequence()
+ModuleSequence tableReadSequence(Variant variant)
 {
     ModuleSequence s;
-    return s.askRegisters(10, 10 + kPositions - 1, kReadPauseMs);
+    return s.askRegisters(10, 10 + kPositions - 1, kReadPauseMs,
+                          variant == TrackSteps ? MarkedField::StepValue : MarkedField::PositionPattern);
 }
 
 std::string stepFromAnswer(const SequenceAnswer &a)
@@ -141,7 +142,9 @@ std::optional<ModuleSequence> stepsProgramSequence(const Table &steps)
     ModuleSequence s;
     for (int k = 0; k < kPositions; ++k) {
         const int v = numberOfField(steps[size_t(k)]);
-        s.write(0, 10 + k, 500).write(1, v / 256, 100).write(2, v % 256, 100).write(2, v % 256, 0).cancelPoint();
+        s.mark(MarkedField::StepValue, k, true);
+        s.write(0, 10 + k, 500).write(1, v / 256, 100).write(2, v % 256, 100).write(2, v % 256, 0);
+        s.mark(MarkedField::StepValue, k, false).cancelPoint();
     }
     return s;
 }
@@ -155,8 +158,11 @@ int patternByte(const std::string &p)
 ModuleSequence patternsProgramSequence(const Table &patterns)
 {
     ModuleSequence s;
-    for (int k = 0; k < kPositions; ++k)
-        s.write(0, 10 + k, 400).write(3, patternByte(patterns[size_t(k)]), 200).cancelPoint();
+    for (int k = 0; k < kPositions; ++k) {
+        s.mark(MarkedField::PositionPattern, k, true);
+        s.write(0, 10 + k, 400).write(3, patternByte(patterns[size_t(k)]), 200);
+        s.mark(MarkedField::PositionPattern, k, false).cancelPoint();
+    }
     return s;
 }
 

@@ -90,6 +90,9 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     connect(this, &BusconfController::sequenceAnsweredQueued, this,
             [this](int tag, int d0, int d1, int d2, int d3) { showAnswer(SequenceAnswer{tag, {d0, d1, d2, d3}}); },
             Qt::QueuedConnection);
+    connect(this, &BusconfController::fieldMarkedQueued, this,
+            [this](int field, int index, bool on) { markPageField(MarkedField(field), index, on); },
+            Qt::QueuedConnection);
     connect(this, &BusconfController::sequenceFinishedQueued, this,
             [this](bool cancelled) {
                 if (m_sequenceType == BitPatternModule)

@@ -15,6 +15,8 @@ inline constexpr const char *kInputStyle = "background-color: #FFFFE8;";
 inline constexpr const char *kDisplayStyle = "background-color: #F0F0E0;";
 // The field named in an error message while the message is shown.
 inline constexpr const char *kErrorStyle = "background-color: #FF0000;";
+// A field while its register is asked or written.
+inline constexpr const char *kRegisterBusyStyle = "background-color: #FF0000;";
 
 // A field of up to three digits with an optional sign.
 QLineEdit *makeNumberField(QWidget *parent, const QString &name);
