@@ -6,6 +6,7 @@
 #include "TurntablePage.h"
 
 #include "common/Val.h"
+#include "common/ui/Pictures.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
@@ -71,6 +72,7 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     if (!m_options.ctrlHeld)
         m_options.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    common::ui::setPictureFolder(m_folder);
     m_core = std::make_unique<BusconfCore>(clock, m_folder.path(), m_options.portFactory,
                                            common::ui::primaryScreenRect(), m_log);
     m_core->setSink(this);

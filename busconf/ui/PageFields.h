@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -33,5 +34,11 @@ QComboBox *makeChoice(QWidget *parent, const QString &name, int width);
 void setChoiceText(QComboBox *choice, const QString &text);
 // Fills a choice with the items and the empty item, none chosen.
 void fillChoice(QComboBox *choice, const QStringList &items);
+
+// A picture of a page, 80 x 40, from the shipped pictures; its name is kept in the property
+// "picture".
+QLabel *makePicture(QWidget *parent, const QString &name);
+// Shows another picture in it.
+void showPicture(QLabel *label, const QString &name);
 
 } // namespace busconf::ui
