@@ -1,5 +1,6 @@
 #include "busconf/TurntableModule.h"
 
+#include "common/Bits.h"
 #include "common/PrefFile.h"
 #include "common/Val.h"
 
@@ -127,11 +128,7 @@ std::string stepFromAnswer(const SequenceAnswer &a)
 
 std::string patternFromAnswer(const SequenceAnswer &a)
 {
-    std::string bits(8, '0');
-    for (int b = 0; b < 8; ++b)
-        if ((a.d[3] >> b) & 1)
-            bits[size_t(7 - b)] = '1';
-    return bits;
+    return common::bitDigits(unsigned(a.d[3]), 8);
 }
 
 std::optional<ModuleSequence> stepsProgramSequence(const Table &steps)
