@@ -4,6 +4,7 @@
 #include "common/ProgramVersion.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
+#include "common/ui/Pictures.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
@@ -45,6 +46,7 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     : m_folder(folder), m_options(options), m_core(std::make_unique<DeskCore>(clock, folder.path(), portFactory)),
       m_diagram(std::make_unique<DeskDiagram>(*m_core))
 {
+    common::ui::setPictureFolder(folder);
     m_core->setGui(&m_bridge);
     if (m_options.soundDevice) {
         m_sound = std::make_unique<common::ui::SoundPlayer>();

@@ -20,7 +20,8 @@ QString picturePath(const QString &name);
 // The picture drawn at size (logical pixels, sharp on high-density screens); a null
 // pixmap, with a warning naming the file, when it is missing or cannot be read.
 QPixmap picture(const QString &name, const QSize &size);
-// The picture as an icon for buttons, menus and toolbars, drawn at whatever size they ask.
-QIcon pictureIcon(const QString &name);
+// The picture as an icon for buttons, menus and toolbars, drawn afresh at whatever size they
+// ask; a toggle shows the pressed picture while it is on. Null when the picture is missing.
+QIcon pictureIcon(const QString &name, const QString &pressedName = QString());
 
 } // namespace common::ui
