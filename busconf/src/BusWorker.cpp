@@ -180,6 +180,16 @@ void BusWorker::runSequence()
             ++m_stepIndex;
             break;
         }
+        case SequenceStep::Mark: {
+            const std::pair<MarkedField, int> mark{step.field, step.value};
+            if (step.limit)
+                m_marked.push_back(mark);
+            else
+                std::erase(m_marked, mark);
+            m_sink.fieldMarked(step.field, step.value, step.limit != 0);
+            ++m_stepIndex;
+            break;
+        }
         case SequenceStep::CancelPoint:
             if (m_cancelRequested.load()) {
                 endSequence(true);
@@ -194,6 +204,10 @@ void BusWorker::runSequence()
 
 void BusWorker::endSequence(bool cancelled)
 {
+    // However the sequence ends, no field stays coloured.
+    for (const auto &[field, index] : m_marked)
+        m_sink.fieldMarked(field, index, false);
+    m_marked.clear();
     m_steps.clear();
     m_stepIndex = 0;
     m_pauseUntil = 0;

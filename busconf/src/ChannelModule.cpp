@@ -40,9 +40,19 @@ int functionCode(const std::string &itemText)
     return function_module::codeOfItem(itemText, 2);
 }
 
-void writeRow(ModuleSequence &s, int reg, int address, int code)
+// A row written, its address field coloured meanwhile.
+void writeRow(ModuleSequence &s, int reg, int address, int code, MarkedField field, int index)
 {
+    s.mark(field, index, true);
     s.write(0, reg, kRegisterWriteMs).write(1, address, kValueWriteMs).write(2, code, kValueWriteMs);
+    s.mark(field, index, false);
+}
+
+void writeExtra(ModuleSequence &s, const std::string &extra)
+{
+    s.mark(MarkedField::ExtraValue, 0, true);
+    s.write(0, 24, kRegisterWriteMs).write(1, numberOfField(extra), kValueWriteMs);
+    s.mark(MarkedField::ExtraValue, 0, false);
 }
 
 } // namespace
@@ -67,14 +77,11 @@ int pairedHeaderText(int header, int code)
 ModuleSequence splitReadSequence()
 {
     ModuleSequence s;
-    s.askRegister(27, kSplitPauseMs, 27).require(0, 17, kVersionRefusedTag);
-    for (int reg = 1; reg <= 10; ++reg)
-        s.askRegister(reg, kSplitPauseMs, reg).cancelPoint();
-    for (int reg = 11; reg <= 20; ++reg)
-        s.askRegister(reg, kSplitPauseMs, reg).cancelPoint();
+    s.askRegister(27, kSplitPauseMs, 27, MarkedField::Version).require(0, 17, kVersionRefusedTag);
+    s.askRegisters(1, kChannels, kSplitPauseMs, MarkedField::ChannelAddress);
     for (const auto &[reg, row] : kHeaderRegisters)
-        s.askRegister(reg, kSplitPauseMs, reg);
-    s.cancelPoint().askRegister(24, kSplitPauseMs, 24).cancelPoint();
+        s.askRegister(reg, kSplitPauseMs, reg, MarkedField::HeaderAddress, row);
+    s.cancelPoint().askRegister(24, kSplitPauseMs, 24, MarkedField::ExtraValue).cancelPoint();
     s.askRegister(25, kSplitPauseMs, 25).askRegister(26, kSplitPauseMs, 26);
     return s;
 }
@@ -113,12 +120,12 @@ ModuleSequence pairedReadSequence(int baud)
 {
     const int64_t p = pairedPauseMs(baud);
     ModuleSequence s;
-    s.askRegister(27, p, 27).require(32, 255, kVersionRefusedTag).cancelPoint();
-    s.askRegister(24, p, 24).askRegister(26, p, 26).askRegister(25, p, 25).cancelPoint();
-    for (int reg = 1; reg <= 20; ++reg)
-        s.askRegister(reg, p, reg).cancelPoint();
+    s.askRegister(27, p, 27, MarkedField::Version).require(32, 255, kVersionRefusedTag).cancelPoint();
+    s.askRegister(24, p, 24, MarkedField::ExtraValue);
+    s.askRegister(26, p, 26, MarkedField::CountRow, 0).askRegister(25, p, 25, MarkedField::CountRow, 1).cancelPoint();
+    s.askRegisters(1, kChannels, p, MarkedField::ChannelAddress);
     for (const auto &[reg, row] : kHeaderRegisters)
-        s.askRegister(reg, p, reg);
+        s.askRegister(reg, p, reg, MarkedField::HeaderAddress, row);
     return s;
 }
 
@@ -231,18 +238,18 @@ std::optional<CheckResult> CheckPairedTable(const Fields &f)
 ModuleSequence splitProgramSequence(const Fields &f)
 {
     ModuleSequence s;
-    auto row = [&s](int reg, const Row &r) {
+    auto row = [&s](int reg, const Row &r, MarkedField field, int index) {
         const int a = numberOfField(r.address);
-        writeRow(s, reg, a, a == 0 ? 0 : functionCode(r.function));
+        writeRow(s, reg, a, a == 0 ? 0 : functionCode(r.function), field, index);
     };
     for (int n = 1; n <= kChannels; ++n) {
-        row(n, f.channels[size_t(n - 1)]);
+        row(n, f.channels[size_t(n - 1)], MarkedField::ChannelAddress, n - 1);
         s.cancelPoint();
     }
     for (const auto &[reg, header] : kHeaderRegisters)
-        row(reg, f.headers[size_t(header)]);
+        row(reg, f.headers[size_t(header)], MarkedField::HeaderAddress, header);
     s.cancelPoint();
-    s.write(0, 24, kRegisterWriteMs).write(1, numberOfField(f.extra), kValueWriteMs);
+    writeExtra(s, f.extra);
     return s;
 }
 
@@ -261,16 +268,16 @@ ModuleSequence pairedProgramSequence(const Fields &f, int &rowCount)
         }
         if (c > 0)
             ++rowCount;
-        writeRow(s, n, a, c);
+        writeRow(s, n, a, c, MarkedField::ChannelAddress, n - 1);
         s.cancelPoint();
     }
     // An empty header address is written as 0 with its function code.
     for (const auto &[reg, header] : kHeaderRegisters) {
         const Row &r = f.headers[size_t(header)];
-        writeRow(s, reg, numberOfField(r.address), functionCode(r.function));
+        writeRow(s, reg, numberOfField(r.address), functionCode(r.function), MarkedField::HeaderAddress, header);
     }
     s.cancelPoint();
-    s.write(0, 24, kRegisterWriteMs).write(1, numberOfField(f.extra), kValueWriteMs);
+    writeExtra(s, f.extra);
     s.pause(800).askRegister(24, 700, kRegister24CheckTag);
     return s;
 }

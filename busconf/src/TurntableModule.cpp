@@ -1,5 +1,6 @@
 #include "busconf/TurntableModule.h"
 
+#include "common/Bits.h"
 #include "common/PrefFile.h"
 #include "common/Val.h"
 
@@ -113,10 +114,11 @@ void FillRemainingSteps(Table &steps)
     steps[kPositions - 1] = plain(q + r);
 }
 
-ModuleSequence tableReadSequence()
+ModuleSequence tableReadSequence(Variant variant)
 {
     ModuleSequence s;
-    return s.askRegisters(10, 10 + kPositions - 1, kReadPauseMs);
+    return s.askRegisters(10, 10 + kPositions - 1, kReadPauseMs,
+                          variant == TrackSteps ? MarkedField::StepValue : MarkedField::PositionPattern);
 }
 
 std::string stepFromAnswer(const SequenceAnswer &a)
@@ -126,11 +128,7 @@ std::string stepFromAnswer(const SequenceAnswer &a)
 
 std::string patternFromAnswer(const SequenceAnswer &a)
 {
-    std::string bits(8, '0');
-    for (int b = 0; b < 8; ++b)
-        if ((a.d[3] >> b) & 1)
-            bits[size_t(7 - b)] = '1';
-    return bits;
+    return common::bitDigits(unsigned(a.d[3]), 8);
 }
 
 std::optional<ModuleSequence> stepsProgramSequence(const Table &steps)
@@ -141,7 +139,9 @@ std::optional<ModuleSequence> stepsProgramSequence(const Table &steps)
     ModuleSequence s;
     for (int k = 0; k < kPositions; ++k) {
         const int v = numberOfField(steps[size_t(k)]);
-        s.write(0, 10 + k, 500).write(1, v / 256, 100).write(2, v % 256, 100).write(2, v % 256, 0).cancelPoint();
+        s.mark(MarkedField::StepValue, k, true);
+        s.write(0, 10 + k, 500).write(1, v / 256, 100).write(2, v % 256, 100).write(2, v % 256, 0);
+        s.mark(MarkedField::StepValue, k, false).cancelPoint();
     }
     return s;
 }
@@ -155,8 +155,11 @@ int patternByte(const std::string &p)
 ModuleSequence patternsProgramSequence(const Table &patterns)
 {
     ModuleSequence s;
-    for (int k = 0; k < kPositions; ++k)
-        s.write(0, 10 + k, 400).write(3, patternByte(patterns[size_t(k)]), 200).cancelPoint();
+    for (int k = 0; k < kPositions; ++k) {
+        s.mark(MarkedField::PositionPattern, k, true);
+        s.write(0, 10 + k, 400).write(3, patternByte(patterns[size_t(k)]), 200);
+        s.mark(MarkedField::PositionPattern, k, false).cancelPoint();
+    }
     return s;
 }
 

@@ -38,6 +38,10 @@ struct RecordingSink final : BusWorkerSink {
     void manualRowShown(int row, int value) override { add("row", row, value); }
     void turntablePositionShown(int position) override { add("position", position); }
     void sequenceAnswered(const SequenceAnswer &answer) override { add("answer", answer.tag, answer.d[0]); }
+    void fieldMarked(MarkedField field, int index, bool on) override
+    {
+        add(on ? "red" : "back", int(field), index);
+    }
     void sequenceFinished(bool cancelled) override { add("finished", cancelled); }
     std::vector<Event> take()
     {

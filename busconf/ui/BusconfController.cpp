@@ -6,6 +6,7 @@
 #include "TurntablePage.h"
 
 #include "common/Val.h"
+#include "common/ui/Pictures.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
@@ -71,6 +72,7 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     if (!m_options.ctrlHeld)
         m_options.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    common::ui::setPictureFolder(m_folder);
     m_core = std::make_unique<BusconfCore>(clock, m_folder.path(), m_options.portFactory,
                                            common::ui::primaryScreenRect(), m_log);
     m_core->setSink(this);
@@ -89,6 +91,9 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
             Qt::QueuedConnection);
     connect(this, &BusconfController::sequenceAnsweredQueued, this,
             [this](int tag, int d0, int d1, int d2, int d3) { showAnswer(SequenceAnswer{tag, {d0, d1, d2, d3}}); },
+            Qt::QueuedConnection);
+    connect(this, &BusconfController::fieldMarkedQueued, this,
+            [this](int field, int index, bool on) { markPageField(MarkedField(field), index, on); },
             Qt::QueuedConnection);
     connect(this, &BusconfController::sequenceFinishedQueued, this,
             [this](bool cancelled) {

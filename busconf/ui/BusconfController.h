@@ -100,6 +100,10 @@ public:
     {
         Q_EMIT sequenceAnsweredQueued(answer.tag, answer.d[0], answer.d[1], answer.d[2], answer.d[3]);
     }
+    void fieldMarked(MarkedField field, int index, bool on) override
+    {
+        Q_EMIT fieldMarkedQueued(int(field), index, on);
+    }
     void sequenceFinished(bool cancelled) override { Q_EMIT sequenceFinishedQueued(cancelled); }
 
 Q_SIGNALS:
@@ -110,6 +114,7 @@ Q_SIGNALS:
     void manualRowQueued(int row, int value);
     void turntablePositionQueued(int position);
     void sequenceAnsweredQueued(int tag, int d0, int d1, int d2, int d3);
+    void fieldMarkedQueued(int field, int index, bool on);
     void sequenceFinishedQueued(bool cancelled);
 
 private:
@@ -147,6 +152,10 @@ private:
     bool pageReadSequence(ModuleType type, ModuleSequence &sequence);
     bool pageProgramSequence(ModuleType type, ModuleSequence &sequence);
     void showPageAnswer(const SequenceAnswer &answer);
+    // Colours the fields of the running sequence's page while their register is busy, and
+    // gives them their colour back afterwards.
+    void markPageField(MarkedField field, int index, bool on);
+    std::vector<QWidget *> markedWidgets(MarkedField field, int index) const;
     void pageSequenceFinished(bool cancelled);
     // Starts a sequence of a page command in busy mode; false when another one runs.
     bool startPageSequence(PageOp op, const ModuleSequence &sequence);
@@ -189,6 +198,7 @@ private:
     int m_register24Flag = -128;                // of the paired channel module read last
     std::vector<std::string> m_sliderFileLines;
     QString m_pendingFile;                      // the file a sequence's end writes
+    std::vector<std::pair<QPointer<QWidget>, QString>> m_markedStyles;   // red fields, their own style
     QPointer<QWidget> m_progress;
     QPointer<QWidget> m_infoDialog;
 

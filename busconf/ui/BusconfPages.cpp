@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace busconf::ui {
 
 using channel_module::PairedTable;
@@ -127,7 +129,7 @@ bool BusconfController::pageReadSequence(ModuleType type, ModuleSequence &sequen
         if (m_pageVariant == turntable_module::Settings)
             sequence = turntable_module::settingsReadSequence();
         else if (m_pageVariant != turntable_module::Drive)
-            sequence = turntable_module::tableReadSequence();
+            sequence = turntable_module::tableReadSequence(turntable_module::Variant(m_pageVariant));
     }
     return !sequence.empty();
 }
@@ -174,6 +176,57 @@ bool BusconfController::pageProgramSequence(ModuleType type, ModuleSequence &seq
         }
     }
     return !sequence.empty();
+}
+
+std::vector<QWidget *> BusconfController::markedWidgets(MarkedField field, int index) const
+{
+    ModulePanel *panel = m_window->modulePanel();
+    const bool inTable = index >= 0 && index < turntable_module::kPositions;
+    if (m_sequenceType == ChannelModule) {
+        ChannelPage *page = panel->channelPage();
+        const auto variant = channel_module::Variant(m_pageVariant);
+        switch (field) {
+        case MarkedField::Version: return {page->versionField(variant)};
+        case MarkedField::ChannelAddress:
+            if (index >= 0 && index < channel_module::kChannels)
+                return {page->addressField(variant, index)};
+            break;
+        case MarkedField::HeaderAddress:
+            if (index >= 0 && index < channel_module::kHeaders)
+                return {page->addressField(variant, channel_module::kChannels + index)};
+            break;
+        case MarkedField::ExtraValue: return {page->extraField(variant)};
+        case MarkedField::CountRow:
+            // The two displays of a count row stand side by side.
+            if (index == 0 || index == 1)
+                return {page->display(2 + 2 * index), page->display(3 + 2 * index)};
+            break;
+        default: break;
+        }
+    } else if (m_sequenceType == TurntableModule && inTable) {
+        TurntablePage *page = panel->turntablePage();
+        if (field == MarkedField::StepValue)
+            return {page->stepField(index)};
+        if (field == MarkedField::PositionPattern)
+            return {page->patternField(index)};
+    }
+    return {};
+}
+
+void BusconfController::markPageField(MarkedField field, int index, bool on)
+{
+    for (QWidget *w : markedWidgets(field, index)) {
+        auto kept = std::find_if(m_markedStyles.begin(), m_markedStyles.end(),
+                                 [w](const auto &entry) { return entry.first == w; });
+        if (on) {
+            if (kept == m_markedStyles.end())
+                m_markedStyles.emplace_back(w, w->styleSheet());
+            w->setStyleSheet(QLatin1String(kRegisterBusyStyle));
+        } else if (kept != m_markedStyles.end()) {
+            w->setStyleSheet(kept->second);
+            m_markedStyles.erase(kept);
+        }
+    }
 }
 
 void BusconfController::showPageAnswer(const SequenceAnswer &answer)

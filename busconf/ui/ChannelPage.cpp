@@ -94,6 +94,8 @@ QWidget *ChannelPage::buildHeader(VariantGadgets &g, Variant variant)
     side->addWidget(g.captions[3], 4, 0, 1, 2);
     top->addLayout(side);
     top->addStretch();
+    top->addWidget(makePicture(g.page, QLatin1String(variant == SplitTables ? "channel-module-split" : "channel-module-paired")),
+                   0, Qt::AlignTop);
     connect(g.save, &QPushButton::clicked, this, [this, variant] { Q_EMIT saveRequested(variant); });
     connect(g.load, &QPushButton::clicked, this, [this, variant] { Q_EMIT loadRequested(variant); });
     auto *holder = new QWidget(g.page);
@@ -133,7 +135,11 @@ void ChannelPage::buildSplit()
             grid->addWidget(g.functions[size_t(n)], 1 + r, 2, 1, 2);
         }
         g.tables[size_t(t)] = frame;
-        tables->addWidget(frame);
+        auto *column = new QVBoxLayout;
+        column->addWidget(makePicture(g.page, QLatin1String(t == 0 ? "channel-table-first" : "channel-table-second")), 0,
+                          Qt::AlignHCenter);
+        column->addWidget(frame);
+        tables->addLayout(column);
     }
     v->addLayout(tables);
     v->addStretch();
@@ -168,6 +174,8 @@ void ChannelPage::buildPaired()
     counts->addWidget(m_countCaptions[2], 0, 5);
     counts->addWidget(m_countCaptions[3], 1, 5);
     counts->setColumnStretch(6, 1);
+    // The table's picture stands over it, right of the counts.
+    counts->addWidget(makePicture(g.page, QStringLiteral("channel-table-paired")), 0, 7, 2, 1, Qt::AlignBottom);
     v->addLayout(counts);
     auto *frame = new QGroupBox(g.page);
     frame->setStyleSheet(QStringLiteral("QGroupBox { color: #A00080; }"));

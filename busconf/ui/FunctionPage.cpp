@@ -45,6 +45,7 @@ FunctionPage::FunctionPage(const common::LanguageTexts &texts, QWidget *parent) 
         m_addresses[size_t(i)] = field;
     }
     top->setColumnStretch(2, 1);
+    top->addWidget(makePicture(this, QStringLiteral("function-module")), 0, 3, 2, 1, Qt::AlignTop);
     v->addLayout(top);
     for (int n = 1; n <= function_module::kChannels; ++n) {
         ChannelGadgets &c = m_channels[size_t(n - 1)];

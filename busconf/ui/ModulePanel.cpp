@@ -118,6 +118,7 @@ QWidget *ModulePanel::buildFourRegisterPage()
         fields->addWidget(m_fourFields[size_t(i)], i, 1, Qt::AlignLeft);
     }
     fields->setColumnStretch(2, 1);
+    fields->addWidget(makePicture(page, QStringLiteral("four-register-module")), 0, 3, 3, 1, Qt::AlignTop);
     v->addLayout(fields);
     auto *pairs = new QHBoxLayout;
     for (int i = 0; i < 8; ++i) {
@@ -172,6 +173,9 @@ QWidget *ModulePanel::buildRangePage()
         m_rangeVersions[size_t(i)] = display;
     }
     g->setColumnStretch(3, 1);
+    // The picture shows the hardware kind chosen.
+    m_rangePicture = makePicture(page, QStringLiteral("range-module-kind-a"));
+    g->addWidget(m_rangePicture, 0, 4, 3, 1, Qt::AlignTop);
     v->addLayout(g);
     auto *frames = new QHBoxLayout;
     for (int f = 0; f < 3; ++f) {
@@ -198,6 +202,7 @@ void ModulePanel::showRangeKind()
 {
     const bool a = rangeHardwareA();
     m_rangeLabel->setText(a ? QStringLiteral("(0,7 - 2,1)") : QStringLiteral("(0,0 - 2,4)"));
+    showPicture(m_rangePicture, a ? QStringLiteral("range-module-kind-a") : QStringLiteral("range-module-kind-b"));
     m_rangeFields[2]->setEnabled(a);
 }
 
@@ -304,6 +309,7 @@ QWidget *ModulePanel::buildAddressModulePage()
         g->addWidget(m_addressSteps[i], 2 + int(i), 0, 1, 3);
     }
     g->setColumnStretch(2, 1);
+    g->addWidget(makePicture(page, QStringLiteral("address-module")), 0, 3, 2, 1, Qt::AlignTop);
     g->setRowStretch(7, 1);
     return page;
 }

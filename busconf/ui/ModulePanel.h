@@ -113,6 +113,7 @@ private:
     std::array<QLineEdit *, 2> m_rangeVersions{};
     std::array<QLabel *, 5> m_rangeCaptions{};
     QLabel *m_rangeLabel = nullptr;
+    QLabel *m_rangePicture = nullptr;
     std::array<QGroupBox *, 3> m_rangeFrames{};
     std::array<QRadioButton *, 6> m_rangeOptions{};
     QLineEdit *m_patternAddress = nullptr;

@@ -1,6 +1,9 @@
 #include "PageFields.h"
 
+#include "common/ui/Pictures.h"
+
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -73,6 +76,20 @@ void fillChoice(QComboBox *choice, const QStringList &items)
     choice->addItems(items);
     choice->addItem(QString());
     choice->setCurrentIndex(-1);
+}
+
+QLabel *makePicture(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(80, 40);
+    showPicture(label, name);
+    return label;
+}
+
+void showPicture(QLabel *label, const QString &name)
+{
+    label->setProperty("picture", name);
+    label->setPixmap(common::ui::picture(name, label->size()));
 }
 
 } // namespace busconf::ui

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -15,6 +16,8 @@ inline constexpr const char *kInputStyle = "background-color: #FFFFE8;";
 inline constexpr const char *kDisplayStyle = "background-color: #F0F0E0;";
 // The field named in an error message while the message is shown.
 inline constexpr const char *kErrorStyle = "background-color: #FF0000;";
+// A field while its register is asked or written.
+inline constexpr const char *kRegisterBusyStyle = "background-color: #FF0000;";
 
 // A field of up to three digits with an optional sign.
 QLineEdit *makeNumberField(QWidget *parent, const QString &name);
@@ -31,5 +34,11 @@ QComboBox *makeChoice(QWidget *parent, const QString &name, int width);
 void setChoiceText(QComboBox *choice, const QString &text);
 // Fills a choice with the items and the empty item, none chosen.
 void fillChoice(QComboBox *choice, const QStringList &items);
+
+// A picture of a page, 80 x 40, from the shipped pictures; its name is kept in the property
+// "picture".
+QLabel *makePicture(QWidget *parent, const QString &name);
+// Shows another picture in it.
+void showPicture(QLabel *label, const QString &name);
 
 } // namespace busconf::ui

@@ -81,7 +81,10 @@ SliderPage::SliderPage(const common::LanguageTexts &texts, QWidget *parent) : QW
         lg->addWidget(m_spins[size_t(s)], 1 + s, 4);
     }
     mg->addWidget(liveFrame, 0, 2, 4, 1);
-    v->addWidget(m_moduleFrame);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_moduleFrame);
+    top->addWidget(makePicture(this, QStringLiteral("slider-module")), 0, Qt::AlignTop);
+    v->addLayout(top);
 
     auto *middle = new QHBoxLayout;
     m_channelFrame = new QGroupBox(this);

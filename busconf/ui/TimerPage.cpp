@@ -69,6 +69,7 @@ TimerPage::TimerPage(const common::LanguageTexts &texts, QWidget *parent) : QWid
     cv->addLayout(optionRow);
     top->addWidget(m_checkFrame);
     top->addStretch();
+    top->addWidget(makePicture(this, QStringLiteral("timer-module")), 0, Qt::AlignTop);
     v->addLayout(top);
     for (QCheckBox *c : m_checks)
         c->setChecked(true);

@@ -55,6 +55,7 @@ public:
 
     turntable_module::Table patterns() const;
     void showPatterns(const turntable_module::Table &patterns);
+    QLineEdit *patternField(int k) const { return m_patterns[size_t(k)]; }
 
     QPushButton *button(Button b) const { return m_buttons[size_t(b)]; }
     QPushButton *positionButton(int p) const { return m_positions[size_t(p)]; }

@@ -1,6 +1,8 @@
 #include "buslink/BusTables.h"
 #include "buslink/LinkTypes.h"
 
+#include "common/Bits.h"
+
 #include <ctime>
 
 namespace buslink {
@@ -19,12 +21,8 @@ std::string formatBusTraceLine(int64_t tick, const std::string &timeOfDay, const
     std::string adr = std::to_string(address);
     if (adr.size() < 3)
         adr.insert(0, 3 - adr.size(), '0');
-    std::string bits(8, '0');
-    for (int b = 0; b < 8; ++b)
-        if (value & (1 << b))
-            bits[7 - b] = '1';
     return traceLinePrefix(tick, timeOfDay) + direction + std::to_string(port) + ", Bus: " + std::to_string(line)
-        + ", Adr: " + adr + ", Daten: " + bits + suffix;
+        + ", Adr: " + adr + ", Daten: " + common::bitDigits(unsigned(value), 8) + suffix;
 }
 
 std::string localTimeOfDay()

@@ -311,27 +311,25 @@ int RouteRunner::RequestRouteForAutoRun(int route, const std::string &loco)
     return RequestRouteActivation(route, 1, 1, loco, 1);
 }
 
-bool RouteRunner::executeRouteCommand(
-    int code, int a1, int a2, int a4, const std::string &s1, const std::string &s2, bool ctrl)
+void RouteRunner::executeRouteCommand(
+    RouteCommand command, int route, int activate, int timetable, const std::string &requester, bool ctrl)
 {
-    switch (code) {
-    case 19:
+    switch (command) {
+    case RouteCommand::ResetAll:
         ResetAllRoutes();
-        return true;
-    case 20:
-        RequestRouteActivation(a1, 0, 0, "", 0, ctrl);
-        return true;
-    case 21:
-        RequestRouteActivation(a1, 1, 0, "", 0, ctrl);
-        return true;
-    case 22:
-        RequestRouteActivation(a1, a2, a4, s1, 0, ctrl);
-        return true;
-    case 23:
-        RequestRouteForAutoRun(a1, s2);
-        return true;
-    default:
-        return false;
+        break;
+    case RouteCommand::Release:
+        RequestRouteActivation(route, 0, 0, "", 0, ctrl);
+        break;
+    case RouteCommand::Set:
+        RequestRouteActivation(route, 1, 0, "", 0, ctrl);
+        break;
+    case RouteCommand::Request:
+        RequestRouteActivation(route, activate, timetable, requester, 0, ctrl);
+        break;
+    case RouteCommand::RequestForAutoRun:
+        RequestRouteForAutoRun(route, requester);
+        break;
     }
 }
 

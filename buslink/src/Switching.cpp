@@ -9,11 +9,7 @@ namespace buslink
 
 std::string binary8(int value)
 {
-    std::string s(8, '0');
-    for (int i = 0; i < 8; ++i)
-        if (value & (1 << i))
-            s[size_t(7 - i)] = '1';
-    return s;
+    return common::bitDigits(unsigned(value), 8);
 }
 
 diagram::Turnout *TurnoutSwitching::turnoutAt(int n)

@@ -357,7 +357,7 @@ TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOver)
     // while block 3 is still V200's, takes that block over: the timed release leaves it.
     RouteRig rig;
     rig.settings.fTimer = 2;
-    EXPECT_TRUE(rig.runner.executeRouteCommand(23, 1, 0, 0, "", "V200", false));
+    rig.runner.executeRouteCommand(buslink::RouteCommand::RequestForAutoRun, 1, 0, 0, "V200", false);
     ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
     ASSERT_TRUE(rig.setBit(1, 10, 3, true));
     ASSERT_TRUE(rig.setBit(1, 10, 3, false));
@@ -378,7 +378,7 @@ TEST(RouteRelease, TimedBlockReleaseFreesARequestedBlockWhenDue)
 {
     RouteRig rig;
     rig.settings.fTimer = 2;
-    EXPECT_TRUE(rig.runner.executeRouteCommand(23, 1, 0, 0, "", "V200", false));
+    rig.runner.executeRouteCommand(buslink::RouteCommand::RequestForAutoRun, 1, 0, 0, "V200", false);
     ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
     // The train runs through block 3: occupied, then free; its release is due 2 s later.
     ASSERT_TRUE(rig.setBit(1, 10, 3, true));

@@ -16,7 +16,7 @@ TEST(RouteScenario, RouteSetsItsTurnoutThenWaitsItsTimeAndEndsSet)
     rig.tick(kEchoLockMs + 1);
     ASSERT_EQ(rig.layout.routes[1].time, 2500);
 
-    EXPECT_TRUE(rig.runner.executeRouteCommand(21, 1, 0, 0, "", "", false));
+    rig.runner.executeRouteCommand(buslink::RouteCommand::Set, 1, 0, 0, "", false);
     EXPECT_EQ(rig.state(1), RouteRequestedManual);
     ASSERT_TRUE(rig.setToState(1, RouteActivatingManual));
     // The check reserved the blocks tentatively and the turnout and the signal for FS001.
@@ -116,7 +116,7 @@ TEST(RouteScenario, DeactivationRunsTheSetAndTheReleaseFreesEverything)
     ASSERT_TRUE(rig.setToState(1, RouteSetManual));
     ASSERT_EQ(rig.layout.signals[4].aspect, 1);
 
-    EXPECT_TRUE(rig.runner.executeRouteCommand(20, 1, 0, 0, "", "", false));
+    rig.runner.executeRouteCommand(buslink::RouteCommand::Release, 1, 0, 0, "", false);
     EXPECT_EQ(rig.state(1), RouteDeactivatingManual);
     ASSERT_TRUE(rig.setToState(1, RouteIdle));
     // The deactivation set: signal 4 HP0, LED 1 off; then the release.
@@ -154,7 +154,7 @@ TEST(RouteScenario, ReleaseOfAnOccupiedBlockLeavesItOccupied)
 TEST(RouteScenario, LocoRouteIsBrokenOnlyWithCtrlAndThenReleasedWithoutItsDeactivationSet)
 {
     RouteRig rig;
-    EXPECT_TRUE(rig.runner.executeRouteCommand(23, 1, 0, 0, "", "V200", false));
+    rig.runner.executeRouteCommand(buslink::RouteCommand::RequestForAutoRun, 1, 0, 0, "V200", false);
     EXPECT_EQ(rig.layout.routes[1].releaseWhenFree, 1);
     ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
     EXPECT_EQ(rig.layout.routes[1].autoRunSpeedFlag, 0);
@@ -163,10 +163,10 @@ TEST(RouteScenario, LocoRouteIsBrokenOnlyWithCtrlAndThenReleasedWithoutItsDeacti
     EXPECT_EQ(rig.layout.blocks[3].requestLoco, "V200");
     EXPECT_EQ(rig.turnoutHolder(1), "V200");
 
-    rig.runner.executeRouteCommand(20, 1, 0, 0, "", "", false);
+    rig.runner.executeRouteCommand(buslink::RouteCommand::Release, 1, 0, 0, "", false);
     EXPECT_EQ(rig.state(1), RouteSetTimetable);
     EXPECT_TRUE(rig.sink.hasPart("<323>\n<303>\n001\n<327>"));
-    rig.runner.executeRouteCommand(20, 1, 0, 0, "", "", true);
+    rig.runner.executeRouteCommand(buslink::RouteCommand::Release, 1, 0, 0, "", true);
     EXPECT_EQ(rig.state(1), RouteReleaseNow);
     ASSERT_TRUE(rig.setToState(1, RouteIdle));
     EXPECT_EQ(rig.layout.signals[4].aspect, 1); // the deactivation set did not run
@@ -211,7 +211,7 @@ TEST(RouteScenario, ResetAllRoutesReleasesEveryRouteInOnePass)
     rig.runner.RequestRouteActivation(3, 1, 0, "", 0);
     rig.runner.RequestRouteActivation(4, 1, 1, "BR01", 0);
     ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(1) == RouteSetManual && rig.state(4) == RouteSetTimetable; }));
-    rig.runner.executeRouteCommand(19, 0, 0, 0, "", "", false);
+    rig.runner.executeRouteCommand(buslink::RouteCommand::ResetAll, 0, 0, 0, "", false);
     for (int r = 1; r <= 5; ++r)
         EXPECT_EQ(rig.state(r), RouteReleaseNow) << r;
     EXPECT_EQ(rig.state(6), RouteUndefined);

@@ -2,6 +2,8 @@
 
 #include "common/Cp1252.h"
 
+#include <algorithm>
+
 namespace common {
 
 thread_local int32_t FieldCursor = 0;
@@ -75,38 +77,61 @@ std::string ReplaceText(const std::string &text, const std::string &find, const 
     return result;
 }
 
-namespace {
-std::string cutField(const std::string &text, int32_t start, const std::string &separator)
+std::string bitDigits(unsigned value, int count)
 {
-    if (start < 1)
-        start = 1;
-    if (size_t(start) > text.size()) {
-        FieldCursor = 0;
-        return {};
+    std::string s;
+    for (int bit = count - 1; bit >= 0; --bit)
+        s += ((value >> bit) & 1) ? '1' : '0';
+    return s;
+}
+
+std::optional<CutField> cutField(std::string_view text, size_t start, std::string_view separator)
+{
+    if (start >= text.size() || separator.empty())
+        return std::nullopt;
+    const size_t pos = text.find(separator, start);
+    if (pos == std::string_view::npos)
+        return std::nullopt;
+    return CutField{text.substr(start, pos - start), pos + separator.size()};
+}
+
+std::vector<std::string_view> terminatedFields(std::string_view text, std::string_view separator, size_t limit)
+{
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (out.size() < limit) {
+        const auto cut = cutField(text, start, separator);
+        if (!cut)
+            break;
+        out.push_back(cut->field);
+        start = cut->next;
     }
-    size_t pos = text.find(separator, size_t(start - 1));
-    if (pos == std::string::npos) {
-        FieldCursor = 0;
-        return {};
-    }
-    FieldCursor = int32_t(pos + separator.size());
-    return text.substr(size_t(start - 1), pos - size_t(start - 1));
+    return out;
+}
+
+namespace {
+// The 1-based form of the three cutters, with the field cursor.
+std::string cursorField(const std::string &text, int32_t start, const std::string &separator)
+{
+    const auto cut = cutField(text, size_t(std::max(start, 1) - 1), separator);
+    FieldCursor = cut ? int32_t(cut->next) : 0;
+    return cut ? std::string(cut->field) : std::string();
 }
 } // namespace
 
 std::string NextCommaField(const std::string &text, int32_t start)
 {
-    return cutField(text, start, ",");
+    return cursorField(text, start, ",");
 }
 
 std::string NextSemicolonField(const std::string &text, int32_t start)
 {
-    return cutField(text, start, ";");
+    return cursorField(text, start, ";");
 }
 
 std::string NextSectionSignField(const std::string &text, int32_t start)
 {
-    return cutField(text, start, "\xC2\xA7");
+    return cursorField(text, start, "\xC2\xA7");
 }
 
 } // namespace common

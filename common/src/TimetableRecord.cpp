@@ -1,5 +1,6 @@
 #include "common/TimetableRecord.h"
 
+#include "common/Bits.h"
 #include "common/Val.h"
 
 namespace common {
@@ -33,18 +34,11 @@ std::string field(const std::string &text)
 
 std::vector<std::string> closedFields(const std::string &line, size_t count, size_t *closed)
 {
-    std::vector<std::string> fields(count);
-    size_t start = 0;
-    size_t n = 0;
-    for (; n < count; ++n) {
-        const size_t comma = line.find(',', start);
-        if (comma == std::string::npos)
-            break;
-        fields[n] = line.substr(start, comma - start);
-        start = comma + 1;
-    }
+    const std::vector<std::string_view> found = terminatedFields(line, ",", count);
+    std::vector<std::string> fields(found.begin(), found.end());
+    fields.resize(count);
     if (closed)
-        *closed = n;
+        *closed = found.size();
     return fields;
 }
 

@@ -130,3 +130,31 @@ TEST(FieldCutters, SemicolonAndSectionSign)
     EXPECT_EQ(NextSectionSignField(line, FieldCursor + 1), "");
     EXPECT_EQ(FieldCursor, 0);
 }
+
+TEST(FieldCutters, TerminatedFieldsUpToALimit)
+{
+    struct Case {
+        std::string_view text, separator;
+        size_t limit;
+        std::vector<std::string_view> fields;
+    };
+    const std::vector<Case> cases{
+        {"a,b,c", ",", SIZE_MAX, {"a", "b"}},          // the tail has no separator
+        {"a,,b,", ",", SIZE_MAX, {"a", "", "b"}},
+        {",", ",", SIZE_MAX, {""}},
+        {"", ",", SIZE_MAX, {}},
+        {"a,b,c,", ",", 2, {"a", "b"}},
+        {"x\xC2\xA7y\xC2\xA7", "\xC2\xA7", SIZE_MAX, {"x", "y"}},
+        {"a,b,", "", SIZE_MAX, {}},                  // no separator, no fields
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(common::terminatedFields(c.text, c.separator, c.limit), c.fields) << c.text;
+}
+
+TEST(BitDigits, HighestBitFirst)
+{
+    EXPECT_EQ(common::bitDigits(5, 4), "0101");
+    EXPECT_EQ(common::bitDigits(0x81, 8), "10000001");
+    EXPECT_EQ(common::bitDigits(0x1FF, 8), "11111111");   // only the lowest count bits
+    EXPECT_EQ(common::bitDigits(1, 0), "");
+}

@@ -1,5 +1,6 @@
 #include "FieldText.h"
 
+#include "common/Bits.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
 
@@ -9,15 +10,7 @@ namespace diagram::detail {
 
 std::vector<std::string_view> terminatedFields(std::string_view s, char sep)
 {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == sep) {
-            out.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return out;
+    return common::terminatedFields(s, std::string_view(&sep, 1));
 }
 
 std::vector<std::string_view> allPieces(std::string_view s, char sep)

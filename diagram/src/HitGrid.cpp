@@ -1,5 +1,7 @@
 #include "diagram/HitGrid.h"
 
+#include "diagram/ElementParts.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -155,11 +157,9 @@ void HitGrid::AddTurnoutsToHitGrid(const Layout &layout)
 {
     for (int t = 1; t <= TurnoutCount; ++t) {
         const Turnout &turnout = layout.turnouts[size_t(t)];
-        for (int32_t k = 0; k < turnout.partCount && turnout.firstPart > 0; ++k) {
-            const int64_t index = int64_t(turnout.firstPart) - 1 + k;
-            if (index >= int64_t(layout.turnoutParts.size()))
-                break;
-            const TurnoutPart &p = layout.turnoutParts[size_t(index)];
+        const auto parts = partsOf(layout, turnout);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const TurnoutPart &p = parts[k];
             const int cx = cellOf(p.x), cy = cellOf(p.y);
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
@@ -206,11 +206,9 @@ void HitGrid::AddSignalsToHitGrid(Layout &layout)
     std::vector<LampSquare> squares;
     for (int s = 1; s <= SignalCount; ++s) {
         const Signal &signal = layout.signals[size_t(s)];
-        for (int32_t k = 0; k < signal.partCount && signal.firstPart > 0; ++k) {
-            const int64_t index = int64_t(signal.firstPart) - 1 + k;
-            if (index >= int64_t(layout.signalParts.size()))
-                break;
-            const SignalPart &p = layout.signalParts[size_t(index)];
+        const auto parts = partsOf(layout, signal);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const SignalPart &p = parts[k];
             const int x = cellOf(p.x), y = cellOf(p.y);
             if (p.kind >= 1 && p.kind <= 4) {
                 lampSquares(signal.type, p.kind, squares);
@@ -256,11 +254,9 @@ void HitGrid::AddButtonsToHitGrid(Layout &layout, int buttonSize)
                 shiftY = 1;
             }
         }
-        for (int32_t k = 0; k < button.partCount; ++k) {
-            const int64_t index = int64_t(button.firstPart) + k;
-            if (index < 0 || index >= int64_t(layout.buttonParts.size()))
-                break;
-            const ButtonPart &p = layout.buttonParts[size_t(index)];
+        const auto parts = partsOf(layout, button);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const ButtonPart &p = parts[k];
             const int cx = cellOf(p.x) + shiftX, cy = cellOf(p.y) + shiftY;
             if (cx > m_limitX || cy > m_limitY)
                 continue;
@@ -280,11 +276,9 @@ void HitGrid::AddLedsToHitGrid(Layout &layout)
 {
     for (int n = 1; n < LedEntries; ++n) {
         const Led &led = layout.leds[size_t(n)];
-        for (int32_t k = 0; k < led.partCount; ++k) {
-            const int64_t index = int64_t(led.firstPart) + k;
-            if (index < 0 || index >= int64_t(layout.ledParts.size()))
-                break;
-            const LedPart &p = layout.ledParts[size_t(index)];
+        const auto parts = partsOf(layout, led);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const LedPart &p = parts[k];
             const int cx = cellOf(p.x), cy = cellOf(p.y);
             if (kind(cx, cy) == HitBlock) {
                 const int block = slot(cx, cy, 0);

@@ -1,5 +1,7 @@
 #include "diagram/Layout.h"
 
+#include "diagram/ElementParts.h"
+
 #include <algorithm>
 
 namespace diagram {
@@ -13,12 +15,7 @@ std::span<const DisplayPart> displayPlaces(const Layout &layout, int display)
 {
     if (display < 1 || display >= TextDisplayEntries || size_t(display) >= layout.displays.size())
         return {};
-    const TextDisplay &d = layout.displays[size_t(display)];
-    const int64_t first = d.firstPart; // 1-based
-    const int64_t parts = layout.displayParts.size();
-    if (first < 1 || first > parts || d.partCount <= 0)
-        return {};
-    return {layout.displayParts.data() + (first - 1), size_t(std::min<int64_t>(d.partCount, parts - first + 1))};
+    return partsOf(layout, layout.displays[size_t(display)]);
 }
 
 Layout::Layout()

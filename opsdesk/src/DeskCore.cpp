@@ -576,26 +576,37 @@ void DeskCore::execute(const WorkerCommand &c)
         m_switchSettings.feedbackChecking = c.a1 != 0;
         m_evalSettings.feedbackChecking = c.a1 != 0;
         break;
-    case 13: case 14: case 15:
-        m_outputs->turnouts.startBatch(c.code - 13);
+    case cmd::AllTurnoutsStraight:
+    case cmd::AllTurnoutsDiverging:
+    case cmd::AllTurnoutsOver:
+        m_outputs->turnouts.startBatch(c.code - cmd::AllTurnoutsStraight);
         break;
-    case 16: case 17: case 18:
-        m_outputs->signals.startBatch(c.code - 16);
+    case cmd::AllSignalsStop:
+    case cmd::AllSignalsProceed:
+    case cmd::AllSignalsOver:
+        m_outputs->signals.startBatch(c.code - cmd::AllSignalsStop);
         break;
     case cmd::ResetRoutes:
-        m_routes->executeRouteCommand(c.code, c.a1, c.a2, c.a4, c.s1, c.s2, c.ctrl);
+        m_routes->executeRouteCommand(buslink::RouteCommand::ResetAll, c.a1, c.a2, c.a4, c.s1, c.ctrl);
         ResetBlockRequests(*m_layout, *m_hosts);
         break;
     case cmd::ReleaseRoute:
-    case cmd::SetRoute:
-    case cmd::RequestRoute:
-    case cmd::AssignRouteLoco:
-        m_routes->executeRouteCommand(c.code, c.a1, c.a2, c.a4, c.s1, c.s2, c.ctrl);
+        m_routes->executeRouteCommand(buslink::RouteCommand::Release, c.a1, c.a2, c.a4, c.s1, c.ctrl);
         break;
-    case 36:
+    case cmd::SetRoute:
+        m_routes->executeRouteCommand(buslink::RouteCommand::Set, c.a1, c.a2, c.a4, c.s1, c.ctrl);
+        break;
+    case cmd::RequestRoute:
+        m_routes->executeRouteCommand(buslink::RouteCommand::Request, c.a1, c.a2, c.a4, c.s1, c.ctrl);
+        break;
+    case cmd::AssignRouteLoco:
+        // The loco travels in s2.
+        m_routes->executeRouteCommand(buslink::RouteCommand::RequestForAutoRun, c.a1, c.a2, c.a4, c.s2, c.ctrl);
+        break;
+    case cmd::AddAddressAssignment:
         m_index.AddAddressAssignment(c.a1, c.a2, c.a3, c.a4, c.a5);
         break;
-    case 37:
+    case cmd::RemoveAddressAssignment:
         m_index.RemoveAddressAssignment(c.a1, c.a2, c.a3, c.a4, c.a5);
         break;
     case cmd::FillAddressUsage:
@@ -670,10 +681,10 @@ void DeskCore::execute(const WorkerCommand &c)
     case cmd::RouteFieldEnter:
         routeFieldEntered(c.a1, c.ctrl);
         break;
-    case 11:
+    case cmd::PowerAllOn:
         m_link.SwitchMc2004PowerAll(true);
         break;
-    case 12:
+    case cmd::PowerAllOff:
         m_link.SwitchMc2004PowerAll(false);
         break;
     case cmd::OpenTrace:

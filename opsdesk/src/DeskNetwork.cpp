@@ -112,7 +112,7 @@ bool DeskNetwork::releaseBlock(int block, const std::string &loco)
 
 void DeskNetwork::requestRoute(int route, bool activate)
 {
-    m_core.routes().executeRouteCommand(cmd::RequestRoute, route, activate ? 1 : 0, 0, "", "", false);
+    m_core.routes().executeRouteCommand(buslink::RouteCommand::Request, route, activate ? 1 : 0, 0, "", false);
 }
 
 void DeskNetwork::setAutomaticSignals(bool on)

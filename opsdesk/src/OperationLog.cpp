@@ -1,5 +1,6 @@
 #include "opsdesk/OperationLog.h"
 
+#include "common/Bits.h"
 #include "common/Cp1252.h"
 #include "common/Val.h"
 
@@ -30,11 +31,7 @@ std::string tickText(int64_t tick)
 
 std::string binary8(int value)
 {
-    std::string s(8, '0');
-    for (int b = 0; b < 8; ++b)
-        if (value & (1 << b))
-            s[size_t(7 - b)] = '1';
-    return s;
+    return common::bitDigits(unsigned(value), 8);
 }
 
 OperationLog::OperationLog(platform::Clock &clock, TextLookup uiText, LocalTime localTime)

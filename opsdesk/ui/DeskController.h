@@ -130,6 +130,10 @@ Q_SIGNALS:
     void finished();
 
 private:
+    // The numbers of the main window and the log window in the stored window geometry.
+    static constexpr int kMainWindow = 0;
+    static constexpr int kLogWindow = 5;
+
     bool startSteps();
     void showStatusMenu(int menu, const QPoint &at);
     // Runs work on this thread with the worker paused and joined (the work touches state

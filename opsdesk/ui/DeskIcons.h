@@ -4,8 +4,8 @@
 
 namespace opsdesk {
 
-// The desk's small pictures, drawn in code at whatever size and pixel ratio they are shown,
-// so they stay sharp at 1x and 2x.
+// The desk's small pictures, from the SVG files in resources/icons (one lookup in common/ui),
+// drawn at whatever size and pixel ratio they are shown, so they stay sharp at 1x and 2x.
 //
 // Picture numbers:
 //   0..38    the toolbar strip (19 x 19), numbered as the toolbar's buttons use them;

@@ -134,7 +134,7 @@ void DeskMonitorsUi::ToggleBusMonitorWindow(bool centred)
         CloseBusMonitorWindow();
         return;
     }
-    m_core.post(WorkerCommand{11});
+    m_core.post(WorkerCommand{cmd::PowerAllOn});
     buslink::BusLink &link = m_core.link();
     m_busMonitor = new BusMonitorWindow(m_core.texts(), m_core.clock(),
                                         [&link](int line) { return int(link.busLine(line).comPort); }, m_main);
@@ -143,7 +143,7 @@ void DeskMonitorsUi::ToggleBusMonitorWindow(bool centred)
     connect(m_busMonitor, &BusMonitorWindow::lineChosen, this,
             [this](int line) { m_core.post(WorkerCommand{DeskMonitors::kBusMonitorLine, line}); });
     connect(m_busMonitor, &BusMonitorWindow::closed, this, [this] {
-        m_core.post(WorkerCommand{12});
+        m_core.post(WorkerCommand{cmd::PowerAllOff});
         store(m_busMonitor, BusMonitorWindow::kWindowNumber);
         setButton(kBusMonitorButton, false);
         m_core.deskPrefs().windowFlags[kBusMonitorFlag] = 0;
@@ -290,7 +290,7 @@ void DeskMonitorsUi::OpenSxMonitorWindow()
             const DeskMonitors::SxRow r = monitors.sxRow(row);
             if (r.on)
                 for (int bit = 0; bit < 8; ++bit)
-                    m_core.post(WorkerCommand{37, DeskMonitors::kSxMonitorKind, row, r.busLine, r.address, bit});
+                    m_core.post(WorkerCommand{cmd::RemoveAddressAssignment, DeskMonitors::kSxMonitorKind, row, r.busLine, r.address, bit});
         }
     });
     monitors.setSxMonitorOpen(true);
@@ -303,7 +303,7 @@ void DeskMonitorsUi::OpenSxMonitorWindow()
         if (!r.on)
             continue;
         for (int bit = 0; bit < 8; ++bit)
-            m_core.post(WorkerCommand{36, DeskMonitors::kSxMonitorKind, row, r.busLine, r.address, bit});
+            m_core.post(WorkerCommand{cmd::AddAddressAssignment, DeskMonitors::kSxMonitorKind, row, r.busLine, r.address, bit});
         m_sxMonitor->setSwitch(row, true);
     }
     setButton(kSxMonitorButton, true);

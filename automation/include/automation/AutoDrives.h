@@ -60,7 +60,7 @@ public:
     // LD of sequence s at line pc: the first turn starts the run, later turns go to the
     // then-line while it exists, or to the else-line once the route was refused.
     void ExecuteAutoDriveCommand(TimetableModel &model, const TimetableAction &action, int s, int pc, bool &advance);
-    // WorkerCommand 43: a run started from the desk (its route is requested by WC 23).
+    // A run started from the desk (its route is requested for the run's loco).
     void startFromDesk(int route, int targetBlock, const std::string &loco);
     void RunAutoDrives();
 

@@ -30,6 +30,9 @@ public:
     virtual void turntablePositionShown(int position) = 0;
     // A Read step of the running module sequence.
     virtual void sequenceAnswered(const SequenceAnswer &answer) = 0;
+    // A field of the shown page is coloured while its register is asked or written (on), or
+    // gets its colour back.
+    virtual void fieldMarked(MarkedField field, int index, bool on) = 0;
     // The module sequence ended: run through, or ended at a cancel point.
     virtual void sequenceFinished(bool cancelled) = 0;
 };
@@ -125,6 +128,7 @@ private:
     std::atomic<bool> m_sequenceRunning{false};
     std::atomic<bool> m_cancelRequested{false};
     std::vector<SequenceStep> m_steps;
+    std::vector<std::pair<MarkedField, int>> m_marked;   // coloured and not yet given back
     size_t m_stepIndex = 0;
     int64_t m_pauseUntil = 0;
 

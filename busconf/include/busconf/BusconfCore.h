@@ -100,6 +100,11 @@ private:
             if (BusWorkerSink *t = target.load())
                 t->manualRowShown(row, value);
         }
+        void fieldMarked(MarkedField field, int index, bool on) override
+        {
+            if (BusWorkerSink *t = target.load())
+                t->fieldMarked(field, index, on);
+        }
         void turntablePositionShown(int position) override
         {
             if (BusWorkerSink *t = target.load())

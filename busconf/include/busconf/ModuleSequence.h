@@ -6,6 +6,19 @@
 
 namespace busconf {
 
+// The page fields a sequence colours while their register is asked or written; the index
+// counts within the group (channel 0..19, header row 0..2, count row 0..1, position 0..47).
+enum class MarkedField : uint8_t {
+    None,
+    Version,          // the module version display
+    ChannelAddress,
+    HeaderAddress,
+    ExtraValue,
+    CountRow,         // the two count displays of a row of the paired table
+    StepValue,
+    PositionPattern,
+};
+
 // One step of a read or program sequence of a module, run by the bus worker in order.
 struct SequenceStep {
     enum Kind : uint8_t {
@@ -19,6 +32,8 @@ struct SequenceStep {
                       // do ms passed (0: no limit), reported under tag with D0 = 0
         Require,      // SX address 1 within value..limit, else reported under tag (D0..D3 as
                       // read) and the sequence ends
+        Mark,         // field (index value) coloured while its register is busy (limit 1) or
+                      // back to its colour (limit 0)
     };
     Kind kind = Pause;
     int address = 0;
@@ -29,6 +44,7 @@ struct SequenceStep {
     int64_t afterTimeoutMs = 0;
     int mask = 0xFF;
     int limit = 0;
+    MarkedField field = MarkedField::None;
     bool operator==(const SequenceStep &) const = default;
 };
 
@@ -60,16 +76,31 @@ public:
         return *this;
     }
     // A register asked: its number to SX address 0, the pause, then the answer under tag.
-    ModuleSequence &askRegister(int reg, int64_t ms, int tag)
+    // A field given is coloured from before the write until the pause has passed.
+    ModuleSequence &askRegister(int reg, int64_t ms, int tag, MarkedField field = MarkedField::None, int index = 0)
     {
+        mark(field, index, true);
         write(0, reg, ms);
+        mark(field, index, false);
         return read(tag);
     }
-    // Registers first..last asked in turn, a cancel point after each.
-    ModuleSequence &askRegisters(int first, int last, int64_t ms)
+    // Colours a field (on) or gives it its colour back; nothing for MarkedField::None.
+    ModuleSequence &mark(MarkedField field, int index, bool on)
+    {
+        if (field == MarkedField::None)
+            return *this;
+        SequenceStep step{SequenceStep::Mark, 0, index, 0, 0};
+        step.limit = on ? 1 : 0;
+        step.field = field;
+        m_steps.push_back(step);
+        return *this;
+    }
+    // Registers first..last asked in turn, a cancel point after each; a field given is
+    // coloured with the index reg - first.
+    ModuleSequence &askRegisters(int first, int last, int64_t ms, MarkedField field = MarkedField::None)
     {
         for (int reg = first; reg <= last; ++reg)
-            askRegister(reg, ms, reg).cancelPoint();
+            askRegister(reg, ms, reg, field, reg - first).cancelPoint();
         return *this;
     }
     // A register written: its number to SX address 0, its value to SX address 1, each with

@@ -58,7 +58,9 @@ StepCheck CheckTrackSteps(Table &steps, int lastChanged);
 // The steps from the first zero step to the end, so that the sum is a full turn.
 void FillRemainingSteps(Table &steps);
 
-ModuleSequence tableReadSequence();   // registers 10..57, the answer under the register
+// Registers 10..57 of the step or pattern table, the answer under the register; the
+// table's field of each register is coloured while it is asked.
+ModuleSequence tableReadSequence(Variant variant);
 std::string stepFromAnswer(const SequenceAnswer &answer);
 std::string patternFromAnswer(const SequenceAnswer &answer);
 // Nothing when the last step is zero or the sum is above a full turn.

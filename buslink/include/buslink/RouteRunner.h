@@ -60,6 +60,10 @@ constexpr int kOriginRoute = 3;
 
 enum class RouteSet { Activation, Deactivation };
 
+// What the route core is asked from outside: reset every route, release or set a route,
+// a request with its requester, and a request by an automatic run for its loco.
+enum class RouteCommand { ResetAll, Release, Set, Request, RequestForAutoRun };
+
 // The texts one element step reports.
 struct RouteStepTexts {
     std::string line; // the trace list's text for the element
@@ -107,18 +111,19 @@ public:
     void EvaluateRouteTriggers();
     void ProcessTimedBlockReleases();
 
-    // ---- requests (WorkerCommands 19..23, the timetable, automatic runs, network, elements)
+    // ---- requests (the desk's commands, the timetable, automatic runs, network, elements)
     // Returns 1 when an activation request was accepted. ctrl: Ctrl was held when the
     // request was made (breaks a route set for a loco).
     int RequestRouteActivation(int route, int activate, int timetable, const std::string &requester, int wait,
         bool ctrl = false);
     void ResetAllRoutes();
-    // WorkerCommand 23: a request by an automatic run for loco.
+    // A request by an automatic run for loco.
     int RequestRouteForAutoRun(int route, const std::string &loco);
-    // WorkerCommands 19 to 23 (a1, a2, a4, s1, s2 and Ctrl as the command carries them);
-    // false for other codes. 19 resets the routes only: the desk resets the block requests.
-    bool executeRouteCommand(int code, int a1, int a2, int a4, const std::string &s1, const std::string &s2,
-        bool ctrl);
+    // A command from outside the route core: route, whether to activate, the timetable flag,
+    // the requester (the loco for RequestForAutoRun) and Ctrl as held at the request.
+    // ResetAll resets the routes only: the desk resets the block requests.
+    void executeRouteCommand(RouteCommand command, int route, int activate, int timetable,
+        const std::string &requester, bool ctrl);
 
     // The automatic-route switch (toolbar button 81); written by the GUI thread.
     void StoreAutoRouteSwitch(bool on) { m_autoRoutes.store(on); }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Bit and text-field routines shared by every program.
 namespace common {
@@ -17,6 +20,10 @@ int32_t Modulo(int32_t a, int32_t b);
 // The low 16 bits as 0..65535.
 int32_t LowWord(int32_t value);
 
+// The lowest count bits of value as digits "0" and "1", the highest bit first:
+// bitDigits(5, 4) = "0101".
+std::string bitDigits(unsigned value, int count);
+
 // Number of characters that are not one of "1234567890" (0 for the empty text).
 int CountNonDigits(const std::string &text);
 
@@ -25,6 +32,18 @@ int CountNonDigits(const std::string &text);
 // stretches keep their own case. An empty find returns the text unchanged.
 std::string ReplaceText(const std::string &text, const std::string &find, const std::string &replacement,
                         uint8_t ignoreCase);
+
+// The field of text that begins at offset start (0-based) and that separator ends, and the
+// offset just past that separator; nothing when no separator follows at or after start.
+struct CutField {
+    std::string_view field;
+    size_t next = 0;
+};
+std::optional<CutField> cutField(std::string_view text, size_t start, std::string_view separator);
+// The fields of text that a separator ends, at most limit of them; a tail without a
+// separator is no field.
+std::vector<std::string_view> terminatedFields(std::string_view text, std::string_view separator,
+                                               size_t limit = SIZE_MAX);
 
 // The field cursor of the three cutters: after each call the 1-based position of the
 // separator that ended the field (of its last byte, for the two-byte "§" in UTF-8), or 0

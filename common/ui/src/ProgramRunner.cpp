@@ -1,5 +1,7 @@
 #include "common/ui/ProgramRunner.h"
 
+#include "common/ui/Pictures.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -84,6 +86,7 @@ int runProgram(int argc, char **argv, const QString &programName, const std::fun
         std::fprintf(stderr, "%s: %s\n", programName.toLocal8Bit().constData(), error.c_str());
         return 2;
     }
+    setPictureFolder(ctx.dataFolder);
 
     // SIGTERM and SIGINT close the active window as the operator's quit would,
     // so the program's own shut-down runs in the GUI thread.

@@ -1,6 +1,7 @@
 #include "diagram/ui/DiagramDrawing.h"
 
 #include "common/Cp1252.h"
+#include "diagram/ElementParts.h"
 #include "diagram/TurntableLogic.h"
 #include "diagram/ui/DiagramPainter.h"
 
@@ -234,9 +235,9 @@ void DiagramDrawing::drawBlockOn(QPainter &p, int n, int32_t colour, bool alone,
     walk(m_layout.signalLinks, b.firstSignalLink, [&](int obj) { drawSignalOn(p, obj); });
     walk(m_layout.ledLinks, b.firstLedLink, [&](int obj) {
         if (obj >= 1 && obj < LedEntries) {
-            const Led &led = m_layout.leds[size_t(obj)];
-            if (led.partCount > 0 && led.firstPart >= 0 && size_t(led.firstPart) < m_layout.ledParts.size())
-                drawLedPart(p, obj, m_layout.ledParts[size_t(led.firstPart)], true);
+            const auto parts = partsOf(m_layout, m_layout.leds[size_t(obj)]);
+            if (!parts.empty())
+                drawLedPart(p, obj, parts.front(), true);
         }
     });
 }
@@ -461,13 +462,9 @@ void DiagramDrawing::DrawTurnout(int turnout, int alone, int settled, int live)
         m_surface.deferred().append({DeferTurnout, int16_t(turnout), 1, settled, live});
         return;
     }
-    const Turnout &t = m_layout.turnouts[size_t(turnout)];
-    for (int32_t k = 0; k < t.partCount && t.firstPart > 0; ++k) {
-        const int64_t i = int64_t(t.firstPart) - 1 + k;
-        if (i >= int64_t(m_layout.turnoutParts.size()))
-            break;
-        drawTurnoutPart(h.painter(), size_t(i), colour);
-    }
+    const auto parts = partsOf(m_layout, m_layout.turnouts[size_t(turnout)]);
+    for (const TurnoutPart &part : parts)
+        drawTurnoutPart(h.painter(), size_t(&part - m_layout.turnoutParts.data()), colour);
 }
 
 void DiagramDrawing::drawAllTurnouts(QPainter &p)
@@ -496,13 +493,8 @@ void DiagramDrawing::drawSignalOn(QPainter &p, int s)
     if (s < 1 || s > SignalCount)
         return;
     const Signal &sig = m_layout.signals[size_t(s)];
-    for (int32_t k = 0; k < sig.partCount && sig.firstPart > 0; ++k) {
-        const int64_t i = int64_t(sig.firstPart) - 1 + k;
-        if (i >= int64_t(m_layout.signalParts.size()))
-            break;
-        const SignalPart &part = m_layout.signalParts[size_t(i)];
+    for (const SignalPart &part : partsOf(m_layout, sig))
         DrawSignalSymbol(p, sig.type, sig.aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);
-    }
 }
 
 void DiagramDrawing::DrawSignal(int signal, int alone)
@@ -554,11 +546,7 @@ void DiagramDrawing::drawButtonOn(QPainter &p, int n, bool labels)
     if (n < 1 || n >= ButtonEntries)
         return;
     const PushButton &b = m_layout.buttons[size_t(n)];
-    for (int32_t k = 0; k < b.partCount; ++k) {
-        const int64_t i = int64_t(b.firstPart) + k;
-        if (i < 0 || i >= int64_t(m_layout.buttonParts.size()))
-            break;
-        const ButtonPart &part = m_layout.buttonParts[size_t(i)];
+    for (const ButtonPart &part : partsOf(m_layout, b)) {
         if (labels && n <= LastPlainButton && part.labelDx >= 1 && part.labelDy >= 1) {
             const QString text = blank(b.name) ? QString::number(n) : qs(b.name);
             DrawObjectLabel(p, part.labelDx - 2, part.labelDy - 4, text, LabelPlain, 9, false);
@@ -613,33 +601,28 @@ void DiagramDrawing::DrawLed(int n, int alone)
 {
     if (n < 1 || n >= LedEntries)
         return;
-    const Led &led = m_layout.leds[size_t(n)];
-    if (led.partCount == 0 || led.firstPart < 0 || size_t(led.firstPart) >= m_layout.ledParts.size())
+    const auto parts = partsOf(m_layout, m_layout.leds[size_t(n)]);
+    if (parts.empty())
         return;
     Handle h(m_surface, m_handle);
     if (!h) {
         m_surface.deferred().append({DeferLed, int16_t(n), 0, 1, 0});
         return;
     }
-    drawLedPart(h.painter(), n, m_layout.ledParts[size_t(led.firstPart)], alone == 0);
+    drawLedPart(h.painter(), n, parts.front(), alone == 0);
 }
 
 void DiagramDrawing::UpdateLedImage(int n)
 {
     if (n < 1 || n >= LedEntries)
         return;
-    const Led &led = m_layout.leds[size_t(n)];
     Handle h(m_surface, m_handle);
     if (!h) {
         m_surface.deferred().append({DeferLed, int16_t(n), 1, 0, 0});
         return;
     }
-    for (int32_t k = 0; k < led.partCount; ++k) {
-        const int64_t i = int64_t(led.firstPart) + k;
-        if (i < 0 || i >= int64_t(m_layout.ledParts.size()))
-            break;
-        drawLedPart(h.painter(), n, m_layout.ledParts[size_t(i)], false);
-    }
+    for (const LedPart &part : partsOf(m_layout, m_layout.leds[size_t(n)]))
+        drawLedPart(h.painter(), n, part, false);
 }
 
 void DiagramDrawing::drawAllLeds(QPainter &p)
@@ -652,14 +635,8 @@ void DiagramDrawing::drawAllLeds(QPainter &p)
 void DiagramDrawing::drawAllCrossings(QPainter &p)
 {
     for (int c = 1; c < LevelCrossingEntries; ++c) {
-        const LevelCrossing &lc = m_layout.crossings[size_t(c)];
-        for (int32_t k = 0; k < lc.partCount; ++k) {
-            const int64_t i = int64_t(lc.firstPart) + k;
-            if (i < 0 || i >= int64_t(m_layout.crossingParts.size()))
-                break;
-            const CrossingPart &part = m_layout.crossingParts[size_t(i)];
+        for (const CrossingPart &part : partsOf(m_layout, m_layout.crossings[size_t(c)]))
             DrawBarrier(p, part.x, part.y, part.length, part.spacing, part.orientation, part.lineWidth, 0);
-        }
     }
 }
 

@@ -29,6 +29,21 @@ constexpr int32_t SwitchTimetable = 6;
 // The timetable window: a1 0 show / 1 apply, a2 sequence, a3 line, a4 field index, s2 value.
 constexpr int32_t TimetableField = 7;
 constexpr int32_t StationPower = 8;
+// The station's power on (11) or off (12) on every bus line.
+constexpr int32_t PowerAllOn = 11;
+constexpr int32_t PowerAllOff = 12;
+// All turnouts straight, diverging or the other way; all signals to stop, proceed or the
+// other aspect (one step per cycle).
+constexpr int32_t AllTurnoutsStraight = 13;
+constexpr int32_t AllTurnoutsDiverging = 14;
+constexpr int32_t AllTurnoutsOver = 15;
+constexpr int32_t AllSignalsStop = 16;
+constexpr int32_t AllSignalsProceed = 17;
+constexpr int32_t AllSignalsOver = 18;
+// A monitor window's row watches (36) or no longer watches (37) an address:
+// a1 kind, a2 row, a3 line, a4 address, a5 bit.
+constexpr int32_t AddAddressAssignment = 36;
+constexpr int32_t RemoveAddressAssignment = 37;
 constexpr int32_t AutomaticSignals = 9;
 // The automatic-signal switch (a1) alone, without setting the signals now (the reopening at
 // start while "SigSchalten" is off).

@@ -1,6 +1,8 @@
 #include "DeskActions.h"
 #include "DeskIcons.h"
 
+#include "common/ui/Pictures.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -15,6 +17,14 @@
 
 namespace opsdesk {
 namespace {
+
+// The pictures come from the source tree's resources.
+const bool kPictureFolderSet = [] {
+    platform::DataFolder folder;
+    folder.setResourcePath(KV_RESOURCE_DIR);
+    common::ui::setPictureFolder(folder);
+    return true;
+}();
 
 // The toolbar's buttons, left to right.
 const std::vector<int> kToolbarButtons = {3,  4,  27, 5,  6,  14, 7,  8,  58, 28, 59, 60, 61, 62, 63,

@@ -32,14 +32,6 @@ std::optional<int> slotRowHitTest(const GridGeometry &g, int x, int y)
     return 15 - fromTop;
 }
 
-std::string bitDigits(unsigned value, int count)
-{
-    std::string s;
-    for (int bit = count - 1; bit >= 0; --bit)
-        s += ((value >> bit) & 1) ? '1' : '0';
-    return s;
-}
-
 std::vector<CellUpdate> BusDisplayModel::takeGridChanges(const ImageBytes &image, int64_t now)
 {
     std::vector<CellUpdate> out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buswatch/StationImage.h"
+#include "common/Bits.h"
 
 #include <array>
 #include <optional>
@@ -39,7 +40,7 @@ std::optional<GridHit> gridHitTest(const GridGeometry &g, int x, int y);
 std::optional<int> slotRowHitTest(const GridGeometry &g, int x, int y);
 
 // A value as bit digits, the highest bit first: bitDigits(5, 4) = "0101".
-std::string bitDigits(unsigned value, int count);
+using common::bitDigits;
 
 // One grid value to draw.
 struct CellUpdate {

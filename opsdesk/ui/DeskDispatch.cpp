@@ -1,0 +1,195 @@
+// The desk's menu and toolbar commands and the messages the worker hands to the GUI.
+#include "DeskController.h"
+
+#include "common/GeneralPreferences.h"
+#include "common/ProgramVersion.h"
+#include "common/TextLines.h"
+#include "common/Val.h"
+#include "common/ui/ProgramRunner.h"
+#include "common/ui/WindowHelpers.h"
+#include "common/ui/WindowPlacement.h"
+#include "diagram/LayoutFiles.h"
+#include "platform/ProgramStarter.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QThread>
+
+#include <cstdlib>
+#include <utility>
+#include <filesystem>
+
+
+namespace opsdesk {
+
+namespace {
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+} // namespace
+
+void DeskController::HandleMenuCommand(int id)
+{
+    DeskCore &core = *m_core;
+    if (m_timetable->handleCommand(id) || m_monitors->handleCommand(id))
+        return;
+    switch (id) {
+    case 3:
+        SwitchLayout(QString());
+        break;
+    case 5:
+        core.setPowerButtonState(m_actions.action(5)->isChecked());
+        core.post(WorkerCommand{cmd::StationPower});
+        break;
+    case 6:
+        m_throttles->CreateThrottleWindow(0, true);
+        break;
+    case 27:
+        OpenSettingsDialog();
+        break;
+    case 393: case 394:
+        OpenSettingsDialog(common::ui::SettingsDialog::NetworkPage);
+        break;
+    case 397: case 398: case 399: case 400: case 401: case 402: case 403:
+        OpenSettingsDialog(common::ui::SettingsDialog::ComPortPage);
+        break;
+    case 29: case 30: case 31: case 32:
+        // The worker reads the texts for its log lines and messages: it pauses while
+        // they are loaded anew.
+        if (id - 28 != core.texts().currentLanguage())
+            withWorkerStopped([&] { SwitchLanguage(id - 28, true); });
+        else
+            m_actions.action(id)->setChecked(true);
+        break;
+    case 18:
+        core.post(WorkerCommand{cmd::AutomaticSignals, m_actions.action(18)->isChecked() ? 1 : 0});
+        break;
+    case 59:
+        if (m_addressUsage) {
+            m_addressUsage->toggle(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            m_actions.action(59)->setChecked(m_addressUsage->isOpen());
+        }
+        break;
+    case 60:
+        if (m_routeTrace)
+            m_routeTrace->OpenRouteTraceWindow(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+        break;
+    case 62:
+        m_network->OpenClientWindow(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+        break;
+    case 63:
+        toggleLogWindow();
+        break;
+    case 78:
+        core.post(WorkerCommand{cmd::SetRoute, routeOfField()});
+        break;
+    case 80:
+        core.post(WorkerCommand{cmd::ReleaseRoute, routeOfField()});
+        break;
+    case 81:
+        core.routes().StoreAutoRouteSwitch(m_actions.action(81)->isChecked());
+        break;
+    case 67: case 68: case 69: case 70: case 71: case 72: {
+        // The batches: all turnouts straight / diverging / the other way, all signals
+        // to stop / go / the other aspect; each asks first.
+        const int question = 522 + (id - 67);
+        const int title = 826 + (id - 67);
+        if (QMessageBox::question(m_window.get(), qs(core.texts().uiText(title)), qs(core.texts().uiText(question)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            core.post(WorkerCommand{cmd::AllTurnoutsStraight + (id - 67)});
+        break;
+    }
+    case 75:
+        if (m_blockRequest) {
+            m_blockRequest->toggle(1, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+            m_actions.action(75)->setChecked(m_blockRequest->isOpen());
+        }
+        break;
+    case 76:
+        if (QMessageBox::question(m_window.get(), qs(core.texts().uiText(238)), qs(core.texts().uiText(239)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            core.post(WorkerCommand{cmd::ResetRoutes});
+        break;
+    case 77:
+        core.post(WorkerCommand{cmd::FeedbackChecking, m_actions.action(77)->isChecked() ? 1 : 0});
+        break;
+    case 86:
+        if (m_blockList)
+            m_blockList->OpenBlockListWindow();
+        break;
+    case 84:
+        ExitDesk(1);
+        break;
+    case 87: {
+        const bool open = core.log().traceOpen();
+        m_actions.action(87)->setChecked(!open);
+        m_actions.action(87)->setText(qs(core.texts().uiText(open ? 818 : 819)));
+        core.post(WorkerCommand{open ? cmd::CloseTrace : cmd::OpenTrace});
+        break;
+    }
+    case 619:
+        core.post(WorkerCommand{cmd::RegisterHandshake});
+        break;
+    case 630:
+        m_locoList->toggleWindow();
+        break;
+    case 66:
+        m_traction->ToggleTractionWindow();
+        break;
+    default:
+        if (int page = pageOfMenuItem(id)) {
+            SelectZoomLevel(page);
+            break;
+        }
+        if (id >= 594 && id <= 601 && m_window) {
+            QString path = m_window->recentPath(id);
+            if (!path.isEmpty())
+                SwitchLayout(path);
+        }
+        break;
+    }
+}
+
+void DeskController::applyDeskMessage(int value, int code)
+{
+    if (!m_window)
+        return;
+    switch (code) {
+    case 8:   // the station's system format arrived: the title of menu 6 follows
+        rebuildMenu();
+        break;
+    case 11:
+        m_window->statusField(4)->setText(qs(m_core->statusText()));
+        break;
+    case 12:
+    case 13:
+        m_window->setStatusIcon(statusIcon(value));
+        break;
+    case 14:   // the station reports its power off, 15 on: toolbar button 5 follows
+        m_actions.action(5)->setChecked(false);
+        m_core->setPowerButtonState(false);
+        break;
+    case 15:
+        m_actions.action(5)->setChecked(true);
+        m_core->setPowerButtonState(true);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace opsdesk

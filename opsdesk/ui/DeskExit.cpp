@@ -1,0 +1,230 @@
+// The desk's exit: the question, the preferences and operating state saved, the session's end.
+#include "DeskController.h"
+
+#include "common/GeneralPreferences.h"
+#include "common/ProgramVersion.h"
+#include "common/TextLines.h"
+#include "common/Val.h"
+#include "common/ui/ProgramRunner.h"
+#include "common/ui/WindowHelpers.h"
+#include "common/ui/WindowPlacement.h"
+#include "diagram/LayoutFiles.h"
+#include "platform/ProgramStarter.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QThread>
+
+#include <cstdlib>
+#include <utility>
+#include <filesystem>
+
+
+namespace opsdesk {
+
+namespace {
+// Desk window flags and the toolbar buttons that mirror their windows or switches.
+constexpr std::pair<int, int> kWindowFlagButtons[] = {{1, 58}, {2, 59}, {3, 60}, {4, 61}, {5, 62},
+                                                      {6, 63}, {7, 64}, {8, 65}, {12, 81}, {13, 82}};
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+} // namespace
+
+void DeskController::ExitDesk(int mode)
+{
+    auto &texts = m_core->texts();
+    if (mode == 1) {
+        if (m_exitDialog)
+            return;
+        auto *dlg = new QDialog(m_window.get());
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        dlg->setWindowTitle(QStringLiteral("   ") + qs(texts.uiText(540)));
+        dlg->setFixedSize(489, 140);
+        auto *info = new QLabel(dlg);
+        info->setGeometry(10, 10, 470, 20);
+        info->setAlignment(Qt::AlignCenter);
+        QFont f5(QStringLiteral("Arial"), 10);
+        info->setFont(f5);
+        if (m_timetable->running()) {
+            info->setText(qs(texts.uiText(545)));
+            info->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+        } else {
+            info->setText(qs(texts.uiText(546)));
+        }
+        m_writeStateBox = new QCheckBox(qs(texts.uiText(541)), dlg);
+        m_writeStateBox->setGeometry(15, 30, 350, 30);
+        m_writeStateBox->setChecked(true);
+        auto *settings = new QPushButton(qs(texts.uiText(542)), dlg);
+        settings->setGeometry(380, 30, 95, 25);
+        settings->setObjectName(QStringLiteral("exitSettings"));
+        connect(settings, &QPushButton::clicked, this,
+                [this] { OpenSettingsDialog(common::ui::SettingsDialog::ExitPage); });
+        m_writeTimetableBox = new QCheckBox(qs(texts.uiText(547)), dlg);
+        m_writeTimetableBox->setGeometry(15, 55, 350, 30);
+        m_writeTimetableBox->setEnabled(m_timetable->changed());
+        auto *ok = new QPushButton(qs(texts.uiText(543)), dlg);
+        ok->setGeometry(130, 95, 130, 30);
+        ok->setDefault(true);
+        auto *cancel = new QPushButton(qs(texts.uiText(544)), dlg);
+        cancel->setGeometry(260, 95, 120, 30);
+        connect(ok, &QPushButton::clicked, this, [this] { ExitDesk(3); });
+        connect(cancel, &QPushButton::clicked, this, [this] { ExitDesk(2); });
+        m_exitDialog = dlg;
+        dlg->show();
+        return;
+    }
+    if (mode == 2) {
+        if (m_exitDialog)
+            m_exitDialog->close();
+        return;
+    }
+    if (mode != 3 || m_shutDown)
+        return;
+    m_shutDown = true;
+    DeskCore &core = *m_core;
+    auto &gp = core.generalPrefs();
+    // The buttons as they are now, before the shut-down closes their windows.
+    if (m_layoutOpen) {
+        auto &reopen = core.deskPrefs().reopenButtons;
+        reopen.clear();
+        for (const auto &key : kReopenButtonKeys)
+            if (QAction *a = m_actions.action(key.button); a && a->isCheckable() && a->isChecked())
+                reopen.push_back(key.button);
+        // The window flags follow their toolbar buttons; flags of no window keep their value.
+        for (const auto &[flag, button] : kWindowFlagButtons)
+            if (QAction *a = m_actions.action(button))
+                core.deskPrefs().windowFlags[size_t(flag)] = a->isChecked() ? 1 : 0;
+    }
+    m_monitors->shutDown();
+
+    // The worker stops and is joined first: from here on this thread alone uses the link.
+    core.worker().setStopped(true);
+    core.worker().stop();
+    m_backlogTimer.stop();
+    // Station power off when so configured.
+    if (gp.autoEndeZE && m_layoutOpen) {
+        m_actions.action(5)->setChecked(false);
+        core.setPowerButtonState(false);
+        core.link().SwitchStationPower(true, buslink::BusLink::PowerRequest::Off);
+        // The worker is joined: the GUI thread runs the link for up to 200 ms, so that a
+        // command station, which takes writes with its frame exchange, gets it as well.
+        const int64_t until = core.clock().nowMs() + 200;
+        do {
+            core.link().SendQueuedBusWrite();
+            core.link().PollSerialPorts();
+            if (core.link().writeQueue().empty())
+                break;
+            QThread::msleep(2);
+        } while (core.clock().nowMs() < until);
+    }
+    // 4. The command station's slots back.
+    if (core.link().stationPresent())
+        core.link().ReleaseOrbaSlots();
+    // 6. The operating state, as the exit dialog's box says (a session that ends without
+    // the dialog keeps it too).
+    if (m_layoutOpen && (!m_exitDialog || (m_writeStateBox && m_writeStateBox->isChecked()))) {
+        for (const auto &failure : core.writeOperatingState()) {
+            core.log().WriteOperationLog(failure);
+            if (m_options.startHubMenu)
+                QMessageBox::warning(m_window.get(), QStringLiteral("KALVORA"), qs(failure));
+        }
+    }
+    // The timetable, when the exit dialog's box asks for it.
+    if (m_exitDialog && m_writeTimetableBox && m_writeTimetableBox->isChecked()) {
+        const std::string failure = m_timetable->save();
+        if (!failure.empty()) {
+            core.log().WriteOperationLog(failure);
+            QMessageBox::warning(m_window.get(), QStringLiteral("KALVORA"), qs(failure));
+        }
+    }
+    if (m_exitDialog)
+        m_exitDialog->close();
+    // 8. Ports closed; an open settings dialog closes without applying.
+    core.link().CloseSerialPorts(0);
+    m_settings->close();
+    closeLogWindow();
+    m_network->atExit();
+    if (m_routeTrace && m_routeTrace->isOpen())
+        m_routeTrace->CloseRouteTraceFile();
+    if (m_addressUsage && m_addressUsage->isOpen())
+        m_addressUsage->close();
+    // The throttle windows' places and locos go into the preferences.
+    m_throttles->SaveThrottleWindows();
+    // 11-12. Window geometry and both preference files.
+    if (m_window)
+        common::ui::StoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
+    auto general = common::SaveGeneralPreferences(
+        gp, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), screen());
+    auto desk = core.deskPrefs().save(m_folder.filePath(DeskPreferences::kFileName));
+    for (const auto *r : {&general, &desk})
+        if (!r->ok)
+            QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(r->error));
+    // 14. The locos' run times into the loco database; from the maintenance list the
+    // operator may ask for the loco database program.
+    const std::optional<std::string> locoBase = m_locoList->atExit(core.deskPrefs().end.maintenance != 0);
+    core.log().closeTrace(m_folder.path());
+    // 15. The main window closes.
+    if (m_window) {
+        m_window->setProperty("kvClosing", true);
+        m_window->close();
+    }
+    // 16. The loco database program with the chosen loco, or the main menu program, unless
+    // the session itself is ending.
+    if (m_options.startHubMenu && !common::ui::sessionEnding()) {
+        if (locoBase) {
+            std::vector<std::string> args;
+            if (!locoBase->empty())
+                args.push_back(*locoBase);
+            args.insert(args.end(), {"--data", m_folder.path()});
+            platform::startProgram(platform::Program::LocoBase, args);
+        } else {
+            platform::startProgram(platform::Program::HubMenu,
+                                   {std::to_string(core.clock().nowMs()), "--data", m_folder.path()});
+        }
+    }
+    Q_EMIT finished();
+}
+
+void DeskController::HandleRuntimeError(const QString &text)
+{
+    if (m_runtimeErrorShown)
+        return;
+    m_runtimeErrorShown = true;
+    const bool retry = askRuntimeError(text);
+    m_runtimeErrorShown = false;
+    if (!retry)
+        endProcess();
+}
+
+void DeskController::endSession()
+{
+    m_options.startHubMenu = false;
+    m_locoList->setQuiet(true);
+    if (m_starting) {
+        // The start-up may be waiting in a message box or the file requester: close it,
+        // and the start-up ends in the orderly shut-down.
+        m_quitRequested = true;
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        return;
+    }
+    ExitDesk(3);
+}
+
+} // namespace opsdesk

@@ -1,0 +1,300 @@
+// The desk's start-up: preferences, windows, the layout and the windows reopened from the last session.
+#include "DeskController.h"
+
+#include "common/GeneralPreferences.h"
+#include "common/ProgramVersion.h"
+#include "common/TextLines.h"
+#include "common/Val.h"
+#include "common/ui/ProgramRunner.h"
+#include "common/ui/WindowHelpers.h"
+#include "common/ui/WindowPlacement.h"
+#include "diagram/LayoutFiles.h"
+#include "platform/ProgramStarter.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QThread>
+
+#include <cstdlib>
+#include <utility>
+#include <filesystem>
+
+
+namespace opsdesk {
+
+namespace {
+// The rows of the reopening at start that the menu dispatcher opens as their button shows.
+constexpr int kReopenedByMenu[] = {58, 59, 60, 61, 62, 63, 64, 65, 75, 77, 81, 82, 66, 425};
+
+bool fileExistsNonEmpty(const std::string &path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+}
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+} // namespace
+
+bool DeskController::start()
+{
+    m_starting = true;
+    const bool ok = startSteps();
+    m_starting = false;
+    if (ok && m_quitRequested) {
+        ExitDesk(3);
+        return false;
+    }
+    return ok;
+}
+
+bool DeskController::startSteps()
+{
+    DeskCore &core = *m_core;
+    auto &gp = core.generalPrefs();
+    common::CollectingLog startLog;
+
+    // 1. Default window positions, general preferences, interface types.
+    auto defaults = common::LoadDefaultWindowPositions(
+        gp.windows, m_folder.findResource("KALVORA_Default_V3.pref").empty()
+                        ? m_folder.filePath("KALVORA_Default_V3.pref")
+                        : m_folder.findResource("KALVORA_Default_V3.pref"),
+        startLog);
+    common::LoadGeneralPreferences(gp, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
+                                   screen(), startLog);
+    core.link().LoadInterfaceTypes();
+    core.applyLinkSettings();
+
+    // 3. The language file and the start-up version window.
+    auto &texts = core.texts();
+    texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    for (const auto &m : texts.LoadLanguageFile(startLog).messages)
+        if (!m_quitRequested)
+            QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+    QPointer<QWidget> versionWindow =
+        common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + qs(texts.uiText(40)));
+    if (!defaults.found && !defaults.message.empty() && !m_quitRequested)
+        QMessageBox::warning(nullptr, QString::fromUtf8(common::kDefaultPositionsMissingTitle), qs(defaults.message));
+
+    // 5. Ports probed.
+    core.link().ProbeComPorts();
+
+    // 8. Desk preferences and the language.
+    core.deskPrefs().load(m_folder.filePath(DeskPreferences::kFileName), startLog);
+    // The desk's own language: a missing file is said in a message box (and German taken).
+    if (texts.setCurrentLanguage(core.deskPrefs().language))
+        for (const auto &m : texts.LoadLanguageFile(startLog).messages)
+            if (!m_quitRequested)
+                QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+    // The help texts of the timetable; a missing file is only logged.
+    common::CollectingLog htxLog;
+    texts.LoadHtxTextTable(htxLog, startLog);
+    for (const auto &line : htxLog.lines())
+        startLog.log(line);
+    // 7. The loco database (a missing one is said once, here).
+    m_locoList->loadAtStart();
+
+    // 10. The main window.
+    m_window = std::make_unique<DeskMainWindow>(m_actions);
+    m_locoList->setMainWindow(m_window.get());
+    m_throttles->setMainWindow(m_window.get());
+    m_timetable->setMainWindow(m_window.get());
+    m_traction->setMainWindow(m_window.get());
+    m_monitors->setMainWindow(m_window.get());
+    connect(m_window.get(), &DeskMainWindow::closeRequested, this, [this] { ExitDesk(1); });
+    common::ui::restoreWindowGeometry(m_window.get(), gp.windows, kMainWindow);
+    SwitchLanguage(texts.currentLanguage(), true);
+    m_window->setDiagramWidget(m_diagram->createView(m_window.get()));
+    connect(m_diagram.get(), &DeskDiagram::clicked, this, &DeskController::diagramClicked);
+    m_pageField = m_window->statusField(0);
+    m_pageField->installEventFilter(this);
+    for (int n = 1; n <= 5; ++n)
+        m_window->statusField(n)->installEventFilter(this);
+    m_window->portImage()->installEventFilter(this);
+    connect(m_diagram->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
+    connect(m_diagram->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DeskController::showPageStatus);
+    for (const auto &line : startLog.lines())
+        core.log().WriteOperationLog(line);
+    // 12. The network server; its state shows in status field 1.
+    m_window->statusField(1)->setText(m_network->start());
+
+    // 13. The track diagram: Ctrl held or nothing remembered opens the file requester.
+    bool ask = m_options.ctrlHeld || !gp.autoLoadGP || !fileExistsNonEmpty(gp.autoLoadBWS);
+    if (!ask)
+        core.diagramPath = gp.autoLoadBWS;
+    m_layoutOpen = OpenLayoutFile(ask);
+    if (versionWindow)
+        versionWindow->close();
+    // 14. No diagram (or a quit while choosing one): the orderly shut-down at once.
+    if (!m_layoutOpen || m_quitRequested) {
+        ExitDesk(3);
+        return false;
+    }
+
+    createBlockWindows();
+    m_locoList->setBlockRequestWindow(m_blockRequest);
+    m_throttles->locoForBlockRequest = [this](const QString &name) {
+        if (m_blockRequest && m_blockRequest->isOpen())
+            m_blockRequest->setLocoText(name);
+    };
+    addShortcuts();
+    // 22. The operating state of the last session, unless Ctrl was held (applied before
+    // the worker runs, since it changes the layout the worker owns).
+    if (!m_options.ctrlHeld) {
+        showMessages(core.readOperatingState());
+        m_diagram->redrawAll();
+    }
+
+    // The remembered timetable, read against the diagram before the worker runs it.
+    m_timetable->loadAtStart();
+
+    // 16. Ports, then the worker.
+    core.link().setStationTimeout(350);
+    core.link().OpenAllSerialPorts();
+    m_stationMenu = core.link().stationIdentified();
+    m_stationVersion = qs(core.link().firmwareVersion());
+    rebuildMenu();
+    core.worker().start();
+    // The throttle windows that were open at the last exit, with their locos.
+    m_throttles->OpenThrottlesAtStart();
+
+    m_window->show();
+    m_network->createWindow(m_window.get());
+
+    // 24. Station power at start.
+    if (gp.autoLoadZe) {
+        m_actions.action(5)->setChecked(true);
+        core.setPowerButtonState(true);
+        // Power on, never off: the station may already report power on.
+        core.post(WorkerCommand{cmd::StationPower, 1});
+    }
+    // The SX monitor when it was open at the last exit.
+    m_monitors->reopenAtStart();
+    // The windows and switches that were on at the last exit.
+    m_reopening->ReopenDeskWindows(core.deskPrefs());
+    // 26. The automatic timetable start.
+    m_timetable->startAutomatically();
+    // 25. The start page.
+    if (gp.autoLoadBld > 1)
+        SelectZoomLevel(gp.autoLoadBld);
+    // 28. Locos whose decoupler bit the layout already uses.
+    m_locoList->showCouplingMessages();
+    texts.LoadSetupLanguageFile(startLog);
+    return true;
+}
+
+void DeskController::createReopening()
+{
+    DeskCore &core = *m_core;
+    m_reopening = std::make_unique<DeskReopening>(m_actions, [&core](const std::string &line) { core.PostLogText(line); });
+    for (int button : kReopenedByMenu) {
+        m_openers.push_back(std::make_unique<RoutineOpener>([this, button] { HandleMenuCommand(button); }));
+        m_reopening->setOpener(button, m_openers.back().get());
+    }
+    m_openers.push_back(std::make_unique<AutomaticSignalsOpener>(
+        [&core](const WorkerCommand &c) { core.post(c); }, [&core] { return core.generalPrefs().sigSchalten != 0; }));
+    m_reopening->setOpener(18, m_openers.back().get());
+}
+
+QString DeskController::requestDiagramFile()
+{
+    if (m_quitRequested)
+        return {};
+    auto &texts = m_core->texts();
+    QString filter = qs(texts.uiText(44)) + QStringLiteral(" (*.bws *.BWS);;") + qs(texts.uiText(45)) +
+                     QStringLiteral(" (*)");
+    QString proposed = m_core->diagramPath.empty() ? qs(m_folder.path()) : qs(m_core->diagramPath);
+    return QFileDialog::getOpenFileName(m_window.get(), qs(texts.uiText(42)), proposed, filter);
+}
+
+bool DeskController::OpenLayoutFile(bool ask)
+{
+    DeskCore &core = *m_core;
+    auto &texts = core.texts();
+    if (m_quitRequested)
+        return false;
+    if (ask || !core.generalPrefs().generalPrefsFound) {
+        QString chosen = requestDiagramFile();
+        core.diagramPath = chosen.toStdString();
+    }
+    if (core.diagramPath.empty())
+        return false;
+
+    common::CollectingLog readLog;
+    diagram::Layout fresh;
+    auto result = diagram::openLayout(core.diagramPath, fresh, readLog);
+    if (result.status == diagram::ReadStatus::NotLayoutFile) {
+        QMessageBox::warning(m_window.get(), qs(texts.uiText(42)),
+                             qs(diagram::versionWarningText(core.diagramPath, texts.uiText(46), texts.uiText(47))));
+        return false;
+    }
+    if (result.status == diagram::ReadStatus::Missing || result.status == diagram::ReadStatus::Unreadable) {
+        // A diagram that cannot be read is reported; the layout in memory stays as it was.
+        QMessageBox::warning(m_window.get(), qs(texts.uiText(42)), qs(result.message));
+        return false;
+    }
+    core.layout() = std::move(fresh);
+    for (const auto &line : readLog.lines())
+        core.log().WriteOperationLog(line);
+    m_locoList->layoutLoaded();
+    const common::ScreenRect rect = screen();
+    m_diagram->layoutLoaded(rect.width, rect.height);
+    showPageStatus();
+    DeskPreferences::rememberRecent(core.deskPrefs().recentDiagrams, core.diagramPath);
+    updateTitle();
+    rebuildMenu();
+    fillRouteField();
+    if (m_routeTrace)
+        m_routeTrace->setRoutes(buslink::routeChooserItems(core.layout()));
+    // With the automatic signals on, the new layout's signals follow their blocks at once.
+    if (m_actions.action(18)->isChecked())
+        core.post(WorkerCommand{cmd::AutomaticSignals, 1});
+    return true;
+}
+
+void DeskController::withWorkerStopped(const std::function<void()> &work)
+{
+    Worker &worker = m_core->worker();
+    const bool wasRunning = worker.running();
+    const bool wasStopped = worker.stopped();
+    worker.setStopped(true);
+    worker.stop();
+    work();
+    // The work may have run a nested event loop (a message box, the file requester) in
+    // which the desk shut down or another pause ended: only the outermost pause of a
+    // running desk starts the worker again.
+    if (m_shutDown)
+        return;
+    worker.setStopped(wasStopped);
+    if (wasRunning)
+        worker.start();
+}
+
+void DeskController::SwitchLayout(const QString &path)
+{
+    DeskCore &core = *m_core;
+    withWorkerStopped([&] {
+        if (!path.isEmpty())
+            core.diagramPath = path.toStdString();
+        if (OpenLayoutFile(path.isEmpty()))
+            core.log().WriteOperationLog(core.texts().uiText(41) + core.diagramPath);
+    });
+    m_locoList->showCouplingMessages();
+}
+
+} // namespace opsdesk
