@@ -10,6 +10,8 @@
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
 #include "SheetTools.h"
+#include "SectionTools.h"
+#include "trackdraw/SectionCascade.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -113,16 +115,6 @@ private:
     const EditorBusLink &m_link;
 };
 
-// Deleting a track section comes with the track-section editor: says so once.
-class EditorController::PendingBlockDeleter final : public BlockDeleter {
-public:
-    explicit PendingBlockDeleter(PendingFeatures &pending) : m_pending(pending) {}
-    void DeleteBlock(int, const BlockDeleteOptions &) override { m_pending.notBuilt("Deleting a track section"); }
-
-private:
-    PendingFeatures &m_pending;
-};
-
 // What the track drawing asks of the editor.
 class EditorController::TrackHost final : public TrackDrawingHost {
 public:
@@ -209,7 +201,7 @@ EditorController::EditorController(const platform::DataFolder &folder, platform:
       m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
       m_elementOperations(std::make_unique<PendingOperations>(m_pending)),
       m_busImage(std::make_unique<LinkBusImage>(m_busLink)),
-      m_blockDeleter(std::make_unique<PendingBlockDeleter>(m_pending))
+      m_blockDeleter(std::make_unique<SectionDeleter>(m_document.layout(), m_document.addressIndex()))
 {
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
@@ -321,6 +313,7 @@ bool EditorController::start()
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
     m_sheetTools = std::make_unique<SheetTools>(*this);
+    m_sectionTools = std::make_unique<SectionTools>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -333,6 +326,7 @@ bool EditorController::start()
     m_overlay->setPreview([this](QPainter &p) {
         m_palettes->paintPreview(p);
         m_sheetTools->paintPreview(p);
+        m_sectionTools->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -372,6 +366,8 @@ void EditorController::command(int id)
 {
     // While a command has the sheet, no other runs (shortcut keys included).
     if (m_sheetTools && m_sheetTools->active())
+        return;
+    if (m_sectionTools && m_sectionTools->active())
         return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
@@ -464,7 +460,7 @@ void EditorController::command(int id)
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element) || runBlockCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element) || runSectionCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -585,6 +581,10 @@ bool EditorController::chooseTextColour()
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    if (button == Qt::LeftButton && m_sectionTools->leftClick(x, y))
+        return;
+    if (button == Qt::RightButton && m_sectionTools->rightClick())
+        return;
     // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
@@ -635,6 +635,8 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
+    if (m_sectionTools->mouseMoved(x, y))
+        return;
     if (m_sheetTools->mouseMoved(x, y))
         return;
     if (!m_track.drawing())
@@ -770,6 +772,8 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
+    if (m_sectionTools->key(key))
+        return true;
     if (m_sheetTools->key(key))
         return true;
     if (key == Qt::Key_Escape) {
@@ -872,6 +876,8 @@ bool EditorController::openDiagram(bool ask)
     m_currentText = -1;
     if (m_sheetTools)
         m_sheetTools->reset();
+    if (m_sectionTools)
+        m_sectionTools->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -907,6 +913,7 @@ void EditorController::newDiagram()
     m_track.clear();
     m_currentText = -1;
     m_sheetTools->reset();
+    m_sectionTools->reset();
     updateTitle();
     redrawSheet();
 }
