@@ -268,7 +268,8 @@ void SectionTools::finish()
     m_markRadius = 0;
     m_markedSegment = -1;
     m_previewShown = false;
-    if (m_picking) {
+    // A section made meanwhile gets its points first; the pick is not taken up again.
+    if (m_picking && m_waitingSection == 0) {
         m_e.showStatusMessage(m_previousStatus);
         if (m_purpose == Purpose::Edit || m_purpose == Purpose::Drag || m_purpose == Purpose::Copy ||
             m_purpose == Purpose::DeleteSegments)
