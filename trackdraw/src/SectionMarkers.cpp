@@ -162,6 +162,11 @@ void removeMarker(diagram::Layout &layout, int index)
     rebuildMarkerIndex(layout);
 }
 
+std::string sectionAddressLine(const diagram::Block &block)
+{
+    return std::to_string(block.busLine) + ":" + std::to_string(block.address) + ":" + std::to_string(block.bit);
+}
+
 std::string currentSegmentLine(std::string_view line)
 {
     const size_t colon = line.find(':'), comma = line.find(',');

@@ -158,3 +158,13 @@ TEST(SectionMarkers, ASectionWithItsPointsIsSavedAndReadBackByteForByte)
     EXPECT_EQ(reread.blocks[7].cellCount, 2);
     EXPECT_EQ(reread.labels[0].orientation, 1);
 }
+
+TEST(SectionMarkers, TheAddressLineNamesLineAddressAndBit)
+{
+    diagram::Block b;
+    EXPECT_EQ(sectionAddressLine(b), "0:0:0");
+    b.busLine = 8;
+    b.address = 103;
+    b.bit = 8;
+    EXPECT_EQ(sectionAddressLine(b), "8:103:8");
+}

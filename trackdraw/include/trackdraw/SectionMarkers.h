@@ -47,6 +47,10 @@ void removeMarker(diagram::Layout &layout, int index);
 bool canAddNameLabel(const diagram::Layout &layout, int n);
 bool canAddMarker(const diagram::Layout &layout, int n);
 
+// The second line of a section's two-line name labels on the editor's sheet: its
+// detector's bus line, address and bit, "line:address:bit".
+std::string sectionAddressLine(const diagram::Block &block);
+
 // A segments line of the older diagram format: the older form "x:y;x:y;..." (its first colon
 // before its first comma) is turned into the pieces "x1,y1:x2,y2;" of the current one by
 // joining its points in pairs; a line of the current form comes back as it is.

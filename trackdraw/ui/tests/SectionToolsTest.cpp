@@ -297,3 +297,37 @@ TEST_F(SectionCommands, TheRectangleSelectionDeletesItsSections)
     EXPECT_EQ(l.blocks[size_t(selected)].segmentCount, 0);
     EXPECT_EQ(l.blocks[size_t(selected)].cellCount, 0);
 }
+
+TEST_F(SectionCommands, OnlyATwoLineLabelShowsTheSectionsAddress)
+{
+    EditorController &e = start();
+    diagram::Layout &l = e.document().layout();
+    const Track t = sectionWithSegments(l);
+    ASSERT_GT(t.section, 0);
+    diagram::Block &b = l.blocks[size_t(t.section)];
+    // The label alone on clear sheet, far from the demo's track.
+    l.cells.erase(std::remove_if(l.cells.begin(), l.cells.end(), [&](const diagram::BlockCell &c) {
+                      return c.block == t.section;
+                  }),
+                  l.cells.end());
+    const int x = 1500, y = 1200;
+    addNameLabel(l, t.section, 11, x, y);
+    auto secondField = [&](int style, int line, int address, int bit) {
+        l.cells[size_t(b.firstCell)].kind = int8_t(style);
+        b.busLine = int8_t(line);
+        b.address = int8_t(address);
+        b.bit = int8_t(bit);
+        e.command(CmdRedraw);
+        // Where the second text of style 11 stands.
+        return e.window()->surface().snapshot().copy(x + 16, y - 15, 42, 10);
+    };
+    const QImage zero = secondField(11, 0, 0, 0);
+    const QImage other = secondField(11, 1, 22, 3);
+    EXPECT_NE(zero, other);
+    // The background of the second field alone, without any text in it.
+    QImage empty = zero;
+    empty.fill(zero.pixel(0, 0));
+    EXPECT_NE(zero, empty);
+    // A one-line label has no second field: nothing there changes with the address.
+    EXPECT_EQ(secondField(1, 0, 0, 0), secondField(1, 1, 22, 3));
+}
