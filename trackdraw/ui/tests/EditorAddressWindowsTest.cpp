@@ -4,7 +4,10 @@
 #include "EditorFixture.h"
 #include "EditorLinkView.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -294,4 +297,53 @@ TEST_F(Editor, PollingInterfaceLearnsAnAddressAndNoticesSilence)
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 3000));
     sim.pause(false);
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 5000));
+}
+
+TEST_F(Editor, TheSectionDialogLearnsItsAddressFromTheSimulatedBus)
+{
+    useInterfaceRow(file("QX_PREF_Alle_V3.pref"), 5);
+    Simulator sim;
+    ASSERT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
+    EditorController &e = start();
+    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::NoModifier);
+
+    EditorBusLink &link = e.busLink();
+    QString address, bit;
+    bool okWhileLearning = true, learningAfterCancel = true, learningAfterTaken = false, takenDropped = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
+        ASSERT_TRUE(waitFor([&] { return link.learning(); }));
+        okWhileLearning = dialog->findChild<QPushButton *>(QStringLiteral("ok"))->isEnabled();
+        sim.say(QStringLiteral("write 0 25 36"));   // bits 3 and 6 of address 25
+        auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
+        waitFor([&] { return addressBox->currentText() == QStringLiteral("25"); });
+        address = addressBox->currentText();
+        bit = dialog->findChild<QComboBox *>(QStringLiteral("bit"))->currentText();
+        // The change was taken: learning goes on for the next one.
+        takenDropped = waitFor([&] { return !link.learned(); });
+        learningAfterTaken = link.learning();
+        // The first Cancel only ends learning; closing the window ends the dialog.
+        const auto buttons = dialog->findChildren<QPushButton *>();
+        for (QPushButton *b : buttons)
+            if (b->text() == QString::fromStdString(e.texts().text(124)))
+                b->click();
+        learningAfterCancel = !waitFor([&] { return !link.learning(); });
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::ControlModifier);
+    EXPECT_FALSE(okWhileLearning);
+    EXPECT_EQ(address, QStringLiteral("25"));
+    EXPECT_EQ(bit, QStringLiteral("3"));
+    EXPECT_TRUE(takenDropped);
+    EXPECT_TRUE(learningAfterTaken);
+    EXPECT_FALSE(learningAfterCancel);
+    EXPECT_FALSE(link.learning());
 }
