@@ -4,6 +4,8 @@
 #include "EditorFixture.h"
 #include "EditorLinkView.h"
 
+#include "diagram/LayoutFiles.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -346,4 +348,71 @@ TEST_F(Editor, TheSectionDialogLearnsItsAddressFromTheSimulatedBus)
     EXPECT_TRUE(learningAfterTaken);
     EXPECT_FALSE(learningAfterCancel);
     EXPECT_FALSE(link.learning());
+}
+
+// A new user's round: a loop of four segments, its section numbered with the address learnt
+// from the bus, a label placed, saved; the saved diagram holds the section as the desk reads
+// it, and the section turns occupied when the station sets its bit.
+TEST_F(Editor, ALoopLearntFromTheBusIsSavedAndShowsItsOccupancy)
+{
+    useInterfaceRow(file("QX_PREF_Alle_V3.pref"), 5);
+    Simulator sim;
+    ASSERT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
+    EditorController &e = start();
+    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+    e.command(CmdTrackTool);
+    for (QPoint p : {QPoint(400, 300), QPoint(450, 300), QPoint(450, 350), QPoint(400, 350), QPoint(400, 300)})
+        e.sheetClicked(p.x(), p.y(), Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(400, 300, Qt::RightButton, Qt::NoModifier);
+    int number = 0;
+    for (int b = 1; b <= diagram::BlockCount && !number; ++b)
+        if (e.document().layout().blocks[size_t(b)].segmentCount <= 0)
+            number = b;
+
+    EditorBusLink &link = e.busLink();
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox *>(QStringLiteral("number"))->setCurrentText(QString::number(number));
+        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
+        ASSERT_TRUE(waitFor([&] { return link.learning(); }));
+        sim.say(QStringLiteral("write 0 57 4"));   // bit 3 of address 57
+        auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
+        ASSERT_TRUE(waitFor([&] { return addressBox->currentText() == QStringLiteral("57"); }));
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QString::fromStdString(e.texts().text(124)))
+                b->click();
+        ASSERT_TRUE(waitFor([&] { return !link.learning(); }));
+        sim.say(QStringLiteral("write 0 57 0"));
+        ASSERT_TRUE(waitFor([&] { return link.busValue(1, 57) == 0; }));
+        dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    e.sheetClicked(400, 300, Qt::RightButton, Qt::ControlModifier);
+    const diagram::Block &made = e.document().layout().blocks[size_t(number)];
+    ASSERT_EQ(made.segmentCount, 4);
+    EXPECT_EQ(made.address, 57);
+    EXPECT_EQ(made.bit, 3);
+    // The name label where the user clicks next; the loco marker is left out with O.
+    e.sheetMouseMoved(425, 295);
+    e.sheetClicked(425, 295, Qt::LeftButton, Qt::NoModifier);
+    e.sheetKey(Qt::Key_O, Qt::NoModifier);
+    EXPECT_EQ(made.cellCount, 1);
+    e.command(CmdSave);
+
+    diagram::Layout saved;
+    common::NullLog log;
+    ASSERT_TRUE(diagram::openLayout(file("Demo.bws"), saved, log).ok());
+    const diagram::Block &read = saved.blocks[size_t(number)];
+    EXPECT_EQ(read.segmentCount, 4);
+    EXPECT_EQ(read.busLine, 1);
+    EXPECT_EQ(read.address, 57);
+    EXPECT_EQ(read.bit, 3);
+    EXPECT_EQ(read.cellCount, 1);
+
+    EXPECT_EQ(made.state, 0);
+    sim.say(QStringLiteral("set 0 57 3 1"));
+    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[size_t(number)].state >= 2; }, 8000));
 }
