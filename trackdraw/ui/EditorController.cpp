@@ -710,6 +710,14 @@ void EditorController::startShift()
     m_window->view()->setFocus();
 }
 
+void EditorController::takeSheet(bool taken)
+{
+    m_window->menuBar()->setEnabled(!taken);
+    m_window->toolbar()->setEnabled(!taken);
+    if (taken)
+        m_window->view()->setFocus();
+}
+
 void EditorController::endShift()
 {
     m_shifting = false;

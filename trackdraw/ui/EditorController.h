@@ -257,6 +257,9 @@ private:
     friend class SectionTools;
     std::unique_ptr<SectionTools> m_sectionTools;
     bool runSectionCommand(const ElementCommand &command);
+    // While a command has the sheet only the sheet's mouse and keys act: menus and toolbar
+    // are off and the sheet has the focus.
+    void takeSheet(bool taken);
 
 public:
     SectionTools *sectionTools() const { return m_sectionTools.get(); }

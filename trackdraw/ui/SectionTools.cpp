@@ -12,11 +12,9 @@
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QApplication>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolBar>
 
 namespace trackdraw {
 
@@ -111,11 +109,7 @@ void SectionTools::updateMode()
     const bool running = active();
     if (running != m_wasActive && m_e.m_window) {
         m_wasActive = running;
-        // While a command has the sheet only the sheet's mouse and keys act.
-        m_e.m_window->menuBar()->setEnabled(!running);
-        m_e.m_window->toolbar()->setEnabled(!running);
-        if (running)
-            m_e.m_window->view()->setFocus();
+        m_e.takeSheet(running);
     }
     m_e.updateOverlay();
 }

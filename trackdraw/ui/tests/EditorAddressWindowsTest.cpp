@@ -301,13 +301,46 @@ TEST_F(Editor, PollingInterfaceLearnsAnAddressAndNoticesSilence)
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 5000));
 }
 
-TEST_F(Editor, TheSectionDialogLearnsItsAddressFromTheSimulatedBus)
-{
-    useInterfaceRow(file("QX_PREF_Alle_V3.pref"), 5);
+namespace {
+
+// The editor against a simulated polling interface on COM 1, once that answers, for the
+// section dialog's learning.
+class SectionLearning : public Editor {
+protected:
+    EditorController &startAnswering()
+    {
+        useInterfaceRow(file("QX_PREF_Alle_V3.pref"), 5);
+        EXPECT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
+        EditorController &e = start();
+        EXPECT_TRUE(
+            waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+        return e;
+    }
+    // In the open dialog: learning on line 1 until the station's write fills the address.
+    void learn(QDialog *dialog, EditorBusLink &link, const QString &write, const QString &address)
+    {
+        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
+        ASSERT_TRUE(waitFor([&] { return link.learning(); }));
+        sim.say(write);
+        auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
+        ASSERT_TRUE(waitFor([&] { return addressBox->currentText() == address; }));
+    }
+    // The first Cancel while learning ends it.
+    void cancel(QDialog *dialog, EditorController &e)
+    {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QString::fromStdString(e.texts().text(124)))
+                b->click();
+    }
     Simulator sim;
-    ASSERT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
-    EditorController &e = start();
-    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+};
+
+} // namespace
+
+TEST_F(SectionLearning, TheSectionDialogLearnsItsAddressFromTheSimulatedBus)
+{
+    EditorController &e = startAnswering();
     e.command(CmdTrackTool);
     e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
     e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
@@ -319,23 +352,15 @@ TEST_F(Editor, TheSectionDialogLearnsItsAddressFromTheSimulatedBus)
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
-        dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
-        ASSERT_TRUE(waitFor([&] { return link.learning(); }));
+        learn(dialog, link, QStringLiteral("write 0 25 36"), QStringLiteral("25"));   // bits 3 and 6
         okWhileLearning = dialog->findChild<QPushButton *>(QStringLiteral("ok"))->isEnabled();
-        sim.say(QStringLiteral("write 0 25 36"));   // bits 3 and 6 of address 25
-        auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
-        waitFor([&] { return addressBox->currentText() == QStringLiteral("25"); });
-        address = addressBox->currentText();
+        address = dialog->findChild<QComboBox *>(QStringLiteral("address"))->currentText();
         bit = dialog->findChild<QComboBox *>(QStringLiteral("bit"))->currentText();
         // The change was taken: learning goes on for the next one.
         takenDropped = waitFor([&] { return !link.learned(); });
         learningAfterTaken = link.learning();
         // The first Cancel only ends learning; closing the window ends the dialog.
-        const auto buttons = dialog->findChildren<QPushButton *>();
-        for (QPushButton *b : buttons)
-            if (b->text() == QString::fromStdString(e.texts().text(124)))
-                b->click();
+        cancel(dialog, e);
         learningAfterCancel = !waitFor([&] { return !link.learning(); });
         EXPECT_TRUE(dialog->isVisible());
         dialog->reject();
@@ -353,13 +378,9 @@ TEST_F(Editor, TheSectionDialogLearnsItsAddressFromTheSimulatedBus)
 // A new user's round: a loop of four segments, its section numbered with the address learnt
 // from the bus, a label placed, saved; the saved diagram holds the section as the desk reads
 // it, and the section turns occupied when the station sets its bit.
-TEST_F(Editor, ALoopLearntFromTheBusIsSavedAndShowsItsOccupancy)
+TEST_F(SectionLearning, ALoopLearntFromTheBusIsSavedAndShowsItsOccupancy)
 {
-    useInterfaceRow(file("QX_PREF_Alle_V3.pref"), 5);
-    Simulator sim;
-    ASSERT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
-    EditorController &e = start();
-    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+    EditorController &e = startAnswering();
     e.command(CmdTrackTool);
     for (QPoint p : {QPoint(400, 300), QPoint(450, 300), QPoint(450, 350), QPoint(400, 350), QPoint(400, 300)})
         e.sheetClicked(p.x(), p.y(), Qt::LeftButton, Qt::NoModifier);
@@ -374,15 +395,8 @@ TEST_F(Editor, ALoopLearntFromTheBusIsSavedAndShowsItsOccupancy)
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QComboBox *>(QStringLiteral("number"))->setCurrentText(QString::number(number));
-        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
-        dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
-        ASSERT_TRUE(waitFor([&] { return link.learning(); }));
-        sim.say(QStringLiteral("write 0 57 4"));   // bit 3 of address 57
-        auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
-        ASSERT_TRUE(waitFor([&] { return addressBox->currentText() == QStringLiteral("57"); }));
-        for (QPushButton *b : dialog->findChildren<QPushButton *>())
-            if (b->text() == QString::fromStdString(e.texts().text(124)))
-                b->click();
+        learn(dialog, link, QStringLiteral("write 0 57 4"), QStringLiteral("57"));   // bit 3
+        cancel(dialog, e);
         ASSERT_TRUE(waitFor([&] { return !link.learning(); }));
         sim.say(QStringLiteral("write 0 57 0"));
         ASSERT_TRUE(waitFor([&] { return link.busValue(1, 57) == 0; }));
