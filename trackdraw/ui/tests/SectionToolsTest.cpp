@@ -331,3 +331,42 @@ TEST_F(SectionCommands, OnlyATwoLineLabelShowsTheSectionsAddress)
     // A one-line label has no second field: nothing there changes with the address.
     EXPECT_EQ(secondField(1, 0, 0, 0), secondField(1, 1, 22, 3));
 }
+
+TEST_F(SectionCommands, PicksOnEmptySheetWaitAndALabelOnOtherTrackIsAskedFor)
+{
+    EditorController &e = start();
+    diagram::Layout &l = e.document().layout();
+    // Two sections whose first segments run horizontally.
+    std::vector<Track> horizontal;
+    for (int b = 1; b <= diagram::BlockCount && horizontal.size() < 2; ++b) {
+        const diagram::Block &block = l.blocks[size_t(b)];
+        if (block.segmentCount < 1)
+            continue;
+        const diagram::BlockSegment &s = l.segments[size_t(block.firstSegment)];
+        if (s.y1 == s.y2 && std::abs(s.x2 - s.x1) >= 20 && s.x1 >= 0)
+            horizontal.push_back({b, (s.x1 + s.x2) / 2, s.y1});
+    }
+    ASSERT_EQ(horizontal.size(), 2u);
+    const Track a = horizontal[0], b = horizontal[1];
+    const int labels = l.blocks[size_t(a.section)].cellCount;
+
+    e.command(445); // a new name label, picked
+    e.sheetClicked(3, 3, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(e.texts().text(155))));
+    EXPECT_TRUE(e.sectionTools()->active());
+
+    e.sheetClicked(a.x, a.y, Qt::LeftButton, Qt::NoModifier);
+    questions.clear();
+    // Style 11 lies two cells above the click: a click 10 px below b's track puts it there.
+    yes = false;
+    e.sheetMouseMoved(b.x, b.y + 10);
+    e.sheetClicked(b.x, b.y + 10, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QString::number(b.section)));
+    EXPECT_EQ(l.blocks[size_t(a.section)].cellCount, labels);
+    yes = true;
+    e.sheetClicked(b.x, b.y + 10, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(l.blocks[size_t(a.section)].cellCount, labels + 1);
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+}
