@@ -1,4 +1,5 @@
 #include "trackdraw/V2Import.h"
+#include "trackdraw/SectionMarkers.h"
 
 #include "common/Cp1252.h"
 #include "common/TextLines.h"
@@ -124,8 +125,10 @@ std::string movedSegments(std::string_view line, ImportPageOffset o)
     size_t at = 0;
     while (at < line.size()) {
         const size_t end = line.find(';', at);
-        const std::string_view piece = line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        at = end == std::string_view::npos ? line.size() : end + 1;
+        if (end == std::string_view::npos)
+            break; // a piece without its ";" is no segment
+        const std::string_view piece = line.substr(at, end - at);
+        at = end + 1;
         std::vector<int64_t> v;
         size_t p = 0;
         while (p <= piece.size()) {
@@ -216,7 +219,7 @@ private:
         std::string segments;
         if (m_index + 1 < m_lines.size()) {
             ++m_index;
-            segments = movedSegments(m_lines[m_index], o);
+            segments = movedSegments(currentSegmentLine(m_lines[m_index]), o);
         }
         out.add(segments, lineNumber());
     }

@@ -3,6 +3,7 @@
 
 #include "BlockDialog.h"
 #include "EditorWindow.h"
+#include "SectionTools.h"
 
 namespace trackdraw {
 
@@ -26,6 +27,9 @@ int EditorController::openBlockDialog(int number)
         m_document.setModified(true);
         redrawSheet();
     }
+    // A new section gets its name label and loco marker placed next.
+    if (outcome > 0 && m_sectionTools)
+        m_sectionTools->newSectionMade(outcome);
     return outcome;
 }
 

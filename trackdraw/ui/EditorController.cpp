@@ -12,6 +12,8 @@
 #include "SheetTools.h"
 #include "PushButtonTools.h"
 #include "LevelCrossingTools.h"
+#include "SectionTools.h"
+#include "trackdraw/SectionCascade.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -115,16 +117,6 @@ private:
     const EditorBusLink &m_link;
 };
 
-// Deleting a track section comes with the track-section editor: says so once.
-class EditorController::PendingBlockDeleter final : public BlockDeleter {
-public:
-    explicit PendingBlockDeleter(PendingFeatures &pending) : m_pending(pending) {}
-    void DeleteBlock(int, const BlockDeleteOptions &) override { m_pending.notBuilt("Deleting a track section"); }
-
-private:
-    PendingFeatures &m_pending;
-};
-
 // What the track drawing asks of the editor.
 class EditorController::TrackHost final : public TrackDrawingHost {
 public:
@@ -211,7 +203,7 @@ EditorController::EditorController(const platform::DataFolder &folder, platform:
       m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
       m_elementOperations(std::make_unique<PendingOperations>(m_pending)),
       m_busImage(std::make_unique<LinkBusImage>(m_busLink)),
-      m_blockDeleter(std::make_unique<PendingBlockDeleter>(m_pending))
+      m_blockDeleter(std::make_unique<SectionDeleter>(m_document.layout(), m_document.addressIndex()))
 {
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
@@ -325,6 +317,7 @@ bool EditorController::start()
     m_sheetTools = std::make_unique<SheetTools>(*this);
     m_buttonTools = std::make_unique<PushButtonTools>(*this);
     m_crossingTools = std::make_unique<LevelCrossingTools>(*this, *m_buttonTools);
+    m_sectionTools = std::make_unique<SectionTools>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -339,6 +332,7 @@ bool EditorController::start()
         m_sheetTools->paintPreview(p);
         m_buttonTools->paintPreview(p);
         m_crossingTools->paintPreview(p);
+        m_sectionTools->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -380,6 +374,8 @@ void EditorController::command(int id)
     if (m_sheetTools && m_sheetTools->active())
         return;
     if (m_blockWalk.active())
+        return;
+    if (m_sectionTools && m_sectionTools->active())
         return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
@@ -473,7 +469,7 @@ void EditorController::command(int id)
         return;
     if (const ElementCommand *element = elementCommand(id)) {
         if (runAddressCommand(*element) || runBlockCommand(*element) || runBlockListCommand(*element) ||
-            runPushButtonCommand(*element))
+            runPushButtonCommand(*element) || runSectionCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -603,6 +599,10 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
 {
     if (blockWalkClick(button))
         return;
+    if (button == Qt::LeftButton && m_sectionTools->leftClick(x, y))
+        return;
+    if (button == Qt::RightButton && m_sectionTools->rightClick())
+        return;
     // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
@@ -662,6 +662,8 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
+    if (m_sectionTools->mouseMoved(x, y))
+        return;
     if (m_sheetTools->mouseMoved(x, y))
         return;
     if (m_buttonTools->mouseMoved(x, y) || m_crossingTools->mouseMoved(x, y))
@@ -737,6 +739,14 @@ void EditorController::startShift()
     m_window->view()->setFocus();
 }
 
+void EditorController::takeSheet(bool taken)
+{
+    m_window->menuBar()->setEnabled(!taken);
+    m_window->toolbar()->setEnabled(!taken);
+    if (taken)
+        m_window->view()->setFocus();
+}
+
 void EditorController::endShift()
 {
     m_shifting = false;
@@ -799,6 +809,8 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
+    if (m_sectionTools->key(key))
+        return true;
     if (m_sheetTools->key(key))
         return true;
     if (blockWalkKey(key) || m_buttonTools->key(key) || m_crossingTools->key(key))
@@ -907,6 +919,8 @@ bool EditorController::openDiagram(bool ask)
         m_buttonTools->reset();
         m_crossingTools->reset();
     }
+    if (m_sectionTools)
+        m_sectionTools->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -944,6 +958,7 @@ void EditorController::newDiagram()
     m_sheetTools->reset();
     m_buttonTools->reset();
     m_crossingTools->reset();
+    m_sectionTools->reset();
     updateTitle();
     redrawSheet();
 }

@@ -54,6 +54,7 @@ class LevelCrossingTools;
 class SheetOverlay;
 class SheetPicker;
 class SheetTools;
+class SectionTools;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -193,7 +194,6 @@ private:
     class TrackHost;
     class PendingOperations;
     class LinkBusImage;
-    class PendingBlockDeleter;
 
     // Asked before every command while new track waits for its section: false refuses.
     bool confirmDropSelection(int id);
@@ -264,6 +264,19 @@ private:
     bool runAddressCommand(const ElementCommand &command);
     bool runBlockCommand(const ElementCommand &command);
     common::LogSink &logSink();
+    // Track sections: the commands that pick, move, copy and delete sections and place
+    // their name labels and loco markers.
+    friend class SectionTools;
+    std::unique_ptr<SectionTools> m_sectionTools;
+    bool runSectionCommand(const ElementCommand &command);
+    // While a command has the sheet only the sheet's mouse and keys act: menus and toolbar
+    // are off and the sheet has the focus.
+    void takeSheet(bool taken);
+
+public:
+    SectionTools *sectionTools() const { return m_sectionTools.get(); }
+
+private:
     AddressUsageWindow *m_usageWindow = nullptr;   // children of the main window
     UsageHighlight m_usageHighlight;
     DetectorFlagWindow *m_flagWindow = nullptr;

@@ -5,6 +5,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "diagram/ui/DiagramPainter.h"
 #include "trackdraw/EditorMenus.h"
+#include "trackdraw/SectionMarkers.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -31,6 +32,9 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
     setObjectName(QStringLiteral("trackdrawWindow"));
     m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
     m_drawing.setBlockColourRule(sectionColours);
+    m_drawing.setBlockSecondLine([this](int block) {
+        return QString::fromStdString(sectionAddressLine(m_layout.blocks[size_t(block)]));
+    });
     m_drawing.setBackgroundDrawer([this](QPainter &p) {
         if (m_gridDots)
             DrawGridDots(p, m_surface.width(), m_surface.height());

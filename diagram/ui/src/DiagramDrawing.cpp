@@ -257,7 +257,9 @@ void DiagramDrawing::drawBlockLabel(QPainter &p, int n, int x, int y, int kind)
     const Block &b = m_layout.blocks[size_t(n)];
     const QString label = b.shortName.empty() ? QString::number(n) : qs(b.shortName);
     QString loco;
-    if (b.state != 0)
+    if (m_blockSecondLine)
+        loco = m_blockSecondLine(n);
+    else if (b.state != 0)
         loco = qs(!b.detectedLoco.empty() ? b.detectedLoco : b.requestLoco);
     static constexpr int layouts[15] = {-1, 15, 17, 0, 12, -1, -1, -1, -1, -1, -1, 14, 16, 4, 8};
     if (kind < 1 || kind > 14 || layouts[kind] < 0)

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "BlockDialog.h"
+#include "SectionTools.h"
 
 #include "diagram/LayoutFiles.h"
 
@@ -67,6 +68,12 @@ TEST_F(Sections, CtrlRightClickMakesASectionThatIsSavedAndReadBack)
     EXPECT_EQ(b.address, 97);
     EXPECT_TRUE(e.trackDrawing().pending().empty());
     EXPECT_EQ(e.document().addressIndex().count(1, 97, 3), 1);
+    // Its name label and loco marker are offered next; O goes on without each.
+    ASSERT_TRUE(e.sectionTools()->active());
+    e.sheetKey(Qt::Key_O, Qt::NoModifier);
+    ASSERT_TRUE(e.sectionTools()->active());
+    e.sheetKey(Qt::Key_O, Qt::NoModifier);
+    EXPECT_FALSE(e.sectionTools()->active());
 
     e.command(CmdSave);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();

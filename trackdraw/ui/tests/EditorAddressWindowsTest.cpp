@@ -4,7 +4,12 @@
 #include "EditorFixture.h"
 #include "EditorLinkView.h"
 
+#include "diagram/LayoutFiles.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -294,4 +299,134 @@ TEST_F(Editor, PollingInterfaceLearnsAnAddressAndNoticesSilence)
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 3000));
     sim.pause(false);
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 5000));
+}
+
+namespace {
+
+// The editor against a simulated polling interface on COM 1, once that answers, for the
+// section dialog's learning.
+class SectionLearning : public Editor {
+protected:
+    EditorController &startAnswering()
+    {
+        useInterfaceRow(file("QX_PREF_Alle_V3.pref"), 5);
+        EXPECT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
+        EditorController &e = start();
+        EXPECT_TRUE(
+            waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+        return e;
+    }
+    // In the open dialog: learning on line 1 until the station's write fills the address.
+    void learn(QDialog *dialog, EditorBusLink &link, const QString &write, const QString &address)
+    {
+        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
+        ASSERT_TRUE(waitFor([&] { return link.learning(); }));
+        sim.say(write);
+        auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
+        ASSERT_TRUE(waitFor([&] { return addressBox->currentText() == address; }));
+    }
+    // The first Cancel while learning ends it.
+    void cancel(QDialog *dialog, EditorController &e)
+    {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QString::fromStdString(e.texts().text(124)))
+                b->click();
+    }
+    Simulator sim;
+};
+
+} // namespace
+
+TEST_F(SectionLearning, TheSectionDialogLearnsItsAddressFromTheSimulatedBus)
+{
+    EditorController &e = startAnswering();
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::NoModifier);
+
+    EditorBusLink &link = e.busLink();
+    QString address, bit;
+    bool okWhileLearning = true, learningAfterCancel = true, learningAfterTaken = false, takenDropped = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        learn(dialog, link, QStringLiteral("write 0 25 36"), QStringLiteral("25"));   // bits 3 and 6
+        okWhileLearning = dialog->findChild<QPushButton *>(QStringLiteral("ok"))->isEnabled();
+        address = dialog->findChild<QComboBox *>(QStringLiteral("address"))->currentText();
+        bit = dialog->findChild<QComboBox *>(QStringLiteral("bit"))->currentText();
+        // The change was taken: learning goes on for the next one.
+        takenDropped = waitFor([&] { return !link.learned(); });
+        learningAfterTaken = link.learning();
+        // The first Cancel only ends learning; closing the window ends the dialog.
+        cancel(dialog, e);
+        learningAfterCancel = !waitFor([&] { return !link.learning(); });
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::ControlModifier);
+    EXPECT_FALSE(okWhileLearning);
+    EXPECT_EQ(address, QStringLiteral("25"));
+    EXPECT_EQ(bit, QStringLiteral("3"));
+    EXPECT_TRUE(takenDropped);
+    EXPECT_TRUE(learningAfterTaken);
+    EXPECT_FALSE(learningAfterCancel);
+    EXPECT_FALSE(link.learning());
+}
+
+// A new user's round: a loop of four segments, its section numbered with the address learnt
+// from the bus, a label placed, saved; the saved diagram holds the section as the desk reads
+// it, and the section turns occupied when the station sets its bit.
+TEST_F(SectionLearning, ALoopLearntFromTheBusIsSavedAndShowsItsOccupancy)
+{
+    EditorController &e = startAnswering();
+    e.command(CmdTrackTool);
+    for (QPoint p : {QPoint(400, 300), QPoint(450, 300), QPoint(450, 350), QPoint(400, 350), QPoint(400, 300)})
+        e.sheetClicked(p.x(), p.y(), Qt::LeftButton, Qt::NoModifier);
+    e.sheetClicked(400, 300, Qt::RightButton, Qt::NoModifier);
+    int number = 0;
+    for (int b = 1; b <= diagram::BlockCount && !number; ++b)
+        if (e.document().layout().blocks[size_t(b)].segmentCount <= 0)
+            number = b;
+
+    EditorBusLink &link = e.busLink();
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox *>(QStringLiteral("number"))->setCurrentText(QString::number(number));
+        learn(dialog, link, QStringLiteral("write 0 57 4"), QStringLiteral("57"));   // bit 3
+        cancel(dialog, e);
+        ASSERT_TRUE(waitFor([&] { return !link.learning(); }));
+        sim.say(QStringLiteral("write 0 57 0"));
+        ASSERT_TRUE(waitFor([&] { return link.busValue(1, 57) == 0; }));
+        dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    e.sheetClicked(400, 300, Qt::RightButton, Qt::ControlModifier);
+    const diagram::Block &made = e.document().layout().blocks[size_t(number)];
+    ASSERT_EQ(made.segmentCount, 4);
+    EXPECT_EQ(made.address, 57);
+    EXPECT_EQ(made.bit, 3);
+    // The name label where the user clicks next; the loco marker is left out with O.
+    e.sheetMouseMoved(425, 295);
+    e.sheetClicked(425, 295, Qt::LeftButton, Qt::NoModifier);
+    e.sheetKey(Qt::Key_O, Qt::NoModifier);
+    EXPECT_EQ(made.cellCount, 1);
+    e.command(CmdSave);
+
+    diagram::Layout saved;
+    common::NullLog log;
+    ASSERT_TRUE(diagram::openLayout(file("Demo.bws"), saved, log).ok());
+    const diagram::Block &read = saved.blocks[size_t(number)];
+    EXPECT_EQ(read.segmentCount, 4);
+    EXPECT_EQ(read.busLine, 1);
+    EXPECT_EQ(read.address, 57);
+    EXPECT_EQ(read.bit, 3);
+    EXPECT_EQ(read.cellCount, 1);
+
+    EXPECT_EQ(made.state, 0);
+    sim.say(QStringLiteral("set 0 57 3 1"));
+    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[size_t(number)].state >= 2; }, 8000));
 }

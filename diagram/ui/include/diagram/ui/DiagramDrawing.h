@@ -79,6 +79,9 @@ public:
     }
     // Drawn first in every full redraw, under everything else (the editor's grid dots).
     void setBackgroundDrawer(std::function<void(QPainter &)> draw) { m_backgroundDrawer = std::move(draw); }
+    // The second line of a block's two-line labels (the editor shows the detector's bus
+    // line, address and bit there). Unset, the loco in the block is shown.
+    void setBlockSecondLine(std::function<QString(int)> text) { m_blockSecondLine = std::move(text); }
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
@@ -157,6 +160,7 @@ private:
     std::function<void(QPainter &, const FreeGraphic &)> m_freeGraphicDrawer;
     std::function<void(QPainter &)> m_backgroundDrawer;
     std::function<std::vector<int>(Block &, bool)> m_blockColourRule;
+    std::function<QString(int)> m_blockSecondLine;
 };
 
 } // namespace diagram::ui
