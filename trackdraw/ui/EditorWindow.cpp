@@ -30,6 +30,7 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
 {
     setObjectName(QStringLiteral("trackdrawWindow"));
     m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
+    m_drawing.setWholeTurnoutFigures(true);
     m_drawing.setBlockColourRule(sectionColours);
     m_drawing.setBackgroundDrawer([this](QPainter &p) {
         if (m_gridDots)
