@@ -48,6 +48,7 @@ class PaletteWindows;
 class SheetOverlay;
 class SheetPicker;
 class SheetTools;
+class TurnoutEditor;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -256,6 +257,14 @@ private:
     UsageHighlight m_usageHighlight;
     DetectorFlagWindow *m_flagWindow = nullptr;
     ImportSettings m_importSettings;
+
+    // Turnouts: placing, their dialog, commands, detection, walk and list.
+public:
+    TurnoutEditor &turnouts() { return *m_turnouts; }
+private:
+    friend class TurnoutEditor;
+    bool runTurnoutCommand(const ElementCommand &command);
+    std::unique_ptr<TurnoutEditor> m_turnouts;
 };
 
 } // namespace trackdraw
