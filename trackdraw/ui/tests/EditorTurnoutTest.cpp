@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <tuple>
@@ -339,6 +340,69 @@ TEST_F(Turnouts, TheSheetDrawsATurnoutGreyWithoutAnAddressInRangeAndInWeicheWith
     EXPECT_EQ(probe(0), onSheet(diagram::ui::TurnoutGrey));
     EXPECT_EQ(probe(200), onSheet(diagram::ui::TurnoutGrey));
     EXPECT_EQ(probe(5), onSheet(style.colour(diagram::ui::Weiche)));
+}
+
+TEST_F(Turnouts, TheDialogOffersTheLowestFreeNumberAndShowsAnExistingTurnout)
+{
+    EditorController &e = startEditor();
+    diagram::Layout &layout = e.document().layout();
+    int lowest = 1;
+    while (layout.turnouts[size_t(lowest)].partCount > 0)
+        ++lowest;
+    auto &t = layout.turnouts[size_t(lowest)];
+    t.name = "W1";
+    t.busLine = 2;
+    t.address = 33;
+    t.bit = 4;
+    t.feedbackAddress = 34;
+    t.driveKind = 1;
+    addTurnoutPart(layout, 2, 1001, 1001, lowest, 7);
+    QStringList seen;
+    e.turnouts().setDialogRunner([&](TurnoutDialog &d) {
+        auto value = [&](const char *name) { return d.findChild<QComboBox *>(QLatin1String(name))->currentText(); };
+        seen << value("number") + "|" + d.findChild<QLineEdit *>(QStringLiteral("name"))->text() + "|" +
+                    value("line") + "|" + value("address") + "|" + value("bit") + "|" + value("feedback") + "|" +
+                    (d.findChild<QRadioButton *>(QStringLiteral("motor"))->isChecked() ? "motor" : "coil");
+        d.reject();
+    });
+    EXPECT_EQ(e.turnouts().openDialog(lowest), 0);
+    EXPECT_EQ(e.turnouts().openDialog(0, 7), 0);
+    int nextFree = lowest + 1;
+    while (layout.turnouts[size_t(nextFree)].partCount > 0)
+        ++nextFree;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("%1|W1|2|33|4|34|motor").arg(lowest),
+                                 QStringLiteral("%1||0||||coil").arg(nextFree)}));
+    EXPECT_FALSE(e.document().modified()) << "a cancelled dialog changes nothing";
+}
+
+TEST_F(Turnouts, TheWalkShowsEveryPartAndARightClickEndsAfterTheTurnout)
+{
+    EditorController &e = startEditor();
+    diagram::Layout &layout = e.document().layout();
+    layout.turnoutParts.clear();
+    for (auto &t : layout.turnouts)
+        t = {};
+    addTurnoutPart(layout, 2, 501, 501, 3, 7);
+    addTurnoutPart(layout, 2, 601, 501, 3, 7);
+    addTurnoutPart(layout, 2, 701, 501, 5, 7);
+    e.command(CmdSelectTool);
+    auto status = [&] { return e.window()->statusText(MessageField); };
+    e.command(464);
+    EXPECT_TRUE(status().contains(QStringLiteral("003"))) << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("(1 von 2)"))) << status().toStdString();
+    e.sheetClicked(10, 10, Qt::RightButton, Qt::NoModifier);
+    EXPECT_TRUE(status().contains(QStringLiteral("(2 von 2)"))) << status().toStdString();
+    e.sheetClicked(10, 10, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(e.turnouts().active()) << "turnout 5 is not shown after the right click";
+    EXPECT_EQ(status(), QString::fromStdString(e.texts().text(31)).trimmed());
+
+    // Without the right click every part is shown; Esc ends at once.
+    e.command(464);
+    e.sheetKey(Qt::Key_Return, Qt::NoModifier);
+    e.sheetKey(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(status().contains(QStringLiteral("005"))) << status().toStdString();
+    EXPECT_TRUE(e.sheetKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(e.turnouts().active());
 }
 
 } // namespace
