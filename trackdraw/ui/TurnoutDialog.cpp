@@ -92,6 +92,14 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &TurnoutDialog::accept);
+    // Enter in a combo's edit field is OK as well (the combo would take it for itself).
+    for (QComboBox *box : {m_numberBox, m_line, m_address, m_bit, m_feedback}) {
+        box->setInsertPolicy(QComboBox::NoInsert);
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            if (m_ok->isEnabled())
+                accept();
+        });
+    }
     // Cancel while learning only ends the learning.
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_learning->learning())
@@ -170,6 +178,8 @@ QWidget *TurnoutDialog::field(TurnoutDialogField f) const
 
 void TurnoutDialog::accept()
 {
+    if (m_outcome != 0)
+        return;   // applied already
     TurnoutDialogValues v;
     v.typed = {text(m_numberBox), text(m_line), text(m_address), text(m_bit)};
     v.feedback = text(m_feedback);
