@@ -606,6 +606,7 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     case CmdSelectTool:
         m_picker->pick(x, y);
         m_sheetTools->sheetPicked();
+        m_turnouts->sheetPicked();
         return;
     case CmdTrackTool:
         if (y < 0)

@@ -616,6 +616,15 @@ void TurnoutEditor::walkNext(bool endAfterTurnout)
     m_e.showStatusMessage(text(kTextWalkEnd));
 }
 
+void TurnoutEditor::sheetPicked()
+{
+    const SheetSelection &selection = m_e.sheetSelection();
+    if (!m_list || !m_list->isVisible() || selection.kind != SelTurnout)
+        return;
+    clearHighlight();
+    m_list->selectTurnout(selection.turnout);
+}
+
 void TurnoutEditor::openListWindow()
 {
     if (!m_e.m_window)

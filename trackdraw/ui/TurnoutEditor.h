@@ -52,6 +52,8 @@ public:
     void reset();
     void paintPreview(QPainter &p) const;
 
+    // The select tool hit something: a turnout's row is selected in the open list.
+    void sheetPicked();
     TurnoutListWindow *listWindow() const { return m_list; }
     void openListWindow();
 

@@ -120,6 +120,15 @@ void TurnoutListWindow::fillRows()
     m_table->header()->setSortIndicator(m_column - 1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void TurnoutListWindow::selectTurnout(int number)
+{
+    const QList<QTreeWidgetItem *> found = m_table->findItems(QString::number(number), Qt::MatchExactly, 0);
+    if (found.isEmpty())
+        return;
+    m_table->setCurrentItem(found.front());
+    m_table->scrollToItem(found.front());
+}
+
 bool TurnoutListWindow::print()
 {
     QPrinter printer(QPrinter::HighResolution);

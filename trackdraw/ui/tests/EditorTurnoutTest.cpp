@@ -307,6 +307,9 @@ TEST_F(Turnouts, TheListSortsAndPrintsWithTheHeadOnEveryPage)
             ASSERT_TRUE(std::tie(a.address, a.bit) <= std::tie(b.address, b.bit)) << i;
     }
     EXPECT_EQ(list->table()->topLevelItem(0)->text(0), QString::number(rows[0].number));
+    // A turnout picked on the sheet selects its row.
+    list->selectTurnout(rows[7].number);
+    EXPECT_EQ(list->table()->currentItem()->text(0), QString::number(rows[7].number));
 
     ASSERT_TRUE(list->print());
     QProcess pdftotext;
