@@ -1,6 +1,7 @@
 #include "TurnoutDialog.h"
 
 #include "AddressLearning.h"
+#include "DialogFields.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,20 +21,6 @@ constexpr int kTextNumber = 129, kTextName = 728, kTextLine = 230, kTextAddress 
 constexpr int kTextFeedback = 233, kTextDrive = 197, kTextCoil = 244, kTextMotor = 245;
 constexpr int kTextInversion = 196, kTextNormal = 240, kTextInverted = 239;
 constexpr int kTextOk = 121, kTextCancel = 124, kTextLearn = 126;
-
-QComboBox *numberCombo(int from, int to)
-{
-    auto *box = new QComboBox;
-    box->setEditable(true);
-    for (int i = from; i <= to; ++i)
-        box->addItem(QString::number(i));
-    return box;
-}
-
-std::string text(const QComboBox *box)
-{
-    return box->currentText().toStdString();
-}
 
 QGroupBox *choice(const QString &title, QRadioButton *first, QRadioButton *second)
 {
@@ -56,10 +43,10 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     m_numberBox->lineEdit()->setMaxLength(3);
     m_name = new QLineEdit;
     m_name->setMaxLength(kTurnoutNameLength);
-    m_line = numberCombo(0, 8);
-    m_address = numberCombo(1, 111);
-    m_bit = numberCombo(1, 8);
-    m_feedback = numberCombo(1, 103);
+    m_line = valueCombo(0, 8);
+    m_address = valueCombo(1, 111);
+    m_bit = valueCombo(1, 8);
+    m_feedback = valueCombo(1, 103);
     m_coil = new QRadioButton(m_text(kTextCoil));
     m_motor = new QRadioButton(m_text(kTextMotor));
     m_normal = new QRadioButton(m_text(kTextNormal));
@@ -108,15 +95,7 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
             reject();
     });
     m_learning = new AddressLearning(
-        m_learn, m_ok, link, general, m_text, std::move(inform),
-        {[this] { return fieldValue(m_line->currentText().toStdString()).value_or(0); },
-         [this](int address, int bit) {
-             m_address->setCurrentText(QString::number(address));
-             m_bit->setCurrentText(QString::number(bit));
-             if (m_line->currentText().isEmpty())
-                 m_line->setCurrentText(QStringLiteral("0"));
-         }},
-        this);
+        m_learn, m_ok, link, general, m_text, std::move(inform), comboLearningFields(m_line, m_address, m_bit), this);
     m_numberBox->setObjectName(QStringLiteral("number"));
     m_name->setObjectName(QStringLiteral("name"));
     m_line->setObjectName(QStringLiteral("line"));
@@ -136,12 +115,8 @@ void TurnoutDialog::fill()
 {
     // The current number first, then every free one; a new turnout starts with the lowest.
     const auto &turnouts = m_context.layout.turnouts;
-    if (m_number >= 1)
-        m_numberBox->addItem(QString::number(m_number));
-    for (size_t k = 1; k < turnouts.size(); ++k)
-        if (turnouts[k].partCount <= 0 && int(k) != m_number)
-            m_numberBox->addItem(QString::number(k));
-    m_numberBox->setCurrentIndex(0);
+    fillNumberCombo(m_numberBox, m_number, int(turnouts.size()) - 1,
+                    [&turnouts](int k) { return turnouts[size_t(k)].partCount <= 0; });
     if (m_number < 1) {
         const TurnoutDefaults &d = m_context.defaults;
         m_line->setCurrentText(QString::number(d.line));
@@ -181,8 +156,8 @@ void TurnoutDialog::accept()
     if (m_outcome != 0)
         return;   // applied already
     TurnoutDialogValues v;
-    v.typed = {text(m_numberBox), text(m_line), text(m_address), text(m_bit)};
-    v.feedback = text(m_feedback);
+    v.typed = {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
+    v.feedback = comboText(m_feedback);
     v.name = m_name->text().toStdString();
     v.motor = m_motor->isChecked();
     v.inverted = m_inverted->isChecked();

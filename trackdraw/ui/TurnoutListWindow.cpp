@@ -1,17 +1,15 @@
 #include "TurnoutListWindow.h"
 
+#include "DialogFields.h"
+
 #include "common/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
 namespace trackdraw {
 
@@ -27,6 +25,13 @@ const QColor kBackground(0xFD, 0xFE, 0xDA); // COLORREF DAFEFD
 constexpr std::array<std::pair<int, int>, 11> kColumns{{{106, 58}, {110, 68}, {188, 68}, {192, 88}, {187, 88},
                                                          {199, 68}, {197, 74}, {196, 62}, {255, 60}, {254, 70},
                                                          {267, 70}}};
+QStringList cells(const std::vector<std::string> &texts)
+{
+    QStringList out;
+    for (const std::string &t : texts)
+        out << QString::fromStdString(t);
+    return out;
+}
 } // namespace
 
 TurnoutListWindow::TurnoutListWindow(const EditorDocument &document, std::function<QString(int)> text,
@@ -107,16 +112,11 @@ void TurnoutListWindow::fillRows()
     m_rows = turnoutListRows(m_document.layout());
     const bool descending = m_descending[size_t(m_column)];
     sortTurnoutRows(m_rows, m_column, descending);
-    std::vector<QStringList> cells;
-    cells.reserve(m_rows.size());
-    auto text = [this](int n) { return m_text(n).toStdString(); };
-    for (const TurnoutListRow &r : m_rows) {
-        QStringList row;
-        for (const std::string &cell : turnoutListCells(r, text))
-            row << QString::fromStdString(cell);
-        cells.push_back(row);
-    }
-    m_table->setRows(cells);
+    std::vector<QStringList> shown;
+    shown.reserve(m_rows.size());
+    for (const TurnoutListRow &r : m_rows)
+        shown.push_back(cells(turnoutListCells(r, [this](int n) { return m_text(n).toStdString(); })));
+    m_table->setRows(shown);
     m_table->header()->setSortIndicator(m_column - 1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
@@ -131,38 +131,19 @@ void TurnoutListWindow::selectTurnout(int number)
 
 bool TurnoutListWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!m_choosePrinter || !m_choosePrinter(printer))
-        return false;
-    printer.setDocName(QStringLiteral("test"));
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    common::ui::ListPrintLayout layout;
-    layout.title = QStringLiteral("Stellwerk: ") +
-                   QString::fromStdString(std::filesystem::path(m_document.path()).filename().string());
-    layout.columns = {{10, m_text(288), 8, 0},           {17, QString(), 17, 0},
-                      {40, m_text(705), 38, 0},          {74, m_text(706), 70, 0},
-                      {84, m_text(197), 84, 0},          {111, m_text(196), 111, 0},
-                      {143, QStringLiteral("in Block"), 140, 0}, {169, QStringLiteral("verbunden"), 165, 0}};
-    layout.pageWord = m_text(kPageWord).trimmed();
-    layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-    layout.rowFont = QFont(QStringLiteral("Arial"), 9);
     std::vector<QStringList> rows;
-    auto text = [this](int n) { return m_text(n).toStdString(); };
-    for (const TurnoutListRow &r : m_rows) {
-        QStringList row;
-        for (const std::string &cell : turnoutPrintCells(r, text))
-            row << QString::fromStdString(cell);
-        rows.push_back(row);
-    }
-    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    common::ui::printList(painter, layout, rows, page, [&] { return printer.newPage(); });
-    painter.end();
-    return true;
+    for (const TurnoutListRow &r : m_rows)
+        rows.push_back(cells(turnoutPrintCells(r, [this](int n) { return m_text(n).toStdString(); })));
+    return printEditorList(m_choosePrinter, m_document.path(),
+                           {{10, m_text(288), 8, 0},
+                            {17, QString(), 17, 0},
+                            {40, m_text(705), 38, 0},
+                            {74, m_text(706), 70, 0},
+                            {84, m_text(197), 84, 0},
+                            {111, m_text(196), 111, 0},
+                            {143, QStringLiteral("in Block"), 140, 0},
+                            {169, QStringLiteral("verbunden"), 165, 0}},
+                           m_text(kPageWord).trimmed(), rows);
 }
 
 void TurnoutListWindow::closeEvent(QCloseEvent *event)

@@ -303,8 +303,9 @@ TEST_F(Turnouts, TheListSortsAndPrintsWithTheHeadOnEveryPage)
     for (size_t i = 1; i < rows.size(); ++i) {
         const auto &a = rows[i - 1], &b = rows[i];
         ASSERT_GE(a.line, b.line);
-        if (a.line == b.line)
+        if (a.line == b.line) {
             ASSERT_TRUE(std::tie(a.address, a.bit) <= std::tie(b.address, b.bit)) << i;
+        }
     }
     EXPECT_EQ(list->table()->topLevelItem(0)->text(0), QString::number(rows[0].number));
     // A turnout picked on the sheet selects its row.
