@@ -116,14 +116,12 @@ void AddressUsageWindow::applyFilter(bool force)
 
 bool AddressUsageWindow::print()
 {
-    common::ui::ListPrintLayout layout;
-    layout.columns = {{10, QStringLiteral("Bus"), 8, 0},  {38, QStringLiteral("Adr"), 38, 3},
-                      {68, QStringLiteral("Bit"), 68, 0}, {108, QStringLiteral("Typ"), 108, 0},
-                      {156, QStringLiteral("Nr"), 156, 3}};
-    layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-    layout.rowFont = QFont(QStringLiteral("Arial"), 9);
-    return printEditorList(m_choosePrinter, m_document.path(), m_text(kPageWord), std::move(layout),
+    return printEditorList(m_choosePrinter, m_document.path(), m_text(kPageWord),
+                           {{10, QStringLiteral("Bus"), 8, 0},
+                            {38, QStringLiteral("Adr"), 38, 3},
+                            {68, QStringLiteral("Bit"), 68, 0},
+                            {108, QStringLiteral("Typ"), 108, 0},
+                            {156, QStringLiteral("Nr"), 156, 3}},
                            m_table->shownRows());
 }
 

@@ -1,6 +1,7 @@
 #include "BlockDialog.h"
 
 #include "AddressLearning.h"
+#include "DialogFields.h"
 
 #include "trackdraw/EditorBusLink.h"
 
@@ -16,24 +17,6 @@
 
 namespace trackdraw {
 
-namespace {
-
-QComboBox *numberCombo(int from, int to)
-{
-    auto *box = new QComboBox;
-    box->setEditable(true);
-    for (int i = from; i <= to; ++i)
-        box->addItem(QString::number(i));
-    return box;
-}
-
-std::string text(const QComboBox *box)
-{
-    return box->currentText().toStdString();
-}
-
-} // namespace
-
 BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<PendingSegment> &pending,
                          EditorBusLink *link, const common::GeneralPreferences &general, Text text, Inform inform,
                          QWidget *parent)
@@ -45,9 +28,9 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     m_numberBox->setEditable(true);
     m_shortName = new QLineEdit;
     m_shortName->setMaxLength(3);
-    m_line = numberCombo(0, 8);
-    m_address = numberCombo(1, 103);
-    m_bit = numberCombo(1, 8);
+    m_line = valueCombo(0, 8);
+    m_address = valueCombo(1, 103);
+    m_bit = valueCombo(1, 8);
     m_first = new QLineEdit;
     m_first->setMaxLength(6);
     m_second = new QLineEdit;
@@ -103,12 +86,8 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
 void BlockDialog::fill()
 {
     const auto &blocks = m_context.layout.blocks;
-    if (m_number >= 1)
-        m_numberBox->addItem(QString::number(m_number));
-    for (size_t k = 1; k < blocks.size(); ++k)
-        if (blocks[k].segmentCount <= 0 && int(k) != m_number)
-            m_numberBox->addItem(QString::number(k));
-    m_numberBox->setCurrentIndex(0);
+    fillNumberCombo(m_numberBox, m_number, int(blocks.size()) - 1,
+                    [&blocks](int k) { return blocks[size_t(k)].segmentCount <= 0; });
     if (m_number < 1) {
         m_line->setCurrentText(QString::number(m_context.rememberedLine));
         m_address->setCurrentText(QString());
@@ -146,7 +125,7 @@ QWidget *BlockDialog::field(BlockDialogField f) const
 void BlockDialog::accept()
 {
     BlockDialogValues v;
-    v.typed = {text(m_numberBox), text(m_line), text(m_address), text(m_bit)};
+    v.typed = {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
     v.shortName = m_shortName->text().toStdString();
     v.firstNumber = m_first->text().toStdString();
     v.secondNumber = m_second->text().toStdString();

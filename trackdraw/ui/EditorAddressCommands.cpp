@@ -1,5 +1,6 @@
 // The editor's address windows, its address check and the import of the older format.
 #include "EditorController.h"
+#include "TurnoutEditor.h"
 
 #include "AddressUsageWindow.h"
 #include "DetectorFlagWindow.h"
@@ -30,7 +31,6 @@ constexpr int32_t kHighlightColour = 255;
 std::string highlightName(int kind)
 {
     switch (kind) {
-    case 4: return "Highlighting a turnout";
     case 7: return "Highlighting a signal";
     case 9: return "Highlighting a push button";
     default: return "Highlighting an LED";
@@ -67,6 +67,8 @@ void EditorController::clearUsageHighlight()
         m_window->drawBlock(m_usageHighlight.number, 0);
     else if (m_usageHighlight.kind == 9)
         m_buttonTools->clearHighlight();
+    else if (m_usageHighlight.kind == 4)
+        m_turnouts->clearHighlight();
     else if (m_usageHighlight.kind >= 0)
         m_pending.notBuilt(highlightName(m_usageHighlight.kind));
     m_usageHighlight = {};
@@ -103,6 +105,10 @@ void EditorController::showUsageRow(int index)
     }
     if (kind == 9) {
         m_buttonTools->highlight(row.element, -1, false);
+        return;
+    }
+    if (kind == 4) {
+        m_turnouts->highlight(row.element, -1, true);
         return;
     }
     // The other elements are highlighted by their editors.

@@ -14,6 +14,7 @@
 #include "LevelCrossingTools.h"
 #include "SectionTools.h"
 #include "trackdraw/SectionCascade.h"
+#include "TurnoutEditor.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -318,6 +319,7 @@ bool EditorController::start()
     m_buttonTools = std::make_unique<PushButtonTools>(*this);
     m_crossingTools = std::make_unique<LevelCrossingTools>(*this, *m_buttonTools);
     m_sectionTools = std::make_unique<SectionTools>(*this);
+    m_turnouts = std::make_unique<TurnoutEditor>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -333,6 +335,7 @@ bool EditorController::start()
         m_buttonTools->paintPreview(p);
         m_crossingTools->paintPreview(p);
         m_sectionTools->paintPreview(p);
+        m_turnouts->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -371,7 +374,7 @@ bool EditorController::start()
 void EditorController::command(int id)
 {
     // While a command has the sheet, no other runs (shortcut keys included).
-    if (m_sheetTools && m_sheetTools->active())
+    if ((m_sheetTools && m_sheetTools->active()) || (m_turnouts && m_turnouts->active()))
         return;
     if (m_blockWalk.active())
         return;
@@ -469,7 +472,7 @@ void EditorController::command(int id)
         return;
     if (const ElementCommand *element = elementCommand(id)) {
         if (runAddressCommand(*element) || runBlockCommand(*element) || runBlockListCommand(*element) ||
-            runPushButtonCommand(*element) || runSectionCommand(*element))
+            runPushButtonCommand(*element) || runSectionCommand(*element) || runTurnoutCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -603,6 +606,8 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         return;
     if (button == Qt::RightButton && m_sectionTools->rightClick())
         return;
+    if (button == Qt::LeftButton ? m_turnouts->leftClick(x, y) : button == Qt::RightButton && m_turnouts->rightClick())
+        return;
     // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
@@ -623,6 +628,7 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     case CmdSelectTool:
         m_picker->pick(x, y);
         m_sheetTools->sheetPicked();
+        m_turnouts->sheetPicked();
         return;
     case CmdTrackTool:
         if (y < 0)
@@ -645,7 +651,12 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         if (snapped(y) > 0)
             m_buttonTools->placeButton(snapped(x), snapped(y));
         return;
-    case 17: case 18: case 20:
+    case kTurnoutTool:
+        m_document.setModified(true);
+        if (snapped(y) > 0)
+            m_turnouts->toolClicked(x / 5 * 5 + 1, y / 5 * 5, m_palettes->paletteState());
+        return;
+    case 18: case 20:
         m_document.setModified(true);
         m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
         return;
@@ -664,7 +675,7 @@ void EditorController::sheetMouseMoved(int x, int y)
     }
     if (m_sectionTools->mouseMoved(x, y))
         return;
-    if (m_sheetTools->mouseMoved(x, y))
+    if (m_sheetTools->mouseMoved(x, y) || m_turnouts->mouseMoved(x, y))
         return;
     if (m_buttonTools->mouseMoved(x, y) || m_crossingTools->mouseMoved(x, y))
         return;
@@ -811,7 +822,7 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
     }
     if (m_sectionTools->key(key))
         return true;
-    if (m_sheetTools->key(key))
+    if (m_sheetTools->key(key) || m_turnouts->key(key))
         return true;
     if (blockWalkKey(key) || m_buttonTools->key(key) || m_crossingTools->key(key))
         return true;
@@ -921,6 +932,8 @@ bool EditorController::openDiagram(bool ask)
     }
     if (m_sectionTools)
         m_sectionTools->reset();
+    if (m_turnouts)
+        m_turnouts->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);

@@ -55,6 +55,7 @@ class SheetOverlay;
 class SheetPicker;
 class SheetTools;
 class SectionTools;
+class TurnoutEditor;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -307,6 +308,14 @@ private:
 public:
     PushButtonTools &pushButtonTools() { return *m_buttonTools; }
     LevelCrossingTools &levelCrossingTools() { return *m_crossingTools; }
+
+    // Turnouts: placing, their dialog, commands, detection, walk and list.
+public:
+    TurnoutEditor &turnouts() { return *m_turnouts; }
+private:
+    friend class TurnoutEditor;
+    bool runTurnoutCommand(const ElementCommand &command);
+    std::unique_ptr<TurnoutEditor> m_turnouts;
 };
 
 } // namespace trackdraw

@@ -31,6 +31,7 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
 {
     setObjectName(QStringLiteral("trackdrawWindow"));
     m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
+    m_drawing.setWholeTurnoutFigures(true);
     m_drawing.setBlockColourRule(sectionColours);
     m_drawing.setBlockSecondLine([this](int block) {
         return QString::fromStdString(sectionAddressLine(m_layout.blocks[size_t(block)]));

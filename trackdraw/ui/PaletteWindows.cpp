@@ -42,7 +42,7 @@ QIcon buttonIcon(int button)
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     if (turnout) {
-        diagram::ui::DrawTurnoutSymbol(p, turnoutPaletteKind(button), 12, 12, 0, 0, 2);
+        diagram::ui::DrawTurnoutSymbolLines(p, turnoutPaletteKind(button), 12, 12, 0, 2);
     } else if (const auto symbol = signalSymbolForState(signalPaletteState(button))) {
         SignalOutline o = signalPreviewOutline(*symbol, 0, 0);
         int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -250,7 +250,7 @@ void PaletteWindows::paintPreview(QPainter &p) const
     // The outline shows against any background.
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     if (state <= 33) {
-        diagram::ui::DrawTurnoutSymbol(p, state, m_previewX, m_previewY, kTurnoutPreviewColour, 0, 2);
+        diagram::ui::DrawTurnoutSymbolLines(p, state, m_previewX, m_previewY, kTurnoutPreviewColour, 2);
     } else if (const auto symbol = signalSymbolForState(state)) {
         drawSignalOutline(p, signalPreviewOutline(*symbol, m_previewX, m_previewY), QColor(255, 255, 255));
     }

@@ -451,7 +451,10 @@ void DiagramDrawing::drawTurnoutPart(QPainter &p, size_t index, int32_t colour)
 {
     const TurnoutPart &part = m_layout.turnoutParts[index];
     const Turnout &t = m_layout.turnouts[size_t(part.turnout)];
-    DrawTurnoutSymbol(p, part.kind, part.x, part.y - 1, colour, t.shownPosition, m_style.wDicke);
+    if (m_wholeTurnoutFigures)
+        DrawTurnoutSymbolLines(p, part.kind, part.x, part.y - 1, colour, m_style.wDicke);
+    else
+        DrawTurnoutSymbol(p, part.kind, part.x, part.y - 1, colour, t.shownPosition, m_style.wDicke);
 }
 
 void DiagramDrawing::DrawTurnout(int turnout, int alone, int settled, int live)

@@ -528,6 +528,24 @@ void DrawTurnoutSymbol(QPainter &p, int kind, int x, int y, int32_t colour, int 
     }
 }
 
+void DrawTurnoutSymbolLines(QPainter &p, int kind, int x, int y, int32_t colour, int wDicke)
+{
+    if (kind >= 1 && kind <= 16) {
+        const SimpleTurnout &t = SimpleTurnouts[size_t(kind - 1)];
+        for (const Seg &s : {t.common, t.diverging, t.straight})
+            seg(p, x, y, s, wDicke, colour);
+    } else if (kind >= 20 && kind <= 23) {
+        const CrossingTurnout &t = CrossingTurnouts[size_t(kind - 20)];
+        for (const Seg &s : t.crossing)
+            seg(p, x, y, s, wDicke - 2, colour);
+        for (const Seg &s : t.curved)
+            seg(p, x, y, s, wDicke - 2, colour);
+    } else if (kind >= 30 && kind <= 33) {
+        for (const Seg &s : Crossings[size_t(kind - 30)])
+            seg(p, x, y, s, wDicke, colour);
+    }
+}
+
 // ---- signals ----
 
 namespace {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <set>
+#include <vector>
 
 namespace diagram::ui::test {
 namespace {
@@ -540,4 +543,43 @@ TEST(TextDisplay, EmptyTextLeavesTheOldTextStanding)
 }
 
 } // namespace
+// The editors' whole figure: every leg in the colour, from the desk's own table.
+TEST(DrawTurnoutSymbolLines, EveryLegOfTheDesksFigureInOneColour)
+{
+    const int32_t colour = 0x00FFFF;
+    auto drawn = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image = blankImage();
+        QPainter p(&image);
+        draw(p);
+        p.end();
+        std::set<std::pair<int, int>> points;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (pixel(image, x, y) == colour)
+                    points.insert({x, y});
+        return points;
+    };
+    for (int kind = -1; kind <= 34; ++kind) {
+        const auto whole = drawn([&](QPainter &p) { DrawTurnoutSymbolLines(p, kind, 50, 50, colour, 5); });
+        auto desk = drawn([&](QPainter &p) { DrawTurnoutSymbol(p, kind, 50, 50, colour, 0, 5); });
+        const auto diverging = drawn([&](QPainter &p) { DrawTurnoutSymbol(p, kind, 50, 50, colour, 1, 5); });
+        desk.insert(diverging.begin(), diverging.end());
+        const bool placeable = (kind >= 1 && kind <= 16) || (kind >= 20 && kind <= 23) || (kind >= 30 && kind <= 33);
+        EXPECT_EQ(whole.empty(), !placeable) << "kind " << kind;
+        EXPECT_EQ(whole, desk) << "kind " << kind;
+    }
+    // A crossing turnout is 2 px thinner. Seven pixels left of the point, kind 2 has its
+    // straight leg (5 px wide: rows -2..2); kind 20 its horizontal line and, 2 px below, a
+    // connecting leg, both 3 px wide (rows -1..3), where width 5 would give 7 rows.
+    for (int kind : {2, 20}) {
+        const auto points = drawn([&](QPainter &p) { DrawTurnoutSymbolLines(p, kind, 50, 50, colour, 5); });
+        std::vector<int> rows;
+        for (int y = 47; y <= 54; ++y)
+            if (points.count({43, y}))
+                rows.push_back(y - 50);
+        EXPECT_EQ(rows, (kind == 2 ? std::vector<int>{-2, -1, 0, 1, 2} : std::vector<int>{-1, 0, 1, 2, 3}))
+            << "kind " << kind;
+    }
+}
+
 } // namespace diagram::ui::test

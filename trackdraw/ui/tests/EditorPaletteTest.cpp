@@ -36,9 +36,11 @@ TEST_F(Palettes, TheTurnoutToolOpensItsPaletteAndTheChosenSymbolFollowsThePointe
     EXPECT_EQ(p.paletteState(), 1);
     EXPECT_TRUE(paletteButton(p.turnoutPalette(), 703)->isChecked());
 
-    // Placing comes with the turnout editor: it says so.
+    // A click off the track places nothing and says why.
+    ASSERT_NE(e.window()->hitGrid().kind(203 / 5, 307 / 5), diagram::HitBlock);
     e.sheetClicked(203, 307, Qt::LeftButton, Qt::NoModifier);
-    EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("not built yet")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QString::fromStdString(e.texts().text(270))));
 }
 
 TEST_F(Palettes, TheSignalToolClosesTheTurnoutPaletteAndEscClosesItsOwn)

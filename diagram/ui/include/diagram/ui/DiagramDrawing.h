@@ -77,6 +77,9 @@ public:
     {
         m_blockColourRule = std::move(rule);
     }
+    // The editor draws each turnout part whole, every leg in the turnout's colour; unset,
+    // the leg the turnout is not set to is drawn black as on the desk.
+    void setWholeTurnoutFigures(bool whole) { m_wholeTurnoutFigures = whole; }
     // Drawn first in every full redraw, under everything else (the editor's grid dots).
     void setBackgroundDrawer(std::function<void(QPainter &)> draw) { m_backgroundDrawer = std::move(draw); }
     // The second line of a block's two-line labels (the editor shows the detector's bus
@@ -151,6 +154,7 @@ private:
     DiagramStyle m_style;
     const HitGrid *m_grid = nullptr;
     bool m_crossedOffLeds = false;
+    bool m_wholeTurnoutFigures = false;
     // The painter of the full redraw in progress; read by the other thread to learn
     // that it does not hold the surface.
     std::atomic<QPainter *> m_handle{nullptr};

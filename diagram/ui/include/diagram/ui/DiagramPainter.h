@@ -30,6 +30,8 @@ void textAt(QPainter &p, int x, int y, const QString &text, const QFont &font, i
 
 // One turnout symbol (kinds 1..16, 20..23, 30..33); the leg not set in black.
 void DrawTurnoutSymbol(QPainter &p, int kind, int x, int y, int32_t colour, int position, int wDicke);
+// The same figure with every leg in the colour, whatever the position (the editors' figure).
+void DrawTurnoutSymbolLines(QPainter &p, int kind, int x, int y, int32_t colour, int wDicke);
 
 // One signal part at the drawing point.
 void DrawSignalSymbol(QPainter &p, int type, int aspect, int x, int y, int kind, int address, int inverted);

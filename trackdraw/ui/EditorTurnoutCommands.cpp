@@ -1,0 +1,13 @@
+// The editor's turnout commands.
+#include "EditorController.h"
+
+#include "TurnoutEditor.h"
+
+namespace trackdraw {
+
+bool EditorController::runTurnoutCommand(const ElementCommand &command)
+{
+    return m_turnouts->command(command);
+}
+
+} // namespace trackdraw
