@@ -89,7 +89,7 @@ SignalDialogOutcome applySignalDialog(SignalDialogContext &context, int n, int t
     const int lastNumber = int(layout.signals.size()) - 1;
     const CheckedBinding checked = checkTypedBinding(typed, lastNumber);
     if (!checked.ok())
-        return refuse(checked.text, fieldOf(checked.field));
+        return refuse(checked.text == kTextNumberZero ? kTextSignalNumberZero : checked.text, fieldOf(checked.field));
     const int N = checked.number;
     Binding bus = checked.binding;
     if (noBit)

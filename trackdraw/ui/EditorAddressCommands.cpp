@@ -4,6 +4,7 @@
 #include "AddressUsageWindow.h"
 #include "DetectorFlagWindow.h"
 #include "EditorWindow.h"
+#include "SignalTools.h"
 #include "trackdraw/EditorAddresses.h"
 
 #include "common/AtomicFile.h"
@@ -64,6 +65,8 @@ void EditorController::clearUsageHighlight()
 {
     if (m_usageHighlight.kind == AddressKindBlock)
         m_window->drawBlock(m_usageHighlight.number, 0);
+    else if (m_usageHighlight.kind == 7)
+        m_signalTools->clearHighlight();
     else if (m_usageHighlight.kind >= 0)
         m_pending.notBuilt(highlightName(m_usageHighlight.kind));
     m_usageHighlight = {};
@@ -96,6 +99,13 @@ void EditorController::showUsageRow(int index)
             m_window->drawBlock(row.element, kHighlightColour);
         else
             m_usageHighlight = {};
+        return;
+    }
+    if (kind == 7) {
+        // Every part of the signal is marked.
+        const auto &signals_ = m_document.layout().signals;
+        if (row.element >= 1 && size_t(row.element) < signals_.size() && signals_[size_t(row.element)].firstPart > 0)
+            m_signalTools->highlight(row.element, signals_[size_t(row.element)].firstPart - 1, true);
         return;
     }
     // The other elements are highlighted by their editors.

@@ -10,6 +10,7 @@
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
 #include "SheetTools.h"
+#include "SignalTools.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -321,6 +322,7 @@ bool EditorController::start()
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
     m_sheetTools = std::make_unique<SheetTools>(*this);
+    m_signalTools = std::make_unique<SignalTools>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -333,6 +335,7 @@ bool EditorController::start()
     m_overlay->setPreview([this](QPainter &p) {
         m_palettes->paintPreview(p);
         m_sheetTools->paintPreview(p);
+        m_signalTools->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -464,7 +467,7 @@ void EditorController::command(int id)
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element) || runBlockCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element) || runSignalCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -585,7 +588,9 @@ bool EditorController::chooseTextColour()
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    // A command that picks or moves a text or figure takes the clicks while it runs.
+    // A command that picks or moves a signal, a text or a figure takes the clicks while it runs.
+    if (button == Qt::LeftButton ? m_signalTools->leftClick(x, y) : button == Qt::RightButton && m_signalTools->rightClick())
+        return;
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
     if (button == Qt::RightButton && m_sheetTools->rightClick())
@@ -618,7 +623,10 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         redrawSheet();
         askTextToPlace();
         return;
-    case 17: case 18: case 19: case 20:
+    case kSignalTool:
+        m_signalTools->place(x, y);
+        return;
+    case 17: case 19: case 20:
         m_document.setModified(true);
         m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
         return;
@@ -635,7 +643,7 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
-    if (m_sheetTools->mouseMoved(x, y))
+    if (m_signalTools->mouseMoved(x, y) || m_sheetTools->mouseMoved(x, y))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -770,7 +778,7 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
-    if (m_sheetTools->key(key))
+    if (m_signalTools->key(key) || m_sheetTools->key(key))
         return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
@@ -872,6 +880,8 @@ bool EditorController::openDiagram(bool ask)
     m_currentText = -1;
     if (m_sheetTools)
         m_sheetTools->reset();
+    if (m_signalTools)
+        m_signalTools->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -907,6 +917,7 @@ void EditorController::newDiagram()
     m_track.clear();
     m_currentText = -1;
     m_sheetTools->reset();
+    m_signalTools->reset();
     updateTitle();
     redrawSheet();
 }

@@ -48,6 +48,7 @@ class PaletteWindows;
 class SheetOverlay;
 class SheetPicker;
 class SheetTools;
+class SignalTools;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -177,6 +178,7 @@ protected:
 private:
     // The commands that pick, move and shape texts and figures work on the editor's state.
     friend class SheetTools;
+    friend class SignalTools;
     class StatusLog;
     class TrackHost;
     class PendingOperations;
@@ -256,6 +258,12 @@ private:
     UsageHighlight m_usageHighlight;
     DetectorFlagWindow *m_flagWindow = nullptr;
     ImportSettings m_importSettings;
+    // Signals: placing, the dialog, the commands, the list and the walk.
+    std::unique_ptr<SignalTools> m_signalTools;
+    bool runSignalCommand(const ElementCommand &command);
+
+public:
+    SignalTools &signalTools() { return *m_signalTools; }
 };
 
 } // namespace trackdraw

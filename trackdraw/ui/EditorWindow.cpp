@@ -31,6 +31,7 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
     setObjectName(QStringLiteral("trackdrawWindow"));
     m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
     m_drawing.setBlockColourRule(sectionColours);
+    m_drawing.setFixedSignalAspect(diagram::SignalAspectPreview); // every lamp lit
     m_drawing.setBackgroundDrawer([this](QPainter &p) {
         if (m_gridDots)
             DrawGridDots(p, m_surface.width(), m_surface.height());

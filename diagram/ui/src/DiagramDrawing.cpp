@@ -501,7 +501,8 @@ void DiagramDrawing::drawSignalOn(QPainter &p, int s)
         if (i >= int64_t(m_layout.signalParts.size()))
             break;
         const SignalPart &part = m_layout.signalParts[size_t(i)];
-        DrawSignalSymbol(p, sig.type, sig.aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);
+        const int aspect = m_fixedSignalAspect >= 0 ? m_fixedSignalAspect : sig.aspect;
+        DrawSignalSymbol(p, sig.type, aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);
     }
 }
 
@@ -527,6 +528,11 @@ void DiagramDrawing::drawAllSignals(QPainter &p)
         if (part.labelX > 0 || part.labelY > 0) {
             const QString text = sig.name.empty() ? QString::number(s) : qs(sig.name);
             DrawObjectLabel(p, part.labelX, part.labelY - 6, text, LabelPlain, 7, true);
+        }
+        if (m_fixedSignalAspect >= 0) {
+            DrawSignalSymbol(p, sig.type, m_fixedSignalAspect, part.x, part.y - 1, part.kind, sig.address,
+                             sig.inverted);
+            continue;
         }
         sig.aspect = int8_t(signalAspectFromBus(m_layout, s, m_bus));
         DrawSignalSymbol(p, sig.type, sig.aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);

@@ -12,6 +12,7 @@ namespace trackdraw {
 
 // Language lines of the dialog's messages.
 inline constexpr int kTextSignalDialogTitle = 1060;
+inline constexpr int kTextSignalNumberZero = 1076;    // the number 0
 inline constexpr int kTextSignalNumberUsed = 222;     // renumbering onto a signal with parts
 inline constexpr int kTextSignalNoAddress = 268;      // store without an address?
 inline constexpr int kTextSignalAddPart = 269;        // one more part for signal #?

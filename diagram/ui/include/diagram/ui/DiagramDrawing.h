@@ -79,6 +79,9 @@ public:
     }
     // Drawn first in every full redraw, under everything else (the editor's grid dots).
     void setBackgroundDrawer(std::function<void(QPainter &)> draw) { m_backgroundDrawer = std::move(draw); }
+    // The aspect every signal is drawn with whatever the bus says (the editors' preview 100,
+    // the route editor's dark 6); -1, the default, draws the live aspects.
+    void setFixedSignalAspect(int aspect) { m_fixedSignalAspect = aspect; }
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
@@ -148,6 +151,7 @@ private:
     DiagramStyle m_style;
     const HitGrid *m_grid = nullptr;
     bool m_crossedOffLeds = false;
+    int m_fixedSignalAspect = -1;
     // The painter of the full redraw in progress; read by the other thread to learn
     // that it does not hold the surface.
     std::atomic<QPainter *> m_handle{nullptr};
