@@ -90,7 +90,7 @@ void SignalTools::place(int x, int y)
     }
     const SheetPoint at = signalPlacingPoint(symbol->type, symbol->orientation, sx, sy);
     m_placing = {true, storedSignalType(symbol->type), at.x, at.y, symbol->orientation};
-    m_e.updateOverlay();
+    m_e.m_palettes->hidePreview();
     const int n = openDialog(0, 0, symbol->type);
     m_placing = {};
     if (n < 1) {
