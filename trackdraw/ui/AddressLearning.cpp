@@ -5,6 +5,8 @@
 
 #include "common/GeneralPreferences.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -26,6 +28,27 @@ AddressLearning::AddressLearning(QPushButton *learn, QPushButton *ok, EditorBusL
     m_timer->setInterval(50);
     connect(m_learn, &QPushButton::toggled, this, &AddressLearning::toggled);
     connect(m_timer, &QTimer::timeout, this, &AddressLearning::poll);
+}
+
+AddressLearning::Fields AddressLearning::comboFields(QComboBox *line, QComboBox *address, QComboBox *bit)
+{
+    return {[line] { return fieldValue(line->currentText().toStdString()).value_or(0); },
+            [line, address, bit](int learnedAddress, int learnedBit) {
+                address->setCurrentText(QString::number(learnedAddress));
+                bit->setCurrentText(QString::number(learnedBit));
+                if (line->currentText().isEmpty())
+                    line->setCurrentText(QStringLiteral("0"));
+            }};
+}
+
+void AddressLearning::connectCancel(QPushButton *cancel, QDialog *dialog)
+{
+    connect(cancel, &QPushButton::clicked, dialog, [this, dialog] {
+        if (learning())
+            stop();
+        else
+            dialog->reject();
+    });
 }
 
 void AddressLearning::stop()

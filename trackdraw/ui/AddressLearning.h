@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QComboBox;
+class QDialog;
 class QPushButton;
 class QTimer;
 
@@ -33,6 +35,13 @@ public:
     AddressLearning(QPushButton *learn, QPushButton *ok, EditorBusLink *link,
                     const common::GeneralPreferences &general, Text text, Inform inform, Fields fields,
                     QObject *parent);
+
+    // The fields of a dialog whose bus line, address and bit are editable combos: a learned
+    // value goes into address and bit, and an empty bus line becomes "0".
+    static Fields comboFields(QComboBox *line, QComboBox *address, QComboBox *bit);
+    // The dialog's cancel button: while learning it only ends the learning, else it
+    // rejects the dialog.
+    void connectCancel(QPushButton *cancel, QDialog *dialog);
 
     bool learning() const { return m_learningOn; }
     // Ends learning: the button released, OK enabled, the stop message posted if it ran.

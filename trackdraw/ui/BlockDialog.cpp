@@ -85,23 +85,10 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &BlockDialog::accept);
+    m_learning = new AddressLearning(m_learn, m_ok, m_link, m_general, m_text, m_inform,
+                                     AddressLearning::comboFields(m_line, m_address, m_bit), this);
     // Cancel while learning only ends the learning.
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_learning->learning())
-            m_learning->stop();
-        else
-            reject();
-    });
-    m_learning = new AddressLearning(
-        m_learn, m_ok, m_link, m_general, m_text, m_inform,
-        {[this] { return fieldValue(m_line->currentText().toStdString()).value_or(0); },
-         [this](int address, int bit) {
-             m_address->setCurrentText(QString::number(address));
-             m_bit->setCurrentText(QString::number(bit));
-             if (m_line->currentText().isEmpty())
-                 m_line->setCurrentText(QStringLiteral("0"));
-         }},
-        this);
+    m_learning->connectCancel(m_cancel, this);
     m_numberBox->setObjectName(QStringLiteral("number"));
     m_shortName->setObjectName(QStringLiteral("shortName"));
     m_line->setObjectName(QStringLiteral("line"));

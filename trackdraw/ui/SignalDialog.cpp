@@ -135,23 +135,10 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &SignalDialog::accept);
+    m_learning = new AddressLearning(m_learn, m_ok, link, general, m_text, std::move(inform),
+                                     AddressLearning::comboFields(m_line, m_address, m_bit), this);
     // Cancel while learning only ends the learning.
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (m_learning->learning())
-            m_learning->stop();
-        else
-            reject();
-    });
-    m_learning = new AddressLearning(
-        m_learn, m_ok, link, general, m_text, std::move(inform),
-        {[this] { return fieldValue(m_line->currentText().toStdString()).value_or(0); },
-         [this](int address, int bit) {
-             m_address->setCurrentText(QString::number(address));
-             m_bit->setCurrentText(QString::number(bit));
-             if (m_line->currentText().isEmpty())
-                 m_line->setCurrentText(QStringLiteral("0"));
-         }},
-        this);
+    m_learning->connectCancel(cancel, this);
     m_numberBox->setObjectName(QStringLiteral("number"));
     m_name->setObjectName(QStringLiteral("name"));
     m_line->setObjectName(QStringLiteral("line"));

@@ -2,22 +2,18 @@
 
 #include "EditorController.h"
 #include "EditorWindow.h"
+#include "ListPrinting.h"
 #include "SignalTools.h"
 
 #include "common/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 #include <tuple>
 
 namespace trackdraw {
@@ -105,35 +101,17 @@ void SignalListWindow::rowClicked(int index)
     if (layout.signals[size_t(n)].partCount <= 0 || layout.signals[size_t(n)].firstPart <= 0)
         return;
     const diagram::SignalPart &p = layout.signalParts[size_t(layout.signals[size_t(n)].firstPart - 1)];
-    if (auto *view = m_editor.window()->view()) {
-        view->horizontalScrollBar()->setValue(p.x - view->viewport()->width() / 2);
-        view->verticalScrollBar()->setValue(p.y - 1 - view->viewport()->height() / 2);
-    }
+    m_tools.centreOn(p.x, p.y - 1);
     m_tools.highlight(n, layout.signals[size_t(n)].firstPart - 1, true);
 }
 
 bool SignalListWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!m_choosePrinter || !m_choosePrinter(printer))
-        return false;
-    printer.setDocName(QStringLiteral("test"));
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
     const TextLookup text = [this](int n) { return m_editor.texts().text(n); };
     auto qtext = [&](int n) { return QString::fromStdString(text(n)); };
-    common::ui::ListPrintLayout layout;
-    layout.title = QStringLiteral("Stellwerk: ") +
-                   QString::fromStdString(std::filesystem::path(m_editor.document().path()).filename().string());
+    common::ui::ListPrintLayout layout = editorListLayout(m_editor.document().path(), qtext(kPageWord));
     layout.columns = {{10, qtext(242), 8, 0},  {20, QString(), 20, 0},  {45, qtext(605), 43, 0},
                       {83, qtext(606), 79, 0}, {96, qtext(243), 96, 0}, {156, qtext(96), 156, 0}};
-    layout.pageWord = qtext(kPageWord).trimmed();
-    layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-    layout.rowFont = QFont(QStringLiteral("Arial"), 9);
     // The rows in the order shown.
     std::vector<QStringList> rows;
     for (const QStringList &shown : m_table->shownRows()) {
@@ -146,10 +124,7 @@ bool SignalListWindow::print()
                 rows.push_back(cells);
             }
     }
-    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    common::ui::printList(painter, layout, rows, page, [&] { return printer.newPage(); });
-    painter.end();
-    return true;
+    return printEditorList(m_choosePrinter, layout, rows);
 }
 
 void SignalListWindow::closeEvent(QCloseEvent *event)

@@ -47,6 +47,8 @@ public:
     void highlight(int n, int position, bool allParts);
     void clearHighlight();
     SignalListWindow *listWindow() const;
+    // Scrolls the sheet so that (x, y) lies in the middle of the view.
+    void centreOn(int x, int y);
     // The list rows anew when the list is open.
     void refreshList();
 
@@ -74,7 +76,6 @@ private:
     int signalCellAt(int x, int y, int &ordinal) const;
     int labelAt(int x, int y, int &position) const;
     void takeSymbolFromSheet(int x, int y);
-    void centreOn(int x, int y);
 
     EditorController &m_e;
     Mode m_mode = Mode::Idle;
