@@ -434,7 +434,7 @@ TEXTS = [
 (258, "Ein Signal mit einem Bit und eines mit zwei Bits", "A signal with one bit and one with two bits", "Un segnale a un bit e uno a due bit", "Un signal à un bit et un à deux bits"),
 (259, "können nicht gekoppelt werden.", "cannot be coupled.", "non possono essere accoppiati.", "ne peuvent pas être couplés."),
 (264, "Partner ", "partner ", "partner ", "partenaire "),
-(268, "Die Adresse ist unvollständig.@Das Signal ohne Adresse speichern?#", "The address is incomplete.@Store the signal without an address?#", "L'indirizzo è incompleto.@Salvare il segnale senza indirizzo?#", "L'adresse est incomplète.@Enregistrer le signal sans adresse ?#"),
+(268, "Die Adresse ist unvollständig.@Das Signal ohne Adresse speichern?", "The address is incomplete.@Store the signal without an address?", "L'indirizzo è incompleto.@Salvare il segnale senza indirizzo?", "L'adresse est incomplète.@Enregistrer le signal sans adresse ?"),
 (269, "Signal # gibt es schon.@Das neue Symbol als weiteren Teil hinzufügen?#", "Signal # exists already.@Add the new symbol as one more part?#", "Il segnale # esiste già.@Aggiungere il nuovo simbolo come altra parte?#", "Le signal # existe déjà.@Ajouter le nouveau symbole comme partie de plus ?#"),
 (270, "Signal # löschen?#", "Delete signal #?#", "Eliminare il segnale #?#", "Supprimer le signal # ?#"),
 (271, "Signal # hat # Teile.@Ja: das ganze Signal löschen, Nein: nur diesen Teil.#", "Signal # has # parts.@Yes: delete the whole signal, No: only this part.#", "Il segnale # ha # parti.@Sì: eliminare tutto il segnale, No: solo questa parte.#", "Le signal # a # parties.@Oui : supprimer tout le signal, Non : seulement cette partie.#"),
