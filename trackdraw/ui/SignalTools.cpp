@@ -199,18 +199,15 @@ bool SignalTools::command(const ElementCommand &c)
     case ElementOperation::MoveSignalLabel:
         if (c.args[0] == kSelectedLabel) {
             if (underPointer(n, position))
-                act(PlaceLabel, n, position);
+                runOnce(PlaceLabel, n, position);
         } else {
             startPick(PlaceLabel);
         }
         return true;
     case ElementOperation::EditOrDeleteSignal:
         if (c.args[1] == kSelected || c.args[1] == kSelectedLabel) {
-            if (underPointer(n, position)) {
-                m_repeat = false;
-                m_statusBefore = m_e.m_window->statusText(MessageField);
-                act(c.args[0], n, position);
-            }
+            if (underPointer(n, position))
+                runOnce(c.args[0], n, position);
         } else {
             startPick(c.args[0]);
         }
@@ -238,6 +235,15 @@ void SignalTools::startPick(int action)
     m_mode = Mode::Pick;
     const int prompt = action == PlaceLabel ? kTextPickLabel : kTextPickSignal;
     status(text(prompt) + QStringLiteral(". ") + text(kTextEnds));
+}
+
+void SignalTools::runOnce(int action, int n, int position)
+{
+    if (m_mode != Mode::Idle)
+        return;
+    m_repeat = false;
+    m_statusBefore = m_e.m_window->statusText(MessageField);
+    act(action, n, position);
 }
 
 void SignalTools::endPicking()
@@ -559,9 +565,8 @@ bool SignalTools::key(int key)
     switch (m_mode) {
     case Mode::Move:
     case Mode::Label:
-        // Nothing moves; the command is over.
+        // Nothing moves; from the menu bar the next pick follows.
         m_mode = Mode::Idle;
-        m_repeat = false;
         clearHighlight();
         m_e.redrawSheet();
         finish();

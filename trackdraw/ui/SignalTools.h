@@ -60,6 +60,8 @@ private:
     QString signalTitle(int n) const;
     void status(const QString &message);
     void startPick(int action);
+    // The action on the signal under the pointer, once.
+    void runOnce(int action, int n, int position);
     void act(int action, int n, int position);
     // The command is done: the next pick when it came from the menu bar, else the end.
     void finish();
