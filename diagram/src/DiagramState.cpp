@@ -71,6 +71,9 @@ constexpr uint8_t GreenAYellowA = LampGreenABit | LampYellowABit;
 
 LampPlan signalLampPlan(int type, bool inv, int aspect, int kind)
 {
+    // The editors' preview: every lamp lit, the third lamp of type 4 white.
+    if (aspect == SignalAspectPreview)
+        return (type >= 1 && type <= 7 && type != 5) ? lit(0xF, type == 4) : none();
     if (aspect == 6 && type != 6)
         return (type >= 1 && type <= 7 && type != 5) ? dark() : none();
     switch (type) {
@@ -156,6 +159,15 @@ LampPlan signalLampPlan(int type, bool inv, int aspect, int kind)
 
 SingleLamp signalSingleLamp(int type, bool inv, int aspect)
 {
+    if (aspect == SignalAspectPreview) {
+        switch (type) {
+        case 1: return inv ? SingleLamp::White : SingleLamp::Red;
+        case 2:
+        case 3: return SingleLamp::Red;
+        case 7: return inv ? SingleLamp::SmallYellow : SingleLamp::Red;
+        default: return SingleLamp::None;
+        }
+    }
     switch (type) {
     case 1:
         if (aspect == 0) return inv ? SingleLamp::White : SingleLamp::Red;

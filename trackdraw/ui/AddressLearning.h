@@ -40,6 +40,7 @@ public:
                     const common::GeneralPreferences &general, Text text, Inform inform, Fields fields,
                     QObject *parent);
 
+
     bool learning() const { return m_learningOn; }
     // The dialog's Cancel: while learning it only ends the learning, else it closes the dialog.
     void takeCancel(QPushButton *cancel, QDialog *dialog);

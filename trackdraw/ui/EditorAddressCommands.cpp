@@ -6,6 +6,7 @@
 #include "DetectorFlagWindow.h"
 #include "PushButtonTools.h"
 #include "EditorWindow.h"
+#include "SignalTools.h"
 #include "trackdraw/EditorAddresses.h"
 
 #include "common/AtomicFile.h"
@@ -69,6 +70,8 @@ void EditorController::clearUsageHighlight()
         m_buttonTools->clearHighlight();
     else if (m_usageHighlight.kind == 4)
         m_turnouts->clearHighlight();
+    else if (m_usageHighlight.kind == 7)
+        m_signalTools->clearHighlight();
     else if (m_usageHighlight.kind >= 0)
         m_pending.notBuilt(highlightName(m_usageHighlight.kind));
     m_usageHighlight = {};
@@ -109,6 +112,13 @@ void EditorController::showUsageRow(int index)
     }
     if (kind == 4) {
         m_turnouts->highlight(row.element, -1, true);
+        return;
+    }
+    if (kind == 7) {
+        // Every part of the signal is marked.
+        const auto &signals_ = m_document.layout().signals;
+        if (row.element >= 1 && size_t(row.element) < signals_.size() && signals_[size_t(row.element)].firstPart > 0)
+            m_signalTools->highlight(row.element, signals_[size_t(row.element)].firstPart - 1, true);
         return;
     }
     // The other elements are highlighted by their editors.

@@ -15,6 +15,7 @@
 #include "SectionTools.h"
 #include "trackdraw/SectionCascade.h"
 #include "TurnoutEditor.h"
+#include "SignalTools.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -320,6 +321,7 @@ bool EditorController::start()
     m_crossingTools = std::make_unique<LevelCrossingTools>(*this, *m_buttonTools);
     m_sectionTools = std::make_unique<SectionTools>(*this);
     m_turnouts = std::make_unique<TurnoutEditor>(*this);
+    m_signalTools = std::make_unique<SignalTools>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -336,6 +338,7 @@ bool EditorController::start()
         m_crossingTools->paintPreview(p);
         m_sectionTools->paintPreview(p);
         m_turnouts->paintPreview(p);
+        m_signalTools->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -472,7 +475,8 @@ void EditorController::command(int id)
         return;
     if (const ElementCommand *element = elementCommand(id)) {
         if (runAddressCommand(*element) || runBlockCommand(*element) || runBlockListCommand(*element) ||
-            runPushButtonCommand(*element) || runSectionCommand(*element) || runTurnoutCommand(*element))
+            runPushButtonCommand(*element) || runSectionCommand(*element) || runTurnoutCommand(*element) ||
+            runSignalCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -608,7 +612,9 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         return;
     if (button == Qt::LeftButton ? m_turnouts->leftClick(x, y) : button == Qt::RightButton && m_turnouts->rightClick())
         return;
-    // A command that picks or moves a text or figure takes the clicks while it runs.
+    // A command that picks or moves a signal, a text or a figure takes the clicks while it runs.
+    if (button == Qt::LeftButton ? m_signalTools->leftClick(x, y) : button == Qt::RightButton && m_signalTools->rightClick())
+        return;
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
     if (button == Qt::LeftButton && (m_buttonTools->leftClick(x, y) || m_crossingTools->leftClick(x, y, modifiers)))
@@ -656,7 +662,10 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         if (snapped(y) > 0)
             m_turnouts->toolClicked(x / 5 * 5 + 1, y / 5 * 5, m_palettes->paletteState());
         return;
-    case 18: case 20:
+    case kSignalTool:
+        m_signalTools->place(x, y);
+        return;
+    case 20:
         m_document.setModified(true);
         m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
         return;
@@ -678,6 +687,8 @@ void EditorController::sheetMouseMoved(int x, int y)
     if (m_sheetTools->mouseMoved(x, y) || m_turnouts->mouseMoved(x, y))
         return;
     if (m_buttonTools->mouseMoved(x, y) || m_crossingTools->mouseMoved(x, y))
+        return;
+    if (m_signalTools->mouseMoved(x, y) || m_sheetTools->mouseMoved(x, y))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -826,6 +837,8 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         return true;
     if (blockWalkKey(key) || m_buttonTools->key(key) || m_crossingTools->key(key))
         return true;
+    if (m_signalTools->key(key) || m_sheetTools->key(key))
+        return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
         return true;
@@ -934,6 +947,8 @@ bool EditorController::openDiagram(bool ask)
         m_sectionTools->reset();
     if (m_turnouts)
         m_turnouts->reset();
+    if (m_signalTools)
+        m_signalTools->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -972,6 +987,7 @@ void EditorController::newDiagram()
     m_buttonTools->reset();
     m_crossingTools->reset();
     m_sectionTools->reset();
+    m_signalTools->reset();
     updateTitle();
     redrawSheet();
 }

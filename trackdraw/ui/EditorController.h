@@ -56,6 +56,7 @@ class SheetPicker;
 class SheetTools;
 class SectionTools;
 class TurnoutEditor;
+class SignalTools;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -191,6 +192,7 @@ protected:
 private:
     // The commands that pick, move and shape texts and figures work on the editor's state.
     friend class SheetTools;
+    friend class SignalTools;
     class StatusLog;
     class TrackHost;
     class PendingOperations;
@@ -316,6 +318,12 @@ private:
     friend class TurnoutEditor;
     bool runTurnoutCommand(const ElementCommand &command);
     std::unique_ptr<TurnoutEditor> m_turnouts;
+    // Signals: placing, the dialog, the commands, the list and the walk.
+    std::unique_ptr<SignalTools> m_signalTools;
+    bool runSignalCommand(const ElementCommand &command);
+
+public:
+    SignalTools &signalTools() { return *m_signalTools; }
 };
 
 } // namespace trackdraw

@@ -36,6 +36,7 @@ EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWid
     m_drawing.setBlockSecondLine([this](int block) {
         return QString::fromStdString(sectionAddressLine(m_layout.blocks[size_t(block)]));
     });
+    m_drawing.setFixedSignalAspect(diagram::SignalAspectPreview); // every lamp lit
     m_drawing.setBackgroundDrawer([this](QPainter &p) {
         if (m_gridDots)
             DrawGridDots(p, m_surface.width(), m_surface.height());

@@ -226,6 +226,13 @@ void PaletteWindows::stepSymbol()
     Q_EMIT previewChanged();
 }
 
+void PaletteWindows::setSignalState(int state)
+{
+    if (signalPaletteState(state + 710) == 0)
+        return;
+    choose(state + 710);
+}
+
 void PaletteWindows::pointerMoved(int x, int y)
 {
     const int state = m_state.state();

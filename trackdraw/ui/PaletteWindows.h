@@ -33,6 +33,14 @@ public:
     void closeAll(bool backToSelect);
     // A right click on the sheet with no track in the way steps the symbol.
     void stepSymbol();
+    // The outline is not shown until the pointer moves again (a symbol was placed).
+    void hidePreview()
+    {
+        m_previewShown = false;
+        Q_EMIT previewChanged();
+    }
+    // Chooses signal state 35..61 as its button would (a symbol taken from the sheet).
+    void setSignalState(int state);
     // The pointer moved over the sheet.
     void pointerMoved(int x, int y);
     // The outline of the chosen symbol at the pointer.

@@ -49,6 +49,9 @@ struct LampPlan {
     bool thirdWhite = false; // type 4: the third lamp shows white
 };
 
+// The aspect the editors draw every signal with: all its lamps lit.
+constexpr int SignalAspectPreview = 100;
+
 // Which lamps a part of kind 1..4 shows for the type, inversion and aspect.
 LampPlan signalLampPlan(int type, bool inverted, int aspect, int kind);
 

@@ -498,8 +498,9 @@ void DiagramDrawing::drawSignalOn(QPainter &p, int s)
     if (s < 1 || s > SignalCount)
         return;
     const Signal &sig = m_layout.signals[size_t(s)];
+    const int aspect = m_fixedSignalAspect >= 0 ? m_fixedSignalAspect : sig.aspect;
     for (const SignalPart &part : partsOf(m_layout, sig))
-        DrawSignalSymbol(p, sig.type, sig.aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);
+        DrawSignalSymbol(p, sig.type, aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);
 }
 
 void DiagramDrawing::DrawSignal(int signal, int alone)
@@ -524,6 +525,11 @@ void DiagramDrawing::drawAllSignals(QPainter &p)
         if (part.labelX > 0 || part.labelY > 0) {
             const QString text = sig.name.empty() ? QString::number(s) : qs(sig.name);
             DrawObjectLabel(p, part.labelX, part.labelY - 6, text, LabelPlain, 7, true);
+        }
+        if (m_fixedSignalAspect >= 0) {
+            DrawSignalSymbol(p, sig.type, m_fixedSignalAspect, part.x, part.y - 1, part.kind, sig.address,
+                             sig.inverted);
+            continue;
         }
         sig.aspect = int8_t(signalAspectFromBus(m_layout, s, m_bus));
         DrawSignalSymbol(p, sig.type, sig.aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);

@@ -57,6 +57,8 @@ public:
     // A right click on the sheet with no track in the way; true when the state changed.
     bool step();
     void clear() { m_state = 0; }
+    // The symbol of a signal taken from the sheet.
+    void set(int state) { m_state = state; }
 
 private:
     int m_state = 0;

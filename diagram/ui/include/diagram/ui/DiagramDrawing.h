@@ -85,6 +85,9 @@ public:
     // The second line of a block's two-line labels (the editor shows the detector's bus
     // line, address and bit there). Unset, the loco in the block is shown.
     void setBlockSecondLine(std::function<QString(int)> text) { m_blockSecondLine = std::move(text); }
+    // The aspect every signal is drawn with whatever the bus says (the editors' preview 100,
+    // the route editor's dark 6); -1, the default, draws the live aspects.
+    void setFixedSignalAspect(int aspect) { m_fixedSignalAspect = aspect; }
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
@@ -155,6 +158,7 @@ private:
     const HitGrid *m_grid = nullptr;
     bool m_crossedOffLeds = false;
     bool m_wholeTurnoutFigures = false;
+    int m_fixedSignalAspect = -1;
     // The painter of the full redraw in progress; read by the other thread to learn
     // that it does not hold the surface.
     std::atomic<QPainter *> m_handle{nullptr};

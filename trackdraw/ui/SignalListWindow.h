@@ -1,0 +1,54 @@
+#pragma once
+
+#include "trackdraw/SignalList.h"
+
+#include "common/ui/ListTable.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QPrinter;
+class QPushButton;
+
+namespace trackdraw {
+
+class EditorController;
+class SignalTools;
+
+// The signal list (window 39): one row per signal with parts, sorted by a click on a column
+// title; a click on a row centres the sheet on the signal and marks all its parts. Its
+// printout lists the rows in the order shown.
+class SignalListWindow final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWindowNumber = 39;
+
+    SignalListWindow(EditorController &editor, SignalTools &tools, std::function<bool(QPrinter &)> choosePrinter,
+                     QWidget *parent);
+
+    // Opens the window at its remembered place with fresh rows.
+    void open();
+    // The rows anew, in the current order.
+    void refresh();
+    // Prints the rows as listed; false when no printer was chosen or it could not start.
+    bool print();
+
+    common::ui::ListTable *table() const { return m_table; }
+    const std::vector<SignalListRow> &rows() const { return m_rows; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void rowClicked(int index);
+
+    EditorController &m_editor;
+    SignalTools &m_tools;
+    std::function<bool(QPrinter &)> m_choosePrinter;
+    common::ui::ListTable *m_table = nullptr;
+    QPushButton *m_print = nullptr;
+    std::vector<SignalListRow> m_rows;
+};
+
+} // namespace trackdraw
