@@ -10,6 +10,7 @@
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
 #include "SheetTools.h"
+#include "TurntableDisplayTools.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -321,6 +322,7 @@ bool EditorController::start()
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
     m_sheetTools = std::make_unique<SheetTools>(*this);
+    m_turntableDisplayTools = std::make_unique<TurntableDisplayTools>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -333,6 +335,7 @@ bool EditorController::start()
     m_overlay->setPreview([this](QPainter &p) {
         m_palettes->paintPreview(p);
         m_sheetTools->paintPreview(p);
+        m_turntableDisplayTools->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -371,7 +374,7 @@ bool EditorController::start()
 void EditorController::command(int id)
 {
     // While a command has the sheet, no other runs (shortcut keys included).
-    if (m_sheetTools && m_sheetTools->active())
+    if ((m_sheetTools && m_sheetTools->active()) || (m_turntableDisplayTools && m_turntableDisplayTools->active()))
         return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
@@ -464,7 +467,8 @@ void EditorController::command(int id)
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element) || runBlockCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element) || runTurntableCommand(*element) ||
+            runTextDisplayCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -509,6 +513,8 @@ void EditorController::handleToolButton(int tool)
         m_sheetTools->startGraphicTool();
         return;
     }
+    if (m_turntableDisplayTools->toolChosen(tool))
+        return;
     // The other placing tools come with their elements' editors.
     if (tool != CmdSelectTool && tool != CmdTrackTool)
         m_pending.notBuilt("The tool " + std::to_string(tool));
@@ -585,6 +591,8 @@ bool EditorController::chooseTextColour()
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    if (button != Qt::MiddleButton && m_turntableDisplayTools->click(x, y, button == Qt::LeftButton))
+        return;
     // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
@@ -635,7 +643,7 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
-    if (m_sheetTools->mouseMoved(x, y))
+    if (m_sheetTools->mouseMoved(x, y) || m_turntableDisplayTools->mouseMoved(x, y))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -770,7 +778,7 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
-    if (m_sheetTools->key(key))
+    if (m_sheetTools->key(key) || m_turntableDisplayTools->key(key))
         return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
@@ -872,6 +880,8 @@ bool EditorController::openDiagram(bool ask)
     m_currentText = -1;
     if (m_sheetTools)
         m_sheetTools->reset();
+    if (m_turntableDisplayTools)
+        m_turntableDisplayTools->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -907,6 +917,7 @@ void EditorController::newDiagram()
     m_track.clear();
     m_currentText = -1;
     m_sheetTools->reset();
+    m_turntableDisplayTools->reset();
     updateTitle();
     redrawSheet();
 }

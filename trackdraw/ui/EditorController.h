@@ -48,6 +48,7 @@ class PaletteWindows;
 class SheetOverlay;
 class SheetPicker;
 class SheetTools;
+class TurntableDisplayTools;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -256,6 +257,11 @@ private:
     UsageHighlight m_usageHighlight;
     DetectorFlagWindow *m_flagWindow = nullptr;
     ImportSettings m_importSettings;
+    // Turntables and text displays: their commands and the tools that place them.
+    friend class TurntableDisplayTools;
+    bool runTurntableCommand(const ElementCommand &command);
+    bool runTextDisplayCommand(const ElementCommand &command);
+    std::unique_ptr<TurntableDisplayTools> m_turntableDisplayTools;
 };
 
 } // namespace trackdraw
