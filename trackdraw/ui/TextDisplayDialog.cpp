@@ -93,6 +93,7 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
 
     m_sample = new QLabel;
     m_sample->setFixedSize(80, 55);
+    m_sample->setAlignment(Qt::AlignCenter);
     auto *frame = new QGroupBox(m_say(kTextColourFrame));
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(m_sample, 0, Qt::AlignHCenter);
@@ -133,6 +134,9 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     showSample();
 
     connect(m_ok, &QPushButton::clicked, this, &TextDisplayDialog::ok);
+    // Return in the number field is OK too.
+    m_number->setInsertPolicy(QComboBox::NoInsert);
+    connect(m_number->lineEdit(), &QLineEdit::returnPressed, this, &TextDisplayDialog::ok);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -158,7 +162,7 @@ void TextDisplayDialog::showSample()
                                         m_colours.text, m_metrics);
         diagram::ui::textAt(p, 4, 1, m_say(kTextSampleLabel), diagram::ui::deskFont(4), m_colours.label);
     }
-    m_sample->setPixmap(QPixmap::fromImage(image.scaled(80, 55)));
+    m_sample->setPixmap(QPixmap::fromImage(image));
 }
 
 void TextDisplayDialog::ok()

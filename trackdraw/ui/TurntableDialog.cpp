@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kTextOk = 121;
 constexpr int kTextCancel = 124;
-constexpr int kTextAddress = 192;
+constexpr int kTextAddress = 131;
 constexpr int kTextLine = 424;
 constexpr int kTextLineHint = 425;
 constexpr int kTextAtMost = 426;
@@ -90,6 +90,7 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
 
     m_preview = new QLabel;
     m_preview->setFixedSize(80, 55);
+    m_preview->setAlignment(Qt::AlignCenter);
     m_colour = new QPushButton(m_text(kTextColourButton));
     m_colour->setToolTip(m_text(kTextColourTip));
     auto *frame = new QGroupBox(m_text(kTextColourFrame));
@@ -130,6 +131,11 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
 
     connect(m_colour, &QPushButton::clicked, this, &TurntableDialog::chooseColour);
     connect(m_ok, &QPushButton::clicked, this, &TurntableDialog::ok);
+    // Return in a number field is OK too.
+    for (QComboBox *box : {m_line, m_address}) {
+        box->setInsertPolicy(QComboBox::NoInsert);
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, &TurntableDialog::ok);
+    }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -155,7 +161,7 @@ void TurntableDialog::showPreview(int32_t colour)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPoint(50, 50), 48, 48);
     }
-    m_preview->setPixmap(QPixmap::fromImage(image.scaled(80, 55)));
+    m_preview->setPixmap(QPixmap::fromImage(image.scaled(55, 55, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TurntableDialog::ok()
