@@ -4,6 +4,7 @@
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -134,8 +135,9 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     showSample();
 
     connect(m_ok, &QPushButton::clicked, this, &TextDisplayDialog::ok);
-    // Return in the number field is OK too.
+    // Typing selects a number in place, and Return in the number field is OK too.
     m_number->setInsertPolicy(QComboBox::NoInsert);
+    m_number->completer()->setCompletionMode(QCompleter::InlineCompletion);
     connect(m_number->lineEdit(), &QLineEdit::returnPressed, this, &TextDisplayDialog::ok);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -3,6 +3,7 @@
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -131,9 +132,10 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
 
     connect(m_colour, &QPushButton::clicked, this, &TurntableDialog::chooseColour);
     connect(m_ok, &QPushButton::clicked, this, &TurntableDialog::ok);
-    // Return in a number field is OK too.
+    // Typing selects an item in place, and Return in a number field is OK too.
     for (QComboBox *box : {m_line, m_address}) {
         box->setInsertPolicy(QComboBox::NoInsert);
+        box->completer()->setCompletionMode(QCompleter::InlineCompletion);
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &TurntableDialog::ok);
     }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
