@@ -149,29 +149,29 @@ TurntableDialogOutcome applyTurntableDialog(TurntableDialogContext &context, int
 {
     if (!valid(t))
         return {};
+    // The element dialogs' one check of line and address; the bit is the whole byte here.
+    const CheckedBinding checked = checkTypedBinding({std::to_string(t), values.line, values.address, "1"},
+                                                     TurntableEntries - 1);
+    if (!checked.ok())
+        return {false, checked.text, checked.field};
     // The address is what the dialog needs: without one OK does nothing.
-    const std::optional<int> address = fieldValue(values.address);
-    if (!address || *address < 1)
+    if (checked.binding.address < 1)
         return {false, 0, BindingField::Address};
-    if (*address > kTurntableLastAddress)
-        return {false, kTextBadAddress, BindingField::Address};
-    const std::optional<int> line = fieldValue(values.line);
-    if (!line || *line > 8)
-        return {false, kTextBadLine, BindingField::Line};
+    const int line = checked.binding.line, address = checked.binding.address;
 
     Layout &layout = context.layout;
     Turntable &tt = layout.turntables[size_t(t)];
-    const bool moved = isNew || tt.busLine != *line || tt.address != *address;
+    const bool moved = isNew || tt.busLine != line || tt.address != address;
     if (moved) {
-        if (const int bit = firstUsedBit(context.index, t, *line, *address);
-            bit != 0 && !CheckAddressInUse(context.index, layout, context.text, *line, *address, bit, 0, context.prompts))
+        if (const int bit = firstUsedBit(context.index, t, line, address);
+            bit != 0 && !CheckAddressInUse(context.index, layout, context.text, line, address, bit, 0, context.prompts))
             return {false, 787, BindingField::Address};
         if (!isNew)
             bindAllBits(context.index, t, tt.busLine, tt.address, false);
-        bindAllBits(context.index, t, *line, *address, true);
+        bindAllBits(context.index, t, line, address, true);
     }
-    tt.busLine = static_cast<int8_t>(*line);
-    tt.address = static_cast<int8_t>(*address);
+    tt.busLine = static_cast<int8_t>(line);
+    tt.address = static_cast<int8_t>(address);
     tt.extraValue = kTurntablePositions;
     if (values.colourChosen)
         tt.drawParam1 = values.colour;
