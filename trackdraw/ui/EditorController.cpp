@@ -849,6 +849,17 @@ void EditorController::updateOverlay()
         m_overlay->update();
 }
 
+void EditorController::setSheetCommandRunning(bool running)
+{
+    if (!m_window)
+        return;
+    m_window->menuBar()->setEnabled(!running);
+    m_window->toolbar()->setEnabled(!running);
+    if (running)
+        m_window->view()->setFocus();
+    updateOverlay();
+}
+
 bool EditorController::askToSaveChanges()
 {
     if (!m_document.modified())

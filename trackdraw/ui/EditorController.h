@@ -262,6 +262,8 @@ private:
     bool runTurntableCommand(const ElementCommand &command);
     bool runTextDisplayCommand(const ElementCommand &command);
     std::unique_ptr<TurntableDisplayTools> m_turntableDisplayTools;
+    // While a command has the sheet only the sheet's mouse and keys act: menus and toolbar off.
+    void setSheetCommandRunning(bool running);
 };
 
 } // namespace trackdraw

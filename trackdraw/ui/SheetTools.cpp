@@ -247,12 +247,7 @@ void SheetTools::updateMode()
     if (running == m_wasActive || !m_editor.m_window)
         return;
     m_wasActive = running;
-    // While a command has the sheet only the sheet's mouse and keys act.
-    m_editor.m_window->menuBar()->setEnabled(!running);
-    m_editor.m_window->toolbar()->setEnabled(!running);
-    if (running)
-        m_editor.m_window->view()->setFocus();
-    m_editor.updateOverlay();
+    m_editor.setSheetCommandRunning(running);
 }
 
 void SheetTools::paintPreview(QPainter &p) const
