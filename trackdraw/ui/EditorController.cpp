@@ -16,6 +16,7 @@
 #include "trackdraw/SectionCascade.h"
 #include "TurnoutEditor.h"
 #include "SignalTools.h"
+#include "TurntableDisplayTools.h"
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
@@ -322,6 +323,7 @@ bool EditorController::start()
     m_sectionTools = std::make_unique<SectionTools>(*this);
     m_turnouts = std::make_unique<TurnoutEditor>(*this);
     m_signalTools = std::make_unique<SignalTools>(*this);
+    m_turntableDisplayTools = std::make_unique<TurntableDisplayTools>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -339,6 +341,7 @@ bool EditorController::start()
         m_sectionTools->paintPreview(p);
         m_turnouts->paintPreview(p);
         m_signalTools->paintPreview(p);
+        m_turntableDisplayTools->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -382,6 +385,8 @@ void EditorController::command(int id)
     if (m_blockWalk.active())
         return;
     if (m_sectionTools && m_sectionTools->active())
+        return;
+    if ((m_sheetTools && m_sheetTools->active()) || (m_turntableDisplayTools && m_turntableDisplayTools->active()))
         return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
@@ -476,7 +481,7 @@ void EditorController::command(int id)
     if (const ElementCommand *element = elementCommand(id)) {
         if (runAddressCommand(*element) || runBlockCommand(*element) || runBlockListCommand(*element) ||
             runPushButtonCommand(*element) || runSectionCommand(*element) || runTurnoutCommand(*element) ||
-            runSignalCommand(*element))
+            runSignalCommand(*element) || runTurntableCommand(*element) || runTextDisplayCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -528,6 +533,8 @@ void EditorController::handleToolButton(int tool)
             m_crossingTools->newLevelCrossing();
         return;
     }
+    if (m_turntableDisplayTools->toolChosen(tool))
+        return;
     // The other placing tools come with their elements' editors.
     if (tool != CmdSelectTool && tool != CmdTrackTool)
         m_pending.notBuilt("The tool " + std::to_string(tool));
@@ -615,6 +622,9 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     // A command that picks or moves a signal, a text or a figure takes the clicks while it runs.
     if (button == Qt::LeftButton ? m_signalTools->leftClick(x, y) : button == Qt::RightButton && m_signalTools->rightClick())
         return;
+    if (button != Qt::MiddleButton && m_turntableDisplayTools->click(x, y, button == Qt::LeftButton))
+        return;
+    // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
     if (button == Qt::LeftButton && (m_buttonTools->leftClick(x, y) || m_crossingTools->leftClick(x, y, modifiers)))
@@ -684,11 +694,10 @@ void EditorController::sheetMouseMoved(int x, int y)
     }
     if (m_sectionTools->mouseMoved(x, y))
         return;
-    if (m_sheetTools->mouseMoved(x, y) || m_turnouts->mouseMoved(x, y))
+    if (m_signalTools->mouseMoved(x, y) || m_sheetTools->mouseMoved(x, y) || m_turnouts->mouseMoved(x, y) ||
+        m_turntableDisplayTools->mouseMoved(x, y))
         return;
     if (m_buttonTools->mouseMoved(x, y) || m_crossingTools->mouseMoved(x, y))
-        return;
-    if (m_signalTools->mouseMoved(x, y) || m_sheetTools->mouseMoved(x, y))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -763,6 +772,8 @@ void EditorController::startShift()
 
 void EditorController::takeSheet(bool taken)
 {
+    if (!m_window)
+        return;
     m_window->menuBar()->setEnabled(!taken);
     m_window->toolbar()->setEnabled(!taken);
     if (taken)
@@ -833,11 +844,11 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
     }
     if (m_sectionTools->key(key))
         return true;
-    if (m_sheetTools->key(key) || m_turnouts->key(key))
+    if (m_sheetTools->key(key) || m_turnouts->key(key) || m_turntableDisplayTools->key(key))
         return true;
     if (blockWalkKey(key) || m_buttonTools->key(key) || m_crossingTools->key(key))
         return true;
-    if (m_signalTools->key(key) || m_sheetTools->key(key))
+    if (m_signalTools->key(key))
         return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
@@ -949,6 +960,8 @@ bool EditorController::openDiagram(bool ask)
         m_turnouts->reset();
     if (m_signalTools)
         m_signalTools->reset();
+    if (m_turntableDisplayTools)
+        m_turntableDisplayTools->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -988,6 +1001,8 @@ void EditorController::newDiagram()
     m_crossingTools->reset();
     m_sectionTools->reset();
     m_signalTools->reset();
+    m_turnouts->reset();
+    m_turntableDisplayTools->reset();
     updateTitle();
     redrawSheet();
 }

@@ -57,6 +57,7 @@ class SheetTools;
 class SectionTools;
 class TurnoutEditor;
 class SignalTools;
+class TurntableDisplayTools;
 
 // The track-diagram editor as a program: start-up, the commands of the shell (document,
 // language, help, printing, settings) and the quit, which starts the main menu.
@@ -324,6 +325,11 @@ private:
 
 public:
     SignalTools &signalTools() { return *m_signalTools; }
+    // Turntables and text displays: their commands and the tools that place them.
+    friend class TurntableDisplayTools;
+    bool runTurntableCommand(const ElementCommand &command);
+    bool runTextDisplayCommand(const ElementCommand &command);
+    std::unique_ptr<TurntableDisplayTools> m_turntableDisplayTools;
 };
 
 } // namespace trackdraw

@@ -741,16 +741,7 @@ void DiagramDrawing::drawTextDisplayPart(QPainter &p, const DisplayPart &part, b
         fillBox(p, x, y, w, h, 0);
         return;
     }
-    fillBox(p, x, y, w, h, part.boxColour);
-    DrawLine(p, x, y, x + w, y, 1, 0x808080);
-    DrawLine(p, x, y, x, y + h, 1, 0x808080);
-    DrawLine(p, x, y + h + 1, x + w, y + h + 1, 1, 0xF0F0F0);
-    DrawLine(p, x - 1, y + h + 2, x + w + 1, y + h + 2, 1, 0xF0F0F0);
-    DrawLine(p, x + w, y + h, x + w, y, 1, 0xF0F0F0);
-    DrawLine(p, x + w + 1, y + h + 1, x + w + 1, y - 1, 1, 0xF0F0F0);
-    DrawLine(p, x - 1, y - 1, x + w, y - 1, 1, 0xA0A0A0);
-    DrawLine(p, x - 1, y - 1, x - 1, y + h, 1, 0xA0A0A0);
-    ui::DrawFittedText(p, x, y, qs(d.text2), part.textColour, part.boxColour, m_metrics);
+    ui::DrawTextDisplayBox(p, x, y, w, h, part.boxColour, qs(d.text2), part.textColour, m_metrics);
     if (part.textX > 0 && part.textY > 0) {
         const QString label = d.text1.empty() ? QString::number(n) : qs(d.text1);
         textAt(p, part.textX + 1, part.textY + 1, label, deskFont(4), part.labelColour);

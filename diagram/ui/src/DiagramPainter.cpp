@@ -944,4 +944,19 @@ void DrawFittedText(QPainter &p, int x, int y, const QString &text, int32_t text
     textAt(p, x + 1, y + 1, t, f, textColour);
 }
 
+void DrawTextDisplayBox(QPainter &p, int x, int y, int w, int h, int32_t boxColour, const QString &text,
+                        int32_t textColour, const TextMetrics &metrics)
+{
+    fillBox(p, x, y, w, h, boxColour);
+    DrawLine(p, x, y, x + w, y, 1, 0x808080);
+    DrawLine(p, x, y, x, y + h, 1, 0x808080);
+    DrawLine(p, x, y + h + 1, x + w, y + h + 1, 1, 0xF0F0F0);
+    DrawLine(p, x - 1, y + h + 2, x + w + 1, y + h + 2, 1, 0xF0F0F0);
+    DrawLine(p, x + w, y + h, x + w, y, 1, 0xF0F0F0);
+    DrawLine(p, x + w + 1, y + h + 1, x + w + 1, y - 1, 1, 0xF0F0F0);
+    DrawLine(p, x - 1, y - 1, x + w, y - 1, 1, 0xA0A0A0);
+    DrawLine(p, x - 1, y - 1, x - 1, y + h, 1, 0xA0A0A0);
+    DrawFittedText(p, x, y, text, textColour, boxColour, metrics);
+}
+
 } // namespace diagram::ui

@@ -55,5 +55,8 @@ void DrawObjectLabel(QPainter &p, int x, int y, const QString &text, int layout,
 QString fitDisplayText(const QString &text, const TextMetrics &metrics);
 void DrawFittedText(QPainter &p, int x, int y, const QString &text, int32_t textColour, int32_t background,
                     const TextMetrics &metrics);
+// A text display's box: filled, with its sunken bevel, and the text fitted into it.
+void DrawTextDisplayBox(QPainter &p, int x, int y, int w, int h, int32_t boxColour, const QString &text,
+                        int32_t textColour, const TextMetrics &metrics);
 
 } // namespace diagram::ui

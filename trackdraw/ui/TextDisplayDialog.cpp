@@ -1,0 +1,188 @@
+#include "TextDisplayDialog.h"
+
+#include "diagram/ui/DiagramFonts.h"
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace trackdraw {
+
+namespace {
+
+constexpr int kTextOk = 121;
+constexpr int kTextCancel = 124;
+constexpr int kTextNumber = 129;
+constexpr int kTextAtMost = 426;
+constexpr int kTextNameHint = 423;
+constexpr int kTextLabelButton = 670;
+constexpr int kTextTextHint = 682;
+constexpr int kTextOkTip = 676;
+constexpr int kTextCancelTip = 677;
+constexpr int kTextText = 681;
+constexpr int kTextSampleLabel = 688;
+constexpr int kTextSampleText = 689;
+constexpr int kTextNumberTip = 691;
+constexpr int kTextNumberTipTitle = 692;
+constexpr int kTextNameTip = 693;
+constexpr int kTextTextTip = 694;
+constexpr int kTextName = 728;
+constexpr int kTextTimer = 776;
+constexpr int kTextColourFrame = 1136;
+constexpr int kTextTitle = 1140;
+
+QWidget *withHint(QWidget *field, const QString &hint)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field);
+    if (!hint.isEmpty())
+        layout->addWidget(new QLabel(hint));
+    layout->addStretch();
+    return row;
+}
+
+} // namespace
+
+TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNew, DisplayColours &defaults,
+                                     int32_t background, const diagram::ui::TextMetrics &metrics, Text text,
+                                     ChooseColour chooseColour, Inform inform, QWidget *parent)
+    : QDialog(parent), m_layout(layout), m_box(box), m_defaults(defaults), m_background(background),
+      m_metrics(metrics), m_say(std::move(text)), m_chooseColour(std::move(chooseColour)), m_inform(std::move(inform))
+{
+    setWindowTitle(QStringLiteral("   ") + m_say(kTextTitle));
+    const diagram::DisplayPart &part = layout.displayParts[size_t(box)];
+    m_colours = {part.boxColour, part.labelColour, part.textColour};
+
+    // The box's own number first, then every free one.
+    m_number = new QComboBox;
+    m_number->setEditable(true);
+    const int own = part.display;
+    if (own >= 1)
+        m_number->addItem(QString::number(own));
+    for (int n = 1; n < diagram::TextDisplayEntries; ++n)
+        if (n != own && layout.displays[size_t(n)].partCount <= 0)
+            m_number->addItem(QString::number(n));
+    m_number->setToolTip(m_say(kTextNumberTipTitle) + QLatin1Char('\n') + m_say(kTextNumberTip));
+    m_name = new QLineEdit;
+    m_name->setMaxLength(kDisplayNameChars);
+    m_name->setToolTip(m_say(kTextNameTip));
+    m_text = new QLineEdit;
+    m_text->setMaxLength(kDisplayTextChars);
+    m_text->setToolTip(m_say(kTextTextTip));
+    m_timer = new QLineEdit;
+    m_timer->setMaxLength(kDisplayTimerDigits);
+    m_timer->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_timer));
+
+    auto *form = new QFormLayout;
+    form->addRow(m_say(kTextNumber),
+                 withHint(m_number, m_say(kTextAtMost) + QString::number(diagram::TextDisplayEntries - 1) +
+                                        QStringLiteral(" )")));
+    form->addRow(m_say(kTextName), withHint(m_name, m_say(kTextNameHint)));
+    form->addRow(m_say(kTextText), withHint(m_text, m_say(kTextTextHint)));
+    form->addRow(m_say(kTextTimer), withHint(m_timer, QString()));
+
+    m_sample = new QLabel;
+    m_sample->setFixedSize(80, 55);
+    m_sample->setAlignment(Qt::AlignCenter);
+    auto *frame = new QGroupBox(m_say(kTextColourFrame));
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(m_sample, 0, Qt::AlignHCenter);
+    auto *colourRow = new QHBoxLayout;
+    for (int which = 0; which < 3; ++which) {
+        // Label, text and background colour, with their tool tips.
+        auto *button = new QPushButton(m_say(kTextLabelButton + 2 * which));
+        button->setToolTip(m_say(kTextLabelButton + 2 * which + 1));
+        connect(button, &QPushButton::clicked, this, [this, which] { this->chooseColour(which); });
+        m_colourButtons[size_t(which)] = button;
+        colourRow->addWidget(button);
+    }
+    frameLayout->addLayout(colourRow);
+
+    m_ok = new QPushButton(m_say(kTextOk));
+    m_ok->setDefault(true);
+    m_ok->setToolTip(m_say(kTextOkTip));
+    auto *cancel = new QPushButton(m_say(kTextCancel));
+    cancel->setToolTip(m_say(kTextCancelTip));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(form);
+    main->addWidget(frame);
+    main->addLayout(buttons);
+
+    if (!isNew && own >= 1 && own < diagram::TextDisplayEntries) {
+        const diagram::TextDisplay &d = layout.displays[size_t(own)];
+        m_name->setText(QString::fromStdString(d.text1));
+        m_text->setText(QString::fromStdString(d.text2));
+        m_timer->setText(QString::number(d.timer));
+    }
+    m_number->setCurrentIndex(m_number->count() > 0 ? 0 : -1);
+    m_number->setFocus();
+    showSample();
+
+    connect(m_ok, &QPushButton::clicked, this, &TextDisplayDialog::ok);
+    // Typing selects a number in place, and Return in the number field is OK too.
+    m_number->setInsertPolicy(QComboBox::NoInsert);
+    m_number->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    connect(m_number->lineEdit(), &QLineEdit::returnPressed, this, &TextDisplayDialog::ok);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TextDisplayDialog::chooseColour(int which)
+{
+    // The requester starts with the default colour of its kind.
+    const int32_t preset = which == 0 ? m_defaults.label : which == 1 ? m_defaults.text : m_defaults.background;
+    const QColor chosen = m_chooseColour(diagram::ui::colourRef(preset));
+    if (!chosen.isValid())
+        return;
+    const int32_t colour = diagram::ui::toColourRef(chosen);
+    (which == 0 ? m_colours.label : which == 1 ? m_colours.text : m_colours.background) = colour;
+    showSample();
+}
+
+void TextDisplayDialog::showSample()
+{
+    QImage image(73, 30, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        diagram::ui::fillBox(p, 0, 0, 73, 30, m_background);
+        diagram::ui::DrawTextDisplayBox(p, 3, 15, 66, 12, m_colours.background, m_say(kTextSampleText),
+                                        m_colours.text, m_metrics);
+        diagram::ui::textAt(p, 4, 1, m_say(kTextSampleLabel), diagram::ui::deskFont(4), m_colours.label);
+    }
+    m_sample->setPixmap(QPixmap::fromImage(image));
+}
+
+void TextDisplayDialog::ok()
+{
+    const TextDisplayDialogValues values{m_number->currentText().toStdString(), m_name->text().toStdString(),
+                                         m_text->text().toStdString(), m_timer->text().toStdString(), m_colours};
+    const TextDisplayDialogOutcome outcome = applyTextDisplayDialog(m_layout, m_box, values, m_defaults);
+    if (outcome.number != 0) {
+        m_result = outcome.number;
+        accept();
+        return;
+    }
+    m_inform(windowTitle().trimmed(), m_say(outcome.message));
+    switch (outcome.focus) {
+    case TextDisplayField::Name: m_name->setFocus(); break;
+    case TextDisplayField::Text: m_text->setFocus(); break;
+    default: m_number->setFocus(); break;
+    }
+}
+
+} // namespace trackdraw

@@ -1,0 +1,243 @@
+#include "TurntableDisplayTools.h"
+
+#include "EditorActions.h"
+#include "EditorController.h"
+#include "EditorWindow.h"
+#include "SheetOverlay.h"
+#include "SheetPicker.h"
+#include "TextDisplayDialog.h"
+#include "TurntableDialog.h"
+#include "trackdraw/EditorMenus.h"
+
+#include "diagram/ui/DiagramPainter.h"
+
+#include <QCursor>
+#include <QPainter>
+
+namespace trackdraw {
+
+namespace {
+
+constexpr int kDisplayTool = 24;
+constexpr int kTurntableTool = 25;
+
+// The diagram colours of the general preferences these tools use.
+constexpr size_t kBackgroundColour = 0;
+constexpr size_t kDisplayBackgroundColour = 11;
+constexpr size_t kDisplayTextColour = 12;
+constexpr size_t kDisplayLabelColour = 13;
+constexpr size_t kTurntableColour = 14;
+
+QString qs(const std::string &s) { return QString::fromStdString(s); }
+
+} // namespace
+
+// What both state machines ask of the editor.
+template <typename Host>
+class TurntableDisplayTools::CommonHost : public Host {
+public:
+    CommonHost(EditorController &e, TurntableDisplayTools &tools) : m_e(e), m_tools(tools) {}
+    std::string text(int number) override { return m_e.text(number).toStdString(); }
+    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
+    void showStatus(const std::string &message) override { m_e.showStatusMessage(qs(message)); }
+    void redraw() override { m_e.redrawSheet(); }
+    void changed() override { m_e.m_document.setModified(true); }
+    void previewChanged() override { m_e.updateOverlay(); }
+    void backToSelectTool() override
+    {
+        m_e.m_currentTool = CmdSelectTool;
+        m_e.m_actions->checkTool(CmdSelectTool);
+    }
+    bool askYesNo(const std::string &title, const std::string &text) override
+    {
+        return m_e.m_prompts.askYesNo(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
+    }
+    void information(const std::string &title, const std::string &text) override
+    {
+        m_e.m_prompts.information(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
+    }
+    void movePointerTo(int x, int y) override
+    {
+        QCursor::setPos(m_e.m_window->view()->canvas()->mapToGlobal(QPoint(x, y)));
+    }
+
+protected:
+    EditorController &m_e;
+    TurntableDisplayTools &m_tools;
+};
+
+class TurntableDisplayTools::TurntableHostImpl final : public CommonHost<TurntableHost> {
+public:
+    using CommonHost::CommonHost;
+    bool openDialog(int t, bool isNew) override { return m_tools.openTurntableDialog(t, isNew); }
+    void deleteTurntable(int t) override
+    {
+        trackdraw::deleteTurntable(m_e.m_document.layout(), m_e.m_document.addressIndex(), t);
+    }
+};
+
+class TurntableDisplayTools::DisplayHostImpl final : public CommonHost<TextDisplayHost> {
+public:
+    using CommonHost::CommonHost;
+    int openDialog(int box, bool isNew) override { return m_tools.openDisplayDialog(box, isNew); }
+    int labelWidth(const std::string &label) override { return m_e.m_picker->measure().labelWidth(label); }
+    DisplayColours newBoxColours() override
+    {
+        const auto &c = m_e.m_general.diagramColours;
+        return {c[kDisplayBackgroundColour], c[kDisplayLabelColour], c[kDisplayTextColour]};
+    }
+};
+
+TurntableDisplayTools::TurntableDisplayTools(EditorController &editor)
+    : m_editor(editor), m_turntableHost(std::make_unique<TurntableHostImpl>(editor, *this)),
+      m_displayHost(std::make_unique<DisplayHostImpl>(editor, *this)),
+      m_turntables(std::make_unique<TurntableTool>(editor.m_document.layout(), *m_turntableHost)),
+      m_displays(std::make_unique<TextDisplayTool>(editor.m_document.layout(), *m_displayHost)),
+      m_turntableColour(editor.m_general.diagramColours[kTurntableColour])
+{
+}
+
+TurntableDisplayTools::~TurntableDisplayTools() = default;
+
+bool TurntableDisplayTools::toolChosen(int tool)
+{
+    if (tool == kDisplayTool)
+        m_displays->newBox();
+    else if (tool == kTurntableTool)
+        m_turntables->newTurntable();
+    else
+        return false;
+    updateMode();
+    return true;
+}
+
+bool TurntableDisplayTools::click(int x, int y, bool left)
+{
+    bool taken = false;
+    if (m_turntables->active())
+        taken = left ? m_turntables->leftClick(x, y) : m_turntables->rightClick();
+    else if (m_displays->active())
+        taken = left ? m_displays->leftClick(x, y) : m_displays->rightClick();
+    updateMode();
+    return taken;
+}
+
+bool TurntableDisplayTools::mouseMoved(int x, int y)
+{
+    return m_turntables->mouseMoved(x, y) || m_displays->mouseMoved(x, y);
+}
+
+bool TurntableDisplayTools::key(int key)
+{
+    bool taken = false;
+    if (m_turntables->active()) {
+        const TurntableTool::Key k = key == Qt::Key_Escape ? TurntableTool::KeyEsc
+                                     : key == Qt::Key_Up   ? TurntableTool::KeyUp
+                                     : key == Qt::Key_Down ? TurntableTool::KeyDown
+                                                           : TurntableTool::KeyOther;
+        taken = m_turntables->key(k);
+    } else if (m_displays->active()) {
+        TextDisplayTool::Key k = TextDisplayTool::KeyOther;
+        switch (key) {
+        case Qt::Key_Escape: k = TextDisplayTool::KeyEsc; break;
+        case Qt::Key_Left: k = TextDisplayTool::KeyLeft; break;
+        case Qt::Key_Right: k = TextDisplayTool::KeyRight; break;
+        case Qt::Key_Up: k = TextDisplayTool::KeyUp; break;
+        case Qt::Key_Down: k = TextDisplayTool::KeyDown; break;
+        default: break;
+        }
+        taken = m_displays->key(k);
+    }
+    updateMode();
+    return taken;
+}
+
+bool TurntableDisplayTools::active() const
+{
+    return m_turntables->active() || m_displays->active();
+}
+
+void TurntableDisplayTools::reset()
+{
+    m_turntables->reset();
+    m_displays->reset();
+    updateMode();
+}
+
+void TurntableDisplayTools::updateMode()
+{
+    const bool running = active();
+    if (running == m_wasActive || !m_editor.m_window)
+        return;
+    m_wasActive = running;
+    m_editor.takeSheet(running);
+    m_editor.updateOverlay();
+}
+
+void TurntableDisplayTools::paintPreview(QPainter &p) const
+{
+    const diagram::Layout &layout = m_editor.m_document.layout();
+    if (m_turntables->deckPreviewShown()) {
+        const diagram::Turntable &tt = layout.turntables[size_t(m_turntables->current())];
+        diagram::ui::fillCircle(p, m_turntables->previewX(), m_turntables->previewY(), tt.boxSize, tt.drawParam1);
+    }
+    if (m_turntables->labelPreviewShown())
+        diagram::ui::textAt(p, m_turntables->previewX(), m_turntables->previewY(),
+                            qs(m_turntables->labelPreviewText()), diagram::ui::deskFont(1), 0);
+    const int box = m_displays->current();
+    if (box < 0 || size_t(box) >= layout.displayParts.size())
+        return;
+    const diagram::DisplayPart &part = layout.displayParts[size_t(box)];
+    if (m_displays->boxPreviewShown()) {
+        const int n = part.display;
+        const std::string text = n >= 1 && n < diagram::TextDisplayEntries ? layout.displays[size_t(n)].text2 : "";
+        diagram::ui::DrawTextDisplayBox(p, part.x, part.y, part.width, part.height, part.boxColour, qs(text),
+                                        part.textColour, m_metrics);
+    }
+    if (m_displays->labelPreviewShown())
+        diagram::ui::textAt(p, m_displays->labelX(), m_displays->labelY(),
+                            qs(displayLabelText(layout, part.display)), diagram::ui::deskFont(4), part.labelColour);
+}
+
+bool TurntableDisplayTools::openTurntableDialog(int t, bool isNew)
+{
+    EditorController &e = m_editor;
+    TurntableDialogContext context{
+        e.m_document.layout(), e.m_document.addressIndex(), [&e](int n) { return e.m_texts.text(n); },
+        {[&e](const std::string &title, const std::string &message) { e.m_prompts.message(qs(title), qs(message)); },
+         [&e](const std::string &title, const std::string &message) {
+             return e.m_prompts.askYesNo(qs(title), qs(message));
+         }}};
+    TurntableDialog dialog(context, t, isNew, m_turntableColour, e.m_general.diagramColours[kBackgroundColour],
+                           [&e](int n) { return e.text(n); }, e.m_prompts.chooseColour, e.m_prompts.information,
+                           e.m_window.get());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) {
+        e.m_document.setModified(true);
+        e.redrawSheet();
+    }
+    return accepted;
+}
+
+int TurntableDisplayTools::openDisplayDialog(int box, bool isNew)
+{
+    EditorController &e = m_editor;
+    auto &colours = e.m_general.diagramColours;
+    DisplayColours defaults{colours[kDisplayBackgroundColour], colours[kDisplayLabelColour],
+                            colours[kDisplayTextColour]};
+    TextDisplayDialog dialog(e.m_document.layout(), box, isNew, defaults, colours[kBackgroundColour], m_metrics,
+                             [&e](int n) { return e.text(n); }, e.m_prompts.chooseColour, e.m_prompts.information,
+                             e.m_window.get());
+    dialog.exec();
+    const int number = dialog.storedNumber();
+    if (number != 0) {
+        // The next new box starts with this box's colours; they are saved with the preferences.
+        colours[kDisplayBackgroundColour] = defaults.background;
+        colours[kDisplayLabelColour] = defaults.label;
+        colours[kDisplayTextColour] = defaults.text;
+        e.m_document.setModified(true);
+    }
+    return number;
+}
+
+} // namespace trackdraw
