@@ -4,6 +4,7 @@
 #include "AddressUsageWindow.h"
 #include "DetectorFlagWindow.h"
 #include "EditorWindow.h"
+#include "LedEditor.h"
 #include "trackdraw/EditorAddresses.h"
 
 #include "common/AtomicFile.h"
@@ -64,6 +65,8 @@ void EditorController::clearUsageHighlight()
 {
     if (m_usageHighlight.kind == AddressKindBlock)
         m_window->drawBlock(m_usageHighlight.number, 0);
+    else if (m_usageHighlight.kind == 12)
+        m_leds->clearHighlight();
     else if (m_usageHighlight.kind >= 0)
         m_pending.notBuilt(highlightName(m_usageHighlight.kind));
     m_usageHighlight = {};
@@ -96,6 +99,10 @@ void EditorController::showUsageRow(int index)
             m_window->drawBlock(row.element, kHighlightColour);
         else
             m_usageHighlight = {};
+        return;
+    }
+    if (kind == 12) {
+        m_leds->showLed(row.element);
         return;
     }
     // The other elements are highlighted by their editors.

@@ -9,6 +9,7 @@
 #include "PaletteWindows.h"
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
+#include "LedEditor.h"
 #include "SheetTools.h"
 #include "trackdraw/EditorMenus.h"
 
@@ -68,6 +69,7 @@ constexpr int kTurnoutTool = 17;
 constexpr int kSignalTool = 18;
 constexpr int kTextTool = 21;
 constexpr int kGraphicTool = 22;
+constexpr int kLedTool = 20;
 constexpr int32_t kHighlight = 255;
 constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
@@ -321,6 +323,7 @@ bool EditorController::start()
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
     m_sheetTools = std::make_unique<SheetTools>(*this);
+    m_leds = std::make_unique<LedEditor>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -333,6 +336,7 @@ bool EditorController::start()
     m_overlay->setPreview([this](QPainter &p) {
         m_palettes->paintPreview(p);
         m_sheetTools->paintPreview(p);
+        m_leds->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -372,6 +376,8 @@ void EditorController::command(int id)
 {
     // While a command has the sheet, no other runs (shortcut keys included).
     if (m_sheetTools && m_sheetTools->active())
+        return;
+    if (m_leds && m_leds->active())
         return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
@@ -464,7 +470,7 @@ void EditorController::command(int id)
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
     if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element) || runBlockCommand(*element))
+        if (runAddressCommand(*element) || runBlockCommand(*element) || runLedCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -509,6 +515,8 @@ void EditorController::handleToolButton(int tool)
         m_sheetTools->startGraphicTool();
         return;
     }
+    if (tool == kLedTool)
+        return;
     // The other placing tools come with their elements' editors.
     if (tool != CmdSelectTool && tool != CmdTrackTool)
         m_pending.notBuilt("The tool " + std::to_string(tool));
@@ -588,6 +596,8 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     // A command that picks or moves a text or figure takes the clicks while it runs.
     if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
         return;
+    if ((button == Qt::LeftButton && m_leds->leftClick(x, y)) || (button == Qt::RightButton && m_leds->rightClick()))
+        return;
     if (button == Qt::RightButton && m_sheetTools->rightClick())
         return;
     if (button == Qt::RightButton) {
@@ -618,7 +628,10 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         redrawSheet();
         askTextToPlace();
         return;
-    case 17: case 18: case 19: case 20:
+    case kLedTool:
+        m_leds->place(x, y);
+        return;
+    case 17: case 18: case 19:
         m_document.setModified(true);
         m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
         return;
@@ -635,7 +648,7 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
-    if (m_sheetTools->mouseMoved(x, y))
+    if (m_sheetTools->mouseMoved(x, y) || m_leds->mouseMoved(x, y))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -770,7 +783,7 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
-    if (m_sheetTools->key(key))
+    if (m_sheetTools->key(key) || m_leds->key(key))
         return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
@@ -872,6 +885,8 @@ bool EditorController::openDiagram(bool ask)
     m_currentText = -1;
     if (m_sheetTools)
         m_sheetTools->reset();
+    if (m_leds)
+        m_leds->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -907,6 +922,7 @@ void EditorController::newDiagram()
     m_track.clear();
     m_currentText = -1;
     m_sheetTools->reset();
+    m_leds->reset();
     updateTitle();
     redrawSheet();
 }

@@ -44,6 +44,7 @@ class EditorActions;
 class EditorLinkView;
 class EditorSettingsHost;
 class EditorWindow;
+class LedEditor;
 class PaletteWindows;
 class SheetOverlay;
 class SheetPicker;
@@ -256,6 +257,14 @@ private:
     UsageHighlight m_usageHighlight;
     DetectorFlagWindow *m_flagWindow = nullptr;
     ImportSettings m_importSettings;
+
+    // LEDs: placing, commands, dialog and list.
+    friend class LedEditor;
+    std::unique_ptr<LedEditor> m_leds;
+    bool runLedCommand(const ElementCommand &command);
+
+public:
+    LedEditor *leds() const { return m_leds.get(); }
 };
 
 } // namespace trackdraw
