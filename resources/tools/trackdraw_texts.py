@@ -420,4 +420,5 @@ TEXTS = [
 (705, "Name", "Name", "Nome", "Nom"),
 (724, "Linke Maustaste oder Enter: nächste", "Left click or Enter: next", "Tasto sinistro o Invio: successivo", "Clic gauche ou Entrée : suivant"),
 (725, "hinzufügen", "add", "aggiungere", "ajouter"),
+(1110, "Adresse:", "Address:", "Indirizzo:", "Adresse :"),
 ]

@@ -23,7 +23,7 @@ namespace {
 constexpr int kTextNumber = 129;
 constexpr int kTextName = 728;
 constexpr int kTextLine = 424;
-constexpr int kTextAddress = 192;
+constexpr int kTextAddress = 1110;   // the address field's label
 constexpr int kTextBit = 196;
 constexpr int kTextOffColour = 516;
 constexpr int kTextOnColour = 517;
