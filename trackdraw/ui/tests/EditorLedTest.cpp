@@ -8,6 +8,8 @@
 
 #include "diagram/LayoutFiles.h"
 
+#include "trackdraw/EditorBusLink.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +21,8 @@
 
 using namespace trackdraw;
 using namespace trackdraw::test;
+using common::ui::test::simulatorSays;
+using common::ui::test::waitFor;
 
 namespace {
 
@@ -232,4 +236,76 @@ TEST_F(Leds, ListSortsByNameAndPrints)
     const double mm = word.captured(1).toDouble() * 25.4 / 72;
     EXPECT_GE(mm, 34.0);
     EXPECT_LT(mm, 35.5);
+}
+
+// Learn takes the first changed bit on the dialog's line into the fields; the close box
+// ends the learning and stores nothing.
+TEST_F(Leds, LearningFillsTheBitAndTheCloseBoxEndsIt)
+{
+    QProcess sim;
+    sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+              {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
+               QString::fromStdString(file("sxsim-com1"))});
+    ASSERT_TRUE(sim.waitForStarted(5000) && sim.waitForReadyRead(5000));
+    sim.readLine();
+    EditorController &e = start();
+    const QString answering = QString::fromStdString(e.texts().text(747));
+    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 8000));
+    e.command(kLedTool);
+    QString address, bit;
+    bool learnt = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<LedDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
+        dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
+        learnt = waitFor([&] { return e.busLink().learning(); }, 3000);
+        simulatorSays(sim, QStringLiteral("set 1 25 3 1"));
+        auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
+        waitFor([&] { return !addressBox->currentText().isEmpty(); }, 5000);
+        address = addressBox->currentText();
+        bit = dialog->findChild<QComboBox *>(QStringLiteral("bit"))->currentText();
+        dialog->close();
+    });
+    const size_t circles = e.document().layout().ledParts.size();
+    e.sheetClicked(500, 400, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(learnt);
+    EXPECT_EQ(address, QStringLiteral("25"));
+    EXPECT_EQ(bit, QStringLiteral("3"));
+    EXPECT_TRUE(waitFor([&] { return !e.busLink().learning(); }, 3000));
+    EXPECT_EQ(e.document().layout().ledParts.size(), circles);
+    simulatorSays(sim, QStringLiteral("quit"));
+    sim.waitForFinished(3000);
+}
+
+// The context menus of a circle and of a label act on what the select tool hit.
+TEST_F(Leds, ContextMenuCommandsActOnTheClickedCircleOrLabel)
+{
+    EditorController &e = start();
+    const diagram::Layout &l = e.document().layout();
+    auto select = [&](int x, int y) {
+        e.command(CmdSelectTool);
+        e.sheetClicked(x, y, Qt::LeftButton, Qt::NoModifier);
+    };
+    select(720, 660);   // LED 1's circle
+    e.command(533);     // add a label: it has one
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QString::fromStdString(e.texts().text(528))));
+
+    answerDialog({"1", "1", "32", "1", "Halt"});
+    e.command(527);
+    EXPECT_EQ(l.leds[1].name, "Halt");
+
+    select(735, 660);   // LED 1's label
+    e.command(531);     // remove it
+    const diagram::LedPart &p = l.ledParts[size_t(l.leds[1].firstPart)];
+    EXPECT_EQ(p.labelDx, 0);
+    EXPECT_EQ(p.labelDy, 0);
+
+    select(760, 660);   // LED 2
+    e.command(525);     // delete: Yes
+    EXPECT_FALSE(ledHasCircles(l, 2));
+    EXPECT_EQ(e.document().addressIndex().count(1, 32, 1), 0);
+    EXPECT_EQ(ledAt(e, 760, 660), 0);
+    EXPECT_FALSE(e.leds()->active());
 }
