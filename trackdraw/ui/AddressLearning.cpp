@@ -5,6 +5,9 @@
 
 #include "common/GeneralPreferences.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -13,6 +16,9 @@ namespace trackdraw {
 
 namespace {
 constexpr int kPortAnswering = 4;
+constexpr int kTextOk = 121;
+constexpr int kTextCancel = 124;
+constexpr int kTextLearn = 126;
 }
 
 AddressLearning::AddressLearning(QPushButton *learn, QPushButton *ok, EditorBusLink *link,
@@ -26,6 +32,54 @@ AddressLearning::AddressLearning(QPushButton *learn, QPushButton *ok, EditorBusL
     m_timer->setInterval(50);
     connect(m_learn, &QPushButton::toggled, this, &AddressLearning::toggled);
     connect(m_timer, &QTimer::timeout, this, &AddressLearning::poll);
+}
+
+QComboBox *numberCombo(int from, int to)
+{
+    auto *box = new QComboBox;
+    box->setEditable(true);
+    for (int i = from; i <= to; ++i)
+        box->addItem(QString::number(i));
+    return box;
+}
+
+AddressLearning::Fields AddressLearning::comboFields(QComboBox *line, QComboBox *address, QComboBox *bit)
+{
+    return {[line] { return fieldValue(line->currentText().toStdString()).value_or(0); },
+            [line, address, bit](int a, int b) {
+                address->setCurrentText(QString::number(a));
+                bit->setCurrentText(QString::number(b));
+                if (line->currentText().isEmpty())
+                    line->setCurrentText(QStringLiteral("0"));
+            }};
+}
+
+AddressLearning::DialogButtons AddressLearning::makeDialogButtons(QDialog *dialog, EditorBusLink *link,
+                                                                  const common::GeneralPreferences &general,
+                                                                  const Text &text, Inform inform, Fields fields)
+{
+    DialogButtons b;
+    b.ok = new QPushButton(text(kTextOk));
+    b.ok->setDefault(true);
+    b.ok->setObjectName(QStringLiteral("ok"));
+    b.cancel = new QPushButton(text(kTextCancel));
+    b.learn = new QPushButton(text(kTextLearn));
+    b.learn->setObjectName(QStringLiteral("learn"));
+    b.row = new QHBoxLayout;
+    b.row->addWidget(b.ok);
+    b.row->addWidget(b.cancel);
+    b.row->addWidget(b.learn);
+    b.learning = new AddressLearning(b.learn, b.ok, link, general, text, std::move(inform), std::move(fields), dialog);
+    connect(b.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    // Cancel while learning only ends the learning.
+    AddressLearning *learning = b.learning;
+    connect(b.cancel, &QPushButton::clicked, dialog, [dialog, learning] {
+        if (learning->learning())
+            learning->stop();
+        else
+            dialog->reject();
+    });
+    return b;
 }
 
 void AddressLearning::stop()

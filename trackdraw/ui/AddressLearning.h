@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QComboBox;
+class QDialog;
+class QHBoxLayout;
 class QPushButton;
 class QTimer;
 
@@ -34,6 +37,21 @@ public:
                     const common::GeneralPreferences &general, Text text, Inform inform, Fields fields,
                     QObject *parent);
 
+    // The fields of a dialog whose bus line, address and bit are editable combos; a learned
+    // value leaves an empty line at "0".
+    static Fields comboFields(QComboBox *line, QComboBox *address, QComboBox *bit);
+
+    // The row of OK, Cancel and Learn of an element dialog, with its learning: OK is the
+    // default button and accepts, Cancel ends a running learning first and rejects otherwise.
+    struct DialogButtons {
+        QHBoxLayout *row = nullptr;
+        QPushButton *ok = nullptr, *cancel = nullptr, *learn = nullptr;
+        AddressLearning *learning = nullptr;
+    };
+    static DialogButtons makeDialogButtons(QDialog *dialog, EditorBusLink *link,
+                                           const common::GeneralPreferences &general, const Text &text,
+                                           Inform inform, Fields fields);
+
     bool learning() const { return m_learningOn; }
     // Ends learning: the button released, OK enabled, the stop message posted if it ran.
     void stop();
@@ -53,5 +71,8 @@ private:
     bool m_learningOn = false;   // learning on was posted and off not yet
     bool m_taken = false;        // the learned value shown was acknowledged
 };
+
+// An editable combo offering the numbers from..to, as the element dialogs have them.
+QComboBox *numberCombo(int from, int to);
 
 } // namespace trackdraw

@@ -4,11 +4,8 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -114,14 +111,6 @@ void AddressUsageWindow::applyFilter(bool force)
 
 bool AddressUsageWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!m_choosePrinter || !m_choosePrinter(printer))
-        return false;
-    printer.setDocName(QStringLiteral("test"));
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
     common::ui::ListPrintLayout layout;
     layout.title = QStringLiteral("Stellwerk: ") +
                    QString::fromStdString(std::filesystem::path(m_document.path()).filename().string());
@@ -129,14 +118,7 @@ bool AddressUsageWindow::print()
                       {68, QStringLiteral("Bit"), 68, 0}, {108, QStringLiteral("Typ"), 108, 0},
                       {156, QStringLiteral("Nr"), 156, 3}};
     layout.pageWord = m_text(kPageWord).trimmed();
-    layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-    layout.rowFont = QFont(QStringLiteral("Arial"), 9);
-    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    common::ui::printList(painter, layout, m_table->shownRows(), page, [&] { return printer.newPage(); });
-    painter.end();
-    return true;
+    return common::ui::printListOnPrinter(m_choosePrinter, layout, m_table->shownRows());
 }
 
 void AddressUsageWindow::closeEvent(QCloseEvent *event)

@@ -18,15 +18,6 @@ namespace trackdraw {
 
 namespace {
 
-QComboBox *numberCombo(int from, int to)
-{
-    auto *box = new QComboBox;
-    box->setEditable(true);
-    for (int i = from; i <= to; ++i)
-        box->addItem(QString::number(i));
-    return box;
-}
-
 std::string text(const QComboBox *box)
 {
     return box->currentText().toStdString();
@@ -70,46 +61,24 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     options->addWidget(m_firstOption);
     options->addWidget(m_secondOption);
 
-    m_ok = new QPushButton(m_text(121));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(m_text(124));
-    m_learn = new QPushButton(m_text(126));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_learn);
+    const AddressLearning::DialogButtons buttons = AddressLearning::makeDialogButtons(
+        this, m_link, m_general, m_text, m_inform, AddressLearning::comboFields(m_line, m_address, m_bit));
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_learn = buttons.learn;
+    m_learning = buttons.learning;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(options);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
-    connect(m_ok, &QPushButton::clicked, this, &BlockDialog::accept);
-    // Cancel while learning only ends the learning.
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_learning->learning())
-            m_learning->stop();
-        else
-            reject();
-    });
-    m_learning = new AddressLearning(
-        m_learn, m_ok, m_link, m_general, m_text, m_inform,
-        {[this] { return fieldValue(m_line->currentText().toStdString()).value_or(0); },
-         [this](int address, int bit) {
-             m_address->setCurrentText(QString::number(address));
-             m_bit->setCurrentText(QString::number(bit));
-             if (m_line->currentText().isEmpty())
-                 m_line->setCurrentText(QStringLiteral("0"));
-         }},
-        this);
     m_numberBox->setObjectName(QStringLiteral("number"));
     m_shortName->setObjectName(QStringLiteral("shortName"));
     m_line->setObjectName(QStringLiteral("line"));
     m_address->setObjectName(QStringLiteral("address"));
     m_bit->setObjectName(QStringLiteral("bit"));
     m_description->setObjectName(QStringLiteral("description"));
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_learn->setObjectName(QStringLiteral("learn"));
     fill();
     m_numberBox->setFocus();
 }

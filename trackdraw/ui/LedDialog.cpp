@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -27,19 +26,7 @@ constexpr int kTextAddress = 1110;   // the address field's label
 constexpr int kTextBit = 196;
 constexpr int kTextOffColour = 516;
 constexpr int kTextOnColour = 517;
-constexpr int kTextOk = 121;
-constexpr int kTextCancel = 124;
-constexpr int kTextLearn = 126;
 constexpr int32_t kSampleBackground = 0xC0C0C0;
-
-QComboBox *numberCombo(int from, int to)
-{
-    auto *box = new QComboBox;
-    box->setEditable(true);
-    for (int i = from; i <= to; ++i)
-        box->addItem(QString::number(i));
-    return box;
-}
 
 std::string text(const QComboBox *box)
 {
@@ -94,38 +81,15 @@ LedDialog::LedDialog(LedDialogContext &context, int opened, int circle, int32_t 
     form->addRow(m_text(kTextOffColour), m_offSample);
     form->addRow(m_text(kTextOnColour), m_onSample);
 
-    m_ok = new QPushButton(m_text(kTextOk));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(m_text(kTextCancel));
-    m_learn = new QPushButton(m_text(kTextLearn));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_learn);
+    const AddressLearning::DialogButtons buttons = AddressLearning::makeDialogButtons(
+        this, link, general, m_text, std::move(inform), AddressLearning::comboFields(m_line, m_address, m_bit));
+    m_learning = buttons.learning;
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
-    connect(m_ok, &QPushButton::clicked, this, &LedDialog::accept);
-    // Cancel while learning only ends the learning.
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_learning->learning())
-            m_learning->stop();
-        else
-            reject();
-    });
     connect(m_offSample, &QPushButton::clicked, this, [this] { chooseSample(false); });
     connect(m_onSample, &QPushButton::clicked, this, [this] { chooseSample(true); });
-    m_learning = new AddressLearning(
-        m_learn, m_ok, link, general, m_text, std::move(inform),
-        {[this] { return fieldValue(m_line->currentText().toStdString()).value_or(0); },
-         [this](int address, int bit) {
-             m_address->setCurrentText(QString::number(address));
-             m_bit->setCurrentText(QString::number(bit));
-             if (m_line->currentText().isEmpty())
-                 m_line->setCurrentText(QStringLiteral("0"));
-         }},
-        this);
     m_numberBox->setObjectName(QStringLiteral("number"));
     m_name->setObjectName(QStringLiteral("name"));
     m_line->setObjectName(QStringLiteral("line"));
@@ -133,8 +97,6 @@ LedDialog::LedDialog(LedDialogContext &context, int opened, int circle, int32_t 
     m_bit->setObjectName(QStringLiteral("bit"));
     m_offSample->setObjectName(QStringLiteral("offColour"));
     m_onSample->setObjectName(QStringLiteral("onColour"));
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_learn->setObjectName(QStringLiteral("learn"));
     fill();
     m_numberBox->setFocus();
 }

@@ -64,9 +64,6 @@ private:
     QComboBox *m_bit = nullptr;
     QPushButton *m_offSample = nullptr;
     QPushButton *m_onSample = nullptr;
-    QPushButton *m_ok = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_learn = nullptr;
     AddressLearning *m_learning = nullptr;
 };
 

@@ -3,10 +3,7 @@
 #include "common/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QDate>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -105,14 +102,6 @@ void LedListWindow::refresh()
 
 bool LedListWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!m_choosePrinter || !m_choosePrinter(printer))
-        return false;
-    printer.setDocName(QStringLiteral("test"));
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
     common::ui::ListPrintLayout layout;
     layout.title = QStringLiteral("Stellwerk: ") +
                    QString::fromStdString(std::filesystem::path(m_document.path()).filename().string());
@@ -123,10 +112,6 @@ bool LedListWindow::print()
                       {45, m_text(kTextPrintName).trimmed(), 43, 0},
                       {83, m_text(kTextPrintLine).trimmed(), 79, 0}};
     layout.pageWord = m_text(kTextPageWord).trimmed();
-    layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-    layout.rowFont = QFont(QStringLiteral("Arial"), 9);
     // The rows in the order the table shows them.
     std::vector<QStringList> rows;
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
@@ -134,10 +119,7 @@ bool LedListWindow::print()
         if (index >= 0 && size_t(index) < m_rows.size())
             rows.push_back(qcells(ledPrintCells(m_rows[size_t(index)])));
     }
-    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    common::ui::printList(painter, layout, rows, page, [&] { return printer.newPage(); });
-    painter.end();
-    return true;
+    return common::ui::printListOnPrinter(m_choosePrinter, layout, rows);
 }
 
 void LedListWindow::closeEvent(QCloseEvent *event)

@@ -1,9 +1,11 @@
 #include "common/ui/ListTable.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
+#include <QPrinter>
 
 namespace common::ui {
 
@@ -176,6 +178,27 @@ int printList(QPainter &painter, const ListPrintLayout &layout, const std::vecto
     }
     foot(pageMm.height() - layout.lastFootMm);
     return page;
+}
+
+bool printListOnPrinter(const std::function<bool(QPrinter &)> &choosePrinter, ListPrintLayout layout,
+                        const std::vector<QStringList> &rows)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choosePrinter || !choosePrinter(printer))
+        return false;
+    printer.setDocName(QStringLiteral("test"));
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
+    layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    layout.rowFont = QFont(QStringLiteral("Arial"), 9);
+    const QSizeF page = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    printList(painter, layout, rows, page, [&] { return printer.newPage(); });
+    painter.end();
+    return true;
 }
 
 } // namespace common::ui

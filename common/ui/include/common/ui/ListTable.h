@@ -11,6 +11,7 @@
 #include <vector>
 
 class QPainter;
+class QPrinter;
 
 // The element and address lists of the programs: a table whose column titles sort it, with
 // rows in two alternating colours, and its printout on any painter, laid out in millimetres.
@@ -75,5 +76,11 @@ struct ListPrintLayout {
 // starts the next page and may refuse (the printout ends). Returns the pages printed.
 int printList(QPainter &painter, const ListPrintLayout &layout, const std::vector<QStringList> &rows,
               const QSizeF &pageMm, const std::function<bool()> &newPage);
+
+// The same on the printer the user chooses, as the job "test" on whole pages, dated today,
+// in the printouts' fonts (Arial 12 bold, 10 bold and 9). False when no printer was chosen
+// or it could not start.
+bool printListOnPrinter(const std::function<bool(QPrinter &)> &choosePrinter, ListPrintLayout layout,
+                        const std::vector<QStringList> &rows);
 
 } // namespace common::ui
