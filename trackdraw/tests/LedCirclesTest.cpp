@@ -1,4 +1,5 @@
 #include "trackdraw/LedCircles.h"
+#include "trackdraw/V2Import.h"
 
 #include "TestFiles.h"
 
@@ -179,4 +180,27 @@ TEST(LedLabels, MovingACircleMovesOnlyAShownLabel)
         EXPECT_EQ(p.labelDx, none);
         EXPECT_EQ(p.labelDy, none);
     }
+}
+
+// An old-format page adds its offset to the centre in cells and, times 5, to a shown label;
+// a circle without a label stays without one.
+TEST(LedParts, OldFormatPagesShiftCircleAndShownLabel)
+{
+    const std::string old = "Gleisbild V2\r\n"
+                            "1248,2,4,15,15,255,0,53,66\r\n"
+                            "1248,3,4,20,20,255,0,-97,-94\r\n"
+                            "1249,4,Lampe\r\n";
+    diagram::Layout l;
+    common::CollectingLog log;
+    ReadV2LayoutFile(old, "ALT.BWS", ImportSettings{}, 1, l, log);
+    ASSERT_EQ(l.leds[4].partCount, 2) << (log.lines().empty() ? "" : log.lines().front());
+    const diagram::LedPart &shown = l.ledParts[size_t(l.leds[4].firstPart)];
+    const diagram::LedPart &hidden = l.ledParts[size_t(l.leds[4].firstPart) + 1];
+    // Page 2 lies 188 cells right, page 3 104 cells down (page format 1).
+    EXPECT_EQ(shown.x, (15 + 188) * 5);
+    EXPECT_EQ(shown.labelDx, 50 + 188 * 5);
+    EXPECT_EQ(shown.labelDy, 60);
+    EXPECT_EQ(hidden.y, (20 + 104) * 5);
+    EXPECT_EQ(hidden.labelDx, kNoLedLabel);
+    EXPECT_EQ(hidden.labelDy, kNoLedLabel);
 }

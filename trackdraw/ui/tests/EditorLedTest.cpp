@@ -1,6 +1,7 @@
 // LEDs in the editor as a user meets them: the tool with its dialog, the commands, the list.
 #include "EditorFixture.h"
 
+#include "AddressUsageWindow.h"
 #include "LedDialog.h"
 #include "LedEditor.h"
 #include "LedListWindow.h"
@@ -308,4 +309,27 @@ TEST_F(Leds, ContextMenuCommandsActOnTheClickedCircleOrLabel)
     EXPECT_EQ(e.document().addressIndex().count(1, 32, 1), 0);
     EXPECT_EQ(ledAt(e, 760, 660), 0);
     EXPECT_FALSE(e.leds()->active());
+}
+
+// A row of the address-usage list rings its LED; the next row's element takes over.
+TEST_F(Leds, AddressUsageRowHighlightsItsLed)
+{
+    EditorController &e = start();
+    e.command(47);
+    AddressUsageWindow *w = e.addressUsageWindow();
+    ASSERT_NE(w, nullptr);
+    int led = -1, section = -1;
+    for (size_t i = 0; i < w->rows().size(); ++i) {
+        if (w->rows()[i].kind == 12 && w->rows()[i].element == 1)
+            led = int(i);
+        else if (w->rows()[i].kind == 1 && section < 0)
+            section = int(i);
+    }
+    ASSERT_GE(led, 0);
+    ASSERT_GE(section, 0);
+    Q_EMIT w->table()->rowClicked(led);
+    const diagram::Layout &l = e.document().layout();
+    EXPECT_EQ(e.leds()->commands().highlighted(), std::vector<int>{l.leds[1].firstPart});
+    Q_EMIT w->table()->rowClicked(section);
+    EXPECT_TRUE(e.leds()->commands().highlighted().empty());
 }
