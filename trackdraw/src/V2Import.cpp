@@ -323,7 +323,14 @@ private:
         l.defined = true;
         if (l.sourceLine == 0)
             l.sourceLine = lineNumber();
-        l.parts += n(f.num(4) + o.dx) + "," + n(f.num(5) + o.dy) + "," + f.join(6, 9) + ";";
+        // A label moves with its page; a circle without one (a point below 1 once read) keeps none.
+        int64_t labelX = f.num(8), labelY = f.num(9);
+        if (labelX - 3 >= 1 && labelY - 6 >= 1) {
+            labelX += 5 * int64_t(o.dx);
+            labelY += 5 * int64_t(o.dy);
+        }
+        l.parts += n(f.num(4) + o.dx) + "," + n(f.num(5) + o.dy) + "," + f.join(6, 7) + "," + n(labelX) + "," +
+                   n(labelY) + ";";
     }
 
     void turntable(const OldFields &f, Synthesis &out)

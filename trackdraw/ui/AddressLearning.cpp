@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -15,6 +16,9 @@ namespace trackdraw {
 
 namespace {
 constexpr int kPortAnswering = 4;
+constexpr int kTextOk = 121;
+constexpr int kTextCancel = 124;
+constexpr int kTextLearn = 126;
 }
 
 AddressLearning::Fields AddressLearning::comboFields(QComboBox *line, QComboBox *address, QComboBox *bit)
@@ -49,6 +53,27 @@ AddressLearning::AddressLearning(QPushButton *learn, QPushButton *ok, EditorBusL
     m_timer->setInterval(50);
     connect(m_learn, &QPushButton::toggled, this, &AddressLearning::toggled);
     connect(m_timer, &QTimer::timeout, this, &AddressLearning::poll);
+}
+
+AddressLearning::DialogButtons AddressLearning::makeDialogButtons(QDialog *dialog, EditorBusLink *link,
+                                                                  const common::GeneralPreferences &general,
+                                                                  const Text &text, Inform inform, Fields fields)
+{
+    DialogButtons b;
+    b.ok = new QPushButton(text(kTextOk));
+    b.ok->setDefault(true);
+    b.ok->setObjectName(QStringLiteral("ok"));
+    b.cancel = new QPushButton(text(kTextCancel));
+    b.learn = new QPushButton(text(kTextLearn));
+    b.learn->setObjectName(QStringLiteral("learn"));
+    b.row = new QHBoxLayout;
+    b.row->addWidget(b.ok);
+    b.row->addWidget(b.cancel);
+    b.row->addWidget(b.learn);
+    b.learning = new AddressLearning(b.learn, b.ok, link, general, text, std::move(inform), std::move(fields), dialog);
+    connect(b.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    b.learning->takeCancel(b.cancel, dialog);
+    return b;
 }
 
 void AddressLearning::stop()

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QDialog;
+class QHBoxLayout;
 class QPushButton;
 class QTimer;
 
@@ -40,6 +41,17 @@ public:
                     const common::GeneralPreferences &general, Text text, Inform inform, Fields fields,
                     QObject *parent);
 
+
+    // The row of OK, Cancel and Learn of an element dialog, with its learning: OK is the
+    // default button and accepts, Cancel ends a running learning first and rejects otherwise.
+    struct DialogButtons {
+        QHBoxLayout *row = nullptr;
+        QPushButton *ok = nullptr, *cancel = nullptr, *learn = nullptr;
+        AddressLearning *learning = nullptr;
+    };
+    static DialogButtons makeDialogButtons(QDialog *dialog, EditorBusLink *link,
+                                           const common::GeneralPreferences &general, const Text &text,
+                                           Inform inform, Fields fields);
 
     bool learning() const { return m_learningOn; }
     // The dialog's Cancel: while learning it only ends the learning, else it closes the dialog.

@@ -7,6 +7,7 @@
 #include "PushButtonTools.h"
 #include "EditorWindow.h"
 #include "SignalTools.h"
+#include "LedEditor.h"
 #include "trackdraw/EditorAddresses.h"
 
 #include "common/AtomicFile.h"
@@ -72,6 +73,8 @@ void EditorController::clearUsageHighlight()
         m_turnouts->clearHighlight();
     else if (m_usageHighlight.kind == 7)
         m_signalTools->clearHighlight();
+    else if (m_usageHighlight.kind == 12)
+        m_leds->clearHighlight();
     else if (m_usageHighlight.kind >= 0)
         m_pending.notBuilt(highlightName(m_usageHighlight.kind));
     m_usageHighlight = {};
@@ -119,6 +122,10 @@ void EditorController::showUsageRow(int index)
         const auto &signals_ = m_document.layout().signals;
         if (row.element >= 1 && size_t(row.element) < signals_.size() && signals_[size_t(row.element)].firstPart > 0)
             m_signalTools->highlight(row.element, signals_[size_t(row.element)].firstPart - 1, true);
+        return;
+    }
+    if (kind == 12) {
+        m_leds->showLed(row.element);
         return;
     }
     // The other elements are highlighted by their editors.

@@ -9,6 +9,7 @@
 #include "PaletteWindows.h"
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
+#include "LedEditor.h"
 #include "SheetTools.h"
 #include "PushButtonTools.h"
 #include "LevelCrossingTools.h"
@@ -75,6 +76,7 @@ constexpr int kTurnoutTool = 17;
 constexpr int kSignalTool = 18;
 constexpr int kTextTool = 21;
 constexpr int kGraphicTool = 22;
+constexpr int kLedTool = 20;
 constexpr int32_t kHighlight = 255;
 constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
@@ -324,6 +326,7 @@ bool EditorController::start()
     m_turnouts = std::make_unique<TurnoutEditor>(*this);
     m_signalTools = std::make_unique<SignalTools>(*this);
     m_turntableDisplayTools = std::make_unique<TurntableDisplayTools>(*this);
+    m_leds = std::make_unique<LedEditor>(*this);
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -342,6 +345,7 @@ bool EditorController::start()
         m_turnouts->paintPreview(p);
         m_signalTools->paintPreview(p);
         m_turntableDisplayTools->paintPreview(p);
+        m_leds->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -380,13 +384,9 @@ bool EditorController::start()
 void EditorController::command(int id)
 {
     // While a command has the sheet, no other runs (shortcut keys included).
-    if ((m_sheetTools && m_sheetTools->active()) || (m_turnouts && m_turnouts->active()))
-        return;
-    if (m_blockWalk.active())
-        return;
-    if (m_sectionTools && m_sectionTools->active())
-        return;
-    if ((m_sheetTools && m_sheetTools->active()) || (m_turntableDisplayTools && m_turntableDisplayTools->active()))
+    if ((m_sheetTools && m_sheetTools->active()) || (m_turnouts && m_turnouts->active()) || m_blockWalk.active() ||
+        (m_sectionTools && m_sectionTools->active()) ||
+        (m_turntableDisplayTools && m_turntableDisplayTools->active()) || (m_leds && m_leds->active()))
         return;
     if (id != kDragBlockCommand && !confirmDropSelection(id))
         return;
@@ -481,7 +481,8 @@ void EditorController::command(int id)
     if (const ElementCommand *element = elementCommand(id)) {
         if (runAddressCommand(*element) || runBlockCommand(*element) || runBlockListCommand(*element) ||
             runPushButtonCommand(*element) || runSectionCommand(*element) || runTurnoutCommand(*element) ||
-            runSignalCommand(*element) || runTurntableCommand(*element) || runTextDisplayCommand(*element))
+            runSignalCommand(*element) || runTurntableCommand(*element) || runTextDisplayCommand(*element) ||
+            runLedCommand(*element))
             return;
         m_elementOperations->run(*element);
         return;
@@ -534,6 +535,8 @@ void EditorController::handleToolButton(int tool)
         return;
     }
     if (m_turntableDisplayTools->toolChosen(tool))
+        return;
+    if (tool == kLedTool)
         return;
     // The other placing tools come with their elements' editors.
     if (tool != CmdSelectTool && tool != CmdTrackTool)
@@ -631,6 +634,8 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         return;
     if (button == Qt::RightButton && (m_buttonTools->rightClick() || m_crossingTools->rightClick()))
         return;
+    if ((button == Qt::LeftButton && m_leds->leftClick(x, y)) || (button == Qt::RightButton && m_leds->rightClick()))
+        return;
     if (button == Qt::RightButton && m_sheetTools->rightClick())
         return;
     if (button == Qt::RightButton) {
@@ -675,9 +680,8 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     case kSignalTool:
         m_signalTools->place(x, y);
         return;
-    case 20:
-        m_document.setModified(true);
-        m_pending.notBuilt("Placing with tool " + std::to_string(m_actions->checkedTool()));
+    case kLedTool:
+        m_leds->place(x, y);
         return;
     default:
         return;
@@ -698,6 +702,8 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_turntableDisplayTools->mouseMoved(x, y))
         return;
     if (m_buttonTools->mouseMoved(x, y) || m_crossingTools->mouseMoved(x, y))
+        return;
+    if (m_sheetTools->mouseMoved(x, y) || m_leds->mouseMoved(x, y))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -850,6 +856,8 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         return true;
     if (m_signalTools->key(key))
         return true;
+    if (m_sheetTools->key(key) || m_leds->key(key))
+        return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
         return true;
@@ -962,6 +970,8 @@ bool EditorController::openDiagram(bool ask)
         m_signalTools->reset();
     if (m_turntableDisplayTools)
         m_turntableDisplayTools->reset();
+    if (m_leds)
+        m_leds->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -1003,6 +1013,7 @@ void EditorController::newDiagram()
     m_signalTools->reset();
     m_turnouts->reset();
     m_turntableDisplayTools->reset();
+    m_leds->reset();
     updateTitle();
     redrawSheet();
 }

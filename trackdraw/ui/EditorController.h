@@ -48,6 +48,7 @@ class EditorActions;
 class EditorLinkView;
 class EditorSettingsHost;
 class EditorWindow;
+class LedEditor;
 class PaletteWindows;
 class PushButtonTools;
 class LevelCrossingTools;
@@ -330,6 +331,14 @@ public:
     bool runTurntableCommand(const ElementCommand &command);
     bool runTextDisplayCommand(const ElementCommand &command);
     std::unique_ptr<TurntableDisplayTools> m_turntableDisplayTools;
+
+    // LEDs: placing, commands, dialog and list.
+    friend class LedEditor;
+    std::unique_ptr<LedEditor> m_leds;
+    bool runLedCommand(const ElementCommand &command);
+
+public:
+    LedEditor *leds() const { return m_leds.get(); }
 };
 
 } // namespace trackdraw

@@ -21,15 +21,20 @@ bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const
         });
 }
 
+void setEditorListFonts(common::ui::ListPrintLayout &layout)
+{
+    layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
+    layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    layout.rowFont = QFont(QStringLiteral("Arial"), 9);
+}
+
 bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
                      const QString &pageWord, const std::vector<common::ui::ListPrintColumn> &columns,
                      const std::vector<QStringList> &rows)
 {
     common::ui::ListPrintLayout layout;
     layout.columns = columns;
-    layout.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    layout.columnFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-    layout.rowFont = QFont(QStringLiteral("Arial"), 9);
+    setEditorListFonts(layout);
     return printEditorList(choosePrinter, diagramPath, pageWord, std::move(layout), rows);
 }
 

@@ -19,6 +19,8 @@ namespace trackdraw {
 bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
                      const QString &pageWord, common::ui::ListPrintLayout layout,
                      const std::vector<QStringList> &rows);
+// Gives a layout the editor lists' usual fonts (head 12 pt bold, columns 10 pt bold, rows 9 pt).
+void setEditorListFonts(common::ui::ListPrintLayout &layout);
 // The same with the editor lists' usual fonts (head 12 pt bold, columns 10 pt bold, rows 9 pt).
 bool printEditorList(const std::function<bool(QPrinter &)> &choosePrinter, const std::string &diagramPath,
                      const QString &pageWord, const std::vector<common::ui::ListPrintColumn> &columns,

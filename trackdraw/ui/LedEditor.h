@@ -1,0 +1,62 @@
+#pragma once
+
+#include "trackdraw/CommandTable.h"
+#include "trackdraw/LedCommands.h"
+
+#include <Qt>
+
+#include <memory>
+
+class QPainter;
+
+namespace trackdraw {
+
+class EditorController;
+class LedListWindow;
+
+// The LEDs in the editor: placing with the LED tool, the LED commands of the menus and
+// context menus, the property dialog, the list window, and the highlight and preview
+// painted over the sheet.
+class LedEditor {
+public:
+    explicit LedEditor(EditorController &editor);
+    ~LedEditor();
+
+    // Runs an LED operation; false for other operations.
+    bool run(const ElementCommand &command);
+    // A left click with the LED tool: the dialog, then a circle at the snapped point and
+    // its label.
+    void place(int x, int y);
+    // The dialog of LED n (0: a new one) opened on circle `circle`: the LED stored, or 0.
+    int openDialog(int n, int circle);
+    void openListWindow();
+    // Shows LED n as the list's row click and the address-usage list do: every circle ringed.
+    void showLed(int n);
+    void clearHighlight();
+
+    bool leftClick(int x, int y);
+    bool rightClick();
+    bool mouseMoved(int x, int y);
+    bool key(int key);
+    bool active() const { return m_commands.active(); }
+    // A new or opened document: nothing runs, nothing is highlighted.
+    void reset();
+    void paintPreview(QPainter &p) const;
+
+    LedCommands &commands() { return m_commands; }
+    LedListWindow *listWindow() const { return m_list; }
+
+private:
+    class Host;
+    void updateMode();
+    void refreshList();
+
+    EditorController &m_editor;
+    std::unique_ptr<Host> m_host;
+    LedCommands m_commands;
+    LedListWindow *m_list = nullptr;   // a child of the main window
+    int m_rememberedLine = 0;          // the bus line of the LED stored new last
+    bool m_wasActive = false;
+};
+
+} // namespace trackdraw
