@@ -49,10 +49,10 @@ struct MeasureRunTest : ::testing::Test {
     // 1.5 s), as on a real measuring track.
     void useTrack(int topSpeed = 400)
     {
-        simulator::MeasuringTrackSpec spec;
-        spec.length = 628;
-        spec.topSpeed = topSpeed;
-        track.emplace(spec);
+        simulator::MeasuringTrackSetup setup;
+        setup.length = 628;
+        setup.topSpeed = topSpeed;
+        track.emplace(setup);
     }
     void setSensors(bool s1, bool s2)
     {

@@ -54,7 +54,7 @@ const Picture kPictures[] = {
     {69, "turnouts-other-way", -1},
     {70, "signals-stop", -1},
     {71, "signals-clear", -1},
-    {72, "signals-other-aspect", -1},
+    {72, "signals-other-lamps", -1},
     {73, "timers", -1},
     {74, "flags", -1},
     {97, "timetable-window", -1},

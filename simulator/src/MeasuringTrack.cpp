@@ -17,9 +17,9 @@ std::optional<int64_t> field(std::string_view text, int64_t lo, int64_t hi)
 
 } // namespace
 
-std::optional<MeasuringTrackSpec> parseMeasuringTrack(std::string_view text, std::string &error)
+std::optional<MeasuringTrackSetup> parseMeasuringTrack(std::string_view text, std::string &error)
 {
-    MeasuringTrackSpec spec;
+    MeasuringTrackSetup setup;
     const auto fail = [&] {
         error = "measuring track \"" + std::string(text) +
                 "\" is not BUS:ADDR:BIT1:BIT2[,length=MM][,top=MM/S][,loco=ADDR] "
@@ -42,11 +42,11 @@ std::optional<MeasuringTrackSpec> parseMeasuringTrack(std::string_view text, std
         values[i] = int(*v);
         sensors = colon == std::string_view::npos ? std::string_view() : sensors.substr(colon + 1);
     }
-    spec.bus = values[0];
-    spec.address = values[1];
-    spec.bit1 = values[2];
-    spec.bit2 = values[3];
-    if (spec.bit1 == spec.bit2)
+    setup.bus = values[0];
+    setup.address = values[1];
+    setup.bit1 = values[2];
+    setup.bit2 = values[3];
+    if (setup.bit1 == setup.bit2)
         return fail();
     while (!rest.empty()) {
         const size_t next = rest.find(',');
@@ -58,22 +58,22 @@ std::optional<MeasuringTrackSpec> parseMeasuringTrack(std::string_view text, std
         const std::string_view key = item.substr(0, eq);
         std::optional<int64_t> v;
         if (key == "length" && (v = field(item.substr(eq + 1), 1, 1000000)))
-            spec.length = int(*v);
+            setup.length = int(*v);
         else if (key == "top" && (v = field(item.substr(eq + 1), 1, 100000)))
-            spec.topSpeed = int(*v);
+            setup.topSpeed = int(*v);
         else if (key == "loco" && (v = field(item.substr(eq + 1), 0, 111)))
-            spec.locoAddress = int(*v);
+            setup.locoAddress = int(*v);
         else
             return fail();
     }
-    return spec;
+    return setup;
 }
 
 void MeasuringTrack::advance(int64_t nowMs, int step, int topStep)
 {
     if (m_lastMs >= 0 && nowMs > m_lastMs && step > 0 && topStep > 0) {
-        const double speed = double(m_spec.topSpeed) * step / topStep;
-        const double lap = double(m_spec.length + kGapMm);
+        const double speed = double(m_setup.topSpeed) * step / topStep;
+        const double lap = double(m_setup.length + kGapMm);
         m_position = std::fmod(m_position + speed * double(nowMs - m_lastMs) / 1000.0, lap);
     }
     m_lastMs = nowMs;
@@ -97,10 +97,10 @@ int topStepOfSlotFormat(uint8_t format)
 
 void runMeasuringTrack(MeasuringTrack &track, Layout &layout, const StationPeer *station, int64_t nowMs)
 {
-    const MeasuringTrackSpec &spec = track.spec();
+    const MeasuringTrackSetup &setup = track.setup();
     int step = 0, top = 31;
-    if (spec.locoAddress >= 0) {
-        step = layout.value(0, spec.locoAddress) & 0x1F;
+    if (setup.locoAddress >= 0) {
+        step = layout.value(0, setup.locoAddress) & 0x1F;
     } else if (station) {
         for (int slot = 0; slot < station->slotCount(); ++slot)
             if (const uint8_t format = station->slotColumn(slot, 0); format != 0) {
@@ -112,9 +112,9 @@ void runMeasuringTrack(MeasuringTrack &track, Layout &layout, const StationPeer 
     const bool was1 = track.sensor1(), was2 = track.sensor2();
     track.advance(nowMs, step, top);
     if (track.sensor1() != was1)
-        layout.setBit(spec.bus, spec.address, spec.bit1, track.sensor1());
+        layout.setBit(setup.bus, setup.address, setup.bit1, track.sensor1());
     if (track.sensor2() != was2)
-        layout.setBit(spec.bus, spec.address, spec.bit2, track.sensor2());
+        layout.setBit(setup.bus, setup.address, setup.bit2, track.sensor2());
 }
 
 bool MeasuringTrack::sensor1() const
@@ -124,7 +124,7 @@ bool MeasuringTrack::sensor1() const
 
 bool MeasuringTrack::sensor2() const
 {
-    return m_position >= m_spec.length && m_position < m_spec.length + kWindowMm;
+    return m_position >= m_setup.length && m_position < m_setup.length + kWindowMm;
 }
 
 } // namespace simulator

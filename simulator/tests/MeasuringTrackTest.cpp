@@ -9,15 +9,15 @@ using namespace simulator;
 TEST(MeasuringTrack, SpecIsParsedAndBadOnesAreRefused)
 {
     std::string error;
-    const auto spec = parseMeasuringTrack("1:20:3:4,length=500,top=250,loco=7", error);
-    ASSERT_TRUE(spec) << error;
-    EXPECT_EQ(spec->bus, 1);
-    EXPECT_EQ(spec->address, 20);
-    EXPECT_EQ(spec->bit1, 3);
-    EXPECT_EQ(spec->bit2, 4);
-    EXPECT_EQ(spec->length, 500);
-    EXPECT_EQ(spec->topSpeed, 250);
-    EXPECT_EQ(spec->locoAddress, 7);
+    const auto setup = parseMeasuringTrack("1:20:3:4,length=500,top=250,loco=7", error);
+    ASSERT_TRUE(setup) << error;
+    EXPECT_EQ(setup->bus, 1);
+    EXPECT_EQ(setup->address, 20);
+    EXPECT_EQ(setup->bit1, 3);
+    EXPECT_EQ(setup->bit2, 4);
+    EXPECT_EQ(setup->length, 500);
+    EXPECT_EQ(setup->topSpeed, 250);
+    EXPECT_EQ(setup->locoAddress, 7);
     for (const char *bad : {"1:20:3", "2:20:1:2", "1:128:1:2", "1:20:0:2", "1:20:2:2", "1:20:1:2:5", "1:20:1:2,speed=3",
                             "1:20:1:2,length=0", "1:20:1:2,loco"}) {
         error.clear();

@@ -25,7 +25,7 @@ MenuEntry sub(int text, std::initializer_list<MenuEntry> items)
 MenuEntry blockLabelsMenu() { return sub(164, {item(455, 823), item(451, 824), item(453, 819), item(457, 825)}); }
 MenuEntry detectorFlagsMenu() { return sub(249, {item(459, 826), item(460, 827)}); }
 
-std::vector<MenuSpec> buildMenuBar()
+std::vector<MenuLayout> buildMenuBar()
 {
     return {
         {0, 801, {item(CmdOpen, 803, true), item(CmdSave, 804, true), item(CmdSaveAs, 805, true), sep(),
@@ -70,7 +70,7 @@ std::vector<MenuSpec> buildMenuBar()
     };
 }
 
-std::vector<MenuSpec> buildToolbarMenus()
+std::vector<MenuLayout> buildToolbarMenus()
 {
     return {
         {6, 0, {item(444, 816), item(443, 815), item(431, 820), item(433, 811), item(435, 812), item(437, 813),
@@ -129,9 +129,9 @@ std::vector<MenuSpec> buildToolbarMenus()
     };
 }
 
-const std::vector<MenuSpec> &popupMenus()
+const std::vector<MenuLayout> &popupMenus()
 {
-    static const std::vector<MenuSpec> menus = buildToolbarMenus();
+    static const std::vector<MenuLayout> menus = buildToolbarMenus();
     return menus;
 }
 
@@ -146,15 +146,15 @@ void collect(const std::vector<MenuEntry> &entries, std::set<int> &ids)
 
 } // namespace
 
-const std::vector<MenuSpec> &menuBarMenus()
+const std::vector<MenuLayout> &menuBarMenus()
 {
-    static const std::vector<MenuSpec> menus = buildMenuBar();
+    static const std::vector<MenuLayout> menus = buildMenuBar();
     return menus;
 }
 
-const MenuSpec *toolbarMenu(int number)
+const MenuLayout *toolbarMenu(int number)
 {
-    for (const MenuSpec &m : popupMenus())
+    for (const MenuLayout &m : popupMenus())
         if (m.number == number)
             return &m;
     return nullptr;
@@ -211,7 +211,7 @@ const std::vector<ShortcutSpec> &mainShortcuts()
 std::vector<int> popupMenuNumbers()
 {
     std::vector<int> numbers;
-    for (const MenuSpec &m : popupMenus())
+    for (const MenuLayout &m : popupMenus())
         numbers.push_back(m.number);
     return numbers;
 }
@@ -219,9 +219,9 @@ std::vector<int> popupMenuNumbers()
 std::vector<int> allCommandIds()
 {
     std::set<int> ids;
-    for (const MenuSpec &m : menuBarMenus())
+    for (const MenuLayout &m : menuBarMenus())
         collect(m.items, ids);
-    for (const MenuSpec &m : popupMenus())
+    for (const MenuLayout &m : popupMenus())
         collect(m.items, ids);
     for (const ToolButtonSpec &b : toolbarButtons())
         ids.insert(b.id);

@@ -38,7 +38,7 @@ TEST(EditorMenus, ToolButtonsWithArrowsHaveTheirMenus)
 TEST(EditorMenus, EveryContextMenuItemStartsAnElementOperation)
 {
     for (int number : {5, 7, 8, 9, 10, 12, 13, 15, 16, 18, 19, 21, 23, 27, 29, 30, 32, 34}) {
-        const MenuSpec *menu = toolbarMenu(number);
+        const MenuLayout *menu = toolbarMenu(number);
         ASSERT_NE(menu, nullptr) << number;
         std::vector<const MenuEntry *> items;
         for (const MenuEntry &e : menu->items) {

@@ -28,7 +28,7 @@ constexpr int kLanguageText = 941;
 EditorActions::EditorActions(QObject *parent) : QObject(parent), m_tools(new QActionGroup(this))
 {
     m_tools->setExclusive(true);
-    for (const MenuSpec &m : menuBarMenus())
+    for (const MenuLayout &m : menuBarMenus())
         collectTexts(m.items, m_textOf);
     for (int n : popupMenuNumbers())
         collectTexts(toolbarMenu(n)->items, m_textOf);

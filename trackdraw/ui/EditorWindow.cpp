@@ -190,15 +190,15 @@ void EditorWindow::retranslate(const std::function<QString(int)> &text)
 {
     m_text = text;
     menuBar()->clear();
-    for (const MenuSpec &m : menuBarMenus()) {
+    for (const MenuLayout &m : menuBarMenus()) {
         QMenu *menu = menuBar()->addMenu(text(m.title));
         menu->setObjectName(QStringLiteral("menuTitle%1").arg(m.title));
         m_actions.fillMenu(menu, m.items, text);
     }
     for (QMenu *menu : m_dropMenus) {
         menu->clear();
-        if (const MenuSpec *spec = toolbarMenu(menu->property("kvMenuNumber").toInt()))
-            m_actions.fillMenu(menu, spec->items, text);
+        if (const MenuLayout *setup = toolbarMenu(menu->property("kvMenuNumber").toInt()))
+            m_actions.fillMenu(menu, setup->items, text);
     }
     m_pageMenu->clear();
     for (int page = 1; page <= m_pages.PageCount(); ++page) {

@@ -12,7 +12,7 @@ namespace simulator {
 // travel sensor 1 comes first; the loco covers `length` mm from reaching sensor 1 to reaching
 // sensor 2, then a short gap back to sensor 1. A sensor's bit is set while the loco is within
 // its window.
-struct MeasuringTrackSpec {
+struct MeasuringTrackSetup {
     int bus = 0;
     int address = 0;
     int bit1 = 1;          // 1..8
@@ -23,7 +23,7 @@ struct MeasuringTrackSpec {
 };
 
 // "BUS:ADDR:BIT1:BIT2[,length=MM][,top=MM/S][,loco=ADDR]".
-std::optional<MeasuringTrackSpec> parseMeasuringTrack(std::string_view text, std::string &error);
+std::optional<MeasuringTrackSetup> parseMeasuringTrack(std::string_view text, std::string &error);
 
 class MeasuringTrack {
 public:
@@ -31,9 +31,9 @@ public:
     static constexpr int kWindowMm = 40;   // how long a sensor stays set under the loco
 
     // The loco starts halfway between the sensors, so both are free.
-    explicit MeasuringTrack(const MeasuringTrackSpec &spec) : m_spec(spec), m_position(spec.length / 2.0) {}
+    explicit MeasuringTrack(const MeasuringTrackSetup &setup) : m_setup(setup), m_position(setup.length / 2.0) {}
 
-    const MeasuringTrackSpec &spec() const { return m_spec; }
+    const MeasuringTrackSetup &setup() const { return m_setup; }
     // Moves the loco at the speed of step / topStep for the time since the last call.
     void advance(int64_t nowMs, int step, int topStep);
     // The loco's distance past sensor 1, 0 .. length + gap.
@@ -42,7 +42,7 @@ public:
     bool sensor2() const;
 
 private:
-    MeasuringTrackSpec m_spec;
+    MeasuringTrackSetup m_setup;
     double m_position;
     int64_t m_lastMs = -1;
 };

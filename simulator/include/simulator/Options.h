@@ -20,7 +20,7 @@ struct Options {
     bool feedbackEnabled = true;
     bool bootLoader = false; // kind 5: start in the programming mode
     bool fullSpeed = false;  // answer as fast as the terminal carries bytes, not at the baud rate
-    std::optional<MeasuringTrackSpec> measuringTrack;   // --measure-track
+    std::optional<MeasuringTrackSetup> measuringTrack;   // --measure-track
     bool help = false;
 };
 

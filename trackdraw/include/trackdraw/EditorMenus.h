@@ -26,18 +26,18 @@ struct MenuEntry {
     std::vector<MenuEntry> items; // Submenu
 };
 
-struct MenuSpec {
+struct MenuLayout {
     int number = 0; // pop-up menu number; 0 for the menus of the menu bar
     int title = 0;  // text number of the menu bar title
     std::vector<MenuEntry> items;
 };
 
 // The fifteen menus of the menu bar, in order.
-const std::vector<MenuSpec> &menuBarMenus();
+const std::vector<MenuLayout> &menuBarMenus();
 // The pop-up menus by number: the drop-down menus of the toolbar buttons with arrows, the
 // menu after a rectangle selection and the context menus of the sheet's elements (whose
 // first item, the title, the window adds); nullptr for others.
-const MenuSpec *toolbarMenu(int number);
+const MenuLayout *toolbarMenu(int number);
 // The numbers of all pop-up menus.
 std::vector<int> popupMenuNumbers();
 constexpr int kSelectionMenu = 39;
