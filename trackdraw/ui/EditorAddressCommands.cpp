@@ -30,14 +30,6 @@ QString qstr(const std::string &s)
 constexpr int AddressKindBlock = 1;
 constexpr int32_t kHighlightColour = 255;
 
-std::string highlightName(int kind)
-{
-    switch (kind) {
-    case 7: return "Highlighting a signal";
-    case 9: return "Highlighting a push button";
-    default: return "Highlighting an LED";
-    }
-}
 } // namespace
 
 bool EditorController::runAddressCommand(const ElementCommand &command)
@@ -75,8 +67,6 @@ void EditorController::clearUsageHighlight()
         m_signalTools->clearHighlight();
     else if (m_usageHighlight.kind == 12)
         m_leds->clearHighlight();
-    else if (m_usageHighlight.kind >= 0)
-        m_pending.notBuilt(highlightName(m_usageHighlight.kind));
     m_usageHighlight = {};
 }
 
@@ -124,12 +114,7 @@ void EditorController::showUsageRow(int index)
             m_signalTools->highlight(row.element, signals_[size_t(row.element)].firstPart - 1, true);
         return;
     }
-    if (kind == 12) {
-        m_leds->showLed(row.element);
-        return;
-    }
-    // The other elements are highlighted by their editors.
-    m_pending.notBuilt(highlightName(kind));
+    m_leds->showLed(row.element);   // kind 12, the last one a row can have
 }
 
 void EditorController::openDetectorFlagWindow(int table)

@@ -519,7 +519,7 @@ void EditorController::handleToolButton(int tool)
     if (tool == CmdSelectTool)
         redrawSheet();
     if (tool == kTurnoutTool || tool == kSignalTool)
-        return; // placing comes with the turnout and signal editors
+        return; // they place with a click on the sheet
     if (tool == kTextTool) {
         if (askTextToPlace())
             m_currentTool = kTextTool;
@@ -536,11 +536,7 @@ void EditorController::handleToolButton(int tool)
     }
     if (m_turntableDisplayTools->toolChosen(tool))
         return;
-    if (tool == kLedTool)
-        return;
-    // The other placing tools come with their elements' editors.
-    if (tool != CmdSelectTool && tool != CmdTrackTool)
-        m_pending.notBuilt("The tool " + std::to_string(tool));
+    // The LED tool places with a click on the sheet; select and track need nothing more.
 }
 
 bool EditorController::askTextToPlace()
