@@ -413,23 +413,41 @@ FontGlyphs &glyphsOf(const QFont &font)
 }
 } // namespace
 
+namespace {
+// True when the painter draws into an image in the image's own pixels, where a glyph's
+// pixels land exactly as they were found.
+bool paintsImagePixels(QPainter &p)
+{
+    const QPaintDevice *device = p.device();
+    return device && device->devType() == QInternal::Image && p.isActive() && p.transform().isIdentity();
+}
+} // namespace
+
 void textAt(QPainter &p, int x, int y, const QString &text, const QFont &font, int32_t colour)
 {
-    // Fonts without antialiasing (the desk's fonts) are drawn from the glyph pixels,
-    // which gives the same picture as the painter at a fraction of the cost.
-    if (font.styleStrategy() & QFont::NoAntialias) {
-        if (const Raster r = rasterOf(p)) {
-            FontGlyphs &glyphs = glyphsOf(font);
-            const uint32_t px = pixelOf(colour);
-            int penX = x;
-            for (const QChar ch : text) {
-                const Glyph &g = glyphOf(glyphs, ch);
-                for (const Glyph::Run &run : g.runs)
+    // Fonts without antialiasing (the desk's fonts) are drawn on images from the glyph
+    // pixels, which gives the same picture as the painter at a fraction of the cost:
+    // written straight into a 32-bit image, filled through the painter on any other.
+    // Never handed to the painter as text there: Qt's raster engine puts one-bit glyphs
+    // into a 16-bit image (the editor's sheet) at half the row pitch, squeezing each
+    // letter into its upper half and spilling its other rows to the right.
+    if ((font.styleStrategy() & QFont::NoAntialias) && paintsImagePixels(p)) {
+        const Raster r = rasterOf(p);
+        const uint32_t px = pixelOf(colour);
+        const QColor fill = colourRef(colour);
+        FontGlyphs &glyphs = glyphsOf(font);
+        int penX = x;
+        for (const QChar ch : text) {
+            const Glyph &g = glyphOf(glyphs, ch);
+            for (const Glyph::Run &run : g.runs) {
+                if (r)
                     r.span(penX + run.dx, penX + run.dx + run.length - 1, y + run.dy, px);
-                penX += g.advance;
+                else
+                    p.fillRect(penX + run.dx, y + run.dy, run.length, 1, fill);
             }
-            return;
+            penX += g.advance;
         }
+        return;
     }
     p.setFont(font);
     p.setPen(colourRef(colour));
