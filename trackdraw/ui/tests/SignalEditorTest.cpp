@@ -227,7 +227,7 @@ TEST_F(SignalEditor, CouplingIsRefusedOrLinksBothWays)
     struct Case {
         int s, r;
         int text;
-    } refused[] = {{1, 1, 1182}, {1, 3, 258}, {5, 1, 0}};
+    } refused[] = {{1, 1, 373}, {1, 3, 358}, {5, 1, 0}};
     e.document().layout().signals[5].partnerSignal = 6; // signal 5 has partner 1 already
     for (const Case &c : refused) {
         messages.clear();
@@ -329,7 +329,7 @@ TEST_F(SignalEditor, ListShowsBothBitsAndPrintsThem)
     EXPECT_EQ(rows[0][0], QStringLiteral("1"));
     // Signal 3: green, red and yellow-white on bit 4.
     EXPECT_EQ(rows[2][4], QStringLiteral("4 + 5"));
-    EXPECT_EQ(rows[2][6], QString::fromStdString(e.texts().text(139)));
+    EXPECT_EQ(rows[2][6], QString::fromStdString(e.texts().text(239)));
 
     // A row click marks all parts of its signal.
     w->table()->rowClicked(0);
