@@ -1,6 +1,7 @@
 #include "SignalDialog.h"
 
 #include "AddressLearning.h"
+#include "SignalDialogTips.h"
 
 #include "trackdraw/EditorBusLink.h"
 
@@ -152,6 +153,8 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     m_inverted->setObjectName(QStringLiteral("inverted"));
     m_ok->setObjectName(QStringLiteral("ok"));
     m_learn->setObjectName(QStringLiteral("learn"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    setSignalDialogToolTips(*this, m_text);
     fill();
     m_numberBox->setFocus();
 }

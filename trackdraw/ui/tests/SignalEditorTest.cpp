@@ -459,11 +459,11 @@ TEST_F(SignalEditor, ASectionDeletedAfterAPartMovedOffItLeavesTheSignal)
     EXPECT_EQ(bytesOf(e.document().path()), saved);
 }
 
-// The words of the signal dialog, the list's heads and a command's prompt, read from the
-// shipped language files.
+// The words of the signal dialog and its tooltips, the list's heads and a command's prompt,
+// read from the shipped language files.
 TEST_F(SignalEditor, TheWindowsReadTheirWordsInGermanAndEnglish)
 {
-    enum Where { Dialog, List, Prompt };
+    enum Where { Dialog, Tip, List, Prompt };
     struct Row {
         Where where;
         int line;
@@ -487,6 +487,13 @@ TEST_F(SignalEditor, TheWindowsReadTheirWordsInGermanAndEnglish)
         {Dialog, 124, "Abbrechen", "Cancel"},
         {Dialog, 126, "Lernen", "Learn"},
         {Dialog, 217, "Vorsignal, zwei Bits", "Distant signal, two bits"},
+        {Tip, 306, "Signalnummer", "Signal number"},
+        {Tip, 104, "SX-Bus", "SX bus"},
+        {Tip, 310, "Busleitung des Signals (0 bis 8)", "Bus line of the signal (0 to 8)"},
+        {Tip, 319, "Weiche, zu der das Signal gehört (0 = keine)", "Turnout the signal belongs to (0 = none)"},
+        {Tip, 363, "Nummer des zweiten Partnersignals", "Number of the second partner signal"},
+        {Tip, 315, "Schließen ohne zu speichern", "Close without storing"},
+        {Tip, 316, "Adresse lernen", "Learn the address"},
         {List, 330, "Signale", "Signals"},
         {List, 106, "Nr.", "No."},
         {List, 110, "Name", "Name"},
@@ -520,6 +527,8 @@ TEST_F(SignalEditor, TheWindowsReadTheirWordsInGermanAndEnglish)
                 words << g->title();
             for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
                 words << b->text();
+            for (QWidget *w : dialog->findChildren<QWidget *>())
+                shown[Tip] << w->toolTip().split(QLatin1Char('\n'));
             dialog->reject();
         });
         e.command(488);
