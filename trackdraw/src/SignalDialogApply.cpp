@@ -88,8 +88,12 @@ SignalDialogOutcome applySignalDialog(SignalDialogContext &context, int n, int t
         typed.bit = "1";
     const int lastNumber = int(layout.signals.size()) - 1;
     const CheckedBinding checked = checkTypedBinding(typed, lastNumber);
-    if (!checked.ok())
-        return refuse(checked.text == kTextNumberZero ? kTextSignalNumberZero : checked.text, fieldOf(checked.field));
+    if (!checked.ok()) {
+        const int message = checked.text == kTextNumberZero      ? kTextSignalNumberZero
+                            : checked.text == kTextNumberTooHigh ? kTextSignalNumberTooHigh
+                                                                 : checked.text;
+        return refuse(message, fieldOf(checked.field));
+    }
     const int N = checked.number;
     Binding bus = checked.binding;
     if (noBit)

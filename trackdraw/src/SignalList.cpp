@@ -37,13 +37,13 @@ std::string signalBitText(const SignalListRow &row, const std::string &joiner)
 int signalListTypeText(int type)
 {
     switch (type) {
-    case 1: return 236;
-    case 2: return 1165;
-    case 3: return 1166;
-    case 4: return 1167;
-    case 5: return 1168;
+    case 1: return 336;
+    case 2: return 337;
+    case 3: return 338;
+    case 4: return 339;
+    case 5: return 340;
     case 6:
-    case 7: return 1169;
+    case 7: return 341;
     default: return 0;
     }
 }
@@ -79,14 +79,14 @@ std::vector<std::string> signalPrintCells(const SignalListRow &r, const TextLook
 std::string signalWalkText(const diagram::Layout &layout, int n, const TextLookup &text)
 {
     const diagram::Signal &s = layout.signals[size_t(n)];
-    std::string out = say(text, 119) + "  " + common::zeroPadded(n, 3);
+    std::string out = say(text, 219) + "  " + common::zeroPadded(n, 3);
     if (!s.name.empty())
         out += " / " + s.name;
-    out += ",  " + say(text, 88) + " " + std::to_string(s.busLine) + ",  " + say(text, 86) + " " +
-           common::zeroPadded(s.address, 3) + ",  " + say(text, 87) + " " + std::to_string(s.bit);
+    out += ",  " + say(text, 188) + std::to_string(s.busLine) + ",  " + say(text, 186) +
+           common::zeroPadded(s.address, 3) + ",  " + say(text, 187) + std::to_string(s.bit);
     out += ", " + say(text, s.inverted ? kTextInverted : kTextNormal);
     if (s.partnerSignal != 0)
-        out += ", " + say(text, 264) + std::to_string(s.partnerSignal);
+        out += ", " + say(text, 364) + std::to_string(s.partnerSignal);
     return out;
 }
 

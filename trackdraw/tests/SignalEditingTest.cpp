@@ -255,18 +255,20 @@ TEST(SignalDialogApply, NumberAndAddressRefusals)
     struct Case {
         SignalDialogValues v;
         SignalDialogField focus;
+        int message;
     } cases[] = {
-        {values("0", "1", "5", "1"), SignalDialogField::Number},
-        {values("801", "1", "5", "1"), SignalDialogField::Number},
-        {values("30", "9", "5", "1"), SignalDialogField::Line},
-        {values("30", "1", "112", "1"), SignalDialogField::Address},
-        {values("30", "1", "5", "9"), SignalDialogField::Bit},
+        {values("0", "1", "5", "1"), SignalDialogField::Number, kTextSignalNumberZero},
+        {values("801", "1", "5", "1"), SignalDialogField::Number, kTextSignalNumberTooHigh},
+        {values("30", "9", "5", "1"), SignalDialogField::Line, kTextBadLine},
+        {values("30", "1", "112", "1"), SignalDialogField::Address, kTextBadAddress},
+        {values("30", "1", "5", "9"), SignalDialogField::Bit, kTextBadBit},
     };
     for (const Case &c : cases) {
         SignalFixture f;
         const SignalDialogOutcome out = f.apply(0, 2, c.v);
         EXPECT_EQ(out.result, 0);
         EXPECT_EQ(out.focus, c.focus) << c.v.typed.number << " " << c.v.typed.bit;
+        EXPECT_EQ(out.message, c.message) << c.v.typed.number << " " << c.v.typed.bit;
         EXPECT_EQ(f.layout.signals[30].type, 0);
     }
 }

@@ -45,7 +45,7 @@ TEST(SignalList, SignalWithoutAddress)
     r.partner1 = 0;
     r.partner2 = 4;
     const auto cells = signalListCells(r, text);
-    EXPECT_EQ(cells[2], "T1067");
+    EXPECT_EQ(cells[2], "T241");
     EXPECT_EQ(cells[3], "");
     EXPECT_EQ(cells[4], "");
     EXPECT_EQ(cells[8], " ");
@@ -74,5 +74,5 @@ TEST(SignalList, RowsOfSignalsWithPartsAndTheWalkLine)
     EXPECT_EQ(rows[0].number, 12);
     EXPECT_EQ(rows[0].parts, 2);
     EXPECT_EQ(signalWalkText(layout, 12, text),
-              "T119  012 / A,  T88 1,  T86 009,  T87 3, T139, T26414");
+              "T219  012 / A,  T1881,  T186009,  T1873, T239, T36414");
 }

@@ -1,6 +1,7 @@
 #include "SignalDialog.h"
 
 #include "AddressLearning.h"
+#include "SignalDialogTips.h"
 
 #include "trackdraw/EditorBusLink.h"
 
@@ -22,10 +23,10 @@ namespace trackdraw {
 namespace {
 
 // Texts of the dialog.
-constexpr int kTextNumber = 129, kTextName = 628, kTextLine = 141, kTextAddress = 131, kTextBit = 132;
-constexpr int kTextSection1 = 1061, kTextTurnout = 1062, kTextSection2 = 1063;
-constexpr int kTextPartners = 1174, kTextPartner1 = 1175, kTextPartner2 = 1176;
-constexpr int kTextPolarity = 96, kTextNormal = 140, kTextInverted = 139;
+constexpr int kTextNumber = 129, kTextName = 728, kTextLine = 230, kTextAddress = 231, kTextBit = 232;
+constexpr int kTextSection1 = 300, kTextTurnout = 301, kTextSection2 = 302;
+constexpr int kTextPartners = 355, kTextPartner1 = 356, kTextPartner2 = 357;
+constexpr int kTextPolarity = 1160, kTextNormal = 240, kTextInverted = 239;
 constexpr int kTextOk = 121, kTextCancel = 124, kTextLearn = 126;
 
 QComboBox *numberCombo(int from, int to)
@@ -53,13 +54,13 @@ QString shown(int value)
 int signalTypeNameText(int typeCode)
 {
     switch (typeCode) {
-    case 1: case 8: return 234;
-    case 2: case 9: return 113;
-    case 3: return 114;
-    case 4: return 115;
-    case 5: return 235;
-    case 6: return 117;
-    case 7: case 10: return 116;
+    case 1: case 8: return 334;
+    case 2: case 9: return 213;
+    case 3: return 214;
+    case 4: return 215;
+    case 5: return 335;
+    case 6: return 217;
+    case 7: case 10: return 216;
     default: return 0;
     }
 }
@@ -152,6 +153,8 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     m_inverted->setObjectName(QStringLiteral("inverted"));
     m_ok->setObjectName(QStringLiteral("ok"));
     m_learn->setObjectName(QStringLiteral("learn"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    setSignalDialogToolTips(*this, m_text);
     fill();
     m_numberBox->setFocus();
 }

@@ -19,7 +19,7 @@
 namespace trackdraw {
 
 namespace {
-constexpr int kTitle = 1161, kPrint = 94, kPageWord = 608;
+constexpr int kTitle = 330, kPrint = 194, kPageWord = 708;
 const QColor kFirstRow(0xFF, 0xFF, 0xE1);   // COLORREF E1FFFF
 const QColor kSecondRow(0xEC, 0xE9, 0xD8);  // COLORREF D8E9EC
 const QColor kBackground(0xFD, 0xFE, 0xDA); // COLORREF DAFEFD
@@ -54,10 +54,10 @@ void SignalListWindow::open()
     auto text = [this](int n) { return QString::fromStdString(m_editor.texts().text(n)); };
     setWindowTitle(text(kTitle));
     const Qt::Alignment centred = Qt::AlignCenter;
-    m_table->setColumns({{text(129), 58, centred}, {text(130), 68}, {text(88), 68, centred},
-                         {text(86), 78, centred}, {text(87), 68, centred}, {text(1162), 100},
-                         {text(96), 62}, {text(1160), 60, centred}, {text(1175), 70, centred},
-                         {text(1176), 62, centred}});
+    m_table->setColumns({{text(106), 58, centred}, {text(110), 68}, {text(188), 68, centred},
+                         {text(186), 78, centred}, {text(187), 68, centred}, {text(331), 100},
+                         {text(1160), 62}, {text(255), 60, centred}, {text(254), 70, centred},
+                         {text(357), 62, centred}});
     m_print->setText(text(kPrint));
     QPalette p = m_table->palette();
     p.setColor(QPalette::Window, kBackground);
@@ -109,8 +109,8 @@ bool SignalListWindow::print()
 {
     const TextLookup text = [this](int n) { return m_editor.texts().text(n); };
     auto qtext = [&](int n) { return QString::fromStdString(text(n)); };
-    const std::vector<common::ui::ListPrintColumn> columns = {{10, qtext(1170), 8, 0},  {20, QString(), 20, 0},  {45, qtext(605), 43, 0},
-                      {83, qtext(606), 79, 0}, {96, qtext(243), 96, 0}, {156, qtext(96), 156, 0}};
+    const std::vector<common::ui::ListPrintColumn> columns = {{10, qtext(342), 8, 0},  {20, QString(), 20, 0},  {45, qtext(705), 43, 0},
+                      {83, qtext(706), 79, 0}, {96, qtext(343), 96, 0}, {156, qtext(1160), 156, 0}};
     // The rows in the order shown.
     std::vector<QStringList> rows;
     for (const QStringList &shown : m_table->shownRows()) {

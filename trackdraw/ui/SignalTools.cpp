@@ -22,14 +22,14 @@ namespace trackdraw {
 namespace {
 
 // Texts of the signal commands.
-constexpr int kTextEnds = 63, kTextMove = 61, kTextSelect = 31;
-constexpr int kTextPickPartner = 1068, kTextCouple = 226, kTextUncouple = 1172;
-constexpr int kTextSignal = 1170, kTextDelete = 1171, kTextDeleteQuestion = 1179, kTextDeleteWhole = 1180;
-constexpr int kTextHasPartner = 1181, kTextCoupleSelf = 1182, kTextCoupleQuestion = 1183;
-constexpr int kTextUncoupleQuestion = 1184, kTextNoPartner = 1185, kTextBitUsage1 = 258, kTextBitUsage2 = 1177;
-constexpr int kTextLabelTitle = 1064, kTextHasLabel = 1065, kTextRemoveLabel = 1186, kTextLabelAgain = 1187;
-constexpr int kTextRemove = 1069, kTextPlaceLabel = 1066, kTextPickLabel = 1163, kTextPickSignal = 1164;
-constexpr int kTextDialogStatus = 1173, kTextWalkKeys = 624;
+constexpr int kTextEnds = 163, kTextMove = 161, kTextSelect = 31;
+constexpr int kTextPickPartner = 305, kTextCouple = 326, kTextUncouple = 346;
+constexpr int kTextSignal = 342, kTextDelete = 345, kTextDeleteQuestion = 370, kTextDeleteWhole = 371;
+constexpr int kTextHasPartner = 372, kTextCoupleSelf = 373, kTextCoupleQuestion = 374;
+constexpr int kTextUncoupleQuestion = 375, kTextNoPartner = 376, kTextBitUsage1 = 358, kTextBitUsage2 = 359;
+constexpr int kTextLabelTitle = 349, kTextHasLabel = 350, kTextRemoveLabel = 377, kTextLabelAgain = 725;
+constexpr int kTextRemove = 147, kTextPlaceLabel = 360, kTextPickLabel = 332, kTextPickSignal = 333;
+constexpr int kTextDialogStatus = 352, kTextWalkKeys = 724;
 
 QString qs(const std::string &s)
 {

@@ -11,11 +11,12 @@
 namespace trackdraw {
 
 // Language lines of the dialog's messages.
-inline constexpr int kTextSignalDialogTitle = 1060;
-inline constexpr int kTextSignalNumberZero = 1076;    // the number 0
-inline constexpr int kTextSignalNumberUsed = 222;     // renumbering onto a signal with parts
-inline constexpr int kTextSignalNoAddress = 268;      // store without an address?
-inline constexpr int kTextSignalAddPart = 269;        // one more part for signal #?
+inline constexpr int kTextSignalDialogTitle = 313;
+inline constexpr int kTextSignalNumberZero = 321;     // the number 0
+inline constexpr int kTextSignalNumberTooHigh = 365;  // beyond the signal table
+inline constexpr int kTextSignalNumberUsed = 322;     // renumbering onto a signal with parts
+inline constexpr int kTextSignalNoAddress = 368;      // store without an address?
+inline constexpr int kTextSignalAddPart = 369;        // one more part for signal #?
 inline constexpr int kTextSecondBitBeyond8 = 1070;    // a two-bit signal needs bit 1..7
 inline constexpr int kTextPartnerOutOfRange = 1071;   // partner outside 1..800
 inline constexpr int kTextPartnerItself = 1072;       // a signal is not its own partner

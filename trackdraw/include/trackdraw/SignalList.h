@@ -12,8 +12,8 @@
 namespace trackdraw {
 
 // Language lines of the list.
-inline constexpr int kTextSignalWithoutAddress = 1067;   // the bus-line cell of a signal without address
-inline constexpr int kTextNormal = 140, kTextInverted = 139;
+inline constexpr int kTextSignalWithoutAddress = 241;    // the bus-line cell of a signal without address
+inline constexpr int kTextNormal = 240, kTextInverted = 239;
 
 struct SignalListRow {
     int number = 0;

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +19,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <cstdlib>
+#include <map>
 
 using namespace trackdraw;
 using namespace trackdraw::test;
@@ -227,7 +232,7 @@ TEST_F(SignalEditor, CouplingIsRefusedOrLinksBothWays)
     struct Case {
         int s, r;
         int text;
-    } refused[] = {{1, 1, 1182}, {1, 3, 258}, {5, 1, 0}};
+    } refused[] = {{1, 1, 373}, {1, 3, 358}, {5, 1, 0}};
     e.document().layout().signals[5].partnerSignal = 6; // signal 5 has partner 1 already
     for (const Case &c : refused) {
         messages.clear();
@@ -329,7 +334,7 @@ TEST_F(SignalEditor, ListShowsBothBitsAndPrintsThem)
     EXPECT_EQ(rows[0][0], QStringLiteral("1"));
     // Signal 3: green, red and yellow-white on bit 4.
     EXPECT_EQ(rows[2][4], QStringLiteral("4 + 5"));
-    EXPECT_EQ(rows[2][6], QString::fromStdString(e.texts().text(139)));
+    EXPECT_EQ(rows[2][6], QString::fromStdString(e.texts().text(239)));
 
     // A row click marks all parts of its signal.
     w->table()->rowClicked(0);
@@ -367,6 +372,189 @@ TEST_F(SignalEditor, TheWalkCountsPartsAndEnds)
     EXPECT_TRUE(e.sheetKey(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_FALSE(e.signalTools().active());
     EXPECT_EQ(e.signalTools().highlighted(), 0);
+}
+
+TEST_F(SignalEditor, ASectionDeletedAfterAPartMovedOffItLeavesTheSignal)
+{
+    EditorController &e = start();
+    diagram::Layout &layout = e.document().layout();
+    const diagram::HitGrid &grid = e.window()->hitGrid();
+    // A point in the middle of a horizontal segment of some section, on a track cell.
+    int section = 0, x = 0, y = 0;
+    for (int b = 1; b <= diagram::BlockCount && !section; ++b) {
+        const diagram::Block &block = layout.blocks[size_t(b)];
+        for (int32_t k = 0; k < block.segmentCount && !section; ++k) {
+            const diagram::BlockSegment &s = layout.segments[size_t(block.firstSegment + k)];
+            if (s.y1 != s.y2 || s.y1 < 10 || std::abs(s.x2 - s.x1) < 30)
+                continue;
+            const int mx = (s.x1 + s.x2) / 2 / 5 * 5, my = s.y1 / 5 * 5;
+            if (grid.kind(mx / 5, my / 5) == 1 && grid.slot(mx / 5, my / 5, 0) == b)
+                section = b, x = mx, y = my;
+        }
+    }
+    ASSERT_GT(section, 0);
+
+    // An on-track red and green signal placed on it is linked to the section.
+    e.command(18);
+    e.command(769);
+    answerDialog({"40", "1", "60", "3"});
+    e.sheetClicked(x, y, Qt::LeftButton, Qt::NoModifier);
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier); // no label
+    ASSERT_EQ(signal(e, 40).partCount, 1);
+    EXPECT_EQ(signal(e, 40).type, 2);
+    auto linked = [&] {
+        for (const diagram::BlockObjectLink &l : layout.signalLinks)
+            if (l.object == 40 && l.block == section)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(linked());
+
+    // Moved to a spot with nothing around it, the part leaves the section.
+    int fx = 0, fy = 0;
+    for (int cy = 4; cy < 200 && !fx; ++cy)
+        for (int cx = 4; cx < 280 && !fx; ++cx) {
+            bool empty = true;
+            for (int dx = -3; dx <= 3; ++dx)
+                for (int dy = -3; dy <= 3; ++dy)
+                    empty = empty && grid.kind(cx + dx, cy + dy) == 0;
+            if (empty)
+                fx = cx * 5, fy = cy * 5;
+        }
+    ASSERT_GT(fx, 0);
+    e.command(483);
+    clickLamp(e, 40);
+    e.sheetMouseMoved(fx, fy);
+    e.sheetClicked(fx, fy, Qt::LeftButton, Qt::NoModifier);
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_EQ(firstPart(e, 40).x, fx);
+    EXPECT_FALSE(linked());
+
+    // The section goes through the deleter of the rectangle selection, with its signals.
+    e.selectionDragged(x - 3, y - 3);
+    e.selectionDragged(x + 3, y + 3);
+    e.selectionReleased();
+    ASSERT_EQ(e.multiSelection(), std::vector<int>{section});
+    deleteAnswer = BlockDeleteOptions{};
+    e.command(858);
+    ASSERT_EQ(layout.blocks[size_t(section)].segmentCount, 0);
+
+    auto intact = [&](EditorController &ed) {
+        const diagram::Signal &s = signal(ed, 40);
+        EXPECT_EQ(s.partCount, 1);
+        EXPECT_EQ(s.type, 2);
+        EXPECT_EQ(s.address, 60);
+        EXPECT_EQ(firstPart(ed, 40).x, fx);
+        EXPECT_EQ(firstPart(ed, 40).y, fy);
+        EXPECT_EQ(firstPart(ed, 40).kind, 5);
+        EXPECT_EQ(ed.document().addressIndex().count(1, 60, 2), 1);
+    };
+    intact(e);
+    ASSERT_TRUE(e.saveDiagram(false));
+    const std::string saved = bytesOf(e.document().path());
+    openAnswer = QString::fromStdString(e.document().path());
+    ASSERT_TRUE(e.openDiagram(true));
+    intact(e);
+    ASSERT_TRUE(e.saveDiagram(false));
+    EXPECT_EQ(bytesOf(e.document().path()), saved);
+}
+
+// The words of the signal dialog and its tooltips, the list's heads and a command's prompt,
+// read from the shipped language files.
+TEST_F(SignalEditor, TheWindowsReadTheirWordsInGermanAndEnglish)
+{
+    enum Where { Dialog, Tip, List, Prompt };
+    struct Row {
+        Where where;
+        int line;
+        const char *de, *en;
+    } rows[] = {
+        {Dialog, 313, "Adresse des Signals", "Signal address"},
+        {Dialog, 129, "Nr.", "No."},
+        {Dialog, 728, "Kurzname:", "Short name:"},
+        {Dialog, 230, "Busleitung:", "Bus line:"},
+        {Dialog, 231, "Adresse:", "Address:"},
+        {Dialog, 232, "Bit:", "Bit:"},
+        {Dialog, 300, "Abschnitt 1:", "Section 1:"},
+        {Dialog, 301, "Weiche:", "Turnout:"},
+        {Dialog, 302, "Abschnitt 2:", "Section 2:"},
+        {Dialog, 355, "Partnersignale", "Partner signals"},
+        {Dialog, 356, "Partner 1", "Partner 1"},
+        {Dialog, 357, "Partner 2", "Partner 2"},
+        {Dialog, 1160, "Polarität", "Polarity"},
+        {Dialog, 240, "normal", "normal"},
+        {Dialog, 239, "invertiert", "inverted"},
+        {Dialog, 124, "Abbrechen", "Cancel"},
+        {Dialog, 126, "Lernen", "Learn"},
+        {Dialog, 217, "Vorsignal, zwei Bits", "Distant signal, two bits"},
+        {Tip, 306, "Signalnummer", "Signal number"},
+        {Tip, 104, "SX-Bus", "SX bus"},
+        {Tip, 310, "Busleitung des Signals (0 bis 8)", "Bus line of the signal (0 to 8)"},
+        {Tip, 319, "Weiche, zu der das Signal gehört (0 = keine)", "Turnout the signal belongs to (0 = none)"},
+        {Tip, 363, "Nummer des zweiten Partnersignals", "Number of the second partner signal"},
+        {Tip, 315, "Schließen ohne zu speichern", "Close without storing"},
+        {Tip, 316, "Adresse lernen", "Learn the address"},
+        {List, 330, "Signale", "Signals"},
+        {List, 106, "Nr.", "No."},
+        {List, 110, "Name", "Name"},
+        {List, 188, "Bus", "Bus"},
+        {List, 186, "Adresse", "Address"},
+        {List, 187, "Bit", "Bit"},
+        {List, 331, "Art", "Kind"},
+        {List, 1160, "Polarität", "Polarity"},
+        {List, 255, "Teile", "Parts"},
+        {List, 254, "Gekoppelt", "Coupled"},
+        {List, 357, "Partner 2", "Partner 2"},
+        {List, 194, "Drucken", "Print"},
+        {Prompt, 333, "Signal anklicken", "Click a signal"},
+        {Prompt, 163, "Rechtsklick oder Esc bricht ab.", "A right click or Esc cancels."},
+    };
+    EditorController &e = start();
+    for (int language : {common::LanguageGerman, common::LanguageEnglish}) {
+        e.switchLanguage(language);
+        std::map<Where, QStringList> shown;
+        // The dialog of signal 5, a distant signal with two bits.
+        const diagram::SignalPart part = firstPart(e, 5);
+        e.sheetPicker()->pick(part.x - 3, part.y - 3);
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<SignalDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QStringList &words = shown[Dialog];
+            words << dialog->windowTitle();
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                words << l->text();
+            for (QGroupBox *g : dialog->findChildren<QGroupBox *>())
+                words << g->title();
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                words << b->text();
+            for (QWidget *w : dialog->findChildren<QWidget *>())
+                shown[Tip] << w->toolTip().split(QLatin1Char('\n'));
+            dialog->reject();
+        });
+        e.command(488);
+
+        e.command(50);
+        SignalListWindow *w = e.signalTools().listWindow();
+        ASSERT_NE(w, nullptr);
+        shown[List] << w->windowTitle() << w->findChild<QPushButton *>(QStringLiteral("printSignals"))->text();
+        for (int c = 0; c < w->table()->columnCount(); ++c)
+            shown[List] << w->table()->headerItem()->text(c);
+        w->close();
+
+        e.command(485); // delete: pick
+        shown[Prompt] << e.window()->statusText(MessageField).split(QStringLiteral(". "));
+        e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+
+        for (const Row &r : rows) {
+            const QString expected = QString::fromUtf8(language == common::LanguageGerman ? r.de : r.en);
+            EXPECT_EQ(QString::fromStdString(e.texts().text(r.line)).trimmed(), expected) << r.line;
+            QStringList words;
+            for (const QString &w : shown[r.where])
+                words << w.trimmed();
+            EXPECT_TRUE(words.contains(expected)) << r.line << " " << expected.toStdString() << " in "
+                                                  << words.join(QStringLiteral(" | ")).toStdString();
+        }
+    }
 }
 
 TEST(SignalDrawing, EveryLampLitInItsColour)
