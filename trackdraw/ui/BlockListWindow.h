@@ -1,19 +1,15 @@
 #pragma once
 
+#include "ElementListWindow.h"
+
 #include "trackdraw/BlockList.h"
 #include "trackdraw/EditorDocument.h"
 
-#include "common/WindowGeometry.h"
-#include "common/ui/ListTable.h"
-
 #include <QSizeF>
-#include <QWidget>
 
 #include <functional>
 
 class QPainter;
-class QPrinter;
-class QPushButton;
 
 namespace trackdraw {
 
@@ -25,8 +21,8 @@ int printEditorBlockList(QPainter &painter, const std::vector<EditorBlockListRow
                          const std::function<bool()> &newPage);
 
 // The track-section list (window 33): one row per section, sorted by a click on a column
-// head, and its printout.
-class BlockListWindow final : public QWidget {
+// head, and its printout. A click on a row reports its section.
+class BlockListWindow final : public ElementListWindow {
     Q_OBJECT
 public:
     static constexpr int kWindowNumber = 33;
@@ -42,29 +38,14 @@ public:
     // A click on the head of column 1..8 (1 the number ... 8 the description).
     void headClicked(int column);
     // Prints the rows as listed; false when no printer was chosen or it could not start.
-    bool print();
+    bool print() override;
 
-    common::ui::ListTable *table() const { return m_table; }
-    QPushButton *printButton() const { return m_print; }
     const std::vector<EditorBlockListRow> &rows() const { return m_rows; }
     const BlockListSortState &sortState() const { return m_sort; }
-
-Q_SIGNALS:
-    // A row was clicked: its section.
-    void sectionClicked(int number);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void showSortHead();
 
-    const EditorDocument &m_document;
-    std::function<QString(int)> m_text;
-    common::WindowGeometryTable &m_windows;
-    std::function<bool(QPrinter &)> m_choosePrinter;
-    common::ui::ListTable *m_table = nullptr;
-    QPushButton *m_print = nullptr;
     BlockListSortState m_sort;
     std::vector<EditorBlockListRow> m_rows;
 };

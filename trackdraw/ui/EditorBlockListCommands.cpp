@@ -48,7 +48,7 @@ void EditorController::openBlockList(bool create)
     if (!m_blockList) {
         m_blockList = new BlockListWindow(m_document, [this](int n) { return text(n); }, m_general.windows,
                                           m_prompts.choosePrinter, m_window.get());
-        connect(m_blockList, &BlockListWindow::sectionClicked, this, &EditorController::showBlockListSection);
+        connect(m_blockList, &BlockListWindow::elementClicked, this, &EditorController::showBlockListSection);
     }
     m_blockList->open();
 }

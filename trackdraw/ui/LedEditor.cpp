@@ -166,7 +166,7 @@ void LedEditor::openListWindow()
         m_list = new LedListWindow(m_editor.m_document, [this](int n) { return m_editor.text(n); },
                                    m_editor.m_general.windows, m_editor.m_prompts.choosePrinter,
                                    m_editor.m_window.get());
-        QObject::connect(m_list, &LedListWindow::ledChosen, m_list, [this](int n) {
+        QObject::connect(m_list, &LedListWindow::elementClicked, m_list, [this](int n) {
             clearHighlight();
             showLed(n);
             m_commands.setListSelected(n);

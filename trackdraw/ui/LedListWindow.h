@@ -1,23 +1,18 @@
 #pragma once
 
+#include "ElementListWindow.h"
+
 #include "trackdraw/EditorDocument.h"
 #include "trackdraw/LedList.h"
 
-#include "common/WindowGeometry.h"
-#include "common/ui/ListTable.h"
-
-#include <QWidget>
-
 #include <functional>
-
-class QPrinter;
-class QPushButton;
 
 namespace trackdraw {
 
 // The LED list (window 41): number, name, bus line, address and bit of every LED, sorted by
-// a click on a column title, and its printout in the order shown.
-class LedListWindow final : public QWidget {
+// a click on a column title, and its printout in the order shown. A click on a row reports
+// its LED.
+class LedListWindow final : public ElementListWindow {
     Q_OBJECT
 public:
     static constexpr int kWindowNumber = 41;
@@ -31,26 +26,11 @@ public:
     // Builds the rows anew from the diagram when the window is open.
     void refresh();
     // Prints the rows in the order shown; false when no printer was chosen or it could not start.
-    bool print();
+    bool print() override;
 
-    common::ui::ListTable *table() const { return m_table; }
     const std::vector<LedListRow> &rows() const { return m_rows; }
 
-Q_SIGNALS:
-    // A row was clicked: its LED.
-    void ledChosen(int n);
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
-    const EditorDocument &m_document;
-    std::function<QString(int)> m_text;
-    common::WindowGeometryTable &m_windows;
-    std::function<bool(QPrinter &)> m_choosePrinter;
-    common::ui::ListTable *m_table = nullptr;
-    QPushButton *m_print = nullptr;
     std::vector<LedListRow> m_rows;
 };
 

@@ -1,24 +1,18 @@
 #pragma once
 
+#include "ElementListWindow.h"
+
 #include "trackdraw/PushButtonList.h"
 
-#include "common/WindowGeometry.h"
-#include "common/ui/ListTable.h"
-
-#include <QWidget>
-
 #include <functional>
-
-class QPrinter;
-class QPushButton;
 
 namespace trackdraw {
 
 class EditorDocument;
 
 // The push-button list (window 40): one sortable row per button 1..511 with its text, bus
-// bit or patterns, time and group, and its printout.
-class PushButtonListWindow final : public QWidget {
+// bit or patterns, time and group, and its printout. A click on a row reports its button.
+class PushButtonListWindow final : public ElementListWindow {
     Q_OBJECT
 public:
     static constexpr int kWindowNumber = 40;
@@ -32,26 +26,11 @@ public:
     // Builds the rows anew while the window is open.
     void refresh();
     // Prints the rows in the order shown; false when no printer was chosen.
-    bool print();
+    bool print() override;
 
-    common::ui::ListTable *table() const { return m_table; }
     const std::vector<PushButtonListRow> &rows() const { return m_rows; }
 
-Q_SIGNALS:
-    // A row was clicked: its button.
-    void buttonClicked(int number);
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
-    const EditorDocument &m_document;
-    std::function<QString(int)> m_text;
-    common::WindowGeometryTable &m_windows;
-    std::function<bool(QPrinter &)> m_choosePrinter;
-    common::ui::ListTable *m_table = nullptr;
-    QPushButton *m_print = nullptr;
     std::vector<PushButtonListRow> m_rows;
 };
 

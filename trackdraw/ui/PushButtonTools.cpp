@@ -253,7 +253,7 @@ void PushButtonTools::openList()
     if (!m_list) {
         m_list = new PushButtonListWindow(m_e.m_document, [this](int n) { return m_e.text(n); },
                                           m_e.m_general.windows, m_e.m_prompts.choosePrinter, m_e.m_window.get());
-        QObject::connect(m_list, &PushButtonListWindow::buttonClicked, m_list, [this](int n) {
+        QObject::connect(m_list, &PushButtonListWindow::elementClicked, m_list, [this](int n) {
             clearHighlight();
             const int first = pushButtonPartIndex(m_e.m_document.layout(), n, 1);
             if (first < 0)

@@ -1,15 +1,10 @@
 #pragma once
 
+#include "ElementListWindow.h"
+
 #include "trackdraw/SignalList.h"
 
-#include "common/ui/ListTable.h"
-
-#include <QWidget>
-
 #include <functional>
-
-class QPrinter;
-class QPushButton;
 
 namespace trackdraw {
 
@@ -19,7 +14,7 @@ class SignalTools;
 // The signal list (window 39): one row per signal with parts, sorted by a click on a column
 // title; a click on a row centres the sheet on the signal and marks all its parts. Its
 // printout lists the rows in the order shown.
-class SignalListWindow final : public QWidget {
+class SignalListWindow final : public ElementListWindow {
     Q_OBJECT
 public:
     static constexpr int kWindowNumber = 39;
@@ -32,22 +27,15 @@ public:
     // The rows anew, in the current order.
     void refresh();
     // Prints the rows as listed; false when no printer was chosen or it could not start.
-    bool print();
+    bool print() override;
 
-    common::ui::ListTable *table() const { return m_table; }
     const std::vector<SignalListRow> &rows() const { return m_rows; }
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
-    void rowClicked(int index);
+    void rowClicked(int index) override;
 
     EditorController &m_editor;
     SignalTools &m_tools;
-    std::function<bool(QPrinter &)> m_choosePrinter;
-    common::ui::ListTable *m_table = nullptr;
-    QPushButton *m_print = nullptr;
     std::vector<SignalListRow> m_rows;
 };
 

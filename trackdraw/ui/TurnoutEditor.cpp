@@ -632,7 +632,7 @@ void TurnoutEditor::openListWindow()
     if (!m_list) {
         m_list = new TurnoutListWindow(m_e.m_document, [this](int n) { return text(n); }, m_e.m_general.windows,
                                        m_e.m_prompts.choosePrinter, m_e.m_window.get());
-        QObject::connect(m_list, &TurnoutListWindow::turnoutClicked, m_list, [this](int n) {
+        QObject::connect(m_list, &TurnoutListWindow::elementClicked, m_list, [this](int n) {
             clearHighlight();
             const int first = turnoutPartPosition(m_e.m_document.layout(), n, 0);
             if (first < 0)
