@@ -141,7 +141,7 @@ TEST_F(EditorToDesk, ADetectedTurnoutAddressedAndSavedSwitchesOnTheDesk)
     e.sheetMouseMoved(320, 215);
     e.sheetClicked(320, 215, Qt::LeftButton, Qt::NoModifier);
     EXPECT_FALSE(e.turnouts().active());
-    ASSERT_FALSE(messages.isEmpty());
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
     EXPECT_TRUE(messages.back().endsWith(QString::fromStdString(e.texts().text(kDetectionDone))));
     e.command(CmdSave);
     EXPECT_FALSE(e.document().modified());
