@@ -3,6 +3,7 @@
 #include "DetectorFlagWindow.h"
 #include "EditorFixture.h"
 #include "EditorLinkView.h"
+#include "TurnoutEditor.h"
 
 #include "diagram/LayoutFiles.h"
 
@@ -429,4 +430,59 @@ TEST_F(SectionLearning, ALoopLearntFromTheBusIsSavedAndShowsItsOccupancy)
     EXPECT_EQ(made.state, 0);
     sim.say(QStringLiteral("set 0 57 3 1"));
     EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[size_t(number)].state >= 2; }, 8000));
+}
+
+// The turnout dialog learns from the bus as the section dialog does: with the bus-line field
+// emptied, learning runs on line 0, and the station's change fills line, address and bit;
+// the first Cancel only ends learning, and OK then stores what was learnt.
+using TurnoutLearning = SectionLearning;
+
+TEST_F(TurnoutLearning, TheTurnoutDialogLearnsLineAddressAndBitUntilCancelled)
+{
+    EditorController &e = startAnswering();
+    const diagram::Turnout &w3 = e.document().layout().turnouts[3];
+    ASSERT_EQ(w3.partCount, 1) << "the demo's turnout 3";
+    const int oldLine = w3.busLine, oldAddress = w3.address, oldBit = w3.bit;
+    EditorBusLink &link = e.busLink();
+    QString line, address, bit;
+    bool okWhileLearning = true, learningAfterCancel = true, okAfterCancel = false, openAfterCancel = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *lineBox = dialog->findChild<QComboBox *>(QStringLiteral("line"));
+        lineBox->setCurrentText(QString());
+        dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
+        ASSERT_TRUE(waitFor([&] { return link.learning(); }));
+        sim.say(QStringLiteral("write 0 44 16"));   // bit 5
+        auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
+        ASSERT_TRUE(waitFor([&] { return addressBox->currentText() == QStringLiteral("44"); }));
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("ok"));
+        okWhileLearning = ok->isEnabled();
+        line = lineBox->currentText();
+        address = addressBox->currentText();
+        bit = dialog->findChild<QComboBox *>(QStringLiteral("bit"))->currentText();
+        dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+        learningAfterCancel = !waitFor([&] { return !link.learning(); });
+        openAfterCancel = dialog->isVisible();
+        okAfterCancel = ok->isEnabled();
+        ok->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    EXPECT_EQ(e.turnouts().openDialog(3), 3);
+    EXPECT_FALSE(okWhileLearning);
+    EXPECT_EQ(line, QStringLiteral("0"));
+    EXPECT_EQ(address, QStringLiteral("44"));
+    EXPECT_EQ(bit, QStringLiteral("5"));
+    EXPECT_FALSE(learningAfterCancel);
+    EXPECT_TRUE(openAfterCancel) << "the first Cancel only ends learning";
+    EXPECT_TRUE(okAfterCancel);
+    EXPECT_FALSE(link.learning());
+    // OK stored the learnt bit and moved the turnout's binding to it.
+    EXPECT_EQ(w3.busLine, 0);
+    EXPECT_EQ(w3.address, 44);
+    EXPECT_EQ(w3.bit, 5);
+    const auto &index = e.document().addressIndex();
+    EXPECT_EQ(index.count(0, 44, 4), 1);
+    EXPECT_EQ(index.count(oldLine, oldAddress, oldBit - 1), 0);
 }
