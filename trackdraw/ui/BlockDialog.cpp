@@ -1,18 +1,12 @@
 #include "BlockDialog.h"
 
-#include "AddressLearning.h"
 #include "DialogFields.h"
-
-#include "trackdraw/EditorBusLink.h"
-
-#include "common/GeneralPreferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace trackdraw {
@@ -20,8 +14,7 @@ namespace trackdraw {
 BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<PendingSegment> &pending,
                          EditorBusLink *link, const common::GeneralPreferences &general, Text text, Inform inform,
                          QWidget *parent)
-    : QDialog(parent), m_context(context), m_number(number), m_pending(pending), m_link(link), m_general(general),
-      m_text(std::move(text)), m_inform(std::move(inform))
+    : ElementDialog(std::move(text), parent), m_context(context), m_number(number), m_pending(pending)
 {
     setWindowTitle(m_text(kTextBlockDialogTitle));
     m_numberBox = new QComboBox;
@@ -53,32 +46,17 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     options->addWidget(m_firstOption);
     options->addWidget(m_secondOption);
 
-    m_ok = new QPushButton(m_text(121));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(m_text(124));
-    m_learn = new QPushButton(m_text(126));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_learn);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(options);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtons(link, general, std::move(inform), m_line, m_address, m_bit));
 
-    connect(m_ok, &QPushButton::clicked, this, &BlockDialog::accept);
-    m_learning = new AddressLearning(m_learn, m_ok, m_link, m_general, m_text, m_inform,
-                                     AddressLearning::comboFields(m_line, m_address, m_bit), this);
-    m_learning->takeCancel(m_cancel, this);
-    m_numberBox->setObjectName(QStringLiteral("number"));
-    m_shortName->setObjectName(QStringLiteral("shortName"));
-    m_line->setObjectName(QStringLiteral("line"));
-    m_address->setObjectName(QStringLiteral("address"));
-    m_bit->setObjectName(QStringLiteral("bit"));
-    m_description->setObjectName(QStringLiteral("description"));
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_learn->setObjectName(QStringLiteral("learn"));
+    addField(m_numberBox, "number", BlockDialogField::Number);
+    addField(m_shortName, "shortName", BlockDialogField::ShortName);
+    addField(m_line, "line", BlockDialogField::Line);
+    addField(m_address, "address", BlockDialogField::Address);
+    addField(m_bit, "bit", BlockDialogField::Bit);
+    addField(m_description, "description", BlockDialogField::Description);
     fill();
     m_numberBox->setFocus();
 }
@@ -97,8 +75,8 @@ void BlockDialog::fill()
     const diagram::Block &b = blocks[size_t(m_number)];
     m_shortName->setText(QString::fromStdString(b.shortName));
     m_line->setCurrentText(QString::number(b.busLine));
-    m_address->setCurrentText(b.address > 0 ? QString::number(b.address) : QString());
-    m_bit->setCurrentText(b.bit > 0 ? QString::number(b.bit) : QString());
+    m_address->setCurrentText(numberOrEmpty(b.address));
+    m_bit->setCurrentText(numberOrEmpty(b.bit));
     if (b.extraValue > 0)
         m_first->setText(QString::number(b.extraValue));
     if (b.speedStep > 0)
@@ -106,20 +84,6 @@ void BlockDialog::fill()
     m_description->setText(QString::fromStdString(b.description));
     m_firstOption->setChecked(b.locoDetection != 0);
     m_secondOption->setChecked(b.showLocoMarker != 0);
-}
-
-QWidget *BlockDialog::field(BlockDialogField f) const
-{
-    switch (f) {
-    case BlockDialogField::Number: return m_numberBox;
-    case BlockDialogField::ShortName: return m_shortName;
-    case BlockDialogField::Line: return m_line;
-    case BlockDialogField::Address: return m_address;
-    case BlockDialogField::Bit: return m_bit;
-    case BlockDialogField::Description: return m_description;
-    case BlockDialogField::None: break;
-    }
-    return nullptr;
 }
 
 void BlockDialog::accept()
@@ -133,20 +97,10 @@ void BlockDialog::accept()
     v.firstOption = m_firstOption->isChecked();
     v.secondOption = m_secondOption->isChecked();
     const BlockDialogOutcome out = applyBlockDialog(m_context, m_number, v, m_pending);
-    if (out.result == 0) {
-        if (QWidget *w = field(out.focus))
-            w->setFocus();
+    if (refused(out.result, out.focus))
         return;
-    }
     m_outcome = out.result;
     QDialog::accept();
-}
-
-void BlockDialog::done(int r)
-{
-    // Learning ends on every way out: OK, Enter, Cancel and the close box.
-    m_learning->stop();
-    QDialog::done(r);
 }
 
 } // namespace trackdraw
