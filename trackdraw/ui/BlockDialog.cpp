@@ -17,13 +17,7 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     : ElementDialog(std::move(text), parent), m_context(context), m_number(number), m_pending(pending)
 {
     setWindowTitle(m_text(kTextBlockDialogTitle));
-    m_numberBox = new QComboBox;
-    m_numberBox->setEditable(true);
-    m_shortName = new QLineEdit;
-    m_shortName->setMaxLength(3);
-    m_line = valueCombo(0, 8);
-    m_address = valueCombo(1, 103);
-    m_bit = valueCombo(1, 8);
+    makeBindingFields(BlockDialogField::ShortName, "shortName", 3, 103);
     m_first = new QLineEdit;
     m_first->setMaxLength(6);
     m_second = new QLineEdit;
@@ -35,7 +29,7 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
 
     auto *form = new QFormLayout;
     form->addRow(m_text(129), m_numberBox);
-    form->addRow(m_text(728), m_shortName);
+    form->addRow(m_text(728), m_name);
     form->addRow(m_text(141), m_line);
     form->addRow(m_text(131), m_address);
     form->addRow(m_text(132), m_bit);
@@ -49,13 +43,8 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(options);
-    layout->addLayout(makeButtons(link, general, std::move(inform), m_line, m_address, m_bit));
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
-    addField(m_numberBox, "number", BlockDialogField::Number);
-    addField(m_shortName, "shortName", BlockDialogField::ShortName);
-    addField(m_line, "line", BlockDialogField::Line);
-    addField(m_address, "address", BlockDialogField::Address);
-    addField(m_bit, "bit", BlockDialogField::Bit);
     addField(m_description, "description", BlockDialogField::Description);
     fill();
     m_numberBox->setFocus();
@@ -68,15 +57,11 @@ void BlockDialog::fill()
                     [&blocks](int k) { return blocks[size_t(k)].segmentCount <= 0; });
     if (m_number < 1) {
         m_line->setCurrentText(QString::number(m_context.rememberedLine));
-        m_address->setCurrentText(QString());
-        m_bit->setCurrentText(QString());
         return;
     }
     const diagram::Block &b = blocks[size_t(m_number)];
-    m_shortName->setText(QString::fromStdString(b.shortName));
-    m_line->setCurrentText(QString::number(b.busLine));
-    m_address->setCurrentText(numberOrEmpty(b.address));
-    m_bit->setCurrentText(numberOrEmpty(b.bit));
+    m_name->setText(QString::fromStdString(b.shortName));
+    showBinding(b.busLine, b.address, b.bit);
     if (b.extraValue > 0)
         m_first->setText(QString::number(b.extraValue));
     if (b.speedStep > 0)
@@ -89,8 +74,8 @@ void BlockDialog::fill()
 void BlockDialog::accept()
 {
     BlockDialogValues v;
-    v.typed = {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
-    v.shortName = m_shortName->text().toStdString();
+    v.typed = typedBinding();
+    v.shortName = m_name->text().toStdString();
     v.firstNumber = m_first->text().toStdString();
     v.secondNumber = m_second->text().toStdString();
     v.description = m_description->text().toStdString();

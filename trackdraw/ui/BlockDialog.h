@@ -5,7 +5,6 @@
 #include "trackdraw/BlockDialogApply.h"
 
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
 
 namespace trackdraw {
@@ -33,11 +32,6 @@ private:
     std::vector<PendingSegment> &m_pending;
     int m_outcome = 0;
 
-    QComboBox *m_numberBox = nullptr;
-    QLineEdit *m_shortName = nullptr;
-    QComboBox *m_line = nullptr;
-    QComboBox *m_address = nullptr;
-    QComboBox *m_bit = nullptr;
     QLineEdit *m_first = nullptr;
     QLineEdit *m_second = nullptr;
     QLineEdit *m_description = nullptr;

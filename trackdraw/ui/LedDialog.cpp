@@ -35,13 +35,7 @@ LedDialog::LedDialog(LedDialogContext &context, int opened, int circle, int32_t 
       m_offColour(offColour), m_onColour(onColour), m_chooseColour(std::move(chooseColour))
 {
     setWindowTitle(QStringLiteral("   ") + m_text(kTextLedDialogTitle));
-    m_numberBox = new QComboBox;
-    m_numberBox->setEditable(true);
-    m_name = new QLineEdit;
-    m_name->setMaxLength(kLedNameLength);
-    m_line = valueCombo(0, 8);
-    m_address = valueCombo(1, 111);
-    m_bit = valueCombo(1, 8);
+    makeBindingFields(LedDialogField::Name, "name", kLedNameLength, 111);
     m_offSample = new QPushButton;
     m_onSample = new QPushButton;
     for (QPushButton *b : {m_offSample, m_onSample}) {
@@ -61,15 +55,10 @@ LedDialog::LedDialog(LedDialogContext &context, int opened, int circle, int32_t 
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(makeButtons(link, general, std::move(inform), m_line, m_address, m_bit));
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
     connect(m_offSample, &QPushButton::clicked, this, [this] { chooseSample(false); });
     connect(m_onSample, &QPushButton::clicked, this, [this] { chooseSample(true); });
-    addField(m_numberBox, "number", LedDialogField::Number);
-    addField(m_name, "name", LedDialogField::Name);
-    addField(m_line, "line", LedDialogField::Line);
-    addField(m_address, "address", LedDialogField::Address);
-    addField(m_bit, "bit", LedDialogField::Bit);
     m_offSample->setObjectName(QStringLiteral("offColour"));
     m_onSample->setObjectName(QStringLiteral("onColour"));
     fill();
@@ -83,16 +72,12 @@ void LedDialog::fill()
     if (m_opened < 1) {
         m_line->setCurrentText(m_context.rememberedLine > 0 ? QString::number(m_context.rememberedLine)
                                                             : QStringLiteral("0"));
-        m_address->setCurrentText(QString());
-        m_bit->setCurrentText(QString());
         drawSamples();
         return;
     }
     const diagram::Led &l = layout.leds[size_t(m_opened)];
     m_name->setText(QString::fromStdString(l.name));
-    m_line->setCurrentText(QString::number(l.busLine));
-    m_address->setCurrentText(numberOrEmpty(l.address));
-    m_bit->setCurrentText(l.address > 0 ? numberOrEmpty(l.bit) : QString());
+    showBinding(l.busLine, l.address, l.address > 0 ? l.bit : 0);
     // The samples show the clicked circle, and its colours become the current ones.
     if (m_circle >= 0 && m_circle < int(layout.ledParts.size())) {
         m_offColour = layout.ledParts[size_t(m_circle)].offColour;
@@ -120,7 +105,7 @@ void LedDialog::chooseSample(bool on)
 void LedDialog::accept()
 {
     LedDialogValues v;
-    v.typed = {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
+    v.typed = typedBinding();
     v.name = m_name->text().toStdString();
     v.offColour = m_offColour;
     v.onColour = m_onColour;

@@ -6,8 +6,6 @@
 
 #include <QColor>
 
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 
 namespace trackdraw {
@@ -44,11 +42,6 @@ private:
     ChooseColour m_chooseColour;
     LedDialogOutcome m_outcome;
 
-    QComboBox *m_numberBox = nullptr;
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_line = nullptr;
-    QComboBox *m_address = nullptr;
-    QComboBox *m_bit = nullptr;
     QPushButton *m_offSample = nullptr;
     QPushButton *m_onSample = nullptr;
 };

@@ -34,12 +34,7 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
 {
     const bool barrier = opened >= diagram::FirstBarrierButton && opened <= diagram::LastBarrierButton;
     setWindowTitle(QStringLiteral("   ") + m_text(barrier ? kTextBarrierDialogTitle : kTextButtonDialogTitle));
-    m_number = valueCombo(QStringList());
-    m_name = new QLineEdit;
-    m_name->setMaxLength(6);
-    m_line = valueCombo(0, 8);
-    m_address = valueCombo(1, 111);
-    m_bit = valueCombo(1, 8);
+    makeBindingFields(PushButtonField::Text, "text", 6, 111);
     for (QLineEdit *&p : m_patterns) {
         p = new QLineEdit;
         p->setMaxLength(8);
@@ -54,7 +49,7 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
 
     auto *form = new QFormLayout;
     form->addRow(barrier ? m_text(kTextCrossingTitle) : m_text(129),
-                 withHint(m_number, m_text(426) + QStringLiteral("511 )")));
+                 withHint(m_numberBox, m_text(426) + QStringLiteral("511 )")));
     form->addRow(m_text(728), withHint(m_name, m_text(423)));
     auto *addressBox = new QGroupBox(m_text(462));
     auto *addressForm = new QFormLayout(addressBox);
@@ -80,16 +75,11 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     layout->addWidget(bitBox);
     layout->addWidget(patternBox);
     layout->addLayout(rest);
-    layout->addLayout(makeButtons(link, general, std::move(inform), m_line, m_address, m_bit));
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
     connect(m_offColour, &QPushButton::clicked, this, [this] { chooseColour(false); });
     connect(m_onColour, &QPushButton::clicked, this, [this] { chooseColour(true); });
 
-    addField(m_number, "number", PushButtonField::Number);
-    addField(m_name, "text", PushButtonField::Text);
-    addField(m_line, "line", PushButtonField::Line);
-    addField(m_address, "address", PushButtonField::Address);
-    addField(m_bit, "bit", PushButtonField::Bit);
     addField(m_patterns[0], "onPattern", PushButtonField::OnPattern);
     addField(m_patterns[1], "offPattern", PushButtonField::OffPattern);
     addField(m_patterns[2], "statePattern", PushButtonField::StatePattern);
@@ -99,8 +89,8 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     m_onColour->setObjectName(QStringLiteral("onColour"));
     fill();
     // A barrier button's number and text are fixed: the bus line comes first.
-    if (m_number->isEnabled())
-        m_number->setFocus();
+    if (m_numberBox->isEnabled())
+        m_numberBox->setFocus();
     else
         m_line->setFocus();
 }
@@ -112,15 +102,13 @@ void PushButtonDialog::fill()
     m_context.onColour = m_general.tasterEin;
     const bool barrier = m_opened >= diagram::FirstBarrierButton;
     if (barrier) {
-        m_number->setCurrentText(QString::number(m_opened - diagram::FirstBarrierButton));
-        m_number->setEnabled(false);
+        m_numberBox->setCurrentText(QString::number(m_opened - diagram::FirstBarrierButton));
+        m_numberBox->setEnabled(false);
         m_name->setEnabled(false);
     } else {
-        fillNumberCombo(m_number, m_opened, diagram::LastPlainButton,
+        fillNumberCombo(m_numberBox, m_opened, diagram::LastPlainButton,
                         [&layout](int n) { return layout.buttons[size_t(n)].partCount == 0; });
     }
-    m_address->setCurrentText(QString());
-    m_bit->setCurrentText(QString());
     m_group->setCurrentText(QString());
     m_time->setCurrentText(seconds(0));
     if (m_opened < 1) {
@@ -181,7 +169,7 @@ void PushButtonDialog::chooseColour(bool on)
 void PushButtonDialog::accept()
 {
     PushButtonDialogValues v;
-    v.number = comboText(m_number);
+    v.number = comboText(m_numberBox);
     v.text = m_name->text().toStdString();
     v.line = comboText(m_line);
     v.address = comboText(m_address);

@@ -42,11 +42,6 @@ private:
     ChooseColour m_chooseColour;
     PushButtonDialogOutcome m_outcome;
 
-    QComboBox *m_number = nullptr;
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_line = nullptr;
-    QComboBox *m_address = nullptr;
-    QComboBox *m_bit = nullptr;
     QLineEdit *m_patterns[3] = {};
     QComboBox *m_time = nullptr;
     QComboBox *m_group = nullptr;

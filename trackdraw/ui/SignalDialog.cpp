@@ -48,18 +48,12 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     typeName->setAlignment(Qt::AlignCenter);
     typeName->setObjectName(QStringLiteral("typeName"));
 
-    m_numberBox = new QComboBox;
-    m_numberBox->setEditable(true);
-    m_name = new QLineEdit;
-    m_name->setMaxLength(6);
-    m_line = valueCombo(0, 8);
-    m_address = valueCombo(1, 111);
-    m_bit = valueCombo(1, 8);
+    makeBindingFields(SignalDialogField::Name, "name", 6, 111);
     m_section1 = valueCombo(1, diagram::BlockCount);
     m_turnout = valueCombo(1, diagram::TurnoutCount);
     m_section2 = valueCombo(1, diagram::BlockCount);
     m_line->setCurrentText(QString::number(line));
-    for (QComboBox *box : {m_address, m_bit, m_section1, m_turnout, m_section2})
+    for (QComboBox *box : {m_section1, m_turnout, m_section2})
         box->setCurrentText(QString());
 
     auto *form = new QFormLayout;
@@ -95,13 +89,8 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     layout->addWidget(typeName);
     layout->addLayout(form);
     layout->addLayout(groups);
-    layout->addLayout(makeButtons(link, general, std::move(inform), m_line, m_address, m_bit));
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
-    addField(m_numberBox, "number", SignalDialogField::Number);
-    addField(m_name, "name", SignalDialogField::Name);
-    addField(m_line, "line", SignalDialogField::Line);
-    addField(m_address, "address", SignalDialogField::Address);
-    addField(m_bit, "bit", SignalDialogField::Bit);
     addField(m_section1, "section1", SignalDialogField::Section1);
     addField(m_turnout, "turnout", SignalDialogField::Turnout);
     addField(m_section2, "section2", SignalDialogField::Section2);
@@ -122,9 +111,7 @@ void SignalDialog::fill()
         return;
     const diagram::Signal &s = signals_[size_t(m_number)];
     m_name->setText(QString::fromStdString(s.name));
-    m_line->setCurrentText(QString::number(s.busLine));
-    m_address->setCurrentText(numberOrEmpty(s.address));
-    m_bit->setCurrentText(numberOrEmpty(s.bit));
+    showBinding(s.busLine, s.address, s.bit);
     m_section1->setCurrentText(numberOrEmpty(s.block));
     m_turnout->setCurrentText(numberOrEmpty(s.type > 5 ? s.turnoutField : s.turnout));
     m_section2->setCurrentText(numberOrEmpty(s.secondBlock));
@@ -136,7 +123,7 @@ void SignalDialog::fill()
 void SignalDialog::accept()
 {
     SignalDialogValues v;
-    v.typed = {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
+    v.typed = typedBinding();
     v.name = m_name->text().toStdString();
     v.section1 = comboText(m_section1);
     v.turnout = comboText(m_turnout);

@@ -33,11 +33,6 @@ private:
     int m_typeCode;
     SignalDialogOutcome m_outcome;
 
-    QComboBox *m_numberBox = nullptr;
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_line = nullptr;
-    QComboBox *m_address = nullptr;
-    QComboBox *m_bit = nullptr;
     QComboBox *m_section1 = nullptr;
     QComboBox *m_turnout = nullptr;
     QComboBox *m_section2 = nullptr;

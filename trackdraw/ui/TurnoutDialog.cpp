@@ -27,14 +27,8 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     : ElementDialog(std::move(text), parent), m_context(context), m_number(number)
 {
     setWindowTitle(QStringLiteral("   ") + m_text(kTextTurnoutTitle));
-    m_numberBox = new QComboBox;
-    m_numberBox->setEditable(true);
+    makeBindingFields(TurnoutDialogField::Name, "name", kTurnoutNameLength, 111);
     m_numberBox->lineEdit()->setMaxLength(3);
-    m_name = new QLineEdit;
-    m_name->setMaxLength(kTurnoutNameLength);
-    m_line = valueCombo(0, 8);
-    m_address = valueCombo(1, 111);
-    m_bit = valueCombo(1, 8);
     m_feedback = valueCombo(1, 103);
     m_coil = new QRadioButton(m_text(kTextCoil));
     m_motor = new QRadioButton(m_text(kTextMotor));
@@ -56,7 +50,7 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(options);
-    layout->addLayout(makeButtons(link, general, std::move(inform), m_line, m_address, m_bit));
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
     // Enter in a combo's edit field is OK as well (the combo would take it for itself).
     for (QComboBox *box : {m_numberBox, m_line, m_address, m_bit, m_feedback}) {
@@ -66,11 +60,6 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
                 accept();
         });
     }
-    addField(m_numberBox, "number", TurnoutDialogField::Number);
-    addField(m_name, "name", TurnoutDialogField::Name);
-    addField(m_line, "line", TurnoutDialogField::Line);
-    addField(m_address, "address", TurnoutDialogField::Address);
-    addField(m_bit, "bit", TurnoutDialogField::Bit);
     addField(m_feedback, "feedback", TurnoutDialogField::Feedback);
     m_motor->setObjectName(QStringLiteral("motor"));
     m_inverted->setObjectName(QStringLiteral("inverted"));
@@ -87,8 +76,6 @@ void TurnoutDialog::fill()
     if (m_number < 1) {
         const TurnoutDefaults &d = m_context.defaults;
         m_line->setCurrentText(QString::number(d.line));
-        m_address->setCurrentText(QString());
-        m_bit->setCurrentText(QString());
         m_feedback->setCurrentText(QString());
         (d.motor ? m_motor : m_coil)->setChecked(true);
         (d.inverted ? m_inverted : m_normal)->setChecked(true);
@@ -96,9 +83,7 @@ void TurnoutDialog::fill()
     }
     const diagram::Turnout &t = turnouts[size_t(m_number)];
     m_name->setText(QString::fromStdString(t.name));
-    m_line->setCurrentText(QString::number(t.busLine));
-    m_address->setCurrentText(numberOrEmpty(t.address));
-    m_bit->setCurrentText(numberOrEmpty(t.bit));
+    showBinding(t.busLine, t.address, t.bit);
     m_feedback->setCurrentText(numberOrEmpty(t.feedbackAddress));
     (t.driveKind == 1 ? m_motor : m_coil)->setChecked(true);
     (t.inverted == 1 ? m_inverted : m_normal)->setChecked(true);
@@ -109,7 +94,7 @@ void TurnoutDialog::accept()
     if (m_outcome != 0)
         return;   // applied already
     TurnoutDialogValues v;
-    v.typed = {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
+    v.typed = typedBinding();
     v.feedback = comboText(m_feedback);
     v.name = m_name->text().toStdString();
     v.motor = m_motor->isChecked();

@@ -5,7 +5,6 @@
 #include "trackdraw/TurnoutDialogApply.h"
 
 class QComboBox;
-class QLineEdit;
 class QRadioButton;
 
 namespace trackdraw {
@@ -31,11 +30,6 @@ private:
     int m_number;
     int m_outcome = 0;
 
-    QComboBox *m_numberBox = nullptr;
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_line = nullptr;
-    QComboBox *m_address = nullptr;
-    QComboBox *m_bit = nullptr;
     QComboBox *m_feedback = nullptr;
     QRadioButton *m_coil = nullptr;
     QRadioButton *m_motor = nullptr;
