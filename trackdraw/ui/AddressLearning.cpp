@@ -64,6 +64,7 @@ AddressLearning::DialogButtons AddressLearning::makeDialogButtons(QDialog *dialo
     b.ok->setDefault(true);
     b.ok->setObjectName(QStringLiteral("ok"));
     b.cancel = new QPushButton(text(kTextCancel));
+    b.cancel->setObjectName(QStringLiteral("cancel"));
     b.learn = new QPushButton(text(kTextLearn));
     b.learn->setObjectName(QStringLiteral("learn"));
     b.row = new QHBoxLayout;

@@ -1,18 +1,12 @@
 #include "BlockDialog.h"
 
-#include "AddressLearning.h"
 #include "DialogFields.h"
-
-#include "trackdraw/EditorBusLink.h"
-
-#include "common/GeneralPreferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace trackdraw {
@@ -20,17 +14,10 @@ namespace trackdraw {
 BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<PendingSegment> &pending,
                          EditorBusLink *link, const common::GeneralPreferences &general, Text text, Inform inform,
                          QWidget *parent)
-    : QDialog(parent), m_context(context), m_number(number), m_pending(pending), m_link(link), m_general(general),
-      m_text(std::move(text)), m_inform(std::move(inform))
+    : ElementDialog(std::move(text), parent), m_context(context), m_number(number), m_pending(pending)
 {
     setWindowTitle(m_text(kTextBlockDialogTitle));
-    m_numberBox = new QComboBox;
-    m_numberBox->setEditable(true);
-    m_shortName = new QLineEdit;
-    m_shortName->setMaxLength(3);
-    m_line = valueCombo(0, 8);
-    m_address = valueCombo(1, 103);
-    m_bit = valueCombo(1, 8);
+    makeBindingFields(BlockDialogField::ShortName, "shortName", 3, 103);
     m_first = new QLineEdit;
     m_first->setMaxLength(6);
     m_second = new QLineEdit;
@@ -42,7 +29,7 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
 
     auto *form = new QFormLayout;
     form->addRow(m_text(129), m_numberBox);
-    form->addRow(m_text(728), m_shortName);
+    form->addRow(m_text(728), m_name);
     form->addRow(m_text(141), m_line);
     form->addRow(m_text(131), m_address);
     form->addRow(m_text(132), m_bit);
@@ -53,32 +40,12 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     options->addWidget(m_firstOption);
     options->addWidget(m_secondOption);
 
-    m_ok = new QPushButton(m_text(121));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(m_text(124));
-    m_learn = new QPushButton(m_text(126));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_learn);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(options);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
-    connect(m_ok, &QPushButton::clicked, this, &BlockDialog::accept);
-    m_learning = new AddressLearning(m_learn, m_ok, m_link, m_general, m_text, m_inform,
-                                     AddressLearning::comboFields(m_line, m_address, m_bit), this);
-    m_learning->takeCancel(m_cancel, this);
-    m_numberBox->setObjectName(QStringLiteral("number"));
-    m_shortName->setObjectName(QStringLiteral("shortName"));
-    m_line->setObjectName(QStringLiteral("line"));
-    m_address->setObjectName(QStringLiteral("address"));
-    m_bit->setObjectName(QStringLiteral("bit"));
-    m_description->setObjectName(QStringLiteral("description"));
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_learn->setObjectName(QStringLiteral("learn"));
+    addField(m_description, "description", BlockDialogField::Description);
     fill();
     m_numberBox->setFocus();
 }
@@ -90,15 +57,11 @@ void BlockDialog::fill()
                     [&blocks](int k) { return blocks[size_t(k)].segmentCount <= 0; });
     if (m_number < 1) {
         m_line->setCurrentText(QString::number(m_context.rememberedLine));
-        m_address->setCurrentText(QString());
-        m_bit->setCurrentText(QString());
         return;
     }
     const diagram::Block &b = blocks[size_t(m_number)];
-    m_shortName->setText(QString::fromStdString(b.shortName));
-    m_line->setCurrentText(QString::number(b.busLine));
-    m_address->setCurrentText(b.address > 0 ? QString::number(b.address) : QString());
-    m_bit->setCurrentText(b.bit > 0 ? QString::number(b.bit) : QString());
+    m_name->setText(QString::fromStdString(b.shortName));
+    showBinding(b.busLine, b.address, b.bit);
     if (b.extraValue > 0)
         m_first->setText(QString::number(b.extraValue));
     if (b.speedStep > 0)
@@ -108,45 +71,21 @@ void BlockDialog::fill()
     m_secondOption->setChecked(b.showLocoMarker != 0);
 }
 
-QWidget *BlockDialog::field(BlockDialogField f) const
-{
-    switch (f) {
-    case BlockDialogField::Number: return m_numberBox;
-    case BlockDialogField::ShortName: return m_shortName;
-    case BlockDialogField::Line: return m_line;
-    case BlockDialogField::Address: return m_address;
-    case BlockDialogField::Bit: return m_bit;
-    case BlockDialogField::Description: return m_description;
-    case BlockDialogField::None: break;
-    }
-    return nullptr;
-}
-
 void BlockDialog::accept()
 {
     BlockDialogValues v;
-    v.typed = {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
-    v.shortName = m_shortName->text().toStdString();
+    v.typed = typedBinding();
+    v.shortName = m_name->text().toStdString();
     v.firstNumber = m_first->text().toStdString();
     v.secondNumber = m_second->text().toStdString();
     v.description = m_description->text().toStdString();
     v.firstOption = m_firstOption->isChecked();
     v.secondOption = m_secondOption->isChecked();
     const BlockDialogOutcome out = applyBlockDialog(m_context, m_number, v, m_pending);
-    if (out.result == 0) {
-        if (QWidget *w = field(out.focus))
-            w->setFocus();
+    if (refused(out.result, out.focus))
         return;
-    }
     m_outcome = out.result;
     QDialog::accept();
-}
-
-void BlockDialog::done(int r)
-{
-    // Learning ends on every way out: OK, Enter, Cancel and the close box.
-    m_learning->stop();
-    QDialog::done(r);
 }
 
 } // namespace trackdraw

@@ -2,11 +2,24 @@
 
 #include "trackdraw/ElementBinding.h"
 
+#include "diagram/ui/DiagramPainter.h"
 
 #include <QComboBox>
-
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace trackdraw {
+
+namespace {
+constexpr int32_t kFaceBackground = 0xC0C0C0;
+}
 
 QComboBox *valueCombo(int from, int to)
 {
@@ -14,6 +27,14 @@ QComboBox *valueCombo(int from, int to)
     box->setEditable(true);
     for (int i = from; i <= to; ++i)
         box->addItem(QString::number(i));
+    return box;
+}
+
+QComboBox *valueCombo(const QStringList &items)
+{
+    auto *box = new QComboBox;
+    box->setEditable(true);
+    box->addItems(items);
     return box;
 }
 
@@ -30,6 +51,59 @@ void fillNumberCombo(QComboBox *box, int current, int last, const std::function<
 std::string comboText(const QComboBox *box)
 {
     return box->currentText().toStdString();
+}
+
+QString numberOrEmpty(int value)
+{
+    return value > 0 ? QString::number(value) : QString();
+}
+
+QWidget *withHint(QWidget *field, const QString &hint)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field);
+    if (!hint.isEmpty())
+        layout->addWidget(new QLabel(hint));
+    layout->addStretch();
+    return row;
+}
+
+QGroupBox *choiceBox(const QString &title, QRadioButton *first, QRadioButton *second)
+{
+    auto *box = new QGroupBox(QStringLiteral(" ") + title + QStringLiteral(" "));
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    return box;
+}
+
+QPixmap buttonFace(bool on, int32_t offColour, int32_t onColour, int size)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(diagram::ui::colourRef(kFaceBackground));
+    {
+        QPainter p(&pixmap);
+        diagram::ui::DrawBevelBox(p, 10, 10, on ? 1 : 0, offColour, onColour, 0, 0, 1, size, kFaceBackground);
+    }
+    return pixmap;
+}
+
+OkCancelRow okCancelRow(QDialog *dialog, const QString &ok, const QString &cancel)
+{
+    OkCancelRow r;
+    r.ok = new QPushButton(ok);
+    r.ok->setDefault(true);
+    r.ok->setObjectName(QStringLiteral("ok"));
+    r.cancel = new QPushButton(cancel);
+    r.cancel->setObjectName(QStringLiteral("cancel"));
+    r.row = new QHBoxLayout;
+    r.row->addStretch();
+    r.row->addWidget(r.ok);
+    r.row->addWidget(r.cancel);
+    QObject::connect(r.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return r;
 }
 
 } // namespace trackdraw

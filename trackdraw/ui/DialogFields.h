@@ -2,19 +2,47 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 class QComboBox;
+class QDialog;
+class QGroupBox;
+class QHBoxLayout;
+class QPixmap;
+class QPushButton;
+class QRadioButton;
+class QWidget;
 
-// What the element dialogs of the editor share: their combos.
+// What the element dialogs of the editor share: their combos, hints, choices and samples.
 namespace trackdraw {
 
 // An editable combo offering from..to.
 QComboBox *valueCombo(int from, int to);
+// An editable combo offering the items.
+QComboBox *valueCombo(const QStringList &items);
 // The number combo of an element dialog: the current number first (when 1 or more), then
 // every free number 1..last in ascending order; the first item is shown.
 void fillNumberCombo(QComboBox *box, int current, int last, const std::function<bool(int)> &isFree);
 std::string comboText(const QComboBox *box);
+// A stored number as a field shows it: empty when 0 (not set).
+QString numberOrEmpty(int value);
+
+// A field with its hint (the values it takes) to the right; an empty hint shows none.
+QWidget *withHint(QWidget *field, const QString &hint);
+// A framed choice of two radio buttons, one above the other.
+QGroupBox *choiceBox(const QString &title, QRadioButton *first, QRadioButton *second);
+// A push-button face of the given size on grey, off or on, in the two colours: the colour
+// sample of an LED or push-button dialog.
+QPixmap buttonFace(bool on, int32_t offColour, int32_t onColour, int size);
+
+// The row of OK and Cancel, at the right, of a dialog without learning: OK is the default
+// button, Cancel rejects the dialog. What OK does is the dialog's own.
+struct OkCancelRow {
+    QHBoxLayout *row = nullptr;
+    QPushButton *ok = nullptr, *cancel = nullptr;
+};
+OkCancelRow okCancelRow(QDialog *dialog, const QString &ok, const QString &cancel);
 } // namespace trackdraw

@@ -1,34 +1,22 @@
 #pragma once
 
+#include "ElementDialog.h"
+
 #include "trackdraw/LedDialogApply.h"
 
 #include <QColor>
-#include <QDialog>
 
-#include <functional>
-
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 
-namespace common {
-struct GeneralPreferences;
-}
-
 namespace trackdraw {
-
-class AddressLearning;
-class EditorBusLink;
 
 // The LED dialog: number, name and bus bit of one LED, or of a new one, with the two colour
 // samples of the current circle. Learn takes the bus bit from the first change the bus link
 // sees on the chosen line. The samples set the current LED colours, which stay chosen after
 // Cancel.
-class LedDialog : public QDialog {
+class LedDialog : public ElementDialog {
     Q_OBJECT
 public:
-    using Text = std::function<QString(int)>;
-    using Inform = std::function<void(const QString &title, const QString &text)>;
     using ChooseColour = std::function<QColor(const QColor &preset)>;
 
     // opened: the LED (0 = new); circle: the list position of the circle it was opened on.
@@ -40,31 +28,22 @@ public:
     const LedDialogOutcome &outcome() const { return m_outcome; }
 
     void accept() override;
-    void done(int r) override;
 
 private:
     void fill();
     void chooseSample(bool on);
     void drawSamples();
-    QWidget *field(LedDialogField f) const;
 
     LedDialogContext &m_context;
     int m_opened;
     int m_circle;
     int32_t &m_offColour;
     int32_t &m_onColour;
-    Text m_text;
     ChooseColour m_chooseColour;
     LedDialogOutcome m_outcome;
 
-    QComboBox *m_numberBox = nullptr;
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_line = nullptr;
-    QComboBox *m_address = nullptr;
-    QComboBox *m_bit = nullptr;
     QPushButton *m_offSample = nullptr;
     QPushButton *m_onSample = nullptr;
-    AddressLearning *m_learning = nullptr;
 };
 
 } // namespace trackdraw

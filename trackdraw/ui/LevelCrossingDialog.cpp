@@ -1,5 +1,7 @@
 #include "LevelCrossingDialog.h"
 
+#include "DialogFields.h"
+
 #include "trackdraw/BlockDialogApply.h"
 
 #include <QCheckBox>
@@ -64,20 +66,12 @@ LevelCrossingDialog::LevelCrossingDialog(diagram::Layout &layout, int opened, in
         sections->addRow(m_text(i == 0 ? kTextFirstSection : kTextFurtherSection), m_sections[i]);
     }
 
-    auto *ok = new QPushButton(m_text(121));
-    ok->setDefault(true);
-    ok->setObjectName(QStringLiteral("ok"));
-    auto *cancel = new QPushButton(m_text(124));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const OkCancelRow buttons = okCancelRow(this, m_text(121), m_text(124));
     auto *box = new QVBoxLayout(this);
     box->addLayout(head);
     box->addWidget(frame);
-    box->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &LevelCrossingDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &LevelCrossingDialog::reject);
+    box->addLayout(buttons.row);
+    connect(buttons.ok, &QPushButton::clicked, this, &LevelCrossingDialog::accept);
     m_sections[0]->setFocus();
 }
 

@@ -1,8 +1,7 @@
 #include "PushButtonDialog.h"
 
-#include "AddressLearning.h"
+#include "DialogFields.h"
 
-#include "trackdraw/EditorBusLink.h"
 #include "trackdraw/LevelCrossings.h"
 
 #include "common/GeneralPreferences.h"
@@ -11,10 +10,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,42 +19,9 @@ namespace trackdraw {
 
 namespace {
 
-QComboBox *combo(const QStringList &items)
-{
-    auto *box = new QComboBox;
-    box->setEditable(true);
-    box->addItems(items);
-    return box;
-}
-
-QStringList numbers(int from, int to)
-{
-    QStringList out;
-    for (int i = from; i <= to; ++i)
-        out << QString::number(i);
-    return out;
-}
-
 QString seconds(int ms)
 {
     return QString::number(ms / 1000.0, 'f', 2);
-}
-
-std::string typed(const QComboBox *box)
-{
-    return box->currentText().toStdString();
-}
-
-// A label with the hint the field's values are given by.
-QWidget *withHint(QWidget *field, const QString &hint)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field);
-    layout->addWidget(new QLabel(hint));
-    layout->addStretch();
-    return row;
 }
 
 } // namespace
@@ -66,17 +29,12 @@ QWidget *withHint(QWidget *field, const QString &hint)
 PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened, EditorBusLink *link,
                                    common::GeneralPreferences &general, Text text, Inform inform,
                                    ChooseColour colourRequester, QWidget *parent)
-    : QDialog(parent), m_context(context), m_opened(opened), m_link(link), m_general(general),
-      m_text(std::move(text)), m_inform(std::move(inform)), m_chooseColour(std::move(colourRequester))
+    : ElementDialog(std::move(text), parent), m_context(context), m_opened(opened), m_general(general),
+      m_chooseColour(std::move(colourRequester))
 {
     const bool barrier = opened >= diagram::FirstBarrierButton && opened <= diagram::LastBarrierButton;
     setWindowTitle(QStringLiteral("   ") + m_text(barrier ? kTextBarrierDialogTitle : kTextButtonDialogTitle));
-    m_number = combo({});
-    m_name = new QLineEdit;
-    m_name->setMaxLength(6);
-    m_line = combo(numbers(0, 8));
-    m_address = combo(numbers(1, 111));
-    m_bit = combo(numbers(1, 8));
+    makeBindingFields(PushButtonField::Text, "text", 6, 111);
     for (QLineEdit *&p : m_patterns) {
         p = new QLineEdit;
         p->setMaxLength(8);
@@ -84,14 +42,14 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     QStringList times;
     for (int half = 1; half <= 19; ++half)
         times << seconds(half * 500);
-    m_time = combo(times);
-    m_group = combo(numbers(1, kLastButtonGroup));
+    m_time = valueCombo(times);
+    m_group = valueCombo(1, kLastButtonGroup);
     m_offColour = new QPushButton;
     m_onColour = new QPushButton;
 
     auto *form = new QFormLayout;
     form->addRow(barrier ? m_text(kTextCrossingTitle) : m_text(129),
-                 withHint(m_number, m_text(426) + QStringLiteral("511 )")));
+                 withHint(m_numberBox, m_text(426) + QStringLiteral("511 )")));
     form->addRow(m_text(728), withHint(m_name, m_text(423)));
     auto *addressBox = new QGroupBox(m_text(462));
     auto *addressForm = new QFormLayout(addressBox);
@@ -111,48 +69,28 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     rest->addRow(m_text(434), m_offColour);
     rest->addRow(m_text(435), m_onColour);
 
-    m_ok = new QPushButton(m_text(121));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(m_text(124));
-    m_learn = new QPushButton(m_text(126));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_learn);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(addressBox);
     layout->addWidget(bitBox);
     layout->addWidget(patternBox);
     layout->addLayout(rest);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
-    connect(m_ok, &QPushButton::clicked, this, &PushButtonDialog::accept);
     connect(m_offColour, &QPushButton::clicked, this, [this] { chooseColour(false); });
     connect(m_onColour, &QPushButton::clicked, this, [this] { chooseColour(true); });
-    m_learning = new AddressLearning(m_learn, m_ok, m_link, m_general, m_text, m_inform,
-                                     AddressLearning::comboFields(m_line, m_address, m_bit), this);
-    m_learning->takeCancel(m_cancel, this);
 
-    m_number->setObjectName(QStringLiteral("number"));
-    m_name->setObjectName(QStringLiteral("text"));
-    m_line->setObjectName(QStringLiteral("line"));
-    m_address->setObjectName(QStringLiteral("address"));
-    m_bit->setObjectName(QStringLiteral("bit"));
-    m_patterns[0]->setObjectName(QStringLiteral("onPattern"));
-    m_patterns[1]->setObjectName(QStringLiteral("offPattern"));
-    m_patterns[2]->setObjectName(QStringLiteral("statePattern"));
-    m_time->setObjectName(QStringLiteral("time"));
-    m_group->setObjectName(QStringLiteral("group"));
+    addField(m_patterns[0], "onPattern", PushButtonField::OnPattern);
+    addField(m_patterns[1], "offPattern", PushButtonField::OffPattern);
+    addField(m_patterns[2], "statePattern", PushButtonField::StatePattern);
+    addField(m_time, "time", PushButtonField::Time);
+    addField(m_group, "group", PushButtonField::Group);
     m_offColour->setObjectName(QStringLiteral("offColour"));
     m_onColour->setObjectName(QStringLiteral("onColour"));
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_learn->setObjectName(QStringLiteral("learn"));
     fill();
     // A barrier button's number and text are fixed: the bus line comes first.
-    if (m_number->isEnabled())
-        m_number->setFocus();
+    if (m_numberBox->isEnabled())
+        m_numberBox->setFocus();
     else
         m_line->setFocus();
 }
@@ -164,23 +102,17 @@ void PushButtonDialog::fill()
     m_context.onColour = m_general.tasterEin;
     const bool barrier = m_opened >= diagram::FirstBarrierButton;
     if (barrier) {
-        m_number->setCurrentText(QString::number(m_opened - diagram::FirstBarrierButton));
-        m_number->setEnabled(false);
+        m_numberBox->setCurrentText(QString::number(m_opened - diagram::FirstBarrierButton));
+        m_numberBox->setEnabled(false);
         m_name->setEnabled(false);
     } else {
-        if (m_opened >= 1)
-            m_number->addItem(QString::number(m_opened));
-        for (int n = 1; n <= diagram::LastPlainButton; ++n)
-            if (layout.buttons[size_t(n)].partCount == 0 && n != m_opened)
-                m_number->addItem(QString::number(n));
-        m_number->setCurrentIndex(0);
+        fillNumberCombo(m_numberBox, m_opened, diagram::LastPlainButton,
+                        [&layout](int n) { return layout.buttons[size_t(n)].partCount == 0; });
     }
-    m_address->setCurrentText(QString());
-    m_bit->setCurrentText(QString());
     m_group->setCurrentText(QString());
     m_time->setCurrentText(seconds(0));
     if (m_opened < 1) {
-        m_line->setCurrentText(m_context.rememberedLine > 0 ? QString::number(m_context.rememberedLine) : QString());
+        m_line->setCurrentText(numberOrEmpty(m_context.rememberedLine));
         showColours();
         return;
     }
@@ -213,13 +145,7 @@ void PushButtonDialog::showColours()
 {
     // A box of the button size in its off and on state, as the sheet shows it.
     for (bool on : {false, true}) {
-        QPixmap picture(20, 20);
-        picture.fill(QColor(0xC0, 0xC0, 0xC0));
-        {
-            QPainter p(&picture);
-            diagram::ui::DrawBevelBox(p, 10, 10, on ? 1 : 0, m_context.offColour, m_context.onColour, 0, 0, 1,
-                                      m_general.tasterSize, 0xC0C0C0);
-        }
+        const QPixmap picture = buttonFace(on, m_context.offColour, m_context.onColour, m_general.tasterSize);
         QPushButton *button = on ? m_onColour : m_offColour;
         button->setIcon(QIcon(picture));
         button->setIconSize(picture.size());
@@ -234,58 +160,30 @@ void PushButtonDialog::chooseColour(bool on)
     const QColor chosen = m_chooseColour(diagram::ui::colourRef(current));
     if (!chosen.isValid())
         return;
-    const int32_t value = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    const int32_t value = diagram::ui::toColourRef(chosen);
     (on ? m_context.onColour : m_context.offColour) = value;
     (on ? m_general.tasterEin : m_general.tasterAus) = value;
     showColours();
 }
 
-QWidget *PushButtonDialog::field(PushButtonField f) const
-{
-    switch (f) {
-    case PushButtonField::Number: return m_number;
-    case PushButtonField::Text: return m_name;
-    case PushButtonField::Line: return m_line;
-    case PushButtonField::Address: return m_address;
-    case PushButtonField::Bit: return m_bit;
-    case PushButtonField::OnPattern: return m_patterns[0];
-    case PushButtonField::OffPattern: return m_patterns[1];
-    case PushButtonField::StatePattern: return m_patterns[2];
-    case PushButtonField::Time: return m_time;
-    case PushButtonField::Group: return m_group;
-    case PushButtonField::None: break;
-    }
-    return nullptr;
-}
-
 void PushButtonDialog::accept()
 {
     PushButtonDialogValues v;
-    v.number = typed(m_number);
+    v.number = comboText(m_numberBox);
     v.text = m_name->text().toStdString();
-    v.line = typed(m_line);
-    v.address = typed(m_address);
-    v.bit = typed(m_bit);
+    v.line = comboText(m_line);
+    v.address = comboText(m_address);
+    v.bit = comboText(m_bit);
     v.onPattern = m_patterns[0]->text().toStdString();
     v.offPattern = m_patterns[1]->text().toStdString();
     v.statePattern = m_patterns[2]->text().toStdString();
-    v.time = typed(m_time);
-    v.group = typed(m_group);
+    v.time = comboText(m_time);
+    v.group = comboText(m_group);
     const PushButtonDialogOutcome out = applyPushButtonDialog(m_context, m_opened, v);
-    if (out.result == 0) {
-        if (QWidget *w = field(out.focus))
-            w->setFocus();
+    if (refused(out.result, out.focus))
         return;
-    }
     m_outcome = out;
     QDialog::accept();
-}
-
-void PushButtonDialog::done(int r)
-{
-    // Learning ends on every way out: OK, Enter, Cancel and the close box.
-    m_learning->stop();
-    QDialog::done(r);
 }
 
 } // namespace trackdraw

@@ -1,11 +1,7 @@
 #include "SignalDialog.h"
 
-#include "AddressLearning.h"
+#include "DialogFields.h"
 #include "SignalDialogTips.h"
-
-#include "trackdraw/EditorBusLink.h"
-
-#include "common/GeneralPreferences.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,7 +10,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -27,27 +22,6 @@ constexpr int kTextNumber = 129, kTextName = 728, kTextLine = 230, kTextAddress 
 constexpr int kTextSection1 = 300, kTextTurnout = 301, kTextSection2 = 302;
 constexpr int kTextPartners = 355, kTextPartner1 = 356, kTextPartner2 = 357;
 constexpr int kTextPolarity = 1160, kTextNormal = 240, kTextInverted = 239;
-constexpr int kTextOk = 121, kTextCancel = 124, kTextLearn = 126;
-
-QComboBox *numberCombo(int from, int to)
-{
-    auto *box = new QComboBox;
-    box->setEditable(true);
-    for (int i = from; i <= to; ++i)
-        box->addItem(QString::number(i));
-    box->setCurrentText(QString());
-    return box;
-}
-
-std::string text(const QComboBox *box)
-{
-    return box->currentText().toStdString();
-}
-
-QString shown(int value)
-{
-    return value > 0 ? QString::number(value) : QString();
-}
 
 } // namespace
 
@@ -67,7 +41,7 @@ int signalTypeNameText(int typeCode)
 
 SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, int line, EditorBusLink *link,
                            const common::GeneralPreferences &general, Text text, Inform inform, QWidget *parent)
-    : QDialog(parent), m_context(context), m_number(n), m_typeCode(typeCode), m_text(std::move(text))
+    : ElementDialog(std::move(text), parent), m_context(context), m_number(n), m_typeCode(typeCode)
 {
     setWindowTitle(QStringLiteral("   ") + m_text(kTextSignalDialogTitle));
     const int type = n >= 1 ? context.layout.signals[size_t(n)].type : typeCode;
@@ -75,17 +49,13 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     typeName->setAlignment(Qt::AlignCenter);
     typeName->setObjectName(QStringLiteral("typeName"));
 
-    m_numberBox = new QComboBox;
-    m_numberBox->setEditable(true);
-    m_name = new QLineEdit;
-    m_name->setMaxLength(6);
-    m_line = numberCombo(0, 8);
-    m_address = numberCombo(1, 111);
-    m_bit = numberCombo(1, 8);
-    m_section1 = numberCombo(1, diagram::BlockCount);
-    m_turnout = numberCombo(1, diagram::TurnoutCount);
-    m_section2 = numberCombo(1, diagram::BlockCount);
+    makeBindingFields(SignalDialogField::Name, "name", 6, 111);
+    m_section1 = valueCombo(1, diagram::BlockCount);
+    m_turnout = valueCombo(1, diagram::TurnoutCount);
+    m_section2 = valueCombo(1, diagram::BlockCount);
     m_line->setCurrentText(QString::number(line));
+    for (QComboBox *box : {m_section1, m_turnout, m_section2})
+        box->setCurrentText(QString());
 
     auto *form = new QFormLayout;
     form->addRow(m_text(kTextNumber), m_numberBox);
@@ -109,51 +79,25 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     partnerForm->addRow(m_text(kTextPartner2), m_partner2);
     partners->setEnabled(signalTakesPartners(type));
 
-    auto *polarity = new QGroupBox(QStringLiteral(" ") + m_text(kTextPolarity) + QStringLiteral(" "));
-    auto *polarityLayout = new QVBoxLayout(polarity);
     m_normal = new QRadioButton(m_text(kTextNormal));
     m_inverted = new QRadioButton(m_text(kTextInverted));
     m_normal->setChecked(true);
-    polarityLayout->addWidget(m_normal);
-    polarityLayout->addWidget(m_inverted);
     auto *groups = new QHBoxLayout;
     groups->addWidget(partners);
-    groups->addWidget(polarity);
-
-    m_ok = new QPushButton(m_text(kTextOk));
-    m_ok->setDefault(true);
-    auto *cancel = new QPushButton(m_text(kTextCancel));
-    m_learn = new QPushButton(m_text(kTextLearn));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_learn);
+    groups->addWidget(choiceBox(m_text(kTextPolarity), m_normal, m_inverted));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(typeName);
     layout->addLayout(form);
     layout->addLayout(groups);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
-    connect(m_ok, &QPushButton::clicked, this, &SignalDialog::accept);
-    m_learning = new AddressLearning(m_learn, m_ok, link, general, m_text, std::move(inform),
-                                     AddressLearning::comboFields(m_line, m_address, m_bit), this);
-    // Cancel while learning only ends the learning.
-    m_learning->takeCancel(cancel, this);
-    m_numberBox->setObjectName(QStringLiteral("number"));
-    m_name->setObjectName(QStringLiteral("name"));
-    m_line->setObjectName(QStringLiteral("line"));
-    m_address->setObjectName(QStringLiteral("address"));
-    m_bit->setObjectName(QStringLiteral("bit"));
-    m_section1->setObjectName(QStringLiteral("section1"));
-    m_turnout->setObjectName(QStringLiteral("turnout"));
-    m_section2->setObjectName(QStringLiteral("section2"));
-    m_partner1->setObjectName(QStringLiteral("partner1"));
-    m_partner2->setObjectName(QStringLiteral("partner2"));
+    addField(m_section1, "section1", SignalDialogField::Section1);
+    addField(m_turnout, "turnout", SignalDialogField::Turnout);
+    addField(m_section2, "section2", SignalDialogField::Section2);
+    addField(m_partner1, "partner1", SignalDialogField::Partner1);
+    addField(m_partner2, "partner2", SignalDialogField::Partner2);
     m_inverted->setObjectName(QStringLiteral("inverted"));
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_learn->setObjectName(QStringLiteral("learn"));
-    cancel->setObjectName(QStringLiteral("cancel"));
     setSignalDialogToolTips(*this, m_text);
     fill();
     m_numberBox->setFocus();
@@ -163,71 +107,37 @@ void SignalDialog::fill()
 {
     const auto &signals_ = m_context.layout.signals;
     // The signal's own number first, then the free numbers.
-    if (m_number >= 1)
-        m_numberBox->addItem(QString::number(m_number));
-    for (size_t k = 1; k < signals_.size(); ++k)
-        if (signals_[k].partCount <= 0 && int(k) != m_number)
-            m_numberBox->addItem(QString::number(k));
-    m_numberBox->setCurrentIndex(0);
+    fillNumberCombo(m_numberBox, m_number, int(signals_.size()) - 1,
+                    [&signals_](int k) { return signals_[size_t(k)].partCount <= 0; });
     if (m_number < 1)
         return;
     const diagram::Signal &s = signals_[size_t(m_number)];
     m_name->setText(QString::fromStdString(s.name));
-    m_line->setCurrentText(QString::number(s.busLine));
-    m_address->setCurrentText(shown(s.address));
-    m_bit->setCurrentText(shown(s.bit));
-    m_section1->setCurrentText(shown(s.block));
-    m_turnout->setCurrentText(shown(s.type > 5 ? s.turnoutField : s.turnout));
-    m_section2->setCurrentText(shown(s.secondBlock));
-    m_partner1->setText(shown(s.partnerSignal));
-    m_partner2->setText(shown(s.partnerSignal2));
+    showBinding(s.busLine, s.address, s.bit);
+    m_section1->setCurrentText(numberOrEmpty(s.block));
+    m_turnout->setCurrentText(numberOrEmpty(s.type > 5 ? s.turnoutField : s.turnout));
+    m_section2->setCurrentText(numberOrEmpty(s.secondBlock));
+    m_partner1->setText(numberOrEmpty(s.partnerSignal));
+    m_partner2->setText(numberOrEmpty(s.partnerSignal2));
     m_inverted->setChecked(s.inverted != 0);
-}
-
-QWidget *SignalDialog::field(SignalDialogField f) const
-{
-    switch (f) {
-    case SignalDialogField::Number: return m_numberBox;
-    case SignalDialogField::Name: return m_name;
-    case SignalDialogField::Line: return m_line;
-    case SignalDialogField::Address: return m_address;
-    case SignalDialogField::Bit: return m_bit;
-    case SignalDialogField::Section1: return m_section1;
-    case SignalDialogField::Turnout: return m_turnout;
-    case SignalDialogField::Section2: return m_section2;
-    case SignalDialogField::Partner1: return m_partner1;
-    case SignalDialogField::Partner2: return m_partner2;
-    case SignalDialogField::None: break;
-    }
-    return nullptr;
 }
 
 void SignalDialog::accept()
 {
     SignalDialogValues v;
-    v.typed = {text(m_numberBox), text(m_line), text(m_address), text(m_bit)};
+    v.typed = typedBinding();
     v.name = m_name->text().toStdString();
-    v.section1 = text(m_section1);
-    v.turnout = text(m_turnout);
-    v.section2 = text(m_section2);
+    v.section1 = comboText(m_section1);
+    v.turnout = comboText(m_turnout);
+    v.section2 = comboText(m_section2);
     v.partner1 = m_partner1->text().toStdString();
     v.partner2 = m_partner2->text().toStdString();
     v.inverted = m_inverted->isChecked();
     const SignalDialogOutcome out = applySignalDialog(m_context, m_number, m_typeCode, v);
-    if (out.result == 0) {
-        if (QWidget *w = field(out.focus))
-            w->setFocus();
+    if (refused(out.result, out.focus))
         return;
-    }
     m_outcome = out;
     QDialog::accept();
-}
-
-void SignalDialog::done(int r)
-{
-    // Learning ends on every way out: OK, Enter, Cancel and the close box.
-    m_learning->stop();
-    QDialog::done(r);
 }
 
 } // namespace trackdraw

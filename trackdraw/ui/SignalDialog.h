@@ -1,35 +1,21 @@
 #pragma once
 
+#include "ElementDialog.h"
+
 #include "trackdraw/SignalDialogApply.h"
 
-#include <QDialog>
-
-#include <functional>
-
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
-namespace common {
-struct GeneralPreferences;
-}
-
 namespace trackdraw {
-
-class AddressLearning;
-class EditorBusLink;
 
 // The signal dialog: number, name, bus bit, the two sections and the turnout, the two
 // partners of a distant signal and the polarity of one signal, or of the new part being
 // placed with the palette's type code. Learn takes the bus bit from the bus.
-class SignalDialog : public QDialog {
+class SignalDialog : public ElementDialog {
     Q_OBJECT
 public:
-    using Text = std::function<QString(int)>;
-    using Inform = std::function<void(const QString &title, const QString &text)>;
-
     // n = 0: a new part of type code typeCode; the bus line starts at `line`.
     SignalDialog(SignalDialogContext &context, int n, int typeCode, int line, EditorBusLink *link,
                  const common::GeneralPreferences &general, Text text, Inform inform, QWidget *parent = nullptr);
@@ -38,23 +24,15 @@ public:
     const SignalDialogOutcome &outcome() const { return m_outcome; }
 
     void accept() override;
-    void done(int r) override;
 
 private:
     void fill();
-    QWidget *field(SignalDialogField f) const;
 
     SignalDialogContext &m_context;
     int m_number;
     int m_typeCode;
-    Text m_text;
     SignalDialogOutcome m_outcome;
 
-    QComboBox *m_numberBox = nullptr;
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_line = nullptr;
-    QComboBox *m_address = nullptr;
-    QComboBox *m_bit = nullptr;
     QComboBox *m_section1 = nullptr;
     QComboBox *m_turnout = nullptr;
     QComboBox *m_section2 = nullptr;
@@ -62,9 +40,6 @@ private:
     QLineEdit *m_partner2 = nullptr;
     QRadioButton *m_normal = nullptr;
     QRadioButton *m_inverted = nullptr;
-    QPushButton *m_ok = nullptr;
-    QPushButton *m_learn = nullptr;
-    AddressLearning *m_learning = nullptr;
 };
 
 // The name of a signal type or palette type code.

@@ -1,5 +1,7 @@
 #include "TextDisplayDialog.h"
 
+#include "DialogFields.h"
+
 #include "diagram/ui/DiagramFonts.h"
 #include "diagram/ui/DiagramPainter.h"
 
@@ -40,18 +42,6 @@ constexpr int kTextTimer = 776;
 constexpr int kTextColourFrame = 1136;
 constexpr int kTextTitle = 1140;
 
-QWidget *withHint(QWidget *field, const QString &hint)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field);
-    if (!hint.isEmpty())
-        layout->addWidget(new QLabel(hint));
-    layout->addStretch();
-    return row;
-}
-
 } // namespace
 
 TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNew, DisplayColours &defaults,
@@ -68,11 +58,8 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     m_number = new QComboBox;
     m_number->setEditable(true);
     const int own = part.display;
-    if (own >= 1)
-        m_number->addItem(QString::number(own));
-    for (int n = 1; n < diagram::TextDisplayEntries; ++n)
-        if (n != own && layout.displays[size_t(n)].partCount <= 0)
-            m_number->addItem(QString::number(n));
+    fillNumberCombo(m_number, own, diagram::TextDisplayEntries - 1,
+                    [&layout](int n) { return layout.displays[size_t(n)].partCount <= 0; });
     m_number->setToolTip(m_say(kTextNumberTipTitle) + QLatin1Char('\n') + m_say(kTextNumberTip));
     m_name = new QLineEdit;
     m_name->setMaxLength(kDisplayNameChars);
@@ -109,20 +96,15 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     }
     frameLayout->addLayout(colourRow);
 
-    m_ok = new QPushButton(m_say(kTextOk));
-    m_ok->setDefault(true);
+    const OkCancelRow buttons = okCancelRow(this, m_say(kTextOk), m_say(kTextCancel));
+    m_ok = buttons.ok;
     m_ok->setToolTip(m_say(kTextOkTip));
-    auto *cancel = new QPushButton(m_say(kTextCancel));
-    cancel->setToolTip(m_say(kTextCancelTip));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
+    buttons.cancel->setToolTip(m_say(kTextCancelTip));
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addWidget(frame);
-    main->addLayout(buttons);
+    main->addLayout(buttons.row);
 
     if (!isNew && own >= 1 && own < diagram::TextDisplayEntries) {
         const diagram::TextDisplay &d = layout.displays[size_t(own)];
@@ -130,7 +112,6 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
         m_text->setText(QString::fromStdString(d.text2));
         m_timer->setText(QString::number(d.timer));
     }
-    m_number->setCurrentIndex(m_number->count() > 0 ? 0 : -1);
     m_number->setFocus();
     showSample();
 
@@ -139,7 +120,6 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     m_number->setInsertPolicy(QComboBox::NoInsert);
     m_number->completer()->setCompletionMode(QCompleter::InlineCompletion);
     connect(m_number->lineEdit(), &QLineEdit::returnPressed, this, &TextDisplayDialog::ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TextDisplayDialog::chooseColour(int which)

@@ -1,6 +1,5 @@
 #include "TurnoutDialog.h"
 
-#include "AddressLearning.h"
 #include "DialogFields.h"
 
 #include <QComboBox>
@@ -20,32 +19,16 @@ namespace {
 constexpr int kTextNumber = 129, kTextName = 728, kTextLine = 230, kTextAddress = 231, kTextBit = 232;
 constexpr int kTextFeedback = 233, kTextDrive = 197, kTextCoil = 244, kTextMotor = 245;
 constexpr int kTextInversion = 196, kTextNormal = 240, kTextInverted = 239;
-constexpr int kTextOk = 121, kTextCancel = 124, kTextLearn = 126;
-
-QGroupBox *choice(const QString &title, QRadioButton *first, QRadioButton *second)
-{
-    auto *box = new QGroupBox(QStringLiteral(" ") + title + QStringLiteral(" "));
-    auto *layout = new QVBoxLayout(box);
-    layout->addWidget(first);
-    layout->addWidget(second);
-    return box;
-}
 
 } // namespace
 
 TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBusLink *link,
                              const common::GeneralPreferences &general, Text text, Inform inform, QWidget *parent)
-    : QDialog(parent), m_context(context), m_number(number), m_text(std::move(text))
+    : ElementDialog(std::move(text), parent), m_context(context), m_number(number)
 {
     setWindowTitle(QStringLiteral("   ") + m_text(kTextTurnoutTitle));
-    m_numberBox = new QComboBox;
-    m_numberBox->setEditable(true);
+    makeBindingFields(TurnoutDialogField::Name, "name", kTurnoutNameLength, 111);
     m_numberBox->lineEdit()->setMaxLength(3);
-    m_name = new QLineEdit;
-    m_name->setMaxLength(kTurnoutNameLength);
-    m_line = valueCombo(0, 8);
-    m_address = valueCombo(1, 111);
-    m_bit = valueCombo(1, 8);
     m_feedback = valueCombo(1, 103);
     m_coil = new QRadioButton(m_text(kTextCoil));
     m_motor = new QRadioButton(m_text(kTextMotor));
@@ -61,24 +44,14 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     form->addRow(m_text(kTextBit), m_bit);
     form->addRow(m_text(kTextFeedback), m_feedback);
     auto *options = new QHBoxLayout;
-    options->addWidget(choice(m_text(kTextDrive), m_coil, m_motor));
-    options->addWidget(choice(m_text(kTextInversion), m_normal, m_inverted));
-
-    m_ok = new QPushButton(m_text(kTextOk));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(m_text(kTextCancel));
-    m_learn = new QPushButton(m_text(kTextLearn));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_learn);
+    options->addWidget(choiceBox(m_text(kTextDrive), m_coil, m_motor));
+    options->addWidget(choiceBox(m_text(kTextInversion), m_normal, m_inverted));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(options);
-    layout->addLayout(buttons);
+    layout->addLayout(makeButtons(link, general, std::move(inform)));
 
-    connect(m_ok, &QPushButton::clicked, this, &TurnoutDialog::accept);
     // Enter in a combo's edit field is OK as well (the combo would take it for itself).
     for (QComboBox *box : {m_numberBox, m_line, m_address, m_bit, m_feedback}) {
         box->setInsertPolicy(QComboBox::NoInsert);
@@ -87,20 +60,9 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
                 accept();
         });
     }
-    m_learning = new AddressLearning(m_learn, m_ok, link, general, m_text, std::move(inform),
-                                     AddressLearning::comboFields(m_line, m_address, m_bit), this);
-    m_learning->takeCancel(m_cancel, this);
-    m_numberBox->setObjectName(QStringLiteral("number"));
-    m_name->setObjectName(QStringLiteral("name"));
-    m_line->setObjectName(QStringLiteral("line"));
-    m_address->setObjectName(QStringLiteral("address"));
-    m_bit->setObjectName(QStringLiteral("bit"));
-    m_feedback->setObjectName(QStringLiteral("feedback"));
+    addField(m_feedback, "feedback", TurnoutDialogField::Feedback);
     m_motor->setObjectName(QStringLiteral("motor"));
     m_inverted->setObjectName(QStringLiteral("inverted"));
-    m_ok->setObjectName(QStringLiteral("ok"));
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_learn->setObjectName(QStringLiteral("learn"));
     fill();
     m_numberBox->setFocus();
 }
@@ -114,8 +76,6 @@ void TurnoutDialog::fill()
     if (m_number < 1) {
         const TurnoutDefaults &d = m_context.defaults;
         m_line->setCurrentText(QString::number(d.line));
-        m_address->setCurrentText(QString());
-        m_bit->setCurrentText(QString());
         m_feedback->setCurrentText(QString());
         (d.motor ? m_motor : m_coil)->setChecked(true);
         (d.inverted ? m_inverted : m_normal)->setChecked(true);
@@ -123,26 +83,10 @@ void TurnoutDialog::fill()
     }
     const diagram::Turnout &t = turnouts[size_t(m_number)];
     m_name->setText(QString::fromStdString(t.name));
-    m_line->setCurrentText(QString::number(t.busLine));
-    m_address->setCurrentText(t.address > 0 ? QString::number(t.address) : QString());
-    m_bit->setCurrentText(t.bit > 0 ? QString::number(t.bit) : QString());
-    m_feedback->setCurrentText(t.feedbackAddress > 0 ? QString::number(t.feedbackAddress) : QString());
+    showBinding(t.busLine, t.address, t.bit);
+    m_feedback->setCurrentText(numberOrEmpty(t.feedbackAddress));
     (t.driveKind == 1 ? m_motor : m_coil)->setChecked(true);
     (t.inverted == 1 ? m_inverted : m_normal)->setChecked(true);
-}
-
-QWidget *TurnoutDialog::field(TurnoutDialogField f) const
-{
-    switch (f) {
-    case TurnoutDialogField::Number: return m_numberBox;
-    case TurnoutDialogField::Name: return m_name;
-    case TurnoutDialogField::Line: return m_line;
-    case TurnoutDialogField::Address: return m_address;
-    case TurnoutDialogField::Bit: return m_bit;
-    case TurnoutDialogField::Feedback: return m_feedback;
-    case TurnoutDialogField::None: break;
-    }
-    return nullptr;
 }
 
 void TurnoutDialog::accept()
@@ -150,26 +94,16 @@ void TurnoutDialog::accept()
     if (m_outcome != 0)
         return;   // applied already
     TurnoutDialogValues v;
-    v.typed = {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
+    v.typed = typedBinding();
     v.feedback = comboText(m_feedback);
     v.name = m_name->text().toStdString();
     v.motor = m_motor->isChecked();
     v.inverted = m_inverted->isChecked();
     const TurnoutDialogOutcome out = applyTurnoutDialog(m_context, m_number, v);
-    if (out.result == 0) {
-        if (QWidget *w = field(out.focus))
-            w->setFocus();
+    if (refused(out.result, out.focus))
         return;
-    }
     m_outcome = out.result;
     QDialog::accept();
-}
-
-void TurnoutDialog::done(int r)
-{
-    // Learning ends on every way out: OK, Enter, Cancel and the close box.
-    m_learning->stop();
-    QDialog::done(r);
 }
 
 } // namespace trackdraw

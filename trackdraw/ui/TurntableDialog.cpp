@@ -1,5 +1,7 @@
 #include "TurntableDialog.h"
 
+#include "DialogFields.h"
+
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QComboBox>
@@ -37,27 +39,6 @@ constexpr int kTextPositionsTip = 1135;
 constexpr int kTextColourFrame = 1136;
 constexpr int kTextColourButton = 1137;
 
-QComboBox *numberCombo(int from, int to, bool editable)
-{
-    auto *box = new QComboBox;
-    box->setEditable(editable);
-    for (int i = from; i <= to; ++i)
-        box->addItem(QString::number(i));
-    return box;
-}
-
-// A field with its hint to the right.
-QWidget *withHint(QWidget *field, const QString &hint)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field);
-    layout->addWidget(new QLabel(hint));
-    layout->addStretch();
-    return row;
-}
-
 } // namespace
 
 TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool isNew, int32_t &currentColour,
@@ -73,11 +54,12 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
     auto *number = new QLineEdit(m_text(kTextLabelPrefix) + QString::number(t));
     number->setReadOnly(true);
     number->setMaxLength(6);
-    m_line = numberCombo(0, 8, true);
+    m_line = valueCombo(0, 8);
     m_line->setToolTip(m_text(kTextLineTip));
-    m_address = numberCombo(1, kTurntableLastAddress, true);
+    m_address = valueCombo(1, kTurntableLastAddress);
     m_address->setToolTip(m_text(kTextAddressTip));
-    m_positions = numberCombo(2, kTurntablePositions, false);
+    m_positions = valueCombo(2, kTurntablePositions);
+    m_positions->setEditable(false);
     m_positions->setToolTip(m_text(kTextPositionsTip));
 
     auto *form = new QFormLayout;
@@ -99,20 +81,15 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
     colours->addWidget(m_preview);
     colours->addWidget(m_colour);
 
-    m_ok = new QPushButton(m_text(kTextOk));
-    m_ok->setDefault(true);
+    const OkCancelRow buttons = okCancelRow(this, m_text(kTextOk), m_text(kTextCancel));
+    m_ok = buttons.ok;
     m_ok->setToolTip(m_text(kTextOkTip));
-    auto *cancel = new QPushButton(m_text(kTextCancel));
-    cancel->setToolTip(m_text(kTextCancelTip));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
+    buttons.cancel->setToolTip(m_text(kTextCancelTip));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(frame);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     if (isNew) {
         // A new turntable: line 1, no address yet, the current colour in the preview.
@@ -138,7 +115,6 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
         box->completer()->setCompletionMode(QCompleter::InlineCompletion);
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &TurntableDialog::ok);
     }
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TurntableDialog::chooseColour()

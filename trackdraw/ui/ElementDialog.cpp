@@ -1,0 +1,69 @@
+#include "ElementDialog.h"
+
+#include "AddressLearning.h"
+#include "DialogFields.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace trackdraw {
+
+ElementDialog::ElementDialog(Text text, QWidget *parent) : QDialog(parent), m_text(std::move(text)) {}
+
+void ElementDialog::createBindingFields(int nameLength, int lastAddress)
+{
+    m_numberBox = new QComboBox;
+    m_numberBox->setEditable(true);
+    m_name = new QLineEdit;
+    m_name->setMaxLength(nameLength);
+    m_line = valueCombo(0, 8);
+    m_address = valueCombo(1, lastAddress);
+    m_bit = valueCombo(1, 8);
+    m_address->setCurrentText(QString());
+    m_bit->setCurrentText(QString());
+}
+
+void ElementDialog::showBinding(int line, int address, int bit)
+{
+    m_line->setCurrentText(QString::number(line));
+    m_address->setCurrentText(numberOrEmpty(address));
+    m_bit->setCurrentText(numberOrEmpty(bit));
+}
+
+TypedBinding ElementDialog::typedBinding() const
+{
+    return {comboText(m_numberBox), comboText(m_line), comboText(m_address), comboText(m_bit)};
+}
+
+QHBoxLayout *ElementDialog::makeButtons(EditorBusLink *link, const common::GeneralPreferences &general, Inform inform)
+{
+    const AddressLearning::DialogButtons buttons = AddressLearning::makeDialogButtons(
+        this, link, general, m_text, std::move(inform), AddressLearning::comboFields(m_line, m_address, m_bit));
+    m_ok = buttons.ok;
+    m_learning = buttons.learning;
+    return buttons.row;
+}
+
+bool ElementDialog::refusedField(int result, int field)
+{
+    if (result != 0)
+        return false;
+    for (const auto &[checked, widget] : m_checked)
+        if (checked == field) {
+            widget->setFocus();
+            break;
+        }
+    return true;
+}
+
+void ElementDialog::done(int r)
+{
+    // Learning ends on every way out: OK, Enter, Cancel and the close box.
+    if (m_learning)
+        m_learning->stop();
+    QDialog::done(r);
+}
+
+} // namespace trackdraw
