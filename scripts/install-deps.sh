@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-image-formats-plugins qt6-qpa-plugins
-  qt6-multimedia-dev qt6-svg-dev
+  qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation xvfb xauth poppler-utils

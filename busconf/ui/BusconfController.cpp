@@ -6,6 +6,7 @@
 #include "TurntablePage.h"
 
 #include "common/Val.h"
+#include "common/ui/QtLanguage.h"
 #include "common/ui/Pictures.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
@@ -128,6 +129,7 @@ QString BusconfController::t(int n) const
 void BusconfController::loadTexts()
 {
     const auto report = m_texts.LoadLanguageFile(m_log);
+    common::ui::useQtLanguage(m_texts.currentLanguage());
     for (const auto &m : report.messages)
         m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs(m));
 }

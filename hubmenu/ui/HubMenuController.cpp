@@ -3,6 +3,7 @@
 #include "BackupWindow.h"
 
 #include "common/Cp1252.h"
+#include "common/ui/QtLanguage.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/SerialPort.h"
 
@@ -70,6 +71,7 @@ QString HubMenuController::text(int n) const
 void HubMenuController::loadLanguage()
 {
     const auto report = m_texts.LoadLanguageFile();
+    common::ui::useQtLanguage(m_texts.currentLanguage());
     for (const auto &m : report.messages)
         m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs(m), true);
 }

@@ -1,6 +1,7 @@
 #include "LocoBaseController.h"
 
 #include "common/TextLines.h"
+#include "common/ui/QtLanguage.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "locobase/LocoDatabase.h"
@@ -112,6 +113,7 @@ void LocoBaseController::loadTexts()
         m_texts.categories = categories;
         m_texts.storeLanguageLines(lines.lines);
     }
+    common::ui::useQtLanguage(m_language);
     const common::TextLinesResult categories = common::readTextLines(m_folder.filePath(kCategoryFileName));
     if (categories.ok)
         m_texts.storeCategoryLines(categories.lines);

@@ -1,6 +1,7 @@
 #include "DeskController.h"
 
 #include "common/GeneralPreferences.h"
+#include "common/ui/QtLanguage.h"
 #include "common/ProgramVersion.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -514,6 +515,7 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
         for (const auto &m : texts.LoadLanguageFile().messages)
             QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(m));
     m_core->deskPrefs().language = uint8_t(texts.currentLanguage());
+    common::ui::useQtLanguage(texts.currentLanguage());
     m_actions.retranslate([&texts](int n) { return texts.uiText(n); });
     if (m_window && m_window->routeField())
         m_window->routeField()->setToolTip(qs(texts.uiText(122)));

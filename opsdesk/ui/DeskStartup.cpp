@@ -2,6 +2,7 @@
 #include "DeskController.h"
 
 #include "common/GeneralPreferences.h"
+#include "common/ui/QtLanguage.h"
 #include "common/ProgramVersion.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -101,6 +102,7 @@ bool DeskController::startSteps()
         for (const auto &m : texts.LoadLanguageFile(startLog).messages)
             if (!m_quitRequested)
                 QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+    common::ui::useQtLanguage(texts.currentLanguage());
     // The help texts of the timetable; a missing file is only logged.
     common::CollectingLog htxLog;
     texts.LoadHtxTextTable(htxLog, startLog);

@@ -7,6 +7,7 @@
 #include "routeedit/RouteInputLimits.h"
 
 #include "common/ProgramVersion.h"
+#include "common/ui/QtLanguage.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
@@ -130,6 +131,7 @@ bool RouteEditController::loadLanguage()
         return false;
     }
     m_texts.storeBytes(file.bytes, name, *m_log);
+    common::ui::useQtLanguage(m_language);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "EditorController.h"
 
 #include "common/ProgramVersion.h"
+#include "common/ui/QtLanguage.h"
 #include "common/TextLines.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
@@ -134,6 +135,7 @@ void EditorController::LoadEditorLanguage()
         return;
     }
     m_texts.storeLanguageBytes(file.bytes);
+    common::ui::useQtLanguage(m_prefs.language);
 }
 
 void EditorController::loadCatalogue()

@@ -21,6 +21,7 @@
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
+#include "common/ui/QtLanguage.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/SettingsDialog.h"
 #include "common/ui/WindowHelpers.h"
@@ -254,6 +255,7 @@ bool EditorController::loadLanguage()
         return false;
     }
     m_texts.storeBytes(file.bytes, name, *m_log);
+    common::ui::useQtLanguage(m_prefs.language);
     return true;
 }
 
