@@ -2,6 +2,7 @@
 #include "DeskController.h"
 
 #include "common/GeneralPreferences.h"
+#include "common/LanguageTexts.h"
 #include "common/ProgramVersion.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -82,7 +83,10 @@ bool DeskController::startSteps()
 
     // 3. The language file and the start-up version window.
     auto &texts = core.texts();
-    texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    // Shipped files of the current language first ("KALVORA.htx" comes in one per language).
+    texts.setFileLocator([this](const std::string &name) {
+        return m_folder.findResource(name, common::languageSuffix(m_core->texts().currentLanguage()));
+    });
     for (const auto &m : texts.LoadLanguageFile(startLog).messages)
         if (!m_quitRequested)
             QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
