@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <map>
+
 using namespace routeedit;
 using namespace routeedit::test;
 
@@ -92,6 +94,41 @@ TEST_F(RouteEditing, ASectionOffersItsTurnoutsInNumberOrderAndASecondClickWaits)
     ASSERT_EQ(questions.size(), 5);
     EXPECT_EQ(runOf(e, 7, 0), "4/1/1 4/2/0 ") << "the section was removed";
     EXPECT_EQ(pixelAt(e, section), onSurface(e, e.canvasWindow()->drawing().style().colour(diagram::ui::BlockFrei)));
+}
+
+// The red rings mark the turnout asked about at its first part; a turnout whose part
+// count is 0 has no place on the diagram and gets none, even with a first part set.
+TEST_F(RouteEditing, OnlyATurnoutWithPartsIsMarkedWhileItIsOffered)
+{
+    std::map<int, bool> ringed; // turnout asked about -> its ring shows at that moment
+    std::map<int, QPoint> ringPoint;
+    // Yes to the section, no to each turnout (no element dialog follows).
+    prompts.question = [&](const QString &, const QString &text) {
+        for (const auto &[t, p] : ringPoint)
+            if (text.contains(QString::asprintf("%03d", t))) {
+                const QRgb c = pixelAt(*editor, p);
+                ringed[t] = qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+                return false;
+            }
+        return true;
+    };
+    RouteEditController &e = start();
+    chooseRoute(e, "7");
+    diagram::Layout &layout = e.document().layout();
+    for (auto &t : layout.turnouts)
+        if (t.block == 8)
+            t.block = 0;
+    for (int t : {1, 2}) {
+        layout.turnouts[size_t(t)].block = 8;
+        ASSERT_GT(layout.turnouts[size_t(t)].partCount, 0);
+        const diagram::TurnoutPart &part = layout.turnoutParts[size_t(layout.turnouts[size_t(t)].firstPart - 1)];
+        ringPoint[t] = QPoint(part.x + 12, part.y);
+    }
+    layout.turnouts[2].partCount = 0;
+    const QPoint section = pointOf(e, 8);
+    e.diagramClicked(section.x(), section.y());
+    EXPECT_TRUE(ringed.count(1) && ringed[1]) << "a turnout with parts is ringed";
+    EXPECT_TRUE(ringed.count(2) && !ringed[2]) << "a turnout without parts is not";
 }
 
 TEST_F(RouteEditing, ClickedElementsOfTheSelectedSetAndNoQuestionBeforeAdding)
