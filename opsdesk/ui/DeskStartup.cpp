@@ -3,35 +3,16 @@
 
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
-#include "common/ProgramVersion.h"
-#include "common/TextLines.h"
-#include "common/Val.h"
-#include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/LayoutFiles.h"
-#include "platform/ProgramStarter.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QCheckBox>
-#include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QScrollBar>
-#include <QShortcut>
-#include <QStatusBar>
-#include <QThread>
 
-#include <cstdlib>
-#include <utility>
 #include <filesystem>
+#include <utility>
 
 
 namespace opsdesk {
@@ -83,7 +64,8 @@ bool DeskController::startSteps()
 
     // 3. The language file and the start-up version window.
     auto &texts = core.texts();
-    // Shipped files of the current language first ("KALVORA.htx" comes in one per language).
+    // The data folder's own file first, then the copy shipped for the current language
+    // ("KALVORA.htx" ships one per language), then the common one.
     texts.setFileLocator([this](const std::string &name) {
         return m_folder.findResource(name, common::languageSuffix(m_core->texts().currentLanguage()));
     });
