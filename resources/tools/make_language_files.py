@@ -100,28 +100,11 @@ def htx_lines(language):
 
 
 def htx_problems():
-    """Every reason why the help-text table cannot be written as the reader expects."""
-    found = []
-    lines = set()
-    for row in HTX_LINES:
-        if len(row) != 1 + len(SUFFIXES) or not isinstance(row[0], int) or not 1 <= row[0] <= HTX_MAX_LINE:
-            found.append(f"KALVORA.htx: bad row {row!r}")
-            continue
-        if row[0] in lines:
-            found.append(f"KALVORA.htx: line {row[0]} appears twice")
-        lines.add(row[0])
-        for suffix, text in zip(SUFFIXES, row[1:]):
-            where = f"KALVORA.htx {row[0]} {suffix}"
-            if not isinstance(text, str) or text.strip() == "":
-                found.append(f"{where}: empty text")
-            elif "\r" in text or "\n" in text:
-                found.append(f"{where}: line break inside the text")
-            else:
-                try:
-                    text.encode("cp1252")
-                except UnicodeEncodeError:
-                    found.append(f"{where}: a character has no code in code page 1252")
-    if not lines:
+    """Every reason why the help-text table cannot be written as the reader expects: the
+    rules of a program table, with line numbers from 1."""
+    found = problems(HTX_LINES, "KALVORA.htx", HTX_MAX_LINE, PROGRAM_TEXT_MAX, None)
+    found += [f"KALVORA.htx: bad row {row!r}" for row in HTX_LINES if row and row[0] == 0]
+    if not HTX_LINES:
         found.append("KALVORA.htx: no lines")
     return found
 
