@@ -53,6 +53,16 @@ QRgb pixelAt(RouteEditController &e, QPoint p)
     return e.canvasWindow()->surface().snapshot().pixel(p);
 }
 
+// Makes these turnouts the only ones on the section.
+void placeTurnoutsOn(diagram::Layout &layout, int block, std::initializer_list<int> turnouts)
+{
+    for (auto &t : layout.turnouts)
+        if (t.block == block)
+            t.block = 0;
+    for (int t : turnouts)
+        layout.turnouts[size_t(t)].block = int16_t(block);
+}
+
 void chooseRoute(RouteEditController &e, const QString &route)
 {
     e.mainWindow()->routeSelector()->setEditText(route);
@@ -65,11 +75,7 @@ TEST_F(RouteEditing, ASectionOffersItsTurnoutsInNumberOrderAndASecondClickWaits)
     RouteEditController &e = start();
     chooseRoute(e, "7");
     diagram::Layout &layout = e.document().layout();
-    for (auto &t : layout.turnouts)
-        if (t.block == 8)
-            t.block = 0;
-    for (int t : {4, 1, 2})
-        layout.turnouts[size_t(t)].block = 8;
+    placeTurnoutsOn(layout, 8, {4, 1, 2});
     entries = {entry(diagram::KindTurnout, "", "", 1), entry(diagram::KindTurnout, "", "", 0)}; // the third is closed
     const QPoint section = pointOf(e, 8);
     e.diagramClicked(section.x(), section.y());
@@ -115,11 +121,8 @@ TEST_F(RouteEditing, OnlyATurnoutWithPartsIsMarkedWhileItIsOffered)
     RouteEditController &e = start();
     chooseRoute(e, "7");
     diagram::Layout &layout = e.document().layout();
-    for (auto &t : layout.turnouts)
-        if (t.block == 8)
-            t.block = 0;
+    placeTurnoutsOn(layout, 8, {1, 2});
     for (int t : {1, 2}) {
-        layout.turnouts[size_t(t)].block = 8;
         ASSERT_GT(layout.turnouts[size_t(t)].partCount, 0);
         const diagram::TurnoutPart &part = layout.turnoutParts[size_t(layout.turnouts[size_t(t)].firstPart - 1)];
         ringPoint[t] = QPoint(part.x + 12, part.y);
