@@ -12,20 +12,6 @@ namespace {
 
 constexpr size_t kMaxLanguageFileBytes = 16u * 1024u * 1024u;
 
-const char *languageSuffix(int language)
-{
-    switch (language) {
-    case LanguageEnglish:
-        return "EN";
-    case LanguageItalian:
-        return "IT";
-    case LanguageFrench:
-        return "FR";
-    default:
-        return "DE";
-    }
-}
-
 // The number at the front of a text: blanks and tabs skipped, an optional sign, then the
 // digits up to the first non-digit. No digits gives 0; huge values saturate (and so fall
 // outside every table).
@@ -68,6 +54,20 @@ void logSkipped(LogSink &log, const std::string &fileName, size_t lineIndex, int
 }
 
 } // namespace
+
+const char *languageSuffix(int language)
+{
+    switch (language) {
+    case LanguageEnglish:
+        return "EN";
+    case LanguageItalian:
+        return "IT";
+    case LanguageFrench:
+        return "FR";
+    default:
+        return "DE";
+    }
+}
 
 std::string programLanguageFileName(const std::string &programWord, int language)
 {

@@ -2,35 +2,19 @@
 #include "DeskController.h"
 
 #include "common/GeneralPreferences.h"
-#include "common/ProgramVersion.h"
-#include "common/TextLines.h"
-#include "common/Val.h"
 #include "common/ui/ProgramRunner.h"
-#include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
-#include "diagram/LayoutFiles.h"
 #include "platform/ProgramStarter.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QStatusBar>
 #include <QThread>
 
-#include <cstdlib>
 #include <utility>
-#include <filesystem>
 
 
 namespace opsdesk {

@@ -2,36 +2,18 @@
 #include "DeskController.h"
 
 #include "common/GeneralPreferences.h"
+#include "common/LanguageTexts.h"
 #include "common/ui/QtLanguage.h"
-#include "common/ProgramVersion.h"
-#include "common/TextLines.h"
-#include "common/Val.h"
-#include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/LayoutFiles.h"
-#include "platform/ProgramStarter.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QCheckBox>
-#include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QScrollBar>
-#include <QShortcut>
-#include <QStatusBar>
-#include <QThread>
 
-#include <cstdlib>
-#include <utility>
 #include <filesystem>
+#include <utility>
 
 
 namespace opsdesk {
@@ -83,7 +65,11 @@ bool DeskController::startSteps()
 
     // 3. The language file and the start-up version window.
     auto &texts = core.texts();
-    texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    // The data folder's own file first, then the copy shipped for the current language
+    // ("KALVORA.htx" ships one per language), then the common one.
+    texts.setFileLocator([this](const std::string &name) {
+        return m_folder.findResource(name, common::languageSuffix(m_core->texts().currentLanguage()));
+    });
     for (const auto &m : texts.LoadLanguageFile(startLog).messages)
         if (!m_quitRequested)
             QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));

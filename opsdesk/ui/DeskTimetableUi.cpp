@@ -125,10 +125,6 @@ void DeskTimetableUi::loadAtStart()
     // The sequences the desk preferences let run (the worker does not run yet).
     for (int s = 1; s <= automation::kSequenceCount; ++s)
         runner.runnable[size_t(s)] = m_core.deskPrefs().runnableSequence[size_t(s)] != 0;
-    common::CollectingLog htxLog;
-    m_core.texts().LoadHtxTextTable(htxLog);
-    for (const auto &line : htxLog.lines())
-        m_core.log().WriteOperationLog(line);
     std::string path = gp.autoLoadFP3;
     // A relative path is taken in the data folder.
     if (!path.empty() && !std::filesystem::path(path).is_absolute())

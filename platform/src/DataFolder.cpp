@@ -68,6 +68,19 @@ std::string DataFolder::findResource(const std::string &name) const
     return findFileCaseInsensitive(m_resources, name);
 }
 
+std::string DataFolder::findResource(const std::string &name, const std::string &languageFolder) const
+{
+    auto local = findFileCaseInsensitive(m_path, name);
+    if (!local.empty())
+        return local;
+    if (!languageFolder.empty()) {
+        auto localised = findFileCaseInsensitive(m_resources + "/" + languageFolder, name);
+        if (!localised.empty())
+            return localised;
+    }
+    return findFileCaseInsensitive(m_resources, name);
+}
+
 namespace {
 // A file (or a folder) of that name inside folder, the exact name first.
 std::string findEntryCaseInsensitive(const std::string &folder, const std::string &name, bool wantFolder)

@@ -128,3 +128,21 @@ TEST(DataFolder, ResourceLookupPrefersDataFolder)
     std::ofstream((data.path / "OPSDESK_V4.LANG_DE").string()) << "own";
     EXPECT_EQ(folder.findResource("opsdesk_V4.Lang_DE"), (data.path / "OPSDESK_V4.LANG_DE").string());
 }
+
+// A file shipped per language: the user's own copy wins in every language, then the
+// language's copy, then the common one (which also serves a language without a copy).
+TEST(DataFolder, LanguageCopyOfAResourceAfterTheDataFolder)
+{
+    TempDir data, res;
+    std::filesystem::create_directories(res.path / "EN");
+    std::ofstream((res.path / "KALVORA.htx").string()) << "de";
+    std::ofstream((res.path / "EN" / "KALVORA.htx").string()) << "en";
+    DataFolder folder(data.path.string());
+    folder.setResourcePath(res.path.string());
+    EXPECT_EQ(folder.findResource("KALVORA.htx", "EN"), (res.path / "EN" / "KALVORA.htx").string());
+    EXPECT_EQ(folder.findResource("KALVORA.htx", "FR"), (res.path / "KALVORA.htx").string());
+    EXPECT_EQ(folder.findResource("KALVORA.htx", ""), (res.path / "KALVORA.htx").string());
+    EXPECT_TRUE(folder.findResource("other.htx", "EN").empty());
+    std::ofstream((data.path / "kalvora.HTX").string()) << "own";
+    EXPECT_EQ(folder.findResource("KALVORA.htx", "EN"), (data.path / "kalvora.HTX").string());
+}

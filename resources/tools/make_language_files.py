@@ -2,7 +2,8 @@
 """Writes the shipped language files into resources/ (code page 1252, CR LF).
 
 Program files: "<number>,<text>" per line. Settings-dialog files: the number right-aligned
-in columns 1-3, a blank in column 4, the text from column 5.
+in columns 1-3, a blank in column 4, the text from column 5. Help-text files
+"KALVORA.htx": one text per line, no numbers.
 
 With --check nothing is written: the run fails when a shipped file differs from what the
 tables give, so a table edited without regenerating is caught.
@@ -13,6 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from opsdesk_texts import OPSDESK  # noqa: E402
 from setup_texts import SETUP  # noqa: E402
+from kalvora_htx import LINES as HTX_LINES, MAX_LINE as HTX_MAX_LINE  # noqa: E402
 
 # Every other program ships its own table in "<program>_texts.py" as TEXTS (rows as in
 # OPSDESK), with MAX_NUMBER, the highest text number its reader keeps. Found by name, so a
@@ -82,7 +84,29 @@ def shipped_files():
         for program, rows, _ in program_tables():
             files.append((f"{program}_V4.Lang_{suffix}", encode(f"{row[0]},{row[1 + i]}" for row in rows)))
         files.append((f"Setup_V4.Lang_{suffix}", encode(f"{row[0]:>3} {row[1 + i]}" for row in SETUP)))
+        files.append((htx_file_name(suffix), encode(htx_lines(i))))
     return files
+
+
+def htx_file_name(suffix):
+    """The help-text file of a language: German beside the language files, the others in a folder each."""
+    return "KALVORA.htx" if suffix == "DE" else f"{suffix}/KALVORA.htx"
+
+
+def htx_lines(language):
+    """The lines of the help-text file of one language (0-based column), empty where the table has none."""
+    by_line = {row[0]: row[1 + language] for row in HTX_LINES}
+    return [by_line.get(n, "") for n in range(1, max(by_line) + 1)]
+
+
+def htx_problems():
+    """Every reason why the help-text table cannot be written as the reader expects: the
+    rules of a program table, with line numbers from 1."""
+    found = problems(HTX_LINES, "KALVORA.htx", HTX_MAX_LINE, PROGRAM_TEXT_MAX, None)
+    found += [f"KALVORA.htx: bad row {row!r}" for row in HTX_LINES if row and row[0] == 0]
+    if not HTX_LINES:
+        found.append("KALVORA.htx: no lines")
+    return found
 
 
 def main(argv):
@@ -92,6 +116,7 @@ def main(argv):
     found = problems(SETUP, "Setup", 300, SETUP_TEXT_MAX, None)
     for program, rows, max_number in program_tables():
         found += problems(rows, program, max_number, PROGRAM_TEXT_MAX, FIRST_TRIMMED_NUMBER)
+    found += htx_problems()
     if found:
         sys.exit("\n".join(found))
     sync_files(shipped_files(), check_only)
@@ -111,6 +136,7 @@ def sync_files(files, check_only):
                 stale.append(name)
         else:
             # Replace each file whole, so an interrupted run never leaves half a file.
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             tmp = path + ".tmp"
             with open(tmp, "wb") as f:
                 f.write(data)

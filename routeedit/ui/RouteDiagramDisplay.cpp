@@ -4,6 +4,7 @@
 #include "routeedit/RouteEditing.h"
 
 #include "common/Val.h"
+#include "diagram/ElementParts.h"
 #include "diagram/ui/DiagramPainter.h"
 
 namespace routeedit {
@@ -15,6 +16,17 @@ namespace {
 constexpr int32_t kRed = 0x0000FF;         // colour values carry red in the low byte
 constexpr int kTurntableIdleValue = 64;    // the box shows the bus line and address
 constexpr int kMarkSize = 50;
+
+// The point the view centres on and the rings are drawn around: the first part's place, a
+// pixel above it. False for an element without parts.
+template <typename Part>
+bool firstPartPoint(std::span<const Part> parts, int &x, int &y)
+{
+    if (parts.empty())
+        return false;
+    x = parts.front().x, y = parts.front().y - 1;
+    return true;
+}
 } // namespace
 
 RouteDiagramDisplay::RouteDiagramDisplay(Layout &layout, RouteCanvasWindow &canvas)
@@ -65,42 +77,21 @@ bool RouteDiagramDisplay::firstPointOf(int kind, int n, int &x, int &y) const
         x = m_layout.segments[size_t(b.firstSegment)].x1, y = m_layout.segments[size_t(b.firstSegment)].y1;
         return true;
     }
-    case KindTurnout: {
-        const Turnout &t = m_layout.turnouts[size_t(n)];
-        if (t.firstPart <= 0 || size_t(t.firstPart) > m_layout.turnoutParts.size())
+    case KindTurnout:
+        return firstPartPoint(partsOf(m_layout, m_layout.turnouts[size_t(n)]), x, y);
+    case KindSignal:
+        return firstPartPoint(partsOf(m_layout, m_layout.signals[size_t(n)]), x, y);
+    case KindPushButton:
+        return firstPartPoint(partsOf(m_layout, m_layout.buttons[size_t(n)]), x, y);
+    case KindLed:
+        return firstPartPoint(partsOf(m_layout, m_layout.leds[size_t(n)]), x, y);
+    case KindTextDisplay: {
+        const auto parts = partsOf(m_layout, m_layout.displays[size_t(n)]);
+        if (parts.empty())
             return false;
-        x = m_layout.turnoutParts[size_t(t.firstPart - 1)].x, y = m_layout.turnoutParts[size_t(t.firstPart - 1)].y - 1;
+        x = parts.front().x, y = parts.front().y;
         return true;
     }
-    case KindSignal: {
-        const Signal &s = m_layout.signals[size_t(n)];
-        if (s.firstPart <= 0 || size_t(s.firstPart) > m_layout.signalParts.size())
-            return false;
-        x = m_layout.signalParts[size_t(s.firstPart - 1)].x, y = m_layout.signalParts[size_t(s.firstPart - 1)].y - 1;
-        return true;
-    }
-    case KindPushButton: {
-        const PushButton &b = m_layout.buttons[size_t(n)];
-        if (b.partCount <= 0 || b.firstPart < 0 || size_t(b.firstPart) >= m_layout.buttonParts.size())
-            return false;
-        x = m_layout.buttonParts[size_t(b.firstPart)].x, y = m_layout.buttonParts[size_t(b.firstPart)].y - 1;
-        return true;
-    }
-    case KindLed: {
-        const Led &l = m_layout.leds[size_t(n)];
-        if (l.partCount <= 0 || l.firstPart < 0 || size_t(l.firstPart) >= m_layout.ledParts.size())
-            return false;
-        x = m_layout.ledParts[size_t(l.firstPart)].x, y = m_layout.ledParts[size_t(l.firstPart)].y - 1;
-        return true;
-    }
-    case KindTextDisplay:
-        for (const DisplayPart &part : m_layout.displayParts) {
-            if (part.display == n) {
-                x = part.x, y = part.y;
-                return true;
-            }
-        }
-        return false;
     case KindTurntable:
         x = m_layout.turntables[size_t(n)].x, y = m_layout.turntables[size_t(n)].y;
         return x > 0;
@@ -129,11 +120,7 @@ void RouteDiagramDisplay::drawButtonFace(int n, int dx, bool on, bool crossed)
     if (!access)
         return;
     const int h = style.buttonSize / 2;
-    for (int32_t k = 0; k < b.partCount; ++k) {
-        const int64_t i = int64_t(b.firstPart) + k;
-        if (i < 0 || i >= int64_t(m_layout.buttonParts.size()))
-            break;
-        const ButtonPart &part = m_layout.buttonParts[size_t(i)];
+    for (const ButtonPart &part : partsOf(m_layout, b)) {
         const int x = part.x + dx, y = part.y;
         if (dx != 0)
             ui::DrawBevelBox(access.painter(), x, y, on ? 1 : 0, part.offColour, part.onColour, b.address,

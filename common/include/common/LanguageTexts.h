@@ -27,6 +27,9 @@ constexpr size_t kSetupTextMaxChars = 200;
 inline constexpr const char *kLanguageErrorTitle = "Error";
 inline constexpr const char *kHtxFileName = "KALVORA.htx";
 
+// "DE", "EN", "IT", "FR": the end of the language files' names and the folder of the
+// resources shipped per language; language outside 1..4 counts as German.
+const char *languageSuffix(int language);
 // "<program>_V4.Lang_DE" and its siblings; language outside 1..4 counts as German.
 std::string programLanguageFileName(const std::string &programWord, int language);
 // "Setup_V4.Lang_DE" and its siblings.

@@ -310,6 +310,66 @@ TEST_F(DeskStartTest, TurntableIsQueriedAtStartAndItsCommandsAreNotTakenAsAnswer
     EXPECT_EQ(core.layout().turntables[1].position, 5);
 }
 
+// The operation log's lines, whatever window shows them.
+class LogSpy final : public LogDisplay {
+public:
+    void showLogLine(const std::string &line, bool) override { lines += line + "\n"; }
+    std::string lines;
+};
+
+// The help texts of the timetables ship in every language: the desk finds the file of its
+// language at start and nothing is reported missing.
+TEST_F(DeskStartTest, FindsTheHelpTextsOfItsLanguageAtStart)
+{
+    struct Case {
+        int language;
+        const char *first, *twentieth;
+    };
+    const Case cases[] = {
+        {1, "Fahrplan gestartet.", "Bahnübergang geöffnet."},
+        {2, "Timetable started.", "Level crossing open."},
+        {3, "Orario avviato.", "Passaggio a livello aperto."},
+        {4, "Horaire démarré.", "Passage à niveau ouvert."},
+    };
+    const std::string prefs = readAll(folder / "QX_PREF_opsdesk_V3.pref");
+    const std::string german = "Sprache = 1";
+    ASSERT_NE(prefs.find(german), std::string::npos);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        std::string own = prefs;
+        own.replace(own.find(german), german.size(), "Sprache = " + std::to_string(c.language));
+        std::ofstream(folder / "QX_PREF_opsdesk_V3.pref", std::ios::binary) << own;
+        desk.reset();
+        makeDesk();
+        LogSpy spy;
+        desk->core().log().setDisplay(&spy);
+        ASSERT_TRUE(desk->start());
+        EXPECT_EQ(desk->core().texts().currentLanguage(), c.language);
+        EXPECT_EQ(spy.lines.find("KALVORA.htx"), std::string::npos) << spy.lines;
+        EXPECT_EQ(desk->core().texts().htxText(1), c.first);
+        EXPECT_EQ(desk->core().texts().htxText(20), c.twentieth);
+        EXPECT_EQ(desk->core().texts().htxText(21), "");
+        desk->ExitDesk(3);
+        desk->core().log().setDisplay(nullptr);
+    }
+}
+
+// A help-text file of the user's own in the data folder wins over the shipped ones.
+TEST_F(DeskStartTest, ReadsTheUsersOwnHelpTextsInAnyLanguage)
+{
+    std::ofstream(folder / "KALVORA.htx", std::ios::binary) << "Gleis 3 r\xE4umen\r\nZweite Zeile\r\n";
+    const std::string prefs = readAll(folder / "QX_PREF_opsdesk_V3.pref");
+    std::string english = prefs;
+    english.replace(english.find("Sprache = 1"), 11, "Sprache = 2");
+    std::ofstream(folder / "QX_PREF_opsdesk_V3.pref", std::ios::binary) << english;
+    desk.reset();
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    EXPECT_EQ(desk->core().texts().htxText(1), "Gleis 3 räumen");
+    EXPECT_EQ(desk->core().texts().htxText(2), "Zweite Zeile");
+    EXPECT_EQ(desk->core().texts().htxText(3), "");
+}
+
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
 {
     // The quit arrives while the start-up shows its first message box.

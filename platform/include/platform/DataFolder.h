@@ -24,6 +24,10 @@ public:
     // A shipped file: the data folder's copy first (case-insensitive), then the resources.
     // Empty when neither has it.
     std::string findResource(const std::string &name) const;
+    // A shipped file with a copy per language: the data folder's own copy first (in every
+    // language), then the resources' copy in the language's folder ("EN/" and its
+    // siblings), then the resources' common copy. Empty when none has it.
+    std::string findResource(const std::string &name, const std::string &languageFolder) const;
 
 private:
     std::string m_path;

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <map>
+
 using namespace routeedit;
 using namespace routeedit::test;
 
@@ -51,6 +53,16 @@ QRgb pixelAt(RouteEditController &e, QPoint p)
     return e.canvasWindow()->surface().snapshot().pixel(p);
 }
 
+// Makes these turnouts the only ones on the section.
+void placeTurnoutsOn(diagram::Layout &layout, int block, std::initializer_list<int> turnouts)
+{
+    for (auto &t : layout.turnouts)
+        if (t.block == block)
+            t.block = 0;
+    for (int t : turnouts)
+        layout.turnouts[size_t(t)].block = int16_t(block);
+}
+
 void chooseRoute(RouteEditController &e, const QString &route)
 {
     e.mainWindow()->routeSelector()->setEditText(route);
@@ -63,11 +75,7 @@ TEST_F(RouteEditing, ASectionOffersItsTurnoutsInNumberOrderAndASecondClickWaits)
     RouteEditController &e = start();
     chooseRoute(e, "7");
     diagram::Layout &layout = e.document().layout();
-    for (auto &t : layout.turnouts)
-        if (t.block == 8)
-            t.block = 0;
-    for (int t : {4, 1, 2})
-        layout.turnouts[size_t(t)].block = 8;
+    placeTurnoutsOn(layout, 8, {4, 1, 2});
     entries = {entry(diagram::KindTurnout, "", "", 1), entry(diagram::KindTurnout, "", "", 0)}; // the third is closed
     const QPoint section = pointOf(e, 8);
     e.diagramClicked(section.x(), section.y());
@@ -92,6 +100,38 @@ TEST_F(RouteEditing, ASectionOffersItsTurnoutsInNumberOrderAndASecondClickWaits)
     ASSERT_EQ(questions.size(), 5);
     EXPECT_EQ(runOf(e, 7, 0), "4/1/1 4/2/0 ") << "the section was removed";
     EXPECT_EQ(pixelAt(e, section), onSurface(e, e.canvasWindow()->drawing().style().colour(diagram::ui::BlockFrei)));
+}
+
+// The red rings mark the turnout asked about at its first part; a turnout whose part
+// count is 0 has no place on the diagram and gets none, even with a first part set.
+TEST_F(RouteEditing, OnlyATurnoutWithPartsIsMarkedWhileItIsOffered)
+{
+    std::map<int, bool> ringed; // turnout asked about -> its ring shows at that moment
+    std::map<int, QPoint> ringPoint;
+    // Yes to the section, no to each turnout (no element dialog follows).
+    prompts.question = [&](const QString &, const QString &text) {
+        for (const auto &[t, p] : ringPoint)
+            if (text.contains(QString::asprintf("%03d", t))) {
+                const QRgb c = pixelAt(*editor, p);
+                ringed[t] = qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+                return false;
+            }
+        return true;
+    };
+    RouteEditController &e = start();
+    chooseRoute(e, "7");
+    diagram::Layout &layout = e.document().layout();
+    placeTurnoutsOn(layout, 8, {1, 2});
+    for (int t : {1, 2}) {
+        ASSERT_GT(layout.turnouts[size_t(t)].partCount, 0);
+        const diagram::TurnoutPart &part = layout.turnoutParts[size_t(layout.turnouts[size_t(t)].firstPart - 1)];
+        ringPoint[t] = QPoint(part.x + 12, part.y);
+    }
+    layout.turnouts[2].partCount = 0;
+    const QPoint section = pointOf(e, 8);
+    e.diagramClicked(section.x(), section.y());
+    EXPECT_TRUE(ringed.count(1) && ringed[1]) << "a turnout with parts is ringed";
+    EXPECT_TRUE(ringed.count(2) && !ringed[2]) << "a turnout without parts is not";
 }
 
 TEST_F(RouteEditing, ClickedElementsOfTheSelectedSetAndNoQuestionBeforeAdding)
