@@ -1,7 +1,7 @@
 #include "LedEditor.h"
 
 #include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorSheetHost.h"
 #include "EditorWindow.h"
 #include "LedDialog.h"
 #include "LedListWindow.h"
@@ -24,18 +24,14 @@ constexpr int32_t kRingColour = 255;   // red
 } // namespace
 
 // What the LED commands ask of the editor.
-class LedEditor::Host final : public LedCommandHost {
+class LedEditor::Host final : public EditorSheetHost<LedCommandHost> {
 public:
-    Host(EditorController &e, LedEditor &leds) : m_e(e), m_leds(leds) {}
-    std::string text(int number) override { return m_e.text(number).toStdString(); }
-    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
-    void showStatus(const std::string &message) override { m_e.showStatusMessage(QString::fromStdString(message)); }
+    Host(EditorController &e, LedEditor &leds) : EditorSheetHost(e), m_leds(leds) {}
     void redraw() override
     {
         m_e.redrawSheet();
         m_leds.refreshList();
     }
-    void changed() override { m_e.m_document.setModified(true); }
     void previewChanged() override
     {
         m_leds.updateMode();
@@ -61,7 +57,6 @@ public:
     bool openDialog(int n, int circle) override { return m_leds.openDialog(n, circle) != 0; }
 
 private:
-    EditorController &m_e;
     LedEditor &m_leds;
 };
 
