@@ -58,8 +58,7 @@ SliderPage::SliderPage(const common::LanguageTexts &texts, QWidget *parent) : Mo
     }
     for (int i = 0; i < 2; ++i) {
         m_fields[size_t(i)] = makeNumberField(m_moduleFrame, QLatin1String(names[i]));
-        QLineEdit *field = m_fields[size_t(i)];
-        watchAddressField(field);
+        watchAddressField(m_fields[size_t(i)]);
     }
     m_fields[2] = makeDigitsField(m_moduleFrame, QLatin1String(names[2]), 2);
     m_fields[3] = makeDisplayField(m_moduleFrame, QLatin1String(names[3]), 60);

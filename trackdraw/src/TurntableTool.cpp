@@ -303,9 +303,8 @@ bool TurntableTool::mouseMoved(int x, int y)
         const diagram::Turntable &tt = m_layout.turntables[size_t(m_current)];
         const int cx = x / 5 * 5, cy = y / 5 * 5;
         // The deck never comes closer to the top edge than its radius.
-        if (cy - tt.boxSize > 0 && cx > 0) {
+        if (cy - tt.boxSize > 0 && cx > 0)
             showPreviewAt(cx, cy);
-        }
         return true;
     }
     if (m_step == Step::MovingLabel) {
