@@ -12,10 +12,8 @@
 
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolBar>
 
 namespace trackdraw {
 
@@ -235,11 +233,7 @@ void LedEditor::updateMode()
     if (running == m_wasActive || !m_editor.m_window)
         return;
     m_wasActive = running;
-    // While a command has the sheet only the sheet's mouse and keys act.
-    m_editor.m_window->menuBar()->setEnabled(!running);
-    m_editor.m_window->toolbar()->setEnabled(!running);
-    if (running)
-        m_editor.m_window->view()->setFocus();
+    m_editor.takeSheet(running);
 }
 
 void LedEditor::paintPreview(QPainter &p) const

@@ -12,9 +12,7 @@
 #include "diagram/ui/DiagramFonts.h"
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QMenuBar>
 #include <QPainter>
-#include <QToolBar>
 
 #include <cmath>
 
