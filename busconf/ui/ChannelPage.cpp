@@ -32,7 +32,7 @@ constexpr const char *kMismatch = "background-color: rgb(255,192,192);";
 constexpr const char *kWrongKind = "background-color: rgb(255,176,176);";
 } // namespace
 
-ChannelPage::ChannelPage(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
+ChannelPage::ChannelPage(const common::LanguageTexts &texts, QWidget *parent) : ModulePage(texts, parent)
 {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
@@ -48,7 +48,7 @@ ChannelPage::ChannelPage(const common::LanguageTexts &texts, QWidget *parent) : 
 QLineEdit *ChannelPage::addressFieldMade(QWidget *parent, const QString &name)
 {
     QLineEdit *field = makeNumberField(parent, name);
-    connect(field, &QLineEdit::textEdited, this, [this, field] { Q_EMIT addressFieldEdited(field); });
+    watchAddressField(field);
     return field;
 }
 

@@ -2,7 +2,7 @@
 
 #include "busconf/ChannelModule.h"
 
-#include <QWidget>
+#include "ModulePage.h"
 
 #include <array>
 
@@ -13,16 +13,12 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace common {
-class LanguageTexts;
-}
-
 namespace busconf::ui {
 
 // The channel module's page: the split tables and the paired table, each on an inner page
 // with three header rows, twenty channels, the further value, the version and the file
 // buttons.
-class ChannelPage : public QWidget {
+class ChannelPage : public ModulePage {
     Q_OBJECT
 public:
     ChannelPage(const common::LanguageTexts &texts, QWidget *parent = nullptr);
@@ -51,7 +47,6 @@ public:
     QPushButton *fileButton(channel_module::Variant variant, bool load) const;
 
 Q_SIGNALS:
-    void addressFieldEdited(QLineEdit *field);
     void saveRequested(channel_module::Variant variant);
     void loadRequested(channel_module::Variant variant);
     // The first header row of the paired table took the information item.
@@ -81,7 +76,6 @@ private:
     VariantGadgets &gadgets(channel_module::Variant variant);
     int itemTextOf(channel_module::Variant variant, int index, int code) const;
 
-    const common::LanguageTexts &m_texts;
     QTabWidget *m_variants = nullptr;
     VariantGadgets m_split, m_paired;
     std::array<QLineEdit *, 6> m_displays{};

@@ -32,7 +32,7 @@ constexpr int kFunctions = 15;
 constexpr int kParameters = 8;
 } // namespace
 
-FunctionPage::FunctionPage(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
+FunctionPage::FunctionPage(const common::LanguageTexts &texts, QWidget *parent) : ModulePage(texts, parent)
 {
     auto *v = new QVBoxLayout(this);
     auto *top = new QGridLayout;
@@ -40,7 +40,7 @@ FunctionPage::FunctionPage(const common::LanguageTexts &texts, QWidget *parent) 
         m_captions[size_t(i)] = new QLabel(this);
         top->addWidget(m_captions[size_t(i)], i, 0);
         QLineEdit *field = makeNumberField(this, QStringLiteral("FunctionAddress%1").arg(i + 1));
-        connect(field, &QLineEdit::textEdited, this, [this, field] { Q_EMIT addressFieldEdited(field); });
+        watchAddressField(field);
         top->addWidget(field, i, 1, Qt::AlignLeft);
         m_addresses[size_t(i)] = field;
     }

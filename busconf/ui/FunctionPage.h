@@ -2,7 +2,7 @@
 
 #include "busconf/FunctionModule.h"
 
-#include <QWidget>
+#include "ModulePage.h"
 
 #include <array>
 
@@ -13,15 +13,11 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-namespace common {
-class LanguageTexts;
-}
-
 namespace busconf::ui {
 
 // The function module's page: two addresses and eight channels, each with a function, a
 // parameter and an option pair.
-class FunctionPage : public QWidget {
+class FunctionPage : public ModulePage {
     Q_OBJECT
 public:
     FunctionPage(const common::LanguageTexts &texts, QWidget *parent = nullptr);
@@ -38,9 +34,6 @@ public:
     QComboBox *parameterChoice(int channel) const { return m_channels[size_t(channel)].parameter; }
     QRadioButton *option(int channel, int i) const { return m_channels[size_t(channel)].options[size_t(i)]; }
 
-Q_SIGNALS:
-    void addressFieldEdited(QLineEdit *field);
-
 private:
     struct ChannelGadgets {
         QGroupBox *frame = nullptr;
@@ -51,7 +44,6 @@ private:
     };
     void setPair(const ChannelGadgets &c, int chosen);   // -1 neither
 
-    const common::LanguageTexts &m_texts;
     std::array<QLineEdit *, 2> m_addresses{};
     std::array<QLabel *, 2> m_captions{};
     std::array<ChannelGadgets, function_module::kChannels> m_channels{};

@@ -65,21 +65,16 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     m_partlyRead->hide();
     v->addWidget(m_partlyRead);
     m_channel = new ChannelPage(texts, this);
-    connect(m_channel, &ChannelPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
-    addPage(m_channel, ChannelModule);
+    addModulePage(m_channel, ChannelModule);
     m_slider = new SliderPage(texts, this);
-    connect(m_slider, &SliderPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
-    addPage(m_slider, SliderModule);
+    addModulePage(m_slider, SliderModule);
     m_turntable = new TurntablePage(texts, this);
-    connect(m_turntable, &TurntablePage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
-    addPage(m_turntable, TurntableModule);
+    addModulePage(m_turntable, TurntableModule);
     addPage(buildRangePage(), RangeModule);
     m_timer = new TimerPage(texts, this);
-    connect(m_timer, &TimerPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
-    addPage(m_timer, TimerModule);
+    addModulePage(m_timer, TimerModule);
     m_function = new FunctionPage(texts, this);
-    connect(m_function, &FunctionPage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
-    addPage(m_function, FunctionModule);
+    addModulePage(m_function, FunctionModule);
     addPage(buildAddressModulePage(), AddressModule);
     addPage(buildFourRegisterPage(), FourRegisterModule);
     addPage(buildBitPatternPage(), BitPatternModule);
@@ -95,6 +90,12 @@ void ModulePanel::addPage(QWidget *page, ModuleType type)
         ++index;
     index = m_tabs->insertTab(index, page, QString());
     m_tabs->tabBar()->setTabData(index, int(type));
+}
+
+void ModulePanel::addModulePage(ModulePage *page, ModuleType type)
+{
+    connect(page, &ModulePage::addressFieldEdited, this, &ModulePanel::addressFieldEdited);
+    addPage(page, type);
 }
 
 QLineEdit *ModulePanel::numberField(QWidget *page, const char *name, bool address)

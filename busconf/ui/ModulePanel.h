@@ -22,6 +22,7 @@ namespace busconf::ui {
 
 class ChannelPage;
 class FunctionPage;
+class ModulePage;
 class SliderPage;
 class TimerPage;
 class TurntablePage;
@@ -92,6 +93,8 @@ private:
     QWidget *buildBitPatternPage();
     QLineEdit *numberField(QWidget *page, const char *name, bool address);
     void addPage(QWidget *page, ModuleType type);
+    // A module page whose address edits the panel passes on.
+    void addModulePage(ModulePage *page, ModuleType type);
 
     const common::LanguageTexts &m_texts;
     QTabWidget *m_tabs = nullptr;

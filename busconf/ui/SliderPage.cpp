@@ -27,7 +27,7 @@ constexpr int kButtonTexts[SliderPage::ButtonCount][2] = {
 constexpr int kSliderTexts[SliderPage::kSliders][2] = {{215, 217}, {216, 218}, {225, 228}, {226, 230}, {232, 233}};
 } // namespace
 
-SliderPage::SliderPage(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
+SliderPage::SliderPage(const common::LanguageTexts &texts, QWidget *parent) : ModulePage(texts, parent)
 {
     for (int b = 0; b < ButtonCount; ++b) {
         m_buttons[size_t(b)] = new QPushButton(this);
@@ -58,8 +58,7 @@ SliderPage::SliderPage(const common::LanguageTexts &texts, QWidget *parent) : QW
     }
     for (int i = 0; i < 2; ++i) {
         m_fields[size_t(i)] = makeNumberField(m_moduleFrame, QLatin1String(names[i]));
-        QLineEdit *field = m_fields[size_t(i)];
-        connect(field, &QLineEdit::textEdited, this, [this, field] { Q_EMIT addressFieldEdited(field); });
+        watchAddressField(m_fields[size_t(i)]);
     }
     m_fields[2] = makeDigitsField(m_moduleFrame, QLatin1String(names[2]), 2);
     m_fields[3] = makeDisplayField(m_moduleFrame, QLatin1String(names[3]), 60);

@@ -2,7 +2,7 @@
 
 #include "busconf/SliderModule.h"
 
-#include <QWidget>
+#include "ModulePage.h"
 
 #include <array>
 
@@ -14,16 +14,12 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 
-namespace common {
-class LanguageTexts;
-}
-
 namespace busconf::ui {
 
 // The slider module's page: its two addresses, the further setting and the version; the live
 // address with the slider pair A/B; the channel number, live adjustment, three channel
 // sliders, the function buttons and the file buttons.
-class SliderPage : public QWidget {
+class SliderPage : public ModulePage {
     Q_OBJECT
 public:
     // Sliders and their spins: 0 A, 1 B, 2..4 the channel's values 1..3.
@@ -55,13 +51,11 @@ public:
     QPushButton *button(Button b) const { return m_buttons[size_t(b)]; }
 
 Q_SIGNALS:
-    void addressFieldEdited(QLineEdit *field);
     void buttonClicked(int button);
     void liveAdjustToggled();
     void channelChanged();
 
 private:
-    const common::LanguageTexts &m_texts;
     std::array<QLineEdit *, 4> m_fields{};   // first, second, further setting, version
     std::array<QLabel *, 4> m_captions{};
     QGroupBox *m_moduleFrame = nullptr;

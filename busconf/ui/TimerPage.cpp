@@ -42,14 +42,14 @@ constexpr int kTimeAfter = 399;
 constexpr int kOptionTexts[4][3] = {{385, 386, 387}, {388, 386, 389}, {391, 392, 393}, {394, 392, 395}};
 } // namespace
 
-TimerPage::TimerPage(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
+TimerPage::TimerPage(const common::LanguageTexts &texts, QWidget *parent) : ModulePage(texts, parent)
 {
     auto *v = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     m_addressFrame = new QGroupBox(this);
     auto *av = new QGridLayout(m_addressFrame);
     m_address = makeNumberField(m_addressFrame, QStringLiteral("TimerAddress"));
-    connect(m_address, &QLineEdit::textEdited, this, [this] { Q_EMIT addressFieldEdited(m_address); });
+    watchAddressField(m_address);
     av->addWidget(m_address, 0, 0);
     m_addressAfter = new QLabel(m_addressFrame);
     av->addWidget(m_addressAfter, 0, 1);

@@ -2,7 +2,7 @@
 
 #include "busconf/TimerModule.h"
 
-#include <QWidget>
+#include "ModulePage.h"
 
 #include <array>
 
@@ -13,15 +13,11 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-namespace common {
-class LanguageTexts;
-}
-
 namespace busconf::ui {
 
 // The timer module's page: the address, two check boxes, an option pair and eight channels,
 // each with two option pairs and a time in seconds.
-class TimerPage : public QWidget {
+class TimerPage : public ModulePage {
     Q_OBJECT
 public:
     TimerPage(const common::LanguageTexts &texts, QWidget *parent = nullptr);
@@ -35,9 +31,6 @@ public:
     QLineEdit *addressField() const { return m_address; }
     QLineEdit *timeField(int channel) const { return m_times[size_t(channel)]; }
 
-Q_SIGNALS:
-    void addressFieldEdited(QLineEdit *field);
-
 private:
     struct ChannelGadgets {
         QGroupBox *frame = nullptr;
@@ -48,7 +41,6 @@ private:
     };
     QWidget *buildChannel(int n);
 
-    const common::LanguageTexts &m_texts;
     QGroupBox *m_addressFrame = nullptr;
     QLineEdit *m_address = nullptr;
     QLabel *m_addressAfter = nullptr;

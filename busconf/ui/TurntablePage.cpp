@@ -52,7 +52,7 @@ void showTable(const TableFields &fields, const Table &table)
 }
 } // namespace
 
-TurntablePage::TurntablePage(const common::LanguageTexts &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
+TurntablePage::TurntablePage(const common::LanguageTexts &texts, QWidget *parent) : ModulePage(texts, parent)
 {
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
@@ -89,7 +89,7 @@ QWidget *TurntablePage::buildSettings()
     for (int i = 0; i < 4; ++i) {
         QLineEdit *field = makeNumberField(page, QStringLiteral("TurntableSetting%1").arg(i + 1));
         if (i == 0)
-            connect(field, &QLineEdit::textEdited, this, [this, field] { Q_EMIT addressFieldEdited(field); });
+            watchAddressField(field);
         m_settings[size_t(i)] = field;
         g->addWidget(field, i, 1);
         m_explanations[size_t(i)] = new QLabel(page);

@@ -2,7 +2,7 @@
 
 #include "busconf/TurntableModule.h"
 
-#include <QWidget>
+#include "ModulePage.h"
 
 #include <array>
 
@@ -12,15 +12,11 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace common {
-class LanguageTexts;
-}
-
 namespace busconf::ui {
 
 // The turntable module's page: its settings with the live buttons and the settings file, the
 // step table, the pattern table and the drive page with a button per track position.
-class TurntablePage : public QWidget {
+class TurntablePage : public ModulePage {
     Q_OBJECT
 public:
     enum Button {
@@ -66,7 +62,6 @@ public:
     void setDefaults(turntable_module::Variant variant);
 
 Q_SIGNALS:
-    void addressFieldEdited(QLineEdit *field);
     void buttonClicked(int button);
     void stepEdited(int k);
     void positionClicked(int p);
@@ -78,7 +73,6 @@ private:
     QWidget *buildDrive();
     QPushButton *makeButton(Button b, QWidget *parent);
 
-    const common::LanguageTexts &m_texts;
     QTabWidget *m_variants = nullptr;
     std::array<QLineEdit *, 4> m_settings{};    // 2169..2172
     std::array<QLabel *, 3> m_readouts{};       // 2173..2175

@@ -395,6 +395,13 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 reserve(b->state, true);
                 b->releaseWhenFree = 0;
             };
+            // Another requester holds the block: the check fails here.
+            auto refuseRequested = [&] {
+                fail = true;
+                elementLine = prefix + text(350) + b->requestLoco + text(351);
+                if (sel)
+                    objText = blockText + "  ist schon von " + b->requestLoco + " angefordert  -> Anforderung NICHT ok";
+            };
             switch (b->state) {
             case 0:
                 reserve(4, true);
@@ -409,10 +416,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                     if (sel)
                         objText = blockText + "  ist schon von eigener Lok angefordert  -> Anforderung ok";
                 } else {
-                    fail = true;
-                    elementLine = prefix + text(350) + b->requestLoco + text(351);
-                    if (sel)
-                        objText = blockText + "  ist schon von " + b->requestLoco + " angefordert  -> Anforderung NICHT ok";
+                    refuseRequested();
                 }
                 break;
             case 1:
@@ -457,12 +461,8 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             case 5:
                 // Tentatively reserved by a route whose activation has not reached it yet: only
                 // the same requester may pass over it.
-                if (b->requestLoco != requester) {
-                    fail = true;
-                    elementLine = prefix + text(350) + b->requestLoco + text(351);
-                    if (sel)
-                        objText = blockText + "  ist schon von " + b->requestLoco + " angefordert  -> Anforderung NICHT ok";
-                }
+                if (b->requestLoco != requester)
+                    refuseRequested();
                 break;
             default:
                 fail = true; // a state no evaluation makes: never reserve over it
@@ -495,14 +495,12 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             continue;
         }
 
-        if (fail) {
-            ok = 0;
-            if (!objText.empty() && host.objectLogOn())
-                host.logObjectEvent("Fahrstrasse " + rrr + " anfordern, Lok " + requester + ", " + objText);
-            break;
-        }
         if (!objText.empty() && host.objectLogOn())
             host.logObjectEvent("Fahrstrasse " + rrr + " anfordern, Lok " + requester + ", " + objText);
+        if (fail) {
+            ok = 0;
+            break;
+        }
         deskTrace(checkStamp + ", " + objText);
         if (!elementLine.empty() && visible)
             m_ctx.trace.addLine(elementLine, "   Lok: " + requester);

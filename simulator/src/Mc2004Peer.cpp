@@ -33,15 +33,6 @@ void Mc2004Peer::dropPartial()
     m_state = State::Idle;
 }
 
-void Mc2004Peer::restart(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
-{
-    // The message so far is not one we know: drop it and read the byte as a new start.
-    countDropped(m_message.size() - 1);
-    m_message.clear();
-    m_state = State::Idle;
-    take(byte, nowMs, out);
-}
-
 void Mc2004Peer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
 {
     m_message.push_back(byte);
@@ -69,11 +60,7 @@ void Mc2004Peer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
         }
         return;
     case State::WriteValue:
-        if (m_bus == 0 && m_address == kPowerAddress)
-            m_layout.setPower(byte != 0, true);
-        else
-            m_layout.deskWrite(m_bus, m_address, byte, nowMs);
-        m_message.clear();
+        writeSelected(byte, nowMs);
         m_state = State::Idle;
         return;
     case State::Command:
@@ -113,20 +100,17 @@ void Mc2004Peer::runCommand(uint8_t code, std::vector<uint8_t> &out)
 {
     switch (code) {
     case 0x00:
-        m_reporting[0] = m_reporting[1] = false;
+        stopReporting();
         break;
     case 0x01:
-        // A started bus reports its whole image once, then every change.
-        m_reporting[size_t(m_bus)] = true;
-        for (int a = 0; a < kReportedAddresses; ++a)
-            report(m_bus, a, out);
+        startReporting(m_bus, out);
         break;
     case 0x02:
     case 0x03: {
         bool on = code == 0x02;
         if (m_layout.power() != on) {
             m_layout.setPower(on, true);
-            if (m_reporting[0])
+            if (reporting(0))
                 report(0, kPowerReportAddress, out);
         }
         break;
@@ -141,15 +125,6 @@ void Mc2004Peer::report(int bus, int address, std::vector<uint8_t> &out) const
     out.push_back(uint8_t(0x80 | bus));
     out.push_back(uint8_t(address));
     out.push_back(reportedValue(m_layout, bus, address));
-}
-
-void Mc2004Peer::onTick(int64_t, std::vector<uint8_t> &out)
-{
-    for (const BusChange &c : m_layout.takeChanges()) {
-        int address = (c.bus == 0 && c.address == kPowerAddress) ? kPowerReportAddress : c.address;
-        if (address < kReportedAddresses && m_reporting[size_t(c.bus)])
-            report(c.bus, address, out);
-    }
 }
 
 } // namespace simulator

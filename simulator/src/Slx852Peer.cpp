@@ -12,14 +12,6 @@ void Slx852Peer::dropPartial()
     m_state = State::Idle;
 }
 
-void Slx852Peer::restart(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
-{
-    countDropped(m_message.size() - 1);
-    m_message.clear();
-    m_state = State::Idle;
-    take(byte, nowMs, out);
-}
-
 void Slx852Peer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
 {
     m_message.push_back(byte);
@@ -39,18 +31,14 @@ void Slx852Peer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
     case State::Escape:
         switch (byte) {
         case 0x50:   // reset
-            m_reporting[0] = m_reporting[1] = false;
+            stopReporting();
             break;
         case 0x51:   // reset, second step
             break;
         case 0xA0:
-        case 0xA1: {
-            int bus = byte & 1;
-            m_reporting[size_t(bus)] = true;
-            for (int a = 0; a < kReportedAddresses; ++a)
-                report(bus, a, out);
+        case 0xA1:
+            startReporting(byte & 1, out);
             break;
-        }
         case 0x00:
         case 0x01:
             m_bus = byte;
@@ -72,11 +60,7 @@ void Slx852Peer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
         }
         return;
     case State::WriteValue:
-        if (m_bus == 0 && m_address == kPowerAddress)
-            m_layout.setPower(byte != 0, true);
-        else
-            m_layout.deskWrite(m_bus, m_address, byte, nowMs);
-        m_message.clear();
+        writeSelected(byte, nowMs);
         m_state = State::Idle;
         return;
     }
@@ -86,15 +70,6 @@ void Slx852Peer::report(int bus, int address, std::vector<uint8_t> &out) const
 {
     out.push_back(uint8_t(address | (bus << 7)));
     out.push_back(reportedValue(m_layout, bus, address));
-}
-
-void Slx852Peer::onTick(int64_t, std::vector<uint8_t> &out)
-{
-    for (const BusChange &c : m_layout.takeChanges()) {
-        int address = (c.bus == 0 && c.address == kPowerAddress) ? kPowerReportAddress : c.address;
-        if (address < kReportedAddresses && m_reporting[size_t(c.bus)])
-            report(c.bus, address, out);
-    }
 }
 
 } // namespace simulator

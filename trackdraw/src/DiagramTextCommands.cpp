@@ -3,7 +3,6 @@
 namespace trackdraw {
 
 namespace {
-constexpr int kTextEnds = 63;       // "right click or Esc ends"
 constexpr int kTextTexts = 500;
 constexpr int kTextMove = 61;
 constexpr int kTextPick = 503;
@@ -11,7 +10,6 @@ constexpr int kTextMoveKeys = 508;
 constexpr int kTextPickSettings = 511;
 constexpr int kTextFont = 509;
 constexpr int kTextColour = 510;
-constexpr int kTextSelectTool = 31;
 } // namespace
 
 const diagram::DiagramText *DiagramTextCommands::movingText() const
@@ -30,59 +28,22 @@ void DiagramTextCommands::startPick(Purpose purpose, int prompt)
     m_purpose = purpose;
     m_prompt = prompt;
     m_step = Step::Picking;
-    m_host.showStatus(m_host.text(prompt) + ". " + m_host.text(kTextEnds));
+    showPickPrompt(prompt);
 }
 
-void DiagramTextCommands::move(int selected)
-{
-    if (active())
-        return;
-    m_previousStatus = m_host.statusText();
-    m_purpose = Purpose::Move;
-    m_repeat = selected < 0;
-    if (m_repeat) {
-        startPick(Purpose::Move, kTextPick);
-    } else if (valid(selected)) {
-        m_current = selected;
-        startMove();
-    }
-}
-
-void DiagramTextCommands::copy(int selected)
-{
-    if (active())
-        return;
-    m_previousStatus = m_host.statusText();
-    m_purpose = Purpose::Copy;
-    m_repeat = selected < 0;
-    if (m_repeat)
-        startPick(Purpose::Copy, kTextPick);
-    else if (valid(selected))
-        picked(selected);
-}
-
-void DiagramTextCommands::remove(int selected)
-{
-    if (active())
-        return;
-    m_previousStatus = m_host.statusText();
-    m_purpose = Purpose::Delete;
-    m_repeat = selected < 0;
-    if (m_repeat) {
-        startPick(Purpose::Delete, kTextPick);
-        return;
-    }
-    if (valid(selected))
-        picked(selected);
-    end();
-}
-
+void DiagramTextCommands::move(int selected) { begin(Purpose::Move, selected); }
+void DiagramTextCommands::copy(int selected) { begin(Purpose::Copy, selected); }
+void DiagramTextCommands::remove(int selected) { begin(Purpose::Delete, selected); }
 void DiagramTextCommands::fontOrColour(int mode, int selected)
 {
+    begin(mode == 1 ? Purpose::Font : Purpose::Colour, selected);
+}
+
+void DiagramTextCommands::begin(Purpose purpose, int selected)
+{
     if (active())
         return;
-    m_previousStatus = m_host.statusText();
-    const Purpose purpose = mode == 1 ? Purpose::Font : Purpose::Colour;
+    keepStatus();
     m_purpose = purpose;
     m_repeat = selected < 0;
     if (m_repeat) {
@@ -91,14 +52,16 @@ void DiagramTextCommands::fontOrColour(int mode, int selected)
     }
     if (valid(selected))
         picked(selected);
-    end();
+    // A move or copy ends when the text is placed; the others are done at once.
+    if (purpose != Purpose::Move && purpose != Purpose::Copy)
+        end();
 }
 
 void DiagramTextCommands::startFromText()
 {
     if (active())
         return;
-    m_previousStatus = m_host.statusText();
+    keepStatus();
     m_repeat = false;
     startPick(Purpose::StartTool, kTextPickSettings);
 }
@@ -131,7 +94,7 @@ void DiagramTextCommands::picked(int index)
         m_host.showStatus(m_host.text(m_purpose == Purpose::Font ? kTextFont : kTextColour));
         m_host.chooseFontOrColour(m_purpose == Purpose::Font ? 1 : 2, index);
         if (m_repeat)
-            m_host.showStatus(m_host.text(m_prompt) + ". " + m_host.text(kTextEnds));
+            showPickPrompt(m_prompt);
         return;
     case Purpose::StartTool:
         m_host.takeToolSettings(index);
@@ -152,12 +115,10 @@ void DiagramTextCommands::endMove()
     m_previewShown = false;
     m_host.previewChanged();
     // A move of picked texts goes on with the next pick; a copy of picked texts too.
-    if (m_repeat) {
-        startPick(m_purpose, kTextPick);
-        return;
-    }
-    end();
+    next();
 }
+
+void DiagramTextCommands::pick() { startPick(m_purpose, kTextPick); }
 
 void DiagramTextCommands::end()
 {
@@ -170,8 +131,7 @@ void DiagramTextCommands::end()
         m_host.showStatus(m_previousStatus);
         return;
     case Purpose::Copy:
-        m_host.backToSelectTool();
-        m_host.showStatus(m_host.text(kTextSelectTool));
+        endAtSelectTool();
         return;
     case Purpose::StartTool:
         m_host.showStatus(m_previousStatus);
@@ -187,6 +147,8 @@ bool DiagramTextCommands::leftClick(int x, int y)
 {
     switch (m_step) {
     case Step::Idle:
+    case Step::PickingLabel:
+    case Step::MovingLabel: // no label steps here
         return false;
     case Step::Picking: {
         const int index = m_host.textAt(x, y);
@@ -211,6 +173,8 @@ bool DiagramTextCommands::rightClick()
 {
     switch (m_step) {
     case Step::Idle:
+    case Step::PickingLabel:
+    case Step::MovingLabel: // no label steps here
         return false;
     case Step::Picking:
         end();
@@ -228,10 +192,7 @@ bool DiagramTextCommands::mouseMoved(int x, int y)
 {
     if (m_step != Step::Moving)
         return false;
-    m_previewShown = true;
-    m_previewX = x;
-    m_previewY = y;
-    m_host.previewChanged();
+    showPreviewAt(x, y);
     return true;
 }
 
@@ -239,6 +200,8 @@ bool DiagramTextCommands::escape()
 {
     switch (m_step) {
     case Step::Idle:
+    case Step::PickingLabel:
+    case Step::MovingLabel: // no label steps here
         return false;
     case Step::Picking:
         end();

@@ -17,7 +17,6 @@ constexpr int kTextColour = 563;
 constexpr int kTextRemoveLine = 564;
 constexpr int kTextRemoveBox = 565;
 constexpr int kTextRemoveCircle = 566;
-constexpr int kTextSelectTool = 31;
 
 // Where a new figure starts, and where the pointer is put for it.
 constexpr int kStartX = 400, kStartY = 60;
@@ -178,7 +177,7 @@ void FreeGraphicTool::remove(bool selected)
 {
     if (active())
         return;
-    m_previousStatus = m_host.statusText();
+    keepStatus();
     m_purpose = Purpose::Remove;
     m_repeat = !selected;
     m_host.showStatus(m_host.text(kTextRemoving) + " " + m_host.text(kTextEnds));
@@ -195,7 +194,7 @@ void FreeGraphicTool::changeColour(bool selected, bool redraw)
 {
     if (active())
         return;
-    m_previousStatus = m_host.statusText();
+    keepStatus();
     m_purpose = Purpose::Colour;
     m_colourRedraw = redraw;
     m_repeat = !selected;
@@ -213,7 +212,7 @@ void FreeGraphicTool::takeColour()
 {
     if (active())
         return;
-    m_previousStatus = m_host.statusText();
+    keepStatus();
     m_repeat = false;
     startPick(Purpose::TakeColour, kTextTakeColourPick);
 }
@@ -221,9 +220,8 @@ void FreeGraphicTool::takeColour()
 void FreeGraphicTool::startPick(Purpose purpose, int prompt)
 {
     m_purpose = purpose;
-    m_prompt = prompt;
     m_step = Step::Picking;
-    m_host.showStatus(m_host.text(prompt) + ". " + m_host.text(kTextEnds));
+    showPickPrompt(prompt);
 }
 
 void FreeGraphicTool::startMove()
@@ -303,12 +301,10 @@ void FreeGraphicTool::endMove(bool cancelled)
         startMove();
         return;
     }
-    if (m_repeat) {
-        startPick(m_purpose, kTextPick);
-        return;
-    }
-    end();
+    next();
 }
+
+void FreeGraphicTool::pick() { startPick(m_purpose, kTextPick); }
 
 void FreeGraphicTool::end()
 {
@@ -320,8 +316,7 @@ void FreeGraphicTool::end()
     if (purpose == Purpose::Remove || purpose == Purpose::Colour)
         m_host.redraw();
     if (wasMoving) {
-        m_host.backToSelectTool();
-        m_host.showStatus(m_host.text(kTextSelectTool));
+        endAtSelectTool();
     } else {
         m_host.showStatus(m_previousStatus);
     }
@@ -331,6 +326,8 @@ bool FreeGraphicTool::leftClick(int x, int y)
 {
     switch (m_step) {
     case Step::Idle:
+    case Step::PickingLabel:
+    case Step::MovingLabel: // no label steps here
         return false;
     case Step::Picking: {
         const FreeGraphicHost::Hit hit = m_host.hitAt(x, y);
@@ -358,6 +355,8 @@ bool FreeGraphicTool::rightClick()
 {
     switch (m_step) {
     case Step::Idle:
+    case Step::PickingLabel:
+    case Step::MovingLabel: // no label steps here
         return false;
     case Step::Picking:
         end();
@@ -373,10 +372,7 @@ bool FreeGraphicTool::mouseMoved(int x, int y)
 {
     if (m_step != Step::Moving)
         return false;
-    m_previewShown = true;
-    m_previewX = x;
-    m_previewY = y;
-    m_host.previewChanged();
+    showPreviewAt(x, y);
     return true;
 }
 

@@ -6,7 +6,6 @@ namespace trackdraw {
 
 namespace {
 
-constexpr int kTextSelectTool = 31;
 constexpr int kTextMoveWord = 61;
 constexpr int kTextEnds = 63;
 constexpr int kTextDeleteWord = 147;
@@ -32,7 +31,7 @@ void TextDisplayTool::newBox()
 {
     if (active())
         return;
-    m_previousStatus = m_host.statusText();
+    keepStatus();
     m_purpose = Purpose::New;
     m_repeat = false;
     m_current = addDisplayBox(m_layout, m_host.newBoxColours());
@@ -63,7 +62,7 @@ void TextDisplayTool::placeLabel(int box) { begin(Purpose::PlaceLabel, box, m_ho
 void TextDisplayTool::reset()
 {
     m_step = Step::Idle;
-    m_labelShown = false;
+    m_previewShown = false;
     m_current = -1;
 }
 
@@ -73,7 +72,7 @@ void TextDisplayTool::begin(Purpose purpose, int box, const std::string &status)
         return;
     if (box >= 0 && size_t(box) >= m_layout.displayParts.size())
         return;
-    m_previousStatus = m_host.statusText();
+    keepStatus();
     m_purpose = purpose;
     // The pick form repeats until a pick is cancelled; a copy is made once.
     m_repeat = box < 0 && purpose != Purpose::Copy;
@@ -88,7 +87,7 @@ void TextDisplayTool::pick()
 {
     const bool byLabel = m_purpose == Purpose::MoveLabel || m_purpose == Purpose::RemoveLabel;
     m_step = byLabel ? Step::PickingLabel : Step::Picking;
-    m_host.showStatus(m_host.text(byLabel ? kTextLabelPick : kTextPick) + ". " + m_host.text(kTextEnds));
+    showPickPrompt(byLabel ? kTextLabelPick : kTextPick);
 }
 
 std::string TextDisplayTool::numberOf() const
@@ -201,14 +200,14 @@ void TextDisplayTool::endMove(bool cancelled)
 void TextDisplayTool::startLabelMove()
 {
     m_step = Step::MovingLabel;
-    m_labelShown = false;
+    m_previewShown = false;
     m_host.showStatus(m_host.text(kTextLabel) + " " + m_host.text(kTextMoveWord));
 }
 
 void TextDisplayTool::endLabelMove(bool placed)
 {
     m_step = Step::Idle;
-    m_labelShown = false;
+    m_previewShown = false;
     m_host.previewChanged();
     if (placed)
         m_host.changed();
@@ -216,21 +215,12 @@ void TextDisplayTool::endLabelMove(bool placed)
     next();
 }
 
-void TextDisplayTool::next()
-{
-    if (m_repeat)
-        pick();
-    else
-        end();
-}
-
 void TextDisplayTool::end()
 {
     m_step = Step::Idle;
-    m_labelShown = false;
+    m_previewShown = false;
     if (m_purpose == Purpose::New || m_purpose == Purpose::Move || m_purpose == Purpose::Copy) {
-        m_host.backToSelectTool();
-        m_host.showStatus(m_host.text(kTextSelectTool));
+        endAtSelectTool();
         return;
     }
     m_host.showStatus(m_previousStatus);
@@ -286,10 +276,7 @@ bool TextDisplayTool::mouseMoved(int x, int y)
         return true;
     }
     if (m_step == Step::MovingLabel) {
-        m_labelX = x;
-        m_labelY = y;
-        m_labelShown = true;
-        m_host.previewChanged();
+        showPreviewAt(x, y);
         return true;
     }
     return m_step != Step::Idle;

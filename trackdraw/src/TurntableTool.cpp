@@ -39,7 +39,7 @@ void TurntableTool::newTurntable()
         m_host.backToSelectTool();
         return;
     }
-    m_previousStatus = m_host.statusText();
+    keepStatus();
     m_purpose = Purpose::Move;
     m_repeat = false;
     m_current = t;
@@ -47,10 +47,7 @@ void TurntableTool::newTurntable()
     m_host.movePointerTo(kTurntableStartX, kTurntableStartY);
     startMove(true);
     // The new deck shows at once where the pointer was put.
-    m_previewShown = true;
-    m_previewX = kTurntableStartX;
-    m_previewY = kTurntableStartY;
-    m_host.previewChanged();
+    showPreviewAt(kTurntableStartX, kTurntableStartY);
 }
 
 void TurntableTool::move(int t) { begin(Purpose::Move, t, kTextMoving); }
@@ -74,7 +71,7 @@ void TurntableTool::begin(Purpose purpose, int t, int status)
     const bool valid = t >= 1 && t < diagram::TurntableEntries && m_layout.turntables[size_t(t)].x > 0;
     if (t != 0 && !valid)
         return;
-    m_previousStatus = m_host.statusText();
+    keepStatus();
     m_purpose = purpose;
     m_repeat = t == 0 && purpose != Purpose::Dialog && purpose != Purpose::PlaceLabel;
     if (purpose == Purpose::MoveLabel)
@@ -98,11 +95,11 @@ void TurntableTool::pick()
         return;
     case Purpose::RemoveLabel:
         m_step = Step::PickingLabel;
-        m_host.showStatus(m_host.text(kTextLabelDeletePick) + ". " + m_host.text(kTextEnds));
+        showPickPrompt(kTextLabelDeletePick);
         return;
     default:
         m_step = Step::Picking;
-        m_host.showStatus(m_host.text(kTextPick) + ". " + m_host.text(kTextEnds));
+        showPickPrompt(kTextPick);
         return;
     }
 }
@@ -236,14 +233,6 @@ void TurntableTool::placeLabelOf()
     startLabelMove();
 }
 
-void TurntableTool::next()
-{
-    if (m_repeat)
-        pick();
-    else
-        end();
-}
-
 void TurntableTool::end()
 {
     m_step = Step::Idle;
@@ -314,19 +303,12 @@ bool TurntableTool::mouseMoved(int x, int y)
         const diagram::Turntable &tt = m_layout.turntables[size_t(m_current)];
         const int cx = x / 5 * 5, cy = y / 5 * 5;
         // The deck never comes closer to the top edge than its radius.
-        if (cy - tt.boxSize > 0 && cx > 0) {
-            m_previewX = cx;
-            m_previewY = cy;
-            m_previewShown = true;
-            m_host.previewChanged();
-        }
+        if (cy - tt.boxSize > 0 && cx > 0)
+            showPreviewAt(cx, cy);
         return true;
     }
     if (m_step == Step::MovingLabel) {
-        m_previewX = x;
-        m_previewY = y;
-        m_previewShown = true;
-        m_host.previewChanged();
+        showPreviewAt(x, y);
         return true;
     }
     return m_step != Step::Idle;

@@ -195,6 +195,8 @@ private:
     // The commands that pick, move and shape texts and figures work on the editor's state.
     friend class SheetTools;
     friend class SignalTools;
+    template <typename Host>
+    friend class EditorSheetHost;
     class StatusLog;
     class TrackHost;
     class PendingOperations;

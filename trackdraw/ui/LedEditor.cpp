@@ -1,7 +1,7 @@
 #include "LedEditor.h"
 
 #include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorSheetHost.h"
 #include "EditorWindow.h"
 #include "LedDialog.h"
 #include "LedListWindow.h"
@@ -12,10 +12,8 @@
 
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolBar>
 
 namespace trackdraw {
 
@@ -24,18 +22,14 @@ constexpr int32_t kRingColour = 255;   // red
 } // namespace
 
 // What the LED commands ask of the editor.
-class LedEditor::Host final : public LedCommandHost {
+class LedEditor::Host final : public EditorSheetHost<LedCommandHost> {
 public:
-    Host(EditorController &e, LedEditor &leds) : m_e(e), m_leds(leds) {}
-    std::string text(int number) override { return m_e.text(number).toStdString(); }
-    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
-    void showStatus(const std::string &message) override { m_e.showStatusMessage(QString::fromStdString(message)); }
+    Host(EditorController &e, LedEditor &leds) : EditorSheetHost(e), m_leds(leds) {}
     void redraw() override
     {
         m_e.redrawSheet();
         m_leds.refreshList();
     }
-    void changed() override { m_e.m_document.setModified(true); }
     void previewChanged() override
     {
         m_leds.updateMode();
@@ -61,7 +55,6 @@ public:
     bool openDialog(int n, int circle) override { return m_leds.openDialog(n, circle) != 0; }
 
 private:
-    EditorController &m_e;
     LedEditor &m_leds;
 };
 
@@ -240,11 +233,7 @@ void LedEditor::updateMode()
     if (running == m_wasActive || !m_editor.m_window)
         return;
     m_wasActive = running;
-    // While a command has the sheet only the sheet's mouse and keys act.
-    m_editor.m_window->menuBar()->setEnabled(!running);
-    m_editor.m_window->toolbar()->setEnabled(!running);
-    if (running)
-        m_editor.m_window->view()->setFocus();
+    m_editor.takeSheet(running);
 }
 
 void LedEditor::paintPreview(QPainter &p) const

@@ -1,7 +1,7 @@
 #include "SheetTools.h"
 
 #include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorSheetHost.h"
 #include "EditorWindow.h"
 #include "FigurePainter.h"
 #include "SheetOverlay.h"
@@ -12,10 +12,7 @@
 #include "diagram/ui/DiagramFonts.h"
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QCursor>
-#include <QMenuBar>
 #include <QPainter>
-#include <QToolBar>
 
 #include <cmath>
 
@@ -35,31 +32,10 @@ int32_t colourRefOf(const QColor &c)
 
 } // namespace
 
-// What every sheet command asks of the editor.
-template <typename Host>
-class SheetTools::CommonHost : public Host {
-public:
-    explicit CommonHost(EditorController &e) : m_e(e) {}
-    std::string text(int number) override { return m_e.text(number).toStdString(); }
-    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
-    void showStatus(const std::string &message) override { m_e.showStatusMessage(QString::fromStdString(message)); }
-    void redraw() override { m_e.redrawSheet(); }
-    void changed() override { m_e.m_document.setModified(true); }
-    void previewChanged() override { m_e.updateOverlay(); }
-    void backToSelectTool() override
-    {
-        m_e.m_currentTool = CmdSelectTool;
-        m_e.m_actions->checkTool(CmdSelectTool);
-    }
-
-protected:
-    EditorController &m_e;
-};
-
 // What the graphic commands ask of the editor.
-class SheetTools::GraphicHost final : public CommonHost<FreeGraphicHost> {
+class SheetTools::GraphicHost final : public EditorSheetHost<FreeGraphicHost> {
 public:
-    using CommonHost::CommonHost;
+    using EditorSheetHost::EditorSheetHost;
     Hit hitAt(int x, int y) override
     {
         const SheetHit hit = HitTestSheet(m_e.m_document.layout(), m_e.m_window->hitGrid(),
@@ -72,17 +48,14 @@ public:
         const QColor chosen = m_e.m_prompts.chooseColour(diagram::ui::colourRef(preset));
         return chosen.isValid() ? std::optional<int32_t>(colourRefOf(chosen)) : std::nullopt;
     }
-    void movePointerTo(int x, int y) override
-    {
-        QCursor::setPos(m_e.m_window->view()->canvas()->mapToGlobal(QPoint(x, y)));
-    }
+    void movePointerTo(int x, int y) override { putPointerOn(x, y); }
     void pressGraphicTool() override { m_e.m_actions->checkTool(kGraphicTool); }
 };
 
 // What the text commands ask of the editor.
-class SheetTools::TextHost final : public CommonHost<DiagramTextHost> {
+class SheetTools::TextHost final : public EditorSheetHost<DiagramTextHost> {
 public:
-    using CommonHost::CommonHost;
+    using EditorSheetHost::EditorSheetHost;
     int textAt(int x, int y) override { return diagramTextAt(m_e.m_document.layout(), x, y, m_e.m_picker->measure()); }
     bool askToDelete(int index) override
     {

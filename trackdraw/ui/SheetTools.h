@@ -40,8 +40,6 @@ public:
     const DiagramTextCommands &texts() const { return m_texts; }
 
 private:
-    template <typename Host>
-    class CommonHost;
     class GraphicHost;
     class TextHost;
     void updateMode();

@@ -1,7 +1,6 @@
 #include "TurntableDisplayTools.h"
 
-#include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorSheetHost.h"
 #include "EditorWindow.h"
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
@@ -11,7 +10,6 @@
 
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QCursor>
 #include <QPainter>
 
 namespace trackdraw {
@@ -34,35 +32,20 @@ QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 // What both state machines ask of the editor.
 template <typename Host>
-class TurntableDisplayTools::CommonHost : public Host {
+class TurntableDisplayTools::CommonHost : public EditorSheetHost<Host> {
 public:
-    CommonHost(EditorController &e, TurntableDisplayTools &tools) : m_e(e), m_tools(tools) {}
-    std::string text(int number) override { return m_e.text(number).toStdString(); }
-    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
-    void showStatus(const std::string &message) override { m_e.showStatusMessage(qs(message)); }
-    void redraw() override { m_e.redrawSheet(); }
-    void changed() override { m_e.m_document.setModified(true); }
-    void previewChanged() override { m_e.updateOverlay(); }
-    void backToSelectTool() override
-    {
-        m_e.m_currentTool = CmdSelectTool;
-        m_e.m_actions->checkTool(CmdSelectTool);
-    }
+    CommonHost(EditorController &e, TurntableDisplayTools &tools) : EditorSheetHost<Host>(e), m_tools(tools) {}
     bool askYesNo(const std::string &title, const std::string &text) override
     {
-        return m_e.m_prompts.askYesNo(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
+        return this->m_e.m_prompts.askYesNo(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
     }
     void information(const std::string &title, const std::string &text) override
     {
-        m_e.m_prompts.information(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
+        this->m_e.m_prompts.information(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
     }
-    void movePointerTo(int x, int y) override
-    {
-        QCursor::setPos(m_e.m_window->view()->canvas()->mapToGlobal(QPoint(x, y)));
-    }
+    void movePointerTo(int x, int y) override { this->putPointerOn(x, y); }
 
 protected:
-    EditorController &m_e;
     TurntableDisplayTools &m_tools;
 };
 
@@ -195,7 +178,7 @@ void TurntableDisplayTools::paintPreview(QPainter &p) const
                                         part.textColour, m_metrics);
     }
     if (m_displays->labelPreviewShown())
-        diagram::ui::textAt(p, m_displays->labelX(), m_displays->labelY(),
+        diagram::ui::textAt(p, m_displays->previewX(), m_displays->previewY(),
                             qs(displayLabelText(layout, part.display)), diagram::ui::deskFont(4), part.labelColour);
 }
 

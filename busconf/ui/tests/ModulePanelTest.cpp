@@ -1,8 +1,11 @@
 // The type panel: reading and programming the address module through the running worker.
 #include "BusconfTexts.h"
 #include "BusconfUiRig.h"
+#include "ChannelPage.h"
 #include "FunctionPage.h"
+#include "SliderPage.h"
 #include "TimerPage.h"
+#include "TurntablePage.h"
 
 #include <QComboBox>
 
@@ -73,6 +76,34 @@ TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
     rig.answerYes = true;
     rig.program->window()->clearButton()->click();
     EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST(ModulePanel, AddressFieldOfEveryModulePageIsChecked)
+{
+    RunningRig rig;
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    const struct {
+        ModuleType type;
+        QLineEdit *field;
+    } cases[] = {
+        {ChannelModule, panel->channelPage()->addressField(channel_module::PairedTable, 20)},
+        {SliderModule, panel->sliderPage()->firstField()},
+        {TurntableModule, panel->turntablePage()->addressField()},
+        {TimerModule, panel->timerPage()->addressField()},
+        {FunctionModule, panel->functionPage()->addressField(1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        rig.messages.clear();
+        showType(panel, c.type);
+        c.field->setText(QStringLiteral("11"));
+        c.field->setCursorPosition(2);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        QApplication::sendEvent(c.field, &typed);   // 112: off the bus
+        EXPECT_TRUE(c.field->text().isEmpty());
+        ASSERT_EQ(rig.messages.size(), 1u);
+        EXPECT_EQ(rig.messages[0].first, rig.text(text::AddressTitle));
+    }
 }
 
 TEST(ModulePanel, FourRegisterAndBitPatternPages)

@@ -35,6 +35,8 @@ protected:
     virtual void dropPartial() = 0;
     virtual void onTick(int64_t nowMs, std::vector<uint8_t> &out) = 0;
     void countDropped(size_t n) { m_dropped += n; }
+    // A write from the desk: address 127 of bus 0 switches the track power.
+    void writeFromDesk(int bus, int address, uint8_t value, int64_t nowMs);
 
     Layout &m_layout;
 
@@ -61,55 +63,66 @@ private:
     uint8_t m_first = 0;
 };
 
-// Kind 2: 3-byte change reports (0x80 | bus, address, value) once a bus is started.
-class Mc2004Peer final : public Peer {
+// Kinds 2 and 3: a started bus reports its whole image once, then every change; writes go to
+// the bus selected last.
+class ReportingPeer : public Peer {
 public:
     using Peer::Peer;
     bool reporting(int bus) const { return m_reporting[size_t(bus & 1)]; }
 
 protected:
-    void take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out) override;
     size_t partialBytes() const override { return m_message.size(); }
-    void dropPartial() override;
     void onTick(int64_t nowMs, std::vector<uint8_t> &out) override;
-
-private:
-    enum class State { Idle, AfterBusSelect, WriteValue, Command, CommandArgs };
-    void report(int bus, int address, std::vector<uint8_t> &out) const;
-    void runCommand(uint8_t code, std::vector<uint8_t> &out);
+    // One change report in the interface's own form.
+    virtual void report(int bus, int address, std::vector<uint8_t> &out) const = 0;
+    void startReporting(int bus, std::vector<uint8_t> &out);
+    void stopReporting() { m_reporting[0] = m_reporting[1] = false; }
+    // The value byte of a write pair goes to the selected bus and address.
+    void writeSelected(uint8_t value, int64_t nowMs);
+    // The message so far is not one we know: drop it and read the byte as a new start.
     void restart(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out);
 
-    State m_state = State::Idle;
     std::vector<uint8_t> m_message;   // bytes of the message being received
-    std::vector<uint8_t> m_expectedArgs;
-    uint8_t m_command = 0;
     int m_bus = 0;
     int m_address = 0;
+
+private:
     bool m_reporting[kBusCount] = {false, false};
 };
 
-// Kind 3: 2-byte change reports (address | bus << 7, value) once a bus is started.
-class Slx852Peer final : public Peer {
+// Kind 2: 3-byte change reports (0x80 | bus, address, value) once a bus is started.
+class Mc2004Peer final : public ReportingPeer {
 public:
-    using Peer::Peer;
-    bool reporting(int bus) const { return m_reporting[size_t(bus & 1)]; }
+    using ReportingPeer::ReportingPeer;
 
 protected:
     void take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out) override;
-    size_t partialBytes() const override { return m_message.size(); }
     void dropPartial() override;
-    void onTick(int64_t nowMs, std::vector<uint8_t> &out) override;
+    void report(int bus, int address, std::vector<uint8_t> &out) const override;
+
+private:
+    enum class State { Idle, AfterBusSelect, WriteValue, Command, CommandArgs };
+    void runCommand(uint8_t code, std::vector<uint8_t> &out);
+
+    State m_state = State::Idle;
+    std::vector<uint8_t> m_expectedArgs;
+    uint8_t m_command = 0;
+};
+
+// Kind 3: 2-byte change reports (address | bus << 7, value) once a bus is started.
+class Slx852Peer final : public ReportingPeer {
+public:
+    using ReportingPeer::ReportingPeer;
+
+protected:
+    void take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out) override;
+    void dropPartial() override;
+    void report(int bus, int address, std::vector<uint8_t> &out) const override;
 
 private:
     enum class State { Idle, Escape, AfterBusSelect, WriteValue };
-    void report(int bus, int address, std::vector<uint8_t> &out) const;
-    void restart(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out);
 
     State m_state = State::Idle;
-    std::vector<uint8_t> m_message;
-    int m_bus = 0;
-    int m_address = 0;
-    bool m_reporting[kBusCount] = {false, false};
 };
 
 // The value an interface of kind 2 or 3 reports for an address: address 109 of bus 0 carries

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trackdraw/SheetCommandHost.h"
+#include "trackdraw/SheetCommand.h"
 
 #include "diagram/Layout.h"
 
@@ -26,11 +26,11 @@ public:
     virtual void startTextTool() = 0;
 };
 
-class DiagramTextCommands {
+class DiagramTextCommands : public SheetCommand {
 public:
     // current: the editor's current text (list position, -1 for none).
     DiagramTextCommands(diagram::Layout &layout, int &current, DiagramTextHost &host)
-        : m_layout(layout), m_current(current), m_host(host)
+        : SheetCommand(host), m_layout(layout), m_current(current), m_host(host)
     {
     }
 
@@ -51,36 +51,30 @@ public:
     bool escape();
     void reset();
 
-    bool active() const { return m_step != Step::Idle; }
     bool moving() const { return m_step == Step::Moving; }
     bool previewShown() const { return m_step == Step::Moving && m_previewShown; }
-    int previewX() const { return m_previewX; }
-    int previewY() const { return m_previewY; }
     // The preview shows one character a line.
     bool previewVertical() const { return m_vertical; }
     const diagram::DiagramText *movingText() const;
 
 private:
-    enum class Step { Idle, Picking, Moving };
     enum class Purpose { Move, Copy, Delete, Font, Colour, StartTool };
 
     bool valid(int index) const { return index >= 0 && index < int(m_layout.texts.size()); }
+    void begin(Purpose purpose, int selected);
     void startPick(Purpose purpose, int prompt);
     void picked(int index);
     void startMove();
     void endMove();
-    void end();
+    void pick() override;
+    void end() override;
 
     diagram::Layout &m_layout;
     int &m_current;
     DiagramTextHost &m_host;
-    Step m_step = Step::Idle;
     Purpose m_purpose = Purpose::Move;
-    bool m_repeat = false;
     int m_prompt = 0;
-    bool m_previewShown = false, m_vertical = false;
-    int m_previewX = 0, m_previewY = 0;
-    std::string m_previousStatus;
+    bool m_vertical = false;
 };
 
 } // namespace trackdraw

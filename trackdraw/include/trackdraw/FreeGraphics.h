@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trackdraw/SheetCommandHost.h"
+#include "trackdraw/SheetCommand.h"
 
 #include "diagram/Layout.h"
 
@@ -55,11 +55,11 @@ public:
     virtual void pressGraphicTool() = 0;
 };
 
-class FreeGraphicTool {
+class FreeGraphicTool : public SheetCommand {
 public:
     enum Key { KeyEsc, KeyLeft, KeyRight, KeyUp, KeyDown, KeyD, KeyPlus, KeyMinus, KeyF, KeyOther };
 
-    FreeGraphicTool(diagram::Layout &layout, FreeGraphicHost &host) : m_layout(layout), m_host(host) {}
+    FreeGraphicTool(diagram::Layout &layout, FreeGraphicHost &host) : SheetCommand(host), m_layout(layout), m_host(host) {}
 
     // The commands. selected: the current figure (the one the context menu was opened
     // on) instead of a pick.
@@ -82,19 +82,15 @@ public:
     bool mouseMoved(int x, int y);
     bool key(Key key);
 
-    bool active() const { return m_step != Step::Idle; }
     bool moving() const { return m_step == Step::Moving; }
     // While moving: the figure follows the pointer once it moved.
     bool previewShown() const { return m_step == Step::Moving && m_previewShown; }
-    int previewX() const { return m_previewX; }
-    int previewY() const { return m_previewY; }
     int current() const { return m_current; }
     int32_t toolColour() const { return m_toolColour; }
     // The figure being moved, when one is.
     const diagram::FreeGraphic *movingFigure() const;
 
 private:
-    enum class Step { Idle, Picking, Moving };
     enum class Purpose { Move, Copy, Remove, Colour, TakeColour };
 
     bool hasCurrent() const { return m_current >= 0 && m_current < int(m_layout.graphics.size()); }
@@ -105,22 +101,17 @@ private:
     void endMove(bool cancelled);
     void askToRemove();
     void chooseColourOfCurrent(bool redraw);
-    void end();
+    void pick() override;
+    void end() override;
 
     diagram::Layout &m_layout;
     FreeGraphicHost &m_host;
-    Step m_step = Step::Idle;
     Purpose m_purpose = Purpose::Move;
-    bool m_repeat = false;   // pick the next figure after each one
     int m_addMode = 0;       // figures of this mode are added one after another
     bool m_colourRedraw = true;
-    int m_prompt = 0;
     int m_current = -1;
     int m_hitKind = 0;
     int32_t m_toolColour = 0;
-    bool m_previewShown = false;
-    int m_previewX = 0, m_previewY = 0;
-    std::string m_previousStatus;
 };
 
 } // namespace trackdraw

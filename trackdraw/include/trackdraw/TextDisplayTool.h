@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trackdraw/SheetCommandHost.h"
+#include "trackdraw/SheetCommand.h"
 #include "trackdraw/TextDisplayEditing.h"
 
 #include "diagram/Layout.h"
@@ -26,11 +26,11 @@ public:
     virtual DisplayColours newBoxColours() = 0;
 };
 
-class TextDisplayTool {
+class TextDisplayTool : public SheetCommand {
 public:
     enum Key { KeyEsc, KeyLeft, KeyRight, KeyUp, KeyDown, KeyOther };
 
-    TextDisplayTool(diagram::Layout &layout, TextDisplayHost &host) : m_layout(layout), m_host(host) {}
+    TextDisplayTool(diagram::Layout &layout, TextDisplayHost &host) : SheetCommand(host), m_layout(layout), m_host(host) {}
 
     // The commands; box -1 picks a box first and repeats until a pick is cancelled.
     void newBox();
@@ -49,41 +49,31 @@ public:
     bool mouseMoved(int x, int y);
     bool key(Key key);
 
-    bool active() const { return m_step != Step::Idle; }
     // The box being moved or sized (drawn over the sheet at its current place).
     bool boxPreviewShown() const { return m_step == Step::Moving; }
-    // The label being moved, drawn at (labelX, labelY).
-    bool labelPreviewShown() const { return m_step == Step::MovingLabel && m_labelShown; }
-    int labelX() const { return m_labelX; }
-    int labelY() const { return m_labelY; }
+    // The label being moved, drawn at (previewX, previewY).
+    bool labelPreviewShown() const { return m_step == Step::MovingLabel && m_previewShown; }
     int current() const { return m_current; }
 
 private:
-    enum class Step { Idle, Picking, PickingLabel, Moving, MovingLabel };
     enum class Purpose { New, Move, Remove, Dialog, Copy, MoveLabel, RemoveLabel, PlaceLabel };
 
     void begin(Purpose purpose, int box, const std::string &status);
-    void pick();
+    void pick() override;
     void picked(int box);
     void startMove();
     void endMove(bool cancelled);
     void startLabelMove();
     void endLabelMove(bool placed);
-    void next();
-    void end();
+    void end() override;
     diagram::DisplayPart &box() { return m_layout.displayParts[size_t(m_current)]; }
     std::string numberOf() const;
 
     diagram::Layout &m_layout;
     TextDisplayHost &m_host;
-    Step m_step = Step::Idle;
     Purpose m_purpose = Purpose::Move;
-    bool m_repeat = false;
     int m_current = -1;
     int m_oldX = 0, m_oldY = 0, m_oldWidth = 0, m_oldHeight = 0;
-    bool m_labelShown = false;
-    int m_labelX = 0, m_labelY = 0;
-    std::string m_previousStatus;
 };
 
 } // namespace trackdraw

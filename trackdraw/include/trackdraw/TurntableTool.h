@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trackdraw/SheetCommandHost.h"
+#include "trackdraw/SheetCommand.h"
 
 #include "diagram/Layout.h"
 
@@ -22,11 +22,11 @@ public:
     virtual void movePointerTo(int x, int y) = 0;
 };
 
-class TurntableTool {
+class TurntableTool : public SheetCommand {
 public:
     enum Key { KeyEsc, KeyUp, KeyDown, KeyOther };
 
-    TurntableTool(diagram::Layout &layout, TurntableHost &host) : m_layout(layout), m_host(host) {}
+    TurntableTool(diagram::Layout &layout, TurntableHost &host) : SheetCommand(host), m_layout(layout), m_host(host) {}
 
     // The commands; t 0 picks the turntable first (and repeats where the command does).
     void newTurntable();
@@ -44,23 +44,19 @@ public:
     bool mouseMoved(int x, int y);
     bool key(Key key);
 
-    bool active() const { return m_step != Step::Idle; }
     // The deck being moved, drawn at (previewX, previewY) with the turntable's radius.
     bool deckPreviewShown() const { return m_step == Step::Moving && m_previewShown; }
     // The name label being moved, drawn at (previewX, previewY).
     bool labelPreviewShown() const { return m_step == Step::MovingLabel && m_previewShown; }
-    int previewX() const { return m_previewX; }
-    int previewY() const { return m_previewY; }
     int current() const { return m_current; }
     // The text of the name label being moved.
     std::string labelPreviewText() const;
 
 private:
-    enum class Step { Idle, Picking, PickingLabel, Moving, MovingLabel };
     enum class Purpose { Move, Remove, Dialog, MoveLabel, RemoveLabel, PlaceLabel };
 
     void begin(Purpose purpose, int t, int status);
-    void pick();
+    void pick() override;
     void picked(int t);
     void startMove(bool isNew);
     void endMove(bool cancelled);
@@ -69,20 +65,14 @@ private:
     void askToRemove();
     void askToRemoveLabel();
     void placeLabelOf();
-    void next();
-    void end();
+    void end() override;
 
     diagram::Layout &m_layout;
     TurntableHost &m_host;
-    Step m_step = Step::Idle;
     Purpose m_purpose = Purpose::Move;
-    bool m_repeat = false;
     bool m_isNew = false;
     int m_current = 0;
     int m_oldX = 0, m_oldY = 0, m_oldRadius = 0;
-    bool m_previewShown = false;
-    int m_previewX = 0, m_previewY = 0;
-    std::string m_previousStatus;
 };
 
 } // namespace trackdraw
