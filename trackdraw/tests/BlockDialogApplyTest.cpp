@@ -1,5 +1,7 @@
 #include "trackdraw/BlockDialogApply.h"
 
+#include "RecordedPrompts.h"
+
 #include <gtest/gtest.h>
 
 using namespace trackdraw;
@@ -9,13 +11,10 @@ namespace {
 
 // Sections 5 (1:20:1, two segments, a label, a marker and a turnout part) and 7 (1:30:2,
 // one segment) and turnout 3 on 1:30:2 as well.
-struct ApplyFixture {
+struct ApplyFixture : RecordedPrompts {
     diagram::Layout layout;
     AddressIndex index;
     int rememberedLine = 0;
-    std::vector<std::string> errors;
-    std::vector<std::string> questions;
-    bool answer = true;
     std::vector<PendingSegment> pending{{true, 0, 0, 10, 0}, {true, 10, 0, 10, 10}};
     BlockDialogContext context{layout, index,
                                [](int n) {
@@ -23,11 +22,7 @@ struct ApplyFixture {
                                        return std::string("Add to #?");
                                    return "T" + std::to_string(n);
                                },
-                               {[this](const std::string &, const std::string &t) { errors.push_back(t); },
-                                [this](const std::string &, const std::string &t) {
-                                    questions.push_back(t);
-                                    return answer;
-                                }},
+                               prompts(),
                                rememberedLine};
 
     ApplyFixture()

@@ -2,6 +2,8 @@
 
 #include "trackdraw/LedCircles.h"
 
+#include "RecordedPrompts.h"
+
 #include <gtest/gtest.h>
 
 using namespace trackdraw;
@@ -10,24 +12,17 @@ using namespace buslink;
 namespace {
 
 // LED 3 (1:20:4, "Sig") with two circles in their own colours; turnout 2 holds 1:30:1.
-struct LedFixture {
+struct LedFixture : RecordedPrompts {
     diagram::Layout layout;
     AddressIndex index;
     int rememberedLine = 0;
-    std::vector<std::string> errors;
-    std::vector<std::string> questions;
-    bool answer = true;
     LedDialogContext context{layout, index,
                              [](int n) {
                                  if (n == kTextLedAddCircle)
                                      return std::string("LED # exists");
                                  return "T" + std::to_string(n);
                              },
-                             {[this](const std::string &, const std::string &t) { errors.push_back(t); },
-                              [this](const std::string &, const std::string &t) {
-                                  questions.push_back(t);
-                                  return answer;
-                              }},
+                             prompts(),
                              rememberedLine};
 
     LedFixture()

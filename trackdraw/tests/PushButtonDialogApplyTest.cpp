@@ -2,6 +2,8 @@
 #include "trackdraw/PushButtonDialogApply.h"
 #include "trackdraw/PushButtonParts.h"
 
+#include "RecordedPrompts.h"
+
 #include <gtest/gtest.h>
 
 using namespace trackdraw;
@@ -10,24 +12,17 @@ using namespace buslink;
 namespace {
 
 // LED 4 on 1:30:2; button 7 with two boxes on 1:20:1, text "Hof".
-struct ButtonFixture {
+struct ButtonFixture : RecordedPrompts {
     diagram::Layout layout;
     AddressIndex index;
     int rememberedLine = 0;
-    std::vector<std::string> errors;
-    std::vector<std::string> questions;
-    bool answer = true;
     PushButtonDialogContext context{layout, index,
                                     [](int n) {
                                         if (n == kTextAddBox)
                                             return std::string("Add a box to #?");
                                         return "T" + std::to_string(n);
                                     },
-                                    {[this](const std::string &, const std::string &t) { errors.push_back(t); },
-                                     [this](const std::string &, const std::string &t) {
-                                         questions.push_back(t);
-                                         return answer;
-                                     }},
+                                    prompts(),
                                     rememberedLine};
 
     ButtonFixture()

@@ -3,6 +3,8 @@
 
 #include "diagram/HitGrid.h"
 
+#include "RecordedPrompts.h"
+
 #include <gtest/gtest.h>
 
 using namespace trackdraw;
@@ -22,17 +24,11 @@ SignalPart part(int signal, int x, int y, int orientation = 1)
 
 // Signal 4 (type 2, 1:20:3, two parts), signal 9 (type 7, one part) and signal 12 (type 3,
 // 2:40:5, one part), bound in the index as the reader binds them.
-struct SignalFixture {
+struct SignalFixture : RecordedPrompts {
     diagram::Layout layout;
     buslink::AddressIndex index;
-    std::vector<std::string> errors, questions;
-    bool answer = true;
     SignalDialogContext context{layout, index, [](int n) { return n == kTextSignalAddPart ? std::string("Add to #?") : "T" + std::to_string(n); },
-                                {[this](const std::string &, const std::string &t) { errors.push_back(t); },
-                                 [this](const std::string &, const std::string &t) {
-                                     questions.push_back(t);
-                                     return answer;
-                                 }}};
+                                prompts()};
 
     SignalFixture()
     {

@@ -3,6 +3,8 @@
 #include "trackdraw/BlockDialogApply.h"
 #include "trackdraw/TurnoutParts.h"
 
+#include "RecordedPrompts.h"
+
 #include <gtest/gtest.h>
 
 using namespace trackdraw;
@@ -12,18 +14,12 @@ namespace {
 
 // Turnout 3 (one part on section 5, 1:30:2, feedback 31) coupled with turnout 8 (section 6);
 // signal 2 on 1:40:1.
-struct DialogFixture {
+struct DialogFixture : RecordedPrompts {
     diagram::Layout layout;
     AddressIndex index;
     TurnoutDefaults defaults;
-    std::vector<std::string> errors, questions;
-    bool answer = true;
     TurnoutDialogContext context{layout, index, [](int n) { return "T" + std::to_string(n) + (n == 293 ? "#?" : ""); },
-                                 {[this](const std::string &, const std::string &t) { errors.push_back(t); },
-                                  [this](const std::string &, const std::string &t) {
-                                      questions.push_back(t);
-                                      return answer;
-                                  }},
+                                 prompts(),
                                  defaults, 5};
 
     DialogFixture()

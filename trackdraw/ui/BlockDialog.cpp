@@ -28,11 +28,7 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     m_secondOption = new QCheckBox(m_text(712));
 
     auto *form = new QFormLayout;
-    form->addRow(m_text(129), m_numberBox);
-    form->addRow(m_text(728), m_name);
-    form->addRow(m_text(141), m_line);
-    form->addRow(m_text(131), m_address);
-    form->addRow(m_text(132), m_bit);
+    addBindingRows(form, {129, 728, 141, 131, 132});
     form->addRow(m_text(133), m_first);
     form->addRow(m_text(134), m_second);
     form->addRow(m_text(135), m_description);

@@ -4,6 +4,7 @@
 #include "DialogFields.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,15 @@ void ElementDialog::createBindingFields(int nameLength, int lastAddress)
     m_bit = valueCombo(1, 8);
     m_address->setCurrentText(QString());
     m_bit->setCurrentText(QString());
+}
+
+void ElementDialog::addBindingRows(QFormLayout *form, const BindingLabels &labels) const
+{
+    form->addRow(m_text(labels.number), m_numberBox);
+    form->addRow(m_text(labels.name), m_name);
+    form->addRow(m_text(labels.line), m_line);
+    form->addRow(m_text(labels.address), m_address);
+    form->addRow(m_text(labels.bit), m_bit);
 }
 
 void ElementDialog::showBinding(int line, int address, int bit)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,12 @@ protected:
         addField(m_address, "address", Field::Address);
         addField(m_bit, "bit", Field::Bit);
     }
+    // The language lines labelling number, name, line, address and bit.
+    struct BindingLabels {
+        int number, name, line, address, bit;
+    };
+    // Adds the rows of number, name, line, address and bit to form, in this order.
+    void addBindingRows(QFormLayout *form, const BindingLabels &labels) const;
     // Shows a stored bus bit: its line, its address and bit when set.
     void showBinding(int line, int address, int bit);
     // Number, line, address and bit as typed.

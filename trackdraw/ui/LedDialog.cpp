@@ -45,11 +45,7 @@ LedDialog::LedDialog(LedDialogContext &context, int opened, int circle, int32_t 
     }
 
     auto *form = new QFormLayout;
-    form->addRow(m_text(kTextNumber), m_numberBox);
-    form->addRow(m_text(kTextName), m_name);
-    form->addRow(m_text(kTextLine), m_line);
-    form->addRow(m_text(kTextAddress), m_address);
-    form->addRow(m_text(kTextBit), m_bit);
+    addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit});
     form->addRow(m_text(kTextOffColour), m_offSample);
     form->addRow(m_text(kTextOnColour), m_onSample);
 

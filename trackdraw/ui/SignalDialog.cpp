@@ -58,11 +58,7 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
         box->setCurrentText(QString());
 
     auto *form = new QFormLayout;
-    form->addRow(m_text(kTextNumber), m_numberBox);
-    form->addRow(m_text(kTextName), m_name);
-    form->addRow(m_text(kTextLine), m_line);
-    form->addRow(m_text(kTextAddress), m_address);
-    form->addRow(m_text(kTextBit), m_bit);
+    addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit});
     form->addRow(m_text(kTextSection1), m_section1);
     form->addRow(m_text(kTextTurnout), m_turnout);
     form->addRow(m_text(kTextSection2), m_section2);

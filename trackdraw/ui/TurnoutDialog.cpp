@@ -37,11 +37,7 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
 
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
-    form->addRow(m_text(kTextNumber), m_numberBox);
-    form->addRow(m_text(kTextName), m_name);
-    form->addRow(m_text(kTextLine), m_line);
-    form->addRow(m_text(kTextAddress), m_address);
-    form->addRow(m_text(kTextBit), m_bit);
+    addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit});
     form->addRow(m_text(kTextFeedback), m_feedback);
     auto *options = new QHBoxLayout;
     options->addWidget(choiceBox(m_text(kTextDrive), m_coil, m_motor));

@@ -64,7 +64,7 @@ private:
 
 struct DialogInput {
     QString number, line, address, bit;
-    QString partner1, partner2;
+    QString partner1 = {}, partner2 = {};
     bool inverted = false;
 };
 
@@ -241,9 +241,10 @@ TEST_F(SignalEditor, CouplingIsRefusedOrLinksBothWays)
         if (e.signalTools().active())
             clickLamp(e, c.r);
         ASSERT_EQ(messages.size(), 1) << c.s << "-" << c.r;
-        if (c.text)
+        if (c.text) {
             EXPECT_TRUE(messages[0].contains(QString::fromStdString(e.texts().text(c.text)).section('#', 0, 0)))
                 << messages[0].toStdString();
+        }
         e.sheetClicked(10, 10, Qt::RightButton, Qt::NoModifier);
         EXPECT_EQ(signal(e, 1).partnerSignal, 0);
     }
