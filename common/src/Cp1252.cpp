@@ -1,5 +1,6 @@
 #include "common/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace common {
@@ -171,6 +172,31 @@ size_t characterCount(std::string_view utf8)
         ++n;
     }
     return n;
+}
+
+std::string firstCharacterOutsideCp1252(std::string_view utf8)
+{
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const size_t start = i;
+        char32_t cp = 0;
+        if (!decodeOne(utf8, i, cp))
+            return std::string(utf8.substr(start, i - start));
+        if (cp1252Byte(cp) < 0)
+            return std::string(utf8.substr(start, i - start));
+    }
+    return {};
+}
+
+std::string cutToCharacters(std::string_view utf8, size_t maxCharacters)
+{
+    size_t i = 0;
+    size_t n = 0;
+    while (i < utf8.size() && n < maxCharacters) {
+        i += utf8SequenceLength(static_cast<unsigned char>(utf8[i]));
+        ++n;
+    }
+    return std::string(utf8.substr(0, std::min(i, utf8.size())));
 }
 
 } // namespace common

@@ -93,3 +93,34 @@ TEST(ZeroPadded, PadsToTheWidthAndNeverCuts)
     for (const auto &c : cases)
         EXPECT_EQ(common::zeroPadded(c.value, c.width), c.text) << c.value << " " << c.width;
 }
+
+TEST(Cp1252, FirstCharacterOutsideTheCodePage)
+{
+    struct Case {
+        const char *text;
+        const char *refused;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Weiche 12", ""},
+        {"Bahnübergang €…ß", ""},
+        {"\xC2\x81", ""}, // an undefined byte's control character survives a round trip
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x81"}, // "Łódź": Ł is the first of the two the code page lacks
+        {"ok \xE2\x86\x92 x", "\xE2\x86\x92"},
+        {"emoji \xF0\x9F\x9A\x82", "\xF0\x9F\x9A\x82"},
+        {"bad \xC3", "\xC3"}, // malformed UTF-8 is refused, never saved as "?"
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(firstCharacterOutsideCp1252(c.text), c.refused) << c.text;
+}
+
+TEST(Cp1252, CutCountsCharactersNotBytes)
+{
+    EXPECT_EQ(cutToCharacters("Weiche", 6), "Weiche");
+    EXPECT_EQ(cutToCharacters("Wäldchen", 6), "Wäldch");
+    EXPECT_EQ(characterCount(cutToCharacters("äöüäöüäöü", 4)), 4u);
+    EXPECT_EQ(cutToCharacters("ab", 0), "");
+    EXPECT_EQ(cutToCharacters("ab", 10), "ab");
+    // The bytes written for a cut name are whole characters of the code page.
+    EXPECT_EQ(utf8ToCp1252(cutToCharacters("Weichä12", 6)), "Weich\xE4");
+}

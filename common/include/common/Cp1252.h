@@ -31,4 +31,10 @@ std::string upperCase(std::string_view utf8);
 // Number of characters (code points) in a UTF-8 text.
 size_t characterCount(std::string_view utf8);
 
+// The first character of a UTF-8 text that code page 1252 cannot hold (as UTF-8), or an
+// empty string when every character fits. A malformed sequence counts as such a character.
+std::string firstCharacterOutsideCp1252(std::string_view utf8);
+// The first maxCharacters characters of a UTF-8 text, cut at a character boundary.
+std::string cutToCharacters(std::string_view utf8, size_t maxCharacters);
+
 } // namespace common
