@@ -259,4 +259,12 @@ const CommandRow kCommandRows[136] = {
     {"ZZ", 133, "auf Zufallswert setzen", 5, {"Zlr", "1", "255", 76}, {}, {"Wrt", "2", "999", 80}, false, false, 23},
 };
 
+const CommandRow *findCommandRow(char group, char command)
+{
+    for (const CommandRow &row : kCommandRows)
+        if (row.code[0] == group && row.code[1] == command)
+            return &row;
+    return nullptr;
+}
+
 } // namespace schededit::table

@@ -50,4 +50,7 @@ extern const GroupRow kGroupRows[26];
 extern const PromptRow kPromptRows[80];
 extern const CommandRow kCommandRows[136];
 
+// The built-in row of a command, or nullptr.
+const CommandRow *findCommandRow(char group, char command);
+
 } // namespace schededit::table

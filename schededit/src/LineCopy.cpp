@@ -2,6 +2,8 @@
 
 #include "schededit/TimetableGrid.h"
 
+#include "CommandTable.h"
+
 namespace schededit {
 
 namespace {
@@ -48,6 +50,17 @@ void moveJumps(TimetableAction &action, int offset)
     // An else line of 0 means "no jump" and stays so.
     if (action.elseLine > 0)
         action.elseLine = int16_t(action.elseLine + offset);
+}
+
+// What a parameter holds, named by the built-in German label of its command: the labels
+// in a line are those of the language the line was written in.
+std::string builtInLabel(const TimetableAction &a, int parameter)
+{
+    if (const table::CommandRow *row = table::findCommandRow(a.letters.group, a.letters.command)) {
+        const char *label = parameter == 1 ? row->p1.label : parameter == 2 ? row->p2.label : row->p3.label;
+        return label ? label : "";
+    }
+    return parameter == 1 ? a.label1 : parameter == 2 ? a.label2 : a.label3;
 }
 
 } // namespace
@@ -103,12 +116,12 @@ void copyLines(TimetableDocument &doc, const SequenceSnapshot &source, int desti
             continue;
         TimetableAction copy = *source[size_t(i)];
         moveJumps(copy, offset);
-        const std::string &l1 = copy.label1;
+        const std::string l1 = builtInLabel(copy, 1);
         if ((l1 == "Tmr" && boxes.timers) || (l1 == "Zlr" && boxes.counters) || (l1 == "Flg" && boxes.flags))
             copy.value1 = std::to_string(destination);
         else if (l1 == "Akt" && offset > 0)
             copy.value1 = std::to_string(cellValue(copy.value1) + offset);
-        if (copy.label2 == "Lok" && !boxes.locoName)
+        if (builtInLabel(copy, 2) == "Lok" && !boxes.locoName)
             copy.value2 = destLoco;
         place(doc, std::move(copy), destination, to);
     }

@@ -1,4 +1,5 @@
 #include "schededit/CommandCatalogue.h"
+#include "schededit/EditorTexts.h"
 #include "TestSupport.h"
 #include "common/Cp1252.h"
 #include "common/TextLines.h"
@@ -171,4 +172,45 @@ TEST(PaletteCaption, BracketsTheKeyCharacter)
     EXPECT_EQ(paletteCaption("Zähler", 2), "Z(ä)hler");
     EXPECT_EQ(paletteCaption("Uhr", 9), "Uhr");
     EXPECT_EQ(paletteCaption("", 1), "");
+}
+
+// The shipped English, Italian and French files translate every command: its name (which
+// holds its key letter), each parameter's label and prompt.
+TEST(CommandCatalogueOverlay, TheShippedLanguagesTranslateEveryCommandText)
+{
+    const CommandCatalogue german = builtIn();
+    for (int language : {2, 3, 4}) {
+        const std::string file = EditorTexts::overlayFileName(language);
+        const std::string bytes = test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + file);
+        CommandCatalogue cat = builtIn();
+        common::CollectingLog log;
+        EXPECT_EQ(cat.applyOverlay(bytes, file, log).linesSkipped, 0) << file;
+        CommandCatalogue overlayOnly; // the cells the file itself sets
+        overlayOnly.applyOverlay(bytes, file, log);
+        int commands = 0;
+        for (int g = 'A'; g <= 'Z'; ++g)
+            for (int c = '0'; c <= 'Z'; ++c) {
+                if (!german.commandExists(char(g), char(c)))
+                    continue;
+                ++commands;
+                const std::string where = file + " " + char(g) + char(c);
+                ASSERT_TRUE(overlayOnly.commandExists(char(g), char(c))) << where;
+                const std::string caption = paletteCaption(cat.cell(g, c, CC::Name), cat.number(g, c, CC::Key));
+                EXPECT_NE(common::upperCase(caption).find(std::string("(") + char(c) + ")"), std::string::npos)
+                    << where << ": " << caption;
+                for (int field : {int(CC::Label1), int(CC::Label2), int(CC::Label3), int(CC::Prompt1),
+                                  int(CC::Prompt2), int(CC::Prompt3)}) {
+                    EXPECT_EQ(german.cell(g, c, field).empty(), overlayOnly.cell(g, c, field).empty())
+                        << where << " field " << field;
+                    if (field != CC::Prompt1 && field != CC::Prompt2 && field != CC::Prompt3)
+                        EXPECT_EQ(cat.cell(g, c, field).find(','), std::string::npos) << where;
+                }
+                if (!german.cell(g, c, CC::Prompt1).empty())
+                    EXPECT_NE(cat.cell(g, c, CC::Prompt1), german.cell(g, c, CC::Prompt1)) << where;
+                // Limits, ids and masks are the program's own, not the language's.
+                for (int field : {int(CC::Lowest1), int(CC::Highest1), int(CC::Id), int(CC::Mask)})
+                    EXPECT_EQ(cat.cell(g, c, field), german.cell(g, c, field)) << where;
+            }
+        EXPECT_EQ(commands, 136);
+    }
 }

@@ -68,6 +68,29 @@ TEST_F(LineCopyTest, CopyBetweenSequencesMovesJumpsAndActionNumbers)
     EXPECT_EQ(doc.at(2, 0)->groupName, "V 200");
 }
 
+TEST_F(LineCopyTest, ParametersAreKnownByTheirCommandWhateverLanguageTheLabelsAreIn)
+{
+    // Lines written by the English editor carry English labels.
+    TimetableAction &counter = put(1, 10, "counter");
+    counter.letters = {'Z', 'A'};
+    counter.label1 = "Cnt";
+    counter.value1 = "9";
+    TimetableAction &go = put(1, 11, "go");
+    go.letters = {'G', 'N'};
+    go.label1 = "Act";
+    go.value1 = "10";
+    TimetableAction &loco = put(1, 12, "loco");
+    loco.letters = {'L', 'L'};
+    loco.label2 = "Loco";
+    loco.value2 = "BR 01";
+    put(2, 0, "").groupName = "E 10";
+
+    copyLines(doc, snapshotSequence(doc, 1), 2, {10, 20, 12}, {.counters = true});
+    EXPECT_EQ(doc.at(2, 20)->value1, "2");  // the destination's counter
+    EXPECT_EQ(doc.at(2, 21)->value1, "20"); // the action number moves with the lines
+    EXPECT_EQ(doc.at(2, 22)->value2, "E 10");
+}
+
 TEST_F(LineCopyTest, LinesBeyond1999AreCutOff)
 {
     put(1, 10, "a");
