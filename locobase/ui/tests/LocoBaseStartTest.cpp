@@ -361,7 +361,8 @@ TEST_F(LocoBaseStart, ThePlayButtonPlaysTheSoundFieldOnceOnlyWithASoundDevice)
 TEST_F(LocoBaseStart, TypingANameReplacesTheOfferedCompletion)
 {
     startWith("KVAMenu");
-    QLineEdit *name = form().nameEdit();
+    // The keys go where the application sends them: to the combo box, which hands them on.
+    QComboBox *name = form().nameCombo();
     name->setFocus();
     pressKeys(name, "B");
     EXPECT_EQ(form().nameText(), "BR 218");   // the list's name offered, its rest selected
