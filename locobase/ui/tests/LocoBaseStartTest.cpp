@@ -48,6 +48,7 @@ void pressKeys(QWidget *widget, const QString &text)
         QApplication::sendEvent(widget, &press);
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
+        QApplication::processEvents();   // what the program posts runs between keys, as for a user
     }
 }
 
