@@ -65,6 +65,8 @@ void BusWorker::runCycle()
 {
     m_link.sendStep();
     m_link.pollStep();
+    if (m_link.currentLineAnswers())
+        m_lastAnsweredMs = m_clock.nowMs();
     mirrorManualRows();
     showPortStates();
     showProgrammingMode();
@@ -97,13 +99,18 @@ void BusWorker::runSequence()
             m_nextSequence.reset();
             m_stepIndex = 0;
             m_pauseUntil = 0;
+            m_register = 0;
         }
     }
     // Steps run until a pause holds or a write went out: one write per cycle reaches the bus.
     while (m_stepIndex < m_steps.size()) {
         const SequenceStep &step = m_steps[m_stepIndex];
+        if (!stationAnswers(step))
+            return;   // held until the interface answers again, or ended
         switch (step.kind) {
         case SequenceStep::Write:
+            if (step.address == 0)
+                m_register = step.value;
             m_link.appendWrite(step.address, step.value);
             ++m_stepIndex;
             return;
@@ -200,6 +207,27 @@ void BusWorker::runSequence()
         }
     }
     endSequence(false);
+}
+
+bool BusWorker::stationAnswers(const SequenceStep &step)
+{
+    // Pauses, marks and cancel points need nothing from the bus; every other step needs an
+    // interface that still answers, or what it reads is stale and what it writes piles up.
+    if (step.kind == SequenceStep::Pause || step.kind == SequenceStep::Mark || step.kind == SequenceStep::CancelPoint)
+        return true;
+    if (m_link.currentLineAnswers())
+        return true;
+    // Silent for a moment (one late frame and the reconnection): the step waits, so nothing
+    // stale is read and no write piles up. Silent for longer: the sequence ends here.
+    if (m_clock.nowMs() - m_lastAnsweredMs <= kSilenceLimitMs)
+        return false;
+    SequenceStop stop;
+    stop.reading = step.kind != SequenceStep::Write;
+    stop.reg = step.kind == SequenceStep::Write && step.address == 0 ? step.value : m_register;
+    m_link.dropQueuedWrites();
+    m_sink.sequenceStopped(stop);
+    endSequence(true);
+    return false;
 }
 
 void BusWorker::endSequence(bool cancelled)

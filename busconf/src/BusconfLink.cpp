@@ -36,6 +36,27 @@ void BusconfLink::appendWrite(int address, int value)
     m_link.writeQueue().append(w);
 }
 
+bool BusconfLink::currentLineAnswers()
+{
+    const int port = m_link.busLine(currentLine()).comPort;
+    if (!buslink::isValidComPort(port))
+        return false;
+    const auto &st = m_link.portState(port);
+    if (st.handle == 0 || st.state == buslink::PortClosed || st.state == buslink::PortOpenFailed)
+        return false;
+    // The command station sends its frames without being asked: a station whose frames
+    // stopped has timed out. A polled interface is asked again after a time-out, which says
+    // less: only its port counts.
+    return st.kind != buslink::InterfaceKind::Station || st.state != buslink::PortNoAnswer;
+}
+
+void BusconfLink::dropQueuedWrites()
+{
+    buslink::BusWriteQueue &queue = m_link.writeQueue();
+    while (!queue.empty())
+        queue.popFront();
+}
+
 int BusconfLink::trackPowerValue() const
 {
     const int port = m_link.stationPort();

@@ -311,11 +311,11 @@ std::optional<std::array<LoadedEntry, 24>> parseSettingsFile(const std::vector<s
         const size_t c1 = line.find(',');
         const size_t c2 = c1 == std::string::npos ? std::string::npos : line.find(',', c1 + 1);
         const size_t c3 = c2 == std::string::npos ? std::string::npos : line.find(',', c2 + 1);
-        std::string address = c1 == std::string::npos ? std::string() : line.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
+        const std::string address = c1 == std::string::npos ? std::string() : line.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
         const std::string function = c2 == std::string::npos ? std::string() : common::trim(line.substr(c2 + 1, c3 == std::string::npos ? std::string::npos : c3 - c2 - 1));
-        if (variant == PairedTable && i < 23)
-            address = common::trim(address);
-        entries[i].address = address;
+        // The writer puts a blank after each comma; it is no part of the field. Kept, it would
+        // take one of the field's three places and cut the number ("10" would come back as "1").
+        entries[i].address = common::trim(address);
         entries[i].code = functionCode(function.substr(0, std::min<size_t>(2, function.size())));
     }
     return entries;

@@ -43,6 +43,7 @@ struct RecordingSink final : BusWorkerSink {
         add(on ? "red" : "back", int(field), index);
     }
     void sequenceFinished(bool cancelled) override { add("finished", cancelled); }
+    void sequenceStopped(const SequenceStop &stop) override { add(stop.reading ? "no answer reading" : "no answer writing", stop.reg); }
     std::vector<Event> take()
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -218,7 +218,7 @@ TEST(ChannelModule, SettingsFileOfEmptyFieldsAndItsReload)
     const auto entries = parseSettingsFile(lines, SplitTables);
     ASSERT_TRUE(entries);
     for (const LoadedEntry &e : *entries) {
-        EXPECT_EQ(e.address, " ");   // as written, the blank after the comma included
+        EXPECT_EQ(e.address, "");   // the blank after the comma is no part of the field
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_FALSE(parseSettingsFile(lines, PairedTable));
@@ -231,12 +231,44 @@ TEST(ChannelModule, SettingsFileOfEmptyFieldsAndItsReload)
     ASSERT_TRUE(paired);
     EXPECT_EQ((*paired)[4].address, "12");
     EXPECT_EQ((*paired)[4].code, 55);
-    EXPECT_EQ((*paired)[23].address, " 9");
+    EXPECT_EQ((*paired)[23].address, "9");
     // A short file: the missing entries read as empty lines.
     const auto shortFile = parseSettingsFile({"-8322-", "01, 5, 17 x"}, PairedTable);
     ASSERT_TRUE(shortFile);
     EXPECT_EQ((*shortFile)[0].code, 17);
     EXPECT_EQ((*shortFile)[1].address, "");
+}
+
+TEST(ChannelModule, SettingsFileKeepsEveryAddressThroughTwoRoundTrips)
+{
+    // Three-place fields at their widest, two-place ones and one-place ones, in both variants.
+    for (const Variant variant : {SplitTables, PairedTable}) {
+        Fields f;
+        for (int r = 0; r < kChannels; ++r)
+            f.channels[size_t(r)].address = std::to_string(r % 3 == 0 ? 110 - r : r % 3 == 1 ? 10 + r : r % 10);
+        for (int h = 0; h < kHeaders; ++h)
+            f.headers[size_t(h)].address = std::to_string(10 * (h + 1));
+        f.extra = "12";
+        std::vector<std::string> lines = settingsFileLines(f, variant);
+        for (int round = 0; round < 2; ++round) {
+            const auto entries = parseSettingsFile(lines, variant);
+            ASSERT_TRUE(entries);
+            Fields loaded;
+            for (int r = 0; r < kChannels; ++r)
+                loaded.channels[size_t(r)].address = (*entries)[size_t(r)].address;
+            for (int h = 0; h < kHeaders; ++h)
+                loaded.headers[size_t(h)].address = (*entries)[size_t(kChannels + h)].address;
+            loaded.extra = (*entries)[23].address;
+            for (int r = 0; r < kChannels; ++r)
+                EXPECT_EQ(loaded.channels[size_t(r)].address, f.channels[size_t(r)].address) << variant << " " << r;
+            for (int h = 0; h < kHeaders; ++h)
+                EXPECT_EQ(loaded.headers[size_t(h)].address, f.headers[size_t(h)].address) << variant << " " << h;
+            EXPECT_EQ(loaded.extra, "12");
+            const auto again = settingsFileLines(loaded, variant);
+            EXPECT_EQ(again, lines) << variant << " round " << round;
+            lines = again;
+        }
+    }
 }
 
 TEST(ChannelModule, RandomFilesParseWithoutHarm)

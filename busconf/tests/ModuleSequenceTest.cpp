@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace busconf;
 using namespace busconf::test;
 using Event = RecordingSink::Event;
@@ -289,4 +291,53 @@ TEST(ModuleSequence, FunctionModuleBothWays)
     EXPECT_EQ(writes[19], std::make_pair(1, 0));   // an empty channel
     EXPECT_EQ(pauses[0], 400);
     EXPECT_EQ(pauses[1], 200);
+}
+
+// The command station stops sending frames mid-sequence: the sequence ends at its next step
+// that needs the bus, names that register, reads nothing more and leaves no write queued.
+TEST(ModuleSequence, AStationThatFallsSilentStopsTheSequenceAtTheStepThatNeedsIt)
+{
+    struct StationSequenceRig : LinkRig {
+        FakeStation station;
+        ModuleWriteQueue writes;
+        RecordingSink sink;
+        BusWorker worker{link, writes, clock, sink};
+        StationSequenceRig()
+        {
+            mapLine(0, 1, kRowStation);
+            station.attach(peer(1));
+            link.openPorts();
+        }
+    } rig;
+    ModuleSequence s;
+    s.askRegister(1, 700, 1).askRegister(2, 700, 2).writeRegister(3, 9, 400, 100).askRegister(4, 700, 4);
+    ASSERT_TRUE(rig.worker.startSequence(s));
+    std::vector<Event> events;
+    const auto seen = [&](const std::string &what, int a) {
+        return std::any_of(events.begin(), events.end(), [&](const Event &e) { return e.what == what && e.a == a; });
+    };
+    const auto cycle = [&] {
+        rig.worker.runCycle();
+        rig.clock.advance(1);
+        for (const auto &e : rig.sink.take())
+            events.push_back(e);
+    };
+    for (int t = 0; t < 5000 && !seen("answer", 1); ++t)
+        cycle();
+    ASSERT_TRUE(seen("answer", 1));
+    rig.station.silent = true;
+    for (int t = 0; t < 5000 && rig.worker.sequenceRunning(); ++t)
+        cycle();
+    ASSERT_FALSE(rig.worker.sequenceRunning());
+    EXPECT_TRUE(seen("no answer reading", 2));
+    EXPECT_FALSE(seen("answer", 2));
+    EXPECT_FALSE(seen("answer", 4));
+    EXPECT_EQ(events.back(), (Event{"finished", 1}));
+    EXPECT_TRUE(rig.link.link().writeQueue().empty());
+    // Nothing of the stopped sequence reaches the station when it answers again.
+    const size_t commands = rig.station.commands.size();
+    rig.station.silent = false;
+    for (int t = 0; t < 1000; ++t)
+        cycle();
+    EXPECT_EQ(rig.station.commands.size(), commands);
 }

@@ -87,3 +87,21 @@ TEST(SliderModule, FileLinesProgramAndView)
     EXPECT_EQ(view, (std::vector<std::string>{"<523>45", "<522>3.1", "<522>2.5", "<518>", "", ""}));
     EXPECT_EQ(fileView({"02, 001, 002, 003"}, text).front(), "<514> 1:   <515>001<516>002<517>003");
 }
+
+TEST(SliderModule, FileLinesKeepEveryValueThroughTwoRoundTrips)
+{
+    for (int reg = 1; reg <= 12; ++reg)
+        for (const int v : {0, 1, 9, 10, 99, 100, 255}) {
+            std::string line = fileLine(reg, v, 255 - v, v / 2);
+            for (int round = 0; round < 2; ++round) {
+                const FileLine f = parseFileLine(line);
+                EXPECT_EQ(f.reg, reg);
+                EXPECT_EQ(f.a, v);
+                EXPECT_EQ(f.b, 255 - v);
+                EXPECT_EQ(f.c, v / 2);
+                const std::string again = fileLine(f.reg, f.a, f.b, f.c);
+                EXPECT_EQ(again, line);
+                line = again;
+            }
+        }
+}

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
+
+#include <unistd.h>
 
 using namespace busconf;
 using namespace busconf::turntable_module;
@@ -213,6 +216,36 @@ TEST(TurntableModule, SettingsFileLoadsInAnyLanguage)
     EXPECT_EQ(other.address, "0");
     EXPECT_EQ(other.readout1, "48");
     EXPECT_FALSE(loadSettingsFile(path + ".missing", {en}, other));
+}
+
+TEST(TurntableModule, SettingsFileKeepsItsWidestValuesThroughTwoRoundTrips)
+{
+    const std::string folder = ::testing::TempDir() + "turntable_roundtrip_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const SettingsFileNames en{"Turntable", {"Address", "Value2", "Value3", "Value4"}};
+    for (const SettingsFields &f : {SettingsFields{"1", "1", "1", "1", "1", "", ""},
+                                    SettingsFields{"110", "255", "255", "255", "48", "", ""}}) {
+        std::string saved;
+        SettingsFields fields = f;
+        for (int round = 0; round < 3; ++round) {
+            const std::string path = folder + "/round" + std::to_string(round) + ".ini";
+            ASSERT_TRUE(saveSettingsFile(path, en, fields).ok);
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (round > 0)
+                EXPECT_EQ(bytes, saved) << f.address << " round " << round;
+            saved = bytes;
+            SettingsFields back;
+            ASSERT_TRUE(loadSettingsFile(path, {en}, back));
+            EXPECT_EQ(back.address, f.address);
+            EXPECT_EQ(back.setting2, f.setting2);
+            EXPECT_EQ(back.setting3, f.setting3);
+            EXPECT_EQ(back.setting4, f.setting4);
+            EXPECT_EQ(back.readout1, f.readout1);
+            fields = back;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TurntableModule, RandomTableFilesChangeOnlyWhatTheyHold)

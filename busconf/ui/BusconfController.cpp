@@ -50,6 +50,7 @@ std::string helpFileName(int language)
 }
 
 constexpr int kClockIntervalMs = 250;
+constexpr int kNoAnswerTitle = 794, kNoAnswerReading = 795, kNoAnswerWriting = 796, kNoAnswerAfter = 797;
 
 } // namespace
 
@@ -102,6 +103,14 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
                     m_window->modulePanel()->setPatternStatus(QString(), Qt::black);
                 setModuleBusy(false);
                 pageSequenceFinished(cancelled);
+            },
+            Qt::QueuedConnection);
+    // The station stopped answering: the message names the register; the finish that follows
+    // marks a read as partial.
+    connect(this, &BusconfController::sequenceStoppedQueued, this,
+            [this](bool reading, int reg) {
+                m_options.message(t(kNoAnswerTitle), t(reading ? kNoAnswerReading : kNoAnswerWriting)
+                                                          + QString::number(reg) + QStringLiteral(".\n") + t(kNoAnswerAfter));
             },
             Qt::QueuedConnection);
     connect(this, &BusconfController::turntablePositionQueued, this,

@@ -105,6 +105,7 @@ public:
         Q_EMIT fieldMarkedQueued(int(field), index, on);
     }
     void sequenceFinished(bool cancelled) override { Q_EMIT sequenceFinishedQueued(cancelled); }
+    void sequenceStopped(const SequenceStop &stop) override { Q_EMIT sequenceStoppedQueued(stop.reading, stop.reg); }
 
 Q_SIGNALS:
     void finished();
@@ -116,6 +117,7 @@ Q_SIGNALS:
     void sequenceAnsweredQueued(int tag, int d0, int d1, int d2, int d3);
     void fieldMarkedQueued(int field, int index, bool on);
     void sequenceFinishedQueued(bool cancelled);
+    void sequenceStoppedQueued(bool reading, int reg);
 
 private:
     enum class ModeField { Empty, LinkFailed, LinkNoAnswer, ModeOn, ModeOff };

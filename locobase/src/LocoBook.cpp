@@ -137,6 +137,15 @@ SaveOutcome LocoBook::saveForm(const LocoForm &form, const LocoTexts &texts)
         outcome.problem = std::move(problem);
         return outcome;
     }
+    // The desk and the timetable find a loco by its name: two records of one name would
+    // leave one of them unreachable.
+    const std::string name = common::trim(form.name);
+    for (int i = 0; i < count(); ++i)
+        if (!(m_editing && i == m_current) && common::trim(m_locos[size_t(i)].name) == name) {
+            SaveOutcome outcome;
+            outcome.problem = FormProblem{FormField::Name, 0, 99, texts.text(kDuplicateNameText)};
+            return outcome;
+        }
     std::vector<LocoRecord> locos = m_locos;
     if (m_editing && current()) {
         locos[size_t(m_current)] = entryFromForm(form, *current());

@@ -46,6 +46,9 @@ bool bit(uint32_t value, int n)
     return (value >> n & 1u) != 0;
 }
 
+// Every field of the form taken into a copy of base, as the form shows it.
+LocoRecord takeForm(const LocoForm &f, const LocoRecord &base);
+
 } // namespace
 
 LocoForm formFromEntry(const LocoRecord &e, const LocoTexts &texts)
@@ -100,10 +103,40 @@ LocoForm formFromEntry(const LocoRecord &e, const LocoTexts &texts)
     return f;
 }
 
+AddressRange addressRange(int format)
+{
+    const DecoderFormat *f = decoderFormat(format);
+    return {0, format == 0 || !f ? kSx1HighestAddress : f->highestAddress};
+}
+
+std::optional<double> speedOfText(const std::string &typed)
+{
+    const std::string text = common::trim(typed);
+    if (text.empty())
+        return 0.0;
+    // Digits with at most one point and one digit after it: nothing else reads as a speed.
+    size_t digits = 0, point = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if ((c == '.' || c == ',') && point == std::string::npos)
+            point = i;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || (point != std::string::npos && text.size() - point - 1 > 1))
+        return std::nullopt;
+    const double v = double(typedFloat(text));
+    if (!std::isfinite(v) || v < 0.0 || float(v) > float(kMaxSpeed))   // the record keeps a float
+        return std::nullopt;
+    return v;
+}
+
 std::optional<FormProblem> checkForm(const LocoForm &f, const LocoTexts &t)
 {
     const auto problem = [](FormField field, int title, std::string message) {
-        return std::optional<FormProblem>(FormProblem{field, title, std::move(message)});
+        return std::optional<FormProblem>(FormProblem{field, 0, title, std::move(message)});
     };
     const auto outside = [&t](int64_t min, int64_t max) {
         return t.text(350) + " " + std::to_string(min) + " .. " + std::to_string(max);
@@ -118,10 +151,12 @@ std::optional<FormProblem> checkForm(const LocoForm &f, const LocoTexts &t)
         return problem(FormField::Delay, 101, t.text(140) + t.text(143));
     if (common::Val(delay) > kMaxDelay)
         return problem(FormField::Delay, 101, t.text(137) + "127" + t.text(136));
-    const DecoderFormat *format = decoderFormat(f.format);
-    const int64_t highest = f.format == 0 || !format ? kSx1HighestAddress : format->highestAddress;
-    if (common::Val(address) > highest)
-        return problem(FormField::Address, 100, t.text(135) + std::to_string(highest) + t.text(136));
+    const AddressRange range = addressRange(f.format);
+    const bool addressDigits = std::all_of(address.begin(), address.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!addressDigits || common::Val(address) < range.lowest)
+        return problem(FormField::Address, 100, outside(range.lowest, range.highest));
+    if (common::Val(address) > range.highest)
+        return problem(FormField::Address, 100, t.text(135) + std::to_string(range.highest) + t.text(136));
     if (common::Val(f.interval) > kMaxInterval)
         return problem(FormField::Interval, 98, t.text(144) + " 32767 Min. " + t.text(136));
     if (common::Val(f.runTime) > kMaxRunTimeMinutes)
@@ -136,10 +171,63 @@ std::optional<FormProblem> checkForm(const LocoForm &f, const LocoTexts &t)
     const float value = typedFloat(f.value204);
     if (!std::isfinite(value) || std::fabs(double(value)) > kMaxValue204)
         return problem(FormField::Value204, 119, outside(int64_t(-kMaxValue204), int64_t(kMaxValue204)));
+    for (size_t s = 0; s < f.speeds.size(); ++s)
+        if (!speedOfText(f.speeds[s])) {
+            auto speed = problem(FormField::Speed, 96, t.text(350) + " 0 .. 9999.9");
+            speed->index = int(s);
+            return speed;
+        }
     return std::nullopt;
 }
 
 LocoRecord entryFromForm(const LocoForm &f, const LocoRecord &base)
+{
+    // A field shown as the loco holds it is written back as read: the form rounds speeds,
+    // the decimal value and run times, and keeps flags twice, so taking an untouched field
+    // through the form would change bytes the user never edited.
+    static const LocoTexts kNoTexts;
+    const LocoForm shown = formFromEntry(base, kNoTexts);
+    LocoRecord r = takeForm(f, base);
+    if (f.format == shown.format && common::trim(f.address) == shown.address) {
+        r.sxAddressText = base.sxAddressText;
+        r.decoderAddress = base.decoderAddress;
+    }
+    if (f.delay == shown.delay)
+        r.defaultDelay = base.defaultDelay;
+    if (f.interval == shown.interval)
+        r.maintenanceInterval = base.maintenanceInterval;
+    if (f.runTime == shown.runTime)
+        r.runTimeSinceMaintenance = base.runTimeSinceMaintenance;
+    if (f.totalRunTime == shown.totalRunTime)
+        r.totalRunTime = base.totalRunTime;
+    if (f.value169 == shown.value169)
+        r.value169 = base.value169;
+    if (common::Val(f.category.substr(0, 2)) == int64_t(base.category))
+        r.category = base.category;
+    if (f.topSpeed == shown.topSpeed)
+        r.topSpeed = base.topSpeed;
+    if (f.timerAdjustment == shown.timerAdjustment)
+        r.timerAdjustment = base.timerAdjustment;
+    if (f.check517 == shown.check517 && f.coupling == shown.coupling && f.whistle == shown.whistle &&
+        f.unit == shown.unit && f.value204 == shown.value204)
+        r.options = base.options;
+    if (f.format == shown.format && f.coupling == shown.coupling && f.whistle == shown.whistle &&
+        f.check519 == shown.check519)
+        r.flags598 = base.flags598;
+    if (f.value204 == shown.value204)
+        r.value204 = base.value204;
+    if (f.sx1Settings == shown.sx1Settings)
+        r.sx1Settings = base.sx1Settings;
+    if (f.extendedFlags == shown.extendedFlags && f.extendedOption == shown.extendedOption)
+        r.extendedSx1Bits = base.extendedSx1Bits;
+    for (size_t s = 0; s < r.speeds.size(); ++s)
+        if (f.speeds[s] == shown.speeds[s])
+            r.speeds[s] = base.speeds[s];
+    return r;
+}
+
+namespace {
+LocoRecord takeForm(const LocoForm &f, const LocoRecord &base)
 {
     LocoRecord r = base;
     r.inUse = 1;
@@ -188,6 +276,7 @@ LocoRecord entryFromForm(const LocoForm &f, const LocoRecord &base)
         r.speeds[s] = typedFloat(f.speeds[s]);
     return r;
 }
+} // namespace
 
 bool maintenanceDue(int64_t intervalMinutes, int64_t runMinutes)
 {

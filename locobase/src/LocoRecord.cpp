@@ -38,7 +38,7 @@ void writeText(unsigned char *p, int width, const std::string &utf8)
 }
 
 constexpr int kText380Offsets[6] = {380, 394, 408, 422, 436, 450};
-constexpr int kText380Width = 14;
+constexpr int kText380Width = width::Text380;
 
 } // namespace
 
@@ -72,27 +72,27 @@ uint32_t packMaintenanceField(int16_t interval, int32_t timerAdjustment, bool ma
 LocoRecord decodeLocoRecord(const unsigned char *b)
 {
     LocoRecord r;
-    r.name = readTextField(b + offset::Name, 10);
+    r.name = readTextField(b + offset::Name, width::Name);
     r.sxAddressText = readTextField(b + offset::SxAddress, 3);
     r.defaultDelay = b[offset::DefaultDelay];
-    r.text14 = readTextField(b + 14, 10);
+    r.text14 = readTextField(b + 14, width::Text14);
     const uint32_t packed = readU32(b + offset::Packed);
     r.maintenanceInterval = int16_t(uint16_t(packed & 0xFFFF));
     r.timerAdjustment = timerAdjustmentOf(packed);
     r.markerFlag = (packed & 0x80000000u) != 0;
     r.runTimeSinceMaintenance = readU32(b + offset::RunTimeSinceMaintenance) & 0xFFFFFF;
-    r.text32 = readTextField(b + 32, 17);
-    r.text49 = readTextField(b + 49, 48);
+    r.text32 = readTextField(b + 32, width::Text32);
+    r.text49 = readTextField(b + 49, width::Text49);
     r.decoderAddress = readI16(b + offset::DecoderAddress);
-    r.text99 = readTextField(b + 99, 20);
-    r.text119 = readTextField(b + 119, 50);
+    r.text99 = readTextField(b + 99, width::Text99);
+    r.text119 = readTextField(b + 119, width::Text119);
     r.value169 = int8_t(b[169]);
     r.topSpeed = readI16(b + offset::TopSpeed);
-    r.text172 = readTextField(b + 172, 20);
-    r.text192 = readTextField(b + 192, 12);
+    r.text172 = readTextField(b + 172, width::Text172);
+    r.text192 = readTextField(b + 192, width::Text192);
     r.value204 = int64_t(uint64_t(readU32(b + 204)) | uint64_t(readU32(b + 208)) << 32);
-    r.soundFile = readTextField(b + offset::SoundFile, 84);
-    r.pictureFile = readTextField(b + offset::PictureFile, 84);
+    r.soundFile = readTextField(b + offset::SoundFile, width::SoundFile);
+    r.pictureFile = readTextField(b + offset::PictureFile, width::PictureFile);
     for (size_t i = 0; i < r.texts380.size(); ++i)
         r.texts380[i] = readTextField(b + kText380Offsets[i], kText380Width);
     r.options = b[offset::Options];
@@ -116,25 +116,25 @@ RecordBytes encodeLocoRecord(const LocoRecord &r)
 {
     RecordBytes bytes{};
     unsigned char *b = bytes.data();
-    writeText(b + offset::Name, 10, r.name);
+    writeText(b + offset::Name, width::Name, r.name);
     writeText(b + offset::SxAddress, 3, r.sxAddressText);
     b[offset::DefaultDelay] = r.defaultDelay;
-    writeText(b + 14, 10, r.text14);
+    writeText(b + 14, width::Text14, r.text14);
     writeU32(b + offset::Packed, packMaintenanceField(r.maintenanceInterval, r.timerAdjustment, r.markerFlag));
     writeU32(b + offset::RunTimeSinceMaintenance, r.runTimeSinceMaintenance);
-    writeText(b + 32, 17, r.text32);
-    writeText(b + 49, 48, r.text49);
+    writeText(b + 32, width::Text32, r.text32);
+    writeText(b + 49, width::Text49, r.text49);
     writeI16(b + offset::DecoderAddress, r.decoderAddress);
-    writeText(b + 99, 20, r.text99);
-    writeText(b + 119, 50, r.text119);
+    writeText(b + 99, width::Text99, r.text99);
+    writeText(b + 119, width::Text119, r.text119);
     b[169] = uint8_t(r.value169);
     writeI16(b + offset::TopSpeed, r.topSpeed);
-    writeText(b + 172, 20, r.text172);
-    writeText(b + 192, 12, r.text192);
+    writeText(b + 172, width::Text172, r.text172);
+    writeText(b + 192, width::Text192, r.text192);
     writeU32(b + 204, uint32_t(uint64_t(r.value204)));
     writeU32(b + 208, uint32_t(uint64_t(r.value204) >> 32));
-    writeText(b + offset::SoundFile, 84, r.soundFile);
-    writeText(b + offset::PictureFile, 84, r.pictureFile);
+    writeText(b + offset::SoundFile, width::SoundFile, r.soundFile);
+    writeText(b + offset::PictureFile, width::PictureFile, r.pictureFile);
     for (size_t i = 0; i < r.texts380.size(); ++i)
         writeText(b + kText380Offsets[i], kText380Width, r.texts380[i]);
     b[offset::Options] = r.options;

@@ -3,6 +3,8 @@
 #include "common/TextLines.h"
 #include "common/Val.h"
 
+#include <algorithm>
+
 namespace locobase {
 
 namespace {
@@ -225,6 +227,30 @@ void ProgrammingActions::readParameter(bool fromList)
     tail();
 }
 
+int ProgrammingActions::parameterMaximum(int number, bool sx2) const
+{
+    const ParameterDef *def = nullptr;
+    if (sx2)
+        def = m_tables.sx2Row(number);
+    else if (number >= 0 && number < int(m_tables.dcc.size()))
+        def = &m_tables.dcc[size_t(number)];
+    const std::string maximum = def ? common::trim((*def)[kColumnMaximum]) : std::string();
+    return maximum.empty() ? 255 : std::clamp(val(maximum), 0, 255);
+}
+
+std::optional<int> ProgrammingActions::acceptedValue(int titleText, int number, bool sx2, const std::string &typed)
+{
+    const std::string text = common::trim(typed);
+    const int maximum = parameterMaximum(number, sx2);
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || text.size() > 3 || val(text) > maximum) {
+        m_p.prompts().message(p(titleText), u(310) + common::zeroPadded(number, 3) + "\n" + u(311) + "\n\n" + u(312) +
+                                                common::zeroPadded(maximum, 3));
+        return std::nullopt;
+    }
+    return val(text);
+}
+
 void ProgrammingActions::writeParameter()
 {
     const std::string item = m_view.selectedParameterItem();
@@ -238,7 +264,10 @@ void ProgrammingActions::writeParameter()
         m_p.prompts().message(p(470), p(494));
         return tail();
     }
-    const int v = val(valueText);
+    const std::optional<int> accepted = acceptedValue(470, number, modeOf(m_format).mode == 1, valueText);
+    if (!accepted)
+        return tail();
+    const int v = *accepted;
     if (m_p.reg(kRegisterStatus) & kStatusPower) {
         const std::string address = m_view.locoAddress();
         if (const auto frame = mainTrackWrite(m_format, address, number, v)) {

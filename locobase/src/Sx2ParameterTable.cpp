@@ -81,6 +81,15 @@ void Sx2ParameterTable::setRead(int index, const std::string &text, ReadColour c
         m_rows[size_t(index)].colour = colour;
 }
 
+void Sx2ParameterTable::clearRead()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Sx2TableRow &row : m_rows) {
+        row.read.clear();
+        row.colour = ReadColour::Unchanged;
+    }
+}
+
 void Sx2ParameterTable::setStored(int index, const std::string &text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -38,6 +38,10 @@ void ProgrammingActions::readAll()
         m_view.setControlsDisabled(false);
         m_p.setFrameTimeout(kNormalFrameTimeoutMs);
     };
+    // Rows show only what this run reads: a run that ends early leaves the rest empty, and
+    // taking over stores nothing of an earlier run.
+    m_table.clearRead();
+    m_view.tableChanged();
     // Each row is read for the parameter it shows, whatever the combo lists meanwhile.
     for (int row = 0; row < m_table.rowCount();) {
         if (m_p.prompts().cancelRequested() || m_p.prompts().aborted())
@@ -110,15 +114,10 @@ void ProgrammingActions::editParameter()
     const std::optional<std::string> entry = m_view.editParameter(number, *def);
     if (!entry || common::trim(*entry).empty())
         return tail();
-    const std::string text = common::trim(*entry);
-    const int maximum = val((*def)[kColumnMaximum]);
-    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits || text.size() > 3 || val(text) > maximum) {
-        m_p.prompts().message(p(490), u(310) + common::zeroPadded(number, 3) + "\n" + u(311) + "\n\n" + u(312) +
-                                          common::zeroPadded(maximum, 3));
+    const std::optional<int> accepted = acceptedValue(490, number, true, *entry);
+    if (!accepted)
         return tail();
-    }
-    const int v = val(text);
+    const int v = *accepted;
     m_table.setRead(row, common::zeroPadded(v, 3), ReadColour::Unchanged);
     m_view.tableChanged();
     m_p.setFrameTimeout(kProgrammingFrameTimeoutMs);

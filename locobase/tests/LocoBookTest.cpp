@@ -93,6 +93,49 @@ TEST_F(LocoBookFolder, LoadingAndSavingOurOwnFileUnchangedIsByteIdentical)
     EXPECT_TRUE(read() == before);
 }
 
+TEST_F(LocoBookFolder, SavingEveryDemoLocoAsShownIsByteIdentical)
+{
+    std::vector<LocoRecord> demo = demoLocos();
+    sortLocos(demo);
+    write(encodeDatabase(demo));
+    const std::string before = read();
+    LocoBook book = loaded();
+    for (const LocoRecord &loco : demo) {
+        ASSERT_TRUE(book.findByName(loco.name)) << loco.name;
+        const SaveOutcome outcome = book.saveForm(formFromEntry(*book.current(), texts), texts);
+        ASSERT_TRUE(outcome.saved) << loco.name << " " << outcome.error;
+        const std::string after = read();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            ASSERT_EQ(after[i], before[i]) << loco.name << ": byte " << i % kRecordSize << " of record " << i / kRecordSize;
+    }
+}
+
+TEST_F(LocoBookFolder, ANameAnotherLocoHasIsRefused)
+{
+    write(encodeDatabase(demoLocos()));
+    const std::string before = read();
+    LocoBook book = loaded();
+    ASSERT_TRUE(book.findByName("BR 218"));
+    LocoForm renamed = formFromEntry(*book.current(), texts);
+    texts.ui[kDuplicateNameText] = "doppelt";
+    for (const char *name : {"E 94", " E 94 "}) {
+        renamed.name = name;
+        const SaveOutcome outcome = book.saveForm(renamed, texts);
+        ASSERT_TRUE(outcome.problem) << name;
+        EXPECT_EQ(outcome.problem->field, FormField::Name);
+        EXPECT_EQ(outcome.problem->message, "doppelt");
+        EXPECT_EQ(read(), before);
+    }
+    // A new loco of an existing name is refused too; its own name is kept on a save.
+    book.clearEditing();
+    EXPECT_TRUE(book.saveForm(formFor("E 94", "12"), texts).problem);
+    ASSERT_TRUE(book.findByName("BR 218"));
+    renamed.name = "BR 218";
+    EXPECT_TRUE(book.saveForm(renamed, texts).saved);
+    EXPECT_EQ(book.count(), 4);
+}
+
 TEST(LocoNameOrder, FoldsOnlyAsciiLettersAndPutsEmptyNamesFirst)
 {
     std::vector<LocoRecord> locos(5);

@@ -34,17 +34,68 @@ TEST(LocoForm, EveryDemoLocoSurvivesEntryFormEntry)
     }
 }
 
-TEST(LocoForm, RunTimesAreWholeMinutes)
+TEST(LocoForm, RunTimesAreShownInWholeMinutesAndKeptToTheSecondUntilEdited)
 {
     LocoRecord loco;
     loco.runTimeSinceMaintenance = 119;
     loco.totalRunTime = 6030;
-    const LocoForm form = formFromEntry(loco, LocoTexts());
+    LocoForm form = formFromEntry(loco, LocoTexts());
     EXPECT_EQ(form.runTime, "1");
     EXPECT_EQ(form.totalRunTime, "100");
-    const LocoRecord back = entryFromForm(form, loco);
-    EXPECT_EQ(back.runTimeSinceMaintenance, 60u);
-    EXPECT_EQ(back.totalRunTime, 6000u);
+    const LocoRecord kept = entryFromForm(form, loco);
+    EXPECT_EQ(kept.runTimeSinceMaintenance, 119u);
+    EXPECT_EQ(kept.totalRunTime, 6030u);
+    form.runTime = "2";
+    form.totalRunTime = "0";
+    const LocoRecord edited = entryFromForm(form, loco);
+    EXPECT_EQ(edited.runTimeSinceMaintenance, 120u);
+    EXPECT_EQ(edited.totalRunTime, 0u);
+}
+
+// Fields the user did not touch are written back as they were read, whatever the form's
+// rounding; a field edited is taken as typed.
+TEST(LocoForm, UntouchedFieldsAreWrittenBackAsRead)
+{
+    LocoRecord loco;
+    loco.inUse = 1;
+    loco.name = "E 94";
+    loco.sxAddressText = "7";
+    loco.defaultDelay = 5;
+    loco.options = 0x32;          // coupling in the option byte only, unit 3 without a value
+    loco.flags598 = 0x00;
+    loco.value204 = 123456789;    // 12345.6789: shown with two decimals
+    loco.speeds[0] = 12.34f;      // shown with one decimal
+    loco.speeds[1] = 7.05f;
+    const LocoForm form = formFromEntry(loco, LocoTexts());
+    EXPECT_EQ(entryFromForm(form, loco), loco);
+
+    LocoForm edited = form;
+    edited.speeds[1] = "8";
+    const LocoRecord back = entryFromForm(edited, loco);
+    EXPECT_FLOAT_EQ(back.speeds[1], 8.0f);
+    EXPECT_FLOAT_EQ(back.speeds[0], 12.34f);
+    EXPECT_EQ(back.value204, 123456789);
+    EXPECT_EQ(back.flags598, 0x00);
+}
+
+TEST(LocoForm, SpeedsAreFiniteNumbersInRange)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"", true},      {"0", true},      {"12", true},     {"12.5", true}, {"12,5", true}, {"9999.9", true},
+        {"12.", true},   {"abc", false},   {"-5", false},    {"1e39", false}, {"inf", false}, {"nan", false},
+        {"12.55", false}, {"10000", false}, {"1.2.3", false}, {".", false},   {"5 km", false},
+    };
+    for (const auto &[text, accepted] : cases) {
+        EXPECT_EQ(speedOfText(text).has_value(), accepted) << text;
+        LocoForm form = validForm();
+        form.speeds[4] = text;
+        const auto problem = checkForm(form, LocoTexts());
+        EXPECT_EQ(!problem, accepted) << text;
+        if (problem) {
+            EXPECT_EQ(problem->field, FormField::Speed) << text;
+            EXPECT_EQ(problem->index, 4) << text;
+        }
+    }
 }
 
 TEST(LocoForm, CategoryItems)
@@ -127,6 +178,10 @@ TEST(LocoForm, ChecksRefuseWhatTheRecordCannotHold)
         {"field 515", [](LocoForm &f) { f.topSpeed = "32768"; }, FormField::TopSpeed},
         {"adjustment 1500", [](LocoForm &f) { f.timerAdjustment = "1500"; }, FormField::TimerAdjustment},
         {"adjustment -16384", [](LocoForm &f) { f.timerAdjustment = "-16384"; }, FormField::TimerAdjustment},
+        {"negative address", [](LocoForm &f) { f.address = "-5"; }, FormField::Address},
+        {"negative long address", [](LocoForm &f) { f.format = 5; f.address = "-1"; }, FormField::Address},
+        {"long address 10000", [](LocoForm &f) { f.format = 5; f.address = "10000"; }, FormField::Address},
+        {"long address 12345", [](LocoForm &f) { f.format = 5; f.address = "12345"; }, FormField::Address},
     };
     for (const Case &c : cases) {
         LocoForm form = validForm();
@@ -141,6 +196,8 @@ TEST(LocoForm, ChecksRefuseWhatTheRecordCannotHold)
         {"run time", [](LocoForm &f) { f.runTime = "279620"; }, FormField::None},
         {"adjustment -16383", [](LocoForm &f) { f.timerAdjustment = "-16383"; }, FormField::None},
         {"adjustment 1000", [](LocoForm &f) { f.timerAdjustment = "1000"; }, FormField::None},
+        {"long address 9999", [](LocoForm &f) { f.format = 5; f.address = "9999"; }, FormField::None},
+        {"SX1 address 0", [](LocoForm &f) { f.address = "0"; }, FormField::None},
     };
     for (const Case &c : accepted) {
         LocoForm form = validForm();

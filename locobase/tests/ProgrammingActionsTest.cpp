@@ -318,4 +318,58 @@ TEST(ProgrammingActionsTest, EditWritesAnAcceptedValueAndReadsItBack)
     }
 }
 
+
+// A value beyond the parameter's range is refused before anything reaches the decoder: never
+// written modulo 256.
+TEST(ProgrammingActionsTest, WriteParameterRefusesAValueOutsideTheParametersRange)
+{
+    struct Case {
+        int format;
+        std::string item, value;
+        int parameter;
+        bool written;
+    };
+    const Case cases[] = {
+        {kSx2, "Par 003:  Anfahren", "7", 3, true},   {kSx2, "Par 003:  Anfahren", "8", 3, false},
+        {kSx2, "Par 005:  Vmax", "127", 5, true},     {kSx2, "Par 005:  Vmax", "300", 5, false},
+        {kDccShort, "CV 030:  ", "255", 30, true},    {kDccShort, "CV 030:  ", "256", 30, false},
+        {kDccShort, "CV 030:  ", "300", 30, false},   {kDccShort, "CV 030:  ", "-5", 30, false},
+        {kDccShort, "CV 030:  ", "1e3", 30, false},
+    };
+    for (const Case &c : cases) {
+        TableRig rig;
+        rig.view.formatIndex = c.format;
+        rig.view.item = c.item;
+        rig.view.value = c.value;
+        rig.actions.run(ProgrammingActions::WriteParameter);
+        const Track::System kind = c.format == kSx2 ? Track::Sx2 : Track::Dcc;
+        EXPECT_EQ(rig.station.parameterWrites(c.parameter), c.written ? 1 : 0) << c.item << " " << c.value;
+        if (c.written) {
+            EXPECT_EQ(rig.station.track().value(kind, c.parameter), std::stoi(c.value)) << c.value;
+        } else {
+            ASSERT_FALSE(rig.prompts.messages.empty()) << c.value;
+            EXPECT_NE(rig.prompts.messages.back().find("u311"), std::string::npos) << rig.prompts.messages.back();
+            EXPECT_TRUE(rig.station.log.empty()) << c.value;
+        }
+    }
+}
+
+// A read of every parameter that ends early leaves no value of an earlier run in the rows, so
+// taking over stores only what this run read.
+TEST(ProgrammingActionsTest, AReadAllThatEndsEarlyLeavesNoEarlierValueToTakeOver)
+{
+    TableRig rig;
+    rig.table.setRead(rig.rowOf(5), "033", ReadColour::Blue);      // from an earlier run
+    rig.table.setRead(rig.rowOf(900), "044", ReadColour::Blue);
+    rig.station.track().setDecoderPresent(Track::Sx2, false);
+    rig.prompts.yesNoCancel = {Answer::Cancel};
+    rig.actions.run(ProgrammingActions::ReadAll);
+    for (const Sx2TableRow &row : rig.table.rows())
+        EXPECT_TRUE(row.read.empty()) << row.parameter << " " << row.read;
+    rig.actions.run(ProgrammingActions::TakeOver);
+    EXPECT_EQ(rig.view.bytes[5], 0);
+    EXPECT_EQ((*rig.tables.sx2Row(5))[kColumnStored], "100");
+    EXPECT_EQ((*rig.tables.sx2Row(900))[kColumnStored], "7");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "CategoryWindow.h"
 
 #include "common/Val.h"
+#include "common/ui/Cp1252Guard.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -34,7 +35,8 @@ CategoryWindow::CategoryWindow(const LocoTexts &texts, QWidget *parent) : QDialo
     m_number->setFrameShape(QFrame::Box);
     m_number->setMinimumWidth(60);
     m_name = new QLineEdit;
-    m_name->setMaxLength(kCategoryNameLength);
+    common::ui::guardCp1252Field(m_name, kCategoryNameLength,
+                                 common::ui::showRefusalAtField(m_name, t(kCp1252RefusalText)));
     auto *applyButton = new QPushButton(t(302));
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_table, 0, 0, 1, 2);

@@ -1,6 +1,8 @@
 #include "LocoBaseController.h"
 
 #include "common/TextLines.h"
+#include "common/ui/Cp1252Guard.h"
+#include "common/ui/Pictures.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -48,6 +51,7 @@ LocoBaseController::LocoBaseController(platform::DataFolder folder, platform::Cl
     : m_folder(std::move(folder)), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
       m_log(log), m_book(m_folder.filePath(kLocoDatabaseFileName))
 {
+    common::ui::setPictureFolder(m_folder);
     if (!m_options.ports)
         m_options.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
     if (!m_options.openUrl)
@@ -57,7 +61,7 @@ LocoBaseController::LocoBaseController(platform::DataFolder folder, platform::Cl
     });
     m_settings = std::make_unique<LocoSettings>(m_general, *m_busLink, m_folder);
     m_settings->message = [this](const QString &title, const QString &text) { m_prompts.message(title, text); };
-    m_settings->openHelpPage = [this] { showHelp(); };
+    m_settings->openHelpPage = [this] { showHelpPage(settingsHelpFileName(m_language)); };
     connectLink();
     makeTools();
 }
@@ -177,6 +181,7 @@ void LocoBaseController::buildWindow()
     LocoBaseWindow *w = m_window.get();
     LocoEditorForm *form = w->form();
     form->message = m_prompts.message;
+    form->askYesNo = m_prompts.askYesNo;
     form->chooseFile = m_prompts.chooseFile;
     form->setSoundOutput(m_options.sound);
     connect(w->saveAction, &QAction::triggered, this, &LocoBaseController::save);
@@ -195,6 +200,18 @@ void LocoBaseController::buildWindow()
     connect(w->throttleAction, &QAction::triggered, this, &LocoBaseController::openThrottle);
     connect(w->settingsAction, &QAction::triggered, this, &LocoBaseController::toggleSettings);
     connect(w->helpAction, &QAction::triggered, this, &LocoBaseController::showHelp);
+    m_handshake = std::make_unique<HandshakeRunner>(m_busLink->link(), m_clock);
+    connect(w->registerButton, &QPushButton::clicked, this, [this] {
+        if (m_handshake->run())
+            m_window->registerButton->setEnabled(false);
+    });
+    connect(m_handshake.get(), &HandshakeRunner::finished, this, [this](bool done) {
+        if (!m_window)
+            return;
+        m_window->registerButton->setEnabled(true);
+        if (done)
+            showSystemFormat();
+    });
     connect(form, &LocoEditorForm::nameEdited, this, &LocoBaseController::nameEdited);
     m_tools->attach(w, m_language);
     connect(form->addressEdit(), &QLineEdit::textChanged, this, &LocoBaseController::formAddressChanged);
@@ -239,7 +256,9 @@ void LocoBaseController::showCurrent(bool withName)
     if (!loco)
         return;
     m_window->form()->setForm(formFromEntry(*loco, m_texts), withName);
-    m_programming->showLoco(loco->decoderFormat, &loco->decoderValues);
+    const bool otherLoco = !m_programmingLoco || *m_programmingLoco != loco->name;
+    m_programmingLoco = loco->name;
+    m_programming->showLoco(loco->decoderFormat, &loco->decoderValues, otherLoco);
     m_window->form()->setLocoCount(m_book.count());
     m_shownForm = m_window->form()->form();
 }
@@ -248,7 +267,8 @@ void LocoBaseController::clearForm(bool keepName)
 {
     m_book.clearEditing();
     m_window->form()->clear(keepName);
-    m_programming->showLoco(0, nullptr);
+    m_programmingLoco.reset();
+    m_programming->showLoco(0, nullptr, true);
     m_window->form()->setLocoCount(m_book.count());
     m_window->showStatus(QString());
     m_shownForm = m_window->form()->form();
@@ -262,7 +282,7 @@ void LocoBaseController::save()
     const SaveOutcome outcome = m_book.saveForm(form->form(), m_texts);
     if (outcome.problem) {
         m_prompts.message(t(outcome.problem->titleText), qs(outcome.problem->message));
-        form->focusField(outcome.problem->field);
+        form->focusField(outcome.problem->field, outcome.problem->index);
         return;
     }
     if (!outcome.saved) {
@@ -272,6 +292,9 @@ void LocoBaseController::save()
     }
     refillNames();
     form->setNameText(typed);
+    // The loco saved is the one shown before: what the panel read from it stays.
+    if (const LocoRecord *saved = m_book.current())
+        m_programmingLoco = saved->name;
     showCurrent(false);
 }
 
@@ -334,8 +357,15 @@ void LocoBaseController::rename()
     if (form->nameText().trimmed().isEmpty())
         return;
     const QString answer = m_prompts.askText(t(281), t(282));
-    if (!answer.trimmed().isEmpty())
-        form->setNameText(answer);
+    if (answer.trimmed().isEmpty())
+        return;
+    // The new name goes into the name field as if typed there: the same characters and length.
+    const QString refused = common::ui::firstCharacterOutsideCp1252(answer);
+    if (!refused.isEmpty()) {
+        m_prompts.message(t(281), t(kCp1252RefusalText).arg(refused));
+        return;
+    }
+    form->setNameText(answer.left(width::Name));
 }
 
 void LocoBaseController::importOlderDatabase()
@@ -464,12 +494,16 @@ void LocoBaseController::showPortState(int port, int state)
 {
     if (!m_window)
         return;
+    // A command station's port opened: its register handshake is offered.
+    if ((state == buslink::PortOpen || state == buslink::PortAnswering) && m_busLink->link().stationIsOrba())
+        m_window->registerButton->show();
+    // Each state with its text and its picture (numbers 130, 132, 129 and 128).
     const QString com = QStringLiteral("Com %1: ").arg(port);
     switch (state) {
-    case buslink::PortOpenFailed: m_window->showPortState(com + t(265)); break;
-    case buslink::PortNoAnswer: m_window->showPortState(com + t(266)); break;
-    case buslink::PortOpen: m_window->showPortState(com + t(264)); break;
-    case buslink::PortAnswering: m_window->showPortState(t(267)); break;
+    case buslink::PortOpenFailed: m_window->showPortState(com + t(265), QStringLiteral("lamp-failed")); break;
+    case buslink::PortNoAnswer: m_window->showPortState(com + t(266), QStringLiteral("lamp-dark")); break;
+    case buslink::PortOpen: m_window->showPortState(com + t(264), QStringLiteral("lamp-opened")); break;
+    case buslink::PortAnswering: m_window->showPortState(t(267), QStringLiteral("lamp-answering")); break;
     default: break;
     }
 }
@@ -563,9 +597,24 @@ std::string LocoBaseController::helpFileName(int language)
     }
 }
 
+std::string LocoBaseController::settingsHelpFileName(int language)
+{
+    switch (language) {
+    case 2:
+    case 4: return "EinstellungenV3_EN.html";
+    case 3: return "EinstellungenV3_IT.html";
+    default: return "EinstellungenV3.html";
+    }
+}
+
 void LocoBaseController::showHelp()
 {
-    const std::string name = "Help/" + helpFileName(m_language);
+    showHelpPage(helpFileName(m_language));
+}
+
+void LocoBaseController::showHelpPage(const std::string &file)
+{
+    const std::string name = "Help/" + file;
     const std::string path = m_folder.findResource(name);
     if (path.empty()) {
         m_prompts.message(QStringLiteral("Error"), qs(name));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "LocoBaseTools.h"
 #include "LocoBaseWindow.h"
 #include "LocoBusLink.h"
@@ -86,6 +88,10 @@ public:
     // The help page of a language: "Help/locobaseV3.html" and its English and Italian
     // siblings; French reads the English one.
     static std::string helpFileName(int language);
+    // The settings window's help page: "Help/EinstellungenV3.html" and its siblings.
+    static std::string settingsHelpFileName(int language);
+    // A page of "Help/" opened in the desktop's browser; a missing page is reported.
+    void showHelpPage(const std::string &file);
     // The exit the user asks for: unsaved form changes are asked about first.
     void requestExit();
     // The exit without questions (the session ends).
@@ -136,6 +142,8 @@ private:
     std::unique_ptr<LinkProgrammingStation> m_programmingStation;
     std::unique_ptr<ProgrammingPanel> m_programming;   // goes before the window it works in
     LocoForm m_shownForm;   // the form as last shown, to see unsaved changes
+    std::optional<std::string> m_programmingLoco;   // the loco the programming panel shows
+    std::unique_ptr<HandshakeRunner> m_handshake;   // the main window's register handshake
     bool m_ended = false;
 };
 

@@ -1,5 +1,6 @@
 #include "LocoBaseWindow.h"
 
+#include "common/ui/Pictures.h"
 #include "common/ui/WindowHelpers.h"
 
 #include <QAction>
@@ -99,7 +100,11 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
             tip(b, 87);
     }
     buttons->addStretch();
-    button(88, printAction);
+    tip(button(88, printAction), 89);
+    // The command station's register handshake: shown once a command station's port is open.
+    registerButton = new QPushButton(t(342));
+    registerButton->hide();
+    buttons->addWidget(registerButton);
     tip(button(138, measureAction), 139);
     tip(button(234, throttleAction), 235);
     tip(button(90, exitAction), 91);
@@ -108,6 +113,9 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
 
     m_status = new QLabel;
     statusBar()->addWidget(m_status, 1);
+    m_portIcon = new QLabel;
+    m_portIcon->setFixedSize(16, 16);
+    statusBar()->addPermanentWidget(m_portIcon);
     m_portState = new QLabel;
     m_portState->setMinimumWidth(140);
     statusBar()->addPermanentWidget(m_portState);
@@ -116,9 +124,11 @@ LocoBaseWindow::LocoBaseWindow(const LocoTexts &texts, int language, QWidget *pa
     statusBar()->addPermanentWidget(m_clock);
 }
 
-void LocoBaseWindow::showPortState(const QString &text)
+void LocoBaseWindow::showPortState(const QString &text, const QString &pictureName)
 {
     m_portState->setText(text);
+    m_portPicture = pictureName;
+    m_portIcon->setPixmap(common::ui::picture(pictureName, QSize(16, 16)));
 }
 
 QString LocoBaseWindow::portStateText() const

@@ -7,6 +7,7 @@
 #include <array>
 
 class QAction;
+class QPushButton;
 class QLabel;
 
 namespace locobase::ui {
@@ -22,11 +23,15 @@ public:
     void showStatus(const QString &text);
     QString statusText() const;
     // Status-bar fields 1 and 2: the state of the COM ports and the clock.
-    void showPortState(const QString &text);
+    // A port's state in the status bar: its text and its picture.
+    void showPortState(const QString &text, const QString &pictureName);
     QString portStateText() const;
+    QString portStatePicture() const { return m_portPicture; }
+    const QLabel *portStateIcon() const { return m_portIcon; }
     void showClock(const QString &text);
 
     QAction *saveAction = nullptr;
+    QPushButton *registerButton = nullptr;   // the register handshake (button 712)
     QAction *deleteAction = nullptr;
     QAction *newAction = nullptr;
     std::array<QAction *, 4> languageActions{};
@@ -58,6 +63,8 @@ private:
     LocoEditorForm *m_form = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_portState = nullptr;
+    QLabel *m_portIcon = nullptr;
+    QString m_portPicture;
     QLabel *m_clock = nullptr;
 };
 

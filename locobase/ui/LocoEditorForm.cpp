@@ -1,12 +1,14 @@
 #include "LocoEditorForm.h"
 
 #include "common/Val.h"
+#include "common/ui/Cp1252Guard.h"
 #include "common/ui/WindowHelpers.h"
 #include "locobase/DecoderFormats.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImageReader>
@@ -17,6 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QValidator>
+
+#include <algorithm>
+#include <functional>
 
 namespace locobase::ui {
 
@@ -59,6 +65,23 @@ QLineEdit *field(int maxLength = 0, bool digits = false)
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     return e;
 }
+
+// Takes a text while the rule accepts it: a keystroke or paste that the rule refuses does not
+// reach the field.
+class RuleValidator final : public QValidator {
+public:
+    RuleValidator(std::function<bool(const std::string &)> rule, QObject *parent)
+        : QValidator(parent), m_rule(std::move(rule))
+    {
+    }
+    State validate(QString &input, int &) const override
+    {
+        return m_rule(input.toStdString()) ? Acceptable : Invalid;
+    }
+
+private:
+    std::function<bool(const std::string &)> m_rule;
+};
 
 QComboBox *editableCombo(const std::array<std::string, kChoiceListSize> &choices, int maxLength)
 {
@@ -104,9 +127,9 @@ void LocoEditorForm::build()
     m_name = new QComboBox;
     m_name->setEditable(true);
     m_name->setInsertPolicy(QComboBox::NoInsert);
-    m_name->lineEdit()->setMaxLength(10);
+    m_name->lineEdit()->setMaxLength(width::Name);
     m_name->setMinimumWidth(130);
-    m_address = field(3, true);
+    m_address = field(kAddressFieldLength, true);
     setBackground(m_address, kYellow);
     m_format = new QComboBox;
     for (int i = 0; i < kEditorFormatCount; ++i)
@@ -128,13 +151,14 @@ void LocoEditorForm::build()
     // Type, maintenance and run times.
     auto *times = new QGroupBox;
     g = new QGridLayout(times);
-    m_text14 = editableCombo(m_texts.listA, 10);
+    m_text14 = editableCombo(m_texts.listA, width::Text14);
     m_marker = new QCheckBox(t(132));
     m_interval = field(5, true);
     m_runTime = field(6, true);
     m_total = field();
     m_total->setReadOnly(true);
     m_total->setText(QStringLiteral("0"));
+    m_total->installEventFilter(this);
     g->addWidget(label(102), 0, 0);
     g->addWidget(m_text14, 0, 1);
     g->addWidget(m_marker, 0, 2);
@@ -147,10 +171,10 @@ void LocoEditorForm::build()
     // Texts and numbers of the loco.
     auto *details = new QGroupBox;
     g = new QGridLayout(details);
-    m_text32 = field(17);
-    m_text49 = editableCombo(m_texts.listB, 48);
-    m_text99 = field(20);
-    m_text119 = editableCombo(m_texts.listC, 50);
+    m_text32 = field(width::Text32);
+    m_text49 = editableCombo(m_texts.listB, width::Text49);
+    m_text99 = field(width::Text99);
+    m_text119 = editableCombo(m_texts.listC, width::Text119);
     m_value169 = field(3, true);
     m_category = new QComboBox;
     m_category->setEditable(true);
@@ -186,20 +210,20 @@ void LocoEditorForm::build()
     // Decimal value, sound file and further texts.
     auto *files = new QGroupBox;
     g = new QGridLayout(files);
-    m_text172 = field(20);
-    m_text192 = field(12);
-    m_value204 = field(11);
+    m_text172 = field(width::Text172);
+    m_text192 = field(width::Text192);
+    m_value204 = field(20);   // room for any value the save takes, with its two decimals
     m_unit = new QComboBox;
     for (int i = 0; i <= 5; ++i)
         m_unit->addItem(qs(m_texts.listD[size_t(i)]));
-    m_sound = field(84);
+    m_sound = field(width::SoundFile);
     auto *chooseSound = new QPushButton(t(33));
     auto *playSound = new QPushButton(t(35));
     playSound->setEnabled(false);   // until a sound device is set
     m_playSound = playSound;
     m_whistle = new QCheckBox(QStringLiteral("S"));
     for (size_t i = 0; i < m_texts380.size(); ++i)
-        m_texts380[i] = field(14);
+        m_texts380[i] = field(width::Text380);
     g->addWidget(label(117), 0, 0);
     g->addWidget(m_text172, 0, 1);
     g->addWidget(label(118), 0, 2);
@@ -229,7 +253,7 @@ void LocoEditorForm::build()
     m_preview->setMinimumSize(240, 200);
     m_pictureSize = new QLabel;
     m_pictureSize->setAlignment(Qt::AlignCenter);
-    m_picture = field(84);
+    m_picture = field(width::PictureFile);
     auto *choosePicture = new QPushButton(t(74));
     auto *clearPicture = new QPushButton(t(76));
     g->addWidget(m_preview, 0, 0, 1, 2);
@@ -282,7 +306,9 @@ void LocoEditorForm::build()
         const int column = s <= 16 ? s - 1 : s - 17;
         m_speedLabels[size_t(s - 1)] = new QLabel;
         m_speedLabels[size_t(s - 1)]->setAlignment(Qt::AlignCenter);
-        m_speeds[size_t(s - 1)] = field(6);
+        m_speeds[size_t(s - 1)] = field(kSpeedFieldLength);
+        m_speeds[size_t(s - 1)]->setValidator(new RuleValidator(
+            [](const std::string &text) { return speedOfText(text).has_value(); }, m_speeds[size_t(s - 1)]));
         m_speeds[size_t(s - 1)]->setMaximumWidth(48);
         g->addWidget(m_speedLabels[size_t(s - 1)], row, column);
         g->addWidget(m_speeds[size_t(s - 1)], row + 1, column);
@@ -308,6 +334,20 @@ void LocoEditorForm::build()
     outer->addLayout(countRow, 7, 0, 1, 2);
 
     labelSpeedGrid(0);
+
+    // Every text the record keeps: a character code page 1252 cannot hold is refused as it
+    // is typed or pasted, with a note at the field; lengths count characters.
+    const std::pair<QLineEdit *, int> texts[] = {
+        {m_name->lineEdit(), width::Name},     {m_text14->lineEdit(), width::Text14},
+        {m_text32, width::Text32},             {m_text49->lineEdit(), width::Text49},
+        {m_text99, width::Text99},             {m_text119->lineEdit(), width::Text119},
+        {m_text172, width::Text172},           {m_text192, width::Text192},
+        {m_sound, width::SoundFile},           {m_picture, width::PictureFile},
+    };
+    for (const auto &[edit, length] : texts)
+        guardText(edit, length);
+    for (QLineEdit *edit : m_texts380)
+        guardText(edit, width::Text380);
 
     // Tooltips, by the text numbers of the gadgets.
     const auto tip = [this](QWidget *gadget, int n) { common::ui::SetGadgetToolTip(this, gadget, t(n)); };
@@ -346,8 +386,9 @@ void LocoEditorForm::build()
     connect(m_runTime, &QLineEdit::textChanged, this, &LocoEditorForm::showMaintenance);
     connect(m_format, &QComboBox::activated, this, [this](int format) {
         applyFormat(format);
-        const DecoderFormat *f = decoderFormat(format);
-        if (f && common::Val(ss(m_address->text())) > (format == 0 ? kSx1HighestAddress : f->highestAddress))
+        const AddressRange range = addressRange(format);
+        const int64_t address = common::Val(ss(m_address->text()));
+        if (address < range.lowest || address > range.highest)
             m_address->setFocus();
     });
     connect(m_coupling, &QCheckBox::toggled, this, [this](bool on) {
@@ -364,6 +405,30 @@ void LocoEditorForm::build()
         m_picture->clear();
         showPicture();
     });
+}
+
+bool LocoEditorForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl is taken as the focus arrives, not when the question is answered.
+    if (watched == m_total && event->type() == QEvent::FocusIn) {
+        const bool ctrl = ctrlHeld ? ctrlHeld() : (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+        if (ctrl)
+            QMetaObject::invokeMethod(this, &LocoEditorForm::offerTotalRunTimeReset, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LocoEditorForm::offerTotalRunTimeReset()
+{
+    if (common::Val(ss(m_total->text())) <= 0 || !askYesNo)
+        return;
+    if (askYesNo(t(283), t(285)))
+        m_total->setText(QStringLiteral("0"));
+}
+
+void LocoEditorForm::guardText(QLineEdit *edit, int length)
+{
+    common::ui::guardCp1252Field(edit, length, common::ui::showRefusalAtField(edit, t(kCp1252RefusalText)));
 }
 
 QLineEdit *LocoEditorForm::nameEdit() const
@@ -501,7 +566,7 @@ void LocoEditorForm::setLocoCount(int count)
     m_count->setText(QString::number(count));
 }
 
-void LocoEditorForm::focusField(FormField field)
+void LocoEditorForm::focusField(FormField field, int index)
 {
     QWidget *w = nullptr;
     switch (field) {
@@ -515,6 +580,7 @@ void LocoEditorForm::focusField(FormField field)
     case FormField::TopSpeed: w = m_topSpeed; break;
     case FormField::TimerAdjustment: w = m_timer; break;
     case FormField::Value204: w = m_value204; break;
+    case FormField::Speed: w = m_speeds[size_t(std::clamp(index, 0, kSpeedSteps - 1))]; break;
     case FormField::None: break;
     }
     if (w)
@@ -523,8 +589,6 @@ void LocoEditorForm::focusField(FormField field)
 
 void LocoEditorForm::applyFormat(int format)
 {
-    const DecoderFormat *f = decoderFormat(format);
-    m_address->setMaxLength(f ? f->addressDigits : 3);
     // The SX1 panel and the parameter panel share one place.
     m_sx1Panel->setVisible(format == 0);
     m_parameterPanel->setVisible(format != 0);
@@ -553,9 +617,10 @@ void LocoEditorForm::showMaintenance()
 
 void LocoEditorForm::checkAddress()
 {
-    if (m_format->currentIndex() == 0 && common::Val(ss(m_address->text())) > kSx1HighestAddress) {
+    const AddressRange range = addressRange(m_format->currentIndex() >= 0 ? m_format->currentIndex() : m_storedFormat);
+    if (common::Val(ss(m_address->text())) > range.highest) {
         if (message)
-            message(t(100), t(135) + QStringLiteral("111") + t(136));
+            message(t(100), t(135) + QString::number(range.highest) + t(136));
         m_address->clear();
         m_address->setFocus();
     }

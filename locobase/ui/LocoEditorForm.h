@@ -36,7 +36,8 @@ public:
     void setNameText(const QString &name);
     void setNames(const QStringList &names);
     void setLocoCount(int count);
-    void focusField(FormField field);
+    // The field a check refused; index: the speed step of a speed field.
+    void focusField(FormField field, int index = 0);
 
     // Labels the speed grid with the format's decoder steps and hides unused fields.
     void labelSpeedGrid(int format);
@@ -59,6 +60,8 @@ public:
     QLineEdit *speedField(int step) const { return m_speeds[size_t(step - 1)]; }
     QLabel *speedLabel(int step) const { return m_speedLabels[size_t(step - 1)]; }
     QLineEdit *runTimeEdit() const { return m_runTime; }
+    QLineEdit *text32Edit() const { return m_text32; }
+    QLineEdit *totalRunTimeEdit() const { return m_total; }
     // The decoder-programming panels: SX1 (fields 533..536, extended check boxes 539..543,
     // options of bits 5..8) and the parameter panel of the other formats.
     QGroupBox *sx1Panel() const { return m_sx1Panel; }
@@ -69,6 +72,9 @@ public:
 
     // Shows the message of a refused value (title, text).
     std::function<void(const QString &, const QString &)> message;
+    std::function<bool(const QString &, const QString &)> askYesNo;
+    // Whether Ctrl is held as an event arrives (the keyboard's state by default).
+    std::function<bool()> ctrlHeld;
     // Opens a file requester (title, start path, pattern); empty when cancelled.
     std::function<QString(const QString &, const QString &, const QString &)> chooseFile;
 
@@ -79,6 +85,11 @@ Q_SIGNALS:
 private:
     void build();
     void applyFormat(int format);
+    // A text field of the record: code page 1252 characters only, at most length of them.
+    void guardText(QLineEdit *edit, int length);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The total run time field focused with Ctrl held: asked, then set to 0.
+    void offerTotalRunTimeReset();
     void showMaintenance();
     void showPicture();
     void checkAddress();

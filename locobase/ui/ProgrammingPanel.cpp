@@ -271,8 +271,15 @@ void ProgrammingPanel::showRange()
     m_rangeHigh->setText(maximum.empty() ? QStringLiteral("255") : qs(maximum));
 }
 
-void ProgrammingPanel::showLoco(int format, const std::array<uint8_t, kDecoderValueCount> *bytes)
+void ProgrammingPanel::showLoco(int format, const std::array<uint8_t, kDecoderValueCount> *bytes, bool otherLoco)
 {
+    // A value read from one loco's decoder is no value of the next one.
+    if (otherLoco) {
+        m_value->clear();
+        m_table.clearRead();
+        if (m_tableWindow)
+            m_tableWindow->showRows(m_table.rows());
+    }
     // The shown loco's decoder bytes are the SX2 table's stored values.
     if (bytes)
         for (int n = 0; n < kDecoderValueCount && n < int(m_tables.sx2.size()); ++n)

@@ -62,7 +62,8 @@ public:
     // The controls that fit a decoder format, the parameter combo filled for it.
     void showFormat(int format);
     // A loco is shown: its format, and its decoder bytes as the SX2 table's stored values.
-    void showLoco(int format, const std::array<uint8_t, kDecoderValueCount> *bytes);
+    // Another loco than before (otherLoco) empties the value field and the table's read values.
+    void showLoco(int format, const std::array<uint8_t, kDecoderValueCount> *bytes, bool otherLoco);
     // An action of the panel or the table window; ignored while one runs.
     void runAction(int action, bool fromList = false);
     void runSx1(int mode);

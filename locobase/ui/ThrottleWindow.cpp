@@ -20,7 +20,6 @@ namespace locobase::ui {
 namespace {
 constexpr int kRefreshMs = 100;
 constexpr int kDirectionPauseMs = 100;   // a Motorola loco stops before it turns
-constexpr int kHandshakeStepMs = 20;
 const QColor kMarkedStep(240, 150, 150);
 
 void setBase(QWidget *w, const QColor &c)
@@ -49,7 +48,11 @@ ThrottleWindow::ThrottleWindow(const LocoTexts &texts, LocoLink &link, const pla
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refresh(false); });
     m_directionTimer.setSingleShot(true);
     connect(&m_directionTimer, &QTimer::timeout, this, &ThrottleWindow::sendDirectionLater);
-    connect(&m_handshakeTimer, &QTimer::timeout, this, &ThrottleWindow::stepHandshake);
+    connect(&m_handshake, &HandshakeRunner::finished, this, [this](bool done) {
+        if (done)
+            showSystemFormat();
+        m_handshakeButton->setEnabled(true);
+    });
 }
 
 ThrottleWindow::~ThrottleWindow() = default;
@@ -231,7 +234,7 @@ void ThrottleWindow::closeEvent(QCloseEvent *event)
 {
     m_refreshTimer.stop();
     m_directionTimer.stop();
-    m_handshakeTimer.stop();
+    m_handshake.stop();
     markSpeedField(0);
     m_throttle.close();
     QDialog::closeEvent(event);
@@ -353,20 +356,8 @@ void ThrottleWindow::numberKey(int n)
 
 void ThrottleWindow::runHandshake()
 {
-    if (!m_handshake.start())
-        return;
-    m_handshakeButton->setEnabled(false);
-    m_handshakeTimer.start(kHandshakeStepMs);
-}
-
-void ThrottleWindow::stepHandshake()
-{
-    if (m_handshake.step() == RegisterHandshake::State::Done)
-        showSystemFormat();
-    if (!m_handshake.running()) {
-        m_handshakeTimer.stop();
-        m_handshakeButton->setEnabled(true);
-    }
+    if (m_handshake.run())
+        m_handshakeButton->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- display

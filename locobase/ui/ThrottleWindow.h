@@ -2,7 +2,7 @@
 
 #include "locobase/LocoLink.h"
 #include "locobase/LocoTexts.h"
-#include "locobase/RegisterHandshake.h"
+#include "HandshakeRunner.h"
 #include "locobase/ThrottleController.h"
 
 #include <QDialog>
@@ -90,12 +90,11 @@ private:
     void takeKeyStates();
     void showKeys(uint8_t keys1, uint8_t keys2);
     void sendDirectionLater();
-    void stepHandshake();
 
     const LocoTexts &m_texts;
     LocoLink &m_link;
     ThrottleController m_throttle;
-    RegisterHandshake m_handshake;
+    HandshakeRunner m_handshake;
     QString m_title;
     QLineEdit *m_name = nullptr;
     QCheckBox *m_keysBox = nullptr;
@@ -111,7 +110,6 @@ private:
     std::array<QPushButton *, 16> m_keys{};
     QTimer m_refreshTimer;
     QTimer m_directionTimer;
-    QTimer m_handshakeTimer;
     std::optional<ThrottleController::SxView> m_lastSx;
     int m_lastPower = -1;
     QLineEdit *m_marked = nullptr;

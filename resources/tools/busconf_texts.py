@@ -512,4 +512,9 @@ TEXTS = [
 (791, "Das Modul wurde nur teilweise gelesen.", "The module was read only in part.", "Il modulo è stato letto solo in parte.", "Le module n'a été lu qu'en partie."),
 (792, "Schritte.txt", "Steps.txt", "Passi.txt", "Pas.txt"),
 (793, "Speichern fehlgeschlagen", "Saving failed", "Salvataggio non riuscito", "Échec de l'enregistrement"),
+# A module run stopped because the command station or interface no longer answers.
+(794, "Keine Antwort vom Bus", "No answer from the bus", "Nessuna risposta dal bus", "Pas de réponse du bus"),
+(795, "Die Zentrale oder Schnittstelle antwortet nicht mehr. Abgebrochen beim Lesen von Register ", "The command station or interface no longer answers. Stopped while reading register ", "La centrale o l'interfaccia non risponde più. Interrotto durante la lettura del registro ", "La centrale ou l'interface ne répond plus. Arrêté pendant la lecture du registre "),
+(796, "Die Zentrale oder Schnittstelle antwortet nicht mehr. Abgebrochen beim Schreiben von Register ", "The command station or interface no longer answers. Stopped while writing register ", "La centrale o l'interfaccia non risponde più. Interrotto durante la scrittura del registro ", "La centrale ou l'interface ne répond plus. Arrêté pendant l'écriture du registre "),
+(797, "Noch nicht gesendete Schreibbefehle wurden verworfen; nicht gelesene Felder sind unverändert.", "Writes not yet sent were dropped; fields not read are unchanged.", "Le scritture non ancora inviate sono state scartate; i campi non letti sono invariati.", "Les écritures non encore envoyées ont été abandonnées ; les champs non lus sont inchangés."),
 ]

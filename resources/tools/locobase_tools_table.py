@@ -9,6 +9,7 @@ TEXTS = [
 # Menus and buttons of the main window.
 (4, "Drucken", "Print", "Stampa", "Imprimer"),
 (88, "Drucken", "Print", "Stampa", "Imprimer"),
+(89, "Die gezeigte Lok oder die Lokliste drucken", "Print the locomotive shown or the locomotive list", "Stampare la locomotiva mostrata o l'elenco delle locomotive", "Imprimer la locomotive affichée ou la liste des locomotives"),
 (138, "Ausmessen", "Measure", "Misura", "Mesurer"),
 (139, "Geschwindigkeit der Lok je Fahrstufe ausmessen", "Measure the locomotive's speed at each speed step",
  "Misura la velocità della locomotiva per ogni gradino", "Mesurer la vitesse de la locomotive à chaque cran"),

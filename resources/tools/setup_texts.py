@@ -170,6 +170,7 @@ SETUP = [
 (181, "Weiche schaltet", "Turnout switching", "Scambio in commutazione", "Aiguillage en commutation"),
 (182, "aktiv", "Active", "Attivo", "Actif"),
 (183, "Zentrale beim Beenden ausschalten", "Switch the command station off at exit", "Spegni la centrale all'uscita", "Éteindre la centrale à la fin"),
+(184, "SX-Bus 1", "SX bus 1", "Bus SX 1", "Bus SX 1"),
 (190, "Automatik", "Automatic runs", "Marce automatiche", "Marches automatiques"),
 (191, "Wartezeit", "Waiting time", "Tempo di attesa", "Temps d'attente"),
 (192, "s", "s", "s", "s"),

@@ -151,6 +151,9 @@ ParsedAction parseControlLine(std::string_view line)
     } else if (verb == "device") {
         a.kind = Action::Kind::UpdateDevice;
         good = r.onOff(a.value);
+    } else if (verb == "mute") {
+        a.kind = Action::Kind::Mute;
+        good = r.onOff(a.value);
     } else if (verb == "help") {
         a.kind = Action::Kind::Help;
         good = true;
@@ -172,6 +175,7 @@ std::string controlHelpText()
            "feedback on|off        apply or withhold turnout feedback\n"
            "bootloader             the station enters its programming mode (LED5)\n"
            "device on|off          a relayed device is or is not in its update mode\n"
+           "mute on|off            stop answering (input is dropped, nothing is sent) or answer again\n"
            "quit                   end the simulator\n";
 }
 

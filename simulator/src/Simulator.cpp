@@ -51,6 +51,8 @@ void Simulator::setScript(std::vector<ScriptEvent> events)
 std::vector<uint8_t> Simulator::feed(const uint8_t *data, size_t count)
 {
     std::vector<uint8_t> out;
+    if (m_muted)
+        return out;   // a station that went dead: what is sent to it is lost
     m_peer->feed(data, count, m_clock.nowMs(), out);
     return out;
 }
@@ -66,6 +68,8 @@ std::vector<uint8_t> Simulator::tick()
     m_modules.advance(now);
     std::vector<uint8_t> out;
     m_peer->tick(now, out);
+    if (m_muted)
+        out.clear();
     return out;
 }
 
@@ -82,6 +86,7 @@ void Simulator::apply(const Action &a)
     case Action::Kind::Power: m_layout.setPower(a.value != 0, false); break;
     case Action::Kind::Feedback: m_layout.setFeedbackEnabled(a.value != 0); break;
     case Action::Kind::Quit: m_quit = true; break;
+    case Action::Kind::Mute: m_muted = a.value != 0; break;
     case Action::Kind::BootLoader:
         if (station())
             station()->bootLoader().enter();

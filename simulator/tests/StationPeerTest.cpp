@@ -267,3 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
                       GarbageCase{"CutBusWrite", bytes({0x00, 0x94}), true},
                       GarbageCase{"CutLogOn", bytes({0x79, 0x01, 0x18, 0x88}), true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(StationPeer, MutedStationAnswersNothingAndTakesNoWrite)
+{
+    SimFixture f(5);
+    EXPECT_EQ(f.sim->control("mute on"), "ok");
+    EXPECT_TRUE(f.send(kImageRequest).empty());
+    EXPECT_TRUE(f.send(busWrite(0, 20, 0x05)).empty());
+    EXPECT_TRUE(f.wait(500).empty());
+    EXPECT_EQ(f.layout().value(0, 20), 0);
+    EXPECT_EQ(f.sim->control("mute off"), "ok");
+    EXPECT_EQ(int(f.send(kImageRequest).size()), kLargeFrame);
+}

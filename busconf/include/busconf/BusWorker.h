@@ -35,6 +35,9 @@ public:
     virtual void fieldMarked(MarkedField field, int index, bool on) = 0;
     // The module sequence ended: run through, or ended at a cancel point.
     virtual void sequenceFinished(bool cancelled) = 0;
+    // The interface stopped answering: the sequence ends at this step, with its writes not yet
+    // sent dropped and nothing more read; sequenceFinished(true) follows.
+    virtual void sequenceStopped(const SequenceStop &stop) = 0;
 };
 
 // The rows of the manual SX-address window as the worker mirrors them: whether a row
@@ -63,6 +66,9 @@ public:
     static constexpr int64_t kPositionQueryIntervalMs = 500;
     static constexpr int kProgrammingModeAddress = 106;
     static constexpr int kPositionQueryValue = 240;
+    // How long the interface may be silent before a module sequence counts it as gone: longer
+    // than one time-out and reconnection of the link, so a single late frame stops nothing.
+    static constexpr int64_t kSilenceLimitMs = 2000;
 
     BusWorker(BusconfLink &link, ModuleWriteQueue &writes, platform::Clock &clock, BusWorkerSink &sink);
     ~BusWorker();
@@ -107,6 +113,9 @@ private:
     void readTurntablePosition();
     void runSequence();
     void endSequence(bool cancelled);
+    // Whether a step that needs the bus may run now. False while the interface is silent: the
+    // step waits; once the silence passes kSilenceLimitMs the sequence is ended here.
+    bool stationAnswers(const SequenceStep &step);
 
     BusconfLink &m_link;
     ModuleWriteQueue &m_writes;
@@ -131,6 +140,8 @@ private:
     std::vector<std::pair<MarkedField, int>> m_marked;   // coloured and not yet given back
     size_t m_stepIndex = 0;
     int64_t m_pauseUntil = 0;
+    int m_register = 0;   // the register the sequence last named on SX address 0
+    int64_t m_lastAnsweredMs = 0;   // when the interface of the current line last answered
 
     // The worker's own values, reset at each start.
     int64_t m_nextPortUpdate = 0;

@@ -120,6 +120,11 @@ private:
             if (BusWorkerSink *t = target.load())
                 t->sequenceFinished(cancelled);
         }
+        void sequenceStopped(const SequenceStop &stop) override
+        {
+            if (BusWorkerSink *t = target.load())
+                t->sequenceStopped(stop);
+        }
     };
 
     std::string comDevice(int port) const;

@@ -34,6 +34,12 @@ public:
     void pollStep() { m_link.PollSerialPorts(); }
     // A write of the current line into the send list; the image takes it when it is sent.
     void appendWrite(int address, int value);
+    // Whether the interface of the current line can still answer: its port is open and, for
+    // the command station, its frames keep coming (no time-out since they last came).
+    bool currentLineAnswers();
+    // Every write not yet sent is dropped (a station that stopped answering would otherwise
+    // get them all in one burst when it answers again).
+    void dropQueuedWrites();
     // The image of the current line.
     int currentValue(int address) const { return m_link.image().get(currentLine(), address); }
 

@@ -101,7 +101,8 @@ struct LoadedEntry {
     std::string address;
     int code = 0;
 };
-// The 24 entries of a file; nothing when its first line is not the marker of the variant.
+// The 24 entries of a file, each address without its surrounding blanks; nothing when its first
+// line is not the marker of the variant.
 std::optional<std::array<LoadedEntry, 24>> parseSettingsFile(const std::vector<std::string> &lines, Variant variant);
 
 } // namespace busconf::channel_module

@@ -54,6 +54,14 @@ struct SequenceAnswer {
     std::array<int, 4> d{};
 };
 
+// Where a sequence stopped because the interface of its bus line no longer answered: the
+// register it was reading (or waiting on) or writing.
+struct SequenceStop {
+    bool reading = false;
+    int reg = 0;
+    bool operator==(const SequenceStop &) const = default;
+};
+
 // The steps of one module operation and the small builders the module types share.
 class ModuleSequence {
 public:

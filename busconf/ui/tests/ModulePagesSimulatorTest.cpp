@@ -186,3 +186,60 @@ TEST(ModulePagesSimulator, DriveWaitsForTheTurntableAndACancelledReadIsMarked)
     EXPECT_TRUE(page->stepField(47)->text().isEmpty());
     EXPECT_TRUE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
 }
+
+// The station goes dead in the middle of a read: the read stops with a message naming the
+// register, shows nothing more, and is marked as partial.
+TEST(ModulePagesSimulator, ADeadStationStopsAReadWithAMessageAndShowsNothingUnread)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 2"), 2));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(TurntableModule);
+    TurntablePage *page = s.panel()->turntablePage();
+    page->variants()->setCurrentIndex(1);
+    w->readButton()->click();   // the read empties the page first
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return !page->stepField(1)->text().isEmpty(); }, 10000));
+    EXPECT_EQ(s.sim.say(QStringLiteral("mute on")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 15000));
+    ASSERT_FALSE(s.rig.messages.empty());
+    EXPECT_EQ(s.rig.messages.back().first, s.rig.text(794));
+    EXPECT_TRUE(s.rig.messages.back().second.startsWith(s.rig.text(795))) << s.rig.messages.back().second.toStdString();
+    EXPECT_TRUE(page->stepField(40)->text().isEmpty());   // no stale value shown as read
+    EXPECT_TRUE(page->stepField(47)->text().isEmpty());
+    EXPECT_TRUE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
+}
+
+// The station goes dead while a module is programmed: the run stops at the first missing answer
+// with a message, and when the station answers again none of the writes left over arrives.
+TEST(ModulePagesSimulator, ADeadStationStopsProgrammingAndItsWritesAreDropped)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 0"), 2));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(ChannelModule);
+    ChannelPage *page = s.panel()->channelPage();
+    for (int i = 0; i < 20; ++i) {
+        page->addressField(channel_module::SplitTables, i)->setText(QString::number(20 + i));
+        page->functionChoice(channel_module::SplitTables, i)->setCurrentIndex(1);
+    }
+    const size_t before = s.writes().size();
+    w->programButton()->click();
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    ASSERT_TRUE(waitFor([&] { return s.writes().size() >= before + 9; }, 20000));
+    EXPECT_EQ(s.sim.say(QStringLiteral("mute on")), QStringLiteral("ok"));
+    const size_t muted = s.writes().size();
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 15000));
+    ASSERT_FALSE(s.rig.messages.empty());
+    EXPECT_EQ(s.rig.messages.back().first, s.rig.text(794));
+    EXPECT_TRUE(s.rig.messages.back().second.contains(QStringLiteral("\n") + s.rig.text(797)));
+
+    // Answering again: a manual write arrives, and nothing of the stopped run came before it.
+    EXPECT_EQ(s.sim.say(QStringLiteral("mute off")), QStringLiteral("ok"));
+    s.rig.program->core().queueModuleWrite(ModuleWriteAddress, 50, 9);
+    ASSERT_TRUE(waitFor([&] { return s.sim.value(0, 50) == 9; }, 10000));
+    const auto all = s.writes();
+    ASSERT_GT(all.size(), muted);
+    EXPECT_EQ(all[muted], std::make_pair(50, 9));
+    EXPECT_LT(muted - before, 3u * 23u);
+}

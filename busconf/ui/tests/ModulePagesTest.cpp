@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 using namespace busconf;
 using namespace busconf::ui;
 using namespace busconf::ui::test;
@@ -121,12 +123,12 @@ TEST(ModulePages, ChannelSettingsFiles)
     expected += "-8321-\r\n";
     EXPECT_EQ(readBytes(split), expected);
 
-    // Reloaded: every address a single blank.
+    // Reloaded: every address empty again (the blank after the comma is no part of it).
     page->addressField(SplitTables, 0)->setText(QStringLiteral("7"));
     rig.chosenFiles = {QString::fromStdString(split)};
     page->fileButton(SplitTables, true)->click();
-    EXPECT_EQ(page->addressField(SplitTables, 0)->text(), QStringLiteral(" "));
-    EXPECT_EQ(page->extraField(SplitTables)->text(), QStringLiteral(" "));
+    EXPECT_EQ(page->addressField(SplitTables, 0)->text(), QString());
+    EXPECT_EQ(page->extraField(SplitTables)->text(), QString());
 
     // The split file in the paired page: the marker error, nothing changed.
     page->addressField(PairedTable, 3)->setText(QStringLiteral("33"));
@@ -275,4 +277,76 @@ TEST(ModulePages, StepReadShowsFiveDigitsAndWarnsOnceAtItsEnd)
     EXPECT_EQ(std::count_if(rig.messages.begin(), rig.messages.end(),
                             [&](const auto &m) { return m.first == rig.text(turntable_module::kOverSumTitle); }),
               1);
+}
+
+// Every file a page saves and loads, filled to its widest values: saved, loaded into the cleared
+// page and saved again, twice over; the files are byte-identical and the fields come back whole.
+TEST(ModulePages, EveryPageFileKeepsItsFieldsThroughTwoRoundTrips)
+{
+    RunningRig rig;
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    ChannelPage *channels = panel->channelPage();
+    TurntablePage *turntable = panel->turntablePage();
+    int fileNumber = 0;
+    const auto saveAndReload = [&](QPushButton *save, QPushButton *load, const std::function<void()> &clear) {
+        std::vector<std::string> saved;
+        for (int round = 0; round < 3; ++round) {
+            const std::string file = rig.dir.file("page" + std::to_string(++fileNumber) + ".txt");
+            rig.chosenFiles = {QString::fromStdString(file)};
+            save->click();
+            saved.push_back(readBytes(file));
+            if (round == 2)
+                break;
+            clear();
+            rig.chosenFiles = {QString::fromStdString(file)};
+            load->click();
+        }
+        return saved;
+    };
+
+    for (const channel_module::Variant variant : {SplitTables, PairedTable}) {
+        for (int i = 0; i < 23; ++i) {
+            channels->addressField(variant, i)->setText(QString::number(i % 3 == 0 ? 110 - i : i % 3 == 1 ? 10 + i : i % 10));
+            channels->functionChoice(variant, i)->setCurrentIndex((i * 5) % channels->functionChoice(variant, i)->count());
+        }
+        channels->extraField(variant)->setText(QStringLiteral("12"));
+        const channel_module::Fields before = channels->fields(variant);
+        const auto files = saveAndReload(channels->fileButton(variant, false), channels->fileButton(variant, true),
+                                         [&] { channels->clear(variant); });
+        ASSERT_EQ(files.size(), 3u);
+        EXPECT_FALSE(files[0].empty());
+        EXPECT_EQ(files[1], files[0]) << variant;
+        EXPECT_EQ(files[2], files[0]) << variant;
+        const channel_module::Fields after = channels->fields(variant);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(after.channels[size_t(i)].address, before.channels[size_t(i)].address) << variant << " " << i;
+            EXPECT_EQ(after.channels[size_t(i)].function, before.channels[size_t(i)].function) << variant << " " << i;
+        }
+        for (int h = 0; h < 3; ++h) {
+            EXPECT_EQ(after.headers[size_t(h)].address, before.headers[size_t(h)].address) << variant << " " << h;
+            EXPECT_EQ(after.headers[size_t(h)].function, before.headers[size_t(h)].function) << variant << " " << h;
+        }
+        EXPECT_EQ(after.extra, "12");
+    }
+
+    // Steps of four digits that add up to a full turn; patterns of eight digits.
+    turntable_module::Table steps{}, patterns{};
+    for (size_t k = 0; k < steps.size(); ++k) {
+        steps[k] = k % 2 ? "1000" : "600";
+        patterns[k] = k % 3 ? "10110001" : "00000000";
+    }
+    turntable->showSteps(steps);
+    turntable->showPatterns(patterns);
+    const auto stepFiles = saveAndReload(turntable->button(TurntablePage::StepsSave), turntable->button(TurntablePage::StepsLoad),
+                                         [&] { turntable->clear(turntable_module::TrackSteps); });
+    EXPECT_EQ(stepFiles[1], stepFiles[0]);
+    EXPECT_EQ(stepFiles[2], stepFiles[0]);
+    EXPECT_EQ(turntable->steps(), steps);
+    const auto patternFiles = saveAndReload(turntable->button(TurntablePage::PatternsSave),
+                                            turntable->button(TurntablePage::PatternsLoad),
+                                            [&] { turntable->clear(turntable_module::TrackPatterns); });
+    EXPECT_EQ(patternFiles[1], patternFiles[0]);
+    EXPECT_EQ(patternFiles[2], patternFiles[0]);
+    EXPECT_EQ(turntable->patterns(), patterns);
+    EXPECT_TRUE(rig.messages.empty());
 }

@@ -26,6 +26,9 @@ namespace common::ui {
 
 namespace {
 
+// The heading of the bus-line page's SX-bus column.
+constexpr int kSxBusHeadingText = 184;
+
 QString qs(const std::string &s)
 {
     return QString::fromStdString(s);
@@ -317,6 +320,10 @@ QWidget *SettingsDialog::buildBusLinePage()
     auto *g = new QGridLayout(page);
     g->addWidget(new QLabel(text(76)), 0, 1);
     g->addWidget(new QLabel(text(182)), 0, 2);
+    // The column of the check boxes that put a line on the interface's SX bus 1.
+    auto *sxBusHeading = new QLabel(text(kSxBusHeadingText));
+    sxBusHeading->setObjectName(QStringLiteral("SxBusHeading"));
+    g->addWidget(sxBusHeading, 0, 3);
     auto portBox = [](const QString &key, int port) {
         auto *box = new QComboBox;
         box->setObjectName(key);

@@ -26,6 +26,9 @@ struct LoadOutcome {
     std::string error;          // what to show when not ok (empty when the file is missing)
 };
 
+// The refusal of a name another loco already has.
+constexpr int kDuplicateNameText = 356;
+
 struct SaveOutcome {
     bool saved = false;
     std::optional<FormProblem> problem;   // a refused form

@@ -20,8 +20,26 @@ constexpr int kSx1HighestAddress = 111;
 // Fields of the form, named after what they hold; they identify the field a check
 // puts the focus on.
 enum class FormField {
-    Name, Address, Delay, Interval, RunTime, Text14, Value169, TopSpeed, TimerAdjustment, Value204, None
+    Name, Address, Delay, Interval, RunTime, Text14, Value169, TopSpeed, TimerAdjustment, Value204, Speed, None
 };
+
+// The addresses a loco of a format takes: SX1 up to 111, the others up to their format's
+// highest address; never below 0. The form's check, the address field and the save use it.
+struct AddressRange {
+    int64_t lowest = 0;
+    int64_t highest = 0;
+};
+AddressRange addressRange(int format);
+// The address field's length: room for any value the record's 16-bit address holds, so a
+// loco is shown as the file holds it, never cut ("10000" is not shown as "1000").
+constexpr int kAddressFieldLength = 6;
+
+// A speed of the speed grid: km/h with at most one decimal, "," or "." as the point.
+constexpr double kMaxSpeed = 9999.9;
+constexpr int kSpeedFieldLength = 6;
+// The speed a field's text gives: empty text gives 0; nullopt for a text that is no finite
+// number within 0..kMaxSpeed.
+std::optional<double> speedOfText(const std::string &text);
 
 struct LocoForm {
     std::string name;
@@ -61,6 +79,7 @@ LocoForm formFromEntry(const LocoRecord &entry, const LocoTexts &texts);
 
 struct FormProblem {
     FormField field = FormField::None;
+    int index = 0;                // the speed step 0..30 of a FormField::Speed problem
     int titleText = 0;            // text number of the message's title
     std::string message;
 };

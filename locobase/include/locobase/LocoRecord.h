@@ -37,6 +37,22 @@ constexpr int DecoderFormat = 604;
 constexpr int DecoderValues = 608;
 } // namespace offset
 
+// Lengths of the record's text fields in characters (one byte each in code page 1252): what
+// the record keeps, and what the editor's fields take.
+namespace width {
+constexpr int Name = 10;
+constexpr int Text14 = 10;
+constexpr int Text32 = 17;
+constexpr int Text49 = 48;
+constexpr int Text99 = 20;
+constexpr int Text119 = 50;
+constexpr int Text172 = 20;
+constexpr int Text192 = 12;
+constexpr int SoundFile = 84;
+constexpr int PictureFile = 84;
+constexpr int Text380 = 14;
+} // namespace width
+
 // Every field of the record. Texts are trimmed when read; numbers are read by the
 // readers' rules (the run time since maintenance has 24 bits, the total run time is
 // never below it, the timer adjustment is stored as sign and magnitude).

@@ -18,6 +18,10 @@ constexpr int kUnitListSize = 21;     // list D
 // "RorOD_V4.Lang_DE" and its siblings; a language outside 1..4 counts as German.
 std::string locoLanguageFileName(int language);
 
+// The note at a text field that refused a character code page 1252 cannot hold ("%1": the
+// character).
+constexpr int kCp1252RefusalText = 357;
+
 struct LocoTexts {
     std::array<std::string, 901> ui;                      // language lines 0..599
     std::array<std::string, kChoiceListSize> listA;       // 600..630: choices of the type field

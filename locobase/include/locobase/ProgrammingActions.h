@@ -82,6 +82,12 @@ private:
     void writeAll();
     void resetDecoder();
     void tail();
+    // The highest value a parameter of the shown format takes: its table's maximum, a byte
+    // where the table names none.
+    int parameterMaximum(int number, bool sx2) const;
+    // The value typed for a parameter, or nullopt with the refusal shown under the title text:
+    // digits only, at most the parameter's maximum.
+    std::optional<int> acceptedValue(int titleText, int number, bool sx2, const std::string &typed);
     // Reads CV29 and, when bit 5 differs from wanted, asks (question text) to change it.
     void offerCv29(bool wantLong, int questionText);
     int value107() const { return m_p.reg(kRegisterValue); }

@@ -46,6 +46,8 @@ public:
     Sx2TableRow row(int index) const;
     void setRead(int index, const std::string &text, ReadColour colour);
     void setStored(int index, const std::string &text);
+    // Every row's read value emptied: nothing read in an earlier run or for another loco stays.
+    void clearRead();
 
     struct MapEntry {
         uint8_t value = 0;

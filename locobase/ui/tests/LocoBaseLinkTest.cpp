@@ -11,11 +11,13 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -205,3 +207,57 @@ TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
 }
 
 } // namespace
+
+TEST_F(LocoBaseLink, ThePortStateShowsItsPictureAndAStationOffersTheRegisterHandshake)
+{
+    test::SimulatedPeer &station = connectSimulator(5);
+    start();
+    EXPECT_FALSE(program->window()->registerButton->isVisibleTo(program->window()));
+    ASSERT_TRUE(waitFor([&] { return program->window()->portStatePicture() == QStringLiteral("lamp-answering"); }));
+    EXPECT_FALSE(program->window()->portStateIcon()->pixmap().isNull());
+    QPushButton *handshake = program->window()->registerButton;
+    ASSERT_TRUE(waitFor([&] { return handshake->isVisibleTo(program->window()); }));
+    handshake->click();
+    EXPECT_FALSE(handshake->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return station.value(0, 104) == 1; }));   // the station is asked
+    EXPECT_TRUE(waitFor([&] { return handshake->isEnabled(); }, 15000));   // the run ended
+}
+
+TEST_F(LocoBaseLink, APortThatCannotOpenShowsTheFailedPicture)
+{
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> none;
+    options.ports = [&none] { return std::make_unique<buslink::test::FakeSerialPort>(none); };
+    common::GeneralPreferences prefs;
+    prefs.busLineMap[0] = {1, 1, 0};
+    for (int n = 1; n <= 8; ++n)
+        prefs.comPort(n)->used = n == 1;
+    prefs.comPort(1)->interfaceRow = int8_t(kStationRow);
+    ASSERT_TRUE(common::SaveGeneralPreferences(prefs, (m_dir / std::string(common::kGeneralPreferencesFileName)).string(),
+                                               common::ScreenRect{0, 0, 1400, 1000})
+                    .ok);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->window()->portStatePicture() == QStringLiteral("lamp-failed"); }));
+    EXPECT_FALSE(program->window()->portStateIcon()->pixmap().isNull());
+    EXPECT_FALSE(program->window()->registerButton->isVisibleTo(program->window()));
+}
+
+TEST_F(LocoBaseLink, TheSettingsHelpOpensTheSettingsPageAndTheSxBusColumnHasItsHeading)
+{
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> none;
+    options.ports = [&none] { return std::make_unique<buslink::test::FakeSerialPort>(none); };
+    QList<QUrl> opened;
+    options.openUrl = [&opened](const QUrl &url) { opened << url; };
+    start();
+    program->toggleSettings();
+    common::ui::SettingsDialog *dialog = program->settings().window().dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *heading = dialog->findChild<QLabel *>(QStringLiteral("SxBusHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QStringLiteral("SX-Bus 1"));
+    auto *help = dialog->findChild<QPushButton *>(QStringLiteral("Help"));
+    ASSERT_NE(help, nullptr);
+    help->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("Help/EinstellungenV3.html"))) << opened[0].toString().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,18 @@ bool waitFor(const std::function<bool()> &condition, int ms = 5000)
         QThread::msleep(10);
     }
     return true;
+}
+
+// Keys pressed in the widget that has the focus, as the user presses them.
+void pressKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+        QApplication::processEvents();   // what the program posts runs between keys, as for a user
+    }
 }
 
 // What typing a text at the end of a field does.
@@ -341,4 +355,147 @@ TEST_F(LocoBaseStart, ThePlayButtonPlaysTheSoundFieldOnceOnlyWithASoundDevice)
     EXPECT_EQ(sound.played[0].first, wav);
     EXPECT_FALSE(sound.played[0].second) << "played once";
     fs::remove(wav);
+}
+
+// ---------------------------------------------------------------- what the form takes and keeps
+
+TEST_F(LocoBaseStart, TypingANameReplacesTheOfferedCompletion)
+{
+    startWith("KVAMenu");
+    // The keys go where the application sends them: to the combo box, which hands them on.
+    QComboBox *name = form().nameCombo();
+    name->setFocus();
+    pressKeys(name, "B");
+    EXPECT_EQ(form().nameText(), "BR 218");   // the list's name offered, its rest selected
+    pressKeys(name, "ad");
+    EXPECT_EQ(form().nameText(), "Bad");
+    EXPECT_FALSE(program->book().editing());
+}
+
+TEST_F(LocoBaseStart, SavingEveryDemoLocoUnchangedIsByteIdentical)
+{
+    const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
+    startWith("KVAMenu");
+    const int count = program->book().count();
+    ASSERT_GT(count, 0);
+    program->window()->firstAction->trigger();
+    for (int i = 0; i < count; ++i) {
+        const QString name = form().nameText();
+        program->window()->saveAction->trigger();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before) << name.toStdString();
+        program->window()->nextAction->trigger();
+    }
+}
+
+TEST_F(LocoBaseStart, AValueOfOneLocosDecoderIsNotShownForTheNext)
+{
+    startWith("KVAMenu");
+    program->window()->firstAction->trigger();
+    QLineEdit *value = program->programming()->valueEdit();
+    value->setText("123");
+    program->window()->saveAction->trigger();   // the same loco: the value stays
+    EXPECT_EQ(value->text(), "123");
+    program->window()->nextAction->trigger();
+    EXPECT_EQ(value->text(), "");
+}
+
+TEST_F(LocoBaseStart, AnAddressIsShownAsTheFileHoldsItAndOneTheFormatCannotHoldIsRefused)
+{
+    std::vector<LocoRecord> locos = decodeDatabase(bytesOf(m_dir / kLocoDatabaseFileName));
+    ASSERT_GE(locos.size(), 2u);
+    locos[0].decoderFormat = 5;   // DCC long address: up to 9999
+    locos[0].decoderAddress = 10000;
+    locos[1].decoderFormat = 5;
+    locos[1].decoderAddress = -5;
+    ASSERT_TRUE(common::writeFileAtomic((m_dir / kLocoDatabaseFileName).string(), encodeDatabase(locos)).ok);
+    const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
+    for (const auto &[loco, shown] : {std::pair{locos[0].name, "10000"}, std::pair{locos[1].name, "-5"}}) {
+        messages.clear();
+        startWith(loco);
+        EXPECT_EQ(form().addressEdit()->text(), shown);
+        program->window()->saveAction->trigger();
+        EXPECT_EQ(messages.size(), 1) << loco;
+        EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before) << loco;
+    }
+    // Typed: more than the format holds is refused at once.
+    messages.clear();
+    form().addressEdit()->clear();
+    type(form().addressEdit(), "12345");
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(form().addressEdit()->text(), "");
+}
+
+TEST_F(LocoBaseStart, SpeedFieldsTakeOnlyFiniteNumbersInRange)
+{
+    startWith("E 94");
+    QLineEdit *speed = form().speedField(3);
+    speed->setFocus();
+    speed->clear();
+    pressKeys(speed, "-a1e2.55");
+    EXPECT_EQ(speed->text(), "12.5");
+    // A text that came in some other way is refused by the save, which names the field.
+    const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
+    for (const char *text : {"1e39", "abc", "-5", "10000"}) {
+        messages.clear();
+        speed->setText(text);
+        program->window()->saveAction->trigger();
+        EXPECT_EQ(messages.size(), 1) << text;
+        EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before) << text;
+    }
+}
+
+TEST_F(LocoBaseStart, TextFieldsRefuseCharactersCodePage1252CannotHold)
+{
+    startWith("E 94");
+    for (QLineEdit *edit : {form().text32Edit(), form().nameEdit()}) {
+        edit->setFocus();
+        edit->clear();
+        pressKeys(edit, QStringLiteral("Łódź"));
+        EXPECT_EQ(edit->text(), QStringLiteral("ód"));
+    }
+    // Lengths count characters: ten of them fit a name, even where UTF-8 needs two bytes.
+    form().nameEdit()->clear();
+    pressKeys(form().nameEdit(), QStringLiteral("ÄÖÜäöüßéèêx"));
+    EXPECT_EQ(form().nameText(), QStringLiteral("ÄÖÜäöüßéèê"));
+}
+
+TEST_F(LocoBaseStart, TheTotalRunTimeFocusedWithCtrlIsSetToZeroWhenTheUserAgrees)
+{
+    std::vector<LocoRecord> locos = decodeDatabase(bytesOf(m_dir / kLocoDatabaseFileName));
+    ASSERT_FALSE(locos.empty());
+    locos[0].totalRunTime = 600 * 60;
+    locos[0].runTimeSinceMaintenance = 0;   // the total is never read below it
+    ASSERT_TRUE(common::writeFileAtomic((m_dir / kLocoDatabaseFileName).string(), encodeDatabase(locos)).ok);
+    int asked = 0;
+    prompts.askYesNo = [&asked, this](const QString &, const QString &) {
+        ++asked;
+        return yes;
+    };
+    startWith(locos[0].name);
+    bool ctrl = false;
+    form().ctrlHeld = [&ctrl] { return ctrl; };
+    QLineEdit *total = form().totalRunTimeEdit();
+    ASSERT_EQ(total->text(), "600");
+    const auto focus = [&] {
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(total, &in);
+        QApplication::processEvents();
+    };
+    focus();   // without Ctrl: nothing asked
+    EXPECT_EQ(asked, 0);
+    ctrl = true;
+    yes = false;
+    focus();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(total->text(), "600");
+    yes = true;
+    focus();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(total->text(), "0");
+    program->window()->saveAction->trigger();
+    LocoBook book((m_dir / kLocoDatabaseFileName).string());
+    ASSERT_TRUE(book.load([](int64_t) { return false; }).ok);
+    ASSERT_TRUE(book.findByName(locos[0].name));
+    EXPECT_EQ(book.current()->totalRunTime, 0u);
 }

@@ -10,7 +10,7 @@ namespace simulator {
 // One change or question from the operator of the simulator: a control line on stdin or a
 // line of an occupancy script.
 struct Action {
-    enum class Kind { SetBit, Write, Power, Get, ShowPower, Feedback, BootLoader, UpdateDevice, Help, Quit };
+    enum class Kind { SetBit, Write, Power, Get, ShowPower, Feedback, BootLoader, UpdateDevice, Mute, Help, Quit };
     Kind kind = Kind::Help;
     int bus = 0;
     int address = 0;

@@ -53,6 +53,7 @@ private:
     size_t m_nextEvent = 0;
     int64_t m_startMs = 0;
     bool m_quit = false;
+    bool m_muted = false;   // "mute on": nothing is answered or sent
     std::optional<MeasuringTrack> m_measuringTrack;
 };
 
