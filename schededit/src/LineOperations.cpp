@@ -285,13 +285,19 @@ bool TimetableGrid::InsertPickedCommand(char group, char command, int number)
     action->letters = {group, command};
     action->groupName = groupName;
     action->commandName = commandName;
+    // Every label of the command, so that a block command keeps its "Lok" before the
+    // loco is typed.
     action->label1 = field(cmd, CommandCatalogue::Label1);
+    action->label2 = field(cmd, CommandCatalogue::Label2);
+    action->label3 = field(cmd, CommandCatalogue::Label3);
     action->value1 = std::to_string(number);
     action->commandId = int16_t(m_catalogue.number(group, command, CommandCatalogue::Id));
     setCell(row, col::Group, action->groupName);
     setCell(row, col::Command, action->commandName);
     setCell(row, col::Label1, action->label1);
     setCell(row, col::Value1, action->value1);
+    setCell(row, col::Label2, action->label2);
+    setCell(row, col::Label3, action->label3);
     m_linePending = true;
     // The line changed: an exit or another timetable must ask about saving it.
     m_doc.modified = true;

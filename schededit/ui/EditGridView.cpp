@@ -357,6 +357,9 @@ void EditGridView::showCurrent()
         return;
     }
     const QModelIndex index = m_model.index(row, m_grid.currentColumn());
+    // The first column (the line number) stays in view while the current cell leaves
+    // room for it.
+    scrollTo(m_model.index(row, 1));
     scrollTo(index);
     const GridCellType type = m_grid.cellType();
     if (type == GridCellType::Text || type == GridCellType::DropDown || type == GridCellType::EditableDropDown) {

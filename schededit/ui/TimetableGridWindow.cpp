@@ -130,8 +130,7 @@ TimetableGridWindow::TimetableGridWindow(EditorMainWindow &window, Sources sourc
 
 void TimetableGridWindow::buildToolBarFields()
 {
-    QToolBar *bar = m_window.mainToolBar();
-    bar->addSeparator();
+    QToolBar *bar = m_window.fieldToolBar();
     auto label = [&](size_t i) {
         m_labels[i] = new QLabel(bar);
         return m_labels[i];

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -71,6 +72,25 @@ TEST(GridWindow, ShowsThirteenColumnsWithLineNumbersAndTheGroupPanel)
     ASSERT_NE(panels, nullptr);
     EXPECT_EQ(panels->currentWidget(), f.editor->mainWindow()->groupPanel());
     EXPECT_EQ(f.grid->grid().currentColumn(), col::Group);
+}
+
+// At start, at the window's default size, the line numbers are in view and every field
+// of the toolbar shows (none is left in the toolbar's overflow).
+TEST(GridWindow, AtStartTheLineNumbersAndEveryToolbarFieldShow)
+{
+    EditorFixture f(true);
+    f.editor->start();
+    EditorMainWindow *main = f.editor->mainWindow();
+    main->show();
+    ASSERT_TRUE(waitFor([&] { return main->isVisible(); }));
+    QApplication::processEvents();
+    EditGridView &view = f.editor->gridWindow()->view();
+    EXPECT_GE(view.columnViewportPosition(col::Line), 0);
+    for (const char *name : {"routeListBox", "skipCommentBox", "locoName", "sequenceNumber"}) {
+        auto *w = main->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->isVisible()) << name << " at width " << main->width();
+    }
 }
 
 TEST(GridWindow, ALineTypedCellByCellIsSavedWithItsDefaults)
