@@ -408,6 +408,33 @@ TEST(GridWindow, JumpReportEntriesGoToTheirCells)
     EXPECT_GE(checked, 1) << "the insert is reported";
 }
 
+// Change line 9's group, insert a line at 3 with Ctrl+L, undo with Ctrl+Z: line 9 comes
+// back where it now stands (line 10), and the old line 8 (now 9) is left alone.
+TEST(GridWindow, CtrlZAfterAnInsertRestoresTheChangedLineInItsNewPlace)
+{
+    EditorFixture f(true);
+    f.editor->start();
+    TimetableGridWindow *window = f.editor->gridWindow();
+    TimetableDocument &doc = f.editor->document();
+    const TimetableAction line8 = *doc.at(1, 8);
+    const TimetableAction line9 = *doc.at(1, 9);
+    doc.currentLine = 8;
+    window->grid().SetGridCell(8, col::Group);
+    keyClick(&window->view(), Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+    ASSERT_NE(doc.at(1, 9)->groupName, line9.groupName);
+    doc.currentLine = 2;
+    window->grid().SetGridCell(2, col::Group);
+    keyClick(&window->view(), Qt::Key_L, Qt::ControlModifier, QString(QChar(12)));
+    keyClick(&window->view(), Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+    ASSERT_NE(doc.at(1, 10), nullptr);
+    EXPECT_EQ(doc.at(1, 10)->groupName, line9.groupName);
+    EXPECT_EQ(doc.at(1, 10)->commandName, line9.commandName);
+    ASSERT_NE(doc.at(1, 9), nullptr);
+    EXPECT_EQ(doc.at(1, 9)->groupName, line8.groupName);
+    EXPECT_EQ(doc.at(1, 9)->commandName, line8.commandName);
+    EXPECT_EQ(window->view().model()->index(9, col::Group).data().toString(), QString::fromStdString(line9.groupName));
+}
+
 TEST(GridWindow, AnInsertedLineKeepsTheDemoJumpsAndCuttingItRestoresTheFile)
 {
     EditorFixture f(true);
