@@ -168,7 +168,9 @@ private:
         const std::string t = common::cp1252ToUtf8(trimBlanks(columns(line, 14, routefile::TextMaxChars)));
         Route &route = m_layout.routes[r];
         if (code == 1250) {
-            route.name = common::cp1252ToUtf8(columns(line, 10, 40));
+            route.name = common::cp1252ToUtf8(columns(line, 10, routefile::NameMaxChars));
+            if (line.size() > 9 + routefile::NameMaxChars)
+                warn("name longer than " + std::to_string(routefile::NameMaxChars) + " characters, cut");
         } else if (code == 1251) {
             if (!secondsTo(columns(line, 10, 30), m_timePerSecond, route.time))
                 c.fail("route time out of range");

@@ -93,7 +93,8 @@ TEST(RouteFileReader, WordsAndNumbersAsTheDeskTakesThem)
     EXPECT_EQ(l->routes[7].lastBlock, 0);
     EXPECT_EQ(l->routes[8].lastBlock, 3);
     EXPECT_EQ(routeSelectionEntries(*l)[0].second.substr(0, 5), "007  ");
-    EXPECT_TRUE(log.lines().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("Plan.FS line 1: name longer than 40 characters, cut"));
 }
 
 TEST(RouteFileReader, OutOfRangeLinesAreSkippedAndLogged)

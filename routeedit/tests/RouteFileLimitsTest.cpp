@@ -206,7 +206,8 @@ TEST(RouteFileLimits, DamagedLinesAreLoggedAndOpenSaveKeepsTheRest)
     struct Case {
         std::string line;
         std::string logged; // empty: read without a complaint
-        bool kept;
+        bool kept;          // written back as it was
+        std::string cut = {}; // else written back as this, when not empty
     };
     const std::vector<Case> cases = {
         {"1000%1234%001", "line 1: route number or code not in columns", false},
@@ -225,6 +226,11 @@ TEST(RouteFileLimits, DamagedLinesAreLoggedAndOpenSaveKeepsTheRest)
         {"001%2004%128%3%1%2%  5", "line 1: SX address 128 outside 0..127", false},
         {"001%2004%033%9%1%2%  5", "line 1: bit 9 outside 0..8", false},
         {"001%2008%001%49%  5", "line 1: turntable position 49 outside 0..48", false},
+        // Texts beyond their columns are cut as the format reads them, and named.
+        {"001%1250%" + std::string(41, 'N'), "line 1: name longer than 40 characters, cut", false,
+         "001%1250%" + std::string(40, 'N')},
+        {"001%1243%001%" + std::string(16, 'T'), "line 1: text longer than 15 characters, cut", false,
+         "001%1243%001%" + std::string(15, 'T')},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -242,7 +248,8 @@ TEST(RouteFileLimits, DamagedLinesAreLoggedAndOpenSaveKeepsTheRest)
         }
         doc.setModified();
         ASSERT_TRUE(doc.save(noBackupNeeded).ok);
-        EXPECT_EQ(bytesOf(dir.file("Plan.FS")), c.kept ? c.line + "\r\n" : std::string());
+        EXPECT_EQ(bytesOf(dir.file("Plan.FS")),
+                  c.kept ? c.line + "\r\n" : (c.cut.empty() ? std::string() : c.cut + "\r\n"));
     }
 
     // The long loco trigger is a condition on its row.

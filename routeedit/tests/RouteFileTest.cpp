@@ -104,7 +104,8 @@ TEST(RouteFile, ValuesAsTheFileHoldsThem)
     const std::string name45 = "Einfahrt in den Hauptbahnhof von Norden her";
     auto named = read(lines({"008%1250%" + name45 + "XY"}), RouteTimeUnit::Tenths, log);
     EXPECT_EQ(named->routes[8].name, (name45 + "XY").substr(0, 40));
-    EXPECT_TRUE(log.lines().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("name longer than 40 characters, cut"), std::string::npos);
 }
 
 TEST(RouteFile, SecondRunOfARouteIsNotLinked)

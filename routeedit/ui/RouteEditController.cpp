@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -435,6 +436,14 @@ bool RouteEditController::endProgram()
 void RouteEditController::endSession()
 {
     m_options.startHubMenu = false;
+    // A question open at this moment (the start-up file requester) is closed, so that
+    // its loop returns and the start-up sees the end.
+    for (int open = 0; open < 8; ++open) {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            break;
+        dialog->reject();
+    }
     finish();
 }
 

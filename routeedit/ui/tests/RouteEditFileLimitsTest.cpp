@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <algorithm>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolTip>
 
 using namespace routeedit;
@@ -79,13 +80,19 @@ TEST_F(RouteEditStart, EndOfSessionDuringTheStartQuestionEndsTheProgram)
     std::string prefs = bytesOf(file("QX_PREF_Alle_V3.pref"));
     prefs.replace(prefs.find("AutoLoadBWS = Demo.bws"), 22, "AutoLoadBWS = Leer.bws");
     common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), prefs);
-    prompts.chooseFile = [this](const QString &, const QString &, const QString &) {
+    bool closedByTheEnd = false;
+    prompts.chooseFile = [this, &closedByTheEnd](const QString &, const QString &, const QString &) {
         ++requesters;
-        editor->endSession();
+        // The signal arrives while the question is open; the question must close.
+        QDialog question;
+        QTimer::singleShot(0, &question, [this] { editor->endSession(); });
+        QTimer::singleShot(20000, &question, [&question] { question.done(2); }); // a test never hangs
+        closedByTheEnd = question.exec() == QDialog::Rejected;
         return QString::fromStdString(file("Demo.bws"));
     };
     start(false);
     EXPECT_EQ(requesters, 1);
+    EXPECT_TRUE(closedByTheEnd);
     EXPECT_TRUE(finished);
     EXPECT_EQ(editor->mainWindow(), nullptr);
     EXPECT_EQ(bytesOf(file("QX_PREF_routeedit_V3.pref")), "[Sprache]\r\nSprache = 1\r\n");
