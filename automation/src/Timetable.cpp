@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include <filesystem>
+
 namespace automation {
 
 namespace {
@@ -169,9 +171,26 @@ TimetableLoadResult readTimetableFile(const std::string &path, const diagram::La
     }
     model = TimetableModel();
     std::vector<const TimetableAction *> order;
-    for (const std::string &line : file.lines) {
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+        const std::string &line = file.lines[i];
         if (!line.empty() && line[0] == ';')
             continue;
+        // A damaged line is named in the operation log; one whose numbers do not fit
+        // their fields is not run at all.
+        const std::string where = fileName + ", line " + std::to_string(i + 1) + ": ";
+        std::string numberProblem;
+        const common::TimetableRecord r = common::parseTimetableRecord(line, nullptr, &numberProblem);
+        if (!numberProblem.empty()) {
+            result.damagedLines.push_back(where + numberProblem + "; line skipped");
+            continue;
+        }
+        const bool blank = line.find_first_not_of(' ') == std::string::npos;
+        if (const std::string problem = common::timetableFieldCountProblem(line); !blank && !problem.empty())
+            result.damagedLines.push_back(where + problem);
+        else if (!blank && (r.sequence < 1 || r.sequence > kSequenceCount || r.line < 0 || r.line > kLastLine))
+            result.damagedLines.push_back(where + "sequence " + std::to_string(r.sequence) + ", line " +
+                                          std::to_string(r.line) + " lies outside the timetable");
         order.push_back(&model.ParseTimetableLine(line, layout));
     }
     int previous = -1;

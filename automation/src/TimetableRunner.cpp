@@ -73,6 +73,8 @@ bool TimetableRunner::LoadTimetableFile(const std::string &path)
             m_recent.insert(m_recent.begin(), path);
     }
     m_host.writeOperationLog(m_host.uiText(632) + path);
+    for (const std::string &damaged : r.damagedLines)
+        m_host.writeOperationLog(damaged);
     m_host.timetableReloaded();
     return true;
 }

@@ -99,6 +99,24 @@ TEST_F(TimetableTest, ReadingSkipsCommentsKeepsEmptyLinesAndReplacesDuplicates)
     EXPECT_EQ(lines[1], actionLine(1, 1, "F", "FL", 22, "2"));
 }
 
+// Damaged lines are named in the operation log as the timetable is loaded; a number too
+// wide for its field never wraps onto another line: that line is not run.
+TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
+{
+    std::string cut = actionLine(1, 3, "F", "FS", 21, "3");
+    cut.resize(cut.size() - 3); // its mask and last comma are gone
+    ASSERT_TRUE(runner.LoadTimetableFile(write("d.fp3", {
+                                                            actionLine(1, 1, "F", "FS", 21, "1"),
+                                                            actionLine(1, 65537, "F", "FS", 21, "9"),
+                                                            actionLine(3, 2, "F", "FS", 21, "2"),
+                                                            cut,
+                                                        })));
+    EXPECT_EQ(runner.model().at(1, 1)->p1Written, "1") << "line 65537 does not replace line 1";
+    EXPECT_TRUE(host.logged("d.fp3, line 2: line number 65537 outside -32768..32767; line skipped"));
+    EXPECT_TRUE(host.logged("d.fp3, line 3: sequence 3, line 2 lies outside the timetable"));
+    EXPECT_TRUE(host.logged("d.fp3, line 4: only 14 of 16 fields closed: the line is cut"));
+}
+
 TEST_F(TimetableTest, SaveWritesTheGoldenLayoutAndReadsBackTheSame)
 {
     const std::vector<std::string> golden = {

@@ -3,13 +3,23 @@
 #include "common/Bits.h"
 #include "common/Val.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace common {
 
 namespace {
 
-int16_t low16(const std::string &text)
+// A 16-bit number field; a number beyond it is named in problem (the first one only).
+int16_t number16(const std::string &text, const char *what, std::string *problem)
 {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(Val(text)) & 0xFFFFu));
+    const int64_t v = Val(text);
+    if (v >= INT16_MIN && v <= INT16_MAX)
+        return static_cast<int16_t>(v);
+    if (problem && problem->empty())
+        *problem = std::string(what) + " " + std::to_string(v) + " outside " + std::to_string(INT16_MIN) + ".." +
+                   std::to_string(INT16_MAX);
+    return 0;
 }
 
 // Right-aligned with blanks to width; a longer number keeps its first characters.
@@ -42,13 +52,13 @@ std::vector<std::string> closedFields(const std::string &line, size_t count, siz
     return fields;
 }
 
-TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields)
+TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields, std::string *problem)
 {
     TimetableRecord r;
     if (fields.size() < kTimetableSharedFieldCount)
         return r;
-    r.sequence = low16(fields[0]);
-    r.line = low16(fields[1]);
+    r.sequence = number16(fields[0], "sequence", problem);
+    r.line = number16(fields[1], "line number", problem);
     r.groupName = fields[3];
     r.commandName = fields[4];
     r.label1 = fields[5];
@@ -57,19 +67,35 @@ TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields
     r.value2 = fields[8];
     r.label3 = fields[9];
     r.value3 = fields[10];
-    r.thenLine = low16(fields[11]);
-    r.elseLine = low16(fields[12]);
+    r.thenLine = number16(fields[11], "then-line", problem);
+    r.elseLine = number16(fields[12], "else-line", problem);
     r.comment = fields[13];
     return r;
 }
 
-TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed)
+TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed, std::string *problem)
 {
     const std::vector<std::string> fields = closedFields(line, kTimetableFieldCount, closed);
-    TimetableRecord r = timetableRecordFromFields(fields);
-    r.commandId = low16(fields[14]);
+    TimetableRecord r = timetableRecordFromFields(fields, problem);
+    r.commandId = number16(fields[14], "command id", problem);
     r.columnMask = int32_t(static_cast<uint64_t>(Val(fields[15])) & 0xFFu);
     return r;
+}
+
+std::string timetableFieldCountProblem(const std::string &line)
+{
+    const size_t commas = size_t(std::count(line.begin(), line.end(), ','));
+    if (commas < kTimetableFieldCount) {
+        if (line.empty() || line.back() != ',')
+            return "only " + std::to_string(commas) + " of " + std::to_string(kTimetableFieldCount) +
+                   " fields closed: the line is cut";
+        return std::to_string(commas) + " fields where " + std::to_string(kTimetableFieldCount) +
+               " belong: a comma is missing";
+    }
+    if (commas > kTimetableFieldCount)
+        return std::to_string(commas) + " commas where " + std::to_string(kTimetableFieldCount) +
+               " belong: one too many";
+    return {};
 }
 
 std::string formatTimetableRecord(const TimetableRecord &r)

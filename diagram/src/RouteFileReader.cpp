@@ -1,16 +1,19 @@
 #include "FieldText.h"
 #include "diagram/LayoutFiles.h"
+#include "diagram/RouteFileLimits.h"
 
 #include "common/AtomicFile.h"
 #include "common/Cp1252.h"
 #include "common/Val.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace diagram {
 
 using namespace detail;
+using routefile::Range;
 
 namespace {
 
@@ -40,29 +43,6 @@ bool secondsTo(std::string_view text, double perSecond, int32_t &out)
         return false;
     out = static_cast<int32_t>(std::llround(v));
     return true;
-}
-
-struct ObjectRange {
-    int64_t lo, hi;
-    const char *what;
-};
-
-// The numbers an element or trigger of each kind may name; kinds without a table take any.
-ObjectRange rangeOf(uint8_t kind)
-{
-    switch (kind) {
-    case KindBlock: return {1, BlockCount, "block"};
-    case KindTurnout: return {1, TurnoutCount, "turnout"};
-    case KindSignal: return {1, SignalCount, "signal"};
-    case KindPushButton: return {1, ButtonEntries - 1, "push button"};
-    case KindLed: return {0, LedEntries - 1, "LED"};
-    case KindOtherRoute: return {1, RouteEntries - 1, "route"};
-    case KindTextDisplay: return {1, TextDisplayEntries - 1, "text display"};
-    case KindSxBit: return {0, SxAddresses - 1, "SX address"};
-    case KindTurntable: return {1, TurntableEntries - 1, "turntable"};
-    case KindLevelCrossing: return {1, LevelCrossingEntries - 1, "level crossing"};
-    default: return {0, 999, "element"}; // the file's three columns
-    }
 }
 
 uint8_t elementKind(int64_t code)
@@ -141,6 +121,7 @@ public:
     {
         for (size_t i = 0; i < lines.size(); ++i) {
             RangeCheck check;
+            m_lineNumber = i + 1;
             readLine(lines[i], check);
             if (!check.ok()) {
                 ++m_skipped;
@@ -152,15 +133,31 @@ public:
     }
 
 private:
+    static int64_t in(RangeCheck &c, int64_t v, const Range &range) { return c.in(v, range.lo, range.hi, range.what); }
+
+    // A problem in a line that is kept.
+    void warn(const std::string &problem)
+    {
+        m_log.log(m_name + " line " + std::to_string(m_lineNumber) + ": " + problem);
+    }
+
     void readLine(std::string_view line, RangeCheck &c)
     {
         const int64_t code = value(columns(line, 5, 4));
         const bool header = code == 1250 || code == 1251 || code == 1253;
         const bool element = elementKind(code % 1000 + 1000) != 0 && (code / 1000 == 1 || code / 1000 == 2);
         const bool trigger = (code >= 2000 && code <= 2008) || (code >= 3000 && code <= 3008);
-        if (!header && !element && !trigger)
+        if (trimBlanks(line).empty())
             return;
-        const int64_t r = c.in(value(columns(line, 1, 3)), 1, RouteEntries - 1, "route");
+        if (line.size() < 9 || line[3] != '%' || line[8] != '%') {
+            c.fail("route number or code not in columns 1-3 and 5-8");
+            return;
+        }
+        if (!header && !element && !trigger) {
+            c.fail("no route line (code " + std::string(columns(line, 5, 4)) + ")");
+            return;
+        }
+        const int64_t r = in(c, value(columns(line, 1, 3)), routefile::RouteNumber);
         if (!c.ok())
             return;
         if (r != m_currentRoute) {
@@ -168,19 +165,23 @@ private:
             m_addedA = m_addedB = false;
         }
         const int64_t e = value(columns(line, 10, 3));
-        const std::string t = common::cp1252ToUtf8(trimBlanks(columns(line, 14, 15)));
+        const std::string t = common::cp1252ToUtf8(trimBlanks(columns(line, 14, routefile::TextMaxChars)));
         Route &route = m_layout.routes[r];
         if (code == 1250) {
-            route.name = common::cp1252ToUtf8(columns(line, 10, 40));
+            route.name = common::cp1252ToUtf8(columns(line, 10, routefile::NameMaxChars));
+            if (line.size() > 9 + routefile::NameMaxChars)
+                warn("name longer than " + std::to_string(routefile::NameMaxChars) + " characters, cut");
         } else if (code == 1251) {
             if (!secondsTo(columns(line, 10, 30), m_timePerSecond, route.time))
                 c.fail("route time out of range");
         } else if (code == 1253) {
             route.shuntingFlag = 1;
         } else if (trigger) {
-            readTrigger(line, c, r, code, e, t);
+            readTrigger(line, c, r, code, e);
         } else {
             readElement(c, r, code, e, t);
+            if (c.ok() && trimBlanks(line.substr(std::min(line.size(), size_t(13)))).size() > routefile::TextMaxChars)
+                warn("text longer than " + std::to_string(routefile::TextMaxChars) + " characters, cut");
         }
     }
 
@@ -194,9 +195,14 @@ private:
             if (!secondsTo(t, 1000.0, el.element))
                 c.fail("pause out of range");
         } else {
-            const ObjectRange range = rangeOf(el.kind);
-            el.element = static_cast<int32_t>(c.in(e, range.lo, range.hi, range.what));
+            el.element = static_cast<int32_t>(in(c, e, routefile::objectRange(el.kind)));
             el.state = elementState(el.kind, t);
+            routefile::SxBitText sx;
+            if (el.kind == KindSxBit && c.ok() && !routefile::parseSxBitText(t.data(), t.size(), sx))
+                warn("SX bit text \"" + t + "\" is not bit%bus%value (" + std::to_string(routefile::SxBit.lo) + ".." +
+                     std::to_string(routefile::SxBit.hi) + ", " + std::to_string(routefile::SxBusLine.lo) + ".." +
+                     std::to_string(routefile::SxBusLine.hi) + ", " + std::to_string(routefile::SxValue.lo) + ".." +
+                     std::to_string(routefile::SxValue.hi) + "); kept as written");
         }
         if (!c.ok())
             return;
@@ -223,31 +229,35 @@ private:
         }
     }
 
-    void readTrigger(std::string_view line, RangeCheck &c, int64_t r, int64_t code, int64_t e, const std::string &t)
+    void readTrigger(std::string_view line, RangeCheck &c, int64_t r, int64_t code, int64_t e)
     {
         const bool setA = code < 3000;
         RouteTrigger tr;
         tr.route = static_cast<int16_t>(r);
         tr.kind = TriggerKinds[code % 1000];
-        const ObjectRange range = rangeOf(tr.kind);
-        tr.element = static_cast<int16_t>(c.in(e, range.lo, range.hi, range.what));
+        tr.element = static_cast<int16_t>(in(c, e, routefile::objectRange(tr.kind)));
         if (tr.kind == KindSxBit) {
-            tr.bit = static_cast<uint8_t>(c.in(value(columns(line, 14, 1)), 0, 8, "bit"));
-            tr.state = static_cast<uint8_t>(c.in(value(columns(line, 16, 1)), 0, 9, "bit value"));
-            tr.busLine = static_cast<uint8_t>(c.in(value(columns(line, 18, 1)), 0, BusLines - 1, "bus line"));
+            tr.bit = static_cast<uint8_t>(in(c, value(columns(line, 14, 1)), routefile::SxBit));
+            tr.state = static_cast<uint8_t>(in(c, value(columns(line, 16, 1)), routefile::SxValue));
+            tr.busLine = static_cast<uint8_t>(in(c, value(columns(line, 18, 1)), routefile::SxBusLine));
             std::string_view whole = trimBlanks(line);
             tr.key = static_cast<int16_t>(
-                c.in(value(whole.size() >= 2 ? whole.substr(whole.size() - 2) : whole), 0, 16, "key"));
+                in(c, value(whole.size() >= 2 ? whole.substr(whole.size() - 2) : whole), routefile::TriggerKey));
         } else {
-            const size_t p = t.find('%');
-            const std::string word = p == std::string::npos ? std::string{} : t.substr(0, p);
-            tr.key = static_cast<int16_t>(
-                c.in(value(p == std::string::npos ? std::string_view(t) : std::string_view(t).substr(p + 1)), 0, 16,
-                     "key"));
+            // The word runs from column 14 to the last "%", the key follows it; a word
+            // may itself hold "%" (a loco's name), and a long one is read whole.
+            const std::string tail = common::cp1252ToUtf8(trimBlanks(line.substr(std::min(line.size(), size_t(13)))));
+            const size_t p = tail.rfind('%');
+            if (p == std::string::npos) {
+                c.fail("trigger without \"%\" and key");
+                return;
+            }
+            const std::string word = tail.substr(0, p);
+            tr.key = static_cast<int16_t>(in(c, value(std::string_view(tail).substr(p + 1)), routefile::TriggerKey));
             if (tr.kind == KindLoco)
                 tr.text = word;
             else if (tr.kind == KindTurntable)
-                tr.state = static_cast<uint8_t>(c.in(value(word), 0, 255, "turntable position"));
+                tr.state = static_cast<uint8_t>(in(c, value(word), routefile::TurntablePosition));
             else
                 tr.state = triggerState(tr.kind, lowerAscii(word));
         }
@@ -300,6 +310,7 @@ private:
     bool m_addedA = false;
     bool m_addedB = false;
     int m_skipped = 0;
+    size_t m_lineNumber = 0;
 };
 
 void clearRoutes(Layout &layout)

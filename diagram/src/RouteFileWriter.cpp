@@ -104,13 +104,6 @@ std::string elementStatePart(const RouteElement &e)
     case KindLed: return pick(e.state, {"aus", "ein"});
     case KindLevelCrossing: return pick(e.state, {"zu", "auf"});
     case KindOtherRoute: return e.state == "0" ? "frei" : (e.state == "1" ? "ange" : "");
-    case KindSxBit: {
-        std::string text = common::utf8ToCp1252(e.state);
-        // The bus must be one digit; the element dialog's placeholder becomes bus 1.
-        if (text.size() >= 3 && !(text[2] >= '0' && text[2] <= '9'))
-            text = text.substr(0, 2) + "1" + text.substr(3, 2);
-        return text;
-    }
     default: return common::utf8ToCp1252(e.state);
     }
 }

@@ -93,7 +93,8 @@ TEST(RouteFileReader, WordsAndNumbersAsTheDeskTakesThem)
     EXPECT_EQ(l->routes[7].lastBlock, 0);
     EXPECT_EQ(l->routes[8].lastBlock, 3);
     EXPECT_EQ(routeSelectionEntries(*l)[0].second.substr(0, 5), "007  ");
-    EXPECT_TRUE(log.lines().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("Plan.FS line 1: name longer than 40 characters, cut"));
 }
 
 TEST(RouteFileReader, OutOfRangeLinesAreSkippedAndLogged)
@@ -110,7 +111,8 @@ TEST(RouteFileReader, OutOfRangeLinesAreSkippedAndLogged)
     EXPECT_TRUE(log.contains("Plan.FS line 3: route -12"));
     EXPECT_TRUE(log.contains("Plan.FS line 4: signal 801"));
     EXPECT_TRUE(log.contains("Plan.FS line 5: bit 9"));
-    EXPECT_EQ(log.lines().size(), 5u);
+    EXPECT_TRUE(log.contains("Plan.FS line 7: route number or code not in columns 1-3 and 5-8; line skipped"));
+    EXPECT_EQ(log.lines().size(), 6u) << "a blank line is passed over";
 }
 
 TEST(RouteFileWriter, StatesAndTimesAsTheRouteEditorWrites)
@@ -131,7 +133,7 @@ TEST(RouteFileWriter, StatesAndTimesAsTheRouteEditorWrites)
     layout.activationTriggers.push_back(t);
     EXPECT_EQ(encodeRouteFile(layout, RouteTimeUnit::Milliseconds), "003%1251%  2.5\r\n"
                                        "003%2006%002%an%  16\r\n"
-                                       "003%1245%012%3%1%1\r\n"
+                                       "003%1245%012%3%x%1\r\n" // as it stands
                                        "003%1255%003%2.5\r\n"
                                        "003%1235%009%\r\n"
                                        "003%2238%004%ange\r\n"

@@ -259,12 +259,14 @@ TEXTS = [
 (344, "Bahnübergang # aus Fahrstraße #@entfernen?", "Remove level crossing # from route #@?", "Rimuovere il passaggio a livello # dall'itinerario #@?", "Retirer le passage à niveau # de l'itinéraire #@?"),
 # Refused input.
 (350, "Fahrstraßen haben die Nummern 1 bis 999.", "Routes are numbered 1 to 999.", "Gli itinerari hanno i numeri da 1 a 999.", "Les itinéraires portent les numéros 1 à 999."),
-(351, "Die Nummer muss zwischen 0 und 999 liegen.", "The number must lie between 0 and 999.", "Il numero deve essere tra 0 e 999.", "Le numéro doit être compris entre 0 et 999."),
+(351, "Die Nummer muss zwischen # und # liegen.", "The number must lie between # and #.", "Il numero deve essere tra # e #.", "Le numéro doit être compris entre # et #."),
 (352, "Der Text ist zu lang: höchstens 15 Zeichen.", "The text is too long: 15 characters at most.", "Il testo è troppo lungo: al massimo 15 caratteri.", "Le texte est trop long : 15 caractères au plus."),
-(353, "Die Pause muss zwischen 0 und 2147483 Sekunden liegen.", "The pause must lie between 0 and 2147483 seconds.", "La pausa deve essere tra 0 e 2147483 secondi.", "La pause doit être comprise entre 0 et 2147483 secondes."),
+(353, "Die Pause muss zwischen 0 und 2147483,6 Sekunden liegen.", "The pause must lie between 0 and 2147483.6 seconds.", "La pausa deve essere tra 0 e 2147483,6 secondi.", "La pause doit être comprise entre 0 et 2147483,6 secondes."),
 (354, "Der Lok-Name ist zu lang: mit der Bedingungsnummer höchstens 15 Zeichen.", "The loco name is too long: with the condition's number 15 characters at most.", "Il nome della locomotiva è troppo lungo: con il numero della condizione al massimo 15 caratteri.", "Le nom de la locomotive est trop long : avec le numéro de la condition 15 caractères au plus."),
 (355, "Kein Element mit dieser Nummer oder diesem Namen.", "No element has this number or name.", "Nessun elemento con questo numero o nome.", "Aucun élément ne porte ce numéro ou ce nom."),
-(356, "Bit, Bus und Wert sind je eine Ziffer.", "Bit, bus and value are one digit each.", "Bit, bus e valore sono una cifra ciascuno.", "Le bit, le bus et la valeur sont d'un chiffre chacun."),
+(356, "Bit # bis #, Bus # bis #, Wert # bis #.", "Bit # to #, bus # to #, value # to #.", "Bit da # a #, bus da # a #, valore da # a #.", "Bit de # à #, bus de # à #, valeur de # à #."),
+(359, "Nicht ganz gelesen: ", "Not read whole: ", "Non letto per intero: ", "Pas lu en entier : "),
+(358, "Das Zeichen %1 kann in der Fahrstraßendatei nicht gespeichert werden.", "The character %1 cannot be stored in the route file.", "Il carattere %1 non può essere salvato nel file degli itinerari.", "Le caractère %1 ne peut pas être enregistré dans le fichier des itinéraires."),
 (357, "Der Drucker kann nicht benutzt werden.", "The printer cannot be used.", "La stampante non può essere usata.", "L'imprimante ne peut pas être utilisée."),
 # The printout.
 (280, "Drucken", "Print", "Stampa", "Imprimer"),

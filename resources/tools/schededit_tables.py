@@ -243,6 +243,10 @@ TEXTS = [
 (704, "Für diese Sprache gibt es die Hilfe nur auf Englisch.", "Help exists in English only for this language.", "Per questa lingua l'aiuto esiste solo in inglese.", "Pour cette langue, l'aide n'existe qu'en anglais."),
 (705, "Hilfe", "Help", "Aiuto", "Aide"),
 (706, "Die Hilfe-Seite wurde nicht gefunden: ", "The help page was not found: ", "Pagina di aiuto non trovata: ", "Page d'aide introuvable : "),
+# A timetable that could not be read whole: the window's title before the file name.
+(707, "Nicht ganz gelesen: ", "Not read whole: ", "Non letto per intero: ", "Pas lu en entier : "),
+# A typed character the timetable file cannot hold (%1: the character).
+(708, "Das Zeichen %1 kann im Fahrplan nicht gespeichert werden.", "The character %1 cannot be stored in the timetable.", "Il carattere %1 non può essere salvato nell'orario.", "Le caractère %1 ne peut pas être enregistré dans l'horaire."),
 # The printout's column head of group and command.
 (110, "Gruppe  Befehl", "Group  Command", "Gruppo  Comando", "Groupe  Commande"),
 # The loco database: a file of no record size (the path follows), a file that cannot be opened.

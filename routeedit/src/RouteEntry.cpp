@@ -3,6 +3,8 @@
 #include "routeedit/RouteEditing.h"
 #include "routeedit/RouteInputLimits.h"
 
+#include "diagram/RouteFileLimits.h"
+
 #include "common/Val.h"
 
 #include <algorithm>
@@ -39,12 +41,48 @@ std::string entryText(const EntryInput &in)
     return trimmed(in.field2).empty() ? std::string() : in.field2;
 }
 
-ElementEntry refused(int text)
+namespace limits = diagram::routefile;
+
+ElementEntry refused(int text, std::vector<int64_t> args = {})
 {
-    return {std::nullopt, text};
+    return {std::nullopt, text, std::move(args)};
+}
+
+std::vector<int64_t> rangeArgs(const limits::Range &range)
+{
+    return {range.lo, range.hi};
+}
+
+const std::vector<int64_t> &sxArgs()
+{
+    static const std::vector<int64_t> args = {limits::SxBit.lo,     limits::SxBit.hi,   limits::SxBusLine.lo,
+                                              limits::SxBusLine.hi, limits::SxValue.lo, limits::SxValue.hi};
+    return args;
+}
+
+// An SX bit's bit, bus and value as typed: each one digit within the file's range.
+bool sxDigits(const EntryInput &in, int &bit, int &bus, int &value)
+{
+    bit = digitOf(in.bit), bus = digitOf(in.field2), value = digitOf(in.value);
+    return limits::SxBit.holds(bit) && limits::SxBusLine.holds(bus) && limits::SxValue.holds(value);
 }
 
 } // namespace
+
+std::string refusalText(const RouteEditTexts &texts, int errorText, const std::vector<int64_t> &args)
+{
+    std::string text = texts.text(errorText);
+    size_t at = 0;
+    for (int64_t value : args) {
+        at = text.find('#', at);
+        if (at == std::string::npos)
+            break;
+        const std::string number = std::to_string(value);
+        text.replace(at, 1, number);
+        at += number.size();
+    }
+    return text;
+}
 
 int triggerKindOfEntry(int kindText)
 {
@@ -76,38 +114,39 @@ ElementEntry elementFromEntry(const EntryInput &in, int route, int number)
     case diagram::KindPushButton:
     case diagram::KindLed: e.state = in.option == 1 ? "0" : "1"; break;
     case diagram::KindOtherRoute:
-        if (!isRouteNumber(int(std::clamp<int64_t>(field1, 0, INT_MAX))))
+        if (!limits::RouteNumber.holds(field1))
             return refused(MsgRouteRange);
         e.element = int32_t(field1);
         e.state = in.option == 1 ? "0" : "1";
         break;
     case diagram::KindTextDisplay:
     case diagram::KindTurntable:
-        if (!elementNumberFits(field1))
-            return refused(MsgNumberRange);
+        if (!limits::objectRange(e.kind).holds(field1))
+            return refused(MsgNumberRange, rangeArgs(limits::objectRange(e.kind)));
         e.element = int32_t(field1);
         e.state = in.field2;
         break;
     case diagram::KindSxBit: {
-        const int bit = digitOf(in.bit), bus = digitOf(in.field2), value = digitOf(in.value);
-        if (!elementNumberFits(field1))
-            return refused(MsgNumberRange);
-        if (bit < 0 || bus < 0 || value < 0)
-            return refused(MsgSxDigits);
+        int bit = 0, bus = 0, value = 0;
+        if (!limits::SxAddress.holds(field1))
+            return refused(MsgNumberRange, rangeArgs(limits::SxAddress));
+        if (!sxDigits(in, bit, bus, value))
+            return refused(MsgSxDigits, sxArgs());
         e.element = int32_t(field1);
         e.state = std::to_string(bit) + "%" + std::to_string(bus) + "%" + std::to_string(value);
         break;
     }
     case diagram::KindPause: {
-        const double ms = std::round(common::ValF(in.field1) * 1000.0);
-        if (!(ms >= 0 && ms <= double(INT_MAX)))
+        // The file keeps seconds with one decimal: the pause is whole tenths.
+        const double tenths = std::round(common::ValF(in.field1) * 10.0);
+        if (!(tenths >= double(limits::PauseTenths.lo) && tenths <= double(limits::PauseTenths.hi)))
             return refused(MsgPauseRange);
-        e.element = int32_t(ms);
+        e.element = int32_t(tenths) * 100;
         break;
     }
     case diagram::KindLoco:
-        if (!elementNumberFits(field2))
-            return refused(MsgNumberRange);
+        if (!limits::objectRange(e.kind).holds(field2))
+            return refused(MsgNumberRange, rangeArgs(limits::objectRange(e.kind)));
         e.element = int32_t(field2);
         e.state = in.field1;
         break;
@@ -116,8 +155,8 @@ ElementEntry elementFromEntry(const EntryInput &in, int route, int number)
         e.state = in.field1;
         break;
     case diagram::KindLevelCrossing:
-        if (!elementNumberFits(field1))
-            return refused(MsgNumberRange);
+        if (!limits::objectRange(e.kind).holds(field1))
+            return refused(MsgNumberRange, rangeArgs(limits::objectRange(e.kind)));
         e.element = int32_t(field1);
         e.state = in.option == 1 ? "1" : "0";
         break;
@@ -126,7 +165,7 @@ ElementEntry elementFromEntry(const EntryInput &in, int route, int number)
     }
     if (!stateTextFits(e.state))
         return refused(MsgTextTooLong);
-    return {e, 0};
+    return {e, 0, {}};
 }
 
 TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditTexts &texts, const EntryInput &in,
@@ -152,11 +191,8 @@ TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditText
             n = findElementByName(layout, in.kind, text);
             text = std::to_string(n);
         }
-        const int last = in.kind == diagram::KindBlock     ? diagram::BlockCount
-                         : in.kind == diagram::KindTurnout ? diagram::TurnoutCount
-                         : in.kind == diagram::KindSignal  ? diagram::SignalCount
-                                                           : diagram::LastPlainButton;
-        if (n < 1 || n > last) {
+        // 0 is the number of no element found by name.
+        if (n == 0 || !limits::objectRange(c.kind).holds(n)) {
             out.errorText = MsgNoElement;
             return out;
         }
@@ -176,7 +212,7 @@ TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditText
         break;
     }
     case diagram::KindLevelCrossing:
-        if (n < 1 || n >= diagram::LevelCrossingEntries) {
+        if (!limits::objectRange(c.kind).holds(n)) {
             out.errorText = MsgNoElement;
             return out;
         }
@@ -186,7 +222,7 @@ TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditText
         break;
     case diagram::KindTurntable: {
         const int64_t position = common::Val(in.field2);
-        if (n < 1 || n >= diagram::TurntableEntries || position < 0 || position > 48) {
+        if (!limits::objectRange(c.kind).holds(n) || !limits::TurntablePosition.holds(position)) {
             out.errorText = MsgNoElement;
             return out;
         }
@@ -197,8 +233,9 @@ TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditText
     }
     case diagram::KindLoco: {
         const int64_t number = common::Val(in.field2);
-        if (!elementNumberFits(number)) {
+        if (!limits::objectRange(c.kind).holds(number)) {
             out.errorText = MsgNumberRange;
+            out.errorArgs = rangeArgs(limits::objectRange(c.kind));
             return out;
         }
         if (!locoTriggerFits(in.field1, key)) {
@@ -211,13 +248,15 @@ TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditText
         break;
     }
     case diagram::KindSxBit: {
-        const int bit = digitOf(in.bit), bus = digitOf(in.field2), value = digitOf(in.value);
-        if (!elementNumberFits(n)) {
+        int bit = 0, bus = 0, value = 0;
+        if (!limits::SxAddress.holds(n)) {
             out.errorText = MsgNumberRange;
+            out.errorArgs = rangeArgs(limits::SxAddress);
             return out;
         }
-        if (bit < 0 || bus < 0 || value < 0) {
+        if (!sxDigits(in, bit, bus, value)) {
             out.errorText = MsgSxDigits;
+            out.errorArgs = sxArgs();
             return out;
         }
         c.element = int16_t(n);

@@ -32,8 +32,7 @@ bool stateTextFits(std::string_view text)
 
 size_t locoTriggerNameMax(int key)
 {
-    const size_t keyDigits = std::to_string(std::clamp(key, kFirstKey, kLastKey)).size();
-    return kStateTextMaxChars - 3 - keyDigits;
+    return diagram::routefile::locoTriggerNameMax(std::clamp(key, kFirstKey, kLastKey));
 }
 
 bool locoTriggerFits(std::string_view name, int key)
@@ -43,7 +42,7 @@ bool locoTriggerFits(std::string_view name, int key)
 
 bool elementNumberFits(int64_t number)
 {
-    return number >= 0 && number <= kElementNumberMax;
+    return diagram::routefile::AnyElementNumber.holds(number);
 }
 
 } // namespace routeedit

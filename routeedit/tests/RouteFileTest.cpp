@@ -90,11 +90,11 @@ TEST(RouteFile, ValuesAsTheFileHoldsThem)
     EXPECT_EQ(read("004%1251%  2.5\r\n", RouteTimeUnit::Tenths, log)->routes[4].time, 25);
     EXPECT_EQ(read("004%1251%  2.5\r\n", RouteTimeUnit::Milliseconds, log)->routes[4].time, 2500);
 
-    // An SX element whose bus is not a digit is written with bus 1.
+    // An SX element's text is written as it stands, whatever it holds.
     diagram::Layout sx;
     sx.activationElements.push_back({5, diagram::KindSxBit, 33, "3%x%1"});
     sx.activationElements.push_back({5, diagram::KindSxBit, 33, "3%2%1"});
-    EXPECT_EQ(diagram::encodeRouteFile(sx, RouteTimeUnit::Tenths), "005%1245%033%3%1%1\r\n005%1245%033%3%2%1\r\n");
+    EXPECT_EQ(diagram::encodeRouteFile(sx, RouteTimeUnit::Tenths), "005%1245%033%3%x%1\r\n005%1245%033%3%2%1\r\n");
 
     // Key 16 sets bit 15 of the key mask.
     auto keyed = read(lines({"006%2000%001%frei%  16"}), RouteTimeUnit::Tenths, log);
@@ -104,7 +104,8 @@ TEST(RouteFile, ValuesAsTheFileHoldsThem)
     const std::string name45 = "Einfahrt in den Hauptbahnhof von Norden her";
     auto named = read(lines({"008%1250%" + name45 + "XY"}), RouteTimeUnit::Tenths, log);
     EXPECT_EQ(named->routes[8].name, (name45 + "XY").substr(0, 40));
-    EXPECT_TRUE(log.lines().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("name longer than 40 characters, cut"), std::string::npos);
 }
 
 TEST(RouteFile, SecondRunOfARouteIsNotLinked)

@@ -71,14 +71,19 @@ int RouteEditController::shownRoute() const
     return m_display ? m_display->shownRoute() : 0;
 }
 
-void RouteEditController::refused(int messageText)
+QString RouteEditController::refusalMessage(int messageText, const std::vector<int64_t> &args) const
+{
+    return messageText == 0 ? QString() : qs(refusalText(m_texts, messageText, args));
+}
+
+void RouteEditController::refused(int messageText, const std::vector<int64_t> &args)
 {
     if (messageText != 0)
-        m_prompts.message(text(kElementTitle), text(messageText));
+        m_prompts.message(text(kElementTitle), refusalMessage(messageText, args));
 }
 
 std::optional<EntryInput> RouteEditController::askEntry(int kind, int titleText, int number, const std::string &name,
-                                                        std::function<int(const EntryInput &)> check)
+                                                        std::function<QString(const EntryInput &)> check)
 {
     EntryRequest request{kind, text(titleText), number, qs(name), std::move(check)};
     std::optional<EntryInput> input = m_prompts.editEntry(request);
@@ -111,17 +116,18 @@ void RouteEditController::addOrRemoveElement(int kind, int number)
     };
     // An element the dialog returns, checked as the dialog checks it.
     auto entered = [&](int entryKind, int entryNumber, const std::string &name) -> std::optional<RouteElement> {
-        auto check = [route, entryNumber](const EntryInput &in) {
+        auto check = [this, route, entryNumber](const EntryInput &in) {
             EntryInput checked = in;
             if (entryNumber > 0)
                 checked.field1 = std::to_string(entryNumber);
-            return elementFromEntry(checked, route, entryNumber).errorText;
+            const ElementEntry entry = elementFromEntry(checked, route, entryNumber);
+            return refusalMessage(entry.errorText, entry.errorArgs);
         };
         const std::optional<EntryInput> input = askEntry(entryKind, kElementTitle, entryNumber, name, check);
         if (!input)
             return std::nullopt;
         const ElementEntry entry = elementFromEntry(*input, route, entryNumber);
-        refused(entry.errorText);
+        refused(entry.errorText, entry.errorArgs);
         return entry.element;
     };
     bool changed = false;
@@ -219,7 +225,8 @@ void RouteEditController::triggerChosen(int set, int key, int kindText)
         return;
     }
     auto check = [this, route, key](const EntryInput &in) {
-        return triggerFromEntry(m_document.layout(), m_texts, in, route, key).errorText;
+        const TriggerEntry entry = triggerFromEntry(m_document.layout(), m_texts, in, route, key);
+        return refusalMessage(entry.errorText, entry.errorArgs);
     };
     const std::optional<EntryInput> input = askEntry(kind, kTriggerTitle, 0, "", check);
     if (!input) {
@@ -230,7 +237,7 @@ void RouteEditController::triggerChosen(int set, int key, int kindText)
     if (!entry.trigger) {
         // Nothing entered, or refused: the row is emptied and the stored condition stays.
         m_window->setTriggerRowText(set, key, QString());
-        refused(entry.errorText);
+        refused(entry.errorText, entry.errorArgs);
         return;
     }
     setRouteTrigger(layout, set, *entry.trigger);

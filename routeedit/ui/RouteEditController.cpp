@@ -4,9 +4,11 @@
 #include "RouteDiagramDisplay.h"
 #include "RouteEditActions.h"
 #include "RouteEditWindow.h"
+#include "ReadReportWindow.h"
 #include "routeedit/RouteInputLimits.h"
 
 #include "common/ProgramVersion.h"
+#include "common/ui/Cp1252Guard.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -53,8 +56,11 @@ public:
         std::fprintf(stderr, "routeedit: %s\n", line.c_str());
         if (canvas)
             canvas->setMessage(qs(line));
+        if (collected)
+            collected->append(qs(line));
     }
     QPointer<RouteCanvasWindow> canvas;
+    QStringList *collected = nullptr; // while files are read
 };
 
 RouteEditController::Prompts RouteEditController::Prompts::interactive()
@@ -80,6 +86,7 @@ RouteEditController::Prompts RouteEditController::Prompts::interactive()
         return QMessageBox::question(QApplication::activeWindow(), title, text) == QMessageBox::Yes;
     };
     p.chooseDeleteParts = nullptr; // set by the controller, which knows the texts
+    p.readReport = nullptr; // set by the controller, which knows its window
     p.choosePrinter = [](QPrinter &printer) {
         QPrintDialog dialog(&printer, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
@@ -98,6 +105,10 @@ RouteEditController::RouteEditController(const platform::DataFolder &folder, pla
     if (!m_prompts.editEntry)
         m_prompts.editEntry = [this, lookup](const EntryRequest &request) {
             return RouteEntryDialog::ask(request, lookup, m_window.get());
+        };
+    if (!m_prompts.readReport)
+        m_prompts.readReport = [this](const QString &title, const QStringList &lines) {
+            showReadReport(m_window.get(), title, lines);
         };
     if (!m_prompts.chooseDeleteParts)
         m_prompts.chooseDeleteParts = [this, lookup] { return DeletePartsDialog::ask(lookup, m_window.get()); };
@@ -155,6 +166,12 @@ bool RouteEditController::start()
         openDiagram(false);
     } else {
         openDiagram(true);
+    }
+    if (m_ended) {
+        // SIGTERM or SIGINT while a start-up question was open: the program ends here.
+        if (startup)
+            startup->close();
+        return false;
     }
 
     m_actions = std::make_unique<RouteEditActions>();
@@ -242,6 +259,9 @@ void RouteEditController::applyTexts()
 {
     m_actions->retranslate([this](int n) { return m_texts.text(n); }, m_language);
     m_window->retranslate([this](int n) { return m_texts.text(n); });
+    // The route name refuses a character the route file cannot hold, in this language.
+    common::ui::guardCp1252Field(m_window->nameField(), int(kNameMaxChars),
+                                 common::ui::showRefusalAtField(m_window->nameField(), text(MsgOutsideCodePage)));
     updateTitles();
 }
 
@@ -331,9 +351,14 @@ bool RouteEditController::openDiagram(bool ask)
                                QStringLiteral(" (*)");
         m_requesterPreset = m_prompts.chooseFile(text(42), m_requesterPreset, filter);
     }
-    if (m_requesterPreset.isEmpty())
-        return false;
+    if (m_ended || m_requesterPreset.isEmpty())
+        return false; // the session ended while the question was open, or no file
+    QStringList problems;
+    m_log->collected = &problems;
     const diagram::ReadResult read = m_document.open(m_requesterPreset.toStdString(), *m_log);
+    m_log->collected = nullptr;
+    if (!problems.isEmpty() && read.status != diagram::ReadStatus::NotLayoutFile)
+        m_prompts.readReport(text(359) + m_requesterPreset, problems);
     if (read.status == diagram::ReadStatus::NotLayoutFile || read.status == diagram::ReadStatus::Unreadable) {
         m_prompts.message(QStringLiteral("KALVORA"), m_requesterPreset + QStringLiteral("\n") + text(76) +
                                                           QStringLiteral("\n") + qs(read.message));
@@ -411,6 +436,14 @@ bool RouteEditController::endProgram()
 void RouteEditController::endSession()
 {
     m_options.startHubMenu = false;
+    // A question open at this moment (the start-up file requester) is closed, so that
+    // its loop returns and the start-up sees the end.
+    for (int open = 0; open < 8; ++open) {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            break;
+        dialog->reject();
+    }
     finish();
 }
 

@@ -50,6 +50,8 @@ public:
         std::function<std::optional<DeleteParts>()> chooseDeleteParts;
         // The printer choice; false when none was chosen.
         std::function<bool(QPrinter &printer)> choosePrinter;
+        // What was not read whole from the files just opened: one line per problem.
+        std::function<void(const QString &title, const QStringList &lines)> readReport;
         static Prompts interactive();
     };
 
@@ -121,8 +123,9 @@ private:
     void redrawWholeDiagram();
     // Asks the element dialog; the entry is checked by check before it closes.
     std::optional<EntryInput> askEntry(int kind, int titleText, int number, const std::string &name,
-                                       std::function<int(const EntryInput &)> check);
-    void refused(int messageText);
+                                       std::function<QString(const EntryInput &)> check);
+    void refused(int messageText, const std::vector<int64_t> &args = {});
+    QString refusalMessage(int messageText, const std::vector<int64_t> &args) const;
     void setLanguage(int language);
     void openHelp();
     void finish();

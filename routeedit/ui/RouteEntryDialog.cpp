@@ -1,6 +1,10 @@
 #include "RouteEntryDialog.h"
 
+#include "routeedit/RouteInputLimits.h"
+
+#include "common/ui/Cp1252Guard.h"
 #include "diagram/Layout.h"
+#include "diagram/RouteFileLimits.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -49,12 +53,24 @@ const KindLook &lookOf(int kind)
     return looks.front();
 }
 
-QComboBox *numberCombo(int first, int last, const QString &preset, QWidget *parent)
+// The field that holds the element's text for the file (1 or 2), 0 when both hold numbers or names.
+int textFieldOf(int kind)
+{
+    switch (kind) {
+    case diagram::KindTextDisplay:
+    case diagram::KindTurntable: return 2;
+    case diagram::KindLoco:
+    case diagram::KindSound: return 1;
+    default: return 0;
+    }
+}
+
+QComboBox *numberCombo(const diagram::routefile::Range &range, const QString &preset, QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    for (int n = first; n <= last; ++n)
+    for (int64_t n = range.lo; n <= range.hi; ++n)
         combo->addItem(QString::number(n));
     combo->setCurrentText(preset);
     combo->setFixedWidth(70);
@@ -74,17 +90,18 @@ RouteEntryDialog::RouteEntryDialog(const EntryRequest &request, const TextLookup
     column->addLayout(form);
 
     if (request.kind == diagram::KindSxBit) {
-        m_address = numberCombo(1, 111, QStringLiteral("1"), this);
+        namespace limits = diagram::routefile;
+        m_address = numberCombo(limits::SxAddress, QStringLiteral("1"), this);
         m_address->setObjectName(QStringLiteral("entryField1"));
-        m_bus = numberCombo(0, 8, QStringLiteral("1"), this);
+        m_bus = numberCombo(limits::SxBusLine, QStringLiteral("1"), this);
         m_bus->setObjectName(QStringLiteral("entryField2"));
         form->addRow(text(look.label1), m_address);
         form->addRow(text(look.label2), m_bus);
         auto *frame = new QGroupBox(this);
         auto *bits = new QFormLayout(frame);
-        m_bit = numberCombo(1, 8, QStringLiteral("1"), frame);
+        m_bit = numberCombo(limits::SxBit, QStringLiteral("1"), frame);
         m_bit->setObjectName(QStringLiteral("entryBit"));
-        m_value = numberCombo(0, 1, QStringLiteral("0"), frame);
+        m_value = numberCombo(limits::SxValue, QStringLiteral("0"), frame);
         m_value->setObjectName(QStringLiteral("entryValue"));
         bits->addRow(text(176), m_bit);
         bits->addRow(text(177), m_value);
@@ -103,6 +120,14 @@ RouteEntryDialog::RouteEntryDialog(const EntryRequest &request, const TextLookup
             form->addRow(look.label2 ? text(look.label2) : QString(), m_field2);
         } else {
             m_field2->hide();
+        }
+        // Every field refuses a character the file cannot hold; the text field takes
+        // no more characters than the file keeps.
+        const int textField = textFieldOf(request.kind);
+        for (int i : {1, 2}) {
+            QLineEdit *field = i == 1 ? m_field1 : m_field2;
+            common::ui::guardCp1252Field(field, i == textField ? int(kStateTextMaxChars) : 0,
+                                         common::ui::showRefusalAtField(field, text(MsgOutsideCodePage)));
         }
         m_field1->setFocus();
         if (request.number > 0) {
@@ -159,10 +184,10 @@ EntryInput RouteEntryDialog::input() const
 void RouteEntryDialog::accept()
 {
     if (m_request.check) {
-        const int refused = m_request.check(input());
-        if (refused != 0) {
+        const QString refused = m_request.check(input());
+        if (!refused.isEmpty()) {
             // The input stays for the user to mend.
-            QMessageBox::warning(this, windowTitle(), m_text(refused));
+            QMessageBox::warning(this, windowTitle(), refused);
             return;
         }
     }

@@ -15,13 +15,13 @@ namespace routeedit {
 
 // What the element dialog is opened with: the kind, the title, the element's number
 // (0: typed by the user) and name, and the check of the input on OK, which gives the
-// number of the message text of a refusal (0: accepted).
+// message of a refusal (empty: accepted).
 struct EntryRequest {
     int kind = 0;
     QString title;
     int number = 0;
     QString name;
-    std::function<int(const EntryInput &)> check;
+    std::function<QString(const EntryInput &)> check;
 };
 
 // The small modal dialog that asks for an element's or a trigger condition's details:

@@ -74,6 +74,7 @@ void TimetableGrid::CutLine()
     m_grid.DropGridEdit();
     CopyLine();
     const bool hadAction = actionAt(row) != nullptr;
+    shiftUndoCopy(line, -1);
     if (const TimetableAction *action = actionAt(row)) {
         SaveUndoCopy(*action, UndoKind::Cut);
         m_doc.remove(m_doc.currentSequence, line);
@@ -110,6 +111,7 @@ bool TimetableGrid::InsertEmptyLine()
         return false;
     m_grid.DropGridEdit();
     m_doc.openLine(m_doc.currentSequence, line);
+    shiftUndoCopy(line, +1);
     reportJumpsTo(line);
     RenumberJumpTargets(m_doc, m_doc.currentSequence, line, +1);
     afterShift(row);
@@ -152,11 +154,23 @@ void TimetableGrid::ClearLine(bool record, int row)
     m_doc.modified = true;
 }
 
+void TimetableGrid::shiftUndoCopy(int line, int delta)
+{
+    if (!hasUndoCopy() || m_undo.action.sequence != m_doc.currentSequence)
+        return;
+    auto moved = [line, delta](int l) { return delta > 0 ? (l >= line ? l + 1 : l) : (l > line ? l - 1 : l); };
+    m_undo.action.line = int16_t(moved(m_undo.action.line));
+    std::erase_if(m_undo.jumpsToLine, [line, delta](const auto &jump) { return delta < 0 && jump.first == line; });
+    for (auto &jump : m_undo.jumpsToLine)
+        jump.first = moved(jump.first);
+}
+
 void TimetableGrid::UndoLastChange()
 {
     if (!hasUndoCopy() || m_undo.action.sequence != m_doc.currentSequence)
         return;
-    const int line = m_undo.action.line;
+    const TimetableAction restored = m_undo.action; // the place it goes back to does not move
+    const int line = restored.line;
     if (line < 1 || line > kLastRow + 1)
         return;
     TimetableAction *target = nullptr;
@@ -165,8 +179,10 @@ void TimetableGrid::UndoLastChange()
         m_grid.DropGridEdit();
         // A cut line goes back between its neighbours; a cleared one into its own place,
         // unless that place was filled meanwhile.
-        if ((m_undo.kind == UndoKind::Cut || actionAt(line - 1)) && !InsertEmptyLine())
+        const UndoCopy undo = m_undo; // the insert below opens the place it goes back to
+        if ((undo.kind == UndoKind::Cut || actionAt(line - 1)) && !InsertEmptyLine())
             return;
+        m_undo = undo;
         if (m_undo.kind == UndoKind::Cut)
             restoreJumpsToCutLine(line);
         target = &m_doc.append(TimetableAction {});
@@ -176,7 +192,7 @@ void TimetableGrid::UndoLastChange()
         if (!target)
             return;
     }
-    *target = m_undo.action;
+    *target = restored;
     m_undo = {};
     ShowLineInGrid(*target);
     m_grid.SetGridCell(line - 1, col::Group);
@@ -269,13 +285,19 @@ bool TimetableGrid::InsertPickedCommand(char group, char command, int number)
     action->letters = {group, command};
     action->groupName = groupName;
     action->commandName = commandName;
+    // Every label of the command, so that a block command keeps its "Lok" before the
+    // loco is typed.
     action->label1 = field(cmd, CommandCatalogue::Label1);
+    action->label2 = field(cmd, CommandCatalogue::Label2);
+    action->label3 = field(cmd, CommandCatalogue::Label3);
     action->value1 = std::to_string(number);
     action->commandId = int16_t(m_catalogue.number(group, command, CommandCatalogue::Id));
     setCell(row, col::Group, action->groupName);
     setCell(row, col::Command, action->commandName);
     setCell(row, col::Label1, action->label1);
     setCell(row, col::Value1, action->value1);
+    setCell(row, col::Label2, action->label2);
+    setCell(row, col::Label3, action->label3);
     m_linePending = true;
     // The line changed: an exit or another timetable must ask about saving it.
     m_doc.modified = true;

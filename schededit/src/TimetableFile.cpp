@@ -1,4 +1,5 @@
 #include "schededit/TimetableFile.h"
+#include "schededit/TimetableLimits.h"
 
 #include "common/Bits.h"
 #include "common/Cp1252.h"
@@ -89,27 +90,61 @@ TimetableAction actionFromFields(const std::vector<std::string> &fields)
     return actionFromRecord(common::timetableRecordFromFields(fields));
 }
 
+namespace {
+
+// A line whose comma between two fields was lost (fifteen fields, the last one closed):
+// the numbers at its end are read from the right, so that jumps, comment, command id and
+// mask stay; the texts before them keep their order and the last one reads empty.
+std::string withMissingCommaRestored(const std::string &line)
+{
+    const size_t commas = size_t(std::count(line.begin(), line.end(), ','));
+    if (commas != common::kTimetableFieldCount - 1 || line.empty() || line.back() != ',')
+        return line;
+    const size_t fromRight = 5; // then, else, comment, id, mask
+    size_t at = line.size() - 1;
+    for (size_t n = 0; n < fromRight; ++n)
+        at = line.rfind(',', at - 1);
+    return line.substr(0, at) + "," + line.substr(at);
+}
+
+} // namespace
+
 void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
                        const std::string &where, common::LogSink &log, int *skipped)
 {
-    // Sixteen fields, each closed by a comma; what follows the sixteenth comma is ignored.
-    size_t closed = 0;
-    TimetableAction a = actionFromRecord(common::parseTimetableRecord(line, &closed));
-    if (a.sequence < 0 || a.line < 0 || a.line >= kLineCount) {
-        log.log(where + ": sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
-                " lies outside the timetable; line skipped");
+    auto skip = [&](const std::string &why) {
+        log.log(where + ": " + why + "; line skipped");
         if (skipped)
             ++*skipped;
-        return;
+    };
+    if (line.find_first_not_of(' ') == std::string::npos)
+        return; // a blank line holds nothing
+    // Sixteen fields, each closed by a comma; what follows the sixteenth comma is ignored.
+    const std::string fieldProblem = common::timetableFieldCountProblem(line);
+    if (!fieldProblem.empty() && line.back() != ',')
+        return skip(fieldProblem); // a cut line has lost its command id
+    std::string numberProblem;
+    TimetableAction a =
+        actionFromRecord(common::parseTimetableRecord(withMissingCommaRestored(line), nullptr, &numberProblem));
+    if (!numberProblem.empty())
+        return skip(numberProblem);
+    if (!limits::Sequence.holds(a.sequence) || !limits::Line.holds(a.line))
+        return skip("sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
+                    " lies outside the timetable (sequences " + std::to_string(limits::Sequence.lo) + ".." +
+                    std::to_string(limits::Sequence.hi) + ", lines " + std::to_string(limits::Line.lo) + ".." +
+                    std::to_string(limits::Line.hi) + ")");
+    if (!fieldProblem.empty())
+        log.log(where + ": " + fieldProblem + "; read from both ends, its texts may have moved");
+    if (doc.at(a.sequence, a.line)) {
+        log.log(where + ": sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
+                " appears again; it replaces the earlier line");
+        if (skipped)
+            ++*skipped;
     }
-    if (closed < common::kTimetableFieldCount && !line.empty())
-        log.log(where + ": only " + std::to_string(closed) + " of 16 fields; the missing ones read as empty");
     a.letters = ids.letters(a.commandId);
     const int seq = a.sequence;
     const int ln = a.line;
-    TimetableAction &stored = doc.append(std::move(a));
-    // A sequence above 2 stays in the list without a place in the index.
-    doc.index(seq, ln, stored);
+    doc.index(seq, ln, doc.append(std::move(a)));
 }
 
 std::string sequenceNameFileName(const std::string &fp3Path)
@@ -135,7 +170,20 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
     doc.ClearTimetable(false);
     doc.clearSequences();
     const std::string fileName = fs::path(path).filename().string();
-    std::vector<std::string> lines = common::decodeTextLines(file.bytes, common::TextEncoding::Cp1252);
+    // Every problem goes to the log and to the result, for the operator.
+    struct Problems final : common::LogSink {
+        Problems(common::LogSink &log, std::vector<std::string> &lines) : m_log(log), m_lines(lines) {}
+        void log(const std::string &line) override
+        {
+            m_log.log(line);
+            m_lines.push_back(line);
+        }
+        common::LogSink &m_log;
+        std::vector<std::string> &m_lines;
+    } problems(log, result.problems);
+    // A byte-order mark (the file was saved as UTF-8 by another program) is no part of
+    // the first line.
+    std::vector<std::string> lines = common::decodeTextLines(file.bytes, common::TextEncoding::Detect);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string &line = lines[i];
         if (!line.empty() && line[0] == ';') {
@@ -154,7 +202,8 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
             doc.currentLine = row >= 0 && row <= kLastRow ? int(row) : 0;
             continue;
         }
-        ReadTimetableLine(doc, line, ids, fileName + ", line " + std::to_string(i + 1), log, &result.linesSkipped);
+        ReadTimetableLine(doc, line, ids, fileName + ", line " + std::to_string(i + 1), problems,
+                          &result.linesSkipped);
     }
     doc.fileLoaded = true;
 

@@ -1,4 +1,5 @@
 #include "schededit/TimetableGrid.h"
+#include "schededit/TimetableLimits.h"
 
 #include "common/Cp1252.h"
 #include "common/TextLines.h"
@@ -16,6 +17,11 @@ const GridColour kBlue {0, 0, 200};
 const GridColour kBlack {0, 0, 0};
 
 } // namespace
+
+std::string plainNumber(const std::string &text)
+{
+    return std::to_string(cellValue(text));
+}
 
 int64_t cellValue(const std::string &text)
 {
@@ -258,20 +264,25 @@ int TimetableGrid::commit(GridEvent &event)
     const std::string &t = event.text;
     switch (event.column) {
     case col::Value1:
-        if (!(t.starts_with('=') || (cmd.group == 'T' && cmd.command == 'T')) &&
-            !checkRange(event.row, col::Value1, t, cmd, true))
-            return 0;
-        action->value1 = t;
+        if (!(t.starts_with('=') || (cmd.group == 'T' && cmd.command == 'T'))) {
+            if (!checkRange(event.row, col::Value1, t, cmd, true))
+                return 0;
+            // The desk reads anything but plain digits as a name: the number is stored
+            // as it counts ("12 ", "+3" and "$A" become 12, 3 and 10).
+            event.text = plainNumber(t);
+        }
+        action->value1 = event.text;
         action->label1 = cell(event.row, col::Label1);
         return 1;
     case col::Value2:
         if (field(cmd, CommandCatalogue::ValueKind2) == "2" && !t.empty()) {
+            // The loco becomes the one offered next; the sequence's own loco, in its
+            // header, changes only through the loco field (a sequence without a header
+            // gets one with this loco).
             m_doc.currentLocoName = t;
-            m_doc.sequence(m_doc.currentSequence).locoName = t;
             m_view.showLocoName(t);
-            if (TimetableAction *header = m_doc.at(m_doc.currentSequence, 0)) {
-                header->groupName = t;
-            } else {
+            if (!m_doc.at(m_doc.currentSequence, 0)) {
+                m_doc.sequence(m_doc.currentSequence).locoName = t;
                 TimetableAction h;
                 h.sequence = int16_t(m_doc.currentSequence);
                 h.groupName = t;
@@ -289,20 +300,25 @@ int TimetableGrid::commit(GridEvent &event)
         action->label2 = cell(event.row, col::Label2);
         return 1;
     case col::Value3:
-        if (!(t.empty() && field(cmd, CommandCatalogue::Optional) == "1") &&
-            !checkRange(event.row, col::Value3, t, cmd, true))
-            return 0;
-        action->value3 = t;
+        if (!(t.empty() && field(cmd, CommandCatalogue::Optional) == "1")) {
+            if (!checkRange(event.row, col::Value3, t, cmd, true))
+                return 0;
+            event.text = plainNumber(t);
+        }
+        action->value3 = event.text;
         action->label3 = cell(event.row, col::Label3);
         return 1;
     case col::Then:
     case col::Else: {
         const int64_t v = cellValue(t);
-        if (v < 1 || v > 1999) {
+        if (!limits::JumpTarget.holds(v)) {
             m_view.showMessage(text(event.column == col::Then ? 236 : 237),
-                               text(232) + "1\n" + text(233) + "1999", false);
+                               text(232) + std::to_string(limits::JumpTarget.lo) + "\n" + text(233) +
+                                   std::to_string(limits::JumpTarget.hi),
+                               false);
             return 0;
         }
+        event.text = plainNumber(t);
         (event.column == col::Then ? action->thenLine : action->elseLine) = int16_t(v);
         return 1;
     }

@@ -257,5 +257,43 @@ TEST_F(LineOperationsTest, ChangingTheGroupCanBeUndone)
     EXPECT_EQ(doc.at(1, 8), nullptr);
 }
 
+// Lines inserted or cut above the changed line move it; the undo goes back into the
+// line where it now stands and leaves every other line alone.
+TEST_F(LineOperationsTest, UndoFollowsItsLineThroughInsertsAndCuts)
+{
+    struct Case {
+        const char *name;
+        bool insert;  // else a cut of the empty line 2
+        int undoneAt; // where the changed line 9 stands when undone
+    };
+    for (const Case c : {Case{"insert at 3", true, 10}, Case{"cut of line 2", false, 8}}) {
+        SCOPED_TRACE(c.name);
+        for (int l = 1; l <= 12; ++l)
+            doc.remove(1, l);
+        for (int l = 1; l <= 10; ++l)
+            if (c.insert || l != 2)
+                put(l, 'B');
+        at(9);
+        grid.gridChar('W');
+        ASSERT_EQ(doc.at(1, 9)->letters.group, 'W');
+        if (c.insert) {
+            at(3);
+            ASSERT_TRUE(callback.InsertEmptyLine());
+        } else {
+            at(2);
+            callback.CutLine();
+        }
+        ASSERT_EQ(doc.at(1, c.undoneAt)->letters.group, 'W');
+        const std::string before = doc.at(1, c.undoneAt - 1)->comment;
+        callback.UndoLastChange();
+        EXPECT_EQ(doc.at(1, c.undoneAt)->letters.group, 'B');
+        EXPECT_EQ(doc.at(1, c.undoneAt)->comment, "line 9");
+        EXPECT_EQ(doc.at(1, c.undoneAt)->line, c.undoneAt);
+        ASSERT_NE(doc.at(1, c.undoneAt - 1), nullptr);
+        EXPECT_EQ(doc.at(1, c.undoneAt - 1)->comment, before) << "the line above is left alone";
+        EXPECT_EQ(doc.at(1, c.undoneAt - 1)->comment, "line 8");
+    }
+}
+
 } // namespace
 } // namespace schededit

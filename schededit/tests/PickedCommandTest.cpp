@@ -41,6 +41,8 @@ TEST_F(PickedCommandTest, ABlockPickedOnAnEmptyLineTakesTheBlockAndLeadsToTheLoc
     EXPECT_EQ(a->commandName, catalogue.cell('B', 'A', CommandCatalogue::Name));
     EXPECT_EQ(a->label1, "Blk");
     EXPECT_EQ(a->value1, "12");
+    EXPECT_EQ(a->label2, "Lok") << "kept while the loco is still to be typed";
+    EXPECT_EQ(grid.text(3, col::Label2), "Lok");
     EXPECT_EQ(a->commandId, catalogue.number('B', 'A', CommandCatalogue::Id));
     EXPECT_EQ(grid.text(3, col::Group), a->groupName);
     EXPECT_EQ(grid.text(3, col::Value1), "12");

@@ -1,4 +1,5 @@
 #include "schededit/TimetableFile.h"
+#include "schededit/TimetableLimits.h"
 #include "TestSupport.h"
 #include "common/Cp1252.h"
 
@@ -129,7 +130,9 @@ TEST(TimetableFile, EveryIdRoundTripsWithLettersRestoredAndMasksRewritten)
     EXPECT_EQ(readBytes(dir.file("OUT.FP3")), crlf(expected));
 }
 
-TEST(TimetableFile, DuplicatesHigherSequencesAndEmptyLinesLoadButAreNotSaved)
+// Lines the editor cannot hold are named (file, line, why) when the file is read; a
+// line that appears again replaces the earlier one, and that is named too.
+TEST(TimetableFile, DuplicatesAndHigherSequencesAreNamedBlankLinesPassedOver)
 {
     TempDir dir;
     writeBytes(dir.file("D.FP3"), crlf({
@@ -139,8 +142,14 @@ TEST(TimetableFile, DuplicatesHigherSequencesAndEmptyLinesLoadButAreNotSaved)
                                       " 1,     1,,Flagge,löschen,Flg,2,,,,,0,0,zweite,22,7,",
                                   }));
     TimetableDocument doc;
-    ASSERT_TRUE(LoadTimetable(doc, dir.file("D.FP3"), ids()).ok);
-    EXPECT_EQ(doc.actions().size(), 4u);
+    const auto r = LoadTimetable(doc, dir.file("D.FP3"), ids());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.linesSkipped, 2);
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_NE(r.problems[0].find("D.FP3, line 3: sequence 3, line 1 lies outside the timetable"), std::string::npos)
+        << r.problems[0];
+    EXPECT_NE(r.problems[1].find("D.FP3, line 4: sequence 1, line 1 appears again"), std::string::npos)
+        << r.problems[1];
     EXPECT_EQ(doc.at(1, 1)->comment, "zweite");
     ASSERT_TRUE(SaveTimetable(doc, dir.file("D2.FP3"), ids()).ok);
     EXPECT_EQ(readBytes(dir.file("D2.FP3")),
@@ -154,28 +163,98 @@ TEST(TimetableFile, LinesOutsideTheTimetableAreSkippedWithALogLine)
                                       "-1,     1,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
                                       " 1,  2000,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
                                       " 1,    -5,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
-                                      " 1, 70000,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,", // low 16 bits: 4464
+                                      " 1, 65537,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,", // never line 1
                                       " 1,  1999,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
                                       " 1,     5,,Flagge,setzen",
+                                      " 1,     1,,Flagge,setzen,Flg,1,,,,,0,0,eins,21,7,",
                                       "; 9, 5000",
                                   }));
     TimetableDocument doc;
     common::CollectingLog log;
     const auto r = LoadTimetable(doc, dir.file("R.FP3"), ids(), log);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.linesSkipped, 4);
+    EXPECT_EQ(r.linesSkipped, 5);
+    EXPECT_EQ(r.problems.size(), 5u);
     EXPECT_TRUE(log.contains("R.FP3, line 1: sequence -1, line 1"));
-    EXPECT_TRUE(log.contains("R.FP3, line 4"));
-    EXPECT_TRUE(log.contains("R.FP3, line 6: only 4 of 16 fields"));
+    EXPECT_TRUE(log.contains("R.FP3, line 4: line number 65537 outside -32768..32767; line skipped"));
+    EXPECT_TRUE(log.contains("R.FP3, line 6: only 4 of 16 fields closed: the line is cut; line skipped"));
     EXPECT_NE(doc.at(1, 1999), nullptr);
-    ASSERT_NE(doc.at(1, 5), nullptr);
-    // A field without its closing comma reads as empty.
-    EXPECT_EQ(doc.at(1, 5)->groupName, "Flagge");
-    EXPECT_EQ(doc.at(1, 5)->commandName, "");
-    EXPECT_EQ(doc.at(1, 5)->commandId, 0);
+    EXPECT_EQ(doc.at(1, 5), nullptr) << "a cut line has lost its command id";
+    ASSERT_NE(doc.at(1, 1), nullptr);
+    EXPECT_EQ(doc.at(1, 1)->comment, "eins");
     // A selection the editor cannot show comes back into range.
     EXPECT_EQ(doc.currentSequence, 2);
     EXPECT_EQ(doc.currentLine, 0);
+}
+
+// Damaged lines that can be kept are kept, and named: a comma missing inside the texts,
+// one too many at the end; a byte-order mark does not hide the first line.
+TEST(TimetableFile, DamagedLinesThatCanBeKeptAreKeptAndNamed)
+{
+    TempDir dir;
+    writeBytes(dir.file("B.FP3"), "\xEF\xBB\xBF" + crlf({
+                                                         " 1,     0,,BR 01,Pendel,,,,,,,0,0,,0,0,",
+                                                         " 1,     2,,Flagge,setzen,Flg,1,,,,0,0,Kommentar,21,7,",
+                                                         " 1,     3,,Flagge,setzen,Flg,1,,,,,4,5,,21,7,x,",
+                                                         "; 1, 0",
+                                                     }));
+    TimetableDocument doc;
+    const auto r = LoadTimetable(doc, dir.file("B.FP3"), ids());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.linesSkipped, 0);
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_NE(r.problems[0].find("B.FP3, line 2: 15 fields where 16 belong: a comma is missing"), std::string::npos)
+        << r.problems[0];
+    EXPECT_NE(r.problems[1].find("B.FP3, line 3: 17 commas where 16 belong"), std::string::npos) << r.problems[1];
+    ASSERT_NE(doc.at(1, 0), nullptr) << "the header after the byte-order mark";
+    EXPECT_EQ(doc.sequence(1).locoName, "BR 01");
+    const TimetableAction *two = doc.at(1, 2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->commandId, 21);
+    EXPECT_EQ(two->comment, "Kommentar");
+    EXPECT_EQ(two->value1, "1");
+    EXPECT_EQ(doc.at(1, 3)->thenLine, 4);
+    EXPECT_EQ(doc.at(1, 3)->commandId, 21);
+}
+
+// Every limit of the timetable's table, at its smallest and largest, with texts of
+// characters beyond ASCII that the code page holds: saved, read and saved again, the
+// bytes are the same and the reading finds nothing to report.
+TEST(TimetableFile, EveryLimitSurvivesSaveAndReadByteForByte)
+{
+    const std::string cp1252Text = "ÄÖÜäöüß€„“–—…‰Œ";
+    TempDir dir;
+    TimetableDocument doc;
+    for (int64_t s : {limits::Sequence.lo, limits::Sequence.hi})
+        for (int64_t l : {limits::Line.lo, limits::Line.lo + 1, limits::Line.hi}) {
+            TimetableAction a;
+            a.sequence = int16_t(s);
+            a.line = int16_t(l);
+            a.groupName = l == 0 ? "Lok " + cp1252Text : "Flagge";
+            a.commandName = cp1252Text;
+            a.label1 = "Flg";
+            a.value1 = std::to_string(l);
+            a.label2 = "Lok";
+            a.value2 = cp1252Text;
+            a.thenLine = int16_t(limits::JumpTarget.lo);
+            a.elseLine = int16_t(limits::JumpTarget.hi);
+            a.comment = cp1252Text + " " + cp1252Text;
+            a.commandId = l == 0 ? 0 : 21;
+            doc.index(int(s), int(l), doc.append(a));
+        }
+    ASSERT_TRUE(SaveTimetable(doc, dir.file("L.FP3"), ids()).ok);
+    const std::string first = readBytes(dir.file("L.FP3"));
+    EXPECT_NE(first.find(common::utf8ToCp1252(cp1252Text + " " + cp1252Text)), std::string::npos);
+    EXPECT_NE(first.find(" 2,  1999,"), std::string::npos);
+
+    TimetableDocument again;
+    const auto r = LoadTimetable(again, dir.file("L.FP3"), ids());
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(again.sequence(2).locoName, "Lok " + cp1252Text);
+    EXPECT_EQ(again.at(2, 1999)->elseLine, limits::JumpTarget.hi);
+    ASSERT_TRUE(SaveTimetable(again, dir.file("L2.FP3"), ids()).ok);
+    EXPECT_EQ(readBytes(dir.file("L2.FP3")), first);
 }
 
 TEST(TimetableFile, UnreadableFileLeavesTheDocument)

@@ -1,4 +1,5 @@
 #include "schededit/TimetableGrid.h"
+#include "schededit/TimetableLimits.h"
 
 #include "GridTestSupport.h"
 #include "TestSupport.h"
@@ -101,8 +102,56 @@ TEST_F(TimetableGridTest, ALocoNameCreatesTheHeaderOnlyWhenItIsMissing)
     grid.SetGridCell(0, col::Value2);
     type("BR02");
     EXPECT_EQ(doc.actions().size(), actions);
-    EXPECT_EQ(doc.at(1, 0)->groupName, "BR02");
+    EXPECT_EQ(doc.at(1, 0)->groupName, "BR01") << "a line's loco leaves the sequence's own loco alone";
+    EXPECT_EQ(doc.sequence(1).locoName, "BR01");
     EXPECT_EQ(doc.currentLocoName, "BR02");
+    EXPECT_EQ(view.loco, "BR02");
+}
+
+// The then and else cells take the jump targets of the timetable's table, no more.
+TEST_F(TimetableGridTest, JumpCellsTakeTheTablesRange)
+{
+    startLine(0, 'B', 'A');
+    struct Case {
+        int column;
+        int64_t typed;
+        bool taken;
+    };
+    for (const Case c : {Case{col::Then, limits::JumpTarget.lo, true}, Case{col::Then, limits::JumpTarget.hi, true},
+                         Case{col::Else, limits::JumpTarget.lo - 1, false},
+                         Case{col::Else, limits::JumpTarget.hi + 1, false}}) {
+        SCOPED_TRACE(c.typed);
+        auto stored = [&] { return c.column == col::Then ? line(1).thenLine : line(1).elseLine; };
+        const int16_t before = stored();
+        view.messages.clear();
+        grid.SetGridCell(0, c.column);
+        type(std::to_string(c.typed));
+        if (c.taken) {
+            EXPECT_EQ(stored(), c.typed);
+        } else {
+            EXPECT_EQ(stored(), before);
+            ASSERT_FALSE(view.messages.empty());
+            EXPECT_NE(view.messages.back().text.find(std::to_string(limits::JumpTarget.hi)), std::string::npos);
+        }
+    }
+}
+
+// A first or third parameter is stored as the plain number it counts as: the desk reads
+// anything else as a name.
+TEST_F(TimetableGridTest, ParameterNumbersAreStoredPlain)
+{
+    struct Case {
+        std::string typed, stored;
+    };
+    int row = 0;
+    for (const Case &c : {Case{"12 ", "12"}, Case{"+3", "3"}, Case{" 7", "7"}, Case{"$A", "10"}, Case{"=B 12", "=B 12"}}) {
+        SCOPED_TRACE(c.typed);
+        startLine(row, 'B', 'A');
+        type(c.typed);
+        EXPECT_EQ(line(row + 1).value1, c.stored);
+        EXPECT_EQ(grid.text(row, col::Value1), c.stored);
+        ++row;
+    }
 }
 
 TEST_F(TimetableGridTest, ThenAndElseColoursShowJumpsInOppositeWays)

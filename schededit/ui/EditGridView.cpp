@@ -1,5 +1,7 @@
 #include "EditGridView.h"
 
+#include "common/ui/Cp1252Guard.h"
+
 #include "common/Cp1252.h"
 
 #include <QApplication>
@@ -171,6 +173,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 {
     GridController &grid = m_view.grid();
     const GridEvent look = grid.cellLookOf(index.row(), index.column());
+    const int row = index.row(), column = index.column();
     switch (grid.cellType()) {
     case GridCellType::Text: {
         auto *edit = new QLineEdit(parent);
@@ -183,7 +186,9 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         p.setColor(QPalette::Text, colour(look.textColour));
         edit->setPalette(p);
         edit->installEventFilter(const_cast<GridDelegate *>(this));
-        connect(edit, &QLineEdit::textEdited, this, [this](const QString &t) { m_view.grid().setCurrentText(utf8(t)); });
+        common::ui::guardCp1252Field(edit, 0, common::ui::showRefusalAtField(edit, m_view.refusalMessage()));
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, row, column](const QString &t) { setEditorCellText(row, column, t); });
         m_view.editorCreated(edit);
         return edit;
     }
@@ -196,20 +201,30 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         box->setInsertPolicy(QComboBox::NoInsert);
         for (const std::string &item : GridController::splitItems(grid.cellValues()))
             box->addItem(QString::fromStdString(item));
-        connect(box, &QComboBox::activated, this, [this, box](int i) {
-            m_view.grid().setCurrentText(utf8(box->itemText(i)));
-        });
+        // An item chosen (or matched by the typed text when the editor is left) belongs
+        // to the editor's own cell, never to the cell the grid has moved on to.
+        connect(box, &QComboBox::activated, this,
+                [this, box, row, column](int i) { setEditorCellText(row, column, box->itemText(i)); });
         box->installEventFilter(const_cast<GridDelegate *>(this));
         if (editable) {
             box->lineEdit()->installEventFilter(const_cast<GridDelegate *>(this));
+            common::ui::guardCp1252Field(box->lineEdit(), 0,
+                                         common::ui::showRefusalAtField(box->lineEdit(), m_view.refusalMessage()));
             connect(box->lineEdit(), &QLineEdit::textEdited, this,
-                    [this](const QString &t) { m_view.grid().setCurrentText(utf8(t)); });
+                    [this, row, column](const QString &t) { setEditorCellText(row, column, t); });
         }
         m_view.editorCreated(box);
         return box;
     }
     default: return nullptr;
     }
+}
+
+void GridDelegate::setEditorCellText(int row, int column, const QString &text) const
+{
+    GridController &grid = m_view.grid();
+    if (grid.currentRow() == row && grid.currentColumn() == column)
+        grid.setCurrentText(utf8(text));
 }
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -342,6 +357,9 @@ void EditGridView::showCurrent()
         return;
     }
     const QModelIndex index = m_model.index(row, m_grid.currentColumn());
+    // The first column (the line number) stays in view while the current cell leaves
+    // room for it.
+    scrollTo(m_model.index(row, 1));
     scrollTo(index);
     const GridCellType type = m_grid.cellType();
     if (type == GridCellType::Text || type == GridCellType::DropDown || type == GridCellType::EditableDropDown) {

@@ -56,6 +56,8 @@ protected:
 
 private:
     bool editorKey(QWidget *editor, QKeyEvent *key);
+    // Text of the editor opened on (row, column): written while that cell is current.
+    void setEditorCellText(int row, int column, const QString &text) const;
 
     EditGridView &m_view;
 };
@@ -73,6 +75,9 @@ public:
     GridModel &gridModel() { return m_model; }
     // Column captions and widths from column 1 on (column 0 is one pixel wide).
     void setColumns(const QStringList &captions, const QList<int> &widths);
+    // What an editor shows when a typed character cannot be stored (%1: the character).
+    void setRefusalMessage(const QString &message) { m_refusalMessage = message; }
+    const QString &refusalMessage() const { return m_refusalMessage; }
     void setImages(ImageLookup images) { m_images = std::move(images); }
     QPixmap image(int key) const { return m_images ? m_images(key) : QPixmap(); }
     // The vertical text offset of the cells.
@@ -94,6 +99,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    QString m_refusalMessage;
     void showCurrent();
     void applyWidths();
     void clickAt(const QPoint &pos, bool ctrl);

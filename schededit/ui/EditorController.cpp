@@ -97,6 +97,8 @@ void EditorController::start()
             [this] { m_actions.action(cmd::JumpDisplay)->setChecked(false); });
     connect(m_gridWindow, &TimetableGridWindow::replaceLocoAsked, this, [this] { ReplaceLocoWithDialog({}); });
     connect(m_gridWindow, &TimetableGridWindow::findCommandAsked, this, [this] { FindCommand(); });
+    connect(m_gridWindow, &TimetableGridWindow::locoFieldLeft, this,
+            [this](const QString &text) { locoFieldLeft(text.toStdString()); });
 
     std::vector<EditorMainWindow::GroupButton> buttons;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -211,6 +213,12 @@ bool EditorController::loadTimetableFile(const std::string &name)
     m_doc.currentLocoName = m_doc.sequence(m_doc.currentSequence).locoName;
     updateTitle();
     refreshGrid();
+    if (!r.problems.empty()) {
+        QStringList lines;
+        for (const std::string &line : r.problems)
+            lines << qs(line);
+        m_dialogs->readReport(m_window.get(), menuText(707) + qs(name), lines);
+    }
     return true;
 }
 
@@ -365,6 +373,25 @@ void EditorController::refreshGrid()
 bool EditorController::runDialog(QDialog &dialog)
 {
     return m_options.runDialog ? m_options.runDialog(dialog) : dialog.exec() == QDialog::Accepted;
+}
+
+void EditorController::locoFieldLeft(const std::string &typed)
+{
+    const std::string name = common::trim(typed);
+    const std::string old = m_doc.currentLocoName;
+    if (!old.empty() && old != name) {
+        ReplaceLocoWithDialog(name);
+    } else if (!old.empty()) {
+        m_gridWindow->showLocoName(old);
+    } else if (!name.empty() && !m_doc.at(m_doc.currentSequence, 0)) {
+        TimetableAction header;
+        header.sequence = int16_t(m_doc.currentSequence);
+        header.groupName = name;
+        m_doc.index(m_doc.currentSequence, 0, m_doc.append(std::move(header)));
+        m_doc.sequence(m_doc.currentSequence).locoName = name;
+        m_doc.modified = true;
+    }
+    m_doc.currentLocoName = name;
 }
 
 void EditorController::ReplaceLocoWithDialog(const std::string &proposal)

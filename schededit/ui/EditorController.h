@@ -119,6 +119,9 @@ private:
     void CopyFromFileMenu();
     bool runDialog(QDialog &dialog);
     void ReplaceLocoWithDialog(const std::string &proposal);
+    // The loco field was left: another loco is offered for replacing the current one, the
+    // same one stays, a first one gives the sequence its header; it becomes the current loco.
+    void locoFieldLeft(const std::string &typed);
     void RenameSequence();
     void FindCommand();
     // Shows the current sequence anew when the document was rebuilt.

@@ -1,4 +1,5 @@
 #include "EditorDialogs.h"
+#include "ReadReportWindow.h"
 
 #include <QInputDialog>
 
@@ -9,6 +10,12 @@
 #include <QUrl>
 
 namespace schededit {
+
+void EditorDialogs::readReport(QWidget *parent, const QString &title, const QStringList &lines)
+{
+    showReadReport(parent, title, lines);
+}
+
 
 EditorDialogs::Answer QtEditorDialogs::ask(QWidget *parent, const QString &title, const QString &text,
                                            bool withCancel, QMessageBox::Icon icon)

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -30,6 +31,9 @@ public:
     virtual void openHelp(const QString &path) = 0;
     // A line of text; empty when cancelled.
     virtual QString askText(QWidget *parent, const QString &title, const QString &prompt, const QString &text) = 0;
+    // What was not read whole from a file just opened, one line per problem, in a window
+    // the user can read (it does not block).
+    virtual void readReport(QWidget *parent, const QString &title, const QStringList &lines);
 };
 
 // The real requesters.

@@ -28,6 +28,12 @@ EditorMainWindow::EditorMainWindow(EditorActions &actions, QWidget *parent) : QM
         else
             m_mainToolBar->addAction(actions.action(id));
     }
+    // The sequence, line and loco fields and the two check boxes in a row of their own,
+    // so that none of them ends in a toolbar's overflow at the window's default width.
+    addToolBarBreak();
+    m_fieldToolBar = addToolBar(QStringLiteral("fields"));
+    m_fieldToolBar->setObjectName(QStringLiteral("fieldToolBar"));
+    m_fieldToolBar->setMovable(false);
 
     // The group buttons in two rows, A to M and N to Z; the grid window shows the panel.
     m_groupPanel = new QWidget(this);

@@ -34,6 +34,7 @@ public:
     void setGroupButtons(const std::vector<GroupButton> &buttons);
 
     QToolBar *mainToolBar() const { return m_mainToolBar; }
+    QToolBar *fieldToolBar() const { return m_fieldToolBar; }
     // The group buttons (A to M in the first row, N to Z in the second) and their panel.
     const QList<QAction *> &groupActions() const { return m_groupActions; }
     QWidget *groupPanel() const { return m_groupPanel; }
@@ -54,6 +55,7 @@ protected:
 private:
     EditorActions &m_actions;
     QToolBar *m_mainToolBar = nullptr;
+    QToolBar *m_fieldToolBar = nullptr;
     QWidget *m_groupPanel = nullptr;
     QToolBar *m_groupRows[2] = {};
     QList<QAction *> m_groupActions;

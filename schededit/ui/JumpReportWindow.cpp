@@ -1,5 +1,7 @@
 #include "JumpReportWindow.h"
 
+#include "schededit/TimetableGrid.h"
+
 #include "schededit/EditorTexts.h"
 
 #include <QCheckBox>
@@ -31,8 +33,10 @@ JumpReportWindow::JumpReportWindow(const EditorTexts &texts, QWidget *parent)
     resize(330, 210);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (const int line = jumpReportLine(item->text()))
-            Q_EMIT lineChosen(line);
+        const int line = jumpReportLine(item->text());
+        const int column = jumpReportColumn(item->text());
+        if (line >= 1 && line <= kLastRow + 1 && column != 0)
+            Q_EMIT cellChosen(line, column);
     });
 }
 
@@ -73,6 +77,20 @@ int jumpReportLine(const QString &entry)
     bool ok = false;
     const int line = trimmed.mid(8, 4).toInt(&ok);
     return ok ? line : 0;
+}
+
+int jumpReportColumn(const QString &entry)
+{
+    const QString trimmed = entry.trimmed();
+    if (trimmed.size() < 19)
+        return 0;
+    switch (trimmed.at(18).unicode()) {
+    case 'J': return col::Then;
+    case 'N': return col::Else;
+    case 'G': return col::Value1;
+    case '<': return col::Command;
+    default: return 0;
+    }
 }
 
 } // namespace schededit

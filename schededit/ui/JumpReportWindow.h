@@ -24,7 +24,8 @@ public:
     bool stopTicked() const;
 
 Q_SIGNALS:
-    void lineChosen(int line);
+    // An entry was chosen: the cell of its line that holds the reference.
+    void cellChosen(int line, int column);
     // The window was closed; stop: its check box was ticked.
     void closedWith(bool stop);
 
@@ -39,5 +40,8 @@ private:
 
 // The line an entry names (characters 9 to 12 of it without surrounding blanks), 0 for none.
 int jumpReportLine(const QString &entry);
+// The grid column an entry's reference stands in (character 19: "J" then, "N" else, "G"
+// parameter 1, "<" the command), 0 for none.
+int jumpReportColumn(const QString &entry);
 
 } // namespace schededit

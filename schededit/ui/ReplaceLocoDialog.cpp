@@ -6,6 +6,8 @@
 #include "schededit/GridController.h"
 #include "schededit/SequenceTools.h"
 
+#include "common/ui/Cp1252Guard.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -31,6 +33,7 @@ ReplaceLocoDialog::ReplaceLocoDialog(const EditorTexts &texts, const std::string
             box->addItem(QString::fromStdString(name));
         box->setEditText(QString::fromStdString(current));
         completeWhileTyping(box);
+        common::ui::guardCp1252Field(box->lineEdit(), 0, common::ui::showRefusalAtField(box->lineEdit(), t(708)));
         return box;
     };
     m_old = choice(oldName);

@@ -1,5 +1,10 @@
 #include "TimetableGridWindow.h"
 
+#include "common/ui/Cp1252Guard.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
 #include "EditorDialogs.h"
 #include "EditorMainWindow.h"
 #include "JumpReportWindow.h"
@@ -125,8 +130,7 @@ TimetableGridWindow::TimetableGridWindow(EditorMainWindow &window, Sources sourc
 
 void TimetableGridWindow::buildToolBarFields()
 {
-    QToolBar *bar = m_window.mainToolBar();
-    bar->addSeparator();
+    QToolBar *bar = m_window.fieldToolBar();
     auto label = [&](size_t i) {
         m_labels[i] = new QLabel(bar);
         return m_labels[i];
@@ -137,16 +141,12 @@ void TimetableGridWindow::buildToolBarFields()
     m_sequence->setRange(1, kSequenceCount);
     m_sequence->setFixedWidth(44);
     bar->addWidget(m_sequence);
-    connect(m_sequence, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value != m_sources.doc.currentSequence) {
-            notBuiltYet("switching sequences");
-            m_sequence->setValue(m_sources.doc.currentSequence);
-        }
-    });
+    connect(m_sequence, &QSpinBox::valueChanged, this, [this](int value) { switchSequence(value); });
     m_titles = new QComboBox(bar);
     m_titles->setObjectName(QStringLiteral("sequenceTitles"));
     m_titles->setEditable(true);
     m_titles->setFixedWidth(200);
+    connect(m_titles, &QComboBox::activated, this, [this](int index) { switchSequence(index + 1, false); });
     bar->addWidget(m_titles);
     bar->addWidget(label(1));
     m_line = new QLabel(bar);
@@ -173,6 +173,7 @@ void TimetableGridWindow::buildToolBarFields()
     m_loco->setEditable(true);
     m_loco->setFixedWidth(130);
     completeWhileTyping(m_loco);
+    m_loco->lineEdit()->installEventFilter(this);
     bar->addWidget(m_loco);
     m_routeList = new QCheckBox(bar);
     m_routeList->setObjectName(QStringLiteral("routeListBox"));
@@ -187,6 +188,10 @@ void TimetableGridWindow::retranslate()
     m_view->setColumns({text(101), QString(), text(102), text(103), QString(), text(104), QString(), text(105),
                         QString(), text(106), text(107), text(108), text(109)},
                        {48, 30, 100, 270, 45, 70, 45, 130, 45, 45, 60, 60, 500});
+    // Text fields refuse a character the timetable file cannot hold, as it is typed.
+    for (QComboBox *box : {m_titles, m_loco})
+        common::ui::guardCp1252Field(box->lineEdit(), 0, common::ui::showRefusalAtField(box->lineEdit(), text(708)));
+    m_view->setRefusalMessage(text(708));
     m_labels[0]->setText(text(240));
     m_labels[1]->setText(text(101));
     m_labels[2]->setText(text(241));
@@ -258,13 +263,43 @@ void TimetableGridWindow::showSequence()
     showGroupPanel();
 }
 
+void TimetableGridWindow::switchSequence(int sequence, bool toLastLine)
+{
+    TimetableDocument &doc = m_sources.doc;
+    if (sequence < 1 || sequence > kSequenceCount || sequence == doc.currentSequence) {
+        showSequence();
+        return;
+    }
+    // What is typed in the current cell belongs to the sequence being left.
+    m_grid.CommitGridCell();
+    m_grid.DropGridEdit();
+    doc.lastLines[size_t(doc.currentSequence)] = doc.currentLine;
+    doc.currentSequence = sequence;
+    doc.currentLine = toLastLine ? std::clamp(int(doc.lastLines[size_t(sequence)]), 0, kLastRow) : 0;
+    doc.currentLocoName = doc.sequence(sequence).locoName;
+    doc.rebuild = true;
+    showSequence();
+}
+
+bool TimetableGridWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && m_loco && watched == m_loco->lineEdit())
+        Q_EMIT locoFieldLeft(m_loco->currentText());
+    return QObject::eventFilter(watched, event);
+}
+
 void TimetableGridWindow::goToLine(int line)
+{
+    goToCell(line, col::Group);
+}
+
+void TimetableGridWindow::goToCell(int line, int column)
 {
     if (line < 1 || line > kLastRow + 1)
         return;
     m_sources.doc.currentLine = line - 1;
-    m_grid.SetGridCell(line - 1, col::Group);
-    showCell(line - 1, col::Group);
+    m_grid.SetGridCell(line - 1, column);
+    showCell(line - 1, column);
     showLineNumber(line);
 }
 
@@ -363,7 +398,7 @@ void TimetableGridWindow::reportJumps(int place, const std::vector<std::string> 
     if (!m_jumpReport) {
         m_jumpReport = new JumpReportWindow(m_sources.texts, &m_window);
         m_jumpReport->move(m_window.pos() + QPoint(20, 20));
-        connect(m_jumpReport, &JumpReportWindow::lineChosen, this, &TimetableGridWindow::goToLine);
+        connect(m_jumpReport, &JumpReportWindow::cellChosen, this, &TimetableGridWindow::goToCell);
         connect(m_jumpReport, &JumpReportWindow::closedWith, this, [this](bool stop) {
             if (stop) {
                 m_sources.doc.jumpDisplay = false;

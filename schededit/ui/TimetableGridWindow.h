@@ -69,11 +69,23 @@ public:
     void askFindCommand() override { Q_EMIT findCommandAsked(); }
     // The cursor to column 3 of the line.
     void goToLine(int line);
+    void goToCell(int line, int column);
+    // Shows another sequence in the grid (the number field and the sequence list); the
+    // cell being edited is committed first; toLastLine: the sequence's last line is
+    // selected again, else its first.
+    void switchSequence(int sequence, bool toLastLine = true);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
     // The sequence choice: each sequence's number and title.
     void FillSequenceList();
     void notBuiltYet(const std::string &what) override;
 
 Q_SIGNALS:
+    // The loco field lost the input focus with this text.
+    void locoFieldLeft(const QString &text);
     // The jump report was closed with its "do not show again" box ticked.
     void jumpReportStopped();
     void replaceLocoAsked();

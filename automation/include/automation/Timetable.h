@@ -101,6 +101,8 @@ private:
 struct TimetableLoadResult {
     bool ok = false;
     std::string error;   // the file could not be opened
+    // Lines not read as written (file, line, why), for the operation log.
+    std::vector<std::string> damagedLines;
 };
 
 // Reads a timetable file into a new model; the caller puts it in place only when it opened,

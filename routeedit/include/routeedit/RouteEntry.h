@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the element dialog makes of the user's input: an element to append (element
 // mode) or a trigger condition for a row (trigger mode). The dialog only collects the
@@ -29,6 +30,7 @@ struct EntryInput {
 struct ElementEntry {
     std::optional<diagram::RouteElement> element;
     int errorText = 0;
+    std::vector<int64_t> errorArgs; // the limits the message names, in its "#" places
 };
 // route: the current route; number: the element number the dialog was opened with
 // (the clicked element, 0 for the menu kinds).
@@ -40,7 +42,11 @@ struct TriggerEntry {
     std::optional<diagram::RouteTrigger> trigger;
     std::string rowText;
     int errorText = 0;
+    std::vector<int64_t> errorArgs;
 };
+
+// The message of a refusal: its text with the limits in its "#" places.
+std::string refusalText(const RouteEditTexts &texts, int errorText, const std::vector<int64_t> &args);
 TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditTexts &texts, const EntryInput &input,
                               int route, int key);
 
@@ -51,12 +57,13 @@ constexpr int kNoConditionText = 96;
 // Message texts of refused input.
 enum EntryMessage : int {
     MsgRouteRange = 350,   // other route outside 1..999
-    MsgNumberRange = 351,  // element number outside 0..999
+    MsgNumberRange = 351,  // element number outside its kind's range (# #: the range)
     MsgTextTooLong = 352,  // more than 15 characters
-    MsgPauseRange = 353,   // pause not 0..2147483 seconds
+    MsgPauseRange = 353,   // pause not 0..2147483.6 seconds
     MsgLocoNameLong = 354, // loco trigger name longer than its key allows (#: the limit)
     MsgNoElement = 355,    // trigger element not found or out of range
-    MsgSxDigits = 356,     // SX bit, bus or value not one digit
+    MsgSxDigits = 356,     // SX bit, bus or value outside its range (# # three times)
+    MsgOutsideCodePage = 358, // a typed character the file cannot hold (%1: the character)
 };
 
 } // namespace routeedit

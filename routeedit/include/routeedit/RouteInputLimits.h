@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diagram/RouteFileLimits.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,11 +10,12 @@
 // written reads back the same.
 namespace routeedit {
 
-constexpr size_t kNameMaxChars = 40;      // the reader takes 40 characters of a name
-constexpr size_t kStateTextMaxChars = 15; // and 15 from the state column
-constexpr int kFirstKey = 1;
-constexpr int kLastKey = 16;
-constexpr int kElementNumberMax = 999;    // three columns
+using diagram::routefile::Range;
+constexpr size_t kNameMaxChars = diagram::routefile::NameMaxChars;
+constexpr size_t kStateTextMaxChars = diagram::routefile::TextMaxChars;
+constexpr int kFirstKey = int(diagram::routefile::TriggerKey.lo);
+constexpr int kLastKey = int(diagram::routefile::TriggerKey.hi);
+constexpr int kElementNumberMax = int(diagram::routefile::AnyElementNumber.hi);
 
 // The route number typed into the route selector: its leading number, with anything
 // above 999 taken as 999 (the selector shows the corrected text). nullopt without digits.

@@ -30,16 +30,21 @@ struct TimetableLoadResult {
     bool ok = false;
     std::string message; // for the operator when the file cannot be read (title kLoadFailureTitle)
     int linesSkipped = 0;
+    // What was not read as written, one line each (file, line, why), for the operator.
+    std::vector<std::string> problems;
 };
 
 // The fields the current and the older timetable format share (sequence, line, a spare
-// field, names, parameters, then, else, comment; see common::closedFields) as an action;
-// numbers keep their low 16 bits. Fewer fields give an empty action.
+// field, names, parameters, then, else, comment; see common::closedFields) as an action.
+// Fewer fields give an empty action.
 TimetableAction actionFromFields(const std::vector<std::string> &fields);
 
 // Files one action line in the document (appended, then indexed by its sequence and line).
-// A line whose sequence is negative or whose line number lies outside 0..1999 is skipped
-// with a log line; where names the file and line in it.
+// Skipped with a log line (where names the file and line in it): a cut line, a number
+// wider than its field, a sequence outside 1..2 or a line outside 0..1999. Logged and
+// kept: a line with a comma missing (its last five fields read from the right), one with
+// a comma too many, and a line that replaces an earlier one of the same number. Blank
+// lines are passed over.
 void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
                        const std::string &where, common::LogSink &log, int *skipped = nullptr);
 

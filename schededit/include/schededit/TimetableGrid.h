@@ -42,6 +42,8 @@ inline constexpr int kRouteMenuBase = 4000;
 // The numeric value of a cell text: leading blanks and tabs skipped, an optional sign, then
 // decimal digits ("$" hexadecimal, "%" binary) up to the first other character; none give 0.
 int64_t cellValue(const std::string &text);
+// A cell's number as plain decimal digits, as the file keeps it.
+std::string plainNumber(const std::string &text);
 
 // What the guidance shows around the grid; the grid window implements it.
 class TimetableGridView {
@@ -177,6 +179,9 @@ private:
     enum class UndoKind { Changed, Cleared, Cut };
     void SaveUndoCopy(const TimetableAction &action, UndoKind kind);
     void restoreJumpsToCutLine(int line);
+    // Lines from `line` on moved by delta (+1 an insert, -1 a cut of `line`): the undo copy
+    // keeps pointing at its own line.
+    void shiftUndoCopy(int line, int delta);
     // The report entries of the jumps to place, shown when the jump display is on.
     void reportJumpsTo(int place);
     std::string jumpEntry(int line, char kind) const;

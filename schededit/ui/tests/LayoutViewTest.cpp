@@ -71,6 +71,7 @@ TEST(LayoutView, ABlockClickedAndRequestedIsInTheLineAfterSaveAndOpen)
     f.editor->HandleMenuCommand(cmd::Open);
     ASSERT_NE(f.editor->document().at(1, 100), nullptr);
     EXPECT_EQ(f.editor->document().at(1, 100)->value1, std::to_string(cell.block));
+    EXPECT_EQ(f.editor->document().at(1, 100)->label2, "Lok") << "the loco's label is saved with the line";
     EXPECT_TRUE(f.dialogs.messages.empty());
 }
 

@@ -1,0 +1,116 @@
+#include "RouteEditFixture.h"
+#include "RouteEntryDialog.h"
+
+#include "common/Cp1252.h"
+
+#include <QDialog>
+#include <algorithm>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolTip>
+
+using namespace routeedit;
+using namespace routeedit::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+QDialog *readReportWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("readReport") && w->isVisible())
+            return qobject_cast<QDialog *>(w);
+    return nullptr;
+}
+
+} // namespace
+
+// A character the route file's code page cannot hold is refused as it is typed; the
+// route name counts its 40 characters as characters.
+TEST_F(RouteEditStart, TextFieldsRefuseCharactersTheRouteFileCannotHold)
+{
+    RouteEditController &e = start();
+    QLineEdit *name = e.mainWindow()->nameField();
+    name->clear();
+    name->setFocus();
+    type(name, QStringLiteral("Łódź"));
+    EXPECT_EQ(name->text(), QStringLiteral("ód"));
+    EXPECT_EQ(e.document().layout().routes[1].name, "ód");
+    type(name, QString(50, QChar(0x00E4)));
+    EXPECT_EQ(name->text().size(), 40);
+    EXPECT_EQ(common::characterCount(e.document().layout().routes[1].name), 40u);
+
+    auto text = [](int n) { return n == MsgOutsideCodePage ? QStringLiteral("refused %1") : QString::number(n); };
+    RouteEntryDialog display({diagram::KindTextDisplay, QStringLiteral("118"), 0, QString(), nullptr}, text);
+    auto *field = display.findChild<QLineEdit *>(QStringLiteral("entryField2"));
+    type(field, QStringLiteral("Ł€ä") + QString(20, QLatin1Char('x')));
+    EXPECT_EQ(field->text(), QStringLiteral("€ä") + QString(13, QLatin1Char('x')))
+        << "15 characters, the refused one left out";
+    auto *number = display.findChild<QLineEdit *>(QStringLiteral("entryField1"));
+    type(number, QStringLiteral("1ł2"));
+    EXPECT_EQ(number->text(), QStringLiteral("12"));
+}
+
+// The number fields of the element dialog take what the route file keeps: an SX bit's
+// address 0..127 and bus 0..8 are accepted, one more refused with the range.
+TEST_F(RouteEditStart, ElementDialogRefusesWhatTheRouteFileCannotKeep)
+{
+    RouteEditController &e = start();
+    e.mainWindow()->routeSelector()->setEditText(QStringLiteral("7"));
+    EntryInput sx;
+    sx.kind = diagram::KindSxBit, sx.field1 = "128", sx.field2 = "1", sx.bit = "3", sx.value = "1";
+    entries = {sx};
+    e.actions().action(CmdSxBit)->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("0 und 127"))) << messages[0].toStdString();
+    ASSERT_EQ(entryRequests.size(), 1u);
+    ASSERT_TRUE(entryRequests[0].check);
+    EXPECT_FALSE(entryRequests[0].check(sx).isEmpty());
+    sx.field1 = "127", sx.field2 = "9";
+    EXPECT_TRUE(entryRequests[0].check(sx).contains(QStringLiteral("Bus 0 bis 8"))) << entryRequests[0].check(sx).toStdString();
+    sx.field2 = "8";
+    EXPECT_TRUE(entryRequests[0].check(sx).isEmpty());
+}
+
+// SIGTERM while the start-up question is open: the program ends instead of opening its
+// windows behind the question.
+TEST_F(RouteEditStart, EndOfSessionDuringTheStartQuestionEndsTheProgram)
+{
+    common::writeFileAtomic(file("Leer.bws"), "");
+    std::string prefs = bytesOf(file("QX_PREF_Alle_V3.pref"));
+    prefs.replace(prefs.find("AutoLoadBWS = Demo.bws"), 22, "AutoLoadBWS = Leer.bws");
+    common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), prefs);
+    bool closedByTheEnd = false;
+    prompts.chooseFile = [this, &closedByTheEnd](const QString &, const QString &, const QString &) {
+        ++requesters;
+        // The signal arrives while the question is open; the question must close.
+        QDialog question;
+        QTimer::singleShot(0, &question, [this] { editor->endSession(); });
+        QTimer::singleShot(20000, &question, [&question] { question.done(2); }); // a test never hangs
+        closedByTheEnd = question.exec() == QDialog::Rejected;
+        return QString::fromStdString(file("Demo.bws"));
+    };
+    start(false);
+    EXPECT_EQ(requesters, 1);
+    EXPECT_TRUE(closedByTheEnd);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(editor->mainWindow(), nullptr);
+    EXPECT_EQ(bytesOf(file("QX_PREF_routeedit_V3.pref")), "[Sprache]\r\nSprache = 1\r\n");
+}
+
+// Lines of the route file that could not be read whole are listed, with their line and
+// why, in a window the user can read when the diagram is opened.
+TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
+{
+    const std::string routes = bytesOf(file("Demo.FS"));
+    common::writeFileAtomic(file("Demo.FS"), routes + "1000%1234%001\r\n001%2005%003%E 94\r\n");
+    const size_t lines = size_t(std::count(routes.begin(), routes.end(), '\n'));
+    start();
+    ASSERT_TRUE(waitFor([] { return readReportWindow() != nullptr; }));
+    QDialog *report = readReportWindow();
+    EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
+    const QString shown = report->findChild<QPlainTextEdit *>(QStringLiteral("readReportLines"))->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Demo.FS line %1: route number").arg(lines + 1))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Demo.FS line %1: trigger without").arg(lines + 2))) << shown.toStdString();
+    report->close();
+}
