@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +91,53 @@ TEST(AtomicFile, FailureIsReportedAndOldFileKept)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(readFileBytes(file).bytes, "precious");
+}
+
+TEST(AtomicFile, StaleTemporariesOfTheSameFileAreRemovedOnTheNextSave)
+{
+    TempDir dir;
+    auto path = [&](const std::string &name) { return (dir.path / name).string(); };
+    const std::string file = path("a.dat");
+    for (const char *name : {"a.dat.tmpAb12Cd", "a.dat.tmpZZZZZZ", "b.dat.tmpAb12Cd", "a.dat.tmp1", "a.dat.tmpBusy01"})
+        ASSERT_TRUE(writeFileAtomic(path(name), "left behind").ok);
+    // A temporary that another save is still writing holds its lock.
+    const int busy = ::open(path("a.dat.tmpBusy01").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    ASSERT_TRUE(writeFileAtomic(file, "new").ok);
+    ::close(busy);
+    std::set<std::string> names;
+    for (auto &e : fs::directory_iterator(dir.path))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"a.dat", "a.dat.tmp1", "a.dat.tmpBusy01", "b.dat.tmpAb12Cd"}));
+}
+
+TEST(AtomicFile, ASetOfFilesIsReplacedAllOrNone)
+{
+    TempDir dir;
+    auto path = [&](const std::string &name) { return (dir.path / name).string(); };
+    ASSERT_TRUE(writeFileAtomic(path("x.bws"), "old diagram").ok);
+    ASSERT_TRUE(writeFileAtomic(path("x.drm"), "old flags").ok);
+    ASSERT_TRUE(writeFilesAtomic({{path("x.bws"), "new diagram"}, {path("x.drm"), "new flags"}}).ok);
+    EXPECT_EQ(readFileBytes(path("x.bws")).bytes, "new diagram");
+    EXPECT_EQ(readFileBytes(path("x.drm")).bytes, "new flags");
+
+    // The last file cannot be replaced (a folder holds its name): the first ones get their
+    // old contents back, a first one that did not exist is gone again.
+    fs::create_directory(path("y.drm"));
+    const WriteResult failed =
+        writeFilesAtomic({{path("x.bws"), "newer diagram"}, {path("new.txt"), "new"}, {path("y.drm"), "flags"}});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.error.find("y.drm"), std::string::npos);
+    EXPECT_EQ(readFileBytes(path("x.bws")).bytes, "new diagram");
+    EXPECT_FALSE(fs::exists(path("new.txt")));
+    // A file that cannot be written at all stops the set before anything is replaced.
+    EXPECT_FALSE(writeFilesAtomic({{path("x.bws"), "lost?"}, {path("no/such/x.drm"), "f"}}).ok);
+    EXPECT_EQ(readFileBytes(path("x.bws")).bytes, "new diagram");
+    std::set<std::string> names;
+    for (auto &e : fs::directory_iterator(dir.path))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"x.bws", "x.drm", "y.drm"}));
 }
 
 TEST(AtomicFile, ReadingMissingOrFolderIsAnError)

@@ -94,10 +94,10 @@ std::string versionWarningText(const std::string &path, const std::string &line1
 
 common::WriteResult writeLayoutFile(const std::string &diagramPath, const Layout &layout)
 {
-    common::WriteResult result = common::writeFileAtomic(diagramPath, encodeTrackDiagram(layout));
-    if (!result.ok)
-        return result;
-    return common::writeFileAtomic(drmFilePath(diagramPath), encodeDrmFile(layout));
+    // The diagram and its flags belong together: both are replaced, or neither.
+    const std::string diagram = encodeTrackDiagram(layout);
+    const std::string flags = encodeDrmFile(layout);
+    return common::writeFilesAtomic({{diagramPath, diagram}, {drmFilePath(diagramPath), flags}});
 }
 
 common::WriteResult writeRouteFile(const std::string &routeFile, const Layout &layout, RouteTimeUnit unit,

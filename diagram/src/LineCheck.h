@@ -3,6 +3,9 @@
 #include "FieldText.h"
 
 #include "common/Log.h"
+#include "diagram/DiagramLimits.h"
+
+#include <utility>
 
 #include <cstdint>
 #include <limits>
@@ -64,13 +67,14 @@ struct Binding {
     int64_t bit = 0;
 };
 
-inline Binding checkBinding(const LineCheck &c, int64_t line, int64_t address, int64_t bit, int busLines,
-                            int addresses, const char *dropped)
+inline Binding checkBinding(const LineCheck &c, int64_t line, int64_t address, int64_t bit, const char *dropped)
 {
     RangeCheck r;
-    r.in(line, 0, busLines - 1, "bus line");
-    r.in(address, 0, addresses - 1, "address");
-    r.in(bit, 0, 8, "bit");
+    for (const auto &[value, field] : {std::pair{line, NumberField::BusLine}, std::pair{address, NumberField::Address},
+                                       std::pair{bit, NumberField::Bit}}) {
+        const NumberLimit limit = numberLimit(field);
+        r.in(value, limit.lowest, limit.highest, limit.name);
+    }
     if (!r.ok()) {
         c.note(r.problem() + "; " + dropped);
         return {};

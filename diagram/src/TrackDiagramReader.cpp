@@ -1,5 +1,6 @@
 #include "FieldText.h"
 #include "LineCheck.h"
+#include "diagram/DiagramLimits.h"
 #include "diagram/LayoutFiles.h"
 
 #include "common/AtomicFile.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int64_t Int16Min = -32768;
 constexpr int64_t Int16Max = 32767;
+// Text, size, x, y, colour, font, bold, italic, strike-out, underline.
+constexpr size_t TextRecordFields = 10;
 
 std::string utf8(std::string_view cp1252)
 {
@@ -99,6 +102,10 @@ private:
         ++m_index;
         if (m_index < m_lines.size())
             return {m_lines[m_index], m_index + 1};
+        if (!m_endNoted) {
+            m_endNoted = true;
+            LineCheck(m_log, m_name, m_index + 1).note("the file ends inside a record; its missing lines read as empty");
+        }
         return {{}, m_index + 1};
     }
 
@@ -110,16 +117,17 @@ private:
     }
 
     // The record's own number: inside lo..hi, or the record is skipped with a log line.
-    static bool ownNumber(const LineCheck &c, int64_t n, int64_t lo, int64_t hi, const char *what, int code)
+    static bool ownNumber(const LineCheck &c, int64_t n, NumberField field, int code)
     {
+        const NumberLimit limit = numberLimit(field);
         const std::string skipped = "record " + std::to_string(code) + " skipped";
-        return c.in(n, lo, hi, what, skipped.c_str());
+        return c.in(n, limit.lowest, limit.highest, limit.name, skipped.c_str());
     }
 
     Binding binding(const LineCheck &c, int64_t line, int64_t address, int64_t bit,
                     const char *dropped = "address binding dropped") const
     {
-        return checkBinding(c, line, address, bit, BusLines, SxAddresses, dropped);
+        return checkBinding(c, line, address, bit, dropped);
     }
 
     void addSource(AddressKind kind, int64_t line, int64_t address, int64_t bit, int64_t number)
@@ -138,7 +146,7 @@ private:
         const SubLine cellLine = subLine(), labelLine = subLine(), segmentLine = subLine();
         Fields f = commaFields(line);
         const int64_t n = f.num(1);
-        if (!ownNumber(c, n, 1, BlockCount, "block", 1234))
+        if (!ownNumber(c, n, NumberField::Block, 1234))
             return false;
         // Fields the reader does not own (links, run-time state) stay as they are.
         Block &b = m_layout.blocks[n];
@@ -204,9 +212,9 @@ private:
         std::string_view rest = line.size() > 5 ? line.substr(5) : std::string_view{};
         const size_t comma = rest.find(',');
         const int64_t n = value(rest.substr(0, comma));
-        if (!ownNumber(c, n, 1, BlockCount, "block", 1244))
+        if (!ownNumber(c, n, NumberField::Block, 1244))
             return false;
-        std::string_view name = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1, 3);
+        std::string_view name = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1, maxCharacters(TextField::BlockShortName));
         m_layout.blocks[n].shortName = utf8(name);
         return true;
     }
@@ -216,7 +224,7 @@ private:
         const SubLine partsLine = subLine();
         Fields f = commaFields(line);
         const int64_t n = f.num(2);
-        if (!ownNumber(c, n, 1, TurnoutCount, "turnout", 1235))
+        if (!ownNumber(c, n, NumberField::Turnout, 1235))
             return false;
         Turnout &t = m_layout.turnouts[n];
         const Binding bus = binding(c, f.num(1), f.num(3), f.num(4));
@@ -226,7 +234,10 @@ private:
         t.bit = static_cast<int8_t>(bus.bit);
         const int64_t feedback = f.num(5);
         t.feedbackAddress =
-            c.in(feedback, 0, SxAddresses - 1, "feedback address", "feedback binding dropped") ? int16_t(feedback) : 0;
+            c.in(feedback, numberLimit(NumberField::FeedbackAddress).lowest,
+                 numberLimit(NumberField::FeedbackAddress).highest, "feedback address", "feedback binding dropped")
+                ? int16_t(feedback)
+                : 0;
         t.block = c.link(f.num(6), 0, BlockCount, "block");
         t.inverted = c.fit<int8_t>(f.num(7), "inverted flag");
         t.driveKind = c.fit<int8_t>(f.num(8), "drive kind");
@@ -286,7 +297,7 @@ private:
         const SubLine partsLine = subLine();
         Fields f(allPieces(line, ','));
         const int64_t n = f.num(3);
-        if (!ownNumber(c, n, 1, SignalCount, "signal", 1236))
+        if (!ownNumber(c, n, NumberField::Signal, 1236))
             return false;
         Signal &s = m_layout.signals[n];
         const int64_t bitField = f.num(5);
@@ -358,7 +369,13 @@ private:
 
     void readText(std::string_view line, const LineCheck &c)
     {
-        Fields f(terminatedFields(line.size() > 5 ? line.substr(5) : std::string_view{}, '\xA7'));
+        // Every piece counts, the last one too: a record cut short keeps what it has.
+        const std::string_view rest = line.size() > 5 ? line.substr(5) : std::string_view{};
+        const size_t complete = terminatedFields(rest, '\xA7').size();
+        if (complete < TextRecordFields)
+            c.note("text record has " + std::to_string(complete) + " of its " + std::to_string(TextRecordFields) +
+                   " fields; the missing ones read as empty");
+        Fields f(allPieces(rest, '\xA7'));
         DiagramText t;
         t.text = utf8(f.text(1));
         const double size = common::ValF(f.text(2));
@@ -399,7 +416,8 @@ private:
         const SubLine partsLine = subLine();
         Fields f = commaFields(line);
         const int64_t n = f.num(1);
-        if (!((n >= 1 && n <= LastPlainButton) || (n >= FirstBarrierButton && n <= LastBarrierButton))) {
+        const NumberLimit plain = numberLimit(NumberField::Button), barrier = numberLimit(NumberField::BarrierButton);
+        if (!((n >= plain.lowest && n <= plain.highest) || (n >= barrier.lowest && n <= barrier.highest))) {
             c.note("push button " + std::to_string(n) + " outside 1..511 and 533..566; record 1239 skipped");
             return false;
         }
@@ -454,7 +472,7 @@ private:
         const SubLine partsLine = subLine();
         Fields f = commaFields(line);
         const int64_t n = f.num(1);
-        if (!ownNumber(c, n, 1, TextDisplayEntries - 1, "text display", 1243))
+        if (!ownNumber(c, n, NumberField::TextDisplay, 1243))
             return false;
         TextDisplay &d = m_layout.displays[n];
         d.text1 = utf8(f.text(2));
@@ -486,7 +504,7 @@ private:
     {
         Fields f = commaFields(line);
         const int64_t n = f.num(1);
-        if (!ownNumber(c, n, 1, TurntableEntries - 1, "turntable", 1247))
+        if (!ownNumber(c, n, NumberField::Turntable, 1247))
             return false;
         Turntable &t = m_layout.turntables[n];
         const Binding bus = binding(c, f.num(2), f.num(5), 0);
@@ -512,7 +530,7 @@ private:
         Fields f = commaFields(line);
         const int64_t n = f.num(1);
         // LED 0 exists in the table but is never used.
-        if (!ownNumber(c, n, 1, LedEntries - 1, "LED", 1248))
+        if (!ownNumber(c, n, NumberField::Led, 1248))
             return false;
         Led &led = m_layout.leds[n];
         led.name = utf8(f.text(2));
@@ -547,7 +565,7 @@ private:
         const SubLine partsLine = subLine();
         Fields f = commaFields(line);
         const int64_t n = f.num(1);
-        if (!ownNumber(c, n, 1, LevelCrossingEntries - 1, "level crossing", 1251))
+        if (!ownNumber(c, n, NumberField::LevelCrossing, 1251))
             return false;
         LevelCrossing &x = m_layout.crossings[n];
         for (size_t i = 0; i < 6; ++i)
@@ -586,6 +604,7 @@ private:
     size_t m_index = 0;
     int m_skipped = 0;
     int m_lastTurnoutBusLine = -1;
+    bool m_endNoted = false;
     std::vector<int32_t> m_lastTurnoutPartOfBlock;
 };
 

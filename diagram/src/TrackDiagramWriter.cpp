@@ -40,6 +40,13 @@ private:
     std::string m_text;
 };
 
+// The cell of a turnout part's pixel coordinate: the reader places cell c at 5c - 4, so
+// the division rounds down, at and below cell 0 too.
+int64_t partCell(int64_t pixel)
+{
+    return (pixel >= 0 ? pixel / 5 : -((-pixel + 4) / 5)) + 1;
+}
+
 // The parts of every owner in list order, gathered in one pass over the list.
 template <typename Part, typename OwnerOf>
 std::vector<std::vector<const Part *>> byOwner(const std::vector<Part> &list, size_t owners, OwnerOf ownerOf)
@@ -103,7 +110,7 @@ void writeTurnoutsAndSignals(const Layout &layout, std::string &out)
             .num(t.inverted).num(t.driveKind).num(t.coupledTurnout).text(t.name).raw(",").endTo(out);
         Line parts;
         for (const TurnoutPart *p : turnoutParts[n])
-            parts.num(p->kind, " ").num(p->x / 5 + 1).num(p->y / 5 + 1).num(p->labelX + 1).num(p->labelY - 1)
+            parts.num(p->kind, " ").num(partCell(p->x)).num(partCell(p->y)).num(p->labelX + 1).num(p->labelY - 1)
                 .num(p->style).raw(";");
         parts.endTo(out);
     }
@@ -179,7 +186,8 @@ void writeDisplaysTurntablesLeds(const Layout &layout, std::string &out)
     }
     for (int n = 1; n < TurntableEntries; ++n) {
         const Turntable &t = layout.turntables[n];
-        if (t.address <= 0 || t.x <= 0)
+        // A turntable whose address was dropped is kept, with its address empty.
+        if (t.x <= 0)
             continue;
         Line("1247").num(n).num(t.busLine).num(t.x).num(t.y).num(t.address).num(t.extraValue).num(t.boxSize)
             .num(t.drawParam1).num(t.drawParam2).num(t.drawParam3).raw(",").endTo(out);

@@ -149,6 +149,51 @@ TEST(TrackDiagramReader, FreeTextHasItsTextFirstAndFontSixth)
                     "1237\xA7Ohne Gr\xF6\xDF" "e\xA7 0.00\xA7 5\xA7 5\xA7 0\xA7" "Arial\xA7 0\xA7 1\xA7 0\xA7 0\xA7"}));
 }
 
+// A record cut short keeps what it has, and the reader says so.
+TEST(TrackDiagramReader, AShortTextRecordKeepsItsTextAndIsLogged)
+{
+    auto l = load(file({"KVA-GB-V3", "1237\xA7Gr\xFC\xDF" "e", "1237\xA7Halt\xA7 9.50\xA7 105\xA7"}));
+    ASSERT_EQ(l->layout.texts.size(), 2u);
+    EXPECT_EQ(l->layout.texts[0].text, "Grüße");
+    EXPECT_EQ(l->layout.texts[1].text, "Halt");
+    EXPECT_FLOAT_EQ(l->layout.texts[1].size, 9.5f);
+    EXPECT_EQ(l->layout.texts[1].x, 100);
+    EXPECT_EQ(l->log.lines(), (std::vector<std::string>{
+                                  "Test.bws line 2: text record has 0 of its 10 fields; the missing ones read as empty",
+                                  "Test.bws line 3: text record has 3 of its 10 fields; the missing ones read as empty",
+                              }));
+}
+
+TEST(TrackDiagramReader, AFileEndingInsideARecordIsLogged)
+{
+    auto l = load(file({"KVA-GB-V3", "1234, 7, 1, 12, 3, 0, 0,Gleis 3,0,1,", " 1, 40, 20;"}));
+    EXPECT_EQ(l->layout.blocks[7].description, "Gleis 3");
+    EXPECT_EQ(l->log.lines(), (std::vector<std::string>{
+                                  "Test.bws line 4: the file ends inside a record; its missing lines read as empty",
+                              }));
+}
+
+// The writer puts a turnout part back into the cell the reader took it from, at and below
+// cell 0 too, so saving never moves it.
+TEST(TrackDiagramReader, TurnoutPartsKeepTheirCellAtAndBelowZero)
+{
+    const std::string bytes = file({"KVA-GB-V3", "1235, 0, 3, 10, 2, 0, 0, 0, 0, 0,W3,",
+                                    " 1, 0, 0, 0, 0, 0; 2, -1, -7, -3, 4, 1; 3, 1, 1, 5, 5, 0; 4, 6403, -6500, 0, 0, 0;"});
+    auto l = load(bytes);
+    ASSERT_EQ(l->layout.turnouts[3].partCount, 4);
+    EXPECT_TRUE(l->log.lines().empty());
+    EXPECT_EQ(encodeTrackDiagram(l->layout), bytes);
+}
+
+// A turntable whose address was dropped stays on the diagram: saving keeps it.
+TEST(TrackDiagramReader, ATurntableWithoutAddressIsSaved)
+{
+    auto l = load(file({"KVA-GB-V3", "1247, 2, 1, 100, 120, 200, 48, 40, 255, 3, 4,"}));
+    EXPECT_EQ(l->layout.turntables[2].address, 0);
+    EXPECT_EQ(l->layout.turntables[2].x, 100);
+    EXPECT_EQ(encodeTrackDiagram(l->layout), file({"KVA-GB-V3", "1247, 2, 0, 100, 120, 0, 48, 40, 255, 3, 4,"}));
+}
+
 TEST(TrackDiagramReader, LedColoursSurviveSaveAndLoad)
 {
     Layout layout;

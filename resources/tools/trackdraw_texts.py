@@ -702,4 +702,28 @@ TEXTS = [
 (542, "Die Beschriftung von LED # entfernen?", "Remove the label of LED #?", "Togliere l'etichetta del LED #?", "Retirer l'étiquette de la LED # ?"),
 (543, "LED # gibt es schon.@Einen weiteren Kreis zu ihr hinzufügen?", "LED # exists already.@Add a further circle to it?", "Il LED # esiste già.@Aggiungergli un altro cerchio?", "La LED # existe déjà.@Lui ajouter un autre cercle ?"),
 (1110, "Adresse:", "Address:", "Indirizzo:", "Adresse :"),
+# What the diagram file cannot hold, and what its reader could not keep.
+(1180, "Das Zeichen %1 kann die Gleisbilddatei nicht speichern.", "The diagram file cannot store the character %1.", "Il file dello schema non può memorizzare il carattere %1.", "Le fichier du schéma ne peut pas enregistrer le caractère %1."),
+(1181, "Beim Lesen übergangen", "Skipped while reading", "Saltato durante la lettura", "Ignoré à la lecture"),
+# The track-section dialog's tooltips.
+(100, "Abschnittsnummer", "Section number", "Numero della sezione", "Numéro de section"),
+(101, "Eine freie Nummer für einen neuen Abschnitt, die Nummer eines Abschnitts für weiteres Gleis (1 bis 800).", "A free number for a new section, or a section's number for more track (1 to 800).", "Un numero libero per una nuova sezione, o il numero di una sezione per altro binario (da 1 a 800).", "Un numéro libre pour une nouvelle section, ou le numéro d'une section pour plus de voie (1 à 800)."),
+(102, "Kurzname", "Short name", "Nome breve", "Nom court"),
+(103, "Kurzname des Abschnitts: höchstens 3 Zeichen.", "Short name of the section: at most 3 characters.", "Nome breve della sezione: al massimo 3 caratteri.", "Nom court de la section : 3 caractères au plus."),
+(142, "Busleitung des Belegtmelders (0 bis 8)", "Bus line of the occupancy detector (0 to 8)", "Linea bus del rilevatore di occupazione (da 0 a 8)", "Ligne de bus du détecteur d'occupation (0 à 8)"),
+(105, "SX-Adresse des Belegtmelders (1 bis 103; leer: keiner)", "SX address of the occupancy detector (1 to 103; empty: none)", "Indirizzo SX del rilevatore di occupazione (da 1 a 103; vuoto: nessuno)", "Adresse SX du détecteur d'occupation (1 à 103 ; vide : aucun)"),
+(107, "Bit des Belegtmelders (1 bis 8)", "Bit of the occupancy detector (1 to 8)", "Bit del rilevatore di occupazione (da 1 a 8)", "Bit du détecteur d'occupation (1 à 8)"),
+(108, "Weitere Angaben", "Further values", "Altri valori", "Autres valeurs"),
+(109, "Erste Zusatzzahl: höchstens 6 Ziffern.", "First extra number: at most 6 digits.", "Primo numero aggiuntivo: al massimo 6 cifre.", "Premier nombre supplémentaire : 6 chiffres au plus."),
+(111, "Zweite Zusatzzahl: höchstens 4 Ziffern.", "Second extra number: at most 4 digits.", "Secondo numero aggiuntivo: al massimo 4 cifre.", "Deuxième nombre supplémentaire : 4 chiffres au plus."),
+(113, "Beschreibung des Abschnitts: höchstens 30 Zeichen, ohne Komma.", "Description of the section: at most 30 characters, no comma.", "Descrizione della sezione: al massimo 30 caratteri, senza virgola.", "Description de la section : 30 caractères au plus, sans virgule."),
+(711, "Erste Option des Abschnitts ein oder aus", "The section's first option on or off", "Prima opzione della sezione attiva o no", "Première option de la section active ou non"),
+(713, "Zweite Option des Abschnitts ein oder aus", "The section's second option on or off", "Seconda opzione della sezione attiva o no", "Deuxième option de la section active ou non"),
+(123, "Den Abschnitt speichern", "Store the section", "Salva la sezione", "Enregistrer la section"),
+(125, "Schließen ohne zu speichern", "Close without storing", "Chiudi senza salvare", "Fermer sans enregistrer"),
+(127, "Adresse lernen", "Learn the address", "Apprendi l'indirizzo", "Apprendre l'adresse"),
+# The level-crossing dialog's explanation.
+(637, "Die Schranken schließen, sobald einer dieser", "The barriers close as soon as one of these", "Le barriere si chiudono appena una di queste", "Les barrières se ferment dès que l'une de ces"),
+(638, "Abschnitte belegt ist, und öffnen, wenn alle frei sind.", "sections is occupied, and open when all are free.", "sezioni è occupata, e si aprono quando tutte sono libere.", "sections est occupée, et s'ouvrent quand toutes sont libres."),
+(639, "Ein leeres Feld oder 0 steht für keinen Abschnitt. Mit dem Schrankentaster lassen sich die Schranken von Hand schließen und öffnen.", "An empty field or 0 stands for no section. The barrier button closes and opens the barriers by hand.", "Un campo vuoto o 0 indica nessuna sezione. Il pulsante della barriera chiude e apre le barriere a mano.", "Un champ vide ou 0 signifie aucune section. Le bouton de barrière ferme et ouvre les barrières à la main."),
 ]

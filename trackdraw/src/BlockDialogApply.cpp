@@ -1,4 +1,6 @@
 #include "trackdraw/BlockDialogApply.h"
+#include "common/Cp1252.h"
+#include "diagram/DiagramLimits.h"
 
 #include <algorithm>
 
@@ -48,13 +50,14 @@ int16_t leadingValue(const std::string &text)
 
 void takeDialogFields(Block &b, const BlockDialogValues &v, const Binding &bus)
 {
-    b.shortName = v.shortName.substr(0, 3);
+    b.shortName = common::cutToCharacters(v.shortName, diagram::maxCharacters(diagram::TextField::BlockShortName));
     b.busLine = int8_t(bus.line);
     b.address = int8_t(bus.address);
     b.bit = int8_t(bus.bit);
     b.extraValue = leadingValue(v.firstNumber);
     b.speedStep = leadingValue(v.secondNumber);
-    b.description = v.description.substr(0, 30);
+    b.description =
+        common::cutToCharacters(v.description, diagram::maxCharacters(diagram::TextField::BlockDescription));
     b.locoDetection = v.firstOption ? 1 : 0;
     b.showLocoMarker = v.secondOption ? 1 : 0;
 }

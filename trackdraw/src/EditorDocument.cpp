@@ -52,6 +52,7 @@ HeaderCheck EditorDocument::checkHeader(const std::string &path)
 diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSink &log)
 {
     m_path = path;
+    m_modified = false;
     m_layout.clearDiagram(); // the detector flags too: a diagram without a flag file has none
     diagram::ReadResult result;
     common::ReadResult file = common::readFileBytes(path);
@@ -75,6 +76,7 @@ diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSin
 void EditorDocument::newDiagram()
 {
     m_path = kNewDiagramPath;
+    m_modified = false;
     m_layout.clearDiagram();
     rebuildAddressIndex();
 }
@@ -90,6 +92,10 @@ EditorDocument::SaveResult EditorDocument::save(const std::function<bool()> &con
     std::error_code ec;
     if (std::filesystem::exists(m_path, ec) && !(confirmOverwrite && confirmOverwrite()))
         return {SaveOutcome::Declined, {}};
+    // A diagram's folder that is missing (a fresh data folder) is made.
+    const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
     const common::WriteResult written = diagram::writeLayoutFile(m_path, m_layout);
     if (!written.ok)
         return {SaveOutcome::Failed, written.error};

@@ -1,4 +1,6 @@
 #include "trackdraw/LedDialogApply.h"
+#include "common/Cp1252.h"
+#include "diagram/DiagramLimits.h"
 
 #include "trackdraw/BlockDialogApply.h"
 #include "trackdraw/LedCircles.h"
@@ -32,7 +34,7 @@ void store(diagram::Led &led, const Binding &bus, const std::string &name)
     led.busLine = int16_t(bus.line);
     led.address = int16_t(bus.address);
     led.bit = int16_t(bus.bit);
-    led.name = name;
+    led.name = common::cutToCharacters(name, kLedNameLength);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "trackdraw/PushButtonDialogApply.h"
+#include "common/Cp1252.h"
+#include "diagram/DiagramLimits.h"
 
 #include "trackdraw/BlockDialogApply.h"
 #include "trackdraw/PushButtonParts.h"
@@ -158,7 +160,7 @@ PushButtonDialogOutcome applyPushButtonDialog(PushButtonDialogContext &context, 
     c.bus = binding.binding;
     if (patternButton)
         c.bus.bit = 0;
-    c.text = text.substr(0, 6);
+    c.text = common::cutToCharacters(text, diagram::maxCharacters(diagram::TextField::ButtonName));
     c.on = common::upperCase(patterns[0]);
     c.off = common::upperCase(patterns[1]);
     c.state = common::upperCase(patterns[2]);

@@ -1,4 +1,6 @@
 #include "trackdraw/SignalDialogApply.h"
+#include "common/Cp1252.h"
+#include "diagram/DiagramLimits.h"
 
 #include "trackdraw/BlockDialogApply.h"
 
@@ -33,7 +35,7 @@ void storeFields(Layout &layout, int n, int type, const Binding &bus, const Sign
     s.address = int8_t(bus.address);
     s.bit = int8_t(bus.bit);
     s.inverted = v.inverted ? 0x80 : 0;
-    s.name = v.name;
+    s.name = common::cutToCharacters(v.name, diagram::maxCharacters(diagram::TextField::SignalName));
     s.block = int16_t(l.section1);
     s.secondBlock = int16_t(l.section2);
     // Distant signals carry their turnout in the field the file keeps for them.
@@ -196,7 +198,7 @@ SignalDialogOutcome applySignalDialog(SignalDialogContext &context, int n, int t
     target.busLine = int8_t(bus.line);
     target.address = int8_t(bus.address);
     target.bit = int8_t(bus.bit);
-    target.name = values.name;
+    target.name = common::cutToCharacters(values.name, diagram::maxCharacters(diagram::TextField::SignalName));
     old = Signal{};
     if (target.partnerSignal > 0)
         layout.signals[size_t(target.partnerSignal)].partnerSignal = int16_t(N);

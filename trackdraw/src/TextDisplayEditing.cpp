@@ -1,4 +1,6 @@
 #include "trackdraw/TextDisplayEditing.h"
+#include "common/Cp1252.h"
+#include "diagram/DiagramLimits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -156,8 +158,8 @@ TextDisplayDialogOutcome applyTextDisplayDialog(Layout &layout, int i, const Tex
     defaults = values.colours;
     box.display = static_cast<uint8_t>(*number);
     diagram::TextDisplay &d = layout.displays[size_t(*number)];
-    d.text1 = name;
-    d.text2 = text;
+    d.text1 = common::cutToCharacters(name, kDisplayNameChars);
+    d.text2 = common::cutToCharacters(text, kDisplayTextChars);
     d.timer = leadingTimer(values.timer);
     recountDisplays(layout);
     return {*number, 0, TextDisplayField::None};

@@ -1,4 +1,6 @@
 #include "trackdraw/TurnoutDialogApply.h"
+#include "common/Cp1252.h"
+#include "diagram/DiagramLimits.h"
 
 #include "trackdraw/BlockDialogApply.h"
 #include "trackdraw/TurnoutParts.h"
@@ -29,7 +31,7 @@ void takeFields(Turnout &t, const TurnoutDialogValues &v, const Binding &bus, in
     t.feedbackAddress = int16_t(feedback);
     t.driveKind = v.motor ? 1 : 0;
     t.inverted = v.inverted ? 1 : 0;
-    t.name = v.name.substr(0, kTurnoutNameLength);
+    t.name = common::cutToCharacters(v.name, kTurnoutNameLength);
 }
 
 // The feedback entry shares line and bit, and exists only beside a bound address (as the

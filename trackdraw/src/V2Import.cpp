@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -59,6 +60,17 @@ private:
 std::string n(int64_t v)
 {
     return std::to_string(v);
+}
+
+// A number of the old file moved by an offset. The old file's numbers are used unchecked
+// (the reader of the current format checks them), so the sum saturates: a number beyond
+// any sheet stays beyond it and is dropped there, it never wraps.
+int64_t shifted(int64_t v, int64_t by)
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(v, by, &sum))
+        return by > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
 }
 
 // The parts of one drawn element gathered over several old records.
@@ -140,7 +152,7 @@ std::string movedSegments(std::string_view line, ImportPageOffset o)
         }
         if (v.size() < 4 || common::trim(piece).empty())
             continue;
-        out += n(v[0] + o.dx) + "," + n(v[1] + o.dy) + ":" + n(v[2] + o.dx) + "," + n(v[3] + o.dy) + ";";
+        out += n(shifted(v[0], o.dx)) + "," + n(shifted(v[1], o.dy)) + ":" + n(shifted(v[2], o.dx)) + "," + n(shifted(v[3], o.dy)) + ";";
     }
     return out;
 }
@@ -201,7 +213,11 @@ private:
         return false;
     }
 
-    ImportPageOffset offset(int64_t page) const { return GetImportPageOffset(int(page), m_format, m_settings); }
+    ImportPageOffset offset(int64_t page) const
+    {
+        const int64_t kept = std::clamp<int64_t>(page, 1, std::numeric_limits<int>::max());
+        return GetImportPageOffset(int(kept), m_format, m_settings);
+    }
 
     void block(const OldFields &f, Synthesis &out)
     {
@@ -214,8 +230,8 @@ private:
         out.add("1234," + n(number) + "," + n(m_settings.blockBus) + "," + f.text(4) + "," + f.text(5) + "," +
                     f.text(6) + "," + f.text(7) + "," + f.text(14) + ",0,0,",
                 at);
-        out.add(f.num(9) > 0 ? f.text(8) + "," + n(f.num(9) + o.dx) + "," + n(f.num(10) + o.dy) + ";" : "", at);
-        out.add(f.num(12) > 0 ? f.text(11) + "," + n(f.num(12) + o.dx) + "," + n(f.num(13) + o.dy) + ", 0;" : "", at);
+        out.add(f.num(9) > 0 ? f.text(8) + "," + n(shifted(f.num(9), o.dx)) + "," + n(shifted(f.num(10), o.dy)) + ";" : "", at);
+        out.add(f.num(12) > 0 ? f.text(11) + "," + n(shifted(f.num(12), o.dx)) + "," + n(shifted(f.num(13), o.dy)) + ", 0;" : "", at);
         std::string segments;
         if (m_index + 1 < m_lines.size()) {
             ++m_index;
@@ -234,8 +250,8 @@ private:
                 lineNumber());
         std::string part;
         if (f.num(13) > 0)
-            part = f.text(12) + "," + n(f.num(13) + o.dx) + "," + n(f.num(14) + o.dy) + "," +
-                   n(f.num(15) + 5 * o.dx) + "," + n(f.num(16) + 5 * o.dy) + "," + f.text(17) + ";";
+            part = f.text(12) + "," + n(shifted(f.num(13), o.dx)) + "," + n(shifted(f.num(14), o.dy)) + "," +
+                   n(shifted(f.num(15), 5 * int64_t(o.dx))) + "," + n(shifted(f.num(16), 5 * int64_t(o.dy))) + "," + f.text(17) + ";";
         out.add(part, lineNumber());
     }
 
@@ -250,25 +266,25 @@ private:
             symbol -= 5;
         out.add("1236," + n(m_settings.signalBus) + "," + n(number) + "," + f.join(4, 9) + "," + f.text(10) + ",0,0",
                 lineNumber());
-        out.add(n(symbol) + "," + n(f.num(12) + o.dx) + "," + n(f.num(13) + o.dy) + "," + n(f.num(14) + 5 * o.dx) +
-                    "," + n(f.num(15) + 5 * o.dy) + "," + f.text(17) + "," + f.text(18) + ";",
+        out.add(n(symbol) + "," + n(shifted(f.num(12), o.dx)) + "," + n(shifted(f.num(13), o.dy)) + "," + n(shifted(f.num(14), 5 * int64_t(o.dx))) +
+                    "," + n(shifted(f.num(15), 5 * int64_t(o.dy))) + "," + f.text(17) + "," + f.text(18) + ";",
                 lineNumber());
     }
 
     void text(const std::string &line, Synthesis &out)
     {
         const OldFields f(line, kTextSeparator[0]);
-        const ImportPageOffset o = offset(std::max<int64_t>(1, f.num(2)));
+        const ImportPageOffset o = offset(f.num(2));
         const std::string s = kTextSeparator;
-        out.add("1237" + s + f.text(3) + s + f.text(4) + s + n(f.num(5) + 5 * o.dx) + s + n(f.num(6) + 5 * o.dy) + s +
+        out.add("1237" + s + f.text(3) + s + f.text(4) + s + n(shifted(f.num(5), 5 * int64_t(o.dx))) + s + n(shifted(f.num(6), 5 * int64_t(o.dy))) + s +
                     f.text(7) + s + f.text(8) + s + f.text(9) + s + f.text(10) + s + f.text(11) + s + f.text(12) + s,
                 lineNumber());
     }
 
     void graphic(const OldFields &f, Synthesis &out)
     {
-        const ImportPageOffset o = offset(std::max<int64_t>(1, f.num(2)));
-        out.add("1238," + f.text(3) + "," + n(f.num(4) + 5 * o.dx) + "," + n(f.num(5) + 5 * o.dy) + "," +
+        const ImportPageOffset o = offset(f.num(2));
+        out.add("1238," + f.text(3) + "," + n(shifted(f.num(4), 5 * int64_t(o.dx))) + "," + n(shifted(f.num(5), 5 * int64_t(o.dy))) + "," +
                     f.join(6, 9) + ",",
                 lineNumber());
     }
@@ -283,7 +299,7 @@ private:
         b.defined = true;
         if (b.sourceLine == 0)
             b.sourceLine = lineNumber();
-        b.parts += n(f.num(4) + o.dx) + "," + n(f.num(5) + o.dy) + "," + f.join(6, 9) + ";";
+        b.parts += n(shifted(f.num(4), o.dx)) + "," + n(shifted(f.num(5), o.dy)) + "," + f.join(6, 9) + ";";
     }
 
     void buttonProperties(const OldFields &f)
@@ -308,9 +324,9 @@ private:
         d.defined = true;
         if (d.sourceLine == 0)
             d.sourceLine = lineNumber();
-        d.parts += n(f.num(4) + 5 * o.dx) + "," + n(f.num(5) + 5 * o.dy) + ", " + n(kDisplayWidth) + ", " +
+        d.parts += n(shifted(f.num(4), 5 * int64_t(o.dx))) + "," + n(shifted(f.num(5), 5 * int64_t(o.dy))) + ", " + n(kDisplayWidth) + ", " +
                    n(kDisplayHeight) + ", " + n(kDisplayBackground) + ", " + f.text(6) + "," +
-                   n(f.num(7) + 5 * o.dx) + "," + n(f.num(8) + 5 * o.dy) + "," + f.text(9) + ";";
+                   n(shifted(f.num(7), 5 * int64_t(o.dx))) + "," + n(shifted(f.num(8), 5 * int64_t(o.dy))) + "," + f.text(9) + ";";
     }
 
     void ledPart(const OldFields &f)
@@ -325,11 +341,11 @@ private:
             l.sourceLine = lineNumber();
         // A label moves with its page; a circle without one (a point below 1 once read) keeps none.
         int64_t labelX = f.num(8), labelY = f.num(9);
-        if (labelX - 3 >= 1 && labelY - 6 >= 1) {
-            labelX += 5 * int64_t(o.dx);
-            labelY += 5 * int64_t(o.dy);
+        if (labelX >= 4 && labelY >= 7) {
+            labelX = shifted(labelX, 5 * int64_t(o.dx));
+            labelY = shifted(labelY, 5 * int64_t(o.dy));
         }
-        l.parts += n(f.num(4) + o.dx) + "," + n(f.num(5) + o.dy) + "," + f.join(6, 7) + "," + n(labelX) + "," +
+        l.parts += n(shifted(f.num(4), o.dx)) + "," + n(shifted(f.num(5), o.dy)) + "," + f.join(6, 7) + "," + n(labelX) + "," +
                    n(labelY) + ";";
     }
 
@@ -339,9 +355,9 @@ private:
         if (!placed(number, diagram::TurntableEntries - 1, page, "turntable", 1247))
             return;
         const ImportPageOffset o = offset(page);
-        const int64_t x = f.num(4) + 5 * o.dx, y = f.num(5) + 5 * o.dy;
+        const int64_t x = shifted(f.num(4), 5 * int64_t(o.dx)), y = shifted(f.num(5), 5 * int64_t(o.dy));
         out.add("1247," + n(number) + ",1," + n(x) + "," + n(y) + "," + f.text(6) + "," + f.text(9) + "," +
-                    n(kTurntableSize) + "," + n(kTurntableColour) + "," + n(x - 9) + "," + n(y - 46) + ",",
+                    n(kTurntableSize) + "," + n(kTurntableColour) + "," + n(shifted(x, -9)) + "," + n(shifted(y, -46)) + ",",
                 lineNumber());
     }
 
@@ -433,9 +449,13 @@ PageGrid importPageGrid(int pageFormat)
 ImportPageOffset GetImportPageOffset(int page, int pageFormat, const ImportSettings &settings)
 {
     const PageGrid g = importPageGrid(pageFormat);
-    const int p = std::max(page, 1);
-    const int row = std::min((p - 1) / g.columns, g.rows - 1);
-    return {(p - 1 - row * g.columns) * settings.pageWidth, row * settings.pageHeight};
+    const int64_t p = std::max(page, 1);
+    const int64_t row = std::min<int64_t>((p - 1) / g.columns, g.rows - 1);
+    // A page far past the last one lies far off the sheet, never wrapped back onto it.
+    auto cells = [](int64_t v) {
+        return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return {cells((p - 1 - row * g.columns) * settings.pageWidth), cells(row * settings.pageHeight)};
 }
 
 int ReadV2LayoutFile(std::string_view bytes, const std::string &name, const ImportSettings &settings, int pageFormat,
@@ -494,7 +514,7 @@ common::WriteResult ConvertV2RouteFile(const std::string &oldRouteFile, const st
         if (line.size() > 4 && common::Val(line.substr(4, 4)) >= 3000) {
             std::vector<std::string> fields = percentFields(line);
             if (fields.size() >= 5) {
-                fields[4] = " " + std::to_string(common::Val(fields[4]) - 12);
+                fields[4] = " " + std::to_string(shifted(common::Val(fields[4]), -12));
                 line = joinPercent(fields);
             }
         }

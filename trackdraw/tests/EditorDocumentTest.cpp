@@ -73,19 +73,24 @@ TEST(EditorDocument, AFailedWriteIsReportedAndKeepsTheChanges)
     EditorDocument doc;
     doc.setModified(true);
 
-    // The folder does not exist: nothing can be created.
-    doc.setPath(dir.file("missing/Plan.bws"));
+    // The folder cannot be made: a file holds its name.
+    dir.write("afile", "x");
+    doc.setPath(dir.file("afile/Plan.bws"));
     EditorDocument::SaveResult r = doc.save({});
     EXPECT_EQ(r.outcome, EditorDocument::SaveOutcome::Failed);
     EXPECT_FALSE(r.error.empty());
     EXPECT_TRUE(doc.modified());
 
-    // The flag file cannot be written after the diagram was: still not saved.
+    // The flag file cannot be replaced: the diagram is not replaced either, so the two
+    // files stay a pair.
+    dir.write("Plan.bws", "old diagram");
     std::filesystem::create_directory(dir.file("Plan.drm"));
     doc.setPath(dir.file("Plan.bws"));
-    r = doc.save({});
+    r = doc.save([] { return true; });
     EXPECT_EQ(r.outcome, EditorDocument::SaveOutcome::Failed);
+    EXPECT_NE(r.error.find("Plan.drm"), std::string::npos);
     EXPECT_TRUE(doc.modified());
+    EXPECT_EQ(bytesOf(dir.file("Plan.bws")), "old diagram");
 
     // Another extension is refused before anything is written.
     doc.setPath(dir.file("Refused.txt"));
@@ -104,6 +109,30 @@ TEST(EditorDocument, SaveAfterNewWritesNonameIntoTheCurrentFolder)
     EXPECT_EQ(doc.save({}).outcome, EditorDocument::SaveOutcome::Saved);
     std::filesystem::current_path(before);
     EXPECT_EQ(bytesOf(dir.file("Noname.bws")), "KVA-GB-V3\r\n");
+}
+
+TEST(EditorDocument, AMissingDiagramFolderIsMadeOnSave)
+{
+    TempFolder dir;
+    EditorDocument doc;
+    doc.setPath(dir.file("Stellwerk/Noname.bws"));
+    doc.setModified(true);
+    ASSERT_EQ(doc.save({}).outcome, EditorDocument::SaveOutcome::Saved);
+    EXPECT_EQ(bytesOf(dir.file("Stellwerk/Noname.bws")), "KVA-GB-V3\r\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("Stellwerk/Noname.drm")));
+    EXPECT_FALSE(doc.modified());
+}
+
+TEST(EditorDocument, OpenAndNewGiveAnUnmodifiedDocument)
+{
+    EditorDocument doc;
+    common::CollectingLog log;
+    doc.setModified(true);
+    ASSERT_TRUE(doc.open(kDemo, log).ok());
+    EXPECT_FALSE(doc.modified());
+    doc.setModified(true);
+    doc.newDiagram();
+    EXPECT_FALSE(doc.modified());
 }
 
 TEST(EditorDocument, NewAndAnOpenWithoutFlagFileClearTheDetectorFlags)

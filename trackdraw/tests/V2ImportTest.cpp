@@ -247,3 +247,30 @@ TEST(V2Import, TruncatedAndRandomFilesImportWithoutHarm)
     EXPECT_EQ(bad->layout.turnouts[3].address, 0);
     EXPECT_TRUE(logged(bad->log, "ALT.BWS line 1:"));
 }
+
+// Numbers at the ends of the 64-bit range, and page numbers far past the sheet, are moved
+// without wrapping: what lands off the sheet is dropped by the reader with a log line.
+TEST(V2Import, NumbersAtTheEndsOfTheRangeNeverWrap)
+{
+    const std::string big = "9223372036854775807", small = "-9223372036854775808";
+    const std::string records[] = {
+        "1234,2,1,10,1,0,40,2," + big + "," + small + ",1," + big + ",6,Rand\r\n" + big + "," + small + ":" + small +
+            "," + big + ";",
+        "1235,2,3,20,1,0,5,0,1,0,W3,1," + big + "," + small + "," + big + "," + small + ",0",
+        "1236,2,4,30,1,6,3,0,0,S4,8," + big + "," + small + "," + big + "," + small + ",0,1,2",
+        "1237\xA7" + big + "\xA7Hallo\xA7 10.00\xA7 " + big + "\xA7 " + small + "\xA7 0\xA7" "Arial\xA7 1\xA7 0\xA7 0\xA7 0\xA7",
+        "1238," + big + ",1," + small + "," + big + ",0,1,1,1",
+        "1239,2,7," + big + "," + small + ",255,65280,5,5",
+        "1243,2,2," + big + "," + small + ",255," + small + "," + big + ",0",
+        "1248,2,4," + small + "," + big + ",255,0," + big + "," + big,
+        "1247,1,2," + big + "," + small + ",50,0,0,7",
+    };
+    for (const std::string &record : records) {
+        const auto im = import(record + "\r\n", 7);
+        EXPECT_FALSE(im->log.lines().empty()) << record;
+    }
+    TempFolder dir;
+    dir.write("ALT.FS", "005%3002%14%ein%" + small + "\r\n");
+    ASSERT_TRUE(ConvertV2RouteFile(dir.file("ALT.FS"), dir.file("NEU.FS"), busesSettings()).ok);
+    EXPECT_EQ(diagram::test::bytesOf(dir.file("NEU.FS")), "005%3002%14%ein% " + small + "\r\n");
+}

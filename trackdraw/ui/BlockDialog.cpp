@@ -1,6 +1,9 @@
 #include "BlockDialog.h"
 
 #include "DialogFields.h"
+#include "SignalDialogTips.h"
+
+#include "diagram/DiagramLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,13 +20,15 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     : ElementDialog(std::move(text), parent), m_context(context), m_number(number), m_pending(pending)
 {
     setWindowTitle(m_text(kTextBlockDialogTitle));
-    makeBindingFields(BlockDialogField::ShortName, "shortName", 3, 103);
+    makeBindingFields(BlockDialogField::ShortName, "shortName",
+                      diagram::maxCharacters(diagram::TextField::BlockShortName), 103);
     m_first = new QLineEdit;
     m_first->setMaxLength(6);
     m_second = new QLineEdit;
     m_second->setMaxLength(4);
     m_description = new QLineEdit;
-    m_description->setMaxLength(30);
+    guardDiagramText(m_description, diagram::maxCharacters(diagram::TextField::BlockDescription),
+                     m_text(kTextCharacterRefused));
     m_firstOption = new QCheckBox(m_text(710));
     m_secondOption = new QCheckBox(m_text(712));
 
@@ -42,6 +47,11 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     layout->addLayout(makeButtons(link, general, std::move(inform)));
 
     addField(m_description, "description", BlockDialogField::Description);
+    m_first->setObjectName(QStringLiteral("firstNumber"));
+    m_second->setObjectName(QStringLiteral("secondNumber"));
+    m_firstOption->setObjectName(QStringLiteral("firstOption"));
+    m_secondOption->setObjectName(QStringLiteral("secondOption"));
+    setBlockDialogToolTips(*this, m_text);
     fill();
     m_numberBox->setFocus();
 }

@@ -1,5 +1,9 @@
 #include "DialogFields.h"
 
+#include "common/ui/Cp1252Guard.h"
+
+#include <QLineEdit>
+
 #include "trackdraw/ElementBinding.h"
 
 #include "diagram/ui/DiagramPainter.h"
@@ -17,25 +21,49 @@
 
 namespace trackdraw {
 
+void guardDiagramText(QLineEdit *field, int maxCharacters, const QString &refusal)
+{
+    common::ui::guardCp1252Field(field, maxCharacters, common::ui::showRefusalAtField(field, refusal));
+}
+
 namespace {
 constexpr int32_t kFaceBackground = 0xC0C0C0;
 }
 
-QComboBox *valueCombo(int from, int to)
+namespace {
+QComboBox *editableCombo(const QStringList &items, bool typeAhead)
 {
     auto *box = new QComboBox;
     box->setEditable(true);
-    for (int i = from; i <= to; ++i)
-        box->addItem(QString::number(i));
+    // What the user types stays as typed: only the binding fields complete it.
+    if (!typeAhead)
+        box->setCompleter(nullptr);
+    box->addItems(items);
     return box;
+}
+
+QStringList numbers(int from, int to)
+{
+    QStringList items;
+    for (int i = from; i <= to; ++i)
+        items << QString::number(i);
+    return items;
+}
+} // namespace
+
+QComboBox *valueCombo(int from, int to)
+{
+    return editableCombo(numbers(from, to), false);
 }
 
 QComboBox *valueCombo(const QStringList &items)
 {
-    auto *box = new QComboBox;
-    box->setEditable(true);
-    box->addItems(items);
-    return box;
+    return editableCombo(items, false);
+}
+
+QComboBox *typeAheadCombo(int from, int to)
+{
+    return editableCombo(numbers(from, to), true);
 }
 
 void fillNumberCombo(QComboBox *box, int current, int last, const std::function<bool(int)> &isFree)

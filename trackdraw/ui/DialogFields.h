@@ -11,6 +11,7 @@ class QComboBox;
 class QDialog;
 class QGroupBox;
 class QHBoxLayout;
+class QLineEdit;
 class QPixmap;
 class QPushButton;
 class QRadioButton;
@@ -19,14 +20,23 @@ class QWidget;
 // What the element dialogs of the editor share: their combos, hints, choices and samples.
 namespace trackdraw {
 
-// An editable combo offering from..to.
+// An editable combo offering from..to; what is typed stays as typed.
 QComboBox *valueCombo(int from, int to);
-// An editable combo offering the items.
+// An editable combo offering the items; what is typed stays as typed.
 QComboBox *valueCombo(const QStringList &items);
+// An editable combo offering from..to that completes what is typed from its items: the
+// bus line, address and bit fields (and the turnout's feedback address).
+QComboBox *typeAheadCombo(int from, int to);
 // The number combo of an element dialog: the current number first (when 1 or more), then
 // every free number 1..last in ascending order; the first item is shown.
 void fillNumberCombo(QComboBox *box, int current, int last, const std::function<bool(int)> &isFree);
 std::string comboText(const QComboBox *box);
+// The language line telling that the diagram file cannot hold a character ("%1").
+inline constexpr int kTextCharacterRefused = 1180;
+// A text field whose value goes into the diagram file: a character code page 1252 cannot
+// hold is refused as it is typed or pasted, with the refusal text shown at the field, and
+// at most maxCharacters characters are taken.
+void guardDiagramText(QLineEdit *field, int maxCharacters, const QString &refusal);
 // A stored number as a field shows it: empty when 0 (not set).
 QString numberOrEmpty(int value);
 

@@ -1,6 +1,8 @@
 #include "EditorActions.h"
 
 #include "ToolIcons.h"
+
+#include "common/ui/Pictures.h"
 #include "trackdraw/EditorMenus.h"
 
 #include <QAction>
@@ -50,8 +52,13 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent), m_tools(new QAc
             a->setCheckable(true);
         }
     }
-    for (int id = CmdGerman; id <= CmdFrench; ++id)
-        make(id)->setCheckable(true);
+    // Each language with its flag.
+    static const char *const kFlags[] = {"flag-german", "flag-english", "flag-italian", "flag-french"};
+    for (int id = CmdGerman; id <= CmdFrench; ++id) {
+        QAction *language = make(id);
+        language->setCheckable(true);
+        language->setIcon(common::ui::pictureIcon(QLatin1String(kFlags[id - CmdGerman])));
+    }
     action(CmdHelp)->setIcon(toolIcon(CmdHelpButton));
     action(CmdSaveAs)->setIcon(toolIcon(CmdSave));
     // The page keys and R of the main window.

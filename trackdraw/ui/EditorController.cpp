@@ -1,6 +1,7 @@
 #include "EditorController.h"
 
 #include "DeleteSelectionDialog.h"
+#include "DialogFields.h"
 #include "EditorActions.h"
 #include "EditorLinkView.h"
 #include "ImportPageDialog.h"
@@ -21,7 +22,9 @@
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
+#include "common/ui/Cp1252Guard.h"
 #include "common/ui/QtLanguage.h"
+#include "common/ui/ReadReport.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/SettingsDialog.h"
 #include "common/ui/WindowHelpers.h"
@@ -50,6 +53,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QUrl>
 
 #include <algorithm>
@@ -88,6 +92,7 @@ constexpr int kGridDotsFromStatus = 354;
 constexpr int kDropSelection = 857;
 constexpr int kDeleteSelection = 858;
 constexpr int kDropSelectionFromMenu = 859;
+constexpr int kTextReadReportTitle = 1181;
 
 } // namespace
 
@@ -102,6 +107,23 @@ public:
     }
     EditorWindow *window = nullptr;
 };
+
+namespace {
+// Forwards a reader's log lines and keeps them for the read report.
+class ReadReportLog final : public common::LogSink {
+public:
+    explicit ReadReportLog(common::LogSink &next) : m_next(next) {}
+    void log(const std::string &line) override
+    {
+        m_next.log(line);
+        lines << QString::fromStdString(line);
+    }
+    QStringList lines;
+
+private:
+    common::LogSink &m_next;
+};
+} // namespace
 
 // The element operations of the editors still to come: each says so once.
 class EditorController::PendingOperations final : public ElementOperations {
@@ -176,11 +198,18 @@ EditorController::Prompts EditorController::Prompts::interactive()
         return dialog.exec() == QDialog::Accepted;
     };
     p.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
-    p.askText = [](const QString &title, const QString &prompt, const QString &preset) -> std::optional<QString> {
-        bool ok = false;
-        const QString answer =
-            QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, preset, &ok);
-        return ok ? std::optional<QString>(answer) : std::nullopt;
+    p.askText = [](const QString &title, const QString &prompt, const QString &preset,
+                   const QString &refusal) -> std::optional<QString> {
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextValue(preset);
+        if (auto *field = dialog.findChild<QLineEdit *>())
+            guardDiagramText(field, 0, refusal);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
     };
     p.chooseFont = [](const QFont &preset) -> std::optional<QFont> {
         bool ok = false;
@@ -359,10 +388,14 @@ bool EditorController::start()
     const bool ctrl = m_prompts.ctrlHeld && m_prompts.ctrlHeld();
     if (!ctrl && m_general.autoLoadGP != 0 && !m_general.autoLoadBWS.empty() &&
         std::filesystem::is_regular_file(remembered, ec) && std::filesystem::file_size(remembered, ec) > 0 && !ec) {
-        m_document.setPath(remembered);
-        openDiagram(false);
+        openDiagram(false, qs(remembered));
     } else {
         openDiagram(true);
+    }
+    // SIGTERM while the start-up asked: the program has ended.
+    if (m_ended) {
+        closeStartup();
+        return false;
     }
 
     m_settingsHost = std::make_unique<EditorSettingsHost>(*this, m_busLink, m_setupTexts, m_folder);
@@ -422,7 +455,9 @@ void EditorController::command(int id)
         showStatusMessage(text(kTextTrackTool));
         m_actions->checkTool(CmdTrackTool);
         return;
-    case 45: case 46: case 54: case 123: case 124: case 355: case 628:
+    // Ids in no table: the toolbar's drop-down-only buttons 23 and 57 (their menus carry
+    // the commands) and the separators and labels of the menus.
+    case 23: case 45: case 46: case 54: case 57: case 123: case 124: case 355: case 628:
         return;
     default:
         break;
@@ -545,13 +580,18 @@ bool EditorController::askTextToPlace()
 {
     for (;;) {
         const std::optional<QString> answer =
-            m_prompts.askText(text(506), text(507), QString::fromStdString(m_textTool.text));
+            m_prompts.askText(text(506), text(507), QString::fromStdString(m_textTool.text), text(kTextCharacterRefused));
         if (!answer || answer->trimmed().isEmpty()) {
             // No text: back to the select tool.
             m_currentTool = CmdSelectTool;
             m_actions->checkTool(CmdSelectTool);
             showStatusMessage(text(31));
             return false;
+        }
+        const QString refused = common::ui::firstCharacterOutsideCp1252(*answer);
+        if (!refused.isEmpty()) {
+            m_prompts.message(text(506), text(kTextCharacterRefused).arg(refused));
+            continue;
         }
         if (diagramTextAllowed(answer->toStdString())) {
             m_textTool.text = answer->toStdString();
@@ -648,6 +688,9 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         m_picker->pick(x, y);
         m_sheetTools->sheetPicked();
         m_turnouts->sheetPicked();
+        m_signalTools->sheetPicked();
+        m_buttonTools->sheetPicked();
+        m_leds->sheetPicked();
         return;
     case CmdTrackTool:
         if (y < 0)
@@ -707,9 +750,16 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_palettes->pointerMoved(x, y);
     const bool wasShown = m_track.rubberBandShown();
     const SheetPoint before = m_track.lastRubber();
-    m_track.mouseMoved(x, y);
-    if (m_track.rubberBandShown() != wasShown || !(m_track.lastRubber() == before))
+    const int segmentEnd = m_track.mouseMoved(x, y);
+    if (m_track.rubberBandShown() != wasShown || !(m_track.lastRubber() == before)) {
+        // Whether a click here may end the segment being drawn, and which way it runs.
+        static const QString kSegmentEnd[] = {
+            QStringLiteral("segment-end-none"), QStringLiteral("segment-end-horizontal"),
+            QStringLiteral("segment-end-vertical"), QStringLiteral("segment-end-diagonal-down"),
+            QStringLiteral("segment-end-diagonal-up")};
+        m_window->setStatusPicture(CursorField, kSegmentEnd[segmentEnd >= 1 && segmentEnd <= 4 ? segmentEnd : 0]);
         updateOverlay();
+    }
 }
 
 void EditorController::selectionDragged(int x, int y)
@@ -938,7 +988,11 @@ bool EditorController::askToSaveChanges()
 
 bool EditorController::openDiagram(bool ask)
 {
-    QString path = qs(m_document.path());
+    return openDiagram(ask, qs(m_document.path()));
+}
+
+bool EditorController::openDiagram(bool ask, QString path)
+{
     if (ask || !m_generalFound) {
         path = m_prompts.chooseOpenFile(text(42), path, diagramFilter());
         if (path.isEmpty())
@@ -948,10 +1002,13 @@ bool EditorController::openDiagram(bool ask)
         const QString question = path + QStringLiteral("    \n\n") + text(46) + QStringLiteral("\n") + text(47) +
                                  QStringLiteral("\n\n") + text(48) + QStringLiteral("    ");
         if (!m_prompts.askYesNo(text(42), question))
-            return false;
+            return false; // the document and its path stay
     }
     m_multiSelection.clear();
-    const diagram::ReadResult read = m_document.open(path.toStdString(), *m_log);
+    ReadReportLog readLog(*m_log);
+    const diagram::ReadResult read = m_document.open(path.toStdString(), readLog);
+    // A new section starts on the bus line of the diagram's last section.
+    m_sectionLine = lastBusLine(m_document.layout(), BusLineChangeKind::Blocks);
     m_track.clear();
     m_currentText = -1;
     if (m_sheetTools)
@@ -973,6 +1030,9 @@ bool EditorController::openDiagram(bool ask)
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
+    // What the reader skipped stays readable after the status bar has moved on.
+    if (read.ok())
+        common::ui::showReadReport(m_window.get(), text(kTextReadReportTitle), readLog.lines);
     updateTitle();
     if (m_prefs.rememberRecent(m_document.path()))
         m_actions->setRecentFiles(m_prefs.recentFiles);
@@ -985,8 +1045,7 @@ bool EditorController::openRecent(const QString &path)
 {
     if (path.isEmpty() || !askToSaveChanges())
         return false;
-    m_document.setPath(path.toStdString());
-    const bool opened = openDiagram(false);
+    const bool opened = openDiagram(false, path);
     if (opened)
         redrawSheet();
     return opened;
@@ -1127,6 +1186,15 @@ void EditorController::settingsApplied()
     if (m_overlay)
         m_overlay->setTrackPen(m_window->style().dicke, m_window->style().colour(diagram::ui::BlockFrei));
     redrawSheet();
+}
+
+void EditorController::centreSheetOn(int x, int y)
+{
+    auto *view = m_window ? m_window->view() : nullptr;
+    if (!view)
+        return;
+    view->horizontalScrollBar()->setValue(x - view->viewport()->width() / 2);
+    view->verticalScrollBar()->setValue(y - view->viewport()->height() / 2 + 50);
 }
 
 void EditorController::updateTitle()

@@ -81,8 +81,11 @@ public:
         std::function<bool(QPrinter &printer)> choosePrinter;
         // Whether Ctrl is held now (the start-up asks for the diagram then).
         std::function<bool()> ctrlHeld;
-        // A line of text; nothing when cancelled.
-        std::function<std::optional<QString>(const QString &title, const QString &prompt, const QString &preset)> askText;
+        // A line of text; nothing when cancelled. A character the diagram file cannot hold is
+        // refused as it is typed, with the refusal text ("%1": the character).
+        std::function<std::optional<QString>(const QString &title, const QString &prompt, const QString &preset,
+                                             const QString &refusal)>
+            askText;
         // The font and colour requesters; nothing (an invalid colour) when cancelled.
         std::function<std::optional<QFont>(const QFont &preset)> chooseFont;
         std::function<QColor(const QColor &preset)> chooseColour;
@@ -126,14 +129,20 @@ public:
     const PrinterMetrics &printerMetrics() const { return m_printer; }
     int language() const { return m_prefs.language; }
 
-    // The commands of the document, as the menu runs them.
+    // The commands of the document, as the menu runs them. Opening asks for the file
+    // (the document's path preset) when ask is set; path becomes the document's path only
+    // when it is opened, never when the user declines it.
     bool openDiagram(bool ask);
+    bool openDiagram(bool ask, QString path);
     bool saveDiagram(bool ask);
     void newDiagram();
     bool openRecent(const QString &path);
     void printDiagramPicture();
     void switchLanguage(int language);
     void openHelp();
+    // Scrolls the sheet so that the point lies in the middle of the visible part, the
+    // vertical offset taken 50 px further down; the scroll bars keep it in range.
+    void centreSheetOn(int x, int y);
     // Puts the settings that the dialog applied into the sheet.
     void settingsApplied();
     // The address windows and the import of the older format.

@@ -58,11 +58,24 @@ void EditorLinkView::busByteChanged(int line, int address, int value)
     Q_EMIT byteReported(line, address, value);
 }
 
+QString EditorLinkView::portStatePicture(int state)
+{
+    switch (state) {
+    case buslink::PortOpenFailed: return QStringLiteral("lamp-failed");
+    case buslink::PortNoAnswer: return QStringLiteral("lamp-dark");
+    case buslink::PortOpen: return QStringLiteral("lamp-opened");
+    case buslink::PortAnswering: return QStringLiteral("lamp-answering");
+    default: return {};
+    }
+}
+
 void EditorLinkView::showPortState(int port, int state)
 {
     const QString shown = portStateText(port, state, m_text);
-    if (!shown.isEmpty())
-        m_window.setStatusText(PortField, shown);
+    if (shown.isEmpty())
+        return;
+    m_window.setStatusText(PortField, shown);
+    m_window.setStatusPicture(PortField, portStatePicture(state));
 }
 
 // Each section whose detector sits on the byte is drawn again from the image; its

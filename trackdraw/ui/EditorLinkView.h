@@ -27,6 +27,8 @@ public:
     ~EditorLinkView() override;
 
     // The status text of a port state; empty for a closed port.
+    // The picture of a port state in front of its text; empty for none.
+    static QString portStatePicture(int state);
     static QString portStateText(int port, int state, const std::function<QString(int)> &text);
 
     // EditorLinkSink, link thread.

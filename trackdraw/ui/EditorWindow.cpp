@@ -1,4 +1,5 @@
 #include "EditorWindow.h"
+#include "common/ui/Pictures.h"
 
 #include "EditorActions.h"
 #include "FigurePainter.h"
@@ -83,6 +84,12 @@ void EditorWindow::createStatusBar()
 {
     static const int widths[7] = {74, 26, 26, 26, 140, 60, 0};
     for (int n = 0; n < 7; ++n) {
+        if (n == CursorField || n == PortField) {
+            m_pictures[size_t(n)] = new QLabel(this);
+            m_pictures[size_t(n)]->setObjectName(QStringLiteral("statusPicture%1").arg(n));
+            m_pictures[size_t(n)]->setFixedSize(16, 16);
+            statusBar()->addWidget(m_pictures[size_t(n)]);
+        }
         m_fields[size_t(n)] = new QLabel(this);
         m_fields[size_t(n)]->setObjectName(QStringLiteral("statusField%1").arg(n));
         if (n < MessageField) {
@@ -224,6 +231,21 @@ void EditorWindow::showStatusMessage(const QString &message)
 void EditorWindow::setStatusText(StatusField field, const QString &text)
 {
     m_fields[size_t(field)]->setText(text);
+}
+
+void EditorWindow::setStatusPicture(StatusField field, const QString &name)
+{
+    QLabel *label = m_pictures[size_t(field)];
+    if (!label || label->property("pictureName").toString() == name)
+        return;
+    label->setProperty("pictureName", name);
+    label->setPixmap(name.isEmpty() ? QPixmap() : common::ui::picture(name, label->size()));
+}
+
+QString EditorWindow::statusPicture(StatusField field) const
+{
+    const QLabel *label = m_pictures[size_t(field)];
+    return label ? label->property("pictureName").toString() : QString();
 }
 
 QString EditorWindow::statusText(StatusField field) const

@@ -73,6 +73,11 @@ public:
     const BlockCellMap &blockCellMap() const { return m_cellMap; }
     const diagram::ui::DiagramStyle &style() const { return m_drawing.style(); }
     void setStatusText(StatusField field, const QString &text);
+    // The picture in front of the pointer field (whether the pointer may end the segment
+    // being drawn) and the port field (the port's state); name as the picture files are
+    // named, empty for none.
+    void setStatusPicture(StatusField field, const QString &name);
+    QString statusPicture(StatusField field) const;
     // Redraws one section in the colours its detector bit gives in a fresh snapshot.
     void showSectionOccupancy(int block);
     QToolBar *toolbar() const { return m_toolbar; }
@@ -103,6 +108,7 @@ private:
     diagram::ui::DiagramView *m_view = nullptr;
     QToolBar *m_toolbar = nullptr;
     std::array<QLabel *, 7> m_fields{};
+    std::array<QLabel *, 7> m_pictures{};   // CursorField and PortField only
     QMenu *m_pageMenu = nullptr;
     std::vector<QMenu *> m_dropMenus;
     QTimer *m_clock = nullptr;

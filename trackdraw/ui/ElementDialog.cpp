@@ -17,11 +17,13 @@ void ElementDialog::createBindingFields(int nameLength, int lastAddress)
 {
     m_numberBox = new QComboBox;
     m_numberBox->setEditable(true);
+    // The number stays as typed: a number in use can be typed to add a part to it.
+    m_numberBox->setCompleter(nullptr);
     m_name = new QLineEdit;
-    m_name->setMaxLength(nameLength);
-    m_line = valueCombo(0, 8);
-    m_address = valueCombo(1, lastAddress);
-    m_bit = valueCombo(1, 8);
+    guardDiagramText(m_name, nameLength, m_text(kTextCharacterRefused));
+    m_line = typeAheadCombo(0, 8);
+    m_address = typeAheadCombo(1, lastAddress);
+    m_bit = typeAheadCombo(1, 8);
     m_address->setCurrentText(QString());
     m_bit->setCurrentText(QString());
 }

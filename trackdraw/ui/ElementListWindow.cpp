@@ -121,4 +121,25 @@ void ElementListWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+void ElementListWindow::showPicked(ElementListWindow *list, int number, const std::function<void()> &clearHighlight)
+{
+    if (!list || !list->isVisible() || number <= 0)
+        return;
+    clearHighlight();
+    list->selectNumber(number);
+}
+
+void ElementListWindow::selectNumber(int number)
+{
+    common::ui::ListTable *table = m_table;
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = table->topLevelItem(i);
+        if (item->text(0).trimmed().toInt() == number) {
+            table->setCurrentItem(item);
+            table->scrollToItem(item);
+            return;
+        }
+    }
+}
+
 } // namespace trackdraw

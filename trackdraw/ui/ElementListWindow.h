@@ -39,6 +39,13 @@ public:
     // Prints the rows as listed; false when no printer was chosen or it could not start.
     virtual bool print() = 0;
 
+    // An element hit on the sheet while the list is open: its family's highlight ends
+    // (clearHighlight) and the first row whose number column reads as the element's number
+    // is selected and scrolled into view. Nothing when the list is closed or number is 0.
+    static void showPicked(ElementListWindow *list, int number, const std::function<void()> &clearHighlight);
+    // Selects the first row whose number column reads as number and scrolls it into view.
+    void selectNumber(int number);
+
 Q_SIGNALS:
     // A row was clicked: the number of its element.
     void elementClicked(int number);

@@ -46,12 +46,7 @@ public:
         return m_e.m_prompts.askYesNo(m_e.text(title), QString::fromStdString(question));
     }
     void information(int title, int message) override { m_e.m_prompts.information(m_e.text(title), m_e.text(message)); }
-    void centreOn(int x, int y) override
-    {
-        // One pixel above the centre, in the middle of the view.
-        auto *view = m_e.m_window->view();
-        view->ensureVisible(x, y - 1, view->viewport()->width() / 2, view->viewport()->height() / 2);
-    }
+    void centreOn(int x, int y) override { m_e.centreSheetOn(x, y - 1); }
     bool openDialog(int n, int circle) override { return m_leds.openDialog(n, circle) != 0; }
 
 private:
@@ -270,6 +265,13 @@ void LedEditor::paintPreview(QPainter &p) const
     case LedCommands::PreviewKind::None:
         break;
     }
+}
+
+void LedEditor::sheetPicked()
+{
+    const SheetSelection &selection = m_editor.sheetSelection();
+    ElementListWindow::showPicked(m_list, selection.kind == SelLed ? selection.led : 0,
+                                  [this] { clearHighlight(); });
 }
 
 } // namespace trackdraw

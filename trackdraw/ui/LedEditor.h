@@ -33,6 +33,8 @@ public:
     // Shows LED n as the list's row click and the address-usage list do: every circle ringed.
     void showLed(int n);
     void clearHighlight();
+    // A pick on the sheet: the picked element's row is selected in the open list.
+    void sheetPicked();
 
     bool leftClick(int x, int y);
     bool rightClick();

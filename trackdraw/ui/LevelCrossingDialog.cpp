@@ -23,6 +23,8 @@ constexpr int kTextWithButton = 631;
 constexpr int kTextFirstSection = 634;
 constexpr int kTextFurtherSection = 635;
 constexpr int kTextSectionsFrame = 636;
+// What the sections do: two lines and a paragraph below them.
+constexpr int kTextExplanation[] = {637, 638, 639};
 } // namespace
 
 LevelCrossingDialog::LevelCrossingDialog(diagram::Layout &layout, int opened, int newBar, Text text, Message message,
@@ -64,6 +66,12 @@ LevelCrossingDialog::LevelCrossingDialog(diagram::Layout &layout, int opened, in
         if (crossing && crossing->blocks[i] != 0)
             m_sections[i]->setText(QString::number(crossing->blocks[i]));
         sections->addRow(m_text(i == 0 ? kTextFirstSection : kTextFurtherSection), m_sections[i]);
+    }
+    for (int line : kTextExplanation) {
+        auto *label = new QLabel(m_text(line));
+        label->setObjectName(QStringLiteral("explanation%1").arg(line));
+        label->setWordWrap(true);
+        sections->addRow(label);
     }
 
     const OkCancelRow buttons = okCancelRow(this, m_text(121), m_text(124));

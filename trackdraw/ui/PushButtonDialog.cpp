@@ -3,6 +3,7 @@
 #include "DialogFields.h"
 
 #include "trackdraw/LevelCrossings.h"
+#include "diagram/DiagramLimits.h"
 
 #include "common/GeneralPreferences.h"
 #include "diagram/ui/DiagramPainter.h"
@@ -34,10 +35,10 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
 {
     const bool barrier = opened >= diagram::FirstBarrierButton && opened <= diagram::LastBarrierButton;
     setWindowTitle(QStringLiteral("   ") + m_text(barrier ? kTextBarrierDialogTitle : kTextButtonDialogTitle));
-    makeBindingFields(PushButtonField::Text, "text", 6, 111);
+    makeBindingFields(PushButtonField::Text, "text", diagram::maxCharacters(diagram::TextField::ButtonName), 111);
     for (QLineEdit *&p : m_patterns) {
         p = new QLineEdit;
-        p->setMaxLength(8);
+        guardDiagramText(p, diagram::maxCharacters(diagram::TextField::ButtonPattern), m_text(kTextCharacterRefused));
     }
     QStringList times;
     for (int half = 1; half <= 19; ++half)

@@ -242,10 +242,7 @@ void PushButtonTools::clearHighlight()
 
 void PushButtonTools::centreOn(int x, int y)
 {
-    auto *view = m_e.m_window->view();
-    // The point in the middle of the visible part, taken 50 px further down.
-    view->horizontalScrollBar()->setValue(x - view->viewport()->width() / 2);
-    view->verticalScrollBar()->setValue(y + 50 - view->viewport()->height() / 2);
+    m_e.centreSheetOn(x, y);
 }
 
 void PushButtonTools::openList()
@@ -276,6 +273,7 @@ void PushButtonTools::walk()
             if (const int part = pushButtonPartIndex(layout, n, k); part >= 0)
                 m_walk.emplace_back(n, part);
     m_walkAt = 0;
+    m_walkEndsAfter = 0;
     m_repeat = false;
     if (m_walk.empty()) {
         finish();
@@ -309,14 +307,14 @@ void PushButtonTools::showWalkStep()
     highlight(n, part, true);
 }
 
-void PushButtonTools::walkOn(bool wholeButton)
+void PushButtonTools::walkOn(bool endAfterThisButton)
 {
-    const int n = m_walk[m_walkAt].first;
+    if (endAfterThisButton)
+        m_walkEndsAfter = m_walk[m_walkAt].first;
     ++m_walkAt;
-    while (wholeButton && m_walkAt < m_walk.size() && m_walk[m_walkAt].first == n)
-        ++m_walkAt;
     clearHighlight();
-    if (m_walkAt < m_walk.size()) {
+    // The remaining boxes of the button are still shown after a right click.
+    if (m_walkAt < m_walk.size() && (m_walkEndsAfter == 0 || m_walk[m_walkAt].first == m_walkEndsAfter)) {
         showWalkStep();
         return;
     }
@@ -482,6 +480,13 @@ void PushButtonTools::reset()
     m_repeat = false;
     m_part = -1;
     m_pointerX = m_pointerY = -1;
+}
+
+void PushButtonTools::sheetPicked()
+{
+    const SheetSelection &selection = m_e.sheetSelection();
+    ElementListWindow::showPicked(m_list, selection.kind == SelPushButton ? selection.pushButton : 0,
+                                  [this] { clearHighlight(); });
 }
 
 } // namespace trackdraw

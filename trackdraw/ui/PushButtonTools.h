@@ -46,6 +46,8 @@ public:
     // drawOn shows the boxes switched on under them. One button is marked at a time.
     void highlight(int n, int part, bool drawOn);
     void clearHighlight();
+    // A pick on the sheet: the picked element's row is selected in the open list.
+    void sheetPicked();
     int highlighted() const { return m_highlight; }
     // The list window (opened on first use) and the walk over every box of buttons 1..511.
     void openList();
@@ -69,7 +71,7 @@ private:
     int labelAt(int x, int y, int &part) const;
     QString labelText(int n) const;
     void showWalkStep();
-    void walkOn(bool wholeButton);
+    void walkOn(bool endAfterThisButton);
     void centreOn(int x, int y);
 
     EditorController &m_e;
@@ -86,6 +88,7 @@ private:
     PushButtonListWindow *m_list = nullptr;
     std::vector<std::pair<int, int>> m_walk;   // button and box list position
     size_t m_walkAt = 0;
+    int m_walkEndsAfter = 0;   // a right click: the walk ends after this button's boxes
 };
 
 } // namespace trackdraw

@@ -3,6 +3,8 @@
 #include "DialogFields.h"
 #include "SignalDialogTips.h"
 
+#include "diagram/DiagramLimits.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -49,7 +51,7 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     typeName->setAlignment(Qt::AlignCenter);
     typeName->setObjectName(QStringLiteral("typeName"));
 
-    makeBindingFields(SignalDialogField::Name, "name", 6, 111);
+    makeBindingFields(SignalDialogField::Name, "name", diagram::maxCharacters(diagram::TextField::SignalName), 111);
     m_section1 = valueCombo(1, diagram::BlockCount);
     m_turnout = valueCombo(1, diagram::TurnoutCount);
     m_section2 = valueCombo(1, diagram::BlockCount);

@@ -3,13 +3,23 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QWidget;
 
 namespace trackdraw {
 
-// Gives the signal dialog's fields and buttons their tooltips, found by their object names:
-// a title line, where the field has one, above the explanation.
+// A field's or button's tooltip, found by its object name: a title line (a language line,
+// 0 for none) above the explanation.
+struct DialogTip {
+    const char *field;
+    int title;
+    int text;
+};
+void setDialogToolTips(QWidget &dialog, std::initializer_list<DialogTip> tips, const std::function<QString(int)> &text);
+
+// The signal dialog's and the track-section dialog's tooltips.
 void setSignalDialogToolTips(QWidget &dialog, const std::function<QString(int)> &text);
+void setBlockDialogToolTips(QWidget &dialog, const std::function<QString(int)> &text);
 
 } // namespace trackdraw

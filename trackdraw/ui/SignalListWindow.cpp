@@ -24,6 +24,9 @@ SignalListWindow::SignalListWindow(EditorController &editor, SignalTools &tools,
                         editor.generalPreferences().windows, std::move(choosePrinter), parent),
       m_editor(editor), m_tools(tools)
 {
+    // Rows of one bus line or address stay in ascending address, bit and bus-line order
+    // whichever way the column sorts.
+    table()->setTiesInGivenOrder(true);
     // A new sort, or closing, drops the mark of the last row clicked.
     connect(table()->header(), &QHeaderView::sectionClicked, this, [this] { m_tools.clearHighlight(); });
     connect(this, &ElementListWindow::closed, this, [this] { m_tools.clearHighlight(); });

@@ -636,11 +636,7 @@ void SignalTools::paintPreview(QPainter &p) const
 
 void SignalTools::centreOn(int x, int y)
 {
-    auto *view = m_e.m_window->view();
-    if (!view)
-        return;
-    view->horizontalScrollBar()->setValue(x - view->viewport()->width() / 2);
-    view->verticalScrollBar()->setValue(y - view->viewport()->height() / 2);
+    m_e.centreSheetOn(x, y);
 }
 
 void SignalTools::startWalk()
@@ -708,6 +704,13 @@ void SignalTools::refreshList()
 {
     if (m_list && m_list->isVisible())
         m_list->refresh();
+}
+
+void SignalTools::sheetPicked()
+{
+    const SheetSelection &selection = m_e.sheetSelection();
+    ElementListWindow::showPicked(m_list, selection.kind == SelSignal ? selection.signal : 0,
+                                  [this] { clearHighlight(); });
 }
 
 } // namespace trackdraw

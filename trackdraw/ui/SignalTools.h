@@ -46,6 +46,8 @@ public:
     // Marks part `position` of signal n, or all its parts.
     void highlight(int n, int position, bool allParts);
     void clearHighlight();
+    // A pick on the sheet: the picked element's row is selected in the open list.
+    void sheetPicked();
     SignalListWindow *listWindow() const;
     // Scrolls the sheet so that (x, y) lies in the middle of the view.
     void centreOn(int x, int y);

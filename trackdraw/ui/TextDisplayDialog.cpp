@@ -62,10 +62,10 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
                     [&layout](int n) { return layout.displays[size_t(n)].partCount <= 0; });
     m_number->setToolTip(m_say(kTextNumberTipTitle) + QLatin1Char('\n') + m_say(kTextNumberTip));
     m_name = new QLineEdit;
-    m_name->setMaxLength(kDisplayNameChars);
+    guardDiagramText(m_name, kDisplayNameChars, m_say(kTextCharacterRefused));
     m_name->setToolTip(m_say(kTextNameTip));
     m_text = new QLineEdit;
-    m_text->setMaxLength(kDisplayTextChars);
+    guardDiagramText(m_text, kDisplayTextChars, m_say(kTextCharacterRefused));
     m_text->setToolTip(m_say(kTextTextTip));
     m_timer = new QLineEdit;
     m_timer->setMaxLength(kDisplayTimerDigits);

@@ -29,7 +29,7 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     setWindowTitle(QStringLiteral("   ") + m_text(kTextTurnoutTitle));
     makeBindingFields(TurnoutDialogField::Name, "name", kTurnoutNameLength, 111);
     m_numberBox->lineEdit()->setMaxLength(3);
-    m_feedback = valueCombo(1, 103);
+    m_feedback = typeAheadCombo(1, 103);
     m_coil = new QRadioButton(m_text(kTextCoil));
     m_motor = new QRadioButton(m_text(kTextMotor));
     m_normal = new QRadioButton(m_text(kTextNormal));

@@ -90,8 +90,7 @@ void TurnoutEditor::changed()
 
 void TurnoutEditor::centreOn(int x, int y)
 {
-    if (auto *view = m_e.m_window->view())
-        view->ensureVisible(x, y, view->viewport()->width() / 2, view->viewport()->height() / 2);
+    m_e.centreSheetOn(x, y);
 }
 
 // ---- placing ----
@@ -619,10 +618,8 @@ void TurnoutEditor::walkNext(bool endAfterTurnout)
 void TurnoutEditor::sheetPicked()
 {
     const SheetSelection &selection = m_e.sheetSelection();
-    if (!m_list || !m_list->isVisible() || selection.kind != SelTurnout)
-        return;
-    clearHighlight();
-    m_list->selectTurnout(selection.turnout);
+    ElementListWindow::showPicked(m_list, selection.kind == SelTurnout ? selection.turnout : 0,
+                                  [this] { clearHighlight(); });
 }
 
 void TurnoutEditor::openListWindow()

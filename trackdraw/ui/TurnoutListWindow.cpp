@@ -76,15 +76,6 @@ void TurnoutListWindow::fillRows()
     table()->header()->setSortIndicator(m_column - 1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-void TurnoutListWindow::selectTurnout(int number)
-{
-    const QList<QTreeWidgetItem *> found = table()->findItems(QString::number(number), Qt::MatchExactly, 0);
-    if (found.isEmpty())
-        return;
-    table()->setCurrentItem(found.front());
-    table()->scrollToItem(found.front());
-}
-
 bool TurnoutListWindow::print()
 {
     const std::vector<QStringList> rows = rowsAsShown(m_rows, [this](const TurnoutListRow &r) {

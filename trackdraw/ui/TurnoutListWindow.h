@@ -29,7 +29,7 @@ public:
     // A click on the head of column 1..6: that column's direction turns and it sorts.
     void sortBy(int column);
     // Selects the first row of turnout n and scrolls it into view.
-    void selectTurnout(int number);
+    void selectTurnout(int number) { selectNumber(number); }
     // Prints the rows as listed; false when no printer was chosen or it could not start.
     bool print() override;
 

@@ -54,9 +54,9 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
     auto *number = new QLineEdit(m_text(kTextLabelPrefix) + QString::number(t));
     number->setReadOnly(true);
     number->setMaxLength(6);
-    m_line = valueCombo(0, 8);
+    m_line = typeAheadCombo(0, 8);
     m_line->setToolTip(m_text(kTextLineTip));
-    m_address = valueCombo(1, kTurntableLastAddress);
+    m_address = typeAheadCombo(1, kTurntableLastAddress);
     m_address->setToolTip(m_text(kTextAddressTip));
     m_positions = valueCombo(2, kTurntablePositions);
     m_positions->setEditable(false);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -12,8 +13,20 @@ struct WriteResult {
 
 // Replaces a file whole: the bytes go to a temporary file in the same folder, which is
 // flushed to disk and renamed over the old file. A crash or a full disk leaves either the
-// old file or the new one, never half a file.
+// old file or the new one, never half a file. Temporaries of the same file left behind by
+// a save that was killed are removed first (one still being written is left alone).
 WriteResult writeFileAtomic(const std::string &path, std::string_view bytes);
+
+struct FileContent {
+    std::string path;
+    std::string_view bytes;
+};
+
+// Replaces several files as one set: every new file is written to its temporary first,
+// and only when all are written are they renamed over the old ones. When a rename fails,
+// the files already replaced get their old contents back (a file that did not exist is
+// removed again), so the set stays either all old or all new.
+WriteResult writeFilesAtomic(const std::vector<FileContent> &files);
 
 struct ReadResult {
     bool ok = false;

@@ -29,7 +29,12 @@ public:
         const int byText = QString::compare(text(column), other.text(column), Qt::CaseInsensitive);
         if (byText != 0)
             return byText < 0;
-        return data(0, kIndexRole).toInt() < other.data(0, kIndexRole).toInt();
+        const int index = data(0, kIndexRole).toInt(), otherIndex = other.data(0, kIndexRole).toInt();
+        // A descending sort asks "other < this": answering it reversed keeps ties as given.
+        const auto *table = qobject_cast<const ListTable *>(treeWidget());
+        if (table && table->tiesInGivenOrder() && table->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+            return index > otherIndex;
+        return index < otherIndex;
     }
 };
 

@@ -88,9 +88,9 @@ std::string encodeTrackDiagram(const Layout &layout);
 std::string encodeDrmFile(const Layout &layout);
 std::string encodeRouteFile(const Layout &layout, RouteTimeUnit unit);
 
-// Writes the track diagram, then its detector-flag file beside it (an existing
-// companion of any letter case is replaced, else "<name>.drm"). Each file is replaced
-// whole; a failure is returned, never hidden.
+// Writes the track diagram and its detector-flag file beside it (an existing companion
+// of any letter case is replaced, else "<name>.drm"). Both files are replaced, or
+// neither; a failure is returned, never hidden.
 common::WriteResult writeLayoutFile(const std::string &diagramPath, const Layout &layout);
 // Writes the route file (the path routeFilePath gave when the diagram was opened): the
 // old file is first copied to its backup. When that copy fails, continueWithoutBackup is

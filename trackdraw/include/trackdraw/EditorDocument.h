@@ -64,13 +64,14 @@ public:
     // Empties the document and reads the file (whatever its first line says) with its
     // detector flags; without a flag file the flags are cleared. The path becomes the
     // document's path even when the file is missing (an empty document under that name).
+    // The fresh document is unmodified.
     diagram::ReadResult open(const std::string &path, common::LogSink &log);
-    // An empty document named "Noname.bws", detector flags cleared.
+    // An empty, unmodified document named "Noname.bws", detector flags cleared.
     void newDiagram();
 
-    // Writes the diagram and then its flag file to the path. confirmOverwrite is asked
-    // when the file exists. The modified state is cleared only when both files were
-    // written; a failed write leaves the old files whole.
+    // Writes the diagram and its flag file to the path (its folder made when missing).
+    // confirmOverwrite is asked when the file exists. Both files are replaced or neither;
+    // the modified state is cleared only when both were written.
     SaveResult save(const std::function<bool()> &confirmOverwrite);
 
 private:

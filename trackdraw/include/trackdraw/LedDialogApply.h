@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trackdraw/ElementBinding.h"
+#include "diagram/DiagramLimits.h"
 
 #include "diagram/Layout.h"
 
@@ -19,7 +20,7 @@ inline constexpr int kTextLedNumberTooHigh = 536;  // above 511
 inline constexpr int kTextLedAddCircle = 543;      // LED # exists: add a further circle?
 inline constexpr int kTextLedCommaRefused = 994;   // "," cannot be stored in a text
 
-inline constexpr int kLedNameLength = 6;
+inline constexpr int kLedNameLength = diagram::maxCharacters(diagram::TextField::LedName);
 
 struct LedDialogValues {
     TypedBinding typed;            // LED number, bus line, address, bit

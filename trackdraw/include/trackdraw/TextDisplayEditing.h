@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trackdraw/ElementBinding.h"
+#include "diagram/DiagramLimits.h"
 
 #include "diagram/Layout.h"
 
@@ -20,8 +21,8 @@ inline constexpr int kDisplayMinWidth = 40;
 inline constexpr int kDisplayMaxWidth = 200;
 inline constexpr int kDisplayMinHeight = 10;
 inline constexpr int kDisplayMaxHeight = 40;
-inline constexpr int kDisplayNameChars = 6;
-inline constexpr int kDisplayTextChars = 10;
+inline constexpr int kDisplayNameChars = diagram::maxCharacters(diagram::TextField::DisplayName);
+inline constexpr int kDisplayTextChars = diagram::maxCharacters(diagram::TextField::DisplayText);
 inline constexpr int kDisplayTimerDigits = 3;
 
 // The colours a new box starts with.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trackdraw/ElementBinding.h"
+#include "diagram/DiagramLimits.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ inline constexpr int kTextTurnoutNumberTooHigh = 292;
 inline constexpr int kTextTurnoutJoinPart = 293;   // add a part to turnout #?
 inline constexpr int kTextTurnoutBadFeedback = 1035;
 
-inline constexpr int kTurnoutNameLength = 6;
+inline constexpr int kTurnoutNameLength = diagram::maxCharacters(diagram::TextField::TurnoutName);
 
 struct TurnoutDialogValues {
     TypedBinding typed;            // turnout number, bus line, address, bit

@@ -203,6 +203,7 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
     ASSERT_TRUE(sim.waitForStarted(5000) && sim.waitForReadyRead(5000));
     EditorController &e = start();
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+    EXPECT_EQ(e.window()->statusPicture(PortField), QStringLiteral("lamp-answering"));
     // The identity's version, as "x.yy".
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$"))
                     .match(QString::fromStdString(e.busLink().stationVersion()))

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include <QToolButton>
+
 #include <set>
 
 using namespace trackdraw;
@@ -179,5 +181,25 @@ TEST_F(Editor, EveryCommandHasATextInEveryLanguage)
         e.switchLanguage(language);
         for (int id : allCommandIds())
             EXPECT_FALSE(e.actions().action(id)->text().isEmpty()) << "command " << id << " language " << language;
+    }
+}
+
+// The two toolbar buttons that only open their drop-down menus run nothing when clicked;
+// their menus' items run their commands.
+TEST_F(Editor, TheDropDownOnlyToolbarButtonsDoNothingThemselves)
+{
+    EditorController &e = start();
+    for (int id : {23, 57}) {
+        QAction *action = e.actions().action(id);
+        ASSERT_NE(action, nullptr) << id;
+        QToolButton *button = nullptr;
+        for (QToolBar *bar : e.window()->findChildren<QToolBar *>())
+            if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+                button = b;
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_NE(button->menu(), nullptr) << id;
+        e.window()->showStatusMessage(QStringLiteral("-"));
+        button->click();
+        EXPECT_EQ(e.window()->statusText(MessageField), QStringLiteral("-")) << id;
     }
 }

@@ -75,7 +75,8 @@ protected:
             return true;
         };
         prompts.ctrlHeld = [this] { return ctrl; };
-        prompts.askText = [this](const QString &, const QString &, const QString &) -> std::optional<QString> {
+        prompts.askText = [this](const QString &, const QString &, const QString &,
+                                 const QString &) -> std::optional<QString> {
             if (textAnswers.isEmpty())
                 return std::nullopt;
             return textAnswers.takeFirst();

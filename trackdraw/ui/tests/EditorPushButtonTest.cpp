@@ -295,11 +295,29 @@ TEST_F(PushButtons, TheWalkShowsEveryBoxAndEscEndsIt)
     EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("(1 von 3)")));
     e.sheetKey(Qt::Key_Return, Qt::NoModifier);
     EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("(2 von 3)")));
-    // A right click leaves the button's last box out.
-    e.sheetClicked(0, 0, Qt::RightButton, Qt::NoModifier);
-    EXPECT_EQ(e.pushButtonTools().walkPosition().first, 3);
-    EXPECT_EQ(e.pushButtonTools().highlighted(), 3);
     e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::Idle);
+    EXPECT_EQ(e.pushButtonTools().highlighted(), 0);
+}
+
+// A right click goes on to the button's remaining boxes, then ends the walk.
+TEST_F(PushButtons, ARightClickInTheWalkShowsTheButtonsRemainingBoxesThenEnds)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    appendPushButtonPart(layout, 2, 600, 400, 0, 0);
+    appendPushButtonPart(layout, 2, 700, 400, 0, 0);
+    e.command(503);
+    e.sheetClicked(0, 0, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("(1 von 3)")));
+    e.sheetClicked(0, 0, Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().walkPosition().first, 2);
+    EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("(2 von 3)")));
+    e.sheetKey(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(e.pushButtonTools().walkPosition().first, 2);
+    EXPECT_TRUE(e.window()->statusText(MessageField).contains(QStringLiteral("(3 von 3)")));
+    // Button 3 is not shown: the walk ends after button 2's last box.
+    e.sheetClicked(0, 0, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::Idle);
     EXPECT_EQ(e.pushButtonTools().highlighted(), 0);
 }

@@ -44,6 +44,10 @@ public:
     // stay in the order setRows gave; setSortMark shows which column sorts and how.
     void setSortedByOwner(bool owner);
     void setSortMark(int column, Qt::SortOrder order);
+    // Rows whose sort column is equal keep the order setRows gave them in both directions
+    // (by default a descending sort reverses them too).
+    void setTiesInGivenOrder(bool given) { m_tiesInGivenOrder = given; }
+    bool tiesInGivenOrder() const { return m_tiesInGivenOrder; }
 
 Q_SIGNALS:
     // A row was clicked: its index in the list setRows was given.
@@ -57,6 +61,7 @@ private:
     std::vector<ListColumn> m_columns;
     bool m_checkable = false;
     bool m_ownerSorts = false;
+    bool m_tiesInGivenOrder = false;
 };
 
 // Where a printout puts its texts, in millimetres from the page's top left.

@@ -1,0 +1,75 @@
+#include "EditorFixture.h"
+
+#include "BlockDialog.h"
+#include "LevelCrossingDialog.h"
+#include "LevelCrossingTools.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace trackdraw;
+using namespace trackdraw::test;
+
+namespace {
+
+using DialogTexts = Editor;
+
+QString say(EditorController &e, int n)
+{
+    return QString::fromStdString(e.texts().text(n));
+}
+
+} // namespace
+
+// Every field and button of the section dialog explains itself, and a new section starts on
+// the bus line of the diagram's sections (the demo's are on line 1).
+TEST_F(DialogTexts, TheSectionDialogHasItsTooltipsAndANewSectionStartsOnTheDiagramsLine)
+{
+    EditorController &e = start();
+    std::vector<std::pair<QString, QString>> tips;
+    QString line;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<BlockDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        line = dialog->findChild<QComboBox *>(QStringLiteral("line"))->currentText();
+        for (const char *name : {"number", "shortName", "line", "address", "bit", "firstNumber", "secondNumber",
+                                 "description", "firstOption", "secondOption", "ok", "cancel", "learn"}) {
+            auto *w = dialog->findChild<QWidget *>(QLatin1String(name));
+            tips.emplace_back(QLatin1String(name), w ? w->toolTip() : QStringLiteral("(no such field)"));
+        }
+        dialog->reject();
+    });
+    e.openBlockDialog(0);
+    EXPECT_EQ(line, QStringLiteral("1"));
+    for (const auto &[name, tip] : tips)
+        EXPECT_FALSE(tip.trimmed().isEmpty()) << name.toStdString();
+    EXPECT_EQ(tips[7].second, say(e, 108) + QLatin1Char('\n') + say(e, 113));
+    EXPECT_EQ(tips[0].second, say(e, 100) + QLatin1Char('\n') + say(e, 101));
+}
+
+// The level-crossing dialog says what its track sections do.
+TEST_F(DialogTexts, TheLevelCrossingDialogExplainsItsSections)
+{
+    EditorController &e = start();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<LevelCrossingDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->isVisible())
+                shown << label->text();
+        dialog->reject();
+    });
+    e.command(26);
+    ASSERT_EQ(e.levelCrossingTools().mode(), LevelCrossingTools::Mode::PlaceBar);
+    e.sheetClicked(600, 700, Qt::LeftButton, Qt::NoModifier);
+    for (int n : {637, 638, 639}) {
+        EXPECT_FALSE(say(e, n).isEmpty()) << n;
+        EXPECT_TRUE(shown.contains(say(e, n))) << n;
+    }
+}

@@ -1,0 +1,144 @@
+#include "EditorFixture.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+
+using namespace trackdraw;
+using namespace trackdraw::test;
+using common::ui::test::waitFor;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file that is not a current diagram, as the issue reported it.
+const std::string kOldDiagram = "Gleisbild V2\r\n1234, 7, 1, 12, 3, 0, 0,Gleis 3,0,1,\r\n";
+
+QDialog *readReport()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("kvReadReport") && w->isVisible())
+            return qobject_cast<QDialog *>(w);
+    return nullptr;
+}
+
+} // namespace
+
+// "No" to the question about a file that is not a current diagram leaves the document
+// where it was: its save never writes over the declined file.
+TEST_F(Editor, AFileDeclinedAtTheStartIsNeverSavedOver)
+{
+    std::ofstream(file("Demo.bws"), std::ios::trunc) << kOldDiagram;
+    QList<bool> answers{false, true}; // do not open it; then Yes to every later question
+    prompts.askYesNo = [&](const QString &, const QString &text) {
+        questions << text;
+        return answers.size() > 1 ? answers.takeFirst() : answers.first();
+    };
+    EditorController &e = start();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_NE(e.document().path(), file("Demo.bws"));
+    e.document().setModified(true);
+    e.command(CmdSave);
+    EXPECT_EQ(bytesOf(file("Demo.bws")), kOldDiagram);
+    // The start-up document goes into its own folder, made as it is saved.
+    EXPECT_EQ(e.document().path(), file("Stellwerk/Noname.bws"));
+    EXPECT_EQ(bytesOf(file("Stellwerk/Noname.bws")), "KVA-GB-V3\r\n");
+    EXPECT_FALSE(e.document().modified());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(Editor, AFileDeclinedFromTheRecentFilesIsNeverSavedOver)
+{
+    std::ofstream(file("Other.bws")) << kOldDiagram;
+    std::ofstream(file("QX_PREF_trackdraw_V3.pref")) << "[Dateien]\r\n1 = " << file("Other.bws") << "\r\n";
+    QList<bool> answers{false, true};
+    prompts.askYesNo = [&](const QString &, const QString &text) {
+        questions << text;
+        return answers.size() > 1 ? answers.takeFirst() : answers.first();
+    };
+    EditorController &e = start();
+    const std::string demo = bytesOf(file("Demo.bws"));
+    ASSERT_EQ(e.document().path(), file("Demo.bws"));
+    QAction *recent = nullptr;
+    for (int id = CmdFirstRecent; id <= CmdLastRecent; ++id)
+        if (EditorActions::recentPath(e.actions().action(id)) == QString::fromStdString(file("Other.bws")))
+            recent = e.actions().action(id);
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QString::fromStdString(file("Other.bws"))));
+    EXPECT_EQ(e.document().path(), file("Demo.bws"));
+    e.document().setModified(true);
+    e.command(CmdSave);
+    EXPECT_EQ(bytesOf(file("Other.bws")), kOldDiagram);
+    EXPECT_EQ(bytesOf(file("Demo.bws")), demo);
+}
+
+// Discard throws the changes away: the document that follows is not modified, so the
+// quit asks nothing.
+TEST_F(Editor, DiscardAtOpenAndNewLeavesAnUnmodifiedDocument)
+{
+    EditorController &e = start();
+    saveAnswer = QMessageBox::Discard;
+    openAnswer = QString::fromStdString(file("Demo.bws"));
+    e.document().setModified(true);
+    e.command(CmdOpen);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_FALSE(e.document().modified());
+
+    e.document().setModified(true);
+    e.command(CmdNew);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(e.document().path(), "Noname.bws");
+    EXPECT_FALSE(e.document().modified());
+
+    saveAnswer = QMessageBox::Cancel;
+    EXPECT_TRUE(e.quit());
+    EXPECT_EQ(questions.size(), 2);
+    // The main menu it starts has written its note before the folder goes.
+    EXPECT_TRUE(waitFor([&] { return fs::exists(file("hubmenu-started")); }));
+}
+
+// SIGTERM while the start-up asks for the diagram ends the program there.
+TEST_F(Editor, SigtermDuringTheStartUpQuestionEndsTheProgram)
+{
+    ctrl = true;
+    EditorController *editor = nullptr;
+    bool finished = false;
+    prompts.chooseOpenFile = [&](const QString &, const QString &, const QString &) {
+        ++openRequests;
+        editor->endSession(); // what the program's SIGTERM handler runs
+        return QString();
+    };
+    platform::DataFolder folder(file(""));
+    folder.setResourcePath(KV_RESOURCE_DIR);
+    EditorController e(folder, platform::SystemClock::instance(), {file("hubmenu-stub"), true, QSize(400, 300), {}},
+                       prompts);
+    editor = &e;
+    QObject::connect(&e, &EditorController::finished, [&] { finished = true; });
+    EXPECT_FALSE(e.start());
+    EXPECT_EQ(openRequests, 1);
+    EXPECT_TRUE(finished);
+    ASSERT_NE(e.window(), nullptr);
+    EXPECT_FALSE(e.window()->isVisible());
+    EXPECT_FALSE(fs::exists(file("hubmenu-started")));
+}
+
+// What the reader skipped is shown in a window that stays until the user closes it.
+TEST_F(Editor, SkippedRecordsAreShownInAWindowWhenTheDiagramIsOpened)
+{
+    EditorController &e = start();
+    EXPECT_EQ(readReport(), nullptr); // the demo reads whole
+    std::ofstream(file("Damaged.bws")) << "KVA-GB-V3\r\n1247, 2, 1, 100, 120, 200, 48, 40, 255, 3, 4,\r\n"
+                                          "1248, 0,Null,1,5,1,\r\n 2, 3, 255, 0, 3, 6;\r\n";
+    openAnswer = QString::fromStdString(file("Damaged.bws"));
+    e.command(CmdOpen);
+    ASSERT_TRUE(waitFor([] { return readReport() != nullptr; }));
+    QDialog *report = readReport();
+    EXPECT_EQ(report->windowTitle(), e.texts().text(1181).c_str());
+    const QString lines = report->findChild<QPlainTextEdit *>()->toPlainText();
+    const QString name = QString::fromStdString(file("Damaged.bws"));
+    EXPECT_EQ(lines, name + QStringLiteral(" line 2: address 200 outside 0..127; address binding dropped\n") + name +
+                         QStringLiteral(" line 3: LED 0 outside 1..511; record 1248 skipped"));
+    report->close();
+}
