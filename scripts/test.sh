@@ -22,6 +22,14 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -D
 cmake --build "$BUILD_DIR" -j "$JOBS"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 300
 
+# Each reader's fuzz target briefly on its seed corpus (a regression check: the same inputs
+# every time), where clang is installed. scripts/fuzz.sh runs them for longer by hand.
+if command -v clang++ > /dev/null; then
+  BUILD_DIR="$BUILD_DIR-fuzz" JOBS="$JOBS" RUNS="${FUZZ_RUNS:-3000}" scripts/fuzz.sh 30
+else
+  echo "clang++ is not installed: the fuzz targets are not run."
+fi
+
 # The configuration scripts/run.sh builds (no tests, no benchmarks) must configure as well.
 cmake -S . -B "$BUILD_DIR-release-check" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF > /dev/null
 echo "The release configuration of scripts/run.sh configures."

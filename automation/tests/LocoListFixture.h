@@ -5,6 +5,7 @@
 #include "automation/LocoList.h"
 #include "common/AtomicFile.h"
 #include "locobase/LocoDatabase.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,10 @@ class LocoFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("kv_locos_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = kvtest::makeTempFolder("kv_locos");
         path = (folder / locobase::kLocoDatabaseFileName).string();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override { kvtest::removeTempFolder(folder); }
 
     void writeBytes(const std::string &bytes) { ASSERT_TRUE(common::writeFileAtomic(path, bytes).ok); }
     void writeRecords(const std::vector<locobase::LocoRecord> &records) { writeBytes(locobase::encodeDatabase(records)); }

@@ -7,6 +7,7 @@
 #include "common/TextLines.h"
 #include "diagram/Layout.h"
 #include "platform/Clock.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -135,12 +136,11 @@ class TimetableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kv_timetable_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        m_dir = kvtest::makeTempFolder("kv_timetable").string();
         host.folder = m_dir + "/";
         runner.seedRandom(7);
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override { kvtest::removeTempFolder(m_dir); }
 
     std::string write(const std::string &name, const std::vector<std::string> &lines)
     {

@@ -4,6 +4,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/SettingsModel.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ struct CoreRig {
 
     CoreRig()
     {
-        folder = std::filesystem::temp_directory_path()
-                 / ("busconf_core_" + std::to_string(::getpid()) + "_"
-                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        folder = kvtest::makeTempFolder("busconf_core");
         core = std::make_unique<BusconfCore>(clock, folder.string(),
                                              [this] { return std::make_unique<FakeSerialPort>(peers); },
                                              common::ScreenRect{0, 0, 1400, 1000});
@@ -37,7 +35,7 @@ struct CoreRig {
     ~CoreRig()
     {
         core.reset();
-        std::filesystem::remove_all(folder);
+        kvtest::removeTempFolder(folder);
     }
     FakePeer &peer(int com)
     {

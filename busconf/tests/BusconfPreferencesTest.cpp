@@ -1,6 +1,7 @@
 #include "busconf/BusconfPreferences.h"
 
 #include "common/AtomicFile.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,9 @@ struct TempFolder {
     std::filesystem::path path;
     TempFolder()
     {
-        path = std::filesystem::temp_directory_path() / ("busconf_prefs_" + std::to_string(::getpid()) + "_"
-                                                         + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(path);
+        path = kvtest::makeTempFolder("busconf_prefs");
     }
-    ~TempFolder() { std::filesystem::remove_all(path); }
+    ~TempFolder() { kvtest::removeTempFolder(path); }
     std::string file(const std::string &name) const { return (path / name).string(); }
     void write(const std::string &name, const std::string &bytes) const
     {

@@ -3,6 +3,7 @@
 #include "BusconfRig.h"
 
 #include "busconf/TurntableModule.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,8 @@ TEST(TurntableModule, LiveButtons)
 
 TEST(TurntableModule, SettingsFileLoadsInAnyLanguage)
 {
-    const std::string path = ::testing::TempDir() + "turntable_settings.ini";
+    const kvtest::TempFolder dir("turntable");
+    const std::string path = dir.file("turntable_settings.ini");
     const SettingsFileNames de{"Drehscheibe", {"Adresse", "Wert2", "Wert3", "Wert4"}};
     const SettingsFileNames en{"Turntable", {"Address", "Value2", "Value3", "Value4"}};
     SettingsFields f{"90", "1", "16", "26", "40", "", ""};

@@ -1,6 +1,7 @@
 #include "buslink/OperatingState.h"
 
 #include "common/AtomicFile.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +40,13 @@ class OperatingStateTest : public ::testing::Test
 protected:
     OperatingStateTest()
     {
-        char pattern[] = "/tmp/opstateXXXXXX";
-        m_dir = mkdtemp(pattern);
+        m_dir = kvtest::makeTempFolder("opstate").string();
         diagramPath = (fs::path(m_dir) / "Anlage.bws").string();
         for (bool &on : all.group)
             on = true;
         defineObjects(layout);
     }
-    ~OperatingStateTest() override { fs::remove_all(m_dir); }
+    ~OperatingStateTest() override { kvtest::removeTempFolder(m_dir); }
 
     // The objects the state refers to exist in the layout.
     static void defineObjects(diagram::Layout &l)

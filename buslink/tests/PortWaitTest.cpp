@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace buslink;
@@ -33,7 +35,15 @@ struct PtyLink {
     {
         std::vector<uint8_t> b(bytes);
         ASSERT_EQ(::write(pty.masterFd(), b.data(), b.size()), ssize_t(b.size()));
-        ::usleep(20000);   // the terminal hands them over
+        // Waits until the terminal has handed them all over to the port's side.
+        const std::vector<int> fds = link.portDescriptors();
+        ASSERT_EQ(fds.size(), 1u);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int waiting = 0;
+        while (::ioctl(fds[0], FIONREAD, &waiting) == 0 && waiting < int(b.size()) &&
+               std::chrono::steady_clock::now() < end)
+            ::usleep(1000);
+        ASSERT_GE(waiting, int(b.size()));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "RouteTestRig.h"
 
 #include "common/AtomicFile.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,8 @@ TEST(RouteTraceText, ColumnsChooserItemsAndRowPlaces)
 
 TEST(RouteTraceFile, LinesFollowTheWindowFilterAndHoldAndAppendAcrossRuns)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "route_trace_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / kRouteTraceFileName).string();
+    const kvtest::TempFolder dir("route_trace");
+    const std::string path = dir.file(kRouteTraceFileName);
 
     RouteRig rig;
     EXPECT_EQ(rig.trace.openFile(path), "öffne Fahrstrassen-Trace: FahrstrassenTrace.dat");
@@ -72,5 +71,4 @@ TEST(RouteTraceFile, LinesFollowTheWindowFilterAndHoldAndAppendAcrossRuns)
                                   "12:00:00\nzweiter Lauf: ü", "12:00:01\nnot written" }));
     rig.trace.setWindowOpen(false);
     EXPECT_FALSE(rig.trace.visible(1));
-    std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include "common/GeneralPreferences.h"
 #include "common/AtomicFile.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,9 @@ class TempFolder
 public:
     TempFolder()
     {
-        m_path = std::filesystem::temp_directory_path()
-            / ("kv_genprefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_path);
+        m_path = kvtest::makeTempFolder("kv_genprefs");
     }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
+    ~TempFolder() { kvtest::removeTempFolder(m_path); }
     std::string file(const std::string &name) const { return (m_path / name).string(); }
 
 private:

@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 #include "common/LanguageTexts.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,9 @@ struct TempDir {
     fs::path path;
     TempDir()
     {
-        char tmpl[] = "/tmp/kvlangXXXXXX";
-        path = mkdtemp(tmpl);
+        path = kvtest::makeTempFolder("kvlang");
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { kvtest::removeTempFolder(path); }
     void write(const std::string &name, const std::string &bytes) const
     {
         std::ofstream(path / name, std::ios::binary) << bytes;

@@ -1,4 +1,5 @@
 #include "common/PrefFile.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@ PrefFile parsed(std::string_view bytes, CollectingLog *log = nullptr)
     return f;
 }
 
-std::string tempPath(const std::string &name)
-{
-    return (std::filesystem::temp_directory_path() / ("kv_preffile_" + name)).string();
-}
 
 } // namespace
 
@@ -174,7 +171,8 @@ TEST(PrefWriter, WritesCommentsGroupsAndKeyLines)
 
 TEST(PrefWriter, SaveThenLoadGivesTheValuesBack)
 {
-    const std::string path = tempPath("saveload.pref");
+    const kvtest::TempFolder dir("kv_preffile");
+    const std::string path = dir.file("saveload.pref");
     PrefWriter w;
     w.group("G");
     w.writeText("Path", "C:\\Anlage\\S\xC3\xBC\x64.bws");
@@ -186,7 +184,6 @@ TEST(PrefWriter, SaveThenLoadGivesTheValuesBack)
     ASSERT_TRUE(f.selectGroup("g"));
     EXPECT_EQ(f.readText("path", ""), "C:\\Anlage\\S\xC3\xBC\x64.bws");
     EXPECT_DOUBLE_EQ(f.readFloat("F", 0), -1.5);
-    std::filesystem::remove(path);
 }
 
 TEST(PrefWriter, FailedSaveIsReported)
@@ -201,11 +198,12 @@ TEST(PrefWriter, FailedSaveIsReported)
 TEST(PrefFile, MissingAndUnreadableFilesAreTold)
 {
     PrefFile f;
-    PrefFile::LoadResult missing = f.load(tempPath("does-not-exist.pref"));
+    const kvtest::TempFolder dir("kv_preffile");
+    PrefFile::LoadResult missing = f.load(dir.file("does-not-exist.pref"));
     EXPECT_EQ(missing.status, PrefFile::Status::Missing);
     EXPECT_TRUE(missing.error.empty());
 
-    PrefFile::LoadResult folder = f.load(std::filesystem::temp_directory_path().string());
+    PrefFile::LoadResult folder = f.load(dir.path().string());
     EXPECT_EQ(folder.status, PrefFile::Status::Unreadable);
     EXPECT_FALSE(folder.error.empty());
 }

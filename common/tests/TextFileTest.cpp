@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 #include "common/TextLines.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,9 @@ struct TempDir {
     fs::path path;
     TempDir()
     {
-        char tmpl[] = "/tmp/kvtestXXXXXX";
-        path = mkdtemp(tmpl);
+        path = kvtest::makeTempFolder("kvtest");
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { kvtest::removeTempFolder(path); }
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "common/WindowGeometry.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,8 @@ TEST(DefaultPositions, MissingFileIsReportedAndDefaultsStay)
 
 TEST(DefaultPositions, LinesBeyondTheTableAreIgnored)
 {
-    const auto path = std::filesystem::temp_directory_path() / "kv_defaults_long.pref";
+    const kvtest::TempFolder dir("kv_defaults");
+    const auto path = dir.path() / "kv_defaults_long.pref";
     {
         std::ofstream out(path, std::ios::binary);
         for (int n = 0; n < 60; ++n)
@@ -179,7 +181,6 @@ TEST(DefaultPositions, LinesBeyondTheTableAreIgnored)
     EXPECT_EQ(t.entry(50)->defaultX, 50);
     EXPECT_EQ(t.entry(50)->defaultY, 51);
     EXPECT_EQ(log.lines().size(), 1u);
-    std::filesystem::remove(path);
 }
 
 TEST(WindowHandles, LookupFollowsTheKnownWindowsAndNeverFallsBackToTheMainWindow)

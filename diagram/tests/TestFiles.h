@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,8 @@ inline std::unique_ptr<Loaded> load(const std::string &bytes, const std::string 
 // A fresh folder below the system's temporary folder, removed at the end of the test.
 class TempFolder {
 public:
-    TempFolder()
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = std::filesystem::temp_directory_path() /
-                 ("kv-diagram-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
+    TempFolder() : m_path(kvtest::makeTempFolder("kv-diagram")) {}
+    ~TempFolder() { kvtest::removeTempFolder(m_path); }
     std::string file(const std::string &name) const { return (m_path / name).string(); }
     void write(const std::string &name, const std::string &bytes) const
     {

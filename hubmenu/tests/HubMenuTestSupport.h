@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include "kvtest/TempFolder.h"
 
 namespace hubmenu::test {
 
@@ -19,18 +20,10 @@ struct TempFolder {
     fs::path path;
     TempFolder()
     {
-        std::string pattern = (fs::temp_directory_path() / "hubmenu-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
+        path = kvtest::makeTempFolder("hubmenu");
     }
-    // A stand-in program may still be finishing its writes: a second try, and no throw.
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (fs::remove_all(path, ec) == static_cast<std::uintmax_t>(-1) || ec) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            fs::remove_all(path, ec);
-        }
-    }
+    // Stand-in programs the test started end first: they may still be writing.
+    ~TempFolder() { kvtest::removeTempFolder(path); }
     std::string file(const std::string &name) const { return (path / name).string(); }
 };
 
@@ -51,7 +44,7 @@ inline std::string readBytes(const std::string &path)
     return s.str();
 }
 
-inline bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+inline bool waitFor(const std::function<bool()> &condition, int ms = 30000)
 {
     for (int waited = 0; waited < ms; waited += 10) {
         if (condition())

@@ -4,6 +4,7 @@
 #include "automation/LocoList.h"
 #include "common/AtomicFile.h"
 #include "locobase/LocoDatabase.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +49,13 @@ class LocoBookFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("kv_locobook_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = kvtest::makeTempFolder("kv_locobook");
         path = (folder / kLocoDatabaseFileName).string();
     }
     void TearDown() override
     {
         fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
+        kvtest::removeTempFolder(folder);
     }
     void write(const std::string &bytes) { ASSERT_TRUE(common::writeFileAtomic(path, bytes).ok); }
     std::string read() const { return common::readFileBytes(path).bytes; }

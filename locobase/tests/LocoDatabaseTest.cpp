@@ -2,6 +2,7 @@
 
 #include "DemoLocos.h"
 #include "common/AtomicFile.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,10 @@ class DatabaseFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("kv_locobase_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = kvtest::makeTempFolder("kv_locobase");
         path = (folder / kLocoDatabaseFileName).string();
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { kvtest::removeTempFolder(folder); }
     void write(const std::string &bytes) { ASSERT_TRUE(common::writeFileAtomic(path, bytes).ok); }
     std::string read() const { return common::readFileBytes(path).bytes; }
 

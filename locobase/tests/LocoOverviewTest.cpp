@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "locobase/LocoBook.h"
 #include "locobase/LocoDatabase.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,8 @@ TEST(LocoOverview, ColumnsSortTextsWithoutCaseAndNumbersAsNumbers)
 
 TEST(LocoOverview, SortingTheBookKeepsTheCurrentLocoCurrent)
 {
-    const fs::path folder = fs::temp_directory_path() / ("kv_overview_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const kvtest::TempFolder dir("kv_overview");
+    const fs::path folder = dir.path();
     const std::string path = (folder / kLocoDatabaseFileName).string();
     ASSERT_TRUE(common::writeFileAtomic(path, encodeDatabase({loco("a", "10"), loco("b", "101"), loco("c", "2")})).ok);
     LocoBook book(path);
@@ -124,5 +125,4 @@ TEST(LocoOverview, SortingTheBookKeepsTheCurrentLocoCurrent)
     EXPECT_EQ(book.current()->name, "a");
     EXPECT_EQ(book.currentIndex(), 1);
     EXPECT_EQ(book.locos()[0].name, "c");
-    fs::remove_all(folder);
 }

@@ -1,5 +1,6 @@
 #include "locobase/LocoTexts.h"
 #include "common/TextLines.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ TEST(LocoTexts, CategoryFileKeepsCommasAndEmptyNamesAndDropsBadLines)
     t.categories[1] = "Dampf, alt";
     t.categories[2] = "";
     t.categories[20] = "E-Lok,,Güter";
-    const std::string path = (std::filesystem::temp_directory_path() / "kv_categories.dat").string();
+    const kvtest::TempFolder dir("kv_categories");
+    const std::string path = dir.file("kv_categories.dat");
     ASSERT_TRUE(common::writeTextLines(path, t.categoryLines()).ok);
     LocoTexts back;
     back.categories[2] = "old";
@@ -61,7 +63,6 @@ TEST(LocoTexts, CategoryFileKeepsCommasAndEmptyNamesAndDropsBadLines)
     ASSERT_TRUE(read.ok);
     back.storeCategoryLines(read.lines);
     EXPECT_EQ(back.categories, t.categories);
-    std::filesystem::remove(path);
 
     LocoTexts bad;
     bad.storeCategoryLines({" 00, null", " 21, zu viel", "-1, minus", " 05 ohne Komma", " 06, " + std::string(41, 'x'),

@@ -1,4 +1,5 @@
 #include "locobase/MeasureSettings.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,8 @@ TEST(MeasureSettings, PreferenceFileKeepsItsKeysInOrderAndOtherGroups)
         "[Fenster]", "X = 5"};
     EXPECT_EQ(lines, expected);
 
-    const std::string path = (std::filesystem::temp_directory_path() / "kv_measure_prefs.pref").string();
-    std::filesystem::remove(path);
+    const kvtest::TempFolder dir("kv_measure");
+    const std::string path = dir.file("kv_measure_prefs.pref");
     EXPECT_EQ(readMeasurePreferences(path).language, 1);
     EXPECT_EQ(readMeasurePreferences(path).settings, MeasureSettings{});
     ASSERT_TRUE(writeMeasurePreferences(path, p).ok);
@@ -124,5 +125,4 @@ TEST(MeasureSettings, PreferenceFileKeepsItsKeysInOrderAndOtherGroups)
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("\r\nMa\xDFstab = H0  1/87\r\n"), std::string::npos);
-    std::filesystem::remove(path);
 }

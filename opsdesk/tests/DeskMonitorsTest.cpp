@@ -2,6 +2,7 @@
 // address monitor fed by the link's hooks, and the object protocol behind the hooks of the
 // evaluation and the timetable.
 #include "opsdesk/DeskCore.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,14 @@ class DeskMonitorsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("kv_deskmon_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = kvtest::makeTempFolder("kv_deskmon");
         core = std::make_unique<DeskCore>(clock, folder.string());
         core->monitors().setSink(&sink);
     }
     void TearDown() override
     {
         core.reset();
-        fs::remove_all(folder);
+        kvtest::removeTempFolder(folder);
     }
     void run(int code, int a1, int a2 = 0, const std::string &s1 = {}, const std::string &s2 = {}, int a3 = 0)
     {

@@ -4,6 +4,7 @@
 #include "NetTestSupport.h"
 
 #include "opsdesk/DeskCore.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,7 @@ class DeskNetworkCoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("kv_desknet_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = kvtest::makeTempFolder("kv_desknet");
         core = std::make_unique<DeskCore>(clock, folder.string());
         core->log().setDisplay(&display);
         core->generalPrefs().permittedClients[0] = {1, "Pult"};
@@ -40,7 +38,7 @@ protected:
     void TearDown() override
     {
         core.reset();
-        fs::remove_all(folder);
+        kvtest::removeTempFolder(folder);
     }
     // The server on a free port (the desk's own start refuses port 0, so the test starts
     // the server itself) and a logged-in client.

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/TextLines.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,9 @@ struct TempDir {
     fs::path path;
     TempDir()
     {
-        char tmpl[] = "/tmp/kvprefXXXXXX";
-        path = mkdtemp(tmpl);
+        path = kvtest::makeTempFolder("kvpref");
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { kvtest::removeTempFolder(path); }
     std::string file(const std::string &n) const { return (path / n).string(); }
 };
 } // namespace

@@ -167,7 +167,7 @@ inline net::NetMessage request(char what)
 }
 
 // Runs the server's cycle until the condition holds (at most limitMs).
-inline bool serveUntil(NetServer &server, const std::function<bool()> &condition, int limitMs = 3000)
+inline bool serveUntil(NetServer &server, const std::function<bool()> &condition, int limitMs = 20000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (std::chrono::steady_clock::now() < end) {

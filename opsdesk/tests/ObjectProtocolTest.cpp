@@ -1,6 +1,7 @@
 #include "opsdesk/ObjectProtocol.h"
 
 #include "common/LanguageTexts.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,7 @@ class ObjectProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("kv_objprot_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = kvtest::makeTempFolder("kv_objprot");
         texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR) + "/" + name; });
         ASSERT_TRUE(texts.LoadLanguageFile().loaded);
         protocol.setFolder(folder.string());
@@ -38,7 +36,7 @@ protected:
         limits.turnouts = 20;
         limits.locoInList = [](const std::string &name) { return name == "BR 218"; };
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { kvtest::removeTempFolder(folder); }
 
     std::string text(int n) const { return texts.uiText(n); }
 

@@ -2,6 +2,7 @@
 
 #include "common/TextLines.h"
 #include "common/Val.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,9 @@ struct TempDir {
     fs::path path;
     TempDir()
     {
-        char tmpl[] = "/tmp/kvdeskXXXXXX";
-        path = mkdtemp(tmpl);
+        path = kvtest::makeTempFolder("kvdesk");
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { kvtest::removeTempFolder(path); }
 };
 
 std::tm fixedTime()

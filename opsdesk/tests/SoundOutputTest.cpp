@@ -2,6 +2,7 @@
 #include "opsdesk/SoundOutput.h"
 
 #include "platform/Clock.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("kv_sound_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
+        folder = kvtest::makeTempFolder("kv_sound");
         fs::create_directories(folder / "sound");
         writeWave(folder / "sound" / "Pfiff.wav");
         std::ofstream(folder / "sound" / "noise.wav") << "not a wave file";
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         core.reset();
-        fs::remove_all(folder);
+        kvtest::removeTempFolder(folder);
     }
     std::string soundPath(const std::string &name) const { return (folder / "sound" / name).string(); }
 

@@ -6,6 +6,7 @@
 #include "opsdesk/ThrottleGauge.h"
 
 #include "platform/Clock.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,7 @@ class ThrottlesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("kv_throttles_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = kvtest::makeTempFolder("kv_throttles");
         fs::copy_file(fs::path(KV_DEMO_DIR) / "RorOD_V3.dat", folder / "RorOD_V3.dat");
         core = std::make_unique<DeskCore>(clock, folder.string());
         core->texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR) + "/" + name; });
@@ -58,7 +55,7 @@ protected:
     void TearDown() override
     {
         core.reset();
-        fs::remove_all(folder);
+        kvtest::removeTempFolder(folder);
     }
     DeskThrottles &throttles() { return core->deskLocos().throttles(); }
     void open(int n, const std::string &loco = {})

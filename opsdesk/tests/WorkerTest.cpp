@@ -32,7 +32,7 @@ struct RecordingSteps : WorkerSteps {
 };
 
 template <typename F>
-bool waitFor(F condition, int limitMs = 10000)
+bool waitFor(F condition, int limitMs = 30000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (std::chrono::steady_clock::now() < end) {

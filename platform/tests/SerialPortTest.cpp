@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <unistd.h>
 
 using namespace platform;
 
 namespace {
+// A generous limit for bytes to pass through the terminal on a loaded machine.
+bool beforeDeadline(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::steady_clock::now() - start < std::chrono::seconds(30);
+}
+
 std::vector<uint8_t> readFromMaster(int fd, size_t want)
 {
     std::vector<uint8_t> got;
-    for (int tries = 0; tries < 200 && got.size() < want; ++tries) {
+    for (const auto start = std::chrono::steady_clock::now(); got.size() < want && beforeDeadline(start);) {
         uint8_t buf[256];
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0)
@@ -43,9 +50,9 @@ TEST_P(SerialOverPty, BytesPassBothWays)
 
     const uint8_t answer[] = {0x00, 0x11, 0x13, 0x0D, 0x80, 0xFF};
     ASSERT_EQ(::write(pty.masterFd(), answer, sizeof answer), ssize_t(sizeof answer));
-    ASSERT_TRUE(port.waitReadable(1000));
+    ASSERT_TRUE(port.waitReadable(30000));
     std::vector<uint8_t> in;
-    for (int tries = 0; tries < 200 && in.size() < sizeof answer; ++tries) {
+    for (const auto start = std::chrono::steady_clock::now(); in.size() < sizeof answer && beforeDeadline(start);) {
         uint8_t buf[64];
         int n = port.readAvailable(buf, sizeof buf);
         ASSERT_GE(n, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/fsuid.h>
 #include <unistd.h>
+#include "kvtest/TempFolder.h"
 
 namespace schededit::test {
 
@@ -14,15 +15,13 @@ struct TempDir {
     std::filesystem::path path;
     TempDir()
     {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("schededit-test-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
+        path = kvtest::makeTempFolder("schededit-test");
     }
     ~TempDir()
     {
         std::error_code ec;
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path, ec);
+        kvtest::removeTempFolder(path);
     }
     std::string file(const std::string &name) const { return (path / name).string(); }
 };

@@ -2,6 +2,7 @@
 
 #include "platform/SerialPort.h"
 #include "simulator/StationPeer.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -142,10 +143,9 @@ struct TempDir {
     fs::path path;
     TempDir()
     {
-        char tmpl[] = "/tmp/sxsimXXXXXX";
-        path = mkdtemp(tmpl);
+        path = kvtest::makeTempFolder("sxsim");
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { kvtest::removeTempFolder(path); }
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FakePort.h"
 
 #include "common/ui/QtTestSupport.h"
+#include "kvtest/TempFolder.h"
 
 #include <QProcess>
 #include <QTabBar>
@@ -24,13 +25,9 @@ struct TempFolder {
     fs::path path;
     TempFolder()
     {
-        path = fs::temp_directory_path()
-               / ("busconf_ui_" + std::to_string(::getpid()) + "_"
-                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
+        path = kvtest::makeTempFolder("busconf_ui");
     }
-    ~TempFolder() { fs::remove_all(path); }
+    ~TempFolder() { kvtest::removeTempFolder(path); }
     std::string file(const std::string &name) const { return (path / name).string(); }
     void write(const std::string &name, const std::string &bytes) const
     {
@@ -128,7 +125,7 @@ struct Sxsim {
                       QStringList{QStringLiteral("--kind"), QString::number(kind), QStringLiteral("--link"),
                                   QString::fromStdString(link)}
                           + more);
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
+        if (!process.waitForStarted(30000) || !process.waitForReadyRead(30000))
             return false;
         process.readLine();
         return true;

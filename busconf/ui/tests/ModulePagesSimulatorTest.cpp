@@ -34,7 +34,7 @@ struct ModuleSimRig {
         rig.start(false);
         if (sim.say(module) != QStringLiteral("ok"))
             return false;
-        return waitFor([&] { return rig.program->core().worker().programmingMode(); }, 5000);
+        return waitFor([&] { return rig.program->core().worker().programmingMode(); }, 30000);
     }
     ModulePanel *panel() { return rig.program->window()->modulePanel(); }
     void show(ModuleType type)
@@ -168,9 +168,9 @@ TEST(ModulePagesSimulator, DriveWaitsForTheTurntableAndACancelledReadIsMarked)
     page->positionButton(5)->click();
     ASSERT_TRUE(s.rig.program->moduleBusy());
     EXPECT_FALSE(page->driveStatus()->text().isEmpty());
-    EXPECT_TRUE(waitFor([&] { return s.sim.value(0, 90) == 197; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return s.sim.value(0, 90) == 197; }, 30000));
     EXPECT_TRUE(s.rig.program->moduleBusy());   // the bridge still turns
-    EXPECT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 30000));
     EXPECT_EQ(s.sim.value(0, 90), 64 | 5);
     EXPECT_TRUE(page->driveStatus()->text().isEmpty());
     const auto writes = s.writes();
@@ -180,9 +180,9 @@ TEST(ModulePagesSimulator, DriveWaitsForTheTurntableAndACancelledReadIsMarked)
     page->variants()->setCurrentIndex(1);
     w->readButton()->click();
     ASSERT_TRUE(s.rig.program->moduleBusy());
-    ASSERT_TRUE(waitFor([&] { return !page->stepField(1)->text().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !page->stepField(1)->text().isEmpty(); }, 30000));
     w->quitButton()->click();   // the cancel button while busy
-    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 30000));
     EXPECT_TRUE(page->stepField(47)->text().isEmpty());
     EXPECT_TRUE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
 }

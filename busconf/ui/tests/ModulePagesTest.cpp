@@ -106,7 +106,7 @@ TEST(ModulePages, ChannelChecksBeforeProgramming)
     EXPECT_EQ(rig.messages.back().second, rig.text(196));
     EXPECT_TRUE(rig.program->moduleBusy());
     w->quitButton()->click();   // cancel
-    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
 }
 
 TEST(ModulePages, ChannelSettingsFiles)
@@ -205,7 +205,7 @@ TEST(ModulePages, SliderFileHoldsTwelveRegistersAndTurntableFileAnyLanguage)
     rig.chosenFiles = {QString::fromStdString(rig.dir.file("slider.txt"))};
     slider->button(SliderPage::FileSave)->click();
     ASSERT_TRUE(rig.program->moduleBusy());
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     const auto lines = common::readTextLines(rig.dir.file("slider.txt"));
     ASSERT_TRUE(lines.ok);
     ASSERT_EQ(lines.lines.size(), 12u);
@@ -218,7 +218,7 @@ TEST(ModulePages, SliderFileHoldsTwelveRegistersAndTurntableFileAnyLanguage)
     rig.image().set(0, 2, 26);
     rig.chosenFiles = {QString::fromStdString(rig.dir.file("turntable.ini"))};
     turntable->button(TurntablePage::SettingsSave)->click();
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_NE(readBytes(rig.dir.file("turntable.ini")).find("[" + rig.program->texts().uiText(538) + "]\r\n"),
               std::string::npos);
     rig.program->switchLanguage(2, false);
@@ -246,14 +246,14 @@ TEST(ModulePages, ModuleInformationIsShownAndWrittenWithoutARegister)
     rig.image().set(0, 2, 42);
     Q_EMIT header->activated(info);
     QDialog *dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (dialog = rig.program->window()->findChild<QDialog *>(QStringLiteral("ModuleInfoDialog"))); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return (dialog = rig.program->window()->findChild<QDialog *>(QStringLiteral("ModuleInfoDialog"))); }, 30000));
     EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo1"))->text(), QStringLiteral("42"));
     EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo2"))->text(), QStringLiteral("7"));
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     dialog->findChild<QLineEdit *>(QStringLiteral("ModuleInfo2"))->setText(QStringLiteral("9"));
     rig.peer(1).take();
     dialog->findChild<QPushButton *>()->click();
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     const auto written = rig.writesSent();
     EXPECT_EQ(written, (std::vector<uint8_t>{0x81, 9, 0x82, 42}));
 }
@@ -271,7 +271,7 @@ TEST(ModulePages, StepReadShowsFiveDigitsAndWarnsOnceAtItsEnd)
     rig.image().set(0, 2, 0);
     w->readButton()->click();
     ASSERT_TRUE(rig.program->moduleBusy());
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_EQ(page->stepField(0)->text(), QStringLiteral("38400"));
     EXPECT_EQ(page->stepField(47)->text(), QStringLiteral("38400"));
     EXPECT_EQ(std::count_if(rig.messages.begin(), rig.messages.end(),

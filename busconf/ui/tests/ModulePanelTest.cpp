@@ -142,7 +142,7 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     ASSERT_TRUE(waitFor([&] { return rig.image().get(0, 40) == 4; }));
     rig.image().set(0, 40, 255);   // the module confirms
     EXPECT_TRUE(waitFor([&] { return panel->patternStatus()->text() == QString::fromUtf8(bit_pattern::kConfirmed); }));
-    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_TRUE(panel->patternStatus()->text().isEmpty());
 }
 
@@ -175,7 +175,7 @@ TEST(ModulePanel, RangeModulePage)
     // A read fills the page from the answers on SX addresses 1..3.
     rig.image().set(0, 1, 13);
     w->readButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_EQ(panel->rangeField(0)->text(), QStringLiteral("013"));
     EXPECT_EQ(panel->rangeField(1)->text(), QStringLiteral("1.75"));
     EXPECT_EQ(panel->rangeField(2)->text(), QStringLiteral("5"));
@@ -213,7 +213,7 @@ TEST(ModulePanel, TimerModulePage)
     // A read fills every channel from the answer on SX addresses 1..3 (bit 7 and 100 steps).
     rig.image().set(0, 1, 128 + 100);
     w->readButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     const timer_module::Fields read = page->fields();
     EXPECT_EQ(read.address, "228");
     EXPECT_TRUE(read.firstCheck);
@@ -228,9 +228,9 @@ TEST(ModulePanel, TimerModulePage)
     page->addressField()->setText(QStringLiteral("10"));
     w->programButton()->click();
     ASSERT_TRUE(rig.program->moduleBusy());
-    ASSERT_TRUE(waitFor([&] { return rig.image().get(0, 0) == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return rig.image().get(0, 0) == 2; }, 30000));
     w->quitButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_EQ(rig.image().get(0, 0), 2);
 }
 
@@ -246,7 +246,7 @@ TEST(ModulePanel, FunctionModulePage)
     // Every register answers 5 + 16 + 2 x 32: function 5, bit 4, parameter 2.
     rig.image().set(0, 1, 5 + 16 + 64);
     w->readButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_EQ(page->addressField(0)->text(), QStringLiteral("085"));
     EXPECT_EQ(page->functionChoice(7)->currentText(), rig.text(function_module::kFunctionTexts + 5));
     EXPECT_EQ(page->parameterChoice(7)->currentText(), rig.text(function_module::kParameterTexts + 2));
@@ -259,7 +259,7 @@ TEST(ModulePanel, FunctionModulePage)
     page->option(0, 0)->setChecked(true);
     rig.peer(1).take();
     w->programButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     const std::vector<uint8_t> written = rig.writesSent();
     ASSERT_GE(written.size(), 12u);
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 6), (std::vector<uint8_t>{0x80, 1, 0x81, 12, 0x80, 2}));

@@ -1,5 +1,6 @@
 // The one lookup of the shipped pictures: the data folder's copy first, then the resources.
 #include "common/ui/Pictures.h"
+#include "kvtest/TempFolder.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -19,14 +20,13 @@ std::string square(const char *colour)
 }
 
 struct PictureFolders : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("kv_pictures_" + std::to_string(::getpid()));
+    fs::path root = kvtest::makeTempFolder("kv_pictures");
     fs::path data = root / "data";
     fs::path resources = root / "resources";
     std::vector<QString> warnings;
 
     void SetUp() override
     {
-        fs::remove_all(root);
         fs::create_directories(data / "icons");
         fs::create_directories(resources / "icons");
         platform::DataFolder folder(data.string());
@@ -36,7 +36,7 @@ struct PictureFolders : ::testing::Test {
     void TearDown() override
     {
         common::ui::setPictureFolder(platform::DataFolder());
-        fs::remove_all(root);
+        kvtest::removeTempFolder(root);
     }
     static void write(const fs::path &file, const std::string &bytes) { std::ofstream(file, std::ios::binary) << bytes; }
     static QRgb centre(const QPixmap &pm) { return pm.toImage().pixel(pm.width() / 2, pm.height() / 2); }

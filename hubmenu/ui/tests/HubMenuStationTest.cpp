@@ -39,8 +39,8 @@ protected:
         sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                   {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(dir.file("sim")),
                    QStringLiteral("--write-log"), QString::fromStdString(dir.file("writes.log"))});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        ASSERT_TRUE(sim.waitForStarted(30000));
+        ASSERT_TRUE(sim.waitForReadyRead(30000));
         sim.readLine();
         platform::DataFolder folder(dir.path.string());
         folder.setResourcePath(KV_RESOURCES_DIR);

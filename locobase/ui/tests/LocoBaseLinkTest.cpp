@@ -7,6 +7,7 @@
 #include "locobase/LocoDatabase.h"
 
 #include "common/ui/QtTestSupport.h"
+#include "kvtest/TempFolder.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -36,10 +37,7 @@ class LocoBaseLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() /
-                ("kv-locobase-link-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = kvtest::makeTempFolder("kv-locobase-link");
         fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
         options.startHubMenu = false;
         prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
@@ -53,7 +51,7 @@ protected:
         if (program)
             program->endSession();
         program.reset();
-        fs::remove_all(m_dir);
+        kvtest::removeTempFolder(m_dir);
     }
     // Line 0 on COM 1 with the interface row given (the command station's by default), whose
     // port is a fake answered by sxsim's core.

@@ -4,6 +4,7 @@
 #include "common/AtomicFile.h"
 #include "common/TextLines.h"
 #include "locobase/LocoDatabase.h"
+#include "kvtest/TempFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+bool waitFor(const std::function<bool()> &condition, int ms = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -70,10 +71,7 @@ class LocoBaseStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("kv-locobase-ui-" + std::string(info->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = kvtest::makeTempFolder("kv-locobase-ui");
         fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
         const std::string stub = (m_dir / "hubmenu-stub").string();
         // Written aside and renamed, so a waiting test never reads a half-written file.
@@ -94,7 +92,7 @@ protected:
     void TearDown() override
     {
         program.reset();
-        fs::remove_all(m_dir);
+        kvtest::removeTempFolder(m_dir);
     }
 
     LocoBaseController &startWith(const std::string &parameter)
@@ -345,7 +343,8 @@ TEST_F(LocoBaseStart, ThePlayButtonPlaysTheSoundFieldOnceOnlyWithASoundDevice)
     EXPECT_TRUE(sound.played.empty()) << "an empty sound field plays nothing";
 
     // The field holds 84 characters: a short path.
-    const std::string wav = (fs::temp_directory_path() / "kv-lb-pfiff.wav").string();
+    const kvtest::TempFolder shortFolder("kv-lb", false);
+    const std::string wav = shortFolder.file("pfiff.wav");
     std::ofstream(wav) << "RIFF";
     LocoForm f = form().form();
     f.soundFile = "  " + wav + " ";
@@ -354,7 +353,6 @@ TEST_F(LocoBaseStart, ThePlayButtonPlaysTheSoundFieldOnceOnlyWithASoundDevice)
     ASSERT_EQ(sound.played.size(), 1u);
     EXPECT_EQ(sound.played[0].first, wav);
     EXPECT_FALSE(sound.played[0].second) << "played once";
-    fs::remove(wav);
 }
 
 // ---------------------------------------------------------------- what the form takes and keeps

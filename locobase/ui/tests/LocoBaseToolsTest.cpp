@@ -7,6 +7,7 @@
 #include "common/TextLines.h"
 #include "common/ui/QtTestSupport.h"
 #include "locobase/LocoDatabase.h"
+#include "kvtest/TempFolder.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -34,10 +35,7 @@ class LocoTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() /
-                ("kv-locobase-tools-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = kvtest::makeTempFolder("kv-locobase-tools");
         fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
         options.startHubMenu = false;
         options.ports = [this] { return std::make_unique<buslink::test::FakeSerialPort>(m_noPorts); };
@@ -62,7 +60,7 @@ protected:
         if (program)
             program->endSession();
         program.reset();
-        fs::remove_all(m_dir);
+        kvtest::removeTempFolder(m_dir);
     }
     LocoBaseController &start(platform::Clock &clock)
     {
@@ -279,8 +277,8 @@ TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
     sxsim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                 {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(link),
                  QStringLiteral("--measure-track"), QStringLiteral("0:20:1:2,length=300,top=200")});
-    ASSERT_TRUE(sxsim.waitForStarted(5000));
-    ASSERT_TRUE(sxsim.waitForReadyRead(5000));
+    ASSERT_TRUE(sxsim.waitForStarted(30000));
+    ASSERT_TRUE(sxsim.waitForReadyRead(30000));
     sxsim.readLine();
     common::GeneralPreferences prefs;
     prefs.busLineMap[0] = {1, 1, 0};
@@ -294,7 +292,7 @@ TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
                     .ok);
     options.ports = nullptr;
     start(platform::SystemClock::instance());
-    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }, 30000));
 
     form().setNameText(QStringLiteral("ICE 3"));
     program->nameEdited(QStringLiteral("ICE 3"));

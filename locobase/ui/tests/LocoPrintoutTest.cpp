@@ -1,4 +1,5 @@
 #include "LocoPrintout.h"
+#include "kvtest/TempFolder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -35,12 +36,9 @@ class PdfPrint : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("kv-locoprint-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = kvtest::makeTempFolder("kv-locoprint");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { kvtest::removeTempFolder(dir); }
 
     template <typename Draw> std::string print(Draw draw)
     {

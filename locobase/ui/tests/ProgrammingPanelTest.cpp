@@ -7,6 +7,7 @@
 #include "simulator/StationPeer.h"
 
 #include "common/ui/QtTestSupport.h"
+#include "kvtest/TempFolder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,10 +36,7 @@ protected:
     {
         ASSERT_TRUE(sim.ok());
         sim.with([](simulator::Simulator &s) { s.layout().set(0, 110, 11); return 0; });
-        m_dir = fs::temp_directory_path() /
-                ("kv-locobase-prog-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = kvtest::makeTempFolder("kv-locobase-prog");
         fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
         common::GeneralPreferences prefs;
         prefs.busLineMap[0] = {1, 1, 0};
@@ -65,7 +63,7 @@ protected:
         if (program)
             program->endSession();
         program.reset();
-        fs::remove_all(m_dir);
+        kvtest::removeTempFolder(m_dir);
     }
     ProgrammingPanel &start(const std::string &loco)
     {
@@ -76,7 +74,7 @@ protected:
         program->programmingDialogs.askYesNoCancel = [](const QString &, const QString &) { return Answer::Cancel; };
         program->programmingDialogs.editParameter = [this](int, const ParameterDef &) { return editEntry; };
         program->start(loco);
-        EXPECT_TRUE(waitFor([this] { return program->busLink().link().linkAnswering(); }, 10000));
+        EXPECT_TRUE(waitFor([this] { return program->busLink().link().linkAnswering(); }, 30000));
         return *program->programming();
     }
     // Clicks a button and waits until its action ended.

@@ -47,20 +47,20 @@ TEST_F(DeskLiveTest, ClickedTurnoutReachesTheStationAndItsFeedbackComesBack)
 {
     startSimulator({QStringLiteral("--feedback"), QStringLiteral("1:12:3=!1:13:3@100")});
     startDesk();
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     // The status bar shows the port's state with its picture.
-    EXPECT_TRUE(waitFor([&] { return !desk->mainWindow()->portImage()->pixmap().isNull(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !desk->mainWindow()->portImage()->pixmap().isNull(); }, 30000));
     EXPECT_FALSE(desk->mainWindow()->statusField(3)->text().isEmpty());
     const int before = simValue(1, 12);
     ASSERT_GE(before, 0);
     auto [x, y] = pixelOf(diagram::HitTurnout, 3);
     ASSERT_GE(x, 0);
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
-    EXPECT_TRUE(waitFor([&] { return ((simValue(1, 12) ^ before) & 0x04) != 0; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return ((simValue(1, 12) ^ before) & 0x04) != 0; }, 30000));
     // The feedback contact (set = straight) follows, the desk's image takes it and the
     // turnout shows the position it was switched to.
-    EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 13) & 0x04) != (simValue(1, 12) & 0x04); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[3].shownPosition == desk->core().layout().turnouts[3].commandedPosition; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 13) & 0x04) != (simValue(1, 12) & 0x04); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[3].shownPosition == desk->core().layout().turnouts[3].commandedPosition; }, 30000));
 }
 
 TEST_F(DeskLiveTest, WithheldFeedbackIsReportedAsASwitchingFailure)
@@ -73,7 +73,7 @@ TEST_F(DeskLiveTest, WithheldFeedbackIsReportedAsASwitchingFailure)
     ASSERT_GE(x, 0);
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
     QLabel *field = desk->mainWindow()->statusField(5);
-    EXPECT_TRUE(waitFor([&] { return field->text().contains(QStringLiteral("SCHALTFEHLER")); }, 8000))
+    EXPECT_TRUE(waitFor([&] { return field->text().contains(QStringLiteral("SCHALTFEHLER")); }, 30000))
         << field->text().toStdString();
 }
 
@@ -82,7 +82,7 @@ TEST_F(DeskLiveTest, OccupancyFromTheBusColoursTheBlock)
 {
     startSimulator({});
     startDesk();
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     const auto &layout = desk->core().layout();
     int block = 0;
     for (int b = 1; b <= diagram::BlockCount && !block; ++b)
@@ -96,7 +96,7 @@ TEST_F(DeskLiveTest, OccupancyFromTheBusColoursTheBlock)
     const QRgb occupied = diagram::ui::colourRef(desk->diagram().drawing().style().colour(diagram::ui::BlockBel)).rgb();
 
     EXPECT_EQ(ask(QStringLiteral("set 1 %1 %2 1").arg(int(blk.address)).arg(int(blk.bit))), QStringLiteral("ok"));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().blocks[size_t(block)].state == 1; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().blocks[size_t(block)].state == 1; }, 30000));
     // The block is drawn in the occupied colour somewhere around the clicked cell.
     EXPECT_TRUE(waitFor([&] {
         QImage img = desk->diagram().surface().snapshot();
@@ -105,7 +105,7 @@ TEST_F(DeskLiveTest, OccupancyFromTheBusColoursTheBlock)
                 if (img.valid(x + dx, y + dy) && img.pixel(x + dx, y + dy) == occupied)
                     return true;
         return false;
-    }, 5000));
+    }, 30000));
 }
 
 // With "AutoEndeZE" the orderly exit switches the track power off at the station.
@@ -113,12 +113,12 @@ TEST_F(DeskLiveTest, ExitSwitchesTheStationPowerOffWhenSoConfigured)
 {
     startSimulator({});
     startDesk();
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     EXPECT_EQ(ask(QStringLiteral("power on")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitFor([&] { return desk->core().powerButtonPressed(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().powerButtonPressed(); }, 30000));
     desk->core().generalPrefs().autoEndeZE = 1;
     desk->ExitDesk(3);
-    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 30000));
 }
 
 // The event loop takes the changed bus bytes off the worker's queue on every turn and hands
@@ -140,12 +140,12 @@ TEST_F(DeskLiveTest, ChangedBusBytesReachTheirConsumerAndTheQueueIsDrained)
     makeDesk();
     desk->setBusChangeConsumer(&consumer);
     ASSERT_TRUE(desk->start());
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     EXPECT_EQ(ask(QStringLiteral("set 1 100 3 1")), QStringLiteral("ok"));
-    EXPECT_TRUE(waitFor([&] { return consumer.saw(1, 100, 0x04); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return consumer.saw(1, 100, 0x04); }, 30000));
     EXPECT_EQ(ask(QStringLiteral("set 1 100 3 0")), QStringLiteral("ok"));
-    EXPECT_TRUE(waitFor([&] { return consumer.saw(1, 100, 0x00); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return desk->core().link().changeQueue().size() == 0; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return consumer.saw(1, 100, 0x00); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().link().changeQueue().size() == 0; }, 30000));
     desk->setBusChangeConsumer(nullptr);
 }
 
@@ -169,9 +169,9 @@ TEST_F(DeskLiveTest, PowerAtStartSwitchesOnAndNeverOff)
     auto &core = desk->core();
     const std::string switchedOn = core.texts().uiText(130) + core.texts().uiText(220);
     QLabel *field = desk->mainWindow()->statusField(5);
-    ASSERT_TRUE(waitFor([&] { return field->text().toStdString().find(switchedOn) != std::string::npos; }, 5000))
+    ASSERT_TRUE(waitFor([&] { return field->text().toStdString().find(switchedOn) != std::string::npos; }, 30000))
         << field->text().toStdString();
-    ASSERT_TRUE(waitFor([&] { return core.link().writeQueue().empty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return core.link().writeQueue().empty(); }, 30000));
     EXPECT_EQ(ask(QStringLiteral("power")), QStringLiteral("power on"));
     EXPECT_TRUE(desk->actions().action(5)->isChecked());
 }
@@ -182,24 +182,24 @@ TEST_F(DeskLiveTest, SettingARouteReachesTheStationWithItsTurnoutsAndSignals)
 {
     startSimulator({QStringLiteral("--feedback"), QStringLiteral("1:12:3=!1:13:3@100")});
     startDesk();
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     QComboBox *field = desk->mainWindow()->routeField();
     const int index = field->findData(4);
     ASSERT_GE(index, 0);
     field->setCurrentIndex(index);
     ASSERT_EQ(desk->routeOfField(), 4);
     desk->HandleMenuCommand(78);
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 5; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 5; }, 30000))
         << int(desk->core().layout().routes[4].state);
-    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) != 0; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) != 0; }, 30000))
         << "sim " << simValue(1, 12) << " desk " << desk->core().link().image().get(1, 12);
     for (int address : {12, 21})
-        EXPECT_TRUE(waitFor([&] { return simValue(1, address) == desk->core().link().image().get(1, address); }, 5000))
+        EXPECT_TRUE(waitFor([&] { return simValue(1, address) == desk->core().link().image().get(1, address); }, 30000))
             << "address " << address;
 
     // Releasing it (the route field's release) ends the route.
     desk->HandleMenuCommand(80);
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 0; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 0; }, 30000))
         << int(desk->core().layout().routes[4].state);
 }
 

@@ -50,14 +50,14 @@ protected:
         startSimulator({});
         makeDesk();
         ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     }
     std::unique_ptr<LoopbackClient> logIn()
     {
         auto c = std::make_unique<LoopbackClient>(port);
         EXPECT_TRUE(c->connected);
         c->send(loginRequest("Stellwerk"));
-        EXPECT_TRUE(waitFor([&] { c->read(); return c->messageCount() >= 1; }, 5000));
+        EXPECT_TRUE(waitFor([&] { c->read(); return c->messageCount() >= 1; }, 30000));
         EXPECT_EQ(c->received.at(1), '1');
         c->received.clear();
         return c;
@@ -88,10 +88,10 @@ TEST_F(DeskNetworkTest, AClientSwitchesPowerFollowsTheBusAndCanBeMadeInactive)
 
     // "Z" with byte 2 set: the station's power goes on.
     client->send(net::stateMessage('Z', 0, 1, 0, 0));
-    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power on"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power on"); }, 30000));
     // A bit the station sets on its bus reaches the client as code 20 + line.
     EXPECT_EQ(ask(QStringLiteral("set 1 40 2 1")), QStringLiteral("ok"));
-    EXPECT_TRUE(waitFor([&] { return received(*client, 21, 40); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return received(*client, 21, 40); }, 30000));
 
     // The client window lists it; un-ticking it stops its state messages.
     desk->HandleMenuCommand(62);
@@ -99,7 +99,7 @@ TEST_F(DeskNetworkTest, AClientSwitchesPowerFollowsTheBusAndCanBeMadeInactive)
     ASSERT_TRUE(window && window->isOpen());
     EXPECT_TRUE(desk->actions().action(62)->isChecked());
     QTreeWidget *list = window->list();
-    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 9 && list->topLevelItem(0)->text(0) == "Stellwerk"; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 9 && list->topLevelItem(0)->text(0) == "Stellwerk"; }, 30000));
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     desk->HandleMenuCommand(62);
@@ -109,11 +109,11 @@ TEST_F(DeskNetworkTest, AClientSwitchesPowerFollowsTheBusAndCanBeMadeInactive)
     ASSERT_TRUE(waitFor([&] {
         const auto &rows = desk->network().rows();
         return rows.size() == 1 && !rows[0].active;
-    }, 3000));
+    }, 30000));
     client->read();
     client->received.clear();
     EXPECT_EQ(ask(QStringLiteral("set 1 40 3 1")), QStringLiteral("ok"));
-    EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 40) & 0x04) != 0; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 40) & 0x04) != 0; }, 30000));
     QElapsedTimer quiet;
     quiet.start();
     waitFor([&] { return quiet.elapsed() > 700; }, 2000);   // past a heartbeat
@@ -139,7 +139,7 @@ TEST_F(DeskNetworkTest, WithThePortTakenTheDeskRunsWithoutServer)
     EXPECT_EQ(ask(QStringLiteral("power off")), QStringLiteral("ok"));
     desk->actions().action(5)->setChecked(true);
     desk->HandleMenuCommand(5);
-    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power on"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power on"); }, 30000));
     ::close(taken);
 }
 

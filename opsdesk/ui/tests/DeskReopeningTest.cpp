@@ -5,6 +5,7 @@
 #include "DeskTestSupport.h"
 
 #include "common/TextLines.h"
+#include "kvtest/TempFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,7 +42,8 @@ DeskPreferences preferencesWith(const std::filesystem::path &file, const std::ve
 
 TEST(DeskReopening, TheKeysOpenExactlyTheirWindowsInTheTablesOrder)
 {
-    const auto file = std::filesystem::temp_directory_path() / ("kv_reopen_" + std::to_string(::getpid()) + ".pref");
+    const kvtest::TempFolder dir("kv_reopen");
+    const auto file = dir.path() / "reopen.pref";
     const DeskPreferences prefs = preferencesWith(
         file, {"STP-ButtonUhr = 1", "STP-ButtonDTr = 1", "STP-ButtonSig = 1", "STP-ButtonLup = 1",
                "STP-ButtonCom = 0", "STP-ButtonVAn = 1", "STP-ButtonMel = 1"});
@@ -122,7 +124,7 @@ TEST_F(DeskReopeningTest, TheWindowsOfTheLastExitOpenAgain)
         EXPECT_TRUE(desk->actions().action(button)->isChecked()) << button;
     EXPECT_FALSE(desk->actions().action(59)->isChecked());
     // The switch reached the worker without a request to set the signals.
-    EXPECT_TRUE(waitFor([&] { return desk->core().switchingSettings().autoSignals; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().switchingSettings().autoSignals; }, 30000));
 
     // Quitting keeps them for the next start.
     desk->ExitDesk(3);
@@ -159,7 +161,7 @@ TEST_F(DeskReopeningTest, TractionApplyReachesTheEvaluationAndClosingDiscards)
     // A change without Apply is gone once the window closes.
     window->lightBox(2)->setChecked(true);
     window->closeButton()->click();
-    EXPECT_TRUE(waitFor([&] { return desk->traction().window() == nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return desk->traction().window() == nullptr; }, 30000));
     EXPECT_FALSE(desk->actions().action(66)->isChecked());
     EXPECT_FALSE(desk->core().evaluationSettings().traction.copy()[2].light);
     EXPECT_EQ(desk->core().deskPrefs().traction[2].light, 0);

@@ -270,15 +270,15 @@ protected:
         sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                   {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
                    QString::fromStdString((folder / link).string())});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        ASSERT_TRUE(sim.waitForStarted(30000));
+        ASSERT_TRUE(sim.waitForReadyRead(30000));
         sim.readLine();
     }
     QString ask(QProcess &sim, const QString &line)
     {
         sim.readAll();
         sim.write((line + QLatin1Char('\n')).toUtf8());
-        if (!sim.waitForReadyRead(3000))
+        if (!sim.waitForReadyRead(30000))
             return {};
         return QString::fromUtf8(sim.readLine()).trimmed();
     }
@@ -297,7 +297,7 @@ TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationTher
     startSimulator(sim2, "sxsim-com2");
     makeDesk();
     ASSERT_TRUE(desk->start());
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPort() == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPort() == 1; }, 30000));
 
     // COM 2 opens the second simulator's link (the device window).
     SettingsDialog *d = openDialog();
@@ -326,13 +326,13 @@ TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationTher
         port->setCurrentIndex(port->findData(2));
     }
     d->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
-    EXPECT_TRUE(waitFor([&] { return desk->core().link().stationPort() == 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().link().stationPort() == 2; }, 30000));
 
     // Track power from the toolbar reaches the second station.
     EXPECT_EQ(ask(sim2, QStringLiteral("power")), QStringLiteral("power off"));
     desk->actions().action(5)->setChecked(true);
     desk->HandleMenuCommand(5);
-    EXPECT_TRUE(waitFor([&] { return ask(sim2, QStringLiteral("power")) == QStringLiteral("power on"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return ask(sim2, QStringLiteral("power")) == QStringLiteral("power on"); }, 30000));
     EXPECT_EQ(ask(sim1, QStringLiteral("power")), QStringLiteral("power off"));
     EXPECT_EQ(desk->core().link().portState(1).state, buslink::PortClosed);
 

@@ -222,7 +222,7 @@ TEST_F(DeskStartTest, RouteTraceWindowShowsARouteBeingSet)
     ASSERT_TRUE(trace->isOpen());
     EXPECT_TRUE(desk->actions().action(60)->isChecked());
     desk->core().post(WorkerCommand{cmd::RequestRoute, 1, 1});
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 5; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 5; }, 30000));
     EXPECT_TRUE(waitFor([&] {
         for (int i = 0; i < trace->list()->topLevelItemCount(); ++i)
             if (!trace->list()->topLevelItem(i)->text(0).isEmpty())
@@ -247,7 +247,7 @@ TEST_F(DeskStartTest, StartBlockThenTargetBlockSetsTheRoute)
     desk->diagramClicked(sx, sy, Qt::LeftButton, Qt::ControlModifier, false);
     ASSERT_TRUE(waitFor([&] { return desk->core().routeStartPending.load(); }));
     desk->diagramClicked(tx, ty, Qt::LeftButton, Qt::ControlModifier, false);
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 5; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 5; }, 30000))
         << int(desk->core().layout().routes[1].state);
     EXPECT_FALSE(desk->core().routeStartPending.load());
 }

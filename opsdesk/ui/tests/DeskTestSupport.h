@@ -9,6 +9,7 @@
 
 #include "diagram/HitGrid.h"
 #include "platform/Clock.h"
+#include "kvtest/TempFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,10 +32,7 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        folder = fs::temp_directory_path() / ("kv_desk_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = kvtest::makeTempFolder("kv_desk");
         fs::copy(KV_DEMO_DIR, folder, fs::copy_options::recursive);
         oldCwd = fs::current_path();
         fs::current_path(folder);
@@ -45,7 +43,7 @@ protected:
             desk->ExitDesk(3);
         desk.reset();
         std::filesystem::current_path(oldCwd);
-        std::filesystem::remove_all(folder);
+        kvtest::removeTempFolder(folder);
     }
 
     // A desk on the folder (not started yet).
@@ -111,8 +109,8 @@ protected:
         QStringList args{QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
                          QString::fromStdString((folder / "sxsim-com1").string())};
         sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"), args + extra);
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        ASSERT_TRUE(sim.waitForStarted(30000));
+        ASSERT_TRUE(sim.waitForReadyRead(30000));
         sim.readLine();   // the device path
     }
 

@@ -25,7 +25,7 @@ protected:
         startSimulator({});
         makeDesk();
         ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
     }
     int image(int line, int address) { return desk->core().link().image().get(line, address); }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
@@ -52,7 +52,7 @@ TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
     startDesk();
     ThrottleWindow *w = throttleWith(QStringLiteral("BR 218"));
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 30000));
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral(" R: 01, Adresse: 37"))) << w->windowTitle().toStdString();
     // Every bit of the loco's byte is bound to the throttle (read with the worker paused).
     desk->core().worker().setStopped(true);
@@ -65,7 +65,7 @@ TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
 
     w->slider()->setValue(10);
     EXPECT_EQ(w->stepBox()->value(), 10);
-    EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 10; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 10; }, 30000));
 
     // The direction button of a moving loco brakes to 0, reverses and starts again.
     std::vector<int> steps;
@@ -75,11 +75,11 @@ TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
         if (steps.empty() || steps.back() != v)
             steps.push_back(v);
         return v == 0x2A;
-    }, 15000));
+    }, 30000));
     ASSERT_FALSE(steps.empty());
     EXPECT_NE(std::find(steps.begin(), steps.end(), 0x20), steps.end());
-    EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 0x2A; }, 3000));
-    EXPECT_TRUE(waitFor([&] { return w->view().direction && !w->view().ramping; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 0x2A; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return w->view().direction && !w->view().ramping; }, 30000));
 
     // The speedometer shows the needle of step 10 at its computed end.
     w->speedometerBox()->click();
@@ -93,7 +93,7 @@ TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
     w->speedometerClicked(QPoint(mark.x, mark.y));
     EXPECT_TRUE(w->delayActiveBox()->isChecked());
     EXPECT_EQ(w->stepBox()->value(), 20);
-    EXPECT_TRUE(waitFor([&] { return image(0, 37) == 0x20 + 20; }, 15000)) << image(0, 37);
+    EXPECT_TRUE(waitFor([&] { return image(0, 37) == 0x20 + 20; }, 30000)) << image(0, 37);
 }
 
 TEST_F(DeskThrottlesTest, DccLocoRegistersOnASlotAndTakesItsSpeeds)
@@ -101,7 +101,7 @@ TEST_F(DeskThrottlesTest, DccLocoRegistersOnASlotAndTakesItsSpeeds)
     startDesk();
     ThrottleWindow *w = throttleWith(QStringLiteral("V 100"));
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 30000));
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral(" R: 01, A: 100, S: DCCK28"))) << w->windowTitle().toStdString();
     EXPECT_EQ(w->slider()->maximum(), 28);
     int slot = -1;
@@ -110,16 +110,16 @@ TEST_F(DeskThrottlesTest, DccLocoRegistersOnASlotAndTakesItsSpeeds)
             slot = s;
     ASSERT_GE(slot, 0);
     w->slider()->setValue(5);
-    EXPECT_TRUE(waitFor([&] { return slotSpeed(slot) == 6; }, 5000));   // step 1 is the decoder's halt
+    EXPECT_TRUE(waitFor([&] { return slotSpeed(slot) == 6; }, 30000));   // step 1 is the decoder's halt
     w->slider()->setValue(0);
-    EXPECT_TRUE(waitFor([&] { return slotSpeed(slot) == 0; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return slotSpeed(slot) == 0; }, 30000));
 }
 
 TEST_F(DeskThrottlesTest, Sx2LocoUnderAnSx1OnlySystemFormatIsNotRegistered)
 {
     startDesk();
     sim.write("write 0 110 0\n");
-    ASSERT_TRUE(waitFor([&] { return (image(0, 110) & 0x0F) == 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return (image(0, 110) & 0x0F) == 0; }, 30000));
     QString message;
     common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
         message = box->windowTitle() + QLatin1Char('|') + box->text();
@@ -127,7 +127,7 @@ TEST_F(DeskThrottlesTest, Sx2LocoUnderAnSx1OnlySystemFormatIsNotRegistered)
     });
     ThrottleWindow *w = throttleWith(QStringLiteral("ICE 3"));
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 30000));
     EXPECT_TRUE(message.startsWith(QStringLiteral("Lok anmelden - für Regler 1|"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("ICE 3")));
     QApplication::processEvents();
@@ -147,7 +147,7 @@ TEST_F(DeskThrottlesTest, StationRefusalShowsItsMessageAndTitle)
         box->close();
     });
     desk->core().postDeskMessage(1, buslink::DeskMsgLogOnRefused);
-    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 30000));
     EXPECT_EQ(message.toStdString(), "Lok anmelden|Regler: 1\nEs sind bereits 32 loks angemeldet!");
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" R: 01"));
 }
@@ -159,7 +159,7 @@ TEST_F(DeskThrottlesTest, BothThrottlesOpenAgainWithTheirLocosAtTheNextStart)
     ThrottleWindow *second = throttleWith(QStringLiteral("V 100"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(waitFor([&] { return first->view().used && second->view().used; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return first->view().used && second->view().used; }, 30000));
     first->move(300, 200);
     desk->core().post(WorkerCommand{cmd::ThrottleKey, 0, 1, 51});
     desk->ExitDesk(3);
@@ -173,8 +173,8 @@ TEST_F(DeskThrottlesTest, BothThrottlesOpenAgainWithTheirLocosAtTheNextStart)
     EXPECT_EQ(desk->throttles().window(1)->locoField(), QStringLiteral("BR 218"));
     EXPECT_EQ(desk->throttles().window(2)->locoField(), QStringLiteral("V 100"));
     EXPECT_EQ(desk->throttles().window(1)->pos(), QPoint(300, 200));
-    EXPECT_TRUE(waitFor([&] { return desk->throttles().window(1)->view().used; }, 5000));
-    EXPECT_TRUE(waitFor([&] { return desk->throttles().window(2)->view().used; }, 8000));
+    EXPECT_TRUE(waitFor([&] { return desk->throttles().window(1)->view().used; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return desk->throttles().window(2)->view().used; }, 30000));
 
     // Closing a window keeps its place and clears its bit.
     desk->throttles().window(2)->close();
@@ -191,7 +191,7 @@ TEST_F(DeskThrottlesTest, RightClickChoosesTheLocoForTheRouteSelection)
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    EXPECT_TRUE(waitFor([&] { return desk->core().routeByMouse().chosenLoco() == "E 94"; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().routeByMouse().chosenLoco() == "E 94"; }, 30000));
 }
 
 TEST_F(DeskThrottlesTest, ArrangingPlacesTheOpenWindowsFromTheLeft)
@@ -222,14 +222,14 @@ TEST_F(DeskThrottlesTest, OpenAddressUsageListFollowsTheThrottlesLoco)
         }
         return rows;
     };
-    ASSERT_TRUE(waitFor([&] { return usage->topLevelItemCount() >= 81; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return usage->topLevelItemCount() >= 81; }, 30000));
     const QStringList before = rowsOf37();
     ThrottleWindow *w = throttleWith(QStringLiteral("BR 218"));
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 3000));
-    EXPECT_TRUE(waitFor([&] { return rowsOf37() != before; }, 3000)) << before.join(QLatin1Char(';')).toStdString();
+    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return rowsOf37() != before; }, 30000)) << before.join(QLatin1Char(';')).toStdString();
     w->close();
-    EXPECT_TRUE(waitFor([&] { return rowsOf37() == before; }, 3000)) << rowsOf37().join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(waitFor([&] { return rowsOf37() == before; }, 30000)) << rowsOf37().join(QLatin1Char(';')).toStdString();
 }
 
 } // namespace

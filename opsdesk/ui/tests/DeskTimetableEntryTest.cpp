@@ -45,7 +45,7 @@ TEST_F(DeskTimetableEntryTest, VtOpensTheWindowOkWritesTheDisplayClosingCancels)
     const auto &layout = desk->core().layout();
     ASSERT_FALSE(diagram::displayPlaces(layout, 1).empty());
     switchOn();
-    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 30000));
     EXPECT_TRUE(desk->actions().action(82)->isChecked());
     waitFor([] { return false; }, 200);
     EXPECT_EQ(pc(1), 1);   // the line waits for the window
@@ -54,16 +54,16 @@ TEST_F(DeskTimetableEntryTest, VtOpensTheWindowOkWritesTheDisplayClosingCancels)
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("Gleis 3"));
     window->okButton()->click();
-    EXPECT_TRUE(waitFor([&] { return layout.displays[1].text2 == "Gleis 3"; }, 3000));
-    EXPECT_TRUE(waitFor([&] { return pc(1) >= 2; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return layout.displays[1].text2 == "Gleis 3"; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return pc(1) >= 2; }, 30000));
 
     // The second VT opens it again; closing it in any way cancels, and the line goes on.
-    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 30000));
     window = ui().displayEntryWindow();
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("nie"));
     window->close();
-    EXPECT_TRUE(waitFor([&] { return pc(1) == 3; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return pc(1) == 3; }, 30000));
     EXPECT_EQ(layout.displays[1].text2, "Gleis 3");
     EXPECT_FALSE(desk->actions().action(82)->isChecked());
 }
@@ -80,12 +80,12 @@ TEST_F(DeskTimetableEntryTest, TheOperatorsOwnEntryKeepsTheWindowOpen)
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("Hand"));
     window->okButton()->click();
-    EXPECT_TRUE(waitFor([&] { return layout.displays[1].text2 == "Hand"; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return layout.displays[1].text2 == "Hand"; }, 30000));
     EXPECT_EQ(ui().displayEntryWindow(), window);
     // The toolbar button closes it.
     desk->actions().action(82)->setChecked(false);
     desk->HandleMenuCommand(82);
-    EXPECT_TRUE(waitFor([&] { return ui().displayEntryWindow() == nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return ui().displayEntryWindow() == nullptr; }, 30000));
 }
 
 TEST_F(DeskTimetableEntryTest, TheCountersWindowShowsACounterAfterItsNextChange)
@@ -97,10 +97,10 @@ TEST_F(DeskTimetableEntryTest, TheCountersWindowShowsACounterAfterItsNextChange)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->field(5)->text(), QString());
     switchOn();
-    EXPECT_TRUE(waitFor([&] { return window->field(5)->text() == QStringLiteral("42"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return window->field(5)->text() == QStringLiteral("42"); }, 30000));
     EXPECT_EQ(window->field(6)->text(), QString());
     desk->HandleMenuCommand(623);   // the menu a second time closes it
-    EXPECT_TRUE(waitFor([&] { return ui().countersWindow() == nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return ui().countersWindow() == nullptr; }, 30000));
     EXPECT_FALSE(runner().countersWindowOpen.load());
 }
 

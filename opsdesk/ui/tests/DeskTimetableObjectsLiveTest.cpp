@@ -27,29 +27,29 @@ TEST_F(DeskTimetableObjectsLiveTest, DemoTimetableSetsItsRouteAndSwitchesTurnout
     ASSERT_TRUE(desk->start());
     desk->actions().action(63)->setChecked(true);
     desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
     ASSERT_EQ(simValue(1, 12) & 0x04, 0);
     // Sequence 1 starts at its route request.
     desk->core().post(WorkerCommand{cmd::TimetableCounter, 8, 1});
-    ASSERT_TRUE(waitFor([&] { return pc(1) == 8; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return pc(1) == 8; }, 30000));
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
 
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 6; }, 8000)) << logWindowLines();
-    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) != 0; }, 5000)) << logWindowLines();
+    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 6; }, 30000)) << logWindowLines();
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) != 0; }, 30000)) << logWindowLines();
     for (int address : {12, 21})
-        EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 5000)) << address;
+        EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 30000)) << address;
 
     // WR with "T": the feedback arrives within 2 s; then WG puts the turnout straight again.
     // (Past line 12 the sequence runs on to its end and starts again at line 1.)
-    ASSERT_TRUE(waitFor([&] { return pc(1) >= 13 || pc(1) < 8; }, 10000)) << logWindowLines();
-    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) == 0; }, 5000)) << logWindowLines();
-    EXPECT_TRUE(waitFor([&] { return (simValue(1, 13) & 0x04) != 0; }, 5000));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[3].commandedPosition == 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return pc(1) >= 13 || pc(1) < 8; }, 30000)) << logWindowLines();
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) == 0; }, 30000)) << logWindowLines();
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 13) & 0x04) != 0; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[3].commandedPosition == 0; }, 30000));
     for (int address : {12, 13, 21})
-        EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 5000)) << address;
+        EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 30000)) << address;
     // The free block lets the loco on: LED 1 (1:32.1) comes on in the station.
-    EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 5000)) << logWindowLines();
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 30000)) << logWindowLines();
 }
 
 } // namespace

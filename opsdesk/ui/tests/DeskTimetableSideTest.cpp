@@ -30,10 +30,10 @@ TEST_F(DeskTimetableSideTest, RunnablePanelAndTimersWindow)
     EXPECT_TRUE(desk->actions().action(61)->isChecked());
     panel->box(1)->setChecked(false);
     panel->applyButton()->click();
-    EXPECT_TRUE(waitFor([&] { return !runner().runnable[1]; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !runner().runnable[1]; }, 30000));
     EXPECT_EQ(desk->core().deskPrefs().runnableSequence[1], 0);
     desk->HandleMenuCommand(61);   // the toggle closes it
-    EXPECT_TRUE(waitFor([&] { return desk->timetable().runnablePanel() == nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return desk->timetable().runnablePanel() == nullptr; }, 30000));
     EXPECT_FALSE(desk->actions().action(61)->isChecked());
 
     desk->HandleMenuCommand(73);

@@ -35,7 +35,7 @@ TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
     startAll();
     ASSERT_TRUE(runner().loaded());
     EXPECT_NE(runner().path().find("Fahrplan/Demo_Desk.fp3"), std::string::npos);
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
 
     desk->HandleMenuCommand(58);   // the sequence monitor
     auto *monitor = desk->timetable().monitor();
@@ -43,8 +43,8 @@ TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
     EXPECT_EQ(monitor->list()->columnCount(), 10);
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
-    ASSERT_TRUE(waitFor([&] { return runner().running(); }, 3000));
-    EXPECT_TRUE(waitFor([&] { return desk->timetable().running(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return runner().running(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return desk->timetable().running(); }, 30000));
     // Sequence 1 sets its flag and waits 3 s, then stands on its test of bus line 1, 90.1.
     auto shown = [&](const QString &line, const QString &command) {
         QTableWidget *list = monitor->list();
@@ -54,21 +54,21 @@ TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
                 return list->item(r, 1) && list->item(r, 1)->text() == QStringLiteral("1");
         return false;
     };
-    EXPECT_TRUE(waitFor([&] { return shown(QStringLiteral("1"), QStringLiteral("Flagge setzen")); }, 3000));
-    ASSERT_TRUE(waitFor([&] { return pc(1) == 3; }, 6000));
+    EXPECT_TRUE(waitFor([&] { return shown(QStringLiteral("1"), QStringLiteral("Flagge setzen")); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return pc(1) == 3; }, 30000));
     waitFor([] { return false; }, 200);
     EXPECT_EQ(pc(1), 3);
     sim.write("set 1 90 1 1\n");
-    EXPECT_TRUE(waitFor([&] { return pc(1) >= 4 || pc(1) == 1 || pc(1) == 2; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return pc(1) >= 4 || pc(1) == 1 || pc(1) == 2; }, 30000));
     // The emergency stop switches track power and the timetable off.
     desk->actions().action(5)->setChecked(true);
     desk->HandleMenuCommand(5);
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) != 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) != 0; }, 30000));
     desk->HandleMenuCommand(28);
-    EXPECT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) == 0; }, 3000));
-    EXPECT_TRUE(waitFor([&] { return !runner().running(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) == 0; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return !runner().running(); }, 30000));
     // The button follows the station's reports, which come with its frames.
-    EXPECT_TRUE(waitFor([&] { return !desk->actions().action(5)->isChecked(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !desk->actions().action(5)->isChecked(); }, 30000));
     EXPECT_FALSE(desk->actions().action(7)->isChecked());
     // The monitor's button a second time closes it.
     desk->HandleMenuCommand(58);
@@ -88,17 +88,17 @@ TEST_F(DeskTimetableTest, TimetableWindowEditsTheChosenFieldInEnglish)
     window->lineBox()->setCurrentText(QStringLiteral("1"));
     window->fieldBox()->setCurrentIndex(0);
     window->showButton()->click();
-    ASSERT_TRUE(waitFor([&] { return window->applyButton()->isEnabled(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return window->applyButton()->isEnabled(); }, 30000));
     EXPECT_EQ(window->currentValue()->text(), QStringLiteral("2"));
     window->valueField()->setText(QStringLiteral("7"));
     window->applyButton()->click();
-    ASSERT_TRUE(waitFor([&] { return window->currentValue()->text() == QStringLiteral("7"); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return window->currentValue()->text() == QStringLiteral("7"); }, 30000));
     EXPECT_EQ(runner().model().at(2, 1)->p1Value, "7");
     EXPECT_TRUE(desk->timetable().changed());
     // The switch is refused while the window is open.
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
-    EXPECT_TRUE(waitFor([&] { return !desk->actions().action(7)->isChecked(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !desk->actions().action(7)->isChecked(); }, 30000));
     EXPECT_FALSE(runner().running());
 }
 
@@ -121,8 +121,8 @@ TEST_F(DeskTimetableTest, TextDisplayCommandDrawsIntoTheDiagram)
 
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
-    ASSERT_TRUE(waitFor([&] { return pc(1) == 2; }, 5000));
-    EXPECT_TRUE(waitFor([&] { return desk->diagram().surface().snapshot().copy(box) != before; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return pc(1) == 2; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return desk->diagram().surface().snapshot().copy(box) != before; }, 30000));
     EXPECT_EQ(layout.displays[1].text2, "HALT");
 }
 

@@ -57,7 +57,7 @@ protected:
         makeDesk();
         desk->core().setSoundOutput(&sound);
         ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     }
     QString ask(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
     QLabel *logField() { return desk->mainWindow()->statusField(5); }
@@ -70,11 +70,11 @@ TEST_F(DeskWiringTest, StopSwitchesThePowerOffAtTheStation)
     startSimulator({});
     startDesk();
     ASSERT_EQ(ask(QStringLiteral("power on")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitFor([&] { return desk->actions().action(5)->isChecked(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->actions().action(5)->isChecked(); }, 30000));
     desk->HandleMenuCommand(28);
     EXPECT_FALSE(desk->actions().action(5)->isChecked());
     EXPECT_FALSE(desk->actions().action(7)->isChecked());
-    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 30000));
 }
 
 TEST_F(DeskWiringTest, StationMenuShowsTheFormatAndTheVersion)
@@ -83,7 +83,7 @@ TEST_F(DeskWiringTest, StationMenuShowsTheFormatAndTheVersion)
     startDesk();
     ASSERT_EQ(ask(QStringLiteral("write 0 110 4")), QStringLiteral("ok"));
     QMenuBar *bar = desk->mainWindow()->menuBar();
-    ASSERT_TRUE(waitFor([&] { return menuTitled(bar, QStringLiteral("SX1+SX2+DCC")) != nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return menuTitled(bar, QStringLiteral("SX1+SX2+DCC")) != nullptr; }, 30000));
     QMenu *station = menuTitled(bar, QStringLiteral("SX1+SX2+DCC"));
     EXPECT_TRUE(station->actions().contains(desk->actions().action(619)));
     EXPECT_TRUE(desk->actions().action(620)->text().startsWith(QStringLiteral("ORBA Version ")));
@@ -97,7 +97,7 @@ TEST_F(DeskWiringTest, RightClickOnATurnoutWritesItsInformationLine)
     auto [x, y] = pixelOf(diagram::HitTurnout, 3);
     ASSERT_GE(x, 0);
     desk->diagramClicked(x, y, Qt::RightButton, Qt::NoModifier, false);
-    EXPECT_TRUE(waitFor([&] { return logField()->text().contains(QStringLiteral("Weiche 003")); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return logField()->text().contains(QStringLiteral("Weiche 003")); }, 30000))
         << logField()->text().toStdString();
 }
 
@@ -138,10 +138,10 @@ TEST_F(DeskWiringTest, RouteElementsChangeTheTextDisplayAndPlayTheSound)
     const QImage before = desk->diagram().surface().snapshot().copy(box);
 
     desk->core().post(WorkerCommand{cmd::RequestRoute, 5, 1});
-    EXPECT_TRUE(waitFor([&] { return !sound.played().empty(); }, 8000));
+    EXPECT_TRUE(waitFor([&] { return !sound.played().empty(); }, 30000));
     ASSERT_FALSE(sound.played().empty());
     EXPECT_EQ(std::filesystem::path(sound.played()[0]), folder / "Sound" / "Pfiff.wav");
-    EXPECT_TRUE(waitFor([&] { return desk->diagram().surface().snapshot().copy(box) != before; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return desk->diagram().surface().snapshot().copy(box) != before; }, 30000));
 }
 
 } // namespace

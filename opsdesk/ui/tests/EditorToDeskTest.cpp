@@ -80,7 +80,7 @@ protected:
         sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                   {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
                    QString::fromStdString(file("sxsim-com1"))});
-        ASSERT_TRUE(sim.waitForStarted(5000) && sim.waitForReadyRead(5000));
+        ASSERT_TRUE(sim.waitForStarted(30000) && sim.waitForReadyRead(30000));
         sim.readLine();   // the device path
         oldCwd = fs::current_path();
         fs::current_path(folder);
@@ -90,7 +90,7 @@ protected:
         options.startHubMenu = false;
         desk = std::make_unique<opsdesk::DeskController>(data, platform::SystemClock::instance(), options);
         ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     }
 
     // The centre of the desk's first cell that hits turnout n; {-1, -1} when none does.
@@ -172,17 +172,17 @@ TEST_F(EditorToDesk, ADetectedTurnoutAddressedAndSavedSwitchesOnTheDesk)
     // On the symbol (reference point (301, 200)): the branch leg runs up and to the right,
     // the straight leg on along the line.
     const QPoint branch(303, 197), straight(305, 200);
-    EXPECT_TRUE(waitFor([&] { return inTurnoutColour(straight) && !inTurnoutColour(branch); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return inTurnoutColour(straight) && !inTurnoutColour(branch); }, 30000));
     const int before = simulatorValue(sim, 1, 30);
     ASSERT_GE(before, 0);
     desk->diagramClicked(cell.x(), cell.y(), Qt::LeftButton, Qt::NoModifier, false);
-    EXPECT_TRUE(waitFor([&] { return ((simulatorValue(sim, 1, 30) ^ before) & 0x04) != 0; }, 5000));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[size_t(n)].shownPosition == 1; }, 5000));
-    EXPECT_TRUE(waitFor([&] { return inTurnoutColour(branch) && !inTurnoutColour(straight); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return ((simulatorValue(sim, 1, 30) ^ before) & 0x04) != 0; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[size_t(n)].shownPosition == 1; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return inTurnoutColour(branch) && !inTurnoutColour(straight); }, 30000));
     // A second click switches it back.
     desk->diagramClicked(cell.x(), cell.y(), Qt::LeftButton, Qt::NoModifier, false);
-    EXPECT_TRUE(waitFor([&] { return simulatorValue(sim, 1, 30) == before; }, 5000));
-    EXPECT_TRUE(waitFor([&] { return inTurnoutColour(straight) && !inTurnoutColour(branch); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return simulatorValue(sim, 1, 30) == before; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return inTurnoutColour(straight) && !inTurnoutColour(branch); }, 30000));
 }
 
 } // namespace

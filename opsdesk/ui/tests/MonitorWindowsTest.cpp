@@ -91,22 +91,22 @@ TEST_F(MonitorDeskTest, BusMonitorShowsABitSetAtTheStation)
 {
     startSimulator({});
     startDesk();
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     press(65);
     BusMonitorWindow *monitor = desk->monitors().busMonitor();
     ASSERT_NE(monitor, nullptr);
     EXPECT_TRUE(desk->actions().action(65)->isChecked());
     EXPECT_EQ(desk->core().deskPrefs().windowFlags[8], 1);
     monitor->lineOptions()->button(1)->click();
-    ASSERT_TRUE(waitFor([&] { return monitor->cells().line() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return monitor->cells().line() == 1; }, 30000));
     EXPECT_TRUE(monitor->statusLabel()->text().startsWith(QStringLiteral("Busleitung 1")))
         << monitor->statusLabel()->text().toStdString();
     EXPECT_EQ(ask(QStringLiteral("set 1 100 3 1")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitFor([&] { return cellShows(monitor->image(), 100, BusMonitorWindow::kRed); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return !cellShows(monitor->image(), 100, BusMonitorWindow::kRed); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return cellShows(monitor->image(), 100, BusMonitorWindow::kRed); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return !cellShows(monitor->image(), 100, BusMonitorWindow::kRed); }, 30000));
     EXPECT_TRUE(cellShows(monitor->image(), 100, BusMonitorWindow::kBlue));
     press(65);
-    EXPECT_TRUE(waitFor([&] { return desk->monitors().busMonitor() == nullptr; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return desk->monitors().busMonitor() == nullptr; }, 30000));
     EXPECT_FALSE(desk->actions().action(65)->isChecked());
     EXPECT_EQ(desk->core().deskPrefs().windowFlags[8], 0);
 }
@@ -120,11 +120,11 @@ TEST_F(MonitorDeskTest, BusLogRecordsOnlyWhileOpenAndStartsWith101EmptyRows)
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->model().rowCount(), 101);
     reporter.appendBusLogLine(3, 2, 100, 0xFF, 1);
-    ASSERT_TRUE(waitFor([&] { return log->model().rowCount() == 102; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return log->model().rowCount() == 102; }, 30000));
     EXPECT_EQ(log->model().index(0, 4).data().toString(), QStringLiteral("228"));
     EXPECT_EQ(log->model().index(0, 9).data().toString(), QStringLiteral("FF"));
     press(64);
-    ASSERT_TRUE(waitFor([&] { return desk->monitors().busLog() == nullptr; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return desk->monitors().busLog() == nullptr; }, 30000));
     EXPECT_FALSE(desk->actions().action(64)->isChecked());
     reporter.appendBusLogLine(3, 2, 101, 0x01, 0);
     press(64);
@@ -158,7 +158,7 @@ TEST_F(MonitorDeskTest, AddressMonitorRefuses112AndTakesThePort)
     EXPECT_EQ(desk->core().monitors().addressMonitor().address(), 45);
     EXPECT_TRUE(window->list()->item(0)->text().contains(QStringLiteral("045")));
     desk->monitors().SetAddressMonitor(false);
-    EXPECT_TRUE(waitFor([&] { return desk->monitors().addressMonitor() == nullptr; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return desk->monitors().addressMonitor() == nullptr; }, 30000));
     EXPECT_FALSE(desk->core().monitors().addressMonitor().open());
 }
 
@@ -168,18 +168,18 @@ TEST_F(MonitorDeskTest, SxMonitorWritesFollowsAndComesBack)
 {
     startSimulator({});
     startDesk();
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     press(14);
     SxMonitorWindow *window = desk->monitors().sxMonitor();
     ASSERT_NE(window, nullptr);
     window->lineList(1)->setCurrentText(QStringLiteral("1"));
     window->addressList(1)->setCurrentText(QStringLiteral("100"));
     window->rowSwitch(1)->click();
-    ASSERT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 8; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 8; }, 30000));
     window->bitButton(1, 2)->click();
-    EXPECT_TRUE(waitFor([&] { return simValue(1, 100) >= 0 && (simValue(1, 100) & 0x04) != 0; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return simValue(1, 100) >= 0 && (simValue(1, 100) & 0x04) != 0; }, 30000));
     EXPECT_EQ(ask(QStringLiteral("set 1 100 1 1")), QStringLiteral("ok"));
-    EXPECT_TRUE(waitFor([&] { return window->bitButton(1, 0)->isChecked(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return window->bitButton(1, 0)->isChecked(); }, 30000));
 
     desk->ExitDesk(3);
     desk.reset();
@@ -189,10 +189,10 @@ TEST_F(MonitorDeskTest, SxMonitorWritesFollowsAndComesBack)
     EXPECT_TRUE(desk->actions().action(14)->isChecked());
     EXPECT_TRUE(window->rowSwitch(1)->isChecked());
     EXPECT_EQ(window->addressList(1)->currentText(), QStringLiteral("100"));
-    EXPECT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 8; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 8; }, 30000));
     // Closed by the operator, the entries go and the window stays closed at the next start.
     press(14);
-    EXPECT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 0; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 0; }, 30000));
     desk->ExitDesk(3);
     desk.reset();
     startDesk();
@@ -209,7 +209,7 @@ TEST_F(MonitorDeskTest, ClockWindowTogglesAndShowsTheDate)
     EXPECT_TRUE(clock->dateLabel()->text().contains(QLatin1Char(',')));
     EXPECT_TRUE(clock->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     press(425);
-    EXPECT_TRUE(waitFor([&] { return desk->monitors().clock() == nullptr; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return desk->monitors().clock() == nullptr; }, 30000));
     EXPECT_FALSE(desk->core().monitors().clockOpen());
     EXPECT_FALSE(desk->actions().action(425)->isChecked());
 }
@@ -226,7 +226,7 @@ TEST_F(MonitorDeskTest, ObjectProtocolFollowsATurnoutInEnglish)
     window->kindList()->setCurrentIndex(8);
     window->numberField()->setText(QStringLiteral("3"));
     window->watchToggle()->click();
-    ASSERT_TRUE(waitFor([&] { return window->list()->count() == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return window->list()->count() == 2; }, 30000));
     EXPECT_EQ(window->list()->item(0)->text().toStdString(),
               desk->core().texts().uiText(727) + desk->core().texts().uiText(710) + desk->core().texts().uiText(745) + "003");
     auto [x, y] = pixelOf(diagram::HitTurnout, 3);

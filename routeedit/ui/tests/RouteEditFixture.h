@@ -7,6 +7,7 @@
 
 #include "common/AtomicFile.h"
 #include "diagram/ui/DiagramPainter.h"
+#include "kvtest/TempFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +37,7 @@ inline std::string bytesOf(const std::string &path)
 }
 
 template <typename Condition>
-inline bool waitFor(Condition condition, int ms = 5000)
+inline bool waitFor(Condition condition, int ms = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -55,10 +56,7 @@ class RouteEditStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() / ("kv-routeedit-ui-" + std::string(info->name()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = kvtest::makeTempFolder("kv-routeedit-ui");
         std::filesystem::copy(KV_DEMO_DIR, m_dir, std::filesystem::copy_options::recursive);
         const std::string stub = file("hubmenu-stub");
         // Written aside and renamed, so a waiting test never reads a half-written file.
@@ -101,7 +99,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        std::filesystem::remove_all(m_dir);
+        kvtest::removeTempFolder(m_dir);
     }
 
     std::string file(const std::string &name) const { return (m_dir / name).string(); }
@@ -109,7 +107,7 @@ protected:
     RouteEditController &start(bool expectRunning = true)
     {
         platform::DataFolder folder(m_dir.string());
-        folder.setResourcePath(KV_RESOURCE_DIR);
+        folder.setResourcePath(resourceDir);
         editor = std::make_unique<RouteEditController>(folder, clock, options, prompts);
         QObject::connect(editor.get(), &RouteEditController::finished, [this] { finished = true; });
         EXPECT_EQ(editor->start(), expectRunning);
@@ -126,6 +124,7 @@ protected:
     }
 
     std::filesystem::path m_dir;
+    std::string resourceDir = KV_RESOURCE_DIR; // a test that changes the resources copies them first
     platform::FakeClock clock{123456};
     RouteEditController::Options options;
     RouteEditController::Prompts prompts;

@@ -55,6 +55,8 @@ TEST_F(RouteEditStart, RouteSelectorAbove999Becomes999)
 
 TEST_F(RouteEditStart, LanguageSwitchShowsRoute1AgainAndIsKept)
 {
+    resourceDir = file("resources");
+    fs::copy(KV_RESOURCE_DIR, resourceDir, fs::copy_options::recursive);
     RouteEditController &e = start();
     e.mainWindow()->routeSelector()->setEditText("4");
     e.actions().action(CmdLanguageGerman)->trigger();
@@ -69,9 +71,8 @@ TEST_F(RouteEditStart, LanguageSwitchShowsRoute1AgainAndIsKept)
 
     // A language without its file is not taken.
     fs::remove(file("routeedit_V4.Lang_IT"));
-    fs::rename(std::string(KV_RESOURCE_DIR) + "/routeedit_V4.Lang_IT", file("hidden.Lang_IT"));
+    fs::remove(resourceDir + "/routeedit_V4.Lang_IT");
     e.actions().action(CmdLanguageGerman + 2)->trigger();
-    fs::rename(file("hidden.Lang_IT"), std::string(KV_RESOURCE_DIR) + "/routeedit_V4.Lang_IT");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("Language file not found: routeedit_V4.Lang_IT")) << messages[0].toStdString();
     EXPECT_EQ(e.language(), 2);

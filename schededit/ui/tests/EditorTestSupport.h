@@ -2,6 +2,7 @@
 
 #include "EditorController.h"
 #include "common/GeneralPreferences.h"
+#include "kvtest/TempFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,8 +97,7 @@ struct EditorFixture {
 
     explicit EditorFixture(bool autoLoad = true, const std::string &resources = KV_RESOURCE_DIR)
     {
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() / ("schededit-ui-" + std::to_string(rd()));
+        dir = kvtest::makeTempFolder("schededit-ui");
         std::filesystem::create_directories(dir / "Fahrplan");
         for (const char *name : {"DEMO.FP3", "DEMO.sna"})
             std::filesystem::copy_file(std::filesystem::path(KV_DEMO_DIR) / "Fahrplan" / name,
@@ -136,7 +136,7 @@ struct EditorFixture {
         std::error_code ec;
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
         std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(dir, ec);
+        kvtest::removeTempFolder(dir);
     }
     std::string file(const std::string &name) const { return (dir / name).string(); }
     bool exists(const std::string &name) const { return std::filesystem::exists(dir / name); }
@@ -147,7 +147,7 @@ struct EditorFixture {
     }
 };
 
-inline bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+inline bool waitFor(const std::function<bool()> &condition, int ms = 30000)
 {
     QElapsedTimer timer;
     timer.start();

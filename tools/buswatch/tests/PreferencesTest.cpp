@@ -1,4 +1,5 @@
 #include "buswatch/BusMonitorPreferences.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,9 @@ struct TempDir {
     fs::path path;
     TempDir()
     {
-        char tmpl[] = "/tmp/bwprefXXXXXX";
-        path = mkdtemp(tmpl);
+        path = kvtest::makeTempFolder("bwpref");
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { kvtest::removeTempFolder(path); }
     std::string write(const std::string &text)
     {
         auto file = (path / "ZADedAvazivu.pref").string();

@@ -7,6 +7,7 @@
 #include "platform/PtyPair.h"
 #include "simulator/Simulator.h"
 #include "simulator/StationPeer.h"
+#include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -183,17 +184,9 @@ class TempFolder
 public:
     explicit TempFolder(const std::string &tag = "")
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name
-            = "kv_flasher_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name() + tag;
-        for (char &c : name)
-            if (c == '/')
-                c = '_';
-        m_path = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
+        m_path = kvtest::makeTempFolder("kv_flasher" + tag);
     }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
+    ~TempFolder() { kvtest::removeTempFolder(m_path); }
     std::string path() const { return m_path.string(); }
     std::string file(const std::string &name) const { return (m_path / name).string(); }
 

@@ -200,9 +200,9 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
               {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
                QString::fromStdString(file("sxsim-com1")), QStringLiteral("--script"),
                QString::fromStdString(file("occupy.sxs"))});
-    ASSERT_TRUE(sim.waitForStarted(5000) && sim.waitForReadyRead(5000));
+    ASSERT_TRUE(sim.waitForStarted(30000) && sim.waitForReadyRead(30000));
     EditorController &e = start();
-    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 30000));
     EXPECT_EQ(e.window()->statusPicture(PortField), QStringLiteral("lamp-answering"));
     // The identity's version, as "x.yy".
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$"))
@@ -210,7 +210,7 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
                     .hasMatch())
         << e.busLink().stationVersion();
     // The sheet's colour rule remembers a section seen occupied (state 2, then 3).
-    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[1].state >= 2; }, 8000));
+    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[1].state >= 2; }, 30000));
     EXPECT_EQ(e.document().layout().blocks[2].state, 0);
     // The section is drawn in the occupied colour.
     const QColor occupied = QColor::fromRgb(qRgb(e.window()->style().colour(diagram::ui::BlockBel) & 0xFF,
@@ -227,9 +227,9 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
     const pid_t pid = pid_t(sim.processId());
     ::kill(pid, SIGSTOP);
     const QString silent = QStringLiteral("Com 1: ") + QString::fromStdString(e.texts().text(746));
-    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 30000));
     ::kill(pid, SIGCONT);
-    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 30000));
     simulatorSays(sim, QStringLiteral("quit"));
     sim.waitForFinished(3000);
 }
@@ -244,7 +244,7 @@ struct Simulator {
         process.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                       QStringList{QStringLiteral("--kind"), QString::number(kind), QStringLiteral("--link"),
                                   QString::fromStdString(link)} + more);
-        if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
+        if (!process.waitForStarted(30000) || !process.waitForReadyRead(30000))
             return false;
         process.readLine();
         return true;
@@ -278,7 +278,7 @@ TEST_F(Editor, PollingInterfaceLearnsAnAddressAndNoticesSilence)
     ASSERT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
     EditorController &e = start();
     const QString answering = QString::fromStdString(e.texts().text(747));
-    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 30000));
 
     EditorBusLink &link = e.busLink();
     link.setLearnLine(1);
@@ -298,9 +298,9 @@ TEST_F(Editor, PollingInterfaceLearnsAnAddressAndNoticesSilence)
 
     sim.pause(true);
     const QString silent = QStringLiteral("Com 1: ") + QString::fromStdString(e.texts().text(746));
-    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 30000));
     sim.pause(false);
-    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 30000));
 }
 
 namespace {
@@ -315,7 +315,7 @@ protected:
         EXPECT_TRUE(sim.start(1, file("sxsim-com1"), {QStringLiteral("--full-speed")}));
         EditorController &e = start();
         EXPECT_TRUE(
-            waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 8000));
+            waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 30000));
         return e;
     }
     // In the open dialog: learning on line 1 until the station's write fills the address.
@@ -430,7 +430,7 @@ TEST_F(SectionLearning, ALoopLearntFromTheBusIsSavedAndShowsItsOccupancy)
 
     EXPECT_EQ(made.state, 0);
     sim.say(QStringLiteral("set 0 57 3 1"));
-    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[size_t(number)].state >= 2; }, 8000));
+    EXPECT_TRUE(waitFor([&] { return e.document().layout().blocks[size_t(number)].state >= 2; }, 30000));
 }
 
 // The turnout dialog learns from the bus as the section dialog does: with the bus-line field

@@ -7,6 +7,7 @@
 #include "common/AtomicFile.h"
 #include "common/ui/QtTestSupport.h"
 #include "trackdraw/EditorMenus.h"
+#include "kvtest/TempFolder.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -40,12 +41,7 @@ class Editor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps runs of other builds on this machine apart.
-        m_dir = fs::temp_directory_path() /
-                ("kv-trackdraw-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = kvtest::makeTempFolder("kv-trackdraw");
         fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
         // Written aside and renamed, so the test never reads the file half-written.
         std::ofstream(file("hubmenu-stub"))
@@ -88,7 +84,7 @@ protected:
     void TearDown() override
     {
         m_editor.reset();
-        fs::remove_all(m_dir);
+        kvtest::removeTempFolder(m_dir);
     }
 
     std::string file(const std::string &name) const { return (m_dir / name).string(); }

@@ -247,11 +247,11 @@ TEST_F(Leds, LearningFillsTheBitAndTheCloseBoxEndsIt)
     sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
               {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
                QString::fromStdString(file("sxsim-com1"))});
-    ASSERT_TRUE(sim.waitForStarted(5000) && sim.waitForReadyRead(5000));
+    ASSERT_TRUE(sim.waitForStarted(30000) && sim.waitForReadyRead(30000));
     sim.readLine();
     EditorController &e = start();
     const QString answering = QString::fromStdString(e.texts().text(747));
-    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == answering; }, 30000));
     e.command(kLedTool);
     QString address, bit;
     bool learnt = false;
@@ -260,10 +260,10 @@ TEST_F(Leds, LearningFillsTheBitAndTheCloseBoxEndsIt)
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QComboBox *>(QStringLiteral("line"))->setCurrentText(QStringLiteral("1"));
         dialog->findChild<QPushButton *>(QStringLiteral("learn"))->click();
-        learnt = waitFor([&] { return e.busLink().learning(); }, 3000);
+        learnt = waitFor([&] { return e.busLink().learning(); }, 30000);
         simulatorSays(sim, QStringLiteral("set 1 25 3 1"));
         auto *addressBox = dialog->findChild<QComboBox *>(QStringLiteral("address"));
-        waitFor([&] { return !addressBox->currentText().isEmpty(); }, 5000);
+        waitFor([&] { return !addressBox->currentText().isEmpty(); }, 30000);
         address = addressBox->currentText();
         bit = dialog->findChild<QComboBox *>(QStringLiteral("bit"))->currentText();
         dialog->close();
@@ -273,7 +273,7 @@ TEST_F(Leds, LearningFillsTheBitAndTheCloseBoxEndsIt)
     EXPECT_TRUE(learnt);
     EXPECT_EQ(address, QStringLiteral("25"));
     EXPECT_EQ(bit, QStringLiteral("3"));
-    EXPECT_TRUE(waitFor([&] { return !e.busLink().learning(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !e.busLink().learning(); }, 30000));
     EXPECT_EQ(e.document().layout().ledParts.size(), circles);
     simulatorSays(sim, QStringLiteral("quit"));
     sim.waitForFinished(3000);

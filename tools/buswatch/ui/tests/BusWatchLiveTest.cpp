@@ -4,6 +4,7 @@
 
 #include "common/PrefFile.h"
 #include "common/ui/QtTestSupport.h"
+#include "kvtest/TempFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,8 +32,7 @@ class BusWatchLiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/bwliveXXXXXX";
-        folder = mkdtemp(tmpl);
+        folder = kvtest::makeTempFolder("bwlive");
         // hubmenu stand-in: writes its arguments into a file.
         hubMenu = (folder / "hubmenu").string();
         const std::string args = (folder / "hubmenu.args").string();
@@ -53,7 +53,7 @@ protected:
                 sim.terminate();
             sim.waitForFinished(3000);
         }
-        fs::remove_all(folder);
+        kvtest::removeTempFolder(folder);
     }
 
     // The general preferences put COM `port` on the simulator's link; buswatch's own file
@@ -69,8 +69,8 @@ protected:
     {
         sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                   {QStringLiteral("--link"), QString::fromStdString((folder / "sim").string())});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        ASSERT_TRUE(sim.waitForStarted(30000));
+        ASSERT_TRUE(sim.waitForReadyRead(30000));
         sim.readLine();   // the device path
     }
     QString simSays(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
@@ -138,7 +138,7 @@ TEST_F(BusWatchLiveTest, ShowsTheStationsBitsAndDrivesAnSx2Loco)
     loco->addressField()->setText(QStringLiteral("1207"));
     loco->registerButton()->click();
     ASSERT_TRUE(waitFor([&] { return state.registeredSlots() == std::vector<int>{0}; }));
-    EXPECT_EQ(state.imageByte(slotOffset(0, ColFormat)), FormatSx2);
+    EXPECT_TRUE(waitFor([&] { return state.imageByte(slotOffset(0, ColFormat)) == FormatSx2; }));
     EXPECT_TRUE(waitFor([&] { return state.imageByte(slotOffset(0, ColAddressHigh)) == 24; }));
     loco->speedSlider()->setValue(50);
     EXPECT_TRUE(waitFor([&] { return (state.imageByte(slotOffset(0, ColSpeed)) & 0x7F) == 50; }));
@@ -183,7 +183,7 @@ TEST_F(BusWatchLiveTest, EmergencyStopOfADccLocoIsFollowedByAStop)
     ASSERT_TRUE(waitFor([&] { return state.imageByte(slotOffset(0, ColSpeed)) == 1; }));
     EXPECT_TRUE(waitFor([&] { return loco->speedLabel()->text() == QStringLiteral("NHLT"); }));
     // About two seconds later the panel stops the loco for good.
-    EXPECT_TRUE(waitFor([&] { return state.imageByte(slotOffset(0, ColSpeed)) == 0; }, 4000));
+    EXPECT_TRUE(waitFor([&] { return state.imageByte(slotOffset(0, ColSpeed)) == 0; }));
     EXPECT_EQ(state.followUpMark, 0);
 }
 

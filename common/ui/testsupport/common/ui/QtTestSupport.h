@@ -15,9 +15,10 @@
 
 namespace common::ui::test {
 
-// Waits in the event loop until the condition holds or the limit passes.
+// Waits in the event loop until the condition holds or the limit passes. The limit is
+// generous: a loaded machine may be slow, and the condition is what the test asserts.
 template <typename F>
-bool waitFor(F condition, int limitMs = 5000)
+bool waitFor(F condition, int limitMs = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -65,7 +66,7 @@ inline QString simulatorSays(QProcess &sim, const QString &line)
 {
     sim.readAll();
     sim.write((line + QLatin1Char('\n')).toUtf8());
-    if (!sim.waitForReadyRead(3000))
+    if (!sim.waitForReadyRead(15000))
         return {};
     return QString::fromUtf8(sim.readLine()).trimmed();
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs the whole test suite N times at once (default 10) on a machine kept busy by a CPU load
+# of its own, and lists every test that failed at least once with how often it failed.
+#
+#   scripts/stress-tests.sh [N]
+#
+# Environment: BUILD_DIR (default build-test, built as CI builds it when missing),
+# JOBS (ctest jobs per run, default 2), LOAD (busy processes, default one per core),
+# TIMEOUT (per test, seconds, default 600), FILTER (a ctest -R regex, default all tests).
+# The runs share one temporary folder on purpose: tests that collide there fail here.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+N="${1:-10}"
+BUILD_DIR="${BUILD_DIR:-build-test}"
+JOBS="${JOBS:-2}"
+LOAD="${LOAD:-$(nproc)}"
+TIMEOUT="${TIMEOUT:-600}"
+FILTER="${FILTER:-}"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
+
+if [ ! -f "$BUILD_DIR/CTestTestfile.cmake" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON \
+    -DKV_BUILD_BENCH=ON || exit 1
+fi
+cmake --build "$BUILD_DIR" -j "$(nproc)" || exit 1
+
+OUT="$(mktemp -d "${TMPDIR:-/tmp}/kv-stress-XXXXXX")"
+LOAD_PIDS=()
+stop_load() {
+  for pid in "${LOAD_PIDS[@]}"; do
+    kill "$pid" 2> /dev/null
+  done
+  wait "${LOAD_PIDS[@]}" 2> /dev/null
+}
+trap stop_load EXIT
+
+# The load: stress-ng where it is installed, else a busy loop per process.
+if [ "$LOAD" -gt 0 ]; then
+  if command -v stress-ng > /dev/null; then
+    stress-ng --cpu "$LOAD" --quiet > /dev/null 2>&1 &
+    LOAD_PIDS+=($!)
+  else
+    for _ in $(seq "$LOAD"); do
+      (while :; do :; done) &
+      LOAD_PIDS+=($!)
+    done
+  fi
+fi
+
+echo "$N runs of the suite at once, $JOBS jobs each, with $LOAD busy processes on $(nproc) cores"
+START=$(date +%s)
+RUN_PIDS=()
+for i in $(seq "$N"); do
+  ctest --test-dir "$BUILD_DIR" -j "$JOBS" --timeout "$TIMEOUT" ${FILTER:+-R "$FILTER"} \
+    > "$OUT/run-$i.log" 2>&1 &
+  RUN_PIDS+=($!)
+done
+PEAK=0
+while :; do
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  PEAK=$(awk -v a="$load" -v b="$PEAK" 'BEGIN { print (a > b) ? a : b }')
+  running=0
+  for pid in "${RUN_PIDS[@]}"; do
+    kill -0 "$pid" 2> /dev/null && running=$((running + 1))
+  done
+  [ "$running" -eq 0 ] && break
+  sleep 5
+done
+wait "${RUN_PIDS[@]}" 2> /dev/null
+stop_load
+trap - EXIT
+
+# ctest's closing list: "<tab> 12 - Suite.Test (Failed)".
+TOTAL=$(grep -h "tests passed" "$OUT"/run-*.log | awk '{ n += $NF } END { print n + 0 }')
+grep -h -E '^[[:space:]]+[0-9]+ - .+ \(' "$OUT"/run-*.log | sed -E 's/^[[:space:]]+[0-9]+ - //' |
+  sort | uniq -c | sort -rn > "$OUT/failures.txt"
+echo "Elapsed $(($(date +%s) - START)) s, peak load average $PEAK on $(nproc) cores, ${TOTAL:-0} test runs"
+if [ -s "$OUT/failures.txt" ]; then
+  echo "Tests that failed at least once (count, test, kind):"
+  cat "$OUT/failures.txt"
+  echo "Logs in $OUT"
+  exit 1
+fi
+echo "No test failed in $N runs."
+rm -rf "$OUT"
