@@ -30,6 +30,7 @@ BusLink::BusLink(platform::Clock &clock, PortFactory factory, DeviceMap deviceMa
     for (int p = 0; p <= kComPorts; ++p)
         m_runtime.push_back(std::make_unique<PortRuntime>());
     m_ctsMemory.fill(1);
+    m_writes.setLocks(&m_lineLocks);
 }
 
 BusLink::~BusLink()
@@ -151,12 +152,31 @@ bool BusLink::queueWrite(const BusWrite &write)
         return false;
     }
     BusWrite w = write;
+    if (w.source == 0)
+        w.source = WriteSourceScope::current();
     if (w.evaluateWhenSent)
         w.replacedValue = m_image.get(w.line, w.address);
-    m_writes.append(w);
+    if (m_writes.append(w) == BusWriteQueue::Result::Full) {
+        // Logged once for each run of refusals; the count follows with the next write taken.
+        if (m_refusedWrites.fetch_add(1) == 0)
+            m_reporter->writeOperationLog("Schreibpuffer voll (" + std::to_string(BusWriteQueue::kLaneCapacity)
+                                          + " Aufträge wartend): Bus " + std::to_string(w.line) + " Adr "
+                                          + std::to_string(w.address) + " nicht geschrieben");
+        return false;
+    }
+    if (const uint64_t refused = m_refusedWrites.exchange(0); refused > 0)
+        m_reporter->writeOperationLog("Schreibpuffer: " + std::to_string(refused)
+                                      + " Schreibaufträge wurden verworfen");
     m_image.set(w.line, w.address, w.value);
     m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
     return true;
+}
+
+void BusLink::writeSent(const BusWrite &w)
+{
+    // The echo lock counts from the sending: a write that waited longer than the lock would
+    // otherwise find the old reading taken as a change.
+    m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
 }
 
 void BusLink::WriteLocoByte(int address, int value)
@@ -630,21 +650,24 @@ void BusLink::CloseSerialPorts(int port)
 
 void BusLink::SendQueuedBusWrite()
 {
+    auto portOf = [this](const BusWrite &x) { return isValidLine(x.line) ? int(m_lines[size_t(x.line)].comPort) : 0; };
+    auto kindOf = [this](int p) { return isValidComPort(p) ? m_portState[size_t(p)].kind : InterfaceKind::None; };
+    // The station pass sends its writes after the next frame. A station whose device is gone
+    // sends nothing: its writes go into nothing as writes to any port that is not open do,
+    // so the writes for the other ports behind them keep moving.
     BusWrite w;
-    if (!m_writes.front(w))
+    if (!m_writes.takeFrontIf([&](const BusWrite &x) {
+            const int p = portOf(x);
+            return kindOf(p) != InterfaceKind::Station || m_portState[size_t(p)].handle == 0;
+        }, w))
         return;
+    writeSent(w);
     int L = w.line;
-    int P = isValidLine(L) ? m_lines[L].comPort : 0;
-    InterfaceKind K = isValidComPort(P) ? m_portState[P].kind : InterfaceKind::None;
-    int S = (isValidLine(L) && m_lines[L].sxBus != 0) ? 1 : 0;
-    if (K == InterfaceKind::Station) {
-        // The station pass sends it after the next frame. A station whose device is gone sends
-        // nothing: its writes go into nothing as writes to any port that is not open do, so the
-        // writes for the other ports behind them keep moving.
-        if (m_portState[P].handle == 0)
-            m_writes.popFront();
+    int P = portOf(w);
+    InterfaceKind K = kindOf(P);
+    if (K == InterfaceKind::Station)
         return;
-    }
+    int S = (isValidLine(L) && m_lines[L].sxBus != 0) ? 1 : 0;
     int A = w.address;
     int V = w.value & 0xFF;
 
@@ -683,7 +706,6 @@ void BusLink::SendQueuedBusWrite()
             m_image.set(l2, A, V);
         }
     }
-    m_writes.popFront();
 }
 
 // ---------------------------------------------------------------- PC-interface messages

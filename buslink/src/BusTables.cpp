@@ -7,6 +7,25 @@
 
 namespace buslink {
 
+namespace {
+thread_local int t_writeSource = 0;
+}
+
+WriteSourceScope::WriteSourceScope(int source) : m_previous(t_writeSource)
+{
+    t_writeSource = source;
+}
+
+WriteSourceScope::~WriteSourceScope()
+{
+    t_writeSource = m_previous;
+}
+
+int WriteSourceScope::current()
+{
+    return t_writeSource;
+}
+
 std::string traceLinePrefix(int64_t tick, const std::string &timeOfDay)
 {
     std::string t = std::to_string(tick < 0 ? 0 : tick);

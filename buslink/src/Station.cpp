@@ -154,8 +154,43 @@ bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
     return true;
 }
 
+bool BusLink::sendStationWrite(int p, bool powerOnly)
+{
+    auto stationLine = [this](const BusWrite &w) {
+        const int wp = isValidLine(w.line) ? m_lines[size_t(w.line)].comPort : 0;
+        return isValidComPort(wp) && m_portState[size_t(wp)].kind == InterfaceKind::Station;
+    };
+    BusWrite w;
+    while (m_writes.takeFrontIf(
+        [&](const BusWrite &x) {
+            // A write for a PC interface: SendQueuedBusWrite sends it; ask for the next frame.
+            return stationLine(x) && (!powerOnly || BusWriteQueue::laneOf(x) == BusWriteQueue::Lane::Power);
+        },
+        w)) {
+        writeSent(w);
+        if (w.line > 1)
+            continue;   // the station carries bus lines 0 and 1 only
+        if (w.address < 111 && m_reporter->traceOn()) {
+            traceText(std::string(74, '-'));
+            trace(kTraceToBus, p, w.line, w.address, w.value);
+        }
+        send(p, {uint8_t(w.line), uint8_t(w.address + 0x80), uint8_t(w.value & 0xFF)});
+        m_expectedLength = 1;
+        if (w.evaluateWhenSent) {
+            // Its producer left the evaluation to the sending: the objects on the byte follow now.
+            PushBusChange(w.line, w.address, w.value);
+            evaluateSentWrite(w);
+        }
+        return true;
+    }
+    return false;
+}
+
 void BusLink::sendAfterFrame(int p)
 {
+    // The station power goes before everything else waiting, loco commands included.
+    if (sendStationWrite(p, true))
+        return;
     {
         std::lock_guard<std::mutex> lock(m_commandMutex);
         if (!m_addressChanges.empty()) {
@@ -197,28 +232,8 @@ void BusLink::sendAfterFrame(int p)
             return;
         }
     }
-    BusWrite w;
-    while (m_writes.front(w)) {
-        int wp = isValidLine(w.line) ? m_lines[w.line].comPort : 0;
-        bool stationLine = isValidComPort(wp) && m_portState[wp].kind == InterfaceKind::Station;
-        if (!stationLine)
-            break;   // a write for a PC interface: SendQueuedBusWrite sends it; ask for the next frame
-        m_writes.popFront();
-        if (w.line > 1)
-            continue;   // the station carries bus lines 0 and 1 only
-        if (w.address < 111 && m_reporter->traceOn()) {
-            traceText(std::string(74, '-'));
-            trace(kTraceToBus, p, w.line, w.address, w.value);
-        }
-        send(p, {uint8_t(w.line), uint8_t(w.address + 0x80), uint8_t(w.value & 0xFF)});
-        m_expectedLength = 1;
-        if (w.evaluateWhenSent) {
-            // Its producer left the evaluation to the sending: the objects on the byte follow now.
-            PushBusChange(w.line, w.address, w.value);
-            evaluateSentWrite(w);
-        }
+    if (sendStationWrite(p, false))
         return;
-    }
     requestFrame(p);
 }
 

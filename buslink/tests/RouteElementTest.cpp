@@ -100,12 +100,14 @@ TEST(RouteElement, SxBitIsQueuedWithTheRouteAndLocked)
     EXPECT_EQ(q[0].originTag, kOriginRoute);
     EXPECT_EQ(q[0].timetableSequence, 3);
     EXPECT_EQ(rig.image(2, 40), 4);
-    EXPECT_EQ(rig.link.lineLocks().get(2, 40), rig.clock.nowMs() + kEchoLockMs);
-    // Clearing in the deactivation set; a line above 8 writes nothing.
+    EXPECT_TRUE(rig.link.lineLocks().held(2, 40, rig.clock.nowMs() + kEchoLockMs));
+    // Clearing in the deactivation set (it takes the place of the set bit still waiting); a
+    // line above 8 writes nothing.
     EXPECT_EQ(run(rig, RouteSet::Deactivation, diagram::KindSxBit, 40, "3%2%0").objectLog,
         "SX-Adresse 2:040:3  löschen   00000000");
     run(rig, RouteSet::Activation, diagram::KindSxBit, 40, "3%9%1");
-    EXPECT_EQ(rig.queued().size(), 2u);
+    ASSERT_EQ(rig.queued().size(), 1u);
+    EXPECT_EQ(rig.queued()[0].value, 0);
 }
 
 TEST(RouteElement, PauseLocoSoundCrossingAndOtherRoute)

@@ -369,7 +369,8 @@ TEST(RegisterHandshake, AStopRequestResetsTheRegistersAtTheNextWait)
         queued.emplace_back(w.address, w.value);
         rig.link.writeQueue().popFront();
     }
-    EXPECT_EQ(queued, (std::vector<RegisterWrite>{{106, 32}, {104, 1}, {105, 1}, {104, 0}, {105, 0}, {106, 0}}));
+    // The resets take the places of the register writes still waiting: nothing half set goes out.
+    EXPECT_EQ(queued, (std::vector<RegisterWrite>{{106, 0}, {104, 0}, {105, 0}}));
     EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{0, DeskMsgSystemFormat}}));
 }
 

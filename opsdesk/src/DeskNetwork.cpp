@@ -43,6 +43,11 @@ const std::array<common::PermittedClient, common::kPermittedClientCount> &DeskNe
     return m_core.generalPrefs().permittedClients;
 }
 
+size_t DeskNetwork::waitingWrites(int client) const
+{
+    return m_core.link().writeQueue().waitingOf(client);
+}
+
 void DeskNetwork::busWrite(int line, int address, int value)
 {
     // Queued, put in the image and echo-locked; the objects on the byte follow when it is

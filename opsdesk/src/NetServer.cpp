@@ -2,6 +2,8 @@
 
 #include "opsdesk/OperationLog.h"
 
+#include "buslink/BusTables.h"
+
 #include <algorithm>
 
 namespace opsdesk {
@@ -142,6 +144,7 @@ void NetServer::ServeNetwork()
         return;
     if (!m_closing.empty())
         serveClosing();
+    closeLateLogIns();
     for (Client &c : m_clients)
         if (!c.failed && c.sent < c.output.size() && !flush(*m_sockets, c.handle, c.output, c.sent))
             c.failed = true;
@@ -179,12 +182,45 @@ void NetServer::ServeNetwork()
     }
 }
 
+size_t NetServer::waitingForLogIn() const
+{
+    return size_t(std::count_if(m_clients.begin(), m_clients.end(), [](const Client &c) { return !c.loggedIn; }));
+}
+
+bool NetServer::closeOldestWaitingForLogIn(const char *why)
+{
+    auto oldest = m_clients.end();
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
+        if (!it->loggedIn && (oldest == m_clients.end() || it->connectedAt < oldest->connectedAt))
+            oldest = it;
+    if (oldest == m_clients.end())
+        return false;
+    m_host.writeLog("Netzwerk:  Client " + std::to_string(oldest->handle) + " ohne Anmeldung getrennt (" + why + ")");
+    disconnect(size_t(oldest - m_clients.begin()), false);
+    return true;
+}
+
+void NetServer::closeLateLogIns()
+{
+    const int64_t now = m_clock.nowMs();
+    for (size_t i = m_clients.size(); i-- > 0;)
+        if (!m_clients[i].loggedIn && now - m_clients[i].connectedAt >= kLogInTimeoutMs) {
+            m_host.writeLog("Netzwerk:  Client " + std::to_string(m_clients[i].handle) +
+                            " ohne Anmeldung getrennt (keine Anmeldung in " + std::to_string(kLogInTimeoutMs / 1000) +
+                            " s)");
+            disconnect(i, false);
+        }
+}
+
 void NetServer::accept()
 {
     const int handle = m_sockets->accept();
     if (handle < 0)
         return;
-    if (m_clients.size() >= kMaxConnections) {
+    // Room for the new connection: idle connections give way, the logged-in clients stay.
+    if (waitingForLogIn() >= kMaxWaitingForLogIn)
+        closeOldestWaitingForLogIn("zu viele Verbindungen ohne Anmeldung");
+    if (m_clients.size() >= kMaxConnections && !closeOldestWaitingForLogIn("alle Verbindungen belegt")) {
         m_sockets->close(handle);
         m_host.writeLog("Netzwerk:  Verbindung abgewiesen: schon " + std::to_string(kMaxConnections) +
                         " Clients verbunden");
@@ -193,6 +229,7 @@ void NetServer::accept()
     m_host.writeLog("Client " + std::to_string(handle) + " will sich anmelden...");
     Client c;
     c.handle = handle;
+    c.connectedAt = m_clock.nowMs();
     m_clients.push_back(std::move(c));
     rebuildHandles();
     clientsChanged();
@@ -203,6 +240,10 @@ void NetServer::disconnect(size_t index, bool logIt)
     Client &c = m_clients[index];
     if (logIt)
         m_host.writeLog("Client " + c.name + " abgemeldet...");
+    // One line for the messages of a peer that never logged in, however many it sent.
+    if (c.droppedBeforeLogIn > 1)
+        m_host.writeLog("Netzwerk:  " + std::to_string(c.droppedBeforeLogIn) + " Nachrichten von Client " +
+                        std::to_string(c.handle) + " ohne gültige Anmeldung verworfen");
     m_sockets->close(c.handle);
     m_clients.erase(m_clients.begin() + std::ptrdiff_t(index));
     rebuildHandles();
@@ -356,16 +397,39 @@ void NetServer::invalid(const NetMessage &m)
                     ",   ObjNr: " + objectText(m) + ",    ObjDo: " + valueText(m));
 }
 
+bool NetServer::withinWriteBudget(Client &c)
+{
+    const size_t waiting = m_host.waitingWrites(buslink::kWriteSourceNetwork + c.handle);
+    if (waiting >= kClientWriteBudget) {
+        if (c.refusedOverBudget++ == 0)
+            m_host.writeLog("Netzwerk:  Client " + c.name + ": " + std::to_string(waiting) +
+                            " Schreibaufträge warten noch auf den Bus, Nachricht verworfen");
+        return false;
+    }
+    if (c.refusedOverBudget > 1)
+        m_host.writeLog("Netzwerk:  Client " + c.name + ": " + std::to_string(c.refusedOverBudget) +
+                        " Nachrichten verworfen, bis seine Schreibaufträge den Bus erreichten");
+    c.refusedOverBudget = 0;
+    return true;
+}
+
 void NetServer::handleMessage(Client &c, const NetMessage &m)
 {
     const int code = int8_t(m[0]);
     const bool logIn = code == kRequest && m[1] == '0';
     if (!logIn && !counts(c)) {
-        m_host.writeLog("Netzwerk:  Nachricht von Client " + std::to_string(c.handle) +
-                        " ohne gültige Anmeldung verworfen (Code " + std::to_string(code) + ")");
+        // The first is logged; the rest are counted and the count logged when it closes.
+        if (c.droppedBeforeLogIn++ == 0)
+            m_host.writeLog("Netzwerk:  Nachricht von Client " + std::to_string(c.handle) +
+                            " ohne gültige Anmeldung verworfen (Code " + std::to_string(code) + ")");
         return;
     }
     if (!c.active)
+        return;
+    // What the message queues for the bus is the client's, counted against its budget.
+    const buslink::WriteSourceScope source(buslink::kWriteSourceNetwork + c.handle);
+    const bool queuesWrites = (code >= kFirstBusWrite && code <= kFirstBusWrite + 8) || code == kButton || code == kRoute;
+    if (queuesWrites && !withinWriteBudget(c))
         return;
     if (code >= kFirstBusWrite && code <= kFirstBusWrite + 8) {
         const int line = code - kFirstBusWrite;

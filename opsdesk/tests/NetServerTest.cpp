@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <set>
@@ -409,7 +410,9 @@ private:
     bool m_listening = false;
 };
 
-TEST(NetServer, AtMostSixtyFourConnections)
+// A connection that has not logged in gives way to a new one once kMaxWaitingForLogIn
+// wait: the oldest is closed, so idle connections never fill the server.
+TEST(NetServer, IdleConnectionsGiveWayOldestFirst)
 {
     platform::FakeClock clock;
     FakeNetHost host;
@@ -418,11 +421,139 @@ TEST(NetServer, AtMostSixtyFourConnections)
     NetServer server(host, clock, std::move(sockets));
     EXPECT_EQ(server.StartNetServer(6666), "S: pult");
     fake.waiting = 66;
-    for (int i = 0; i < 66; ++i)
+    for (int i = 0; i < 66; ++i) {
+        clock.advance(1);
         server.ServeNetwork();
+    }
+    EXPECT_EQ(server.clientRows().size(), NetServer::kMaxWaitingForLogIn);
+    std::set<int> oldest;
+    for (int h = 100; h < 166 - int(NetServer::kMaxWaitingForLogIn); ++h)
+        oldest.insert(h);
+    EXPECT_EQ(fake.closed, oldest);
+    EXPECT_TRUE(hasLine(host.log, "ohne Anmeldung getrennt (zu viele Verbindungen ohne Anmeldung)"));
+}
+
+// Logged-in clients fill at most 64 places; a further connection is refused.
+TEST(NetServer, AtMostSixtyFourConnections)
+{
+    platform::FakeClock clock;
+    FakeNetHost host;
+    host.permit(0, "Stellwerk");
+    auto sockets = std::make_unique<FakeSockets>();
+    FakeSockets &fake = *sockets;
+    NetServer server(host, clock, std::move(sockets));
+    EXPECT_EQ(server.StartNetServer(6666), "S: pult");
+    const net::NetMessage login = loginRequest("Stellwerk");
+    for (int i = 0; i < 64; ++i) {
+        fake.waiting = 1;
+        server.ServeNetwork();
+        fake.inbox[100 + i].assign(login.begin(), login.end());
+        server.ServeNetwork();
+    }
+    ASSERT_EQ(server.clientRows().size(), 64u);
+    for (const NetClientRow &row : server.clientRows())
+        ASSERT_EQ(row.name, "Stellwerk");
+    fake.waiting = 1;
+    server.ServeNetwork();
     EXPECT_EQ(server.clientRows().size(), 64u);
-    EXPECT_EQ(fake.closed, (std::set<int>{164, 165}));
+    EXPECT_EQ(fake.closed, (std::set<int>{164}));
     EXPECT_TRUE(hasLine(host.log, "Verbindung abgewiesen"));
+}
+
+// A peer that never logs in costs one log line for its messages, whatever it sends, and the
+// count when its connection closes.
+TEST(NetServer, APeerThatNeverLogsInIsLoggedOnceWithACountAtClose)
+{
+    platform::FakeClock clock;
+    FakeNetHost host;
+    auto sockets = std::make_unique<FakeSockets>();
+    FakeSockets &fake = *sockets;
+    NetServer server(host, clock, std::move(sockets));
+    server.StartNetServer(6666);
+    fake.waiting = 1;
+    server.ServeNetwork();
+    auto &in = fake.inbox[100];
+    for (int i = 0; i < 500; ++i) {
+        const net::NetMessage m = net::stateMessage(20, i % 100, 1, 0, 0);
+        in.insert(in.end(), m.begin(), m.end());
+    }
+    for (int i = 0; i < 600; ++i)
+        server.ServeNetwork();   // one message a step
+    const auto dropped = [&] {
+        return std::count_if(host.log.begin(), host.log.end(), [](const std::string &l) {
+            return l.find("ohne gültige Anmeldung verworfen") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(dropped(), 1);
+    EXPECT_TRUE(host.calls.empty());
+    clock.advance(NetServer::kLogInTimeoutMs);
+    server.ServeNetwork();
+    EXPECT_TRUE(server.clientRows().empty());
+    EXPECT_EQ(dropped(), 2);
+    EXPECT_TRUE(hasLine(host.log, "500 Nachrichten von Client 100 ohne gültige Anmeldung verworfen"));
+}
+
+// Over real sockets: idle connections that never log in neither keep the operators' client
+// out nor stay for good.
+TEST(NetServer, IdleSocketsNeitherLockOutAPermittedClientNorStay)
+{
+    NetRig rig;
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    const auto accepted = [&] {
+        return std::count_if(rig.host.log.begin(), rig.host.log.end(),
+                             [](const std::string &l) { return l.find("will sich anmelden") != std::string::npos; });
+    };
+    for (int i = 0; i < 70; ++i) {
+        idle.push_back(std::make_unique<LoopbackClient>(rig.port));
+        ASSERT_TRUE(idle.back()->connected);
+        ASSERT_TRUE(serveUntil(rig.server, [&] { return accepted() == i + 1; }, 20000));
+    }
+    EXPECT_LE(rig.server.clientRows().size(), NetServer::kMaxWaitingForLogIn);
+    // The operators' client still gets in and logs in.
+    LoopbackClient desk(rig.port);
+    desk.send(loginRequest("Stellwerk"));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { desk.read(); return desk.messageCount() >= 1; }, 20000));
+    EXPECT_EQ(desk.message(0)[0], 'Y');
+    // The idle ones that are left are closed after the log-in time; the logged-in one stays.
+    rig.clock.advance(NetServer::kLogInTimeoutMs);
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.server.clientRows().size() == 1; }, 20000));
+    EXPECT_EQ(rig.server.clientRows()[0].name, "Stellwerk");
+    ASSERT_TRUE(serveUntil(rig.server, [&] {
+        for (auto &c : idle)
+            c->read();
+        return std::all_of(idle.begin(), idle.end(), [](const auto &c) { return c->ended; });
+    }, 20000));
+    EXPECT_TRUE(hasLine(rig.host.log, "keine Anmeldung in 5 s"));
+}
+
+// A client whose writes still wait for the bus up to its budget gets its further writes,
+// buttons and routes refused, logged once for the run; the power goes through.
+TEST(NetServer, AClientOverItsWriteBudgetIsRefusedButPowerGoesThrough)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    const int source = buslink::kWriteSourceNetwork + rig.server.clientRows()[0].handle;
+    c->send(net::stateMessage(21, 10, 1, 0, 0));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 1; }));
+    EXPECT_EQ(rig.host.lastWriteSource, source);
+    rig.host.waiting[source] = NetServer::kClientWriteBudget;
+    c->send(net::stateMessage(21, 11, 1, 0, 0));
+    c->send(net::stateMessage('T', 1, 0, 5, 0));
+    c->send(net::stateMessage('F', 1, 0, 7, 0));
+    c->send(net::stateMessage('Z', 0, 0, 0, 0));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 2; }));
+    EXPECT_EQ(rig.host.calls.back(), "power 0");
+    const auto refusals = [&] {
+        return std::count_if(rig.host.log.begin(), rig.host.log.end(), [](const std::string &l) {
+            return l.find("warten noch auf den Bus") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(refusals(), 1);
+    rig.host.waiting[source] = NetServer::kClientWriteBudget - 1;
+    c->send(net::stateMessage(21, 12, 1, 0, 0));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 3; }));
+    EXPECT_EQ(rig.host.calls.back(), "bus 1 12 1");
+    EXPECT_TRUE(hasLine(rig.host.log, "Stellwerk: 3 Nachrichten verworfen"));
 }
 
 TEST(NetServer, AClientThatDoesNotReadIsDisconnectedPastOneMegabyte)

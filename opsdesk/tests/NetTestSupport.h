@@ -2,6 +2,8 @@
 
 #include "opsdesk/NetServer.h"
 
+#include "buslink/BusTables.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -93,7 +95,18 @@ struct FakeNetHost : NetServerHost {
     {
         return permitted;
     }
-    void busWrite(int line, int address, int value) override { record("bus", line, address, value); }
+    std::map<int, size_t> waiting;   // writes waiting per client source
+    size_t waitingWrites(int client) const override
+    {
+        auto it = waiting.find(client);
+        return it == waiting.end() ? 0 : it->second;
+    }
+    int lastWriteSource = 0;   // the source a write queued by the last bus write is stamped with
+    void busWrite(int line, int address, int value) override
+    {
+        lastWriteSource = buslink::WriteSourceScope::current();
+        record("bus", line, address, value);
+    }
     void switchTimetable(int mode, bool on) override { record("timetable", mode, on); }
     bool setBlockState(int block, int state, const std::string &text) override
     {

@@ -81,9 +81,11 @@ public:
     int64_t exchangeDueMs(int64_t now) const;
 
     // ---- producers (any thread for queueWrite and SwitchStationPower)
-    // Appends a write, sets the image and the line's echo lock. False, with nothing changed,
-    // for a bad line or address and for a line that its port cannot carry (lines 2..8 on the
-    // command station's port; the first such write of each line is logged).
+    // Appends a write (merged into a waiting write to the same byte), sets the image and the
+    // line's echo lock. False, with nothing changed, for a bad line or address, for a line that
+    // its port cannot carry (lines 2..8 on the command station's port; the first such write of
+    // each line is logged) and when the write's lane of the queue is full (logged once for
+    // each run of refusals).
     bool queueWrite(const BusWrite &write);
     // Whether writes of a bus line can reach the bus: not when the line is mapped to the
     // command station's port and is not one of its two buses (lines 0 and 1).
@@ -157,6 +159,8 @@ private:
     // A write sent whose producer asked for its evaluation: the byte it replaced to its value.
     void evaluateSentWrite(const BusWrite &write);
     InterfaceKind configuredKind(int port) const;
+    // A write taken from the queue for sending: its echo lock starts now.
+    void writeSent(const BusWrite &write);
 
     // Byte I/O with failure detection; a failing port is closed and marked failed.
     bool send(int port, const std::vector<uint8_t> &bytes);
@@ -190,6 +194,8 @@ private:
     void stationStart(int port);
     bool pollStation(int port);
     void sendAfterFrame(int port);
+    // Sends the next queued write if it is for the station (only a power write when powerOnly).
+    bool sendStationWrite(int port, bool powerOnly);
     bool compareFrameBus(int port, int bus, int address, const uint8_t *sx);
     void reportFramePower(bool on);
     void handleAnswer(uint8_t answer);
@@ -211,6 +217,7 @@ private:
     EchoLockTable m_lineLocks;
     EchoLockTable m_portLocks;
     BusWriteQueue m_writes;
+    std::atomic<uint64_t> m_refusedWrites{0};
     BusChangeQueue m_changes;
     // Lines whose refused write was logged (once per line until the ports are opened again).
     std::array<std::atomic<bool>, kBusLines> m_uncarriedLogged{};

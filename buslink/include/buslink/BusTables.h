@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -63,10 +64,17 @@ private:
 };
 
 // Ticks until which a differing reading of a byte is taken as the echo of our own write.
-// 0 = no lock. A lock is held while its tick lies above the current tick.
+// 0 = no lock. A lock is held while its tick lies above the current tick, and for as long as
+// a write to the byte waits in the write queue (the lock's time counts from the sending).
 class EchoLockTable {
 public:
-    EchoLockTable() { clear(); }
+    EchoLockTable()
+    {
+        clear();
+        for (auto &row : m_queued)
+            for (auto &v : row)
+                v.store(false, std::memory_order_relaxed);
+    }
     int64_t get(int key, int address) const
     {
         if (!isValidLine(key) || !isValidAddress(address))
@@ -81,9 +89,22 @@ public:
     }
     bool held(int key, int address, int64_t now) const
     {
+        if (queued(key, address))
+            return true;
         int64_t t = get(key, address);
         return t > 0 && t > now;
     }
+    // Set by the write queue while a write to the byte waits there.
+    void setQueued(int key, int address, bool waiting)
+    {
+        if (isValidLine(key) && isValidAddress(address))
+            m_queued[key][address].store(waiting, std::memory_order_relaxed);
+    }
+    bool queued(int key, int address) const
+    {
+        return isValidLine(key) && isValidAddress(address) && m_queued[key][address].load(std::memory_order_relaxed);
+    }
+    // Drops the timed locks; the locks of waiting writes stay until they are sent or dropped.
     void clear()
     {
         for (auto &row : m_ticks)
@@ -93,6 +114,7 @@ public:
 
 private:
     std::array<std::array<std::atomic<int64_t>, kAddressSlots>, kBusLines> m_ticks;
+    std::array<std::array<std::atomic<bool>, kAddressSlots>, kBusLines> m_queued;
 };
 
 struct BusWrite {
@@ -109,69 +131,226 @@ struct BusWrite {
     int replacedValue = 0;
     // Ctrl was held at the click that asked for the write: a turnout's coupled turnout stays.
     bool holdCoupled = false;
+    // Who queued it: 0 the desk itself, kWriteSourceTimetable, or kWriteSourceNetwork plus a
+    // network client's handle. 0 at queueing takes the thread's current source (WriteSourceScope).
+    int source = 0;
 };
 
-// First-in first-out list of writes towards the layout. Guarded by a mutex so a producer on
-// the GUI thread (station power from the menu, at start and exit) may append while the worker runs.
+constexpr int kWriteSourceTimetable = 1;
+constexpr int kWriteSourceNetwork = 0x10000;
+
+// The source a write queued on this thread is stamped with, while the scope lives (a network
+// client's message, a timetable step). Scopes nest.
+class WriteSourceScope {
+public:
+    explicit WriteSourceScope(int source);
+    ~WriteSourceScope();
+    WriteSourceScope(const WriteSourceScope &) = delete;
+    WriteSourceScope &operator=(const WriteSourceScope &) = delete;
+    static int current();
+
+private:
+    int m_previous;
+};
+
+// The writes waiting for the bus. No flood can hold back the stop or an operator's click:
+// - a write to a byte that already has one waiting replaces its value (the byte goes out once,
+//   with the latest value, at the place of the waiting write in its lane);
+// - the station power (address 127) goes before every other write;
+// - the other writes wait in one lane per kind of producer (the desk, the timetable, the
+//   network clients), first in first out within a lane, and the lanes take turns;
+// - a lane holds at most kLaneCapacity writes: a further write is refused, nothing grows.
+// Guarded by a mutex so producers on other threads may append while the worker sends.
 class BusWriteQueue {
 public:
-    void append(const BusWrite &w)
+    enum class Lane { Power, Desk, Timetable, Network };
+    static constexpr int kLanes = 4;
+    static constexpr size_t kLaneCapacity = 256;
+    enum class Result { Queued, Merged, Full };
+
+    static Lane laneOf(const BusWrite &w)
+    {
+        if (w.address == 127)
+            return Lane::Power;
+        if (w.source >= kWriteSourceNetwork)
+            return Lane::Network;
+        if (w.source == kWriteSourceTimetable || w.timetableSequence != 0)
+            return Lane::Timetable;
+        return Lane::Desk;
+    }
+
+    // The echo locks of the bus lines: a waiting write holds its byte's lock.
+    void setLocks(EchoLockTable *locks) { m_locks = locks; }
+
+    Result append(const BusWrite &w)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_items.push_back(w);
+        const size_t lane = size_t(laneOf(w));
+        if (isValidLine(w.line) && isValidAddress(w.address) && m_waiting[size_t(w.line)][size_t(w.address)]) {
+            for (size_t l = 0; l < kLanes; ++l) {
+                auto &items = m_lanes[l];
+                auto it = std::find_if(items.begin(), items.end(),
+                                       [&](const BusWrite &x) { return x.line == w.line && x.address == w.address; });
+                if (it == items.end())
+                    continue;
+                BusWrite merged = w;
+                // The evaluation at the sending goes from the byte the first waiting write replaced.
+                if (merged.evaluateWhenSent && it->evaluateWhenSent)
+                    merged.replacedValue = it->replacedValue;
+                if (l == lane) {
+                    *it = merged;
+                } else {
+                    items.erase(it);
+                    m_lanes[lane].push_back(merged);
+                }
+                return Result::Merged;
+            }
+        }
+        if (lane != size_t(Lane::Power) && m_lanes[lane].size() >= kLaneCapacity)
+            return Result::Full;
+        m_lanes[lane].push_back(w);
+        mark(w, true);
+        return Result::Queued;
     }
+    // The write that goes next.
     bool front(BusWrite &out) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_items.empty())
+        const int lane = nextLane();
+        if (lane < 0)
             return false;
-        out = m_items.front();
+        out = m_lanes[size_t(lane)].front();
         return true;
+    }
+    // Takes the write that goes next if it satisfies take (one step under the lock, so a
+    // value merged meanwhile is never lost).
+    template <typename Predicate> bool takeFrontIf(Predicate take, BusWrite &out)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int lane = nextLane();
+        if (lane < 0 || !take(m_lanes[size_t(lane)].front()))
+            return false;
+        out = m_lanes[size_t(lane)].front();
+        popLane(size_t(lane));
+        return true;
+    }
+    bool takeFront(BusWrite &out)
+    {
+        return takeFrontIf([](const BusWrite &) { return true; }, out);
     }
     void popFront()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_items.empty())
-            m_items.pop_front();
+        BusWrite dropped;
+        takeFront(dropped);
     }
-    bool empty() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_items.empty();
-    }
+    bool empty() const { return size() == 0; }
     size_t size() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_items.size();
+        size_t n = 0;
+        for (const auto &items : m_lanes)
+            n += items.size();
+        return n;
     }
+    // The waiting writes of one source.
+    size_t waitingOf(int source) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t n = 0;
+        for (const auto &items : m_lanes)
+            n += size_t(std::count_if(items.begin(), items.end(), [&](const BusWrite &w) { return w.source == source; }));
+        return n;
+    }
+    // The waiting writes in the order they go out (when nothing more is queued).
     std::vector<BusWrite> snapshot() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return {m_items.begin(), m_items.end()};
+        std::vector<BusWrite> out;
+        std::array<size_t, kLanes> at{};
+        size_t turn = m_turn;
+        for (;;) {
+            int lane = -1;
+            if (at[0] < m_lanes[0].size())
+                lane = 0;
+            for (size_t k = 0; lane < 0 && k < kLanes - 1; ++k) {
+                const size_t l = 1 + (turn + k) % (kLanes - 1);
+                if (at[l] < m_lanes[l].size())
+                    lane = int(l);
+            }
+            if (lane < 0)
+                return out;
+            out.push_back(m_lanes[size_t(lane)][at[size_t(lane)]++]);
+            if (lane > 0)
+                turn = size_t(lane) % (kLanes - 1);
+        }
     }
     void clear()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_items.clear();
+        for (auto &items : m_lanes) {
+            for (const BusWrite &w : items)
+                mark(w, false);
+            items.clear();
+        }
     }
     // Drops the waiting writes of one bus line and address (a newer value replaces them).
     void removeWritesTo(int line, int address)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::erase_if(m_items, [&](const BusWrite &w) { return w.line == line && w.address == address; });
+        removeIf([&](const BusWrite &w) { return w.line == line && w.address == address; });
     }
     // Drops the waiting writes of one producer (origin tag, no timetable line) to a byte.
     void removeWritesOf(int line, int address, int originTag)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::erase_if(m_items, [&](const BusWrite &w) {
+        removeIf([&](const BusWrite &w) {
             return w.line == line && w.address == address && w.originTag == originTag && w.timetableSequence == 0;
         });
     }
 
 private:
+    // The lane whose first write goes next: power first, the others in turn; -1 when empty.
+    int nextLane() const
+    {
+        if (!m_lanes[0].empty())
+            return 0;
+        for (size_t k = 0; k < kLanes - 1; ++k) {
+            const size_t l = 1 + (m_turn + k) % (kLanes - 1);
+            if (!m_lanes[l].empty())
+                return int(l);
+        }
+        return -1;
+    }
+    void popLane(size_t lane)
+    {
+        mark(m_lanes[lane].front(), false);
+        m_lanes[lane].pop_front();
+        if (lane > 0)
+            m_turn = lane % (kLanes - 1);   // the lane after it has the next turn
+    }
+    void mark(const BusWrite &w, bool waiting)
+    {
+        if (!isValidLine(w.line) || !isValidAddress(w.address))
+            return;
+        m_waiting[size_t(w.line)][size_t(w.address)] = waiting;
+        if (m_locks)
+            m_locks->setQueued(w.line, w.address, waiting);
+    }
+    template <typename Predicate> void removeIf(Predicate drop)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &items : m_lanes)
+            std::erase_if(items, [&](const BusWrite &w) {
+                if (!drop(w))
+                    return false;
+                mark(w, false);
+                return true;
+            });
+    }
+
     mutable std::mutex m_mutex;
-    std::deque<BusWrite> m_items;
+    std::array<std::deque<BusWrite>, kLanes> m_lanes;
+    size_t m_turn = 0;   // lanes 1..3 take turns from lane 1 + m_turn
+    std::array<std::array<bool, kAddressSlots>, kBusLines> m_waiting{};
+    EchoLockTable *m_locks = nullptr;
 };
 
 struct BusChange {

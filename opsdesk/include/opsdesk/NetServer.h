@@ -25,6 +25,8 @@ public:
     virtual const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const = 0;
 
     // ---- what a client switches
+    // The writes queued for a client that have not gone to the bus yet (its budget).
+    virtual size_t waitingWrites(int client) const = 0;
     virtual void busWrite(int line, int address, int value) = 0;
     // Sets the timetable button to on, then switches (mode 1) or restarts (mode 0).
     virtual void switchTimetable(int mode, bool on) = 0;
@@ -83,6 +85,14 @@ public:
     static constexpr size_t kMaxQueuedBytes = 1 << 20;
     // How long a refused client is given to read its "X" before its connection closes.
     static constexpr int64_t kClosingGraceMs = 2000;
+    // A connection that has not logged in within this time is closed.
+    static constexpr int64_t kLogInTimeoutMs = 5000;
+    // Connections waiting for their log-in at most; a further one closes the oldest of them,
+    // so idle connections never take the places of the operators' own clients.
+    static constexpr size_t kMaxWaitingForLogIn = 8;
+    // Writes one client may have waiting for the bus; a message that would queue more while
+    // they wait is refused.
+    static constexpr size_t kClientWriteBudget = 32;
 
     NetServer(NetServerHost &host, platform::Clock &clock,
               std::unique_ptr<platform::NetSockets> sockets = std::make_unique<platform::PosixNetSockets>());
@@ -120,6 +130,9 @@ private:
         bool loggedIn = false;
         bool active = true;
         bool failed = false;        // to be disconnected after the current step
+        int64_t connectedAt = 0;
+        uint64_t droppedBeforeLogIn = 0;   // messages dropped for want of a log-in
+        uint64_t refusedOverBudget = 0;    // messages refused since the last one taken
         std::vector<uint8_t> input; // bytes not yet taken as messages
         std::vector<uint8_t> output;
         size_t sent = 0;            // bytes of output already sent
@@ -140,6 +153,12 @@ private:
     size_t countedClients() const;
     void accept();
     void disconnect(size_t index, bool logIt);
+    // Closes connections that did not log in in time; makes room for a new connection.
+    void closeLateLogIns();
+    bool closeOldestWaitingForLogIn(const char *why);
+    size_t waitingForLogIn() const;
+    // Whether a message that queues bus writes is within the client's budget (logs a refusal).
+    bool withinWriteBudget(Client &c);
     void handleMessage(Client &c, const net::NetMessage &m);
     void handleRequest(Client &c, const net::NetMessage &m);
     void logIn(Client &c, const net::NetMessage &m);

@@ -1,0 +1,214 @@
+// The write path under load: writes to one byte merge, the queue is bounded, the station
+// power goes first on every port kind, the producers' lanes take turns, and the echo lock of
+// a write counts from its sending.
+#include "FakeStation.h"
+
+#include <gtest/gtest.h>
+
+using namespace buslink;
+using namespace buslink::test;
+
+namespace {
+
+BusWrite deskWrite(int line, int address, int value)
+{
+    return BusWrite{line, address, value, 6};
+}
+
+BusWrite timetableWrite(int line, int address, int value)
+{
+    return BusWrite{line, address, value, OriginTimetable, 1, 10};
+}
+
+BusWrite networkWrite(int line, int address, int value)
+{
+    BusWrite w{line, address, value, 0};
+    w.source = kWriteSourceNetwork + 7;
+    return w;
+}
+
+std::vector<std::pair<int, int>> addressesAndValues(const std::vector<BusWrite> &writes)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const BusWrite &w : writes)
+        out.emplace_back(w.address, w.value);
+    return out;
+}
+
+// The station's bus writes (line, address, value) in the order it received them.
+std::vector<std::vector<int>> stationWrites(const FakeStation &station)
+{
+    std::vector<std::vector<int>> out;
+    for (const auto &c : station.commands)
+        if (c[0] == 0 || c[0] == 1)
+            out.push_back({c[0], c[1] - 0x80, c[2]});
+    return out;
+}
+
+} // namespace
+
+// Writes to one byte that wait together go out once, with the latest value, where the first
+// waited; other bytes keep their order.
+TEST(WritePath, WritesToOneByteMergeIntoTheLatestValueInPlace)
+{
+    BusWriteQueue q;
+    EXPECT_EQ(q.append(deskWrite(2, 10, 1)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.append(deskWrite(2, 11, 2)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.append(deskWrite(2, 10, 3)), BusWriteQueue::Result::Merged);
+    EXPECT_EQ(q.append(deskWrite(3, 10, 4)), BusWriteQueue::Result::Queued);   // another line, another byte
+    EXPECT_EQ(q.append(deskWrite(2, 10, 5)), BusWriteQueue::Result::Merged);
+    EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{10, 5}, {11, 2}, {10, 4}}));
+    BusWrite w;
+    ASSERT_TRUE(q.takeFront(w));
+    // Sent: the next write to that byte waits again.
+    EXPECT_EQ(q.append(deskWrite(2, 10, 6)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.size(), 3u);
+}
+
+// A write left to the sending for its evaluation, merged, is evaluated from the byte the
+// first one replaced, so the objects see the whole change.
+TEST(WritePath, MergedWriteIsEvaluatedFromTheByteTheFirstReplaced)
+{
+    LinkRig rig;
+    rig.mapLine(2, 2, kRowStandard);
+    rig.link.OpenAllSerialPorts();
+    rig.link.image().set(2, 40, 0x01);
+    for (int v : {0x03, 0x07, 0x0F}) {
+        BusWrite w{2, 40, v, 3};
+        w.evaluateWhenSent = true;
+        ASSERT_TRUE(rig.link.queueWrite(w));
+    }
+    EXPECT_EQ(rig.link.writeQueue().size(), 1u);
+    rig.peer(2).take();
+    rig.link.SendQueuedBusWrite();
+    EXPECT_EQ(rig.evaluator.changes, (std::vector<Change>{{2, 40, 0x01, 0x0F}}));
+    EXPECT_EQ(rig.peer(2).take(), (std::vector<uint8_t>{0x80 + 40, 0x0F}));
+}
+
+// A full lane refuses: nothing changes for the refused write, one log line for the run of
+// refusals, and the count is logged when a write is taken again.
+TEST(WritePath, FullLaneRefusesWithOneLogLineAndNeverGrows)
+{
+    LinkRig rig;
+    rig.mapLine(2, 2, kRowStandard);
+    rig.mapLine(3, 2, kRowStandard, 1);
+    rig.link.OpenAllSerialPorts();
+    size_t taken = 0;
+    for (int line = 2; line <= 3; ++line)
+        for (int a = 0; a < 127; ++a)
+            taken += rig.link.queueWrite(deskWrite(line, a, 1)) ? 1 : 0;
+    ASSERT_EQ(taken, 254u);
+    ASSERT_TRUE(rig.link.queueWrite(deskWrite(4, 0, 1)));
+    ASSERT_TRUE(rig.link.queueWrite(deskWrite(4, 1, 1)));
+    rig.reporter.logLines.clear();
+    EXPECT_FALSE(rig.link.queueWrite(deskWrite(4, 2, 9)));
+    EXPECT_FALSE(rig.link.queueWrite(deskWrite(4, 3, 9)));
+    EXPECT_EQ(rig.link.image().get(4, 2), 0);
+    EXPECT_FALSE(rig.link.lineLocks().held(4, 2, rig.clock.nowMs()));
+    EXPECT_EQ(rig.link.writeQueue().size(), BusWriteQueue::kLaneCapacity);
+    ASSERT_EQ(rig.reporter.logLines.size(), 1u);
+    EXPECT_NE(rig.reporter.logLines[0].find("Bus 4 Adr 2"), std::string::npos) << rig.reporter.logLines[0];
+    // A byte already waiting still takes a new value, and the other lanes are not full.
+    EXPECT_TRUE(rig.link.queueWrite(deskWrite(2, 5, 3)));
+    EXPECT_TRUE(rig.link.queueWrite(timetableWrite(4, 2, 9)));
+    ASSERT_EQ(rig.reporter.logLines.size(), 2u);
+    EXPECT_NE(rig.reporter.logLines[1].find("2 Schreibauftr"), std::string::npos) << rig.reporter.logLines[1];
+}
+
+// The station power goes out after the very next frame, before a long queue of writes and
+// before the loco commands waiting for the station.
+TEST(WritePath, StopJumpsTheQueueOnTheCommandStation)
+{
+    StationRig rig;
+    for (int a = 0; a < 100; ++a) {
+        ASSERT_TRUE(rig.link.queueWrite(deskWrite(a % 2, a / 2, 1)));
+        ASSERT_TRUE(rig.link.queueWrite(timetableWrite(a % 2, 50 + a / 2, 1)));
+    }
+    OrbaCommandEntry speed;
+    speed.code = 3;
+    speed.slot = 2;
+    speed.value = 20;
+    rig.link.queueOrbaCommand(speed);
+    rig.link.SwitchStationPower(false, BusLink::PowerRequest::Off);
+    rig.station.commands.clear();
+    rig.cycle();
+    ASSERT_FALSE(rig.station.commands.empty());
+    EXPECT_EQ(rig.station.commands[0], (std::vector<uint8_t>{0, 0x80 + 127, 0}));
+    // Power on goes first as well; an off and an on waiting together leave the latest.
+    rig.link.SwitchStationPower(false, BusLink::PowerRequest::Off);
+    rig.link.SwitchStationPower(false, BusLink::PowerRequest::On);
+    rig.station.commands.clear();
+    rig.cycle();
+    rig.cycle();
+    ASSERT_GE(rig.station.commands.size(), 2u);
+    EXPECT_EQ(rig.station.commands[0], (std::vector<uint8_t>{0, 0x80 + 127, 0x80}));
+    EXPECT_NE(rig.station.commands[1], (std::vector<uint8_t>{0, 0x80 + 127, 0}));
+}
+
+// Through a PC interface the power write is the next write sent, whatever waits.
+TEST(WritePath, StopJumpsTheQueueOnAPcInterface)
+{
+    for (int row : {kRowStandard, kRowMc2004, kRowSlx852, kRowTesmar3}) {
+        SCOPED_TRACE(row);
+        LinkRig rig;
+        rig.mapLine(0, 2, row);
+        rig.link.OpenAllSerialPorts();
+        for (int a = 0; a < 100; ++a)
+            ASSERT_TRUE(rig.link.queueWrite(deskWrite(0, a, 1)));
+        rig.link.SwitchStationPower(false, BusLink::PowerRequest::Off);
+        rig.peer(2).take();
+        rig.link.SendQueuedBusWrite();
+        const std::vector<uint8_t> sent = rig.peer(2).take();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(std::vector<uint8_t>(sent.end() - 2, sent.end()), (std::vector<uint8_t>{0x80 + 127, 0}));
+    }
+}
+
+// A click of the desk waits for no flood: the desk, the timetable and the network clients
+// take turns, so it reaches the station within three frames.
+TEST(WritePath, DeskClickGoesOutWithinThreeFramesOfAFlood)
+{
+    StationRig rig;
+    for (int a = 0; a < 100; ++a) {
+        ASSERT_TRUE(rig.link.queueWrite(timetableWrite(a % 2, a / 2, a)));
+        ASSERT_TRUE(rig.link.queueWrite(networkWrite(a % 2, 50 + a / 2, a)));
+    }
+    rig.cycle();   // the flood has started
+    ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, 100, 0x04)));
+    rig.station.commands.clear();
+    for (int frame = 0; frame < 3; ++frame)
+        rig.cycle();
+    const auto writes = stationWrites(rig.station);
+    EXPECT_NE(std::find(writes.begin(), writes.end(), std::vector<int>{1, 100, 0x04}), writes.end());
+    // Within one lane the order is kept.
+    std::vector<int> timetableAddresses;
+    for (int frame = 0; frame < 40; ++frame)
+        rig.cycle();
+    for (const auto &w : stationWrites(rig.station))
+        if (w[0] == 0 && w[1] < 50)
+            timetableAddresses.push_back(w[1]);
+    EXPECT_TRUE(std::is_sorted(timetableAddresses.begin(), timetableAddresses.end()));
+    EXPECT_GE(timetableAddresses.size(), 5u);
+}
+
+// A write that waits longer than the echo lock keeps its byte locked: the station's older
+// reading does not switch the turnout back on the desk. The lock runs from the sending.
+TEST(WritePath, EchoLockCountsFromTheSending)
+{
+    StationRig rig;
+    rig.station.clock = &rig.clock;
+    for (int a = 0; a < 60; ++a)
+        ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, a, 1)));
+    ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, 70, 0x02)));
+    rig.evaluator.changes.clear();
+    for (int frame = 0; frame < 30; ++frame)
+        rig.cycle();   // 20 ms a frame: 600 ms, far past the 200 ms of the lock
+    EXPECT_EQ(rig.link.image().get(1, 70), 0x02);
+    for (const Change &c : rig.evaluator.changes)
+        EXPECT_FALSE(c.line == 1 && c.address == 70) << "the waiting write was taken back";
+    EXPECT_TRUE(rig.link.lineLocks().held(1, 70, rig.clock.nowMs()));
+    for (int frame = 0; frame < 40; ++frame)
+        rig.cycle();
+    EXPECT_FALSE(rig.link.lineLocks().queued(1, 70));
+    EXPECT_EQ(rig.station.sx[113 + 70], 0x02);
+}
