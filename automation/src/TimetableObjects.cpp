@@ -2,7 +2,9 @@
 
 #include "automation/LocoList.h"
 #include "common/Val.h"
+#include "diagram/BlockReservation.h"
 #include "diagram/Layout.h"
+#include "diagram/SignalBits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -232,14 +234,12 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
                                      " wird wieder beschleunigt...");
             restartLoco(loco, step.sequence, locoDelay(loco, 0));
         }
-        b.releaseWhenFree = withRelease ? 1 : 0;
+        diagram::reserveBlock(b, 2, loco.name, 0, withRelease);
         b.autoStop = withStop ? 1 : 0;
-        b.requestLoco = loco.name;
         if (withStop)
             step.advance = true;
         else
             pc = a.thenLine;
-        b.state = 2;
         m_host.drawBlock(blockNumber, kColourRequested);
         mark(step.sequence, 1, blockNumber);
         m_host.sendNetTextMessage(blockNumber, 2, loco.name);
@@ -261,7 +261,7 @@ void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::stri
     diagram::Block &b = m_host.layout().blocks[size_t(blockNumber)];
     const std::string head = "Block " + common::zeroPadded(blockNumber, 3) + " freigeben (Fahrplan " + fp(step);
     step.advance = true;
-    if (b.state == 4 || b.state == 5) {
+    if (b.state == 4 || b.state == 5 || diagram::blockHeldByRoute(m_host.layout(), blockNumber)) {
         // A route holds the block: only the route's release frees it.
         objectLog("Block", blockNumber, head + "  -> gehört einer Fahrstraße");
         return;
@@ -270,15 +270,13 @@ void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::stri
         objectLog("Block", blockNumber, head + "  -> von " + loco + " ist angefordert von " + b.requestLoco);
         return;
     }
-    b.requestLoco.clear();
     // Only a request changes the state: an occupied block is never shown free.
-    if (b.state == 3) {
-        b.state = 1;
-        b.occupantLoco = loco;
+    const bool requested = b.state == 2 || b.state == 3;
+    const diagram::BlockRelease released = diagram::releaseBlock(b);
+    if (requested && released.occupied) {
         m_host.drawBlock(blockNumber, kColourOccupied);
         m_host.sendNetTextMessage(blockNumber, 3, loco);
-    } else if (b.state == 2) {
-        b.state = 0;
+    } else if (requested) {
         m_host.drawBlock(blockNumber, kColourFree);
         m_host.sendNetTextMessage(blockNumber, 0, "");
     }
@@ -318,12 +316,11 @@ void TimetableObjects::markingCommand(Step &step)
             return false;
         if (m.kind == 1 && exists(layout.blocks, m.number)) {
             diagram::Block &b = layout.blocks[size_t(m.number)];
-            b.requestLoco.clear();
             // An occupied block stays occupied; a block of a route stays the route's.
-            if (b.state == 2 || b.state == 3) {
-                b.state = b.state == 3 ? 1 : 0;
-                m_host.drawBlock(m.number, b.state == 1 ? kColourOccupied : kColourFree);
-            } else if (b.state == 4 || b.state == 5) {
+            if ((b.state == 2 || b.state == 3) && !diagram::blockHeldByRoute(layout, m.number)) {
+                const bool occupied = diagram::releaseBlock(b).occupied;
+                m_host.drawBlock(m.number, occupied ? kColourOccupied : kColourFree);
+            } else if (b.state >= 2 && b.state <= 5) {
                 objectLog("Block", m.number,
                           "Block " + common::zeroPadded(m.number, 3) + " Markierung zurück (Fahrplan " + fp(step) +
                               "  -> gehört einer Fahrstraße");
@@ -522,13 +519,13 @@ void TimetableObjects::signalCommand(Step &step)
     switch (a.commandId) {
     case 58: case 59: case 60: case 61: {
         static const char *const kAspects[] = {"HP0", "HP1", "HP2", "SH1"};
-        int aspect = a.commandId - 58;
-        // An inverted signal shows HP0 and HP1 the other way round.
-        if (sig.inverted && aspect <= 1)
-            aspect = 1 - aspect;
+        // The aspect that makes this signal, with its type and inversion, show what is asked.
+        const int aspect = diagram::signalAspectFor(sig.type, sig.inverted != 0, a.commandId - 58);
+        text = std::string("    schalten -> ") + kAspects[a.commandId - 58];
+        if (aspect < 0)
+            break; // a signal of this type cannot show it: it stays as it is
         sig.aspect = int8_t(aspect);
         m_host.setSignalAspect(n);
-        text = std::string("    schalten -> ") + kAspects[a.commandId - 58];
         break;
     }
     case 62:

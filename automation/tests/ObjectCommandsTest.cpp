@@ -1,6 +1,7 @@
 #include "LocoDriveFixture.h"
 
 #include "automation/TimetableObjects.h"
+#include "diagram/SignalBits.h"
 
 #include <algorithm>
 
@@ -200,8 +201,9 @@ TEST_F(ObjectCommandsTest, MarkingReleasesOnlyItsOwnSequencesObjects)
     host.layoutData.blocks[3].state = 4;   // meanwhile taken into a route
     at(1, 4, 48);
     objectTurn(1);
+    // The route's reservation stays whole: its release frees the block.
     EXPECT_EQ(host.layoutData.blocks[3].state, 4);
-    EXPECT_TRUE(host.layoutData.blocks[3].requestLoco.empty());
+    EXPECT_EQ(host.layoutData.blocks[3].requestLoco, "BR 218");
     EXPECT_TRUE(host.layoutData.turnouts[2].requestLoco.empty());
     EXPECT_EQ(host.layoutData.signals[1].requestLoco, "V 100");
     EXPECT_EQ(objects.markings().size(), 1u);
@@ -292,8 +294,38 @@ TEST_F(ObjectCommandsTest, TurnoutWaitsForItsFeedback)
     EXPECT_TRUE(objectTurn(1));
 }
 
+TEST_F(ObjectCommandsTest, SignalCommandsShowWhatTheyNameOnEveryTypeAndInversion)
+{
+    // HS0..HS3 (58..61) ask for HP0, HP1, HP2 and SH1: the signal is given the aspect that
+    // makes it show that, its type and inversion included; what it cannot show is left.
+    for (const int type : {1, 2, 3, 4, 6}) {
+        for (const bool inverted : {false, true}) {
+            for (int shown = diagram::ShownHp0; shown <= diagram::ShownSh1; ++shown) {
+                SCOPED_TRACE("type " + std::to_string(type) + (inverted ? " inverted" : "") + " shown " +
+                             std::to_string(shown));
+                diagram::Signal &s = host.layoutData.signals[3];
+                s.type = int8_t(type);
+                s.inverted = inverted ? 0x80 : 0;
+                s.aspect = 7; // none of the aspects
+                host.calls.clear();
+                at(1, 1, 58 + shown, "3");
+                objectTurn(1);
+                const int expected = diagram::signalAspectFor(type, inverted, shown);
+                if (expected < 0) {
+                    EXPECT_TRUE(host.calls.empty());
+                    continue;
+                }
+                ASSERT_FALSE(host.calls.empty());
+                EXPECT_EQ(host.calls.back(), "signal 3 " + std::to_string(expected));
+                EXPECT_EQ(diagram::signalShown(type, inverted, s.aspect), shown);
+            }
+        }
+    }
+}
+
 TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
 {
+    host.layoutData.signals[2].type = 1;
     host.layoutData.signals[2].inverted = 0x80;
     at(1, 1, 58, "2");
     objectTurn(1);

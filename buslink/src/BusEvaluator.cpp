@@ -274,10 +274,10 @@ void BusEvaluator::traceEntry(const AddressAssignment &e, int line, int address,
 
 // ---------------------------------------------------------------- shared helpers
 
-void BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind)
+bool BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind)
 {
     if (!isValidLine(line) || address < 0 || address > 127)
-        return;
+        return false;
     BusWrite w;
     w.line = line;
     w.address = address;
@@ -285,7 +285,7 @@ void BusEvaluator::writeDependent(int line, int address, int value, int origin, 
     w.originTag = origin;
     w.objectKind = kind;
     if (!m_bus.queueWrite(w))
-        return;
+        return false;
     // Not evaluated again: the reaction has set the object it meant. The network clients still
     // learn the byte, as they would have from its evaluation. A byte under evaluation is
     // stored by its reader afterwards and evaluated again when the write is sent, which
@@ -294,6 +294,7 @@ void BusEvaluator::writeDependent(int line, int address, int value, int origin, 
         std::find(m_evaluating.begin(), m_evaluating.end(), std::make_pair(line, address)) != m_evaluating.end();
     if (address <= 111 && !underEvaluation)
         m_desk->sendNetStateMessage(20 + line, address, value & 0xFF, 0, 0);
+    return true;
 }
 
 bool BusEvaluator::turnoutInverted(const diagram::Turnout &t) const

@@ -61,11 +61,7 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     if (t->coupledTurnout > 0 && !m_holdCoupled)
         followCoupledTurnout(number, line, address, value, t->shownPosition);
 
-    diagram::Signal *s = at(m_layout.signals, t->signal);
-    if (m_settings.autoSignals && s) {
-        diagram::Block *b = at(m_layout.blocks, diverging ? s->secondBlock : s->block);
-        SetAutoSignalFromBlock(t->signal, b && diagram::blockStateOccupied(b->state));
-    }
+    signalAfterTurnoutMoved(t->signal);
     m_drawer->drawTurnout(number);
 }
 
@@ -93,7 +89,8 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
     const bool wanted = (target != 0) != turnoutInverted(*c);
     if (bitOf(byte, cBit) == wanted)
         return;
-    writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout);
+    if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout))
+        return;
     c->shownPosition = int8_t(target);
     m_drawer->drawTurnout(t.coupledTurnout);
 }
@@ -123,7 +120,21 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
     }
     if (t->couplingPending != 0)
         m_switching->SwitchTurnout(t->coupledTurnout, 2, kOriginCoupledTurnout);
+    signalAfterTurnoutMoved(t->signal);
     m_drawer->drawTurnout(number);
+}
+
+void BusEvaluator::signalAfterTurnoutMoved(int signal)
+{
+    diagram::Signal *s = at(m_layout.signals, signal);
+    if (!s)
+        return;
+    // The signal now reads the block in the turnout's new direction: an automatic signal
+    // follows that block, any other is held at stop when that block is occupied.
+    if (m_settings.autoSignals)
+        SetAutoSignalFromBlock(signal, diagram::signalBlockOccupied(m_layout, *s));
+    else if (diagram::signalHeldAtStop(m_layout, *s, s->aspect))
+        showSignal(signal, diagram::signalAspectToShow(m_layout, *s, s->aspect));
 }
 
 // ---------------------------------------------------------------- signals
@@ -154,83 +165,35 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         else
             r = sameByte && bit == pFirst ? 2 : sameByte ? 3 : 1;
     }
-    // Writes the partner's byte with its bits as given, when they differ; the partner then
-    // shows what its bits say.
-    auto setPartnerBits = [&](int byte, bool high, bool low, bool twoBits) {
-        int w = withBit(byte, pFirst, low);
-        if (twoBits)
-            w = withBit(w, pFirst + 1, high);
-        if (w == byte)
-            return;
-        writeDependent(p->busLine, p->address, w, 0, KindSignal);
-        p->aspect = int8_t(aspectFromByte(*p, w));
-        m_drawer->drawSignal(s->partnerSignal, 1);
-    };
-    auto partnerByte = [&] { return r == 6 || r == 3 ? value : m_bus.imageValue(p->busLine, p->address); };
-
     std::string text;
+    int pair = 0;
     if (twoBit) {
-        const int pair = (bitOf(value, first + 1) ? 2 : 0) | (bitOf(value, first) ? 1 : 0);
-        switch (pair) {
-        case 0:
-            s->aspect = 0;
-            text = "00 - > HP0";
-            if (r == 6 || r == 4)
-                setPartnerBits(partnerByte(), false, false, true);
-            else if (r == 5)
-                p->aspect = 0;
-            break;
-        case 1:
-            s->aspect = 1;
-            text = "01 - > HP1";
-            if (r == 6 || r == 4)
-                setPartnerBits(partnerByte(), false, true, true);
-            else if (r == 5)
-                p->aspect = 1;
-            break;
-        case 3:
-            if (s->type == 6) {
-                s->aspect = 4;
-                text = "11 - > VR2";
-                if (r == 5)
-                    p->aspect = 2;
-            } else {
-                s->aspect = 2;
-                text = "11 - > HP2";
-                if (r == 5)
-                    p->aspect = 4;
-            }
-            if (r == 6 || r == 4)
-                setPartnerBits(partnerByte(), true, false, true);
-            break;
-        default:
-            s->aspect = 3;
-            text = "10 - > SH1";
-            break;
-        }
-        if (r == 7 && pair != 2) {
-            // A partner without a bus address shows the aspect, as the switching code shows it.
-            int a = s->aspect;
-            if (p->type == 6 && a == 4)
-                a = 2;
-            else if ((p->type == 3 || p->type == 4) && a == 2)
-                a = 4;
-            p->aspect = int8_t(a);
-            m_drawer->drawSignal(s->partnerSignal, 1);
-        }
+        pair = (bitOf(value, first + 1) ? 2 : 0) | (bitOf(value, first) ? 1 : 0);
+        static const char *const kTexts[4] = {"00 - > HP0", "01 - > HP1", "10 - > SH1", "11 - > HP2"};
+        text = pair == 3 && s->type == 6 ? "11 - > VR2" : kTexts[pair];
+        s->aspect = int8_t(diagram::signalAspectFromPattern(s->type, pair));
     } else {
         const bool set = bitOf(value, bit);
         s->aspect = set ? 1 : 0;
         text = set ? "1 - > HP1" : "0 - > HP0";
-        if (r == 1 || r == 3) {
-            const int byte = partnerByte();
-            if (bitOf(byte, pFirst) != set)
-                setPartnerBits(byte, false, set, false);
-        } else if (r == 2) {
-            p->aspect = s->aspect;
-        } else if (r == 7) {
-            p->aspect = s->aspect;
+    }
+    if (r == 2 || r == 5) {
+        // The partner shares the changed bits: it shows what its own bits give it.
+        p->aspect = int8_t(aspectFromByte(*p, value));
+    } else if (r != 0 && !(twoBit && pair == 2)) {
+        // The partner shows what this signal shows, by its own type and inversion, and is held
+        // at stop over its own occupied block (SH1 is not repeated).
+        const int wanted = diagram::signalAspectToShow(m_layout, *p, diagram::partnerAspect(*s, s->aspect, *p));
+        if (r == 7) {
+            p->aspect = int8_t(wanted);
             m_drawer->drawSignal(s->partnerSignal, 1);
+        } else {
+            const int byte = r == 6 || r == 3 ? value : m_bus.imageValue(p->busLine, p->address);
+            const int w = diagram::withSignalBits(byte, *p, wanted);
+            if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal)) {
+                p->aspect = int8_t(diagram::signalAspectFromByte(*p, w));
+                m_drawer->drawSignal(s->partnerSignal, 1);
+            }
         }
     }
     objectLog("Signal", number, [&] { return

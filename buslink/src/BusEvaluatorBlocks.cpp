@@ -34,6 +34,16 @@ const Transition kFree[6] = {
 
 } // namespace
 
+bool BusEvaluator::requestedForLoco(const diagram::Block &b) const
+{
+    // By hand and by the timetable blocks are requested for a loco; a route is set for a loco
+    // when it was requested for one (its even states), else its holder names the route.
+    if (b.route <= 0)
+        return true;
+    const diagram::Route *r = b.route < int(m_layout.routes.size()) ? &m_layout.routes[size_t(b.route)] : nullptr;
+    return r && r->state >= 2 && r->state <= 11 && r->state % 2 == 0 && r->requester == b.requestLoco;
+}
+
 void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, bool occupied)
 {
     diagram::Block *b = at(m_layout.blocks, number);
@@ -56,6 +66,9 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
                             + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei -> ") + t.text);
 
     if (occupied) {
+        // The loco a block was requested for is the one that has arrived in it.
+        if (before == 2 && !b->requestLoco.empty() && requestedForLoco(*b))
+            b->occupantLoco = b->requestLoco;
         startAutoRuns(number);
     } else {
         if (b->releaseWhenFree && b->state == 2)
@@ -96,37 +109,26 @@ void BusEvaluator::startAutoRuns(int number)
 
 void BusEvaluator::releaseFreedBlock(int number)
 {
-    diagram::Block &b = m_layout.blocks[size_t(number)];
-    if (m_settings.fTimer < 1) {
-        const std::string loco = b.requestLoco;
-        b.requestLoco.clear();
-        b.occupantLoco.clear();
-        b.state = 0;
-        b.route = 0; // released: no route holds it any more
-        m_switching->ClearTurnoutHolders(number, loco);
-        m_switching->ClearSignalHolder(number, loco);
-        m_drawer->drawBlock(number, BlockFrei, 1);
-    } else {
-        m_switching->appendTimedBlockRelease(number, m_clock.nowMs() + int64_t(m_settings.fTimer) * 1000);
-    }
+    const diagram::Block &b = m_layout.blocks[size_t(number)];
+    // The release belongs to the reservation the train has left: should the block be released
+    // or reserved anew before it is due, it does nothing.
+    const TimedBlockRelease release{m_clock.nowMs() + int64_t(m_settings.fTimer) * 1000, number, b.reservation};
+    if (m_settings.fTimer < 1)
+        buslink::releaseFreedBlock(m_layout, number, release.reservation, *m_drawer, *m_switching);
+    else
+        m_switching->appendTimedBlockRelease(release);
 }
 
-void BusEvaluator::autoSignalForBlock(int number, bool occupied)
+void BusEvaluator::autoSignalForBlock(int number, bool)
 {
     const int s = m_layout.blocks[size_t(number)].signal;
     diagram::Signal *sig = at(m_layout.signals, s);
     if (!m_settings.autoSignals || !sig)
         return;
-    const int t = sig->turnout;
-    diagram::Turnout *turnout = at(m_layout.turnouts, t);
-    if (t < 1 || !turnout) {
-        SetAutoSignalFromBlock(s, occupied);
-        return;
-    }
-    // The signal reads the block in the direction its turnout lies.
-    const int read = turnout->shownPosition == 0 ? sig->block : sig->secondBlock;
-    if (read == number)
-        SetAutoSignalFromBlock(s, occupied);
+    // The signal follows the blocks it guards (the one in its turnout's direction, or both
+    // of its blocks): it shows stop while any of them is occupied, whichever one changed.
+    if (diagram::signalGuardedBlocks(m_layout, *sig).contains(number))
+        SetAutoSignalFromBlock(s, diagram::signalBlockOccupied(m_layout, *sig));
 }
 
 void BusEvaluator::SetAutoSignalFromBlock(int signal, bool occupied)
@@ -134,17 +136,27 @@ void BusEvaluator::SetAutoSignalFromBlock(int signal, bool occupied)
     diagram::Signal *s = at(m_layout.signals, signal);
     if (!s)
         return;
-    // The one rule of what a signal shows: an inverted signal holds the aspect whose bits,
-    // reversed, show HP0 or HP1.
-    const int aspect = diagram::signalAspectFor(s->type, s->inverted != 0, occupied ? diagram::ShownHp0 : diagram::ShownHp1);
-    if (aspect < 0 || s->aspect == aspect)
+    const int asked = diagram::signalAspectFor(s->type, s->inverted != 0, occupied ? diagram::ShownHp0 : diagram::ShownHp1);
+    if (asked < 0)
         return;
-    s->aspect = int8_t(aspect);
-    if (s->address >= 1 && s->address <= 110) {
-        const int value = diagram::withSignalBits(m_bus.imageValue(s->busLine, s->address), *s, aspect);
-        writeDependent(s->busLine, s->address, value, 0, KindSignal);
+    const int aspect = diagram::signalAspectToShow(m_layout, *s, asked);
+    if (s->aspect == aspect)
+        return;
+    showSignal(signal, aspect);
+}
+
+void BusEvaluator::showSignal(int signal, int aspect)
+{
+    diagram::Signal &s = m_layout.signals[size_t(signal)];
+    if (s.address >= 1 && s.address <= 110) {
+        const int value = diagram::withSignalBits(m_bus.imageValue(s.busLine, s.address), s, aspect);
+        // A refused write leaves the signal showing what its bits show.
+        if (!writeDependent(s.busLine, s.address, value, 0, KindSignal))
+            return;
+        s.aspect = int8_t(aspect);
         m_drawer->drawSignal(signal, 1);
     } else {
+        s.aspect = int8_t(aspect);
         m_switching->SetSignalAspect(signal, 123);
     }
 }

@@ -195,11 +195,11 @@ void ButtonSwitching::ResetMomentaryButtons()
     }
 }
 
-void ButtonSwitching::SwitchLed(int led, int mode, int origin)
+bool ButtonSwitching::SwitchLed(int led, int mode, int origin)
 {
     auto &leds = m_ctx.layout.leds;
     if (led < 0 || size_t(led) >= leds.size())
-        return;
+        return false;
     const diagram::Led &l = leds[size_t(led)];
     const auto &ui = m_ctx.host;
     std::string text = "LED " + pad3(led);
@@ -208,7 +208,7 @@ void ButtonSwitching::SwitchLed(int led, int mode, int origin)
     if (mode == LedOn || mode == LedOff) {
         text += mode == LedOn ? " -> ein" : " -> aus";
         if (l.busLine < 0 || l.busLine > 8 || l.address > 111)
-            return;
+            return false;
         if (l.address >= 1 && validOutputBit(l.bit)) {
             text += ", " + ui.uiText(219) + " " + std::to_string(l.busLine) + " (Com "
                 + std::to_string(ui.comPortOfLine(l.busLine)) + "), " + ui.uiText(211) + " " + pad3(l.address) + ", "
@@ -223,10 +223,12 @@ void ButtonSwitching::SwitchLed(int led, int mode, int origin)
             w.timetableSequence = ui.timetableSequence();
             w.timetableLine = ui.timetableLine();
             w.objectKind = KindLed;
-            m_ctx.bus.writeAndEvaluate(w);
+            if (!m_ctx.bus.writeAndEvaluate(w))
+                return false;
         }
     }
     m_ctx.desk.writeOperationLog(text);
+    return true;
 }
 
 void ButtonSwitching::ToggleLed(int led, int origin)
@@ -234,10 +236,12 @@ void ButtonSwitching::ToggleLed(int led, int origin)
     auto &leds = m_ctx.layout.leds;
     if (led < 0 || size_t(led) >= leds.size())
         return;
-    diagram::Led &l = leds[size_t(led)];
-    l.state = l.state ? 0 : 1;
+    const int wanted = leds[size_t(led)].state ? 0 : 1;
+    // A write the bus refused leaves the LED showing what its bit shows.
+    if (!SwitchLed(led, wanted ? LedOn : LedOff, origin))
+        return;
+    leds[size_t(led)].state = int8_t(wanted);
     m_ctx.drawer.updateLedImage(led);
-    SwitchLed(led, l.state ? LedOn : LedOff, origin);
 }
 
 void ButtonSwitching::RunLevelCrossingAutomation()

@@ -1,6 +1,8 @@
 // The route step queue, requests, the request check and the release.
 #include "buslink/RouteRunner.h"
 
+#include "diagram/BlockReservation.h"
+
 #include <cstdio>
 
 namespace buslink
@@ -82,8 +84,13 @@ void RouteRunner::deskTrace(const std::string &text)
 
 bool RouteRunner::heldByOtherRoute(int kind, int number, const std::string &holder, int route) const
 {
+    return otherRouteHolding(kind, number, holder, route) > 0;
+}
+
+int RouteRunner::otherRouteHolding(int kind, int number, const std::string &holder, int route) const
+{
     if (holder.empty())
-        return false;
+        return 0;
     for (const diagram::RouteStep &step : m_ctx.layout.routeSteps) {
         const int other = step.route;
         if (other == route || other < 1 || other >= diagram::RouteEntries)
@@ -94,9 +101,15 @@ bool RouteRunner::heldByOtherRoute(int kind, int number, const std::string &hold
         const auto [first, end] = checkEntries(other);
         for (size_t i = first; i < end; ++i)
             if (m_ctx.layout.checkEntries[i].kind == kind && m_ctx.layout.checkEntries[i].element == number)
-                return true;
+                return other;
     }
-    return false;
+    return 0;
+}
+
+bool RouteRunner::holdsItsObjects(int route) const
+{
+    return route >= 1 && route < diagram::RouteEntries && m_passedCheck[size_t(route)]
+        && holdsReservations(m_ctx.layout.routes[size_t(route)].state);
 }
 
 void RouteRunner::layoutLoaded()
@@ -111,6 +124,7 @@ void RouteRunner::layoutLoaded()
         diagram::Route &r = m_ctx.layout.routes[size_t(n)];
         // A route restored while holding is taken to hold what its check list names.
         m_passedCheck[size_t(n)] = holdsReservations(r.state);
+        m_releasesBehind[size_t(n)] = holdsReservations(r.state) && r.releaseWhenFree;
         if (!routeDefined(n)) {
             // Not in the step queue: whatever state it carries, it would never move on.
             if (r.state != RouteUndefinedReported)
@@ -213,8 +227,12 @@ int RouteRunner::RequestRouteActivation(
             line += text(307);
             objText = std::string("ist aktivierbar") + (timetable == 1 ? "(FP)  " : "(Man)  ") + requester;
             r->state = timetable == 1 ? RouteRequestedTimetable : RouteRequestedManual;
+            // The timetable sets the flag of its own requests before it asks; a request by
+            // hand has it only when it asks to wait.
             if (wait == 1)
                 r->releaseWhenFree = 1;
+            else if (timetable != 1)
+                r->releaseWhenFree = 0;
             r->requestedFlag = 1;
             r->dueTick = 0;
             r->requester = requester;
@@ -359,6 +377,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         int16_t route;
         std::string holder; // the holder before
         int8_t releaseWhenFree = 0;
+        uint32_t reservation = 0;
     };
     std::vector<Undo> undo;
 
@@ -381,20 +400,16 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             const std::string blockText = "Block " + nnn;
             // Every block the check passes is held for the requester from here on, so that no
             // other request can take it before the activation reaches it.
+            // The release-when-free comes with the activation, which knows the route's.
             auto reserve = [&](int8_t state, bool setRoute) {
-                undo.push_back({ entry.kind, n, b->state, b->route, b->requestLoco, b->releaseWhenFree });
-                b->state = state;
-                b->requestLoco = requester;
-                if (setRoute)
-                    b->route = int16_t(route);
+                undo.push_back({ entry.kind, n, b->state, b->route, b->requestLoco, b->releaseWhenFree,
+                                 b->reservation });
+                diagram::reserveBlock(*b, state, requester, setRoute ? route : b->route, false);
             };
             // A block the requester holds already (for an earlier route, or by hand) is
             // this route's from now on: the earlier route's release when free must not take
             // it away before this route's activation reaches it.
-            auto takeOver = [&] {
-                reserve(b->state, true);
-                b->releaseWhenFree = 0;
-            };
+            auto takeOver = [&] { reserve(b->state, true); };
             // Another requester holds the block: the check fails here.
             auto refuseRequested = [&] {
                 fail = true;
@@ -540,6 +555,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 b.route = it->route;
                 b.requestLoco = it->holder;
                 b.releaseWhenFree = it->releaseWhenFree;
+                b.reservation = it->reservation; // nothing happened: what was queued for it stands
                 if (b.state == 0)
                     deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Frei");
                 else if (b.state == 1)
@@ -594,55 +610,27 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             if (!b)
                 continue;
             const bool sel = selects("Fahrstrasse", route) || selects("Block", n);
-            const bool mine = (b->requestLoco == requester || force == 1)
-                && !heldByOtherRoute(entry.kind, n, b->requestLoco, route);
-            switch (b->state) {
-            case 2:
-                if (mine) {
-                    b->state = 0;
-                    b->requestLoco.clear();
-                    b->occupantLoco.clear();
-                    m_ctx.drawer.drawBlock(n, BlockFrei, 1);
-                    b->route = 0;
-                    tail = text(202) + " " + LF + nnn + " " + LF + text(330);
-                    if (sel)
-                        objText = "Block phy. FREI   -> freigegeben";
-                } else if (sel) {
-                    objText = "Block phy. FREI   -> ist von Lok >" + b->requestLoco + "< angefordert";
-                }
-                break;
-            case 3:
-                // The requester's loco standing in the block frees it only when nobody else
-                // requested it.
-                if (mine || (b->requestLoco.empty() && b->detectedLoco == requester)) {
-                    b->state = 1;
-                    b->occupantLoco = b->requestLoco;
-                    m_ctx.drawer.drawBlock(n, BlockBel, 1);
-                    tail = text(202) + " " + LF + nnn + " " + LF + text(330) + " -> belegt";
-                    if (sel)
-                        objText = "Block phy. BELEGT   -> freigegeben";
-                } else if (sel) {
-                    objText = "Block phy. BELEGT   -> ist von Lok " + b->requestLoco + " angefordert";
-                }
-                break;
-            case 4:
-            case 5:
-                // Reserved by a check for this requester but never reached by an activation:
-                // the reservation goes with the route, so no block stays tentatively reserved
-                // (unless another route of the same requester still holds it).
-                if (mine) {
-                    const bool occupied = b->state == 5;
-                    b->state = occupied ? 1 : 0;
-                    b->requestLoco.clear();
-                    b->route = 0;
-                    m_ctx.drawer.drawBlock(n, occupied ? BlockBel : BlockFrei, 1);
-                    tail = text(202) + " " + LF + nnn + " " + LF + text(330) + (occupied ? " -> belegt" : "");
-                    if (sel)
-                        objText = occupied ? "Block phy. BELEGT   -> freigegeben" : "Block phy. FREI   -> freigegeben";
-                }
-                break;
-            default:
-                break;
+            const int other = otherRouteHolding(entry.kind, n, b->requestLoco, route);
+            const bool mine = (b->requestLoco == requester || force == 1) && other == 0;
+            // Another route of the same requester keeps the block: it is that route's now.
+            if (other > 0 && b->route == route)
+                b->route = int16_t(other);
+            // The requester's loco standing in a block nobody requested frees it too.
+            const bool take = b->state == 3 ? mine || (b->requestLoco.empty() && b->detectedLoco == requester)
+                                            : mine && b->state >= 2 && b->state <= 5;
+            // Blocks in states 4 and 5 were reserved by a check for this requester but never
+            // reached by an activation: the reservation goes with the route.
+            const bool wasFree = b->state == 2 || b->state == 4;
+            if (take) {
+                const diagram::BlockRelease released = diagram::releaseBlock(*b);
+                m_ctx.drawer.drawBlock(n, released.occupied ? BlockBel : BlockFrei, 1);
+                tail = text(202) + " " + LF + nnn + " " + LF + text(330) + (released.occupied ? " -> belegt" : "");
+                if (sel)
+                    objText = wasFree ? "Block phy. FREI   -> freigegeben" : "Block phy. BELEGT   -> freigegeben";
+            } else if (sel && b->state == 2) {
+                objText = "Block phy. FREI   -> ist von Lok >" + b->requestLoco + "< angefordert";
+            } else if (sel && b->state == 3) {
+                objText = "Block phy. BELEGT   -> ist von Lok " + b->requestLoco + " angefordert";
             }
             host.sendNetTextMessage(n, b->state, b->requestLoco);
         } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
@@ -672,7 +660,9 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
 
     r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
     r->requester.clear();
+    r->releaseWhenFree = 0;
     m_passedCheck[size_t(route)] = false;
+    m_releasesBehind[size_t(route)] = false;
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
     if (host.objectLogOn() && selects("Fahrstrasse", route))
         host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + "," + std::string(50, ' ')
@@ -688,20 +678,9 @@ void RouteRunner::ProcessTimedBlockReleases()
             ++i;
             continue;
         }
-        const int n = m_timed[i].block;
+        const TimedBlockRelease due = m_timed[i];
         m_timed.erase(m_timed.begin() + std::ptrdiff_t(i));
-        diagram::Block *b = entryAt(m_ctx.layout.blocks, n);
-        // A route checked over the block since has taken it over and cleared the flag.
-        if (!b || b->state != 2 || !b->releaseWhenFree)
-            continue;
-        const std::string loco = b->requestLoco;
-        b->requestLoco.clear();
-        b->occupantLoco.clear();
-        b->state = 0;
-        b->route = 0; // released: no route holds it any more
-        m_ctx.drawer.drawBlock(n, BlockFrei, 1);
-        m_ctx.outputs.ClearTurnoutHolders(n, loco);
-        m_ctx.outputs.ClearSignalHolder(n, loco);
+        releaseFreedBlock(m_ctx.layout, due.block, due.reservation, m_ctx.drawer, m_ctx.outputs);
     }
 }
 

@@ -1,6 +1,7 @@
 // The activation and deactivation of a route, one element per step, and the element actions.
 #include "buslink/RouteRunner.h"
 
+#include "diagram/BlockReservation.h"
 #include "diagram/SignalBits.h"
 
 #include "common/Cp1252.h"
@@ -139,23 +140,22 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
         texts.detail = texts.line;
         return false;
     }
-    if (occupiedState(b.state)) {
-        b.state = 3;
+    // A block freed since the check is requested again for this route (a name left from an
+    // earlier request is replaced), so that the route's release can free it. The block's
+    // release-when-free is this route's, never one left from an earlier reservation.
+    const bool occupied = occupiedState(b.state);
+    diagram::reserveBlock(b, occupied ? 3 : 2, requester, route, r.releaseWhenFree != 0);
+    if (r.releaseWhenFree)
+        m_releasesBehind[size_t(route)] = true;
+    if (occupied) {
         texts.detail += ", Zeichnen: BelCol, ";
         m_ctx.drawer.drawBlock(number, BlockBel, 1);
     } else {
-        b.state = 2;
         texts.detail += ", Zeichnen: AgfCol, ";
         m_ctx.drawer.drawBlock(number, BlockAngef, 1);
     }
-    if (r.releaseWhenFree)
-        b.releaseWhenFree = 1;
-    b.route = int16_t(route);
     if (r.autoRunSpeedFlag)
         b.autoRunSpeedFlag = 1;
-    // A block freed since the check is requested again for this route (a name left from an
-    // earlier request is replaced), so that the route's release can free it.
-    b.requestLoco = requester;
     if (selects("Fahrstrasse", route) || selects("Block", number))
         texts.objectLog = "Block " + nnn + " wurde angefordert ";
     const std::string name = kBlockStateNames[b.state];

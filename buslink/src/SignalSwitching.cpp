@@ -50,11 +50,9 @@ bool SignalSwitching::storeShown(diagram::Signal &s, int shown)
 void SignalSwitching::holdOverOccupiedBlock(int signal)
 {
     diagram::Signal *s = signalAt(signal);
-    if (!s || !diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
-        || !diagram::signalBlockOccupied(m_ctx.layout, *s))
+    if (!s || !diagram::signalHeldAtStop(m_ctx.layout, *s, s->aspect))
         return;
-    if (!storeShown(*s, diagram::ShownHp0))
-        return;
+    s->aspect = int8_t(diagram::signalAspectToShow(m_ctx.layout, *s, s->aspect));
     m_ctx.desk.writeOperationLog("Signal " + pad3(signal) + "  Block "
         + pad3(diagram::signalGuardedBlock(m_ctx.layout, *s)) + " ist belegt  -> Signal bleibt auf Halt");
 }
@@ -73,23 +71,16 @@ void SignalSwitching::SetSignalAspect(int signal, int origin)
     // Without a bus address the signal is only shown, and its partner repeats it.
     m_ctx.drawer.drawSignal(signal, 1);
     diagram::Signal *p = signalAt(s->partnerSignal);
-    if (!p)
+    if (!p || p == s)
         return;
-    if (hasBusAddress(*p)) {
-        p->aspect = s->aspect;
-        holdOverOccupiedBlock(s->partnerSignal);
+    // The partner shows what this signal shows, by its own type and inversion, and is held
+    // at stop over its own occupied block.
+    p->aspect = int8_t(diagram::partnerAspect(*s, s->aspect, *p));
+    holdOverOccupiedBlock(s->partnerSignal);
+    if (hasBusAddress(*p))
         WriteSignalBits(s->partnerSignal, p->address, origin);
-        return;
-    }
-    int aspect = s->aspect;
-    if (diagram::SignalUsesTwoBits(s->type)) {
-        if (s->type == 6 && aspect == 4)
-            aspect = 2;
-        else if ((s->type == 3 || s->type == 4) && aspect == 2)
-            aspect = 4;
-    }
-    p->aspect = int8_t(aspect);
-    m_ctx.drawer.drawSignal(s->partnerSignal, 1);
+    else
+        m_ctx.drawer.drawSignal(s->partnerSignal, 1);
 }
 
 void SignalSwitching::WriteSignalBits(int signal, int address, int origin)

@@ -298,9 +298,10 @@ TEST(PartnerSignal, TwoBitPartnerGetsItsPairOrTheMatchingAspect)
         int written;        // -1 none
         int partnerAspect;
     };
-    // Partner elsewhere (address 21, bits 1 and 2): 00 -> 00, 01 -> 01, 11 -> 10; 10 leaves it.
+    // Partner elsewhere (address 21, bits 1 and 2): 00 -> 00, 01 -> 01, 11 -> 11 (the partner
+    // shows HP2 as well); 10 (SH1) leaves it.
     const Case cases[] = {
-        {0x00, 0x03, 0x00, 0}, {0x01, 0x00, 0x01, 1}, {0x03, 0x00, 0x02, 3}, {0x02, 0x01, -1, 1},
+        {0x00, 0x03, 0x00, 0}, {0x01, 0x00, 0x01, 1}, {0x03, 0x00, 0x03, 2}, {0x02, 0x01, -1, 1},
         {0x01, 0x01, -1, 1},
     };
     for (const Case &c : cases) {
@@ -320,11 +321,12 @@ TEST(PartnerSignal, TwoBitPartnerGetsItsPairOrTheMatchingAspect)
         EXPECT_EQ(rig.p().aspect, c.partnerAspect);
     }
 
-    // Type 6 at 11 shows VR2 (4); its partner on the same bit shows 2.
+    // Type 6 at 11 shows VR2 (4); its one-bit partner on the same bit shows what its bit
+    // gives it: HP1.
     PartnerRig six(6, 7, 20, 1);
     six.evaluator.evaluate(1, 20, 0x00, 0x03, 1);
     EXPECT_EQ(six.layout.signals[1].aspect, 4);
-    EXPECT_EQ(six.p().aspect, 2);
+    EXPECT_EQ(six.p().aspect, 1);
 }
 
 // ---------------------------------------------------------------- buttons and LEDs

@@ -516,3 +516,28 @@ TEST(EvaluationEntry, TheReplacedByteComesFromTheReaderEvenWhenTheImageAlreadyHo
     rig.evaluator.EvaluateBusChange(0, 110, 0x04, 1);
     EXPECT_TRUE(rig.desk.net.empty());
 }
+
+TEST(BlockOccupancy, ABlockRequestedForALocoCarriesItsNameOnceOccupied)
+{
+    // Requested by hand or by the timetable (no route), or by a route set for the loco: the
+    // loco that arrives is the one the block was requested for. A route set by hand names no
+    // loco.
+    struct Case {
+        int route;
+        int routeState;
+        const char *routeRequester;
+        const char *occupant;
+    };
+    for (const Case &c : {Case{0, 0, "", "BR 218"}, Case{2, 6, "BR 218", "BR 218"}, Case{2, 5, "FS002", ""}}) {
+        SCOPED_TRACE(c.route);
+        BlockRig rig;
+        rig.layout.routes[2].state = int8_t(c.routeState);
+        rig.layout.routes[2].requester = c.routeRequester;
+        rig.block(1).state = 2;
+        rig.block(1).route = int16_t(c.route);
+        rig.block(1).requestLoco = c.route ? c.routeRequester : "BR 218";
+        ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
+        EXPECT_EQ(rig.block(1).state, 3);
+        EXPECT_EQ(rig.block(1).occupantLoco, c.occupant);
+    }
+}

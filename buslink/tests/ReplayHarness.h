@@ -162,9 +162,9 @@ struct RecordingSwitching final : SwitchingServices {
         calls.push_back("reset " + std::to_string(button) + " at " + std::to_string(due));
         return nextReset++;
     }
-    void appendTimedBlockRelease(int block, int64_t due) override
+    void appendTimedBlockRelease(const TimedBlockRelease &r) override
     {
-        calls.push_back("release " + std::to_string(block) + " at " + std::to_string(due));
+        calls.push_back("release " + std::to_string(r.block) + " at " + std::to_string(r.dueTick));
     }
     bool called(const std::string &c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
 };

@@ -3,10 +3,13 @@
 // or signal be held for two requesters, nor held by a route that did not reserve it.
 #include "RouteTestRig.h"
 
+#include "buslink/InterlockingCheck.h"
+#include "diagram/SignalBits.h"
 #include "opsdesk/BlockInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -247,25 +250,115 @@ private:
 
 } // namespace
 
+namespace {
+
+constexpr int kSignals = 7;
+
+// The demo with what the random run needs besides: signal 4 reads block 3 or 4 by turnout 1,
+// which reports its position by feedback (address 13, bit 1); signal 2 guards blocks 2 and 5
+// without a turnout; distant signal 5 has the inverted partner 6, signal 7 the inverted
+// one-bit partner 1.
+void extendDemo(RouteRig &rig)
+{
+    diagram::Layout &l = rig.layout;
+    l.signals[4].secondBlock = 4;
+    l.blocks[4].signal = 4;
+    l.turnouts[1].feedbackAddress = 13;
+    rig.index.AddAddressAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, 0);
+    l.signals[2].secondBlock = 5;
+    l.blocks[5].signal = 2;
+    l.signals[5].partnerSignal = 6;
+    l.signals[6].inverted = 0x80;
+    l.signals[7].partnerSignal = 1;
+    l.signals[1].inverted = 0x80;
+}
+
+// Which signals may show proceed over an occupied block: those another controller put there,
+// and those the train passed (the signal showed proceed towards the same blocks, free, before
+// the train entered). Anything the desk sets is held at stop.
+class SignalWatch
+{
+public:
+    explicit SignalWatch(const RouteRig &rig) : m_rig(rig) { observe(false, 0); }
+
+    // After a step: external tells that the step was another controller's write of signal
+    // bytes, targeted names a signal the step set.
+    void observe(bool external, int targeted)
+    {
+        const diagram::Layout &l = m_rig.layout;
+        for (int n = 1; n <= kSignals; ++n) {
+            const diagram::Signal &s = l.signals[size_t(n)];
+            Seen now;
+            now.aspect = s.aspect;
+            now.proceed = diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect);
+            now.guarded = diagram::signalGuardedBlocks(l, s);
+            now.occupied = diagram::signalBlockOccupied(l, s);
+            const Seen &before = m_seen[size_t(n)];
+            const bool changed = now.aspect != before.aspect;
+            now.external = external && changed ? true : (changed || n == targeted) ? false : before.external;
+            const bool passed = before.proceed && !changed && n != targeted && now.guarded.first == before.guarded.first
+                && now.guarded.second == before.guarded.second && (before.allowed || !before.occupied);
+            now.allowed = now.proceed && (now.external || passed);
+            m_seen[size_t(n)] = now;
+        }
+    }
+    bool allowed(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].allowed; }
+
+private:
+    struct Seen {
+        int aspect = -1;
+        bool proceed = false, occupied = false, external = false, allowed = false;
+        diagram::GuardedBlocks guarded;
+    };
+    const RouteRig &m_rig;
+    std::array<Seen, kSignals + 1> m_seen {};
+};
+
+// A number from the environment, else the given one.
+unsigned long fromEnvironment(const char *name, unsigned long otherwise)
+{
+    const char *text = std::getenv(name);
+    return text && *text ? std::strtoul(text, nullptr, 10) : otherwise;
+}
+
+} // namespace
+
+// Random requests, releases, block requests and locos moving in and out, with the time
+// running so that timed releases fall due while routes are released and set again; signals
+// clicked, switched by batches and by the timetable's commands, automatic signals on and
+// off, partners with mixed inversion, a signal with two blocks and a turnout reporting its
+// position by feedback. The invariants are checked after every step and every cycle.
+// KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh).
 TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
 {
+    const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20240611);
+    const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 100000));
     RouteRig rig;
+    extendDemo(rig);
     rig.trace.setWindowOpen(false);
     rig.runner.StoreAutoRouteSwitch(true);
     opsdesk::BlockRequestHost blockHost;
     InterlockingModel model(rig);
-    std::mt19937 random(20240611);
+    SignalWatch signals(rig);
+    std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     // Few locos, so that routes share requesters and locos stand in blocks they request.
     const std::array<std::string, 3> locos { "V200", "BR01", "E10" };
     auto anyLoco = [&] { return locos[size_t(pick(0, 2))]; };
-    int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0;
+    auto setAutoSignals = [&](bool on) {
+        rig.settings.autoSignals = on;
+        rig.switchSettings.autoSignals = on;
+    };
+    auto allowed = [&](int n) { return signals.allowed(n); };
+    int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0;
 
-    constexpr int kSteps = 100000;
-    for (int step = 0; step < kSteps; ++step) {
-        const int action = pick(0, 99);
+    for (long step = 0; step < kSteps; ++step) {
+        const int action = pick(0, 119);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
+        const int signal = pick(1, kSignals);
+        bool external = false;
+        int targeted = 0;
         if (action < 16) {
             rig.runner.RequestRouteActivation(route, 1, 0, "", 0);
         } else if (action < 30) {
@@ -290,20 +383,59 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 67) {
             opsdesk::ReleaseBlockManually(rig.layout, block, true, blockHost);
         } else if (action < 68) {
-            rig.settings.fTimer = pick(0, 1);
+            rig.settings.fTimer = pick(0, 2);
+        } else if (action < 69) {
+            setAutoSignals(!rig.settings.autoSignals);
+        } else if (action < 75) {
+            // The operator clicks a lamp or the foot, Ctrl and Shift as they come.
+            if (rig.outputs.signals.HandleSignalClick(signal, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0).switched)
+                targeted = signal;
+        } else if (action < 80) {
+            // The timetable's HS0..HS3: the aspect that shows what is asked, type and
+            // inversion included.
+            diagram::Signal &s = rig.layout.signals[size_t(signal)];
+            const int aspect = diagram::signalAspectFor(s.type, s.inverted != 0, pick(0, 3));
+            if (aspect >= 0) {
+                targeted = signal;
+                s.aspect = int8_t(aspect);
+                rig.outputs.signals.SetSignalAspect(signal, 2);
+            }
+        } else if (action < 81) {
+            rig.outputs.signals.startBatch(pick(0, 2));
+        } else if (action < 85) {
+            // Turnout 1 reports a position: mostly the one it was switched to.
+            const diagram::Turnout &t = rig.layout.turnouts[1];
+            const int position = pick(0, 3) ? t.commandedPosition : pick(0, 1);
+            const int before = rig.link.image().get(1, 13);
+            const int value = position == 0 ? before | 1 : before & ~1; // bit set: straight
+            rig.evaluator.EvaluateBusChange(1, 13, value, 1);
+            rig.link.image().set(1, 13, value);
+        } else if (action < 86) {
+            // Another controller writes a signal byte.
+            external = true;
+            const int address = pick(20, 21);
+            const int value = pick(0, 255);
+            rig.evaluator.EvaluateBusChange(1, address, value, 1);
+            rig.link.image().set(1, address, value);
         } else {
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
             occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         }
-        ASSERT_EQ(model.observe(), "") << "after action " << action << " on route " << route << ", block " << block
-                                       << " at step " << step << "\n" << dump(rig);
+        signals.observe(external, targeted);
+        ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed), "")
+            << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
+            << ", signal " << signal << " at step " << step << "\n" << dump(rig);
         for (int c = pick(1, 3); c > 0; --c) {
             std::array<int, kRoutes + 1> before {};
             for (int r = 1; r <= kRoutes; ++r)
                 before[size_t(r)] = rig.state(r);
             const size_t timed = rig.runner.timedReleases().size();
             rig.routeCycle();
-            rig.tick(pick(0, 600));
+            rig.outputs.signals.SwitchAllSignalsStep();
+            // Writes still queued go out before the check: an older write of a byte sent after a
+            // newer one was queued shows its value for a frame until the newer one follows.
+            rig.drain();
+            rig.tick(pick(0, 700));
             if (rig.runner.timedReleases().size() < timed)
                 ++timedReleases;
             for (int r = 1; r <= kRoutes; ++r) {
@@ -316,8 +448,13 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                         if (e.kind == diagram::KindBlock && rig.blockState(e.element) == 5)
                             ++detectedPasses;
             }
-            ASSERT_EQ(model.observe(), "") << "in a cycle after step " << step << "\n" << dump(rig);
+            signals.observe(false, 0);
+            ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed), "")
+                << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
         }
+        for (const std::string &line : rig.desk.log)
+            if (line.find("-> Signal bleibt auf Halt") != std::string::npos)
+                ++held;
         // The recorders would otherwise grow with every step.
         rig.drawer.calls.clear();
         rig.host.netMessages.clear();
@@ -325,10 +462,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.desk.log.clear();
         rig.desk.net.clear();
     }
+    std::fprintf(stderr, "sets %d refusals %d detected %d timed %d held %d\n", sets, refusals, detectedPasses, timedReleases, held);
+    if (kSteps < 100000)
+        return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
-    // a block the requester's loco stands in, and timed releases.
+    // a block the requester's loco stands in, timed releases, and signals held at stop.
     EXPECT_GT(sets, 1000);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
-    EXPECT_GT(timedReleases, 100);
+    EXPECT_GT(timedReleases, 50);
+    EXPECT_GT(held, 50);
 }

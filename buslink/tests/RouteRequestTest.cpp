@@ -394,9 +394,63 @@ TEST(RouteRelease, TimedBlockReleaseFreesARequestedBlockWhenDue)
     EXPECT_EQ(rig.layout.blocks[3].requestLoco, "");
     EXPECT_TRUE(rig.runner.timedReleases().empty());
     // A due release of a block no longer requested is dropped.
-    rig.runner.appendTimedBlockRelease(1, rig.clock.nowMs());
+    rig.runner.appendTimedBlockRelease({ rig.clock.nowMs(), 1, rig.layout.blocks[1].reservation });
     rig.layout.blocks[1].state = 3;
     rig.runner.ProcessTimedBlockReleases();
     EXPECT_EQ(rig.blockState(1), 3);
     EXPECT_TRUE(rig.runner.timedReleases().empty());
+}
+
+TEST(RouteRelease, TimedReleaseDiesWithTheReservationItWasMadeFor)
+{
+    // Route 2 for V200 with wait; V200 passes block 3 (a release is queued); V200 releases
+    // route 2; the operator sets route 1 over block 3. The old release falls due while route 1
+    // is set: it must leave route 1's block, turnout and signal alone, so that route 2 cannot
+    // be set over them.
+    RouteRig rig;
+    rig.settings.fTimer = 2;
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 1), 1);
+    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, false));
+    ASSERT_EQ(rig.runner.timedReleases().size(), 1u);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0), 0);
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    EXPECT_EQ(rig.layout.blocks[3].releaseWhenFree, 0) << "the release-when-free went with the reservation";
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    EXPECT_EQ(rig.layout.blocks[3].releaseWhenFree, 0);
+    rig.tick(2500);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.runner.timedReleases().empty(); }));
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "FS001");
+    EXPECT_EQ(rig.turnoutHolder(1), "FS001");
+    EXPECT_EQ(rig.signalHolder(4), "FS001");
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(2) != RouteRequestedManual; }));
+    EXPECT_EQ(rig.state(2), RouteIdle) << "route 2 must not be set over route 1's block";
+    EXPECT_EQ(rig.layout.turnouts[1].shownPosition, 0);
+}
+
+TEST(RouteRelease, AManualRouteIsNotReleasedByATrainPassingWithoutTimer)
+{
+    // A reservation with release-when-free is released behind the train; the route set by hand
+    // over the same block afterwards keeps its block when the next train passes.
+    RouteRig rig;
+    rig.settings.fTimer = 0;
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 1), 1);
+    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, false));
+    EXPECT_EQ(rig.blockState(3), 0);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0), 0);
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, false));
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "FS001");
 }

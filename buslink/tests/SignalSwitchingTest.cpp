@@ -97,19 +97,21 @@ TEST_F(SignalSwitchingTest, SignalWithoutAddressHandsItsAspectToThePartner)
     EXPECT_TRUE(drawer.drew("signal 1"));
     EXPECT_EQ(desk.loggedContaining("<380>"), 1); // the partner is not logged
 
-    // A partner without an address only shows it, HP2 of a type-3 or 4 signal as aspect 4
-    // and aspect 4 of a type 6 as HP2.
+    // A partner without an address only shows it: what the signal shows, as the partner's own
+    // type and inversion give it (HP2 is aspect 4 on a type 6, aspect 2 on types 3 and 4; a
+    // one-bit partner shows HP1 for it).
     struct Case {
-        int type, aspect, partnerAspect;
+        int type, aspect, partnerType, partnerAspect;
     };
-    for (const Case &c : { Case { 3, 2, 4 }, Case { 4, 2, 4 }, Case { 6, 4, 2 }, Case { 6, 2, 2 }, Case { 1, 1, 1 },
-             Case { 7, 4, 4 } }) {
-        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.aspect));
+    for (const Case &c : { Case { 3, 2, 6, 4 }, Case { 4, 2, 6, 4 }, Case { 6, 4, 3, 2 }, Case { 6, 4, 4, 2 },
+             Case { 3, 2, 3, 2 }, Case { 6, 4, 6, 4 }, Case { 1, 1, 1, 1 }, Case { 4, 2, 1, 1 },
+             Case { 4, 3, 1, 0 }, Case { 7, 4, 7, 1 } }) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.aspect) + " to " + std::to_string(c.partnerType));
         layout.clearDiagram();
         bus.writes.clear();
         drawer.calls.clear();
         addSignal(1, c.type, 1, 0, 1).partnerSignal = 2;
-        addSignal(2, c.type, 1, 0, 1);
+        addSignal(2, c.partnerType, 1, 0, 1);
         layout.signals[1].aspect = int8_t(c.aspect);
         signals().SetSignalAspect(1, 6);
         EXPECT_TRUE(bus.writes.empty());

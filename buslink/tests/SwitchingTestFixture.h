@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <set>
 #include <vector>
 
 namespace buslink::switchtest
@@ -30,6 +31,8 @@ public:
     void setImageValue(int line, int address, int value) override { image.set(line, address, value); }
     bool queueWrite(const BusWrite &w) override
     {
+        if (refusedLines.count(w.line))
+            return false; // a line the station cannot carry
         writes.push_back(w);
         image.set(w.line, w.address, w.value);
         locks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
@@ -45,6 +48,7 @@ public:
     EchoLockTable locks;
     std::vector<BusWrite> writes;
     std::vector<BusChange> changes;
+    std::set<int> refusedLines;
 
 private:
     platform::Clock &m_clock;

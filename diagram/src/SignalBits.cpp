@@ -98,20 +98,54 @@ bool signalShowsProceed(int type, bool inverted, int aspect)
     return shown == ShownHp1 || shown == ShownHp2;
 }
 
+GuardedBlocks signalGuardedBlocks(const Layout &layout, const Signal &signal)
+{
+    auto valid = [&](int block) { return block >= 1 && size_t(block) < layout.blocks.size() ? block : 0; };
+    const int t = signal.turnout;
+    if (signal.type >= 1 && signal.type <= 5 && t >= 1 && size_t(t) < layout.turnouts.size())
+        return {valid(layout.turnouts[size_t(t)].shownPosition == 1 ? signal.secondBlock : signal.block), 0};
+    return {valid(signal.block), valid(signal.secondBlock)};
+}
+
 int signalGuardedBlock(const Layout &layout, const Signal &signal)
 {
-    int block = signal.block;
-    const int t = signal.turnout;
-    if (signal.type >= 1 && signal.type <= 5 && t >= 1 && size_t(t) < layout.turnouts.size()
-        && layout.turnouts[size_t(t)].shownPosition == 1)
-        block = signal.secondBlock;
-    return block >= 1 && size_t(block) < layout.blocks.size() ? block : 0;
+    const GuardedBlocks g = signalGuardedBlocks(layout, signal);
+    if (g.second > 0 && blockStateOccupied(layout.blocks[size_t(g.second)].state)
+        && !(g.first > 0 && blockStateOccupied(layout.blocks[size_t(g.first)].state)))
+        return g.second;
+    return g.first > 0 ? g.first : g.second;
 }
 
 bool signalBlockOccupied(const Layout &layout, const Signal &signal)
 {
-    const int block = signalGuardedBlock(layout, signal);
-    return block > 0 && blockStateOccupied(layout.blocks[size_t(block)].state);
+    const GuardedBlocks g = signalGuardedBlocks(layout, signal);
+    auto occupied = [&](int block) { return block > 0 && blockStateOccupied(layout.blocks[size_t(block)].state); };
+    return occupied(g.first) || occupied(g.second);
+}
+
+bool signalHeldAtStop(const Layout &layout, const Signal &signal, int askedAspect)
+{
+    return signalShowsProceed(signal.type, signal.inverted != 0, askedAspect) && signalBlockOccupied(layout, signal);
+}
+
+int signalAspectToShow(const Layout &layout, const Signal &signal, int askedAspect)
+{
+    if (!signalHeldAtStop(layout, signal, askedAspect))
+        return askedAspect;
+    const int stop = signalAspectFor(signal.type, signal.inverted != 0, ShownHp0);
+    return stop < 0 ? askedAspect : stop;
+}
+
+int partnerAspect(const Signal &signal, int aspect, const Signal &partner)
+{
+    const bool inverted = partner.inverted != 0;
+    int shown = signalShown(signal.type, signal.inverted != 0, aspect);
+    int result = SignalUsesTwoBits(partner.type) || shown <= ShownHp1 ? signalAspectFor(partner.type, inverted, shown) : -1;
+    if (result < 0) {
+        shown = shown == ShownHp2 ? ShownHp1 : ShownHp0;
+        result = signalAspectFor(partner.type, inverted, shown);
+    }
+    return result < 0 ? 0 : result;
 }
 
 int withSignalBits(int value, const Signal &signal, int aspect)

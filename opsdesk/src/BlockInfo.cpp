@@ -1,5 +1,7 @@
 #include "opsdesk/BlockInfo.h"
 
+#include "diagram/BlockReservation.h"
+
 #include "common/Val.h"
 
 #include <algorithm>
@@ -98,18 +100,17 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
     std::string logText;
     BlockColour colour;
     if (b->state == 0) {
-        b->state = 2;
+        diagram::reserveBlock(*b, 2, loco, 0, false);
         logText = "von Lok " + loco + " (war frei - über manuelle Anforderung)";
         colour = BlockColour::Requested;
     } else if (b->state == 1 && occupiedAllowed) {
-        b->state = 3;
+        diagram::reserveBlock(*b, 3, loco, 0, false);
         logText = "von Lok " + loco + " (war belegt - über manuelle Anforderung)";
         colour = BlockColour::Occupied;
     } else {
         return false;
     }
 
-    b->requestLoco = loco;
     host.drawBlock(block, colour);
     if (notify)
         host.SendNetTextMessage(block, b->state, loco);
@@ -123,29 +124,20 @@ void ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, Block
     if (!b)
         return;
 
-    // A block a route's check has reserved is the route's until its activation reaches it;
-    // clearing its holder would leave a reservation that nobody can release.
-    if (b->state == 4 || b->state == 5)
+    // A block a route's check has reserved is the route's until its activation reaches it,
+    // and a route's block is the route's until the route is released: clearing its holder
+    // would let another route be set over it.
+    if (b->state == 4 || b->state == 5 || diagram::blockHeldByRoute(layout, block))
         return;
 
     std::string logText = "Freigabe (über manuelle Anforderung)";
     // A block in none of the requested states keeps its state and is redrawn in the
     // colour that state gives.
     BlockColour colour = BlockColour::ByState;
-    if (b->state == 3) {
-        b->occupantLoco = b->requestLoco;
-        logText += "    ist belegt";
-        b->state = 1;
-        colour = BlockColour::Occupied;
-    } else if (b->state == 2) {
-        b->state = 0;
-        colour = BlockColour::Free;
-        logText += "    ist frei";
+    if (diagram::releaseBlock(*b).released) {
+        colour = b->state == 1 ? BlockColour::Occupied : BlockColour::Free;
+        logText += b->state == 1 ? "    ist belegt" : "    ist frei";
     }
-
-    b->requestLoco.clear();
-    if (b->state < 2)
-        b->route = 0; // released: no route holds it any more
     host.drawBlock(block, colour);
     if (notify)
         host.SendNetTextMessage(block, b->state, std::string());
@@ -157,18 +149,9 @@ void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host)
     const int last = std::min<int>(diagram::BlockCount, int(layout.blocks.size()) - 1);
     for (int n = 1; n <= last; ++n) {
         diagram::Block &b = layout.blocks[size_t(n)];
-        if (b.state == 2) {
-            b.state = 0;
-            b.requestLoco.clear();
-            b.route = 0;
-            host.drawBlock(n, BlockColour::Free);
-        } else if (b.state == 3) {
-            b.occupantLoco = b.requestLoco;
-            b.requestLoco.clear();
-            b.route = 0;
-            b.state = 1;
-            host.drawBlock(n, BlockColour::Occupied);
-        }
+        // Blocks a route's check reserved (4, 5) go with the routes' reset.
+        if (b.state == 2 || b.state == 3)
+            host.drawBlock(n, diagram::releaseBlock(b).occupied ? BlockColour::Occupied : BlockColour::Free);
     }
 }
 

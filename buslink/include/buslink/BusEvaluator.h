@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buslink/AddressIndex.h"
+#include "buslink/BlockRelease.h"
 #include "buslink/EvaluationHosts.h"
 #include "buslink/LinkHosts.h"
 #include "buslink/TractionSets.h"
@@ -107,6 +108,8 @@ private:
     void evaluateBlock(int block, int line, int address, int bit, bool occupied);
     void startAutoRuns(int block);
     void releaseFreedBlock(int block);
+    // Whether the block's holder is a loco (not a route set by hand).
+    bool requestedForLoco(const diagram::Block &b) const;
     void autoSignalForBlock(int block, bool occupied);
     Flow evaluateDetectorFirst(int line, int address, int value);
     void evaluateDetectorSecond(int line, int address, int value);
@@ -116,6 +119,11 @@ private:
     void followCoupledTurnout(int turnout, int line, int address, int value, int position);
     void evaluateTurnoutFeedback(int turnout, int line, int address, int bit, int value);
     void evaluateSignal(int signal, int line, int address, int bit, int value);
+    // After a turnout moved: its signal now reads the block in the new direction.
+    void signalAfterTurnoutMoved(int signal);
+    // Stores the aspect and writes the signal's bits (a signal without bus address is shown
+    // through the switching code).
+    void showSignal(int signal, int aspect);
     void evaluateButton(int button, int line, int address, int bit, int value);
     void evaluateMultiButtons(int line, int address, int oldValue, int value);
     void evaluateLed(int led, int line, int address, int bit, int value);
@@ -133,8 +141,9 @@ private:
     int locoByAddress(int address) const;
 
     // A dependent byte written by a reaction: queued, stored, locked and announced to the
-    // network clients; it is not evaluated again.
-    void writeDependent(int line, int address, int value, int origin = 0, int kind = 0);
+    // network clients; it is not evaluated again. False when the bus refused it (a line the
+    // station cannot carry): the object it was for keeps showing what its bits show.
+    bool writeDependent(int line, int address, int value, int origin = 0, int kind = 0);
     // The signal's aspect as its own bits in the byte give it.
     int aspectFromByte(const diagram::Signal &s, int value) const;
     // One object-log line, built only when the object log follows the object.

@@ -48,7 +48,8 @@ public:
     void clearMomentaryResets() { m_resets.clear(); }
 
     // Mode 99 on, 98 off; the caller has set the LED's state and redrawn it.
-    void SwitchLed(int led, int mode, int origin);
+    // False when the LED's write was refused (or the LED cannot be switched).
+    bool SwitchLed(int led, int mode, int origin);
     // The operator's command: the state is flipped, the LED redrawn and switched.
     void ToggleLed(int led, int origin);
 

@@ -13,6 +13,7 @@
 namespace buslink {
 
 class BusLink;
+struct TimedBlockRelease;
 
 // The bus image and the write queue as the evaluation sees them.
 class BusAccess {
@@ -145,7 +146,7 @@ public:
     virtual void cancelTurnoutCheck(int check) {}
     // Schedules the reset of a momentary button; returns the reference kept in pendingReset.
     virtual int scheduleMomentaryReset(int button, int64_t dueTick) { return 0; }
-    virtual void appendTimedBlockRelease(int block, int64_t dueTick) {}
+    virtual void appendTimedBlockRelease(const TimedBlockRelease &release) {}
 };
 
 } // namespace buslink

@@ -65,10 +65,10 @@ public:
     {
         return buttons.scheduleMomentaryReset(button, dueTick);
     }
-    void appendTimedBlockRelease(int block, int64_t dueTick) override
+    void appendTimedBlockRelease(const TimedBlockRelease &release) override
     {
         if (m_release)
-            m_release->appendTimedBlockRelease(block, dueTick);
+            m_release->appendTimedBlockRelease(release);
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buslink/BlockRelease.h"
 #include "buslink/EvaluationHosts.h"
 #include "buslink/LayoutOutputs.h"
 #include "buslink/RouteHosts.h"
@@ -71,11 +72,6 @@ struct RouteStepTexts {
     std::string objectLog;
 };
 
-struct TimedBlockRelease {
-    int64_t dueTick = 0;
-    int block = 0;
-};
-
 struct RouteCondition {
     bool holds = false;
     std::string text; // what the condition window's row shows
@@ -142,7 +138,7 @@ public:
     RouteCondition evaluateCondition(const diagram::RouteTrigger &condition) const;
 
     // Timed releases, appended by the evaluation of a freed block.
-    void appendTimedBlockRelease(int block, int64_t dueTick) override { m_timed.push_back({ dueTick, block }); }
+    void appendTimedBlockRelease(const TimedBlockRelease &release) override { m_timed.push_back(release); }
     const std::vector<TimedBlockRelease> &timedReleases() const { return m_timed; }
 
     int8_t activationStepCounter() const { return m_stepCounter; }
@@ -154,6 +150,19 @@ public:
     bool routeDefined(int route) const;
     // The route's entries in the check list, as positions [first, end).
     std::pair<size_t, size_t> checkEntries(int route) const;
+    // Whether the route's check passed and it has not been released since: it holds what its
+    // check list names.
+    bool holdsItsObjects(int route) const;
+    int routeState(int route) const
+    {
+        return route >= 1 && route < diagram::RouteEntries ? m_ctx.layout.routes[size_t(route)].state : 0;
+    }
+    // Whether the route has reserved a block with release-when-free since its check: it may
+    // have let blocks go behind the train (with their turnouts and signal) before its release.
+    bool releasesBehindTrain(int route) const
+    {
+        return route >= 1 && route < diagram::RouteEntries && m_releasesBehind[size_t(route)];
+    }
 
 private:
     diagram::Route *routeAt(int route);
@@ -166,6 +175,8 @@ private:
     // released holds the object for holder (its requester is holder and its check list names
     // the object).
     bool heldByOtherRoute(int kind, int number, const std::string &holder, int route) const;
+    // That other route, 0 when none.
+    int otherRouteHolding(int kind, int number, const std::string &holder, int route) const;
     void releaseLine(int route, const std::string &head, const std::string &tail);
     void completeActivation(int route, const std::string &requester);
     void completeDeactivation(int route, const std::string &requester);
@@ -184,6 +195,7 @@ private:
     // Per route: its check passed and it has not been released since, so it holds what its
     // check list names (a route reset before its check holds nothing).
     std::array<bool, diagram::RouteEntries> m_passedCheck {};
+    std::array<bool, diagram::RouteEntries> m_releasesBehind {};
     std::atomic<bool> m_autoRoutes { false };
     // The condition window as last written.
     int m_conditionRoute = 0;

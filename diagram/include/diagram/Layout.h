@@ -71,6 +71,7 @@ struct Block {
     int8_t detectedDirection = 0;
     int8_t autoRunSpeedFlag = 0;
     int16_t route = 0;
+    uint32_t reservation = 0;     // counts the reservations made and ended (run time only)
     std::string description;
     std::string shortName;        // at most 3 characters
     std::string requestLoco;

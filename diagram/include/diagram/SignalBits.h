@@ -36,12 +36,29 @@ int signalBusPattern(int type, bool inverted, int shown);
 bool signalShowsProceed(int type, bool inverted, int aspect);
 // A block state that counts as occupied: 1, 3 and 5.
 inline bool blockStateOccupied(int state) { return state == 1 || state == 3 || state == 5; }
-// The block whose occupancy the signal follows: for a signal of types 1..5 that depends on a
+// The blocks whose occupancy the signal follows: for a signal of types 1..5 that depends on a
 // turnout, its block while the turnout lies straight and its second block while it is
-// diverging; otherwise its block. 0 when none.
+// diverging; otherwise its block and its second block, where it has them. 0 for none.
+struct GuardedBlocks {
+    int first = 0;
+    int second = 0;
+    bool contains(int block) const { return block > 0 && (block == first || block == second); }
+};
+GuardedBlocks signalGuardedBlocks(const Layout &layout, const Signal &signal);
+// The guarded block that is occupied, else the first guarded block; 0 when none.
 int signalGuardedBlock(const Layout &layout, const Signal &signal);
-// Whether that block is occupied.
+// Whether a guarded block is occupied.
 bool signalBlockOccupied(const Layout &layout, const Signal &signal);
+
+// The one rule of what a signal may show: the aspect value asked for, except that a signal
+// whose guarded block is occupied never shows HP1 or HP2 and shows HP0 instead.
+int signalAspectToShow(const Layout &layout, const Signal &signal, int askedAspect);
+// Whether signalAspectToShow turns the asked aspect into HP0.
+bool signalHeldAtStop(const Layout &layout, const Signal &signal, int askedAspect);
+// The aspect value that makes the partner show what the signal shows with `aspect`, by each
+// one's type and inversion (HP2 is aspect 2 on types 3 and 4 and aspect 4 on type 6). A
+// partner that cannot show HP2 shows HP1, one that cannot show SH1 shows HP0.
+int partnerAspect(const Signal &signal, int aspect, const Signal &partner);
 
 // The byte `value` with the signal's bits set to the pattern of aspect. A two-bit signal on
 // bit 8 has no second bit within the byte.

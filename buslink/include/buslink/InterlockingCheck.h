@@ -1,0 +1,28 @@
+#pragma once
+
+#include "buslink/RouteRunner.h"
+
+#include "diagram/Layout.h"
+
+#include <functional>
+#include <string>
+
+// The safety rules of the interlocking as one check that tests call after any step:
+// - no block, turnout or signal named by routes of two requesters is held for the other one:
+//   a route whose check passed and that is being set or is set (states 3..6) holds
+//   everything it names, or has let it go (then nobody holds it); only a route that releases
+//   behind the train may see an object it let go taken by another;
+// - a block a route holds is held for that route's requester;
+// - no signal shows HP1 or HP2 while a block it guards is occupied, unless the caller says
+//   the signal may (another controller put it there on the bus, or the train entered the
+//   block after the signal was set).
+namespace buslink {
+
+// Whether the signal may show proceed over its occupied block.
+using ProceedOverOccupied = std::function<bool(int signal)>;
+
+// One line per broken rule; empty when every rule holds.
+std::string checkInterlocking(const diagram::Layout &layout, const RouteRunner &routes,
+                              const ProceedOverOccupied &allowed = {});
+
+} // namespace buslink

@@ -1,0 +1,80 @@
+#include "buslink/InterlockingCheck.h"
+
+#include "diagram/SignalBits.h"
+
+#include <sstream>
+
+namespace buslink {
+
+namespace {
+
+// The holder of a route's object; a block only while requested (2..5).
+const std::string *holderOf(const diagram::Layout &l, int kind, int n)
+{
+    static const std::string nobody;
+    if (kind == diagram::KindBlock) {
+        if (n < 1 || size_t(n) >= l.blocks.size())
+            return nullptr;
+        const diagram::Block &b = l.blocks[size_t(n)];
+        return b.state >= 2 && b.state <= 5 ? &b.requestLoco : &nobody;
+    }
+    if (kind == diagram::KindTurnout)
+        return n >= 1 && size_t(n) < l.turnouts.size() ? &l.turnouts[size_t(n)].requestLoco : nullptr;
+    if (kind == diagram::KindSignal)
+        return n >= 1 && size_t(n) < l.signals.size() ? &l.signals[size_t(n)].requestLoco : nullptr;
+    return nullptr;
+}
+
+// A route being set or set, by its check (not one that lets blocks go behind the train).
+bool settingOrSet(const RouteRunner &routes, int route)
+{
+    return routes.holdsItsObjects(route) && !routes.releasesBehindTrain(route)
+        && routes.routeState(route) >= RouteActivatingManual && routes.routeState(route) <= RouteSetTimetable;
+}
+
+const char *kindName(int kind)
+{
+    return kind == diagram::KindBlock ? "block " : kind == diagram::KindTurnout ? "turnout " : "signal ";
+}
+
+} // namespace
+
+std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &routes, const ProceedOverOccupied &allowed)
+{
+    std::ostringstream out;
+    const int routeCount = int(l.routes.size());
+    for (int r = 1; r < routeCount; ++r) {
+        const diagram::Route &route = l.routes[size_t(r)];
+        if (!settingOrSet(routes, r))
+            continue;
+        const auto [first, end] = routes.checkEntries(r);
+        for (size_t i = first; i < end; ++i) {
+            const diagram::RouteCheckEntry &e = l.checkEntries[i];
+            const std::string *h = holderOf(l, e.kind, e.element);
+            if (h && !h->empty() && *h != route.requester)
+                out << "route " << r << " (state " << int(route.state) << ", for '" << route.requester << "') names "
+                    << kindName(e.kind) << e.element << ", held for '" << *h << "'\n";
+        }
+    }
+    for (size_t n = 1; n < l.blocks.size(); ++n) {
+        const diagram::Block &b = l.blocks[n];
+        if (b.state < 2 || b.state > 5 || b.route < 1 || b.route >= routeCount)
+            continue;
+        const diagram::Route &route = l.routes[size_t(b.route)];
+        if (settingOrSet(routes, b.route) && b.requestLoco != route.requester)
+            out << "block " << n << " of route " << b.route << " is held for '" << b.requestLoco
+                << "', the route for '" << route.requester << "'\n";
+    }
+    for (size_t n = 1; n < l.signals.size(); ++n) {
+        const diagram::Signal &s = l.signals[n];
+        if (s.type < 1 || !diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)
+            || !diagram::signalBlockOccupied(l, s))
+            continue;
+        if (allowed && allowed(int(n)))
+            continue;
+        out << "signal " << n << " shows proceed over occupied block " << diagram::signalGuardedBlock(l, s) << "\n";
+    }
+    return out.str();
+}
+
+} // namespace buslink
