@@ -1,7 +1,9 @@
 #include "BusWatchController.h"
 
 #include "common/GeneralPreferences.h"
+#include "common/LanguageTexts.h"
 #include "common/ui/ProgramRunner.h"
+#include "common/ui/QtLanguage.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
 
@@ -32,6 +34,8 @@ QString qs(const std::string &s)
 BusWatchController::BusWatchController(platform::DataFolder folder, platform::Clock &clock, Options options)
     : m_folder(std::move(folder)), m_clock(clock), m_options(std::move(options))
 {
+    // The monitor speaks German: Qt's own buttons and dialogs too.
+    common::ui::useQtLanguage(common::LanguageGerman);
     if (!m_options.portFactory)
         m_options.portFactory = [] { return std::make_unique<platform::PosixSerialPort>(); };
     if (!m_options.message)

@@ -5,7 +5,9 @@
 #include "flasher/FirmwareDownload.h"
 #include "flasher/VersionList.h"
 
+#include "common/LanguageTexts.h"
 #include "common/ui/ProgramRunner.h"
+#include "common/ui/QtLanguage.h"
 #include "platform/Clock.h"
 #include "platform/ProgramStarter.h"
 
@@ -70,6 +72,8 @@ FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options
     : m_folder(folder)
     , m_options(std::move(options))
 {
+    // The flasher speaks German: Qt's own buttons and file dialog too.
+    common::ui::useQtLanguage(common::LanguageGerman);
     if (!m_options.ports)
         m_options.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
     if (!m_options.downloader)

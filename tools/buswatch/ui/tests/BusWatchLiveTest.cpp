@@ -3,6 +3,7 @@
 #include "BusWatchController.h"
 
 #include "common/PrefFile.h"
+#include "platform/Clock.h"
 #include "common/ui/QtTestSupport.h"
 #include "kvtest/TempFolder.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -27,6 +29,22 @@ namespace {
 namespace fs = std::filesystem;
 
 using common::ui::test::waitFor;
+
+// The monitor speaks German: Qt's own Yes/No buttons too.
+TEST(BusWatchLanguageTest, QtsButtonsAreGerman)
+{
+    char tmpl[] = "/tmp/bwlangXXXXXX";
+    const fs::path folder = mkdtemp(tmpl);
+    {
+        BusWatchController::Options options;
+        options.startHubMenu = false;
+        BusWatchController controller(platform::DataFolder(folder.string()), platform::SystemClock::instance(), options);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"), QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
+        EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
+    }
+    fs::remove_all(folder);
+}
 
 class BusWatchLiveTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +84,24 @@ struct WindowRig {
 };
 
 } // namespace
+
+// The flasher speaks German: Qt's file dialog and message-box buttons too.
+TEST(FlasherWindowTest, QtsOwnTextsAreGerman)
+{
+    TempFolder data;
+    ui::FlasherWindow::Options options;
+    options.startHubMenu = false;
+    ui::FlasherWindow window(platform::DataFolder(data.path()), std::move(options));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
+    QFileDialog dialog(&window);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto buttons = dialog.findChildren<QPushButton *>();
+    QStringList texts;
+    for (QPushButton *b : buttons)
+        texts << b->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Abbrechen"))) << texts.join(QLatin1Char('|')).toStdString();
+}
 
 TEST(FlasherWindowTest, RememberedStationFileIsFlashedIntoTheSimulator)
 {
