@@ -164,7 +164,8 @@ std::vector<std::string> TimetableModel::fileLines() const
 TimetableLoadResult readTimetableFile(const std::string &path, const diagram::Layout *layout, TimetableModel &model)
 {
     TimetableLoadResult result;
-    const common::TextLinesResult file = common::readTextLines(path);
+    // A byte-order mark (saved as UTF-8 by another program) is no part of the first line.
+    const common::TextLinesResult file = common::readTextLines(path, common::TextEncoding::Detect);
     if (!file.ok) {
         result.error = file.error;
         return result;

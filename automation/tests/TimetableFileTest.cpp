@@ -117,6 +117,22 @@ TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
     EXPECT_TRUE(host.logged("d.fp3, line 4: only 14 of 16 fields closed: the line is cut"));
 }
 
+// A timetable saved as UTF-8 by another program: the byte-order mark is no part of the
+// first line, so sequence 1 keeps its header (loco and title).
+TEST_F(TimetableTest, AByteOrderMarkKeepsTheFirstSequencesHeader)
+{
+    const std::string path = write("bom.fp3", {});
+    ASSERT_TRUE(common::writeTextLines(path, {" 1,     0,,BR 01,G\xC3\xBCterzug,,,,,,,0,0,,0,0,",
+                                              actionLine(1, 1, "F", "FS", 21, "1")},
+                                       common::TextEncoding::Utf8)
+                    .ok);
+    ASSERT_TRUE(runner.LoadTimetableFile(path));
+    ASSERT_NE(runner.model().at(1, 0), nullptr);
+    EXPECT_EQ(runner.model().at(1, 0)->groupName, "BR 01");
+    EXPECT_EQ(runner.model().at(1, 0)->commandName, "G\xC3\xBCterzug");
+    EXPECT_NE(runner.model().at(1, 1), nullptr);
+}
+
 TEST_F(TimetableTest, SaveWritesTheGoldenLayoutAndReadsBackTheSame)
 {
     const std::vector<std::string> golden = {
