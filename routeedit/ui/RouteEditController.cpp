@@ -4,7 +4,7 @@
 #include "RouteDiagramDisplay.h"
 #include "RouteEditActions.h"
 #include "RouteEditWindow.h"
-#include "ReadReportWindow.h"
+#include "common/ui/ReadReport.h"
 #include "routeedit/RouteInputLimits.h"
 
 #include "common/ProgramVersion.h"
@@ -108,7 +108,7 @@ RouteEditController::RouteEditController(const platform::DataFolder &folder, pla
         };
     if (!m_prompts.readReport)
         m_prompts.readReport = [this](const QString &title, const QStringList &lines) {
-            showReadReport(m_window.get(), title, lines);
+            common::ui::showReadReport(m_window.get(), title, lines);
         };
     if (!m_prompts.chooseDeleteParts)
         m_prompts.chooseDeleteParts = [this, lookup] { return DeletePartsDialog::ask(lookup, m_window.get()); };

@@ -1,5 +1,5 @@
 #include "EditorDialogs.h"
-#include "ReadReportWindow.h"
+#include "common/ui/ReadReport.h"
 
 #include <QInputDialog>
 
@@ -13,7 +13,7 @@ namespace schededit {
 
 void EditorDialogs::readReport(QWidget *parent, const QString &title, const QStringList &lines)
 {
-    showReadReport(parent, title, lines);
+    common::ui::showReadReport(parent, title, lines);
 }
 
 

@@ -18,7 +18,7 @@ namespace {
 QDialog *readReportWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("readReport") && w->isVisible())
+        if (w->objectName() == QLatin1String("kvReadReport") && w->isVisible())
             return qobject_cast<QDialog *>(w);
     return nullptr;
 }
@@ -109,7 +109,7 @@ TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
     ASSERT_TRUE(waitFor([] { return readReportWindow() != nullptr; }));
     QDialog *report = readReportWindow();
     EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
-    const QString shown = report->findChild<QPlainTextEdit *>(QStringLiteral("readReportLines"))->toPlainText();
+    const QString shown = report->findChild<QPlainTextEdit *>(QStringLiteral("kvReadReportLines"))->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("Demo.FS line %1: route number").arg(lines + 1))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Demo.FS line %1: trigger without").arg(lines + 2))) << shown.toStdString();
     report->close();

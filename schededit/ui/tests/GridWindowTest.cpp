@@ -243,12 +243,12 @@ TEST(GridWindow, DamagedLinesAreShownInAWindowWhenTheTimetableOpens)
     QDialog *report = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("readReport") && w->isVisible())
+            if (w->objectName() == QLatin1String("kvReadReport") && w->isVisible())
                 report = qobject_cast<QDialog *>(w);
         return report != nullptr;
     }));
     EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("DEMO.FP3"))) << report->windowTitle().toStdString();
-    const QString shown = report->findChild<QPlainTextEdit *>(QStringLiteral("readReportLines"))->toPlainText();
+    const QString shown = report->findChild<QPlainTextEdit *>(QStringLiteral("kvReadReportLines"))->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("DEMO.FP3, line %1: line number 65537").arg(lines + 1)))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("DEMO.FP3, line %1: only 4 of 16 fields").arg(lines + 2)))
