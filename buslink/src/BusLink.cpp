@@ -7,6 +7,17 @@
 namespace buslink {
 
 namespace {
+// When a frame requested from the command station can be whole at the earliest: its request
+// tick, its wire time (10 bits a byte) and a little more; 0 when the port awaits no frame (a
+// command's one-byte answer is waited for on the port). Its first bytes need not end the
+// worker's wait before then.
+int64_t frameWireEnd(const SerialPortState &st, int expectedLength)
+{
+    if (st.kind != InterfaceKind::Station || expectedLength <= 1 || st.baud <= 0)
+        return 0;
+    return st.lastRequestTick + (int64_t(expectedLength) * 10000 + st.baud - 1) / st.baud + kAnswerSlackMs;
+}
+
 BusLinkReporter &nullReporter()
 {
     static BusLinkReporter r;
@@ -320,7 +331,7 @@ BusLink::PortWait BusLink::portWait(int p) const
                              : m_portState[p].pollPage == 127       ? 1
                                                                     : 8;
         if (w <= 0)
-            return PortWait::Poll;
+            return m_clock.nowMs() < frameWireEnd(m_portState[p], m_expectedLength) ? PortWait::Skip : PortWait::Poll;
         return w == complete ? PortWait::Ready : PortWait::Skip;
     }
     case InterfaceKind::Mc2004:
@@ -365,10 +376,15 @@ int64_t BusLink::exchangeDueMs(int64_t now) const
         const int w = rt.port->bytesWaiting();
         if (w <= 0) {
             due = std::min(due, st.lastRequestTick + m_stationTimeoutMs + 1);
+            const int64_t wireEnd = frameWireEnd(st, m_expectedLength);
+            if (now < wireEnd)
+                due = std::min(due, wireEnd);
         } else if (w < m_expectedLength) {
-            // 10 bits a byte on the line.
+            // 10 bits a byte on the line, and a little more: bytes reach the port in bursts
+            // (a station's own pace, an adapter's latency), and a wait that ends just before
+            // the last burst costs a second one.
             const int64_t restMs = (int64_t(m_expectedLength - w) * 10000 + st.baud - 1) / st.baud;
-            due = std::min(due, now + std::max<int64_t>(restMs, 1));
+            due = std::min(due, now + restMs + kAnswerSlackMs);
         } else {
             return now;
         }

@@ -29,6 +29,8 @@ constexpr int64_t kPartialMessageGapMs = 100;
 constexpr int kMessagesPerPass = 512;
 // How often a port whose device vanished is tried again.
 constexpr int64_t kReopenRetryMs = 1000;
+// How much longer than its wire time the worker waits for the rest of an answer.
+constexpr int64_t kAnswerSlackMs = 2;
 // Bytes kept at most in a port's inbox; older bytes are dropped first.
 constexpr size_t kInboxLimit = 4096;
 

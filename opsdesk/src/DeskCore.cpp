@@ -9,6 +9,7 @@
 #include "platform/SerialPort.h"
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 
 namespace opsdesk {
@@ -484,6 +485,14 @@ void DeskCore::portIcons(int64_t now)
     }
 }
 
+bool DeskCore::portStateUnshown() const
+{
+    for (int port = 1; port <= 8; ++port)
+        if (m_link.portState(port).state != m_shownPortState[size_t(port)])
+            return true;
+    return false;
+}
+
 void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
 {
     m_link.SendQueuedBusWrite();
@@ -773,22 +782,21 @@ std::vector<int> DeskCore::waitDescriptors() const
 
 bool DeskCore::stepsPending() const
 {
+    // Steps that look at the layout in every cycle: the timetable, the automatic routes, the
+    // network's output, automatic runs, the sequences' and throttles' slot stop times.
     if (m_timetable->runner().running() || m_routes->autoRouteSwitch() || m_netServer->busy())
         return true;
-    // Speed ramps, decoupling runs, automatic runs and the sequences' slot stop times are
-    // timed in steps of tens of milliseconds.
-    if (!m_deskLocos->ramps().ramps().empty() || !m_deskLocos->ramps().decouplingRuns().empty() ||
-        !m_deskLocos->autoDrives().runs().empty())
+    if (!m_deskLocos->autoDrives().runs().empty())
         return true;
     for (const auto &seq : m_timetable->runner().model().sequences)
         if (seq.stopTime != 0)
             return true;
     if (m_deskLocos->throttles().slotStopsPending())
         return true;
-    if (!m_routes->timedReleases().empty() || !m_outputs->buttons.momentaryResets().empty() ||
-        !m_outputs->signals.delayedAspects().empty() || !m_outputs->turnouts.checks().empty() ||
-        !m_evaluator->delayedInputs().empty() || m_outputs->signals.batch().active ||
-        m_outputs->turnouts.batch().active)
+    if (m_outputs->signals.batch().active || m_outputs->turnouts.batch().active)
+        return true;
+    // Drawings that found the surface busy are drawn one a cycle.
+    if (m_drawer && m_drawer->deferredWaiting())
         return true;
     // A route being checked, set, taken back or released takes one step a cycle.
     for (size_t r = 1; r < m_layout->routes.size(); ++r) {
@@ -800,14 +808,41 @@ bool DeskCore::stepsPending() const
     return false;
 }
 
+int64_t DeskCore::nextTimedStep() const
+{
+    // Each list's step acts on an entry once the clock has reached the tick computed here
+    // (some compare with "<", some with "<="; the later of the two is taken).
+    int64_t due = INT64_MAX;
+    for (const auto &ramp : m_deskLocos->ramps().ramps())
+        due = std::min(due, ramp.dueTick);   // 0: at once
+    for (const auto &run : m_deskLocos->ramps().decouplingRuns())
+        if (!(run.state >= automation::SpeedRamps::kFinalDecouplingState && run.byTimetable))   // those wait for the timetable
+            due = std::min(due, run.dueTick);
+    for (const auto &input : m_evaluator->delayedInputs())
+        due = std::min(due, input.dueTick);
+    for (const auto &release : m_routes->timedReleases())
+        due = std::min(due, release.dueTick);
+    for (const auto &reset : m_outputs->buttons.momentaryResets())
+        if (reset.dueTick > 0)
+            due = std::min(due, reset.dueTick + 1);
+    if (!m_outputs->signals.delayedAspects().empty())
+        due = std::min(due, m_outputs->signals.delayedAspects().front().dueTick);
+    for (const auto &check : m_outputs->turnouts.checks())
+        due = std::min(due, check.dueTick + 1);
+    return due;
+}
+
 int DeskCore::pauseMs(int64_t now) const
 {
-    // The next status tick or port-icon check, whichever comes first.
-    int64_t due = std::min(m_nextStatusTick, m_nextPortIconTick + 1);
+    // The next status tick; the next look at the port icons only when a port's state differs
+    // from the one shown (a look that finds none changed shows nothing).
+    int64_t due = m_nextStatusTick;
+    if (portStateUnshown())
+        due = std::min(due, m_nextPortIconTick + 1);
     if (!m_worker.stopped()) {
         if (stepsPending())
             return Worker::kMaxPauseMs;
-        due = std::min(due, m_link.exchangeDueMs(now));
+        due = std::min({due, nextTimedStep(), m_link.exchangeDueMs(now)});
     }
     return int(std::clamp<int64_t>(due - now, Worker::kMaxPauseMs, Worker::kMaxIdlePauseMs));
 }

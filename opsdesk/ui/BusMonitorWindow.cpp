@@ -56,9 +56,9 @@ BusMonitorWindow::BusMonitorWindow(const common::LanguageTexts &texts, platform:
     m_status->setGeometry(15, 379, 470, 18);
     m_status->setAlignment(Qt::AlignCenter);
     drawGrid();
+    // The red cells turn blue again; the timer runs only while some are red.
     m_expiry.setInterval(100);
     connect(&m_expiry, &QTimer::timeout, this, &BusMonitorWindow::expireHighlights);
-    m_expiry.start();
 }
 
 void BusMonitorWindow::drawGrid()
@@ -112,6 +112,8 @@ void BusMonitorWindow::showBusChange(const buslink::BusChange &c)
         return;
     drawValue(c.address, kRed);
     m_view->setPixmap(QPixmap::fromImage(m_image));
+    if (!m_expiry.isActive())
+        m_expiry.start();
 }
 
 void BusMonitorWindow::expireHighlights()
@@ -121,6 +123,10 @@ void BusMonitorWindow::expireHighlights()
         drawValue(a, kBlue);
     if (!expired.empty())
         m_view->setPixmap(QPixmap::fromImage(m_image));
+    for (int a = 0; a < BusMonitorCells::kShownAddresses; ++a)
+        if (m_cells.highlighted(a))
+            return;
+    m_expiry.stop();
 }
 
 void BusMonitorWindow::closeEvent(QCloseEvent *event)

@@ -52,6 +52,7 @@ public:
 
     // ---- DeferredDrawer (worker thread): single objects, deferred when the surface is busy.
     bool drawOneDeferred() override { return m_drawing.DrawOneDeferred(); }
+    bool deferredWaiting() override { return !m_surface.deferred().empty(); }
     void drawTurnoutSwitching(int turnout) override { m_drawing.DrawTurnout(turnout, 1, 0, 1); }
     // colour: a colour index of the diagram colours; below 0 the block's state decides.
     void drawBlock(int block, int colour, int flag) override;

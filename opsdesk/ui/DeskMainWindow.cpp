@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStatusBar>
 
+#include <map>
+
 namespace opsdesk {
 
 DeskMainWindow::DeskMainWindow(DeskActions &actions, QWidget *parent) : QMainWindow(parent), m_actions(actions)
@@ -174,7 +176,16 @@ void DeskMainWindow::closeEvent(QCloseEvent *event)
 
 QIcon statusIcon(int image)
 {
-    return deskIcon(image);
+    // The status icon blinks twice a second: each picture is read and rendered once.
+    static std::map<int, QIcon> icons;
+    auto it = icons.find(image);
+    if (it == icons.end()) {
+        QIcon icon = deskIcon(image);
+        // Rendered now at the status bar's size, so a blink shows a cached pixmap.
+        (void)icon.pixmap(QSize(16, 16));
+        it = icons.emplace(image, icon).first;
+    }
+    return it->second;
 }
 
 } // namespace opsdesk

@@ -1,10 +1,12 @@
 #include "trackdraw/EditorBusLink.h"
 
-#include <algorithm>
-
 #include "buslink/LinkSettings.h"
 
-#include <chrono>
+#include <algorithm>
+#include <climits>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace trackdraw {
 
@@ -26,11 +28,14 @@ EditorBusLink::EditorBusLink(platform::Clock &clock, const common::GeneralPrefer
     m_link.LoadInterfaceTypes();
     m_link.setStationTimeout(kStationTimeoutMs);
     m_reported.fill(kNotReported);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 EditorBusLink::~EditorBusLink()
 {
     stop();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 void EditorBusLink::start()
@@ -51,6 +56,7 @@ void EditorBusLink::stop()
 {
     if (m_thread.joinable()) {
         m_stop = true;
+        wake();
         m_thread.join();
     }
     m_stop = false;
@@ -75,7 +81,59 @@ void EditorBusLink::BusLinkThread()
 {
     while (!m_stop) {
         runCycle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!m_stop)
+            pause();
+    }
+}
+
+int EditorBusLink::pauseMs(int64_t now) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_messageMutex);
+        if (!m_messages.empty())
+            return 0;
+    }
+    int64_t due = INT64_MAX;
+    {
+        std::lock_guard<std::mutex> bus(m_busMutex);
+        due = m_link.exchangeDueMs(now);
+    }
+    for (int p = 1; p <= buslink::kComPorts; ++p)
+        if (m_states[size_t(p)].load() != m_reported[size_t(p)])
+            due = std::min(due, m_nextStateCheck);
+    if (due <= now)
+        return kPeriodMs;
+    return int(std::min<int64_t>(due - now, kMaxPauseMs));
+}
+
+// Port input that makes an answer readable, a learning message and the stop end the
+// wait early; otherwise it lasts until the next step is due.
+void EditorBusLink::pause()
+{
+    std::vector<pollfd> fds;
+    if (m_wakeFd >= 0)
+        fds.push_back({m_wakeFd, POLLIN, 0});
+    {
+        std::lock_guard<std::mutex> bus(m_busMutex);
+        for (int fd : m_link.portDescriptors())
+            fds.push_back({fd, POLLIN, 0});
+    }
+    const int timeout = pauseMs(m_clock.nowMs());
+    if (timeout <= 0)
+        return;
+    if (::poll(fds.data(), nfds_t(fds.size()), timeout) > 0 && m_wakeFd >= 0 && (fds[0].revents & POLLIN)) {
+        uint64_t count = 0;
+        ssize_t ignored = ::read(m_wakeFd, &count, sizeof count);
+        (void)ignored;
+    }
+}
+
+void EditorBusLink::wake()
+{
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        ssize_t ignored = ::write(m_wakeFd, &one, sizeof one);
+        (void)ignored;
     }
 }
 
@@ -144,18 +202,23 @@ void EditorBusLink::takeOneMessage()
 void EditorBusLink::postLearningMessage(LearningMessage code)
 {
     m_waiting.push_back(code);
-    flushMessages();
+    if (!flushMessages() && m_messagesWaiting)
+        m_messagesWaiting();
 }
 
-void EditorBusLink::flushMessages()
+bool EditorBusLink::flushMessages()
 {
     if (m_waiting.empty())
-        return;
-    std::unique_lock<std::mutex> lock(m_messageMutex, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;
-    m_messages.insert(m_messages.end(), m_waiting.begin(), m_waiting.end());
-    m_waiting.clear();
+        return true;
+    {
+        std::unique_lock<std::mutex> lock(m_messageMutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        m_messages.insert(m_messages.end(), m_waiting.begin(), m_waiting.end());
+        m_waiting.clear();
+    }
+    wake();
+    return true;
 }
 
 void EditorBusLink::setLearnLine(int line)

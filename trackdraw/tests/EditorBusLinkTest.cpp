@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 using namespace trackdraw;
 using buslink::test::FakePeer;
@@ -199,4 +201,60 @@ TEST(EditorBusLink, ReportsEveryChangedByteAndPowerOnlyEntersTheImage)
     EXPECT_EQ(rig.link->busValue(0, 127), 0x80);
     std::lock_guard<std::mutex> lock(rig.sink.mutex);
     EXPECT_TRUE(rig.sink.bytes.empty());
+}
+
+// The thread waits on the ports and its messages between cycles, and only as long as
+// nothing is due: while a polling interface's exchange is pending it keeps the cycle's
+// period; with nothing connected it sleeps until a message or the stop.
+TEST(EditorBusLinkPause, PendingExchangeKeepsTheCyclePeriod)
+{
+    LinkRig rig;
+    rig.link->runCycle();
+    EXPECT_EQ(rig.link->pauseMs(rig.clock.nowMs()), EditorBusLink::kPeriodMs);
+}
+
+TEST(EditorBusLinkPause, NothingConnectedSleepsUntilAMessageComes)
+{
+    platform::FakeClock clock{100000};
+    common::GeneralPreferences prefs;   // no bus line enabled
+    EditorBusLink link(clock, prefs, [] { return std::unique_ptr<platform::SerialPort>(); },
+                       [](int n) { return "/fake/com" + std::to_string(n); });
+    link.runCycle();
+    EXPECT_EQ(link.pauseMs(clock.nowMs()), EditorBusLink::kMaxPauseMs);
+    link.postLearningMessage(LearnStart);
+    EXPECT_EQ(link.pauseMs(clock.nowMs()), 0);
+    link.runCycle();
+    EXPECT_TRUE(link.learning());
+    EXPECT_EQ(link.pauseMs(clock.nowMs()), EditorBusLink::kMaxPauseMs);
+}
+
+// A changed port state is shown at the next 200-ms look, and the pause ends for it.
+TEST(EditorBusLinkPause, ChangedPortStateIsReportedAtTheNextLook)
+{
+    LinkRig rig;
+    rig.link->runCycle();   // reports "open"
+    rig.link->bus().CloseSerialPorts(0);
+    rig.link->runCycle();   // closed: nothing to exchange, the state shown at the next look
+    const int look = 200;
+    EXPECT_EQ(rig.link->pauseMs(rig.clock.nowMs()), look);
+    rig.clock.advance(look);
+    rig.link->runCycle();
+    EXPECT_EQ(rig.link->pauseMs(rig.clock.nowMs()), EditorBusLink::kMaxPauseMs);
+}
+
+// The running thread takes a learning message posted while it waits.
+TEST(EditorBusLinkPause, ThreadTakesAMessagePostedWhileItWaits)
+{
+    common::GeneralPreferences prefs;
+    EditorBusLink link(platform::SystemClock::instance(), prefs,
+                       [] { return std::unique_ptr<platform::SerialPort>(); },
+                       [](int n) { return "/fake/com" + std::to_string(n); });
+    link.start();
+    link.postLearningMessage(LearnStart);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!link.learning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(link.learning());
+    link.stop();
+    EXPECT_FALSE(link.running());
 }

@@ -23,10 +23,18 @@ EditorLinkView::EditorLinkView(EditorBusLink &link, EditorWindow &window, diagra
 {
     connect(this, &EditorLinkView::portStateReported, this, &EditorLinkView::showPortState, Qt::QueuedConnection);
     connect(this, &EditorLinkView::byteReported, this, &EditorLinkView::showByte, Qt::QueuedConnection);
-    // Learning messages that found the message lock busy are moved over on the next tick.
+    // Learning messages that found the message lock busy are moved over on the next tick;
+    // the timer runs only while some wait.
     m_flush = new QTimer(this);
-    connect(m_flush, &QTimer::timeout, this, [this] { m_link.flushMessages(); });
-    m_flush->start(kFlushPeriodMs);
+    m_flush->setInterval(kFlushPeriodMs);
+    connect(m_flush, &QTimer::timeout, this, [this] {
+        if (m_link.flushMessages())
+            m_flush->stop();
+    });
+    m_link.setMessagesWaiting([this] {
+        if (!m_flush->isActive())
+            m_flush->start();
+    });
     m_link.setSink(this);
 }
 
@@ -34,6 +42,7 @@ EditorLinkView::~EditorLinkView()
 {
     m_link.stop();
     m_link.setSink(nullptr);
+    m_link.setMessagesWaiting({});
 }
 
 QString EditorLinkView::portStateText(int port, int state, const std::function<QString(int)> &text)

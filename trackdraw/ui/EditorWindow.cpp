@@ -2,11 +2,8 @@
 #include "common/ui/Pictures.h"
 
 #include "EditorActions.h"
-#include "FigurePainter.h"
 #include "common/ui/WindowHelpers.h"
-#include "diagram/ui/DiagramPainter.h"
 #include "trackdraw/EditorMenus.h"
-#include "trackdraw/SectionMarkers.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -25,31 +22,23 @@ namespace trackdraw {
 namespace {
 // The x range of the status bar that shows the page menu.
 constexpr int kPageMenuRight = 78;
+// How long after the second's change the clock looks, so that it never looks just before.
+constexpr int kClockLagMs = 5;
 } // namespace
 
 EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWidget *parent)
-    : QMainWindow(parent), m_layout(layout), m_actions(actions), m_drawing(layout, m_surface, m_bus, m_metrics)
+    : QMainWindow(parent), m_actions(actions), m_sheet(layout)
 {
     setObjectName(QStringLiteral("trackdrawWindow"));
-    m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
-    m_drawing.setWholeTurnoutFigures(true);
-    m_drawing.setBlockColourRule(sectionColours);
-    m_drawing.setBlockSecondLine([this](int block) {
-        return QString::fromStdString(sectionAddressLine(m_layout.blocks[size_t(block)]));
-    });
-    m_drawing.setFixedSignalAspect(diagram::SignalAspectPreview); // every lamp lit
-    m_drawing.setBackgroundDrawer([this](QPainter &p) {
-        if (m_gridDots)
-            DrawGridDots(p, m_surface.width(), m_surface.height());
-    });
     setProperty("kvMainWindow", true);
     createToolbar();
     createStatusBar();
     for (QAction *a : m_actions.shortcutActions())
         addAction(a);
     m_clock = new QTimer(this);
+    m_clock->setSingleShot(true);
+    m_clock->setTimerType(Qt::PreciseTimer);
     connect(m_clock, &QTimer::timeout, this, &EditorWindow::updateClock);
-    m_clock->start(200);
     updateClock();
 }
 
@@ -118,27 +107,24 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// The clock wakes once a second, just after the second changes.
 void EditorWindow::updateClock()
 {
-    const QString now = QStringLiteral(" ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    const QTime time = QTime::currentTime();
+    const QString now = QStringLiteral(" ") + time.toString(QStringLiteral("hh:mm:ss"));
     if (now != m_clockText) {
         m_clockText = now;
         m_fields[ClockField]->setText(now);
     }
+    m_clock->start(1000 - time.msec() + kClockLagMs);
 }
 
 bool EditorWindow::createSheet(int screenWidth, int screenHeight, const diagram::ui::DiagramStyle &style)
 {
-    m_pages.BuildPageFormatTable(screenWidth, screenHeight, kSheetPageFormat);
-    const diagram::PageFormat &format = m_pages.current();
-    if (format.width <= 0 || format.height <= 0)
-        return false;
-    m_drawing.setStyle(style);
-    if (!m_surface.create(format.width, format.height, diagram::ui::colourRef(style.colour(diagram::ui::Hintergrund)),
-                          QImage::Format_RGB16))
+    if (!m_sheet.create(screenWidth, screenHeight, style))
         return false;
     if (!m_view) {
-        m_view = new diagram::ui::DiagramView(m_surface, m_pages, this);
+        m_view = new diagram::ui::DiagramView(m_sheet.surface(), m_sheet.pages(), this);
         m_view->setObjectName(QStringLiteral("sheet"));
         m_view->horizontalScrollBar()->setSingleStep(10);
         m_view->verticalScrollBar()->setSingleStep(10);
@@ -155,41 +141,25 @@ bool EditorWindow::createSheet(int screenWidth, int screenHeight, const diagram:
 
 void EditorWindow::setStyle(const diagram::ui::DiagramStyle &style)
 {
-    m_drawing.setStyle(style);
+    m_sheet.setStyle(style);
 }
 
 void EditorWindow::drawBlock(int block, int32_t colour)
 {
-    m_drawing.DrawBlock(block, colour != 0 ? colour : m_drawing.blockStateColour(block), 1);
+    m_sheet.drawBlock(block, colour);
     if (m_view)
         m_view->surfaceChanged();
 }
 
 void EditorWindow::showSectionOccupancy(int block)
 {
-    if (block < 1 || block > diagram::BlockCount || m_surface.width() == 0)
-        return;
-    if (m_busImage)
-        m_bus.take(*m_busImage);
-    diagram::Block &b = m_layout.blocks[size_t(block)];
-    for (int colour : sectionColours(b, diagram::blockOccupied(b, m_bus)))
-        m_drawing.DrawBlock(block, m_drawing.style().colour(colour), 1);
-    if (m_view)
+    if (m_sheet.showSectionOccupancy(block) && m_view)
         m_view->surfaceChanged();
 }
 
 void EditorWindow::redrawSheet()
 {
-    if (m_surface.width() == 0)
-        return;
-    m_surface.deferred().clear();
-    if (m_busImage)
-        m_bus.take(*m_busImage);
-    m_grid.BuildHitGrid(m_layout, m_surface.width(), m_surface.height(), m_drawing.style().buttonSize);
-    m_drawing.setHitGrid(&m_grid);
-    m_cellMap.RebuildBlockCellMap(m_layout);
-    m_drawing.ClearAndRedrawDiagram();
-    if (m_view)
+    if (m_sheet.redraw() && m_view)
         m_view->surfaceChanged();
 }
 
@@ -208,14 +178,14 @@ void EditorWindow::retranslate(const std::function<QString(int)> &text)
             m_actions.fillMenu(menu, setup->items, text);
     }
     m_pageMenu->clear();
-    for (int page = 1; page <= m_pages.PageCount(); ++page) {
+    for (int page = 1; page <= m_sheet.pages().PageCount(); ++page) {
         QAction *a = m_pageMenu->addAction(
             QString::fromStdString(text(29).toStdString() + "  " + (page < 10 ? "0" : "") + std::to_string(page)));
         a->setData(CmdFirstPage + page - 1);
         connect(a, &QAction::triggered, this, [this, page] { showPage(page); });
     }
     m_fields[PageField]->setText(QString::fromStdString(diagram::pageStatusText(
-        text(29).toStdString(), 1, text(30).toStdString(), m_pages.PageCount())));
+        text(29).toStdString(), 1, text(30).toStdString(), m_sheet.pages().PageCount())));
 }
 
 bool EditorWindow::showPage(int page)
@@ -259,7 +229,8 @@ QImage EditorWindow::visibleSheet()
         return {};
     const QRect visible(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value(),
                         m_view->viewport()->width(), m_view->viewport()->height());
-    return m_surface.snapshot().copy(visible.intersected(QRect(0, 0, m_surface.width(), m_surface.height())));
+    diagram::ui::DiagramSurface &surface = m_sheet.surface();
+    return surface.snapshot().copy(visible.intersected(QRect(0, 0, surface.width(), surface.height())));
 }
 
 void EditorWindow::closeEvent(QCloseEvent *event)

@@ -1,15 +1,8 @@
 #pragma once
 
-#include "trackdraw/BlockCellMap.h"
-#include "trackdraw/SectionColours.h"
+#include "SheetDrawing.h"
 
 #include "diagram/DiagramState.h"
-#include "diagram/HitGrid.h"
-#include "diagram/Layout.h"
-#include "diagram/PageFormat.h"
-#include "diagram/ui/DiagramDrawing.h"
-#include "diagram/ui/DiagramFonts.h"
-#include "diagram/ui/DiagramSurface.h"
 #include "diagram/ui/DiagramView.h"
 
 #include <QMainWindow>
@@ -25,9 +18,6 @@ class QToolBar;
 namespace trackdraw {
 
 class EditorActions;
-
-// The editor always draws on the largest zoom layout: five by five screens.
-constexpr int kSheetPageFormat = 7;
 
 // The status bar's fields: page, cell x, cell y, cursor state, ports, clock, message.
 enum StatusField { PageField = 0, CellXField, CellYField, CursorField, PortField, ClockField, MessageField };
@@ -48,11 +38,11 @@ public:
     // in the colours of a new snapshot of the bus image.
     void redrawSheet();
     // Where the section colours come from (nothing: no section is occupied).
-    void setBusImage(const BusImageReader *reader) { m_busImage = reader; }
+    void setBusImage(const BusImageReader *reader) { m_sheet.setBusImage(reader); }
     void setStyle(const diagram::ui::DiagramStyle &style);
     // The grid dots under the diagram, on or off (the next redraw shows it).
-    void setGridDots(bool on) { m_gridDots = on; }
-    bool gridDots() const { return m_gridDots; }
+    void setGridDots(bool on) { m_sheet.setGridDots(on); }
+    bool gridDots() const { return m_sheet.gridDots(); }
     // One track section drawn highlighted (colour 255) or, with 0, in its normal colours.
     void drawBlock(int block, int32_t colour);
 
@@ -67,11 +57,11 @@ public:
     QImage visibleSheet();
 
     diagram::ui::DiagramView *view() const { return m_view; }
-    diagram::ui::DiagramSurface &surface() { return m_surface; }
-    const diagram::PageFormatTable &pages() const { return m_pages; }
-    const diagram::HitGrid &hitGrid() const { return m_grid; }
-    const BlockCellMap &blockCellMap() const { return m_cellMap; }
-    const diagram::ui::DiagramStyle &style() const { return m_drawing.style(); }
+    diagram::ui::DiagramSurface &surface() { return m_sheet.surface(); }
+    const diagram::PageFormatTable &pages() const { return m_sheet.pages(); }
+    const diagram::HitGrid &hitGrid() const { return m_sheet.hitGrid(); }
+    const BlockCellMap &blockCellMap() const { return m_sheet.blockCellMap(); }
+    const diagram::ui::DiagramStyle &style() const { return m_sheet.style(); }
     void setStatusText(StatusField field, const QString &text);
     // The picture in front of the pointer field (whether the pointer may end the segment
     // being drawn) and the port field (the port's state); name as the picture files are
@@ -95,16 +85,8 @@ private:
     void createStatusBar();
     void updateClock();
 
-    diagram::Layout &m_layout;
     EditorActions &m_actions;
-    const BusImageReader *m_busImage = nullptr;
-    SnapshotBusValues m_bus;
-    diagram::ui::QtTextMetrics m_metrics;
-    diagram::ui::DiagramSurface m_surface;
-    diagram::PageFormatTable m_pages;
-    diagram::HitGrid m_grid;
-    BlockCellMap m_cellMap;
-    diagram::ui::DiagramDrawing m_drawing;
+    SheetDrawing m_sheet;
     diagram::ui::DiagramView *m_view = nullptr;
     QToolBar *m_toolbar = nullptr;
     std::array<QLabel *, 7> m_fields{};
@@ -114,7 +96,6 @@ private:
     QTimer *m_clock = nullptr;
     QString m_clockText;
     std::function<QString(int)> m_text;
-    bool m_gridDots = true;
 };
 
 } // namespace trackdraw

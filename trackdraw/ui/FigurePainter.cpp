@@ -46,9 +46,7 @@ void drawFreeGraphicInEditor(QPainter &p, const diagram::FreeGraphic &g)
 
 void DrawGridDots(QPainter &p, int width, int height)
 {
-    for (int y = 5; y < height; y += 10)
-        for (int x = 5; x < width; x += 10)
-            diagram::ui::setPixel(p, x, y, 0);
+    diagram::ui::setPixelGrid(p, 5, 10, width, height, 0);
 }
 
 } // namespace trackdraw

@@ -4,6 +4,7 @@
 #include "diagram/FreeGraphicShape.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPolygon>
 
@@ -19,19 +20,48 @@ namespace diagram::ui {
 
 namespace {
 
+inline uint32_t pixelOf(int32_t colour)
+{
+    return 0xFF000000u | (uint32_t(colour & 0xFF) << 16) | (uint32_t(colour) & 0xFF00u) | ((uint32_t(colour) >> 16) & 0xFFu);
+}
+
+// A 32-bit pixel as a 16-bit one and back, as Qt converts them.
+inline uint32_t to565(uint32_t rgb)
+{
+    return ((rgb >> 3) & 0x001Fu) | ((rgb >> 5) & 0x07E0u) | ((rgb >> 8) & 0xF800u);
+}
+inline uint32_t from565(uint16_t px)
+{
+    const uint32_t r = (px >> 11) & 0x1F, g = (px >> 5) & 0x3F, b = px & 0x1F;
+    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
 // Direct access to the pixels of an image painted without transform or clipping: the
 // diagram's primitives are written straight into the image, which is many times
 // faster than going through the painter for thousands of small shapes. Any other
 // painter (a printer, a scaled preview) takes the painter's own drawing.
+// The image is a 32-bit one or a 16-bit one (RGB565, the editor's sheet).
 struct Raster {
-    uint32_t *bits = nullptr;
-    qsizetype stride = 0; // in pixels
+    uchar *bits = nullptr;
+    qsizetype bytesPerLine = 0;
     int width = 0, height = 0;
+    bool wide = true; // 32-bit pixels
     explicit operator bool() const { return bits != nullptr; }
+    // A colour in the image's own pixels, converted as Qt converts a colour for a 16-bit image.
+    uint32_t pixel(int32_t colour) const
+    {
+        return wide ? pixelOf(colour) : to565(pixelOf(colour));
+    }
+    uint32_t *row32(int y) const { return reinterpret_cast<uint32_t *>(bits + y * bytesPerLine); }
+    uint16_t *row16(int y) const { return reinterpret_cast<uint16_t *>(bits + y * bytesPerLine); }
     void put(int x, int y, uint32_t px) const
     {
-        if (x >= 0 && y >= 0 && x < width && y < height)
-            bits[y * stride + x] = px;
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return;
+        if (wide)
+            row32(y)[x] = px;
+        else
+            row16(y)[x] = uint16_t(px);
     }
     void span(int x1, int x2, int y, uint32_t px) const
     {
@@ -39,9 +69,12 @@ struct Raster {
             return;
         x1 = std::max(x1, 0);
         x2 = std::min(x2, width - 1);
-        uint32_t *row = bits + y * stride;
-        for (int x = x1; x <= x2; ++x)
-            row[x] = px;
+        if (x1 > x2)
+            return;
+        if (wide)
+            std::fill(row32(y) + x1, row32(y) + x2 + 1, px);
+        else
+            std::fill(row16(y) + x1, row16(y) + x2 + 1, uint16_t(px));
     }
 };
 
@@ -52,17 +85,13 @@ Raster rasterOf(QPainter &p)
         return {};
     QImage *image = static_cast<QImage *>(device);
     const QImage::Format f = image->format();
-    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied &&
+        f != QImage::Format_RGB16)
         return {};
     if (!p.transform().isIdentity() || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
         p.opacity() != 1.0)
         return {};
-    return {reinterpret_cast<uint32_t *>(image->bits()), image->bytesPerLine() / 4, image->width(), image->height()};
-}
-
-inline uint32_t pixelOf(int32_t colour)
-{
-    return 0xFF000000u | (uint32_t(colour & 0xFF) << 16) | (uint32_t(colour) & 0xFF00u) | ((uint32_t(colour) >> 16) & 0xFFu);
+    return {image->bits(), image->bytesPerLine(), image->width(), image->height(), f != QImage::Format_RGB16};
 }
 
 // A one-pixel line from (x1, y1) towards (x2, y2), the end point left out, as the
@@ -189,7 +218,7 @@ void discPixels(const Raster &r, int x, int y, int radius, uint32_t px)
 void DrawLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)
 {
     if (const Raster r = rasterOf(p)) {
-        const uint32_t px = pixelOf(colour);
+        const uint32_t px = r.pixel(colour);
         if (width <= 1)
             linePixels(x1, y1, x2, y2, [&](int x, int y) { r.put(x, y, px); });
         else
@@ -215,11 +244,32 @@ void DrawLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t co
 void setPixel(QPainter &p, int x, int y, int32_t colour)
 {
     if (const Raster r = rasterOf(p)) {
-        r.put(x, y, pixelOf(colour));
+        r.put(x, y, r.pixel(colour));
         return;
     }
     p.setPen(colourRef(colour));
     p.drawPoint(x, y);
+}
+
+void setPixelGrid(QPainter &p, int first, int step, int width, int height, int32_t colour)
+{
+    if (step <= 0)
+        return;
+    while (first < 0)
+        first += step;
+    if (const Raster r = rasterOf(p)) {
+        const uint32_t px = r.pixel(colour);
+        for (int y = first; y < std::min(height, r.height); y += step)
+            for (int x = first; x < std::min(width, r.width); x += step)
+                r.put(x, y, px);
+        return;
+    }
+    QPolygon points;
+    for (int y = first; y < height; y += step)
+        for (int x = first; x < width; x += step)
+            points << QPoint(x, y);
+    p.setPen(colourRef(colour));
+    p.drawPoints(points);
 }
 
 void fillPolygon(QPainter &p, const QPoint *points, int count, int32_t colour)
@@ -227,7 +277,7 @@ void fillPolygon(QPainter &p, const QPoint *points, int count, int32_t colour)
     if (count < 1)
         return;
     if (const Raster r = rasterOf(p)) {
-        convexPolygon(r, points, count, pixelOf(colour));
+        convexPolygon(r, points, count, r.pixel(colour));
         return;
     }
     p.setPen(colourRef(colour));
@@ -287,11 +337,17 @@ void drawSprite(QPainter &p, int x, int y, const QImage &sprite)
         const int ty = y + run.dy;
         if (ty < 0 || ty >= r.height)
             continue;
-        const uint32_t *src = reinterpret_cast<const uint32_t *>(sprite.constScanLine(run.dy));
-        uint32_t *dst = r.bits + ty * r.stride;
+        const uint32_t *src = reinterpret_cast<const uint32_t *>(sprite.constScanLine(run.dy)) + run.dx;
         const int from = std::max(0, -(x + run.dx)), to = std::min(int(run.length), r.width - (x + run.dx));
-        for (int i = from; i < to; ++i)
-            dst[x + run.dx + i] = src[run.dx + i];
+        if (r.wide) {
+            uint32_t *dst = r.row32(ty) + x + run.dx;
+            for (int i = from; i < to; ++i)
+                dst[i] = src[i];
+        } else {
+            uint16_t *dst = r.row16(ty) + x + run.dx;
+            for (int i = from; i < to; ++i)
+                dst[i] = uint16_t(to565(src[i]));
+        }
     }
     for (const SpriteRuns::Run &run : runs.blended) {
         const int tx = x + run.dx, ty = y + run.dy;
@@ -299,9 +355,13 @@ void drawSprite(QPainter &p, int x, int y, const QImage &sprite)
             continue;
         const uint32_t s = reinterpret_cast<const uint32_t *>(sprite.constScanLine(run.dy))[run.dx];
         const uint32_t a = s >> 24;
-        uint32_t &d = r.bits[ty * r.stride + tx];
+        const uint32_t d = r.wide ? r.row32(ty)[tx] : from565(r.row16(ty)[tx]);
         auto mix = [&](int shift) { return ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * (255 - a) + 127) / 255; };
-        d = 0xFF000000u | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+        const uint32_t blended = 0xFF000000u | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+        if (r.wide)
+            r.row32(ty)[tx] = blended;
+        else
+            r.row16(ty)[tx] = uint16_t(to565(blended));
     }
 }
 
@@ -311,7 +371,7 @@ void DrawDottedLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int3
     (void)width; // the dotted pen is one pixel wide whatever the width
     int index = 0;
     if (const Raster r = rasterOf(p)) {
-        const uint32_t px = pixelOf(colour);
+        const uint32_t px = r.pixel(colour);
         linePixels(x1, y1, x2, y2, [&](int x, int y) {
             if (index++ % 2 == 0)
                 r.put(x, y, px);
@@ -332,7 +392,7 @@ void fillBox(QPainter &p, int x, int y, int w, int h, int32_t colour)
     if (w <= 0 || h <= 0)
         return;
     if (const Raster r = rasterOf(p)) {
-        const uint32_t px = pixelOf(colour);
+        const uint32_t px = r.pixel(colour);
         for (int row = std::max(y, 0); row < std::min(y + h, r.height); ++row)
             r.span(x, x + w - 1, row, px);
         return;
@@ -343,7 +403,7 @@ void fillBox(QPainter &p, int x, int y, int w, int h, int32_t colour)
 void fillCircle(QPainter &p, int x, int y, int radius, int32_t colour)
 {
     if (const Raster r = rasterOf(p)) {
-        discPixels(r, x, y, std::max(radius, 0), pixelOf(colour));
+        discPixels(r, x, y, std::max(radius, 0), r.pixel(colour));
         return;
     }
     p.setPen(colourRef(colour));
@@ -427,13 +487,13 @@ void textAt(QPainter &p, int x, int y, const QString &text, const QFont &font, i
 {
     // Fonts without antialiasing (the desk's fonts) are drawn on images from the glyph
     // pixels, which gives the same picture as the painter at a fraction of the cost:
-    // written straight into a 32-bit image, filled through the painter on any other.
+    // written straight into a 32-bit or 16-bit image, filled through the painter on any other.
     // Never handed to the painter as text there: Qt's raster engine puts one-bit glyphs
     // into a 16-bit image (the editor's sheet) at half the row pitch, squeezing each
     // letter into its upper half and spilling its other rows to the right.
     if ((font.styleStrategy() & QFont::NoAntialias) && paintsImagePixels(p)) {
         const Raster r = rasterOf(p);
-        const uint32_t px = pixelOf(colour);
+        const uint32_t px = r ? r.pixel(colour) : 0;
         const QColor fill = colourRef(colour);
         FontGlyphs &glyphs = glyphsOf(font);
         int penX = x;
@@ -937,10 +997,14 @@ void DrawObjectLabel(QPainter &p, int x, int y, const QString &text, int layout,
     }
 }
 
-QString fitDisplayText(const QString &text, const TextMetrics &metrics)
+namespace {
+struct FittedText {
+    QString text;
+    int width = 0;
+};
+
+FittedText fitText(const QString &text, const TextMetrics &metrics)
 {
-    if (text.isEmpty())
-        return text;
     const QFont f = deskFont(4);
     QString t = text;
     // Bounded, so that a font whose blank has no width cannot stall the drawing.
@@ -948,7 +1012,35 @@ QString fitDisplayText(const QString &text, const TextMetrics &metrics)
         t += QLatin1Char(' ');
     while (!t.isEmpty() && metrics.width(f, t) > 65)
         t.chop(1);
-    return t;
+    return {t, t.isEmpty() ? 0 : metrics.width(f, t)};
+}
+
+// Fitting measures a text up to some twenty times, and the displays show the same few
+// texts redraw after redraw: what Qt's measuring gave is kept per thread.
+FittedText fittedText(const QString &text, const TextMetrics &metrics)
+{
+    if (!dynamic_cast<const QtTextMetrics *>(&metrics))
+        return fitText(text, metrics);
+    constexpr qsizetype kKeptTexts = 4096;
+    thread_local QFont measuredFont;
+    thread_local QHash<QString, FittedText> kept;
+    const QFont f = deskFont(4);
+    if (!(measuredFont == f) || kept.size() > kKeptTexts) {
+        kept.clear();
+        measuredFont = f;
+    }
+    const auto it = kept.constFind(text);
+    if (it != kept.constEnd())
+        return *it;
+    return *kept.insert(text, fitText(text, metrics));
+}
+} // namespace
+
+QString fitDisplayText(const QString &text, const TextMetrics &metrics)
+{
+    if (text.isEmpty())
+        return text;
+    return fittedText(text, metrics).text;
 }
 
 void DrawFittedText(QPainter &p, int x, int y, const QString &text, int32_t textColour, int32_t background,
@@ -956,10 +1048,10 @@ void DrawFittedText(QPainter &p, int x, int y, const QString &text, int32_t text
 {
     if (text.isEmpty())
         return;
-    const QString t = fitDisplayText(text, metrics);
+    const FittedText t = fittedText(text, metrics);
     const QFont f = deskFont(4);
-    fillBox(p, x + 1, y + 1, metrics.width(f, t), QFontMetrics(f).height(), background);
-    textAt(p, x + 1, y + 1, t, f, textColour);
+    fillBox(p, x + 1, y + 1, t.width, QFontMetrics(f).height(), background);
+    textAt(p, x + 1, y + 1, t.text, f, textColour);
 }
 
 void DrawTextDisplayBox(QPainter &p, int x, int y, int w, int h, int32_t boxColour, const QString &text,

@@ -74,6 +74,8 @@ class DeferredDrawer : public buslink::ObjectDrawer {
 public:
     // Draws one waiting drawing; false when none was waiting.
     virtual bool drawOneDeferred() = 0;
+    // Whether drawings wait (any thread).
+    virtual bool deferredWaiting() = 0;
     // A turnout in the switching colour at its old position.
     virtual void drawTurnoutSwitching(int turnout) = 0;
     // A text fitted into one box of a text display (a route's text-display element).
@@ -242,8 +244,14 @@ private:
     void turntableClicked(int button, bool ctrl);
     void routeFieldEntered(int route, bool ctrl);
     void portIcons(int64_t now);
+    // Whether a port's state differs from the one its icon shows.
+    bool portStateUnshown() const;
     // Whether a layout step waits for the next cycle.
     bool stepsPending() const;
+    // The tick at which the next timed step has work: a ramp or decoupling step, a delayed
+    // input, a timed block release, a momentary button's reset, a delayed signal aspect or
+    // a turnout's feedback check (INT64_MAX: none).
+    int64_t nextTimedStep() const;
 
     platform::Clock &m_clock;
     std::string m_dataFolder;

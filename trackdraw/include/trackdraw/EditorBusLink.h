@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -51,6 +52,9 @@ public:
     EditorBusLink &operator=(const EditorBusLink &) = delete;
 
     void setSink(EditorLinkSink *sink) { m_sink = sink; }
+    // Called on the GUI thread when a learning message found the message lock busy and
+    // waits in the side list for flushMessages.
+    void setMessagesWaiting(std::function<void()> callback) { m_messagesWaiting = std::move(callback); }
 
     // Takes the bus lines and ports of the general preferences, opens the ports and starts
     // the thread (stopped first when it runs).
@@ -65,7 +69,8 @@ public:
     // Appends a message under the message lock; when the thread holds the lock the message
     // waits in a side list that the next call (or flushMessages) moves over, in order.
     void postLearningMessage(LearningMessage code);
-    void flushMessages();
+    // Moves the side list over; false while messages still wait in it.
+    bool flushMessages();
     void setLearnLine(int line);
     int learnLine() const { return m_learnLine.load(); }
     bool learning() const { return m_learning.load(); }
@@ -82,12 +87,24 @@ public:
 
     // One cycle of the thread without its pause (tests drive it with a fake clock).
     void runCycle();
+    // How long the thread may wait for port input or a message after a cycle: nothing
+    // while a message waits, the cycle's period while an exchange is pending (a write
+    // queued, an interface polled), else until the next answer or time-out of the command
+    // station, a port's reopening or the report of a changed port state is due.
+    int pauseMs(int64_t nowMs) const;
+
+    // The cycle's period while an exchange is pending, and the longest pause at all.
+    static constexpr int kPeriodMs = 1;
+    static constexpr int kMaxPauseMs = 1000;
     buslink::BusLink &bus() { return m_link; }
 
 private:
     // The thread: send step and polling pass under the bus lock, port states every 200 ms,
-    // one learning message per cycle, 1 ms pause; until the stop flag.
+    // one learning message per cycle, then the pause; until the stop flag.
     void BusLinkThread();
+    // Waits on the open ports and the wake-up event for at most pauseMs.
+    void pause();
+    void wake();
     void takeOneMessage();
     void reportPortStates();
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
@@ -98,9 +115,11 @@ private:
     EditorLinkSink *m_sink = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    int m_wakeFd = -1;
+    std::function<void()> m_messagesWaiting;
     mutable std::mutex m_busMutex;
 
-    std::mutex m_messageMutex;
+    mutable std::mutex m_messageMutex;
     std::deque<int> m_messages;      // under m_messageMutex
     std::vector<int> m_waiting;      // GUI thread only
 

@@ -21,6 +21,8 @@ void DrawDottedLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int3
 void fillBox(QPainter &p, int x, int y, int w, int h, int32_t colour);
 void fillCircle(QPainter &p, int x, int y, int radius, int32_t colour);
 void setPixel(QPainter &p, int x, int y, int32_t colour);
+// One pixel at every (first + i * step, first + j * step) inside width x height (grid dots).
+void setPixelGrid(QPainter &p, int first, int step, int width, int height, int32_t colour);
 // A filled convex polygon with its outline in the same colour.
 void fillPolygon(QPainter &p, const QPoint *points, int count, int32_t colour);
 // A picture with a transparent background (premultiplied ARGB) at (x, y).
