@@ -6,7 +6,8 @@
 #
 # Environment: BUILD_DIR (default build-test, built as CI builds it when missing),
 # JOBS (ctest jobs per run, default 2), LOAD (busy processes, default one per core),
-# TIMEOUT (per test, seconds, default 600), FILTER (a ctest -R regex, default all tests).
+# TIMEOUT (per test, seconds, default 600), FILTER (a ctest -R regex, default all tests),
+# NO_BUILD=1 (run the build folder as it is).
 # The runs share one temporary folder on purpose: tests that collide there fail here.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,7 @@ if [ ! -f "$BUILD_DIR/CTestTestfile.cmake" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON \
     -DKV_BUILD_BENCH=ON || exit 1
 fi
-cmake --build "$BUILD_DIR" -j "$(nproc)" || exit 1
+[ "${NO_BUILD:-0}" = 1 ] || cmake --build "$BUILD_DIR" -j "$(nproc)" || exit 1
 
 OUT="$(mktemp -d "${TMPDIR:-/tmp}/kv-stress-XXXXXX")"
 LOAD_PIDS=()
@@ -75,13 +76,16 @@ wait "${RUN_PIDS[@]}" 2> /dev/null
 stop_load
 trap - EXIT
 
-# ctest's closing list: "<tab> 12 - Suite.Test (Failed)".
-TOTAL=$(grep -h "tests passed" "$OUT"/run-*.log | awk '{ n += $NF } END { print n + 0 }')
-grep -h -E '^[[:space:]]+[0-9]+ - .+ \(' "$OUT"/run-*.log | sed -E 's/^[[:space:]]+[0-9]+ - //' |
-  sort | uniq -c | sort -rn > "$OUT/failures.txt"
-echo "Elapsed $(($(date +%s) - START)) s, peak load average $PEAK on $(nproc) cores, ${TOTAL:-0} test runs"
+# Every finished test has a line "12/950 Test #12: Suite.Test ....   Passed   0.10 sec" (or
+# "***Failed", "***Timeout", "***Exception: ...", "Not Run").
+cat "$OUT"/run-*.log | sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) \.*[ *]*(.*)$/\1 \2/p' > "$OUT/results.txt"
+TOTAL=$(wc -l < "$OUT/results.txt")
+grep -v ' Passed ' "$OUT/results.txt" | sed -E 's/ +[0-9.]+ sec$//' | sort | uniq -c | sort -rn > "$OUT/failures.txt"
+UNFINISHED=$(grep -L 'tests passed' "$OUT"/run-*.log | wc -l)
+echo "Elapsed $(($(date +%s) - START)) s, peak load average $PEAK on $(nproc) cores, $TOTAL test runs finished" \
+  "in $N runs ($UNFINISHED runs cut short)"
 if [ -s "$OUT/failures.txt" ]; then
-  echo "Tests that failed at least once (count, test, kind):"
+  echo "Tests that failed at least once (count, test, how):"
   cat "$OUT/failures.txt"
   echo "Logs in $OUT"
   exit 1
