@@ -1,8 +1,10 @@
 #include "hubmenu/Backup.h"
 
 #include "common/AtomicFile.h"
+#include "diagram/LayoutFiles.h"
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +37,40 @@ std::vector<std::string> filesOf(const fs::path &folder, const std::string &exte
             names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The rows of a folder's files with the extension; relative paths below the top folder.
+void addRows(std::vector<BackupRow> &rows, const fs::path &top, const std::string &sub, const std::string &extension,
+             const std::function<bool(const std::string &)> &checked)
+{
+    for (const auto &n : filesOf(sub.empty() ? top : top / sub, extension)) {
+        const std::string relative = sub.empty() ? n : sub + "/" + n;
+        rows.push_back({n, relative, checked(relative)});
+    }
+}
+
+// The route and detector-flag files beside a diagram that exist, as relative paths.
+std::vector<std::string> companionsOf(const fs::path &top, const std::string &diagram)
+{
+    std::vector<std::string> found;
+    const fs::path path = top / diagram;
+    std::error_code ec;
+    for (const std::string &c : {diagram::routeFilePath(path.string()), diagram::drmFilePath(path.string())})
+        if (fs::is_regular_file(c, ec))
+            found.push_back((fs::path(diagram).parent_path() / fs::path(c).filename()).generic_string());
+    return found;
+}
+
+// Where a companion goes beside the diagram in the other folder: the file of that name
+// there in any letter case, else the name it has.
+std::string companionTarget(const fs::path &top, const std::string &companion)
+{
+    const fs::path rel(companion);
+    const std::string existing = diagram::companionPath((top / rel.parent_path() / rel.stem()).string() + ".bws",
+                                                        rel.extension().string());
+    std::error_code ec;
+    return fs::is_regular_file(existing, ec) ? (rel.parent_path() / fs::path(existing).filename()).generic_string()
+                                             : companion;
 }
 
 // "size mtime" of a file, empty when it cannot be read.
@@ -92,13 +128,13 @@ std::string pad(const std::string &t)
     return t.size() >= 50 ? std::string() : std::string(50 - t.size(), ' ');
 }
 
-// Backup folder + subfolder + name, as the log shows it.
-std::string joined(const std::string &folder, const std::string &sub, const std::string &name)
+// Backup folder + relative path, as the log shows it.
+std::string joined(const std::string &folder, const std::string &relative)
 {
     std::string f = folder;
     if (!f.empty() && f.back() != '/')
         f += '/';
-    return f + sub + "/" + name;
+    return f + relative;
 }
 
 } // namespace
@@ -110,11 +146,20 @@ BackupLists backupLists(const std::string &dataFolder, const std::string &backup
         auto it = state.find(relative);
         return it == state.end() || it->second != stampOf(fs::path(dataFolder) / relative);
     };
+    // A diagram counts as changed when it or one of its companions changed.
+    const fs::path data(dataFolder);
+    auto diagramChanged = [&](const std::string &relative) {
+        if (changed(relative))
+            return true;
+        for (const auto &c : companionsOf(data, relative))
+            if (changed(c))
+                return true;
+        return false;
+    };
     BackupLists lists;
-    for (const auto &n : filesOf(fs::path(dataFolder) / kDiagramFolder, ".bws"))
-        lists.diagrams.push_back({n, changed(std::string(kDiagramFolder) + "/" + n)});
-    for (const auto &n : filesOf(fs::path(dataFolder) / kTimetableFolder, ".fp3"))
-        lists.timetables.push_back({n, changed(std::string(kTimetableFolder) + "/" + n)});
+    addRows(lists.diagrams, data, "", ".bws", diagramChanged);
+    addRows(lists.diagrams, data, kDiagramFolder, ".bws", diagramChanged);
+    addRows(lists.timetables, data, kTimetableFolder, ".fp3", changed);
     std::error_code ec;
     lists.databasePresent = fs::is_regular_file(fs::path(dataFolder) / kDatabase, ec);
     lists.database = lists.databasePresent && changed(kDatabase);
@@ -126,10 +171,10 @@ BackupLists restoreLists(const std::string &backupFolder)
     BackupLists lists;
     if (backupFolder.empty())
         return lists;
-    for (const auto &n : filesOf(fs::path(backupFolder) / kDiagramFolder, ".bws"))
-        lists.diagrams.push_back({n, false});
-    for (const auto &n : filesOf(fs::path(backupFolder) / kTimetableFolder, ".fp3"))
-        lists.timetables.push_back({n, false});
+    const auto none = [](const std::string &) { return false; };
+    addRows(lists.diagrams, backupFolder, "", ".bws", none);
+    addRows(lists.diagrams, backupFolder, kDiagramFolder, ".bws", none);
+    addRows(lists.timetables, backupFolder, kTimetableFolder, ".fp3", none);
     std::error_code ec;
     lists.databasePresent = fs::is_directory(fs::path(backupFolder) / kDatabaseFolder, ec);
     return lists;
@@ -155,33 +200,46 @@ std::vector<std::string> runBackup(const std::string &dataFolder, const std::str
     for (const char *sub : {kDiagramFolder, kTimetableFolder, kDatabaseFolder})
         fs::create_directories(target / sub, ec);
     auto state = readState(target);
-    auto copyRows = [&](std::vector<BackupRow> &rows, const char *sub, int prefix, int summary) {
+    auto copyRows = [&](std::vector<BackupRow> &rows, int prefix, int summary) {
         int count = 0;
         for (auto &row : rows) {
             if (!row.checked)
                 continue;
-            const std::string relative = std::string(sub) + "/" + row.name;
-            const bool ok = copyFile(data / relative, target / relative);
-            if (ok) {
-                state[relative] = stampOf(data / relative);
+            // The diagram's route and detector-flag files go with it, each with its line.
+            std::vector<std::string> files{row.relative};
+            for (const auto &c : companionsOf(data, row.relative))
+                files.push_back(c);
+            bool all = true;
+            for (const auto &relative : files) {
+                if (!all)
+                    break;   // a diagram that could not be copied takes no companions along
+                const std::string name = fs::path(relative).filename().string();
+                const std::string dest = companionTarget(target, relative);
+                const bool ok = copyFile(data / relative, target / dest);
+                if (ok)
+                    state[relative] = stampOf(data / relative);
+                all = all && ok;
+                const std::string to = joined(backupFolder, dest);
+                log.push_back(text(prefix) + name + pad(name) + " nach:  " + to + pad(to) + " " +
+                              text(ok ? 220 : 221));
+            }
+            if (all) {
                 row.checked = false;
                 ++count;
             }
-            const std::string to = joined(backupFolder, sub, row.name);
-            log.push_back(text(prefix) + row.name + pad(row.name) + " nach:  " + to + pad(to) + " " +
-                          text(ok ? 220 : 221));
         }
         log.insert(log.end(), {"", "----->   " + std::to_string(count) + text(summary) + "   <-----", ""});
     };
-    copyRows(lists.diagrams, kDiagramFolder, 222, 223);
-    copyRows(lists.timetables, kTimetableFolder, 224, 225);
+    copyRows(lists.diagrams, 222, 223);
+    copyRows(lists.timetables, 224, 225);
     if (lists.database) {
         const bool ok = copyFile(data / kDatabase, target / kDatabaseFolder / kDatabase);
         if (ok) {
             state[kDatabase] = stampOf(data / kDatabase);
             lists.database = false;
         }
-        log.push_back(text(226) + joined(backupFolder, kDatabaseFolder, kDatabase) + "          " + text(ok ? 220 : 221));
+        log.push_back(text(226) + joined(backupFolder, std::string(kDatabaseFolder) + "/" + kDatabase) + "          " +
+                      text(ok ? 220 : 221));
         log.insert(log.end(), {"", ok ? "----->       " + text(227) + "       <-----" : "----->   " + text(228) + "    <-----", ""});
     } else {
         log.insert(log.end(), {"", "----->    " + text(228) + "    <-----", ""});
@@ -196,26 +254,36 @@ std::vector<std::string> runRestore(const std::string &dataFolder, const std::st
 {
     std::vector<std::string> log;
     const fs::path data(dataFolder), source(backupFolder);
-    auto copyRows = [&](std::vector<BackupRow> &rows, const char *sub, int prefix, int summary) {
+    auto copyRows = [&](std::vector<BackupRow> &rows, int prefix, int summary) {
         int count = 0;
-        std::error_code ec;
-        fs::create_directories(data / sub, ec);
         for (auto &row : rows) {
             if (!row.checked)
                 continue;
-            const std::string relative = std::string(sub) + "/" + row.name;
-            const bool ok = copyFile(source / relative, data / relative);
-            if (ok) {
+            std::error_code ec;
+            fs::create_directories((data / row.relative).parent_path(), ec);
+            std::vector<std::string> files{row.relative};
+            for (const auto &c : companionsOf(source, row.relative))
+                files.push_back(c);
+            bool all = true;
+            for (const auto &relative : files) {
+                if (!all)
+                    break;   // a diagram that could not be restored takes no companions along
+                const std::string name = fs::path(relative).filename().string();
+                const std::string to = companionTarget(data, relative);
+                const bool ok = copyFile(source / relative, data / to);
+                all = all && ok;
+                log.push_back(text(prefix) + name + pad(name) + text(240) + "  " + to + pad(to) + " " +
+                              text(ok ? 220 : 221));
+            }
+            if (all) {
                 row.checked = false;
                 ++count;
             }
-            log.push_back(text(prefix) + row.name + pad(row.name) + text(240) + "  " + relative + pad(relative) + " " +
-                          text(ok ? 220 : 221));
         }
         log.insert(log.end(), {"", "----->   " + std::to_string(count) + text(summary) + "   <-----", ""});
     };
-    copyRows(lists.diagrams, kDiagramFolder, 239, 241);
-    copyRows(lists.timetables, kTimetableFolder, 242, 243);
+    copyRows(lists.diagrams, 239, 241);
+    copyRows(lists.timetables, 242, 243);
     if (lists.database) {
         if (copyFile(source / kDatabaseFolder / kDatabase, data / kDatabase)) {
             lists.database = false;

@@ -23,12 +23,18 @@ struct BackupFixture {
         fs::create_directories(data.path / "Fahrplan");
         std::ofstream(data.file("Stellwerk/Anlage.bws")) << "diagram A";
         std::ofstream(data.file("Stellwerk/Bahnhof.BWS")) << "diagram B";
-        std::ofstream(data.file("Stellwerk/Anlage.drm")) << "not listed";
+        std::ofstream(data.file("Stellwerk/Anlage.drm")) << "flags of A";
         std::ofstream(data.file("Fahrplan/Tag.fp3")) << "timetable";
         std::ofstream(data.file("RorOD_V3.dat")) << "locos";
     }
     std::string folder() const { return target.path.string() + "/"; }
 };
+
+// Blanks up to 50 characters, none for longer texts (the temp folder's path may be long).
+std::string pad(const std::string &t)
+{
+    return std::string(t.size() < 50 ? 50 - t.size() : 0, ' ');
+}
 
 std::vector<std::string> names(const std::vector<BackupRow> &rows, bool checkedOnly)
 {
@@ -55,11 +61,14 @@ TEST(BackupTest, ChangedFilesAreBackedUpWithTheirLogAndOfferedAgainOnlyAfterACha
     EXPECT_EQ(readBytes(f.target.file("RorOD/RorOD_V3.dat")), "locos");
     EXPECT_FALSE(fs::exists(f.target.file("Fahrplan/Tag.fp3")));
     EXPECT_TRUE(fs::is_directory(f.target.file("Fahrplan")));
+    EXPECT_EQ(readBytes(f.target.file("Stellwerk/Anlage.drm")), "flags of A");
     const std::string to = f.folder() + "Stellwerk/Anlage.bws";
     const std::vector<std::string> expected = {
-        "<222>Anlage.bws" + std::string(40, ' ') + " nach:  " + to + std::string(50 - to.size(), ' ') + " <220>",
+        "<222>Anlage.bws" + std::string(40, ' ') + " nach:  " + to + pad(to) + " <220>",
+        "<222>Anlage.drm" + std::string(40, ' ') + " nach:  " + f.folder() + "Stellwerk/Anlage.drm" +
+            pad(f.folder() + "Stellwerk/Anlage.drm") + " <220>",
         "<222>Bahnhof.BWS" + std::string(39, ' ') + " nach:  " + f.folder() + "Stellwerk/Bahnhof.BWS" +
-            std::string(50 - to.size() - 1, ' ') + " <220>",
+            pad(f.folder() + "Stellwerk/Bahnhof.BWS") + " <220>",
         "", "----->   2<223>   <-----", "",
         "", "----->   0<225>   <-----", "",
         "<226>" + f.folder() + "RorOD/RorOD_V3.dat          <220>",
@@ -114,6 +123,49 @@ TEST(BackupTest, RestoreCopiesTheCheckedFilesBack)
     EXPECT_EQ(log[0], "<239>Anlage.bws" + std::string(40, ' ') + "<240>  Stellwerk/Anlage.bws" + std::string(30, ' ') + " <220>");
     EXPECT_EQ(log.back(), "");
     EXPECT_EQ(log[log.size() - 2], "----->     <244>     <-----");
+}
+
+// A diagram in the data folder itself is offered as well, and a diagram travels with its
+// route and detector-flag files both ways; a changed route file offers its diagram again.
+TEST(BackupTest, ADiagramAtTheRootAndTheFilesBesideItAreBackedUpAndRestored)
+{
+    BackupFixture f;
+    std::ofstream(f.data.file("Demo.bws")) << "root diagram";
+    std::ofstream(f.data.file("Demo.FS")) << "routes";
+    std::ofstream(f.data.file("demo.drm")) << "flags";
+    std::ofstream(f.data.file("Stellwerk/Anlage.fs")) << "routes of A";
+    auto lists = backupLists(f.data.path.string(), f.folder());
+    ASSERT_EQ(names(lists.diagrams, true), (std::vector<std::string>{"Demo.bws", "Anlage.bws", "Bahnhof.BWS"}));
+    EXPECT_EQ(lists.diagrams[0].relative, "Demo.bws");
+    EXPECT_EQ(lists.diagrams[1].relative, "Stellwerk/Anlage.bws");
+    const auto log = runBackup(f.data.path.string(), f.folder(), lists, numbered);
+    EXPECT_EQ(readBytes(f.target.file("Demo.bws")), "root diagram");
+    EXPECT_EQ(readBytes(f.target.file("Demo.FS")), "routes");
+    EXPECT_EQ(readBytes(f.target.file("demo.drm")), "flags");
+    EXPECT_EQ(readBytes(f.target.file("Stellwerk/Anlage.fs")), "routes of A");
+    EXPECT_EQ(readBytes(f.target.file("Stellwerk/Anlage.drm")), "flags of A");
+    ASSERT_GE(log.size(), 9u);
+    EXPECT_EQ(log[8], "----->   3<223>   <-----") << log[0];
+
+    // Only the route file changed: its diagram is offered again.
+    EXPECT_TRUE(names(backupLists(f.data.path.string(), f.folder()).diagrams, true).empty());
+    std::ofstream(f.data.file("Demo.FS")) << "routes, changed";
+    EXPECT_EQ(names(backupLists(f.data.path.string(), f.folder()).diagrams, true),
+              std::vector<std::string>{"Demo.bws"});
+
+    // The restore brings the diagram and its companions back, under the names they have here.
+    std::ofstream(f.data.file("Demo.bws")) << "spoilt";
+    fs::remove(f.data.file("demo.drm"));
+    auto restore = restoreLists(f.folder());
+    ASSERT_EQ(names(restore.diagrams, false), (std::vector<std::string>{"Demo.bws", "Anlage.bws", "Bahnhof.BWS"}));
+    restore.diagrams[0].checked = true;
+    const auto back = runRestore(f.data.path.string(), f.folder(), restore, numbered);
+    EXPECT_EQ(readBytes(f.data.file("Demo.bws")), "root diagram");
+    EXPECT_EQ(readBytes(f.data.file("Demo.FS")), "routes");
+    EXPECT_EQ(readBytes(f.data.file("demo.drm")), "flags");
+    EXPECT_FALSE(fs::exists(f.data.file("Stellwerk/Demo.bws")));
+    ASSERT_GE(back.size(), 5u);
+    EXPECT_EQ(back[4], "----->   1<241>   <-----") << back[0];
 }
 
 TEST(BackupTest, AFolderWithoutABackupGivesEmptyListsAndNoDatabase)

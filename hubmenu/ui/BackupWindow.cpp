@@ -171,6 +171,7 @@ void BackupWindow::showLists(int first, const BackupLists &lists, QCheckBox *dat
         l->clear();
         for (const auto &r : *rows[k]) {
             auto *item = new QListWidgetItem(qs(r.name), l);
+            item->setData(Qt::UserRole, qs(r.relative));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(r.checked ? Qt::Checked : Qt::Unchecked);
         }
@@ -186,7 +187,8 @@ BackupLists BackupWindow::taken(int first, QCheckBox *database) const
     for (int k = 0; k < 2; ++k) {
         QListWidget *l = m_lists[size_t(first + k)];
         for (int i = 0; i < l->count(); ++i)
-            rows[k]->push_back({l->item(i)->text().toStdString(), l->item(i)->checkState() == Qt::Checked});
+            rows[k]->push_back({l->item(i)->text().toStdString(), l->item(i)->data(Qt::UserRole).toString().toStdString(),
+                                l->item(i)->checkState() == Qt::Checked});
     }
     lists.databasePresent = database->isEnabled();
     lists.database = database->isEnabled() && database->isChecked();
@@ -196,9 +198,10 @@ BackupLists BackupWindow::taken(int first, QCheckBox *database) const
 void BackupWindow::FillRestoreLists()
 {
     const std::string folder = m_source->text().trimmed().toStdString();
+    m_restoreFolder = folder.empty() ? std::string() : withSeparator(folder);
     if (!folder.empty())
-        m_backupFolder = withSeparator(folder);
-    fill(2, folder.empty() ? BackupLists{} : restoreLists(m_backupFolder));
+        m_backupFolder = m_restoreFolder;
+    fill(2, folder.empty() ? BackupLists{} : restoreLists(m_restoreFolder));
 }
 
 void BackupWindow::addLog(const std::vector<std::string> &lines)
@@ -255,6 +258,12 @@ void BackupWindow::runBackup()
 
 void BackupWindow::runRestore()
 {
+    // The restore copies from the folder whose files the lists show. A folder typed but not
+    // confirmed shows its own files first, none chosen, so nothing comes from a folder the
+    // user has not seen.
+    const std::string shown = m_source->text().trimmed().toStdString();
+    if ((shown.empty() ? std::string() : withSeparator(shown)) != m_restoreFolder)
+        FillRestoreLists();
     BackupLists lists = taken(2, m_restoreDatabase);
     const auto anyChecked = [](const std::vector<BackupRow> &rows) {
         return std::any_of(rows.begin(), rows.end(), [](const BackupRow &r) { return r.checked; });
@@ -272,7 +281,7 @@ void BackupWindow::runRestore()
     }
     if (!ask(question + text(236) + QStringLiteral("\n\n") + text(237) + QLatin1Char('\n') + text(238)))
         return;
-    addLog(hubmenu::runRestore(m_dataFolder, m_backupFolder, lists, [this](int n) { return m_texts.uiText(n); }));
+    addLog(hubmenu::runRestore(m_dataFolder, m_restoreFolder, lists, [this](int n) { return m_texts.uiText(n); }));
     fill(2, lists);
 }
 

@@ -56,6 +56,7 @@ private:
     const common::LanguageTexts &m_texts;
     std::string m_dataFolder;
     std::string &m_backupFolder;
+    std::string m_restoreFolder;   // the folder the restore lists show
     QTabWidget *m_tabs = nullptr;
     std::array<QListWidget *, 4> m_lists{};
     QCheckBox *m_database = nullptr;

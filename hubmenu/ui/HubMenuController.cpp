@@ -3,6 +3,7 @@
 #include "BackupWindow.h"
 
 #include "common/Cp1252.h"
+#include "common/ui/Pictures.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/SerialPort.h"
@@ -50,6 +51,7 @@ HubMenuController::HubMenuController(const platform::DataFolder &folder, platfor
     if (!m_options.openUrl)
         m_options.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    common::ui::setPictureFolder(m_folder);
     connect(this, &HubMenuController::linkChangedQueued, this, &HubMenuController::showPortStates,
             Qt::QueuedConnection);
 }
@@ -79,6 +81,12 @@ void HubMenuController::loadLanguage()
 bool HubMenuController::start()
 {
     loadLanguage();
+    // The legend of the port states stays in the first language (German), as it was before
+    // the saved language was chosen.
+    QStringList portLegend;
+    if (m_texts.currentLanguage() == common::LanguageGerman)
+        for (int n = 145; n <= 149; ++n)
+            portLegend << text(n);
     if (!m_lock.acquire(m_folder.filePath(kLockFileName))) {
         m_options.message(QStringLiteral("KALVORA  "), text(110), true);
         return false;
@@ -102,11 +110,13 @@ bool HubMenuController::start()
 
     m_core->probeStation();
     m_window = std::make_unique<HubMenuWindow>(m_texts, m_core->stationOnLink());
+    m_window->setPortLegend(portLegend);
     m_settingsWindow = std::make_unique<common::ui::SettingsWindow>(m_core->generalPrefs(), m_texts, *m_settings);
     connectActions();
     m_core->setSink(this);
     m_core->startLink();
     showPortStates();
+    common::ui::centreOnScreen(m_window.get());
     m_window->show();
     return true;
 }
@@ -279,6 +289,7 @@ void HubMenuController::showPortStates()
         else
             continue;
         m_window->statusField(0)->setText(line);
+        m_window->setPortStateIcon(s);
         m_shownStates[size_t(port)] = s;
     }
     m_window->setStationFormat(qs(systemFormatName(m_core->systemFormat())), qs(m_core->firmwareVersion()));

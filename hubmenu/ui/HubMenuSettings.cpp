@@ -35,7 +35,9 @@ void HubMenuSettings::loadDeskPreferences()
 common::ui::SettingsContext HubMenuSettings::settingsContext()
 {
     common::ui::SettingsContext c;
-    m_texts.LoadSetupLanguageFile();
+    // A missing settings-dialog language file is said each time (the labels stay empty).
+    for (const auto &m : m_texts.LoadSetupLanguageFile().messages)
+        message(QStringLiteral("Error"), QString::fromStdString(m));
     c.portPresent = m_core.probePorts();
     for (const auto &type : buslink::interfaceTypes())
         c.interfaces.push_back({type.name, type.bauds});

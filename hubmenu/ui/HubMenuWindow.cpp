@@ -1,5 +1,6 @@
 #include "HubMenuWindow.h"
 
+#include "common/ui/Pictures.h"
 #include "common/ui/WindowHelpers.h"
 
 #include <algorithm>
@@ -81,8 +82,22 @@ HubMenuWindow::HubMenuWindow(const common::LanguageTexts &texts, bool stationOnL
     makeAction(Command::ChangeFormat)->setText(QStringLiteral("ändern"));
     makeAction(Command::StationVersion)->setEnabled(false);
 
+    // The pictures of the language items and the help item.
+    const std::pair<Command, const char *> pictures[] = {
+        {Command::LanguageGerman, "flag-german"},   {Command::LanguageEnglish, "flag-english"},
+        {Command::LanguageItalian, "flag-italian"}, {Command::LanguageFrench, "flag-french"},
+        {Command::Help, "help"},
+    };
+    for (const auto &[c, name] : pictures)
+        m_actions[c]->setIcon(common::ui::pictureIcon(QString::fromLatin1(name)));
+
     auto *central = new QWidget(this);
     setCentralWidget(central);
+    // The background picture fills the window below the menu bar; the panel floats over it
+    // with its grey shadow 9 pixels lower right.
+    m_background = new QLabel(central);
+    m_background->setObjectName(QStringLiteral("background"));
+    m_background->setScaledContents(true);
     buildPanel();
     buildStatusBar();
     setFixedSize(750, 450);
@@ -90,6 +105,28 @@ HubMenuWindow::HubMenuWindow(const common::LanguageTexts &texts, bool stationOnL
     retranslate();
     const int top = (m_stationOnLink ? kPanelYWithStation : kPanelY) - kTitleBarHeight - menuBar()->sizeHint().height();
     m_panel->move(kPanelX, std::max(0, top));
+    m_shadow->setGeometry(m_panel->geometry().translated(9, 9));
+    const QSize area(750, 450 - menuBar()->sizeHint().height() - statusBar()->sizeHint().height());
+    m_background->setGeometry(QRect(QPoint(0, 0), area));
+    m_background->setPixmap(common::ui::picture(QStringLiteral("main-menu-background"), area));
+    m_background->lower();
+}
+
+void HubMenuWindow::setPortStateIcon(int state)
+{
+    static const char *const kPictures[5] = {nullptr, "lamp-failed", "lamp-dark", "lamp-opened", "lamp-answering"};
+    if (state < 1 || state > 4) {
+        m_portIcon->clear();
+        return;
+    }
+    m_portIcon->setPixmap(common::ui::picture(QString::fromLatin1(kPictures[state]), m_portIcon->size()));
+}
+
+void HubMenuWindow::setPortLegend(const QStringList &items)
+{
+    const QList<QAction *> actions = m_portMenu->actions();
+    for (int i = 0; i < items.size() && i < actions.size() - 1; ++i)
+        actions[i]->setText(items[i]);
 }
 
 void HubMenuWindow::setStaysOnTop(bool on)
@@ -172,6 +209,12 @@ QPushButton *HubMenuWindow::panelButton(int number) const
 
 void HubMenuWindow::buildPanel()
 {
+    m_shadow = new QFrame(centralWidget());
+    m_shadow->setObjectName(QStringLiteral("panelShadow"));
+    m_shadow->setAutoFillBackground(true);
+    QPalette grey = m_shadow->palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    m_shadow->setPalette(grey);
     m_panel = new QFrame(centralWidget());
     m_panel->setFrameShape(QFrame::Box);
     m_panel->setAutoFillBackground(true);
@@ -209,6 +252,10 @@ void HubMenuWindow::buildStatusBar()
         statusBar()->addWidget(m_status[size_t(i)]);
     }
     m_status[2]->setAlignment(Qt::AlignCenter);
+    // The port state's icon stands at the left of field 0, its text after it.
+    m_portIcon = new QLabel(m_status[0]);
+    m_portIcon->setGeometry(2, 1, 16, 16);
+    m_status[0]->setIndent(22);
     // A click on the port field opens the legend of the port states and the interface search.
     m_portMenu = new QMenu(this);
     for (int n = 145; n <= 149; ++n)

@@ -33,6 +33,15 @@ public:
     QPushButton *panelButton(int number) const;
     QLabel *statusField(int n) const { return m_status[size_t(n)]; }
     QFrame *panel() const { return m_panel; }
+    QFrame *panelShadow() const { return m_shadow; }
+    QLabel *background() const { return m_background; }
+    QLabel *portIcon() const { return m_portIcon; }
+    QMenu *portMenu() const { return m_portMenu; }
+    // The icon of status field 0 for a port state 1..4 (none for others).
+    void setPortStateIcon(int state);
+    // The legend of the port states in the pop-up of status field 0 (texts of the first
+    // language, whichever language the window speaks).
+    void setPortLegend(const QStringList &items);
     // The start and command keys take effect only while the settings dialog is closed.
     void setKeysEnabled(bool on) { m_keysEnabled = on; }
 
@@ -73,6 +82,9 @@ private:
     bool m_keysEnabled = true;
     std::map<int, QPushButton *> m_buttons;
     QFrame *m_panel = nullptr;
+    QFrame *m_shadow = nullptr;
+    QLabel *m_background = nullptr;
+    QLabel *m_portIcon = nullptr;
     QLabel *m_header = nullptr;
     QMenu *m_portMenu = nullptr;
     QMenu *m_formatMenu = nullptr;

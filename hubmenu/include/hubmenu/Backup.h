@@ -7,13 +7,16 @@
 namespace hubmenu {
 
 // The layout files copied between the data folder and a backup folder: track diagrams in
-// "Stellwerk", timetables in "Fahrplan", the loco database "RorOD_V3.dat" (in the backup
-// under "RorOD"). A state file in the backup folder records each file's size and time at
-// its last backup, so files new or changed since are offered first.
+// "Stellwerk" and in the data folder itself, each with its route and detector-flag files,
+// timetables in "Fahrplan", the loco database "RorOD_V3.dat" (in the backup under
+// "RorOD"). A file keeps its place below the folder in the backup. A state file in the
+// backup folder records each file's size and time at its last backup, so files new or
+// changed since are offered first.
 inline constexpr const char *kBackupStateFileName = "KALVORA_Sicherung.txt";
 
 struct BackupRow {
-    std::string name;
+    std::string name;       // as the list shows it
+    std::string relative;   // below the data or backup folder ("Stellwerk/A.bws", "Demo.bws")
     bool checked = false;
 };
 
@@ -32,8 +35,9 @@ BackupLists backupLists(const std::string &dataFolder, const std::string &backup
 // The files of a backup folder, none checked; the database is present when "RorOD" exists.
 BackupLists restoreLists(const std::string &backupFolder);
 
-// Copies the checked files; a copied row is unchecked, a failed one stays checked. Log lines
-// come in writing order (the window shows the newest on top).
+// Copies the checked files, a diagram with its route and detector-flag files; a copied row
+// is unchecked, a failed one stays checked. Log lines come in writing order (the window
+// shows the newest on top).
 std::vector<std::string> runBackup(const std::string &dataFolder, const std::string &backupFolder,
                                    BackupLists &lists, const TextLookup &text);
 std::vector<std::string> runRestore(const std::string &dataFolder, const std::string &backupFolder,

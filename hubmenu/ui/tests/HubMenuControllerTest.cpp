@@ -3,14 +3,18 @@
 #include "HubMenuTestSupport.h"
 
 #include "common/ui/QtTestSupport.h"
+#include "common/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -30,11 +34,12 @@ struct MenuFixture {
     std::vector<Message> messages;
     std::vector<QUrl> urls;
     std::unique_ptr<HubMenuController> menu;
+    std::string resources;   // the shipped files; empty: the source tree's
 
     HubMenuController &make()
     {
         platform::DataFolder folder(dir.path.string());
-        folder.setResourcePath(KV_RESOURCES_DIR);
+        folder.setResourcePath(resources.empty() ? std::string(KV_RESOURCES_DIR) : resources);
         HubMenuController::Options o;
         o.pathOf = [this](platform::Program p) { return dir.file(platform::programExecutableName(p)); };
         o.message = [this](const QString &t, const QString &x, bool) { messages.push_back({t, x}); };
@@ -200,6 +205,91 @@ TEST(HubMenuControllerTest, TheBackupWindowCopiesToTheChosenFolderWhichTheMenuFi
     EXPECT_TRUE(backup->logView()->toPlainText().contains(QStringLiteral("----->   1 Gleisbild(er) gesichert   <-----")));
     f.menu->window()->action(Command::Exit)->trigger();
     EXPECT_NE(readBytes(f.dir.file(kMenuPrefFileName)).find("Pfad = " + target.path.string() + "/\r\n"), std::string::npos);
+}
+
+// The restore copies from the folder the restore tab shows, even after a backup went to
+// another folder; a folder typed but not confirmed copies nothing.
+TEST(HubMenuControllerTest, TheRestoreCopiesFromTheFolderItsTabShows)
+{
+    MenuFixture f;
+    TempFolder a, b;
+    fs::create_directories(f.dir.path / "Fahrplan");
+    fs::create_directories(a.path / "Fahrplan");
+    std::ofstream(f.dir.file("Fahrplan/DEMO.FP3")) << "current";
+    std::ofstream(a.file("Fahrplan/DEMO.FP3")) << "copy in A";
+    ASSERT_TRUE(f.startAndShow());
+    f.press(Qt::Key_D);
+    auto *backup = f.menu->window()->findChild<BackupWindow *>();
+    ASSERT_NE(backup, nullptr);
+    QStringList warned;
+    backup->warn = [&](const QString &t) { warned << t; };
+    backup->ask = [](const QString &) { return true; };
+    backup->sourceField()->setText(QString::fromStdString(a.path.string()));
+    Q_EMIT backup->sourceField()->editingFinished();
+    ASSERT_EQ(backup->list(3)->count(), 1);
+    // A backup to B in between.
+    backup->targetField()->setText(QString::fromStdString(b.path.string()));
+    backup->start();
+    ASSERT_EQ(readBytes(b.file("Fahrplan/DEMO.FP3")), "current");
+    std::ofstream(f.dir.file("Fahrplan/DEMO.FP3")) << "spoilt";
+
+    backup->tabs()->setCurrentIndex(1);
+    backup->list(3)->item(0)->setCheckState(Qt::Checked);
+    backup->start();
+    EXPECT_EQ(readBytes(f.dir.file("Fahrplan/DEMO.FP3")), "copy in A");
+
+    // B typed but not confirmed: its lists are shown, nothing chosen, nothing copied.
+    std::ofstream(f.dir.file("Fahrplan/DEMO.FP3")) << "kept";
+    backup->list(3)->item(0)->setCheckState(Qt::Checked);
+    backup->sourceField()->setText(QString::fromStdString(b.path.string()));
+    backup->start();
+    EXPECT_EQ(readBytes(f.dir.file("Fahrplan/DEMO.FP3")), "kept");
+    EXPECT_EQ(warned.size(), 1);
+    EXPECT_EQ(backup->list(3)->item(0)->checkState(), Qt::Unchecked);
+}
+
+// The window as a user first sees it in English: centred, the background picture, the
+// panel's shadow, flags on the language items, the help icon, the port state's icon, and the
+// legend of the port states in German.
+TEST(HubMenuControllerTest, TheWindowShowsItsPicturesCentredWithTheLegendInGerman)
+{
+    MenuFixture f;
+    std::ofstream(f.dir.file(kMenuPrefFileName), std::ios::binary) << "[Sprache]\r\nSprache = 2\r\n";
+    ASSERT_TRUE(f.startAndShow());
+    HubMenuWindow *w = f.menu->window();
+    EXPECT_TRUE(w->action(Command::LanguageEnglish)->isChecked());
+    const common::ScreenRect screen = common::ui::primaryScreenRect();
+    EXPECT_EQ(w->pos(), QPoint(screen.x + (screen.width - w->width()) / 2, screen.y + (screen.height - w->height()) / 2));
+    EXPECT_FALSE(w->background()->pixmap().isNull());
+    EXPECT_EQ(w->panelShadow()->geometry(), w->panel()->geometry().translated(9, 9));
+    for (Command c : {Command::LanguageGerman, Command::LanguageEnglish, Command::LanguageItalian,
+                      Command::LanguageFrench, Command::Help})
+        EXPECT_FALSE(w->action(c)->icon().isNull()) << int(c);
+    const QList<QAction *> legend = w->portMenu()->actions();
+    ASSERT_EQ(legend.size(), 6);
+    EXPECT_EQ(legend[0]->text(), QStringLiteral("Grau: Anschluss geschlossen"));
+    EXPECT_EQ(legend[4]->text(), QStringLiteral("Grün: Interface antwortet"));
+    w->setPortStateIcon(4);
+    EXPECT_FALSE(w->portIcon()->pixmap().isNull());
+    w->setPortStateIcon(0);
+    EXPECT_TRUE(w->portIcon()->pixmap().isNull());
+    w->grab().save(QString::fromUtf8(KV_RENDER_DIR) + QStringLiteral("/hubmenu_english.png"));
+}
+
+// A missing settings-dialog language file is said when the dialog opens.
+TEST(HubMenuControllerTest, AMissingSettingsLanguageFileIsReported)
+{
+    MenuFixture f;
+    const fs::path copy = f.dir.path / "resources";
+    fs::copy(KV_RESOURCES_DIR, copy, fs::copy_options::recursive);
+    fs::remove(copy / "Setup_V4.Lang_DE");
+    f.resources = copy.string();
+    ASSERT_TRUE(f.startAndShow());
+    f.messages.clear();
+    f.menu->window()->action(Command::Settings)->trigger();
+    EXPECT_TRUE(f.menu->settingsWindow().isOpen());
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("File   Setup_V4.Lang_DE   Not found!"));
 }
 
 TEST(HubMenuControllerTest, TheBackupRefusesTheDataFolderAsItsTarget)
