@@ -1,6 +1,7 @@
 #include "automation/LocoList.h"
 
 #include "automation/DecoderFormats.h"
+#include "buslink/LinkTypes.h"
 #include "common/AtomicFile.h"
 #include "common/Val.h"
 #include "locobase/LocoDatabase.h"
@@ -129,7 +130,14 @@ void LocoList::readRecords(const std::string &bytes)
             e.sxAddress = 0;
         }
         e.decoderAddress = r.decoderAddress;
-        if (e.decoderAddress < 0 || e.decoderAddress > 9999) {
+        if (r.decoderFormat != 0) {
+            // Kept as it is, so the log-on refuses it by name: read as 0 it would log on DCC's
+            // broadcast address, or another loco's.
+            if (!buslink::decoderAddressInRange(r.decoderFormat, r.decoderAddress))
+                m_log.log(where + "decoder address " + std::to_string(r.decoderAddress) + " is not 1.." +
+                          std::to_string(buslink::highestDecoderAddress(r.decoderFormat)) +
+                          " of its format; the loco is never logged on");
+        } else if (e.decoderAddress < 0 || e.decoderAddress > 9999) {
             m_log.log(where + "decoder address " + std::to_string(r.decoderAddress) + " is not 1..9999; read as none");
             e.decoderAddress = 0;
         }

@@ -39,14 +39,20 @@ int TimetableLocos::RegisterSequenceLoco(int s, int decoderAddress, const std::s
     TimetableSequence &seq = m_model.sequences[size_t(s)];
     if (seq.registrationPending)
         return kNoSlot;
-    if (seq.slot <= 31) {
-        m_bus.setSlotSequence(seq.slot, s);
-        return seq.slot;
+    const LocoEntry *loco = m_locos.find(name);
+    // A slot counts only while the desk's slot table has this very loco on it: a slot a
+    // throttle gave up may have gone to another loco, and driving it would drive that one.
+    const int held = loco ? m_bus.registeredSlot(decoderAddress, loco->decoderFormat) : kNoSlot;
+    if (seq.slot <= 31 && seq.slot != held)
+        seq.slot = kNoSlot;
+    if (held <= 31) {
+        seq.slot = uint8_t(held);
+        m_bus.setSlotSequence(held, s);
+        return held;
     }
     // A refused log-on is not asked for again on every turn.
     if (!seq.refusedLoco.empty() && seq.refusedLoco == name)
         return kNoSlot;
-    const LocoEntry *loco = m_locos.find(name);
     if (!loco)
         return kNoSlot;
     // Pending only once the log-on is queued: a station that does not answer yet is asked
@@ -54,6 +60,21 @@ int TimetableLocos::RegisterSequenceLoco(int s, int decoderAddress, const std::s
     if (m_bus.registerLoco(decoderAddress, loco->decoderFormat, name, s) && seq.refusedLoco != name)
         seq.registrationPending = 1;
     return kNoSlot;
+}
+
+bool TimetableLocos::sequenceOnSlot(int slot) const
+{
+    for (int s = 1; s <= kSequenceCount; ++s)
+        if (m_model.sequences[size_t(s)].slot == slot)
+            return true;
+    return false;
+}
+
+void TimetableLocos::timetableLoaded()
+{
+    // The sequence that waited for the operator's loco name may not exist any more: left set,
+    // the marker would keep every other sequence from asking for good.
+    m_keyboardSequence = 0;
 }
 
 void TimetableLocos::sequenceLoggedOn(int s, int slot)

@@ -337,6 +337,18 @@ void TimetableRunner::jumpCommand(const TimetableAction &a, int s)
     if (a.commandId == 23) {
         pc = int16_t(target);
     } else if (a.commandId == 24) {
+        // A sequence that calls itself without returning would grow its return list for
+        // good: past kMaxCallDepth its oldest return address is forgotten (logged once).
+        const auto own = [s](const ReturnAddress &r) { return r.sequence == s; };
+        if (std::count_if(m_returns.begin(), m_returns.end(), own) >= kMaxCallDepth) {
+            m_returns.erase(std::find_if(m_returns.begin(), m_returns.end(), own));
+            if (!m_callDepthLogged[size_t(s)]) {
+                m_callDepthLogged[size_t(s)] = true;
+                m_host.writeOperationLog(" Seq: " + common::zeroPadded(s, 2) + ", Akt: " + common::zeroPadded(pc, 4) +
+                                         ". GU tiefer als " + std::to_string(kMaxCallDepth) +
+                                         " verschachtelt: der \xC3\xA4lteste R\xC3\xBC" "cksprung wird vergessen");
+            }
+        }
         m_returns.push_back({s, pc});
         pc = int16_t(target);
     } else {
@@ -344,6 +356,7 @@ void TimetableRunner::jumpCommand(const TimetableAction &a, int s)
             if (it->sequence == s) {
                 pc = int16_t(std::min(it->line + 1, kLastLine));
                 m_returns.erase(std::next(it).base());
+                m_callDepthLogged[size_t(s)] = false;
                 return;
             }
     }

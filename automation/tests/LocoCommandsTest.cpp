@@ -122,7 +122,9 @@ TEST_F(LocoCommandsTest, SusiFunctionOnTheNextAddress)
 
 TEST_F(LocoCommandsTest, EmergencyStopBySlotFormat)
 {
-    // SX2: speed 0 at once, no stop time.
+    // SX2: speed 0 at once, no stop time. (The slots are the locos' in the desk's slot table.)
+    bus.registered[{4711, 1}] = 5;
+    bus.registered[{100, 3}] = 6;
     model.sequences[1].slot = 5;
     model.sequences[1].programCounter = 1;
     line(1, 1, 37, "", "ICE 3");
@@ -179,6 +181,7 @@ TEST_F(LocoCommandsTest, DecoupleWaitsForTheWholeRun)
 
 TEST_F(LocoCommandsTest, DecoupleOfASlotLocoOnlyLogs)
 {
+    bus.registered[{100, 3}] = 3;
     model.sequences[1].slot = 3;
     model.sequences[1].programCounter = 1;
     line(1, 1, 130, "", "V 100");
@@ -197,6 +200,7 @@ TEST_F(LocoCommandsTest, SlotLocoWaitsForItsLogOn)
     EXPECT_EQ(bus.logOns.size(), 1u);   // asked once while pending
 
     commands.sequenceLoggedOn(1, 4);
+    bus.registered[{100, 3}] = 4;   // the station's answer, in the desk's slot table
     EXPECT_TRUE(turn(1));
     EXPECT_EQ(bus.slotSequence[4], 1);
     ASSERT_EQ(bus.commands.size(), 1u);
@@ -346,6 +350,45 @@ TEST_F(LocoCommandsTest, NameFromABlock)
     turn(1);
     EXPECT_EQ(model.sequences[1].newLocoName, "V 100");
     EXPECT_TRUE(desk.logged(" Seq: 01,  Akt: 0001, LoknameBlock >V 100<,  Block 3,  angefordert,  Status = 0, wird 10"));
+}
+
+// A stored slot counts only while the desk's slot table has the sequence's loco on it: a
+// slot that went to another loco is never driven; the sequence logs its loco on again.
+TEST_F(LocoCommandsTest, StoredSlotOfAnotherLocoIsNeverDriven)
+{
+    model.sequences[1].programCounter = 1;
+    model.sequences[1].slot = 4;
+    bus.registered[{4711, 1}] = 4;   // the slot a throttle gave up, now another loco's
+    line(1, 1, 38, "", "V 100");
+    EXPECT_FALSE(turn(1));
+    EXPECT_TRUE(bus.commands.empty());
+    EXPECT_EQ(bus.logOns.size(), 1u);
+    EXPECT_EQ(model.sequences[1].slot, kNoSlot);
+
+    bus.registered[{100, 3}] = 6;
+    commands.sequenceLoggedOn(1, 6);
+    EXPECT_TRUE(turn(1));
+    ASSERT_EQ(bus.commands.size(), 1u);
+    EXPECT_EQ(bus.commands[0].slot, 6);
+}
+
+// A new timetable ends the wait for the operator's loco name: the next sequence's OT asks.
+TEST_F(LocoCommandsTest, TimetableLoadEndsTheWaitForALocoName)
+{
+    model.sequences[1].programCounter = 1;
+    line(1, 1, 53);
+    turn(1);
+    ASSERT_EQ(commands.keyboardSequence(), 1);
+
+    model = TimetableModel{};
+    EXPECT_EQ(model.sequences[1].slot, kNoSlot);   // no sequence of the new one has a slot
+    commands.timetableLoaded();
+    EXPECT_EQ(commands.keyboardSequence(), 0);
+    model.sequences[2].programCounter = 1;
+    line(2, 1, 53);
+    turn(2);
+    EXPECT_EQ(desk.nameWindows, (std::vector<int>{1, 2}));
+    EXPECT_EQ(commands.keyboardSequence(), 2);
 }
 
 } // namespace

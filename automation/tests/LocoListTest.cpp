@@ -168,6 +168,39 @@ TEST_F(LocoFolder, BadFieldsAreReadAsNoneOrSkippedWithOneLogLineEach)
     EXPECT_EQ(lines[3], "RorOD_V3.dat record 4 (Tempo): a speed that is no number; read as 0.0");
 }
 
+// A slot loco's decoder address outside its format's range is kept as it is and logged, so
+// that the log-on refuses it: read as 0 it would be DCC's broadcast address.
+TEST_F(LocoFolder, DecoderAddressOutsideItsFormatIsKeptAndLogged)
+{
+    struct Case {
+        const char *name;
+        int format, address;
+    };
+    const Case cases[] = {{"DCC lang", 5, 10000}, {"SX2", 1, 12345}, {"DCC kurz", 3, 0}, {"Motorola", 7, 256}};
+    std::vector<locobase::LocoRecord> records;
+    for (const Case &c : cases) {
+        locobase::LocoRecord r = record(c.name, 3);
+        r.decoderFormat = c.format;
+        r.decoderAddress = c.address;
+        records.push_back(r);
+    }
+    records.push_back(record("Gut", 6));
+    records.back().decoderFormat = 5;
+    records.back().decoderAddress = 9999;
+    writeRecords(records);
+    load();
+    for (const Case &c : cases) {
+        ASSERT_NE(locos.find(c.name), nullptr);
+        EXPECT_EQ(locos.find(c.name)->decoderAddress, c.address) << c.name;
+    }
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "RorOD_V3.dat record 1 (DCC lang): decoder address 10000 is not 1..9999 of its format; "
+                        "the loco is never logged on");
+    EXPECT_EQ(lines[2], "RorOD_V3.dat record 3 (DCC kurz): decoder address 0 is not 1..127 of its format; "
+                        "the loco is never logged on");
+}
+
 TEST_F(LocoFolder, LookupsReturnTheEntryAndOnlyTheCheckLogs)
 {
     writeRecords({record("V 100", 40), record("BR 01", 41)});

@@ -44,6 +44,22 @@ TEST_F(TimetableTest, SubroutinesReturnInReverseAndNeverAcrossSequences)
     EXPECT_EQ(seen, (std::vector<int>{10, 20, 11, 2, 2, 2}));
 }
 
+// A sequence that calls itself without returning keeps at most kMaxCallDepth return
+// addresses, with one log line; returns still go to the latest calls.
+TEST_F(TimetableTest, SelfCallingSubroutineKeepsItsReturnListBounded)
+{
+    start({actionLine(1, 1, "G", "GU", 24, "5"), actionLine(1, 5, "G", "GU", 24, "5"),
+           actionLine(2, 1, "G", "GN", 23, "1")});
+    const int calls = TimetableRunner::kMaxCallDepth * 3;
+    turns(2 * calls);
+    EXPECT_EQ(pc(1), 5);
+    size_t lines = 0;
+    for (const auto &l : host.logLines)
+        lines += l.find("GU tiefer als 64") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(runner.openCalls(1), size_t(TimetableRunner::kMaxCallDepth));
+}
+
 TEST_F(TimetableTest, TimersWait)
 {
     host.shortTimer = 20;

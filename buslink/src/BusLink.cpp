@@ -165,6 +165,7 @@ bool BusLink::queueWrite(const BusWrite &write)
     BusWrite w = write;
     if (w.source == 0)
         w.source = WriteSourceScope::current();
+    w.echoLock = true;
     if (w.evaluateWhenSent)
         w.replacedValue = m_image.get(w.line, w.address);
     if (m_writes.append(w) == BusWriteQueue::Result::Full) {
@@ -187,7 +188,8 @@ void BusLink::writeSent(const BusWrite &w)
 {
     // The echo lock counts from the sending: a write that waited longer than the lock would
     // otherwise find the old reading taken as a change.
-    m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+    if (w.echoLock)
+        m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
 }
 
 void BusLink::WriteLocoByte(int address, int value)

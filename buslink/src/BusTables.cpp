@@ -83,4 +83,19 @@ uint8_t MapDecoderFormatToSlotFormat(uint8_t decoderFormat)
     }
 }
 
+int highestDecoderAddress(int decoderFormat)
+{
+    switch (decoderFormat) {
+    case 2: case 3: case 4: return 127;      // DCC short
+    case 7: case 8: return 255;              // Motorola
+    case 1: case 5: case 6: case 9: case 10: return 9999;   // SX2, DCC long, MFX
+    default: return 0;
+    }
+}
+
+bool decoderAddressInRange(int decoderFormat, int address)
+{
+    return address >= 1 && address <= highestDecoderAddress(decoderFormat);
+}
+
 } // namespace buslink

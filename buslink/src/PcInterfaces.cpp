@@ -122,13 +122,14 @@ bool BusLink::pollSxTwoByte(int p)
             for (int l = 0; l < kBusLines; ++l) {
                 if (!lineUsesPort(l, p) || (only >= 0 && l != only) || m_image.get(l, a) == v)
                     continue;
+                // A byte written less than the echo lock ago, or with a write queued for this
+                // line and not yet sent or confirmed: the reading is the old byte, and taking it
+                // would undo the write. It is skipped; the other bytes of the page are taken.
                 int64_t lock = m_portLocks.get(p, a);
                 if (lock > 0 && lock > now)
-                    return false;
-                // A write queued for this line and not yet confirmed: the reading is the old
-                // byte, and taking it would undo the write before it is sent.
+                    continue;
                 if (m_lineLocks.held(l, a, now))
-                    return false;
+                    continue;
                 if (lock > 0)
                     m_portLocks.set(p, a, 0);
                 takeInterfaceByte(p, l, a, v);

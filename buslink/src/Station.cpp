@@ -135,9 +135,13 @@ bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
     int old = m_image.get(bus, a);
     if (v == old)
         return true;
+    // A byte whose write still waits or was sent less than the echo lock ago is skipped: the
+    // reading is the old value. Ending the frame's pass there would hold back every byte above
+    // it for as long as writes keep coming (a flood of writes to low addresses would hide the
+    // occupancy of every block above them).
     if (a < 104 && m_lineLocks.held(bus, a, m_clock.nowMs())) {
         trace(kTraceFromBus, p, bus, a, old);
-        return false;
+        return true;
     }
     if (a < 111)
         trace(kTraceFromBus, p, bus, a, v);
@@ -191,6 +195,12 @@ void BusLink::sendAfterFrame(int p)
     // The station power goes before everything else waiting, loco commands included.
     if (sendStationWrite(p, true))
         return;
+    // Loco commands and bus writes take turns, so neither a flood of commands nor one of
+    // writes holds the other back.
+    if (m_commandSentLast && sendStationWrite(p, false)) {
+        m_commandSentLast = false;
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_commandMutex);
         if (!m_addressChanges.empty()) {
@@ -229,11 +239,14 @@ void BusLink::sendAfterFrame(int p)
             m_pending.push_back(pa);
             send(p, bytes);
             m_expectedLength = 1;
+            m_commandSentLast = true;
             return;
         }
     }
-    if (sendStationWrite(p, false))
+    if (sendStationWrite(p, false)) {
+        m_commandSentLast = false;
         return;
+    }
     requestFrame(p);
 }
 
@@ -285,10 +298,37 @@ void BusLink::setSlotHoldOff(int slot, int64_t tick)
         m_slotHoldOff[size_t(slot)] = tick;
 }
 
-void BusLink::queueOrbaCommand(const OrbaCommandEntry &entry)
+bool BusLink::queueOrbaCommand(const OrbaCommandEntry &entry)
 {
     std::lock_guard<std::mutex> lock(m_commandMutex);
+    // A value command (speed, direction, light, functions) whose slot's last waiting command
+    // is of the same kind takes its place with the latest value: the station keeps only the
+    // last, and the order of different commands to one slot stays as it was.
+    if (entry.code >= 3) {
+        for (auto it = m_commands.rbegin(); it != m_commands.rend(); ++it) {
+            if (it->code == 1 || it->slot != entry.slot)
+                continue;
+            if (it->code == entry.code) {
+                *it = entry;
+                return true;
+            }
+            break;
+        }
+    }
+    if (m_commands.size() >= kCommandCapacity) {
+        if (m_refusedCommands++ == 0)
+            m_reporter->writeOperationLog("Befehlspuffer der Zentrale voll (" + std::to_string(kCommandCapacity)
+                                          + " Befehle wartend): Befehl " + std::to_string(entry.code)
+                                          + " für Slot " + std::to_string(entry.slot) + " nicht gesendet");
+        return false;
+    }
+    if (m_refusedCommands > 0) {
+        m_reporter->writeOperationLog("Befehlspuffer der Zentrale: " + std::to_string(m_refusedCommands)
+                                      + " Befehle wurden verworfen");
+        m_refusedCommands = 0;
+    }
     m_commands.push_back(entry);
+    return true;
 }
 
 std::vector<OrbaCommandEntry> BusLink::orbaCommands() const
@@ -307,9 +347,26 @@ std::vector<LogOnFailure> BusLink::takeLogOnFailures()
 
 int BusLink::RegisterOrbaLoco(int A, int D, int owner, const std::string &name, int sequence)
 {
+    int F = systemFormat();
+    auto refuse = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m_failureMutex);
+            m_logOnFailures.push_back(LogOnFailure{uint8_t(owner), uint8_t(F), uint8_t(D)});
+        }
+        m_reporter->postDeskMessage(0, DeskMsgLogOnFailed);
+        if (sequence != 0)
+            m_slotHost->sequenceLogOnRefused(sequence);
+        return -1;
+    };
+    if (highestDecoderAddress(D) > 0 && !decoderAddressInRange(D, A)) {
+        // Address 0 is DCC's broadcast address; an address past the format's range would be
+        // cut to another loco's. Such a loco is never logged on, whatever the station.
+        m_reporter->writeOperationLog("Lok " + name + ": Decoderadresse " + std::to_string(A) + " liegt nicht in 1.."
+                                      + std::to_string(highestDecoderAddress(D)) + " ihres Formats, nicht angemeldet");
+        return refuse();
+    }
     if (!isValidComPort(m_stationPort) || m_portState[m_stationPort].state != PortAnswering)
         return -1;
-    int F = systemFormat();
     bool allowed = false;
     int high = 0, low = 0, kept = A;
     auto fIn = [F](std::initializer_list<int> set) {
@@ -345,17 +402,9 @@ int BusLink::RegisterOrbaLoco(int A, int D, int owner, const std::string &name, 
         high = W >> 8;
         kept = W;
     }
-    if (!allowed) {
-        {
-            std::lock_guard<std::mutex> lock(m_failureMutex);
-            m_logOnFailures.push_back(LogOnFailure{uint8_t(owner), uint8_t(F), uint8_t(D)});
-        }
-        m_reporter->postDeskMessage(0, DeskMsgLogOnFailed);
-        if (sequence != 0)
-            m_slotHost->sequenceLogOnRefused(sequence);
-        return -1;
-    }
-    int limit = m_frameSize == kSmallFrame ? 16 : m_frameSize == kLargeFrame ? 32 : 0;
+    if (!allowed)
+        return refuse();
+    int limit = slotCount();
     if (limit == 0 || (sequence != 0 && m_slotHost->sequenceLogOnPending(sequence)))
         return -1;
     OrbaCommandEntry e;
@@ -383,7 +432,9 @@ void BusLink::handleAnswer(uint8_t b)
     if (!p.logOn)
         return;
     m_slotHost->logOnAnswered(p.owner, b);
-    if (b < 32) {
+    // An answer at or above the station's slot count is a refusal (a 16-slot station has no
+    // slot 16).
+    if (b < slotCount()) {
         int s = b;
         const SlotTable &tab = m_slotCurrent[size_t(s / 16)];
         int i = s % 16;
@@ -530,12 +581,22 @@ void BusLink::ReleaseOrbaSlots()
     int p = m_stationPort;
     if (!m_stationPresent || !isValidComPort(p) || m_portState[p].handle == 0)
         return;
+    // One message per answer: what is on its way (the power write's answer, a frame) is
+    // awaited first, and each release's answer before the next one.
+    auto awaitAnswer = [&](int length) {
+        const int64_t until = m_clock.nowMs() + m_stationTimeoutMs;
+        while (length > 0 && waiting(p) < length && m_clock.nowMs() < until && m_portState[p].handle != 0)
+            m_clock.sleepMs(1);
+        dropInput(p);
+    };
+    awaitAnswer(m_expectedLength);
     for (int s = 0; s < 32; ++s) {
         if (m_slots[size_t(s)].slotFormat == 0)
             continue;
         send(p, {0x79, 0x02, uint8_t(s), 0x00, 0x00});
-        m_clock.sleepMs(60);
+        awaitAnswer(1);
     }
+    m_expectedLength = 0;
 }
 
 // ---------------------------------------------------------------- power and registers

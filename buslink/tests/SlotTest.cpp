@@ -132,6 +132,10 @@ TEST(LogOn, FormatsTheSystemDoesNotDriveOrAddressesOutOfRangeAreReported)
         {11, 7, 256},     // Motorola above 255
         {11, 1, 10000},   // SX2 with more than four digits
         {11, 1, -1},
+        {11, 1, 0},       // no loco has address 0
+        {11, 5, 0},       // DCC's broadcast address
+        {11, 2, 0},
+        {11, 7, 0},
         {11, 9, 3},       // no slot format
         {11, 0, 3},
     };
@@ -285,6 +289,23 @@ TEST(LogOn, StationRefusalClearsTheThrottleAndTellsTheDesk)
     EXPECT_EQ(rig.host.sequencesRefused, std::vector<int>{1});
 }
 
+// A 16-slot station has no slot 16: an answer at or above the slot count is a refusal.
+TEST(LogOn, AnswerAtOrAboveTheSlotCountIsARefusal)
+{
+    for (int answer : {16, 31}) {
+        SCOPED_TRACE(answer);
+        SlotRig rig(322);
+        rig.host.slots[2] = 4;
+        rig.host.active[2] = true;
+        rig.station.nextSlotAnswer = uint8_t(answer);
+        ASSERT_EQ(rig.link.RegisterOrbaLoco(3, 2, 2, "A", 0), 16);
+        rig.sendCommand();
+        EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{2, 9}}));
+        EXPECT_EQ(rig.host.cleared, std::vector<int>{2});
+        EXPECT_EQ(rig.link.orbaSlot(answer).inUse, 0);
+    }
+}
+
 TEST(SlotReport, ChangedColumnsReachTheOwningThrottle)
 {
     SlotRig rig;
@@ -356,7 +377,8 @@ TEST(SlotRelease, EveryLoggedOnSlotIsReleasedAtExit)
     int64_t start = rig.clock.nowMs();
     rig.link.ReleaseOrbaSlots();
     EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x79, 2, 3, 0, 0, 0x79, 2, 17, 0, 0}));
-    EXPECT_EQ(rig.clock.nowMs() - start, 120);
+    // A station that does not answer is waited for up to its time-out per message.
+    EXPECT_LE(rig.clock.nowMs() - start, 3 * 350 + 3);
     // Without a station nothing is sent.
     LinkRig pc;
     pc.mapLine(0, 2, kRowStandard);
@@ -365,4 +387,33 @@ TEST(SlotRelease, EveryLoggedOnSlotIsReleasedAtExit)
     pc.peer(2).take();
     pc.link.ReleaseOrbaSlots();
     EXPECT_TRUE(pc.peer(2).received.empty());
+}
+
+// At exit the power write goes first, and every release follows the answer to what went
+// before: one message per answer, never two in one go.
+TEST(SlotRelease, ExitSendsOneMessagePerAnswerAfterThePowerWrite)
+{
+    SlotRig rig;
+    rig.link.orbaSlot(1).slotFormat = 4;
+    rig.link.orbaSlot(5).slotFormat = 4;
+    // Each message the desk writes, and whether an answer was still unread then.
+    std::vector<std::pair<std::vector<uint8_t>, bool>> writes;
+    FakePeer &peer = rig.peer(1);
+    peer.onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) {
+        writes.emplace_back(bytes, !p.toDesk.empty());
+        rig.station.receive(p, bytes);
+    };
+    rig.link.SwitchStationPower(false, BusLink::PowerRequest::Off);
+    // The exit runs the link until the write has left, as the desk does with its worker stopped.
+    while (!rig.link.writeQueue().empty())
+        rig.link.PollSerialPorts();
+    rig.link.ReleaseOrbaSlots();
+    std::vector<std::vector<uint8_t>> sent;
+    for (const auto &[bytes, answerUnread] : writes) {
+        EXPECT_FALSE(answerUnread) << "a message sent before the answer to the one before was read";
+        if (bytes[0] != 0x78)
+            sent.push_back(bytes);
+    }
+    EXPECT_EQ(sent, (std::vector<std::vector<uint8_t>>{
+                        {0, 0x80 + 127, 0}, {0x79, 2, 1, 0, 0}, {0x79, 2, 5, 0, 0}}));
 }

@@ -122,7 +122,9 @@ TEST(StationPass, CommandGoesOutBeforeTheQueuedBusWrite)
     EXPECT_EQ(rig.link.image().get(0, 30), 0x81);
 }
 
-TEST(StationPass, EchoLockedDifferenceEndsThePassAndKeepsTheWrite)
+// The locked byte is skipped, the rest of the frame is taken: a flood of writes to low
+// addresses never hides the bytes above them.
+TEST(StationPass, EchoLockedDifferenceIsSkippedAndKeepsTheWrite)
 {
     StationRig rig;
     rig.link.queueWrite(BusWrite{0, 20, 0x0F, 6});
@@ -135,8 +137,8 @@ TEST(StationPass, EchoLockedDifferenceEndsThePassAndKeepsTheWrite)
     rig.evaluator.changes.clear();
     rig.link.PollSerialPorts();
     EXPECT_EQ(rig.link.image().get(0, 20), 0x0F);
-    EXPECT_EQ(rig.link.image().get(0, 21), 0);    // the pass ended at address 20
-    EXPECT_TRUE(rig.evaluator.changes.empty());
+    EXPECT_EQ(rig.link.image().get(0, 21), 5);    // the pass went on past address 20
+    EXPECT_EQ(rig.evaluator.changes, (std::vector<Change>{{0, 21, 0, 5}}));
     EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x00, 0x80 + 20, 0x0F}));   // sent first
 }
 

@@ -200,15 +200,62 @@ TEST(WritePath, EchoLockCountsFromTheSending)
     for (int a = 0; a < 60; ++a)
         ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, a, 1)));
     ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, 70, 0x02)));
+    rig.station.sx[113 + 80] = 0x01;   // an occupancy above the waiting byte
     rig.evaluator.changes.clear();
     for (int frame = 0; frame < 30; ++frame)
         rig.cycle();   // 20 ms a frame: 600 ms, far past the 200 ms of the lock
     EXPECT_EQ(rig.link.image().get(1, 70), 0x02);
     for (const Change &c : rig.evaluator.changes)
         EXPECT_FALSE(c.line == 1 && c.address == 70) << "the waiting write was taken back";
+    // The bytes above a waiting or just sent write are still taken, frame by frame.
+    EXPECT_NE(std::find(rig.evaluator.changes.begin(), rig.evaluator.changes.end(), Change{1, 80, 0, 1}),
+              rig.evaluator.changes.end());
     EXPECT_TRUE(rig.link.lineLocks().held(1, 70, rig.clock.nowMs()));
     for (int frame = 0; frame < 40; ++frame)
         rig.cycle();
     EXPECT_FALSE(rig.link.lineLocks().queued(1, 70));
     EXPECT_EQ(rig.station.sx[113 + 70], 0x02);
+}
+
+// Loco commands: a value command to a slot whose last waiting command is of its kind takes
+// its place; different commands to one slot keep their order.
+TEST(WritePath, LocoCommandsToOneSlotMergeAndKeepTheirOrder)
+{
+    StationRig rig;
+    auto command = [](int code, int slot, int value) {
+        OrbaCommandEntry e;
+        e.code = uint8_t(code);
+        e.slot = uint8_t(slot);
+        e.value = uint8_t(value);
+        return e;
+    };
+    rig.link.queueOrbaCommand(command(3, 2, 10));
+    rig.link.queueOrbaCommand(command(3, 4, 11));
+    rig.link.queueOrbaCommand(command(3, 2, 20));
+    rig.link.queueOrbaCommand(command(4, 2, 1));
+    rig.link.queueOrbaCommand(command(3, 2, 30));
+    rig.link.queueOrbaCommand(command(3, 2, 40));
+    std::vector<std::vector<int>> waiting;
+    for (const OrbaCommandEntry &e : rig.link.orbaCommands())
+        waiting.push_back({e.code, e.slot, e.value});
+    EXPECT_EQ(waiting, (std::vector<std::vector<int>>{{3, 2, 20}, {3, 4, 11}, {4, 2, 1}, {3, 2, 40}}));
+}
+
+// A timetable that keeps the loco commands coming holds back no bus write: commands and
+// writes take turns after the frames.
+TEST(WritePath, LocoCommandsAndBusWritesTakeTurns)
+{
+    StationRig rig;
+    for (int slot = 0; slot < 32; ++slot) {
+        OrbaCommandEntry e;
+        e.code = 3;
+        e.slot = uint8_t(slot);
+        e.value = 5;
+        rig.link.queueOrbaCommand(e);
+    }
+    ASSERT_TRUE(rig.link.queueWrite(deskWrite(1, 20, 0x08)));
+    rig.station.commands.clear();
+    rig.cycle();
+    rig.cycle();
+    EXPECT_EQ(stationWrites(rig.station), (std::vector<std::vector<int>>{{1, 20, 0x08}}));
 }

@@ -115,7 +115,8 @@ TEST(LocoLinkTest, ASmallFrameLeavesTheSecondSlotTableAlone)
     EXPECT_GE(r.sink.slotChanges, 2);
 }
 
-TEST(LocoLinkTest, AnEchoLockedDifferenceEndsThePass)
+// The locked byte waits for its lock; the bytes above it are taken meanwhile.
+TEST(LocoLinkTest, AnEchoLockedDifferenceIsSkipped)
 {
     StationLinkRig r;
     r.station.sx[50] = 3;
@@ -123,7 +124,7 @@ TEST(LocoLinkTest, AnEchoLockedDifferenceEndsThePass)
     r.link.bus().lineLocks().set(0, 50, r.clock.nowMs() + 200);
     r.cycles(2);
     EXPECT_EQ(r.image(0, 50), 0);
-    EXPECT_EQ(r.image(0, 60), 0);
+    EXPECT_EQ(r.image(0, 60), 9);
     r.clock.advance(201);
     r.cycles(2);
     EXPECT_EQ(r.image(0, 50), 3);

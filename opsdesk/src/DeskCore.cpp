@@ -503,7 +503,11 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
         m_gui->busChangesWaiting();
     if (stopped.load())
         return;
-    m_timetable->runner().RunTimetableStep();
+    {
+        // The timetable's writes wait in its own lane of the write queue.
+        const buslink::WriteSourceScope source(buslink::kWriteSourceTimetable);
+        m_timetable->runner().RunTimetableStep();
+    }
     m_deskLocos->ramps().RunSpeedRamps();
     m_netServer->ServeNetwork();
     m_netServer->SendNetRelays();

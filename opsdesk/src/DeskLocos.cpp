@@ -45,16 +45,19 @@ void DeskLocos::writeRampByte(int address, int value)
 {
     if (m_core.link().queueWrite(buslink::BusWrite{0, address, value, buslink::OriginLocoByte}))
         m_core.link().PushBusChange(0, address, value);
+    m_throttles->locoByteWritten(address);
 }
 
 void DeskLocos::writeTimetableByte(int address, int value, int sequence, int line)
 {
     m_core.evaluator().writeAndEvaluate(buslink::BusWrite{0, address, value, buslink::OriginTimetable, sequence, line});
+    m_throttles->locoByteWritten(address);
 }
 
 void DeskLocos::writeDecouplingByte(int address, int value)
 {
     m_core.link().queueWrite(buslink::BusWrite{0, address, value, kOriginDecoupling});
+    m_throttles->locoByteWritten(address);
 }
 
 void DeskLocos::queueSlotCommand(int code, int slot, int value, int owner)

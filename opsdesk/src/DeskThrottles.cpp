@@ -296,13 +296,24 @@ void DeskThrottles::AssignThrottleLoco(int n, const std::string &requested)
     if (t.used) {
         if (t.slotLoco) {
             if (t.slot >= 0 && t.slot <= 31) {
-                m_locos.queueSlotCommand(automation::SlotRelease, t.slot, 0, n);
                 buslink::OrbaSlot &s = link.orbaSlot(t.slot);
-                s.locoAddress = 10000;
-                s.addressHigh = 255;
-                s.addressLow = 255;
-                s.inUse = 0;
-                s.owner = 255;
+                if (m_locos.timetableLocos().sequenceOnSlot(t.slot)) {
+                    // A sequence still drives the loco on it: the slot stays with the sequence.
+                    s.owner = 255;
+                } else {
+                    // Nothing still waiting for the slot goes out after its release: the station
+                    // may give the slot to the next loco logged on.
+                    const int slot = t.slot;
+                    link.editOrbaCommands([slot](std::deque<buslink::OrbaCommandEntry> &queue) {
+                        std::erase_if(queue, [&](const buslink::OrbaCommandEntry &e) { return e.code >= 3 && e.slot == slot; });
+                    });
+                    m_locos.queueSlotCommand(automation::SlotRelease, t.slot, 0, n);
+                    s.locoAddress = 10000;
+                    s.addressHigh = 255;
+                    s.addressLow = 255;
+                    s.inUse = 0;
+                    s.owner = 255;
+                }
             }
         }
         t.used = false;
@@ -561,6 +572,7 @@ void DeskThrottles::writeLocoByte(int n, int address, int value, bool susi, bool
     if (!susi)
         link.writeQueue().removeWritesOf(0, address, kOriginThrottle);
     m_core.evaluator().writeAndEvaluate(buslink::BusWrite{0, susi ? address + 1 : address, value, kOriginThrottle});
+    locoByteWritten(susi ? address + 1 : address);
     Throttle &t = record(n);
     if (susi || t.delayActive)
         return;
@@ -795,6 +807,21 @@ void DeskThrottles::ShowThrottleSpeed(int n, int address, int force, int forceFl
     t.light = (byte & 0x40) != 0;
     t.horn = (byte & 0x80) != 0;
     publish(n, force != 0 || !t.delayActive);
+}
+
+void DeskThrottles::locoByteWritten(int address)
+{
+    // The evaluation leaves a byte alone that the image already holds, and the desk's own
+    // writes put their value in the image first: the throttle follows them here.
+    for (int n = 1; n <= throttle::kCount; ++n) {
+        const Throttle &t = record(n);
+        if (!t.used || t.slotLoco || t.address < 1)
+            continue;
+        if (address == t.address)
+            ShowThrottleSpeed(n, address, 0, 0);
+        else if (address == t.address + 1 && t.susiFree)
+            ShowLocoFunctionIndicators(n);
+    }
 }
 
 void DeskThrottles::ShowLocoFunctionIndicators(int n)

@@ -167,6 +167,7 @@ void DeskTimetable::timetableField(const FieldView &view)
 
 void DeskTimetable::timetableReloaded()
 {
+    m_core.deskLocos().timetableLocos().timetableLoaded();
     if (m_gui)
         m_gui->timetableLoaded(m_runner.path(), m_runner.recent());
 }

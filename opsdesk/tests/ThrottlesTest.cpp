@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "locobase/LocoDatabase.h"
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 using namespace opsdesk;
@@ -64,6 +68,12 @@ protected:
         c.s2 = loco;
         core->execute(c);
     }
+    void assign(int n, const std::string &loco)
+    {
+        WorkerCommand c{cmd::AssignThrottle, n};
+        c.s2 = loco;
+        core->execute(c);
+    }
     void key(int n, int key, int value = 0) { core->execute(WorkerCommand{cmd::ThrottleKey, value, n, key}); }
     int image(int address) { return core->link().image().get(0, address); }
     std::vector<buslink::OrbaCommandEntry> slotCommands() { return core->link().orbaCommands(); }
@@ -97,6 +107,59 @@ protected:
 } // namespace
 
 // ---------------------------------------------------------------- assignment
+
+namespace {
+
+class RecordingLogDisplay final : public LogDisplay {
+public:
+    void showLogLine(const std::string &line, bool) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+// A slot loco whose decoder address lies outside its format's range, from the loco database
+// through the loco list to the throttle, is never logged on: a log line names it, and no
+// log-on waits for the station.
+TEST_F(ThrottlesTest, DecoderAddressOutsideItsFormatIsNeverLoggedOn)
+{
+    std::ifstream in(folder / "RorOD_V3.dat", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::vector<locobase::LocoRecord> records = locobase::decodeDatabase(bytes);
+    ASSERT_FALSE(records.empty());
+    struct Case {
+        const char *name;
+        int format, address;
+    };
+    const Case cases[] = {{"Lang", 5, 10000}, {"Sx2", 1, 12345}, {"Kurz", 3, 0}};
+    for (const Case &c : cases) {
+        locobase::LocoRecord r = records.front();
+        r.name = c.name;
+        r.sxAddressText = "0";
+        r.decoderFormat = c.format;
+        r.decoderAddress = c.address;
+        records.push_back(r);
+    }
+    std::ofstream(folder / "RorOD_V3.dat", std::ios::binary | std::ios::trunc) << locobase::encodeDatabase(records);
+    NoPrompts prompts;
+    core->loadLocoDatabase({}, prompts);
+    RecordingLogDisplay display;
+    core->log().setDisplay(&display);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(core->locos().find(c.name), nullptr);
+        open(1, c.name);
+        EXPECT_TRUE(slotCommands().empty());
+        EXPECT_FALSE(throttles().record(1).used);
+        ASSERT_FALSE(display.lines.empty());
+        EXPECT_NE(display.lines.back().find(std::string("Lok ") + c.name + ": Decoderadresse " +
+                                            std::to_string(c.address)),
+                  std::string::npos)
+            << display.lines.back();
+    }
+    core->log().setDisplay(nullptr);
+}
 
 TEST_F(ThrottlesTest, Sx1LocoIsBoundToItsAddressAndItsFunctionByte)
 {
@@ -180,6 +243,27 @@ TEST_F(ThrottlesTest, SlotLocoWithoutCommandStationStaysWithoutLoco)
 
 // ---------------------------------------------------------------- SX1 keys
 
+// The SX1 throttle shows every byte the desk writes for its loco: its own keys and the
+// timetable's commands, although the evaluation skips a byte the image already holds.
+TEST_F(ThrottlesTest, Sx1ThrottleFollowsTheDesksOwnWrites)
+{
+    open(1, "BR 218");
+    key(1, 56, 31);
+    clock.advance(1000);   // past the speed key's hold-off
+    key(1, 55);            // stop
+    EXPECT_EQ(image(37), 0);
+    EXPECT_EQ(sink.last[1].shownStep, 0);
+    key(1, 52);            // light
+    EXPECT_TRUE(sink.last[1].light);
+    key(1, 53);            // horn
+    EXPECT_TRUE(sink.last[1].horn);
+    core->deskLocos().writeTimetableByte(37, 0x20 | 5, 1, 3);
+    EXPECT_FALSE(sink.last[1].light);
+    EXPECT_FALSE(sink.last[1].horn);
+    EXPECT_TRUE(sink.last[1].direction);
+    EXPECT_EQ(sink.last[1].shownStep, 5);
+}
+
 TEST_F(ThrottlesTest, Sx1KeysWriteTheLocoByteAndTheFunctionByte)
 {
     open(1, "BR 218");
@@ -227,6 +311,30 @@ TEST_F(ThrottlesTest, DecouplingStartsOnlyAtAStandstill)
 }
 
 // ---------------------------------------------------------------- slot keys
+
+// A throttle that gives up a slot on which a sequence still drives the loco leaves the slot
+// to the sequence; a slot nobody else uses is released, with nothing of it still waiting.
+TEST_F(ThrottlesTest, SlotGivenUpStaysWithTheSequenceThatDrivesItsLoco)
+{
+    slotLoco(1, 4, 20);
+    buslink::OrbaSlot &slot = core->link().orbaSlot(20);
+    slot.inUse = 1;
+    slot.locoAddress = 3 * 4;
+    core->timetable().runner().model().sequences[1].slot = 20;
+    assign(1, "");   // the throttle's field emptied
+    EXPECT_TRUE(slotCommands().empty());
+    EXPECT_EQ(slot.inUse, 1);
+    EXPECT_EQ(slot.locoAddress, 12);
+    EXPECT_EQ(slot.owner, 255);
+
+    core->timetable().runner().model().sequences[1].slot = automation::kNoSlot;
+    slotLoco(2, 4, 21);
+    key(2, 56, 10);
+    ASSERT_EQ(codesAndValues(), (std::vector<std::pair<int, int>>{{3, 11}}));
+    assign(2, "");
+    EXPECT_EQ(codesAndValues(), (std::vector<std::pair<int, int>>{{2, 0}}));
+    EXPECT_EQ(core->link().orbaSlot(21).inUse, 0);
+}
 
 TEST_F(ThrottlesTest, DccSpeedIsRaisedByOneAndAnEmergencyStopEndsInSpeedZero)
 {

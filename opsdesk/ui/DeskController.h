@@ -37,6 +37,11 @@ namespace opsdesk {
 
 // The operating desk's GUI side: start-up in its order, the dispatch of menu and toolbar
 // commands, the windows of the shell and the orderly shut-down.
+// Rows the log window keeps at most (its lines and the empty rows below them).
+constexpr int kLogWindowRows = 2000;
+// Puts a log line on top of the log window, dropping the oldest rows past kLogWindowRows.
+void insertLogRow(QTreeWidget &window, const QString &line);
+
 class DeskController : public QObject {
     Q_OBJECT
 public:

@@ -117,9 +117,12 @@ void DeskController::ExitDesk(int mode)
             QThread::msleep(2);
         } while (core.clock().nowMs() < until);
     }
-    // 4. The command station's slots back.
-    if (core.link().stationPresent())
+    // 4. The command station's slots back, 100 ms after the power write; each release after
+    // the answer to what went before.
+    if (core.link().stationPresent()) {
+        core.clock().sleepMs(100);
         core.link().ReleaseOrbaSlots();
+    }
     // 6. The operating state, as the exit dialog's box says (a session that ends without
     // the dialog keeps it too).
     if (m_layoutOpen && (!m_exitDialog || (m_writeStateBox && m_writeStateBox->isChecked()))) {

@@ -15,13 +15,23 @@ QString qs(const std::string &s)
 }
 } // namespace
 
+void insertLogRow(QTreeWidget &window, const QString &line)
+{
+    // The newest line first; an empty text adds no row. The oldest rows go, so a log that
+    // never stops keeps the window's memory bounded.
+    if (line.isEmpty())
+        return;
+    window.insertTopLevelItem(0, new QTreeWidgetItem(QStringList{line}));
+    while (window.topLevelItemCount() > kLogWindowRows)
+        delete window.takeTopLevelItem(window.topLevelItemCount() - 1);
+}
+
 void DeskController::showLogLine(const QString &line, bool toWindow)
 {
     if (m_window)
         m_window->statusField(5)->setText(line);
-    // The newest line first; an empty text adds no row.
-    if (toWindow && m_logWindow && !line.isEmpty())
-        m_logWindow->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{line}));
+    if (toWindow && m_logWindow)
+        insertLogRow(*m_logWindow, line);
 }
 
 namespace {

@@ -39,7 +39,7 @@ struct TimetableSequence {
     int16_t programCounter = 0;
     uint8_t marking = 0;
     std::string locoName;
-    uint8_t slot = 0;
+    uint8_t slot = 255;   // the command-station slot it drives its loco on, 255 none
     uint8_t registrationPending = 0;
     int64_t stopTime = 0;
     std::string title;

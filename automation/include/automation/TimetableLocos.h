@@ -75,6 +75,10 @@ public:
     // time has passed.
     void RunSlotTimeouts();
 
+    // Whether a sequence drives its loco on that slot.
+    bool sequenceOnSlot(int slot) const;
+    // A timetable was loaded: the waiting for the operator's loco name ends.
+    void timetableLoaded();
     // The operator's entry in the loco-name window (WorkerCommand 59).
     void locoNameEntered(int sequence, const std::string &name);
     // The sequence waiting for the operator's entry, 0 when none.

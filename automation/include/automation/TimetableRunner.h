@@ -4,6 +4,7 @@
 #include "automation/Timetable.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -124,11 +125,19 @@ public:
 // a member says otherwise.
 class TimetableRunner {
 public:
+    // Subroutine calls (GU) a sequence may have open at most.
+    static constexpr int kMaxCallDepth = 64;
     TimetableRunner(TimetableHost &host, platform::Clock &clock);
     ~TimetableRunner();
 
     // ---- the timetable (loading is refused while it runs)
     TimetableModel &model() { return m_model; }
+    // The subroutine calls of a sequence not yet returned from.
+    size_t openCalls(int sequence) const
+    {
+        return size_t(std::count_if(m_returns.begin(), m_returns.end(),
+                                    [sequence](const ReturnAddress &r) { return r.sequence == sequence; }));
+    }
     const TimetableModel &model() const { return m_model; }
     const std::string &path() const { return m_path; }
     bool loaded() const { return m_loaded; }
@@ -266,6 +275,7 @@ private:
         int sequence, line;
     };
     std::vector<ReturnAddress> m_returns;
+    std::array<bool, kSequenceCount + 1> m_callDepthLogged{};
     std::mutex m_keyMutex;
     int m_lastKey = 0;
     ModelClock m_clock;

@@ -104,6 +104,8 @@ public:
     bool stationPresent() const { return m_stationPresent; }
     int stationPort() const { return m_stationPort; }
     int frameSize() const { return m_frameSize; }
+    // The station's loco slots: 16 with the small frame, 32 with the large one, 0 unknown.
+    int slotCount() const { return m_frameSize == kSmallFrame ? 16 : m_frameSize == kLargeFrame ? 32 : 0; }
     int expectedAnswerLength() const { return m_expectedLength; }
     bool stationPowerFlag() const { return m_stationPowerFlag; }
     void setStationPowerFlag(bool on) { m_stationPowerFlag = on; }
@@ -119,7 +121,10 @@ public:
     // ---- loco slots
     int RegisterOrbaLoco(int address, int decoderFormat, int owner, const std::string &name, int sequence);
     // Appends a command for the station under the command-station write mutex (any thread).
-    void queueOrbaCommand(const OrbaCommandEntry &entry);
+    // A value command for a slot with one of its kind waiting replaces it; false, logged once
+    // for each run of refusals, when kCommandCapacity commands wait.
+    static constexpr size_t kCommandCapacity = 256;
+    bool queueOrbaCommand(const OrbaCommandEntry &entry);
     std::vector<OrbaCommandEntry> orbaCommands() const;
     const std::deque<OrbaPendingAnswer> &pendingAnswers() const { return m_pending; }
     OrbaSlot &orbaSlot(int slot);             // 0..31 (others: a dummy entry)
@@ -127,7 +132,8 @@ public:
     const SlotTable &currentSlotTable(int table) const { return m_slotCurrent[table & 1]; }
     // Takes the failures collected for the GUI (message 1166 code 3).
     std::vector<LogOnFailure> takeLogOnFailures();
-    // Exit: 0x79 0x02 slot 0 0 for every slot ever logged on, 60 ms apart.
+    // Exit: 0x79 0x02 slot 0 0 for every slot ever logged on, each after the answer to what
+    // was sent before (the answer awaited up to the station's time-out).
     void ReleaseOrbaSlots();
     // Changes the waiting station commands in place under the command-station write mutex
     // (a newer command replacing older ones of its kind; any thread).
@@ -243,6 +249,8 @@ private:
 
     mutable std::mutex m_commandMutex;   // the command-station write mutex
     std::deque<OrbaCommandEntry> m_commands;
+    uint64_t m_refusedCommands = 0;   // under the command-station write mutex
+    bool m_commandSentLast = false;   // the last thing sent after a frame was a loco command
     std::deque<OrbaPendingAnswer> m_pending;
     std::deque<AddressChange> m_addressChanges;
     bool m_addressChangePending = false;

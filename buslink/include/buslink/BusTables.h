@@ -134,6 +134,9 @@ struct BusWrite {
     // Who queued it: 0 the desk itself, kWriteSourceTimetable, or kWriteSourceNetwork plus a
     // network client's handle. 0 at queueing takes the thread's current source (WriteSourceScope).
     int source = 0;
+    // Set by the link when it queues the write with an echo lock: the lock runs again from
+    // the sending. A write appended to the queue directly has none.
+    bool echoLock = false;
 };
 
 constexpr int kWriteSourceTimetable = 1;

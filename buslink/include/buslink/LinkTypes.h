@@ -125,6 +125,11 @@ struct LogOnFailure {
 
 // Decoder format of the loco database -> LocoSlotFormat of a log-on (0 = not a slot format).
 uint8_t MapDecoderFormatToSlotFormat(uint8_t decoderFormat);
+// The highest decoder address of a decoder format 1..10 (0 for format 0 and unknown ones).
+// The lowest is 1 for every format: address 0 is the broadcast address of DCC.
+int highestDecoderAddress(int decoderFormat);
+// Whether a loco of that format may be logged on at that address.
+bool decoderAddressInRange(int decoderFormat, int address);
 
 // Codes of window message 1166 posted to the desk's main window.
 enum DeskMessageCode : int {

@@ -119,6 +119,8 @@ public:
     void SetThrottleSpeedTarget(int n, int target);
     void StopThrottleRamp(int n);
     void ShowThrottleSpeed(int n, int address, int force, int forceFlags) override;
+    // The desk wrote an SX1 loco byte (or its function byte): the throttles on it show it.
+    void locoByteWritten(int address);
     void ShowLocoFunctionIndicators(int n) override;
     // WorkerCommand 49: the run times of the throttle's loco.
     void sendRunTimes(int n);
