@@ -427,8 +427,9 @@ void TimetableRunner::timerCommand(const TimetableAction &a, int s)
 
 void TimetableRunner::ShowTimerInDisplays(int t, bool running)
 {
+    // Displays link timers 1..255; 0 is what every display without a timer holds.
     const diagram::Layout *layout = m_host.layout();
-    if (!layout)
+    if (!layout || t < 1 || t > 255)
         return;
     const int64_t left = m_timers[size_t(t)].due - m_timeSource.nowMs();
     const int64_t seconds = left > 0 ? (left + 999) / 1000 : 0;

@@ -422,6 +422,19 @@ TEST_F(TimetableTest, LinkedDisplaysCountTheTimerDownInWholeSeconds)
     EXPECT_EQ(pc(1), 2);
 }
 
+TEST_F(TimetableTest, TimerZeroIsNotDrawnIntoDisplaysWithoutATimer)
+{
+    // Every display without a timer holds 0: timer 0 counting down must not show in them.
+    start({actionLine(1, 1, "I", "IW", 30, "0", "", "3"), actionLine(1, 2, "F", "FS", 21, "1")});
+    host.displayTexts.clear();
+    for (int step = 0; step < 5; ++step) {
+        clock.advance(900);
+        turns(2, 0);
+    }
+    EXPECT_EQ(pc(1), 2);
+    EXPECT_TRUE(host.displayTexts.empty());
+}
+
 TEST_F(TimetableTest, RunnablePanelWithAndWithoutCtrl)
 {
     start({actionLine(2, 1, "F", "FS", 21, "1"), actionLine(2, 2, "F", "FS", 21, "2"),

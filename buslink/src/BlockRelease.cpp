@@ -12,6 +12,11 @@ bool releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation,
     diagram::Block &b = layout.blocks[size_t(block)];
     if (b.state != 2 || !b.releaseWhenFree || b.reservation != reservation)
         return false;
+    // Another route of the same holder still names the block: it stays that route's.
+    if (const int other = diagram::routeHoldingBlock(layout, block, b.route)) {
+        diagram::reserveBlock(b, b.state, b.requestLoco, other, layout.routes[size_t(other)].releaseWhenFree != 0);
+        return false;
+    }
     const diagram::BlockRelease r = diagram::releaseBlock(b);
     holders.ClearTurnoutHolders(block, r.holder);
     holders.ClearSignalHolder(block, r.holder);

@@ -612,9 +612,11 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             const bool sel = selects("Fahrstrasse", route) || selects("Block", n);
             const int other = otherRouteHolding(entry.kind, n, b->requestLoco, route);
             const bool mine = (b->requestLoco == requester || force == 1) && other == 0;
-            // Another route of the same requester keeps the block: it is that route's now.
+            // Another route of the same requester keeps the block: the reservation is that
+            // route's now, with its release-when-free (what was queued for this one dies).
             if (other > 0 && b->route == route)
-                b->route = int16_t(other);
+                diagram::reserveBlock(*b, b->state, b->requestLoco, other,
+                                      m_ctx.layout.routes[size_t(other)].releaseWhenFree != 0);
             // The requester's loco standing in a block nobody requested frees it too.
             const bool take = b->state == 3 ? mine || (b->requestLoco.empty() && b->detectedLoco == requester)
                                             : mine && b->state >= 2 && b->state <= 5;

@@ -44,23 +44,29 @@ BlockRelease releaseBlock(Block &b)
     return r;
 }
 
-bool blockHeldByRoute(const Layout &layout, int block)
+int routeHoldingBlock(const Layout &layout, int block, int exceptRoute)
 {
     if (block < 1 || size_t(block) >= layout.blocks.size())
-        return false;
+        return 0;
     const Block &b = layout.blocks[size_t(block)];
     if (b.state < 2 || b.state > 5 || b.requestLoco.empty())
-        return false;
+        return 0;
     for (size_t r = 1; r < layout.routes.size(); ++r) {
         const Route &route = layout.routes[r];
-        if (route.state < 3 || route.state > 11 || route.requester != b.requestLoco || route.firstCheckEntry < 1)
+        if (int(r) == exceptRoute || route.state < 3 || route.state > 11 || route.requester != b.requestLoco
+            || route.firstCheckEntry < 1)
             continue;
         for (size_t i = size_t(route.firstCheckEntry) - 1;
              i < layout.checkEntries.size() && layout.checkEntries[i].route == int(r); ++i)
             if (layout.checkEntries[i].kind == KindBlock && layout.checkEntries[i].element == block)
-                return true;
+                return int(r);
     }
-    return false;
+    return 0;
+}
+
+bool blockHeldByRoute(const Layout &layout, int block)
+{
+    return routeHoldingBlock(layout, block) > 0;
 }
 
 } // namespace diagram

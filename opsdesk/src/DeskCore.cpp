@@ -291,10 +291,25 @@ std::vector<std::string> DeskCore::layoutLoaded()
     m_index.clear();
     m_index.RebuildLocoAddressIndex(*m_layout, m_locos.sxAddresses());
     applyLayoutSettings();
+    bindRouteTriggerLocos();
+    m_deskLocos->throttles().rebindAfterLayoutSwitch();
     m_routes->layoutLoaded();
     m_deskLocos->autoDrives().clear();
     m_deskObjects->commands().clear();
     return automation::CheckLocoAddressConflicts(m_locos, m_index);
+}
+
+void DeskCore::bindRouteTriggerLocos()
+{
+    // A loco condition reads its loco's speed byte: the route file names the loco, the loco
+    // list gives its address (a name not in the list is logged and never holds).
+    for (auto *list : {&m_layout->activationTriggers, &m_layout->deactivationTriggers})
+        for (diagram::RouteTrigger &t : *list) {
+            if (t.kind != diagram::KindLoco)
+                continue;
+            const automation::LocoEntry *loco = m_locos.CheckLocoInList(t.text, 0, 0);
+            t.locoAddress = int16_t(loco ? loco->sxAddress : 0);
+        }
 }
 
 std::string DeskCore::locoDatabasePath() const

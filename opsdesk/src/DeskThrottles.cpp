@@ -435,6 +435,17 @@ void DeskThrottles::ReleaseLocoAddress(int n, bool clearMask)
     m_core.addressIndex().releaseThrottle(n);
 }
 
+void DeskThrottles::rebindAfterLayoutSwitch()
+{
+    // The address index was built anew for the new layout: every throttle that drives an
+    // SX1 loco takes its loco's bytes again.
+    for (int n = 1; n <= throttle::kCount; ++n) {
+        const Throttle &t = record(n);
+        if (t.open && t.used && t.slotLoco == 0 && t.address >= 1 && t.address <= kHighestSx1Address)
+            m_core.addressIndex().bindThrottle(n, 0, t.address, t.coupling, t.susiFree);
+    }
+}
+
 void DeskThrottles::RefreshThrottle()
 {
     for (int n = 1; n <= throttle::kCount; ++n) {

@@ -156,9 +156,12 @@ void DeskSettings::settingsClosed()
 
 void DeskSettings::colourChanged(int entry, int32_t colour)
 {
-    // At once, also for what the worker draws meanwhile.
-    m_diagram.drawing().setColour(entry, colour);
-    m_diagram.redrawAll();
+    // At once, also for what the worker draws afterwards. The whole diagram is redrawn from
+    // the states the worker owns: it pauses meanwhile, as for reading the operating state.
+    m_pause([&] {
+        m_diagram.drawing().setColour(entry, colour);
+        m_diagram.redrawAll();
+    });
 }
 
 void DeskSettings::drawTrackLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour)

@@ -31,5 +31,7 @@ BlockRelease releaseBlock(Block &block);
 // of the block's holder whose check list names it. Only that route's release gives it back,
 // not a release by hand or by the timetable.
 bool blockHeldByRoute(const Layout &layout, int block);
+// Such a route of the block's holder other than exceptRoute; 0 when none.
+int routeHoldingBlock(const Layout &layout, int block, int exceptRoute = 0);
 
 } // namespace diagram

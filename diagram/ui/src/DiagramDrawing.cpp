@@ -720,7 +720,9 @@ void DiagramDrawing::drawAllTurntables(QPainter &p)
         DrawLine(p, x + 29, y + 23, x + 29, y + 29, 1, 0xFFFFFF);
         DrawLine(p, x + 24, y + 25, x + 29, y + 23, 1, 0xFFFFFF);
         drawTurntableStateOn(p, t, TurntableShowAddress, 0x0000FF);
-        if (tt.polled == 0) {
+        // A turntable without an address (dropped by the reader) is never queried: the
+        // query would go to address 0.
+        if (tt.polled == 0 && tt.address >= 1) {
             tt.polled = 1;
             if (m_turntableQuery)
                 m_turntableQuery(tt.busLine, tt.address, 0xF0);

@@ -151,6 +151,14 @@ TEST_F(DemoRender, FirstRedrawQueriesTheTurntableOnce)
     EXPECT_EQ(queries.size(), 1u);
 }
 
+TEST_F(DemoRender, ATurntableWithoutAddressIsNotQueried)
+{
+    // The reader keeps a turntable whose address was out of range with address 0.
+    layout->turntables[1].address = 0;
+    drawing.RedrawDiagram();
+    EXPECT_TRUE(queries.empty());
+}
+
 TEST_F(DemoRender, ObjectsRedrawWithoutChangingStates)
 {
     bus.set(1, 10, 0x01);

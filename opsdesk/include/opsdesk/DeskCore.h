@@ -238,6 +238,8 @@ public:
     const RouteByMouse &routeByMouse() const { return m_mouse; }
 
 private:
+    // The loco address of every loco condition of the routes, looked up by name.
+    void bindRouteTriggerLocos();
     friend class LayoutHosts;
     void statusTick(int64_t now);
     void reportBlockState(int block);

@@ -112,6 +112,9 @@ public:
 
     // AssignThrottleLoco: the loco of this name to throttle n (empty: none).
     void AssignThrottleLoco(int n, const std::string &name);
+    // After a layout switch rebuilt the address index: the open throttles are bound to their
+    // locos' addresses again.
+    void rebindAfterLayoutSwitch();
     void ReleaseLocoAddress(int n, bool clearMask);
     // The command station answers again: every open throttle with a slot loco registers anew.
     void RefreshThrottle();

@@ -1,6 +1,7 @@
 // The desk's thread boundary: what the GUI thread does to state the worker owns happens
 // only while the worker is paused, and a pause never outlives the desk.
 #include "DeskTestSupport.h"
+#include "DeskSettings.h"
 
 #include "buslink/BusTables.h"
 
@@ -48,6 +49,29 @@ TEST_F(DeskThreadsTest, LanguageSwitchWhileTheWorkerUsesTheTextsPausesItAndGoesO
     field->clear();
     desk->core().PostLogText("after the switches");
     EXPECT_TRUE(waitFor([&] { return field->text().contains(QStringLiteral("after the switches")); }));
+}
+
+TEST_F(DeskThreadsTest, ColourChangesWhileTheWorkerSwitchesObjectsPauseItAndGoOn)
+{
+    // The settings dialog changes a colour while the worker switches turnouts and signals and
+    // evaluates their bytes: the whole diagram is redrawn with the worker paused.
+    auto &core = desk->core();
+    DeskSettings &settings = desk->settingsHost();
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            core.post(WorkerCommand{cmd::ClickTurnout, 1 + i % 5, 3, 6});
+            core.post(WorkerCommand{cmd::SignalClicked, 1 + i % 7, i % 3});
+        }
+        const int32_t colour = 0x101010 * (round % 15);
+        settings.colourChanged(diagram::ui::BlockFrei, colour);
+        EXPECT_EQ(desk->diagram().drawing().style().colour(diagram::ui::BlockFrei), colour);
+        EXPECT_TRUE(core.worker().running());
+        EXPECT_FALSE(core.worker().stopped());
+    }
+    QLabel *field = desk->mainWindow()->statusField(5);
+    field->clear();
+    core.PostLogText("after the colours");
+    EXPECT_TRUE(waitFor([&] { return field->text().contains(QStringLiteral("after the colours")); }));
 }
 
 TEST_F(DeskThreadsTest, ShutDownDuringALayoutSwitchLeavesTheWorkerStopped)
