@@ -241,6 +241,7 @@ private:
     void reportBlockState(int block);
     void turntableClicked(int button, bool ctrl);
     void routeFieldEntered(int route, bool ctrl);
+    void logManualSwitch(const char *kindWord, int number, const std::string &rest);
     void portIcons(int64_t now);
     // Whether a layout step waits for the next cycle.
     bool stepsPending() const;
