@@ -156,11 +156,11 @@ void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
     ShowTurnoutInfo(turnout, text);
 }
 
-void TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, bool shift, bool ctrl)
+bool TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, bool shift, bool ctrl)
 {
     diagram::Turnout *t = turnoutAt(turnout);
     if (!t)
-        return;
+        return false;
     if (!shift) {
         const auto &blocks = m_ctx.layout.blocks;
         const int block = t->block;
@@ -168,15 +168,16 @@ void TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, 
         if (state != 0) {
             m_ctx.desk.writeOperationLog(
                 "Weichen-Block " + pad3(block) + " ist nicht frei oder angefordert    (Umschalt-Taste)");
-            return;
+            return false;
         }
         if (!t->requestLoco.empty()) {
             m_ctx.desk.writeOperationLog("Weiche " + pad3(turnout)
                 + " ist angefordert von:  " + t->requestLoco + "   (Umschalt-Taste)");
-            return;
+            return false;
         }
     }
     SwitchTurnout(turnout, mode, origin, ctrl);
+    return true;
 }
 
 std::string TurnoutSwitching::turnoutInfoLine(int turnout, const std::string &given) const

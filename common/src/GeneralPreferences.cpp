@@ -285,7 +285,8 @@ public:
         int32(key + "Y", g.y, g.defaultY, INT32_MIN, INT32_MAX);
         int32(key + "B", g.width, g.defaultWidth, INT32_MIN, INT32_MAX);
         int32(key + "H", g.height, g.defaultHeight, INT32_MIN, INT32_MAX);
-        checkWindowOnRead(g, m_screen);
+        if (!neverStored(g))
+            checkWindowOnRead(g, m_screen);
     }
 
 private:

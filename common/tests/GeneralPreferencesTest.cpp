@@ -182,9 +182,9 @@ TEST(GeneralPreferences, MissingKeysTakeTheirDefaults)
     // A window's keys default to its default place.
     EXPECT_EQ(p.windows.entry(3)->x, 100);
     EXPECT_EQ(p.windows.entry(3)->height, 480);
-    // No defaults from the default file: x + width = 0 puts the window at the fall-back place.
-    EXPECT_EQ(p.windows.entry(4)->x, 20);
-    EXPECT_EQ(p.windows.entry(4)->width, 1000);
+    // No defaults from the default file: the place stays unknown (all 0), so the window's
+    // first opening keeps its own default size and place.
+    EXPECT_TRUE(neverStored(*p.windows.entry(4)));
 }
 
 TEST(GeneralPreferences, ServerAndClientAreReadOnlyWhenTheirGroupExists)
@@ -285,6 +285,7 @@ TEST(GeneralPreferences, WindowChecksOnRead)
         { -100, 100, 300, 300, false }, // x + width = 200: still reachable
         { 100, -1, 300, 300, true }, { 100, 1080, 300, 300, true }, { 1919, 1079, 300, 300, false },
         { 0, 0, 1, 1, false }, { -1, 0, 1, 1, true }, // x + width = 0
+        { 0, 0, 0, 0, false }, // never stored: the window keeps its own default
     };
     for (const Case &c : cases) {
         GeneralPreferences p = readFrom(window(c.x, c.y, c.w, c.h));

@@ -577,11 +577,15 @@ void DeskCore::execute(const WorkerCommand &c)
         m_outputs->buttons.TogglePushButton(c.a1);
         break;
     case cmd::ClickTurnout:
-        m_outputs->turnouts.SwitchTurnoutManually(c.a1, c.a2, c.a3, c.shift, c.ctrl);
+        if (m_outputs->turnouts.SwitchTurnoutManually(c.a1, c.a2, c.a3, c.shift, c.ctrl))
+            logManualSwitch("Weiche", c.a1, "),  Gleisbild                  manuell   -> umschalten");
         break;
-    case cmd::SignalClicked:
-        m_outputs->signals.HandleSignalClick(c.a1, c.a2, c.ctrl, c.shift);
+    case cmd::SignalClicked: {
+        const auto r = m_outputs->signals.HandleSignalClick(c.a1, c.a2, c.ctrl, c.shift);
+        if (r.switched)
+            logManualSwitch("Signal", c.a1, "),  Gleisbild manuell   " + r.text);
         break;
+    }
     case cmd::ToggleLed:
         m_outputs->buttons.ToggleLed(c.a1, c.a3);
         break;
@@ -734,6 +738,26 @@ void DeskCore::execute(const WorkerCommand &c)
             m_timetable->execute(c);
         break;
     }
+}
+
+// The object protocol's line for a turnout or signal switched by a click on the diagram,
+// when the protocol follows it: "Weiche 005  (1:012:3),  Gleisbild ...".
+void DeskCore::logManualSwitch(const char *kindWord, int number, const std::string &rest)
+{
+    ObjectProtocol &protocol = m_monitors->objectProtocol();
+    if (!protocol.follows(kindWord, number))
+        return;
+    const auto &layout = *m_layout;
+    int line = 0, address = 0, bit = 0;
+    if (std::string(kindWord) == "Weiche" && number >= 1 && size_t(number) < layout.turnouts.size()) {
+        const auto &t = layout.turnouts[size_t(number)];
+        line = t.busLine, address = t.address, bit = t.bit;
+    } else if (number >= 1 && size_t(number) < layout.signals.size()) {
+        const auto &s = layout.signals[size_t(number)];
+        line = s.busLine, address = s.address, bit = s.bit;
+    }
+    protocol.logEvent(std::string(kindWord) + " " + common::zeroPadded(number, 3) + "  (" + std::to_string(line) + ":" +
+                      common::zeroPadded(address, 3) + ":" + std::to_string(bit) + rest);
 }
 
 void DeskCore::routeFieldEntered(int route, bool ctrl)

@@ -97,20 +97,15 @@ void DeskNetwork::requestBlock(int block, const std::string &loco)
                              m_core.blockRequestHost());
 }
 
-bool DeskNetwork::releaseBlock(int block, const std::string &loco)
+bool DeskNetwork::releaseBlock(int block, const std::string & /*loco*/)
 {
     if (size_t(block) >= m_core.layout().blocks.size())
         return false;
-    const diagram::Block &b = m_core.layout().blocks[size_t(block)];
     if (heldByRoute(block)) {
         writeLog("Netzwerk:  Block " + three(block) + " gehört einer Fahrstraße: Freigabe abgelehnt");
         return false;
     }
-    if (!b.requestLoco.empty() && b.requestLoco != loco) {
-        writeLog("Netzwerk:  Block " + three(block) + " ist von Lok " + b.requestLoco + " angefordert: Freigabe für " +
-                 loco + " abgelehnt");
-        return false;
-    }
+    // A release by hand, as at the desk's own block request window: whoever holds the block.
     ReleaseBlockManually(m_core.layout(), block, true, m_core.blockRequestHost());
     return true;
 }

@@ -43,17 +43,34 @@ bool validThrottle(int n)
     return n >= 1 && n <= throttle::kCount;
 }
 
-// The km/h of a decoder step: the speed of the highest internal step that sends at most it.
+// The km/h of a decoder step: the speed-table value of the throttle step that sends it;
+// between two throttle steps the value in between, in proportion; above the format's top
+// step the top speed, below the first step the speed of step 0.
 double speedOfDecoderStep(const automation::LocoEntry &loco, int decoderStep)
 {
     const automation::DecoderFormat *f = automation::decoderFormat(loco.decoderFormat);
+    const auto &k = loco.speedTable;
     if (!f || loco.decoderFormat == 0)
-        return decoderStep >= 0 && decoderStep <= 31 ? loco.speedTable[size_t(decoderStep)] : 0.0;
-    int internal = 0;
-    for (int i = 1; i <= 31; ++i)
-        if (f->stepMap[size_t(i)] != 0 && f->stepMap[size_t(i)] <= decoderStep)
-            internal = i;
-    return loco.speedTable[size_t(internal)];
+        return decoderStep >= 0 && decoderStep <= 31 ? k[size_t(decoderStep)] : 0.0;
+    int below = 0, above = 0;
+    for (int j = 1; j <= 31; ++j) {
+        const int entry = f->stepMap[size_t(j)];
+        if (entry == 0)
+            continue;
+        if (entry == decoderStep)
+            return k[size_t(j)];
+        if (entry < decoderStep)
+            below = j;
+        else if (above == 0)
+            above = j;
+    }
+    if (below == 0)
+        return k[0];
+    if (above == 0)
+        return k[size_t(below)];
+    const double low = f->stepMap[size_t(below)], high = f->stepMap[size_t(above)];
+    const double v = k[size_t(below)] + (k[size_t(below + 1)] - k[size_t(below)]) * (decoderStep - low) / (high - low);
+    return std::max(0.0, v);
 }
 
 } // namespace
@@ -929,10 +946,13 @@ void DeskThrottles::showSlotValue(int n, int slot, int code, int value, bool hal
     case 5:
         t.functions2 = value;
         break;
-    case 6:
-        if (t.title.find(", Slot ") == std::string::npos)
-            t.title += ", Slot " + two(slot);
+    case 6: {
+        // The slot number once at the end of the title: "  (5)".
+        const std::string shown = "  (" + std::to_string(slot) + ")";
+        if (t.title.size() < shown.size() || t.title.compare(t.title.size() - shown.size(), shown.size(), shown) != 0)
+            t.title += shown;
         break;
+    }
     default:
         return;
     }

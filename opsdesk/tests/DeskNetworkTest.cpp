@@ -156,22 +156,26 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     }
 }
 
-TEST_F(DeskNetworkCoreTest, AReleaseIsOnlyForTheLocoThatHoldsTheBlock)
+// A release by hand from a client frees the block whoever holds it, as the desk's own
+// block request window does, and tells the clients.
+TEST_F(DeskNetworkCoreTest, AReleaseByHandFreesTheBlockWhoeverHoldsIt)
 {
     auto &blocks = core->layout().blocks;
-    blocks[4].state = 2;
-    blocks[4].requestLoco = "BR 218";
     auto c = logIn();
-    c->send(net::blockMessage(4, 7, "V 100"));
-    serveFor(core->netServer(), 20);
-    EXPECT_EQ(blocks[4].state, 2);
-    c->send(net::blockMessage(4, 7, "BR 218"));
-    serveFor(core->netServer(), 20);
-    EXPECT_EQ(blocks[4].state, 0);
-    EXPECT_TRUE(blocks[4].requestLoco.empty());
-    // The release went to the clients as a "B" message.
-    ASSERT_TRUE(served([&] { c->read(); return c->messageCount() >= 1; }));
-    EXPECT_EQ(c->message(0), net::blockMessage(4, 0, ""));
+    for (const std::string text : {"V 100", "", "BR 218"}) {
+        SCOPED_TRACE(text);
+        blocks[4].state = 2;
+        blocks[4].requestLoco = "BR 218";
+        c->read();
+        c->received.clear();
+        c->send(net::blockMessage(4, 7, text));
+        serveFor(core->netServer(), 20);
+        EXPECT_EQ(blocks[4].state, 0);
+        EXPECT_TRUE(blocks[4].requestLoco.empty());
+        // The release went to the clients as a "B" message.
+        ASSERT_TRUE(served([&] { c->read(); return c->messageCount() >= 1; }));
+        EXPECT_EQ(c->message(0), net::blockMessage(4, 0, ""));
+    }
 }
 
 TEST_F(DeskNetworkCoreTest, PowerIsSwitchedToWhatTheClientAsksNeverToggled)

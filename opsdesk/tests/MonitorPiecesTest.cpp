@@ -32,6 +32,23 @@ TEST(BusMonitorCells, CellPositions)
     }
 }
 
+// The bit under a click: digit pixels 0..5 count, the gaps and the label column do not.
+TEST(BusMonitorCells, BitUnderAPoint)
+{
+    struct Case {
+        int x, y, address, bit;
+    } cases[] = {{30, 16, 0, 7},  {35, 27, 0, 7},   {36, 16, -1, 0}, {37, 16, 0, 6},  {79, 16, 0, 0},
+                 {84, 16, 0, 0},  {86, 16, -1, 0},  {29, 16, -1, 0}, {30, 28, -1, 0}, {30, 30, 5, 7},
+                 {430, 16, 4, 7}, {279, 44, 12, 0}, {130, 324, 111, 7}, {230, 324, -1, 0}, {530, 16, -1, 0}};
+    for (const Case &c : cases) {
+        const auto hit = BusMonitorCells::bitAt(c.x, c.y);
+        EXPECT_EQ(hit.address, c.address) << c.x << "," << c.y;
+        if (c.address >= 0) {
+            EXPECT_EQ(hit.bit, c.bit) << c.x << "," << c.y;
+        }
+    }
+}
+
 TEST(BusMonitorCells, OnlyANewValueOfTheShownLineTurnsRed)
 {
     BusMonitorCells cells;

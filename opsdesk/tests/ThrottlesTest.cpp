@@ -386,6 +386,35 @@ TEST_F(ThrottlesTest, SlotDirectionLightAndFunctionKeys)
     EXPECT_TRUE(throttles().record(1).direction);
 }
 
+// The station's slot speed shows in km/h from the loco's speed table: a step a throttle step
+// sends takes its value, a step in between the value in proportion; the slot number ends the
+// title once.
+TEST_F(ThrottlesTest, SlotSpeedInKmhAndTheSlotInTheTitle)
+{
+    Throttle &t = slotLoco(1, 1, 7);
+    t.locoName = "ICE 3";
+    automation::LocoEntry *ice = core->locos().find("ICE 3");
+    ASSERT_NE(ice, nullptr);
+    ASSERT_EQ(ice->decoderFormat, 1);
+    auto &k = ice->speedTable;
+    for (int j = 0; j < 32; ++j)
+        k[size_t(j)] = 4.0 * j;   // SX2: throttle step 2 sends 5, step 3 sends 9
+    struct Case {
+        int value;
+        const char *kmh;
+    };
+    const Case cases[] = {{5, "8.0"}, {7, "10.0"}, {6, "9.0"}, {9, "12.0"}, {0, "0.0"}, {127, "124.0"}, {126, "123.0"}};
+    for (const Case &c : cases) {
+        throttles().showSlotValue(1, 7, 1, c.value, false);
+        EXPECT_EQ(sink.last[1].kmh, c.kmh) << c.value;
+    }
+    const std::string title = t.title;
+    throttles().showSlotValue(1, 7, 6, 0, false);
+    throttles().showSlotValue(1, 7, 6, 0, false);
+    EXPECT_EQ(throttles().record(1).title, title + "  (7)");
+    EXPECT_EQ(sink.last[1].title, title + "  (7)");
+}
+
 TEST_F(ThrottlesTest, KeysOfAThrottleWithoutLocoDoNothing)
 {
     open(1);

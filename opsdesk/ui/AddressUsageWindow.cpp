@@ -1,5 +1,7 @@
 #include "AddressUsageWindow.h"
 
+#include "ListColumns.h"
+
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 
@@ -39,6 +41,7 @@ void AddressUsageWindow::toggle(bool centred)
     setHeaderLabels(titles);
     for (int c = 0; c < 6; ++c)
         setColumnWidth(c, kColumns[c][1]);
+    widenColumnsToHeadings(this);
     setWindowTitle(QStringLiteral("   ") + QString::fromStdString(m_texts.uiText(200)));
     common::ui::restoreWindowGeometry(this, m_windows, kWindowNumber);
     resize(kWidth, height());

@@ -1,5 +1,7 @@
 #include "BlockListWindow.h"
 
+#include "ListColumns.h"
+
 #include "common/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -51,6 +53,7 @@ bool BlockListWindow::OpenBlockListWindow()
     m_list->setColumnWidth(0, 96);
     m_list->setColumnWidth(1, 90);
     m_list->setColumnWidth(2, 180);
+    widenColumnsToHeadings(m_list);
 
     m_rows.clear();
     for (int r = 0; r < BlockListRows::kRowCount; ++r)

@@ -1,5 +1,7 @@
 #include "BlockRequestWindow.h"
 
+#include <algorithm>
+
 #include "common/Val.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/Layout.h"
@@ -103,6 +105,44 @@ void BlockRequestWindow::applyTexts()
     m_stateLabel->setText(text(690));
     m_requestLocoLabel->setText(text(691));
     m_routeLabel->setText(text(692));
+    fitTexts();
+}
+
+// Texts longer than their places (another language, a wider font) push what stands right of
+// them further right, and the window widens: nothing is cut.
+void BlockRequestWindow::fitTexts()
+{
+    const auto advance = [](QWidget *w, const QString &t) {
+        return w->fontMetrics().horizontalAdvance(QString(t).remove(QLatin1Char('&')));
+    };
+    int right = kClientWidth - 6;   // the right edge as the window is made
+    // The number and short-name captions, right-aligned before their fields.
+    const int captions = std::max({74, advance(m_numberLabel, m_numberLabel->text()) + 4,
+                                   advance(m_shortNameLabel, m_shortNameLabel->text()) + 4});
+    m_numberLabel->resize(captions, 20);
+    m_shortNameLabel->resize(captions, 20);
+    m_number->move(12 + captions + 14, m_number->y());
+    m_shortName->move(12 + captions + 14, m_shortName->y());
+    right = std::max(right, m_number->geometry().right());
+    const int occupiedNeeds = m_occupied->sizeHint().width();
+    m_occupied->resize(std::max(170, occupiedNeeds), 20);
+    right = std::max(right, 25 + occupiedNeeds);
+    int x = 5;
+    for (QPushButton *b : {m_request, m_release, m_close}) {
+        b->setGeometry(x, 110, std::max(60, advance(b, b->text()) + 14), 26);
+        x += b->width();
+    }
+    right = std::max(right, x - 1);
+    int labels = 50;
+    for (QLabel *l : {m_stateLabel, m_requestLocoLabel, m_routeLabel})
+        labels = std::max(labels, advance(l, l->text()) + 4);
+    for (QLabel *l : {m_stateLabel, m_requestLocoLabel, m_routeLabel})
+        l->resize(labels, 20);
+    for (QLabel *field : {m_state, m_requestLoco, m_route})
+        field->move(12 + labels + 8, field->y());
+    right = std::max(right, m_state->geometry().right());
+    m_width = right + 6;
+    setFixedSize(m_width, kClientHeight);
 }
 
 void BlockRequestWindow::setLocoNames(const QStringList &names)
@@ -125,10 +165,10 @@ void BlockRequestWindow::open(bool ctrlHeld)
 
     if (ctrlHeld || !common::ui::restoreWindowGeometry(this, m_geometry, kWindowNumber)) {
         const common::ScreenRect screen = common::ui::primaryScreenRect();
-        move(screen.x + (screen.width - kClientWidth) / 2, screen.y + (screen.height - kClientHeight) / 2);
+        move(screen.x + (screen.width - m_width) / 2, screen.y + (screen.height - kClientHeight) / 2);
     }
     // The gadgets sit at fixed places: the window keeps its size whatever was stored.
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(m_width, kClientHeight);
     show();
     activateWindow();
     setOpen(true);

@@ -83,6 +83,7 @@ protected:
 private:
     void open(bool ctrlHeld);
     void applyTexts();
+    void fitTexts();
     void clearState();
     void focusGadget(int gadget);
     void setOpen(bool open);
@@ -109,6 +110,7 @@ private:
     QLabel *m_state = nullptr;
     QLabel *m_requestLoco = nullptr;
     QLabel *m_route = nullptr;
+    int m_width = 190;   // the window's width, wider when its texts need it
 };
 
 } // namespace opsdesk

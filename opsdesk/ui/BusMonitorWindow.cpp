@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 
@@ -49,6 +50,7 @@ BusMonitorWindow::BusMonitorWindow(const common::LanguageTexts &texts, platform:
     // The whole image, so that the last row (addresses 110 and 111) shows.
     m_view->setGeometry(2, 28, 496, 340);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_view->installEventFilter(this);
     auto *frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setGeometry(10, 372, 480, 32);
@@ -127,6 +129,19 @@ void BusMonitorWindow::expireHighlights()
         if (m_cells.highlighted(a))
             return;
     m_expiry.stop();
+}
+
+bool BusMonitorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const auto hit = BusMonitorCells::bitAt(int(mouse->position().x()), int(mouse->position().y()));
+        if (hit.address >= 0 && (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton))
+            Q_EMIT bitClicked(m_cells.line(), hit.address, hit.bit, mouse->button() == Qt::RightButton,
+                              mouse->modifiers().testFlag(Qt::ControlModifier));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BusMonitorWindow::closeEvent(QCloseEvent *event)

@@ -44,10 +44,14 @@ public:
 Q_SIGNALS:
     // The operator chose another line.
     void lineChosen(int line);
+    // A click on a bit of the shown line: the left button inverts it, the right one sets
+    // the byte (to 255 with Ctrl, else 0).
+    void bitClicked(int line, int address, int bit, bool right, bool ctrl);
     void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void drawGrid();

@@ -198,9 +198,13 @@ void DeskController::showStatusMenu(int menuNumber, const QPoint &at)
 {
     auto &texts = m_core->texts();
     QMenu menu;
-    const auto &gp = m_core->generalPrefs();
+    // The server's state as it is: it starts before the worker and keeps running until exit.
+    const NetServer &server = m_core->netServer();
+    const bool running = server.running();
     for (const auto &m : diagram::BuildStatusBarMenus([&texts](int n) { return texts.uiText(n); },
-                                                      m_diagram->pages().PageCount(), false, {}, gp.serverPort)) {
+                                                      m_diagram->pages().PageCount(), running,
+                                                      running ? server.hostName() : std::string(),
+                                                      running ? server.port() : 0)) {
         if (m.menu != menuNumber)
             continue;
         for (const auto &item : m.items) {
@@ -441,6 +445,30 @@ void DeskController::addShortcuts()
         add(QKeySequence(QKeyCombination(Qt::ControlModifier | extra, Qt::Key_R)), [this, extra] {
             m_throttles->ArrangeThrottleWindows(extra.testFlag(Qt::AltModifier), extra.testFlag(Qt::ShiftModifier));
         });
+    // The page keys: Ctrl+0..9, Alt+0..9 and Shift+1..5 deliver the page items 316..342.
+    for (int digit = 0; digit <= 9; ++digit) {
+        const auto key = Qt::Key(Qt::Key_0 + digit);
+        add(QKeySequence(QKeyCombination(Qt::ControlModifier, key)), [this, digit] { HandleMenuCommand(316 + digit); });
+        add(QKeySequence(QKeyCombination(Qt::AltModifier, key)), [this, digit] { HandleMenuCommand(326 + digit); });
+        if (digit >= 1 && digit <= 5)
+            add(QKeySequence(QKeyCombination(Qt::ShiftModifier, key)), [this, digit] { HandleMenuCommand(337 + digit); });
+    }
+    add(QKeySequence(Qt::Key_F1), [this] { HandleMenuCommand(83); });
+    // F3: the sequence monitor and its button; F8: the bus monitor.
+    add(QKeySequence(Qt::Key_F3), [this] { HandleMenuCommand(58); });
+    add(QKeySequence(Qt::Key_F8), [this] { HandleMenuCommand(65); });
+    // Ctrl+A: the timetable button toggles and the timetable follows it (unless switched off).
+    add(QKeySequence(Qt::CTRL | Qt::Key_A), [this, &core] {
+        if (core.deskPrefs().ctrlA)
+            return;
+        QAction *timetable = m_actions.action(7);
+        timetable->setChecked(!timetable->isChecked());
+        HandleMenuCommand(7);
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_K), [this] { HandleMenuCommand(623); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_X), [this] { HandleMenuCommand(64); });
+    // C: turntable 1's position box shows position 4 in red (a check of the drawing).
+    add(QKeySequence(Qt::Key_C), [this] { m_diagram->drawing().DrawTurntableState(1, 4, 1, 255); });
     add(QKeySequence(Qt::Key_F5), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 1}); });
     add(QKeySequence(Qt::Key_F6), [this] { m_core->post(WorkerCommand{cmd::RequestRoute, routeOfField(), 0}); });
     add(QKeySequence(Qt::Key_F7), [this] {
@@ -523,6 +551,8 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
         rebuildMenu();
         updateTitle();
     }
+    // The page field speaks the new language at once, not only after the next scroll.
+    showPageStatus();
 }
 
 } // namespace opsdesk

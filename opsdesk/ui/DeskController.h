@@ -116,8 +116,9 @@ public:
     std::function<void()> endProcess;
     bool shutDown() const { return m_shutDown; }
 
-    // Opens a diagram: with ask the file requester first. False when nothing was opened.
-    bool OpenLayoutFile(bool ask);
+    // Opens a diagram: with ask the file requester first, else the given path (empty: the
+    // current one). False when nothing was opened; the current diagram then stays as it was.
+    bool OpenLayoutFile(bool ask, const std::string &given = {});
     // Switches to another diagram while running (empty path: the requester).
     void SwitchLayout(const QString &path);
     void SwitchLanguage(int language, bool rebuild);

@@ -80,6 +80,11 @@ void DeskController::HandleMenuCommand(int id)
         // to stop / go / the other aspect; each asks first.
         const int question = 522 + (id - 67);
         const int title = 826 + (id - 67);
+        // While the timetable runs, the user confirms first that the batch may run at all.
+        if (m_timetable->running() &&
+            QMessageBox::question(m_window.get(), qs(core.texts().uiText(521)), qs(core.texts().uiText(528)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            break;
         if (QMessageBox::question(m_window.get(), qs(core.texts().uiText(title)), qs(core.texts().uiText(question)),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
             core.post(WorkerCommand{cmd::AllTurnoutsStraight + (id - 67)});
@@ -102,6 +107,9 @@ void DeskController::HandleMenuCommand(int id)
     case 86:
         if (m_blockList)
             m_blockList->OpenBlockListWindow();
+        break;
+    case 83:
+        m_settingsHost->openHelp();
         break;
     case 84:
         ExitDesk(1);

@@ -1,6 +1,8 @@
 // The desk's exit: the question, the preferences and operating state saved, the session's end.
 #include "DeskController.h"
 
+#include <algorithm>
+
 #include "common/GeneralPreferences.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowPlacement.h"
@@ -59,9 +61,21 @@ void DeskController::ExitDesk(int mode)
         settings->setObjectName(QStringLiteral("exitSettings"));
         connect(settings, &QPushButton::clicked, this,
                 [this] { OpenSettingsDialog(common::ui::SettingsDialog::ExitPage); });
+        // The settings are not changed under a running timetable.
+        settings->setEnabled(!m_timetable->running());
         m_writeTimetableBox = new QCheckBox(qs(texts.uiText(547)), dlg);
         m_writeTimetableBox->setGeometry(15, 55, 350, 30);
         m_writeTimetableBox->setEnabled(m_timetable->changed());
+        // Texts longer than their places in another language or font: the check boxes take
+        // their whole text, the settings button moves right of them and the dialog widens.
+        const int boxWidth =
+            std::max({350, m_writeStateBox->sizeHint().width(), m_writeTimetableBox->sizeHint().width()});
+        m_writeStateBox->resize(boxWidth, 25);
+        m_writeTimetableBox->resize(boxWidth, 25);
+        settings->setGeometry(std::max(380, 15 + boxWidth + 10), 30, std::max(95, settings->sizeHint().width()), 25);
+        const int width = std::max({489, settings->geometry().right() + 15, info->sizeHint().width() + 20});
+        dlg->setFixedSize(width, 140);
+        info->setGeometry(10, 10, width - 20, 20);
         auto *ok = new QPushButton(qs(texts.uiText(543)), dlg);
         ok->setGeometry(130, 95, 130, 30);
         ok->setDefault(true);

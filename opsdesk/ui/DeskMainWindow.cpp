@@ -56,8 +56,17 @@ void DeskMainWindow::createStatusBar()
         if (n == 4)
             m_fields[n]->setFixedWidth(
                 std::max(widths[n], m_fields[n]->fontMetrics().horizontalAdvance(QStringLiteral("  00.00.00  00:00:00")) + 8));
-        else if (widths[n])
+        else if (n == 2)
             m_fields[n]->setFixedWidth(widths[n]);
+        else if (widths[n]) {
+            // Texts of any length (the page, the server's state with the host name, the port):
+            // the field grows with its text from its usual width.
+            m_fields[n]->setMinimumWidth(widths[n]);
+            m_fields[n]->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        } else {
+            // The log field takes the room that is left; a long line never narrows the others.
+            m_fields[n]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
         if (n == 3) {
             // The port state shows its picture in front of its text.
             m_portImage = new QLabel(this);

@@ -142,6 +142,13 @@ void DeskMonitorsUi::ToggleBusMonitorWindow(bool centred)
     place(m_busMonitor, BusMonitorWindow::kWindowNumber, centred);
     connect(m_busMonitor, &BusMonitorWindow::lineChosen, this,
             [this](int line) { m_core.post(WorkerCommand{DeskMonitors::kBusMonitorLine, line}); });
+    // A click on a bit writes the byte on the bus: the left button inverts the bit of the
+    // byte the bus holds, the right one writes 255 (with Ctrl) or 0.
+    connect(m_busMonitor, &BusMonitorWindow::bitClicked, this,
+            [this, &link](int line, int address, int bit, bool right, bool ctrl) {
+                const int value = right ? (ctrl ? 255 : 0) : ((link.image().get(line, address) ^ (1 << bit)) & 0xFF);
+                m_core.post(WorkerCommand{cmd::QueueBusWrite, line, address, value, 5});
+            });
     connect(m_busMonitor, &BusMonitorWindow::closed, this, [this] {
         m_core.post(WorkerCommand{cmd::PowerAllOff});
         store(m_busMonitor, BusMonitorWindow::kWindowNumber);

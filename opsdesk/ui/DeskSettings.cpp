@@ -64,6 +64,7 @@ DeskSettings::DeskSettings(DeskCore &core, DeskDiagram &diagram, const platform:
       m_timetableRunning(std::move(timetableRunning)), m_owner(std::move(owner))
 {
     showHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    showMessage = [this](const QString &title, const QString &text) { QMessageBox::warning(m_owner(), title, text); };
 }
 
 common::DeskDialogValues DeskSettings::dialogValues(const DeskPreferences &prefs)
@@ -97,7 +98,9 @@ common::ui::SettingsContext DeskSettings::settingsContext()
     common::ui::SettingsContext c;
     // The probe opens the closed ports, which the worker owns: it pauses meanwhile.
     m_pause([this] { m_core.link().ProbeComPorts(); });
-    m_core.texts().LoadSetupLanguageFile();
+    // A missing settings-dialog language file is said each time (the labels stay empty).
+    for (const auto &m : m_core.texts().LoadSetupLanguageFile().messages)
+        showMessage(QStringLiteral("Error"), QString::fromStdString(m));
     for (int n = 1; n <= common::kComPortCount; ++n)
         c.portPresent[size_t(n - 1)] = m_core.link().comPortInfo(n).exists != 0;
     for (const auto &type : buslink::interfaceTypes())
@@ -184,7 +187,9 @@ void DeskSettings::openHelp()
     const std::string name = "Help/" + helpFileName(m_core.texts().currentLanguage());
     const std::string path = m_folder.findResource(name);
     if (path.empty()) {
-        QMessageBox::warning(m_owner(), QStringLiteral("Error"), qs(name));
+        // "Datei Help/... nicht gefunden", titled "Hilfe", in the desk's language.
+        auto &texts = m_core.texts();
+        showMessage(qs(texts.uiText(840)), qs(texts.uiText(19) + " " + name + texts.uiText(18)));
         return;
     }
     showHelp(qs(path));

@@ -40,6 +40,8 @@ public:
 
     // How a help page is shown; tests replace it.
     std::function<void(const QString &path)> showHelp;
+    // How a missing help page or settings language file is reported; tests replace it.
+    std::function<void(const QString &title, const QString &text)> showMessage;
 
 private:
     DeskCore &m_core;

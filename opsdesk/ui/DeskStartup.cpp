@@ -123,9 +123,7 @@ bool DeskController::startSteps()
 
     // 13. The track diagram: Ctrl held or nothing remembered opens the file requester.
     bool ask = m_options.ctrlHeld || !gp.autoLoadGP || !fileExistsNonEmpty(gp.autoLoadBWS);
-    if (!ask)
-        core.diagramPath = gp.autoLoadBWS;
-    m_layoutOpen = OpenLayoutFile(ask);
+    m_layoutOpen = OpenLayoutFile(ask, ask ? std::string() : gp.autoLoadBWS);
     if (versionWindow)
         versionWindow->close();
     // 14. No diagram (or a quit while choosing one): the orderly shut-down at once.
@@ -162,6 +160,8 @@ bool DeskController::startSteps()
     m_throttles->OpenThrottlesAtStart();
 
     m_window->show();
+    // The keys go to the desk (the page keys, C, Ctrl+A, Ctrl+X), not into the route field.
+    m_diagram->view()->setFocus();
     m_network->createWindow(m_window.get());
 
     // 24. Station power at start.
@@ -182,7 +182,9 @@ bool DeskController::startSteps()
         SelectZoomLevel(gp.autoLoadBld);
     // 28. Locos whose decoupler bit the layout already uses.
     m_locoList->showCouplingMessages();
-    texts.LoadSetupLanguageFile(startLog);
+    for (const auto &m : texts.LoadSetupLanguageFile().messages)
+        if (!m_quitRequested)
+            m_settingsHost->showMessage(QStringLiteral("Error"), qs(m));
     return true;
 }
 
@@ -210,25 +212,27 @@ QString DeskController::requestDiagramFile()
     return QFileDialog::getOpenFileName(m_window.get(), qs(texts.uiText(42)), proposed, filter);
 }
 
-bool DeskController::OpenLayoutFile(bool ask)
+bool DeskController::OpenLayoutFile(bool ask, const std::string &given)
 {
     DeskCore &core = *m_core;
     auto &texts = core.texts();
     if (m_quitRequested)
         return false;
-    if (ask || !core.generalPrefs().generalPrefsFound) {
-        QString chosen = requestDiagramFile();
-        core.diagramPath = chosen.toStdString();
-    }
-    if (core.diagramPath.empty())
+    // The path becomes the current diagram only once its layout is loaded: a cancelled
+    // requester or a refused file leaves the loaded layout with its own path, so its
+    // operating state is written under its own name and never under the refused file's.
+    std::string candidate = given.empty() ? core.diagramPath : given;
+    if (ask || !core.generalPrefs().generalPrefsFound)
+        candidate = requestDiagramFile().toStdString();
+    if (candidate.empty())
         return false;
 
     common::CollectingLog readLog;
     diagram::Layout fresh;
-    auto result = diagram::openLayout(core.diagramPath, fresh, readLog);
+    auto result = diagram::openLayout(candidate, fresh, readLog);
     if (result.status == diagram::ReadStatus::NotLayoutFile) {
         QMessageBox::warning(m_window.get(), qs(texts.uiText(42)),
-                             qs(diagram::versionWarningText(core.diagramPath, texts.uiText(46), texts.uiText(47))));
+                             qs(diagram::versionWarningText(candidate, texts.uiText(46), texts.uiText(47))));
         return false;
     }
     if (result.status == diagram::ReadStatus::Missing || result.status == diagram::ReadStatus::Unreadable) {
@@ -236,6 +240,7 @@ bool DeskController::OpenLayoutFile(bool ask)
         QMessageBox::warning(m_window.get(), qs(texts.uiText(42)), qs(result.message));
         return false;
     }
+    core.diagramPath = candidate;
     core.layout() = std::move(fresh);
     for (const auto &line : readLog.lines())
         core.log().WriteOperationLog(line);
@@ -277,9 +282,7 @@ void DeskController::SwitchLayout(const QString &path)
 {
     DeskCore &core = *m_core;
     withWorkerStopped([&] {
-        if (!path.isEmpty())
-            core.diagramPath = path.toStdString();
-        if (OpenLayoutFile(path.isEmpty()))
+        if (OpenLayoutFile(path.isEmpty(), path.toStdString()))
             core.log().WriteOperationLog(core.texts().uiText(41) + core.diagramPath);
     });
     m_locoList->showCouplingMessages();

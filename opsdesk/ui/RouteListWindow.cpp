@@ -90,6 +90,14 @@ void RouteListWindow::setRow(int index, const QString &text, quint32 colour)
     palette.setColor(QPalette::WindowText, deskColour(colour));
     label->setPalette(palette);
     label->setText(text);
+    // A condition longer than its box ("SX-Adr. 1:33:3 <>") is drawn smaller, never cut;
+    // its tool tip holds it in full.
+    QFont font = this->font();
+    const int room = label->contentsRect().width() - 2;
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > 6.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+    label->setToolTip(text);
 }
 
 void RouteListWindow::setStatus(const QString &text)

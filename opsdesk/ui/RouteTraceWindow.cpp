@@ -1,8 +1,11 @@
 #include "RouteTraceWindow.h"
 
+#include "ListColumns.h"
 #include "RouteListWindow.h"
 
 #include "common/ui/WindowPlacement.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTreeWidget>
 
 namespace opsdesk {
@@ -54,6 +58,7 @@ RouteTraceWindow::RouteTraceWindow(
     const int widths[6] = { 65, 50, 140, 100, 50, 300 };
     for (int c = 0; c < 6; ++c)
         m_list->setColumnWidth(c, widths[c]);
+    widenColumnsToHeadings(m_list);
     m_list->header()->setDefaultAlignment(Qt::AlignLeft);
     m_list->setFont(QFont(QStringLiteral("Arial"), 9));
     QPalette palette = m_list->palette();
@@ -72,6 +77,13 @@ RouteTraceWindow::RouteTraceWindow(
         QSignalBlocker block(m_conditionBox);
         m_conditionBox->setChecked(false);
     });
+}
+
+// The list fills the window below the controls, whatever size the window is given.
+void RouteTraceWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_list->setGeometry(2, 52, std::max(0, width() - 3), std::max(0, height() - 52));
 }
 
 RouteTraceWindow::~RouteTraceWindow()

@@ -89,6 +89,7 @@ Q_SIGNALS:
     void openChanged(bool open);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "ThrottleWindow.h"
 
+#include <algorithm>
+
 #include "ThrottleImages.h"
 #include "common/Val.h"
 #include "common/ui/ImageLoader.h"
@@ -46,16 +48,18 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
         l->adjustSize();
         return l;
     };
-    label(text(233), 2, 8);
-    label(text(261), 4, 56);
-    label(text(262), 132, 8);
-    label(text(262), 2, 30);
-    label(text(263), 84, 56);
+    QLabel *locoLabel = label(text(233), 2, 8);
+    QLabel *actual = label(text(261), 4, 56);
+    QLabel *setStep = label(text(262), 132, 8);
+    QLabel *setSlider = label(text(262), 2, 30);
+    QLabel *delayLabel = label(text(263), 84, 56);
+    // A control starts right of its caption when the caption is longer than its place.
+    const auto after = [](QLabel *caption, int x) { return std::max(x, caption->geometry().right() + 2); };
 
     m_loco = new QComboBox(this);
     m_loco->setEditable(true);
     m_loco->setInsertPolicy(QComboBox::NoInsert);
-    m_loco->setGeometry(24, 2, 104, 22);
+    m_loco->setGeometry(after(locoLabel, 24), 2, 128 - after(locoLabel, 24), 22);
     m_loco->view()->setMinimumWidth(180);
     m_loco->setToolTip(text(264));
     m_loco->completer()->setCompletionMode(QCompleter::InlineCompletion);
@@ -72,19 +76,21 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
     });
 
     m_stepBox = new QSpinBox(this);
-    m_stepBox->setGeometry(154, 2, 44, 22);
+    m_stepBox->setGeometry(after(setStep, 154), 2, 198 - after(setStep, 154), 22);
     m_stepBox->setRange(0, 31);
     m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setGeometry(20, 26, 170, 20);
+    m_slider->setGeometry(after(setSlider, 20), 26, 190 - after(setSlider, 20), 20);
     m_slider->setRange(0, 31);
     connect(m_stepBox, &QSpinBox::valueChanged, this, &ThrottleWindow::stepChosen);
     connect(m_slider, &QSlider::valueChanged, this, &ThrottleWindow::stepChosen);
 
     m_stepText = new QLabel(QStringLiteral("0"), this);
-    m_stepText->setGeometry(18, 53, 26, 20);
+    m_stepText->setGeometry(after(actual, 18), 53, 26, 20);
     m_stepText->setAlignment(Qt::AlignCenter);
     m_kmhText = new QLabel(QStringLiteral("0.0"), this);
-    m_kmhText->setGeometry(44, 53, 40, 20);
+    const int kmhX = std::max(44, m_stepText->geometry().right() + 1);
+    m_kmhText->setGeometry(kmhX, 53, std::max(34, 84 - kmhX), 20);
+    delayLabel->move(std::max(84, m_kmhText->geometry().right() + 2), 56);
     m_kmhText->setAlignment(Qt::AlignCenter);
 
     const int images[5] = {49, 52, 54, 55, 57};
@@ -120,14 +126,14 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
     connect(button(Whistle), &QToolButton::clicked, this, [this] { post(cmd::ThrottleWhistle, m_throttle); });
 
     m_delayActive = new QCheckBox(this);
-    m_delayActive->move(176, 56);
+    m_delayActive->setGeometry(176, 56, 14, 14);
     m_delayActive->setToolTip(text(265) + QLatin1Char('\n') + text(266) + QLatin1Char('\n') + text(267));
     connect(m_delayActive, &QCheckBox::clicked, this, [this](bool on) {
         post(cmd::ThrottleDelayActive, m_throttle, on ? 1 : 0, m_delay->value(), m_slider->value());
         colourDisplays();
     });
     m_delay = new QSpinBox(this);
-    m_delay->setGeometry(129, 55, 42, 18);
+    m_delay->setGeometry(after(delayLabel, 129), 55, std::clamp(174 - after(delayLabel, 129), 30, 42), 18);
     m_delay->setRange(0, 255);
     m_delay->setToolTip(text(268) + QLatin1Char('\n') + text(269));
     connect(m_delay, &QSpinBox::valueChanged, this, [this](int v) { post(cmd::ThrottleDelay, v, m_throttle); });
@@ -142,9 +148,12 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
         });
         return b;
     };
-    m_pictureBox = box(182, 100, text(276), cmd::ThrottlePicture);
+    // The three switches one below the other, 14 pixels apart, between the keys' rows.
     m_keysBox = box(182, 76, text(275), cmd::ThrottleFunctionKeys);
-    m_speedometerBox = box(182, 88, text(282), cmd::ThrottleSpeedometer);
+    m_speedometerBox = box(182, 90, text(282), cmd::ThrottleSpeedometer);
+    m_pictureBox = box(182, 104, text(276), cmd::ThrottlePicture);
+    for (QCheckBox *b : {m_keysBox, m_speedometerBox, m_pictureBox})
+        b->setFixedSize(14, 14);
     m_pictureBox->setEnabled(false);
 
     m_picture = new QLabel(this);

@@ -271,6 +271,7 @@ OPSDESK = [
 (238, "Fahrstraßen zurücksetzen", "Reset routes", "Azzera itinerari", "Réinitialiser les itinéraires"),
 (239, "Alle Fahrstraßen auflösen und alle Blockanforderungen zurücknehmen?", "Release all routes and withdraw all block requests?", "Liberare tutti gli itinerari e annullare tutte le prenotazioni di blocchi?", "Libérer tous les itinéraires et annuler toutes les réservations de cantons ?"),
 (521, "Fahrplan läuft", "Timetable running", "Orario in corso", "Horaire en cours"),
+(528, "Soll diese Aktion wirklich bei eingeschaltetem Fahrplan ausgeführt werden?        ", "Do you really want to carry out this action while the timetable is running?        ", "Eseguire davvero questa azione con l'orario in corso?        ", "Faut-il vraiment exécuter cette action pendant que l'horaire est en cours ?        "),
 (522, "Alle Weichen auf gerade stellen?", "Set all turnouts straight?", "Mettere tutti gli scambi su diritto?", "Mettre tous les aiguillages en position directe ?"),
 (523, "Alle Weichen auf abzweigend stellen?", "Set all turnouts diverging?", "Mettere tutti gli scambi su deviato?", "Mettre tous les aiguillages en position déviée ?"),
 (524, "Alle Weichen umschalten?", "Toggle all turnouts?", "Commutare tutti gli scambi?", "Inverser tous les aiguillages ?"),

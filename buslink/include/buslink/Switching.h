@@ -119,8 +119,8 @@ public:
     void SwitchTurnout(int turnout, int mode, int origin, bool holdCoupled = false);
     // A click or the operator's command: refused with a log line while the turnout's block is
     // not free or a route holds the turnout, unless Shift was held when the command was made.
-    // With Ctrl held then, its coupled turnout stays where it is.
-    void SwitchTurnoutManually(int turnout, int mode, int origin, bool shift, bool ctrl = false);
+    // With Ctrl held then, its coupled turnout stays where it is. False when refused.
+    bool SwitchTurnoutManually(int turnout, int mode, int origin, bool shift, bool ctrl = false);
 
     // 1 when exactly one of the turnout's own flag and [Weiche] Drehen is set.
     int IsTurnoutInverted(int turnout, int inverted) const;

@@ -69,6 +69,12 @@ private:
 // the left edge + 1, y above the top edge) is put at 20, 50 with size 1000 x 700.
 // Returns true when it was moved.
 bool checkWindowOnRead(WindowGeometry &g, const ScreenRect &screen);
+// A window whose place was never stored (all four numbers 0): its first opening keeps the
+// window's own default size and place, so the reader and the restore leave it alone.
+inline bool neverStored(const WindowGeometry &g)
+{
+    return g.x == 0 && g.y == 0 && g.width == 0 && g.height == 0;
+}
 // The clamp before a geometry is written: x beyond the right edge becomes right edge - 10,
 // y beyond the bottom edge bottom edge - 10. Returns true when it changed.
 bool clampWindowOnWrite(WindowGeometry &g, const ScreenRect &screen);

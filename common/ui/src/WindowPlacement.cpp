@@ -27,7 +27,7 @@ bool restoreWindowGeometry(
     QWidget *window, const WindowGeometryTable &table, int windowNumber, const ScreenRect &screen)
 {
     const WindowGeometry *entry = table.entry(windowNumber);
-    if (!window || !entry)
+    if (!window || !entry || neverStored(*entry))
         return false;
     WindowGeometry g = *entry;
     // Child windows are placed inside their parent, so only top-level windows are kept on the screen.

@@ -54,6 +54,21 @@ TEST(WindowPlacement, OffScreenEntryOpensAtTheFallBackPlace)
     EXPECT_EQ(table.entry(2)->x, 2500);
 }
 
+// A place never stored (all 0) leaves the window at its own default size and place.
+TEST(WindowPlacement, NeverStoredEntryKeepsTheWindowsOwnDefault)
+{
+    WindowGeometryTable table;
+    QWidget window;
+    window.move(123, 45);
+    window.resize(430, 425);
+    EXPECT_FALSE(restoreWindowGeometry(&window, table, 13, kScreen));
+    EXPECT_EQ(window.pos(), QPoint(123, 45));
+    EXPECT_EQ(window.size(), QSize(430, 425));
+    *table.entry(13) = placed(0, 0, 1, 1);   // stored, however small
+    EXPECT_TRUE(restoreWindowGeometry(&window, table, 13, kScreen));
+    EXPECT_EQ(window.size(), QSize(1, 1));
+}
+
 TEST(WindowPlacement, ChildWindowsArePlacedInsideTheirParentUnchecked)
 {
     WindowGeometryTable table;

@@ -22,6 +22,22 @@ public:
     static Point labelPosition(int address) { return {(address % 5) * 100 + 5, (address / 5) * 14 + 16}; }
     static Point valuePosition(int address) { return {(address % 5) * 100 + 30, (address / 5) * 14 + 16}; }
 
+    // The bit under a point of the image: the eight digits of an address stand 7 pixels
+    // apart, each 6 wide, in rows 14 pixels apart and 12 high; address -1 between them.
+    struct Hit {
+        int address = -1, bit = 0;
+    };
+    static Hit bitAt(int x, int y)
+    {
+        const int dx = x - 30, dy = y - 16;
+        if (dx < 0 || dy < 0 || dy % 14 > 11 || dx % 100 > 55 || (dx % 100) % 7 > 5)
+            return {};
+        const int address = dx / 100 + 5 * (dy / 14);
+        if (dx / 100 > 4 || address >= kShownAddresses)
+            return {};
+        return {address, 7 - (dx % 100) / 7};
+    }
+
     int line() const { return m_line; }
     // A new monitor line: its cells take the values shown now, none of them red.
     void showLine(int line, const std::array<uint8_t, kShownAddresses> &values);

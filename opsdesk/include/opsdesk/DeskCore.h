@@ -245,6 +245,7 @@ private:
     void reportBlockState(int block);
     void turntableClicked(int button, bool ctrl);
     void routeFieldEntered(int route, bool ctrl);
+    void logManualSwitch(const char *kindWord, int number, const std::string &rest);
     void portIcons(int64_t now);
     // Whether a port's state differs from the one its icon shows.
     bool portStateUnshown() const;

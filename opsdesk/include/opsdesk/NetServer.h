@@ -103,6 +103,7 @@ public:
     std::string StartNetServer(int port);
     bool running() const { return m_running; }
     int port() const { return m_sockets->port(); }
+    std::string hostName() const { return m_sockets->hostName(); }
     void setGui(NetGui *gui) { m_gui = gui; }
 
     // ---- worker steps

@@ -6,6 +6,9 @@
 #include "common/GeneralPreferences.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <netinet/in.h>
@@ -119,6 +122,105 @@ TEST_F(DeskNetworkTest, AClientSwitchesPowerFollowsTheBusAndCanBeMadeInactive)
     waitFor([&] { return quiet.elapsed() > 700; }, 2000);   // past a heartbeat
     client->read();
     EXPECT_TRUE(client->received.empty()) << client->received.size();
+}
+
+// Every block-message path on a running desk, from a client on a socket: states 0..5 set
+// the block and are not relayed; 6 requests it for a loco of the list and 7 releases it by
+// hand, each told to the clients with a "B" message within 2 s.
+TEST_F(DeskNetworkTest, BlockMessagesSetRequestAndReleaseBlocks)
+{
+    configure(freePort());
+    startDesk();
+    auto client = logIn();
+    auto &blocks = desk->core().layout().blocks;
+    const int block = 3;
+    ASSERT_GT(int(blocks.size()), block);
+    ASSERT_EQ(blocks[block].state, 0);
+    ASSERT_FALSE(desk->core().locos().names().empty());
+    const std::string loco = desk->core().locos().names().front();
+    auto told = [&](int state, const std::string &text) {
+        return waitFor([&] {
+            client->read();
+            for (size_t i = 0; i < client->messageCount(); ++i)
+                if (client->message(i) == net::blockMessage(block, state, text))
+                    return true;
+            return false;
+        }, 2000);
+    };
+    struct Step {
+        int state;
+        std::string text;
+        int after;
+        bool relayed;
+        int toldState;
+    };
+    const Step steps[] = {
+        {2, "Lok A", 2, false, 0},  // set by the client: not relayed
+        {7, "", 0, true, 0},        // released by hand: told with state 0
+        {6, "kein Lok", 0, false, 0},   // not in the loco list: nothing
+        {6, loco, 2, true, 2},      // requested for the loco
+        {7, loco, 0, true, 0},      // and released again
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::to_string(s.state) + " " + s.text);
+        client->read();
+        client->received.clear();
+        client->send(net::blockMessage(block, s.state, s.text));
+        if (s.relayed) {
+            EXPECT_TRUE(told(s.toldState, s.toldState ? s.text : std::string()));
+        } else {
+            EXPECT_TRUE(waitFor([&] { return blocks[block].state == s.after; }, 2000));
+            client->read();
+            for (size_t i = 0; i < client->messageCount(); ++i)
+                EXPECT_NE(client->message(i)[0], 'B');
+        }
+        EXPECT_TRUE(waitFor([&] { return blocks[block].state == s.after; }, 2000)) << int(blocks[block].state);
+    }
+}
+
+// The network field's pop-up tells whether the server runs, on which host and port.
+TEST_F(DeskNetworkTest, TheStatusPopUpShowsTheServersState)
+{
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (!running) {
+            ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+            ASSERT_EQ(::listen(taken, 1), 0);
+            socklen_t len = sizeof addr;
+            ::getsockname(taken, reinterpret_cast<sockaddr *>(&addr), &len);
+        }
+        configure(running ? freePort() : ntohs(addr.sin_port));
+        desk.reset();
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        ASSERT_EQ(desk->core().netServer().running(), running);
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        QStringList shown;
+        QTimer::singleShot(50, [&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible()) {
+                    for (QAction *a : menu->actions())
+                        shown << a->text();
+                    menu->close();
+                }
+        });
+        QWidget *field = desk->mainWindow()->statusField(1);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), field->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+        const QString expected = running ? QStringLiteral("Netzwerk-Server läuft auf %1, Port %2")
+                                               .arg(QString::fromLocal8Bit(host))
+                                               .arg(port)
+                                         : QStringLiteral("Netzwerk-Server aus");
+        EXPECT_EQ(shown, QStringList{expected});
+        desk->ExitDesk(3);
+        ::close(taken);
+    }
 }
 
 TEST_F(DeskNetworkTest, WithThePortTakenTheDeskRunsWithoutServer)

@@ -1,10 +1,15 @@
 #include "DeskTestSupport.h"
 
+#include "common/Val.h"
 #include "diagram/HitGrid.h"
+#include "opsdesk/DeskMonitors.h"
+#include "opsdesk/ObjectProtocol.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -149,6 +154,47 @@ TEST_F(DeskStartTest, CtrlAtATurnoutClickLeavesTheCoupledTurnout)
     EXPECT_TRUE(waitFor([&] { return t[2].shownPosition == 1; }));
 }
 
+// A turnout or signal switched by a click on the diagram writes its line in the object
+// protocol that follows it; a click on another object writes none.
+TEST_F(DeskStartTest, ManualClicksWriteTheirObjectProtocolLines)
+{
+    ASSERT_TRUE(desk->start());
+    const auto &layout = desk->core().layout();
+    ObjectProtocol &protocol = desk->core().monitors().objectProtocol();
+    const ObjectProtocol::Limits limits{int(layout.blocks.size()) - 1, int(layout.signals.size()) - 1,
+                                        int(layout.turnouts.size()) - 1, {}};
+    auto rowsWith = [&](const std::string &part) {
+        int n = 0;
+        for (const auto &r : protocol.rows())
+            n += r.find(part) != std::string::npos;
+        return n;
+    };
+    const auto &t = layout.turnouts[1];
+    const auto [tx, ty] = pixelOf(diagram::HitTurnout, 1);
+    ASSERT_GE(tx, 0);
+    protocol.choose(ObjectProtocol::Turnout, "1", true, limits);
+    desk->diagramClicked(tx, ty, Qt::LeftButton, Qt::NoModifier, false);
+    const std::string turnoutLine = "Weiche 001  (" + std::to_string(t.busLine) + ":" +
+                                    common::zeroPadded(t.address, 3) + ":" + std::to_string(t.bit) +
+                                    "),  Gleisbild                  manuell   -> umschalten";
+    EXPECT_TRUE(waitFor([&] { return rowsWith(turnoutLine) == 1; })) << turnoutLine;
+
+    int signal = 0;
+    const auto [sx, sy] = pixelOf(diagram::HitSignal, 0, &signal);
+    ASSERT_GT(signal, 0);
+    const auto &s = layout.signals[size_t(signal)];
+    desk->diagramClicked(tx, ty, Qt::LeftButton, Qt::NoModifier, false);   // followed: a second line
+    EXPECT_TRUE(waitFor([&] { return rowsWith(turnoutLine) == 2; }));
+    protocol.choose(ObjectProtocol::Signal, std::to_string(signal), true, limits);
+    desk->diagramClicked(tx, ty, Qt::LeftButton, Qt::NoModifier, false);   // not followed now
+    desk->diagramClicked(sx, sy, Qt::LeftButton, Qt::NoModifier, false);
+    const std::string signalLine = "Signal " + common::zeroPadded(signal, 3) + "  (" + std::to_string(s.busLine) + ":" +
+                                   common::zeroPadded(s.address, 3) + ":" + std::to_string(s.bit) +
+                                   "),  Gleisbild manuell   ";
+    EXPECT_TRUE(waitFor([&] { return rowsWith(signalLine) == 1; })) << signalLine;
+    EXPECT_EQ(rowsWith(turnoutLine), 2);
+}
+
 TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
 {
     ASSERT_TRUE(desk->start());
@@ -229,6 +275,10 @@ TEST_F(DeskStartTest, RouteTraceWindowShowsARouteBeingSet)
                 return true;
         return false;
     }));
+    // The list follows the window's size.
+    trace->resize(900, 600);
+    EXPECT_TRUE(waitFor([&] { return trace->list()->geometry() == QRect(2, 52, 897, 548); }))
+        << trace->list()->geometry().width() << "x" << trace->list()->geometry().height();
     desk->HandleMenuCommand(60);   // closes it again
     EXPECT_FALSE(trace->isOpen());
     EXPECT_FALSE(desk->actions().action(60)->isChecked());
@@ -368,6 +418,62 @@ TEST_F(DeskStartTest, ReadsTheUsersOwnHelpTextsInAnyLanguage)
     EXPECT_EQ(desk->core().texts().htxText(1), "Gleis 3 räumen");
     EXPECT_EQ(desk->core().texts().htxText(2), "Zweite Zeile");
     EXPECT_EQ(desk->core().texts().htxText(3), "");
+}
+
+// Cancelling the diagram requester, or picking a file that is not a diagram, keeps the
+// loaded layout together with its path: Ctrl+S and the exit write its state under its own
+// name and never under the refused file's.
+TEST_F(DeskStartTest, ACancelledOrRefusedOpenKeepsTheLayoutAndWhereItsStateGoes)
+{
+    const fs::path other = folder / "Other.txt";
+    std::ofstream(other, std::ios::binary) << "not a diagram\r\n";
+    ASSERT_TRUE(desk->start());
+    const std::string path = desk->core().diagramPath;
+    const QString title = desk->mainWindow()->windowTitle();
+    ASSERT_FALSE(path.empty());
+    auto stateFiles = [&](const std::string &prefix) {
+        int n = 0;
+        for (const auto &e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            n += name.rfind(prefix, 0) == 0 && e.path().extension() == ".dat";
+        }
+        return n;
+    };
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "refused");
+        for (const auto &e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind("Demo_", 0) == 0 && e.path().extension() == ".dat")
+                fs::remove(e.path());
+        bool asked = false;
+        common::ui::test::whenShown<QFileDialog>([&](QFileDialog *d) {
+            asked = true;
+            if (cancel) {
+                d->reject();
+                return;
+            }
+            d->selectFile(QString::fromStdString(other.string()));
+            static_cast<QDialog *>(d)->accept();
+        });
+        bool warned = false;
+        if (!cancel)
+            common::ui::test::whenShown<QMessageBox>([&](QMessageBox *m) {
+                warned = true;
+                m->accept();
+            });
+        desk->HandleMenuCommand(3);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(warned, !cancel);
+        EXPECT_EQ(desk->core().diagramPath, path);
+        EXPECT_EQ(desk->mainWindow()->windowTitle(), title);
+        EXPECT_EQ(desk->core().layout().diagramLoaded, 1);
+        test::typeKey(desk->mainWindow(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_GT(stateFiles("Demo_"), 0);
+        EXPECT_EQ(stateFiles("Other_"), 0);
+    }
+    fs::remove(folder / "Demo_BlS.dat");
+    desk->ExitDesk(3);
+    EXPECT_GT(stateFiles("Demo_"), 0);
+    EXPECT_EQ(stateFiles("Other_"), 0);
 }
 
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)

@@ -13,6 +13,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSlider>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProcess>
 #include <QTreeWidget>
 
@@ -23,9 +31,31 @@
 #include <string>
 #include <unistd.h>
 
+// Qt's own hook that lets a key go through the application's shortcuts, as a key typed
+// on the keyboard does (the same one Qt's test library uses).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString &text, bool autorep, ushort count);
+
 namespace opsdesk::test {
 
 using common::ui::test::waitFor;
+
+// A key typed in the window: its shortcut when one takes it, else a key press and release.
+inline void typeKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                    const QString &text = {})
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QWidget *target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+                          ? QApplication::focusWidget()
+                          : window;
+    if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, false, 1))
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
 
 class DemoFolderTest : public ::testing::Test {
 protected:
@@ -85,6 +115,87 @@ protected:
     std::filesystem::path folder, oldCwd;
     std::unique_ptr<DeskController> desk;
 };
+
+// Answers every message box that shows while it lives: records its text and presses the
+// button that answer names.
+class MessageBoxAnswerer {
+public:
+    explicit MessageBoxAnswerer(std::function<QMessageBox::StandardButton(const QString &text)> answer)
+        : m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    seen << box->text();
+                    if (QAbstractButton *b = box->button(m_answer(box->text())))
+                        b->click();
+                    else
+                        box->reject();
+                }
+        });
+        m_timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    std::function<QMessageBox::StandardButton(const QString &)> m_answer;
+    QTimer m_timer;
+};
+
+// What a user calls cut or overlapping in a window of fixed places: a label, button or check
+// box narrower than its text, or two of them on top of each other. Empty when there is none.
+inline QStringList cutOrOverlapping(QWidget *window)
+{
+    QStringList found;
+    QList<QWidget *> texts;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        QString text;
+        int need = 0;
+        if (qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QSlider *>(w)) {
+            if (w->parentWidget() == window)
+                texts << w;   // a control takes part in the overlap check
+            continue;
+        }
+        if (auto *box = qobject_cast<QCheckBox *>(w); box && box->text().isEmpty()) {
+            texts << w;
+            continue;
+        }
+        if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            text = box->text();
+            need = box->sizeHint().width();
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            text = b->text();
+            need = b->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 8;
+        } else if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap() && l->pixmap().isNull()) {
+            text = l->text();
+            need = l->fontMetrics().horizontalAdvance(text) + l->indent();
+            if (w->contentsRect().width() < need)
+                found << QStringLiteral("cut: ") + text;
+            if (!text.trimmed().isEmpty())
+                texts << w;
+            continue;
+        } else {
+            continue;
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        if (w->width() < need)
+            found << QStringLiteral("cut: ") + text;
+        texts << w;
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j)
+            if (texts[i]->parentWidget() == texts[j]->parentWidget() &&
+                texts[i]->geometry().intersects(texts[j]->geometry()))
+                found << QStringLiteral("overlap: %1 %2 / %3 %4")
+                             .arg(QLatin1String(texts[i]->metaObject()->className()))
+                             .arg(texts[i]->x())
+                             .arg(QLatin1String(texts[j]->metaObject()->className()))
+                             .arg(texts[j]->x());
+    return found;
+}
 
 // The demo folder with the simulated command station on the pseudo-terminal that the
 // demo's COM 1 points at.
