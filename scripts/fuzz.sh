@@ -43,12 +43,15 @@ cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${TARGETS[@]}" || exit 1
 run_one() {
   local name="$1"
   local work="$BUILD_DIR/fuzz-work/$name" findings="$BUILD_DIR/fuzz-findings/$name"
-  mkdir -p "$work" "$findings"
-  # The working corpus first: libFuzzer adds new inputs to the first folder only.
-  "$BUILD_DIR/bin/$name" "${LIMIT[@]}" -timeout=20 -rss_limit_mb=4096 \
+  local scratch="$BUILD_DIR/fuzz-scratch/$name"
+  mkdir -p "$work" "$findings" "$scratch"
+  # The working corpus first: libFuzzer adds new inputs to the first folder only. Readers
+  # that take a path get their files in a scratch folder, removed afterwards.
+  TMPDIR="$scratch" "$BUILD_DIR/bin/$name" "${LIMIT[@]}" -timeout=20 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "fuzz/corpus/$name" \
     > "$BUILD_DIR/fuzz-findings/$name.log" 2>&1
   local rc=$?
+  rm -rf "$scratch"
   local runs
   runs=$(grep -m1 'stat::number_of_executed_units' "$BUILD_DIR/fuzz-findings/$name.log" | awk '{ print $2 }')
   local found

@@ -57,7 +57,7 @@ echo "$N runs of the suite at once, $JOBS jobs each, with $LOAD busy processes o
 START=$(date +%s)
 RUN_PIDS=()
 for i in $(seq "$N"); do
-  ctest --test-dir "$BUILD_DIR" -j "$JOBS" --timeout "$TIMEOUT" ${FILTER:+-R "$FILTER"} \
+  ctest --test-dir "$BUILD_DIR" -j "$JOBS" --timeout "$TIMEOUT" --output-on-failure ${FILTER:+-R "$FILTER"} \
     > "$OUT/run-$i.log" 2>&1 &
   RUN_PIDS+=($!)
 done

@@ -51,8 +51,12 @@ done
 python3 - "$OUT" "$ROOT" << 'PY'
 import glob, os, re, sys
 out, root = sys.argv[1], sys.argv[2]
-total = ours = 0
+total = count = 0
 kinds = {}
+# Paths in the debug information may be absolute or relative to the build folder (a compiler
+# cache rewrites them): a frame is ours when its file lies in one of the tree's folders.
+folders = [d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d)) and not d.startswith((".", "build"))]
+ours = re.compile(r"(^|[\s/])(" + "|".join(map(re.escape, folders)) + r")/\S+\.(cpp|h):\d+")
 for path in glob.glob(os.path.join(out, "tsan.*")):
     text = open(path, errors="replace").read()
     for block in text.split("==================")[1:]:
@@ -60,13 +64,13 @@ for path in glob.glob(os.path.join(out, "tsan.*")):
             continue
         total += 1
         frames = re.findall(r"^\s+#\d+ .*$", block, re.M)
-        mine = [f for f in frames if root + "/" in f and "/" + os.path.basename(out) not in f]
+        mine = [f for f in frames if ours.search(f) and "/usr/" not in f]
         if mine:
-            ours += 1
+            count += 1
             kind = re.search(r"WARNING: ThreadSanitizer: ([^(\n]+)", block).group(1).strip()
             key = kind + " | " + mine[0].split(" in ", 1)[-1].strip()
             kinds[key] = kinds.get(key, 0) + 1
-print(f"ThreadSanitizer reports: {total}, with a frame of this project: {ours}")
+print(f"ThreadSanitizer reports: {total}, with a frame of this project: {count}")
 for key, n in sorted(kinds.items(), key=lambda kv: -kv[1]):
     print(f"  {n:4d}  {key}")
 print(f"Reports in {out}")

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -35,14 +36,16 @@ struct PtyLink {
     {
         std::vector<uint8_t> b(bytes);
         ASSERT_EQ(::write(pty.masterFd(), b.data(), b.size()), ssize_t(b.size()));
-        // Waits until the terminal has handed them all over to the port's side.
-        const std::vector<int> fds = link.portDescriptors();
-        ASSERT_EQ(fds.size(), 1u);
+        // Waits until the terminal has handed them all over to the port's side (a second
+        // descriptor of the port's side sees its input queue without taking from it).
+        const int side = ::open(pty.slavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(side, 0);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         int waiting = 0;
-        while (::ioctl(fds[0], FIONREAD, &waiting) == 0 && waiting < int(b.size()) &&
+        while (::ioctl(side, FIONREAD, &waiting) == 0 && waiting < int(b.size()) &&
                std::chrono::steady_clock::now() < end)
             ::usleep(1000);
+        ::close(side);
         ASSERT_GE(waiting, int(b.size()));
     }
 };

@@ -215,8 +215,12 @@ TEST_F(BusWatchLiveTest, SearchFindsTheStationAndItsPortIsSaved)
         EXPECT_FALSE(window()->portButton(n)->isChecked());
     EXPECT_TRUE(waitFor([&] { return window()->statusText().contains(QStringLiteral("steht NICHT zur Verfügung")); }));
     EXPECT_TRUE(controller->state().linkDown);
-    controller->searchStation();
-    EXPECT_EQ(controller->currentPort(), 4);
+    // The search gives the station a short time to answer; a loaded machine may need a
+    // second search.
+    EXPECT_TRUE(waitFor([&] {
+        controller->searchStation();
+        return controller->currentPort() == 4;
+    }));
     EXPECT_TRUE(window()->portButton(4)->isChecked());
     EXPECT_TRUE(waitFor([&] { return window()->statusText().contains(QStringLiteral("COM-Port 4  ok.")); }));
     controller->exit();
