@@ -2,6 +2,7 @@
 // longer, and never longer than a cycle while a step looks at the layout every cycle.
 #include "opsdesk/DeskCore.h"
 
+#include "buslink/BlockRelease.h"
 #include "buslink/LinkSettings.h"
 
 #include <gtest/gtest.h>
@@ -72,12 +73,12 @@ TEST_F(WorkerPacingTest, TimedStepEndsThePauseWhenItIsDue)
     };
     const Case cases[] = {
         {"timed block release in 50 ms",
-         [](DeskCore &c, int64_t t) { c.routes().appendTimedBlockRelease(5, t + 50); }, 50},
+         [](DeskCore &c, int64_t t) { c.routes().appendTimedBlockRelease({t + 50, 5, 0}); }, 50},
         // The reset acts once the clock has passed its tick.
         {"momentary button reset in 40 ms",
          [](DeskCore &c, int64_t t) { c.outputs().buttons.scheduleMomentaryReset(3, t + 40); }, 41},
         {"timed release after the status tick",
-         [](DeskCore &c, int64_t t) { c.routes().appendTimedBlockRelease(5, t + 5000); }, 500},
+         [](DeskCore &c, int64_t t) { c.routes().appendTimedBlockRelease({t + 5000, 5, 0}); }, 500},
         // A new ramp acts at once: the pause is the cycle's own.
         {"speed ramp", [](DeskCore &c, int64_t) { c.deskLocos().ramps().SetLocoSpeedTarget(20, 10, 2, 99, 0); },
          Worker::kMaxPauseMs},
@@ -100,7 +101,7 @@ TEST_F(WorkerPacingTest, StepsOfEveryCycleKeepTheCyclePace)
 // While the worker is stopped only the status tick and the port icons wake it.
 TEST_F(WorkerPacingTest, StoppedWorkerIgnoresTheLayoutSteps)
 {
-    core->routes().appendTimedBlockRelease(5, now() + 10);
+    core->routes().appendTimedBlockRelease({now() + 10, 5, 0});
     core->worker().setStopped(true);
     EXPECT_EQ(core->pauseMs(now()), 500);
 }
