@@ -130,13 +130,13 @@ TEST(Script, MissingFileIsAnError)
 
 TEST(Options, ParsesEveryOption)
 {
-    ParsedOptions p = parseOptions({"--kind", "2", "--frame", "322", "--link", "/tmp/x", "--script", "s.txt",
+    ParsedOptions p = parseOptions({"--kind", "2", "--frame", "322", "--link", "sxsim-com1", "--script", "s.txt",
                                     "--feedback", "0:20:1=0:60:2@300", "--feedback", "1:5:8=1:6:1", "--no-feedback",
                                     "--write-log", "w.log"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.kind, 2);
     EXPECT_EQ(p.options.frameSize, 322);
-    EXPECT_EQ(p.options.linkPath, "/tmp/x");
+    EXPECT_EQ(p.options.linkPath, "sxsim-com1");
     EXPECT_EQ(p.options.scriptPath, "s.txt");
     EXPECT_EQ(p.options.writeLogPath, "w.log");
     ASSERT_EQ(p.options.feedback.size(), 2u);

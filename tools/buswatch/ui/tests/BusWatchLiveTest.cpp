@@ -33,8 +33,7 @@ using common::ui::test::waitFor;
 // The monitor speaks German: Qt's own Yes/No buttons too.
 TEST(BusWatchLanguageTest, QtsButtonsAreGerman)
 {
-    char tmpl[] = "/tmp/bwlangXXXXXX";
-    const fs::path folder = mkdtemp(tmpl);
+    const fs::path folder = kvtest::makeTempFolder("bwlang");
     {
         BusWatchController::Options options;
         options.startHubMenu = false;
@@ -43,7 +42,7 @@ TEST(BusWatchLanguageTest, QtsButtonsAreGerman)
         EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
         EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
     }
-    fs::remove_all(folder);
+    kvtest::removeTempFolder(folder);
 }
 
 class BusWatchLiveTest : public ::testing::Test {
