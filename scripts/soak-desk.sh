@@ -86,7 +86,8 @@ exec 3> "$DATA/sim-control"
 for _ in $(seq 1 50); do [ -e "$DATA/sxsim-com1" ] && break; sleep 0.1; done
 [ -e "$DATA/sxsim-com1" ] || { echo "sxsim did not start:" >&2; cat "$DATA/sxsim.err" >&2; exit 1; }
 
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$BIN/opsdesk" --data "$DATA" > "$DATA/desk.log" 2>&1 &
+# The FIFO's writing end (3) stays with this script: the desk and the client do not inherit it.
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$BIN/opsdesk" --data "$DATA" > "$DATA/desk.log" 2>&1 3>&- &
 DESK_PID=$!
 
 # The station's load: 20 bytes of bus line 1 (addresses 90..109) change every 50 ms, about 400
@@ -103,7 +104,7 @@ LOAD_PID=$!
 
 # The flooding client; it tries again until the desk's server listens.
 python3 "$ROOT/scripts/soak-flood-client.py" --port "$PORT" --name "$CLIENT" --stats "$DATA/client.stats" \
-  > "$DATA/client.out" 2>&1 &
+  > "$DATA/client.out" 2>&1 3>&- &
 CLIENT_PID=$!
 
 # The station's answer to a control line: the first line after what sxsim.out held before that
@@ -151,7 +152,7 @@ FAILED=0
 POWER_BEFORE="$(sim_answer power '^power (on|off)$')"
 STOP_RC=0
 python3 "$ROOT/scripts/soak-flood-client.py" --port "$PORT" --name "$STOP_CLIENT" --stop \
-  --station "$DATA/sim-control" "$DATA/sxsim.out" || STOP_RC=$?
+  --station "$DATA/sim-control" "$DATA/sxsim.out" 3>&- || STOP_RC=$?
 echo "Station power before the stop: ${POWER_BEFORE#power }"
 [ "$STOP_RC" -eq 0 ] || { echo "The stop failed (exit code $STOP_RC)" >&2; FAILED=1; }
 # Then the flood ends and its client checks the answers.
