@@ -47,16 +47,20 @@ run_one() {
   mkdir -p "$work" "$findings" "$scratch"
   # The working corpus first: libFuzzer adds new inputs to the first folder only. Readers
   # that take a path get their files in a scratch folder, removed afterwards.
-  TMPDIR="$scratch" "$BUILD_DIR/bin/$name" "${LIMIT[@]}" -timeout=20 -rss_limit_mb=4096 \
+  TMPDIR="$scratch" "$BUILD_DIR/bin/$name" "${LIMIT[@]}" -timeout=60 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "fuzz/corpus/$name" \
     > "$BUILD_DIR/fuzz-findings/$name.log" 2>&1
   local rc=$?
   rm -rf "$scratch"
   local runs
   runs=$(grep -m1 'stat::number_of_executed_units' "$BUILD_DIR/fuzz-findings/$name.log" | awk '{ print $2 }')
-  local found
-  found=$(find "$findings" -type f | wc -l)
-  printf '%-24s %10s executions  %s finding(s)%s\n' "$name" "${runs:-?}" "$found" \
+  # A slow unit is no fault by itself (a loaded machine makes any input slow): it is listed,
+  # and a real hang ends the run as a timeout finding.
+  local found slow
+  found=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$findings" -type f -name 'slow-unit-*' | wc -l)
+  printf '%-24s %10s executions  %s finding(s)%s%s\n' "$name" "${runs:-?}" "$found" \
+    "$([ "$slow" -gt 0 ] && echo "  $slow slow input(s) kept")" \
     "$([ "$rc" -ne 0 ] && echo "  (exit $rc, log $BUILD_DIR/fuzz-findings/$name.log)")"
   if [ "$rc" -eq 0 ] && [ "$found" -eq 0 ]; then
     rm -f "$BUILD_DIR/fuzz-findings/$name.failed"

@@ -202,8 +202,16 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
             doc.currentLine = row >= 0 && row <= kLastRow ? int(row) : 0;
             continue;
         }
-        ReadTimetableLine(doc, line, ids, fileName + ", line " + std::to_string(i + 1), problems,
-                          &result.linesSkipped);
+        const std::string where = fileName + ", line " + std::to_string(i + 1);
+        // A file saved as UTF-8 by another program may hold characters the timetable cannot
+        // save; they are read as the '?' a save would write, and the operator is told.
+        if (!common::firstCharacterOutsideCp1252(line).empty()) {
+            problems.log(where + ": characters that code page 1252 cannot hold are read as '?'");
+            ReadTimetableLine(doc, common::cp1252ToUtf8(common::utf8ToCp1252(line)), ids, where, problems,
+                              &result.linesSkipped);
+            continue;
+        }
+        ReadTimetableLine(doc, line, ids, where, problems, &result.linesSkipped);
     }
     doc.fileLoaded = true;
 

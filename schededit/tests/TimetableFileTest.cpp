@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +271,43 @@ TEST(TimetableFile, UnreadableFileLeavesTheDocument)
     EXPECT_EQ(r.message, "Der Fahrplan   " + dir.file("NONE.FP3") + "    kann nicht geladen werden");
     EXPECT_NE(doc.at(1, 3), nullptr);
     EXPECT_FALSE(doc.fileLoaded);
+}
+
+// A timetable saved as UTF-8 (with a byte-order mark) by another program: what code page 1252
+// holds is read as it is; other characters are read as the '?' a save writes, with a problem
+// line, so that saving and opening again gives what was opened.
+TEST(TimetableFile, AUtf8FileReadsAsItWillBeSaved)
+{
+    struct Case {
+        std::string fileText; // after the byte-order mark
+        std::string locoName; // as read
+        bool problem;
+    };
+    const std::vector<Case> cases = {
+        {" 1,     0,,BR 01 \u20ac,Pendel,,,,,,,0,0,,0,0,\r\n", "BR 01 \u20ac", false},
+        {" 1,     0,,BR 01 \u65e5,Pendel,,,,,,,0,0,,0,0,\r\n", "BR 01 ?", true},
+        {" 1,     0,,\xEF\xBB\xBF,Pendel,,,,,,,0,0,,0,0,\r\n", "?", true},
+        {"1,,,\xEF\xBB\xBF,", "", true}, // a damaged line, found by fuzzing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fileText);
+        TempDir dir;
+        writeBytes(dir.file("U8.FP3"), "\xEF\xBB\xBF" + c.fileText);
+        TimetableDocument doc;
+        const auto r = LoadTimetable(doc, dir.file("U8.FP3"), ids());
+        ASSERT_TRUE(r.ok);
+        const bool named = std::any_of(r.problems.begin(), r.problems.end(), [](const std::string &p) {
+            return p.find("U8.FP3, line 1: characters that code page 1252 cannot hold") == 0;
+        });
+        EXPECT_EQ(named, c.problem);
+        if (!c.locoName.empty()) {
+            EXPECT_EQ(doc.sequence(1).locoName, c.locoName);
+        }
+        ASSERT_TRUE(SaveTimetable(doc, dir.file("SAVED.FP3"), ids()).ok);
+        TimetableDocument back;
+        ASSERT_TRUE(LoadTimetable(back, dir.file("SAVED.FP3"), ids()).ok);
+        EXPECT_EQ(timetableFileLines(back, ids()), timetableFileLines(doc, ids()));
+    }
 }
 
 TEST(TimetableFile, SequenceNamesComeFromTheSnaFile)
