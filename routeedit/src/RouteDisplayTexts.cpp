@@ -1,5 +1,7 @@
 #include "routeedit/RouteDisplayTexts.h"
 
+#include "diagram/SxBitElement.h"
+
 #include "common/Val.h"
 
 #include <cstdio>
@@ -62,11 +64,11 @@ std::string secondsText(int64_t milliseconds)
 
 SxParts sxParts(const std::string &state)
 {
+    const diagram::routefile::SxBitReading sx = diagram::routefile::readSxBitText(state);
+    if (sx.usable())
+        return {std::to_string(sx.target.bit), std::to_string(sx.target.busLine), std::to_string(sx.target.value)};
     auto at = [&state](size_t i) { return i < state.size() ? std::string(1, state[i]) : std::string(); };
-    SxParts p{at(0), at(2), at(4)};
-    if (p.bus.empty() || p.bus[0] < '0' || p.bus[0] > '9')
-        p.bus = "1";
-    return p;
+    return {at(0), at(2), at(4)};
 }
 
 std::string elementName(const diagram::Layout &layout, const RouteElement &e)

@@ -39,8 +39,9 @@ ElementRow elementRow(const diagram::Layout &layout, const RouteEditTexts &texts
 // The text a trigger row shows for a condition; empty when its state has no text.
 std::string triggerRowText(const RouteEditTexts &texts, const diagram::RouteTrigger &c, int set);
 
-// The SX element's bit, bus and value from its text (1st, 3rd, 5th character); a bus
-// that is not a digit is shown as 1.
+// The SX element's bit, bus and value as the row and the printout show them: the target
+// the text names (a bus that is not a digit is line 1, as the desk carries it out); a text
+// that names none shows its 1st, 3rd and 5th characters as they stand.
 struct SxParts {
     std::string bit, bus, value;
 };
