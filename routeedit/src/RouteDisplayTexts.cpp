@@ -188,6 +188,31 @@ std::string triggerRowText(const RouteEditTexts &texts, const diagram::RouteTrig
     }
 }
 
+std::vector<std::string> fixedTriggerRowTexts(const RouteEditTexts &texts)
+{
+    std::vector<std::string> out;
+    const struct {
+        uint8_t kind;
+        int states;
+    } kinds[] = {{diagram::KindBlock, 2},  {diagram::KindTurnout, 2},       {diagram::KindSignal, 4},
+                 {diagram::KindPushButton, 2}, {diagram::KindLed, 2}, {diagram::KindLevelCrossing, 2}};
+    for (int set : {0, 1}) {
+        for (const auto &k : kinds)
+            for (int state = 1; state <= k.states; ++state) {
+                diagram::RouteTrigger c;
+                c.kind = k.kind, c.element = 888, c.state = uint8_t(state);
+                out.push_back(triggerRowText(texts, c, set));
+            }
+        diagram::RouteTrigger turntable;
+        turntable.kind = diagram::KindTurntable, turntable.element = 888, turntable.state = 48;
+        out.push_back(triggerRowText(texts, turntable, set));
+        diagram::RouteTrigger sx;
+        sx.kind = diagram::KindSxBit, sx.element = 888, sx.busLine = 8, sx.bit = 8, sx.state = 1;
+        out.push_back(triggerRowText(texts, sx, set));
+    }
+    return out;
+}
+
 std::string clickQuestion(const RouteEditTexts &texts, int questionText, int element, int route)
 {
     return fillTemplate(texts.text(questionText), {nnn(element), nnn(route) + "     "});
