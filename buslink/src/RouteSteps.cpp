@@ -3,6 +3,7 @@
 
 #include "diagram/BlockReservation.h"
 #include "diagram/SignalBits.h"
+#include "diagram/SxBitElement.h"
 
 #include "common/Cp1252.h"
 #include "common/Val.h"
@@ -46,12 +47,6 @@ bool runsElement(int kind)
 }
 
 bool occupiedState(int state) { return state == 1 || state == 3 || state == 5; }
-
-// The value of one character of a text as a decimal digit (0 for anything else).
-int digitAt(const std::string &text, size_t i)
-{
-    return i < text.size() && text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : 0;
-}
 
 // The aspect value a signal element asks for, or -1 for none.
 int signalValue(const diagram::Signal &s, const std::string &state)
@@ -426,9 +421,15 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         break;
     }
     case diagram::KindSxBit: {
-        const int bit = digitAt(state, 0);
-        const int busLine = digitAt(state, 2);
-        const int value = digitAt(state, 4);
+        const diagram::routefile::SxBitReading sx = diagram::routefile::readSxBitText(state);
+        if (!sx.usable()) {
+            // A text that names no bit (logged when the route file was read) sets nothing.
+            line = text(229) + sep + n + sep + state;
+            break;
+        }
+        const int bit = sx.target.bit;
+        const int busLine = sx.target.busLine;
+        const int value = sx.target.value;
         line = text(229) + sep + n + sep + text(344) + std::to_string(busLine) + ",  " + text(211) + ": "
             + std::to_string(number) + ",  " + text(244) + ": " + std::to_string(bit) + " -> " + std::to_string(value);
         if (routeSelected)

@@ -110,6 +110,27 @@ TEST(RouteElement, SxBitIsQueuedWithTheRouteAndLocked)
     EXPECT_EQ(rig.queued()[0].value, 0);
 }
 
+// The desk takes an SX-bit element's text as the route editor shows and saves it: a bus
+// that is not a digit is line 1; a text that names no bit sets nothing.
+TEST(RouteElement, SxBitTextIsReadAsTheEditorShowsIt)
+{
+    RouteRig rig;
+    const auto texts = run(rig, RouteSet::Activation, diagram::KindSxBit, 40, "3%x%1");
+    EXPECT_EQ(texts.line, "<229>  \n040  \n<344>1,  <211>: 40,  <244>: 3 -> 1");
+    ASSERT_EQ(rig.queued().size(), 1u);
+    EXPECT_EQ(rig.queued()[0].line, 1);
+    EXPECT_EQ(rig.queued()[0].value, 4);
+    EXPECT_EQ(rig.image(0, 40), 0);
+    for (const char *bad : {"3%1%x", "x%1%1", "31%1", "3%1%11"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSxBit, 41, bad).line,
+                  std::string("<229>  \n041  \n") + bad);
+        EXPECT_EQ(rig.queued().size(), 1u);
+        EXPECT_EQ(rig.image(1, 41), 0);
+        EXPECT_EQ(rig.image(0, 41), 0);
+    }
+}
+
 TEST(RouteElement, PauseLocoSoundCrossingAndOtherRoute)
 {
     RouteRig rig;

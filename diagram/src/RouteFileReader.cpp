@@ -1,6 +1,7 @@
 #include "FieldText.h"
 #include "diagram/LayoutFiles.h"
 #include "diagram/RouteFileLimits.h"
+#include "diagram/SxBitElement.h"
 
 #include "common/AtomicFile.h"
 #include "common/Cp1252.h"
@@ -197,12 +198,11 @@ private:
         } else {
             el.element = static_cast<int32_t>(in(c, e, routefile::objectRange(el.kind)));
             el.state = elementState(el.kind, t);
-            routefile::SxBitText sx;
-            if (el.kind == KindSxBit && c.ok() && !routefile::parseSxBitText(t.data(), t.size(), sx))
-                warn("SX bit text \"" + t + "\" is not bit%bus%value (" + std::to_string(routefile::SxBit.lo) + ".." +
-                     std::to_string(routefile::SxBit.hi) + ", " + std::to_string(routefile::SxBusLine.lo) + ".." +
-                     std::to_string(routefile::SxBusLine.hi) + ", " + std::to_string(routefile::SxValue.lo) + ".." +
-                     std::to_string(routefile::SxValue.hi) + "); kept as written");
+            if (el.kind == KindSxBit && c.ok()) {
+                const routefile::SxBitReading sx = routefile::readSxBitText(t);
+                if (sx.fault != routefile::SxBitTextFault::None)
+                    warn(routefile::sxBitTextProblem(t, sx));
+            }
         }
         if (!c.ok())
             return;

@@ -1,4 +1,5 @@
 #include "diagram/LayoutFiles.h"
+#include "diagram/SxBitElement.h"
 
 #include "common/Cp1252.h"
 #include "common/Val.h"
@@ -104,6 +105,12 @@ std::string elementStatePart(const RouteElement &e)
     case KindLed: return pick(e.state, {"aus", "ein"});
     case KindLevelCrossing: return pick(e.state, {"zu", "auf"});
     case KindOtherRoute: return e.state == "0" ? "frei" : (e.state == "1" ? "ange" : "");
+    case KindSxBit: {
+        // A text with a target is written as its target (a bus that is no digit as line 1);
+        // any other text as it stands, so that nothing is lost.
+        const routefile::SxBitReading sx = routefile::readSxBitText(e.state);
+        return sx.usable() ? routefile::sxBitText(sx.target) : common::utf8ToCp1252(e.state);
+    }
     default: return common::utf8ToCp1252(e.state);
     }
 }

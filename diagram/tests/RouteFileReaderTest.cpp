@@ -133,7 +133,7 @@ TEST(RouteFileWriter, StatesAndTimesAsTheRouteEditorWrites)
     layout.activationTriggers.push_back(t);
     EXPECT_EQ(encodeRouteFile(layout, RouteTimeUnit::Milliseconds), "003%1251%  2.5\r\n"
                                        "003%2006%002%an%  16\r\n"
-                                       "003%1245%012%3%x%1\r\n" // as it stands
+                                       "003%1245%012%3%1%1\r\n" // a bus that is no digit: line 1
                                        "003%1255%003%2.5\r\n"
                                        "003%1235%009%\r\n"
                                        "003%2238%004%ange\r\n"

@@ -1,5 +1,7 @@
 #include "routeedit/RouteDisplayTexts.h"
 
+#include "diagram/SxBitElement.h"
+
 #include "common/Val.h"
 
 #include <cstdio>
@@ -62,11 +64,11 @@ std::string secondsText(int64_t milliseconds)
 
 SxParts sxParts(const std::string &state)
 {
+    const diagram::routefile::SxBitReading sx = diagram::routefile::readSxBitText(state);
+    if (sx.usable())
+        return {std::to_string(sx.target.bit), std::to_string(sx.target.busLine), std::to_string(sx.target.value)};
     auto at = [&state](size_t i) { return i < state.size() ? std::string(1, state[i]) : std::string(); };
-    SxParts p{at(0), at(2), at(4)};
-    if (p.bus.empty() || p.bus[0] < '0' || p.bus[0] > '9')
-        p.bus = "1";
-    return p;
+    return {at(0), at(2), at(4)};
 }
 
 std::string elementName(const diagram::Layout &layout, const RouteElement &e)
@@ -184,6 +186,31 @@ std::string triggerRowText(const RouteEditTexts &texts, const diagram::RouteTrig
     case diagram::KindTurntable: return t(225) + number + t(226) + std::to_string(c.state) + t(224);
     default: return {};
     }
+}
+
+std::vector<std::string> fixedTriggerRowTexts(const RouteEditTexts &texts)
+{
+    std::vector<std::string> out;
+    const struct {
+        uint8_t kind;
+        int states;
+    } kinds[] = {{diagram::KindBlock, 2},  {diagram::KindTurnout, 2},       {diagram::KindSignal, 4},
+                 {diagram::KindPushButton, 2}, {diagram::KindLed, 2}, {diagram::KindLevelCrossing, 2}};
+    for (int set : {0, 1}) {
+        for (const auto &k : kinds)
+            for (int state = 1; state <= k.states; ++state) {
+                diagram::RouteTrigger c;
+                c.kind = k.kind, c.element = 888, c.state = uint8_t(state);
+                out.push_back(triggerRowText(texts, c, set));
+            }
+        diagram::RouteTrigger turntable;
+        turntable.kind = diagram::KindTurntable, turntable.element = 888, turntable.state = 48;
+        out.push_back(triggerRowText(texts, turntable, set));
+        diagram::RouteTrigger sx;
+        sx.kind = diagram::KindSxBit, sx.element = 888, sx.busLine = 8, sx.bit = 8, sx.state = 1;
+        out.push_back(triggerRowText(texts, sx, set));
+    }
+    return out;
 }
 
 std::string clickQuestion(const RouteEditTexts &texts, int questionText, int element, int route)

@@ -4,6 +4,7 @@
 #include "routeedit/RouteInputLimits.h"
 
 #include "diagram/RouteFileLimits.h"
+#include "diagram/SxBitElement.h"
 
 #include "common/Val.h"
 
@@ -60,11 +61,14 @@ const std::vector<int64_t> &sxArgs()
     return args;
 }
 
-// An SX bit's bit, bus and value as typed: each one digit within the file's range.
+// An SX bit's bit, bus and value as typed: each one digit, together a valid element text.
 bool sxDigits(const EntryInput &in, int &bit, int &bus, int &value)
 {
     bit = digitOf(in.bit), bus = digitOf(in.field2), value = digitOf(in.value);
-    return limits::SxBit.holds(bit) && limits::SxBusLine.holds(bus) && limits::SxValue.holds(value);
+    if (bit < 0 || bus < 0 || value < 0)
+        return false;
+    const limits::SxBitReading sx = limits::readSxBitText(limits::sxBitText({bit, bus, value}));
+    return sx.fault == limits::SxBitTextFault::None;
 }
 
 } // namespace
@@ -133,7 +137,7 @@ ElementEntry elementFromEntry(const EntryInput &in, int route, int number)
         if (!sxDigits(in, bit, bus, value))
             return refused(MsgSxDigits, sxArgs());
         e.element = int32_t(field1);
-        e.state = std::to_string(bit) + "%" + std::to_string(bus) + "%" + std::to_string(value);
+        e.state = limits::sxBitText({bit, bus, value});
         break;
     }
     case diagram::KindPause: {

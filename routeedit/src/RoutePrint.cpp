@@ -95,8 +95,8 @@ ElementTexts elementTexts(const diagram::Layout &layout, const RouteEditTexts &t
         return {true, t(259), nnn(e.element), t(260) + std::to_string(route) + stateOf(texts, e.state, 261, 2)};
     case diagram::KindTextDisplay: return {true, t(243), withName(e.element, name), t(244) + "'" + e.state + "'"};
     case diagram::KindSxBit: {
-        auto at = [&e](size_t i) { return i < e.state.size() ? std::string(1, e.state[i]) : std::string(); };
-        return {true, t(248), nnn(e.element), t(249) + at(0) + t(250) + at(2) + t(251) + at(4) + t(252)};
+        const SxParts p = sxParts(e.state);
+        return {true, t(248), nnn(e.element), t(249) + p.bit + t(250) + p.bus + t(251) + p.value + t(252)};
     }
     case diagram::KindPause: return {true, t(245), secondsText(e.element), t(247)};
     case diagram::KindLoco: return {true, t(263), e.state, t(264) + common::zeroPadded(e.element, 2) + t(265)};

@@ -217,8 +217,10 @@ TEST(RouteFileLimits, DamagedLinesAreLoggedAndOpenSaveKeepsTheRest)
         {"001%2005%003%E%94%  3", "", true},
         {"001%2005%003%E 94", "line 1: trigger without", false},
         {"001%2005%003%E 94%  0", "line 1: key 0 outside 1..16", false},
-        // SX-bit element texts that are not bit%bus%value are kept as written, with a log line.
-        {"001%1245%033%3%x%1", "line 1: SX bit text \"3%x%1\" is not bit%bus%value", true},
+        // An SX-bit element's bus that is not a digit is bus line 1, and saved so; texts that
+        // are not bit%bus%value are kept as written. Each with a log line.
+        {"001%1245%033%3%x%1", "line 1: SX bit text \"3%x%1\": bus \"x\" is not a digit, taken as bus line 1",
+         false, "001%1245%033%3%1%1"},
         {"001%1245%033%12%", "line 1: SX bit text", true},
         {"001%1245%033%abcdefg", "line 1: SX bit text", true},
         {"001%2245%033%3%9%1", "line 1: SX bit text", true},

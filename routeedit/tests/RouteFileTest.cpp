@@ -90,11 +90,14 @@ TEST(RouteFile, ValuesAsTheFileHoldsThem)
     EXPECT_EQ(read("004%1251%  2.5\r\n", RouteTimeUnit::Tenths, log)->routes[4].time, 25);
     EXPECT_EQ(read("004%1251%  2.5\r\n", RouteTimeUnit::Milliseconds, log)->routes[4].time, 2500);
 
-    // An SX element's text is written as it stands, whatever it holds.
+    // An SX element whose bus is not a digit is written with bus 1; a valid one unchanged,
+    // and one that names no bit as it stands.
     diagram::Layout sx;
     sx.activationElements.push_back({5, diagram::KindSxBit, 33, "3%x%1"});
     sx.activationElements.push_back({5, diagram::KindSxBit, 33, "3%2%1"});
-    EXPECT_EQ(diagram::encodeRouteFile(sx, RouteTimeUnit::Tenths), "005%1245%033%3%x%1\r\n005%1245%033%3%2%1\r\n");
+    sx.activationElements.push_back({5, diagram::KindSxBit, 33, "3%x%y"});
+    EXPECT_EQ(diagram::encodeRouteFile(sx, RouteTimeUnit::Tenths),
+              "005%1245%033%3%1%1\r\n005%1245%033%3%2%1\r\n005%1245%033%3%x%y\r\n");
 
     // Key 16 sets bit 15 of the key mask.
     auto keyed = read(lines({"006%2000%001%frei%  16"}), RouteTimeUnit::Tenths, log);

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace routeedit {
 
 RouteCanvasWindow::RouteCanvasWindow(diagram::Layout &layout, QWidget *parent)
@@ -16,7 +18,6 @@ RouteCanvasWindow::RouteCanvasWindow(diagram::Layout &layout, QWidget *parent)
     setProperty("kvMainWindow", true);
     drawing().setCrossedOffLeds(true);
     m_pageField = new QLabel(this);
-    m_pageField->setFixedWidth(90);
     m_pageField->setAlignment(Qt::AlignCenter);
     m_messageField = new QLabel(this);
     m_messageField->setMinimumWidth(520);
@@ -46,6 +47,8 @@ void RouteCanvasWindow::centreOn(int x, int y)
 void RouteCanvasWindow::setPageText(const QString &text)
 {
     m_pageField->setText(text);
+    // At least 90 pixels, and wider for a longer text, which is never cut.
+    m_pageField->setMinimumWidth(std::max(90, m_pageField->fontMetrics().horizontalAdvance(text) + 8));
 }
 
 void RouteCanvasWindow::setMessage(const QString &text)

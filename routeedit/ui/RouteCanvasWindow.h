@@ -30,6 +30,7 @@ public:
     // Scrolls the view so that the surface point lies in the middle of the visible part,
     // 50 px lower.
     void centreOn(int x, int y);
+    QLabel *pageField() const { return m_pageField; }
 
 Q_SIGNALS:
     void closeRequested();

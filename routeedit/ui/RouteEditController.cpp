@@ -5,6 +5,7 @@
 #include "RouteEditActions.h"
 #include "RouteEditWindow.h"
 #include "common/ui/ReadReport.h"
+#include "routeedit/RouteDisplayTexts.h"
 #include "routeedit/RouteInputLimits.h"
 
 #include "common/ProgramVersion.h"
@@ -193,8 +194,6 @@ bool RouteEditController::start()
         finish();
         return false;
     }
-    m_canvas->setPageText(qs(diagram::pageStatusText(m_texts.text(98), 1, m_texts.text(99),
-                                                     m_canvas->pages().PageCount())));
     m_canvas->showDiagram();
     m_display = std::make_unique<RouteDiagramDisplay>(m_document.layout(), *m_canvas);
     wire();
@@ -259,6 +258,12 @@ void RouteEditController::applyTexts()
 {
     m_actions->retranslate([this](int n) { return m_texts.text(n); }, m_language);
     m_window->retranslate([this](int n) { return m_texts.text(n); });
+    QStringList conditions;
+    for (const std::string &t : fixedTriggerRowTexts(m_texts))
+        conditions << qs(t);
+    m_window->fitTriggerRows(conditions);
+    m_canvas->setPageText(qs(diagram::pageStatusText(m_texts.text(98), 1, m_texts.text(99),
+                                                     m_canvas->pages().PageCount())));
     // The route name refuses a character the route file cannot hold, in this language.
     common::ui::guardCp1252Field(m_window->nameField(), int(kNameMaxChars),
                                  common::ui::showRefusalAtField(m_window->nameField(), text(MsgOutsideCodePage)));

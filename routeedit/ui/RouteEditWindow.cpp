@@ -17,12 +17,16 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace routeedit {
@@ -31,6 +35,13 @@ namespace {
 // The trigger kinds offered by every row, in their order; the last clears the row.
 constexpr int kTriggerKindTexts[] = {87, 95, 91, 92, 94, 89, 93, 90, 88, 96};
 constexpr int kNameMaxChars = 40;
+// The element list's columns (kind, number and name, state, route and position): the widths of
+// the first three where their texts need no more; the last takes the rest.
+constexpr int kColumnWidths[] = {130, 130, 410};
+// The kind words that the element rows show in the first column, after their icon.
+constexpr int kKindWordTexts[] = {230, 232, 235, 240, 243, 245, 248, 253, 256, 259, 263, 266, 269};
+constexpr int kRowIconWidth = 19;
+constexpr int kTriggerRowMinWidth = 150;
 
 QString qs(const std::string &s)
 {
@@ -141,7 +152,7 @@ QWidget *RouteEditWindow::buildSet(int set)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *combo = new QComboBox(page);
         combo->setObjectName(QStringLiteral("trigger%1_%2").arg(set).arg(key));
-        combo->setMinimumWidth(150);
+        combo->setMinimumWidth(kTriggerRowMinWidth);
         // The edit line shows the row's condition; the entries choose a kind.
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -161,9 +172,8 @@ QWidget *RouteEditWindow::buildSet(int set)
     list->setColumnCount(4);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
-    list->setColumnWidth(0, 130);
-    list->setColumnWidth(1, 130);
-    list->setColumnWidth(2, 410);
+    for (int c = 0; c < 3; ++c)
+        list->setColumnWidth(c, kColumnWidths[c]);
     QFont listFont(QStringLiteral("DejaVu Sans"), 10);
     list->setFont(listFont);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -266,8 +276,10 @@ void RouteEditWindow::retranslate(const TextLookup &text)
                 combo->addItem(qs(text(kind)), kind);
             combo->setCurrentIndex(-1);
             combo->setEditText(shown);
+            fitTriggerText(combo);
         }
         m_lists[size_t(set)]->setHeaderLabels({qs(text(100)), qs(text(101)), qs(text(102)), qs(text(103))});
+        fitColumns(m_lists[size_t(set)], text);
     }
     for (const ButtonTexts &b : kButtonTexts) {
         m_buttons.value(b.id)->setText(qs(text(b.caption)));
@@ -279,12 +291,78 @@ void RouteEditWindow::retranslate(const TextLookup &text)
     m_flag->setToolTip(qs(text(75)));
 }
 
+void RouteEditWindow::fitColumns(QTreeWidget *list, const TextLookup &text)
+{
+    // Every heading whole, and the first column wide enough for every kind word with its icon;
+    // the list (and with it the window) grows so that the last column keeps its heading too.
+    QHeaderView *header = list->header();
+    const QFontMetrics metrics(list->font());
+    int kindWord = 0;
+    for (int n : kKindWordTexts)
+        kindWord = std::max(kindWord, metrics.horizontalAdvance(qs(text(n))));
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    int total = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        int width = header->sectionSizeHint(c);
+        if (c < 3)
+            width = std::max(width, kColumnWidths[c]);
+        if (c == 0)
+            width = std::max(width, kindWord + kRowIconWidth + 4 * margin);
+        if (c + 1 < list->columnCount())
+            list->setColumnWidth(c, width);
+        total += width;
+    }
+    list->setMinimumWidth(total + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
+}
+
 void RouteEditWindow::setTriggerRowText(int set, int key, const QString &text)
 {
     if (QComboBox *row = triggerRow(set, key)) {
         row->setCurrentIndex(-1);
         row->setEditText(text);
+        fitTriggerText(row);
     }
+}
+
+void RouteEditWindow::fitTriggerRows(const QStringList &texts)
+{
+    // Measured a point and a half smaller than the rows' font: a condition a little longer
+    // than the field is drawn smaller (fitTriggerText) rather than making every row wider.
+    QComboBox *first = m_triggerRows[0][0];
+    QFont font = first->font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() - 1.5);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString &t : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(t));
+    QStyleOptionComboBox option;
+    option.initFrom(first);
+    option.editable = true;
+    const int width = first->style()
+                          ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                             QSize(widest + 4, first->fontMetrics().height()), first)
+                          .width();
+    for (auto &set : m_triggerRows)
+        for (QComboBox *row : set) {
+            row->setMinimumWidth(std::max(kTriggerRowMinWidth, width));
+            fitTriggerText(row);
+        }
+}
+
+void RouteEditWindow::fitTriggerText(QComboBox *row)
+{
+    // A condition longer than its field ("Pulsante 001 acceso ?") is drawn smaller, never
+    // cut; its tool tip holds it in full.
+    QLineEdit *edit = row->lineEdit();
+    const QString text = edit->text();
+    QFont font = row->font();
+    const int room = edit->contentsRect().width() - 4; // the line edit's own margin, 2 each side
+    while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    edit->setFont(font);
+    edit->setToolTip(text);
+    edit->setCursorPosition(0);
 }
 
 QString RouteEditWindow::triggerRowText(int set, int key) const
@@ -307,6 +385,10 @@ bool RouteEditWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_count && event->type() == QEvent::FocusIn)
         Q_EMIT countFieldFocused();
+    if (event->type() == QEvent::Resize) {
+        if (auto *combo = qobject_cast<QComboBox *>(watched->parent()); combo && combo->lineEdit() == watched)
+            fitTriggerText(combo);
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (auto *combo = qobject_cast<QComboBox *>(watched->parent()); combo && combo->lineEdit() == watched) {
             combo->showPopup();

@@ -59,6 +59,8 @@ public:
 
     // The text a trigger row shows (its condition, or empty).
     void setTriggerRowText(int set, int key, const QString &text);
+    // The trigger rows grow so that each of these texts fits, at most a little smaller.
+    void fitTriggerRows(const QStringList &texts);
     QString triggerRowText(int set, int key) const;
     // Makes row `row` of a set's element list visible.
     void scrollListTo(int set, int row);
@@ -87,6 +89,8 @@ private:
     QWidget *buildSet(int set);
     QWidget *buildButtons();
     QPushButton *makeButton(int id);
+    void fitColumns(QTreeWidget *list, const TextLookup &text);
+    void fitTriggerText(QComboBox *row);
 
     RouteEditActions &m_actions;
     QToolBar *m_toolbar = nullptr;

@@ -57,20 +57,4 @@ constexpr Range objectRange(uint8_t kind)
     }
 }
 
-// An SX-bit element's text is bit, "%", bus line, "%", value, one digit each.
-struct SxBitText {
-    int bit = 0, busLine = 0, value = 0;
-};
-constexpr bool parseSxBitText(const char *text, size_t size, SxBitText &out)
-{
-    auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1; };
-    if (size != 5 || text[1] != '%' || text[3] != '%')
-        return false;
-    const int bit = digit(0), bus = digit(2), value = digit(4);
-    if (!SxBit.holds(bit) || !SxBusLine.holds(bus) || !SxValue.holds(value))
-        return false;
-    out = {bit, bus, value};
-    return true;
-}
-
 } // namespace diagram::routefile

@@ -9,6 +9,7 @@
 
 #include "diagram/HitGrid.h"
 #include "platform/Clock.h"
+#include "kvtest/CutTexts.h"
 #include "kvtest/TempFolder.h"
 
 #include <QApplication>
@@ -142,60 +143,8 @@ private:
     QTimer m_timer;
 };
 
-// What a user calls cut or overlapping in a window of fixed places: a label, button or check
-// box narrower than its text, or two of them on top of each other. Empty when there is none.
-inline QStringList cutOrOverlapping(QWidget *window)
-{
-    QStringList found;
-    QList<QWidget *> texts;
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(window))
-            continue;
-        QString text;
-        int need = 0;
-        if (qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QSlider *>(w)) {
-            if (w->parentWidget() == window)
-                texts << w;   // a control takes part in the overlap check
-            continue;
-        }
-        if (auto *box = qobject_cast<QCheckBox *>(w); box && box->text().isEmpty()) {
-            texts << w;
-            continue;
-        }
-        if (auto *box = qobject_cast<QCheckBox *>(w)) {
-            text = box->text();
-            need = box->sizeHint().width();
-        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
-            text = b->text();
-            need = b->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 8;
-        } else if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap() && l->pixmap().isNull()) {
-            text = l->text();
-            need = l->fontMetrics().horizontalAdvance(text) + l->indent();
-            if (w->contentsRect().width() < need)
-                found << QStringLiteral("cut: ") + text;
-            if (!text.trimmed().isEmpty())
-                texts << w;
-            continue;
-        } else {
-            continue;
-        }
-        if (text.trimmed().isEmpty())
-            continue;
-        if (w->width() < need)
-            found << QStringLiteral("cut: ") + text;
-        texts << w;
-    }
-    for (int i = 0; i < texts.size(); ++i)
-        for (int j = i + 1; j < texts.size(); ++j)
-            if (texts[i]->parentWidget() == texts[j]->parentWidget() &&
-                texts[i]->geometry().intersects(texts[j]->geometry()))
-                found << QStringLiteral("overlap: %1 %2 / %3 %4")
-                             .arg(QLatin1String(texts[i]->metaObject()->className()))
-                             .arg(texts[i]->x())
-                             .arg(QLatin1String(texts[j]->metaObject()->className()))
-                             .arg(texts[j]->x());
-    return found;
-}
+// The cut/overlap check every program's window tests use.
+using kvtest::cutOrOverlapping;
 
 // The demo folder with the simulated command station on the pseudo-terminal that the
 // demo's COM 1 points at.

@@ -39,8 +39,13 @@ ElementRow elementRow(const diagram::Layout &layout, const RouteEditTexts &texts
 // The text a trigger row shows for a condition; empty when its state has no text.
 std::string triggerRowText(const RouteEditTexts &texts, const diagram::RouteTrigger &c, int set);
 
-// The SX element's bit, bus and value from its text (1st, 3rd, 5th character); a bus
-// that is not a digit is shown as 1.
+// The row text of one condition of every kind whose text has a fixed length (all but the
+// loco's, which holds its name), with their widest numbers: what a trigger row must show.
+std::vector<std::string> fixedTriggerRowTexts(const RouteEditTexts &texts);
+
+// The SX element's bit, bus and value as the row and the printout show them: the target
+// the text names (a bus that is not a digit is line 1, as the desk carries it out); a text
+// that names none shows its 1st, 3rd and 5th characters as they stand.
 struct SxParts {
     std::string bit, bus, value;
 };

@@ -1,5 +1,7 @@
 #include "BusWatchWindow.h"
 
+#include "buswatch/StationImage.h"
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -9,6 +11,8 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace buswatch {
 
@@ -44,7 +48,6 @@ BusWatchWindow::BusWatchWindow(const GridGeometry &geometry, QWidget *parent) : 
     m_format = new QPushButton(QStringLiteral("Format"), central);
     m_loco = new QPushButton(QStringLiteral("SX2 Lok"), central);
     m_formatLabel = new QLabel(central);
-    m_formatLabel->setMinimumWidth(100);
     m_power = new QPushButton(QStringLiteral("ORBA ein/aus"), central);
     m_power->setCheckable(true);
     for (QWidget *w : {static_cast<QWidget *>(m_search), static_cast<QWidget *>(m_format),
@@ -69,6 +72,7 @@ BusWatchWindow::BusWatchWindow(const GridGeometry &geometry, QWidget *parent) : 
     statusBar()->setSizeGripEnabled(false);
 
     connect(m_ports, &QButtonGroup::idClicked, this, &BusWatchWindow::portChosen);
+    fitFormatLabel();
     resize(geometry.large ? 1130 : 1020, geometry.large ? 700 : 680);
 }
 
@@ -84,6 +88,24 @@ void BusWatchWindow::showPort(int port)
     for (QAbstractButton *b : m_ports->buttons())
         b->setChecked(m_ports->id(b) == port);
     m_ports->setExclusive(true);
+}
+
+void BusWatchWindow::fitFormatLabel()
+{
+    // Room for the widest format text, so that the row does not move when the format changes
+    // and no format is cut.
+    int widest = 0;
+    for (int code = 0; code <= 0x0F; ++code)
+        widest = std::max(widest, m_formatLabel->fontMetrics().horizontalAdvance(
+                                      QString::fromUtf8(systemFormatInfo(code).shortText)));
+    m_formatLabel->setMinimumWidth(widest + 2 * m_formatLabel->margin() + 4);
+}
+
+void BusWatchWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitFormatLabel();
 }
 
 void BusWatchWindow::setFormatText(const QString &text)

@@ -42,10 +42,13 @@ Q_SIGNALS:
     void moved();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    void fitFormatLabel();
+
     std::array<BusImageView *, 2> m_views{};
     QButtonGroup *m_ports = nullptr;
     QPushButton *m_search = nullptr;

@@ -1,0 +1,67 @@
+// The route editor's main window holds its whole texts in every language.
+#include "RouteEditFixture.h"
+
+#include "kvtest/CutTexts.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace routeedit::test {
+namespace {
+
+// Route 998 of the demo holds one element of every kind, so its rows show every kind word.
+const char *const kEveryKind[] = {
+    "998%1234%001",      "998%1235%001%g",   "998%1236%001%Hp1", "998%1237%001%ein",  "998%1238%001%frei",
+    "998%1240%0%0%Pfiff", "998%1241%012%Lok1", "998%1243%001%Text", "998%1245%033%3%1%1", "998%1247%001%05",
+    "998%1248%001%ein",   "998%1249%001%zu",   "998%1255%998%2.5",
+    // Conditions whose texts are long in some language.
+    "998%2003%001%ein%  1", "998%2008%001%12%  2", "998%2005%012%Dampflok%  3", "998%2001%001%abbiedend%  4",
+};
+constexpr int kElementLines = 13;
+
+TEST_F(RouteEditStart, FixedWindowsCutNoTextInAnyLanguage)
+{
+    {
+        std::ofstream routes(file("Demo.FS"), std::ios::binary | std::ios::app);
+        for (const char *line : kEveryKind)
+            routes << line << "\r\n";
+    }
+    RouteEditController &e = start();
+    RouteEditWindow *window = e.mainWindow();
+    window->show();
+    QTreeWidget *list = window->elementList(0);
+    const int kinds = kElementLines;
+    RouteCanvasWindow *canvas = e.canvasWindow();
+    const char *pages[] = {"", "Seite 1 von ", "Page 1 of ", "Pagina 1 di ", "Page 1 sur "};
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        e.actions().action(CmdLanguageGerman + language - 1)->trigger();
+        ASSERT_EQ(e.language(), language);
+        window->routeSelector()->setEditText(QStringLiteral("998"));
+        ASSERT_TRUE(waitFor([&] {
+            return list->topLevelItemCount() >= kinds && !list->topLevelItem(kinds - 1)->text(0).isEmpty();
+        }));
+        QStringList found;
+        EXPECT_TRUE(waitFor([&] { return (found = kvtest::cutOrOverlapping(window)).isEmpty(); }, 3000))
+            << found.join(QLatin1Char('|')).toStdString();
+        // The diagram window's page field speaks the language and is whole.
+        EXPECT_TRUE(canvas->pageField()->text().startsWith(QString::fromUtf8(pages[language])))
+            << canvas->pageField()->text().toStdString();
+        EXPECT_TRUE(waitFor([&] { return (found = kvtest::cutOrOverlapping(canvas)).isEmpty(); }, 3000))
+            << found.join(QLatin1Char('|')).toStdString();
+        // The kind words, each after its icon, fit their column.
+        EXPECT_LE(static_cast<QAbstractItemView *>(list)->sizeHintForColumn(0), list->columnWidth(0));
+        // Each condition fits its field, in a smaller font where it must, and its tool tip
+        // holds it whole.
+        for (int key = 1; key <= 4; ++key) {
+            QLineEdit *edit = window->triggerRow(0, key)->lineEdit();
+            SCOPED_TRACE(edit->text().toStdString());
+            ASSERT_FALSE(edit->text().isEmpty());
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4);
+            EXPECT_EQ(edit->toolTip(), edit->text());
+        }
+    }
+}
+
+} // namespace
+} // namespace routeedit::test
