@@ -8,6 +8,7 @@
 #include "EditorSettingsHost.h"
 #include "EditorWindow.h"
 #include "PaletteWindows.h"
+#include "SheetCursor.h"
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
 #include "LedEditor.h"
@@ -227,6 +228,19 @@ EditorController::Prompts EditorController::Prompts::interactive()
     return p;
 }
 
+// Whatever a command or an event of the sheet started or ended, the sheet shows the pointer
+// that is wanted now.
+class EditorController::PointerUpdate {
+public:
+    explicit PointerUpdate(EditorController &editor) : m_editor(editor) {}
+    ~PointerUpdate() { m_editor.updatePointer(); }
+    PointerUpdate(const PointerUpdate &) = delete;
+    PointerUpdate &operator=(const PointerUpdate &) = delete;
+
+private:
+    EditorController &m_editor;
+};
+
 EditorController::EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
                                    Prompts prompts, QObject *parent)
     : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
@@ -334,6 +348,7 @@ bool EditorController::start()
     m_overlay = new SheetOverlay(m_track, m_window->view()->canvas());
     m_overlay->setTrackPen(m_window->style().dicke, m_window->style().colour(diagram::ui::BlockFrei));
     m_window->view()->canvas()->setMouseTracking(true);
+    m_sheetCursor = new SheetCursor(m_window->view()->canvas(), this);
     m_window->view()->canvas()->installEventFilter(this);
     m_window->view()->installEventFilter(this);
     connect(m_window->view(), &diagram::ui::DiagramView::clicked, this,
@@ -418,6 +433,7 @@ bool EditorController::start()
 
 void EditorController::command(int id)
 {
+    const PointerUpdate pointer(*this);
     // While a command has the sheet, no other runs (shortcut keys included).
     if ((m_sheetTools && m_sheetTools->active()) || (m_turnouts && m_turnouts->active()) || m_blockWalk.active() ||
         (m_sectionTools && m_sectionTools->active()) ||
@@ -652,6 +668,7 @@ bool EditorController::chooseTextColour()
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    const PointerUpdate pointer(*this);
     if (blockWalkClick(button))
         return;
     if (button == Qt::LeftButton && m_sectionTools->leftClick(x, y))
@@ -731,6 +748,7 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
 
 void EditorController::sheetMouseMoved(int x, int y)
 {
+    const PointerUpdate pointer(*this);
     const SheetPoint cell{x / 5, y / 5};
     if (m_window->statusText(CellXField) != QString::number(cell.x) ||
         m_window->statusText(CellYField) != QString::number(cell.y)) {
@@ -877,6 +895,7 @@ const SheetSelection &EditorController::sheetSelection() const
 
 bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    const PointerUpdate pointer(*this);
     if (m_shifting) {
         int dx = 0, dy = 0;
         switch (key) {
@@ -967,6 +986,21 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+SheetPointer EditorController::sheetPointer() const
+{
+    if (!m_leds) // the tools are made once the sheet is there
+        return SheetPointer::Normal;
+    return wantedPointer({m_sectionTools->pointer(), m_turnouts->pointer(), m_signalTools->pointer(),
+                          m_buttonTools->pointer(), m_crossingTools->pointer(), m_sheetTools->pointer(),
+                          m_turntableDisplayTools->pointer(), m_leds->pointer()});
+}
+
+void EditorController::updatePointer()
+{
+    if (m_sheetCursor)
+        m_sheetCursor->show(sheetPointer());
 }
 
 void EditorController::updateOverlay()

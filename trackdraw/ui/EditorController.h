@@ -13,6 +13,7 @@
 #include "trackdraw/RectangleSelection.h"
 #include "trackdraw/SectionColours.h"
 #include "trackdraw/SheetHitTest.h"
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/TrackDrawing.h"
 #include "trackdraw/V2Import.h"
 
@@ -52,6 +53,7 @@ class LedEditor;
 class PaletteWindows;
 class PushButtonTools;
 class LevelCrossingTools;
+class SheetCursor;
 class SheetOverlay;
 class SheetPicker;
 class SheetTools;
@@ -179,6 +181,9 @@ public:
     // What the last click with the select tool hit.
     const SheetSelection &sheetSelection() const;
     SheetPicker *sheetPicker() const { return m_picker; }
+    // The pointer the running command wants over the sheet, and who shows it.
+    SheetPointer sheetPointer() const;
+    SheetCursor *sheetCursor() const { return m_sheetCursor; }
     PaletteWindows *palettes() const { return m_palettes.get(); }
     // Where the sheet's section colours come from (the bus link's image; tests give a fake).
     void setBusImage(std::unique_ptr<BusImageReader> reader);
@@ -215,6 +220,10 @@ private:
     bool confirmDropSelection(int id);
     void handleToolButton(int tool);
     void updateOverlay();
+    // Gives the sheet the pointer the running command wants; runs after every command and
+    // every event of the sheet.
+    void updatePointer();
+    class PointerUpdate;
     // The text tool: asks for the text to place; false (the select tool again) when none.
     bool askTextToPlace();
     // The tool's font and colour requesters; true when one was chosen.
@@ -260,6 +269,7 @@ private:
     TrackDrawing m_track;
     std::unique_ptr<ElementOperations> m_elementOperations;
     SheetOverlay *m_overlay = nullptr;
+    SheetCursor *m_sheetCursor = nullptr;
     int m_currentTool = kFirstTool;
     TextToolSettings m_textTool;
     int m_currentText = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/LedCommands.h"
 
@@ -41,6 +42,8 @@ public:
     bool mouseMoved(int x, int y);
     bool key(int key);
     bool active() const { return m_commands.active(); }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const { return m_commands.pointer(); }
     // A new or opened document: nothing runs, nothing is highlighted.
     void reset();
     void paintPreview(QPainter &p) const;

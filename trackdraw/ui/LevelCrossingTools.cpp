@@ -348,4 +348,17 @@ void LevelCrossingTools::reset()
     m_pointerX = m_pointerY = -1;
 }
 
+SheetPointer LevelCrossingTools::pointer() const
+{
+    switch (m_mode) {
+    case Mode::PickCrossing: return SheetPointer::Pick;
+    case Mode::PlaceBar:
+    case Mode::MoveButton: return SheetPointer::Hidden;
+    // The barrier button's box follows the pointer, which stays in sight.
+    case Mode::PlaceButton:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
 } // namespace trackdraw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/LevelCrossings.h"
 
@@ -35,6 +36,8 @@ public:
     void paintPreview(QPainter &p) const;
     void reset();
     Mode mode() const { return m_mode; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const;
 
 private:
     void run(ElementOperation operation, int n, int bar);

@@ -489,4 +489,17 @@ void PushButtonTools::sheetPicked()
                                   [this] { clearHighlight(); });
 }
 
+SheetPointer PushButtonTools::pointer() const
+{
+    switch (m_mode) {
+    case Mode::PickButton:
+    case Mode::PickLabel: return SheetPointer::Pick;
+    case Mode::MoveBox:
+    case Mode::PlaceLabel: return SheetPointer::Hidden;
+    case Mode::Walk:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
 } // namespace trackdraw

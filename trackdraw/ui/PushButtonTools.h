@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/PushButtonDialogApply.h"
 
@@ -41,6 +42,8 @@ public:
     void paintPreview(QPainter &p) const;
     void reset();
     Mode mode() const { return m_mode; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const;
 
     // Marks button n's box at list position `part`, or every box (part -1), with red rings;
     // drawOn shows the boxes switched on under them. One button is marked at a time.

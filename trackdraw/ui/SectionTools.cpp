@@ -788,4 +788,19 @@ void SectionTools::paintPreview(QPainter &p) const
     }
 }
 
+SheetPointer SectionTools::pointer() const
+{
+    switch (m_mode) {
+    case Mode::PickSection:
+    case Mode::PickPoint: return SheetPointer::Pick;
+    case Mode::Drag:
+    case Mode::Copy: return SheetPointer::Hidden;
+    // A name label or loco marker being placed follows the pointer, which stays in sight.
+    case Mode::PlaceLabel:
+    case Mode::PlaceMarker:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
 } // namespace trackdraw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/TrackDrawing.h"
 
@@ -31,6 +32,8 @@ public:
     bool mouseMoved(int x, int y);
     bool key(int key);
     bool active() const { return m_mode != Mode::Idle; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const;
     // A new or opened document: nothing runs.
     void reset();
     // The outline being moved, the label or marker being placed and the marking circles.

@@ -250,4 +250,9 @@ void SheetTools::paintPreview(QPainter &p) const
     }
 }
 
+SheetPointer SheetTools::pointer() const
+{
+    return wantedPointer({m_graphics.pointer(), m_texts.pointer()});
+}
+
 } // namespace trackdraw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/DiagramTextCommands.h"
 #include "trackdraw/FreeGraphics.h"
 
@@ -31,6 +32,8 @@ public:
     bool mouseMoved(int x, int y);
     bool key(int key);
     bool active() const;
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const;
     // A new or opened document: nothing runs, nothing is current.
     void reset();
     // The preview of the figure or text being moved, in sheet pixels.

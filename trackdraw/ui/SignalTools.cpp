@@ -713,4 +713,17 @@ void SignalTools::sheetPicked()
                                   [this] { clearHighlight(); });
 }
 
+SheetPointer SignalTools::pointer() const
+{
+    switch (m_mode) {
+    case Mode::Pick:
+    case Mode::PickPartner: return SheetPointer::Pick;
+    case Mode::Move:
+    case Mode::Label: return SheetPointer::Hidden;
+    case Mode::Walk:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
 } // namespace trackdraw

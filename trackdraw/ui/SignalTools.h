@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/CommandTable.h"
 
 #include <QPointer>
@@ -36,6 +37,8 @@ public:
     bool mouseMoved(int x, int y);
     bool key(int key);
     bool active() const { return m_mode != Mode::Idle; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const;
     // Nothing runs, nothing is highlighted (a new or opened document).
     void reset();
     void paintPreview(QPainter &p) const;

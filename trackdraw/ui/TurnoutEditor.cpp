@@ -643,4 +643,18 @@ void TurnoutEditor::openListWindow()
     m_list->open();
 }
 
+SheetPointer TurnoutEditor::pointer() const
+{
+    switch (m_mode) {
+    case Mode::Pick:
+    case Mode::PickLabel:
+    case Mode::PickSecond: return SheetPointer::Pick;
+    case Mode::Label:
+    case Mode::Move: return SheetPointer::Hidden;
+    case Mode::Walk:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
 } // namespace trackdraw

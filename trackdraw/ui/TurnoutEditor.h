@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/TurnoutDetection.h"
 #include "trackdraw/TurnoutDialogApply.h"
@@ -48,6 +49,8 @@ public:
     bool mouseMoved(int x, int y);
     bool key(int key);
     bool active() const { return m_mode != Mode::Idle; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const;
     // A new or opened document: nothing runs, nothing is marked.
     void reset();
     void paintPreview(QPainter &p) const;

@@ -223,4 +223,9 @@ int TurntableDisplayTools::openDisplayDialog(int box, bool isNew)
     return number;
 }
 
+SheetPointer TurntableDisplayTools::pointer() const
+{
+    return wantedPointer({m_turntables->pointer(), m_displays->pointer()});
+}
+
 } // namespace trackdraw

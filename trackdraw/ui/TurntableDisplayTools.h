@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trackdraw/SheetPointer.h"
 #include "trackdraw/TextDisplayTool.h"
 #include "trackdraw/TurntableTool.h"
 
@@ -33,6 +34,8 @@ public:
     bool mouseMoved(int x, int y);
     bool key(int key);
     bool active() const;
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const;
     void reset();
     void paintPreview(QPainter &p) const;
 
