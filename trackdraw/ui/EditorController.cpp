@@ -228,6 +228,21 @@ EditorController::Prompts EditorController::Prompts::interactive()
     return p;
 }
 
+// The walk through the track sections takes the sheet's clicks and keys while it runs.
+class EditorController::BlockWalkTool final : public SheetTool {
+public:
+    explicit BlockWalkTool(EditorController &editor) : m_editor(editor) {}
+    bool click(int, int, Qt::MouseButton button, Qt::KeyboardModifiers) override
+    {
+        return m_editor.blockWalkClick(button);
+    }
+    bool key(int key) override { return m_editor.blockWalkKey(key); }
+    bool active() const override { return m_editor.m_blockWalk.active(); }
+
+private:
+    EditorController &m_editor;
+};
+
 // Whatever a command or an event of the sheet started or ended, the sheet shows the pointer
 // that is wanted now.
 class EditorController::PointerUpdate {
@@ -373,6 +388,7 @@ bool EditorController::start()
     m_signalTools = std::make_unique<SignalTools>(*this);
     m_turntableDisplayTools = std::make_unique<TurntableDisplayTools>(*this);
     m_leds = std::make_unique<LedEditor>(*this);
+    routeSheetEvents();
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -384,14 +400,8 @@ bool EditorController::start()
     });
     m_overlay->setPreview([this](QPainter &p) {
         m_palettes->paintPreview(p);
-        m_sheetTools->paintPreview(p);
-        m_buttonTools->paintPreview(p);
-        m_crossingTools->paintPreview(p);
-        m_sectionTools->paintPreview(p);
-        m_turnouts->paintPreview(p);
-        m_signalTools->paintPreview(p);
-        m_turntableDisplayTools->paintPreview(p);
-        m_leds->paintPreview(p);
+        for (const SheetTool *tool : m_tools)
+            tool->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -669,29 +679,9 @@ bool EditorController::chooseTextColour()
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const PointerUpdate pointer(*this);
-    if (blockWalkClick(button))
-        return;
-    if (button == Qt::LeftButton && m_sectionTools->leftClick(x, y))
-        return;
-    if (button == Qt::RightButton && m_sectionTools->rightClick())
-        return;
-    if (button == Qt::LeftButton ? m_turnouts->leftClick(x, y) : button == Qt::RightButton && m_turnouts->rightClick())
-        return;
-    // A command that picks or moves a signal, a text or a figure takes the clicks while it runs.
-    if (button == Qt::LeftButton ? m_signalTools->leftClick(x, y) : button == Qt::RightButton && m_signalTools->rightClick())
-        return;
-    if (button != Qt::MiddleButton && m_turntableDisplayTools->click(x, y, button == Qt::LeftButton))
-        return;
-    // A command that picks or moves a text or figure takes the clicks while it runs.
-    if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
-        return;
-    if (button == Qt::LeftButton && (m_buttonTools->leftClick(x, y) || m_crossingTools->leftClick(x, y, modifiers)))
-        return;
-    if (button == Qt::RightButton && (m_buttonTools->rightClick() || m_crossingTools->rightClick()))
-        return;
-    if ((button == Qt::LeftButton && m_leds->leftClick(x, y)) || (button == Qt::RightButton && m_leds->rightClick()))
-        return;
-    if (button == Qt::RightButton && m_sheetTools->rightClick())
+    // A command that runs takes the clicks.
+    if (offerInTurn(sheetToolRoute(button == Qt::LeftButton ? SheetEvent::LeftClick : SheetEvent::OtherClick),
+                    [&](SheetTool &tool) { return tool.click(x, y, button, modifiers); }))
         return;
     if (button == Qt::RightButton) {
         m_track.rightClick(modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier));
@@ -703,11 +693,8 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     switch (m_actions->checkedTool()) {
     case CmdSelectTool:
         m_picker->pick(x, y);
-        m_sheetTools->sheetPicked();
-        m_turnouts->sheetPicked();
-        m_signalTools->sheetPicked();
-        m_buttonTools->sheetPicked();
-        m_leds->sheetPicked();
+        for (SheetTool *tool : m_tools)
+            tool->sheetPicked();
         return;
     case CmdTrackTool:
         if (y < 0)
@@ -755,14 +742,7 @@ void EditorController::sheetMouseMoved(int x, int y)
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
-    if (m_sectionTools->mouseMoved(x, y))
-        return;
-    if (m_signalTools->mouseMoved(x, y) || m_sheetTools->mouseMoved(x, y) || m_turnouts->mouseMoved(x, y) ||
-        m_turntableDisplayTools->mouseMoved(x, y))
-        return;
-    if (m_buttonTools->mouseMoved(x, y) || m_crossingTools->mouseMoved(x, y))
-        return;
-    if (m_sheetTools->mouseMoved(x, y) || m_leds->mouseMoved(x, y))
+    if (offerInTurn(sheetToolRoute(SheetEvent::MouseMove), [&](SheetTool &tool) { return tool.mouseMoved(x, y); }))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -915,15 +895,7 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
-    if (m_sectionTools->key(key))
-        return true;
-    if (m_sheetTools->key(key) || m_turnouts->key(key) || m_turntableDisplayTools->key(key))
-        return true;
-    if (blockWalkKey(key) || m_buttonTools->key(key) || m_crossingTools->key(key))
-        return true;
-    if (m_signalTools->key(key))
-        return true;
-    if (m_sheetTools->key(key) || m_leds->key(key))
+    if (offerInTurn(sheetToolRoute(SheetEvent::Key), [key](SheetTool &tool) { return tool.key(key); }))
         return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
@@ -990,11 +962,31 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
 
 SheetPointer EditorController::sheetPointer() const
 {
-    if (!m_leds) // the tools are made once the sheet is there
-        return SheetPointer::Normal;
-    return wantedPointer({m_sectionTools->pointer(), m_turnouts->pointer(), m_signalTools->pointer(),
-                          m_buttonTools->pointer(), m_crossingTools->pointer(), m_sheetTools->pointer(),
-                          m_turntableDisplayTools->pointer(), m_leds->pointer()});
+    for (const SheetTool *tool : m_tools)
+        if (tool->pointer() != SheetPointer::Normal)
+            return tool->pointer();
+    return SheetPointer::Normal;
+}
+
+void EditorController::routeSheetEvents()
+{
+    m_walkTool = std::make_unique<BlockWalkTool>(*this);
+    SheetTool *walk = m_walkTool.get();
+    SheetTool *section = m_sectionTools.get(), *turnouts = m_turnouts.get(), *signal = m_signalTools.get(),
+              *tables = m_turntableDisplayTools.get(), *sheet = m_sheetTools.get(), *buttons = m_buttonTools.get(),
+              *crossings = m_crossingTools.get(), *leds = m_leds.get();
+    // Their previews are painted in this order.
+    m_tools = {sheet, buttons, crossings, section, turnouts, signal, tables, leds};
+    // Texts and figures take the left button before the push buttons, the other buttons last.
+    m_routes[size_t(SheetEvent::LeftClick)] = {walk, section, turnouts, signal, tables, sheet, buttons, crossings, leds};
+    m_routes[size_t(SheetEvent::OtherClick)] = {walk, section, turnouts, signal, tables, buttons, crossings, leds, sheet};
+    m_routes[size_t(SheetEvent::MouseMove)] = {section, signal, sheet, turnouts, tables, buttons, crossings, leds};
+    m_routes[size_t(SheetEvent::Key)] = {section, sheet, turnouts, tables, walk, buttons, crossings, signal, leds};
+}
+
+const SheetToolRoute &EditorController::sheetToolRoute(SheetEvent event) const
+{
+    return m_routes[size_t(event)];
 }
 
 void EditorController::updatePointer()
@@ -1045,22 +1037,8 @@ bool EditorController::openDiagram(bool ask, QString path)
     m_sectionLine = lastBusLine(m_document.layout(), BusLineChangeKind::Blocks);
     m_track.clear();
     m_currentText = -1;
-    if (m_sheetTools)
-        m_sheetTools->reset();
-    if (m_buttonTools) {
-        m_buttonTools->reset();
-        m_crossingTools->reset();
-    }
-    if (m_sectionTools)
-        m_sectionTools->reset();
-    if (m_turnouts)
-        m_turnouts->reset();
-    if (m_signalTools)
-        m_signalTools->reset();
-    if (m_turntableDisplayTools)
-        m_turntableDisplayTools->reset();
-    if (m_leds)
-        m_leds->reset();
+    for (SheetTool *tool : m_tools)
+        tool->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -1097,14 +1075,8 @@ void EditorController::newDiagram()
     m_document.newDiagram();
     m_track.clear();
     m_currentText = -1;
-    m_sheetTools->reset();
-    m_buttonTools->reset();
-    m_crossingTools->reset();
-    m_sectionTools->reset();
-    m_signalTools->reset();
-    m_turnouts->reset();
-    m_turntableDisplayTools->reset();
-    m_leds->reset();
+    for (SheetTool *tool : m_tools)
+        tool->reset();
     updateTitle();
     redrawSheet();
 }

@@ -14,6 +14,7 @@
 #include "trackdraw/SectionColours.h"
 #include "trackdraw/SheetHitTest.h"
 #include "trackdraw/SheetPointer.h"
+#include "SheetTool.h"
 #include "trackdraw/TrackDrawing.h"
 #include "trackdraw/V2Import.h"
 
@@ -28,6 +29,7 @@
 #include <QFont>
 #include <QSize>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -184,6 +186,11 @@ public:
     // The pointer the running command wants over the sheet, and who shows it.
     SheetPointer sheetPointer() const;
     SheetCursor *sheetCursor() const { return m_sheetCursor; }
+    // The tools that take the sheet's mouse and keys while a command of theirs runs, and the
+    // order in which each kind of event is offered to them (the walk through the track
+    // sections among them).
+    const SheetToolRoute &sheetTools() const { return m_tools; }
+    const SheetToolRoute &sheetToolRoute(SheetEvent event) const;
     PaletteWindows *palettes() const { return m_palettes.get(); }
     // Where the sheet's section colours come from (the bus link's image; tests give a fake).
     void setBusImage(std::unique_ptr<BusImageReader> reader);
@@ -224,6 +231,8 @@ private:
     // every event of the sheet.
     void updatePointer();
     class PointerUpdate;
+    class BlockWalkTool;
+    void routeSheetEvents();
     // The text tool: asks for the text to place; false (the select tool again) when none.
     bool askTextToPlace();
     // The tool's font and colour requesters; true when one was chosen.
@@ -270,6 +279,9 @@ private:
     std::unique_ptr<ElementOperations> m_elementOperations;
     SheetOverlay *m_overlay = nullptr;
     SheetCursor *m_sheetCursor = nullptr;
+    std::unique_ptr<BlockWalkTool> m_walkTool;
+    SheetToolRoute m_tools;
+    std::array<SheetToolRoute, 4> m_routes;
     int m_currentTool = kFirstTool;
     TextToolSettings m_textTool;
     int m_currentText = -1;

@@ -274,4 +274,9 @@ void LedEditor::sheetPicked()
                                   [this] { clearHighlight(); });
 }
 
+bool LedEditor::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
+}
+
 } // namespace trackdraw

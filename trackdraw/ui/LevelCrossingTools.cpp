@@ -361,4 +361,9 @@ SheetPointer LevelCrossingTools::pointer() const
     return SheetPointer::Normal;
 }
 
+bool LevelCrossingTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y, modifiers) : button == Qt::RightButton && rightClick();
+}
+
 } // namespace trackdraw

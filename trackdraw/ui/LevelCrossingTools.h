@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trackdraw/SheetPointer.h"
+#include "SheetTool.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/LevelCrossings.h"
 
@@ -18,7 +18,7 @@ class PushButtonTools;
 // its barrier button goes along), editing and deleting a crossing or one bar, and placing,
 // editing, moving and deleting a crossing's barrier button. A command given without a
 // crossing picks one on the sheet first.
-class LevelCrossingTools {
+class LevelCrossingTools : public SheetTool {
 public:
     enum class Mode { Idle, PickCrossing, PlaceBar, PlaceButton, MoveButton };
 
@@ -29,17 +29,19 @@ public:
     // Tool 26: a new crossing, its bar following the pointer from (580, 50).
     void newLevelCrossing();
 
-    bool leftClick(int x, int y, Qt::KeyboardModifiers modifiers);
-    bool rightClick();
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    void paintPreview(QPainter &p) const;
-    void reset();
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override { return m_mode != Mode::Idle; }
+    void paintPreview(QPainter &p) const override;
+    void reset() override;
     Mode mode() const { return m_mode; }
     // The pointer the running command wants over the sheet.
-    SheetPointer pointer() const;
+    SheetPointer pointer() const override;
 
 private:
+    bool leftClick(int x, int y, Qt::KeyboardModifiers modifiers);
+    bool rightClick();
     void run(ElementOperation operation, int n, int bar);
     void deleteCrossing(int n, int bar);
     void crossingDialog(int n);

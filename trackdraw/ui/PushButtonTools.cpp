@@ -502,4 +502,9 @@ SheetPointer PushButtonTools::pointer() const
     return SheetPointer::Normal;
 }
 
+bool PushButtonTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
+}
+
 } // namespace trackdraw

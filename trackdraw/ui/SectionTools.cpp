@@ -803,4 +803,9 @@ SheetPointer SectionTools::pointer() const
     return SheetPointer::Normal;
 }
 
+bool SectionTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
+}
+
 } // namespace trackdraw

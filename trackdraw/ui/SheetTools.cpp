@@ -255,4 +255,9 @@ SheetPointer SheetTools::pointer() const
     return wantedPointer({m_graphics.pointer(), m_texts.pointer()});
 }
 
+bool SheetTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
+}
+
 } // namespace trackdraw

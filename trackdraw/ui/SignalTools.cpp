@@ -726,4 +726,9 @@ SheetPointer SignalTools::pointer() const
     return SheetPointer::Normal;
 }
 
+bool SignalTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
+}
+
 } // namespace trackdraw

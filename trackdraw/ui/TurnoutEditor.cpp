@@ -657,4 +657,9 @@ SheetPointer TurnoutEditor::pointer() const
     return SheetPointer::Normal;
 }
 
+bool TurnoutEditor::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
+}
+
 } // namespace trackdraw

@@ -94,7 +94,7 @@ bool TurntableDisplayTools::toolChosen(int tool)
     return true;
 }
 
-bool TurntableDisplayTools::click(int x, int y, bool left)
+bool TurntableDisplayTools::clickAt(int x, int y, bool left)
 {
     bool taken = false;
     if (m_turntables->active())
@@ -226,6 +226,12 @@ int TurntableDisplayTools::openDisplayDialog(int box, bool isNew)
 SheetPointer TurntableDisplayTools::pointer() const
 {
     return wantedPointer({m_turntables->pointer(), m_displays->pointer()});
+}
+
+bool TurntableDisplayTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    // The middle button is not theirs; any other but the left one counts as the right one.
+    return button != Qt::MiddleButton && clickAt(x, y, button == Qt::LeftButton);
 }
 
 } // namespace trackdraw

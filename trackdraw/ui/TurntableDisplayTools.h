@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trackdraw/SheetPointer.h"
+#include "SheetTool.h"
 #include "trackdraw/TextDisplayTool.h"
 #include "trackdraw/TurntableTool.h"
 
@@ -17,7 +17,7 @@ class EditorController;
 // The turntable and text-display commands of the editor: runs them, routes the sheet's
 // events to the one that runs, keeps the menus disabled meanwhile, opens their dialogs and
 // paints the deck, box or label being moved over the sheet.
-class TurntableDisplayTools {
+class TurntableDisplayTools : public SheetTool {
 public:
     explicit TurntableDisplayTools(EditorController &editor);
     ~TurntableDisplayTools();
@@ -30,14 +30,14 @@ public:
     // Menus and toolbar off while a command has the sheet, on again after it.
     void updateMode();
 
-    bool click(int x, int y, bool left);
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    bool active() const;
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override;
     // The pointer the running command wants over the sheet.
-    SheetPointer pointer() const;
-    void reset();
-    void paintPreview(QPainter &p) const;
+    SheetPointer pointer() const override;
+    void reset() override;
+    void paintPreview(QPainter &p) const override;
 
     // The dialogs, as the commands open them.
     bool openTurntableDialog(int t, bool isNew);
@@ -46,6 +46,7 @@ public:
     int32_t currentTurntableColour() const { return m_turntableColour; }
 
 private:
+    bool clickAt(int x, int y, bool left);
     template <typename Host>
     class CommonHost;
     class TurntableHostImpl;
