@@ -6,6 +6,7 @@
 #include "EditorLinkView.h"
 #include "ImportPageDialog.h"
 #include "EditorSettingsHost.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "PaletteWindows.h"
 #include "SheetCursor.h"
@@ -228,6 +229,45 @@ EditorController::Prompts EditorController::Prompts::interactive()
     return p;
 }
 
+// The one way in from the element tools to the editor.
+class EditorController::ToolHost final : public EditorToolHost {
+public:
+    explicit ToolHost(EditorController &editor) : m_e(editor) {}
+    EditorDocument &document() override { return m_e.m_document; }
+    EditorWindow *window() override { return m_e.m_window.get(); }
+    const Prompts &prompts() override { return m_e.m_prompts; }
+    common::GeneralPreferences &general() override { return m_e.m_general; }
+    EditorBusLink &busLink() override { return m_e.m_busLink; }
+    const EditorTexts &texts() override { return m_e.m_texts; }
+    QString text(int n) override { return m_e.text(n); }
+    QString statusText() override { return m_e.m_window ? m_e.m_window->statusText(MessageField) : QString(); }
+    void showStatusMessage(const QString &message) override { m_e.showStatusMessage(message); }
+    void redrawSheet() override { m_e.redrawSheet(); }
+    void updateOverlay() override { m_e.updateOverlay(); }
+    void takeSheet(bool taken) override { m_e.takeSheet(taken); }
+    void centreSheetOn(int x, int y) override { m_e.centreSheetOn(x, y); }
+    void checkTool(int tool) override { m_e.m_actions->checkTool(tool); }
+    void backToSelectTool() override
+    {
+        m_e.m_currentTool = CmdSelectTool;
+        m_e.m_actions->checkTool(CmdSelectTool);
+    }
+    SheetPicker &picker() override { return *m_e.m_picker; }
+    const SheetSelection &sheetSelection() override { return m_e.sheetSelection(); }
+    PaletteWindows &palettes() override { return *m_e.m_palettes; }
+    TrackDrawing &track() override { return m_e.m_track; }
+    int openBlockDialog(int number) override { return m_e.openBlockDialog(number); }
+    TextToolSettings &textTool() override { return m_e.m_textTool; }
+    int &currentText() override { return m_e.m_currentText; }
+    bool chooseTextFont() override { return m_e.chooseTextFont(); }
+    bool chooseTextColour() override { return m_e.chooseTextColour(); }
+    void takeCurrentTextSettings() override { m_e.takeCurrentTextSettings(); }
+    void startTextTool() override { m_e.handleToolButton(kTextTool); }
+
+private:
+    EditorController &m_e;
+};
+
 // The walk through the track sections takes the sheet's clicks and keys while it runs.
 class EditorController::BlockWalkTool final : public SheetTool {
 public:
@@ -380,14 +420,15 @@ bool EditorController::start()
     m_picker = new SheetPicker(*m_window, m_document.layout(), this);
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
-    m_sheetTools = std::make_unique<SheetTools>(*this);
-    m_buttonTools = std::make_unique<PushButtonTools>(*this);
-    m_crossingTools = std::make_unique<LevelCrossingTools>(*this, *m_buttonTools);
-    m_sectionTools = std::make_unique<SectionTools>(*this);
-    m_turnouts = std::make_unique<TurnoutEditor>(*this);
-    m_signalTools = std::make_unique<SignalTools>(*this);
-    m_turntableDisplayTools = std::make_unique<TurntableDisplayTools>(*this);
-    m_leds = std::make_unique<LedEditor>(*this);
+    m_toolHost = std::make_unique<ToolHost>(*this);
+    m_sheetTools = std::make_unique<SheetTools>(*m_toolHost);
+    m_buttonTools = std::make_unique<PushButtonTools>(*m_toolHost);
+    m_crossingTools = std::make_unique<LevelCrossingTools>(*m_toolHost, *m_buttonTools);
+    m_sectionTools = std::make_unique<SectionTools>(*m_toolHost);
+    m_turnouts = std::make_unique<TurnoutEditor>(*m_toolHost);
+    m_signalTools = std::make_unique<SignalTools>(*m_toolHost);
+    m_turntableDisplayTools = std::make_unique<TurntableDisplayTools>(*m_toolHost);
+    m_leds = std::make_unique<LedEditor>(*m_toolHost);
     routeSheetEvents();
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
@@ -978,8 +1019,10 @@ void EditorController::routeSheetEvents()
     // Their previews are painted in this order.
     m_tools = {sheet, buttons, crossings, section, turnouts, signal, tables, leds};
     // Texts and figures take the left button before the push buttons, the other buttons last.
-    m_routes[size_t(SheetEvent::LeftClick)] = {walk, section, turnouts, signal, tables, sheet, buttons, crossings, leds};
-    m_routes[size_t(SheetEvent::OtherClick)] = {walk, section, turnouts, signal, tables, buttons, crossings, leds, sheet};
+    m_routes[size_t(SheetEvent::LeftClick)] = {walk,  section, turnouts,  signal, tables,
+                                               sheet, buttons, crossings, leds};
+    m_routes[size_t(SheetEvent::OtherClick)] = {walk,    section,   turnouts, signal, tables,
+                                                buttons, crossings, leds,     sheet};
     m_routes[size_t(SheetEvent::MouseMove)] = {section, signal, sheet, turnouts, tables, buttons, crossings, leds};
     m_routes[size_t(SheetEvent::Key)] = {section, sheet, turnouts, tables, walk, buttons, crossings, signal, leds};
 }

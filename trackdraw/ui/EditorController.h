@@ -213,12 +213,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The commands that pick, move and shape texts and figures work on the editor's state.
-    friend class SheetTools;
-    friend class SignalTools;
-    template <typename Host>
-    friend class EditorSheetHost;
     class StatusLog;
+    // What the element tools may use of the editor (EditorToolHost).
+    class ToolHost;
+    std::unique_ptr<ToolHost> m_toolHost;
     class TrackHost;
     class PendingOperations;
     class LinkBusImage;
@@ -304,7 +302,6 @@ private:
     common::LogSink &logSink();
     // Track sections: the commands that pick, move, copy and delete sections and place
     // their name labels and loco markers.
-    friend class SectionTools;
     std::unique_ptr<SectionTools> m_sectionTools;
     bool runSectionCommand(const ElementCommand &command);
     // While a command has the sheet only the sheet's mouse and keys act: menus and toolbar
@@ -336,8 +333,6 @@ private:
     BlockWalk m_blockWalk;
     QString m_statusBeforeWalk;
     // Push buttons, level crossings and their barrier buttons.
-    friend class PushButtonTools;
-    friend class LevelCrossingTools;
     std::unique_ptr<PushButtonTools> m_buttonTools;
     std::unique_ptr<LevelCrossingTools> m_crossingTools;
     bool runPushButtonCommand(const ElementCommand &command);
@@ -350,7 +345,6 @@ public:
 public:
     TurnoutEditor &turnouts() { return *m_turnouts; }
 private:
-    friend class TurnoutEditor;
     bool runTurnoutCommand(const ElementCommand &command);
     std::unique_ptr<TurnoutEditor> m_turnouts;
     // Signals: placing, the dialog, the commands, the list and the walk.
@@ -360,13 +354,11 @@ private:
 public:
     SignalTools &signalTools() { return *m_signalTools; }
     // Turntables and text displays: their commands and the tools that place them.
-    friend class TurntableDisplayTools;
     bool runTurntableCommand(const ElementCommand &command);
     bool runTextDisplayCommand(const ElementCommand &command);
     std::unique_ptr<TurntableDisplayTools> m_turntableDisplayTools;
 
     // LEDs: placing, commands, dialog and list.
-    friend class LedEditor;
     std::unique_ptr<LedEditor> m_leds;
     bool runLedCommand(const ElementCommand &command);
 

@@ -12,7 +12,7 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class LedListWindow;
 
 // The LEDs in the editor: placing with the LED tool, the LED commands of the menus and
@@ -20,7 +20,7 @@ class LedListWindow;
 // painted over the sheet.
 class LedEditor : public SheetTool {
 public:
-    explicit LedEditor(EditorController &editor);
+    explicit LedEditor(EditorToolHost &editor);
     ~LedEditor();
 
     // Runs an LED operation; false for other operations.
@@ -57,7 +57,7 @@ private:
     void updateMode();
     void refreshList();
 
-    EditorController &m_editor;
+    EditorToolHost &m_editor;
     std::unique_ptr<Host> m_host;
     LedCommands m_commands;
     LedListWindow *m_list = nullptr;   // a child of the main window

@@ -10,7 +10,7 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class PushButtonTools;
 
 // The level-crossing tool and commands: a new crossing with its first bar (placed and
@@ -22,7 +22,7 @@ class LevelCrossingTools : public SheetTool {
 public:
     enum class Mode { Idle, PickCrossing, PlaceBar, PlaceButton, MoveButton };
 
-    LevelCrossingTools(EditorController &editor, PushButtonTools &buttons);
+    LevelCrossingTools(EditorToolHost &editor, PushButtonTools &buttons);
 
     // Runs the element command when it is a level-crossing one; false for others.
     bool command(const ElementCommand &command);
@@ -49,7 +49,7 @@ private:
     void finish();
     void changed();
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     PushButtonTools &m_buttons;
     Mode m_mode = Mode::Idle;
     ElementOperation m_operation{};

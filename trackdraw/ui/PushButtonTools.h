@@ -13,7 +13,7 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class PushButtonListWindow;
 
 // The push-button tool and commands: placing a button (dialog first, then its label), the
@@ -25,7 +25,7 @@ class PushButtonTools : public SheetTool {
 public:
     enum class Mode { Idle, PickButton, PickLabel, MoveBox, PlaceLabel, Walk };
 
-    explicit PushButtonTools(EditorController &editor);
+    explicit PushButtonTools(EditorToolHost &editor);
 
     // Runs the element command when it is a push-button one; false for others.
     bool command(const ElementCommand &command);
@@ -79,7 +79,7 @@ private:
     void walkOn(bool endAfterThisButton);
     void centreOn(int x, int y);
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     Mode m_mode = Mode::Idle;
     int m_action = 0;
     bool m_repeat = false;    // a picked command picks again after it ran

@@ -12,14 +12,14 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 
 // The track-section commands that take the sheet's mouse and keys for a while: picking a
 // section for its dialog, dragging and copying its segments, deleting a segment or the
 // section, and placing, moving, turning and deleting its name labels and loco markers.
 class SectionTools : public SheetTool {
 public:
-    explicit SectionTools(EditorController &editor);
+    explicit SectionTools(EditorToolHost &editor);
 
     // Runs the element command when it is one of these; false for other operations.
     bool command(const ElementCommand &command);
@@ -72,7 +72,7 @@ private:
     void changed();
     void updateMode();
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     Mode m_mode = Mode::Idle;
     Purpose m_purpose = Purpose::Edit;
     bool m_picking = false;      // the command picks and starts over after each element

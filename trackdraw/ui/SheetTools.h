@@ -10,14 +10,14 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 
 // The commands of diagram texts and free graphics that take the sheet's mouse and keys
 // for a while (picking, moving, shaping): runs them, routes the sheet's events to the one
 // that runs, keeps the menus disabled meanwhile and paints its preview over the sheet.
 class SheetTools : public SheetTool {
 public:
-    explicit SheetTools(EditorController &editor);
+    explicit SheetTools(EditorToolHost &editor);
     ~SheetTools();
 
     // Runs the command when it is one of these; false for other ids.
@@ -48,7 +48,7 @@ private:
     class TextHost;
     void updateMode();
 
-    EditorController &m_editor;
+    EditorToolHost &m_editor;
     std::unique_ptr<GraphicHost> m_graphicHost;
     std::unique_ptr<TextHost> m_textHost;
     FreeGraphicTool m_graphics;

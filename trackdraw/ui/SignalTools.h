@@ -12,7 +12,7 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class SignalListWindow;
 
 // The signal editor: placing parts with the signal tool, the signal dialog, the commands
@@ -21,7 +21,7 @@ class SignalListWindow;
 // signals. The sheet's clicks, moves and keys come here first while one of these runs.
 class SignalTools : public SheetTool {
 public:
-    explicit SignalTools(EditorController &editor);
+    explicit SignalTools(EditorToolHost &editor);
     ~SignalTools();
 
     // A left click on the sheet with the signal tool.
@@ -85,7 +85,7 @@ private:
     int labelAt(int x, int y, int &position) const;
     void takeSymbolFromSheet(int x, int y);
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     Mode m_mode = Mode::Idle;
     int m_action = 0;
     bool m_repeat = false;

@@ -16,7 +16,7 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class TurnoutDialog;
 
 // The turnouts in the editor: placing parts with the turnout tool, the turnout dialog, the
@@ -26,7 +26,7 @@ class TurnoutDialog;
 // pointer, the walk) takes the sheet's clicks, moves and keys until it ends.
 class TurnoutEditor : public SheetTool {
 public:
-    explicit TurnoutEditor(EditorController &editor);
+    explicit TurnoutEditor(EditorToolHost &editor);
     ~TurnoutEditor();
 
     // How a dialog is run; tests fill and close it instead.
@@ -82,7 +82,7 @@ private:
     bool ask(int title, const QString &question) const;
     void centreOn(int x, int y);
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     DialogRunner m_runDialog;
     TurnoutDefaults m_defaults;
     QPointer<TurnoutListWindow> m_list;

@@ -12,14 +12,14 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 
 // The turntable and text-display commands of the editor: runs them, routes the sheet's
 // events to the one that runs, keeps the menus disabled meanwhile, opens their dialogs and
 // paints the deck, box or label being moved over the sheet.
 class TurntableDisplayTools : public SheetTool {
 public:
-    explicit TurntableDisplayTools(EditorController &editor);
+    explicit TurntableDisplayTools(EditorToolHost &editor);
     ~TurntableDisplayTools();
 
     // Tool button 24 (a new text display) or 25 (a new turntable); false for others.
@@ -52,7 +52,7 @@ private:
     class TurntableHostImpl;
     class DisplayHostImpl;
 
-    EditorController &m_editor;
+    EditorToolHost &m_editor;
     std::unique_ptr<TurntableHostImpl> m_turntableHost;
     std::unique_ptr<DisplayHostImpl> m_displayHost;
     std::unique_ptr<TurntableTool> m_turntables;
