@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ void SheetCursor::show(SheetPointer pointer)
     case SheetPointer::Hidden: m_canvas->setCursor(Qt::BlankCursor); break;
     }
     // A command started from the menu bar takes the pointer onto the sheet at once.
-    keepOnSheet();
+    keepOnSheet(QCursor::pos());
 }
 
 QRect SheetCursor::visibleSheet() const
@@ -50,7 +51,7 @@ QRect SheetCursor::visibleSheet() const
     return QRect(m_canvas->mapToGlobal(shown.topLeft()), shown.size());
 }
 
-void SheetCursor::keepOnSheet()
+void SheetCursor::keepOnSheet(QPoint at)
 {
     if (!confinesPointer(m_pointer) || !m_canvas || !m_canvas->isVisible())
         return;
@@ -60,7 +61,6 @@ void SheetCursor::keepOnSheet()
     const QRect sheet = visibleSheet();
     if (sheet.isEmpty())
         return;
-    const QPoint at = QCursor::pos();
     if (sheet.contains(at))
         return;
     QCursor::setPos(std::clamp(at.x(), sheet.left(), sheet.right()), std::clamp(at.y(), sheet.top(), sheet.bottom()));
@@ -69,8 +69,10 @@ void SheetCursor::keepOnSheet()
 bool SheetCursor::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving the visible sheet, or moving outside it with a button held.
-    if (watched == m_canvas && (event->type() == QEvent::Leave || event->type() == QEvent::MouseMove))
-        keepOnSheet();
+    if (watched == m_canvas && event->type() == QEvent::Leave)
+        keepOnSheet(QCursor::pos());
+    else if (watched == m_canvas && event->type() == QEvent::MouseMove)
+        keepOnSheet(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
     return QObject::eventFilter(watched, event);
 }
 

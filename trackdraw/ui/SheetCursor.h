@@ -3,6 +3,7 @@
 #include "trackdraw/SheetPointer.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 
@@ -30,7 +31,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void keepOnSheet();
+    // Puts the pointer, now at `at` on the screen, back on the visible sheet.
+    void keepOnSheet(QPoint at);
 
     QPointer<QWidget> m_canvas;
     SheetPointer m_pointer = SheetPointer::Normal;

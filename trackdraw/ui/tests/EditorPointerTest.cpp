@@ -197,6 +197,11 @@ TEST_F(SheetPointers, APickOrMoveKeepsThePointerOnTheVisibleSheet)
     e.command(22);
     EXPECT_TRUE(sheet.contains(QCursor::pos()));
     EXPECT_EQ(leaveTo(QPoint(sheet.center().x(), sheet.bottom() + 9)), QPoint(sheet.center().x(), sheet.bottom()));
+    // A move reported outside the visible sheet (a button held down) is brought back too.
+    QMouseEvent away(QEvent::MouseMove, QPointF(canvas->mapFromGlobal(outside)), QPointF(outside), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &away);
+    EXPECT_EQ(QCursor::pos(), nearest);
     click(e, 200, 100, Qt::RightButton);
     EXPECT_EQ(leaveTo(outside), outside);
 }
