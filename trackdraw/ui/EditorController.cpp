@@ -6,8 +6,10 @@
 #include "EditorLinkView.h"
 #include "ImportPageDialog.h"
 #include "EditorSettingsHost.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "PaletteWindows.h"
+#include "SheetCursor.h"
 #include "SheetOverlay.h"
 #include "SheetPicker.h"
 #include "LedEditor.h"
@@ -227,6 +229,73 @@ EditorController::Prompts EditorController::Prompts::interactive()
     return p;
 }
 
+// The one way in from the element tools to the editor.
+class EditorController::ToolHost final : public EditorToolHost {
+public:
+    explicit ToolHost(EditorController &editor) : m_e(editor) {}
+    EditorDocument &document() override { return m_e.m_document; }
+    EditorWindow *window() override { return m_e.m_window.get(); }
+    const Prompts &prompts() override { return m_e.m_prompts; }
+    common::GeneralPreferences &general() override { return m_e.m_general; }
+    EditorBusLink &busLink() override { return m_e.m_busLink; }
+    const EditorTexts &texts() override { return m_e.m_texts; }
+    QString text(int n) override { return m_e.text(n); }
+    QString statusText() override { return m_e.m_window ? m_e.m_window->statusText(MessageField) : QString(); }
+    void showStatusMessage(const QString &message) override { m_e.showStatusMessage(message); }
+    void redrawSheet() override { m_e.redrawSheet(); }
+    void updateOverlay() override { m_e.updateOverlay(); }
+    void takeSheet(bool taken) override { m_e.takeSheet(taken); }
+    void centreSheetOn(int x, int y) override { m_e.centreSheetOn(x, y); }
+    void checkTool(int tool) override { m_e.m_actions->checkTool(tool); }
+    void backToSelectTool() override
+    {
+        m_e.m_currentTool = CmdSelectTool;
+        m_e.m_actions->checkTool(CmdSelectTool);
+    }
+    SheetPicker &picker() override { return *m_e.m_picker; }
+    const SheetSelection &sheetSelection() override { return m_e.sheetSelection(); }
+    PaletteWindows &palettes() override { return *m_e.m_palettes; }
+    TrackDrawing &track() override { return m_e.m_track; }
+    int openBlockDialog(int number) override { return m_e.openBlockDialog(number); }
+    TextToolSettings &textTool() override { return m_e.m_textTool; }
+    int &currentText() override { return m_e.m_currentText; }
+    bool chooseTextFont() override { return m_e.chooseTextFont(); }
+    bool chooseTextColour() override { return m_e.chooseTextColour(); }
+    void takeCurrentTextSettings() override { m_e.takeCurrentTextSettings(); }
+    void startTextTool() override { m_e.handleToolButton(kTextTool); }
+
+private:
+    EditorController &m_e;
+};
+
+// The walk through the track sections takes the sheet's clicks and keys while it runs.
+class EditorController::BlockWalkTool final : public SheetTool {
+public:
+    explicit BlockWalkTool(EditorController &editor) : m_editor(editor) {}
+    bool click(int, int, Qt::MouseButton button, Qt::KeyboardModifiers) override
+    {
+        return m_editor.blockWalkClick(button);
+    }
+    bool key(int key) override { return m_editor.blockWalkKey(key); }
+    bool active() const override { return m_editor.m_blockWalk.active(); }
+
+private:
+    EditorController &m_editor;
+};
+
+// Whatever a command or an event of the sheet started or ended, the sheet shows the pointer
+// that is wanted now.
+class EditorController::PointerUpdate {
+public:
+    explicit PointerUpdate(EditorController &editor) : m_editor(editor) {}
+    ~PointerUpdate() { m_editor.updatePointer(); }
+    PointerUpdate(const PointerUpdate &) = delete;
+    PointerUpdate &operator=(const PointerUpdate &) = delete;
+
+private:
+    EditorController &m_editor;
+};
+
 EditorController::EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
                                    Prompts prompts, QObject *parent)
     : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
@@ -334,6 +403,7 @@ bool EditorController::start()
     m_overlay = new SheetOverlay(m_track, m_window->view()->canvas());
     m_overlay->setTrackPen(m_window->style().dicke, m_window->style().colour(diagram::ui::BlockFrei));
     m_window->view()->canvas()->setMouseTracking(true);
+    m_sheetCursor = new SheetCursor(m_window->view()->canvas(), this);
     m_window->view()->canvas()->installEventFilter(this);
     m_window->view()->installEventFilter(this);
     connect(m_window->view(), &diagram::ui::DiagramView::clicked, this,
@@ -350,14 +420,16 @@ bool EditorController::start()
     m_picker = new SheetPicker(*m_window, m_document.layout(), this);
     m_picker->retranslate([this](int n) { return text(n); });
     connect(m_picker, &SheetPicker::command, this, &EditorController::command);
-    m_sheetTools = std::make_unique<SheetTools>(*this);
-    m_buttonTools = std::make_unique<PushButtonTools>(*this);
-    m_crossingTools = std::make_unique<LevelCrossingTools>(*this, *m_buttonTools);
-    m_sectionTools = std::make_unique<SectionTools>(*this);
-    m_turnouts = std::make_unique<TurnoutEditor>(*this);
-    m_signalTools = std::make_unique<SignalTools>(*this);
-    m_turntableDisplayTools = std::make_unique<TurntableDisplayTools>(*this);
-    m_leds = std::make_unique<LedEditor>(*this);
+    m_toolHost = std::make_unique<ToolHost>(*this);
+    m_sheetTools = std::make_unique<SheetTools>(*m_toolHost);
+    m_buttonTools = std::make_unique<PushButtonTools>(*m_toolHost);
+    m_crossingTools = std::make_unique<LevelCrossingTools>(*m_toolHost, *m_buttonTools);
+    m_sectionTools = std::make_unique<SectionTools>(*m_toolHost);
+    m_turnouts = std::make_unique<TurnoutEditor>(*m_toolHost);
+    m_signalTools = std::make_unique<SignalTools>(*m_toolHost);
+    m_turntableDisplayTools = std::make_unique<TurntableDisplayTools>(*m_toolHost);
+    m_leds = std::make_unique<LedEditor>(*m_toolHost);
+    routeSheetEvents();
     m_palettes = std::make_unique<PaletteWindows>(m_window.get(), m_general.windows);
     m_palettes->retranslate([this](int n) { return text(n); });
     connect(m_palettes.get(), &PaletteWindows::command, this, &EditorController::command);
@@ -369,14 +441,8 @@ bool EditorController::start()
     });
     m_overlay->setPreview([this](QPainter &p) {
         m_palettes->paintPreview(p);
-        m_sheetTools->paintPreview(p);
-        m_buttonTools->paintPreview(p);
-        m_crossingTools->paintPreview(p);
-        m_sectionTools->paintPreview(p);
-        m_turnouts->paintPreview(p);
-        m_signalTools->paintPreview(p);
-        m_turntableDisplayTools->paintPreview(p);
-        m_leds->paintPreview(p);
+        for (const SheetTool *tool : m_tools)
+            tool->paintPreview(p);
     });
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
@@ -418,6 +484,7 @@ bool EditorController::start()
 
 void EditorController::command(int id)
 {
+    const PointerUpdate pointer(*this);
     // While a command has the sheet, no other runs (shortcut keys included).
     if ((m_sheetTools && m_sheetTools->active()) || (m_turnouts && m_turnouts->active()) || m_blockWalk.active() ||
         (m_sectionTools && m_sectionTools->active()) ||
@@ -652,29 +719,10 @@ bool EditorController::chooseTextColour()
 
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    if (blockWalkClick(button))
-        return;
-    if (button == Qt::LeftButton && m_sectionTools->leftClick(x, y))
-        return;
-    if (button == Qt::RightButton && m_sectionTools->rightClick())
-        return;
-    if (button == Qt::LeftButton ? m_turnouts->leftClick(x, y) : button == Qt::RightButton && m_turnouts->rightClick())
-        return;
-    // A command that picks or moves a signal, a text or a figure takes the clicks while it runs.
-    if (button == Qt::LeftButton ? m_signalTools->leftClick(x, y) : button == Qt::RightButton && m_signalTools->rightClick())
-        return;
-    if (button != Qt::MiddleButton && m_turntableDisplayTools->click(x, y, button == Qt::LeftButton))
-        return;
-    // A command that picks or moves a text or figure takes the clicks while it runs.
-    if (button == Qt::LeftButton && m_sheetTools->leftClick(x, y))
-        return;
-    if (button == Qt::LeftButton && (m_buttonTools->leftClick(x, y) || m_crossingTools->leftClick(x, y, modifiers)))
-        return;
-    if (button == Qt::RightButton && (m_buttonTools->rightClick() || m_crossingTools->rightClick()))
-        return;
-    if ((button == Qt::LeftButton && m_leds->leftClick(x, y)) || (button == Qt::RightButton && m_leds->rightClick()))
-        return;
-    if (button == Qt::RightButton && m_sheetTools->rightClick())
+    const PointerUpdate pointer(*this);
+    // A command that runs takes the clicks.
+    if (offerInTurn(sheetToolRoute(button == Qt::LeftButton ? SheetEvent::LeftClick : SheetEvent::OtherClick),
+                    [&](SheetTool &tool) { return tool.click(x, y, button, modifiers); }))
         return;
     if (button == Qt::RightButton) {
         m_track.rightClick(modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier));
@@ -686,11 +734,8 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
     switch (m_actions->checkedTool()) {
     case CmdSelectTool:
         m_picker->pick(x, y);
-        m_sheetTools->sheetPicked();
-        m_turnouts->sheetPicked();
-        m_signalTools->sheetPicked();
-        m_buttonTools->sheetPicked();
-        m_leds->sheetPicked();
+        for (SheetTool *tool : m_tools)
+            tool->sheetPicked();
         return;
     case CmdTrackTool:
         if (y < 0)
@@ -731,20 +776,14 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
 
 void EditorController::sheetMouseMoved(int x, int y)
 {
+    const PointerUpdate pointer(*this);
     const SheetPoint cell{x / 5, y / 5};
     if (m_window->statusText(CellXField) != QString::number(cell.x) ||
         m_window->statusText(CellYField) != QString::number(cell.y)) {
         m_window->setStatusText(CellXField, QString::number(cell.x));
         m_window->setStatusText(CellYField, QString::number(cell.y));
     }
-    if (m_sectionTools->mouseMoved(x, y))
-        return;
-    if (m_signalTools->mouseMoved(x, y) || m_sheetTools->mouseMoved(x, y) || m_turnouts->mouseMoved(x, y) ||
-        m_turntableDisplayTools->mouseMoved(x, y))
-        return;
-    if (m_buttonTools->mouseMoved(x, y) || m_crossingTools->mouseMoved(x, y))
-        return;
-    if (m_sheetTools->mouseMoved(x, y) || m_leds->mouseMoved(x, y))
+    if (offerInTurn(sheetToolRoute(SheetEvent::MouseMove), [&](SheetTool &tool) { return tool.mouseMoved(x, y); }))
         return;
     if (!m_track.drawing())
         m_palettes->pointerMoved(x, y);
@@ -877,6 +916,7 @@ const SheetSelection &EditorController::sheetSelection() const
 
 bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    const PointerUpdate pointer(*this);
     if (m_shifting) {
         int dx = 0, dy = 0;
         switch (key) {
@@ -896,15 +936,7 @@ bool EditorController::sheetKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
-    if (m_sectionTools->key(key))
-        return true;
-    if (m_sheetTools->key(key) || m_turnouts->key(key) || m_turntableDisplayTools->key(key))
-        return true;
-    if (blockWalkKey(key) || m_buttonTools->key(key) || m_crossingTools->key(key))
-        return true;
-    if (m_signalTools->key(key))
-        return true;
-    if (m_sheetTools->key(key) || m_leds->key(key))
+    if (offerInTurn(sheetToolRoute(SheetEvent::Key), [key](SheetTool &tool) { return tool.key(key); }))
         return true;
     if (key == Qt::Key_Escape) {
         cancelPlacing();
@@ -969,6 +1001,43 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+SheetPointer EditorController::sheetPointer() const
+{
+    for (const SheetTool *tool : m_tools)
+        if (tool->pointer() != SheetPointer::Normal)
+            return tool->pointer();
+    return SheetPointer::Normal;
+}
+
+void EditorController::routeSheetEvents()
+{
+    m_walkTool = std::make_unique<BlockWalkTool>(*this);
+    SheetTool *walk = m_walkTool.get();
+    SheetTool *section = m_sectionTools.get(), *turnouts = m_turnouts.get(), *signal = m_signalTools.get(),
+              *tables = m_turntableDisplayTools.get(), *sheet = m_sheetTools.get(), *buttons = m_buttonTools.get(),
+              *crossings = m_crossingTools.get(), *leds = m_leds.get();
+    // Their previews are painted in this order.
+    m_tools = {sheet, buttons, crossings, section, turnouts, signal, tables, leds};
+    // Texts and figures take the left button before the push buttons, the other buttons last.
+    m_routes[size_t(SheetEvent::LeftClick)] = {walk,  section, turnouts,  signal, tables,
+                                               sheet, buttons, crossings, leds};
+    m_routes[size_t(SheetEvent::OtherClick)] = {walk,    section,   turnouts, signal, tables,
+                                                buttons, crossings, leds,     sheet};
+    m_routes[size_t(SheetEvent::MouseMove)] = {section, signal, sheet, turnouts, tables, buttons, crossings, leds};
+    m_routes[size_t(SheetEvent::Key)] = {section, sheet, turnouts, tables, walk, buttons, crossings, signal, leds};
+}
+
+const SheetToolRoute &EditorController::sheetToolRoute(SheetEvent event) const
+{
+    return m_routes[size_t(event)];
+}
+
+void EditorController::updatePointer()
+{
+    if (m_sheetCursor)
+        m_sheetCursor->show(sheetPointer());
+}
+
 void EditorController::updateOverlay()
 {
     if (m_overlay)
@@ -1011,22 +1080,8 @@ bool EditorController::openDiagram(bool ask, QString path)
     m_sectionLine = lastBusLine(m_document.layout(), BusLineChangeKind::Blocks);
     m_track.clear();
     m_currentText = -1;
-    if (m_sheetTools)
-        m_sheetTools->reset();
-    if (m_buttonTools) {
-        m_buttonTools->reset();
-        m_crossingTools->reset();
-    }
-    if (m_sectionTools)
-        m_sectionTools->reset();
-    if (m_turnouts)
-        m_turnouts->reset();
-    if (m_signalTools)
-        m_signalTools->reset();
-    if (m_turntableDisplayTools)
-        m_turntableDisplayTools->reset();
-    if (m_leds)
-        m_leds->reset();
+    for (SheetTool *tool : m_tools)
+        tool->reset();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -1063,14 +1118,8 @@ void EditorController::newDiagram()
     m_document.newDiagram();
     m_track.clear();
     m_currentText = -1;
-    m_sheetTools->reset();
-    m_buttonTools->reset();
-    m_crossingTools->reset();
-    m_sectionTools->reset();
-    m_signalTools->reset();
-    m_turnouts->reset();
-    m_turntableDisplayTools->reset();
-    m_leds->reset();
+    for (SheetTool *tool : m_tools)
+        tool->reset();
     updateTitle();
     redrawSheet();
 }

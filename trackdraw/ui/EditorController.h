@@ -13,6 +13,8 @@
 #include "trackdraw/RectangleSelection.h"
 #include "trackdraw/SectionColours.h"
 #include "trackdraw/SheetHitTest.h"
+#include "trackdraw/SheetPointer.h"
+#include "SheetTool.h"
 #include "trackdraw/TrackDrawing.h"
 #include "trackdraw/V2Import.h"
 
@@ -27,6 +29,7 @@
 #include <QFont>
 #include <QSize>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +55,7 @@ class LedEditor;
 class PaletteWindows;
 class PushButtonTools;
 class LevelCrossingTools;
+class SheetCursor;
 class SheetOverlay;
 class SheetPicker;
 class SheetTools;
@@ -179,6 +183,14 @@ public:
     // What the last click with the select tool hit.
     const SheetSelection &sheetSelection() const;
     SheetPicker *sheetPicker() const { return m_picker; }
+    // The pointer the running command wants over the sheet, and who shows it.
+    SheetPointer sheetPointer() const;
+    SheetCursor *sheetCursor() const { return m_sheetCursor; }
+    // The tools that take the sheet's mouse and keys while a command of theirs runs, and the
+    // order in which each kind of event is offered to them (the walk through the track
+    // sections among them).
+    const SheetToolRoute &sheetTools() const { return m_tools; }
+    const SheetToolRoute &sheetToolRoute(SheetEvent event) const;
     PaletteWindows *palettes() const { return m_palettes.get(); }
     // Where the sheet's section colours come from (the bus link's image; tests give a fake).
     void setBusImage(std::unique_ptr<BusImageReader> reader);
@@ -201,12 +213,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The commands that pick, move and shape texts and figures work on the editor's state.
-    friend class SheetTools;
-    friend class SignalTools;
-    template <typename Host>
-    friend class EditorSheetHost;
     class StatusLog;
+    // What the element tools may use of the editor (EditorToolHost).
+    class ToolHost;
+    std::unique_ptr<ToolHost> m_toolHost;
     class TrackHost;
     class PendingOperations;
     class LinkBusImage;
@@ -215,6 +225,12 @@ private:
     bool confirmDropSelection(int id);
     void handleToolButton(int tool);
     void updateOverlay();
+    // Gives the sheet the pointer the running command wants; runs after every command and
+    // every event of the sheet.
+    void updatePointer();
+    class PointerUpdate;
+    class BlockWalkTool;
+    void routeSheetEvents();
     // The text tool: asks for the text to place; false (the select tool again) when none.
     bool askTextToPlace();
     // The tool's font and colour requesters; true when one was chosen.
@@ -260,6 +276,10 @@ private:
     TrackDrawing m_track;
     std::unique_ptr<ElementOperations> m_elementOperations;
     SheetOverlay *m_overlay = nullptr;
+    SheetCursor *m_sheetCursor = nullptr;
+    std::unique_ptr<BlockWalkTool> m_walkTool;
+    SheetToolRoute m_tools;
+    std::array<SheetToolRoute, 4> m_routes;
     int m_currentTool = kFirstTool;
     TextToolSettings m_textTool;
     int m_currentText = -1;
@@ -282,7 +302,6 @@ private:
     common::LogSink &logSink();
     // Track sections: the commands that pick, move, copy and delete sections and place
     // their name labels and loco markers.
-    friend class SectionTools;
     std::unique_ptr<SectionTools> m_sectionTools;
     bool runSectionCommand(const ElementCommand &command);
     // While a command has the sheet only the sheet's mouse and keys act: menus and toolbar
@@ -314,8 +333,6 @@ private:
     BlockWalk m_blockWalk;
     QString m_statusBeforeWalk;
     // Push buttons, level crossings and their barrier buttons.
-    friend class PushButtonTools;
-    friend class LevelCrossingTools;
     std::unique_ptr<PushButtonTools> m_buttonTools;
     std::unique_ptr<LevelCrossingTools> m_crossingTools;
     bool runPushButtonCommand(const ElementCommand &command);
@@ -328,7 +345,6 @@ public:
 public:
     TurnoutEditor &turnouts() { return *m_turnouts; }
 private:
-    friend class TurnoutEditor;
     bool runTurnoutCommand(const ElementCommand &command);
     std::unique_ptr<TurnoutEditor> m_turnouts;
     // Signals: placing, the dialog, the commands, the list and the walk.
@@ -338,13 +354,11 @@ private:
 public:
     SignalTools &signalTools() { return *m_signalTools; }
     // Turntables and text displays: their commands and the tools that place them.
-    friend class TurntableDisplayTools;
     bool runTurntableCommand(const ElementCommand &command);
     bool runTextDisplayCommand(const ElementCommand &command);
     std::unique_ptr<TurntableDisplayTools> m_turntableDisplayTools;
 
     // LEDs: placing, commands, dialog and list.
-    friend class LedEditor;
     std::unique_ptr<LedEditor> m_leds;
     bool runLedCommand(const ElementCommand &command);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "trackdraw/EditorMenus.h"
 
@@ -15,24 +15,20 @@ namespace trackdraw {
 template <typename Host>
 class EditorSheetHost : public Host {
 public:
-    explicit EditorSheetHost(EditorController &e) : m_e(e) {}
+    explicit EditorSheetHost(EditorToolHost &e) : m_e(e) {}
     std::string text(int number) override { return m_e.text(number).toStdString(); }
-    std::string statusText() override { return m_e.m_window->statusText(MessageField).toStdString(); }
+    std::string statusText() override { return m_e.statusText().toStdString(); }
     void showStatus(const std::string &message) override { m_e.showStatusMessage(QString::fromStdString(message)); }
     void redraw() override { m_e.redrawSheet(); }
-    void changed() override { m_e.m_document.setModified(true); }
+    void changed() override { m_e.document().setModified(true); }
     void previewChanged() override { m_e.updateOverlay(); }
-    void backToSelectTool() override
-    {
-        m_e.m_currentTool = CmdSelectTool;
-        m_e.m_actions->checkTool(CmdSelectTool);
-    }
+    void backToSelectTool() override { m_e.backToSelectTool(); }
 
 protected:
     // Puts the pointer on a sheet point.
-    void putPointerOn(int x, int y) { QCursor::setPos(m_e.m_window->view()->canvas()->mapToGlobal(QPoint(x, y))); }
+    void putPointerOn(int x, int y) { QCursor::setPos(m_e.window()->view()->canvas()->mapToGlobal(QPoint(x, y))); }
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
 };
 
 } // namespace trackdraw

@@ -24,7 +24,7 @@ constexpr int32_t kRingColour = 255;   // red
 // What the LED commands ask of the editor.
 class LedEditor::Host final : public EditorSheetHost<LedCommandHost> {
 public:
-    Host(EditorController &e, LedEditor &leds) : EditorSheetHost(e), m_leds(leds) {}
+    Host(EditorToolHost &e, LedEditor &leds) : EditorSheetHost(e), m_leds(leds) {}
     void redraw() override
     {
         m_e.redrawSheet();
@@ -36,16 +36,16 @@ public:
         m_e.updateOverlay();
     }
     void backToSelectTool() override {}
-    int ledAt(int x, int y, int &ordinal) override { return ledAtCell(m_e.m_window->hitGrid(), x, y, ordinal); }
+    int ledAt(int x, int y, int &ordinal) override { return ledAtCell(m_e.window()->hitGrid(), x, y, ordinal); }
     int labelWidth(const std::string &label) override
     {
-        return m_e.m_picker->measure().labelWidth ? m_e.m_picker->measure().labelWidth(label) : 0;
+        return m_e.picker().measure().labelWidth ? m_e.picker().measure().labelWidth(label) : 0;
     }
     bool askYesNo(int title, const std::string &question) override
     {
-        return m_e.m_prompts.askYesNo(m_e.text(title), QString::fromStdString(question));
+        return m_e.prompts().askYesNo(m_e.text(title), QString::fromStdString(question));
     }
-    void information(int title, int message) override { m_e.m_prompts.information(m_e.text(title), m_e.text(message)); }
+    void information(int title, int message) override { m_e.prompts().information(m_e.text(title), m_e.text(message)); }
     void centreOn(int x, int y) override { m_e.centreSheetOn(x, y - 1); }
     bool openDialog(int n, int circle) override { return m_leds.openDialog(n, circle) != 0; }
 
@@ -53,9 +53,9 @@ private:
     LedEditor &m_leds;
 };
 
-LedEditor::LedEditor(EditorController &editor)
+LedEditor::LedEditor(EditorToolHost &editor)
     : m_editor(editor), m_host(std::make_unique<Host>(editor, *this)),
-      m_commands(editor.m_document.layout(), editor.m_document.addressIndex(), *m_host)
+      m_commands(editor.document().layout(), editor.document().addressIndex(), *m_host)
 {
 }
 
@@ -84,7 +84,7 @@ bool LedEditor::run(const ElementCommand &command)
         return true;
     case ElementOperation::OpenLedDialog:
         if (command.args[0] == kSelected) {
-            const int circle = ledCircleIndex(m_editor.m_document.layout(), n, selection.partIndex);
+            const int circle = ledCircleIndex(m_editor.document().layout(), n, selection.partIndex);
             if (circle >= 0)
                 openDialog(n, circle);
         } else {
@@ -103,12 +103,12 @@ void LedEditor::place(int x, int y)
 {
     if (y <= 0 || active())
         return;
-    diagram::Layout &layout = m_editor.m_document.layout();
+    diagram::Layout &layout = m_editor.document().layout();
     const int n = openDialog(0, -1);
     if (n == 0)
         return;
-    m_editor.m_document.setModified(true);
-    const int32_t off = m_editor.m_general.ledAus, on = m_editor.m_general.ledEin;
+    m_editor.document().setModified(true);
+    const int32_t off = m_editor.general().ledAus, on = m_editor.general().ledEin;
     const int circle = addLedCircle(layout, n, x / 5 * 5, y / 5 * 5, off, on);
     m_editor.redrawSheet();
     refreshList();
@@ -117,29 +117,29 @@ void LedEditor::place(int x, int y)
 
 int LedEditor::openDialog(int n, int circle)
 {
-    diagram::Layout &layout = m_editor.m_document.layout();
-    EditorController &e = m_editor;
-    LedDialogContext context{layout, e.m_document.addressIndex(), [&e](int t) { return e.m_texts.text(t); },
+    diagram::Layout &layout = m_editor.document().layout();
+    EditorToolHost &e = m_editor;
+    LedDialogContext context{layout, e.document().addressIndex(), [&e](int t) { return e.texts().text(t); },
                              {[&e](const std::string &title, const std::string &message) {
-                                  e.m_prompts.message(QString::fromStdString(title), QString::fromStdString(message));
+                                  e.prompts().message(QString::fromStdString(title), QString::fromStdString(message));
                               },
                               [&e](const std::string &title, const std::string &message) {
-                                  return e.m_prompts.askYesNo(QString::fromStdString(title),
+                                  return e.prompts().askYesNo(QString::fromStdString(title),
                                                               QString::fromStdString(message));
                               }},
                              m_rememberedLine};
     if (n > 0)
         m_commands.highlight(n, false, false, circle);
-    LedDialog dialog(context, n, circle, e.m_general.ledAus, e.m_general.ledEin, &e.m_busLink, e.m_general,
-                     [&e](int t) { return e.text(t); }, e.m_prompts.information, e.m_prompts.chooseColour,
-                     e.m_window.get());
+    LedDialog dialog(context, n, circle, e.general().ledAus, e.general().ledEin, &e.busLink(), e.general(),
+                     [&e](int t) { return e.text(t); }, e.prompts().information, e.prompts().chooseColour,
+                     e.window());
     dialog.exec();
     m_commands.clearHighlight();
     const LedDialogOutcome &out = dialog.outcome();
     if (dialog.result() != QDialog::Accepted || out.result == 0)
         return 0;
     if (!out.addCircle) {
-        e.m_document.setModified(true);
+        e.document().setModified(true);
         e.redrawSheet();
         refreshList();
     }
@@ -148,12 +148,12 @@ int LedEditor::openDialog(int n, int circle)
 
 void LedEditor::openListWindow()
 {
-    if (!m_editor.m_window)
+    if (!m_editor.window())
         return;
     if (!m_list) {
-        m_list = new LedListWindow(m_editor.m_document, [this](int n) { return m_editor.text(n); },
-                                   m_editor.m_general.windows, m_editor.m_prompts.choosePrinter,
-                                   m_editor.m_window.get());
+        m_list = new LedListWindow(m_editor.document(), [this](int n) { return m_editor.text(n); },
+                                   m_editor.general().windows, m_editor.prompts().choosePrinter,
+                                   m_editor.window());
         QObject::connect(m_list, &LedListWindow::elementClicked, m_list, [this](int n) {
             clearHighlight();
             showLed(n);
@@ -172,7 +172,7 @@ void LedEditor::refreshList()
 
 void LedEditor::showLed(int n)
 {
-    const diagram::Layout &layout = m_editor.m_document.layout();
+    const diagram::Layout &layout = m_editor.document().layout();
     if (!ledHasCircles(layout, n))
         return;
     const diagram::LedPart &first = layout.ledParts[size_t(layout.leds[size_t(n)].firstPart)];
@@ -225,7 +225,7 @@ void LedEditor::reset()
 void LedEditor::updateMode()
 {
     const bool running = active();
-    if (running == m_wasActive || !m_editor.m_window)
+    if (running == m_wasActive || !m_editor.window())
         return;
     m_wasActive = running;
     m_editor.takeSheet(running);
@@ -233,7 +233,7 @@ void LedEditor::updateMode()
 
 void LedEditor::paintPreview(QPainter &p) const
 {
-    const diagram::Layout &layout = m_editor.m_document.layout();
+    const diagram::Layout &layout = m_editor.document().layout();
     for (int index : m_commands.highlighted()) {
         if (index < 0 || index >= int(layout.ledParts.size()))
             continue;
@@ -247,8 +247,8 @@ void LedEditor::paintPreview(QPainter &p) const
     }
     switch (m_commands.previewKind()) {
     case LedCommands::PreviewKind::Circle:
-        diagram::ui::DrawLedCircle(p, m_commands.previewX(), m_commands.previewY(), 1, m_editor.m_general.ledAus,
-                                   m_editor.m_general.ledEin);
+        diagram::ui::DrawLedCircle(p, m_commands.previewX(), m_commands.previewY(), 1, m_editor.general().ledAus,
+                                   m_editor.general().ledEin);
         break;
     case LedCommands::PreviewKind::Label: {
         const QString text = QString::fromStdString(m_commands.previewText());
@@ -272,6 +272,11 @@ void LedEditor::sheetPicked()
     const SheetSelection &selection = m_editor.sheetSelection();
     ElementListWindow::showPicked(m_list, selection.kind == SelLed ? selection.led : 0,
                                   [this] { clearHighlight(); });
+}
+
+bool LedEditor::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
 }
 
 } // namespace trackdraw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SheetTool.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/LedCommands.h"
 
@@ -11,15 +12,15 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class LedListWindow;
 
 // The LEDs in the editor: placing with the LED tool, the LED commands of the menus and
 // context menus, the property dialog, the list window, and the highlight and preview
 // painted over the sheet.
-class LedEditor {
+class LedEditor : public SheetTool {
 public:
-    explicit LedEditor(EditorController &editor);
+    explicit LedEditor(EditorToolHost &editor);
     ~LedEditor();
 
     // Runs an LED operation; false for other operations.
@@ -34,26 +35,29 @@ public:
     void showLed(int n);
     void clearHighlight();
     // A pick on the sheet: the picked element's row is selected in the open list.
-    void sheetPicked();
+    void sheetPicked() override;
 
-    bool leftClick(int x, int y);
-    bool rightClick();
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    bool active() const { return m_commands.active(); }
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override { return m_commands.active(); }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const override { return m_commands.pointer(); }
     // A new or opened document: nothing runs, nothing is highlighted.
-    void reset();
-    void paintPreview(QPainter &p) const;
+    void reset() override;
+    void paintPreview(QPainter &p) const override;
 
     LedCommands &commands() { return m_commands; }
     LedListWindow *listWindow() const { return m_list; }
 
 private:
+    bool leftClick(int x, int y);
+    bool rightClick();
     class Host;
     void updateMode();
     void refreshList();
 
-    EditorController &m_editor;
+    EditorToolHost &m_editor;
     std::unique_ptr<Host> m_host;
     LedCommands m_commands;
     LedListWindow *m_list = nullptr;   // a child of the main window

@@ -1,7 +1,7 @@
 #include "LevelCrossingTools.h"
 
 #include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "LevelCrossingDialog.h"
 #include "PushButtonTools.h"
@@ -33,7 +33,7 @@ int snap(int v) { return v / 5 * 5; }
 
 } // namespace
 
-LevelCrossingTools::LevelCrossingTools(EditorController &editor, PushButtonTools &buttons)
+LevelCrossingTools::LevelCrossingTools(EditorToolHost &editor, PushButtonTools &buttons)
     : m_e(editor), m_buttons(buttons)
 {
 }
@@ -54,7 +54,7 @@ bool LevelCrossingTools::command(const ElementCommand &c)
     const SheetSelection &sel = m_e.sheetSelection();
     const int n = sel.levelCrossing;
     const int bar = sel.barrierBar;
-    m_e.m_picker->clearLevelCrossing();
+    m_e.picker().clearLevelCrossing();
     if (n >= 1 && n < diagram::LevelCrossingEntries) {
         run(c.operation, n, bar);
         return true;
@@ -67,7 +67,7 @@ bool LevelCrossingTools::command(const ElementCommand &c)
 
 void LevelCrossingTools::run(ElementOperation operation, int n, int bar)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     const int first = firstBarOf(layout, n);
     const int button = diagram::barrierButton(n);
     const bool hasButton = PushButtonHasParts(layout, button);
@@ -100,14 +100,14 @@ void LevelCrossingTools::run(ElementOperation operation, int n, int bar)
         break;
     case ElementOperation::DeleteLevelCrossingButton:
         if (first >= 0 && hasButton &&
-            m_e.m_prompts.askYesNo(m_e.text(kTextDeleteButtonTitle), m_e.text(kTextDeleteButtonQuestion))) {
-            deleteBarrierButton(layout, m_e.m_document.addressIndex(), n);
+            m_e.prompts().askYesNo(m_e.text(kTextDeleteButtonTitle), m_e.text(kTextDeleteButtonQuestion))) {
+            deleteBarrierButton(layout, m_e.document().addressIndex(), n);
             changed();
         }
         break;
     case ElementOperation::PlaceLevelCrossingButton:
         if (first >= 0 && hasButton) {
-            m_e.m_prompts.information(m_e.text(kTextCrossingTitle), m_e.text(kTextBarrierButtonExists));
+            m_e.prompts().information(m_e.text(kTextCrossingTitle), m_e.text(kTextBarrierButtonExists));
         } else if (first >= 0) {
             m_bar = -1;
             m_mode = Mode::PlaceButton;
@@ -122,9 +122,9 @@ void LevelCrossingTools::run(ElementOperation operation, int n, int bar)
 
 void LevelCrossingTools::newLevelCrossing()
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     if (freeLevelCrossing(layout) == 0) {
-        m_e.m_prompts.information(m_e.text(kTextCrossingTitle),
+        m_e.prompts().information(m_e.text(kTextCrossingTitle),
                                   m_e.text(kTextNoFreeCrossing) + QStringLiteral("32") + m_e.text(626));
         leaveTool();
         return;
@@ -142,9 +142,9 @@ void LevelCrossingTools::newLevelCrossing()
 
 void LevelCrossingTools::crossingDialog(int n)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     LevelCrossingDialog dialog(layout, n, n == 0 ? m_bar : -1, [this](int t) { return m_e.text(t); },
-                               m_e.m_prompts.message, m_e.m_window.get());
+                               m_e.prompts().message, m_e.window());
     dialog.exec();
     const int result = dialog.outcome().result;
     if (n > 0) {
@@ -172,18 +172,18 @@ void LevelCrossingTools::crossingDialog(int n)
 
 void LevelCrossingTools::deleteCrossing(int n, int bar)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     const int count = crossingExists(layout, n) ? layout.crossings[size_t(n)].partCount : 0;
     if (count == 0)
         return;
     const QString title = m_e.text(kTextDeleteTitle);
     auto ask = [&](int text, std::vector<std::string> values) {
-        return m_e.m_prompts.askYesNo(title,
+        return m_e.prompts().askYesNo(title,
                                       QString::fromStdString(fillTemplate(m_e.text(text).toStdString(), values)));
     };
     if (!ask(kTextDeleteQuestion, {std::to_string(n)}))
         return;
-    auto &index = m_e.m_document.addressIndex();
+    auto &index = m_e.document().addressIndex();
     if (count == 1 || ask(kTextWholeQuestion, {std::to_string(n), std::to_string(count)})) {
         deleteLevelCrossing(layout, index, n);
     } else if (bar >= 0 && size_t(bar) < layout.crossingParts.size() && layout.crossingParts[size_t(bar)].crossing == n) {
@@ -196,19 +196,19 @@ void LevelCrossingTools::deleteCrossing(int n, int bar)
 
 bool LevelCrossingTools::leftClick(int x, int y, Qt::KeyboardModifiers modifiers)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     switch (m_mode) {
     case Mode::Idle: return false;
     case Mode::PickCrossing: {
-        const SheetHit hit = HitTestSheet(layout, m_e.m_window->hitGrid(), m_e.m_window->blockCellMap(), snap(x),
-                                          snap(y), false, m_e.m_picker->measure());
+        const SheetHit hit = HitTestSheet(layout, m_e.window()->hitGrid(), m_e.window()->blockCellMap(), snap(x),
+                                          snap(y), false, m_e.picker().measure());
         if (hit.selection.levelCrossing >= 1)
             run(m_operation, hit.selection.levelCrossing, hit.selection.barrierBar);
         return true;
     }
     case Mode::PlaceBar:
         placeBar(layout, m_bar, m_working, x, y, !m_newBar && modifiers.testFlag(Qt::ControlModifier));
-        m_e.m_document.setModified(true);
+        m_e.document().setModified(true);
         m_mode = Mode::Idle;
         m_e.redrawSheet();
         if (m_newBar)
@@ -219,8 +219,8 @@ bool LevelCrossingTools::leftClick(int x, int y, Qt::KeyboardModifiers modifiers
     case Mode::PlaceButton: {
         if (m_bar >= 0)
             attachBar(layout, m_crossing, m_bar);
-        const int part = placeBarrierButton(layout, m_crossing, snap(x), snap(y), m_e.m_general.tasterAus,
-                                            m_e.m_general.tasterEin);
+        const int part = placeBarrierButton(layout, m_crossing, snap(x), snap(y), m_e.general().tasterAus,
+                                            m_e.general().tasterEin);
         m_mode = Mode::Idle;
         changed();
         if (part >= 0)
@@ -243,7 +243,7 @@ bool LevelCrossingTools::rightClick()
 {
     if (m_mode == Mode::Idle)
         return false;
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     // A new crossing's bar goes when its placing, or its button's, is cancelled.
     const bool dropBar = m_bar >= 0 && m_newBar && (m_mode == Mode::PlaceBar || m_mode == Mode::PlaceButton);
     if (dropBar && size_t(m_bar) < layout.crossingParts.size()) {
@@ -302,10 +302,10 @@ void LevelCrossingTools::paintPreview(QPainter &p) const
         diagram::ui::DrawBarrier(p, m_pointerX, m_pointerY, m_working.length, m_working.spacing,
                                  m_working.orientation, m_working.lineWidth, 0);
     } else if (m_mode == Mode::PlaceButton || m_mode == Mode::MoveButton) {
-        diagram::ui::DrawBevelBox(p, snap(m_pointerX) + 1, snap(m_pointerY) - 2, 0, m_e.m_general.tasterAus,
-                                  m_e.m_general.tasterEin, 0, 0, diagram::barrierButton(m_crossing),
-                                  m_e.m_window->style().buttonSize,
-                                  m_e.m_window->style().colour(diagram::ui::Hintergrund));
+        diagram::ui::DrawBevelBox(p, snap(m_pointerX) + 1, snap(m_pointerY) - 2, 0, m_e.general().tasterAus,
+                                  m_e.general().tasterEin, 0, 0, diagram::barrierButton(m_crossing),
+                                  m_e.window()->style().buttonSize,
+                                  m_e.window()->style().colour(diagram::ui::Hintergrund));
     }
 }
 
@@ -314,8 +314,7 @@ void LevelCrossingTools::leaveTool()
     m_bar = -1;
     m_newBar = false;
     m_mode = Mode::Idle;
-    m_e.m_currentTool = CmdSelectTool;
-    m_e.m_actions->checkTool(CmdSelectTool);
+    m_e.backToSelectTool();
     finish();
 }
 
@@ -330,22 +329,40 @@ void LevelCrossingTools::finish()
 
 void LevelCrossingTools::changed()
 {
-    m_e.m_document.setModified(true);
+    m_e.document().setModified(true);
     m_e.redrawSheet();
 }
 
 void LevelCrossingTools::reset()
 {
     // A new crossing's bar that never got its crossing goes with the command.
-    auto &bars = m_e.m_document.layout().crossingParts;
+    auto &bars = m_e.document().layout().crossingParts;
     if (m_newBar && m_bar >= 0 && size_t(m_bar) < bars.size() && bars[size_t(m_bar)].crossing == 0) {
         bars.erase(bars.begin() + m_bar);
-        RebuildBarrierIndex(m_e.m_document.layout());
+        RebuildBarrierIndex(m_e.document().layout());
     }
     m_mode = Mode::Idle;
     m_bar = -1;
     m_newBar = false;
     m_pointerX = m_pointerY = -1;
+}
+
+SheetPointer LevelCrossingTools::pointer() const
+{
+    switch (m_mode) {
+    case Mode::PickCrossing: return SheetPointer::Pick;
+    case Mode::PlaceBar:
+    case Mode::MoveButton: return SheetPointer::Hidden;
+    // The barrier button's box follows the pointer, which stays in sight.
+    case Mode::PlaceButton:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
+bool LevelCrossingTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y, modifiers) : button == Qt::RightButton && rightClick();
 }
 
 } // namespace trackdraw

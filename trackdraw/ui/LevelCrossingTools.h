@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SheetTool.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/LevelCrossings.h"
 
@@ -9,7 +10,7 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class PushButtonTools;
 
 // The level-crossing tool and commands: a new crossing with its first bar (placed and
@@ -17,26 +18,30 @@ class PushButtonTools;
 // its barrier button goes along), editing and deleting a crossing or one bar, and placing,
 // editing, moving and deleting a crossing's barrier button. A command given without a
 // crossing picks one on the sheet first.
-class LevelCrossingTools {
+class LevelCrossingTools : public SheetTool {
 public:
     enum class Mode { Idle, PickCrossing, PlaceBar, PlaceButton, MoveButton };
 
-    LevelCrossingTools(EditorController &editor, PushButtonTools &buttons);
+    LevelCrossingTools(EditorToolHost &editor, PushButtonTools &buttons);
 
     // Runs the element command when it is a level-crossing one; false for others.
     bool command(const ElementCommand &command);
     // Tool 26: a new crossing, its bar following the pointer from (580, 50).
     void newLevelCrossing();
 
-    bool leftClick(int x, int y, Qt::KeyboardModifiers modifiers);
-    bool rightClick();
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    void paintPreview(QPainter &p) const;
-    void reset();
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override { return m_mode != Mode::Idle; }
+    void paintPreview(QPainter &p) const override;
+    void reset() override;
     Mode mode() const { return m_mode; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const override;
 
 private:
+    bool leftClick(int x, int y, Qt::KeyboardModifiers modifiers);
+    bool rightClick();
     void run(ElementOperation operation, int n, int bar);
     void deleteCrossing(int n, int bar);
     void crossingDialog(int n);
@@ -44,7 +49,7 @@ private:
     void finish();
     void changed();
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     PushButtonTools &m_buttons;
     Mode m_mode = Mode::Idle;
     ElementOperation m_operation{};

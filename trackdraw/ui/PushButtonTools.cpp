@@ -1,7 +1,7 @@
 #include "PushButtonTools.h"
 
 #include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "PushButtonDialog.h"
 #include "PushButtonListWindow.h"
@@ -40,7 +40,7 @@ int snap(int v) { return v / 5 * 5; }
 
 } // namespace
 
-PushButtonTools::PushButtonTools(EditorController &editor) : m_e(editor) {}
+PushButtonTools::PushButtonTools(EditorToolHost &editor) : m_e(editor) {}
 
 bool PushButtonTools::command(const ElementCommand &c)
 {
@@ -49,7 +49,7 @@ bool PushButtonTools::command(const ElementCommand &c)
     // The clicked box: a cell gives its ordinal, a label its list position.
     auto selectedPart = [&] {
         return sel.kind == SelPushButtonLabel ? sel.partIndex
-                                              : pushButtonPartIndex(m_e.m_document.layout(), sel.pushButton,
+                                              : pushButtonPartIndex(m_e.document().layout(), sel.pushButton,
                                                                     std::max(1, sel.partIndex));
     };
     int action = 0;
@@ -83,7 +83,7 @@ void PushButtonTools::start(int action)
 
 void PushButtonTools::run(int action, int number, int part)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     if (part < 0 || size_t(part) >= layout.buttonParts.size() || layout.buttonParts[size_t(part)].button != number) {
         finish();
         return;
@@ -118,22 +118,22 @@ void PushButtonTools::run(int action, int number, int part)
 
 PushButtonDialogOutcome PushButtonTools::openDialog(int opened, int part, int bar)
 {
-    EditorController &e = m_e;
-    PushButtonDialogContext context{e.m_document.layout(), e.m_document.addressIndex(),
-                                    [&e](int n) { return e.m_texts.text(n); },
+    EditorToolHost &e = m_e;
+    PushButtonDialogContext context{e.document().layout(), e.document().addressIndex(),
+                                    [&e](int n) { return e.texts().text(n); },
                                     {[&e](const std::string &title, const std::string &message) {
-                                         e.m_prompts.message(QString::fromStdString(title),
+                                         e.prompts().message(QString::fromStdString(title),
                                                              QString::fromStdString(message));
                                      },
                                      [&e](const std::string &title, const std::string &message) {
-                                         return e.m_prompts.askYesNo(QString::fromStdString(title),
+                                         return e.prompts().askYesNo(QString::fromStdString(title),
                                                                      QString::fromStdString(message));
                                      }},
                                     m_rememberedLine};
     context.currentPart = part;
     context.currentBar = bar;
-    PushButtonDialog dialog(context, opened, &e.m_busLink, e.m_general, [&e](int n) { return e.text(n); },
-                            e.m_prompts.information, e.m_prompts.chooseColour, e.m_window.get());
+    PushButtonDialog dialog(context, opened, &e.busLink(), e.general(), [&e](int n) { return e.text(n); },
+                            e.prompts().information, e.prompts().chooseColour, e.window());
     dialog.exec();
     if (dialog.outcome().result != 0)
         changed();
@@ -145,8 +145,8 @@ void PushButtonTools::placeButton(int x, int y)
     const PushButtonDialogOutcome out = openDialog(0, -1);
     if (out.result == 0)
         return;
-    auto &layout = m_e.m_document.layout();
-    m_part = appendPushButtonPart(layout, out.result, x, y, m_e.m_general.tasterAus, m_e.m_general.tasterEin);
+    auto &layout = m_e.document().layout();
+    m_part = appendPushButtonPart(layout, out.result, x, y, m_e.general().tasterAus, m_e.general().tasterEin);
     changed();
     // The label follows the pointer until it is placed; Esc leaves the box without one.
     m_repeat = false;
@@ -156,7 +156,7 @@ void PushButtonTools::placeButton(int x, int y)
 
 void PushButtonTools::deleteButton(int number, int part)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     const diagram::PushButton &b = layout.buttons[size_t(number)];
     m_e.showStatusMessage(m_e.text(kTextButtonWord) + QStringLiteral(" ") + m_e.text(kTextDelete));
     std::string name = std::to_string(number);
@@ -164,12 +164,12 @@ void PushButtonTools::deleteButton(int number, int part)
         name += " (" + b.name + ")";
     const QString title = m_e.text(kTextDeleteTitle);
     auto ask = [&](int text, std::vector<std::string> values) {
-        return m_e.m_prompts.askYesNo(title, QString::fromStdString(
+        return m_e.prompts().askYesNo(title, QString::fromStdString(
                                                  fillTemplate(m_e.text(text).toStdString(), values)));
     };
     if (!ask(kTextDeleteQuestion, {name}))
         return;
-    auto &index = m_e.m_document.addressIndex();
+    auto &index = m_e.document().addressIndex();
     if (b.partCount >= 2 && !ask(kTextWholeQuestion, {name, std::to_string(b.partCount)}))
         deletePushButtonPart(layout, index, part);
     else
@@ -179,10 +179,10 @@ void PushButtonTools::deleteButton(int number, int part)
 
 void PushButtonTools::placeLabel(int part)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     // A box whose label was never placed has none: only a drawn label refuses.
     if (hasButtonLabel(layout.buttonParts[size_t(part)])) {
-        m_e.m_prompts.information(m_e.text(kTextLabelWord), m_e.text(kTextHasLabel));
+        m_e.prompts().information(m_e.text(kTextLabelWord), m_e.text(kTextHasLabel));
         finish();
         return;
     }
@@ -193,11 +193,11 @@ void PushButtonTools::placeLabel(int part)
 
 void PushButtonTools::deleteLabel(int part)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     diagram::ButtonPart &p = layout.buttonParts[size_t(part)];
     const std::string question =
         fillTemplate(m_e.text(kTextDeleteLabelQuestion).toStdString(), {std::to_string(p.button)});
-    if (!m_e.m_prompts.askYesNo(m_e.text(kTextLabelWord), QString::fromStdString(question)))
+    if (!m_e.prompts().askYesNo(m_e.text(kTextLabelWord), QString::fromStdString(question)))
         return;
     p.labelDx = 0;
     p.labelDy = 0;
@@ -218,7 +218,7 @@ void PushButtonTools::finish()
 
 void PushButtonTools::changed()
 {
-    m_e.m_document.setModified(true);
+    m_e.document().setModified(true);
     m_e.redrawSheet();
     if (m_list)
         m_list->refresh();
@@ -248,14 +248,14 @@ void PushButtonTools::centreOn(int x, int y)
 void PushButtonTools::openList()
 {
     if (!m_list) {
-        m_list = new PushButtonListWindow(m_e.m_document, [this](int n) { return m_e.text(n); },
-                                          m_e.m_general.windows, m_e.m_prompts.choosePrinter, m_e.m_window.get());
+        m_list = new PushButtonListWindow(m_e.document(), [this](int n) { return m_e.text(n); },
+                                          m_e.general().windows, m_e.prompts().choosePrinter, m_e.window());
         QObject::connect(m_list, &PushButtonListWindow::elementClicked, m_list, [this](int n) {
             clearHighlight();
-            const int first = pushButtonPartIndex(m_e.m_document.layout(), n, 1);
+            const int first = pushButtonPartIndex(m_e.document().layout(), n, 1);
             if (first < 0)
                 return;
-            const diagram::ButtonPart &p = m_e.m_document.layout().buttonParts[size_t(first)];
+            const diagram::ButtonPart &p = m_e.document().layout().buttonParts[size_t(first)];
             centreOn(p.x, p.y - 1);
             highlight(n, -1, true);
         });
@@ -266,7 +266,7 @@ void PushButtonTools::openList()
 
 void PushButtonTools::walk()
 {
-    const auto &layout = m_e.m_document.layout();
+    const auto &layout = m_e.document().layout();
     m_walk.clear();
     for (int n = 1; n <= diagram::LastPlainButton; ++n)
         for (int k = 1; k <= layout.buttons[size_t(n)].partCount; ++k)
@@ -290,7 +290,7 @@ std::pair<int, int> PushButtonTools::walkPosition() const
 
 void PushButtonTools::showWalkStep()
 {
-    const auto &layout = m_e.m_document.layout();
+    const auto &layout = m_e.document().layout();
     const auto [n, part] = m_walk[m_walkAt];
     const auto rows = pushButtonListRows(layout);
     const auto row = std::find_if(rows.begin(), rows.end(), [n](const PushButtonListRow &r) { return r.number == n; });
@@ -324,25 +324,25 @@ void PushButtonTools::walkOn(bool endAfterThisButton)
 
 int PushButtonTools::buttonAt(int x, int y, int &part) const
 {
-    const diagram::HitGrid &grid = m_e.m_window->hitGrid();
+    const diagram::HitGrid &grid = m_e.window()->hitGrid();
     const int cx = x / 5, cy = y / 5;
     if (grid.kind(cx, cy) != diagram::HitButton)
         return 0;
     const int n = grid.slot(cx, cy, 0);
     if (n < 1 || n > diagram::LastPlainButton)
         return 0;
-    part = pushButtonPartIndex(m_e.m_document.layout(), n, grid.slot(cx, cy, 3));
+    part = pushButtonPartIndex(m_e.document().layout(), n, grid.slot(cx, cy, 3));
     return part >= 0 ? n : 0;
 }
 
 int PushButtonTools::labelAt(int x, int y, int &part) const
 {
-    const auto &layout = m_e.m_document.layout();
+    const auto &layout = m_e.document().layout();
     for (size_t i = 0; i < layout.buttonParts.size(); ++i) {
         const diagram::ButtonPart &p = layout.buttonParts[i];
         if (p.button < 1 || p.button > diagram::LastPlainButton || !hasButtonLabel(p))
             continue;
-        const int w = m_e.m_picker->measure().labelWidth(labelText(p.button).toStdString());
+        const int w = m_e.picker().measure().labelWidth(labelText(p.button).toStdString());
         if (x >= p.labelDx - 5 && x <= p.labelDx - 4 + w && y >= p.labelDy - 2 && y <= p.labelDy + 2) {
             part = int(i);
             return p.button;
@@ -353,13 +353,13 @@ int PushButtonTools::labelAt(int x, int y, int &part) const
 
 QString PushButtonTools::labelText(int n) const
 {
-    const std::string &name = m_e.m_document.layout().buttons[size_t(n)].name;
+    const std::string &name = m_e.document().layout().buttons[size_t(n)].name;
     return name.find_first_not_of(' ') == std::string::npos ? QString::number(n) : QString::fromStdString(name);
 }
 
 bool PushButtonTools::leftClick(int x, int y)
 {
-    auto &layout = m_e.m_document.layout();
+    auto &layout = m_e.document().layout();
     switch (m_mode) {
     case Mode::Idle: return false;
     case Mode::Walk: walkOn(false); return true;
@@ -437,7 +437,7 @@ bool PushButtonTools::mouseMoved(int x, int y)
 
 void PushButtonTools::paintPreview(QPainter &p) const
 {
-    const auto &layout = m_e.m_document.layout();
+    const auto &layout = m_e.document().layout();
     if (m_highlight >= 1 && size_t(m_highlight) < layout.buttons.size()) {
         const diagram::PushButton &b = layout.buttons[size_t(m_highlight)];
         for (int k = 1; k <= b.partCount; ++k) {
@@ -447,8 +447,8 @@ void PushButtonTools::paintPreview(QPainter &p) const
             const diagram::ButtonPart &part = layout.buttonParts[size_t(at)];
             if (m_highlightOn)
                 diagram::ui::DrawBevelBox(p, part.x, part.y, 1, part.offColour, part.onColour, 0, 0, m_highlight,
-                                          m_e.m_window->style().buttonSize,
-                                          m_e.m_window->style().colour(diagram::ui::Hintergrund));
+                                          m_e.window()->style().buttonSize,
+                                          m_e.window()->style().colour(diagram::ui::Hintergrund));
             p.setPen(QPen(QColor(255, 0, 0), 1));
             p.setBrush(Qt::NoBrush);
             for (int r = 10; r <= 14; ++r)
@@ -460,10 +460,10 @@ void PushButtonTools::paintPreview(QPainter &p) const
     const diagram::ButtonPart &part = layout.buttonParts[size_t(m_part)];
     if (m_mode == Mode::MoveBox) {
         const diagram::PushButton &b = layout.buttons[size_t(part.button)];
-        diagram::ui::DrawBevelBox(p, snap(m_pointerX) + 1, snap(m_pointerY) - 2, 1, m_e.m_general.tasterAus,
-                                  m_e.m_general.tasterEin, b.address, b.resetTime, part.button,
-                                  m_e.m_window->style().buttonSize,
-                                  m_e.m_window->style().colour(diagram::ui::Hintergrund));
+        diagram::ui::DrawBevelBox(p, snap(m_pointerX) + 1, snap(m_pointerY) - 2, 1, m_e.general().tasterAus,
+                                  m_e.general().tasterEin, b.address, b.resetTime, part.button,
+                                  m_e.window()->style().buttonSize,
+                                  m_e.window()->style().colour(diagram::ui::Hintergrund));
     } else if (m_mode == Mode::PlaceLabel) {
         diagram::ui::DrawObjectLabel(p, m_pointerX, m_pointerY, labelText(part.button),
                                      m_vertical ? diagram::ui::LabelVertical : diagram::ui::LabelPlain, 9, false);
@@ -487,6 +487,24 @@ void PushButtonTools::sheetPicked()
     const SheetSelection &selection = m_e.sheetSelection();
     ElementListWindow::showPicked(m_list, selection.kind == SelPushButton ? selection.pushButton : 0,
                                   [this] { clearHighlight(); });
+}
+
+SheetPointer PushButtonTools::pointer() const
+{
+    switch (m_mode) {
+    case Mode::PickButton:
+    case Mode::PickLabel: return SheetPointer::Pick;
+    case Mode::MoveBox:
+    case Mode::PlaceLabel: return SheetPointer::Hidden;
+    case Mode::Walk:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
+bool PushButtonTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
 }
 
 } // namespace trackdraw

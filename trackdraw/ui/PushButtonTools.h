@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SheetTool.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/PushButtonDialogApply.h"
 
@@ -12,7 +13,7 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class PushButtonListWindow;
 
 // The push-button tool and commands: placing a button (dialog first, then its label), the
@@ -20,11 +21,11 @@ class PushButtonListWindow;
 // placing, moving and deleting a box's label. A command given without a button picks one
 // on the sheet first and repeats until a pick is cancelled; the sheet's mouse and keys go
 // to the command that runs.
-class PushButtonTools {
+class PushButtonTools : public SheetTool {
 public:
     enum class Mode { Idle, PickButton, PickLabel, MoveBox, PlaceLabel, Walk };
 
-    explicit PushButtonTools(EditorController &editor);
+    explicit PushButtonTools(EditorToolHost &editor);
 
     // Runs the element command when it is a push-button one; false for others.
     bool command(const ElementCommand &command);
@@ -34,20 +35,22 @@ public:
     // button's bar records the box's place. The outcome of OK, result 0 when cancelled.
     PushButtonDialogOutcome openDialog(int opened, int part, int bar = -1);
 
-    bool leftClick(int x, int y);
-    bool rightClick();
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    void paintPreview(QPainter &p) const;
-    void reset();
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    void paintPreview(QPainter &p) const override;
+    void reset() override;
     Mode mode() const { return m_mode; }
+    bool active() const override { return m_mode != Mode::Idle; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const override;
 
     // Marks button n's box at list position `part`, or every box (part -1), with red rings;
     // drawOn shows the boxes switched on under them. One button is marked at a time.
     void highlight(int n, int part, bool drawOn);
     void clearHighlight();
     // A pick on the sheet: the picked element's row is selected in the open list.
-    void sheetPicked();
+    void sheetPicked() override;
     int highlighted() const { return m_highlight; }
     // The list window (opened on first use) and the walk over every box of buttons 1..511.
     void openList();
@@ -57,6 +60,8 @@ public:
     std::pair<int, int> walkPosition() const;
 
 private:
+    bool leftClick(int x, int y);
+    bool rightClick();
     enum Action { Delete = 1, MoveBox = 2, PlaceLabel = 5, DeleteLabel = 6, MoveLabel = 7, Edit = 8 };
     // A command without a button: the user picks one (a label for the label commands).
     void start(int action);
@@ -74,7 +79,7 @@ private:
     void walkOn(bool endAfterThisButton);
     void centreOn(int x, int y);
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     Mode m_mode = Mode::Idle;
     int m_action = 0;
     bool m_repeat = false;    // a picked command picks again after it ran

@@ -1,7 +1,7 @@
 #include "SectionTools.h"
 
 #include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "SheetPicker.h"
 #include "trackdraw/BlockDialogApply.h"
@@ -72,7 +72,7 @@ int defaultChoice(const QString &title, const QString &text, bool several, const
 
 } // namespace
 
-SectionTools::SectionTools(EditorController &editor) : m_e(editor)
+SectionTools::SectionTools(EditorToolHost &editor) : m_e(editor)
 {
     chooseSegmentDelete = [this](const QString &title, const QString &text, bool several) {
         return defaultChoice(title, text, several, [this](int n) { return this->text(n); });
@@ -91,7 +91,7 @@ bool SectionTools::labelPurpose() const
 
 void SectionTools::changed()
 {
-    m_e.m_document.setModified(true);
+    m_e.document().setModified(true);
     m_e.redrawSheet();
 }
 
@@ -107,7 +107,7 @@ void SectionTools::reset()
 void SectionTools::updateMode()
 {
     const bool running = active();
-    if (running != m_wasActive && m_e.m_window) {
+    if (running != m_wasActive && m_e.window()) {
         m_wasActive = running;
         m_e.takeSheet(running);
     }
@@ -127,11 +127,11 @@ bool SectionTools::command(const ElementCommand &c)
     case ElementOperation::DragBlock:
         m_whole = c.args[1] == 1;
         begin(Purpose::Drag, pick);
-        if (!m_e.m_track.pending().empty()) {
+        if (!m_e.track().pending().empty()) {
             // New track waiting for its section is what moves.
             m_movingPending = true;
             m_picking = false;
-            sectionPicked(0, 0, m_e.m_track.lastMouse().x, m_e.m_track.lastMouse().y);
+            sectionPicked(0, 0, m_e.track().lastMouse().x, m_e.track().lastMouse().y);
         } else if (!pick) {
             sectionPicked(selection.block, selection.partIndex, m_pointer.x, m_pointer.y);
         }
@@ -168,7 +168,7 @@ bool SectionTools::command(const ElementCommand &c)
             endAll();
             break;
         }
-        const diagram::Block &b = m_e.m_document.layout().blocks[size_t(section)];
+        const diagram::Block &b = m_e.document().layout().blocks[size_t(section)];
         int index = -1;
         if (isNewPoint())
             index = -1;
@@ -196,7 +196,7 @@ void SectionTools::begin(Purpose purpose, bool picking)
     m_picking = picking;
     m_fromDialog = false;
     m_movingPending = false;
-    m_previousStatus = m_e.m_window->statusText(MessageField);
+    m_previousStatus = m_e.statusText();
     if (!picking)
         return;
     if (purpose == Purpose::Edit || purpose == Purpose::Drag || purpose == Purpose::Copy ||
@@ -247,7 +247,7 @@ void SectionTools::endAll()
         m_purpose = Purpose::MarkerNew;
         m_picking = false;
         m_fromDialog = true;
-        m_previousStatus = m_e.m_window->statusText(MessageField);
+        m_previousStatus = m_e.statusText();
         startPlacing(section, -1);
         updateMode();
     } else if (m_waitingSection > 0) {
@@ -286,14 +286,14 @@ void SectionTools::newSectionMade(int section)
     m_picking = false;
     m_fromDialog = true;
     m_nextMarkerFor = section;
-    m_previousStatus = m_e.m_window ? m_e.m_window->statusText(MessageField) : QString();
+    m_previousStatus = m_e.statusText();
     startPlacing(section, -1);
     updateMode();
 }
 
 void SectionTools::sectionPicked(int section, int ordinal, int x, int y)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     if (!m_movingPending && !sectionInUse(layout, section)) {
         if (!m_picking)
             endAll();
@@ -305,7 +305,7 @@ void SectionTools::sectionPicked(int section, int ordinal, int x, int y)
     m_dx = m_dy = 0;
     switch (m_purpose) {
     case Purpose::Edit:
-        m_e.m_window->drawBlock(section, kRed);
+        m_e.window()->drawBlock(section, kRed);
         m_e.openBlockDialog(section);
         m_e.redrawSheet();
         finish();
@@ -315,7 +315,7 @@ void SectionTools::sectionPicked(int section, int ordinal, int x, int y)
         m_e.showStatusMessage(text(kTextSection) + QLatin1Char(' ') + text(kTextMove));
         break;
     case Purpose::Copy: {
-        std::vector<PendingSegment> &pending = m_e.m_track.pendingSegments();
+        std::vector<PendingSegment> &pending = m_e.track().pendingSegments();
         pending = copiedSegments(layout, section, m_ordinal);
         m_mode = Mode::Copy;
         m_e.showStatusMessage(text(kTextSection) + QLatin1Char(' ') + text(kTextNew) + QStringLiteral(". ") +
@@ -333,9 +333,9 @@ void SectionTools::sectionPicked(int section, int ordinal, int x, int y)
 
 void SectionTools::deleteSegments(int section, int ordinal)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     const diagram::Block &b = layout.blocks[size_t(section)];
-    m_e.m_window->drawBlock(section, kRed);
+    m_e.window()->drawBlock(section, kRed);
     m_markedSegment = -1;
     // The marked segment's list index, from its number on the sheet.
     int counted = 0;
@@ -359,7 +359,7 @@ void SectionTools::deleteSegments(int section, int ordinal)
         // The whole section with its turnouts; what else stood on it stays.
         BlockDeleteOptions options;
         options.signals = options.pushButtons = options.leds = false;
-        deleteSection(layout, m_e.m_document.addressIndex(), section, options);
+        deleteSection(layout, m_e.document().addressIndex(), section, options);
         changed();
     } else if (choice == 2 && several && removeSectionSegment(layout, section, ordinal)) {
         changed();
@@ -371,7 +371,7 @@ void SectionTools::deleteSegments(int section, int ordinal)
 
 void SectionTools::pointChosen(int section, int index)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     switch (m_purpose) {
     case Purpose::LabelDelete:
         askAboutLabel(index);
@@ -384,7 +384,7 @@ void SectionTools::pointChosen(int section, int index)
         break;
     }
     if (isNewPoint() && !(labelPurpose() ? canAddNameLabel(layout, section) : canAddMarker(layout, section))) {
-        m_e.m_prompts.message(text(labelPurpose() ? kTextNameLabel : kTextMarker),
+        m_e.prompts().message(text(labelPurpose() ? kTextNameLabel : kTextMarker),
                               text(labelPurpose() ? kTextTooManyLabels : kTextTooManyMarkers));
         if (m_picking)
             finish();
@@ -397,7 +397,7 @@ void SectionTools::pointChosen(int section, int index)
 
 void SectionTools::startPlacing(int section, int index)
 {
-    const diagram::Layout &layout = m_e.m_document.layout();
+    const diagram::Layout &layout = m_e.document().layout();
     m_section = section;
     m_index = index;
     const bool labels = labelPurpose();
@@ -435,7 +435,7 @@ void SectionTools::startPlacing(int section, int index)
 
 void SectionTools::askAboutLabel(int index)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     if (index < 0 || size_t(index) >= layout.cells.size()) {
         finish();
         return;
@@ -448,7 +448,7 @@ void SectionTools::askAboutLabel(int index)
                           text(kTextOfSection) + QLatin1Char(' ') + number(section));
     const QString question = QString::fromStdString(fillTemplate(text(kTextDeleteLabel).toStdString(),
                                                                  {std::to_string(section)}));
-    const bool yes = m_e.m_prompts.askYesNo(text(kTextNameLabel), question);
+    const bool yes = m_e.prompts().askYesNo(text(kTextNameLabel), question);
     m_markRadius = 0;
     if (yes) {
         removeNameLabel(layout, index);
@@ -459,7 +459,7 @@ void SectionTools::askAboutLabel(int index)
 
 void SectionTools::askAboutMarker(int index)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     if (index < 0 || size_t(index) >= layout.labels.size()) {
         finish();
         return;
@@ -474,7 +474,7 @@ void SectionTools::askAboutMarker(int index)
                                      QLatin1Char(' ') + number(section)
                                : text(kTextMarker) + QLatin1Char(' ') + text(kTextDelete) + QLatin1Char(' ') +
                                      text(kTextOfSection) + QLatin1Char(' ') + number(section));
-    const bool yes = m_e.m_prompts.askYesNo(text(kTextNameLabel), text(flip ? kTextTurnMarker : kTextDeleteMarker));
+    const bool yes = m_e.prompts().askYesNo(text(kTextNameLabel), text(flip ? kTextTurnMarker : kTextDeleteMarker));
     m_markRadius = 0;
     if (yes) {
         if (flip)
@@ -490,20 +490,20 @@ void SectionTools::askAboutMarker(int index)
 
 void SectionTools::placeLabel(int x, int y)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     const SheetPoint anchor = nameLabelAnchor(x, y, m_style);
-    const diagram::HitGrid &grid = m_e.m_window->hitGrid();
+    const diagram::HitGrid &grid = m_e.window()->hitGrid();
     const int cx = anchor.x / 5, cy = anchor.y / 5;
     const int other = grid.kind(cx, cy) == diagram::HitBlock ? grid.slot(cx, cy, 0) : 0;
     if (other >= 1 && other != m_section) {
         const QString question = QString::fromStdString(fillTemplate(
             text(kTextOtherTrack).toStdString(), {std::to_string(m_section), std::to_string(other)}));
-        if (!m_e.m_prompts.askYesNo(text(kTextNameLabel), question))
+        if (!m_e.prompts().askYesNo(text(kTextNameLabel), question))
             return;
     }
     if (m_index < 0) {
         if (addNameLabel(layout, m_section, m_style, anchor.x, anchor.y) < 0) {
-            m_e.m_prompts.message(text(kTextNameLabel), text(kTextTooManyLabels));
+            m_e.prompts().message(text(kTextNameLabel), text(kTextTooManyLabels));
             m_nextMarkerFor = 0;
         }
     } else if (size_t(m_index) < layout.cells.size()) {
@@ -518,11 +518,11 @@ void SectionTools::placeLabel(int x, int y)
 
 void SectionTools::placeMarker(int x, int y)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     const int px = snapped(x), py = snapped(y);
     if (m_index < 0) {
         if (addMarker(layout, m_section, m_kind, px, py, m_orientation) < 0)
-            m_e.m_prompts.message(text(kTextMarker), text(kTextTooManyMarkers));
+            m_e.prompts().message(text(kTextMarker), text(kTextTooManyMarkers));
     } else if (size_t(m_index) < layout.labels.size()) {
         diagram::BlockLabel &l = layout.labels[size_t(m_index)];
         l.x = int16_t(px);
@@ -539,8 +539,8 @@ bool SectionTools::leftClick(int x, int y)
     if (!active())
         return false;
     m_pointer = {x, y};
-    const diagram::Layout &layout = m_e.m_document.layout();
-    const diagram::HitGrid &grid = m_e.m_window->hitGrid();
+    const diagram::Layout &layout = m_e.document().layout();
+    const diagram::HitGrid &grid = m_e.window()->hitGrid();
     const int cx = x / 5, cy = y / 5;
     switch (m_mode) {
     case Mode::PickSection:
@@ -555,21 +555,21 @@ bool SectionTools::leftClick(int x, int y)
         return true;
     case Mode::Drag:
         if (m_movingPending) {
-            for (PendingSegment &s : m_e.m_track.pendingSegments()) {
+            for (PendingSegment &s : m_e.track().pendingSegments()) {
                 s.x1 += m_dx;
                 s.x2 += m_dx;
                 s.y1 += m_dy;
                 s.y2 += m_dy;
             }
         } else if (m_dx != 0 || m_dy != 0) {
-            moveSection(m_e.m_document.layout(), m_section, m_ordinal, m_dx, m_dy);
+            moveSection(m_e.document().layout(), m_section, m_ordinal, m_dx, m_dy);
             changed();
         }
         finish();
         return true;
     case Mode::Copy: {
         const int made = m_e.openBlockDialog(0);
-        if (made > 0 || m_e.m_track.pending().empty()) {
+        if (made > 0 || m_e.track().pending().empty()) {
             m_e.redrawSheet();
             finish();
         } else {
@@ -579,7 +579,7 @@ bool SectionTools::leftClick(int x, int y)
         return true;
     }
     case Mode::PickPoint: {
-        const BlockCellMap &cells = m_e.m_window->blockCellMap();
+        const BlockCellMap &cells = m_e.window()->blockCellMap();
         const bool labels = labelPurpose();
         const int v = cells.slot(cx, cy, labels ? 0 : 1);
         if (v > 0) {
@@ -613,13 +613,13 @@ bool SectionTools::leftClick(int x, int y)
                 found = section;
         }
         if (found == 0) {
-            m_e.m_prompts.information(text(labels ? kTextNameLabel : kTextMarker),
+            m_e.prompts().information(text(labels ? kTextNameLabel : kTextMarker),
                                       text(labels ? kTextNoSectionForLabel : kTextNoSectionForMarker));
             return true;
         }
         const QString question = QString::fromStdString(
             fillTemplate(text(labels ? kTextHasLabel : kTextHasMarker).toStdString(), {std::to_string(found)}));
-        if (m_e.m_prompts.askYesNo(text(labels ? kTextNameLabel : kTextMarker), question))
+        if (m_e.prompts().askYesNo(text(labels ? kTextNameLabel : kTextMarker), question))
             pointChosen(found, -1);
         return true;
     }
@@ -648,7 +648,7 @@ bool SectionTools::rightClick()
         finish();
         return true;
     case Mode::Copy:
-        m_e.m_track.pendingSegments().clear();
+        m_e.track().pendingSegments().clear();
         m_e.redrawSheet();
         finish();
         return true;
@@ -708,7 +708,7 @@ bool SectionTools::mouseMoved(int x, int y)
         if (dx == 0 && dy == 0)
             return true;
         if (m_mode == Mode::Copy) {
-            for (PendingSegment &s : m_e.m_track.pendingSegments()) {
+            for (PendingSegment &s : m_e.track().pendingSegments()) {
                 s.x1 += dx;
                 s.x2 += dx;
                 s.y1 += dy;
@@ -732,8 +732,8 @@ bool SectionTools::mouseMoved(int x, int y)
 
 void SectionTools::paintPreview(QPainter &p) const
 {
-    const diagram::Layout &layout = m_e.m_document.layout();
-    const int width = m_e.m_window->style().dicke;
+    const diagram::Layout &layout = m_e.document().layout();
+    const int width = m_e.window()->style().dicke;
     if (m_markedSegment >= 0 && size_t(m_markedSegment) < layout.segments.size()) {
         const diagram::BlockSegment &s = layout.segments[size_t(m_markedSegment)];
         diagram::ui::DrawLine(p, s.x1, s.y1, s.x2, s.y2, std::max(1, width - 2), kYellow);
@@ -758,7 +758,7 @@ void SectionTools::paintPreview(QPainter &p) const
         }
     }
     if (m_mode == Mode::Drag && m_movingPending) {
-        for (const PendingSegment &s : m_e.m_track.pending())
+        for (const PendingSegment &s : m_e.track().pending())
             diagram::ui::DrawLine(p, s.x1 + m_dx, s.y1 + m_dy, s.x2 + m_dx, s.y2 + m_dy, width, kRed);
     }
     if (!m_previewShown)
@@ -786,6 +786,26 @@ void SectionTools::paintPreview(QPainter &p) const
         p.drawRect(box);
         diagram::ui::textAt(p, box.x() + 2, box.y() - 1, name, diagram::ui::deskFont(1), kRed);
     }
+}
+
+SheetPointer SectionTools::pointer() const
+{
+    switch (m_mode) {
+    case Mode::PickSection:
+    case Mode::PickPoint: return SheetPointer::Pick;
+    case Mode::Drag:
+    case Mode::Copy: return SheetPointer::Hidden;
+    // A name label or loco marker being placed follows the pointer, which stays in sight.
+    case Mode::PlaceLabel:
+    case Mode::PlaceMarker:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
+bool SectionTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
 }
 
 } // namespace trackdraw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SheetTool.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/TrackDrawing.h"
 
@@ -11,14 +12,14 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 
 // The track-section commands that take the sheet's mouse and keys for a while: picking a
 // section for its dialog, dragging and copying its segments, deleting a segment or the
 // section, and placing, moving, turning and deleting its name labels and loco markers.
-class SectionTools {
+class SectionTools : public SheetTool {
 public:
-    explicit SectionTools(EditorController &editor);
+    explicit SectionTools(EditorToolHost &editor);
 
     // Runs the element command when it is one of these; false for other operations.
     bool command(const ElementCommand &command);
@@ -26,21 +27,24 @@ public:
     // placed next.
     void newSectionMade(int section);
 
-    bool leftClick(int x, int y);
-    bool rightClick();
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    bool active() const { return m_mode != Mode::Idle; }
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override { return m_mode != Mode::Idle; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const override;
     // A new or opened document: nothing runs.
-    void reset();
+    void reset() override;
     // The outline being moved, the label or marker being placed and the marking circles.
-    void paintPreview(QPainter &p) const;
+    void paintPreview(QPainter &p) const override;
 
     // The choice of the segment-delete window: 1 the whole section, 2 the marked segment,
     // 0 nothing. Tests replace it.
     std::function<int(const QString &title, const QString &text, bool severalSegments)> chooseSegmentDelete;
 
 private:
+    bool leftClick(int x, int y);
+    bool rightClick();
     enum class Mode { Idle, PickSection, Drag, Copy, PickPoint, PlaceLabel, PlaceMarker };
     enum class Purpose {
         Edit, Drag, Copy, DeleteSegments, LabelMove, LabelNew, LabelDelete, MarkerMove, MarkerNew, MarkerFlip,
@@ -68,7 +72,7 @@ private:
     void changed();
     void updateMode();
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     Mode m_mode = Mode::Idle;
     Purpose m_purpose = Purpose::Edit;
     bool m_picking = false;      // the command picks and starts over after each element

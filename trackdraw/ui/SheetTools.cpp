@@ -38,25 +38,25 @@ public:
     using EditorSheetHost::EditorSheetHost;
     Hit hitAt(int x, int y) override
     {
-        const SheetHit hit = HitTestSheet(m_e.m_document.layout(), m_e.m_window->hitGrid(),
-                                          m_e.m_window->blockCellMap(), x, y, false, m_e.m_picker->measure());
+        const SheetHit hit = HitTestSheet(m_e.document().layout(), m_e.window()->hitGrid(),
+                                          m_e.window()->blockCellMap(), x, y, false, m_e.picker().measure());
         return {hit.selection.kind, hit.selection.listIndex};
     }
-    bool askYesNo(int title, int text) override { return m_e.m_prompts.askYesNo(m_e.text(title), m_e.text(text)); }
+    bool askYesNo(int title, int text) override { return m_e.prompts().askYesNo(m_e.text(title), m_e.text(text)); }
     std::optional<int32_t> chooseColour(int32_t preset) override
     {
-        const QColor chosen = m_e.m_prompts.chooseColour(diagram::ui::colourRef(preset));
+        const QColor chosen = m_e.prompts().chooseColour(diagram::ui::colourRef(preset));
         return chosen.isValid() ? std::optional<int32_t>(colourRefOf(chosen)) : std::nullopt;
     }
     void movePointerTo(int x, int y) override { putPointerOn(x, y); }
-    void pressGraphicTool() override { m_e.m_actions->checkTool(kGraphicTool); }
+    void pressGraphicTool() override { m_e.checkTool(kGraphicTool); }
 };
 
 // What the text commands ask of the editor.
 class SheetTools::TextHost final : public EditorSheetHost<DiagramTextHost> {
 public:
     using EditorSheetHost::EditorSheetHost;
-    int textAt(int x, int y) override { return diagramTextAt(m_e.m_document.layout(), x, y, m_e.m_picker->measure()); }
+    int textAt(int x, int y) override { return diagramTextAt(m_e.document().layout(), x, y, m_e.picker().measure()); }
     bool askToDelete(int index) override
     {
         // Two fields around the text; "@" is a line break.
@@ -64,35 +64,35 @@ public:
         question.replace(QLatin1Char('@'), QLatin1Char('\n'));
         const QString first = question.section(QLatin1Char('#'), 0, 0);
         const QString second = question.section(QLatin1Char('#'), 1);
-        const QString text = QString::fromStdString(m_e.m_document.layout().texts[size_t(index)].text);
-        return m_e.m_prompts.askYesNo(m_e.text(kTextDeleteTitle), first + text + second);
+        const QString text = QString::fromStdString(m_e.document().layout().texts[size_t(index)].text);
+        return m_e.prompts().askYesNo(m_e.text(kTextDeleteTitle), first + text + second);
     }
     void chooseFontOrColour(int mode, int index) override
     {
-        m_e.m_currentText = index;
+        m_e.currentText() = index;
         const bool chosen = mode == 1 ? m_e.chooseTextFont() : m_e.chooseTextColour();
-        if (!chosen || index < 0 || index >= int(m_e.m_document.layout().texts.size()))
+        if (!chosen || index < 0 || index >= int(m_e.document().layout().texts.size()))
             return;
         if (mode == 1)
-            AddDiagramText(m_e.m_document.layout(), index, 0, 0, false, m_e.m_textTool);
+            AddDiagramText(m_e.document().layout(), index, 0, 0, false, m_e.textTool());
         else
-            m_e.m_document.layout().texts[size_t(index)].colour = m_e.m_textTool.colour;
-        m_e.m_document.setModified(true);
+            m_e.document().layout().texts[size_t(index)].colour = m_e.textTool().colour;
+        m_e.document().setModified(true);
         m_e.redrawSheet();
     }
     void takeToolSettings(int index) override
     {
-        m_e.m_currentText = index;
+        m_e.currentText() = index;
         m_e.takeCurrentTextSettings();
-        m_e.m_textTool.text = m_e.m_document.layout().texts[size_t(index)].text;
+        m_e.textTool().text = m_e.document().layout().texts[size_t(index)].text;
     }
-    void startTextTool() override { m_e.handleToolButton(kTextTool); }
+    void startTextTool() override { m_e.startTextTool(); }
 };
 
-SheetTools::SheetTools(EditorController &editor)
+SheetTools::SheetTools(EditorToolHost &editor)
     : m_editor(editor), m_graphicHost(std::make_unique<GraphicHost>(editor)),
-      m_textHost(std::make_unique<TextHost>(editor)), m_graphics(editor.m_document.layout(), *m_graphicHost),
-      m_texts(editor.m_document.layout(), editor.m_currentText, *m_textHost)
+      m_textHost(std::make_unique<TextHost>(editor)), m_graphics(editor.document().layout(), *m_graphicHost),
+      m_texts(editor.document().layout(), editor.currentText(), *m_textHost)
 {
 }
 
@@ -100,7 +100,7 @@ SheetTools::~SheetTools() = default;
 
 bool SheetTools::command(int id)
 {
-    const SheetSelection &selection = m_editor.m_picker->selection();
+    const SheetSelection &selection = m_editor.picker().selection();
     // The figure or text under the context menu, for the commands that act on it.
     auto selectedFigure = [&] {
         if (selection.graphicSelected)
@@ -150,7 +150,7 @@ void SheetTools::startGraphicTool()
 
 void SheetTools::sheetPicked()
 {
-    const SheetSelection &selection = m_editor.m_picker->selection();
+    const SheetSelection &selection = m_editor.picker().selection();
     if (selection.graphicSelected)
         m_graphics.figureHit(selection.listIndex, selection.kind);
 }
@@ -217,7 +217,7 @@ bool SheetTools::key(int key)
 void SheetTools::updateMode()
 {
     const bool running = active();
-    if (running == m_wasActive || !m_editor.m_window)
+    if (running == m_wasActive || !m_editor.window())
         return;
     m_wasActive = running;
     m_editor.takeSheet(running);
@@ -248,6 +248,16 @@ void SheetTools::paintPreview(QPainter &p) const
             }
         }
     }
+}
+
+SheetPointer SheetTools::pointer() const
+{
+    return wantedPointer({m_graphics.pointer(), m_texts.pointer()});
+}
+
+bool SheetTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
 }
 
 } // namespace trackdraw

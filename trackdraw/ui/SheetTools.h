@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SheetTool.h"
 #include "trackdraw/DiagramTextCommands.h"
 #include "trackdraw/FreeGraphics.h"
 
@@ -9,14 +10,14 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 
 // The commands of diagram texts and free graphics that take the sheet's mouse and keys
 // for a while (picking, moving, shaping): runs them, routes the sheet's events to the one
 // that runs, keeps the menus disabled meanwhile and paints its preview over the sheet.
-class SheetTools {
+class SheetTools : public SheetTool {
 public:
-    explicit SheetTools(EditorController &editor);
+    explicit SheetTools(EditorToolHost &editor);
     ~SheetTools();
 
     // Runs the command when it is one of these; false for other ids.
@@ -24,27 +25,30 @@ public:
     // Tool button 22: figures of lines one after another.
     void startGraphicTool();
     // The select tool hit something: a figure becomes current and gives the tool its colour.
-    void sheetPicked();
+    void sheetPicked() override;
 
-    bool leftClick(int x, int y);
-    bool rightClick();
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    bool active() const;
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override;
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const override;
     // A new or opened document: nothing runs, nothing is current.
-    void reset();
+    void reset() override;
     // The preview of the figure or text being moved, in sheet pixels.
-    void paintPreview(QPainter &p) const;
+    void paintPreview(QPainter &p) const override;
 
     const FreeGraphicTool &graphics() const { return m_graphics; }
     const DiagramTextCommands &texts() const { return m_texts; }
 
 private:
+    bool leftClick(int x, int y);
+    bool rightClick();
     class GraphicHost;
     class TextHost;
     void updateMode();
 
-    EditorController &m_editor;
+    EditorToolHost &m_editor;
     std::unique_ptr<GraphicHost> m_graphicHost;
     std::unique_ptr<TextHost> m_textHost;
     FreeGraphicTool m_graphics;

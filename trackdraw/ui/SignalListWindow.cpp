@@ -1,6 +1,6 @@
 #include "SignalListWindow.h"
 
-#include "EditorController.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "ListPrinting.h"
 #include "SignalTools.h"
@@ -16,12 +16,12 @@ namespace {
 constexpr int kTitle = 330, kPrint = 194, kPageWord = 708;
 } // namespace
 
-SignalListWindow::SignalListWindow(EditorController &editor, SignalTools &tools,
+SignalListWindow::SignalListWindow(EditorToolHost &editor, SignalTools &tools,
                                    std::function<bool(QPrinter &)> choosePrinter, QWidget *parent)
     : ElementListWindow(QStringLiteral("signalListWindow"), QStringLiteral("printSignals"), kWindowNumber,
                         editor.document(),
                         [&editor](int n) { return QString::fromStdString(editor.texts().text(n)); },
-                        editor.generalPreferences().windows, std::move(choosePrinter), parent),
+                        editor.general().windows, std::move(choosePrinter), parent),
       m_editor(editor), m_tools(tools)
 {
     // Rows of one bus line or address stay in ascending address, bit and bus-line order

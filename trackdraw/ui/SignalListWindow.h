@@ -8,7 +8,7 @@
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class SignalTools;
 
 // The signal list (window 39): one row per signal with parts, sorted by a click on a column
@@ -19,7 +19,7 @@ class SignalListWindow final : public ElementListWindow {
 public:
     static constexpr int kWindowNumber = 39;
 
-    SignalListWindow(EditorController &editor, SignalTools &tools, std::function<bool(QPrinter &)> choosePrinter,
+    SignalListWindow(EditorToolHost &editor, SignalTools &tools, std::function<bool(QPrinter &)> choosePrinter,
                      QWidget *parent);
 
     // Opens the window at its remembered place with fresh rows.
@@ -34,7 +34,7 @@ public:
 private:
     void rowClicked(int index) override;
 
-    EditorController &m_editor;
+    EditorToolHost &m_editor;
     SignalTools &m_tools;
     std::vector<SignalListRow> m_rows;
 };

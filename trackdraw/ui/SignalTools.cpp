@@ -1,7 +1,7 @@
 #include "SignalTools.h"
 
 #include "EditorActions.h"
-#include "EditorController.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "PaletteWindows.h"
 #include "SheetPicker.h"
@@ -38,7 +38,7 @@ QString qs(const std::string &s)
 
 } // namespace
 
-SignalTools::SignalTools(EditorController &editor) : m_e(editor) {}
+SignalTools::SignalTools(EditorToolHost &editor) : m_e(editor) {}
 
 SignalTools::~SignalTools() = default;
 
@@ -49,7 +49,7 @@ QString SignalTools::text(int n) const
 
 QString SignalTools::signalTitle(int n) const
 {
-    const std::string &name = m_e.m_document.layout().signals[size_t(n)].name;
+    const std::string &name = m_e.document().layout().signals[size_t(n)].name;
     return QString::number(n) + (name.empty() ? QString() : QStringLiteral(" (") + qs(name) + QStringLiteral(")"));
 }
 
@@ -60,7 +60,7 @@ void SignalTools::status(const QString &message)
 
 void SignalTools::changed()
 {
-    m_e.m_document.setModified(true);
+    m_e.document().setModified(true);
     m_e.redrawSheet();
     refreshList();
 }
@@ -82,15 +82,15 @@ void SignalTools::place(int x, int y)
     const int sx = x / 5 * 5, sy = y / 5 * 5;
     if (sy <= 0)
         return;
-    m_e.m_document.setModified(true);
-    const std::optional<SignalSymbol> symbol = signalSymbolForState(m_e.m_palettes->paletteState());
+    m_e.document().setModified(true);
+    const std::optional<SignalSymbol> symbol = signalSymbolForState(m_e.palettes().paletteState());
     if (!symbol) {
         takeSymbolFromSheet(x, y);
         return;
     }
     const SheetPoint at = signalPlacingPoint(symbol->type, symbol->orientation, sx, sy);
     m_placing = {true, storedSignalType(symbol->type), at.x, at.y, symbol->orientation};
-    m_e.m_palettes->hidePreview();
+    m_e.palettes().hidePreview();
     const int n = openDialog(0, 0, symbol->type);
     m_placing = {};
     if (n < 1) {
@@ -103,7 +103,7 @@ void SignalTools::place(int x, int y)
     part.kind = int8_t(symbol->orientation);
     part.variant = symbol->threeLamp ? 1 : 0;
     part.signal = int16_t(n);
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     const int after = m_position >= 0 && size_t(m_position) < layout.signalParts.size()
                           ? m_position
                           : int(layout.signalParts.size()) - 1;
@@ -113,7 +113,7 @@ void SignalTools::place(int x, int y)
     // The new part's label is placed at once.
     m_repeat = false;
     m_action = PlaceLabel;
-    m_statusBefore = m_e.m_window->statusText(MessageField);
+    m_statusBefore = m_e.statusText();
     startLabel(m_position);
 }
 
@@ -121,21 +121,21 @@ void SignalTools::takeSymbolFromSheet(int x, int y)
 {
     int ordinal = 0;
     const int n = signalCellAt(x, y, ordinal);
-    const int position = signalPartPosition(m_e.m_document.layout(), n, ordinal);
+    const int position = signalPartPosition(m_e.document().layout(), n, ordinal);
     if (position < 0)
         return;
     m_position = position;
-    const diagram::SignalPart &p = m_e.m_document.layout().signalParts[size_t(position)];
-    if (const auto state = paletteStateForSignal(m_e.m_document.layout().signals[size_t(n)].type, p.kind))
-        m_e.m_palettes->setSignalState(*state);
+    const diagram::SignalPart &p = m_e.document().layout().signalParts[size_t(position)];
+    if (const auto state = paletteStateForSignal(m_e.document().layout().signals[size_t(n)].type, p.kind))
+        m_e.palettes().setSignalState(*state);
 }
 
 // ---- the dialog ----
 
 int SignalTools::openDialog(int n, int ordinal, int typeCode)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
-    const QString before = m_e.m_window->statusText(MessageField);
+    diagram::Layout &layout = m_e.document().layout();
+    const QString before = m_e.statusText();
     status(text(kTextDialogStatus));
     if (n >= 1) {
         const int position = signalPartPosition(layout, n, ordinal);
@@ -151,15 +151,15 @@ int SignalTools::openDialog(int n, int ordinal, int typeCode)
             line = layout.signals[k].busLine;
             break;
         }
-    SignalDialogContext context{layout, m_e.m_document.addressIndex(), [this](int t) { return text(t).toStdString(); },
+    SignalDialogContext context{layout, m_e.document().addressIndex(), [this](int t) { return text(t).toStdString(); },
                                 {[this](const std::string &title, const std::string &message) {
-                                     m_e.m_prompts.message(qs(title), qs(message));
+                                     m_e.prompts().message(qs(title), qs(message));
                                  },
                                  [this](const std::string &title, const std::string &message) {
-                                     return m_e.m_prompts.askYesNo(qs(title), qs(message));
+                                     return m_e.prompts().askYesNo(qs(title), qs(message));
                                  }}};
-    SignalDialog dialog(context, n, typeCode, line, &m_e.m_busLink, m_e.m_general, [this](int t) { return text(t); },
-                        m_e.m_prompts.information, m_e.m_window.get());
+    SignalDialog dialog(context, n, typeCode, line, &m_e.busLink(), m_e.general(), [this](int t) { return text(t); },
+                        m_e.prompts().information, m_e.window());
     dialog.exec();
     clearHighlight();
     status(before);
@@ -174,7 +174,7 @@ int SignalTools::openDialog(int n, int ordinal, int typeCode)
 bool SignalTools::command(const ElementCommand &c)
 {
     const SheetSelection &sel = m_e.sheetSelection();
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     auto underPointer = [&](int &n, int &position) {
         if (c.args[1] == kSelectedLabel || c.args[0] == kSelectedLabel) {
             n = sel.signalLabel;
@@ -217,7 +217,7 @@ bool SignalTools::command(const ElementCommand &c)
         return true;
     case ElementOperation::OpenSignalListWindow:
         if (!m_list)
-            m_list = new SignalListWindow(m_e, *this, m_e.m_prompts.choosePrinter, m_e.m_window.get());
+            m_list = new SignalListWindow(m_e, *this, m_e.prompts().choosePrinter, m_e.window());
         m_list->open();
         return true;
     default:
@@ -231,7 +231,7 @@ void SignalTools::startPick(int action)
         return;
     m_action = action;
     m_repeat = true;
-    m_statusBefore = m_e.m_window->statusText(MessageField);
+    m_statusBefore = m_e.statusText();
     m_mode = Mode::Pick;
     const int prompt = action == PlaceLabel ? kTextPickLabel : kTextPickSignal;
     status(text(prompt) + QStringLiteral(". ") + text(kTextEnds));
@@ -242,7 +242,7 @@ void SignalTools::runOnce(int action, int n, int position)
     if (m_mode != Mode::Idle)
         return;
     m_repeat = false;
-    m_statusBefore = m_e.m_window->statusText(MessageField);
+    m_statusBefore = m_e.statusText();
     act(action, n, position);
 }
 
@@ -267,7 +267,7 @@ void SignalTools::finish()
 
 void SignalTools::act(int action, int n, int position)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     m_action = action;
     m_signal = n;
     m_position = position;
@@ -287,7 +287,7 @@ void SignalTools::act(int action, int n, int position)
         highlight(n, position, false);
         const int partner = layout.signals[size_t(n)].partnerSignal;
         if (partner > 0) {
-            m_e.m_prompts.information(text(kTextCouple),
+            m_e.prompts().information(text(kTextCouple),
                                       fill(kTextHasPartner, {T.toStdString(), std::to_string(partner)}));
             clearHighlight();
             break;
@@ -301,13 +301,13 @@ void SignalTools::act(int action, int n, int position)
         highlight(n, position, false);
         const int partner = layout.signals[size_t(n)].partnerSignal;
         if (partner > 0) {
-            if (m_e.m_prompts.askYesNo(text(kTextUncouple),
+            if (m_e.prompts().askYesNo(text(kTextUncouple),
                                        fill(kTextUncoupleQuestion, {T.toStdString(), std::to_string(partner)}))) {
                 unlinkPartner(layout, n, false);
                 changed();
             }
         } else {
-            m_e.m_prompts.information(text(kTextUncouple), fill(kTextNoPartner, {T.toStdString()}));
+            m_e.prompts().information(text(kTextUncouple), fill(kTextNoPartner, {T.toStdString()}));
         }
         clearHighlight();
         break;
@@ -318,11 +318,11 @@ void SignalTools::act(int action, int n, int position)
             startLabel(position);
             return;
         }
-        m_e.m_prompts.information(text(kTextLabelTitle), text(kTextHasLabel));
+        m_e.prompts().information(text(kTextLabelTitle), text(kTextHasLabel));
         break;
     case RemoveLabel:
         status(text(kTextLabelTitle) + QStringLiteral(" ") + text(kTextRemove));
-        if (m_e.m_prompts.askYesNo(text(kTextLabelTitle), fill(kTextRemoveLabel, {std::to_string(n)}))) {
+        if (m_e.prompts().askYesNo(text(kTextLabelTitle), fill(kTextRemoveLabel, {std::to_string(n)}))) {
             layout.signalParts[size_t(position)].labelX = 0;
             layout.signalParts[size_t(position)].labelY = 0;
             changed();
@@ -343,23 +343,23 @@ void SignalTools::act(int action, int n, int position)
 
 void SignalTools::deleteSignal(int n, int position)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     const QString T = signalTitle(n);
     highlight(n, position, false);
     status(text(kTextDelete));
     const QString title = text(kTextDelete);
-    if (!m_e.m_prompts.askYesNo(title, qs(fillTemplate(text(kTextDeleteQuestion).toStdString(), {T.toStdString()})))) {
+    if (!m_e.prompts().askYesNo(title, qs(fillTemplate(text(kTextDeleteQuestion).toStdString(), {T.toStdString()})))) {
         clearHighlight();
         return;
     }
     const int parts = layout.signals[size_t(n)].partCount;
     bool whole = parts <= 1;
     if (!whole)
-        whole = m_e.m_prompts.askYesNo(
+        whole = m_e.prompts().askYesNo(
             title, qs(fillTemplate(text(kTextDeleteWhole).toStdString(), {T.toStdString(), std::to_string(parts)})));
     clearHighlight();
     if (whole)
-        deleteWholeSignal(layout, m_e.m_document.addressIndex(), n);
+        deleteWholeSignal(layout, m_e.document().addressIndex(), n);
     else
         deleteSignalPart(layout, position);
     m_position = -1;
@@ -368,7 +368,7 @@ void SignalTools::deleteSignal(int n, int position)
 
 void SignalTools::coupleWith(int r)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     const int s = m_signal;
     const QString title = text(kTextCouple);
     auto fill = [this](int t, std::vector<std::string> values) {
@@ -376,20 +376,20 @@ void SignalTools::coupleWith(int r)
     };
     switch (checkCouple(layout, s, r)) {
     case CoupleRefusal::Self:
-        m_e.m_prompts.information(title, fill(kTextCoupleSelf, {signalTitle(s).toStdString()}));
+        m_e.prompts().information(title, fill(kTextCoupleSelf, {signalTitle(s).toStdString()}));
         break;
     case CoupleRefusal::AlreadyCoupled:
     case CoupleRefusal::PartnerCoupled:
-        m_e.m_prompts.information(title, fill(kTextHasPartner, {signalTitle(r).toStdString(),
+        m_e.prompts().information(title, fill(kTextHasPartner, {signalTitle(r).toStdString(),
                                                                 std::to_string(layout.signals[size_t(r)].partnerSignal)}));
         break;
     case CoupleRefusal::BitUsage:
-        m_e.m_prompts.information(title, text(kTextBitUsage1) + QStringLiteral("\n") + text(kTextBitUsage2));
+        m_e.prompts().information(title, text(kTextBitUsage1) + QStringLiteral("\n") + text(kTextBitUsage2));
         break;
     case CoupleRefusal::None:
         m_highlightParts.push_back(layout.signals[size_t(r)].firstPart - 1);
         m_e.updateOverlay();
-        if (m_e.m_prompts.askYesNo(
+        if (m_e.prompts().askYesNo(
                 title, fill(kTextCoupleQuestion, {signalTitle(s).toStdString(), signalTitle(r).toStdString()}))) {
             linkPartners(layout, s, r, false);
             changed();
@@ -403,7 +403,7 @@ void SignalTools::coupleWith(int r)
 
 void SignalTools::highlight(int n, int position, bool allParts)
 {
-    const diagram::Layout &layout = m_e.m_document.layout();
+    const diagram::Layout &layout = m_e.document().layout();
     m_highlightParts.clear();
     m_highlighted = n;
     if (allParts) {
@@ -428,7 +428,7 @@ void SignalTools::clearHighlight()
 int SignalTools::signalCellAt(int x, int y, int &ordinal) const
 {
     // Only the clicked cell counts.
-    const diagram::HitGrid &grid = m_e.m_window->hitGrid();
+    const diagram::HitGrid &grid = m_e.window()->hitGrid();
     const int cx = x / 5, cy = y / 5;
     if (grid.kind(cx, cy) != diagram::HitSignal)
         return 0;
@@ -438,8 +438,8 @@ int SignalTools::signalCellAt(int x, int y, int &ordinal) const
 
 int SignalTools::labelAt(int x, int y, int &position) const
 {
-    const diagram::Layout &layout = m_e.m_document.layout();
-    const auto &measure = m_e.m_picker->measure();
+    const diagram::Layout &layout = m_e.document().layout();
+    const auto &measure = m_e.picker().measure();
     for (size_t i = 0; i < layout.signalParts.size(); ++i) {
         const diagram::SignalPart &p = layout.signalParts[i];
         if (p.signal < 1 || (p.labelX == 0 && p.labelY == 0))
@@ -468,14 +468,14 @@ void SignalTools::startMove(int n, int position)
 void SignalTools::startLabel(int position)
 {
     m_position = position;
-    m_labelDirection = m_e.m_document.layout().signalParts[size_t(position)].orientation;
+    m_labelDirection = m_e.document().layout().signalParts[size_t(position)].orientation;
     m_mode = Mode::Label;
     m_pointerX = m_pointerY = -1;
 }
 
 bool SignalTools::leftClick(int x, int y)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     switch (m_mode) {
     case Mode::Idle:
         return false;
@@ -593,7 +593,7 @@ bool SignalTools::mouseMoved(int x, int y)
 
 void SignalTools::paintPreview(QPainter &p) const
 {
-    const diagram::Layout &layout = m_e.m_document.layout();
+    const diagram::Layout &layout = m_e.document().layout();
     if (m_placing.shown)
         diagram::ui::DrawSignalSymbol(p, m_placing.type, diagram::SignalAspectPreview, m_placing.x, m_placing.y,
                                       m_placing.orientation, 0, 0);
@@ -643,7 +643,7 @@ void SignalTools::startWalk()
 {
     if (m_mode != Mode::Idle)
         return;
-    const diagram::Layout &layout = m_e.m_document.layout();
+    const diagram::Layout &layout = m_e.document().layout();
     m_walk.clear();
     for (size_t n = 1; n < layout.signals.size(); ++n) {
         const diagram::Signal &s = layout.signals[n];
@@ -663,7 +663,7 @@ void SignalTools::startWalk()
 void SignalTools::showWalkStep()
 {
     const WalkStep &step = m_walk[m_walkAt];
-    const diagram::Layout &layout = m_e.m_document.layout();
+    const diagram::Layout &layout = m_e.document().layout();
     QString line = qs(signalWalkText(layout, step.signal, [this](int t) { return text(t).toStdString(); }));
     if (step.count >= 2)
         line += QStringLiteral("  (%1 von %2)").arg(step.index).arg(step.count);
@@ -711,6 +711,24 @@ void SignalTools::sheetPicked()
     const SheetSelection &selection = m_e.sheetSelection();
     ElementListWindow::showPicked(m_list, selection.kind == SelSignal ? selection.signal : 0,
                                   [this] { clearHighlight(); });
+}
+
+SheetPointer SignalTools::pointer() const
+{
+    switch (m_mode) {
+    case Mode::Pick:
+    case Mode::PickPartner: return SheetPointer::Pick;
+    case Mode::Move:
+    case Mode::Label: return SheetPointer::Hidden;
+    case Mode::Walk:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
+bool SignalTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
 }
 
 } // namespace trackdraw

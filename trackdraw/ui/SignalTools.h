@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SheetTool.h"
 #include "trackdraw/CommandTable.h"
 
 #include <QPointer>
@@ -11,16 +12,16 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class SignalListWindow;
 
 // The signal editor: placing parts with the signal tool, the signal dialog, the commands
 // that pick a signal (repeating pick after pick from the menu bar) or work on the one under
 // the pointer, moving parts and name labels, the highlight and the walk through all
 // signals. The sheet's clicks, moves and keys come here first while one of these runs.
-class SignalTools {
+class SignalTools : public SheetTool {
 public:
-    explicit SignalTools(EditorController &editor);
+    explicit SignalTools(EditorToolHost &editor);
     ~SignalTools();
 
     // A left click on the sheet with the signal tool.
@@ -31,14 +32,15 @@ public:
     // type code (n = 0): the signal stored or joined, 0 when nothing was.
     int openDialog(int n, int ordinal, int typeCode = 0);
 
-    bool leftClick(int x, int y);
-    bool rightClick();
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    bool active() const { return m_mode != Mode::Idle; }
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override { return m_mode != Mode::Idle; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const override;
     // Nothing runs, nothing is highlighted (a new or opened document).
-    void reset();
-    void paintPreview(QPainter &p) const;
+    void reset() override;
+    void paintPreview(QPainter &p) const override;
 
     // The highlighted signal (0: none) and the list positions of its marked parts.
     int highlighted() const { return m_highlighted; }
@@ -47,7 +49,7 @@ public:
     void highlight(int n, int position, bool allParts);
     void clearHighlight();
     // A pick on the sheet: the picked element's row is selected in the open list.
-    void sheetPicked();
+    void sheetPicked() override;
     SignalListWindow *listWindow() const;
     // Scrolls the sheet so that (x, y) lies in the middle of the view.
     void centreOn(int x, int y);
@@ -55,6 +57,8 @@ public:
     void refreshList();
 
 private:
+    bool leftClick(int x, int y);
+    bool rightClick();
     enum class Mode { Idle, Pick, PickPartner, Move, Label, Walk };
     enum Action { Delete = 1, MovePart = 2, Couple = 3, Uncouple = 4, LabelAgain = 5, RemoveLabel = 6, Dialog, PlaceLabel };
 
@@ -81,7 +85,7 @@ private:
     int labelAt(int x, int y, int &position) const;
     void takeSymbolFromSheet(int x, int y);
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     Mode m_mode = Mode::Idle;
     int m_action = 0;
     bool m_repeat = false;

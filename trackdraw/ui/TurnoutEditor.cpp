@@ -1,6 +1,6 @@
 #include "TurnoutEditor.h"
 
-#include "EditorController.h"
+#include "EditorToolHost.h"
 #include "EditorWindow.h"
 #include "PaletteWindows.h"
 #include "SheetPicker.h"
@@ -53,7 +53,7 @@ void rings(QPainter &p, int x, int y)
 
 } // namespace
 
-TurnoutEditor::TurnoutEditor(EditorController &editor)
+TurnoutEditor::TurnoutEditor(EditorToolHost &editor)
     : m_e(editor), m_runDialog([](TurnoutDialog &dialog) { dialog.exec(); })
 {
 }
@@ -67,22 +67,22 @@ QString TurnoutEditor::text(int n) const
 
 QString TurnoutEditor::fill(int n, const std::vector<std::string> &values) const
 {
-    return QString::fromStdString(fillTemplate(m_e.m_texts.text(n), values));
+    return QString::fromStdString(fillTemplate(m_e.texts().text(n), values));
 }
 
 void TurnoutEditor::inform(int title, const QString &message) const
 {
-    m_e.m_prompts.information(text(title), message);
+    m_e.prompts().information(text(title), message);
 }
 
 bool TurnoutEditor::ask(int title, const QString &question) const
 {
-    return m_e.m_prompts.askYesNo(text(title), question);
+    return m_e.prompts().askYesNo(text(title), question);
 }
 
 void TurnoutEditor::changed()
 {
-    m_e.m_document.setModified(true);
+    m_e.document().setModified(true);
     m_e.redrawSheet();
     if (m_list)
         m_list->refresh();
@@ -104,21 +104,21 @@ void TurnoutEditor::toolClicked(int x, int y, int paletteState)
         return;
     }
     // No symbol chosen: a turnout part under the pointer gives the palette its kind.
-    const diagram::HitGrid &grid = m_e.m_window->hitGrid();
+    const diagram::HitGrid &grid = m_e.window()->hitGrid();
     if (grid.kind(x / 5, y / 5) != diagram::HitTurnout)
         return;
-    const int position = turnoutPartPosition(m_e.m_document.layout(), grid.slot(x / 5, y / 5, 0),
+    const int position = turnoutPartPosition(m_e.document().layout(), grid.slot(x / 5, y / 5, 0),
                                              grid.slot(x / 5, y / 5, 3));
     if (position < 0)
         return;
     m_position = position;
-    m_e.m_palettes->choose(turnoutPaletteButton(m_e.m_document.layout().turnoutParts[size_t(position)].kind));
+    m_e.palettes().choose(turnoutPaletteButton(m_e.document().layout().turnoutParts[size_t(position)].kind));
 }
 
 void TurnoutEditor::place(int x, int y, int kind)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
-    const diagram::HitGrid &grid = m_e.m_window->hitGrid();
+    diagram::Layout &layout = m_e.document().layout();
+    const diagram::HitGrid &grid = m_e.window()->hitGrid();
     if (grid.kind(x / 5, y / 5) != diagram::HitBlock) {
         inform(kTextNotTrackTitle, text(kTextNotTrack));
         m_e.redrawSheet();
@@ -149,22 +149,22 @@ void TurnoutEditor::place(int x, int y, int kind)
 
 int TurnoutEditor::openDialog(int number, int block)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
-    const QString before = m_e.m_window->statusText(MessageField);
+    diagram::Layout &layout = m_e.document().layout();
+    const QString before = m_e.statusText();
     m_e.showStatusMessage(text(kTextTurnoutTitle));
     if (number >= 1 && turnoutPartPosition(layout, number, 0) >= 0)
         highlight(number, turnoutPartPosition(layout, number, 0), false);
     AddressCheckPrompts prompts;
     prompts.error = [this](const std::string &title, const std::string &message) {
-        m_e.m_prompts.message(QString::fromStdString(title), QString::fromStdString(message));
+        m_e.prompts().message(QString::fromStdString(title), QString::fromStdString(message));
     };
     prompts.askYesNo = [this](const std::string &title, const std::string &message) {
-        return m_e.m_prompts.askYesNo(QString::fromStdString(title), QString::fromStdString(message));
+        return m_e.prompts().askYesNo(QString::fromStdString(title), QString::fromStdString(message));
     };
-    TurnoutDialogContext context{layout, m_e.m_document.addressIndex(),
-                                 [this](int n) { return m_e.m_texts.text(n); }, prompts, m_defaults, block};
-    TurnoutDialog dialog(context, number, &m_e.m_busLink, m_e.m_general, [this](int n) { return text(n); },
-                         m_e.m_prompts.information, m_e.m_window.get());
+    TurnoutDialogContext context{layout, m_e.document().addressIndex(),
+                                 [this](int n) { return m_e.texts().text(n); }, prompts, m_defaults, block};
+    TurnoutDialog dialog(context, number, &m_e.busLink(), m_e.general(), [this](int n) { return text(n); },
+                         m_e.prompts().information, m_e.window());
     m_runDialog(dialog);
     const int outcome = dialog.outcome();
     clearHighlight();
@@ -178,7 +178,7 @@ int TurnoutEditor::openDialog(int number, int block)
 
 void TurnoutEditor::highlight(int number, int partPosition, bool allParts)
 {
-    const diagram::Layout &layout = m_e.m_document.layout();
+    const diagram::Layout &layout = m_e.document().layout();
     if (allParts) {
         for (int k = 0; turnoutPartPosition(layout, number, k) >= 0; ++k)
             m_marked.push_back(turnoutPartPosition(layout, number, k));
@@ -196,8 +196,8 @@ void TurnoutEditor::clearHighlight()
 
 void TurnoutEditor::paintPreview(QPainter &p) const
 {
-    const diagram::Layout &layout = m_e.m_document.layout();
-    const int wDicke = m_e.m_window->style().wDicke;
+    const diagram::Layout &layout = m_e.document().layout();
+    const int wDicke = m_e.window()->style().wDicke;
     for (int position : m_marked)
         if (position >= 0 && size_t(position) < layout.turnoutParts.size()) {
             const diagram::TurnoutPart &part = layout.turnoutParts[size_t(position)];
@@ -205,7 +205,7 @@ void TurnoutEditor::paintPreview(QPainter &p) const
         }
     if (m_previewKind != 0) {
         diagram::ui::DrawTurnoutSymbolLines(p, m_previewKind, m_previewX, m_previewY,
-                                            m_e.m_window->style().colour(diagram::ui::Weiche), wDicke);
+                                            m_e.window()->style().colour(diagram::ui::Weiche), wDicke);
         rings(p, m_previewX, m_previewY);
     }
     if (m_pointerX < 0)
@@ -232,8 +232,8 @@ bool TurnoutEditor::mouseMoved(int x, int y)
 
 bool TurnoutEditor::leftClick(int x, int y)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
-    const diagram::HitGrid &grid = m_e.m_window->hitGrid();
+    diagram::Layout &layout = m_e.document().layout();
+    const diagram::HitGrid &grid = m_e.window()->hitGrid();
     switch (m_mode) {
     case Mode::Idle:
         return false;
@@ -288,8 +288,8 @@ bool TurnoutEditor::leftClick(int x, int y)
         return true;
     }
     case Mode::PickLabel: {
-        const SheetHit hit = HitTestSheet(layout, grid, m_e.m_window->blockCellMap(), x, y, false,
-                                          m_e.m_picker->measure());
+        const SheetHit hit = HitTestSheet(layout, grid, m_e.window()->blockCellMap(), x, y, false,
+                                          m_e.picker().measure());
         if (hit.selection.kind != SelTurnoutLabel)
             return true;
         m_mode = Mode::Idle;
@@ -388,10 +388,10 @@ bool TurnoutEditor::command(const ElementCommand &command)
                command.operation == ElementOperation::OpenTurnoutDialog ||
                command.operation == ElementOperation::EditOrDeleteTurnout;
     const SheetSelection &selection = m_e.sheetSelection();
-    const diagram::Layout &layout = m_e.m_document.layout();
+    const diagram::Layout &layout = m_e.document().layout();
     switch (command.operation) {
     case ElementOperation::DetectTurnouts:
-        m_e.m_palettes->closeAll(false);
+        m_e.palettes().closeAll(false);
         m_scan = {};
         m_detecting = true;
         detectNext();
@@ -403,7 +403,7 @@ bool TurnoutEditor::command(const ElementCommand &command)
                 m_walk.push_back({int(n), k + 1, turnoutPartPosition(layout, int(n), k)});
         m_walkAt = 0;
         m_walkEndAfter = 0;
-        m_statusBefore = m_e.m_window->statusText(MessageField);
+        m_statusBefore = m_e.statusText();
         if (m_walk.empty()) {
             m_e.showStatusMessage(text(kTextWalkEnd));
             return true;
@@ -413,7 +413,7 @@ bool TurnoutEditor::command(const ElementCommand &command)
         return true;
     case ElementOperation::PickAndEditTurnout:
         m_repeat = true;
-        m_statusBefore = m_e.m_window->statusText(MessageField);
+        m_statusBefore = m_e.statusText();
         startPick(kEditOperation);
         return true;
     case ElementOperation::OpenTurnoutDialog:
@@ -422,7 +422,7 @@ bool TurnoutEditor::command(const ElementCommand &command)
         return true;
     case ElementOperation::EditOrDeleteTurnout: {
         const int op = command.args[1];
-        m_statusBefore = m_e.m_window->statusText(MessageField);
+        m_statusBefore = m_e.statusText();
         if (command.args[0] == 1) {
             m_repeat = true;
             startPick(op);
@@ -483,7 +483,7 @@ void TurnoutEditor::endCommand()
 
 void TurnoutEditor::runOperation(int op, int n, int position)
 {
-    diagram::Layout &layout = m_e.m_document.layout();
+    diagram::Layout &layout = m_e.document().layout();
     if (n < 1 || size_t(n) >= layout.turnouts.size() || position < 0 ||
         size_t(position) >= layout.turnoutParts.size() || layout.turnoutParts[size_t(position)].turnout != n) {
         stepDone();
@@ -523,7 +523,7 @@ void TurnoutEditor::runOperation(int op, int n, int position)
                            ask(kTextDeleteTitle, fill(kTextDeleteWhole, {name, std::to_string(t.partCount)}));
         clearHighlight();
         if (whole)
-            deleteWholeTurnout(layout, m_e.m_document.addressIndex(), n);
+            deleteWholeTurnout(layout, m_e.document().addressIndex(), n);
         else
             deleteTurnoutPart(layout, position);
         changed();
@@ -570,7 +570,7 @@ void TurnoutEditor::runOperation(int op, int n, int position)
 void TurnoutEditor::detectNext()
 {
     while (m_mode == Mode::Idle) {
-        const std::optional<TurnoutProposal> found = nextTurnoutProposal(m_e.m_window->hitGrid(), m_scan);
+        const std::optional<TurnoutProposal> found = nextTurnoutProposal(m_e.window()->hitGrid(), m_scan);
         if (!found) {
             m_detecting = false;
             inform(kTextTurnoutTitle, text(kTextDetectionDone));
@@ -590,9 +590,9 @@ void TurnoutEditor::detectNext()
 void TurnoutEditor::walkShow()
 {
     const WalkStep &s = m_walk[m_walkAt];
-    const diagram::Layout &layout = m_e.m_document.layout();
+    const diagram::Layout &layout = m_e.document().layout();
     m_e.showStatusMessage(QString::fromStdString(
-        turnoutWalkText(layout, s.number, s.part, [this](int n) { return m_e.m_texts.text(n); })));
+        turnoutWalkText(layout, s.number, s.part, [this](int n) { return m_e.texts().text(n); })));
     const diagram::TurnoutPart &part = layout.turnoutParts[size_t(s.position)];
     centreOn(part.x, part.y);
     highlight(s.number, s.position, false);
@@ -624,23 +624,42 @@ void TurnoutEditor::sheetPicked()
 
 void TurnoutEditor::openListWindow()
 {
-    if (!m_e.m_window)
+    if (!m_e.window())
         return;
     if (!m_list) {
-        m_list = new TurnoutListWindow(m_e.m_document, [this](int n) { return text(n); }, m_e.m_general.windows,
-                                       m_e.m_prompts.choosePrinter, m_e.m_window.get());
+        m_list = new TurnoutListWindow(m_e.document(), [this](int n) { return text(n); }, m_e.general().windows,
+                                       m_e.prompts().choosePrinter, m_e.window());
         QObject::connect(m_list, &TurnoutListWindow::elementClicked, m_list, [this](int n) {
             clearHighlight();
-            const int first = turnoutPartPosition(m_e.m_document.layout(), n, 0);
+            const int first = turnoutPartPosition(m_e.document().layout(), n, 0);
             if (first < 0)
                 return;
-            const diagram::TurnoutPart &part = m_e.m_document.layout().turnoutParts[size_t(first)];
+            const diagram::TurnoutPart &part = m_e.document().layout().turnoutParts[size_t(first)];
             centreOn(part.x, part.y - 1);
             highlight(n, first, true);
         });
         QObject::connect(m_list, &TurnoutListWindow::closed, m_list, [this] { clearHighlight(); });
     }
     m_list->open();
+}
+
+SheetPointer TurnoutEditor::pointer() const
+{
+    switch (m_mode) {
+    case Mode::Pick:
+    case Mode::PickLabel:
+    case Mode::PickSecond: return SheetPointer::Pick;
+    case Mode::Label:
+    case Mode::Move: return SheetPointer::Hidden;
+    case Mode::Walk:
+    case Mode::Idle: break;
+    }
+    return SheetPointer::Normal;
+}
+
+bool TurnoutEditor::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    return button == Qt::LeftButton ? leftClick(x, y) : button == Qt::RightButton && rightClick();
 }
 
 } // namespace trackdraw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SheetTool.h"
 #include "trackdraw/CommandTable.h"
 #include "trackdraw/TurnoutDetection.h"
 #include "trackdraw/TurnoutDialogApply.h"
@@ -15,7 +16,7 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 class TurnoutDialog;
 
 // The turnouts in the editor: placing parts with the turnout tool, the turnout dialog, the
@@ -23,9 +24,9 @@ class TurnoutDialog;
 // form, run once), the detection walk over the proposals, the walk over all parts and the
 // list window. A command that waits for the sheet (a pick, a label or part following the
 // pointer, the walk) takes the sheet's clicks, moves and keys until it ends.
-class TurnoutEditor {
+class TurnoutEditor : public SheetTool {
 public:
-    explicit TurnoutEditor(EditorController &editor);
+    explicit TurnoutEditor(EditorToolHost &editor);
     ~TurnoutEditor();
 
     // How a dialog is run; tests fill and close it instead.
@@ -43,21 +44,24 @@ public:
     void highlight(int number, int partPosition, bool allParts);
     void clearHighlight();
 
-    bool leftClick(int x, int y);
-    bool rightClick();
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    bool active() const { return m_mode != Mode::Idle; }
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override { return m_mode != Mode::Idle; }
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const override;
     // A new or opened document: nothing runs, nothing is marked.
-    void reset();
-    void paintPreview(QPainter &p) const;
+    void reset() override;
+    void paintPreview(QPainter &p) const override;
 
     // The select tool hit something: a turnout's row is selected in the open list.
-    void sheetPicked();
+    void sheetPicked() override;
     TurnoutListWindow *listWindow() const { return m_list; }
     void openListWindow();
 
 private:
+    bool leftClick(int x, int y);
+    bool rightClick();
     enum class Mode { Idle, Pick, PickLabel, PickSecond, Label, Move, Walk };
 
     // Placing of one part at (x, y) with the symbol kind; the dialog, the part and the label.
@@ -78,7 +82,7 @@ private:
     bool ask(int title, const QString &question) const;
     void centreOn(int x, int y);
 
-    EditorController &m_e;
+    EditorToolHost &m_e;
     DialogRunner m_runDialog;
     TurnoutDefaults m_defaults;
     QPointer<TurnoutListWindow> m_list;

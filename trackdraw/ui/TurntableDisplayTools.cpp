@@ -34,14 +34,14 @@ QString qs(const std::string &s) { return QString::fromStdString(s); }
 template <typename Host>
 class TurntableDisplayTools::CommonHost : public EditorSheetHost<Host> {
 public:
-    CommonHost(EditorController &e, TurntableDisplayTools &tools) : EditorSheetHost<Host>(e), m_tools(tools) {}
+    CommonHost(EditorToolHost &e, TurntableDisplayTools &tools) : EditorSheetHost<Host>(e), m_tools(tools) {}
     bool askYesNo(const std::string &title, const std::string &text) override
     {
-        return this->m_e.m_prompts.askYesNo(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
+        return this->m_e.prompts().askYesNo(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
     }
     void information(const std::string &title, const std::string &text) override
     {
-        this->m_e.m_prompts.information(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
+        this->m_e.prompts().information(qs(title), qs(text).replace(QLatin1Char('@'), QLatin1Char('\n')));
     }
     void movePointerTo(int x, int y) override { this->putPointerOn(x, y); }
 
@@ -55,7 +55,7 @@ public:
     bool openDialog(int t, bool isNew) override { return m_tools.openTurntableDialog(t, isNew); }
     void deleteTurntable(int t) override
     {
-        trackdraw::deleteTurntable(m_e.m_document.layout(), m_e.m_document.addressIndex(), t);
+        trackdraw::deleteTurntable(m_e.document().layout(), m_e.document().addressIndex(), t);
     }
 };
 
@@ -63,20 +63,20 @@ class TurntableDisplayTools::DisplayHostImpl final : public CommonHost<TextDispl
 public:
     using CommonHost::CommonHost;
     int openDialog(int box, bool isNew) override { return m_tools.openDisplayDialog(box, isNew); }
-    int labelWidth(const std::string &label) override { return m_e.m_picker->measure().labelWidth(label); }
+    int labelWidth(const std::string &label) override { return m_e.picker().measure().labelWidth(label); }
     DisplayColours newBoxColours() override
     {
-        const auto &c = m_e.m_general.diagramColours;
+        const auto &c = m_e.general().diagramColours;
         return {c[kDisplayBackgroundColour], c[kDisplayLabelColour], c[kDisplayTextColour]};
     }
 };
 
-TurntableDisplayTools::TurntableDisplayTools(EditorController &editor)
+TurntableDisplayTools::TurntableDisplayTools(EditorToolHost &editor)
     : m_editor(editor), m_turntableHost(std::make_unique<TurntableHostImpl>(editor, *this)),
       m_displayHost(std::make_unique<DisplayHostImpl>(editor, *this)),
-      m_turntables(std::make_unique<TurntableTool>(editor.m_document.layout(), *m_turntableHost)),
-      m_displays(std::make_unique<TextDisplayTool>(editor.m_document.layout(), *m_displayHost)),
-      m_turntableColour(editor.m_general.diagramColours[kTurntableColour])
+      m_turntables(std::make_unique<TurntableTool>(editor.document().layout(), *m_turntableHost)),
+      m_displays(std::make_unique<TextDisplayTool>(editor.document().layout(), *m_displayHost)),
+      m_turntableColour(editor.general().diagramColours[kTurntableColour])
 {
 }
 
@@ -94,7 +94,7 @@ bool TurntableDisplayTools::toolChosen(int tool)
     return true;
 }
 
-bool TurntableDisplayTools::click(int x, int y, bool left)
+bool TurntableDisplayTools::clickAt(int x, int y, bool left)
 {
     bool taken = false;
     if (m_turntables->active())
@@ -150,7 +150,7 @@ void TurntableDisplayTools::reset()
 void TurntableDisplayTools::updateMode()
 {
     const bool running = active();
-    if (running == m_wasActive || !m_editor.m_window)
+    if (running == m_wasActive || !m_editor.window())
         return;
     m_wasActive = running;
     m_editor.takeSheet(running);
@@ -159,7 +159,7 @@ void TurntableDisplayTools::updateMode()
 
 void TurntableDisplayTools::paintPreview(QPainter &p) const
 {
-    const diagram::Layout &layout = m_editor.m_document.layout();
+    const diagram::Layout &layout = m_editor.document().layout();
     if (m_turntables->deckPreviewShown()) {
         const diagram::Turntable &tt = layout.turntables[size_t(m_turntables->current())];
         diagram::ui::fillCircle(p, m_turntables->previewX(), m_turntables->previewY(), tt.boxSize, tt.drawParam1);
@@ -184,19 +184,19 @@ void TurntableDisplayTools::paintPreview(QPainter &p) const
 
 bool TurntableDisplayTools::openTurntableDialog(int t, bool isNew)
 {
-    EditorController &e = m_editor;
+    EditorToolHost &e = m_editor;
     TurntableDialogContext context{
-        e.m_document.layout(), e.m_document.addressIndex(), [&e](int n) { return e.m_texts.text(n); },
-        {[&e](const std::string &title, const std::string &message) { e.m_prompts.message(qs(title), qs(message)); },
+        e.document().layout(), e.document().addressIndex(), [&e](int n) { return e.texts().text(n); },
+        {[&e](const std::string &title, const std::string &message) { e.prompts().message(qs(title), qs(message)); },
          [&e](const std::string &title, const std::string &message) {
-             return e.m_prompts.askYesNo(qs(title), qs(message));
+             return e.prompts().askYesNo(qs(title), qs(message));
          }}};
-    TurntableDialog dialog(context, t, isNew, m_turntableColour, e.m_general.diagramColours[kBackgroundColour],
-                           [&e](int n) { return e.text(n); }, e.m_prompts.chooseColour, e.m_prompts.information,
-                           e.m_window.get());
+    TurntableDialog dialog(context, t, isNew, m_turntableColour, e.general().diagramColours[kBackgroundColour],
+                           [&e](int n) { return e.text(n); }, e.prompts().chooseColour, e.prompts().information,
+                           e.window());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
-        e.m_document.setModified(true);
+        e.document().setModified(true);
         e.redrawSheet();
     }
     return accepted;
@@ -204,13 +204,13 @@ bool TurntableDisplayTools::openTurntableDialog(int t, bool isNew)
 
 int TurntableDisplayTools::openDisplayDialog(int box, bool isNew)
 {
-    EditorController &e = m_editor;
-    auto &colours = e.m_general.diagramColours;
+    EditorToolHost &e = m_editor;
+    auto &colours = e.general().diagramColours;
     DisplayColours defaults{colours[kDisplayBackgroundColour], colours[kDisplayLabelColour],
                             colours[kDisplayTextColour]};
-    TextDisplayDialog dialog(e.m_document.layout(), box, isNew, defaults, colours[kBackgroundColour], m_metrics,
-                             [&e](int n) { return e.text(n); }, e.m_prompts.chooseColour, e.m_prompts.information,
-                             e.m_window.get());
+    TextDisplayDialog dialog(e.document().layout(), box, isNew, defaults, colours[kBackgroundColour], m_metrics,
+                             [&e](int n) { return e.text(n); }, e.prompts().chooseColour, e.prompts().information,
+                             e.window());
     dialog.exec();
     const int number = dialog.storedNumber();
     if (number != 0) {
@@ -218,9 +218,20 @@ int TurntableDisplayTools::openDisplayDialog(int box, bool isNew)
         colours[kDisplayBackgroundColour] = defaults.background;
         colours[kDisplayLabelColour] = defaults.label;
         colours[kDisplayTextColour] = defaults.text;
-        e.m_document.setModified(true);
+        e.document().setModified(true);
     }
     return number;
+}
+
+SheetPointer TurntableDisplayTools::pointer() const
+{
+    return wantedPointer({m_turntables->pointer(), m_displays->pointer()});
+}
+
+bool TurntableDisplayTools::click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers)
+{
+    // The middle button is not theirs; any other but the left one counts as the right one.
+    return button != Qt::MiddleButton && clickAt(x, y, button == Qt::LeftButton);
 }
 
 } // namespace trackdraw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SheetTool.h"
 #include "trackdraw/TextDisplayTool.h"
 #include "trackdraw/TurntableTool.h"
 
@@ -11,14 +12,14 @@ class QPainter;
 
 namespace trackdraw {
 
-class EditorController;
+class EditorToolHost;
 
 // The turntable and text-display commands of the editor: runs them, routes the sheet's
 // events to the one that runs, keeps the menus disabled meanwhile, opens their dialogs and
 // paints the deck, box or label being moved over the sheet.
-class TurntableDisplayTools {
+class TurntableDisplayTools : public SheetTool {
 public:
-    explicit TurntableDisplayTools(EditorController &editor);
+    explicit TurntableDisplayTools(EditorToolHost &editor);
     ~TurntableDisplayTools();
 
     // Tool button 24 (a new text display) or 25 (a new turntable); false for others.
@@ -29,12 +30,14 @@ public:
     // Menus and toolbar off while a command has the sheet, on again after it.
     void updateMode();
 
-    bool click(int x, int y, bool left);
-    bool mouseMoved(int x, int y);
-    bool key(int key);
-    bool active() const;
-    void reset();
-    void paintPreview(QPainter &p) const;
+    bool click(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    bool mouseMoved(int x, int y) override;
+    bool key(int key) override;
+    bool active() const override;
+    // The pointer the running command wants over the sheet.
+    SheetPointer pointer() const override;
+    void reset() override;
+    void paintPreview(QPainter &p) const override;
 
     // The dialogs, as the commands open them.
     bool openTurntableDialog(int t, bool isNew);
@@ -43,12 +46,13 @@ public:
     int32_t currentTurntableColour() const { return m_turntableColour; }
 
 private:
+    bool clickAt(int x, int y, bool left);
     template <typename Host>
     class CommonHost;
     class TurntableHostImpl;
     class DisplayHostImpl;
 
-    EditorController &m_editor;
+    EditorToolHost &m_editor;
     std::unique_ptr<TurntableHostImpl> m_turntableHost;
     std::unique_ptr<DisplayHostImpl> m_displayHost;
     std::unique_ptr<TurntableTool> m_turntables;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trackdraw/SheetCommandHost.h"
+#include "trackdraw/SheetPointer.h"
 
 #include "buslink/AddressIndex.h"
 #include "diagram/Layout.h"
@@ -57,6 +58,19 @@ public:
     bool key(Key key);
     void reset();
     bool active() const { return m_step != Step::Idle; }
+    // Picks show the pick pointer, moving a circle or label hides it; the walk leaves it.
+    SheetPointer pointer() const
+    {
+        switch (m_step) {
+        case Step::Picking:
+        case Step::PickingLabel: return SheetPointer::Pick;
+        case Step::MovingCircle:
+        case Step::MovingLabel: return SheetPointer::Hidden;
+        case Step::Idle:
+        case Step::Walking: break;
+        }
+        return SheetPointer::Normal;
+    }
 
     // The highlight: circles (list positions) ringed in red, and whether they are drawn
     // again in their on colour under the rings.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trackdraw/SheetCommandHost.h"
+#include "trackdraw/SheetPointer.h"
 
 #include <string>
 
@@ -12,6 +13,18 @@ namespace trackdraw {
 class SheetCommand {
 public:
     bool active() const { return m_step != Step::Idle; }
+    // Picks show the pick pointer, moves hide it.
+    SheetPointer pointer() const
+    {
+        switch (m_step) {
+        case Step::Picking:
+        case Step::PickingLabel: return SheetPointer::Pick;
+        case Step::Moving:
+        case Step::MovingLabel: return SheetPointer::Hidden;
+        case Step::Idle: break;
+        }
+        return SheetPointer::Normal;
+    }
     int previewX() const { return m_previewX; }
     int previewY() const { return m_previewY; }
 
