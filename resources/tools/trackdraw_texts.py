@@ -727,3 +727,14 @@ TEXTS = [
 (638, "Abschnitte belegt ist, und öffnen, wenn alle frei sind.", "sections is occupied, and open when all are free.", "sezioni è occupata, e si aprono quando tutte sono libere.", "sections est occupée, et s'ouvrent quand toutes sont libres."),
 (639, "Ein leeres Feld oder 0 steht für keinen Abschnitt. Mit dem Schrankentaster lassen sich die Schranken von Hand schließen und öffnen.", "An empty field or 0 stands for no section. The barrier button closes and opens the barriers by hand.", "Un campo vuoto o 0 indica nessuna sezione. Il pulsante della barriera chiude e apre le barriere a mano.", "Un champ vide ou 0 signifie aucune section. Le bouton de barrière ferme et ouvre les barrières à la main."),
 ]
+
+# The pop-up of the port and clock fields: the legend of the port states, worded as in the
+# main menu's status bar (its texts 145..149), here texts 780..784.
+from KALVORA_texts import TEXTS as _MAIN_MENU_TEXTS  # noqa: E402
+
+TEXTS += [(780 + row[0] - 145,) + tuple(row[1:]) for row in _MAIN_MENU_TEXTS if 145 <= row[0] <= 149]
+
+# Writing a file failed: the message names the file, the system's reason follows.
+TEXTS += [
+(1182, "Die Datei konnte nicht gespeichert werden:", "The file could not be saved:", "Impossibile salvare il file:", "Impossible d'enregistrer le fichier :"),
+]

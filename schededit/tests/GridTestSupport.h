@@ -70,7 +70,6 @@ struct FakeView : TimetableGridView {
         report.push_back("@" + std::to_string(place));
         report.insert(report.end(), entries.begin(), entries.end());
     }
-    void notBuiltYet(const std::string &) override {}
 };
 
 // The timetable grid with its callback over an empty document, the built-in catalogue and

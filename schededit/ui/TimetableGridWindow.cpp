@@ -409,10 +409,4 @@ void TimetableGridWindow::reportJumps(int place, const std::vector<std::string> 
     m_jumpReport->report(place, entries);
 }
 
-void TimetableGridWindow::notBuiltYet(const std::string &what)
-{
-    if (m_reported.insert(what).second)
-        m_sources.log.log(what + " is not built yet");
-}
-
 } // namespace schededit

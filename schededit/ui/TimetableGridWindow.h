@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <array>
-#include <set>
 
 class QCheckBox;
 class QComboBox;
@@ -81,7 +80,6 @@ protected:
 public:
     // The sequence choice: each sequence's number and title.
     void FillSequenceList();
-    void notBuiltYet(const std::string &what) override;
 
 Q_SIGNALS:
     // The loco field lost the input focus with this text.
@@ -113,7 +111,6 @@ private:
     QCheckBox *m_skipComment = nullptr;
     QCheckBox *m_routeList = nullptr;
     std::array<QLabel *, 4> m_labels {};
-    std::set<std::string> m_reported;
     JumpReportWindow *m_jumpReport = nullptr;
 };
 

@@ -132,7 +132,7 @@ const std::map<int, ElementCommand> &byId()
                 c.id = id;
                 c.operation = r.op;
                 c.argCount = int(r.args.size());
-                for (size_t i = 0; i < r.args.size() && i < c.args.size(); ++i)
+                for (std::size_t i = 0; i < r.args.size() && i < c.args.size(); ++i)
                     c.args[i] = r.args[i];
                 m[id] = c;
             }
@@ -148,30 +148,6 @@ const ElementCommand *elementCommand(int id)
 {
     auto it = byId().find(id);
     return it == byId().end() ? nullptr : &it->second;
-}
-
-std::string operationName(ElementOperation operation)
-{
-    static const char *const names[] = {
-        "PickAndEditBlock", "OpenBlockDialog", "DragBlock", "CopyBlock", "EditBlockSegments", "StepThroughBlocks",
-        "PlaceBlockCell", "DeleteBlockCell", "PlaceBlockLabel", "OpenDetectorFlagWindow", "FindElementByNumber",
-        "DetectTurnouts", "StepThroughTurnouts", "PickAndEditTurnout", "OpenTurnoutDialog", "EditOrDeleteTurnout",
-        "StepThroughSignals", "OpenSignalDialog", "MoveSignalLabel", "EditOrDeleteSignal",
-        "StepThroughPushButtons", "OpenPushButtonDialog", "MovePushButton", "EditOrDeletePushButton",
-        "StepThroughLeds", "OpenLedDialog", "MoveLedCircle", "EditOrDeleteLed",
-        "EditDiagramText", "DeleteDiagramText", "CopyDiagramText", "ChangeDiagramTextColour", "StartTextTool",
-        "AddFreeGraphic", "MoveFreeGraphic", "EditFreeGraphic", "CopyFreeGraphic", "ChangeFreeGraphicColour",
-        "DeleteFreeGraphic", "MoveTextDisplay", "RenumberTextDisplay", "OpenTextDisplayDialog", "CopyTextDisplay",
-        "MoveTextDisplayLabel", "DeleteTextDisplayPart", "DeleteTextDisplay", "MoveTurntable", "DeleteTurntable",
-        "OpenTurntableDialog", "MoveTurntableLabel", "PickTurntableToEdit", "PickTurntableToMove",
-        "PlaceBarrierBars", "DeleteLevelCrossing", "PickAndEditLevelCrossing", "EditLevelCrossingButton",
-        "MoveLevelCrossingButton", "DeleteLevelCrossingButton", "PlaceLevelCrossingButton",
-        "ToggleAddressLabels", "ShiftWholeDiagram", "OpenAddressUsageWindow", "OpenEditorBlockList",
-        "OpenTurnoutListWindow", "OpenSignalListWindow", "OpenPushButtonListWindow", "OpenLedListWindow",
-        "DropMultiSelection", "DeleteMultiSelection", "ImportV2Layout",
-    };
-    const auto i = static_cast<size_t>(operation);
-    return i < std::size(names) ? names[i] : "?";
 }
 
 const ToolCommand *toolCommand(int id)

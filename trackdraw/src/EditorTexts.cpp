@@ -74,4 +74,10 @@ void EditorTexts::storeBytes(std::string_view bytes, const std::string &fileName
     }
 }
 
+std::string fileNotSavedMessage(const EditorTexts &texts, const std::string &path, const std::string &reason)
+{
+    constexpr int kTextFileNotSaved = 1182;
+    return texts.text(kTextFileNotSaved) + "\n\n" + path + "\n\n" + reason;
+}
+
 } // namespace trackdraw

@@ -26,7 +26,7 @@ TEST(CommandTable, RowsCarryTheirArguments)
     EXPECT_EQ(c->argCount, 3);
     EXPECT_EQ(c->args[2], kSelected);
     EXPECT_EQ(elementCommand(631)->operation, ElementOperation::EditOrDeleteTurnout);
-    EXPECT_EQ(operationName(elementCommand(13)->operation), "ImportV2Layout");
+    EXPECT_EQ(elementCommand(13)->operation, ElementOperation::ImportV2Layout);
     EXPECT_EQ(elementCommand(999), nullptr);
 }
 

@@ -127,16 +127,6 @@ private:
 };
 } // namespace
 
-// The element operations of the editors still to come: each says so once.
-class EditorController::PendingOperations final : public ElementOperations {
-public:
-    explicit PendingOperations(PendingFeatures &pending) : m_pending(pending) {}
-    void run(const ElementCommand &command) override { m_pending.notBuilt(operationName(command.operation)); }
-
-private:
-    PendingFeatures &m_pending;
-};
-
 // The sheet's bus image: snapshots of the editor's bus link.
 class EditorController::LinkBusImage final : public BusImageReader {
 public:
@@ -299,13 +289,12 @@ private:
 EditorController::EditorController(const platform::DataFolder &folder, platform::Clock &clock, Options options,
                                    Prompts prompts, QObject *parent)
     : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
-      m_log(std::make_unique<StatusLog>()), m_pending(*m_log),
+      m_log(std::make_unique<StatusLog>()),
       m_busLink(m_clock, m_general,
                 m_options.portFactory ? m_options.portFactory
                                       : [] { return std::make_unique<platform::PosixSerialPort>(); },
                 [this](int port) { return common::comDevicePath(m_general, port, m_folder.path()); }),
       m_trackHost(std::make_unique<TrackHost>(*this)), m_track(*m_trackHost),
-      m_elementOperations(std::make_unique<PendingOperations>(m_pending)),
       m_busImage(std::make_unique<LinkBusImage>(m_busLink)),
       m_blockDeleter(std::make_unique<SectionDeleter>(m_document.layout(), m_document.addressIndex()))
 {
@@ -582,16 +571,12 @@ void EditorController::command(int id)
     }
     if (m_sheetTools->command(id) || m_palettes->choose(id))
         return;
-    if (const ElementCommand *element = elementCommand(id)) {
-        if (runAddressCommand(*element) || runBlockCommand(*element) || runBlockListCommand(*element) ||
-            runPushButtonCommand(*element) || runSectionCommand(*element) || runTurnoutCommand(*element) ||
-            runSignalCommand(*element) || runTurntableCommand(*element) || runTextDisplayCommand(*element) ||
-            runLedCommand(*element))
-            return;
-        m_elementOperations->run(*element);
-        return;
-    }
-    m_pending.commandNotBuilt(id);
+    // Each element command goes to the first editor that takes it; other ids do nothing.
+    if (const ElementCommand *element = elementCommand(id))
+        static_cast<void>(runAddressCommand(*element) || runBlockCommand(*element) ||
+                          runBlockListCommand(*element) || runPushButtonCommand(*element) ||
+                          runSectionCommand(*element) || runTurnoutCommand(*element) || runSignalCommand(*element) ||
+                          runTurntableCommand(*element) || runTextDisplayCommand(*element) || runLedCommand(*element));
 }
 
 bool EditorController::confirmDropSelection(int id)
@@ -1148,7 +1133,7 @@ bool EditorController::saveDiagram(bool ask)
         break;
     case EditorDocument::SaveOutcome::Failed:
         m_log->log(saved.error);
-        m_prompts.message(text(180), qs(saved.error));
+        m_prompts.message(text(180), qs(fileNotSavedMessage(m_texts, m_document.path(), saved.error)));
         break;
     case EditorDocument::SaveOutcome::NoPath:
     case EditorDocument::SaveOutcome::Declined:

@@ -8,7 +8,6 @@
 #include "trackdraw/EditorDocument.h"
 #include "trackdraw/EditorPreferences.h"
 #include "trackdraw/EditorTexts.h"
-#include "trackdraw/PendingFeatures.h"
 #include "trackdraw/PrinterMetrics.h"
 #include "trackdraw/RectangleSelection.h"
 #include "trackdraw/SectionColours.h"
@@ -218,7 +217,6 @@ private:
     class ToolHost;
     std::unique_ptr<ToolHost> m_toolHost;
     class TrackHost;
-    class PendingOperations;
     class LinkBusImage;
 
     // Asked before every command while new track waits for its section: false refuses.
@@ -259,7 +257,6 @@ private:
     Prompts m_prompts;
     int m_sectionLine = 0;   // the bus line a new track section starts with
     std::unique_ptr<StatusLog> m_log;
-    PendingFeatures m_pending;
     EditorBusLink m_busLink;
     EditorDocument m_document;
     EditorTexts m_texts;
@@ -274,7 +271,6 @@ private:
     std::unique_ptr<common::ui::SettingsWindow> m_settingsWindow;
     std::unique_ptr<TrackHost> m_trackHost;
     TrackDrawing m_track;
-    std::unique_ptr<ElementOperations> m_elementOperations;
     SheetOverlay *m_overlay = nullptr;
     SheetCursor *m_sheetCursor = nullptr;
     std::unique_ptr<BlockWalkTool> m_walkTool;

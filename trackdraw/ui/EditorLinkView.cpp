@@ -23,6 +23,11 @@ EditorLinkView::EditorLinkView(EditorBusLink &link, EditorWindow &window, diagra
 {
     connect(this, &EditorLinkView::portStateReported, this, &EditorLinkView::showPortState, Qt::QueuedConnection);
     connect(this, &EditorLinkView::byteReported, this, &EditorLinkView::showByte, Qt::QueuedConnection);
+    // The port state's text follows a change of the language.
+    connect(&m_window, &EditorWindow::retranslated, this, [this] {
+        if (m_shownPort != 0)
+            showPortState(m_shownPort, m_shownState);
+    });
     // Learning messages that found the message lock busy are moved over on the next tick;
     // the timer runs only while some wait.
     m_flush = new QTimer(this);
@@ -83,6 +88,8 @@ void EditorLinkView::showPortState(int port, int state)
     const QString shown = portStateText(port, state, m_text);
     if (shown.isEmpty())
         return;
+    m_shownPort = port;
+    m_shownState = state;
     m_window.setStatusText(PortField, shown);
     m_window.setStatusPicture(PortField, portStatePicture(state));
 }

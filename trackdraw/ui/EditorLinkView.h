@@ -48,6 +48,7 @@ private:
     diagram::Layout &m_layout;
     std::function<QString(int)> m_text;
     QTimer *m_flush = nullptr;
+    int m_shownPort = 0, m_shownState = 0; // the port state in the status bar (0: none yet)
 };
 
 } // namespace trackdraw

@@ -3,7 +3,6 @@
 #include "EditorController.h"
 #include "EditorWindow.h"
 #include "trackdraw/EditorSettings.h"
-#include "trackdraw/PendingFeatures.h"
 
 #include "buslink/LinkTypes.h"
 #include "common/ui/WindowPlacement.h"
@@ -15,6 +14,11 @@
 #include <filesystem>
 
 namespace trackdraw {
+
+namespace {
+// The title of a message about saving.
+constexpr int kTextSave = 180;
+} // namespace
 
 EditorSettingsHost::EditorSettingsHost(EditorController &editor, EditorBusLink &busLink,
                                        common::LanguageTexts &setupTexts, const platform::DataFolder &folder)
@@ -55,10 +59,11 @@ std::vector<common::SettingsProblem> EditorSettingsHost::applySettings(const com
     common::GeneralPreferences &prefs = m_editor.generalPreferences();
     common::DeskDialogValues desk; // the desk's own values are not the editor's
     common::commitSettings(form, prefs, desk);
-    const auto saved = common::SaveGeneralPreferences(
-        prefs, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect());
+    const std::string prefsPath = m_folder.filePath(std::string(common::kGeneralPreferencesFileName));
+    const auto saved = common::SaveGeneralPreferences(prefs, prefsPath, common::ui::primaryScreenRect());
     if (!saved.ok)
-        message(QStringLiteral("Error"), QString::fromStdString(saved.error));
+        message(QString::fromStdString(m_editor.texts().text(kTextSave)),
+                QString::fromStdString(fileNotSavedMessage(m_editor.texts(), prefsPath, saved.error)));
     m_editor.settingsApplied();
     m_busLink.start();
     return {};

@@ -24,6 +24,11 @@ namespace {
 constexpr int kPageMenuRight = 78;
 // How long after the second's change the clock looks, so that it never looks just before.
 constexpr int kClockLagMs = 5;
+// The legend of the five port states (closed, cannot be opened, no answer, open,
+// interface answering): items 398..402 with texts 780..784.
+constexpr int kFirstLegendItem = 398;
+constexpr int kFirstLegendText = 780;
+constexpr int kLegendItems = 5;
 } // namespace
 
 EditorWindow::EditorWindow(diagram::Layout &layout, EditorActions &actions, QWidget *parent)
@@ -94,6 +99,10 @@ void EditorWindow::createStatusBar()
     m_fields[PageField]->installEventFilter(this);
     m_pageMenu = new QMenu(this);
     m_pageMenu->setObjectName(QStringLiteral("menu366"));
+    for (QLabel *field : {m_pictures[PortField], m_fields[PortField], m_fields[ClockField]})
+        field->installEventFilter(this);
+    m_portLegendMenu = new QMenu(this);
+    m_portLegendMenu->setObjectName(QStringLiteral("menu397"));
 }
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
@@ -102,6 +111,12 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->position().x() <= kPageMenuRight)
             m_pageMenu->popup(me->globalPosition().toPoint());
+        return true;
+    }
+    if ((watched == m_pictures[PortField] || watched == m_fields[PortField] || watched == m_fields[ClockField]) &&
+        event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        m_portLegendMenu->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -186,6 +201,11 @@ void EditorWindow::retranslate(const std::function<QString(int)> &text)
     }
     m_fields[PageField]->setText(QString::fromStdString(diagram::pageStatusText(
         text(29).toStdString(), 1, text(30).toStdString(), m_sheet.pages().PageCount())));
+    // The legend follows the language like the page menu.
+    m_portLegendMenu->clear();
+    for (int k = 0; k < kLegendItems; ++k)
+        m_portLegendMenu->addAction(text(kFirstLegendText + k))->setData(kFirstLegendItem + k);
+    Q_EMIT retranslated();
 }
 
 bool EditorWindow::showPage(int page)

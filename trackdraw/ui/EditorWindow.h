@@ -72,9 +72,14 @@ public:
     void showSectionOccupancy(int block);
     QToolBar *toolbar() const { return m_toolbar; }
     QMenu *pageMenu() const { return m_pageMenu; }
+    // The pop-up of the port and clock fields: the legend of the port states, items
+    // without a command.
+    QMenu *portLegendMenu() const { return m_portLegendMenu; }
 
 Q_SIGNALS:
     void closeRequested();
+    // The texts are in a new language: what shows a text of its own shows it anew.
+    void retranslated();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -92,6 +97,7 @@ private:
     std::array<QLabel *, 7> m_fields{};
     std::array<QLabel *, 7> m_pictures{};   // CursorField and PortField only
     QMenu *m_pageMenu = nullptr;
+    QMenu *m_portLegendMenu = nullptr;
     std::vector<QMenu *> m_dropMenus;
     QTimer *m_clock = nullptr;
     QString m_clockText;

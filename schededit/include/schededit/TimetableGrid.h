@@ -77,8 +77,6 @@ public:
     virtual void askReplaceLoco() = 0;
     // Ctrl+F: the find-command dialog.
     virtual void askFindCommand() = 0;
-    // A feature that a later part of the editor builds; logged once.
-    virtual void notBuiltYet(const std::string &what) = 0;
 };
 
 // The grid callback of the timetable editor: cell types and looks, commit validation against

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <string>
+#include <cstddef>
 
 // The element operations that the menus, the toolbar and the context menus start, by
 // command id. The shell runs its own commands itself; these go to the element editors.
@@ -40,15 +40,6 @@ struct ElementCommand {
 
 // The row of a command id; nullptr when the id starts no element operation.
 const ElementCommand *elementCommand(int id);
-// The operation's name, for the messages of operations not built yet.
-std::string operationName(ElementOperation operation);
-
-// Runs the element operations; the element editors fill it in.
-class ElementOperations {
-public:
-    virtual ~ElementOperations() = default;
-    virtual void run(const ElementCommand &command) = 0;
-};
 
 // A command that chooses a tool: the tool button it presses, whether it makes that tool
 // the remembered one (the toolbar's own ids do, their menu twins do not), and the status

@@ -32,4 +32,8 @@ private:
     std::array<std::string, kLastTextNumber + 1> m_texts;
 };
 
+// The message of a file that could not be written: that it was not saved, the file, and the
+// system's reason (as the writer gave it) below.
+std::string fileNotSavedMessage(const EditorTexts &texts, const std::string &path, const std::string &reason);
+
 } // namespace trackdraw
