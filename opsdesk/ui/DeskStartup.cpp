@@ -101,6 +101,7 @@ bool DeskController::startSteps()
     m_window = std::make_unique<DeskMainWindow>(m_actions);
     m_locoList->setMainWindow(m_window.get());
     m_throttles->setMainWindow(m_window.get());
+    m_throttles->bindKeys = [this](QWidget *window) { m_keys.AddMainShortcuts(window); };
     m_timetable->setMainWindow(m_window.get());
     m_traction->setMainWindow(m_window.get());
     m_monitors->setMainWindow(m_window.get());

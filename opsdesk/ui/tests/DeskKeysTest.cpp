@@ -9,6 +9,7 @@
 #include "DeskMonitorsUi.h"
 #include "DeskSettings.h"
 #include "DeskTimetableUi.h"
+#include "ThrottleWindow.h"
 
 #include "common/ui/Pictures.h"
 
@@ -71,6 +72,41 @@ TEST_F(DeskKeysTest, PageKeysScrollToTheirPage)
         EXPECT_EQ(byKey, pageText());
         if (c.item != 327) {
             EXPECT_NE(byKey, firstPage);
+        }
+    }
+}
+
+// The page keys work in both throttle windows as in the main window, wherever the focus is
+// in them: the window, the loco field, the speed field (where Shift+digit would be typed).
+TEST_F(DeskKeysTest, PageKeysWorkInTheThrottleWindows)
+{
+    struct Case {
+        Qt::KeyboardModifier modifier;
+        int digit, item;
+    };
+    const Case cases[] = {{Qt::ControlModifier, 4, 320}, {Qt::AltModifier, 7, 333}, {Qt::ShiftModifier, 3, 340}};
+    desk->HandleMenuCommand(6);
+    desk->HandleMenuCommand(6);
+    for (int n = 1; n <= 2; ++n) {
+        ThrottleWindow *throttle = desk->throttles().window(n);
+        ASSERT_NE(throttle, nullptr) << n;
+        QWidget *focus[] = {throttle, throttle->locoBox(), throttle->stepBox()};
+        for (QWidget *target : focus) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(testing::Message() << "throttle " << n << " " << target->metaObject()->className() << " "
+                                                << c.item);
+                desk->HandleMenuCommand(366 + 1);
+                desk->HandleMenuCommand(c.item);
+                const QString wanted = pageText();
+                desk->HandleMenuCommand(366 + 1);
+                ASSERT_NE(pageText(), wanted);
+                throttle->activateWindow();
+                QApplication::setActiveWindow(throttle);
+                target->setFocus();
+                typeKey(throttle, Qt::Key_0 + c.digit, c.modifier,
+                        c.modifier == Qt::ShiftModifier ? QStringLiteral("§") : QString());
+                EXPECT_EQ(pageText(), wanted);
+            }
         }
     }
 }
