@@ -192,7 +192,7 @@ bool DeskController::startSteps()
 void DeskController::createReopening()
 {
     DeskCore &core = *m_core;
-    m_reopening = std::make_unique<DeskReopening>(m_actions, [&core](const std::string &line) { core.PostLogText(line); });
+    m_reopening = std::make_unique<DeskReopening>(m_actions);
     for (int button : kReopenedByMenu) {
         m_openers.push_back(std::make_unique<RoutineOpener>([this, button] { HandleMenuCommand(button); }));
         m_reopening->setOpener(button, m_openers.back().get());
