@@ -310,6 +310,10 @@ TEST_F(DeskKeysTest, WindowsOpenAtTheirOwnSizeTheFirstTime)
     typeKey(window, Qt::Key_F8);                        // the bus monitor
     ASSERT_NE(desk->monitors().busMonitor(), nullptr);
     EXPECT_EQ(desk->monitors().busMonitor()->size(), QSize(500, 410));
+    // The address usage list shows its rows, not only its headings.
+    desk->HandleMenuCommand(59);
+    ASSERT_TRUE(desk->addressUsageWindow()->isOpen());
+    EXPECT_EQ(desk->addressUsageWindow()->size(), QSize(490, 500));
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != window) {
             EXPECT_NE(w->size(), QSize(1000, 700)) << w->windowTitle().toStdString();
