@@ -319,8 +319,9 @@ void HubMenuWindow::retranslate()
     fitStatusFields();
 }
 
-// The port field holds its longest text of this language whole; the middle field gives up
-// what it takes, down to its own text, so the status bar keeps the window's width.
+// The port field holds its longest text of this language whole, the clock its widest time;
+// the middle field gives up what they take, down to its own text, so the status bar keeps
+// the window's width.
 void HubMenuWindow::fitStatusFields()
 {
     const QFontMetrics metrics(m_status[0]->font());
@@ -329,9 +330,12 @@ void HubMenuWindow::fitStatusFields()
         port = std::max(port, metrics.horizontalAdvance(QStringLiteral("Com 8") + text(249 + s)));
     port = std::max(port, metrics.horizontalAdvance(text(253)));
     const int first = std::max(kStatusWidths[0], m_status[0]->indent() + port + 6);
+    const int clock = std::max(kStatusWidths[2],
+                               m_status[2]->fontMetrics().horizontalAdvance(QStringLiteral(" 00.00.0000  00:00:00")) + 8);
     const int middleNeeds = m_status[1]->fontMetrics().horizontalAdvance(m_status[1]->text()) + 6;
     m_status[0]->setFixedWidth(first);
-    m_status[1]->setFixedWidth(std::max(middleNeeds, kStatusWidths[0] + kStatusWidths[1] - first));
+    m_status[2]->setFixedWidth(clock);
+    m_status[1]->setFixedWidth(std::max(middleNeeds, kStatusWidths[0] + kStatusWidths[1] + kStatusWidths[2] - first - clock));
 }
 
 void HubMenuWindow::setStationFormat(const QString &name, const QString &firmware)

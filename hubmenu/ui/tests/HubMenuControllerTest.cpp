@@ -168,8 +168,8 @@ TEST(HubMenuControllerTest, TheChosenLanguageIsShownAndKeptInTheMenuFile)
     EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)).substr(0, 26), "[Sprache]\r\nSprache = 2\r\n; ");
 }
 
-// The port field holds each of its texts whole in every language; the status bar keeps the
-// window's width.
+// The port field holds each of its texts whole in every language, the clock its widest time;
+// the status bar keeps the window's width.
 TEST(HubMenuControllerTest, ThePortFieldHoldsItsTextsInEveryLanguage)
 {
     MenuFixture f;
@@ -191,8 +191,12 @@ TEST(HubMenuControllerTest, ThePortFieldHoldsItsTextsInEveryLanguage)
         for (int n = 0; n < 3; ++n)
             total += w->statusField(n)->width();
         EXPECT_LE(total, 750);
-        QLabel *middle = w->statusField(1);
-        EXPECT_GE(middle->contentsRect().width(), middle->fontMetrics().horizontalAdvance(middle->text()));
+        for (int n : {1, 2}) {
+            QLabel *field = w->statusField(n);
+            if (n == 2)
+                field->setText(QStringLiteral(" 28.08.2026  08:48:08"));
+            EXPECT_GE(field->contentsRect().width(), field->fontMetrics().horizontalAdvance(field->text())) << n;
+        }
     }
 }
 
