@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QMouseEvent>
 #include <QPointer>
@@ -418,6 +419,16 @@ TEST_F(DeskKeysTest, ListHeadingsAreNotCut)
                     << heading.toStdString();
             }
         }
+        // The loco list's headings too.
+        typeKey(window, Qt::Key_F, Qt::ControlModifier);
+        QTableWidget *locos = desk->locoList().window()->list();
+        ASSERT_TRUE(locos->isVisible());
+        const QFontMetrics locoMetrics(locos->horizontalHeader()->font());
+        for (int c = 0; c < locos->columnCount(); ++c) {
+            const QString heading = locos->horizontalHeaderItem(c)->text();
+            EXPECT_GE(locos->columnWidth(c), locoMetrics.horizontalAdvance(heading) + 8) << heading.toStdString();
+        }
+        typeKey(window, Qt::Key_F, Qt::ControlModifier);
         desk->blockListWindow()->close();
         desk->HandleMenuCommand(59);
         desk->HandleMenuCommand(60);
