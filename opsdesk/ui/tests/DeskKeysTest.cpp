@@ -429,6 +429,17 @@ TEST_F(DeskKeysTest, ListHeadingsAreNotCut)
             EXPECT_GE(locos->columnWidth(c), locoMetrics.horizontalAdvance(heading) + 8) << heading.toStdString();
         }
         typeKey(window, Qt::Key_F, Qt::ControlModifier);
+        // And the bus log's.
+        typeKey(window, Qt::Key_X, Qt::ControlModifier);
+        QTableView *busLog = desk->monitors().busLog();
+        ASSERT_NE(busLog, nullptr);
+        const QFontMetrics logMetrics(busLog->horizontalHeader()->font());
+        for (int c = 0; c < busLog->model()->columnCount(); ++c) {
+            const QString heading = busLog->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(busLog->columnWidth(c), logMetrics.horizontalAdvance(heading) + 8) << heading.toStdString();
+        }
+        typeKey(window, Qt::Key_X, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([&] { return desk->monitors().busLog() == nullptr; }));
         desk->blockListWindow()->close();
         desk->HandleMenuCommand(59);
         desk->HandleMenuCommand(60);
