@@ -3,6 +3,7 @@
 #include "common/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -71,6 +72,10 @@ void LocoListWindow::OpenLocoListWindow(bool open)
     for (int n : kColumnTexts)
         headers << text(n);
     m_list->setHorizontalHeaderLabels(headers);
+    // A heading longer in this language than its column widens the column.
+    const QFontMetrics metrics(m_list->horizontalHeader()->font());
+    for (int c = 0; c < 6; ++c)
+        m_list->setColumnWidth(c, std::max(kColumnWidths[c], metrics.horizontalAdvance(headers[c]) + 12));
     setRows({});
     resize(kClientWidth, kClientHeight);
     const QWidget *owner = parentWidget();

@@ -183,6 +183,9 @@ void HubMenuController::chooseLanguage(int language)
     loadLanguage();
     m_core->menuPrefs().language = m_texts.currentLanguage();
     m_window->retranslate();
+    // The port field says its state again, in the new language.
+    if (m_portShown)
+        m_window->statusField(0)->setText(portLine(m_portShown, m_shownStates[size_t(m_portShown)]));
 }
 
 std::string HubMenuController::helpFileName(int language)
@@ -271,6 +274,14 @@ void HubMenuController::systemFormatPosted()
     Q_EMIT linkChangedQueued();
 }
 
+// The port field's text of a port's state (empty for a state it does not show).
+QString HubMenuController::portLine(int port, int state) const
+{
+    if (state >= 1 && state <= 3)
+        return QStringLiteral("Com ") + QString::number(port) + text(249 + state);
+    return state == 4 ? text(253) : QString();
+}
+
 // Status field 0: the last port whose state changed, by its state; menu title 3: the format.
 void HubMenuController::showPortStates()
 {
@@ -281,16 +292,13 @@ void HubMenuController::showPortStates()
         const int8_t s = states[size_t(port)];
         if (s == m_shownStates[size_t(port)])
             continue;
-        QString line;
-        if (s >= 1 && s <= 3)
-            line = QStringLiteral("Com ") + QString::number(port) + text(249 + s);
-        else if (s == 4)
-            line = text(253);
-        else
+        const QString line = portLine(port, s);
+        if (line.isEmpty())
             continue;
         m_window->statusField(0)->setText(line);
         m_window->setPortStateIcon(s);
         m_shownStates[size_t(port)] = s;
+        m_portShown = port;
     }
     m_window->setStationFormat(qs(systemFormatName(m_core->systemFormat())), qs(m_core->firmwareVersion()));
 }

@@ -64,6 +64,7 @@ private:
     void showBackupWindow();
     void runLinkConfig();
     void showPortStates();
+    QString portLine(int port, int state) const;
     QString text(int n) const;
 
     platform::DataFolder m_folder;
@@ -79,6 +80,7 @@ private:
     QPointer<QWidget> m_changeLog;
     QPointer<QWidget> m_backup;
     std::array<int8_t, common::kComPortCount + 1> m_shownStates{};
+    int m_portShown = 0;   // the port whose state the port field shows (0: none yet)
     bool m_ended = false;
 };
 

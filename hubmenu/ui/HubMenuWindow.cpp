@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
@@ -245,10 +246,9 @@ void HubMenuWindow::buildPanel()
 
 void HubMenuWindow::buildStatusBar()
 {
-    const int widths[3] = {150, 470, 130};
     for (int i = 0; i < 3; ++i) {
         m_status[size_t(i)] = new QLabel(this);
-        m_status[size_t(i)]->setFixedWidth(widths[i]);
+        m_status[size_t(i)]->setFixedWidth(kStatusWidths[i]);
         statusBar()->addWidget(m_status[size_t(i)]);
     }
     m_status[2]->setAlignment(Qt::AlignCenter);
@@ -316,6 +316,26 @@ void HubMenuWindow::retranslate()
     const QString host = QSysInfo::machineHostName();
     m_status[1]->setText(QStringLiteral("   ") + text(115) + QString(20, QLatin1Char(' ')) + text(135) +
                          (host.isEmpty() ? QStringLiteral(" ") + text(136) : host));
+    fitStatusFields();
+}
+
+// The port field holds its longest text of this language whole, the clock its widest time;
+// the middle field gives up what they take, down to its own text, so the status bar keeps
+// the window's width.
+void HubMenuWindow::fitStatusFields()
+{
+    const QFontMetrics metrics(m_status[0]->font());
+    int port = 0;
+    for (int s = 1; s <= 3; ++s)
+        port = std::max(port, metrics.horizontalAdvance(QStringLiteral("Com 8") + text(249 + s)));
+    port = std::max(port, metrics.horizontalAdvance(text(253)));
+    const int first = std::max(kStatusWidths[0], m_status[0]->indent() + port + 6);
+    const int clock = std::max(kStatusWidths[2],
+                               m_status[2]->fontMetrics().horizontalAdvance(QStringLiteral(" 00.00.0000  00:00:00")) + 8);
+    const int middleNeeds = m_status[1]->fontMetrics().horizontalAdvance(m_status[1]->text()) + 6;
+    m_status[0]->setFixedWidth(first);
+    m_status[2]->setFixedWidth(clock);
+    m_status[1]->setFixedWidth(std::max(middleNeeds, kStatusWidths[0] + kStatusWidths[1] + kStatusWidths[2] - first - clock));
 }
 
 void HubMenuWindow::setStationFormat(const QString &name, const QString &firmware)

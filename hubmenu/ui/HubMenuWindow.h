@@ -51,6 +51,8 @@ public:
 
     // Menu bar, panel and status texts in the current language.
     void retranslate();
+    // UI text n of the current language.
+    QString text(int n) const;
 
     // The window stays above the desktop's other windows while the menu waits for the user.
     bool staysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
@@ -73,7 +75,9 @@ private:
     QAction *makeAction(Command c, int key = 0);
     void buildPanel();
     void buildStatusBar();
-    QString text(int n) const;
+    void fitStatusFields();
+    // The status fields as the window is made: port states, program and computer, clock.
+    static constexpr int kStatusWidths[3] = {150, 470, 130};
 
     const common::LanguageTexts &m_texts;
     const bool m_stationOnLink;

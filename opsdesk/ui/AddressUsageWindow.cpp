@@ -12,6 +12,8 @@ namespace opsdesk {
 
 namespace {
 constexpr int kWidth = 490;
+// The height the first time, before any is remembered (that of the default window places).
+constexpr int kFirstHeight = 500;
 // Columns: bus line, address, bit, object, number, name (text number, width).
 constexpr int kColumns[6][2] = {{210, 46}, {211, 46}, {212, 70}, {213, 150}, {214, 70}, {215, 80}};
 } // namespace
@@ -43,7 +45,8 @@ void AddressUsageWindow::toggle(bool centred)
         setColumnWidth(c, kColumns[c][1]);
     widenColumnsToHeadings(this);
     setWindowTitle(QStringLiteral("   ") + QString::fromStdString(m_texts.uiText(200)));
-    common::ui::restoreWindowGeometry(this, m_windows, kWindowNumber);
+    if (!common::ui::restoreWindowGeometry(this, m_windows, kWindowNumber))
+        resize(kWidth, kFirstHeight);
     resize(kWidth, height());
     if (centred) {
         const common::ScreenRect screen = common::ui::primaryScreenRect();

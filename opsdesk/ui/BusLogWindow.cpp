@@ -1,7 +1,10 @@
 #include "BusLogWindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+
+#include <algorithm>
 
 namespace opsdesk {
 
@@ -83,8 +86,12 @@ BusLogWindow::BusLogWindow(const common::LanguageTexts &texts, BusLogFeed &feed,
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setSectionsClickable(false);
-    for (int c = 0; c < kBusLogColumns; ++c)
-        setColumnWidth(c, kWidth[c]);
+    // A heading longer in this language than its column widens the column.
+    const QFontMetrics metrics(horizontalHeader()->font());
+    for (int c = 0; c < kBusLogColumns; ++c) {
+        const QString heading = m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        setColumnWidth(c, std::max(kWidth[c], metrics.horizontalAdvance(heading) + 12));
+    }
     m_model.reset(101);
 }
 

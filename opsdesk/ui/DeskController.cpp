@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QThread>
 
@@ -426,11 +425,7 @@ void DeskController::createBlockWindows()
 
 void DeskController::addShortcuts()
 {
-    auto add = [this](QKeySequence key, std::function<void()> action) {
-        auto *shortcut = new QShortcut(key, m_window.get());
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-    };
+    auto add = [this](QKeySequence key, std::function<void()> action) { m_keys.add(key, std::move(action)); };
     DeskCore &core = *m_core;
     add(QKeySequence(Qt::Key_Escape), [this] { ExitDesk(1); });
     // Ctrl+B tries the runtime-error message with a fault raised on purpose.
@@ -505,6 +500,8 @@ void DeskController::addShortcuts()
             m_diagram->redrawAll();
         });
     });
+    m_monitors->addKeys(m_keys);
+    m_keys.AddMainShortcuts(m_window.get());
 }
 
 void DeskController::showMessages(const std::vector<std::string> &messages)

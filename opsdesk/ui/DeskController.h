@@ -5,6 +5,7 @@
 #include "BlockRequestWindow.h"
 #include "DeskActions.h"
 #include "DeskDiagram.h"
+#include "DeskKeys.h"
 #include "DeskLocoList.h"
 #include "DeskMainWindow.h"
 #include "DeskMonitorsUi.h"
@@ -63,6 +64,7 @@ public:
     DeskCore &core() { return *m_core; }
     DeskMainWindow *mainWindow() const { return m_window.get(); }
     DeskActions &actions() { return m_actions; }
+    DeskKeys &keys() { return m_keys; }
     QTreeWidget *logWindow() const { return m_logWindow; }
     QDialog *exitDialog() const { return m_exitDialog; }
     DeskDiagram &diagram() { return *m_diagram; }
@@ -155,6 +157,7 @@ private:
     // ctrl: Ctrl was held at the click (the window opens centred).
     void openBlockRequest(int block, bool ctrl);
     void createBlockWindows();
+    // The desk's keys, bound to the main window here and to each throttle window as it opens.
     void addShortcuts();
     void showMessages(const std::vector<std::string> &messages);
     void rebuildMenu();
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<DeskTractionUi> m_traction;
     std::unique_ptr<DeskReopening> m_reopening;
     std::vector<std::unique_ptr<DeskWindowOpener>> m_openers;
+    DeskKeys m_keys;
     std::unique_ptr<DeskMainWindow> m_window;
     QPointer<QTreeWidget> m_logWindow;
     QPointer<BlockRequestWindow> m_blockRequest;

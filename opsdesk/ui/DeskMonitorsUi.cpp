@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QShortcut>
 
 namespace opsdesk {
 
@@ -63,21 +62,15 @@ DeskMonitorsUi::~DeskMonitorsUi()
     m_core.monitors().setSink(nullptr);
 }
 
-void DeskMonitorsUi::setMainWindow(QWidget *window)
+void DeskMonitorsUi::addKeys(DeskKeys &keys)
 {
-    m_main = window;
-    auto add = [this](QKeySequence key, std::function<void()> action) {
-        auto *shortcut = new QShortcut(key, m_main);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-    };
-    add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
+    keys.add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
         if (m_addressMonitor)
             SetAddressMonitor(false);
         else
             OpenAddressMonitorWindow(false);
     });
-    add(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenObjectProtocolWindow(); });
+    keys.add(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenObjectProtocolWindow(); });
 }
 
 bool DeskMonitorsUi::handleCommand(int id)

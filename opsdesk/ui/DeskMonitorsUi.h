@@ -5,6 +5,7 @@
 #include "BusMonitorWindow.h"
 #include "ClockWindow.h"
 #include "DeskActions.h"
+#include "DeskKeys.h"
 #include "MonitorBridge.h"
 #include "ObjectProtocolWindow.h"
 #include "SxMonitorWindow.h"
@@ -25,8 +26,10 @@ public:
     DeskMonitorsUi(DeskCore &core, DeskActions &actions);
     ~DeskMonitorsUi() override;
 
-    // The main window owns the windows; its shortcuts Ctrl+D and Ctrl+O are added.
-    void setMainWindow(QWidget *window);
+    // The main window owns the windows.
+    void setMainWindow(QWidget *window) { m_main = window; }
+    // The desk's keys Ctrl+D and Ctrl+O.
+    void addKeys(DeskKeys &keys);
     // The monitor windows' toolbar and menu commands; false for other ids.
     bool handleCommand(int id);
 

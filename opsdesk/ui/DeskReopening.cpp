@@ -1,24 +1,10 @@
 #include "DeskReopening.h"
 
+#include <stdexcept>
+
 namespace opsdesk {
 
-void WindowNotBuiltYet::reopen()
-{
-    if (m_told)
-        return;
-    m_told = true;
-    m_log("Das Fenster von Knopf " + std::to_string(m_button) + " ist noch nicht eingebaut und wird beim Start nicht geöffnet");
-}
-
-DeskReopening::DeskReopening(DeskActions &actions, const std::function<void(const std::string &)> &log)
-    : m_actions(actions)
-{
-    for (const ReopenButtonKey &row : kReopenButtonKeys) {
-        auto &notBuilt = m_notBuilt[row.button];
-        notBuilt = std::make_unique<WindowNotBuiltYet>(row.button, log);
-        m_openers[row.button] = notBuilt.get();
-    }
-}
+DeskReopening::DeskReopening(DeskActions &actions) : m_actions(actions) {}
 
 void DeskReopening::setOpener(int button, DeskWindowOpener *opener)
 {
@@ -26,8 +12,20 @@ void DeskReopening::setOpener(int button, DeskWindowOpener *opener)
         m_openers[button] = opener;
 }
 
+std::vector<int> DeskReopening::rowsWithoutOpener() const
+{
+    std::vector<int> missing;
+    for (const ReopenButtonKey &row : kReopenButtonKeys)
+        if (!m_openers.count(row.button))
+            missing.push_back(row.button);
+    return missing;
+}
+
 void DeskReopening::ReopenDeskWindows(const DeskPreferences &prefs)
 {
+    for (const ReopenButtonKey &row : kReopenButtonKeys)
+        if (prefs.reopen(row.button) && !m_openers.count(row.button))
+            throw std::logic_error("no opener for toolbar button " + std::to_string(row.button));
     for (const ReopenButtonKey &row : kReopenButtonKeys) {
         if (!prefs.reopen(row.button))
             continue;

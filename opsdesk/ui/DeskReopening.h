@@ -6,8 +6,8 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace opsdesk {
 
@@ -47,37 +47,23 @@ private:
     std::function<bool()> m_sigSchalten;
 };
 
-// The window of a toolbar button that this desk does not have yet: the operation log says
-// so, once.
-class WindowNotBuiltYet final : public DeskWindowOpener {
-public:
-    WindowNotBuiltYet(int button, std::function<void(const std::string &)> log) : m_button(button), m_log(std::move(log))
-    {
-    }
-    void reopen() override;
-
-private:
-    int m_button;
-    std::function<void(const std::string &)> m_log;
-    bool m_told = false;
-};
-
 // The step of start-up that brings back the windows and switches that were on at the last
 // exit: the rows of the "STP-Button" keys, in their order, each through its opener.
 class DeskReopening {
 public:
-    // Every row starts with an opener that says its window is not built yet.
-    DeskReopening(DeskActions &actions, const std::function<void(const std::string &)> &log);
+    explicit DeskReopening(DeskActions &actions);
 
     // The opener of the row of a toolbar button; the reopening does not own it.
     void setOpener(int button, DeskWindowOpener *opener);
+    // The toolbar buttons of the rows that have no opener yet, in the table's order.
+    std::vector<int> rowsWithoutOpener() const;
     // Start-up, worker running, every window closed: presses the button of each row whose
-    // flag is set and runs its opener.
+    // flag is set and runs its opener. A set row without an opener is a fault of the desk's
+    // making (std::logic_error), found before any button is pressed.
     void ReopenDeskWindows(const DeskPreferences &prefs);
 
 private:
     DeskActions &m_actions;
-    std::map<int, std::unique_ptr<WindowNotBuiltYet>> m_notBuilt;
     std::map<int, DeskWindowOpener *> m_openers;
 };
 

@@ -101,6 +101,7 @@ bool DeskController::startSteps()
     m_window = std::make_unique<DeskMainWindow>(m_actions);
     m_locoList->setMainWindow(m_window.get());
     m_throttles->setMainWindow(m_window.get());
+    m_throttles->bindKeys = [this](QWidget *window) { m_keys.AddMainShortcuts(window); };
     m_timetable->setMainWindow(m_window.get());
     m_traction->setMainWindow(m_window.get());
     m_monitors->setMainWindow(m_window.get());
@@ -191,7 +192,7 @@ bool DeskController::startSteps()
 void DeskController::createReopening()
 {
     DeskCore &core = *m_core;
-    m_reopening = std::make_unique<DeskReopening>(m_actions, [&core](const std::string &line) { core.PostLogText(line); });
+    m_reopening = std::make_unique<DeskReopening>(m_actions);
     for (int button : kReopenedByMenu) {
         m_openers.push_back(std::make_unique<RoutineOpener>([this, button] { HandleMenuCommand(button); }));
         m_reopening->setOpener(button, m_openers.back().get());

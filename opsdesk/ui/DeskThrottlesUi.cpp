@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QShortcut>
 
 #include <algorithm>
 #include <filesystem>
@@ -150,12 +149,9 @@ void DeskThrottlesUi::openThrottle(int n, const std::string &loco)
         if (locoForBlockRequest)
             locoForBlockRequest(name);
     });
-    // The main window's keyboard shortcuts work in the throttle window too.
-    if (m_mainWindow)
-        for (QShortcut *main : m_mainWindow->findChildren<QShortcut *>()) {
-            auto *copy = new QShortcut(main->key(), w);
-            connect(copy, &QShortcut::activated, main, &QShortcut::activated);
-        }
+    // The desk's keys work in the throttle window as in the main window.
+    if (bindKeys)
+        bindKeys(w);
     setMaskBit(n, true);
     int shown = (settings.pictureShown ? 1 : 0) | (settings.functionsShown ? 2 : 0) | (settings.speedometerShown ? 4 : 0);
     WorkerCommand opened{cmd::ThrottleOpened, n, settings.delay, settings.delayActive, shown};

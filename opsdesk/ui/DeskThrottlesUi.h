@@ -40,6 +40,8 @@ public:
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
     // The block request window's loco field takes a throttle's loco on a left click.
     std::function<void(const QString &)> locoForBlockRequest;
+    // Binds the desk's keys to a throttle window as it opens.
+    std::function<void(QWidget *)> bindKeys;
     // A throttle took or gave up a loco address (the address lists follow).
     std::function<void()> bindingsChanged;
 

@@ -148,10 +148,11 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
         });
         return b;
     };
-    // The three switches one below the other, 14 pixels apart, between the keys' rows.
-    m_keysBox = box(182, 76, text(275), cmd::ThrottleFunctionKeys);
-    m_speedometerBox = box(182, 90, text(282), cmd::ThrottleSpeedometer);
-    m_pictureBox = box(182, 104, text(276), cmd::ThrottlePicture);
+    // The three switches one below the other, a pixel between them, the last one above the
+    // window's bottom edge.
+    m_keysBox = box(182, 73, text(275), cmd::ThrottleFunctionKeys);
+    m_speedometerBox = box(182, 88, text(282), cmd::ThrottleSpeedometer);
+    m_pictureBox = box(182, 103, text(276), cmd::ThrottlePicture);
     for (QCheckBox *b : {m_keysBox, m_speedometerBox, m_pictureBox})
         b->setFixedSize(14, 14);
     m_pictureBox->setEnabled(false);

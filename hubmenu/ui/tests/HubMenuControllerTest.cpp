@@ -168,6 +168,38 @@ TEST(HubMenuControllerTest, TheChosenLanguageIsShownAndKeptInTheMenuFile)
     EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)).substr(0, 26), "[Sprache]\r\nSprache = 2\r\n; ");
 }
 
+// The port field holds each of its texts whole in every language, the clock its widest time;
+// the status bar keeps the window's width.
+TEST(HubMenuControllerTest, ThePortFieldHoldsItsTextsInEveryLanguage)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    HubMenuWindow *w = f.menu->window();
+    const Command languages[] = {Command::LanguageGerman, Command::LanguageEnglish, Command::LanguageItalian,
+                                 Command::LanguageFrench};
+    for (Command language : languages) {
+        w->action(language)->trigger();
+        QLabel *port = w->statusField(0);
+        SCOPED_TRACE(w->panelButton(2)->text().toStdString());
+        for (int n : {250, 251, 252, 253}) {
+            const QString shown = (n < 253 ? QStringLiteral("Com 8") : QString()) + w->text(n);
+            port->setText(shown);
+            EXPECT_GE(port->contentsRect().width() - port->indent(), port->fontMetrics().horizontalAdvance(shown))
+                << shown.toStdString();
+        }
+        int total = 0;
+        for (int n = 0; n < 3; ++n)
+            total += w->statusField(n)->width();
+        EXPECT_LE(total, 750);
+        for (int n : {1, 2}) {
+            QLabel *field = w->statusField(n);
+            if (n == 2)
+                field->setText(QStringLiteral(" 28.08.2026  08:48:08"));
+            EXPECT_GE(field->contentsRect().width(), field->fontMetrics().horizontalAdvance(field->text())) << n;
+        }
+    }
+}
+
 TEST(HubMenuControllerTest, TheChangeLogOpensOnce)
 {
     MenuFixture f;

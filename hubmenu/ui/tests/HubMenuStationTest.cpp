@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -77,6 +78,23 @@ TEST_F(HubMenuStationTest, TheStationsFormatIsMenuTitleThreeAndThePanelOffersThe
     EXPECT_TRUE(common::ui::test::waitFor([&] { return w->formatMenu()->title() == QStringLiteral("MM"); }));
     common::ui::test::simulatorSays(sim, QStringLiteral("write 0 110 3"));
     EXPECT_TRUE(common::ui::test::waitFor([&] { return w->formatMenu()->title().isEmpty(); }));
+}
+
+// The port field says the station's state in the language chosen, whole.
+TEST_F(HubMenuStationTest, ThePortFieldSpeaksTheChosenLanguage)
+{
+    startSimulatorAndMenu();
+    auto *w = menu->window();
+    QLabel *port = w->statusField(0);
+    ASSERT_TRUE(common::ui::test::waitFor([&] { return !port->text().isEmpty(); }));
+    const QString german = port->text();
+    w->action(Command::LanguageEnglish)->trigger();
+    EXPECT_NE(port->text(), german);
+    EXPECT_TRUE(port->text() == w->text(253) || port->text().startsWith(QStringLiteral("Com 1")))
+        << port->text().toStdString();
+    EXPECT_GE(port->contentsRect().width() - port->indent(), port->fontMetrics().horizontalAdvance(port->text()));
+    w->action(Command::LanguageGerman)->trigger();
+    EXPECT_EQ(port->text(), german);
 }
 
 TEST_F(HubMenuStationTest, APanelStartFreesThePortsFirst)

@@ -9,6 +9,7 @@
 #include "DeskMonitorsUi.h"
 #include "DeskSettings.h"
 #include "DeskTimetableUi.h"
+#include "ThrottleWindow.h"
 
 #include "common/ui/Pictures.h"
 
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QMouseEvent>
 #include <QPointer>
@@ -71,6 +73,41 @@ TEST_F(DeskKeysTest, PageKeysScrollToTheirPage)
         EXPECT_EQ(byKey, pageText());
         if (c.item != 327) {
             EXPECT_NE(byKey, firstPage);
+        }
+    }
+}
+
+// The page keys work in both throttle windows as in the main window, wherever the focus is
+// in them: the window, the loco field, the speed field (where Shift+digit would be typed).
+TEST_F(DeskKeysTest, PageKeysWorkInTheThrottleWindows)
+{
+    struct Case {
+        Qt::KeyboardModifier modifier;
+        int digit, item;
+    };
+    const Case cases[] = {{Qt::ControlModifier, 4, 320}, {Qt::AltModifier, 7, 333}, {Qt::ShiftModifier, 3, 340}};
+    desk->HandleMenuCommand(6);
+    desk->HandleMenuCommand(6);
+    for (int n = 1; n <= 2; ++n) {
+        ThrottleWindow *throttle = desk->throttles().window(n);
+        ASSERT_NE(throttle, nullptr) << n;
+        QWidget *focus[] = {throttle, throttle->locoBox(), throttle->stepBox()};
+        for (QWidget *target : focus) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(testing::Message() << "throttle " << n << " " << target->metaObject()->className() << " "
+                                                << c.item);
+                desk->HandleMenuCommand(366 + 1);
+                desk->HandleMenuCommand(c.item);
+                const QString wanted = pageText();
+                desk->HandleMenuCommand(366 + 1);
+                ASSERT_NE(pageText(), wanted);
+                throttle->activateWindow();
+                QApplication::setActiveWindow(throttle);
+                target->setFocus();
+                typeKey(throttle, Qt::Key_0 + c.digit, c.modifier,
+                        c.modifier == Qt::ShiftModifier ? QStringLiteral("§") : QString());
+                EXPECT_EQ(pageText(), wanted);
+            }
         }
     }
 }
@@ -274,6 +311,10 @@ TEST_F(DeskKeysTest, WindowsOpenAtTheirOwnSizeTheFirstTime)
     typeKey(window, Qt::Key_F8);                        // the bus monitor
     ASSERT_NE(desk->monitors().busMonitor(), nullptr);
     EXPECT_EQ(desk->monitors().busMonitor()->size(), QSize(500, 410));
+    // The address usage list shows its rows, not only its headings.
+    desk->HandleMenuCommand(59);
+    ASSERT_TRUE(desk->addressUsageWindow()->isOpen());
+    EXPECT_EQ(desk->addressUsageWindow()->size(), QSize(490, 500));
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != window) {
             EXPECT_NE(w->size(), QSize(1000, 700)) << w->windowTitle().toStdString();
@@ -378,6 +419,27 @@ TEST_F(DeskKeysTest, ListHeadingsAreNotCut)
                     << heading.toStdString();
             }
         }
+        // The loco list's headings too.
+        typeKey(window, Qt::Key_F, Qt::ControlModifier);
+        QTableWidget *locos = desk->locoList().window()->list();
+        ASSERT_TRUE(locos->isVisible());
+        const QFontMetrics locoMetrics(locos->horizontalHeader()->font());
+        for (int c = 0; c < locos->columnCount(); ++c) {
+            const QString heading = locos->horizontalHeaderItem(c)->text();
+            EXPECT_GE(locos->columnWidth(c), locoMetrics.horizontalAdvance(heading) + 8) << heading.toStdString();
+        }
+        typeKey(window, Qt::Key_F, Qt::ControlModifier);
+        // And the bus log's.
+        typeKey(window, Qt::Key_X, Qt::ControlModifier);
+        QTableView *busLog = desk->monitors().busLog();
+        ASSERT_NE(busLog, nullptr);
+        const QFontMetrics logMetrics(busLog->horizontalHeader()->font());
+        for (int c = 0; c < busLog->model()->columnCount(); ++c) {
+            const QString heading = busLog->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(busLog->columnWidth(c), logMetrics.horizontalAdvance(heading) + 8) << heading.toStdString();
+        }
+        typeKey(window, Qt::Key_X, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([&] { return desk->monitors().busLog() == nullptr; }));
         desk->blockListWindow()->close();
         desk->HandleMenuCommand(59);
         desk->HandleMenuCommand(60);

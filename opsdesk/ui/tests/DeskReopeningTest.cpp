@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <stdexcept>
 
 namespace opsdesk {
 namespace {
@@ -49,26 +51,42 @@ TEST(DeskReopening, TheKeysOpenExactlyTheirWindowsInTheTablesOrder)
                "STP-ButtonCom = 0", "STP-ButtonVAn = 1", "STP-ButtonMel = 1"});
     std::filesystem::remove(file);
     DeskActions actions;
-    std::vector<std::string> log;
-    DeskReopening reopening(actions, [&](const std::string &line) { log.push_back(line); });
+    DeskReopening reopening(actions);
     std::vector<int> opened;
     std::vector<std::unique_ptr<RecordingOpener>> openers;
-    for (const ReopenButtonKey &row : kReopenButtonKeys)
-        if (row.button != 425) {   // the clock keeps its not-built opener
-            openers.push_back(std::make_unique<RecordingOpener>(row.button, opened));
-            reopening.setOpener(row.button, openers.back().get());
-        }
+    for (const ReopenButtonKey &row : kReopenButtonKeys) {
+        openers.push_back(std::make_unique<RecordingOpener>(row.button, opened));
+        reopening.setOpener(row.button, openers.back().get());
+    }
+    EXPECT_TRUE(reopening.rowsWithoutOpener().empty());
     reopening.ReopenDeskWindows(prefs);
-    EXPECT_EQ(opened, (std::vector<int>{58, 63, 18, 82, 66}));
+    EXPECT_EQ(opened, (std::vector<int>{58, 63, 18, 82, 66, 425}));
     for (int button : {58, 63, 18, 82, 66, 425})
         EXPECT_TRUE(actions.action(button)->isChecked()) << button;
     for (int button : {59, 60, 61, 62, 64, 65, 75, 77, 81})
         EXPECT_FALSE(actions.action(button)->isChecked()) << button;
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("425"), std::string::npos);
-    // A second time the window that is not built says nothing more.
+}
+
+// A row the desk gave no opener is found before anything opens: no button pressed, no
+// window half reopened; rows without opener whose flag is off do not matter.
+TEST(DeskReopening, ASetRowWithoutOpenerIsAFaultFoundFirst)
+{
+    const kvtest::TempFolder dir("kv_reopen");
+    const auto file = dir.path() / "reopen.pref";
+    const DeskPreferences prefs = preferencesWith(file, {"STP-ButtonLup = 1", "STP-ButtonUhr = 1"});
+    DeskActions actions;
+    DeskReopening reopening(actions);
+    std::vector<int> opened;
+    RecordingOpener sequenceMonitor(58, opened);
+    reopening.setOpener(58, &sequenceMonitor);
+    EXPECT_EQ(reopening.rowsWithoutOpener().size(), kReopenButtonKeys.size() - 1);
+    EXPECT_THROW(reopening.ReopenDeskWindows(prefs), std::logic_error);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(actions.action(58)->isChecked());
+    RecordingOpener clock(425, opened);
+    reopening.setOpener(425, &clock);
     reopening.ReopenDeskWindows(prefs);
-    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(opened, (std::vector<int>{58, 425}));
 }
 
 TEST(DeskReopening, AutomaticSignalsAskTheWorkerToSetTheSignalsOnlyWithSigSchalten)
@@ -133,6 +151,44 @@ TEST_F(DeskReopeningTest, TheWindowsOfTheLastExitOpenAgain)
     for (int button : {66, 82, 61, 18, 65, 425})
         EXPECT_TRUE(back.reopen(button)) << button;
     EXPECT_FALSE(back.reopen(58));
+}
+
+// Every row of the table reopens what it names on the desk itself; none is left without
+// its window or switch.
+TEST_F(DeskReopeningTest, EveryRowReopensItsWindowOrSwitch)
+{
+    std::string lines;
+    for (const ReopenButtonKey &row : kReopenButtonKeys)
+        lines += std::string(row.key) + " = 1\r\n";
+    reopenAtStart(lines);
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    EXPECT_TRUE(desk->reopening().rowsWithoutOpener().empty());
+    auto shown = [](QWidget *w) { return w != nullptr && w->isVisible(); };
+    DeskCore &core = desk->core();
+    const std::map<int, std::function<bool()>> reopened = {
+        {58, [&] { return shown(desk->timetable().monitor()); }},
+        {59, [&] { return shown(desk->addressUsageWindow()); }},
+        {60, [&] { return shown(desk->routeTraceWindow()); }},
+        {61, [&] { return shown(desk->timetable().runnablePanel()); }},
+        {62, [&] { return shown(desk->network().window()); }},
+        {63, [&] { return shown(desk->logWindow()); }},
+        {64, [&] { return shown(desk->monitors().busLog()); }},
+        {65, [&] { return shown(desk->monitors().busMonitor()); }},
+        {18, [&] { return core.switchingSettings().autoSignals; }},
+        {75, [&] { return shown(desk->blockRequestWindow()); }},
+        {77, [&] { return core.switchingSettings().feedbackChecking; }},
+        {81, [&] { return core.routes().autoRouteSwitch(); }},
+        {82, [&] { return shown(desk->timetable().displayEntryWindow()); }},
+        {66, [&] { return shown(desk->traction().window()); }},
+        {425, [&] { return shown(desk->monitors().clock()); }},
+    };
+    ASSERT_EQ(reopened.size(), kReopenButtonKeys.size());
+    for (const ReopenButtonKey &row : kReopenButtonKeys) {
+        SCOPED_TRACE(row.key);
+        EXPECT_TRUE(desk->actions().action(row.button)->isChecked());
+        EXPECT_TRUE(waitFor(reopened.at(row.button), 30000));
+    }
 }
 
 TEST_F(DeskReopeningTest, TractionApplyReachesTheEvaluationAndClosingDiscards)

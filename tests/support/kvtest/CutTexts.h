@@ -2,7 +2,8 @@
 
 // The one check of every program's window tests for texts a user would call cut: a label,
 // button or check box narrower than its text, a list heading narrower than its section's
-// contents, or two texts or controls on top of each other.
+// contents, two texts or controls on top of each other (check boxes without text touching,
+// which reads as one box), or one reaching past the window's edge.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -89,10 +90,22 @@ inline QStringList cutOrOverlapping(QWidget *window)
             found << QStringLiteral("cut: ") + text;
         texts << w;
     }
+    const auto bareBox = [](QWidget *w) {
+        auto *box = qobject_cast<QCheckBox *>(w);
+        return box && box->text().isEmpty();
+    };
+    for (QWidget *w : texts)
+        if (w->parentWidget() == window && !window->rect().contains(w->geometry()))
+            found << QStringLiteral("beyond the edge: %1 %2,%3")
+                         .arg(QLatin1String(w->metaObject()->className()))
+                         .arg(w->x())
+                         .arg(w->y());
     for (int i = 0; i < texts.size(); ++i)
         for (int j = i + 1; j < texts.size(); ++j)
             if (texts[i]->parentWidget() == texts[j]->parentWidget() &&
-                texts[i]->geometry().intersects(texts[j]->geometry()))
+                (bareBox(texts[i]) && bareBox(texts[j])
+                     ? texts[i]->geometry().adjusted(0, 0, 1, 1).intersects(texts[j]->geometry())
+                     : texts[i]->geometry().intersects(texts[j]->geometry())))
                 found << QStringLiteral("overlap: %1 %2 / %3 %4")
                              .arg(QLatin1String(texts[i]->metaObject()->className()))
                              .arg(texts[i]->x())
