@@ -59,6 +59,52 @@ int buttonStateFromBus(const PushButton &button, int value)
     return 1;
 }
 
+std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, const ShownStateRules &rules)
+{
+    if (rules.occupiedBlocks) {
+        for (int n = 1; n <= BlockCount; ++n) {
+            Block &b = layout.blocks[size_t(n)];
+            if (b.segmentCount == 0 || b.address == 0 || !blockOccupied(b, bus))
+                continue;
+            if (b.state == 0)
+                b.state = 1;
+            else if (b.state == 2)
+                b.state = 3;
+        }
+    }
+    for (const TurnoutPart &part : layout.turnoutParts) {
+        if (part.turnout < 1 || part.turnout > TurnoutCount)
+            continue;
+        Turnout &t = layout.turnouts[size_t(part.turnout)];
+        const int position = turnoutPositionFromBus(t, bus, rules.rmAus, rules.drehen);
+        if (position >= 0)
+            t.shownPosition = int8_t(position);
+    }
+    if (rules.signalAspects) {
+        for (const SignalPart &part : layout.signalParts)
+            if (part.signal >= 1 && part.signal <= SignalCount)
+                layout.signals[size_t(part.signal)].aspect = int8_t(signalAspectFromBus(layout, part.signal, bus));
+    }
+    for (const ButtonPart &part : layout.buttonParts) {
+        if (part.button < 1 || part.button >= ButtonEntries)
+            continue;
+        PushButton &b = layout.buttons[size_t(part.button)];
+        if (b.address > 0)
+            b.state = int8_t(buttonStateFromBus(b, bus.busValue(b.busLine, b.address)));
+    }
+    // A turntable without an address (dropped by the reader) is never asked: the query would
+    // go to address 0.
+    std::vector<int> queries;
+    for (int t = 1; t < TurntableEntries; ++t) {
+        Turntable &tt = layout.turntables[size_t(t)];
+        if (tt.x > 0 && tt.polled == 0 && tt.address >= 1) {
+            tt.polled = 1;
+            queries.push_back(t);
+        }
+    }
+    return queries;
+}
+
 namespace {
 LampPlan none() { return {true, false, 0, false}; }
 LampPlan dark() { return {true, true, 0, false}; }

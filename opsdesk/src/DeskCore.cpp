@@ -1,4 +1,5 @@
 #include "opsdesk/DeskCore.h"
+#include "opsdesk/LinkBusValues.h"
 
 #include "buslink/LinkSettings.h"
 
@@ -116,8 +117,10 @@ public:
     }
     void refreshDiagram() override
     {
-        if (auto *d = m_core.m_drawer)
+        if (auto *d = m_core.m_drawer) {
+            m_core.TakeShownStatesFromBus(false);
             d->refreshDiagram();
+        }
     }
 
     // ---- BlockRequestHost
@@ -422,6 +425,19 @@ void DeskCore::reportBlockState(int block)
         return;
     if (auto st = blockRequestState(*m_layout, block))
         m_gui->showBlockState(block, st->state, st->requestLoco, st->route);
+}
+
+void DeskCore::TakeShownStatesFromBus(bool occupiedBlocks)
+{
+    const LinkBusValues bus(m_link.image());
+    const diagram::ShownStateRules rules{m_evalSettings.rmAus, m_evalSettings.drehen, occupiedBlocks, true};
+    // A turntable is asked for its position once: the query is queued, put in the image and
+    // echo-locked.
+    for (int t : diagram::TakeShownStatesFromBus(*m_layout, bus, rules)) {
+        const diagram::Turntable &tt = m_layout->turntables[size_t(t)];
+        m_link.queueWrite(buslink::BusWrite{tt.busLine, tt.address, 0xF0, buslink::kOriginTurntable, 0, 0,
+                                            buslink::KindTurntable});
+    }
 }
 
 void DeskCore::applyLinkSettings()

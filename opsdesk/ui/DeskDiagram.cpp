@@ -18,12 +18,6 @@ DeskDiagram::DeskDiagram(DeskCore &core)
             return diagram::ui::LocoInfo{loco->sxAddress, loco->markerFlag};
         return std::nullopt;
     });
-    // The first full redraw asks every turntable for its position: the query is queued, put
-    // in the image and echo-locked (the write queue takes appends from any thread).
-    m_drawing.setTurntableQuery([this](int line, int address, int value) {
-        m_core.link().queueWrite(buslink::BusWrite{line, address, value, buslink::kOriginTurntable, 0, 0,
-                                                   buslink::KindTurntable});
-    });
 }
 
 diagram::ui::DiagramView *DeskDiagram::createView(QWidget *parent)
@@ -61,6 +55,7 @@ void DeskDiagram::layoutLoaded(int screenWidth, int screenHeight)
 
 void DeskDiagram::redrawAll()
 {
+    m_core.TakeShownStatesFromBus(true);
     m_drawing.ClearAndRedrawDiagram();
     if (m_view)
         m_view->surfaceChanged();

@@ -7,26 +7,17 @@
 #include "diagram/ui/DiagramSurface.h"
 #include "diagram/ui/DiagramView.h"
 #include "opsdesk/DeskCore.h"
+#include "opsdesk/LinkBusValues.h"
 
 #include <QObject>
 #include <QPointer>
 
 namespace opsdesk {
 
-// The bus image as the drawing reads it (the image's bytes are atomic).
-class LinkBusValues final : public diagram::BusValues {
-public:
-    explicit LinkBusValues(const buslink::BusImage &image) : m_image(image) {}
-    int busValue(int line, int address) const override { return m_image.get(line, address); }
-
-private:
-    const buslink::BusImage &m_image;
-};
-
 // The desk's track diagram: the shared surface, its page formats, the hit grid, the
 // drawing routines and the scrolling view in the main window. Full redraws run on the
-// GUI thread while the worker is stopped or between its drawing blocks; the worker
-// draws the deferred drawings through this object.
+// GUI thread while the worker is paused or not running (or on the worker itself); the
+// worker draws the deferred drawings through this object.
 class DeskDiagram : public QObject, public DeferredDrawer {
     Q_OBJECT
 public:
@@ -38,7 +29,8 @@ public:
 
     // Rebuilds the surface, the hit grid and the picture for the layout now loaded.
     void layoutLoaded(int screenWidth, int screenHeight);
-    // Clears and redraws everything (GUI thread).
+    // Takes what the diagram shows from the bus into the layout, then clears and redraws
+    // everything (GUI thread, with the worker paused or not running: the layout is its).
     void redrawAll();
 
     diagram::ui::DiagramSurface &surface() { return m_surface; }
@@ -64,6 +56,7 @@ public:
     {
         m_drawing.DrawTurntableState(turntable, showValue, 1, int32_t(colour));
     }
+    // Worker thread, after the core took the shown states from the bus.
     void refreshDiagram() override { m_drawing.RedrawDiagramObjects(); }
     // The block with its labels: the loco marker and its direction arrows come with it.
     void drawBlockLocoMarker(int block, int label, int locoByte) override;

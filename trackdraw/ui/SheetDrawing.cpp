@@ -43,6 +43,10 @@ bool SheetDrawing::redraw()
     m_grid.BuildHitGrid(m_layout, m_surface.width(), m_surface.height(), m_drawing.style().buttonSize);
     m_drawing.setHitGrid(&m_grid);
     m_cellMap.RebuildBlockCellMap(m_layout);
+    // Turnouts and buttons as the bus image shows them; the sections follow the colour rule
+    // and every signal shows all its lamps.
+    const diagram::ui::DiagramStyle &style = m_drawing.style();
+    diagram::TakeShownStatesFromBus(m_layout, m_bus, {style.rmAus, style.drehen, false, false});
     m_drawing.ClearAndRedrawDiagram();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "diagram/Layout.h"
 
 #include <cstdint>
+#include <vector>
 
 // What the drawing derives from the bus image and the object records, kept apart from
 // the painting so that it can be checked without a surface.
@@ -35,6 +36,23 @@ int turnoutPositionFromBus(const Turnout &turnout, const BusValues &bus, int rmA
 
 // A push button's state after the full redraw looked at its address byte.
 int buttonStateFromBus(const PushButton &button, int value);
+
+// How TakeShownStatesFromBus reads the bus.
+struct ShownStateRules {
+    int rmAus = 0;                // turnout feedback addresses ignored
+    int drehen = 0;               // every turnout bit read the other way
+    bool occupiedBlocks = true;   // blocks found occupied advance their state
+    bool signalAspects = true;    // signal aspects taken from the bus
+};
+
+// Takes what the diagram shows from the bus image into the objects, before a full redraw,
+// which only reads them: the turnouts' positions, the signals' aspects and the push
+// buttons' states of every object drawn, and (occupiedBlocks) a block with a detector found
+// occupied advances from free (0) to occupied (1) and from requested (2) to requested and
+// occupied (3). A turntable with an address that was not asked for its position yet is
+// marked asked; the numbers of those turntables are returned, for the caller to send the
+// query.
+std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, const ShownStateRules &rules);
 
 // The lamps of signal drawing.
 enum SignalLamp : uint8_t {

@@ -101,7 +101,7 @@ void DiagramDrawing::ClearAndRedrawDiagram()
     RedrawDiagram();
 }
 
-void DiagramDrawing::redraw(bool adjustStates, bool crossings)
+void DiagramDrawing::redraw(bool freeUnderneath, bool crossings)
 {
     {
         DiagramSurface::Access access = m_surface.open();
@@ -113,11 +113,11 @@ void DiagramDrawing::redraw(bool adjustStates, bool crossings)
             m_backgroundDrawer(p);
         drawFreeGraphics(p);
         for (int b = 1; b <= BlockCount; ++b) {
-            Block &block = m_layout.blocks[size_t(b)];
+            const Block &block = m_layout.blocks[size_t(b)];
             if (block.segmentCount == 0)
                 continue;
             if (m_blockColourRule) {
-                for (int colour : m_blockColourRule(block, blockOccupied(block, m_bus)))
+                for (int colour : m_blockColourRule(m_layout.blocks[size_t(b)], blockOccupied(block, m_bus)))
                     drawBlockOn(p, b, m_style.colour(colour), false, false);
                 continue;
             }
@@ -126,11 +126,7 @@ void DiagramDrawing::redraw(bool adjustStates, bool crossings)
                 continue;
             }
             const bool occupied = blockOccupied(block, m_bus);
-            if (adjustStates) {
-                if (occupied && block.state == 0)
-                    block.state = 1;
-                else if (occupied && block.state == 2)
-                    block.state = 3;
+            if (freeUnderneath) {
                 drawBlockOn(p, b, m_style.colour(BlockFrei), false, false);
                 if (occupied)
                     drawBlockOn(p, b, m_style.colour(BlockBel), false, false);
@@ -479,10 +475,7 @@ void DiagramDrawing::drawAllTurnouts(QPainter &p)
         const int t = part.turnout;
         if (t < 1 || t > TurnoutCount)
             continue;
-        Turnout &turnout = m_layout.turnouts[size_t(t)];
-        const int position = turnoutPositionFromBus(turnout, m_bus, m_style.rmAus, m_style.drehen);
-        if (position >= 0)
-            turnout.shownPosition = int8_t(position);
+        const Turnout &turnout = m_layout.turnouts[size_t(t)];
         drawTurnoutPart(p, i, turnoutColour(t, 1, 1));
         if (part.labelX > 0) {
             const QString text = turnout.name.empty() ? QString::number(t) : qs(turnout.name);
@@ -521,18 +514,13 @@ void DiagramDrawing::drawAllSignals(QPainter &p)
         const int s = part.signal;
         if (s < 1 || s > SignalCount)
             continue;
-        Signal &sig = m_layout.signals[size_t(s)];
+        const Signal &sig = m_layout.signals[size_t(s)];
         if (part.labelX > 0 || part.labelY > 0) {
             const QString text = sig.name.empty() ? QString::number(s) : qs(sig.name);
             DrawObjectLabel(p, part.labelX, part.labelY - 6, text, LabelPlain, 7, true);
         }
-        if (m_fixedSignalAspect >= 0) {
-            DrawSignalSymbol(p, sig.type, m_fixedSignalAspect, part.x, part.y - 1, part.kind, sig.address,
-                             sig.inverted);
-            continue;
-        }
-        sig.aspect = int8_t(signalAspectFromBus(m_layout, s, m_bus));
-        DrawSignalSymbol(p, sig.type, sig.aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);
+        const int aspect = m_fixedSignalAspect >= 0 ? m_fixedSignalAspect : sig.aspect;
+        DrawSignalSymbol(p, sig.type, aspect, part.x, part.y - 1, part.kind, sig.address, sig.inverted);
     }
 }
 
@@ -584,9 +572,7 @@ void DiagramDrawing::drawAllButtons(QPainter &p)
         const int n = part.button;
         if (n < 1 || n >= ButtonEntries)
             continue;
-        PushButton &b = m_layout.buttons[size_t(n)];
-        if (b.address > 0)
-            b.state = int8_t(buttonStateFromBus(b, m_bus.busValue(b.busLine, b.address)));
+        const PushButton &b = m_layout.buttons[size_t(n)];
         if (n <= LastPlainButton && part.labelDx >= 1 && part.labelDy >= 1) {
             const QString text = blank(b.name) ? QString::number(n) : qs(b.name);
             DrawObjectLabel(p, part.labelDx - 2, part.labelDy - 4, text, LabelPlain, 9, false);
@@ -692,7 +678,7 @@ void DiagramDrawing::DrawTurntableState(int t, int value, int alone, int32_t col
 void DiagramDrawing::drawAllTurntables(QPainter &p)
 {
     for (int t = 1; t < TurntableEntries; ++t) {
-        Turntable &tt = m_layout.turntables[size_t(t)];
+        const Turntable &tt = m_layout.turntables[size_t(t)];
         if (tt.x <= 0)
             continue;
         const int x = tt.x, y = tt.y;
@@ -720,13 +706,6 @@ void DiagramDrawing::drawAllTurntables(QPainter &p)
         DrawLine(p, x + 29, y + 23, x + 29, y + 29, 1, 0xFFFFFF);
         DrawLine(p, x + 24, y + 25, x + 29, y + 23, 1, 0xFFFFFF);
         drawTurntableStateOn(p, t, TurntableShowAddress, 0x0000FF);
-        // A turntable without an address (dropped by the reader) is never queried: the
-        // query would go to address 0.
-        if (tt.polled == 0 && tt.address >= 1) {
-            tt.polled = 1;
-            if (m_turntableQuery)
-                m_turntableQuery(tt.busLine, tt.address, 0xF0);
-        }
     }
 }
 

@@ -40,6 +40,9 @@ void RestingDiagramWindow::redrawDiagram()
     m_surface.deferred().clear();
     m_grid.BuildHitGrid(m_layout, m_surface.width(), m_surface.height(), m_drawing.style().buttonSize);
     m_drawing.setHitGrid(&m_grid);
+    // At rest: what the objects show comes from a bus image of zeros.
+    const DiagramStyle &style = m_drawing.style();
+    TakeShownStatesFromBus(m_layout, m_bus, {style.rmAus, style.drehen, true, true});
     m_drawing.ClearAndRedrawDiagram();
     if (m_view)
         m_view->surfaceChanged();

@@ -1,5 +1,5 @@
-// The demo layout drawn offscreen as the desk draws it at start-up, saved as a PNG and
-// probed at known places.
+// The demo layout drawn offscreen as the desk draws it at start-up (the shown states taken
+// from the bus, then the full redraw), saved as a PNG and probed at known places.
 #include "DrawingFixtures.h"
 
 #include "common/GeneralPreferences.h"
@@ -29,13 +29,17 @@ protected:
         grid = std::make_unique<HitGrid>();
         grid->BuildHitGrid(*layout, pages.current().width, pages.current().height, style.buttonSize);
         drawing.setHitGrid(grid.get());
-        drawing.setTurntableQuery([this](int line, int address, int value) {
-            queries.push_back({line, address, value});
-        });
+    }
+
+    void takeShownStates()
+    {
+        for (int t : TakeShownStatesFromBus(*layout, bus, {style.rmAus, style.drehen, true, true}))
+            queries.push_back(t);
     }
 
     QImage render(const char *name)
     {
+        takeShownStates();
         drawing.RedrawDiagram();
         QImage image = surface.snapshot();
         const QString path = QDir(QStringLiteral(KV_RENDER_DIR)).filePath(QString::fromLatin1(name));
@@ -51,7 +55,7 @@ protected:
     DiagramStyle style;
     PageFormatTable pages;
     std::unique_ptr<HitGrid> grid;
-    std::vector<std::array<int, 3>> queries;
+    std::vector<int> queries; // turntables to be asked for their position
 };
 
 TEST_F(DemoRender, BlocksShowTheirState)
@@ -144,10 +148,9 @@ TEST_F(DemoRender, SignalLampsFollowTheBus)
 TEST_F(DemoRender, FirstRedrawQueriesTheTurntableOnce)
 {
     render("demo_turntable.png");
-    ASSERT_EQ(queries.size(), 1u);
-    EXPECT_EQ(queries[0], (std::array<int, 3>{1, 40, 0xF0}));
+    EXPECT_EQ(queries, std::vector<int>{1});
     EXPECT_EQ(layout->turntables[1].polled, 1);
-    drawing.RedrawDiagram();
+    render("demo_turntable.png");
     EXPECT_EQ(queries.size(), 1u);
 }
 
@@ -155,8 +158,78 @@ TEST_F(DemoRender, ATurntableWithoutAddressIsNotQueried)
 {
     // The reader keeps a turntable whose address was out of range with address 0.
     layout->turntables[1].address = 0;
-    drawing.RedrawDiagram();
+    render("demo_turntable_no_address.png");
     EXPECT_TRUE(queries.empty());
+}
+
+// The object tables byte for byte, with the texts the drawing reads (names, loco names,
+// display texts).
+template <typename T>
+void appendBytes(std::string &out, const std::vector<T> &table)
+{
+    out.append(reinterpret_cast<const char *>(table.data()), table.size() * sizeof(T));
+}
+std::string stateSnapshot(const Layout &l)
+{
+    std::string out;
+    appendBytes(out, l.blocks);
+    appendBytes(out, l.turnouts);
+    appendBytes(out, l.signals);
+    appendBytes(out, l.buttons);
+    appendBytes(out, l.leds);
+    appendBytes(out, l.crossings);
+    appendBytes(out, l.displays);
+    appendBytes(out, l.turntables);
+    appendBytes(out, l.routes);
+    for (const Block &b : l.blocks)
+        out += b.shortName + '|' + b.requestLoco + '|' + b.detectedLoco + '|' + b.occupantLoco + '|';
+    for (const Turnout &t : l.turnouts)
+        out += t.name + '|' + t.requestLoco + '|';
+    for (const Signal &s : l.signals)
+        out += s.name + '|';
+    for (const PushButton &b : l.buttons)
+        out += b.name + '|';
+    for (const Led &led : l.leds)
+        out += led.name + '|';
+    for (const TextDisplay &d : l.displays)
+        out += d.text1 + '|' + d.text2 + '|';
+    return out;
+}
+
+TEST_F(DemoRender, DrawingOnlyReadsTheLayout)
+{
+    // Every object kind of the demo, with bus bytes that differ from the states held: an
+    // occupied free block, an occupied requested block, a diverging turnout, signals at go,
+    // pressed buttons, lit LEDs, a turntable not yet asked.
+    ASSERT_GT(layout->turntables[1].x, 0);
+    ASSERT_FALSE(layout->crossingParts.empty());
+    ASSERT_FALSE(layout->ledParts.empty());
+    ASSERT_FALSE(layout->displayParts.empty());
+    ASSERT_FALSE(layout->buttonParts.empty());
+    layout->blocks[2].state = 2;
+    layout->blocks[9].detectedLoco = "BR 80";
+    layout->blocks[9].state = 1;
+    for (int address = 1; address < SxAddresses; ++address)
+        bus.set(1, address, 0xFF);
+    const std::string before = stateSnapshot(*layout);
+    drawing.RedrawDiagram();
+    drawing.RedrawDiagramObjects();
+    drawing.ClearAndRedrawDiagram();
+    for (int n = 1; n <= 10; ++n) {
+        drawing.DrawBlock(n, style.colour(BlockBel), 1);
+        drawing.DrawTurnout(n, 1, 1, 1);
+        drawing.DrawSignal(n, 1);
+        drawing.DrawButton(n, 1);
+        drawing.DrawLed(n, 1);
+        drawing.UpdateLedImage(n);
+    }
+    drawing.DrawTurntableState(1, 4, 1, 255);
+    drawing.DrawTextDisplayAlone(1);
+    EXPECT_TRUE(stateSnapshot(*layout) == before) << "a drawing wrote layout state";
+
+    // The snapshot sees what taking the states from the bus writes.
+    takeShownStates();
+    EXPECT_FALSE(stateSnapshot(*layout) == before);
 }
 
 TEST_F(DemoRender, ObjectsRedrawWithoutChangingStates)

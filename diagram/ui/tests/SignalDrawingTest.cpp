@@ -142,6 +142,7 @@ TEST(SignalDrawing, PartnerGivesTheAspectTheOwnAddressTheBody)
     partner.bit = 3;
     d.layout->signals[5].partnerSignal = 6;
     d.bus.set(1, 12, 0x04);
+    TakeShownStatesFromBus(*d.layout, d.bus, {});
     d.drawing.RedrawDiagram();
     EXPECT_EQ(d.layout->signals[5].aspect, 1);
     const QImage image = d.image();

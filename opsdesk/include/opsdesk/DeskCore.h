@@ -175,6 +175,12 @@ public:
     std::string diagramPath;
     std::string timetablePath;
 
+    // Before a full redraw of the diagram, which only reads the layout: what it shows of the
+    // bus (turnout positions, aspects, button states and, with occupiedBlocks, occupied
+    // blocks advanced) taken into the layout, and every turntable not asked yet asked for
+    // its position. Worker thread, or the GUI thread while the worker is paused or not running.
+    void TakeShownStatesFromBus(bool occupiedBlocks);
+
     // Takes the bus-line and COM-port set-up of the general preferences into the link.
     void applyLinkSettings();
     // The device path of COM n: the preferences' key, relative paths taken in the data folder.

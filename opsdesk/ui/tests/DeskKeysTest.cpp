@@ -36,6 +36,25 @@ namespace fs = std::filesystem;
 using test::typeKey;
 using test::waitFor;
 
+// Waits until a condition on state the worker owns holds, looking at it as the GUI thread
+// does: with the worker paused for each look.
+template <typename F>
+bool waitForWorkerState(DeskController &desk, F condition)
+{
+    return waitFor([&] {
+        Worker &worker = desk.core().worker();
+        const bool wasRunning = worker.running();
+        const bool wasStopped = worker.stopped();
+        worker.setStopped(true);
+        worker.stop();
+        const bool holds = condition();
+        worker.setStopped(wasStopped);
+        if (wasRunning)
+            worker.start();
+        return holds;
+    });
+}
+
 class DeskKeysTest : public test::DemoFolderTest {
 protected:
     void SetUp() override
@@ -226,7 +245,7 @@ TEST_F(DeskKeysTest, BatchesAskFirstWhileTheTimetableRuns)
         }
         ASSERT_TRUE(waitFor([&] { return desk->timetable().running() == c.running; }));
         desk->core().post(WorkerCommand{cmd::ClickTurnout, 1, 1, 6});
-        ASSERT_TRUE(waitFor([&] { return turnout.commandedPosition == 1; }));
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return turnout.commandedPosition == 1; }));
         test::MessageBoxAnswerer answerer([&](const QString &text) {
             return text.startsWith(QStringLiteral("Soll diese Aktion")) ? c.first : QMessageBox::Yes;
         });
@@ -237,10 +256,10 @@ TEST_F(DeskKeysTest, BatchesAskFirstWhileTheTimetableRuns)
         }
         EXPECT_EQ(answerer.seen.last().startsWith(QStringLiteral("Alle Weichen auf gerade")), c.runs);
         if (c.runs) {
-            EXPECT_TRUE(waitFor([&] { return turnout.commandedPosition == 0; }));
+            EXPECT_TRUE(waitForWorkerState(*desk, [&] { return turnout.commandedPosition == 0; }));
         }
         else
-            EXPECT_EQ(turnout.commandedPosition, 1);
+            EXPECT_TRUE(waitForWorkerState(*desk, [&] { return turnout.commandedPosition == 1; }));
     }
 }
 

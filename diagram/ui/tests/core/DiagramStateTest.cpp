@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace diagram;
 
@@ -130,6 +131,105 @@ TEST(BlockOccupancy, DetectorBit)
     EXPECT_TRUE(blockOccupied(b, bus));
     b.busLine = -1;
     EXPECT_FALSE(blockOccupied(b, bus)) << "a negative bus line is never occupied";
+}
+
+// A layout with one drawn object of each kind the full redraw shows from the bus.
+struct ShownStatesFixture {
+    ShownStatesFixture()
+    {
+        Block &b = l->blocks[1];
+        b.busLine = 1;
+        b.address = 10;
+        b.bit = 1;
+        b.segmentCount = 1;
+        Turnout &t = l->turnouts[1];
+        t.busLine = 1;
+        t.address = 12;
+        t.bit = 1;
+        l->turnoutParts.push_back({.turnout = 1});
+        Signal &s = l->signals[1];
+        s.type = 1;
+        s.busLine = 1;
+        s.address = 20;
+        s.bit = 1;
+        l->signalParts.push_back({.signal = 1});
+        PushButton &p = l->buttons[1];
+        p.busLine = 1;
+        p.address = 30;
+        p.bit = 2;
+        l->buttonParts.push_back({.button = 1});
+        Turntable &tt = l->turntables[1];
+        tt.busLine = 1;
+        tt.address = 40;
+        tt.x = 100;
+    }
+    std::unique_ptr<Layout> l = std::make_unique<Layout>();
+    FakeBus bus;
+};
+
+TEST(ShownStates, TakenFromTheBusForEveryDrawnObject)
+{
+    ShownStatesFixture f;
+    f.bus.values[{1, 10}] = 0x01;
+    f.bus.values[{1, 12}] = 0x01;
+    f.bus.values[{1, 20}] = 0x01;
+    f.bus.values[{1, 30}] = 0x02;
+    EXPECT_EQ(TakeShownStatesFromBus(*f.l, f.bus, {}), std::vector<int>{1});
+    EXPECT_EQ(f.l->blocks[1].state, 1);
+    EXPECT_EQ(f.l->turnouts[1].shownPosition, 1);
+    EXPECT_EQ(f.l->signals[1].aspect, 1);
+    EXPECT_EQ(f.l->buttons[1].state, 1);
+    EXPECT_EQ(f.l->turntables[1].polled, 1);
+    EXPECT_TRUE(TakeShownStatesFromBus(*f.l, f.bus, {}).empty()) << "a turntable is asked once";
+}
+
+TEST(ShownStates, OccupiedBlocksAdvance)
+{
+    struct Case {
+        int address, segments, state, value, after;
+        const char *what;
+    } cases[] = {
+        {10, 1, 0, 0x01, 1, "free found occupied: occupied"},
+        {10, 1, 2, 0x01, 3, "requested found occupied: requested and occupied"},
+        {10, 1, 3, 0x01, 3, "already both"},
+        {10, 1, 4, 0x01, 4, "other states stay"},
+        {10, 1, 2, 0x00, 2, "not occupied"},
+        {10, 0, 0, 0x01, 0, "not drawn"},
+        {0, 1, 0, 0xFF, 0, "no detector address"},
+    };
+    for (const Case &c : cases) {
+        ShownStatesFixture f;
+        Block &b = f.l->blocks[1];
+        b.address = int8_t(c.address);
+        b.segmentCount = c.segments;
+        b.state = int8_t(c.state);
+        f.bus.values[{1, c.address}] = c.value;
+        TakeShownStatesFromBus(*f.l, f.bus, {});
+        EXPECT_EQ(b.state, c.after) << c.what;
+        b.state = int8_t(c.state);
+        TakeShownStatesFromBus(*f.l, f.bus, {.occupiedBlocks = false});
+        EXPECT_EQ(b.state, c.state) << c.what << ": without the block rule";
+    }
+}
+
+TEST(ShownStates, WhatIsLeftAlone)
+{
+    ShownStatesFixture f;
+    f.l->turnouts[1].address = 0;       // position not taken from the bus
+    f.l->turnouts[1].shownPosition = 1;
+    f.l->signals[1].aspect = 6;
+    f.l->buttons[1].address = 0;        // no address: its state stays
+    f.l->buttons[1].state = 1;
+    f.l->turntables[1].address = 0;     // dropped by the reader: never asked
+    f.l->turnouts[2] = f.l->turnouts[1]; // no part: not drawn, not taken
+    f.l->turnouts[2].address = 12;
+    f.bus.values[{1, 12}] = 0x00;
+    EXPECT_TRUE(TakeShownStatesFromBus(*f.l, f.bus, {.signalAspects = false}).empty());
+    EXPECT_EQ(f.l->turnouts[1].shownPosition, 1);
+    EXPECT_EQ(f.l->turnouts[2].shownPosition, 1);
+    EXPECT_EQ(f.l->signals[1].aspect, 6) << "the editor shows every lamp: aspects stay";
+    EXPECT_EQ(f.l->buttons[1].state, 1);
+    EXPECT_EQ(f.l->turntables[1].polled, 0);
 }
 
 TEST(SignalLamps, PlansByTypeInversionAndAspect)

@@ -59,8 +59,6 @@ public:
     void setColour(int index, int32_t colour) { m_style.colours.set(index, colour); }
     // Separator marks come from the hit grid.
     void setHitGrid(const HitGrid *grid) { m_grid = grid; }
-    // Where a turntable's start query goes (bus line, address, value).
-    void setTurntableQuery(std::function<void(int, int, int)> send) { m_turntableQuery = std::move(send); }
     void setLocoLookup(std::function<std::optional<LocoInfo>(const std::string &)> lookup) { m_locoLookup = std::move(lookup); }
     // The route editor marks every LED drawn off with a cross (DrawRouteLed).
     void setCrossedOffLeds(bool crossed) { m_crossedOffLeds = crossed; }
@@ -71,8 +69,8 @@ public:
         m_freeGraphicDrawer = std::move(draw);
     }
     // The colours (DiagramColourIndex) a full redraw draws a block in, one after the
-    // other, from whether its detector reports it occupied; the rule may advance the
-    // block's state. Unset, the desk's rule applies.
+    // other, from whether its detector reports it occupied; the editor's rule may advance
+    // the block's state (its occupancy memory). Unset, the desk's rule applies.
     void setBlockColourRule(std::function<std::vector<int>(Block &, bool occupied)> rule)
     {
         m_blockColourRule = std::move(rule);
@@ -91,8 +89,12 @@ public:
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
-    // Full redraws (GUI thread): with the block-state adjustment of occupied blocks,
-    // without any state change, and after filling the surface with the background.
+    // Full redraws. They only read the layout: what they show of the bus (occupied blocks
+    // advanced, turnout positions, aspects, button states) is taken into the objects by
+    // TakeShownStatesFromBus first, by whoever owns the layout. RedrawDiagram draws an
+    // occupied or requested block narrower over its free colour and draws the level
+    // crossings; RedrawDiagramObjects draws each block in one colour; ClearAndRedrawDiagram
+    // fills the surface with the background first.
     void RedrawDiagram();
     void RedrawDiagramObjects();
     void ClearAndRedrawDiagram();
@@ -125,7 +127,7 @@ public:
 
 private:
     class Handle;
-    void redraw(bool adjustStates, bool crossings);
+    void redraw(bool freeUnderneath, bool crossings);
     void drawBlockOn(QPainter &p, int block, int32_t colour, bool alone, bool marks);
     void drawTurnoutPart(QPainter &p, size_t part, int32_t colour);
     int32_t turnoutColour(int turnout, int settled, int live) const;
@@ -162,7 +164,6 @@ private:
     // The painter of the full redraw in progress; read by the other thread to learn
     // that it does not hold the surface.
     std::atomic<QPainter *> m_handle{nullptr};
-    std::function<void(int, int, int)> m_turntableQuery;
     std::function<std::optional<LocoInfo>(const std::string &)> m_locoLookup;
     std::function<void(int)> m_blockDrawn;
     std::function<void(QPainter &, const FreeGraphic &)> m_freeGraphicDrawer;
