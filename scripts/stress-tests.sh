@@ -99,7 +99,7 @@ while :; do
   SAMPLES=$((SAMPLES + 1))
   sleep 5
 done
-MEAN=$(awk -v s="$LOAD_SUM" -v n="$SAMPLES" 'BEGIN { printf "%.1f", n > 0 ? s / n : 0 }')
+MEAN=$(awk -v s="$LOAD_SUM" -v n="$SAMPLES" 'BEGIN { printf "%.1f", (n > 0) ? s / n : 0 }')
 wait "${RUN_PIDS[@]}" 2> /dev/null
 stop_load
 trap - EXIT
