@@ -128,10 +128,12 @@ TEST(ModulePagesSimulator, SplitTablesAreProgrammedAndReadBackAsANewUserWould)
     EXPECT_FALSE(s.panel()->partlyReadMark()->isVisible());
 }
 
+// In real time: a faster clock would also shorten the station's time-outs, and a loaded machine
+// would then find the station silent.
 TEST(ModulePagesSimulator, TrackStepsAreProgrammedAndReadBack)
 {
     ModuleSimRig s;
-    ASSERT_TRUE(s.start(QStringLiteral("module 2"), 2));
+    ASSERT_TRUE(s.start(QStringLiteral("module 2"), 1));
     BusconfWindow *w = s.rig.program->window();
     s.show(TurntableModule);
     TurntablePage *page = s.panel()->turntablePage();
