@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs the whole test suite N times at once (default 10) on a machine kept busy by a CPU load
-# of its own, and lists every test that failed at least once with how often it failed.
+# Runs the whole test suite N times (default 10), PARALLEL runs at a time (default all N at
+# once), on a machine kept busy by a CPU load of its own, and lists every test that failed at
+# least once with how often it failed, with the peak and the mean load average of the runs.
 #
 #   scripts/stress-tests.sh [N]
 #
 # Environment: BUILD_DIR (default build-test, built as CI builds it when missing),
-# JOBS (ctest jobs per run, default 2), LOAD (busy processes, default one per core),
+# JOBS (ctest jobs per run, default 2), PARALLEL (runs at a time, default N; fewer keep the
+# load near LOAD + PARALLEL x JOBS), LOAD (busy processes, default one per core),
 # TIMEOUT (per test, seconds, default 600), FILTER (a ctest -R regex, default all tests),
 # NO_BUILD=1 (run the build folder as it is).
 # The runs share one temporary folder on purpose: tests that collide there fail here.
@@ -15,9 +17,23 @@ cd "$(dirname "$0")/.."
 N="${1:-10}"
 BUILD_DIR="${BUILD_DIR:-build-test}"
 JOBS="${JOBS:-2}"
+PARALLEL="${PARALLEL:-$N}"
 LOAD="${LOAD:-$(nproc)}"
 TIMEOUT="${TIMEOUT:-600}"
 FILTER="${FILTER:-}"
+for value in "$N" "$PARALLEL" "$JOBS" "$LOAD" "$TIMEOUT"; do
+  case "$value" in
+    '' | *[!0-9]*)
+      echo "N, PARALLEL, JOBS, LOAD and TIMEOUT must be whole numbers, not \"$value\"" >&2
+      exit 2
+      ;;
+  esac
+done
+[ "$N" -ge 1 ] && [ "$PARALLEL" -ge 1 ] && [ "$JOBS" -ge 1 ] || {
+  echo "N, PARALLEL and JOBS must be at least 1" >&2
+  exit 2
+}
+[ "$PARALLEL" -gt "$N" ] && PARALLEL="$N"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
@@ -53,25 +69,37 @@ if [ "$LOAD" -gt 0 ]; then
   fi
 fi
 
-echo "$N runs of the suite at once, $JOBS jobs each, with $LOAD busy processes on $(nproc) cores"
+echo "$N runs of the suite, $PARALLEL at a time, $JOBS jobs each, with $LOAD busy processes on $(nproc) cores"
 START=$(date +%s)
 RUN_PIDS=()
-for i in $(seq "$N"); do
-  ctest --test-dir "$BUILD_DIR" -j "$JOBS" --timeout "$TIMEOUT" --output-on-failure ${FILTER:+-R "$FILTER"} \
-    > "$OUT/run-$i.log" 2>&1 &
-  RUN_PIDS+=($!)
-done
+STARTED=0
 PEAK=0
+LOAD_SUM=0
+SAMPLES=0
+start_run() {
+  STARTED=$((STARTED + 1))
+  ctest --test-dir "$BUILD_DIR" -j "$JOBS" --timeout "$TIMEOUT" --output-on-failure ${FILTER:+-R "$FILTER"} \
+    > "$OUT/run-$STARTED.log" 2>&1 &
+  RUN_PIDS+=($!)
+}
+# Every 5 s: a new run for each one that ended, and a sample of the one-minute load average.
 while :; do
-  load=$(cut -d' ' -f1 /proc/loadavg)
-  PEAK=$(awk -v a="$load" -v b="$PEAK" 'BEGIN { print (a > b) ? a : b }')
   running=0
   for pid in "${RUN_PIDS[@]}"; do
     kill -0 "$pid" 2> /dev/null && running=$((running + 1))
   done
+  while [ "$running" -lt "$PARALLEL" ] && [ "$STARTED" -lt "$N" ]; do
+    start_run
+    running=$((running + 1))
+  done
   [ "$running" -eq 0 ] && break
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  PEAK=$(awk -v a="$load" -v b="$PEAK" 'BEGIN { print (a > b) ? a : b }')
+  LOAD_SUM=$(awk -v a="$load" -v b="$LOAD_SUM" 'BEGIN { print a + b }')
+  SAMPLES=$((SAMPLES + 1))
   sleep 5
 done
+MEAN=$(awk -v s="$LOAD_SUM" -v n="$SAMPLES" 'BEGIN { printf "%.1f", (n > 0) ? s / n : 0 }')
 wait "${RUN_PIDS[@]}" 2> /dev/null
 stop_load
 trap - EXIT
@@ -82,8 +110,8 @@ cat "$OUT"/run-*.log | sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) \.*[
 TOTAL=$(wc -l < "$OUT/results.txt")
 grep -v ' Passed ' "$OUT/results.txt" | sed -E 's/ +[0-9.]+ sec$//' | sort | uniq -c | sort -rn > "$OUT/failures.txt"
 UNFINISHED=$(grep -L 'tests passed' "$OUT"/run-*.log | wc -l)
-echo "Elapsed $(($(date +%s) - START)) s, peak load average $PEAK on $(nproc) cores, $TOTAL test runs finished" \
-  "in $N runs ($UNFINISHED runs cut short)"
+echo "Elapsed $(($(date +%s) - START)) s, load average peak $PEAK and mean $MEAN on $(nproc) cores," \
+  "$TOTAL test runs finished in $N runs ($UNFINISHED runs cut short)"
 if [ -s "$OUT/failures.txt" ]; then
   echo "Tests that failed at least once (count, test, how):"
   cat "$OUT/failures.txt"

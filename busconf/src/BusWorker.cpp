@@ -100,20 +100,33 @@ void BusWorker::runSequence()
             m_stepIndex = 0;
             m_pauseUntil = 0;
             m_register = 0;
+            m_writeQueued = false;
+            m_readWaiting = false;
         }
     }
-    // Steps run until a pause holds or a write went out: one write per cycle reaches the bus.
+    // Steps run until a pause holds, a write waits to go out or an answer is awaited: one write
+    // of the sequence at a time is in the send list.
     while (m_stepIndex < m_steps.size()) {
         const SequenceStep &step = m_steps[m_stepIndex];
         if (!stationAnswers(step))
             return;   // held until the interface answers again, or ended
         switch (step.kind) {
         case SequenceStep::Write:
-            if (step.address == 0)
-                m_register = step.value;
-            m_link.appendWrite(step.address, step.value);
+            if (!m_writeQueued) {
+                if (step.address == 0)
+                    m_register = step.value;
+                m_link.appendWrite(step.address, step.value);
+                m_writeQueued = true;
+                return;
+            }
+            // The step ends when its write has gone out: the pause after it counts from
+            // there, and the next write is not queued while this one waits (it would be merged
+            // into it, and a register number would take the place of the one still waiting).
+            if (m_link.writeWaiting(step.address))
+                return;
+            m_writeQueued = false;
             ++m_stepIndex;
-            return;
+            break;
         case SequenceStep::Pause:
             if (m_pauseUntil == 0)
                 m_pauseUntil = m_clock.nowMs() + step.ms;
@@ -123,6 +136,8 @@ void BusWorker::runSequence()
             ++m_stepIndex;
             break;
         case SequenceStep::Read: {
+            if (!answerIsFresh())
+                return;
             SequenceAnswer answer;
             answer.tag = step.tag;
             for (int a = 0; a < 4; ++a)
@@ -230,6 +245,21 @@ bool BusWorker::stationAnswers(const SequenceStep &step)
     return false;
 }
 
+bool BusWorker::answerIsFresh()
+{
+    if (!m_link.currentLineOnStation())
+        return true;
+    const uint64_t frames = m_link.stationFramesTaken();
+    if (!m_readWaiting) {
+        m_readWaiting = true;
+        m_readFromFrame = frames;
+    }
+    if (frames < m_readFromFrame + 2)
+        return false;
+    m_readWaiting = false;
+    return true;
+}
+
 void BusWorker::endSequence(bool cancelled)
 {
     // However the sequence ends, no field stays coloured.
@@ -239,6 +269,8 @@ void BusWorker::endSequence(bool cancelled)
     m_steps.clear();
     m_stepIndex = 0;
     m_pauseUntil = 0;
+    m_writeQueued = false;
+    m_readWaiting = false;
     m_sequenceRunning.store(false);
     m_sink.sequenceFinished(cancelled);
 }

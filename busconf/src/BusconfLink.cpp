@@ -50,6 +50,21 @@ bool BusconfLink::currentLineAnswers()
     return st.kind != buslink::InterfaceKind::Station || st.state != buslink::PortNoAnswer;
 }
 
+bool BusconfLink::writeWaiting(int address)
+{
+    const int line = currentLine();
+    for (const buslink::BusWrite &w : m_link.writeQueue().snapshot())
+        if (w.line == line && w.address == address)
+            return true;
+    return false;
+}
+
+bool BusconfLink::currentLineOnStation()
+{
+    const int port = m_link.busLine(currentLine()).comPort;
+    return buslink::isValidComPort(port) && m_link.portState(port).kind == buslink::InterfaceKind::Station;
+}
+
 void BusconfLink::dropQueuedWrites()
 {
     buslink::BusWriteQueue &queue = m_link.writeQueue();

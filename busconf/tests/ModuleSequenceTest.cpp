@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
+#include <map>
 
 using namespace busconf;
 using namespace busconf::test;
@@ -340,4 +343,149 @@ TEST(ModuleSequence, AStationThatFallsSilentStopsTheSequenceAtTheStepThatNeedsIt
     for (int t = 0; t < 1000; ++t)
         cycle();
     EXPECT_EQ(rig.station.commands.size(), commands);
+}
+
+namespace {
+
+// A command station with a bus module in its programming mode behind it: a register number
+// written to SX address 0 puts the register's bytes on addresses 1..3, bytes written to 1..3
+// afterwards go into that register. With a delay, whatever the station says reaches the port
+// that much later (a slow station or a loaded machine), the worker running on meanwhile.
+struct ModuleStationRig : LinkRig {
+    FakeStation station;
+    FakePeer stationSide;   // where the station says its answers before they are delivered
+    std::map<int, std::array<uint8_t, 3>> registers;
+    std::vector<std::pair<int, int>> written;   // the writes the module took: (address, value)
+    int selected = -1;
+    int64_t delayMs = 0;
+    std::deque<std::pair<int64_t, std::vector<uint8_t>>> inFlight;
+    ModuleWriteQueue writes;
+    struct AnswerSink final : BusWorkerSink {
+        std::vector<SequenceAnswer> answers;
+        bool finished = false, cancelled = false;
+        void portStateShown(int, int) override {}
+        void programmingModeShown(bool) override {}
+        void trackPowerShown(bool) override {}
+        void manualRowShown(int, int) override {}
+        void turntablePositionShown(int) override {}
+        void sequenceAnswered(const SequenceAnswer &answer) override { answers.push_back(answer); }
+        void fieldMarked(MarkedField, int, bool) override {}
+        void sequenceFinished(bool c) override { finished = true, cancelled = c; }
+        void sequenceStopped(const SequenceStop &) override {}
+    } sink;
+    BusWorker worker{link, writes, clock, sink};
+
+    ModuleStationRig()
+    {
+        mapLine(0, 1, kRowStation);
+        peer(1).onWrite = [this](FakePeer &, const std::vector<uint8_t> &bytes) {
+            const size_t before = station.commands.size();
+            station.receive(stationSide, bytes);
+            for (size_t i = before; i < station.commands.size(); ++i)
+                module(station.commands[i]);
+            std::vector<uint8_t> said(stationSide.toDesk.begin(), stationSide.toDesk.end());
+            stationSide.toDesk.clear();
+            if (!said.empty())
+                inFlight.emplace_back(clock.nowMs() + delayMs, std::move(said));
+            deliver();
+        };
+        link.openPorts();
+    }
+    void module(const std::vector<uint8_t> &command)
+    {
+        if (command.size() != 3 || command[0] != 0 || command[1] < 0x80 || command[1] > 0x83)
+            return;
+        const int address = command[1] - 0x80;
+        written.emplace_back(address, command[2]);
+        if (address == 0) {
+            selected = command[2];
+            for (int i = 0; i < 3; ++i)
+                station.sx[size_t(1 + i)] = registers[selected][size_t(i)];
+        } else if (selected >= 0) {
+            registers[selected][size_t(address - 1)] = command[2];
+        }
+    }
+    void deliver()
+    {
+        while (!inFlight.empty() && inFlight.front().first <= clock.nowMs()) {
+            peer(1).say(inFlight.front().second);
+            inFlight.pop_front();
+        }
+    }
+    // One cycle of the worker and a millisecond; heldUp, when true, holds the worker up for
+    // 800 ms after the cycle (the machine busy elsewhere).
+    void cycle(bool heldUp = false)
+    {
+        worker.runCycle();
+        clock.advance(heldUp ? 800 : 1);
+        deliver();
+    }
+    bool writeQueued(int address, int value)
+    {
+        for (const auto &w : link.link().writeQueue().snapshot())
+            if (w.line == 0 && w.address == address && w.value == value)
+                return true;
+        return false;
+    }
+    bool writeTaken(int address, int value) const
+    {
+        return std::find(written.begin(), written.end(), std::make_pair(address, value)) != written.end();
+    }
+};
+
+} // namespace
+
+// Each register read shows that register's answer, also when the worker is held up for longer
+// than the pause while the register number waits to go out, or just after it went out.
+TEST(ModuleSequence, AWorkerHeldUpReadsEachRegistersOwnAnswer)
+{
+    for (const bool afterSending : {false, true}) {
+        SCOPED_TRACE(afterSending ? "held up after the register number went out" : "held up while it waits");
+        ModuleStationRig rig;
+        for (int reg = 1; reg <= 4; ++reg)
+            rig.registers[reg] = {uint8_t(10 * reg), uint8_t(reg), 0};
+        ASSERT_TRUE(rig.worker.startSequence(ModuleSequence().askRegisters(1, 4, 700)));
+        bool heldUp = false;
+        for (int t = 0; t < 20000 && rig.worker.sequenceRunning(); ++t) {
+            const bool now = !heldUp && (afterSending ? rig.writeTaken(0, 2) : rig.writeQueued(0, 2));
+            rig.cycle(now);
+            heldUp = heldUp || now;
+        }
+        ASSERT_TRUE(heldUp);
+        ASSERT_TRUE(rig.sink.finished);
+        EXPECT_FALSE(rig.sink.cancelled);
+        ASSERT_EQ(rig.sink.answers.size(), 4u);
+        for (int reg = 1; reg <= 4; ++reg) {
+            EXPECT_EQ(rig.sink.answers[size_t(reg - 1)].tag, reg);
+            EXPECT_EQ(rig.sink.answers[size_t(reg - 1)].d[1], 10 * reg) << "register " << reg;
+            EXPECT_EQ(rig.sink.answers[size_t(reg - 1)].d[2], reg) << "register " << reg;
+        }
+    }
+}
+
+// A station slow to answer (each answer late, within its time-out) gets every write of a
+// program run once and in order, and each register its own bytes: no write waits behind
+// another, so none is merged into one still waiting.
+TEST(ModuleSequence, ASlowStationGetsEveryWriteOfAProgramRunInOrder)
+{
+    ModuleStationRig rig;
+    rig.delayMs = 90;   // a write and the frame after it take 180 ms, within the 200 ms time-out
+    const std::array<int, 3> steps{1000, 600, 800};
+    ModuleSequence s;
+    for (int k = 0; k < 3; ++k)
+        s.write(0, 10 + k, 500).write(1, steps[size_t(k)] / 256, 100).write(2, steps[size_t(k)] % 256, 100)
+            .write(2, steps[size_t(k)] % 256, 0).cancelPoint();
+    ASSERT_TRUE(rig.worker.startSequence(s));
+    for (int t = 0; t < 60000 && rig.worker.sequenceRunning(); ++t)
+        rig.cycle();
+    ASSERT_TRUE(rig.sink.finished);
+    EXPECT_FALSE(rig.sink.cancelled);
+    std::vector<std::pair<int, int>> planned;
+    for (const PlannedWrite &w : plannedWrites(s))
+        planned.emplace_back(w.address, w.value);
+    EXPECT_EQ(rig.written, planned);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(rig.registers[10 + k][0], steps[size_t(k)] / 256) << k;
+        EXPECT_EQ(rig.registers[10 + k][1], steps[size_t(k)] % 256) << k;
+    }
 }

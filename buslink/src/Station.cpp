@@ -93,6 +93,7 @@ bool BusLink::pollStation(int p)
                 return false;
         }
         reportFramePower(sx[kPowerStatusByte] != 0);
+        m_stationFramesTaken.fetch_add(1);
         if (st.state != PortAnswering) {
             st.state = PortAnswering;
             m_slotHost->refreshThrottles();

@@ -116,6 +116,11 @@ private:
     // Whether a step that needs the bus may run now. False while the interface is silent: the
     // step waits; once the silence passes kSilenceLimitMs the sequence is ended here.
     bool stationAnswers(const SequenceStep &step);
+    // Whether what the bus image holds is the interface's report from after the Read step
+    // began. The command station's frames come on request: the second frame taken after the
+    // step began shows the bus as it was then, not as it was before the register was asked.
+    // Other interfaces report as their polling goes; for them the pause before stands.
+    bool answerIsFresh();
 
     BusconfLink &m_link;
     ModuleWriteQueue &m_writes;
@@ -141,6 +146,9 @@ private:
     size_t m_stepIndex = 0;
     int64_t m_pauseUntil = 0;
     int m_register = 0;   // the register the sequence last named on SX address 0
+    bool m_writeQueued = false;      // the current Write step's write waits in the send list
+    bool m_readWaiting = false;      // the current Read step waits for fresh frames
+    uint64_t m_readFromFrame = 0;    // the station frames taken when it began
     int64_t m_lastAnsweredMs = 0;   // when the interface of the current line last answered
 
     // The worker's own values, reset at each start.

@@ -37,6 +37,11 @@ public:
     // Whether the interface of the current line can still answer: its port is open and, for
     // the command station, its frames keep coming (no time-out since they last came).
     bool currentLineAnswers();
+    // Whether a write to this address of the current line still waits to be sent.
+    bool writeWaiting(int address);
+    // Whether the current line is on the command station's port: its frames come on request.
+    bool currentLineOnStation();
+    uint64_t stationFramesTaken() const { return m_link.stationFramesTaken(); }
     // Every write not yet sent is dropped (a station that stopped answering would otherwise
     // get them all in one burst when it answers again).
     void dropQueuedWrites();

@@ -23,8 +23,9 @@ void clickField(QLabel *field)
 
 TEST(BusconfSimulator, StationAnswersAndTheManualWindowSetsAndClearsABit)
 {
-    Sxsim sim;
-    BusconfUiRig rig;
+    SimulatorRig both;
+    Sxsim &sim = both.sim;
+    BusconfUiRig &rig = both.rig;
     ASSERT_TRUE(sim.start(5, rig.dir.file("sim")));
     rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 6, rig.dir.file("sim"), {0, 1}));
     rig.start(false);
@@ -59,8 +60,9 @@ TEST(BusconfSimulator, StationAnswersAndTheManualWindowSetsAndClearsABit)
 
 TEST(BusconfSimulator, PollingInterfaceOnTheSecondLineOfItsPort)
 {
-    Sxsim sim;
-    BusconfUiRig rig;
+    SimulatorRig both;
+    Sxsim &sim = both.sim;
+    BusconfUiRig &rig = both.rig;
     ASSERT_TRUE(sim.start(1, rig.dir.file("sim")));
     rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(2, 5, rig.dir.file("sim"), {1, 2}));
     rig.dir.write("QX_PREF_busconf_V3.pref", "[Bus]\r\nBus = 2\r\n");

@@ -118,7 +118,7 @@ inline std::string generalPrefs(int com, int row, const std::string &device, std
 
 // sxsim of a kind on a link in the folder, ended with the test.
 struct Sxsim {
-    QProcess process;
+    common::ui::test::ChildProcess process{"quit\n"};
     bool start(int kind, const std::string &link, const QStringList &more = {})
     {
         process.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
@@ -132,14 +132,20 @@ struct Sxsim {
     }
     QString say(const QString &line) { return common::ui::test::simulatorSays(process, line); }
     int value(int bus, int address) { return common::ui::test::simulatorValue(process, bus, address); }
-    ~Sxsim()
+};
+
+// busconf against sxsim in one folder. At the end busconf goes first, then the simulator, and
+// only then the folder they both use.
+struct SimulatorRig {
+    BusconfUiRig rig;
+    Sxsim sim;
+    SimulatorRig() = default;
+    SimulatorRig(const SimulatorRig &) = delete;
+    SimulatorRig &operator=(const SimulatorRig &) = delete;
+    ~SimulatorRig()
     {
-        if (process.state() != QProcess::NotRunning) {
-            process.write("quit\n");
-            if (!process.waitForFinished(3000))
-                process.terminate();
-            process.waitForFinished(3000);
-        }
+        rig.program.reset();
+        sim.process.stop();
     }
 };
 

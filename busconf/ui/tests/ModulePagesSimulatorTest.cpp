@@ -19,9 +19,7 @@ using namespace busconf::ui::test;
 
 namespace {
 
-struct ModuleSimRig {
-    Sxsim sim;
-    BusconfUiRig rig;
+struct ModuleSimRig : SimulatorRig {
     std::string writeLog;
 
     bool start(const QString &module, int64_t clockFactor)
@@ -130,10 +128,12 @@ TEST(ModulePagesSimulator, SplitTablesAreProgrammedAndReadBackAsANewUserWould)
     EXPECT_FALSE(s.panel()->partlyReadMark()->isVisible());
 }
 
+// In real time: a faster clock would also shorten the station's time-outs, and a loaded machine
+// would then find the station silent.
 TEST(ModulePagesSimulator, TrackStepsAreProgrammedAndReadBack)
 {
     ModuleSimRig s;
-    ASSERT_TRUE(s.start(QStringLiteral("module 2"), 2));
+    ASSERT_TRUE(s.start(QStringLiteral("module 2"), 1));
     BusconfWindow *w = s.rig.program->window();
     s.show(TurntableModule);
     TurntablePage *page = s.panel()->turntablePage();
@@ -143,11 +143,13 @@ TEST(ModulePagesSimulator, TrackStepsAreProgrammedAndReadBack)
     page->stepField(0)->setText(QStringLiteral("1000"));
     page->stepField(1)->setText(QStringLiteral("600"));
     const turntable_module::Table programmed = page->steps();
-    ASSERT_TRUE(s.run(w->programButton(), 60000));
+    ASSERT_TRUE(s.run(w->programButton(), 180000));
+    EXPECT_TRUE(s.rig.messages.empty()) << s.rig.messages.front().second.toStdString();
     EXPECT_EQ(s.sim.say(QStringLiteral("module")), QStringLiteral("module 2 bus 0"));
     s.panel()->clearPage(TurntableModule);
     EXPECT_EQ(page->stepSum()->text(), QStringLiteral("0"));
-    ASSERT_TRUE(s.run(w->readButton(), 60000));
+    ASSERT_TRUE(s.run(w->readButton(), 180000));
+    EXPECT_TRUE(s.rig.messages.empty()) << s.rig.messages.front().second.toStdString();
     EXPECT_EQ(page->steps(), programmed);
     EXPECT_EQ(page->stepSum()->text(), QStringLiteral("38400"));
 }

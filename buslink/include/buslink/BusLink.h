@@ -110,6 +110,9 @@ public:
     bool stationPowerFlag() const { return m_stationPowerFlag; }
     void setStationPowerFlag(bool on) { m_stationPowerFlag = on; }
     const std::string &firmwareVersion() const { return m_firmwareVersion; }
+    // The station's frames taken into the image so far. Frames come only on request, so the
+    // second frame taken after a moment was asked for after it and shows the bus as it was then.
+    uint64_t stationFramesTaken() const { return m_stationFramesTaken.load(); }
     void setStationTimeout(int ms) { m_stationTimeoutMs = ms; }
     // Answers of the page-polling interfaces (kinds 1 and 4) update only this bus line of
     // their port (a program that works on one line at a time); -1, the default, every line.
@@ -239,6 +242,7 @@ private:
     SerialPortState m_dummyState;
 
     std::atomic<bool> m_stationPresent{false};
+    std::atomic<uint64_t> m_stationFramesTaken{0};
     int m_stationPort = 0;
     int m_frameSize = 0;
     int m_expectedLength = 0;

@@ -23,12 +23,7 @@ protected:
     void TearDown() override
     {
         menu.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.write("quit\n");
-            if (!sim.waitForFinished(3000))
-                sim.terminate();
-            sim.waitForFinished(3000);
-        }
+        sim.stop();
     }
     // COM 1 carries the command station (interface row 6) with bus lines 0 and 1.
     void startSimulatorAndMenu()
@@ -53,7 +48,7 @@ protected:
     }
 
     TempFolder dir;
-    QProcess sim;
+    common::ui::test::ChildProcess sim{"quit\n"};
     std::unique_ptr<HubMenuController> menu;
 };
 

@@ -76,10 +76,7 @@ protected:
     QString pdfPath() const { return QString::fromStdString((m_dir / "print.pdf").string()); }
     std::string pdfText() const
     {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath(), QStringLiteral("-")});
-        p.waitForFinished(20000);
-        return p.readAllStandardOutput().toStdString();
+        return common::ui::test::pdfText(pdfPath()).toStdString();
     }
     QStringList columnTexts(QTableWidget *table, int column) const
     {
@@ -273,7 +270,7 @@ TEST_F(LocoTools, MeasureSettingsAreKeptInThePreferenceFile)
 TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
 {
     const std::string link = (m_dir / "station").string();
-    QProcess sxsim;
+    common::ui::test::ChildProcess sxsim{"quit\n"};
     sxsim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                 {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(link),
                  QStringLiteral("--measure-track"), QStringLiteral("0:20:1:2,length=300,top=200")});
@@ -333,6 +330,4 @@ TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
     EXPECT_EQ(form().speedField(15)->text(), results->item(0, 2)->text());
     EXPECT_EQ(form().speedField(12)->text(), results->item(3, 2)->text());
     EXPECT_EQ(program->busLink().link().currentSlot(), kNoSlot);
-    sxsim.write("quit\n");
-    sxsim.waitForFinished(3000);
 }

@@ -1,10 +1,10 @@
 #include "LocoPrintout.h"
+#include "common/ui/QtTestSupport.h"
 #include "kvtest/TempFolder.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -53,10 +53,7 @@ protected:
             pageHeightMm = printer.pageLayout().paintRect(QPageLayout::Millimeter).height();
             draw(out);
         }
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return p.readAllStandardOutput().toStdString();
+        return common::ui::test::pdfText(pdf).toStdString();
     }
 
     fs::path dir;

@@ -98,6 +98,12 @@ protected:
     {
         return sim.with([](simulator::Simulator &s) { return s.station()->programmingTrack().programming(); });
     }
+    // The station leaves its programming mode once it has taken the program's last command,
+    // which may come after the panel is no longer busy.
+    bool stationLeavesProgramming()
+    {
+        return waitFor([this] { return !stationProgramming(); }, kActionLimitMs);
+    }
 
     simulator::test::PtySimulator sim{5};
     fs::path m_dir;
@@ -125,7 +131,7 @@ TEST_F(ProgrammingPanelTest, ADccLongAddressIsWrittenAndReadBackOverThePseudoTer
     EXPECT_EQ(decoder(Track::Dcc, 17), 196);
     EXPECT_EQ(decoder(Track::Dcc, 18), 210);
     EXPECT_EQ(decoder(Track::Dcc, 29), 6 | 32);   // switched to the long address when asked
-    EXPECT_FALSE(stationProgramming());
+    EXPECT_TRUE(stationLeavesProgramming());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
     panel.addressEdit()->clear();
@@ -133,7 +139,7 @@ TEST_F(ProgrammingPanelTest, ADccLongAddressIsWrittenAndReadBackOverThePseudoTer
     EXPECT_EQ(panel.addressEdit()->text(), QStringLiteral("1234"));
     // The form's address differed: taken over when asked.
     EXPECT_EQ(program->window()->form()->addressEdit()->text(), QStringLiteral("1234"));
-    EXPECT_FALSE(stationProgramming());
+    EXPECT_TRUE(stationLeavesProgramming());
     EXPECT_EQ(panel.progressDialog(), nullptr);
     EXPECT_TRUE(panel.parameterCombo()->isEnabled());
 }
@@ -154,7 +160,7 @@ TEST_F(ProgrammingPanelTest, ReadCvsChangeOneAndReadItAgain)
     panel.valueEdit()->clear();
     click(panel.button(ProgrammingActions::ReadParameter));
     EXPECT_EQ(panel.valueEdit()->text(), QStringLiteral("9"));
-    EXPECT_FALSE(stationProgramming());
+    EXPECT_TRUE(stationLeavesProgramming());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
@@ -173,7 +179,7 @@ TEST_F(ProgrammingPanelTest, TheSx1PanelReadsTheDecodersBytes)
     const QString expected[] = {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("2")};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(form.sx1Setting(i)->text(), expected[i]) << i;
-    EXPECT_FALSE(stationProgramming());
+    EXPECT_TRUE(stationLeavesProgramming());
 }
 
 TEST_F(ProgrammingPanelTest, TheSx2TableReadsTakesOverAndWritesTheFunctionMap)
@@ -209,7 +215,7 @@ TEST_F(ProgrammingPanelTest, TheSx2TableReadsTakesOverAndWritesTheFunctionMap)
     click(map->writeButton());
     EXPECT_EQ(decoder(Track::Sx2, 61), 1);
     EXPECT_TRUE(waitFor([&panel] { return panel.functionMapWindow() == nullptr; }));
-    EXPECT_FALSE(stationProgramming());
+    EXPECT_TRUE(stationLeavesProgramming());
 }
 
 } // namespace

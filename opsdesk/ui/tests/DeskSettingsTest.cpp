@@ -256,13 +256,8 @@ protected:
         if (desk && !desk->shutDown())
             desk->ExitDesk(3);
         desk.reset();
-        for (QProcess *sim : {&sim1, &sim2})
-            if (sim->state() != QProcess::NotRunning) {
-                sim->write("quit\n");
-                if (!sim->waitForFinished(3000))
-                    sim->terminate();
-                sim->waitForFinished(3000);
-            }
+        sim1.stop();
+        sim2.stop();
         DemoFolderTest::TearDown();
     }
     void startSimulator(QProcess &sim, const char *link)
@@ -288,7 +283,7 @@ protected:
         return desk->settingsWindow().dialog();
     }
 
-    QProcess sim1, sim2;
+    common::ui::test::ChildProcess sim1{"quit\n"}, sim2{"quit\n"};
 };
 
 TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationThere)

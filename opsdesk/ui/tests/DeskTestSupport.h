@@ -155,12 +155,7 @@ protected:
         if (desk && !desk->shutDown())
             desk->ExitDesk(3);
         desk.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.write("quit\n");
-            if (!sim.waitForFinished(3000))
-                sim.terminate();
-            sim.waitForFinished(3000);
-        }
+        sim.stop();
         DemoFolderTest::TearDown();
     }
 
@@ -174,7 +169,7 @@ protected:
         sim.readLine();   // the device path
     }
 
-    QProcess sim;
+    common::ui::test::ChildProcess sim{"quit\n"};
 };
 
 } // namespace opsdesk::test

@@ -62,12 +62,7 @@ protected:
         if (desk && !desk->shutDown())
             desk->ExitDesk(3);
         desk.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            simulatorSays(sim, QStringLiteral("quit"));
-            if (!sim.waitForFinished(3000))
-                sim.terminate();
-            sim.waitForFinished(3000);
-        }
+        sim.stop();
         if (!oldCwd.empty())
             fs::current_path(oldCwd);
         Editor::TearDown();
@@ -116,7 +111,7 @@ protected:
 
     fs::path folder, oldCwd;
     std::unique_ptr<opsdesk::DeskController> desk;
-    QProcess sim;
+    common::ui::test::ChildProcess sim{"quit\n"};
 };
 
 TEST_F(EditorToDesk, ADetectedTurnoutAddressedAndSavedSwitchesOnTheDesk)

@@ -1,6 +1,8 @@
 #include "RouteEditFixture.h"
 #include "routeedit/RouteEditing.h"
 
+#include "common/ui/QtTestSupport.h"
+
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -322,10 +324,7 @@ TEST_F(RouteEditing, PrintsTheRouteToPdf)
     e.mainWindow()->button(BtnPrint)->click();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains("001"));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(20000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = common::ui::test::pdfText(pdfPath);
     for (const char *expected : {"Fahrstraßen-Editor", "Demo.bws", "Zeit: 2.5 s", "Taster 001 ein", "Fahrstraße 001/01",
                                  "Gleisabschnitt", "003", "gerade", "Hp1 (Fahrt)", "Fahrstraße ausschalten",
                                  "Hp0 (Halt)"})

@@ -3,6 +3,7 @@
 #include "PrintDialog.h"
 #include "TimetableGridWindow.h"
 #include "common/Cp1252.h"
+#include "common/ui/QtTestSupport.h"
 
 #include <QLineEdit>
 #include <QPrinter>
@@ -97,11 +98,7 @@ struct PrintFixture : EditorFixture {
     }
     QString pdfText()
     {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(file("out.pdf")),
-                                              QStringLiteral("-")});
-        p.waitForFinished(20000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return common::ui::test::pdfText(QString::fromStdString(file("out.pdf")));
     }
 };
 

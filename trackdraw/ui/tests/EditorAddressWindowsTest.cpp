@@ -31,10 +31,7 @@ constexpr int kImportCommand = 13;
 
 QString pdfText(const std::string &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return common::ui::test::pdfText(QString::fromStdString(path));
 }
 
 } // namespace
@@ -195,7 +192,7 @@ TEST_F(Editor, ImportCancelledAtThePageDialogLeavesTheDocument)
 TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
 {
     std::ofstream(file("occupy.sxs")) << "at 300 ms set bus 1 address 10 bit 1\n";
-    QProcess sim;
+    common::ui::test::ChildProcess sim{"quit\n"};
     sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
               {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
                QString::fromStdString(file("sxsim-com1")), QStringLiteral("--script"),
@@ -230,15 +227,13 @@ TEST_F(Editor, LiveOccupancyAndPortStateFromTheSimulatedStation)
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == silent; }, 30000));
     ::kill(pid, SIGCONT);
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(PortField) == e.texts().text(747).c_str(); }, 30000));
-    simulatorSays(sim, QStringLiteral("quit"));
-    sim.waitForFinished(3000);
 }
 
 namespace {
 
 // sxsim of a kind on the demo's COM 1 link, stopped and continued by its process id.
 struct Simulator {
-    QProcess process;
+    common::ui::test::ChildProcess process{"quit\n"};
     bool start(int kind, const std::string &link, const QStringList &more = {})
     {
         process.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
@@ -253,9 +248,9 @@ struct Simulator {
     QString say(const QString &line) { return simulatorSays(process, line); }
     ~Simulator()
     {
-        pause(false);
-        say(QStringLiteral("quit"));
-        process.waitForFinished(3000);
+        if (process.state() == QProcess::Running)
+            pause(false);
+        process.stop();
     }
 };
 

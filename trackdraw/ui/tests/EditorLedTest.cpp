@@ -60,10 +60,7 @@ void answerDialog(const Typed &t, bool *stayedOpen = nullptr)
 
 QString pdfText(const std::string &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return common::ui::test::pdfText(QString::fromStdString(path));
 }
 
 int ledAt(EditorController &e, int x, int y)
@@ -227,12 +224,9 @@ TEST_F(Leds, ListSortsByNameAndPrints)
     EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("300\\s+/\\s*c\\n"))));
 
     // The fourth row's top lies 34 mm down the page (pdftotext gives points).
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QString::fromStdString(file("picture.pdf")),
-                                          QStringLiteral("-")});
-    p.waitForFinished(10000);
-    const QRegularExpressionMatch word = QRegularExpression(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>300<"))
-                                             .match(QString::fromUtf8(p.readAllStandardOutput()));
+    const QRegularExpressionMatch word =
+        QRegularExpression(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>300<"))
+            .match(common::ui::test::pdfText(QString::fromStdString(file("picture.pdf")), {QStringLiteral("-bbox")}));
     ASSERT_TRUE(word.hasMatch());
     const double mm = word.captured(1).toDouble() * 25.4 / 72;
     EXPECT_GE(mm, 34.0);
@@ -243,7 +237,7 @@ TEST_F(Leds, ListSortsByNameAndPrints)
 // ends the learning and stores nothing.
 TEST_F(Leds, LearningFillsTheBitAndTheCloseBoxEndsIt)
 {
-    QProcess sim;
+    common::ui::test::ChildProcess sim{"quit\n"};
     sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
               {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"),
                QString::fromStdString(file("sxsim-com1"))});
@@ -275,8 +269,6 @@ TEST_F(Leds, LearningFillsTheBitAndTheCloseBoxEndsIt)
     EXPECT_EQ(bit, QStringLiteral("3"));
     EXPECT_TRUE(waitFor([&] { return !e.busLink().learning(); }, 30000));
     EXPECT_EQ(e.document().layout().ledParts.size(), circles);
-    simulatorSays(sim, QStringLiteral("quit"));
-    sim.waitForFinished(3000);
 }
 
 // The context menus of a circle and of a label act on what the select tool hit.

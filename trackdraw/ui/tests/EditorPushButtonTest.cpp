@@ -250,10 +250,7 @@ TEST_F(PushButtons, CrossingCommandsPickTheirCrossing)
 namespace {
 QString pdfText(const std::string &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return common::ui::test::pdfText(QString::fromStdString(path));
 }
 } // namespace
 

@@ -313,10 +313,7 @@ TEST_F(Turnouts, TheListSortsAndPrintsWithTheHeadOnEveryPage)
     EXPECT_EQ(list->table()->currentItem()->text(0), QString::number(rows[7].number));
 
     ASSERT_TRUE(list->print());
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QString::fromStdString(file("picture.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(20000));
-    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString printed = common::ui::test::pdfText(QString::fromStdString(file("picture.pdf")), {});
     EXPECT_GE(printed.count(QStringLiteral("in Block")), 2) << "the head again on the second page";
     EXPECT_GE(printed.count(QStringLiteral("verbunden")), 2);
     EXPECT_TRUE(printed.contains(QStringLiteral("101"))) << printed.toStdString();

@@ -95,10 +95,7 @@ void answerDialog(const DialogInput &in)
 
 QString pdfText(const std::string &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return common::ui::test::pdfText(QString::fromStdString(path));
 }
 
 // The record line of signal n in a saved diagram.

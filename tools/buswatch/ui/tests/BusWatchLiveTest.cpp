@@ -64,12 +64,7 @@ protected:
             controller->endSession();
         }
         controller.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.write("quit\n");
-            if (!sim.waitForFinished(3000))
-                sim.terminate();
-            sim.waitForFinished(3000);
-        }
+        sim.stop();
         kvtest::removeTempFolder(folder);
     }
 
@@ -124,7 +119,7 @@ protected:
 
     fs::path folder;
     std::string hubMenu;
-    QProcess sim;
+    common::ui::test::ChildProcess sim{"quit\n"};
     BusWatchController::Options options;
     std::unique_ptr<BusWatchController> controller;
     QStringList messages;

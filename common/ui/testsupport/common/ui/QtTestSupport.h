@@ -1,8 +1,9 @@
 #pragma once
 
-// Helpers for the Qt tests of every program: waiting in the event loop, and the control
-// lines of a simulator started with QProcess.
+// Helpers for the Qt tests of every program: waiting in the event loop, ending the child
+// processes a test starts, and the control lines of a simulator started with QProcess.
 #include <QApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace common::ui::test {
 
@@ -30,6 +32,47 @@ bool waitFor(F condition, int limitMs = 30000)
     return true;
 }
 
+// Ends a child process a test started, so that none outlives its QProcess (Qt warns, and the
+// test fails, when a QProcess is destroyed while its child runs): the quit line, if any, and
+// the end of its input ask it to end; one that has not ended within the limit is terminated,
+// and one that is still there after another limit is killed. Every wait has a limit generous
+// for a loaded machine; a child that ends early ends the wait.
+inline void stopChild(QProcess &child, const QByteArray &quitLine = {}, int limitMs = 30000)
+{
+    if (child.state() == QProcess::Starting)
+        child.waitForStarted(limitMs);
+    if (child.state() == QProcess::NotRunning)
+        return;
+    if (!quitLine.isEmpty())
+        child.write(quitLine);
+    child.closeWriteChannel();
+    if (child.waitForFinished(limitMs))
+        return;
+    child.terminate();
+    if (child.waitForFinished(limitMs))
+        return;
+    child.kill();
+    child.waitForFinished(-1);   // a killed child always ends
+}
+
+// A QProcess that stops its child with stopChild when it goes out of scope, also when a test
+// ends half-way; quitLine is what asks the child to end (e.g. "quit\n" for sxsim).
+class ChildProcess : public QProcess {
+public:
+    explicit ChildProcess(QByteArray quitLine = {}, int limitMs = 30000)
+        : m_quitLine(std::move(quitLine)), m_limitMs(limitMs)
+    {
+    }
+    ~ChildProcess() override { stop(); }
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+    void stop() { stopChild(*this, m_quitLine, m_limitMs); }
+
+private:
+    QByteArray m_quitLine;
+    int m_limitMs;
+};
+
 // Runs action on the first visible top-level widget of type W once it shows up.
 template <typename W>
 void whenShown(std::function<void(W *)> action)
@@ -47,15 +90,22 @@ void whenShown(std::function<void(W *)> action)
     timer->start(10);
 }
 
-// The pages of a PDF as `pdftotext -layout` gives them; empty when the tool is missing.
-inline QStringList pdfTextPages(const QString &path)
+// What `pdftotext` makes of a PDF, with -layout unless other options are given; empty when
+// the tool is missing.
+inline QString pdfText(const QString &path, const QStringList &options = {QStringLiteral("-layout")})
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    ChildProcess p;
+    p.start(QStringLiteral("pdftotext"), options + QStringList{path, QStringLiteral("-")});
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The pages of a PDF as `pdftotext -layout` gives them; empty when the tool is missing.
+inline QStringList pdfTextPages(const QString &path)
+{
+    QStringList pages = pdfText(path).split(QLatin1Char('\f'));
     while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
