@@ -59,6 +59,11 @@ bool TimetableRunner::LoadTimetableFile(const std::string &path)
         return false;
     }
     m_model = std::move(fresh);
+    int withLineOne = 0;
+    for (int s = 1; s <= kSequenceCount; ++s)
+        if (m_model.at(s, 1))
+            withLineOne |= 1 << s;
+    m_withLineOne.store(withLineOne);
     for (FILE *&f : m_reloadFiles)
         if (f) {
             std::fclose(f);

@@ -435,6 +435,15 @@ TEST_F(TimetableTest, TimerZeroIsNotDrawnIntoDisplaysWithoutATimer)
     EXPECT_TRUE(host.displayTexts.empty());
 }
 
+// The panel learns which sequences have a line 1 from the load: here sequence 2 starts at 2.
+TEST_F(TimetableTest, TheLoadTellsWhichSequencesHaveALineOne)
+{
+    start({actionLine(1, 1, "F", "FS", 21, "1"), actionLine(2, 2, "F", "FS", 21, "2")});
+    EXPECT_EQ(runner.sequencesWithLineOne(), 1 << 1);
+    start({actionLine(2, 1, "F", "FS", 21, "1")});
+    EXPECT_EQ(runner.sequencesWithLineOne(), 1 << 2);
+}
+
 TEST_F(TimetableTest, RunnablePanelWithAndWithoutCtrl)
 {
     start({actionLine(2, 1, "F", "FS", 21, "1"), actionLine(2, 2, "F", "FS", 21, "2"),

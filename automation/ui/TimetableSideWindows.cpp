@@ -21,7 +21,8 @@ QString qs(const std::string &s) { return QString::fromStdString(s); }
 } // namespace
 
 RunnableSequencesWindow::RunnableSequencesWindow(const common::LanguageTexts &texts, const QString &timetableFile,
-                                                 const std::array<bool, kSequenceCount + 1> &runnable, QWidget *parent)
+                                                 const std::array<bool, kSequenceCount + 1> &runnable,
+                                                 int withLineOne, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -34,6 +35,7 @@ RunnableSequencesWindow::RunnableSequencesWindow(const common::LanguageTexts &te
         grid->addWidget(new QLabel(QString::number(s).rightJustified(2, QLatin1Char('0'))), 0, s - 1);
         m_boxes[size_t(s)] = new QCheckBox;
         m_boxes[size_t(s)]->setChecked(runnable[size_t(s)]);
+        m_boxes[size_t(s)]->setEnabled((withLineOne >> s) & 1);
         grid->addWidget(m_boxes[size_t(s)], 1, s - 1);
     }
     grid->setColumnStretch(kSequenceCount, 1);

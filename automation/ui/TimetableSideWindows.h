@@ -20,8 +20,10 @@ class RunnableSequencesWindow : public QWidget {
 public:
     static constexpr int kWindowNumber = 3;
 
+    // withLineOne: bit s set for each sequence that has a line 1; the others cannot be ticked.
     RunnableSequencesWindow(const common::LanguageTexts &texts, const QString &timetableFile,
-                            const std::array<bool, kSequenceCount + 1> &runnable, QWidget *parent = nullptr);
+                            const std::array<bool, kSequenceCount + 1> &runnable, int withLineOne,
+                            QWidget *parent = nullptr);
     void setAll(bool on);
     QCheckBox *box(int sequence) const;
     QPushButton *applyButton() const { return m_apply; }

@@ -501,6 +501,8 @@ void DeskCore::statusTick(int64_t now)
 void DeskCore::portIcons(int64_t now)
 {
     m_nextPortIconTick = now + 200;
+    if (m_portStateAgain.exchange(false) && m_lastShownPort > 0)
+        m_shownPortState[size_t(m_lastShownPort)] = -1;
     for (int port = 1; port <= 8; ++port) {
         const int state = m_link.portState(port).state;
         if (state == m_shownPortState[size_t(port)])
@@ -512,6 +514,7 @@ void DeskCore::portIcons(int64_t now)
         std::string text = state == 4 ? m_texts.uiText(533)
                                       : "Com" + std::to_string(port) + " " + m_texts.uiText(529 + state);
         m_gui->showPortStatus(kPortStateImage[state], text);
+        m_lastShownPort = port;
         return;
     }
 }

@@ -548,8 +548,10 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
         rebuildMenu();
         updateTitle();
     }
-    // The page field speaks the new language at once, not only after the next scroll.
+    // The page field speaks the new language at once, not only after the next scroll; the
+    // port field at the next port-icon tick.
     showPageStatus();
+    m_core->showPortStateAgain();
 }
 
 } // namespace opsdesk

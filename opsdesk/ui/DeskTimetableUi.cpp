@@ -409,7 +409,8 @@ void DeskTimetableUi::ToggleRunnableSequencesPanel()
     for (int s = 1; s <= automation::kSequenceCount; ++s)
         runnable[size_t(s)] = prefs.runnableSequence[size_t(s)] != 0;
     const QString file = QFileInfo(qs(m_core.timetablePath)).fileName();
-    m_runnable = new automation::RunnableSequencesWindow(m_core.texts(), file, runnable, m_mainWindow);
+    m_runnable = new automation::RunnableSequencesWindow(
+        m_core.texts(), file, runnable, m_core.timetable().runner().sequencesWithLineOne(), m_mainWindow);
     // With Ctrl held the panel comes up centred, else at its remembered place.
     if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
         common::ui::restoreWindowGeometry(m_runnable, m_core.generalPrefs().windows,

@@ -141,6 +141,9 @@ public:
     const TimetableModel &model() const { return m_model; }
     const std::string &path() const { return m_path; }
     bool loaded() const { return m_loaded; }
+    // Bit s is set for each sequence s of the loaded timetable that has a line 1, the line it
+    // starts at (any thread; changes only with a load).
+    int sequencesWithLineOne() const { return m_withLineOne.load(); }
     bool running() const { return m_running.load(); }
     int currentSequence() const { return m_current; }
     // Reads path into a new model and puts it in place; on failure the old one stays and
@@ -254,6 +257,7 @@ private:
     TimetableModel m_model;
     std::string m_path;
     bool m_loaded = false;
+    std::atomic<int> m_withLineOne{0};
     std::atomic<bool> m_running{false};
     int m_current = 1;
     bool m_advance = false;

@@ -16,7 +16,7 @@ namespace {
 TEST(RunnableSequencesWindow, ApplyHandsOverTheTickedBoxes)
 {
     common::LanguageTexts texts("opsdesk");
-    RunnableSequencesWindow panel(texts, QStringLiteral("Demo.fp3"), {false, true, false});
+    RunnableSequencesWindow panel(texts, QStringLiteral("Demo.fp3"), {false, true, false}, 0b110);
     EXPECT_TRUE(panel.box(1)->isChecked());
     EXPECT_FALSE(panel.box(2)->isChecked());
     EXPECT_TRUE(panel.windowTitle().endsWith(QStringLiteral("    Demo.fp3")));
@@ -28,6 +28,23 @@ TEST(RunnableSequencesWindow, ApplyHandsOverTheTickedBoxes)
     panel.allOffButton()->click();
     panel.applyButton()->click();
     EXPECT_EQ(applied, (std::vector<std::pair<int, bool>>{{0b110, false}, {0, false}}));
+}
+
+// A sequence without a line 1 has nothing to start at: its box cannot be ticked, by a click or
+// by "all on", and a flag it already has is shown.
+TEST(RunnableSequencesWindow, ASequenceWithoutALineOneCannotBeTicked)
+{
+    common::LanguageTexts texts("opsdesk");
+    RunnableSequencesWindow panel(texts, QStringLiteral("Demo.fp3"), {false, false, false}, 0b010);
+    EXPECT_TRUE(panel.box(1)->isEnabled());
+    EXPECT_FALSE(panel.box(2)->isEnabled());
+    panel.box(2)->click();
+    EXPECT_FALSE(panel.box(2)->isChecked());
+    std::vector<int> applied;
+    QObject::connect(&panel, &RunnableSequencesWindow::applied, [&](int boxes, bool) { applied.push_back(boxes); });
+    panel.allOnButton()->click();
+    panel.applyButton()->click();
+    EXPECT_EQ(applied, std::vector<int>{0b010});
 }
 
 TEST(TimersWindow, AButtonNamesItsTimer)

@@ -101,6 +101,9 @@ public:
     common::GeneralPreferences &generalPrefs() { return m_general; }
     DeskPreferences &deskPrefs() { return m_desk; }
     common::LanguageTexts &texts() { return m_texts; }
+    // After a language switch: the port state's text is shown again in the new language at
+    // the next port-icon tick (any thread).
+    void showPortStateAgain() { m_portStateAgain.store(true); }
     diagram::Layout &layout() { return *m_layout; }
     buslink::BusLink &link() { return m_link; }
     OperationLog &log() { return m_log; }
@@ -315,6 +318,8 @@ private:
     int m_blinkPhase = 0;
     int64_t m_nextPortIconTick = 0;
     std::array<int8_t, 9> m_shownPortState{};
+    int m_lastShownPort = 0;
+    std::atomic<bool> m_portStateAgain{false};
 };
 
 } // namespace opsdesk

@@ -367,6 +367,19 @@ TEST_F(DeskKeysTest, PageFieldFollowsTheLanguageAtOnce)
     }
 }
 
+// The port field follows a language switch without waiting for the port's next change.
+TEST_F(DeskKeysTest, PortFieldFollowsTheLanguage)
+{
+    QLabel *field = window->statusField(3);
+    ASSERT_TRUE(waitFor([&] { return !field->text().isEmpty(); }));
+    const QString german = field->text();
+    desk->HandleMenuCommand(28 + 2);
+    EXPECT_TRUE(waitFor([&] { return !field->text().isEmpty() && field->text() != german; }))
+        << field->text().toStdString();
+    desk->HandleMenuCommand(28 + 1);
+    EXPECT_TRUE(waitFor([&] { return field->text() == german; })) << field->text().toStdString();
+}
+
 // The status fields show their whole texts, the long ones too.
 TEST_F(DeskKeysTest, StatusFieldsShowTheirWholeText)
 {

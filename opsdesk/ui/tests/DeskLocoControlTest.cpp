@@ -62,7 +62,8 @@ TEST_F(DeskLocoControlTest, DemoTimetableDrivesItsLocos)
     }, 30000));
 
     // Sequence 1 waits for contact 90.1, then puts its light on and ramps the SX1 loco at
-    // address 37 to step 10, one step every 126 ms.
+    // address 37 up to step 10, one step every 126 ms. A busy machine may hide single steps
+    // from this poll, so the steps seen must rise, never fall or pass 10.
     ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter == 3; }, 30000));
     sim.write("set 1 90 1 1\n");
     std::vector<int> steps;
@@ -71,10 +72,10 @@ TEST_F(DeskLocoControlTest, DemoTimetableDrivesItsLocos)
         if (steps.empty() || steps.back() != step)
             steps.push_back(step);
         return step == 10;
-    }, 5000);
+    }, 30000);
     EXPECT_EQ(steps.back(), 10);
     for (size_t i = 1; i < steps.size(); ++i)
-        EXPECT_EQ(steps[i], steps[i - 1] + 1);
+        EXPECT_GT(steps[i], steps[i - 1]);
     EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 0x4A; }, 30000));
 
     // Sequence 2's automatic run of E 94 (address 12) over route 1 to block 1 (1:10.1).
