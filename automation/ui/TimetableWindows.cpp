@@ -3,6 +3,8 @@
 #include "common/TextLines.h"
 #include "common/Val.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -287,6 +290,11 @@ FlagsWindow::FlagsWindow(const common::LanguageTexts &texts, const std::array<in
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(scroll);
+    // Wide enough for all ten columns beside the vertical scroll bar: the window scrolls
+    // down through the flags, never sideways.
+    const int needed = inner->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
+                       2 * scroll->frameWidth() + layout->contentsMargins().left() + layout->contentsMargins().right();
+    resize(std::max(486, needed), 280);
 }
 
 void FlagsWindow::setFlag(int flag, bool set)

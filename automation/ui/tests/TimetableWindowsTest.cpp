@@ -1,10 +1,13 @@
 #include "TimetableWindows.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -107,6 +110,24 @@ TEST(FlagsWindow, BoxesShowAndReportFlags)
     window.setFlag(17, false);
     EXPECT_FALSE(window.box(17)->isChecked());
     EXPECT_EQ(clicked->size(), 1);   // a shown change is no click
+}
+
+// At its first opening the window shows all ten columns of flags: it scrolls down, never sideways.
+TEST(FlagsWindow, AllTenColumnsShowWithoutScrollingSideways)
+{
+    common::LanguageTexts texts("opsdesk");
+    std::array<int, 256> flags{};
+    FlagsWindow window(texts, flags);
+    window.show();
+    QCoreApplication::processEvents();
+    auto *scroll = window.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    for (int n : {10, 20, 250}) {
+        const QRect shown(window.box(n)->mapTo(scroll->viewport(), QPoint(0, 0)), window.box(n)->size());
+        EXPECT_LE(shown.right(), scroll->viewport()->width() - 1) << n;
+    }
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 } // namespace
