@@ -105,6 +105,10 @@ TEST_F(DeskLocoControlTest, DemoTimetableSetsItsRouteAndWaitsForItsBlock)
     sim.write("set 1 11 1 1\n");
     desk->core().post(WorkerCommand{cmd::TimetableCounter, 8, 1});
     ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter == 8; }, 30000));
+    // Sequence 1 alone: sequence 2's automatic run would race it for block 9, and which one
+    // gets there first depends on the machine's speed.
+    desk->core().post(WorkerCommand{cmd::RunnableSequences, 1 << 1});
+    ASSERT_TRUE(waitFor([&] { return !runner().runnable[2]; }, 30000));
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
     ASSERT_TRUE(waitFor([&] { return runner().running(); }, 30000));
@@ -117,7 +121,9 @@ TEST_F(DeskLocoControlTest, DemoTimetableSetsItsRouteAndWaitsForItsBlock)
     ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter >= 13; }, 30000)) << logLines();
     // The block request waits while the block is occupied, and goes on once it is free: the
     // next line puts LED 1 (1:32.1) on.
-    waitFor([] { return false; }, 500);
+    ASSERT_TRUE(waitFor([&] { return logLines().find("Block9 ist nicht frei - Lok BR 218") != std::string::npos; },
+                        30000))
+        << logLines();
     EXPECT_EQ(runner().model().sequences[1].programCounter, 13);
     EXPECT_EQ(simValue(1, 32) & 0x01, 0);
     sim.write("set 1 11 1 0\n");

@@ -201,6 +201,8 @@ TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
     desk->core().post(WorkerCommand{cmd::ClickTurnout, 1, 2, 6});
     ASSERT_TRUE(waitFor([&] { return desk->core().layout().turnouts[1].commandedPosition == 1; }))
         << int(desk->core().layout().turnouts[1].commandedPosition);
+    // What is kept is the bus image: the turnout's write must have reached it.
+    ASSERT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 12) & 0x01) != 0; }));
     desk->ExitDesk(3);
     desk.reset();
 
