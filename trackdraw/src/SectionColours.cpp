@@ -23,17 +23,31 @@ void BusSnapshot::set(int line, int address, int value)
         m_values[size_t(line) * kSnapshotAddresses + size_t(address)] = uint8_t(value);
 }
 
-std::vector<int> sectionColours(diagram::Block &block, bool occupied)
+void advanceSectionMemory(diagram::Block &block, bool occupied)
+{
+    if (block.address == 0 || !occupied)
+        return;
+    if (block.state == 0)
+        block.state = 2;
+    else if (block.state == 2)
+        block.state = 3;
+}
+
+void advanceSectionMemories(diagram::Layout &layout, const diagram::BusValues &bus)
+{
+    for (int b = 1; b <= diagram::BlockCount; ++b) {
+        diagram::Block &block = layout.blocks[size_t(b)];
+        if (block.segmentCount != 0)
+            advanceSectionMemory(block, diagram::blockOccupied(block, bus));
+    }
+}
+
+std::vector<int> sectionColours(const diagram::Block &block, bool occupied)
 {
     if (block.address == 0)
         return {kNoAddress};
-    if (occupied) {
-        if (block.state == 0)
-            block.state = 2;
-        else if (block.state == 2)
-            block.state = 3;
+    if (occupied)
         return {kFree, kOccupied};
-    }
     if (block.state == 2 || block.state == 3)
         return {kFree, kRequested};
     return {kFree};

@@ -25,8 +25,12 @@ TEST(SectionColours, FollowTheDetectorAndRememberAnOccupation)
         diagram::Block b;
         b.address = int8_t(c.address);
         b.state = int8_t(c.state);
+        // Drawing only reads the section; the memory advances in its own step before.
         EXPECT_EQ(sectionColours(b, c.occupied), c.colours) << c.address << "/" << c.state << "/" << c.occupied;
-        EXPECT_EQ(b.state, c.stateAfter);
+        EXPECT_EQ(b.state, c.state);
+        advanceSectionMemory(b, c.occupied);
+        EXPECT_EQ(b.state, c.stateAfter) << c.address << "/" << c.state << "/" << c.occupied;
+        EXPECT_EQ(sectionColours(b, c.occupied), c.colours);
     }
 }
 

@@ -47,6 +47,7 @@ bool SheetDrawing::redraw()
     // and every signal shows all its lamps.
     const diagram::ui::DiagramStyle &style = m_drawing.style();
     diagram::TakeShownStatesFromBus(m_layout, m_bus, {style.rmAus, style.drehen, false, false});
+    advanceSectionMemories(m_layout, m_bus);
     m_drawing.ClearAndRedrawDiagram();
     return true;
 }
@@ -63,7 +64,9 @@ bool SheetDrawing::showSectionOccupancy(int block)
     if (m_busImage)
         m_bus.take(*m_busImage);
     diagram::Block &b = m_layout.blocks[size_t(block)];
-    for (int colour : sectionColours(b, diagram::blockOccupied(b, m_bus)))
+    const bool occupied = diagram::blockOccupied(b, m_bus);
+    advanceSectionMemory(b, occupied);
+    for (int colour : sectionColours(b, occupied))
         m_drawing.DrawBlock(block, m_drawing.style().colour(colour), 1);
     return true;
 }

@@ -117,7 +117,7 @@ void DiagramDrawing::redraw(bool freeUnderneath, bool crossings)
             if (block.segmentCount == 0)
                 continue;
             if (m_blockColourRule) {
-                for (int colour : m_blockColourRule(m_layout.blocks[size_t(b)], blockOccupied(block, m_bus)))
+                for (int colour : m_blockColourRule(block, blockOccupied(block, m_bus)))
                     drawBlockOn(p, b, m_style.colour(colour), false, false);
                 continue;
             }

@@ -43,10 +43,17 @@ private:
     BusSnapshot m_snapshot;
 };
 
-// The colours (DiagramColours indexes) a section is drawn in, one after the other, and
-// its occupancy memory advanced: a section without an address in BlockOAdr; an occupied
-// one in BlockFrei then BlockBel (state 0 becomes 2, 2 becomes 3); one seen occupied
-// before (state 2 or 3) in BlockFrei then BlockAngef; else BlockFrei.
-std::vector<int> sectionColours(diagram::Block &block, bool occupied);
+// A section's occupancy memory, advanced before the sheet is drawn: a section with an
+// address found occupied goes from state 0 to 2 and from 2 to 3.
+void advanceSectionMemory(diagram::Block &block, bool occupied);
+
+// The same for every section drawn on the sheet (those with segments).
+void advanceSectionMemories(diagram::Layout &layout, const diagram::BusValues &bus);
+
+// The colours (DiagramColours indexes) a section is drawn in, one after the other: a
+// section without an address in BlockOAdr; an occupied one in BlockFrei then BlockBel; one
+// seen occupied before (state 2 or 3) in BlockFrei then BlockAngef; else BlockFrei.
+// Drawing only reads the section.
+std::vector<int> sectionColours(const diagram::Block &block, bool occupied);
 
 } // namespace trackdraw

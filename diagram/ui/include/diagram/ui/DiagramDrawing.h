@@ -71,7 +71,7 @@ public:
     // The colours (DiagramColourIndex) a full redraw draws a block in, one after the
     // other, from whether its detector reports it occupied; the editor's rule may advance
     // the block's state (its occupancy memory). Unset, the desk's rule applies.
-    void setBlockColourRule(std::function<std::vector<int>(Block &, bool occupied)> rule)
+    void setBlockColourRule(std::function<std::vector<int>(const Block &, bool occupied)> rule)
     {
         m_blockColourRule = std::move(rule);
     }
@@ -168,7 +168,7 @@ private:
     std::function<void(int)> m_blockDrawn;
     std::function<void(QPainter &, const FreeGraphic &)> m_freeGraphicDrawer;
     std::function<void(QPainter &)> m_backgroundDrawer;
-    std::function<std::vector<int>(Block &, bool)> m_blockColourRule;
+    std::function<std::vector<int>(const Block &, bool)> m_blockColourRule;
     std::function<QString(int)> m_blockSecondLine;
 };
 
