@@ -44,6 +44,8 @@ constexpr std::array<std::string_view, kReadTextCount> kEnglish{
     "the missing ones read as empty",
     "read from both ends, its texts may have moved",
     "it replaces the earlier line",
+    "%1 %2 on page %3 outside the table or the sheet's %4 pages",
+    "name skipped",
 };
 
 std::vector<std::string> englishValues(const ReadClause &clause)

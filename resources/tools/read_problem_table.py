@@ -45,6 +45,8 @@ SENTENCES = [
 ("die fehlenden Felder werden leer gelesen", "the missing ones read as empty", "quelli mancanti sono letti vuoti", "ceux qui manquent sont lus vides"),
 ("von beiden Enden gelesen, die Texte können verschoben sein", "read from both ends, its texts may have moved", "letta da entrambe le estremità, i testi possono essere spostati", "lue par les deux bouts, ses textes peuvent avoir bougé"),
 ("sie ersetzt die frühere Zeile", "it replaces the earlier line", "sostituisce la riga precedente", "elle remplace la ligne précédente"),
+("%1 %2 auf Seite %3 außerhalb der Tabelle oder der %4 Seiten des Blatts", "%1 %2 on page %3 outside the table or the sheet's %4 pages", "%1 %2 a pagina %3 fuori dalla tabella o dalle %4 pagine del foglio", "%1 %2 en page %3 hors de la table ou des %4 pages de la feuille"),
+("Name übergangen", "name skipped", "nome saltato", "nom ignoré"),
 ]
 
 FIELDS = [
@@ -138,6 +140,7 @@ FIELDS = [
 ("Dann-Zeile", "then-line", "riga allora", "ligne alors"),
 ("Sonst-Zeile", "else-line", "riga altrimenti", "ligne sinon"),
 ("Befehlsnummer", "command id", "numero del comando", "numéro de commande"),
+("Nummer", "number", "numero", "numéro"),
 ]
 
 

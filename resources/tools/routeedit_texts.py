@@ -305,7 +305,7 @@ TEXTS = [
 (327, "unbekannte Bedingung", "unknown condition", "condizione sconosciuta", "condition inconnue"),
 ]
 
-# What a file reader skipped or changed, shown when a diagram is opened: texts 401..540.
+# What a file reader skipped or changed, shown when a diagram is opened: texts from 401 on.
 from read_problem_table import rows as _read_problem_rows  # noqa: E402
 
 READ_PROBLEM_BASE = 401

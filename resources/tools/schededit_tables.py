@@ -1,8 +1,9 @@
 # Timetable editor texts and command-text overlays.
 #
 # TEXTS: number, German, English, Italian, French. Menu texts 1..99, message texts
-# 100..800, what the timetable reader skipped or changed 801..940. A line of the language file is "<number>,", one blank that the reader skips,
-# then the text, so texts keep their leading and trailing blanks.
+# 100..800, what the timetable reader skipped or changed from 801 on. A line of the
+# language file is "<number>,", one blank that the reader skips, then the text, so texts
+# keep their leading and trailing blanks.
 #
 # The words at 193..196, 199..203, 205, 206, 208..210, 212 and 213 are compared by the
 # operating desk (after lower-casing where the value lists lower-case them): they are the

@@ -739,7 +739,7 @@ TEXTS += [
 (1182, "Die Datei konnte nicht gespeichert werden:", "The file could not be saved:", "Impossibile salvare il file:", "Impossible d'enregistrer le fichier :"),
 ]
 
-# What a file reader skipped or changed, shown when a diagram is opened: texts 1201..1340.
+# What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.
 from read_problem_table import rows as _read_problem_rows  # noqa: E402
 
 READ_PROBLEM_BASE = 1201

@@ -15,7 +15,7 @@ namespace common {
 
 // The fields the readers name in their problems. Every program that shows read problems
 // has a language text for each, at its read-problem base + kReadFieldTextOffset + index.
-inline constexpr std::array<std::string_view, 90> kReadFieldNames{
+inline constexpr std::array<std::string_view, 91> kReadFieldNames{
     // Track diagram: numbers of the elements and their bus bindings.
     "block", "turnout", "signal", "push button", "barrier button", "LED", "text display", "turntable",
     "level crossing", "bus line", "address", "bit", "feedback address",
@@ -33,6 +33,8 @@ inline constexpr std::array<std::string_view, 90> kReadFieldNames{
     "route", "element", "SX address", "bit value", "key", "turntable position", "pause",
     // Timetable.
     "sequence", "line number", "then-line", "else-line", "command id",
+    // Older diagram format.
+    "number",
 };
 
 // A field a reader names. Made from a literal, it is checked when compiled: a name
@@ -104,6 +106,9 @@ enum class ReadText : uint8_t {
     MissingFieldsEmpty,
     ReadFromBothEnds,
     ReplacesEarlier,
+    // Importing a diagram of the older format.
+    OutsidePages,
+    NameSkipped,
     Count
 };
 
