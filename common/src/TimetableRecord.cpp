@@ -11,15 +11,21 @@ namespace common {
 namespace {
 
 // A 16-bit number field; a number beyond it is named in problem (the first one only).
-int16_t number16(const std::string &text, const char *what, std::string *problem)
+int16_t number16(const std::string &text, ReadField what, ReadClause *problem)
 {
     const int64_t v = Val(text);
     if (v >= INT16_MIN && v <= INT16_MAX)
         return static_cast<int16_t>(v);
     if (problem && problem->empty())
-        *problem = std::string(what) + " " + std::to_string(v) + " outside " + std::to_string(INT16_MIN) + ".." +
-                   std::to_string(INT16_MAX);
+        *problem = {ReadText::OutOfRange, {what, v, int64_t(INT16_MIN), int64_t(INT16_MAX)}};
     return 0;
+}
+
+// The English text of a clause into problem, when it is asked for and there is one.
+void englishInto(const ReadClause &clause, std::string *problem)
+{
+    if (problem && !clause.empty())
+        *problem = readClauseEnglish(clause);
 }
 
 // Right-aligned with blanks to width; a longer number keeps its first characters.
@@ -52,7 +58,7 @@ std::vector<std::string> closedFields(const std::string &line, size_t count, siz
     return fields;
 }
 
-TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields, std::string *problem)
+TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields, ReadClause *problem)
 {
     TimetableRecord r;
     if (fields.size() < kTimetableSharedFieldCount)
@@ -73,7 +79,15 @@ TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields
     return r;
 }
 
-TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed, std::string *problem)
+TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields, std::string *problem)
+{
+    ReadClause clause;
+    TimetableRecord r = timetableRecordFromFields(fields, &clause);
+    englishInto(clause, problem);
+    return r;
+}
+
+TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed, ReadClause *problem)
 {
     const std::vector<std::string> fields = closedFields(line, kTimetableFieldCount, closed);
     TimetableRecord r = timetableRecordFromFields(fields, problem);
@@ -82,20 +96,31 @@ TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed, st
     return r;
 }
 
-std::string timetableFieldCountProblem(const std::string &line)
+TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed, std::string *problem)
+{
+    ReadClause clause;
+    TimetableRecord r = parseTimetableRecord(line, closed, &clause);
+    englishInto(clause, problem);
+    return r;
+}
+
+ReadClause timetableFieldCountClause(const std::string &line)
 {
     const size_t commas = size_t(std::count(line.begin(), line.end(), ','));
     if (commas < kTimetableFieldCount) {
         if (line.empty() || line.back() != ',')
-            return "only " + std::to_string(commas) + " of " + std::to_string(kTimetableFieldCount) +
-                   " fields closed: the line is cut";
-        return std::to_string(commas) + " fields where " + std::to_string(kTimetableFieldCount) +
-               " belong: a comma is missing";
+            return {ReadText::FieldsCut, {commas, kTimetableFieldCount}};
+        return {ReadText::CommaMissing, {commas, kTimetableFieldCount}};
     }
     if (commas > kTimetableFieldCount)
-        return std::to_string(commas) + " commas where " + std::to_string(kTimetableFieldCount) +
-               " belong: one too many";
+        return {ReadText::CommaTooMany, {commas, kTimetableFieldCount}};
     return {};
+}
+
+std::string timetableFieldCountProblem(const std::string &line)
+{
+    const ReadClause clause = timetableFieldCountClause(line);
+    return clause.empty() ? std::string() : readClauseEnglish(clause);
 }
 
 std::string formatTimetableRecord(const TimetableRecord &r)

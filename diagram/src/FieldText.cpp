@@ -63,12 +63,11 @@ std::string_view columns(std::string_view line, size_t firstColumn, size_t count
     return line.substr(firstColumn - 1, count);
 }
 
-int64_t RangeCheck::in(int64_t v, int64_t lo, int64_t hi, const char *what)
+int64_t RangeCheck::in(int64_t v, int64_t lo, int64_t hi, common::ReadField what)
 {
     if (v >= lo && v <= hi)
         return v;
-    fail(std::string(what) + " " + std::to_string(v) + " outside " + std::to_string(lo) + ".." +
-         std::to_string(hi));
+    fail({common::ReadText::OutOfRange, {what, v, lo, hi}});
     return 0;
 }
 

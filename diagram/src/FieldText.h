@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ReadProblem.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -24,21 +26,21 @@ std::string_view columns(std::string_view line, size_t firstColumn, size_t count
 // Collects the first range problem of a record; later ones are not needed.
 class RangeCheck {
 public:
-    int64_t in(int64_t v, int64_t lo, int64_t hi, const char *what);
-    template <typename T> T fit(int64_t v, const char *what)
+    int64_t in(int64_t v, int64_t lo, int64_t hi, common::ReadField what);
+    template <typename T> T fit(int64_t v, common::ReadField what)
     {
         return static_cast<T>(in(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), what));
     }
     bool ok() const { return m_problem.empty(); }
-    const std::string &problem() const { return m_problem; }
-    void fail(const std::string &problem)
+    const common::ReadClause &problem() const { return m_problem; }
+    void fail(common::ReadClause problem)
     {
         if (m_problem.empty())
-            m_problem = problem;
+            m_problem = std::move(problem);
     }
 
 private:
-    std::string m_problem;
+    common::ReadClause m_problem;
 };
 
 // Lines of file bytes; an empty file has none.

@@ -51,6 +51,13 @@ std::string routeBackupPath(const std::string &routeFile)
     return (p.parent_path() / (p.stem().string() + "_Sicherung.FS")).string();
 }
 
+void reportUnreadable(common::LogSink &log, const std::string &path, const std::string &message)
+{
+    const std::string prefix = "Cannot read " + path + ": ";
+    const std::string reason = message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+    log.problem({detail::displayName(path), 0, {common::ReadText::CannotRead, {reason}}, {}, message});
+}
+
 ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::LogSink &log, RouteTimeUnit unit)
 {
     const std::string name = detail::displayName(diagramPath);
@@ -81,9 +88,9 @@ ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::Lo
     ReadResult routes = readRouteFile(routeFilePath(diagramPath), layout, log, unit);
     result.skippedLines += routes.skippedLines;
     if (result.ok() && drm.status == ReadStatus::Unreadable)
-        log.log(drm.message);
+        reportUnreadable(log, drmFilePath(diagramPath), drm.message);
     if (result.ok() && routes.status == ReadStatus::Unreadable)
-        log.log(routes.message);
+        reportUnreadable(log, routeFilePath(diagramPath), routes.message);
     return result;
 }
 

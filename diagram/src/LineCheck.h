@@ -25,31 +25,34 @@ public:
     {
     }
 
-    void note(const std::string &problem) const
+    // Logs "<file> line <n>: <what>; <done>" and hands the parts on for the windows.
+    void note(common::ReadClause what, common::ReadClause done = {}) const
     {
-        m_log.log(m_file + " line " + std::to_string(m_line) + ": " + problem);
+        common::ReadProblem p{m_file, int64_t(m_line), std::move(what), std::move(done), {}};
+        p.logLine = m_file + " line " + std::to_string(m_line) + ": " + common::readProblemEnglish(p.what, p.done);
+        m_log.problem(p);
     }
 
     // True when lo <= v <= hi; otherwise logs "<what> <v> outside lo..hi; <dropped>".
-    bool in(int64_t v, int64_t lo, int64_t hi, const char *what, const char *dropped) const
+    bool in(int64_t v, int64_t lo, int64_t hi, common::ReadField what, common::ReadClause dropped) const
     {
         if (v >= lo && v <= hi)
             return true;
-        note(std::string(what) + " " + std::to_string(v) + " outside " + std::to_string(lo) + ".." +
-             std::to_string(hi) + "; " + dropped);
+        note({common::ReadText::OutOfRange, {what, v, lo, hi}}, std::move(dropped));
         return false;
     }
 
     // A link to another object: its number, or 0 (no link) when outside lo..hi.
-    int16_t link(int64_t v, int64_t lo, int64_t hi, const char *what) const
+    int16_t link(int64_t v, int64_t lo, int64_t hi, common::ReadField what) const
     {
-        return in(v, lo, hi, what, "link dropped") ? static_cast<int16_t>(v) : int16_t(0);
+        return in(v, lo, hi, what, {common::ReadText::LinkDropped, {}}) ? static_cast<int16_t>(v) : int16_t(0);
     }
 
     // A plain value that must fit its field; 0 when it does not.
-    template <typename T> T fit(int64_t v, const char *what) const
+    template <typename T> T fit(int64_t v, common::ReadField what) const
     {
-        return in(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), what, "value dropped")
+        return in(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), what,
+                  {common::ReadText::ValueDropped, {}})
                    ? static_cast<T>(v)
                    : T(0);
     }
@@ -67,19 +70,27 @@ struct Binding {
     int64_t bit = 0;
 };
 
-inline Binding checkBinding(const LineCheck &c, int64_t line, int64_t address, int64_t bit, const char *dropped)
+inline Binding checkBinding(const LineCheck &c, int64_t line, int64_t address, int64_t bit, common::ReadText dropped)
 {
     RangeCheck r;
     for (const auto &[value, field] : {std::pair{line, NumberField::BusLine}, std::pair{address, NumberField::Address},
                                        std::pair{bit, NumberField::Bit}}) {
         const NumberLimit limit = numberLimit(field);
-        r.in(value, limit.lowest, limit.highest, limit.name);
+        r.in(value, limit.lowest, limit.highest, common::ReadField::named(limit.name));
     }
     if (!r.ok()) {
-        c.note(r.problem() + "; " + dropped);
+        c.note(r.problem(), {dropped, {}});
         return {};
     }
     return {line, address, bit};
+}
+
+// "part <k>: <problem>" for a range problem of the k-th piece of a parts line.
+inline common::ReadClause partProblem(size_t k, const common::ReadClause &problem)
+{
+    common::ReadClause c{common::ReadText::PartOutOfRange, {k}};
+    c.values.insert(c.values.end(), problem.values.begin(), problem.values.end());
+    return c;
 }
 
 // The pieces of a parts line. make(at, check) builds one piece from its numbers (at(i) is
@@ -98,7 +109,7 @@ std::vector<Part> checkedParts(std::string_view line, const LineCheck &c, Make m
         if (r.ok())
             out.push_back(p);
         else
-            c.note("part " + std::to_string(k) + ": " + r.problem() + "; part dropped");
+            c.note(partProblem(k, r.problem()), {common::ReadText::PartDropped, {}});
     }
     return out;
 }

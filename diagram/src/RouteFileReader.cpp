@@ -126,7 +126,7 @@ public:
             readLine(lines[i], check);
             if (!check.ok()) {
                 ++m_skipped;
-                m_log.log(m_name + " line " + std::to_string(i + 1) + ": " + check.problem() + "; line skipped");
+                warn(check.problem(), {common::ReadText::LineSkipped, {}});
             }
         }
         finish();
@@ -134,12 +134,18 @@ public:
     }
 
 private:
-    static int64_t in(RangeCheck &c, int64_t v, const Range &range) { return c.in(v, range.lo, range.hi, range.what); }
-
-    // A problem in a line that is kept.
-    void warn(const std::string &problem)
+    static int64_t in(RangeCheck &c, int64_t v, const Range &range)
     {
-        m_log.log(m_name + " line " + std::to_string(m_lineNumber) + ": " + problem);
+        return c.in(v, range.lo, range.hi, common::ReadField::named(range.what));
+    }
+
+    // A problem of the current line: logged with file and line, and handed on in parts.
+    void warn(common::ReadClause what, common::ReadClause done = {})
+    {
+        common::ReadProblem p{m_name, int64_t(m_lineNumber), std::move(what), std::move(done), {}};
+        p.logLine =
+            m_name + " line " + std::to_string(m_lineNumber) + ": " + common::readProblemEnglish(p.what, p.done);
+        m_log.problem(p);
     }
 
     void readLine(std::string_view line, RangeCheck &c)
@@ -151,11 +157,11 @@ private:
         if (trimBlanks(line).empty())
             return;
         if (line.size() < 9 || line[3] != '%' || line[8] != '%') {
-            c.fail("route number or code not in columns 1-3 and 5-8");
+            c.fail({common::ReadText::RouteColumns, {}});
             return;
         }
         if (!header && !element && !trigger) {
-            c.fail("no route line (code " + std::string(columns(line, 5, 4)) + ")");
+            c.fail({common::ReadText::NoRouteLine, {std::string(columns(line, 5, 4))}});
             return;
         }
         const int64_t r = in(c, value(columns(line, 1, 3)), routefile::RouteNumber);
@@ -171,10 +177,10 @@ private:
         if (code == 1250) {
             route.name = common::cp1252ToUtf8(columns(line, 10, routefile::NameMaxChars));
             if (line.size() > 9 + routefile::NameMaxChars)
-                warn("name longer than " + std::to_string(routefile::NameMaxChars) + " characters, cut");
+                warn({common::ReadText::NameTooLong, {routefile::NameMaxChars}});
         } else if (code == 1251) {
             if (!secondsTo(columns(line, 10, 30), m_timePerSecond, route.time))
-                c.fail("route time out of range");
+                c.fail({common::ReadText::RouteTime, {}});
         } else if (code == 1253) {
             route.shuntingFlag = 1;
         } else if (trigger) {
@@ -182,7 +188,7 @@ private:
         } else {
             readElement(c, r, code, e, t);
             if (c.ok() && trimBlanks(line.substr(std::min(line.size(), size_t(13)))).size() > routefile::TextMaxChars)
-                warn("text longer than " + std::to_string(routefile::TextMaxChars) + " characters, cut");
+                warn({common::ReadText::TextTooLong, {routefile::TextMaxChars}});
         }
     }
 
@@ -194,14 +200,14 @@ private:
         el.kind = elementKind(setA ? code : code - 1000);
         if (el.kind == KindPause) {
             if (!secondsTo(t, 1000.0, el.element))
-                c.fail("pause out of range");
+                c.fail({common::ReadText::PauseRange, {}});
         } else {
             el.element = static_cast<int32_t>(in(c, e, routefile::objectRange(el.kind)));
             el.state = elementState(el.kind, t);
             if (el.kind == KindSxBit && c.ok()) {
                 const routefile::SxBitReading sx = routefile::readSxBitText(t);
                 if (sx.fault != routefile::SxBitTextFault::None)
-                    warn(routefile::sxBitTextProblem(t, sx));
+                    warn(routefile::sxBitTextClause(t, sx));
             }
         }
         if (!c.ok())
@@ -249,7 +255,7 @@ private:
             const std::string tail = common::cp1252ToUtf8(trimBlanks(line.substr(std::min(line.size(), size_t(13)))));
             const size_t p = tail.rfind('%');
             if (p == std::string::npos) {
-                c.fail("trigger without \"%\" and key");
+                c.fail({common::ReadText::TriggerWithoutKey, {}});
                 return;
             }
             const std::string word = tail.substr(0, p);

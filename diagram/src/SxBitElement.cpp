@@ -43,18 +43,22 @@ std::string sxBitText(const SxBitTarget &target)
     return std::to_string(target.bit) + "%" + std::to_string(target.busLine) + "%" + std::to_string(target.value);
 }
 
-std::string sxBitTextProblem(std::string_view text, const SxBitReading &reading)
+common::ReadClause sxBitTextClause(std::string_view text, const SxBitReading &reading)
 {
-    const std::string quoted = "SX bit text \"" + std::string(text) + "\"";
     switch (reading.fault) {
     case SxBitTextFault::None: return {};
     case SxBitTextFault::BusNotDigit:
-        return quoted + ": bus \"" + std::string(1, text[2]) + "\" is not a digit, taken as bus line 1";
+        return {common::ReadText::SxBitBusNotDigit, {std::string(text), std::string(1, text[2])}};
     case SxBitTextFault::NotBitBusValue:
     case SxBitTextFault::OutOfRange: break;
     }
-    return quoted + " is not bit%bus%value (" + range(SxBit) + ", " + range(SxBusLine) + ", " + range(SxValue) +
-           "); kept as written, sets no bit";
+    return {common::ReadText::SxBitNotPattern, {std::string(text), range(SxBit), range(SxBusLine), range(SxValue)}};
+}
+
+std::string sxBitTextProblem(std::string_view text, const SxBitReading &reading)
+{
+    const common::ReadClause clause = sxBitTextClause(text, reading);
+    return clause.empty() ? std::string() : common::readClauseEnglish(clause);
 }
 
 } // namespace diagram::routefile

@@ -43,7 +43,7 @@ struct SubLine {
     size_t number = 0;
 };
 
-int16_t px16(RangeCheck &r, int64_t v, const char *what)
+int16_t px16(RangeCheck &r, int64_t v, common::ReadField what)
 {
     return static_cast<int16_t>(r.in(v, Int16Min, Int16Max, what));
 }
@@ -104,7 +104,8 @@ private:
             return {m_lines[m_index], m_index + 1};
         if (!m_endNoted) {
             m_endNoted = true;
-            LineCheck(m_log, m_name, m_index + 1).note("the file ends inside a record; its missing lines read as empty");
+            LineCheck(m_log, m_name, m_index + 1)
+                .note({common::ReadText::FileEndsInRecord, {}}, {common::ReadText::MissingLinesEmpty, {}});
         }
         return {{}, m_index + 1};
     }
@@ -120,12 +121,12 @@ private:
     static bool ownNumber(const LineCheck &c, int64_t n, NumberField field, int code)
     {
         const NumberLimit limit = numberLimit(field);
-        const std::string skipped = "record " + std::to_string(code) + " skipped";
-        return c.in(n, limit.lowest, limit.highest, limit.name, skipped.c_str());
+        return c.in(n, limit.lowest, limit.highest, common::ReadField::named(limit.name),
+                    {common::ReadText::RecordSkipped, {code}});
     }
 
     Binding binding(const LineCheck &c, int64_t line, int64_t address, int64_t bit,
-                    const char *dropped = "address binding dropped") const
+                    common::ReadText dropped = common::ReadText::AddressBindingDropped) const
     {
         return checkBinding(c, line, address, bit, dropped);
     }
@@ -150,7 +151,7 @@ private:
             return false;
         // Fields the reader does not own (links, run-time state) stay as they are.
         Block &b = m_layout.blocks[n];
-        const Binding bus = binding(c, f.num(2), f.num(3), f.num(4), "detector binding dropped");
+        const Binding bus = binding(c, f.num(2), f.num(3), f.num(4), common::ReadText::DetectorBindingDropped);
         b.busLine = static_cast<int8_t>(bus.line);
         b.address = static_cast<int8_t>(bus.address);
         b.bit = static_cast<int8_t>(bus.bit);
@@ -235,7 +236,8 @@ private:
         const int64_t feedback = f.num(5);
         t.feedbackAddress =
             c.in(feedback, numberLimit(NumberField::FeedbackAddress).lowest,
-                 numberLimit(NumberField::FeedbackAddress).highest, "feedback address", "feedback binding dropped")
+                 numberLimit(NumberField::FeedbackAddress).highest, "feedback address",
+                 {common::ReadText::FeedbackBindingDropped, {}})
                 ? int16_t(feedback)
                 : 0;
         t.block = c.link(f.num(6), 0, BlockCount, "block");
@@ -283,11 +285,11 @@ private:
     // p x 1024 plus the field's plain value. The partner is taken out into partner; the
     // plain value is returned, so that saving writes plain fields and the partner fields
     // alone say who the partner is.
-    static int16_t codedField(const LineCheck &c, int64_t v, const char *what, int64_t &partner)
+    static int16_t codedField(const LineCheck &c, int64_t v, common::ReadField what, int64_t &partner)
     {
         if (v <= SignalPartnerCode)
             return c.fit<int16_t>(v, what);
-        if (c.in(v / SignalPartnerCode, 1, SignalCount, "coded partner signal", "link dropped"))
+        if (c.in(v / SignalPartnerCode, 1, SignalCount, "coded partner signal", {common::ReadText::LinkDropped, {}}))
             partner = v / SignalPartnerCode;
         return static_cast<int16_t>(v % SignalPartnerCode);
     }
@@ -303,7 +305,7 @@ private:
         const int64_t bitField = f.num(5);
         Binding bus;
         s.inverted = 0;
-        if (c.in(bitField, 0, 255, "bit field", "address binding dropped")) {
+        if (c.in(bitField, 0, 255, "bit field", {common::ReadText::AddressBindingDropped, {}})) {
             s.inverted = static_cast<uint8_t>(bitField & 0x80);
             bus = binding(c, f.num(2), f.num(4), bitField & 0x7F);
         }
@@ -311,7 +313,7 @@ private:
         s.address = static_cast<int8_t>(bus.address);
         s.bit = static_cast<int8_t>(bus.bit);
         const int64_t type = f.num(7);
-        s.type = c.in(type, 0, 7, "signal type", "value dropped") ? static_cast<int8_t>(type) : int8_t(0);
+        s.type = c.in(type, 0, 7, "signal type", {common::ReadText::ValueDropped, {}}) ? static_cast<int8_t>(type) : int8_t(0);
         s.block = c.link(f.num(6), 0, BlockCount, "block");
         s.name = utf8(f.text(10));
         s.partnerSignal = c.link(f.num(11), 0, SignalCount, "partner signal");
@@ -338,7 +340,7 @@ private:
         if (bus.address >= 1 && bus.bit >= 1)
             addSource(AddrSignal, bus.line, bus.address, bus.bit - 1, n);
         if (bus.address >= 1 && SignalUsesTwoBits(s.type) &&
-            c.in(bus.bit, 0, 7, "bit of a two-bit signal", "second bit not bound"))
+            c.in(bus.bit, 0, 7, "bit of a two-bit signal", {common::ReadText::SecondBitNotBound, {}}))
             addSource(AddrSignal, bus.line, bus.address, bus.bit, n);
         if (s.block >= 1)
             m_layout.blocks[s.block].signal = static_cast<int16_t>(n);
@@ -373,8 +375,8 @@ private:
         const std::string_view rest = line.size() > 5 ? line.substr(5) : std::string_view{};
         const size_t complete = terminatedFields(rest, '\xA7').size();
         if (complete < TextRecordFields)
-            c.note("text record has " + std::to_string(complete) + " of its " + std::to_string(TextRecordFields) +
-                   " fields; the missing ones read as empty");
+            c.note({common::ReadText::TextRecordShort, {complete, size_t(TextRecordFields)}},
+                   {common::ReadText::MissingFieldsEmpty, {}});
         Fields f(allPieces(rest, '\xA7'));
         DiagramText t;
         t.text = utf8(f.text(1));
@@ -382,7 +384,8 @@ private:
         if (std::isfinite(size) && size >= -1e6 && size <= 1e6)
             t.size = static_cast<float>(size);
         else
-            c.note("font size " + std::string(trimBlanks(f.text(2))) + " not a size; value dropped");
+            c.note({common::ReadText::FontSizeNotSize, {std::string(trimBlanks(f.text(2)))}},
+                   {common::ReadText::ValueDropped, {}});
         t.x = c.fit<int16_t>(f.num(3) - 5, "text x");
         t.y = c.fit<int16_t>(f.num(4) - 5, "text y");
         t.colour = c.fit<int32_t>(f.num(5), "colour");
@@ -418,7 +421,9 @@ private:
         const int64_t n = f.num(1);
         const NumberLimit plain = numberLimit(NumberField::Button), barrier = numberLimit(NumberField::BarrierButton);
         if (!((n >= plain.lowest && n <= plain.highest) || (n >= barrier.lowest && n <= barrier.highest))) {
-            c.note("push button " + std::to_string(n) + " outside 1..511 and 533..566; record 1239 skipped");
+            c.note({common::ReadText::OutsideTwoRanges,
+                    {common::ReadField("push button"), n, plain.lowest, plain.highest, barrier.lowest, barrier.highest}},
+                   {common::ReadText::RecordSkipped, {1239}});
             return false;
         }
         PushButton &b = m_layout.buttons[n];

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <random>
+#include <set>
 
 using namespace diagram;
 using namespace diagram::test;
@@ -43,17 +44,42 @@ void expectReferencesInside(const Layout &l)
         ASSERT_LE(size_t(r.firstActivationElement), l.activationElements.size());
 }
 
+// Checks that each problem a reader reports gives its sentences the values they name, and
+// that its log line is the place and the English wording of its parts.
+class ProblemShapes final : public common::LogSink {
+public:
+    void log(const std::string &) override {}
+    void problem(const common::ReadProblem &p) override
+    {
+        kinds.insert(int(p.what.text));
+        const auto fits = [](const common::ReadClause &c) {
+            return int(c.values.size()) == common::placeholderCount(common::readTextEnglish(c.text));
+        };
+        const std::string place = p.file + " line " + std::to_string(p.line) + ": ";
+        if (!p.what.empty() && fits(p.what) && (p.done.empty() || fits(p.done)) && p.line > 0 &&
+            p.logLine == place + common::readProblemEnglish(p.what, p.done))
+            return;
+        if (++faults <= 3)
+            ADD_FAILURE() << "problem parts do not fit: " << p.logLine;
+    }
+    std::set<int> kinds;
+    int faults = 0;
+};
+
 // Every prefix and a few thousand random byte changes of a fixture: the reader never
-// crashes or writes outside its tables, and the writer takes whatever it produced.
-void runCorpus(const std::string &bytes, bool routeFile, RouteTimeUnit unit = RouteTimeUnit::Milliseconds)
+// crashes or writes outside its tables, and the writer takes whatever it produced. What it
+// reports comes in parts that fit their sentences.
+void runCorpus(const std::string &bytes, bool routeFile, RouteTimeUnit unit = RouteTimeUnit::Milliseconds,
+               std::set<int> *kinds = nullptr)
 {
     auto layout = std::make_unique<Layout>();
+    ProblemShapes problems;
     auto check = [&](const std::string &input) {
         layout->clearDiagram();
         if (routeFile)
-            parseRouteFile(input, "corpus.FS", *layout, common::NullLog::instance(), unit);
+            parseRouteFile(input, "corpus.FS", *layout, problems, unit);
         else
-            parseTrackDiagram(input, "corpus.bws", *layout, common::NullLog::instance());
+            parseTrackDiagram(input, "corpus.bws", *layout, problems);
         expectReferencesInside(*layout);
         (void)encodeTrackDiagram(*layout);
         (void)encodeRouteFile(*layout, unit);
@@ -71,22 +97,33 @@ void runCorpus(const std::string &bytes, bool routeFile, RouteTimeUnit unit = Ro
         }
         check(mutated);
     }
+    if (kinds)
+        kinds->insert(problems.kinds.begin(), problems.kinds.end());
 }
 
 } // namespace
 
 TEST(Corpus, TrackDiagramReaderSurvivesDamagedFiles)
 {
+    std::set<int> kinds;
     for (const char *name : {"AllRecords.bws", "CodedPartners.bws", "SignalLinks.bws", "TurnoutLinks.bws",
                              "OtherRecords.bws"})
-        runCorpus(bytesOf(dataFile(name)), false);
+        runCorpus(bytesOf(dataFile(name)), false, RouteTimeUnit::Milliseconds, &kinds);
     runCorpus(bytesOf(std::string(KV_DEMO_DIR) + "/Demo.bws"), false);
+    // The damage reached the reader's kinds of problem, not only one.
+    for (common::ReadText t : {common::ReadText::OutOfRange, common::ReadText::PartOutOfRange,
+                               common::ReadText::FileEndsInRecord, common::ReadText::TextRecordShort})
+        EXPECT_TRUE(kinds.count(int(t))) << common::readTextEnglish(t);
 }
 
 TEST(Corpus, RouteFileReaderSurvivesDamagedFiles)
 {
-    runCorpus(bytesOf(dataFile("AllRecords.FS")), true);
+    std::set<int> kinds;
+    runCorpus(bytesOf(dataFile("AllRecords.FS")), true, RouteTimeUnit::Milliseconds, &kinds);
     runCorpus(bytesOf(std::string(KV_DEMO_DIR) + "/Demo.FS"), true);
+    for (common::ReadText t : {common::ReadText::OutOfRange, common::ReadText::RouteColumns,
+                               common::ReadText::NoRouteLine, common::ReadText::SxBitNotPattern})
+        EXPECT_TRUE(kinds.count(int(t))) << common::readTextEnglish(t);
 }
 
 // The editors read the same files with route times in tenths of a second.

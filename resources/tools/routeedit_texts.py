@@ -2,7 +2,7 @@
 #
 # Texts are used as written, leading and trailing blanks included, because the code joins
 # them to numbers and paths without separators of its own.
-MAX_NUMBER = 400
+MAX_NUMBER = 600
 
 TEXTS = [
 # File menu and its commands.
@@ -304,3 +304,9 @@ TEXTS = [
 (324, "SX ", "SX ", "SX ", "SX "),
 (327, "unbekannte Bedingung", "unknown condition", "condizione sconosciuta", "condition inconnue"),
 ]
+
+# What a file reader skipped or changed, shown when a diagram is opened: texts from 401 on.
+from read_problem_table import rows as _read_problem_rows  # noqa: E402
+
+READ_PROBLEM_BASE = 401
+TEXTS += _read_problem_rows(READ_PROBLEM_BASE)

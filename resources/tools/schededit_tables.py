@@ -1,13 +1,14 @@
 # Timetable editor texts and command-text overlays.
 #
 # TEXTS: number, German, English, Italian, French. Menu texts 1..99, message texts
-# 100..800. A line of the language file is "<number>,", one blank that the reader skips,
-# then the text, so texts keep their leading and trailing blanks.
+# 100..800, what the timetable reader skipped or changed from 801 on. A line of the
+# language file is "<number>,", one blank that the reader skips, then the text, so texts
+# keep their leading and trailing blanks.
 #
 # The words at 193..196, 199..203, 205, 206, 208..210, 212 and 213 are compared by the
 # operating desk (after lower-casing where the value lists lower-case them): they are the
 # same German words in every language, in capitals.
-MAX_NUMBER = 800
+MAX_NUMBER = 1000
 TEXT_MAX = 200
 
 TEXTS = [
@@ -387,3 +388,9 @@ GROUPS = {
         ("Z", "Compteur Z", "Régler un compteur, compter ou décompter"),
     ],
 }
+
+# What a file reader skipped or changed, shown when a timetable is opened.
+from read_problem_table import rows as _read_problem_rows  # noqa: E402
+
+READ_PROBLEM_BASE = 801
+TEXTS += _read_problem_rows(READ_PROBLEM_BASE)

@@ -3,7 +3,7 @@
 #
 # Texts 100 and above are used as written, blanks included; texts below 100 are trimmed
 # when read.
-MAX_NUMBER = 1200
+MAX_NUMBER = 1400
 
 TEXTS = [
 # The bus link, the address windows and the import of the older format.
@@ -738,3 +738,9 @@ TEXTS += [(780 + row[0] - 145,) + tuple(row[1:]) for row in _MAIN_MENU_TEXTS if 
 TEXTS += [
 (1182, "Die Datei konnte nicht gespeichert werden:", "The file could not be saved:", "Impossibile salvare il file:", "Impossible d'enregistrer le fichier :"),
 ]
+
+# What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.
+from read_problem_table import rows as _read_problem_rows  # noqa: E402
+
+READ_PROBLEM_BASE = 1201
+TEXTS += _read_problem_rows(READ_PROBLEM_BASE)

@@ -70,12 +70,12 @@ TEST(RouteEditLanguageFile, NumbersAbove400AndBlankLinesAreSkipped)
 {
     RouteEditTexts texts;
     common::CollectingLog log;
-    texts.storeBytes("0,Datei\r\n\r\n   \r\n0051,Fahrstra\xDF" "e:\r\n401,zu hoch\r\n400, Rand \r\nohne Komma\r\n",
+    texts.storeBytes("0,Datei\r\n\r\n   \r\n0051,Fahrstra\xDF" "e:\r\n601,zu hoch\r\n600, Rand \r\nohne Komma\r\n",
                      "routeedit_V4.Lang_DE", log);
     EXPECT_EQ(texts.text(0), "Datei");
     EXPECT_EQ(texts.text(51), "Fahrstraße:");
-    EXPECT_EQ(texts.text(400), " Rand ") << "blanks around a text are part of it";
-    EXPECT_EQ(texts.text(401), "");
+    EXPECT_EQ(texts.text(600), " Rand ") << "blanks around a text are part of it";
+    EXPECT_EQ(texts.text(601), "");
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_NE(log.lines()[0].find("line 5"), std::string::npos) << log.lines()[0];
     EXPECT_EQ(languageFileName(4), "routeedit_V4.Lang_FR");

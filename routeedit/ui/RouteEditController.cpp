@@ -49,7 +49,8 @@ QString qs(const std::string &s)
 constexpr int kCanvasWindowNumber = 0; // remembered geometry of the canvas window
 } // namespace
 
-// Log lines go to standard error and the canvas window's message field.
+// Log lines go to standard error and the canvas window's message field; a reader's problem
+// goes to standard error as the reader wrote it and to the window in the user's language.
 class RouteEditController::StatusLog final : public common::LogSink {
 public:
     void log(const std::string &line) override
@@ -57,11 +58,18 @@ public:
         std::fprintf(stderr, "routeedit: %s\n", line.c_str());
         if (canvas)
             canvas->setMessage(qs(line));
+    }
+    void problem(const common::ReadProblem &p) override
+    {
+        std::fprintf(stderr, "routeedit: %s\n", p.logLine.c_str());
+        if (canvas)
+            canvas->setMessage(qs(common::readProblemText(p, texts)));
         if (collected)
-            collected->append(qs(line));
+            collected->push_back(p);
     }
     QPointer<RouteCanvasWindow> canvas;
-    QStringList *collected = nullptr; // while files are read
+    std::vector<common::ReadProblem> *collected = nullptr; // while files are read
+    common::ReadTextLookup texts;
 };
 
 RouteEditController::Prompts RouteEditController::Prompts::interactive()
@@ -100,6 +108,7 @@ RouteEditController::RouteEditController(const platform::DataFolder &folder, pla
     : QObject(parent), m_folder(folder), m_clock(clock), m_options(std::move(options)), m_prompts(std::move(prompts)),
       m_log(std::make_unique<StatusLog>())
 {
+    m_log->texts = [this](int offset) { return m_texts.text(kReadProblemTextBase + offset); };
     if (m_options.hubMenuPath.empty())
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
     auto lookup = [this](int n) { return text(n); };
@@ -358,12 +367,12 @@ bool RouteEditController::openDiagram(bool ask)
     }
     if (m_ended || m_requesterPreset.isEmpty())
         return false; // the session ended while the question was open, or no file
-    QStringList problems;
+    std::vector<common::ReadProblem> problems;
     m_log->collected = &problems;
     const diagram::ReadResult read = m_document.open(m_requesterPreset.toStdString(), *m_log);
     m_log->collected = nullptr;
-    if (!problems.isEmpty() && read.status != diagram::ReadStatus::NotLayoutFile)
-        m_prompts.readReport(text(359) + m_requesterPreset, problems);
+    if (!problems.empty() && read.status != diagram::ReadStatus::NotLayoutFile)
+        m_prompts.readReport(text(359) + m_requesterPreset, common::ui::readProblemLines(problems, m_log->texts));
     if (read.status == diagram::ReadStatus::NotLayoutFile || read.status == diagram::ReadStatus::Unreadable) {
         m_prompts.message(QStringLiteral("KALVORA"), m_requesterPreset + QStringLiteral("\n") + text(76) +
                                                           QStringLiteral("\n") + qs(read.message));

@@ -109,35 +109,41 @@ std::string withMissingCommaRestored(const std::string &line)
 
 } // namespace
 
-void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
-                       const std::string &where, common::LogSink &log, int *skipped)
+void reportTimetableProblem(common::LogSink &log, const TimetableLinePlace &at, common::ReadClause what,
+                            common::ReadClause done)
 {
-    auto skip = [&](const std::string &why) {
-        log.log(where + ": " + why + "; line skipped");
+    common::ReadProblem p{at.file, at.line, std::move(what), std::move(done), {}};
+    p.logLine = at.file + ", line " + std::to_string(at.line) + ": " + common::readProblemEnglish(p.what, p.done);
+    log.problem(p);
+}
+
+void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
+                       const TimetableLinePlace &at, common::LogSink &log, int *skipped)
+{
+    auto skip = [&](common::ReadClause why) {
+        reportTimetableProblem(log, at, std::move(why), {common::ReadText::LineSkipped, {}});
         if (skipped)
             ++*skipped;
     };
     if (line.find_first_not_of(' ') == std::string::npos)
         return; // a blank line holds nothing
     // Sixteen fields, each closed by a comma; what follows the sixteenth comma is ignored.
-    const std::string fieldProblem = common::timetableFieldCountProblem(line);
+    const common::ReadClause fieldProblem = common::timetableFieldCountClause(line);
     if (!fieldProblem.empty() && line.back() != ',')
         return skip(fieldProblem); // a cut line has lost its command id
-    std::string numberProblem;
+    common::ReadClause numberProblem;
     TimetableAction a =
         actionFromRecord(common::parseTimetableRecord(withMissingCommaRestored(line), nullptr, &numberProblem));
     if (!numberProblem.empty())
         return skip(numberProblem);
     if (!limits::Sequence.holds(a.sequence) || !limits::Line.holds(a.line))
-        return skip("sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
-                    " lies outside the timetable (sequences " + std::to_string(limits::Sequence.lo) + ".." +
-                    std::to_string(limits::Sequence.hi) + ", lines " + std::to_string(limits::Line.lo) + ".." +
-                    std::to_string(limits::Line.hi) + ")");
+        return skip({common::ReadText::OutsideTimetable,
+                     {a.sequence, a.line, limits::Sequence.lo, limits::Sequence.hi, limits::Line.lo, limits::Line.hi}});
     if (!fieldProblem.empty())
-        log.log(where + ": " + fieldProblem + "; read from both ends, its texts may have moved");
+        reportTimetableProblem(log, at, fieldProblem, {common::ReadText::ReadFromBothEnds, {}});
     if (doc.at(a.sequence, a.line)) {
-        log.log(where + ": sequence " + std::to_string(a.sequence) + ", line " + std::to_string(a.line) +
-                " appears again; it replaces the earlier line");
+        reportTimetableProblem(log, at, {common::ReadText::LineAgain, {a.sequence, a.line}},
+                               {common::ReadText::ReplacesEarlier, {}});
         if (skipped)
             ++*skipped;
     }
@@ -172,15 +178,21 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
     const std::string fileName = fs::path(path).filename().string();
     // Every problem goes to the log and to the result, for the operator.
     struct Problems final : common::LogSink {
-        Problems(common::LogSink &log, std::vector<std::string> &lines) : m_log(log), m_lines(lines) {}
+        explicit Problems(common::LogSink &log, TimetableLoadResult &result) : m_log(log), m_result(result) {}
         void log(const std::string &line) override
         {
             m_log.log(line);
-            m_lines.push_back(line);
+            m_result.problems.push_back(line);
+        }
+        void problem(const common::ReadProblem &p) override
+        {
+            m_log.problem(p);
+            m_result.problems.push_back(p.logLine);
+            m_result.problemParts.push_back(p);
         }
         common::LogSink &m_log;
-        std::vector<std::string> &m_lines;
-    } problems(log, result.problems);
+        TimetableLoadResult &m_result;
+    } problems(log, result);
     // A byte-order mark (the file was saved as UTF-8 by another program) is no part of
     // the first line.
     std::vector<std::string> lines = common::decodeTextLines(file.bytes, common::TextEncoding::Detect);
@@ -202,16 +214,16 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
             doc.currentLine = row >= 0 && row <= kLastRow ? int(row) : 0;
             continue;
         }
-        const std::string where = fileName + ", line " + std::to_string(i + 1);
+        const TimetableLinePlace at{fileName, int64_t(i + 1)};
         // A file saved as UTF-8 by another program may hold characters the timetable cannot
         // save; they are read as the '?' a save would write, and the operator is told.
         if (!common::firstCharacterOutsideCp1252(line).empty()) {
-            problems.log(where + ": characters that code page 1252 cannot hold are read as '?'");
-            ReadTimetableLine(doc, common::cp1252ToUtf8(common::utf8ToCp1252(line)), ids, where, problems,
+            reportTimetableProblem(problems, at, {common::ReadText::NotCp1252, {}});
+            ReadTimetableLine(doc, common::cp1252ToUtf8(common::utf8ToCp1252(line)), ids, at, problems,
                               &result.linesSkipped);
             continue;
         }
-        ReadTimetableLine(doc, line, ids, where, problems, &result.linesSkipped);
+        ReadTimetableLine(doc, line, ids, at, problems, &result.linesSkipped);
     }
     doc.fileLoaded = true;
 

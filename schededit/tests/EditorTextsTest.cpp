@@ -13,17 +13,17 @@ TEST(EditorTexts, LinesGoToTheirNumbers)
     EditorTexts t;
     t.storeLanguageBytes("55,xText\r\n"
                          "123, Nachricht\r\n"
-                         "900, nie\r\n"
+                         "1001, nie\r\n"
                          "ohne Komma\r\n"
                          "0, null\r\n"
-                         "800,-letzte\r\n"
+                         "1000,-letzte\r\n"
                          "7,\r\n"
                          "8,x\r\n" +
                          std::string("9, ") + std::string(250, 'w') + "\r\n");
     EXPECT_EQ(t.text(55), "Text");
     EXPECT_EQ(t.text(123), "Nachricht");
-    EXPECT_EQ(t.text(800), "letzte");
-    EXPECT_EQ(t.text(900), "");
+    EXPECT_EQ(t.text(1000), "letzte");
+    EXPECT_EQ(t.text(1001), "");
     EXPECT_EQ(t.text(0), "");
     EXPECT_EQ(t.text(7), "");
     EXPECT_EQ(t.text(8), "");

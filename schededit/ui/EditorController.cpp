@@ -1,5 +1,7 @@
 #include "EditorController.h"
 
+#include "common/ui/ReadReport.h"
+
 #include "common/ProgramVersion.h"
 #include "common/ui/QtLanguage.h"
 #include "common/TextLines.h"
@@ -213,11 +215,10 @@ bool EditorController::loadTimetableFile(const std::string &name)
     m_doc.currentLocoName = m_doc.sequence(m_doc.currentSequence).locoName;
     updateTitle();
     refreshGrid();
-    if (!r.problems.empty()) {
-        QStringList lines;
-        for (const std::string &line : r.problems)
-            lines << qs(line);
-        m_dialogs->readReport(m_window.get(), menuText(707) + qs(name), lines);
+    if (!r.problemParts.empty()) {
+        const auto texts = [this](int offset) { return m_texts.text(EditorTexts::kReadProblemTextBase + offset); };
+        m_dialogs->readReport(m_window.get(), menuText(707) + qs(name),
+                              common::ui::readProblemLines(r.problemParts, texts));
     }
     return true;
 }

@@ -68,7 +68,7 @@ diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSin
     result = diagram::parseTrackDiagram(file.bytes, path, m_layout, log);
     const diagram::ReadResult flags = diagram::readDrmFile(diagram::drmFilePath(path), m_layout, log);
     if (flags.status == diagram::ReadStatus::Unreadable)
-        log.log(flags.message);
+        diagram::reportUnreadable(log, diagram::drmFilePath(path), flags.message);
     rebuildAddressIndex();
     return result;
 }

@@ -123,6 +123,18 @@ public:
         }
         m_out.log(line);
     }
+    // A problem keeps its parts, with the old file's line.
+    void problem(const common::ReadProblem &p) override
+    {
+        common::ReadProblem mapped = p;
+        if (p.file + " line " == m_prefix && p.line > 0) {
+            mapped.line = int64_t(m_synthesis.origin(size_t(p.line)));
+            const size_t colon = p.logLine.find(':', m_prefix.size());
+            if (colon != std::string::npos)
+                mapped.logLine = m_prefix + std::to_string(mapped.line) + p.logLine.substr(colon);
+        }
+        m_out.problem(mapped);
+    }
 
 private:
     common::LogSink &m_out;
@@ -197,15 +209,22 @@ public:
 private:
     size_t lineNumber() const { return m_index + 1; }
 
-    void skip(const std::string &what, int64_t number, int64_t page, int code)
+    // Logs "<file> line <n>: <what>; <done>" and hands the problem on in parts.
+    void report(common::ReadClause what, common::ReadClause done)
     {
-        m_log.log(m_name + " line " + std::to_string(lineNumber()) + ": " + what + " " + n(number) + " on page " +
-                  n(page) + " outside the table or the sheet's " + n(m_pages) + " pages; record " + n(code) +
-                  " skipped");
+        common::ReadProblem p{m_name, int64_t(lineNumber()), std::move(what), std::move(done), {}};
+        p.logLine = m_name + " line " + std::to_string(lineNumber()) + ": " + common::readProblemEnglish(p.what, p.done);
+        m_log.problem(p);
+    }
+
+    void skip(common::ReadField what, int64_t number, int64_t page, int code)
+    {
+        report({common::ReadText::OutsidePages, {what, number, page, int64_t(m_pages)}},
+               {common::ReadText::RecordSkipped, {code}});
         ++m_skipped;
     }
 
-    bool placed(int64_t number, int64_t last, int64_t page, const char *what, int code)
+    bool placed(int64_t number, int64_t last, int64_t page, common::ReadField what, int code)
     {
         if (number >= 1 && number <= last && page >= 1 && page <= m_pages)
             return true;
@@ -365,8 +384,8 @@ private:
     void named(Table &table, int64_t number, const std::string &text, int64_t first, int64_t last)
     {
         if (number < first || number > last) {
-            m_log.log(m_name + " line " + std::to_string(lineNumber()) + ": number " + n(number) + " outside " +
-                      n(first) + ".." + n(last) + "; name skipped");
+            report({common::ReadText::OutOfRange, {common::ReadField("number"), number, first, last}},
+                   {common::ReadText::NameSkipped, {}});
             ++m_skipped;
             return;
         }

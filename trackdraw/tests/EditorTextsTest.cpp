@@ -29,10 +29,10 @@ INSTANTIATE_TEST_SUITE_P(Rules, LanguageLines,
                          ::testing::Values(LineCase{"50,  x  ", 50, "x"},          // below 100: trimmed
                                            LineCase{"150,  x", 150, "  x"},        // from 100 on: as written
                                            LineCase{"803,Open ", 803, "Open "},
-                                           LineCase{"1200,last", 1200, "last"},
+                                           LineCase{"1400,last", 1400, "last"},
                                            LineCase{"no comma here", 0, nullptr},
                                            LineCase{"0,a", 0, nullptr},
-                                           LineCase{"1201,a", 1201, nullptr},
+                                           LineCase{"1401,a", 1401, nullptr},
                                            LineCase{"x7,a", 7, nullptr}));
 
 TEST(EditorTexts, TextsAreCutAt500CharactersAndALoadReplacesThePreviousLanguage)
@@ -50,7 +50,7 @@ TEST(EditorTexts, ALineOutsideTheTableIsLoggedWithItsFileAndLine)
 {
     EditorTexts texts;
     common::CollectingLog log;
-    texts.storeBytes("1,a\r\n1201,b\r\n", "trackdraw_V4.Lang_EN", log);
+    texts.storeBytes("1,a\r\n1401,b\r\n", "trackdraw_V4.Lang_EN", log);
     EXPECT_TRUE(log.contains("trackdraw_V4.Lang_EN line 2")) << (log.lines().empty() ? "" : log.lines()[0]);
 }
 

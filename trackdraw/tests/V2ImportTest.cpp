@@ -248,6 +248,30 @@ TEST(V2Import, TruncatedAndRandomFilesImportWithoutHarm)
     EXPECT_TRUE(logged(bad->log, "ALT.BWS line 1:"));
 }
 
+// What the import and the reader behind it report comes in parts too, with the old file's
+// line, so that the editor can show it in the user's language.
+TEST(V2Import, ProblemsComeInPartsWithTheOldFilesLine)
+{
+    const auto im = import(kOldDiagram);
+    const auto problems = im->log.problems();
+    const auto found = std::find_if(problems.begin(), problems.end(), [](const common::ReadProblem &p) {
+        return p.what.text == common::ReadText::OutsidePages;
+    });
+    ASSERT_NE(found, problems.end());
+    EXPECT_EQ(found->line, 9);
+    EXPECT_EQ(found->what.values[0].field, common::ReadField("block").index());
+    EXPECT_EQ(found->what.values[1].text, "8");
+    EXPECT_EQ(found->what.values[2].text, "5");
+    EXPECT_EQ(found->done.values[0].text, "1234");
+
+    const auto bad = import("\r\n1235,1,3,200,1,0,5,0,1,0,W3,1,10,10,50,50,0\r\n");
+    ASSERT_EQ(bad->log.problems().size(), 1u);
+    const common::ReadProblem dropped = bad->log.problems()[0];
+    EXPECT_EQ(dropped.line, 2) << "the old file's line, not the converted one's";
+    EXPECT_EQ(dropped.what.text, common::ReadText::OutOfRange);
+    EXPECT_EQ(dropped.logLine, "ALT.BWS line 2: " + common::readProblemEnglish(dropped.what, dropped.done));
+}
+
 // Numbers at the ends of the 64-bit range, and page numbers far past the sheet, are moved
 // without wrapping: what lands off the sheet is dropped by the reader with a log line.
 TEST(V2Import, NumbersAtTheEndsOfTheRangeNeverWrap)

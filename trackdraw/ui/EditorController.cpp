@@ -98,7 +98,8 @@ constexpr int kTextReadReportTitle = 1181;
 
 } // namespace
 
-// Log lines go to standard error and the status bar's message field.
+// Log lines go to standard error and the status bar's message field; a reader's problem
+// goes to standard error as the reader wrote it and to the status bar in the user's language.
 class EditorController::StatusLog final : public common::LogSink {
 public:
     void log(const std::string &line) override
@@ -107,20 +108,28 @@ public:
         if (window)
             window->showStatusMessage(qs(line));
     }
+    void problem(const common::ReadProblem &p) override
+    {
+        std::fprintf(stderr, "trackdraw: %s\n", p.logLine.c_str());
+        if (window)
+            window->showStatusMessage(qs(common::readProblemText(p, texts)));
+    }
     EditorWindow *window = nullptr;
+    common::ReadTextLookup texts;
 };
 
 namespace {
-// Forwards a reader's log lines and keeps them for the read report.
+// Forwards a reader's log lines and keeps its problems for the read report.
 class ReadReportLog final : public common::LogSink {
 public:
     explicit ReadReportLog(common::LogSink &next) : m_next(next) {}
-    void log(const std::string &line) override
+    void log(const std::string &line) override { m_next.log(line); }
+    void problem(const common::ReadProblem &p) override
     {
-        m_next.log(line);
-        lines << QString::fromStdString(line);
+        m_next.problem(p);
+        problems.push_back(p);
     }
-    QStringList lines;
+    std::vector<common::ReadProblem> problems;
 
 private:
     common::LogSink &m_next;
@@ -302,6 +311,7 @@ EditorController::EditorController(const platform::DataFolder &folder, platform:
         m_options.hubMenuPath = platform::programPath(platform::Program::HubMenu);
     m_document.setPath(m_folder.filePath(kStartDiagramPath));
     m_setupTexts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    m_log->texts = [this](int offset) { return m_texts.text(kReadProblemTextBase + offset); };
 }
 
 EditorController::~EditorController()
@@ -1072,7 +1082,8 @@ bool EditorController::openDiagram(bool ask, QString path)
         m_log->log(read.message);
     // What the reader skipped stays readable after the status bar has moved on.
     if (read.ok())
-        common::ui::showReadReport(m_window.get(), text(kTextReadReportTitle), readLog.lines);
+        common::ui::showReadReport(m_window.get(), text(kTextReadReportTitle),
+                                   common::ui::readProblemLines(readLog.problems, m_log->texts));
     updateTitle();
     if (m_prefs.rememberRecent(m_document.path()))
         m_actions->setRecentFiles(m_prefs.recentFiles);

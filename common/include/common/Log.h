@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ReadProblem.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@ class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void log(const std::string &line) = 0;
+    // A reader's problem in parts; a sink that only keeps lines gets its English line.
+    virtual void problem(const ReadProblem &p) { log(p.logLine); }
 };
 
 // Discards everything; for callers that do not care.
@@ -34,10 +38,21 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.push_back(line);
     }
+    void problem(const ReadProblem &p) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(p.logLine);
+        m_problems.push_back(p);
+    }
     std::vector<std::string> lines() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lines;
+    }
+    std::vector<ReadProblem> problems() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_problems;
     }
     bool contains(const std::string &part) const
     {
@@ -51,6 +66,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    std::vector<ReadProblem> m_problems;
 };
 
 } // namespace common

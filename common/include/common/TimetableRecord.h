@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ReadProblem.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,15 +43,18 @@ std::vector<std::string> closedFields(const std::string &line, size_t count, siz
 // empty record. A number that does not fit its 16-bit field reads as 0 and, when problem
 // is given, is named there (the line is damaged: a caller skips it).
 TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields, std::string *problem = nullptr);
+TimetableRecord timetableRecordFromFields(const std::vector<std::string> &fields, ReadClause *problem);
 
 // One line of the current format. closed: how many of the sixteen fields it closed;
 // problem: as above.
 TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed = nullptr,
                                      std::string *problem = nullptr);
+TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed, ReadClause *problem);
 
 // Why a line of the current format does not hold its sixteen fields, each closed by a
 // comma, or empty when it does: a cut line, a comma missing or one too many.
 std::string timetableFieldCountProblem(const std::string &line);
+ReadClause timetableFieldCountClause(const std::string &line);
 
 // The file line: sequence right-aligned in 2 and line in 5 characters, an empty spare
 // field, then the texts (a comma inside one becomes a blank: the format has no quoting).

@@ -35,4 +35,12 @@ QDialog *showReadReport(QWidget *parent, const QString &title, const QStringList
     return window;
 }
 
+QStringList readProblemLines(const std::vector<common::ReadProblem> &problems, const common::ReadTextLookup &text)
+{
+    QStringList lines;
+    for (const common::ReadProblem &p : problems)
+        lines << QString::fromStdString(common::readProblemText(p, text));
+    return lines;
+}
+
 } // namespace common::ui

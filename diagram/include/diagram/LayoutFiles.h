@@ -68,6 +68,10 @@ ReadResult readRouteFile(const std::string &path, Layout &layout, common::LogSin
 ReadResult parseRouteFile(std::string_view bytes, const std::string &name, Layout &layout,
                           common::LogSink &log, RouteTimeUnit unit);
 
+// A companion file that exists but cannot be read (message: its read result's message):
+// the log gets the message, the windows the file and the system's reason.
+void reportUnreadable(common::LogSink &log, const std::string &path, const std::string &message);
+
 // Opens a layout: checks the version line (a wrong one leaves the layout untouched and
 // returns NotLayoutFile), clears the layout, reads the diagram, its detector-flag file
 // and its route file. Missing companions are not errors: they are logged and the layout

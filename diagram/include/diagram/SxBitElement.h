@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ReadProblem.h"
+
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,9 @@ SxBitReading readSxBitText(std::string_view text);
 // again is the same text.
 std::string sxBitText(const SxBitTarget &target);
 
-// Why a text is not a valid one, for a log line (empty for a valid text).
+// Why a text is not a valid one, in parts (empty for a valid text) and as the English
+// line of the log.
+common::ReadClause sxBitTextClause(std::string_view text, const SxBitReading &reading);
 std::string sxBitTextProblem(std::string_view text, const SxBitReading &reading);
 
 } // namespace diagram::routefile

@@ -10,7 +10,9 @@
 // routeedit's texts by number, its own preference file and its help pages.
 namespace routeedit {
 
-constexpr int kTextLast = 400; // texts 0..400
+constexpr int kTextLast = 600; // texts 0..600
+// What a file reader skipped or changed: texts from here on (see common/ReadProblem.h).
+constexpr int kReadProblemTextBase = 401;
 inline constexpr const char *kPreferenceFileName = "QX_PREF_routeedit_V3.pref";
 inline constexpr const char *kLanguageGroup = "Sprache";
 inline constexpr const char *kLanguageKey = "Sprache";

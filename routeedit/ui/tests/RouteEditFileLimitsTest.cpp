@@ -2,6 +2,7 @@
 #include "RouteEntryDialog.h"
 
 #include "common/Cp1252.h"
+#include "common/LanguageTexts.h"
 
 #include <QDialog>
 #include <algorithm>
@@ -99,18 +100,55 @@ TEST_F(RouteEditStart, EndOfSessionDuringTheStartQuestionEndsTheProgram)
 }
 
 // Lines of the route file that could not be read whole are listed, with their line and
-// why, in a window the user can read when the diagram is opened.
+// why, in a window the user can read when the diagram is opened, in the user's language.
 TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
 {
+    struct Case {
+        int language;
+        const char *columns; // "%1": the line's number
+        const char *trigger;
+    };
+    const Case cases[] = {
+        {common::LanguageGerman, "Demo.FS Zeile %1: Fahrstra\u00DFennummer oder Code nicht in den Spalten 1-3 und 5-8; "
+                                 "Zeile \u00FCbergangen",
+         "Demo.FS Zeile %1: Ausl\u00F6ser ohne \"%\" und Taste; Zeile \u00FCbergangen"},
+        {common::LanguageFrench, "Demo.FS ligne %1 : num\u00E9ro d'itin\u00E9raire ou code absent des colonnes 1-3 et "
+                                 "5-8 ; ligne ignor\u00E9e",
+         "Demo.FS ligne %1 : d\u00E9clencheur sans \"%\" ni touche ; ligne ignor\u00E9e"},
+    };
     const std::string routes = bytesOf(file("Demo.FS"));
     common::writeFileAtomic(file("Demo.FS"), routes + "1000%1234%001\r\n001%2005%003%E 94\r\n");
     const size_t lines = size_t(std::count(routes.begin(), routes.end(), '\n'));
-    start();
-    ASSERT_TRUE(waitFor([] { return readReportWindow() != nullptr; }));
-    QDialog *report = readReportWindow();
-    EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
-    const QString shown = report->findChild<QPlainTextEdit *>(QStringLiteral("kvReadReportLines"))->toPlainText();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Demo.FS line %1: route number").arg(lines + 1))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Demo.FS line %1: trigger without").arg(lines + 2))) << shown.toStdString();
-    report->close();
+    for (const Case &c : cases) {
+        common::writeFileAtomic(file("QX_PREF_routeedit_V3.pref"),
+                                "[Sprache]\r\nSprache = " + std::to_string(c.language) + "\r\n");
+        start();
+        ASSERT_TRUE(waitFor([] { return readReportWindow() != nullptr; })) << c.language;
+        QDialog *report = readReportWindow();
+        EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
+        const QStringList shown =
+            report->findChild<QPlainTextEdit *>(QStringLiteral("kvReadReportLines"))->toPlainText().split('\n');
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.columns).arg(lines + 1))) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.trigger).arg(lines + 2))) << shown.join('\n').toStdString();
+        report->close();
+        ASSERT_TRUE(waitFor([] { return readReportWindow() == nullptr; }));
+        editor.reset();
+    }
+}
+
+// Every sentence and field a reader's problem can name has its text in each shipped
+// language, with the placeholders of its values; the English file holds the readers' wording.
+TEST(RouteEditReadProblemTexts, EveryProblemHasItsTextInEachLanguage)
+{
+    for (int language = common::LanguageGerman; language <= common::LanguageFrench; ++language) {
+        const std::string name = languageFileName(language);
+        const common::ReadResult file = common::readFileBytes(std::string(KV_RESOURCE_DIR) + "/" + name);
+        ASSERT_TRUE(file.ok) << name;
+        RouteEditTexts texts;
+        common::CollectingLog log;
+        texts.storeBytes(file.bytes, name, log);
+        const auto faults = common::readProblemTextFaults(
+            [&](int offset) { return texts.text(kReadProblemTextBase + offset); }, language == common::LanguageEnglish);
+        EXPECT_TRUE(faults.empty()) << name << ": " << faults.size() << " faults, first: " << faults.front();
+    }
 }

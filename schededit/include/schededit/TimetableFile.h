@@ -30,8 +30,10 @@ struct TimetableLoadResult {
     bool ok = false;
     std::string message; // for the operator when the file cannot be read (title kLoadFailureTitle)
     int linesSkipped = 0;
-    // What was not read as written, one line each (file, line, why), for the operator.
+    // What was not read as written, one line each (file, line, why), for the log; and the
+    // same in parts, for the operator's window.
     std::vector<std::string> problems;
+    std::vector<common::ReadProblem> problemParts;
 };
 
 // The fields the current and the older timetable format share (sequence, line, a spare
@@ -40,13 +42,20 @@ struct TimetableLoadResult {
 TimetableAction actionFromFields(const std::vector<std::string> &fields);
 
 // Files one action line in the document (appended, then indexed by its sequence and line).
-// Skipped with a log line (where names the file and line in it): a cut line, a number
+// Skipped with a log line (at names the file and line in it): a cut line, a number
 // wider than its field, a sequence outside 1..2 or a line outside 0..1999. Logged and
 // kept: a line with a comma missing (its last five fields read from the right), one with
 // a comma too many, and a line that replaces an earlier one of the same number. Blank
 // lines are passed over.
+struct TimetableLinePlace {
+    std::string file;
+    int64_t line = 0; // 1-based
+};
 void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const CommandCatalogue::IdTable &ids,
-                       const std::string &where, common::LogSink &log, int *skipped = nullptr);
+                       const TimetableLinePlace &at, common::LogSink &log, int *skipped = nullptr);
+// Logs "<file>, line <n>: <what>; <done>" and hands the problem on in parts.
+void reportTimetableProblem(common::LogSink &log, const TimetableLinePlace &at, common::ReadClause what,
+                            common::ReadClause done = {});
 
 // Reads a timetable file into the document, replacing what it held, and the sequence
 // names from its ".sna" file. Unreadable: the document stays as it was.

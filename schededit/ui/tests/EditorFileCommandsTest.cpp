@@ -1,6 +1,11 @@
 #include "EditorTestSupport.h"
 #include "../../tests/TestSupport.h"
 
+#include "common/AtomicFile.h"
+#include "common/LanguageTexts.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -106,6 +111,74 @@ TEST(EditorOpen, AFileThatCannotBeReadLeavesTimetableAndName)
                   QStringLiteral("    kann nicht geladen werden"));
     EXPECT_EQ(f.editor->fileName(), "Fahrplan/DEMO.FP3");
     EXPECT_EQ(f.editor->document().indexedCount(), 22u);
+}
+
+namespace {
+
+QDialog *readReport()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("kvReadReport") && w->isVisible())
+            return qobject_cast<QDialog *>(w);
+    return nullptr;
+}
+
+} // namespace
+
+// What the reader skipped is listed in the user's language, with the values it found.
+TEST(EditorOpen, SkippedLinesAreShownInTheUsersLanguage)
+{
+    struct Case {
+        int language;
+        const char *outside;
+        const char *again;
+    };
+    const Case cases[] = {
+        {common::LanguageGerman,
+         "D.FP3 Zeile 2: Sequenz 3, Zeile 1 liegt au\u00DFerhalb des Fahrplans (Sequenzen 1..2, Zeilen 0..1999); "
+         "Zeile \u00FCbergangen",
+         "D.FP3 Zeile 3: Sequenz 1, Zeile 1 kommt noch einmal vor; sie ersetzt die fr\u00FChere Zeile"},
+        {common::LanguageFrench,
+         "D.FP3 ligne 2 : s\u00E9quence 3, ligne 1 hors de l'horaire (s\u00E9quences 1..2, lignes 0..1999) ; "
+         "ligne ignor\u00E9e",
+         "D.FP3 ligne 3 : s\u00E9quence 1, ligne 1 appara\u00EEt de nouveau ; elle remplace la ligne "
+         "pr\u00E9c\u00E9dente"},
+    };
+    EditorFixture f;
+    f.editor->start();
+    std::ofstream(f.file("D.FP3"), std::ios::binary) << " 1,     1,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,\r\n"
+                                                        " 3,     1,,Flagge,setzen,Flg,3,,,,,0,0,,21,7,\r\n"
+                                                        " 1,     1,,Flagge,setzen,Flg,2,,,,,0,0,,21,7,\r\n";
+    for (const Case &c : cases) {
+        f.editor->SetEditorLanguage(c.language);
+        f.dialogs.fileNames = {QString::fromStdString(f.file("D.FP3"))};
+        f.editor->HandleMenuCommand(cmd::Open);
+        ASSERT_TRUE(waitFor([] { return readReport() != nullptr; })) << c.language;
+        QDialog *report = readReport();
+        EXPECT_EQ(report->findChild<QPlainTextEdit *>()->toPlainText(),
+                  QString::fromUtf8(c.outside) + QStringLiteral("\n") + QString::fromUtf8(c.again));
+        report->close();
+        ASSERT_TRUE(waitFor([] { return readReport() == nullptr; }));
+    }
+    // The log keeps the reader's English lines.
+    EXPECT_TRUE(f.log.contains("D.FP3, line 2: sequence 3, line 1 lies outside the timetable"));
+}
+
+// Every sentence and field a reader's problem can name has its text in each shipped
+// language, with the placeholders of its values; the English file holds the readers' wording.
+TEST(EditorReadProblemTexts, EveryProblemHasItsTextInEachLanguage)
+{
+    for (int language = common::LanguageGerman; language <= common::LanguageFrench; ++language) {
+        const std::string name = EditorTexts::languageFileName(language);
+        const common::ReadResult file = common::readFileBytes(std::string(KV_RESOURCE_DIR) + "/" + name);
+        ASSERT_TRUE(file.ok) << name;
+        EditorTexts texts;
+        texts.storeLanguageBytes(file.bytes);
+        const auto faults = common::readProblemTextFaults(
+            [&](int offset) { return texts.text(EditorTexts::kReadProblemTextBase + offset); },
+            language == common::LanguageEnglish);
+        EXPECT_TRUE(faults.empty()) << name << ": " << faults.size() << " faults, first: " << faults.front();
+    }
 }
 
 TEST(EditorSave, SaveAsUpperCasesTheNameAndAsksBeforeReplacing)

@@ -249,10 +249,15 @@ TEST(GridWindow, DamagedLinesAreShownInAWindowWhenTheTimetableOpens)
     }));
     EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("DEMO.FP3"))) << report->windowTitle().toStdString();
     const QString shown = report->findChild<QPlainTextEdit *>(QStringLiteral("kvReadReportLines"))->toPlainText();
-    EXPECT_TRUE(shown.contains(QStringLiteral("DEMO.FP3, line %1: line number 65537").arg(lines + 1)))
+    // In the interface's language (German), the field named in it too.
+    EXPECT_TRUE(shown.contains(
+        QString::fromUtf8("DEMO.FP3 Zeile %1: Zeilennummer 65537 au\u00DFerhalb von -32768..32767; Zeile \u00FCbergangen")
+            .arg(lines + 1)))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("DEMO.FP3, line %1: only 4 of 16 fields").arg(lines + 2)))
+    EXPECT_TRUE(shown.contains(QStringLiteral("DEMO.FP3 Zeile %1: nur 4 von 16 Feldern abgeschlossen").arg(lines + 2)))
         << shown.toStdString();
+    // The log keeps the reader's English lines.
+    EXPECT_TRUE(f.log.contains("DEMO.FP3, line " + std::to_string(lines + 1) + ": line number 65537"));
     report->close();
 }
 

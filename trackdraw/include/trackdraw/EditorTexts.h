@@ -9,7 +9,9 @@
 // The editor's texts by number, from its language file "trackdraw_V4.Lang_DE" and siblings.
 namespace trackdraw {
 
-constexpr int kLastTextNumber = 1200;
+constexpr int kLastTextNumber = 1400;
+// What a file reader skipped or changed: texts from here on (see common/ReadProblem.h).
+constexpr int kReadProblemTextBase = 1201;
 constexpr size_t kTextMaxChars = 500;
 // Texts below this number lose their leading and trailing blanks when read.
 constexpr int kFirstUntrimmedText = 100;

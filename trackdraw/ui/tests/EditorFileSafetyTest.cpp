@@ -125,20 +125,54 @@ TEST_F(Editor, SigtermDuringTheStartUpQuestionEndsTheProgram)
 }
 
 // What the reader skipped is shown in a window that stays until the user closes it.
+// The window speaks the user's language, with the values the reader found; the log keeps
+// the reader's English line.
 TEST_F(Editor, SkippedRecordsAreShownInAWindowWhenTheDiagramIsOpened)
 {
+    struct Case {
+        int language;
+        const char *line2;
+        const char *line3;
+    };
+    const Case cases[] = {
+        {common::LanguageGerman, " Zeile 2: Adresse 200 au\u00DFerhalb von 0..127; Adresszuordnung entfernt",
+         " Zeile 3: LED 0 au\u00DFerhalb von 1..511; Eintrag 1248 \u00FCbergangen"},
+        {common::LanguageItalian, " riga 2: indirizzo 200 fuori da 0..127; assegnazione dell'indirizzo tolta",
+         " riga 3: LED 0 fuori da 1..511; record 1248 saltato"},
+    };
     EditorController &e = start();
     EXPECT_EQ(readReport(), nullptr); // the demo reads whole
     std::ofstream(file("Damaged.bws")) << "KVA-GB-V3\r\n1247, 2, 1, 100, 120, 200, 48, 40, 255, 3, 4,\r\n"
                                           "1248, 0,Null,1,5,1,\r\n 2, 3, 255, 0, 3, 6;\r\n";
-    openAnswer = QString::fromStdString(file("Damaged.bws"));
-    e.command(CmdOpen);
-    ASSERT_TRUE(waitFor([] { return readReport() != nullptr; }));
-    QDialog *report = readReport();
-    EXPECT_EQ(report->windowTitle(), e.texts().text(1181).c_str());
-    const QString lines = report->findChild<QPlainTextEdit *>()->toPlainText();
     const QString name = QString::fromStdString(file("Damaged.bws"));
-    EXPECT_EQ(lines, name + QStringLiteral(" line 2: address 200 outside 0..127; address binding dropped\n") + name +
-                         QStringLiteral(" line 3: LED 0 outside 1..511; record 1248 skipped"));
-    report->close();
+    for (const Case &c : cases) {
+        e.switchLanguage(c.language);
+        openAnswer = name;
+        e.command(CmdOpen);
+        ASSERT_TRUE(waitFor([] { return readReport() != nullptr; })) << c.language;
+        QDialog *report = readReport();
+        EXPECT_EQ(report->windowTitle(), e.texts().text(1181).c_str());
+        const QString lines = report->findChild<QPlainTextEdit *>()->toPlainText();
+        EXPECT_EQ(lines, name + QString::fromUtf8(c.line2) + QStringLiteral("\n") + name + QString::fromUtf8(c.line3))
+            << c.language;
+        report->close();
+        ASSERT_TRUE(waitFor([] { return readReport() == nullptr; }));
+    }
+}
+
+// Every sentence and field a reader's problem can name has its text in each shipped
+// language, with the placeholders of its values; the English file holds the readers' wording.
+TEST(EditorReadProblemTexts, EveryProblemHasItsTextInEachLanguage)
+{
+    for (int language = common::LanguageGerman; language <= common::LanguageFrench; ++language) {
+        const std::string name = languageFileName(language);
+        const common::ReadResult file = common::readFileBytes(std::string(KV_RESOURCE_DIR) + "/" + name);
+        ASSERT_TRUE(file.ok) << name;
+        EditorTexts texts;
+        common::CollectingLog log;
+        texts.storeBytes(file.bytes, name, log);
+        const auto faults = common::readProblemTextFaults(
+            [&](int offset) { return texts.text(kReadProblemTextBase + offset); }, language == common::LanguageEnglish);
+        EXPECT_TRUE(faults.empty()) << name << ": " << faults.size() << " faults, first: " << faults.front();
+    }
 }

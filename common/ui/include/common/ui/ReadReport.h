@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ReadProblem.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,5 +18,8 @@ namespace common::ui {
 // lines is empty (the result is then nullptr). The window's object name is
 // "kvReadReport".
 QDialog *showReadReport(QWidget *parent, const QString &title, const QStringList &lines);
+
+// The readers' problems in the program's language (see common::readProblemText), one a line.
+QStringList readProblemLines(const std::vector<common::ReadProblem> &problems, const common::ReadTextLookup &text);
 
 } // namespace common::ui
