@@ -120,9 +120,15 @@ TEST_F(MonitorDeskTest, BusLogRecordsOnlyWhileOpenAndStartsWith101EmptyRows)
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->model().rowCount(), 101);
     reporter.appendBusLogLine(3, 2, 100, 0xFF, 1);
-    ASSERT_TRUE(waitFor([&] { return log->model().rowCount() == 102; }, 30000));
-    EXPECT_EQ(log->model().index(0, 4).data().toString(), QStringLiteral("228"));
-    EXPECT_EQ(log->model().index(0, 9).data().toString(), QStringLiteral("FF"));
+    // The line comes on top of what the link itself logged meanwhile, if anything.
+    auto row = [&]() -> int {
+        for (int r = 0; r < log->model().rowCount() - 101; ++r)
+            if (log->model().index(r, 4).data().toString() == QStringLiteral("228"))
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(waitFor([&] { return row() >= 0; }, 30000)) << log->model().rowCount();
+    EXPECT_EQ(log->model().index(row(), 9).data().toString(), QStringLiteral("FF"));
     press(64);
     ASSERT_TRUE(waitFor([&] { return desk->monitors().busLog() == nullptr; }, 30000));
     EXPECT_FALSE(desk->actions().action(64)->isChecked());
