@@ -3,10 +3,13 @@
 
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
+#include "common/Log.h"
+#include "common/ReadProblem.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/LayoutFiles.h"
+#include "opsdesk/OperationLog.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 
 namespace opsdesk {
@@ -32,6 +36,22 @@ QString qs(const std::string &s)
 {
     return QString::fromStdString(s);
 }
+
+// What a reader reported while a diagram is read, in order, for the operation log once the
+// layout is taken: its lines as written, its problems in the desk's language.
+class DiagramReadLog final : public common::LogSink {
+public:
+    explicit DiagramReadLog(const common::LanguageTexts &texts) : m_texts(texts) {}
+    void log(const std::string &line) override { lines.push_back(line); }
+    void problem(const common::ReadProblem &p) override
+    {
+        lines.push_back(common::readProblemText(p, [this](int offset) { return m_texts.uiText(kReadProblemTextBase + offset); }));
+    }
+    std::vector<std::string> lines;
+
+private:
+    const common::LanguageTexts &m_texts;
+};
 } // namespace
 
 bool DeskController::start()
@@ -228,7 +248,7 @@ bool DeskController::OpenLayoutFile(bool ask, const std::string &given)
     if (candidate.empty())
         return false;
 
-    common::CollectingLog readLog;
+    DiagramReadLog readLog(texts);
     diagram::Layout fresh;
     auto result = diagram::openLayout(candidate, fresh, readLog);
     if (result.status == diagram::ReadStatus::NotLayoutFile) {
@@ -243,7 +263,7 @@ bool DeskController::OpenLayoutFile(bool ask, const std::string &given)
     }
     core.diagramPath = candidate;
     core.layout() = std::move(fresh);
-    for (const auto &line : readLog.lines())
+    for (const auto &line : readLog.lines)
         core.log().WriteOperationLog(line);
     m_locoList->layoutLoaded();
     const common::ScreenRect rect = screen();

@@ -616,3 +616,10 @@ OPSDESK = [
 (840, "Hilfe", "Help", "Guida", "Aide"),
 (841, "Hilfe öffnen", "Open help", "Apri la guida", "Ouvrir l'aide"),
 ]
+
+# What a file reader skipped or changed when a diagram is opened, for the operation log:
+# texts from 851 on.
+from read_problem_table import rows as _read_problem_rows  # noqa: E402
+
+READ_PROBLEM_BASE = 851
+OPSDESK += _read_problem_rows(READ_PROBLEM_BASE)

@@ -46,6 +46,9 @@ struct TraceHeader {
 // The local time of day now.
 std::tm systemLocalTime();
 
+// The desk's language texts of a reader's problems (for the operation log) start here.
+inline constexpr int kReadProblemTextBase = 851;
+
 class OperationLog {
 public:
     using TextLookup = std::function<std::string(int)>;

@@ -425,6 +425,44 @@ TEST_F(DeskStartTest, ReadsTheUsersOwnHelpTextsInAnyLanguage)
 // Cancelling the diagram requester, or picking a file that is not a diagram, keeps the
 // loaded layout together with its path: Ctrl+S and the exit write its state under its own
 // name and never under the refused file's.
+// What the reader skipped in an opened diagram reaches the operation log in the desk's
+// language, with the file, the line and the values.
+TEST_F(DeskStartTest, SkippedRecordsOfAnOpenedDiagramAreLoggedInTheDesksLanguage)
+{
+    const fs::path damaged = folder / "Damaged.bws";
+    std::ofstream(damaged, std::ios::binary) << "KVA-GB-V3\r\n1247, 2, 1, 100, 120, 200, 48, 40, 255, 3, 4,\r\n"
+                                                "1248, 0,Null,1,5,1,\r\n 2, 3, 255, 0, 3, 6;\r\n";
+    ASSERT_TRUE(desk->start());
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63); // the operation log window
+    struct Case {
+        int languageCommand;
+        const char *line2;
+        const char *line3;
+    };
+    const Case cases[] = {
+        {29, " Zeile 2: Adresse 200 au\u00DFerhalb von 0..127; Adresszuordnung entfernt",
+         " Zeile 3: LED 0 au\u00DFerhalb von 1..511; Eintrag 1248 \u00FCbergangen"},
+        {31, " riga 2: indirizzo 200 fuori da 0..127; assegnazione dell'indirizzo tolta",
+         " riga 3: LED 0 fuori da 1..511; record 1248 saltato"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.languageCommand);
+        desk->HandleMenuCommand(c.languageCommand);
+        common::ui::test::whenShown<QFileDialog>([&](QFileDialog *d) {
+            d->selectFile(QString::fromStdString(damaged.string()));
+            static_cast<QDialog *>(d)->accept();
+        });
+        desk->HandleMenuCommand(3);
+        ASSERT_EQ(desk->core().diagramPath, damaged.string());
+        const std::string name = damaged.filename().string();
+        EXPECT_TRUE(waitFor([&] {
+            const std::string lines = logWindowLines();
+            return lines.find(name + c.line2) != std::string::npos && lines.find(name + c.line3) != std::string::npos;
+        }, 30000)) << logWindowLines();
+    }
+}
+
 TEST_F(DeskStartTest, ACancelledOrRefusedOpenKeepsTheLayoutAndWhereItsStateGoes)
 {
     const fs::path other = folder / "Other.txt";
