@@ -1,4 +1,5 @@
 #include "RouteEditFixture.h"
+#include "common/ui/ReadReportTestSupport.h"
 #include "RouteEntryDialog.h"
 
 #include "common/Cp1252.h"
@@ -18,10 +19,7 @@ namespace {
 
 QDialog *readReportWindow()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("kvReadReport") && w->isVisible())
-            return qobject_cast<QDialog *>(w);
-    return nullptr;
+    return common::ui::test::shownReadReport();
 }
 
 } // namespace
@@ -127,7 +125,7 @@ TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
         QDialog *report = readReportWindow();
         EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
         const QStringList shown =
-            report->findChild<QPlainTextEdit *>(QStringLiteral("kvReadReportLines"))->toPlainText().split('\n');
+            common::ui::test::readReportText(report).split('\n');
         EXPECT_TRUE(shown.contains(QString::fromUtf8(c.columns).arg(lines + 1))) << shown.join('\n').toStdString();
         EXPECT_TRUE(shown.contains(QString::fromUtf8(c.trigger).arg(lines + 2))) << shown.join('\n').toStdString();
         report->close();

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "common/ui/ReadReportTestSupport.h"
 #include "../../tests/TestSupport.h"
 
 #include "common/AtomicFile.h"
@@ -117,10 +118,7 @@ namespace {
 
 QDialog *readReport()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("kvReadReport") && w->isVisible())
-            return qobject_cast<QDialog *>(w);
-    return nullptr;
+    return common::ui::test::shownReadReport();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "common/ui/ReadReportTestSupport.h"
 
 #include "JumpReportWindow.h"
 #include "TimetableGridWindow.h"
@@ -241,14 +242,9 @@ TEST(GridWindow, DamagedLinesAreShownInAWindowWhenTheTimetableOpens)
         << original << " 1, 65537,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,\r\n 1,     5,,Flagge,setzen\r\n";
     f.editor->start();
     QDialog *report = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("kvReadReport") && w->isVisible())
-                report = qobject_cast<QDialog *>(w);
-        return report != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (report = common::ui::test::shownReadReport()) != nullptr; }));
     EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("DEMO.FP3"))) << report->windowTitle().toStdString();
-    const QString shown = report->findChild<QPlainTextEdit *>(QStringLiteral("kvReadReportLines"))->toPlainText();
+    const QString shown = common::ui::test::readReportText(report);
     // In the interface's language (German), the field named in it too.
     EXPECT_TRUE(shown.contains(
         QString::fromUtf8("DEMO.FP3 Zeile %1: Zeilennummer 65537 au\u00DFerhalb von -32768..32767; Zeile \u00FCbergangen")

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "common/ui/ReadReportTestSupport.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -16,10 +17,7 @@ const std::string kOldDiagram = "Gleisbild V2\r\n1234, 7, 1, 12, 3, 0, 0,Gleis 3
 
 QDialog *readReport()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("kvReadReport") && w->isVisible())
-            return qobject_cast<QDialog *>(w);
-    return nullptr;
+    return common::ui::test::shownReadReport();
 }
 
 } // namespace
