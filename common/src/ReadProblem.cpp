@@ -68,14 +68,15 @@ unsigned placeholderSet(std::string_view text)
 
 } // namespace
 
-ReadField ReadField::named(std::string_view english)
+ReadField ReadField::named(const char *english)
 {
     ReadField f;
+    const std::string_view name = english ? english : "";
     for (size_t i = 0; i < kReadFieldNames.size(); ++i)
-        if (kReadFieldNames[i] == english)
+        if (kReadFieldNames[i] == name)
             f.m_index = int(i);
     if (f.m_index < 0)
-        f.m_other = english.data();
+        f.m_other = english ? english : "";
     return f;
 }
 

@@ -42,8 +42,9 @@ inline constexpr std::array<std::string_view, 91> kReadFieldNames{
 class ReadField {
 public:
     consteval ReadField(const char *english) : m_index(indexOf(english)) {}
-    // A name known only at run time; one not in the table is shown as written.
-    static ReadField named(std::string_view english);
+    // A name known only at run time (from a limits table: the text lives as long as the
+    // program); one not in the table is shown as written.
+    static ReadField named(const char *english);
 
     const char *english() const { return m_index >= 0 ? kReadFieldNames[size_t(m_index)].data() : m_other; }
     operator const char *() const { return english(); }
