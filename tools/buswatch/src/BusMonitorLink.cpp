@@ -15,8 +15,9 @@ constexpr int64_t kDrainQuietMs = 80;
 } // namespace
 
 BusMonitorLink::BusMonitorLink(LinkState &state, platform::Clock &clock, std::unique_ptr<platform::SerialPort> port,
-                               std::string devicePath, LinkObserver &observer)
-    : m_state(state), m_clock(clock), m_port(std::move(port)), m_devicePath(std::move(devicePath)), m_observer(observer)
+                               std::string devicePath, LinkObserver &observer, int64_t answerTimeoutMs)
+    : m_state(state), m_clock(clock), m_port(std::move(port)), m_devicePath(std::move(devicePath)), m_observer(observer),
+      m_answerTimeoutMs(answerTimeoutMs)
 {
 }
 
@@ -101,7 +102,7 @@ void BusMonitorLink::runCycle()
     if (m_state.frameLength == 0) {
         if (!runStartSequence() && m_port->isOpen()) {
             post(CodeNoAnswer, m_lastAnswer);
-            m_clock.sleepMs(kAnswerTimeoutMs);
+            m_clock.sleepMs(m_answerTimeoutMs);
         }
         return;
     }
@@ -141,7 +142,7 @@ bool BusMonitorLink::runStartSequence()
 {
     discardWaiting();
     send({kIdentityRequest});
-    m_clock.sleepMs(kAnswerTimeoutMs);
+    m_clock.sleepMs(m_answerTimeoutMs);
     if (waiting() == kIdentityLength) {
         uint8_t identity[kIdentityLength];
         if (readExactly(identity, kIdentityLength)) {
@@ -154,8 +155,8 @@ bool BusMonitorLink::runStartSequence()
     }
     discardWaiting();
     send({kImageRequest[0], kImageRequest[1]});
-    m_deadline = m_clock.nowMs() + kAnswerTimeoutMs;
-    m_clock.sleepMs(kAnswerTimeoutMs);
+    m_deadline = m_clock.nowMs() + m_answerTimeoutMs;
+    m_clock.sleepMs(m_answerTimeoutMs);
     if (!m_port->isOpen())
         return false;
     const int n = waiting();
@@ -165,7 +166,7 @@ bool BusMonitorLink::runStartSequence()
     m_state.frameLength = n;
     m_expected = n;
     m_lastSent = Sent::Image;
-    m_deadline = m_clock.nowMs() + kAnswerTimeoutMs;
+    m_deadline = m_clock.nowMs() + m_answerTimeoutMs;
     return true;
 }
 
@@ -295,7 +296,7 @@ void BusMonitorLink::sendNextRequest()
         return;
     }
     m_expected = 1;
-    m_deadline = m_clock.nowMs() + kAnswerTimeoutMs;
+    m_deadline = m_clock.nowMs() + m_answerTimeoutMs;
 }
 
 bool BusMonitorLink::sendLocoValue(LinkRequests &r, ValueRequest &request, uint8_t sub)
@@ -305,7 +306,7 @@ bool BusMonitorLink::sendLocoValue(LinkRequests &r, ValueRequest &request, uint8
     const int64_t now = m_clock.nowMs();
     m_lastSent = Sent::OtherCommand;
     m_expected = 1;
-    m_deadline = now + kAnswerTimeoutMs;
+    m_deadline = now + m_answerTimeoutMs;
     if (r.modeCorrection.set) {
         // The pending mode correction goes first; the request waits for a later cycle.
         const ValueRequest c = r.modeCorrection;
@@ -355,7 +356,7 @@ void BusMonitorLink::requestImage()
 {
     send({kImageRequest[0], kImageRequest[1]});
     m_expected = m_state.frameLength;
-    m_deadline = m_clock.nowMs() + kAnswerTimeoutMs;
+    m_deadline = m_clock.nowMs() + m_answerTimeoutMs;
     m_lastSent = Sent::Image;
 }
 

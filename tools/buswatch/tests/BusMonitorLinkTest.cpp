@@ -222,30 +222,36 @@ TEST(BusMonitorLink, RefusalsOfTheStationAreReported)
     EXPECT_EQ(rig.state.registeredSlots(), std::vector<int>{4});
 }
 
-TEST(BusMonitorLink, SilentStationIsAskedAgainEvery200Ms)
+// A silent station is asked again each time its answer time has passed: 200 ms, or the
+// longer time a link was given.
+TEST(BusMonitorLink, SilentStationIsAskedAgainEachAnswerTime)
 {
-    LinkRig rig;
-    rig.started();
-    rig.station.silent = true;
-    rig.peer().toDesk.clear();
-    rig.observer.messages.clear();
-    rig.observer.times.clear();
-    const int64_t start = rig.clock.nowMs();
-    while (rig.clock.nowMs() < start + 1000)
-        rig.link->runCycle();
-    const auto times = rig.observer.timesOf(CodeNoAnswer);
-    ASSERT_GE(times.size(), 4u);
-    for (size_t i = 1; i < times.size(); ++i)
-        EXPECT_NEAR(double(times[i] - times[i - 1]), 200.0, 2.0);
-    // Each report goes with a new image request.
-    auto sent = rig.peer().take();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), 0xC3), long(times.size()));
-    // The station answers again: frames flow.
-    rig.station.silent = false;
-    const int updates = rig.observer.imageUpdates;
-    while (rig.clock.nowMs() < start + 1300)
-        rig.link->runCycle();
-    EXPECT_GT(rig.observer.imageUpdates, updates);
+    for (const int64_t answerMs : {int64_t(0), int64_t(2000)}) {
+        SCOPED_TRACE(answerMs);
+        LinkRig rig = answerMs == 0 ? LinkRig() : LinkRig(kLargeFrame, true, answerMs);
+        const double expected = answerMs == 0 ? 200.0 : double(answerMs);
+        rig.started();
+        rig.station.silent = true;
+        rig.peer().toDesk.clear();
+        rig.observer.messages.clear();
+        rig.observer.times.clear();
+        const int64_t start = rig.clock.nowMs();
+        while (rig.clock.nowMs() < start + int64_t(5 * expected))
+            rig.link->runCycle();
+        const auto times = rig.observer.timesOf(CodeNoAnswer);
+        ASSERT_GE(times.size(), 4u);
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_NEAR(double(times[i] - times[i - 1]), expected, 2.0);
+        // Each report goes with a new image request.
+        auto sent = rig.peer().take();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 0xC3), long(times.size()));
+        // The station answers again: frames flow.
+        rig.station.silent = false;
+        const int updates = rig.observer.imageUpdates;
+        while (rig.clock.nowMs() < start + int64_t(6.5 * expected))
+            rig.link->runCycle();
+        EXPECT_GT(rig.observer.imageUpdates, updates);
+    }
 }
 
 TEST(BusMonitorLink, MissingPortIsReportedAndRetriedUntilItAppears)

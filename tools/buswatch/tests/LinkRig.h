@@ -52,14 +52,15 @@ struct LinkRig {
     LinkState state;
     std::unique_ptr<BusMonitorLink> link;
 
-    explicit LinkRig(int frameSize = kLargeFrame, bool plugged = true)
+    explicit LinkRig(int frameSize = kLargeFrame, bool plugged = true,
+                     int64_t answerTimeoutMs = BusMonitorLink::kAnswerTimeoutMs)
     {
         observer.clock = &clock;
         station.frameSize = frameSize;
         if (plugged)
             plugIn();
         link = std::make_unique<BusMonitorLink>(state, clock, std::make_unique<FakeSerialPort>(peers),
-                                                "/fake/station", observer);
+                                                "/fake/station", observer, answerTimeoutMs);
     }
     FakePeer &peer() { return *peers.at("/fake/station"); }
     void plugIn()

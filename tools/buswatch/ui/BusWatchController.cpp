@@ -127,7 +127,7 @@ void BusWatchController::startLink(int port)
 {
     m_state.frameLength = 0;
     m_link = std::make_unique<BusMonitorLink>(m_state, m_clock, m_options.portFactory(), m_devices ? m_devices(port) : "",
-                                              m_bridge);
+                                              m_bridge, m_options.answerTimeoutMs);
     m_link->start();
 }
 

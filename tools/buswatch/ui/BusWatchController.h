@@ -37,6 +37,8 @@ public:
         std::function<void(const QString &, const QString &)> message;
         std::function<void(const QString &, const QString &)> linkMessage;
         std::function<bool(const QString &, const QString &)> ask;
+        // How long the station may take for an answer before the link counts it as silent.
+        int64_t answerTimeoutMs = BusMonitorLink::kAnswerTimeoutMs;
     };
 
     BusWatchController(platform::DataFolder folder, platform::Clock &clock, Options options);

@@ -50,8 +50,10 @@ public:
     // How long a stopping link goes on to send the releases still queued.
     static constexpr int64_t kReleaseGraceMs = 1500;
 
+    // answerTimeoutMs: how long the station may take for an answer (live tests on a busy
+    // machine give a simulated station longer).
     BusMonitorLink(LinkState &state, platform::Clock &clock, std::unique_ptr<platform::SerialPort> port,
-                   std::string devicePath, LinkObserver &observer);
+                   std::string devicePath, LinkObserver &observer, int64_t answerTimeoutMs = kAnswerTimeoutMs);
     ~BusMonitorLink();
     BusMonitorLink(const BusMonitorLink &) = delete;
     BusMonitorLink &operator=(const BusMonitorLink &) = delete;
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<platform::SerialPort> m_port;
     std::string m_devicePath;
     LinkObserver &m_observer;
+    const int64_t m_answerTimeoutMs;
     std::thread m_thread;
     std::atomic<bool> m_stopRequested{false};
     int64_t m_stopDeadline = 0;

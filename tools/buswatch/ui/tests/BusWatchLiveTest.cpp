@@ -95,6 +95,10 @@ protected:
         options.message = [this](const QString &title, const QString &text) { messages << title + "|" + text; };
         options.linkMessage = options.message;
         options.ask = [this](const QString &, const QString &) { return answerYes; };
+        // The simulator answers in real time; on a busy machine it can miss the station's
+        // 200 ms (which the link's own tests check with a fake clock), and a command whose
+        // answer the link gave up on is lost to it though the station carried it out.
+        options.answerTimeoutMs = 2000;
         controller = std::make_unique<BusWatchController>(platform::DataFolder(folder.string()),
                                                           platform::SystemClock::instance(), options);
         ASSERT_TRUE(controller->start());
@@ -170,6 +174,9 @@ TEST_F(BusWatchLiveTest, ShowsTheStationsBitsAndDrivesAnSx2Loco)
     EXPECT_EQ(simValue(0, 106), 0);
 
     // The exit releases the loco, saves the preferences and starts hubmenu with the tick count.
+    // It releases only over a link that is up (a station that missed an answer counts as
+    // silent until the link's next complete answer), so the test waits for that first.
+    ASSERT_TRUE(waitFor([&] { return !state.linkDown; }));
     controller->exit();
     EXPECT_TRUE(state.registeredSlots().empty());
     EXPECT_FALSE(window()->isVisible());
