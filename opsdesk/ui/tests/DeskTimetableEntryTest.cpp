@@ -6,6 +6,7 @@
 #include "common/TextLines.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -63,12 +64,14 @@ TEST_F(DeskTimetableEntryTest, VtOpensTheWindowOkWritesTheDisplayClosingCancels)
     auto *window = ui().displayEntryWindow();
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("Gleis 3"));
+    QPointer<QWidget> answered = window;
     window->okButton()->click();
     EXPECT_TRUE(waitForWorkerState(*desk, [&] { return displayText(1) == "Gleis 3"; }, 30000));
     EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) >= 2; }, 30000));
 
-    // The second VT opens it again; closing it in any way cancels, and the line goes on.
-    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 30000));
+    // The second VT opens it again once the answered window is gone; closing it in any way
+    // cancels, and the line goes on.
+    ASSERT_TRUE(waitFor([&] { return !answered && ui().displayEntryWindow() != nullptr; }, 30000));
     window = ui().displayEntryWindow();
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("nie"));
