@@ -128,6 +128,9 @@ public:
     void SelectZoomLevel(int page);
     // The page a page item of the menus names (0 for other items).
     static int pageOfMenuItem(int id);
+    // Runs work on this thread with the worker paused and joined (the work touches state
+    // the worker owns), then lets a worker that was running go on.
+    void withWorkerStopped(const std::function<void()> &work);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -144,9 +147,6 @@ private:
 
     bool startSteps();
     void showStatusMenu(int menu, const QPoint &at);
-    // Runs work on this thread with the worker paused and joined (the work touches state
-    // the worker owns), then lets a worker that was running go on.
-    void withWorkerStopped(const std::function<void()> &work);
     void applyDeskMessage(int value, int code);
     void showLogLine(const QString &line, bool toWindow);
     void toggleLogWindow();

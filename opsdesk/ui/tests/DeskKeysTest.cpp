@@ -35,25 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::typeKey;
 using test::waitFor;
-
-// Waits until a condition on state the worker owns holds, looking at it as the GUI thread
-// does: with the worker paused for each look.
-template <typename F>
-bool waitForWorkerState(DeskController &desk, F condition)
-{
-    return waitFor([&] {
-        Worker &worker = desk.core().worker();
-        const bool wasRunning = worker.running();
-        const bool wasStopped = worker.stopped();
-        worker.setStopped(true);
-        worker.stop();
-        const bool holds = condition();
-        worker.setStopped(wasStopped);
-        if (wasRunning)
-            worker.start();
-        return holds;
-    });
-}
+using test::waitForWorkerState;
 
 class DeskKeysTest : public test::DemoFolderTest {
 protected:
@@ -185,11 +167,11 @@ TEST_F(DeskKeysTest, CtrlASwitchesTheTimetableUnlessSwitchedOff)
 // C draws turntable 1's position box with the position 4.
 TEST_F(DeskKeysTest, CDrawsTheFirstTurntablesBox)
 {
+    desk->core().worker().setStopped(true);   // nothing redraws the box meanwhile
+    desk->core().worker().stop();
     const auto &t = desk->core().layout().turntables[1];
     ASSERT_GT(t.x, 0);
     auto box = [&] { return desk->diagram().surface().snapshot().copy(t.x - 28, t.y - 20, 40, 18); };
-    desk->core().worker().setStopped(true);   // nothing redraws the box meanwhile
-    desk->core().worker().stop();
     const QImage before = box();
     typeKey(window, Qt::Key_C);
     const QImage after = box();
@@ -236,7 +218,7 @@ TEST_F(DeskKeysTest, BatchesAskFirstWhileTheTimetableRuns)
     const Case cases[] = {{false, QMessageBox::Yes, 1, true},
                           {true, QMessageBox::No, 1, false},
                           {true, QMessageBox::Yes, 2, true}};
-    const auto &turnout = desk->core().layout().turnouts[1];
+    auto commanded = [&] { return int(desk->core().layout().turnouts[1].commandedPosition); };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.running * 10 + c.questions);
         if (desk->timetable().running() != c.running) {
@@ -245,7 +227,7 @@ TEST_F(DeskKeysTest, BatchesAskFirstWhileTheTimetableRuns)
         }
         ASSERT_TRUE(waitFor([&] { return desk->timetable().running() == c.running; }));
         desk->core().post(WorkerCommand{cmd::ClickTurnout, 1, 1, 6});
-        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return turnout.commandedPosition == 1; }));
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return commanded() == 1; }));
         test::MessageBoxAnswerer answerer([&](const QString &text) {
             return text.startsWith(QStringLiteral("Soll diese Aktion")) ? c.first : QMessageBox::Yes;
         });
@@ -256,10 +238,10 @@ TEST_F(DeskKeysTest, BatchesAskFirstWhileTheTimetableRuns)
         }
         EXPECT_EQ(answerer.seen.last().startsWith(QStringLiteral("Alle Weichen auf gerade")), c.runs);
         if (c.runs) {
-            EXPECT_TRUE(waitForWorkerState(*desk, [&] { return turnout.commandedPosition == 0; }));
+            EXPECT_TRUE(waitForWorkerState(*desk, [&] { return commanded() == 0; }));
         }
         else
-            EXPECT_TRUE(waitForWorkerState(*desk, [&] { return turnout.commandedPosition == 1; }));
+            EXPECT_TRUE(waitForWorkerState(*desk, [&] { return commanded() == 1; }));
     }
 }
 

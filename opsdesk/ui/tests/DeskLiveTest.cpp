@@ -28,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 class DeskLiveTest : public test::SimulatorDeskTest {
 protected:
@@ -60,7 +62,10 @@ TEST_F(DeskLiveTest, ClickedTurnoutReachesTheStationAndItsFeedbackComesBack)
     // The feedback contact (set = straight) follows, the desk's image takes it and the
     // turnout shows the position it was switched to.
     EXPECT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 13) & 0x04) != (simValue(1, 12) & 0x04); }, 30000));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[3].shownPosition == desk->core().layout().turnouts[3].commandedPosition; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+        const auto &turnout = desk->core().layout().turnouts[3];
+        return turnout.shownPosition == turnout.commandedPosition;
+    }, 30000));
 }
 
 TEST_F(DeskLiveTest, WithheldFeedbackIsReportedAsASwitchingFailure)
@@ -83,20 +88,23 @@ TEST_F(DeskLiveTest, OccupancyFromTheBusColoursTheBlock)
     startSimulator({});
     startDesk();
     ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
-    const auto &layout = desk->core().layout();
     int block = 0;
-    for (int b = 1; b <= diagram::BlockCount && !block; ++b)
-        if (layout.blocks[size_t(b)].segmentCount > 0 && layout.blocks[size_t(b)].busLine == 1 &&
-            layout.blocks[size_t(b)].address > 0)
-            block = b;
+    diagram::Block blk;
+    whilePaused(*desk, [&] {
+        const auto &layout = desk->core().layout();
+        for (int b = 1; b <= diagram::BlockCount && !block; ++b)
+            if (layout.blocks[size_t(b)].segmentCount > 0 && layout.blocks[size_t(b)].busLine == 1 &&
+                layout.blocks[size_t(b)].address > 0)
+                block = b;
+        blk = layout.blocks[size_t(block)];
+    });
     ASSERT_GT(block, 0);
-    const auto &blk = layout.blocks[size_t(block)];
     auto [x, y] = pixelOf(diagram::HitBlock, block);
     ASSERT_GE(x, 0);
     const QRgb occupied = diagram::ui::colourRef(desk->diagram().drawing().style().colour(diagram::ui::BlockBel)).rgb();
 
     EXPECT_EQ(ask(QStringLiteral("set 1 %1 %2 1").arg(int(blk.address)).arg(int(blk.bit))), QStringLiteral("ok"));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().blocks[size_t(block)].state == 1; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[size_t(block)].state == 1; }, 30000));
     // The block is drawn in the occupied colour somewhere around the clicked cell.
     EXPECT_TRUE(waitFor([&] {
         QImage img = desk->diagram().surface().snapshot();
@@ -188,9 +196,9 @@ TEST_F(DeskLiveTest, SettingARouteReachesTheStationWithItsTurnoutsAndSignals)
     ASSERT_GE(index, 0);
     field->setCurrentIndex(index);
     ASSERT_EQ(desk->routeOfField(), 4);
+    auto routeState = [&] { return int(desk->core().layout().routes[4].state); };
     desk->HandleMenuCommand(78);
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 5; }, 30000))
-        << int(desk->core().layout().routes[4].state);
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return routeState() == 5; }, 30000)) << whilePaused(*desk, routeState);
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) != 0; }, 30000))
         << "sim " << simValue(1, 12) << " desk " << desk->core().link().image().get(1, 12);
     for (int address : {12, 21})
@@ -199,8 +207,7 @@ TEST_F(DeskLiveTest, SettingARouteReachesTheStationWithItsTurnoutsAndSignals)
 
     // Releasing it (the route field's release) ends the route.
     desk->HandleMenuCommand(80);
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 0; }, 30000))
-        << int(desk->core().layout().routes[4].state);
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return routeState() == 0; }, 30000)) << whilePaused(*desk, routeState);
 }
 
 } // namespace

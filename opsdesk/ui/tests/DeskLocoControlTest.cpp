@@ -11,6 +11,8 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 class DeskLocoControlTest : public test::SimulatorDeskTest {
 protected:
@@ -44,19 +46,19 @@ TEST_F(DeskLocoControlTest, DemoTimetableDrivesItsLocos)
     startSimulator({});
     makeDesk();
     ASSERT_TRUE(desk->start());
-    ASSERT_TRUE(runner().loaded());
+    ASSERT_TRUE(whilePaused(*desk, [&] { return runner().loaded(); }));
     desk->actions().action(63)->setChecked(true);
     desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
-    ASSERT_TRUE(waitFor([&] { return runner().running(); }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().running(); }, 30000));
 
     // Sequence 2 logs its DCC loco on and ramps it to step 20: the slot shows 21 (step 1 is
     // the emergency halt of a DCC decoder).
-    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[2].slot <= 31; }, 30000));
-    const int slot = runner().model().sequences[2].slot;
-    EXPECT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[2].slot <= 31; }, 30000));
+    const int slot = whilePaused(*desk, [&] { return runner().model().sequences[2].slot; });
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
         const auto &table = desk->core().link().currentSlotTable(slot / 16);
         return (table[size_t(buslink::slotByte(3, slot % 16))] & 0x7F) == 21;
     }, 30000));
@@ -64,7 +66,7 @@ TEST_F(DeskLocoControlTest, DemoTimetableDrivesItsLocos)
     // Sequence 1 waits for contact 90.1, then puts its light on and ramps the SX1 loco at
     // address 37 up to step 10, one step every 126 ms. A busy machine may hide single steps
     // from this poll, so the steps seen must rise, never fall or pass 10.
-    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter == 3; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[1].programCounter == 3; }, 30000));
     sim.write("set 1 90 1 1\n");
     std::vector<int> steps;
     waitFor([&] {
@@ -79,11 +81,11 @@ TEST_F(DeskLocoControlTest, DemoTimetableDrivesItsLocos)
     EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 0x4A; }, 30000));
 
     // Sequence 2's automatic run of E 94 (address 12) over route 1 to block 1 (1:10.1).
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 6; }, 30000)) << logLines();
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 6; }, 30000)) << logLines();
     ASSERT_TRUE(waitFor([&] { return (image(0, 12) & 0x1F) >= 2; }, 30000)) << logLines();
     sim.write("set 1 10 1 1\n");
     EXPECT_TRUE(waitFor([&] { return (image(0, 12) & 0x1F) == 0; }, 30000));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 0; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 0; }, 30000));
     EXPECT_TRUE(waitFor([&] { return simValue(0, 12) == 0; }, 30000));
 }
 
@@ -100,31 +102,31 @@ TEST_F(DeskLocoControlTest, DemoTimetableSetsItsRouteAndWaitsForItsBlock)
     ASSERT_TRUE(desk->start());
     desk->actions().action(63)->setChecked(true);
     desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
     // The simulator holds block 9 (1:11.1) occupied; sequence 1 starts at its route request.
     sim.write("set 1 11 1 1\n");
     desk->core().post(WorkerCommand{cmd::TimetableCounter, 8, 1});
-    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter == 8; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[1].programCounter == 8; }, 30000));
     // Sequence 1 alone: sequence 2's automatic run would race it for block 9, and which one
     // gets there first depends on the machine's speed.
     desk->core().post(WorkerCommand{cmd::RunnableSequences, 1 << 1});
-    ASSERT_TRUE(waitFor([&] { return !runner().runnable[2]; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return !runner().runnable[2]; }, 30000));
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
-    ASSERT_TRUE(waitFor([&] { return runner().running(); }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().running(); }, 30000));
 
     // Route 4 is set for the loco, and released three seconds later.
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 6; }, 30000)) << logLines();
-    EXPECT_EQ(desk->core().layout().routes[4].requester, "BR 218");
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state != 6; }, 30000)) << logLines();
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[4].state == 6; }, 30000)) << logLines();
+    EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().routes[4].requester; }), "BR 218");
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[4].state != 6; }, 30000)) << logLines();
     // The turnout lines run, and the block request stands on its line.
-    ASSERT_TRUE(waitFor([&] { return runner().model().sequences[1].programCounter >= 13; }, 30000)) << logLines();
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[1].programCounter >= 13; }, 30000)) << logLines();
     // The block request waits while the block is occupied, and goes on once it is free: the
     // next line puts LED 1 (1:32.1) on.
     ASSERT_TRUE(waitFor([&] { return logLines().find("Block9 ist nicht frei - Lok BR 218") != std::string::npos; },
                         30000))
         << logLines();
-    EXPECT_EQ(runner().model().sequences[1].programCounter, 13);
+    EXPECT_EQ(whilePaused(*desk, [&] { return runner().model().sequences[1].programCounter; }), 13);
     EXPECT_EQ(simValue(1, 32) & 0x01, 0);
     sim.write("set 1 11 1 0\n");
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 30000)) << logLines();

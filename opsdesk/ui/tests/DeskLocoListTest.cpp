@@ -47,10 +47,10 @@ TEST_F(DeskLocoListTest, DemoLocosAreListedAndKnownToTheDesk)
     DeskCore &core = desk->core();
     EXPECT_EQ(core.locos().names(), (std::vector<std::string>{"BR 218", "E 94", "ICE 3", "V 100"}));
     // E 94 has an electric coupling: its decoupler bit is reset by the delayed input.
-    const auto &cell = core.addressIndex().cell(0, 12, 7);
+    const auto cell = whilePaused(*desk, [&] { return core.addressIndex().cell(0, 12, 7); });
     EXPECT_TRUE(std::any_of(cell.begin(), cell.end(),
                             [](const buslink::AddressAssignment &e) { return e.kind == buslink::KindDelayedInput; }));
-    EXPECT_EQ(core.addressIndex().cell(0, 37, 0).front().kind, buslink::KindLocoEntry);
+    EXPECT_EQ(whilePaused(*desk, [&] { return core.addressIndex().cell(0, 37, 0).front().kind; }), buslink::KindLocoEntry);
 
     desk->HandleMenuCommand(630);
     automation::LocoListWindow *window = desk->locoList().window();
@@ -81,7 +81,7 @@ TEST_F(DeskLocoListTest, DemoLocosAreListedAndKnownToTheDesk)
     WorkerCommand request{cmd::BlockRequestButton, kBlockRequestButton, 1, 0};
     request.s2 = "ICE 3";
     core.post(request);
-    EXPECT_TRUE(waitFor([&] { return core.layout().blocks[1].requestLoco == "ICE 3"; }));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return core.layout().blocks[1].requestLoco == "ICE 3"; }));
 
     desk->HandleMenuCommand(630);
     EXPECT_FALSE(window->isOpen());
@@ -94,7 +94,7 @@ TEST_F(DeskLocoListTest, RunTimesGoIntoTheDatabaseAndTheMaintenanceListShowsAtEx
     desk->core().deskPrefs().end.maintenance = 1;
     desk->locoList().locoBaseFound = [] { return false; };
     // E 94 runs for 95 s before the desk ends.
-    desk->core().locos().find("E 94")->runningSince = clock.nowMs();
+    whilePaused(*desk, [&] { desk->core().locos().find("E 94")->runningSince = clock.nowMs(); });
     clock.advance(95000);
 
     QStringList listed;
@@ -125,12 +125,15 @@ TEST_F(DeskLocoListTest, LocoMarkerLightsTheArrowOfAKnownLoco)
 {
     startDesk();
     diagram::Block &block = desk->core().layout().blocks[1];   // the demo block with a marker
-    ASSERT_GT(block.labelCount, 0);
-    block.showLocoMarker = 1;
+    ASSERT_GT(whilePaused(*desk, [&] { return block.labelCount; }), 0);
+    // The block is changed and the diagram redrawn with the worker paused.
     auto drawnWith = [&](const std::string &loco) {
-        block.detectedLoco = loco;
-        desk->diagram().redrawAll();
-        return desk->diagram().surface().snapshot();
+        return whilePaused(*desk, [&] {
+            block.showLocoMarker = 1;
+            block.detectedLoco = loco;
+            desk->diagram().redrawAll();
+            return desk->diagram().surface().snapshot();
+        });
     };
     const QImage unknown = drawnWith("Niemand");
     const QImage known = drawnWith("BR 218");
@@ -153,7 +156,7 @@ TEST_F(DeskLocoListTest, ALayoutSwitchKeepsTheRunTimesCounted)
 {
     startDesk();
     DeskCore &core = desk->core();
-    core.locos().find("E 94")->runningSince = clock.nowMs();
+    whilePaused(*desk, [&] { core.locos().find("E 94")->runningSince = clock.nowMs(); });
     clock.advance(10000);
     desk->SwitchLayout(QString::fromStdString((folder / "Demo.bws").string()));
     EXPECT_EQ(databaseRecords()[1].runTimeSinceMaintenance, 3010u);

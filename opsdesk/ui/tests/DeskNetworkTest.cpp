@@ -18,6 +18,8 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 using namespace nettest;
 
 // A port nobody listens on (the kernel's choice, given back at once).
@@ -132,10 +134,10 @@ TEST_F(DeskNetworkTest, BlockMessagesSetRequestAndReleaseBlocks)
     configure(freePort());
     startDesk();
     auto client = logIn();
-    auto &blocks = desk->core().layout().blocks;
     const int block = 3;
-    ASSERT_GT(int(blocks.size()), block);
-    ASSERT_EQ(blocks[block].state, 0);
+    ASSERT_GT(whilePaused(*desk, [&] { return int(desk->core().layout().blocks.size()); }), block);
+    auto blockState = [&] { return int(desk->core().layout().blocks[block].state); };
+    ASSERT_EQ(whilePaused(*desk, blockState), 0);
     ASSERT_FALSE(desk->core().locos().names().empty());
     const std::string loco = desk->core().locos().names().front();
     auto told = [&](int state, const std::string &text) {
@@ -169,12 +171,13 @@ TEST_F(DeskNetworkTest, BlockMessagesSetRequestAndReleaseBlocks)
         if (s.relayed) {
             EXPECT_TRUE(told(s.toldState, s.toldState ? s.text : std::string()));
         } else {
-            EXPECT_TRUE(waitFor([&] { return blocks[block].state == s.after; }, 2000));
+            EXPECT_TRUE(waitForWorkerState(*desk, [&] { return blockState() == s.after; }, 2000));
             client->read();
             for (size_t i = 0; i < client->messageCount(); ++i)
                 EXPECT_NE(client->message(i)[0], 'B');
         }
-        EXPECT_TRUE(waitFor([&] { return blocks[block].state == s.after; }, 2000)) << int(blocks[block].state);
+        EXPECT_TRUE(waitForWorkerState(*desk, [&] { return blockState() == s.after; }, 2000))
+            << whilePaused(*desk, blockState);
     }
 }
 

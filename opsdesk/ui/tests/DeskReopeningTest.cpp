@@ -21,6 +21,7 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
 
 struct RecordingOpener final : DeskWindowOpener {
     RecordingOpener(int button, std::vector<int> &opened) : button(button), opened(opened) {}
@@ -142,7 +143,7 @@ TEST_F(DeskReopeningTest, TheWindowsOfTheLastExitOpenAgain)
         EXPECT_TRUE(desk->actions().action(button)->isChecked()) << button;
     EXPECT_FALSE(desk->actions().action(59)->isChecked());
     // The switch reached the worker without a request to set the signals.
-    EXPECT_TRUE(waitFor([&] { return desk->core().switchingSettings().autoSignals; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().switchingSettings().autoSignals; }, 30000));
 
     // Quitting keeps them for the next start.
     desk->ExitDesk(3);
@@ -187,7 +188,8 @@ TEST_F(DeskReopeningTest, EveryRowReopensItsWindowOrSwitch)
     for (const ReopenButtonKey &row : kReopenButtonKeys) {
         SCOPED_TRACE(row.key);
         EXPECT_TRUE(desk->actions().action(row.button)->isChecked());
-        EXPECT_TRUE(waitFor(reopened.at(row.button), 30000));
+        // Some rows are switches the worker owns: each look is made with the worker paused.
+        EXPECT_TRUE(waitForWorkerState(*desk, reopened.at(row.button), 30000));
     }
 }
 

@@ -26,6 +26,8 @@ namespace {
 
 using common::ui::SettingsDialog;
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 // Ports that open when their device is in the present set, and count the openings for use
 // (the probe opens without RTS).
@@ -114,11 +116,7 @@ protected:
         desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options,
                                                 [this] { return std::make_unique<RecordingPort>(record); });
         ASSERT_TRUE(desk->start());
-        desk->core().worker().setStopped(true);
-        desk->core().worker().stop();
-        desk->core().setNetworkServer(&network);
-        desk->core().worker().setStopped(false);
-        desk->core().worker().start();
+        desk->withWorkerStopped([&] { desk->core().setNetworkServer(&network); });
     }
     SettingsDialog *openDialog()
     {
@@ -292,7 +290,7 @@ TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationTher
     startSimulator(sim2, "sxsim-com2");
     makeDesk();
     ASSERT_TRUE(desk->start());
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPort() == 1; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().stationPort() == 1; }, 30000));
 
     // COM 2 opens the second simulator's link (the device window).
     SettingsDialog *d = openDialog();
@@ -321,7 +319,7 @@ TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationTher
         port->setCurrentIndex(port->findData(2));
     }
     d->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
-    EXPECT_TRUE(waitFor([&] { return desk->core().link().stationPort() == 2; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().stationPort() == 2; }, 30000));
 
     // Track power from the toolbar reaches the second station.
     EXPECT_EQ(ask(sim2, QStringLiteral("power")), QStringLiteral("power off"));
@@ -329,7 +327,7 @@ TEST_F(DeskSettingsLiveTest, MovingTheBusLinesToAnotherPortTalksToTheStationTher
     desk->HandleMenuCommand(5);
     EXPECT_TRUE(waitFor([&] { return ask(sim2, QStringLiteral("power")) == QStringLiteral("power on"); }, 30000));
     EXPECT_EQ(ask(sim1, QStringLiteral("power")), QStringLiteral("power off"));
-    EXPECT_EQ(desk->core().link().portState(1).state, buslink::PortClosed);
+    EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().link().portState(1).state; }), buslink::PortClosed);
 
     desk->ExitDesk(3);
     common::GeneralPreferences saved;

@@ -38,6 +38,8 @@ std::string readAll(const fs::path &p)
 }
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 void leftClick(QWidget *w)
 {
@@ -64,7 +66,7 @@ TEST_F(DeskStartTest, StartsOnTheDemoLayoutAndShowsTheDiagram)
     ASSERT_TRUE(desk->start());
     ASSERT_NE(desk->mainWindow(), nullptr);
     EXPECT_TRUE(desk->mainWindow()->windowTitle().contains(QStringLiteral("Demo.bws")));
-    EXPECT_EQ(desk->core().layout().diagramLoaded, 1);
+    EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().diagramLoaded; }), 1);
 
     // The picture holds more than the background: the tracks are drawn.
     QImage picture = desk->diagram().surface().snapshot();
@@ -88,8 +90,10 @@ TEST_F(DeskStartTest, ClickOnABlockWithoutRoutesLogsItThroughTheWorker)
     ASSERT_GT(block, 0);
     // Blocks that routes start from make a pending start instead; pick the message by case.
     bool starts = false;
-    for (const auto &r : desk->core().layout().routes)
-        starts |= r.firstBlock == block;
+    whilePaused(*desk, [&] {
+        for (const auto &r : desk->core().layout().routes)
+            starts |= r.firstBlock == block;
+    });
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
     QLabel *field = desk->mainWindow()->statusField(5);
     const QString number = QString::asprintf("%03d", block);
@@ -140,18 +144,18 @@ TEST_F(DeskStartTest, DoubleClickOnABlockOpensTheBlockRequestWindowWithIt)
 TEST_F(DeskStartTest, CtrlAtATurnoutClickLeavesTheCoupledTurnout)
 {
     ASSERT_TRUE(desk->start());
-    const auto &t = desk->core().layout().turnouts;
-    ASSERT_EQ(t[5].coupledTurnout, 2);
+    auto t = [&](int n) -> const diagram::Turnout & { return desk->core().layout().turnouts[size_t(n)]; };
+    ASSERT_EQ(whilePaused(*desk, [&] { return t(5).coupledTurnout; }), 2);
     const auto [x, y] = pixelOf(diagram::HitTurnout, 5);
     ASSERT_GE(x, 0);
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::ControlModifier, false);
-    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 1; }));
-    EXPECT_EQ(t[2].shownPosition, 0);
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return t(5).shownPosition == 1; }));
+    EXPECT_EQ(whilePaused(*desk, [&] { return t(2).shownPosition; }), 0);
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
-    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 0; }));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return t(5).shownPosition == 0; }));
     desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
-    ASSERT_TRUE(waitFor([&] { return t[5].shownPosition == 1; }));
-    EXPECT_TRUE(waitFor([&] { return t[2].shownPosition == 1; }));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return t(5).shownPosition == 1; }));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return t(2).shownPosition == 1; }));
 }
 
 // A turnout or signal switched by a click on the diagram writes its line in the object
@@ -161,15 +165,17 @@ TEST_F(DeskStartTest, ManualClicksWriteTheirObjectProtocolLines)
     ASSERT_TRUE(desk->start());
     const auto &layout = desk->core().layout();
     ObjectProtocol &protocol = desk->core().monitors().objectProtocol();
-    const ObjectProtocol::Limits limits{int(layout.blocks.size()) - 1, int(layout.signals.size()) - 1,
-                                        int(layout.turnouts.size()) - 1, {}};
+    const ObjectProtocol::Limits limits = whilePaused(*desk, [&] {
+        return ObjectProtocol::Limits{int(layout.blocks.size()) - 1, int(layout.signals.size()) - 1,
+                                      int(layout.turnouts.size()) - 1, {}};
+    });
     auto rowsWith = [&](const std::string &part) {
         int n = 0;
         for (const auto &r : protocol.rows())
             n += r.find(part) != std::string::npos;
         return n;
     };
-    const auto &t = layout.turnouts[1];
+    const diagram::Turnout t = whilePaused(*desk, [&] { return layout.turnouts[1]; });
     const auto [tx, ty] = pixelOf(diagram::HitTurnout, 1);
     ASSERT_GE(tx, 0);
     protocol.choose(ObjectProtocol::Turnout, "1", true, limits);
@@ -182,7 +188,7 @@ TEST_F(DeskStartTest, ManualClicksWriteTheirObjectProtocolLines)
     int signal = 0;
     const auto [sx, sy] = pixelOf(diagram::HitSignal, 0, &signal);
     ASSERT_GT(signal, 0);
-    const auto &s = layout.signals[size_t(signal)];
+    const diagram::Signal s = whilePaused(*desk, [&] { return layout.signals[size_t(signal)]; });
     desk->diagramClicked(tx, ty, Qt::LeftButton, Qt::NoModifier, false);   // followed: a second line
     EXPECT_TRUE(waitFor([&] { return rowsWith(turnoutLine) == 2; }));
     protocol.choose(ObjectProtocol::Signal, std::to_string(signal), true, limits);
@@ -199,8 +205,8 @@ TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
 {
     ASSERT_TRUE(desk->start());
     desk->core().post(WorkerCommand{cmd::ClickTurnout, 1, 2, 6});
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().turnouts[1].commandedPosition == 1; }))
-        << int(desk->core().layout().turnouts[1].commandedPosition);
+    auto commanded = [&] { return int(desk->core().layout().turnouts[1].commandedPosition); };
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return commanded() == 1; })) << whilePaused(*desk, commanded);
     // What is kept is the bus image: the turnout's write must have reached it.
     ASSERT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 12) & 0x01) != 0; }));
     desk->ExitDesk(3);
@@ -210,7 +216,7 @@ TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
     ASSERT_TRUE(desk->start());
     // Turnout 1 of the demo is bus line 1, address 12, bit 1: the bus bytes come back.
     EXPECT_EQ(desk->core().link().image().get(1, 12) & 0x01, 0x01);
-    EXPECT_EQ(desk->core().layout().turnouts[1].shownPosition, 1);
+    EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().turnouts[1].shownPosition; }), 1);
 }
 
 // A left click on a status field opens its menu; the log field only shows the time anew.
@@ -270,7 +276,7 @@ TEST_F(DeskStartTest, RouteTraceWindowShowsARouteBeingSet)
     ASSERT_TRUE(trace->isOpen());
     EXPECT_TRUE(desk->actions().action(60)->isChecked());
     desk->core().post(WorkerCommand{cmd::RequestRoute, 1, 1});
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 5; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 5; }, 30000));
     EXPECT_TRUE(waitFor([&] {
         for (int i = 0; i < trace->list()->topLevelItemCount(); ++i)
             if (!trace->list()->topLevelItem(i)->text(0).isEmpty())
@@ -289,7 +295,7 @@ TEST_F(DeskStartTest, RouteTraceWindowShowsARouteBeingSet)
 TEST_F(DeskStartTest, StartBlockThenTargetBlockSetsTheRoute)
 {
     ASSERT_TRUE(desk->start());
-    const auto &route = desk->core().layout().routes[1];
+    const diagram::Route route = whilePaused(*desk, [&] { return desk->core().layout().routes[1]; });
     ASSERT_GT(route.firstBlock, 0);
     ASSERT_GT(route.lastBlock, 0);
     auto [sx, sy] = pixelOf(diagram::HitBlock, route.firstBlock);
@@ -299,8 +305,8 @@ TEST_F(DeskStartTest, StartBlockThenTargetBlockSetsTheRoute)
     desk->diagramClicked(sx, sy, Qt::LeftButton, Qt::ControlModifier, false);
     ASSERT_TRUE(waitFor([&] { return desk->core().routeStartPending.load(); }));
     desk->diagramClicked(tx, ty, Qt::LeftButton, Qt::ControlModifier, false);
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().routes[1].state == 5; }, 30000))
-        << int(desk->core().layout().routes[1].state);
+    auto routeState = [&] { return int(desk->core().layout().routes[1].state); };
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return routeState() == 5; }, 30000)) << whilePaused(*desk, routeState);
     EXPECT_FALSE(desk->core().routeStartPending.load());
 }
 
@@ -351,15 +357,16 @@ TEST_F(DeskStartTest, TurntableIsQueriedAtStartAndItsCommandsAreNotTakenAsAnswer
 {
     ASSERT_TRUE(desk->start());
     DeskCore &core = desk->core();
-    EXPECT_EQ(core.layout().turntables[1].polled, 1);
+    EXPECT_EQ(whilePaused(*desk, [&] { return core.layout().turntables[1].polled; }), 1);
     EXPECT_EQ(core.link().image().get(1, 40), 0xF0);
     // The controller's answer "standing at 5" arrives.
     core.post(WorkerCommand{cmd::QueueBusWrite, 1, 40, 0x45});
-    ASSERT_TRUE(waitFor([&] { return core.layout().turntables[1].targetPosition == 5; }));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return core.layout().turntables[1].targetPosition == 5; }));
     core.post(WorkerCommand{cmd::TurntableClicked, 512});   // its query button
     ASSERT_TRUE(waitFor([&] { return core.link().image().get(1, 40) == 0xF0 && core.link().writeQueue().empty(); }));
-    EXPECT_EQ(core.layout().turntables[1].targetPosition, 5);
-    EXPECT_EQ(core.layout().turntables[1].position, 5);
+    const diagram::Turntable turntable = whilePaused(*desk, [&] { return core.layout().turntables[1]; });
+    EXPECT_EQ(turntable.targetPosition, 5);
+    EXPECT_EQ(turntable.position, 5);
 }
 
 // The operation log's lines, whatever window shows them.
@@ -505,7 +512,7 @@ TEST_F(DeskStartTest, ACancelledOrRefusedOpenKeepsTheLayoutAndWhereItsStateGoes)
         EXPECT_EQ(warned, !cancel);
         EXPECT_EQ(desk->core().diagramPath, path);
         EXPECT_EQ(desk->mainWindow()->windowTitle(), title);
-        EXPECT_EQ(desk->core().layout().diagramLoaded, 1);
+        EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().diagramLoaded; }), 1);
         test::typeKey(desk->mainWindow(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_GT(stateFiles("Demo_"), 0);
         EXPECT_EQ(stateFiles("Other_"), 0);

@@ -29,7 +29,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 // Qt's own hook that lets a key go through the application's shortcuts, as a key typed
@@ -142,6 +144,43 @@ private:
     std::function<QMessageBox::StandardButton(const QString &)> m_answer;
     QTimer m_timer;
 };
+
+// What read returns (as a value), read as the GUI thread reads state the worker owns: with
+// the worker paused and joined; a worker that was running goes on afterwards. Within a pause
+// (a nested call) it only reads.
+template <typename F>
+auto whilePaused(DeskController &desk, F read)
+{
+    using Result = std::decay_t<std::invoke_result_t<F &>>;
+    if constexpr (std::is_void_v<Result>) {
+        desk.withWorkerStopped([&] { read(); });
+    }
+    else {
+        std::optional<Result> result;
+        desk.withWorkerStopped([&] { result.emplace(read()); });
+        return std::move(*result);
+    }
+}
+
+// Waits until a condition on state the worker owns holds: each look is made with the worker
+// paused, and the event loop goes on between the looks. A pause cuts the worker's cycle short,
+// so a running worker gets one whole cycle between two looks (else looks in quick succession
+// would starve its later steps).
+template <typename F>
+bool waitForWorkerState(DeskController &desk, F condition, int limitMs = 30000)
+{
+    const Worker &worker = desk.core().worker();
+    bool looked = false;
+    uint64_t cyclesAtLook = 0;
+    return waitFor([&] {
+        if (looked && worker.running() && !worker.stopped() && worker.cycles() <= cyclesAtLook)
+            return false;
+        const bool holds = whilePaused(desk, [&] { return static_cast<bool>(condition()); });
+        looked = true;
+        cyclesAtLook = worker.cycles();
+        return holds;
+    }, limitMs);
+}
 
 // The cut/overlap check every program's window tests use.
 using kvtest::cutOrOverlapping;

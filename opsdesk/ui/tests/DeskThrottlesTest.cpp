@@ -17,6 +17,8 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 class DeskThrottlesTest : public test::SimulatorDeskTest {
 protected:
@@ -25,7 +27,7 @@ protected:
         startSimulator({});
         makeDesk();
         ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
     }
     int image(int line, int address) { return desk->core().link().image().get(line, address); }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
@@ -39,11 +41,13 @@ protected:
                 return w;
         return nullptr;
     }
-    // The slot speed byte of the slot a throttle holds.
+    // The slot speed byte of the slot a throttle holds (read with the worker paused).
     int slotSpeed(int slot)
     {
-        const auto &table = desk->core().link().currentSlotTable(slot / 16);
-        return table[size_t(buslink::slotByte(3, slot % 16))] & 0x7F;
+        return whilePaused(*desk, [&] {
+            const auto &table = desk->core().link().currentSlotTable(slot / 16);
+            return table[size_t(buslink::slotByte(3, slot % 16))] & 0x7F;
+        });
     }
 };
 
@@ -55,12 +59,12 @@ TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
     ASSERT_TRUE(waitFor([&] { return w->view().used; }, 30000));
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral(" R: 01, Adresse: 37"))) << w->windowTitle().toStdString();
     // Every bit of the loco's byte is bound to the throttle (read with the worker paused).
-    desk->core().worker().setStopped(true);
     int bindings = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        for (const auto &e : desk->core().addressIndex().cell(0, 37, bit))
-            bindings += e.kind == buslink::KindThrottleLoco && e.number == 1 ? 1 : 0;
-    desk->core().worker().setStopped(false);
+    whilePaused(*desk, [&] {
+        for (int bit = 0; bit < 8; ++bit)
+            for (const auto &e : desk->core().addressIndex().cell(0, 37, bit))
+                bindings += e.kind == buslink::KindThrottleLoco && e.number == 1 ? 1 : 0;
+    });
     EXPECT_EQ(bindings, 8);
 
     w->slider()->setValue(10);
@@ -105,14 +109,16 @@ TEST_F(DeskThrottlesTest, DccLocoRegistersOnASlotAndTakesItsSpeeds)
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral(" R: 01, A: 100, S: DCCK28"))) << w->windowTitle().toStdString();
     EXPECT_EQ(w->slider()->maximum(), 28);
     int slot = -1;
-    for (int s = 0; s < 32; ++s)
-        if (desk->core().link().orbaSlot(s).owner == 1)
-            slot = s;
+    whilePaused(*desk, [&] {
+        for (int s = 0; s < 32; ++s)
+            if (desk->core().link().orbaSlot(s).owner == 1)
+                slot = s;
+    });
     ASSERT_GE(slot, 0);
     w->slider()->setValue(5);
-    EXPECT_TRUE(waitFor([&] { return slotSpeed(slot) == 6; }, 30000));   // step 1 is the decoder's halt
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return slotSpeed(slot) == 6; }, 30000));   // step 1 is the decoder's halt
     w->slider()->setValue(0);
-    EXPECT_TRUE(waitFor([&] { return slotSpeed(slot) == 0; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return slotSpeed(slot) == 0; }, 30000));
 }
 
 TEST_F(DeskThrottlesTest, Sx2LocoUnderAnSx1OnlySystemFormatIsNotRegistered)
@@ -191,7 +197,7 @@ TEST_F(DeskThrottlesTest, RightClickChoosesTheLocoForTheRouteSelection)
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    EXPECT_TRUE(waitFor([&] { return desk->core().routeByMouse().chosenLoco() == "E 94"; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().routeByMouse().chosenLoco() == "E 94"; }, 30000));
 }
 
 TEST_F(DeskThrottlesTest, ArrangingPlacesTheOpenWindowsFromTheLeft)

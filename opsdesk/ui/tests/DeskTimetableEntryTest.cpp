@@ -6,6 +6,7 @@
 #include "common/TextLines.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 class DeskTimetableEntryTest : public test::DemoFolderTest {
 protected:
@@ -25,7 +28,7 @@ protected:
         ASSERT_TRUE(common::writeTextLines((folder / "Fahrplan" / "Demo_Desk.fp3").string(), all).ok);
         makeDesk();
         ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(runner().loaded());
+        ASSERT_TRUE(whilePaused(*desk, [&] { return runner().loaded(); }));
     }
     void switchOn()
     {
@@ -33,7 +36,16 @@ protected:
         desk->HandleMenuCommand(7);
     }
     automation::TimetableRunner &runner() { return desk->core().timetable().runner(); }
-    int pc(int s) { return runner().model().sequences[size_t(s)].programCounter; }
+    // A sequence's program counter, read with the worker paused.
+    int pc(int s)
+    {
+        return whilePaused(*desk, [&] { return runner().model().sequences[size_t(s)].programCounter; });
+    }
+    // The text in the box of text display n, read with the worker paused.
+    std::string displayText(int n)
+    {
+        return whilePaused(*desk, [&] { return desk->core().layout().displays[size_t(n)].text2; });
+    }
     DeskTimetableUi &ui() { return desk->timetable(); }
 };
 
@@ -42,8 +54,7 @@ TEST_F(DeskTimetableEntryTest, VtOpensTheWindowOkWritesTheDisplayClosingCancels)
     startWith({" 1,     1,,Anzeige,Eingabe,Anz,0,,,,,0,0,,86,7,",
                " 1,     2,,Anzeige,Eingabe,Anz,0,,,,,0,0,,86,7,",
                " 1,     3,,Gehe zu,Aktion Nummer,Akt,3,,,,,0,0,,23,7,"});
-    const auto &layout = desk->core().layout();
-    ASSERT_FALSE(diagram::displayPlaces(layout, 1).empty());
+    ASSERT_FALSE(whilePaused(*desk, [&] { return diagram::displayPlaces(desk->core().layout(), 1).empty(); }));
     switchOn();
     ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 30000));
     EXPECT_TRUE(desk->actions().action(82)->isChecked());
@@ -53,25 +64,26 @@ TEST_F(DeskTimetableEntryTest, VtOpensTheWindowOkWritesTheDisplayClosingCancels)
     auto *window = ui().displayEntryWindow();
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("Gleis 3"));
+    QPointer<QWidget> answered = window;
     window->okButton()->click();
-    EXPECT_TRUE(waitFor([&] { return layout.displays[1].text2 == "Gleis 3"; }, 30000));
-    EXPECT_TRUE(waitFor([&] { return pc(1) >= 2; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return displayText(1) == "Gleis 3"; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) >= 2; }, 30000));
 
-    // The second VT opens it again; closing it in any way cancels, and the line goes on.
-    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 30000));
+    // The second VT opens it again once the answered window is gone; closing it in any way
+    // cancels, and the line goes on.
+    ASSERT_TRUE(waitFor([&] { return !answered && ui().displayEntryWindow() != nullptr; }, 30000));
     window = ui().displayEntryWindow();
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("nie"));
     window->close();
-    EXPECT_TRUE(waitFor([&] { return pc(1) == 3; }, 30000));
-    EXPECT_EQ(layout.displays[1].text2, "Gleis 3");
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 3; }, 30000));
+    EXPECT_EQ(displayText(1), "Gleis 3");
     EXPECT_FALSE(desk->actions().action(82)->isChecked());
 }
 
 TEST_F(DeskTimetableEntryTest, TheOperatorsOwnEntryKeepsTheWindowOpen)
 {
     startWith({" 1,     1,,Gehe zu,Aktion Nummer,Akt,1,,,,,0,0,,23,7,"});
-    const auto &layout = desk->core().layout();
     desk->actions().action(82)->setChecked(true);
     desk->HandleMenuCommand(82);
     auto *window = ui().displayEntryWindow();
@@ -80,7 +92,7 @@ TEST_F(DeskTimetableEntryTest, TheOperatorsOwnEntryKeepsTheWindowOpen)
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("Hand"));
     window->okButton()->click();
-    EXPECT_TRUE(waitFor([&] { return layout.displays[1].text2 == "Hand"; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return displayText(1) == "Hand"; }, 30000));
     EXPECT_EQ(ui().displayEntryWindow(), window);
     // The toolbar button closes it.
     desk->actions().action(82)->setChecked(false);

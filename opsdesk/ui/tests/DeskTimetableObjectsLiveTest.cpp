@@ -9,11 +9,17 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 class DeskTimetableObjectsLiveTest : public test::SimulatorDeskTest {
 protected:
     automation::TimetableRunner &runner() { return desk->core().timetable().runner(); }
-    int pc(int s) { return runner().model().sequences[size_t(s)].programCounter; }
+    // A sequence's program counter, read with the worker paused.
+    int pc(int s)
+    {
+        return whilePaused(*desk, [&] { return runner().model().sequences[size_t(s)].programCounter; });
+    }
     int image(int line, int address) { return desk->core().link().image().get(line, address); }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
 };
@@ -27,25 +33,25 @@ TEST_F(DeskTimetableObjectsLiveTest, DemoTimetableSetsItsRouteAndSwitchesTurnout
     ASSERT_TRUE(desk->start());
     desk->actions().action(63)->setChecked(true);
     desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
-    ASSERT_TRUE(waitFor([&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
     ASSERT_EQ(simValue(1, 12) & 0x04, 0);
     // Sequence 1 starts at its route request.
     desk->core().post(WorkerCommand{cmd::TimetableCounter, 8, 1});
-    ASSERT_TRUE(waitFor([&] { return pc(1) == 8; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 8; }, 30000));
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
 
-    ASSERT_TRUE(waitFor([&] { return desk->core().layout().routes[4].state == 6; }, 30000)) << logWindowLines();
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[4].state == 6; }, 30000)) << logWindowLines();
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) != 0; }, 30000)) << logWindowLines();
     for (int address : {12, 21})
         EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 30000)) << address;
 
     // WR with "T": the feedback arrives within 2 s; then WG puts the turnout straight again.
     // (Past line 12 the sequence runs on to its end and starts again at line 1.)
-    ASSERT_TRUE(waitFor([&] { return pc(1) >= 13 || pc(1) < 8; }, 30000)) << logWindowLines();
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) >= 13 || pc(1) < 8; }, 30000)) << logWindowLines();
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) == 0; }, 30000)) << logWindowLines();
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 13) & 0x04) != 0; }, 30000));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[3].commandedPosition == 0; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().turnouts[3].commandedPosition == 0; }, 30000));
     for (int address : {12, 13, 21})
         EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 30000)) << address;
     // The free block lets the loco on: LED 1 (1:32.1) comes on in the station.

@@ -12,6 +12,8 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 class DeskTimetableSideTest : public test::DemoFolderTest {
 protected:
@@ -22,7 +24,7 @@ TEST_F(DeskTimetableSideTest, RunnablePanelAndTimersWindow)
 {
     makeDesk();
     ASSERT_TRUE(desk->start());
-    EXPECT_TRUE(runner().runnable[1]);
+    EXPECT_TRUE(whilePaused(*desk, [&] { return runner().runnable[1]; }));
     desk->actions().action(61)->setChecked(true);
     desk->HandleMenuCommand(61);
     auto *panel = desk->timetable().runnablePanel();
@@ -30,7 +32,7 @@ TEST_F(DeskTimetableSideTest, RunnablePanelAndTimersWindow)
     EXPECT_TRUE(desk->actions().action(61)->isChecked());
     panel->box(1)->setChecked(false);
     panel->applyButton()->click();
-    EXPECT_TRUE(waitFor([&] { return !runner().runnable[1]; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return !runner().runnable[1]; }, 30000));
     EXPECT_EQ(desk->core().deskPrefs().runnableSequence[1], 0);
     desk->HandleMenuCommand(61);   // the toggle closes it
     EXPECT_TRUE(waitFor([&] { return desk->timetable().runnablePanel() == nullptr; }, 30000));

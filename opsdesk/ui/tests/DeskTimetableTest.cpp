@@ -17,6 +17,8 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 class DeskTimetableTest : public test::SimulatorDeskTest {
 protected:
@@ -27,14 +29,18 @@ protected:
         ASSERT_TRUE(desk->start());
     }
     automation::TimetableRunner &runner() { return desk->core().timetable().runner(); }
-    int pc(int s) { return runner().model().sequences[size_t(s)].programCounter; }
+    // A sequence's program counter, read with the worker paused.
+    int pc(int s)
+    {
+        return whilePaused(*desk, [&] { return runner().model().sequences[size_t(s)].programCounter; });
+    }
 };
 
 TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
 {
     startAll();
-    ASSERT_TRUE(runner().loaded());
-    EXPECT_NE(runner().path().find("Fahrplan/Demo_Desk.fp3"), std::string::npos);
+    ASSERT_TRUE(whilePaused(*desk, [&] { return runner().loaded(); }));
+    EXPECT_NE(whilePaused(*desk, [&] { return runner().path(); }).find("Fahrplan/Demo_Desk.fp3"), std::string::npos);
     ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
 
     desk->HandleMenuCommand(58);   // the sequence monitor
@@ -43,7 +49,7 @@ TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
     EXPECT_EQ(monitor->list()->columnCount(), 10);
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
-    ASSERT_TRUE(waitFor([&] { return runner().running(); }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().running(); }, 30000));
     EXPECT_TRUE(waitFor([&] { return desk->timetable().running(); }, 30000));
     // Sequence 1 sets its flag and waits 3 s, then stands on its test of bus line 1, 90.1.
     auto shown = [&](const QString &line, const QString &command) {
@@ -55,18 +61,18 @@ TEST_F(DeskTimetableTest, DemoTimetableRunsAndWaitsForItsBusBit)
         return false;
     };
     EXPECT_TRUE(waitFor([&] { return shown(QStringLiteral("1"), QStringLiteral("Flagge setzen")); }, 30000));
-    ASSERT_TRUE(waitFor([&] { return pc(1) == 3; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 3; }, 30000));
     waitFor([] { return false; }, 200);
     EXPECT_EQ(pc(1), 3);
     sim.write("set 1 90 1 1\n");
-    EXPECT_TRUE(waitFor([&] { return pc(1) >= 4 || pc(1) == 1 || pc(1) == 2; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) >= 4 || pc(1) == 1 || pc(1) == 2; }, 30000));
     // The emergency stop switches track power and the timetable off.
     desk->actions().action(5)->setChecked(true);
     desk->HandleMenuCommand(5);
     ASSERT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) != 0; }, 30000));
     desk->HandleMenuCommand(28);
     EXPECT_TRUE(waitFor([&] { return desk->core().link().image().get(0, 127) == 0; }, 30000));
-    EXPECT_TRUE(waitFor([&] { return !runner().running(); }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return !runner().running(); }, 30000));
     // The button follows the station's reports, which come with its frames.
     EXPECT_TRUE(waitFor([&] { return !desk->actions().action(5)->isChecked(); }, 30000));
     EXPECT_FALSE(desk->actions().action(7)->isChecked());
@@ -93,13 +99,13 @@ TEST_F(DeskTimetableTest, TimetableWindowEditsTheChosenFieldInEnglish)
     window->valueField()->setText(QStringLiteral("7"));
     window->applyButton()->click();
     ASSERT_TRUE(waitFor([&] { return window->currentValue()->text() == QStringLiteral("7"); }, 30000));
-    EXPECT_EQ(runner().model().at(2, 1)->p1Value, "7");
+    EXPECT_EQ(whilePaused(*desk, [&] { return runner().model().at(2, 1)->p1Value; }), "7");
     EXPECT_TRUE(desk->timetable().changed());
     // The switch is refused while the window is open.
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
     EXPECT_TRUE(waitFor([&] { return !desk->actions().action(7)->isChecked(); }, 30000));
-    EXPECT_FALSE(runner().running());
+    EXPECT_FALSE(whilePaused(*desk, [&] { return runner().running(); }));
 }
 
 TEST_F(DeskTimetableTest, TextDisplayCommandDrawsIntoTheDiagram)
@@ -111,9 +117,11 @@ TEST_F(DeskTimetableTest, TextDisplayCommandDrawsIntoTheDiagram)
                                         " 1,     2,,Gehe zu,Aktion Nummer,Akt,2,,,,,0,0,,23,7,"})
                     .ok);
     startAll();
-    ASSERT_TRUE(runner().loaded());
-    const auto &layout = desk->core().layout();
-    const auto places = diagram::displayPlaces(layout, 1);
+    ASSERT_TRUE(whilePaused(*desk, [&] { return runner().loaded(); }));
+    const auto places = whilePaused(*desk, [&] {
+        const auto shown = diagram::displayPlaces(desk->core().layout(), 1);
+        return std::vector<diagram::DisplayPart>(shown.begin(), shown.end());
+    });
     ASSERT_FALSE(places.empty());
     const diagram::DisplayPart &part = places.front();
     const QRect box(part.x, part.y, std::max<int>(part.width, 20), std::max<int>(part.height, 10));
@@ -121,9 +129,9 @@ TEST_F(DeskTimetableTest, TextDisplayCommandDrawsIntoTheDiagram)
 
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);
-    ASSERT_TRUE(waitFor([&] { return pc(1) == 2; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 2; }, 30000));
     EXPECT_TRUE(waitFor([&] { return desk->diagram().surface().snapshot().copy(box) != before; }, 30000));
-    EXPECT_EQ(layout.displays[1].text2, "HALT");
+    EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().displays[1].text2; }), "HALT");
 }
 
 } // namespace

@@ -16,6 +16,7 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::whilePaused;
 
 // Records the sounds the desk asked for (from the worker thread).
 class FakeSound final : public SoundOutput {
@@ -130,10 +131,10 @@ TEST_F(DeskWiringTest, RouteElementsChangeTheTextDisplayAndPlayTheSound)
     startSimulator({});
     startDesk();
     const auto &layout = desk->core().layout();
-    ASSERT_GE(layout.displays.size(), 2u);
-    const diagram::TextDisplay &display = layout.displays[1];
+    ASSERT_GE(whilePaused(*desk, [&] { return layout.displays.size(); }), 2u);
+    const diagram::TextDisplay display = whilePaused(*desk, [&] { return layout.displays[1]; });
     ASSERT_GE(display.firstPart, 1);
-    const diagram::DisplayPart part = layout.displayParts[size_t(display.firstPart) - 1];
+    const diagram::DisplayPart part = whilePaused(*desk, [&] { return layout.displayParts[size_t(display.firstPart) - 1]; });
     const QRect box(part.x, part.y, std::max<int>(part.width, 20), std::max<int>(part.height, 10));
     const QImage before = desk->diagram().surface().snapshot().copy(box);
 

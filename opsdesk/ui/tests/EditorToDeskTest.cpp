@@ -8,6 +8,7 @@
 
 #include "DeskController.h"
 #include "DeskDiagram.h"
+#include "DeskTestSupport.h"
 
 #include "common/ui/QtTestSupport.h"
 #include "diagram/HitGrid.h"
@@ -27,6 +28,7 @@ using namespace trackdraw::test;
 using common::ui::test::simulatorSays;
 using common::ui::test::simulatorValue;
 using common::ui::test::waitFor;
+using opsdesk::test::waitForWorkerState;
 
 constexpr int kDetectTurnouts = 463;
 constexpr int kDetectionDone = 291;
@@ -172,7 +174,7 @@ TEST_F(EditorToDesk, ADetectedTurnoutAddressedAndSavedSwitchesOnTheDesk)
     ASSERT_GE(before, 0);
     desk->diagramClicked(cell.x(), cell.y(), Qt::LeftButton, Qt::NoModifier, false);
     EXPECT_TRUE(waitFor([&] { return ((simulatorValue(sim, 1, 30) ^ before) & 0x04) != 0; }, 30000));
-    EXPECT_TRUE(waitFor([&] { return desk->core().layout().turnouts[size_t(n)].shownPosition == 1; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().turnouts[size_t(n)].shownPosition == 1; }, 30000));
     EXPECT_TRUE(waitFor([&] { return inTurnoutColour(branch) && !inTurnoutColour(straight); }, 30000));
     // A second click switches it back.
     desk->diagramClicked(cell.x(), cell.y(), Qt::LeftButton, Qt::NoModifier, false);

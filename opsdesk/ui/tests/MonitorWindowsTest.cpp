@@ -13,6 +13,8 @@ namespace opsdesk {
 namespace {
 
 using test::waitFor;
+using test::waitForWorkerState;
+using test::whilePaused;
 
 // Whether any pixel of an address's eight digits has this colour.
 bool cellShows(const QImage &image, int address, QRgb colour)
@@ -76,13 +78,16 @@ protected:
     }
     QString ask(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+    // The SX monitor's entries in the address index, read with the worker paused.
     int monitorEntries(int line, int address)
     {
-        int n = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            for (const auto &e : desk->core().addressIndex().cell(line, address, bit))
-                n += e.kind == DeskMonitors::kSxMonitorKind ? 1 : 0;
-        return n;
+        return whilePaused(*desk, [&] {
+            int n = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                for (const auto &e : desk->core().addressIndex().cell(line, address, bit))
+                    n += e.kind == DeskMonitors::kSxMonitorKind ? 1 : 0;
+            return n;
+        });
     }
 };
 
@@ -181,7 +186,7 @@ TEST_F(MonitorDeskTest, SxMonitorWritesFollowsAndComesBack)
     window->lineList(1)->setCurrentText(QStringLiteral("1"));
     window->addressList(1)->setCurrentText(QStringLiteral("100"));
     window->rowSwitch(1)->click();
-    ASSERT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 8; }, 30000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return monitorEntries(1, 100) == 8; }, 30000));
     window->bitButton(1, 2)->click();
     EXPECT_TRUE(waitFor([&] { return simValue(1, 100) >= 0 && (simValue(1, 100) & 0x04) != 0; }, 30000));
     EXPECT_EQ(ask(QStringLiteral("set 1 100 1 1")), QStringLiteral("ok"));
@@ -195,10 +200,10 @@ TEST_F(MonitorDeskTest, SxMonitorWritesFollowsAndComesBack)
     EXPECT_TRUE(desk->actions().action(14)->isChecked());
     EXPECT_TRUE(window->rowSwitch(1)->isChecked());
     EXPECT_EQ(window->addressList(1)->currentText(), QStringLiteral("100"));
-    EXPECT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 8; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return monitorEntries(1, 100) == 8; }, 30000));
     // Closed by the operator, the entries go and the window stays closed at the next start.
     press(14);
-    EXPECT_TRUE(waitFor([&] { return monitorEntries(1, 100) == 0; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return monitorEntries(1, 100) == 0; }, 30000));
     desk->ExitDesk(3);
     desk.reset();
     startDesk();
