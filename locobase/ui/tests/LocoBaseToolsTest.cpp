@@ -269,11 +269,15 @@ TEST_F(LocoTools, MeasureSettingsAreKeptInThePreferenceFile)
 // measured from step 50 to 60 and its speeds go into the form.
 TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
 {
+    // The simulated loco runs in real time. Slow enough that it stays on a 40 mm sensor for
+    // over a second: a simulator held up for half a second on a busy machine skipped a shorter
+    // pulse, and the next lap was measured.
+    constexpr int kTopSpeedMmPerS = 100;
     const std::string link = (m_dir / "station").string();
     common::ui::test::ChildProcess sxsim{"quit\n"};
     sxsim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                 {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(link),
-                 QStringLiteral("--measure-track"), QStringLiteral("0:20:1:2,length=300,top=200")});
+                 QStringLiteral("--measure-track"), QStringLiteral("0:20:1:2,length=300,top=%1").arg(kTopSpeedMmPerS)});
     ASSERT_TRUE(sxsim.waitForStarted(30000));
     ASSERT_TRUE(sxsim.waitForReadyRead(30000));
     sxsim.readLine();
@@ -311,7 +315,7 @@ TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
     EXPECT_FALSE(window->startButton()->isEnabled());
     // The gauge follows the sensors as the loco passes them.
     EXPECT_TRUE(waitFor([&] { return window->gauge()->sensor1(); }, 60000));
-    ASSERT_TRUE(waitFor([&] { return !window->running(); }, 120000)) << window->statusLabel()->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !window->running(); }, 240000)) << window->statusLabel()->text().toStdString();
 
     // Start 50 becomes step 47 (index 12), end 60 stays (index 15): four laps.
     QTableWidget *results = window->results();
@@ -320,8 +324,8 @@ TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
     double last = 1e9;
     for (int r = 0; r < 4; ++r) {
         const double speed = results->item(r, 2)->text().toDouble();
-        // 200 mm/s x step / 127 in H0.
-        const double expected = 200.0 * results->item(r, 0)->text().toDouble() / 127.0 / 3.1929481;
+        // The top speed x step / 127 in H0.
+        const double expected = kTopSpeedMmPerS * results->item(r, 0)->text().toDouble() / 127.0 / 3.1929481;
         EXPECT_NEAR(speed, expected, expected * 0.1) << r;
         EXPECT_LT(speed, last);
         last = speed;
