@@ -455,7 +455,8 @@ void DeskTimetableUi::OpenDisplayEntryWindow(bool force)
         return;
     }
     button->setChecked(true);
-    if (m_entry) {
+    // A closed window lives on until its deletion; a line that asks meanwhile gets a new one.
+    if (m_entry && m_entry->isVisible()) {
         m_entry->raise();
         return;
     }

@@ -81,6 +81,38 @@ TEST_F(DeskTimetableEntryTest, VtOpensTheWindowOkWritesTheDisplayClosingCancels)
     EXPECT_FALSE(desk->actions().action(82)->isChecked());
 }
 
+// A line that asks while the answered window is closed but not yet deleted gets a window of
+// its own: the old one would take the question with it when it goes.
+TEST_F(DeskTimetableEntryTest, ALineAskingBeforeTheAnsweredWindowIsGoneGetsANewOne)
+{
+    startWith({" 1,     1,,Anzeige,Eingabe,Anz,0,,,,,0,0,,86,7,",
+               " 1,     2,,Anzeige,Eingabe,Anz,0,,,,,0,0,,86,7,",
+               " 1,     3,,Gehe zu,Aktion Nummer,Akt,3,,,,,0,0,,23,7,"});
+    switchOn();
+    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 30000));
+    QPointer<automation::DisplayEntryWindow> answered = ui().displayEntryWindow();
+    answered->numberField()->setText(QStringLiteral("1"));
+    answered->valueField()->setText(QStringLiteral("Gleis 3"));
+    answered->okButton()->click();
+    ASSERT_TRUE(answered);   // closed; deleted when the event loop turns
+    EXPECT_FALSE(answered->isVisible());
+    ui().OpenDisplayEntryWindow(true);   // the second line asks before that
+    EXPECT_NE(ui().displayEntryWindow(), answered.data());
+    ASSERT_TRUE(waitFor([&] { return !answered; }, 30000));
+    auto *window = ui().displayEntryWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(desk->actions().action(82)->isChecked());
+
+    // Its entry answers the second line.
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 2; }, 30000));
+    window->numberField()->setText(QStringLiteral("1"));
+    window->valueField()->setText(QStringLiteral("Gleis 4"));
+    window->okButton()->click();
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return displayText(1) == "Gleis 4"; }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 3; }, 30000));
+}
+
 TEST_F(DeskTimetableEntryTest, TheOperatorsOwnEntryKeepsTheWindowOpen)
 {
     startWith({" 1,     1,,Gehe zu,Aktion Nummer,Akt,1,,,,,0,0,,23,7,"});
