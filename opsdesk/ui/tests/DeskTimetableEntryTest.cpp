@@ -91,6 +91,10 @@ TEST_F(DeskTimetableEntryTest, ALineAskingBeforeTheAnsweredWindowIsGoneGetsANewO
     switchOn();
     ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 30000));
     QPointer<automation::DisplayEntryWindow> answered = ui().displayEntryWindow();
+    // Counts the lines' questions as the desk takes them, after the desk has opened the window.
+    int asked = 0;
+    QObject::connect(&ui(), &DeskTimetableUi::displayEntryArrived, &ui(), [&] { ++asked; },
+                     Qt::QueuedConnection);
     answered->numberField()->setText(QStringLiteral("1"));
     answered->valueField()->setText(QStringLiteral("Gleis 3"));
     answered->okButton()->click();
@@ -104,8 +108,10 @@ TEST_F(DeskTimetableEntryTest, ALineAskingBeforeTheAnsweredWindowIsGoneGetsANewO
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(desk->actions().action(82)->isChecked());
 
-    // Its entry answers the second line.
-    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 2; }, 30000));
+    // Its entry answers the second line once that line has asked.
+    ASSERT_TRUE(waitFor([&] { return asked == 1; }, 30000));
+    EXPECT_EQ(ui().displayEntryWindow(), window);
+    EXPECT_EQ(pc(1), 2);
     window->numberField()->setText(QStringLiteral("1"));
     window->valueField()->setText(QStringLiteral("Gleis 4"));
     window->okButton()->click();
