@@ -69,12 +69,30 @@ std::optional<MeasuringTrackSetup> parseMeasuringTrack(std::string_view text, st
     return setup;
 }
 
+namespace {
+
+// Whether the path from `from` to `to` (unwrapped, from < to) reaches the start of a window
+// that starts at `start` of every lap: a new pass over that sensor began on the way.
+bool pathReaches(double from, double to, double start, double lap)
+{
+    // The first start of that window beyond `from`.
+    const double next = from < start ? start : start + (std::floor((from - start) / lap) + 1.0) * lap;
+    return next <= to;
+}
+
+} // namespace
+
 void MeasuringTrack::advance(int64_t nowMs, int step, int topStep)
 {
+    m_swept1 = m_swept2 = false;
     if (m_lastMs >= 0 && nowMs > m_lastMs && step > 0 && topStep > 0) {
         const double speed = double(m_setup.topSpeed) * step / topStep;
         const double lap = double(m_setup.length + kGapMm);
-        m_position = std::fmod(m_position + speed * double(nowMs - m_lastMs) / 1000.0, lap);
+        const double from = m_position;
+        const double to = from + speed * double(nowMs - m_lastMs) / 1000.0;
+        m_position = std::fmod(to, lap);
+        m_swept1 = pathReaches(from, to, 0.0, lap);
+        m_swept2 = pathReaches(from, to, double(m_setup.length), lap);
     }
     m_lastMs = nowMs;
 }
@@ -119,12 +137,12 @@ void runMeasuringTrack(MeasuringTrack &track, Layout &layout, const StationPeer 
 
 bool MeasuringTrack::sensor1() const
 {
-    return m_position < kWindowMm;
+    return m_swept1 || m_position < kWindowMm;
 }
 
 bool MeasuringTrack::sensor2() const
 {
-    return m_position >= m_setup.length && m_position < m_setup.length + kWindowMm;
+    return m_swept2 || (m_position >= m_setup.length && m_position < m_setup.length + kWindowMm);
 }
 
 } // namespace simulator

@@ -62,3 +62,41 @@ TEST(MeasuringTrack, AnSx1LocoPassesSensorOneThenSensorTwoAtItsStepsSpeed)
     sim.tick();
     EXPECT_EQ(sim.layout().value(1, 20), before);
 }
+
+// A late look (the simulator held up for seconds) must not lose a pass over a sensor: a sensor
+// the loco went over since the last look shows set for that look, and clears at the next.
+TEST(MeasuringTrack, APassBetweenTwoLooksIsShownOnce)
+{
+    MeasuringTrackSetup setup;
+    setup.length = 600;
+    setup.topSpeed = 100;   // at the top step, so 100 mm/s
+    struct Case {
+        const char *what;
+        int64_t lateMs;       // the gap from the look at 1000 ms to the late look
+        bool sensor1, sensor2;
+    };
+    // From 400 mm, 10 ms a mm: sensor 2's window is 600..640, the lap 660 long, so sensor 1's
+    // window is 660..700 of the first lap.
+    const Case cases[] = {
+        {"short of sensor 2", 1990, false, false},
+        {"into sensor 2", 2100, false, true},
+        {"over sensor 2", 2500, false, true},
+        {"over sensor 2 into sensor 1", 2700, true, true},
+        {"over both", 3100, true, true},
+        {"over more than a lap", 9000, true, true},
+    };
+    for (const Case &c : cases) {
+        MeasuringTrack track(setup);
+        track.advance(0, 31, 31);
+        track.advance(1000, 31, 31);   // at 400 mm, both sensors free
+        ASSERT_FALSE(track.sensor1() || track.sensor2()) << c.what;
+        track.advance(1000 + c.lateMs, 31, 31);
+        EXPECT_EQ(track.sensor1(), c.sensor1) << c.what;
+        EXPECT_EQ(track.sensor2(), c.sensor2) << c.what;
+        // The next look shows only where the loco is.
+        track.advance(1000 + c.lateMs + 1, 31, 31);
+        const double p = track.position();
+        EXPECT_EQ(track.sensor1(), p < MeasuringTrack::kWindowMm) << c.what;
+        EXPECT_EQ(track.sensor2(), p >= 600 && p < 600 + MeasuringTrack::kWindowMm) << c.what;
+    }
+}

@@ -38,6 +38,8 @@ public:
     void advance(int64_t nowMs, int step, int topStep);
     // The loco's distance past sensor 1, 0 .. length + gap.
     double position() const { return m_position; }
+    // A sensor is set while the loco is within its window, and until the next move when the
+    // last move carried the loco over the whole window: a late call must not lose a pass.
     bool sensor1() const;
     bool sensor2() const;
 
@@ -45,6 +47,8 @@ private:
     MeasuringTrackSetup m_setup;
     double m_position;
     int64_t m_lastMs = -1;
+    bool m_swept1 = false;
+    bool m_swept2 = false;
 };
 
 class Layout;
