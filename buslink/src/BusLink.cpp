@@ -533,6 +533,7 @@ bool BusLink::openPortForLine(int line, bool *newlyOpened)
     st.handle = p;
     st.state = PortOpen;
     st.pollPage = 0;
+    rt.staleReadings = 0;
     st.lastRequestTick = m_clock.nowMs();
     st.kind = interfaceTypes()[size_t(m_comInfo[p].row)].kind;
     st.baud = baud;
@@ -698,8 +699,13 @@ void BusLink::SendQueuedBusWrite()
     }
     bytes.push_back(uint8_t(A + 0x80));
     bytes.push_back(uint8_t(V));
-    if (isValidComPort(P))
+    if (isValidComPort(P)) {
         m_portLocks.set(P, A, m_clock.nowMs() + kEchoLockMs);
+        const int page = m_portState[size_t(P)].pollPage;
+        if ((K == InterfaceKind::SxTwoByte || K == InterfaceKind::SxTwoByteFast) && page != 127 && A >= page &&
+            A < page + 8)
+            m_runtime[size_t(P)]->staleReadings |= uint8_t(1u << (A - page));
+    }
     send(P, bytes);
 
     m_reporter->appendBusLogLine(P, L, A, V, 1);

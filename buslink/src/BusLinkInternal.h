@@ -17,6 +17,9 @@ struct BusLink::PortRuntime {
     // The device went away (read or write error) or a reopen after it failed: retried.
     bool retry = false;
     int64_t retryDue = 0;
+    // SX two-byte interfaces: bit j set when a write to byte j of the asked page went out after
+    // the request, so the answer holds the byte from before that write.
+    uint8_t staleReadings = 0;
 };
 
 // The request of a poll page of kinds 1 and 4: pairs (a, a) for a page of eight, 7F 7F for 127.

@@ -92,6 +92,7 @@ bool BusLink::pollSxTwoByte(int p)
         if (st.lastRequestTick + 250 < now) {
             dropInput(p);
             st.pollPage = 0;
+            m_runtime[size_t(p)]->staleReadings = 0;
             if (!send(p, sxPollRequest(0)))
                 return true;
             st.lastRequestTick = now;
@@ -109,6 +110,8 @@ bool BusLink::pollSxTwoByte(int p)
         st.state = PortAnswering;
     if (got != n)
         return true;
+    const uint8_t stale = m_runtime[size_t(p)]->staleReadings;
+    m_runtime[size_t(p)]->staleReadings = 0;
     st.pollPage = int8_t(nextPage(base));
     if (!send(p, sxPollRequest(st.pollPage)))
         return true;
@@ -121,6 +124,10 @@ bool BusLink::pollSxTwoByte(int p)
             const int only = m_polledLineFilter.load();
             for (int l = 0; l < kBusLines; ++l) {
                 if (!lineUsesPort(l, p) || (only >= 0 && l != only) || m_image.get(l, a) == v)
+                    continue;
+                // Asked for before a write to the byte went out: the old byte, however late
+                // the answer comes. The next cycle of pages reads it again.
+                if (stale & (1u << j))
                     continue;
                 // A byte written less than the echo lock ago, or with a write queued for this
                 // line and not yet sent or confirmed: the reading is the old byte, and taking it

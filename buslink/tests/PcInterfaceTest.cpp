@@ -200,18 +200,60 @@ TEST(SxPolling, ReadingOfAFreshlySentWriteIsHeldBackForItsEchoLock)
     };
     for (Case c : {Case{150, false}, Case{250, true}}) {
         TwoLineSx rig;
-        rig.link.queueWrite(BusWrite{2, 3, 0x55, 6});
+        // Sent while page 0 is asked for; page 8 is asked for after it.
+        rig.link.queueWrite(BusWrite{2, 11, 0x55, 6});
         rig.link.SendQueuedBusWrite();
         rig.peer(2).take();
         rig.evaluator.changes.clear();
         rig.clock.advance(c.ageMs);
+        rig.peer(2).say(std::vector<uint8_t>(8, 0));
+        rig.link.PollSerialPorts();
         std::vector<uint8_t> answer(8, 0);   // the interface still reports the old 0
         rig.peer(2).say(answer);
         rig.link.PollSerialPorts();
         SCOPED_TRACE(c.ageMs);
-        EXPECT_EQ(rig.link.image().get(2, 3), c.taken ? 0 : 0x55);
+        EXPECT_EQ(rig.link.image().get(2, 11), c.taken ? 0 : 0x55);
         EXPECT_EQ(rig.evaluator.changes.size(), c.taken ? 2u : 0u);
     }
+}
+
+// An answer to a request that went out before a write to one of its bytes holds that byte from
+// before the write, however late it comes: it must not undo the write. The next cycle of pages
+// reads the byte again and takes what the interface then says.
+TEST(SxPolling, AnAnswerAskedForBeforeAWriteNeverUndoesIt)
+{
+    TwoLineSx rig;
+    rig.link.queueWrite(BusWrite{2, 3, 0x55, 6});   // page 0 is asked for
+    rig.link.SendQueuedBusWrite();
+    rig.peer(2).take();
+    rig.evaluator.changes.clear();
+    rig.clock.advance(1000);   // long past the echo lock
+    rig.peer(2).say(std::vector<uint8_t>{9, 0, 0, 0, 0, 0, 0, 0});
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.link.image().get(2, 3), 0x55);
+    EXPECT_EQ(rig.link.image().get(2, 0), 9);   // the other bytes of the page are taken
+    EXPECT_EQ(rig.evaluator.changes.size(), 2u);
+    // Round the pages to page 0 again: now the reading was asked for after the write.
+    for (int page = 8; page <= 104; page += 8) {
+        rig.peer(2).say(std::vector<uint8_t>(8, 0));
+        rig.link.PollSerialPorts();
+    }
+    rig.peer(2).say({0});
+    rig.link.PollSerialPorts();
+    rig.peer(2).say(std::vector<uint8_t>{9, 0, 0, 0x55, 0, 0, 0, 0});
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.link.image().get(2, 3), 0x55);
+    rig.peer(2).take();
+    // Later readings are taken as ever.
+    for (int page = 8; page <= 104; page += 8) {
+        rig.peer(2).say(std::vector<uint8_t>(8, 0));
+        rig.link.PollSerialPorts();
+    }
+    rig.peer(2).say({0});
+    rig.link.PollSerialPorts();
+    rig.peer(2).say(std::vector<uint8_t>{9, 0, 0, 0x44, 0, 0, 0, 0});
+    rig.link.PollSerialPorts();
+    EXPECT_EQ(rig.link.image().get(2, 3), 0x44);
 }
 
 TEST(SendQueuedBusWrite, EmptyQueueSendsNothing)
