@@ -233,24 +233,23 @@ TEST(SxPolling, AnAnswerAskedForBeforeAWriteNeverUndoesIt)
     EXPECT_EQ(rig.link.image().get(2, 3), 0x55);
     EXPECT_EQ(rig.link.image().get(2, 0), 9);   // the other bytes of the page are taken
     EXPECT_EQ(rig.evaluator.changes.size(), 2u);
-    // Round the pages to page 0 again: now the reading was asked for after the write.
-    for (int page = 8; page <= 104; page += 8) {
-        rig.peer(2).say(std::vector<uint8_t>(8, 0));
+    // Answers pages 8..104 and 127 with zeros, so that page 0 is asked for again.
+    auto roundToPageZero = [&rig] {
+        for (int page = 8; page <= 104; page += 8) {
+            rig.peer(2).say(std::vector<uint8_t>(8, 0));
+            rig.link.PollSerialPorts();
+        }
+        rig.peer(2).say({0});
         rig.link.PollSerialPorts();
-    }
-    rig.peer(2).say({0});
-    rig.link.PollSerialPorts();
+    };
+    // Now the reading is asked for after the write.
+    roundToPageZero();
     rig.peer(2).say(std::vector<uint8_t>{9, 0, 0, 0x55, 0, 0, 0, 0});
     rig.link.PollSerialPorts();
     EXPECT_EQ(rig.link.image().get(2, 3), 0x55);
     rig.peer(2).take();
     // Later readings are taken as ever.
-    for (int page = 8; page <= 104; page += 8) {
-        rig.peer(2).say(std::vector<uint8_t>(8, 0));
-        rig.link.PollSerialPorts();
-    }
-    rig.peer(2).say({0});
-    rig.link.PollSerialPorts();
+    roundToPageZero();
     rig.peer(2).say(std::vector<uint8_t>{9, 0, 0, 0x44, 0, 0, 0, 0});
     rig.link.PollSerialPorts();
     EXPECT_EQ(rig.link.image().get(2, 3), 0x44);
