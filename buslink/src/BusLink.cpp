@@ -716,8 +716,11 @@ void BusLink::SendQueuedBusWrite()
         trace(kTraceToBus, P, L, A, V);
 
     if (isValidComPort(P)) {
+        // A port that is not open carries no bus: its write reaches no other line behind
+        // the port (they are other buses, or the same one that nothing now reports).
+        const bool open = m_portState[size_t(P)].handle != 0;
         for (int l2 = 0; l2 < kBusLines; ++l2) {
-            if (!lineUsesPort(l2, P))
+            if (!lineUsesPort(l2, P) || (!open && l2 != L))
                 continue;
             if ((K == InterfaceKind::Mc2004 || K == InterfaceKind::Slx852) && m_lines[l2].sxBus != S)
                 continue;

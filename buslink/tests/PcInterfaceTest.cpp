@@ -73,6 +73,30 @@ TEST(Opening, FailedPortIsMarkedAndOthersStillOpen)
     EXPECT_EQ(rig.link.portState(2).state, PortOpen);
 }
 
+// Two buses behind one port whose device did not open: a write for one of them goes into
+// nothing and leaves the other bus's image alone, whatever kind the port is set to.
+TEST(Opening, AWriteThroughAPortThatIsNotOpenReachesOnlyItsOwnLine)
+{
+    for (int row : {kRowStandard, kRowTesmar3, kRowMc2004, kRowSlx852, kRowStation}) {
+        SCOPED_TRACE(row);
+        LinkRig rig;
+        rig.mapLine(0, 1, row, 0);
+        rig.mapLine(1, 1, row, 1);
+        rig.peer(1).openFails = true;
+        rig.link.OpenAllSerialPorts();
+        ASSERT_EQ(rig.link.portState(1).handle, 0);
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{0, 12, 0xFF, 6}));
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{1, 13, 0x55, 6}));
+        for (int i = 0; i < 4 && !rig.link.writeQueue().empty(); ++i)
+            rig.link.SendQueuedBusWrite();
+        EXPECT_TRUE(rig.link.writeQueue().empty());
+        EXPECT_EQ(rig.link.image().get(0, 12), 0xFF);
+        EXPECT_EQ(rig.link.image().get(1, 12), 0);
+        EXPECT_EQ(rig.link.image().get(1, 13), 0x55);
+        EXPECT_EQ(rig.link.image().get(0, 13), 0);
+    }
+}
+
 TEST(Opening, BadBaudChoiceOrRowIsAFailedOpenNotACrash)
 {
     LinkRig rig;

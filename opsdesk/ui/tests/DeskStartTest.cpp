@@ -204,11 +204,18 @@ TEST_F(DeskStartTest, ManualClicksWriteTheirObjectProtocolLines)
 TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
 {
     ASSERT_TRUE(desk->start());
+    auto &link = desk->core().link();
+    const int otherBusBefore = whilePaused(*desk, [&] { return link.image().get(0, 12); });
     desk->core().post(WorkerCommand{cmd::ClickTurnout, 1, 2, 6});
     auto commanded = [&] { return int(desk->core().layout().turnouts[1].commandedPosition); };
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return commanded() == 1; })) << whilePaused(*desk, commanded);
     // What is kept is the bus image: the turnout's write must have reached it.
-    ASSERT_TRUE(waitFor([&] { return (desk->core().link().image().get(1, 12) & 0x01) != 0; }));
+    ASSERT_TRUE(waitFor([&] { return (link.image().get(1, 12) & 0x01) != 0; }));
+    // COM 1 (not open here) also carries bus 0: the write, once taken from the queue, is not
+    // taken for bus 0's byte as well (on the restart that byte would come back first and
+    // undo the turnout).
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return link.writeQueue().empty(); }));
+    EXPECT_EQ(whilePaused(*desk, [&] { return link.image().get(0, 12); }), otherBusBefore);
     desk->ExitDesk(3);
     desk.reset();
 
