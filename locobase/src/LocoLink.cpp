@@ -221,8 +221,31 @@ void LocoLink::postDeskMessage(int, int code)
 
 // ---------------------------------------------------------------- GUI side
 
+const LocoLink::BacklogWrite *LocoLink::newestBacklogWrite(int address) const
+{
+    for (auto it = m_backlog.rbegin(); it != m_backlog.rend(); ++it)
+        if (it->write.address == address)
+            return &*it;
+    return nullptr;
+}
+
+int LocoLink::lineZeroValue(int address) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_backlogMutex);
+        if (const BacklogWrite *b = newestBacklogWrite(address))
+            return b->write.value & 0xFF;
+    }
+    return m_link.image().get(0, address);
+}
+
 bool LocoLink::lineZeroLocked(int address) const
 {
+    {
+        std::lock_guard<std::mutex> lock(m_backlogMutex);
+        if (newestBacklogWrite(address))
+            return true;
+    }
     return const_cast<buslink::BusLink &>(m_link).lineLocks().held(0, address, m_clock.nowMs());
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace locobase;
 using namespace locobase::test;
 
@@ -280,6 +282,50 @@ TEST(LocoLinkTest, AQueuedFunctionWriteSurvivesASpeedChange)
     EXPECT_EQ(writes[0].address, 13);
     EXPECT_EQ(writes[1].address, 12);
     EXPECT_EQ(writes[1].value, 6);
+}
+
+// The throttle acts while the link thread holds the bus (here: while the port takes a write):
+// its writes wait in the backlog, and what it reads back is what the bus will have. A speed
+// set and taken back at once ends at the second value, and the byte counts as locked (the
+// window does not show the old image over the throttle's own setting).
+TEST(LocoLinkTest, AThrottleWriteWaitingInTheBacklogIsWhatTheThrottleReads)
+{
+    LocoLinkRig r;
+    r.mapLine(0, 1, kRowStandard);
+    r.open();
+    ThrottleController throttle(r.link, r.clock);
+    throttle.open(0, 12);   // an SX loco: its byte on line 0
+    r.cycles(2);
+    ASSERT_EQ(r.image(0, 12), 0);
+    r.link.writeLineZero(20, 1, false);   // something for the port to take in the next cycle
+    bool lockedWhileWaiting = false;
+    int readWhileWaiting = -1;
+    bool acted = false;
+    r.peer(1).onWrite = [&](FakePeer &, const std::vector<uint8_t> &) {
+        if (acted)
+            return;
+        acted = true;
+        // Another thread, as the GUI: this one holds the bus lock now.
+        std::thread gui([&] {
+            throttle.speed = 5;
+            throttle.send(ThrottleController::SourceSpeed);
+            readWhileWaiting = r.link.lineZeroValue(12);
+            lockedWhileWaiting = r.link.lineZeroLocked(12);
+            throttle.speed = 0;
+            throttle.send(ThrottleController::SourceSpeed);
+        });
+        gui.join();
+    };
+    r.cycles(1);
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(readWhileWaiting, 5);
+    EXPECT_TRUE(lockedWhileWaiting);
+    r.peer(1).take();
+    r.cycles(4);
+    EXPECT_EQ(r.image(0, 12), 0);
+    const std::vector<uint8_t> sent = r.peer(1).take();
+    for (size_t i = 0; i + 1 < sent.size(); ++i)
+        EXPECT_FALSE(sent[i] == 0x80 + 12 && sent[i + 1] == 5) << "the taken-back speed went out";
 }
 
 // sxsim's command station, answering at once.

@@ -63,7 +63,9 @@ public:
     void queueAddressChange(const buslink::BusLink::AddressChange &bytes) { m_link.queueAddressChange(bytes); }
 
     // ---- ThrottleBus (GUI thread)
-    int lineZeroValue(int address) const override { return m_link.image().get(0, address); }
+    // The byte as the bus will have it: a write still waiting in the backlog counts.
+    int lineZeroValue(int address) const override;
+    // A write of the address waits in the backlog or was sent within its echo lock.
     bool lineZeroLocked(int address) const override;
     void writeLineZero(int address, int value, bool replaceSame) override;
     void editStationCommands(const std::function<void(std::deque<buslink::OrbaCommandEntry> &)> &edit) override;
@@ -97,12 +99,14 @@ private:
     std::atomic<bool> m_stopRequest{false};
 
     std::mutex m_busMutex;
-    std::mutex m_backlogMutex;
+    mutable std::mutex m_backlogMutex;
     struct BacklogWrite {
         buslink::BusWrite write;
         bool replaceSame = false;
     };
     std::vector<BacklogWrite> m_backlog;
+    // The newest backlog write of a line-0 address; m_backlogMutex held.
+    const BacklogWrite *newestBacklogWrite(int address) const;
 
     mutable std::mutex m_snapshotMutex;
     SlotTables m_slots;
