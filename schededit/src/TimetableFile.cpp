@@ -257,11 +257,12 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
 
 std::string timetableFileNameFor(const std::string &chosen)
 {
+    // The name as the user typed it: file names differ by letter case here.
     const fs::path p(chosen);
-    std::string name = common::upperCase(p.filename().string());
-    const std::string tail = name.size() > 5 ? name.substr(name.size() - 5) : name;
+    std::string name = p.filename().string();
+    const std::string tail = common::upperCase(name.size() > 5 ? name.substr(name.size() - 5) : name);
     if (tail.find(".FP3") == std::string::npos)
-        name += ".FP3";
+        name += ".fp3";
     return p.has_parent_path() ? (p.parent_path() / name).string() : name;
 }
 

@@ -331,11 +331,12 @@ TEST(TimetableFile, SequenceNamesComeFromTheSnaFile)
 TEST(TimetableFile, NamesFromTheSaveRequester)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"x", "X.FP3"},
-        {"plan.fp3", "PLAN.FP3"},
-        {"Plan.Fp3", "PLAN.FP3"},
-        {"fahrplan.txt", "FAHRPLAN.TXT.FP3"},
-        {"/home/user/fahrpläne/mein plan", "/home/user/fahrpläne/MEIN PLAN.FP3"},
+        {"x", "x.fp3"},
+        {"Mein.fp3", "Mein.fp3"},
+        {"Plan.Fp3", "Plan.Fp3"},
+        {"PLAN.FP3", "PLAN.FP3"},
+        {"fahrplan.txt", "fahrplan.txt.fp3"},
+        {"/home/user/fahrpläne/mein plan", "/home/user/fahrpläne/mein plan.fp3"},
     };
     for (const auto &[chosen, name] : cases)
         EXPECT_EQ(timetableFileNameFor(chosen), name) << chosen;

@@ -371,6 +371,9 @@ void EditGridView::showCurrent()
         if (auto *edit = qobject_cast<QLineEdit *>(m_editor)) {
             edit->deselect();
             edit->end(false);
+        } else if (auto *box = qobject_cast<QComboBox *>(m_editor); box && box->isEditable()) {
+            // A proposed value (the sequence's loco) is replaced by what is typed.
+            box->lineEdit()->selectAll();
         }
     } else {
         setFocus();

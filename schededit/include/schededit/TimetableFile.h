@@ -67,8 +67,8 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
 // replaced by ".sna". A name without ".fp3" gives the timetable file itself.
 std::string sequenceNameFileName(const std::string &fp3Path);
 
-// The timetable file name for a name chosen in the save requester: the file name (not
-// its folder) in upper case, with ".FP3" appended unless its last five characters hold it.
+// The timetable file name for a name chosen in the save requester: the name as chosen,
+// with ".fp3" appended unless its last five characters hold it in any letter case.
 std::string timetableFileNameFor(const std::string &chosen);
 
 // "schededit.dat": one 32-bit little-endian integer per sequence 1..2. Values that are no

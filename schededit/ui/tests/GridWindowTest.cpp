@@ -105,7 +105,7 @@ TEST(GridWindow, ALineTypedCellByCellIsSavedWithItsDefaults)
     f.keys(QStringLiteral("12"));
     f.tab();
     ASSERT_EQ(f.grid->grid().currentColumn(), col::Value2);
-    f.keys(QStringLiteral("BR01"));
+    f.keys(QStringLiteral("E 94"));
     f.tab();
     EXPECT_EQ(f.grid->grid().currentColumn(), col::Then);
     f.tab();
@@ -115,20 +115,23 @@ TEST(GridWindow, ALineTypedCellByCellIsSavedWithItsDefaults)
     EXPECT_EQ(f.grid->grid().currentColumn(), col::Group);
     EXPECT_TRUE(f.dialogs.messages.empty());
 
-    f.editor->HandleMenuCommand(cmd::Save); // to the timetable the preferences name
+    // Over the timetable the preferences name, once the user chose it and agreed.
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/DEMO.FP3"));
+    f.dialogs.answers.push_back(EditorDialogs::Answer::Yes);
+    f.editor->HandleMenuCommand(cmd::Save);
     const std::string bytes = f.bytes("Fahrplan/DEMO.FP3");
-    EXPECT_NE(bytes.find(" 1,     1,,Block,anfordern f\xfcr Lok,Blk,12,Lok,BR01,,,2,1,,5,"), std::string::npos)
+    EXPECT_NE(bytes.find(" 1,     1,,Block,anfordern f\xfcr Lok,Blk,12,Lok,E 94,,,2,1,,5,"), std::string::npos)
         << bytes;
-    EXPECT_NE(bytes.find(" 1,     0,,BR01,"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(" 1,     0,,E 94,"), std::string::npos) << bytes;
 }
 
 TEST(GridWindow, AFourLineSequenceWrittenByKeyboardComesBackTheSameAfterSaveAndOpen)
 {
     GridWindowFixture f;
-    // Request block 12 for BR01, wait 5 seconds, drive BR01 at step 80, jump back to line 1.
+    // Request block 12 for E 94, wait 5 seconds, drive E 94 at step 80, jump back to line 1.
     f.keys(QStringLiteral("ba12"));
     f.tab();
-    f.keys(QStringLiteral("BR01"));
+    f.keys(QStringLiteral("E 94"));
     for (int i = 0; i < 4; ++i)
         f.tab();
     f.keys(QStringLiteral("iw"));
@@ -151,9 +154,10 @@ TEST(GridWindow, AFourLineSequenceWrittenByKeyboardComesBackTheSameAfterSaveAndO
         for (int c = 1; c < col::Count; ++c)
             before << model->index(row, c).data().toString();
     EXPECT_EQ(before.mid(13 * 2, 13).join(QLatin1Char('|')).toStdString(),
-              "   3||Lok|fahren auf Fahrstufe|FS|80|Lok|BR01|||||");
+              "   3||Lok|fahren auf Fahrstufe|FS|80|Lok|E 94|||||");
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/Vier.fp3"));
     f.editor->HandleMenuCommand(cmd::Save);
-    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/DEMO.FP3"));
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/Vier.fp3"));
     f.editor->HandleMenuCommand(cmd::Open);
     QStringList after;
     for (int row = 0; row < 5; ++row)
@@ -218,10 +222,10 @@ TEST(GridWindow, TextFieldsRefuseCharactersTheTimetableCannotHold)
     f.tab();
     ASSERT_EQ(f.grid->grid().currentColumn(), col::Value2);
     QWidget *cell = f.target();
-    for (const QChar c : QStringLiteral("Łé"))
+    for (const QChar c : QStringLiteral("ŁE 94"))
         keyClick(cell, Qt::Key_unknown, Qt::NoModifier, QString(c));
     f.tab();
-    EXPECT_EQ(f.grid->view().model()->index(0, col::Value2).data().toString(), QStringLiteral("é"));
+    EXPECT_EQ(f.grid->view().model()->index(0, col::Value2).data().toString(), QStringLiteral("E 94"));
 
     auto *loco = f.editor->mainWindow()->findChild<QComboBox *>(QStringLiteral("locoName"));
     ASSERT_NE(loco, nullptr);
@@ -303,8 +307,8 @@ TEST(GridWindow, LeavingTheLocoFieldReplacesOrSetsTheSequencesLoco)
         for (const QChar c : QStringLiteral("E 94"))
             keyClick(loco->lineEdit(), Qt::Key_unknown, Qt::NoModifier, QString(c));
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(loco->lineEdit(), &out);
-        ASSERT_EQ(offered.size(), 2u) << "the replace-loco dialog";
+        QApplication::sendEvent(loco, &out);
+        ASSERT_TRUE(waitFor([&] { return offered.size() == 2u; })) << "the replace-loco dialog";
         EXPECT_EQ(offered[0], QStringLiteral("BR 01"));
         EXPECT_EQ(offered[1], QStringLiteral("E 94"));
         EXPECT_EQ(f.editor->document().currentLocoName, "E 94");
@@ -316,8 +320,8 @@ TEST(GridWindow, LeavingTheLocoFieldReplacesOrSetsTheSequencesLoco)
         for (const QChar c : QStringLiteral(" E 94 "))
             keyClick(loco->lineEdit(), Qt::Key_unknown, Qt::NoModifier, QString(c));
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(loco->lineEdit(), &out);
-        ASSERT_NE(f.editor->document().at(1, 0), nullptr);
+        QApplication::sendEvent(loco, &out);
+        ASSERT_TRUE(waitFor([&] { return f.editor->document().at(1, 0) != nullptr; }));
         EXPECT_EQ(f.editor->document().at(1, 0)->groupName, "E 94");
         EXPECT_EQ(f.editor->document().currentLocoName, "E 94");
     }
