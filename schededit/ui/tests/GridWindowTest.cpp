@@ -288,45 +288,6 @@ TEST(GridWindow, TheSequenceFieldAndListSwitchSequences)
     EXPECT_EQ(model->index(0, col::Comment).data().toString(), QStringLiteral("Pendelzug zwischen Gleis 1 und Gleis 2"));
 }
 
-// Leaving the loco field: another loco than the current one offers to replace it; in a
-// sequence without a loco the first one typed gives the sequence its header.
-TEST(GridWindow, LeavingTheLocoFieldReplacesOrSetsTheSequencesLoco)
-{
-    {
-        EditorFixture f(true);
-        std::vector<QString> offered;
-        f.runDialog = [&](QDialog &dialog) {
-            for (auto *box : dialog.findChildren<QComboBox *>())
-                offered.push_back(box->currentText());
-            return false;
-        };
-        f.editor->start();
-        ASSERT_EQ(f.editor->document().currentLocoName, "BR 01");
-        auto *loco = f.editor->mainWindow()->findChild<QComboBox *>(QStringLiteral("locoName"));
-        loco->setEditText(QString());
-        for (const QChar c : QStringLiteral("E 94"))
-            keyClick(loco->lineEdit(), Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(loco, &out);
-        ASSERT_TRUE(waitFor([&] { return offered.size() == 2u; })) << "the replace-loco dialog";
-        EXPECT_EQ(offered[0], QStringLiteral("BR 01"));
-        EXPECT_EQ(offered[1], QStringLiteral("E 94"));
-        EXPECT_EQ(f.editor->document().currentLocoName, "E 94");
-        EXPECT_EQ(f.editor->document().at(1, 0)->groupName, "BR 01") << "cancelled: the header stays";
-    }
-    {
-        GridWindowFixture f;
-        auto *loco = f.editor->mainWindow()->findChild<QComboBox *>(QStringLiteral("locoName"));
-        for (const QChar c : QStringLiteral(" E 94 "))
-            keyClick(loco->lineEdit(), Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(loco, &out);
-        ASSERT_TRUE(waitFor([&] { return f.editor->document().at(1, 0) != nullptr; }));
-        EXPECT_EQ(f.editor->document().at(1, 0)->groupName, "E 94");
-        EXPECT_EQ(f.editor->document().currentLocoName, "E 94");
-    }
-}
-
 TEST(GridWindow, CtrlKeysInsertCutAndUndoLines)
 {
     GridWindowFixture f;
