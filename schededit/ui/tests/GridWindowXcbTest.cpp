@@ -380,4 +380,37 @@ TEST(GridWindowXcb, CtrlZAfterAnInsertRestoresTheChangedLineInItsNewPlace)
     EXPECT_EQ(f.cell(9, col::Group), QString::fromStdString(line9.groupName));
 }
 
+// As the user did it: change line 9's group in the desk's timetable, open DEMO.FP3 (the
+// change discarded), Ctrl+Z on line 11, save: DEMO.FP3 is saved as it was read.
+TEST(GridWindowXcb, CtrlZAfterOpeningAnotherTimetableWritesNothingIntoIt)
+{
+    XcbEditor f(true);
+    std::filesystem::copy_file(std::filesystem::path(KV_DEMO_DIR) / "Fahrplan" / "Demo_Desk.fp3",
+                               f.dir / "Fahrplan" / "Demo_Desk.fp3");
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/Demo_Desk.fp3"));
+    f.editor->HandleMenuCommand(cmd::Open);
+    ASSERT_TRUE(f.shown());
+    TimetableDocument &doc = f.editor->document();
+    ASSERT_TRUE(f.clickCell(8, col::Group));
+    ASSERT_TRUE(f.at(8, col::Group));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("w")));
+    ASSERT_TRUE(ri::waitFor([&] { return doc.at(1, 9)->letters.group == 'W'; }));
+
+    f.dialogs.answers.push_back(EditorDialogs::Answer::No); // do not save the change
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/DEMO.FP3"));
+    f.editor->HandleMenuCommand(cmd::Open);
+    ASSERT_EQ(f.editor->fileName(), "Fahrplan/DEMO.FP3");
+    const std::string original = f.bytes("Fahrplan/DEMO.FP3");
+    ASSERT_TRUE(f.clickCell(10, col::Group));
+    ASSERT_TRUE(f.at(10, col::Group));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+z")));
+    // The key was taken (the grid answers the next one), and wrote nothing.
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Down")));
+    ASSERT_TRUE(f.at(11, col::Group));
+    EXPECT_FALSE(doc.modified);
+    f.editor->HandleMenuCommand(cmd::Save);
+    const std::string saved = f.bytes("Fahrplan/DEMO.FP3");
+    EXPECT_EQ(saved.substr(0, saved.rfind("; ")), original.substr(0, original.rfind("; ")));
+}
+
 } // namespace
