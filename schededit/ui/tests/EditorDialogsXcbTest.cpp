@@ -2,6 +2,7 @@
 // X server (see common/ui/RealInput.h).
 #include "EditorTestSupport.h"
 
+#include "LayoutTestSupport.h"
 #include "LayoutViewWindow.h"
 #include "ReplaceLocoDialog.h"
 #include "TimetableGridWindow.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace schededit;
+using schededit::test::BlockCell;
+using schededit::test::findBlock;
 namespace ri = common::ui::test;
 
 namespace {
@@ -34,18 +37,6 @@ TEST(SequenceToolsXcb, TypingCompletesALocoNameButDeletingDoesNot)
     EXPECT_TRUE(ri::waitFor([&] { return edit->text() == QStringLiteral("l"); })) << edit->text().toStdString();
 }
 
-// A cell of the view's hit grid that holds a block: its pixel and the block.
-struct BlockCell {
-    int x = -1, y = -1, block = 0;
-};
-BlockCell findBlock(const diagram::HitGrid &grid)
-{
-    for (int cx = 0; cx < diagram::HitGridSize; ++cx)
-        for (int cy = 1; cy < diagram::HitGridSize; ++cy)
-            if (grid.kind(cx, cy) == diagram::HitBlock && grid.slot(cx, cy, 0) > 0)
-                return {cx * 5 + 2, cy * 5 + 2, grid.slot(cx, cy, 0)};
-    return {};
-}
 
 TEST(LayoutViewXcb, ABlockClickedAndRequestedIsInTheLineAfterSaveAndOpen)
 {

@@ -54,6 +54,13 @@ struct XcbEditor : test::EditorFixture {
     // cursor is on the cell.
     bool keysTo(const QString &keys, int row, int column) { return ri::pressKeys(keys) && at(row, column); }
     bool typeTo(const QString &text, int row, int column) { return ri::typeText(text) && at(row, column); }
+    // On the row's group cell: a block request for the block typed, the cursor then waits
+    // on the loco cell.
+    bool blockRequest(int row, const QString &block)
+    {
+        return typeTo(QStringLiteral("ba"), row, col::Value1) && ri::typeText(block) &&
+               keysTo(QStringLiteral("Tab"), row, col::Value2);
+    }
     // The grid's texts of the rows, column by column.
     QStringList rows(int count) const
     {
@@ -117,18 +124,14 @@ TEST(LocoCellXcb, TheProposedLocoIsReplacedByTheTypedOneAndAnUnknownOneIsRefused
     ASSERT_TRUE(f.shown());
     TimetableDocument &doc = f.editor->document();
     // Line 1 names E 94: the sequence gets it as its loco.
-    ASSERT_TRUE(ri::typeText(QStringLiteral("ba12")));
-    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
-    ASSERT_TRUE(f.at(0, col::Value2));
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
     ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
     ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab Tab Tab Tab")));
     ASSERT_TRUE(f.at(1, col::Group));
     ASSERT_EQ(doc.currentLocoName, "E 94");
 
     // Line 2 proposes E 94; V 100 typed replaces it.
-    ASSERT_TRUE(ri::typeText(QStringLiteral("ba13")));
-    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
-    ASSERT_TRUE(f.at(1, col::Value2));
+    ASSERT_TRUE(f.blockRequest(1, QStringLiteral("13")));
     EXPECT_EQ(f.cell(1, col::Value2), QStringLiteral("E 94"));
     ASSERT_TRUE(ri::typeText(QStringLiteral("V 100")));
     ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
@@ -140,9 +143,7 @@ TEST(LocoCellXcb, TheProposedLocoIsReplacedByTheTypedOneAndAnUnknownOneIsRefused
     // Line 3: BR 50 is no loco of the database.
     ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab Tab Tab")));
     ASSERT_TRUE(f.at(2, col::Group));
-    ASSERT_TRUE(ri::typeText(QStringLiteral("ba14")));
-    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
-    ASSERT_TRUE(f.at(2, col::Value2));
+    ASSERT_TRUE(f.blockRequest(2, QStringLiteral("14")));
     ASSERT_TRUE(ri::typeText(QStringLiteral("BR 50")));
     ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
     ASSERT_TRUE(ri::waitFor([&] { return !f.dialogs.messages.empty(); }));
@@ -184,9 +185,7 @@ TEST(GridWindowXcb, AFourLineSequenceWrittenByKeyboardComesBackTheSameAfterSaveA
     XcbEditor f(false);
     ASSERT_TRUE(f.shown());
     // Request block 12 for E 94, wait 5 seconds, drive E 94 at step 80, jump back to line 1.
-    ASSERT_TRUE(f.typeTo(QStringLiteral("ba"), 0, col::Value1));
-    ASSERT_TRUE(ri::typeText(QStringLiteral("12")));
-    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Value2));
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
     ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
     ASSERT_TRUE(f.keysTo(QStringLiteral("Tab Tab Tab Tab"), 1, col::Group));
     ASSERT_TRUE(f.typeTo(QStringLiteral("iw"), 1, col::Value1));
@@ -232,9 +231,7 @@ TEST(GridWindowXcb, ATypedLocoLeftWithTabStaysInItsCell)
 {
     XcbEditor f(false);
     ASSERT_TRUE(f.shown());
-    ASSERT_TRUE(f.typeTo(QStringLiteral("ba"), 0, col::Value1));
-    ASSERT_TRUE(ri::typeText(QStringLiteral("12")));
-    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Value2));
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
     ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
     ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Then));
     EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("E 94"));
@@ -250,9 +247,7 @@ TEST(GridWindowXcb, TextFieldsRefuseCharactersTheTimetableCannotHold)
 {
     XcbEditor f(false);
     ASSERT_TRUE(f.shown());
-    ASSERT_TRUE(f.typeTo(QStringLiteral("ba"), 0, col::Value1));
-    ASSERT_TRUE(ri::typeText(QStringLiteral("12")));
-    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Value2));
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
     ASSERT_TRUE(ri::typeText(QStringLiteral("\u0141E 94")));
     ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Then));
     EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("E 94"));
