@@ -408,4 +408,20 @@ TEST(GridWindowXcb, CtrlZAfterOpeningAnotherTimetableWritesNothingIntoIt)
     EXPECT_EQ(saved.substr(0, saved.rfind("; ")), original.substr(0, original.rfind("; ")));
 }
 
+// A loco completed as it is typed ("V" shows "V 100") is stored as the field shows it.
+TEST(LocoCellXcb, ACompletedLocoIsStoredAsShown)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("V")));
+    auto *box = qobject_cast<QComboBox *>(f.grid->view().currentEditor());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(ri::waitFor([&] { return box->currentText() == QStringLiteral("V 100"); }));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Then));
+    EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("V 100"));
+    EXPECT_EQ(f.editor->document().at(1, 1)->value2, "V 100");
+    EXPECT_TRUE(f.dialogs.messages.empty());
+}
+
 } // namespace
