@@ -88,23 +88,7 @@ Layout demoLayout()
     bar.crossing = 1;
     d.layout.crossingParts.push_back(bar);
 
-    TextDisplay &display = d.layout.displays[1];
-    display.text1 = "Anzeige";
-    display.text2 = "Gleis 1";
-    display.firstPart = 1;
-    display.partCount = 1;
-    DisplayPart box;
-    box.display = 1;
-    box.x = 400;
-    box.y = 380;
-    box.width = 120;
-    box.height = 20;
-    box.textX = 400;
-    box.textY = 365;
-    box.boxColour = 0x202020;
-    box.textColour = 0x00FFFF;
-    box.labelColour = 0;
-    d.layout.displayParts.push_back(box);
+    d.display(1, "Anzeige", "Gleis 1", {400, 380}, {400, 365});
 
     Turntable &turntable = d.layout.turntables[1];
     turntable.busLine = 1;

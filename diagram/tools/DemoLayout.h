@@ -134,6 +134,28 @@ public:
         layout.ledParts.push_back(p);
     }
 
+    // A text display with one box of 120 x 20 pixels at `at`, its texts at `textAt`.
+    void display(int n, const char *text1, const char *text2, LayoutPoint at, LayoutPoint textAt)
+    {
+        TextDisplay &display = layout.displays[n];
+        display.text1 = text1;
+        display.text2 = text2;
+        display.firstPart = static_cast<int32_t>(layout.displayParts.size()) + 1;
+        display.partCount = 1;
+        DisplayPart box;
+        box.display = static_cast<uint8_t>(n);
+        box.x = static_cast<int16_t>(at.x);
+        box.y = static_cast<int16_t>(at.y);
+        box.width = 120;
+        box.height = 20;
+        box.textX = static_cast<int16_t>(textAt.x);
+        box.textY = static_cast<int16_t>(textAt.y);
+        box.boxColour = 0x202020;
+        box.textColour = 0x00FFFF;
+        box.labelColour = 0;
+        layout.displayParts.push_back(box);
+    }
+
     void element(bool setA, int route, RouteElementKind kind, int number, const char *state = "")
     {
         RouteElement e;

@@ -62,22 +62,7 @@ diagram::Layout ownLayout()
     d.signal(2, "E", 1, 1, 20, 3, {210, 410}, 1, 0);
     d.button(1, "Licht", 30, 1, {400, 500}, 0xC0C0C0, 0x00C000, {390, 520});
     d.led(1, "Besetzt", 32, 1, {450, 500}, 0x0000FF);
-    TextDisplay &display = d.layout.displays[1];
-    display.text1 = "Anzeige";
-    display.text2 = "Bahnhof";
-    display.firstPart = 1;
-    display.partCount = 1;
-    DisplayPart box;
-    box.display = 1;
-    box.x = 300;
-    box.y = 300;
-    box.width = 120;
-    box.height = 20;
-    box.textX = 300;
-    box.textY = 285;
-    box.boxColour = 0x202020;
-    box.textColour = 0x00FFFF;
-    d.layout.displayParts.push_back(box);
+    d.display(1, "Anzeige", "Bahnhof", {300, 300}, {300, 285});
     return d.layout;
 }
 
