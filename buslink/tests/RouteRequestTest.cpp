@@ -262,7 +262,7 @@ TEST(RouteCheck, TraceAndObjectLogOfAPassingCheck)
 
 // ---------------------------------------------------------------- the release
 
-TEST(RouteRelease, ForcedReleaseFreesWhateverTheRouteNamesUnlessAnotherRouteHoldsIt)
+TEST(RouteRelease, GlobalResetFreesWhateverTheRouteNamesUnlessAnotherRouteHoldsIt)
 {
     RouteRig rig;
     diagram::Layout &l = rig.layout;
@@ -273,7 +273,15 @@ TEST(RouteRelease, ForcedReleaseFreesWhateverTheRouteNamesUnlessAnotherRouteHold
     l.blocks[1].requestLoco = "V200";
     l.turnouts[1].requestLoco = "V200";
     l.signals[4].requestLoco = "BR01";
+    // A forced release of a route that holds nothing (its check never passed) frees nothing.
     l.routes[1].state = RouteReleaseNow;
+    rig.runner.ReleaseRoute(1, "0", 1);
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.turnoutHolder(1), "V200");
+    EXPECT_EQ(rig.signalHolder(4), "BR01");
+    // The global reset frees whoever holds it.
+    rig.runner.ResetAllRoutes();
+    ASSERT_EQ(rig.state(1), RouteReleaseNow);
     rig.runner.ReleaseRoute(1, "0", 1);
     EXPECT_EQ(rig.blockState(3), 0);
     EXPECT_EQ(l.blocks[3].requestLoco, "");
