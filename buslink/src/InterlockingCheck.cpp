@@ -71,7 +71,7 @@ void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, 
             const diagram::Turnout &t = l.turnouts[size_t(n)];
             if (t.address < 1 || t.address > 127)
                 continue; // never switched: nothing to hold
-            if (t.commandedPosition != position && t.shownPosition != position)
+            if (t.commandedPosition != position)
                 out << "turnout " << n << " of set route " << r << " (for '" << route.requester << "') lies "
                     << int(t.commandedPosition) << ", the route set it " << position << "\n";
         }

@@ -67,17 +67,12 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
         return {};
     const int kind = diagram::KindTurnout;
     const std::string &holder = t->requestLoco;
-    // A route holds the turnout while its requester holds it and its check list names it. Only
-    // a route of the same requester that holds its own objects may throw it (the requester's
-    // next route taking it over); a route released before its check holds nothing.
-    if (!holder.empty()) {
-        if (const int route = routeHolding(kind, turnout, who.route, holder)) {
-            const bool sameRequester
-                = who.asker == GateAsker::Route && holder == who.name && routeHolds(who.route);
-            if (!sameRequester)
-                return refuse(GateReason::HeldByRoute, kind, turnout, 0, route, holder);
-        }
-    }
+    // A route holds the turnout while its requester holds it and its check list names it: no
+    // one but that route throws it, not even another route of the same requester (its train may
+    // still be on it).
+    if (!holder.empty())
+        if (const int route = routeHolding(kind, turnout, who.route, holder))
+            return refuse(GateReason::HeldByRoute, kind, turnout, 0, route, holder);
     if (who.shift)
         return {};
     if (const diagram::Block *b = entryAt(m_layout.blocks, t->block)) {

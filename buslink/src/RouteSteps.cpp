@@ -337,9 +337,12 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         line = text(203) + sep + n + sep;
         if (number >= 1 && number <= diagram::TurnoutCount) {
             const diagram::Turnout &t = layout.turnouts[size_t(number)];
+            // In place only when it shows the position and was commanded to it: a turnout whose
+            // command bit says otherwise would move there.
+            auto inPlace = [&](int position) { return t.shownPosition == position && t.commandedPosition == position; };
             int target = -1;
             if (state == "0") {
-                if (t.shownPosition == 0) {
+                if (inPlace(0)) {
                     line += text(334);
                     if (selected("Weiche"))
                         obj = "Weiche " + n + "   ist schon gerade";
@@ -350,7 +353,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                         obj = "Weiche " + n + "   schalten  -> gerade";
                 }
             } else if (state == "1") {
-                if (t.shownPosition == 1) {
+                if (inPlace(1)) {
                     line += text(335);
                     if (selected("Weiche"))
                         obj = "Weiche " + n + "   ist schon ab";

@@ -359,7 +359,7 @@ TEST(RouteRelease, RequestersLocoStandingInABlockOthersRequestedDoesNotFreeIt)
     }
 }
 
-TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOver)
+TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOverButNotItsTurnout)
 {
     // V200's route 1 releases its blocks behind the train after 2 s. Route 2 for V200, checked
     // while block 3 is still V200's, takes that block over: the timed release leaves it.
@@ -378,8 +378,14 @@ TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOver)
     EXPECT_TRUE(rig.runner.timedReleases().empty());
     EXPECT_EQ(rig.blockState(3), 2);
     EXPECT_EQ(rig.layout.blocks[3].requestLoco, "V200");
-    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
+    // Route 1 still holds turnout 1 straight (its train may be on it): route 2 is not set over
+    // it but taken back, and block 3 stays V200's, route 1's again.
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    const auto &log = rig.host.operationLog;
+    EXPECT_NE(std::find(log.begin(), log.end(), "<203> 001 <780>001 (V200)"), log.end());
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
     EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.layout.blocks[3].route, 1);
 }
 
 TEST(RouteRelease, TimedBlockReleaseFreesARequestedBlockWhenDue)

@@ -69,8 +69,8 @@ public:
     // requested (states 2..5). Empty for nobody or a number outside the tables.
     std::string holderOf(int kind, int number) const;
 
-    // May the requester throw the turnout: it lies under no route of another requester, no
-    // other requester holds it, and its block is not occupied.
+    // May the requester throw the turnout: no route but the asking one holds it, no other
+    // requester holds it, and its block is not occupied (but by the requester's own train).
     GateAnswer mayThrowTurnout(int turnout, const GateRequester &who) const;
     // May the signal leave stop: every block it guards is free; for a route, every one is
     // reserved for that route's requester; for anyone else, none is held by a route of
