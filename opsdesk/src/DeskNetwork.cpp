@@ -1,5 +1,7 @@
 #include "opsdesk/DeskNetwork.h"
 
+#include "buslink/InterlockingGate.h"
+
 #include "diagram/LayoutFiles.h"
 #include "diagram/SignalBits.h"
 #include "opsdesk/DeskCore.h"
@@ -65,8 +67,7 @@ void DeskNetwork::switchTimetable(int mode, bool on)
 
 bool DeskNetwork::heldByRoute(int block) const
 {
-    const diagram::Block &b = m_core.layout().blocks[size_t(block)];
-    return b.route != 0 || b.state == 4 || b.state == 5;
+    return !buslink::InterlockingGate(m_core.layout()).mayBlockChangeHands(block, {}).allowed();
 }
 
 bool DeskNetwork::setBlockState(int block, int state, const std::string &text)
