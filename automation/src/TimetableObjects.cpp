@@ -521,11 +521,14 @@ void TimetableObjects::signalCommand(Step &step)
         static const char *const kAspects[] = {"HP0", "HP1", "HP2", "SH1"};
         // The aspect that makes this signal, with its type and inversion, show what is asked.
         const int aspect = diagram::signalAspectFor(sig.type, sig.inverted != 0, a.commandId - 58);
-        text = std::string("    schalten -> ") + kAspects[a.commandId - 58];
-        if (aspect < 0)
-            break; // a signal of this type cannot show it: it stays as it is
-        sig.aspect = int8_t(aspect);
-        m_host.setSignalAspect(n);
+        if (aspect >= 0) {
+            sig.aspect = int8_t(aspect);
+            m_host.setSignalAspect(n);
+        }
+        // Logged as switched only when the signal shows it now: a type that cannot show it,
+        // or a signal held at stop over its occupied block, says so.
+        const bool shows = aspect >= 0 && sig.aspect == aspect;
+        text = std::string(shows ? "    schalten -> " : "    nicht geschaltet -> ") + kAspects[a.commandId - 58];
         break;
     }
     case 62:
