@@ -161,6 +161,42 @@ std::vector<std::string> TimetableModel::fileLines() const
     return lines;
 }
 
+TimetableLineCheck checkTimetableLine(const std::string &line)
+{
+    TimetableLineCheck check;
+    std::string numberProblem;
+    const common::TimetableRecord r = common::parseTimetableRecord(line, nullptr, &numberProblem);
+    if (!numberProblem.empty()) {
+        check.problem = numberProblem + "; line skipped";
+        check.skip = true;
+        return check;
+    }
+    const bool blank = line.find_first_not_of(' ') == std::string::npos;
+    if (const std::string problem = common::timetableFieldCountProblem(line); !blank && !problem.empty())
+        check.problem = problem;
+    else if (!blank && (r.sequence < 1 || r.sequence > kSequenceCount || r.line < 0 || r.line > kLastLine))
+        check.problem = "sequence " + std::to_string(r.sequence) + ", line " + std::to_string(r.line) +
+                        " lies outside the timetable";
+    return check;
+}
+
+bool staysInTimetableFolder(const std::string &name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = name.find_first_of("/\\", start);
+        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
+}
+
 TimetableLoadResult readTimetableFile(const std::string &path, const diagram::Layout *layout, TimetableModel &model)
 {
     TimetableLoadResult result;
@@ -179,19 +215,11 @@ TimetableLoadResult readTimetableFile(const std::string &path, const diagram::La
             continue;
         // A damaged line is named in the operation log; one whose numbers do not fit
         // their fields is not run at all.
-        const std::string where = fileName + ", line " + std::to_string(i + 1) + ": ";
-        std::string numberProblem;
-        const common::TimetableRecord r = common::parseTimetableRecord(line, nullptr, &numberProblem);
-        if (!numberProblem.empty()) {
-            result.damagedLines.push_back(where + numberProblem + "; line skipped");
+        const TimetableLineCheck check = checkTimetableLine(line);
+        if (!check.problem.empty())
+            result.damagedLines.push_back(fileName + ", line " + std::to_string(i + 1) + ": " + check.problem);
+        if (check.skip)
             continue;
-        }
-        const bool blank = line.find_first_not_of(' ') == std::string::npos;
-        if (const std::string problem = common::timetableFieldCountProblem(line); !blank && !problem.empty())
-            result.damagedLines.push_back(where + problem);
-        else if (!blank && (r.sequence < 1 || r.sequence > kSequenceCount || r.line < 0 || r.line > kLastLine))
-            result.damagedLines.push_back(where + "sequence " + std::to_string(r.sequence) + ", line " +
-                                          std::to_string(r.line) + " lies outside the timetable");
         order.push_back(&model.ParseTimetableLine(line, layout));
     }
     int previous = -1;

@@ -546,7 +546,11 @@ void TimetableObjects::signalCommand(Step &step)
         static const char *const kAspects[] = {"HP0", "HP1", "HP2", "SH1"};
         // The aspect that makes this signal, with its type and inversion, show what is asked.
         const int aspect = diagram::signalAspectFor(sig.type, sig.inverted != 0, a.commandId - 58);
-        text = std::string("    schalten -> ") + kAspects[a.commandId - 58];
+        // Logged as switched only when the signal shows it now: a type that cannot show it,
+        // a proceed the interlocking refuses, or a signal held at stop over its occupied
+        // block, says so.
+        const std::string wanted = kAspects[a.commandId - 58];
+        text = "    nicht geschaltet -> " + wanted;
         if (aspect < 0)
             break; // a signal of this type cannot show it: it stays as it is
         // Proceed only over blocks no route of another holds; an occupied block holds it at stop.
@@ -561,6 +565,8 @@ void TimetableObjects::signalCommand(Step &step)
         sig.aspect = int8_t(aspect);
         if (!m_host.setSignalAspect(n))
             refusedByGate(buslink::writeRefused(diagram::KindSignal, n));
+        if (sig.aspect == aspect)
+            text = "    schalten -> " + wanted;
         break;
     }
     case 62:

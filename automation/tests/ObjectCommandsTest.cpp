@@ -363,8 +363,13 @@ TEST_F(ObjectCommandsTest, SignalCommandsShowWhatTheyNameOnEveryTypeAndInversion
                 at(1, 1, 58 + shown, "3");
                 objectTurn(1);
                 const int expected = diagram::signalAspectFor(type, inverted, shown);
+                ASSERT_FALSE(host.objectLines.empty());
+                // Only a signal that shows it now is logged as switched to it.
+                EXPECT_EQ(host.objectLines.back().find("schalten ->") != std::string::npos, expected >= 0)
+                    << host.objectLines.back();
                 if (expected < 0) {
                     EXPECT_TRUE(host.calls.empty());
+                    EXPECT_NE(host.objectLines.back().find("nicht geschaltet ->"), std::string::npos);
                     continue;
                 }
                 ASSERT_FALSE(host.calls.empty());

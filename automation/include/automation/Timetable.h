@@ -98,6 +98,18 @@ private:
     std::vector<TimetableAction *> m_index;   // [sequence 0..2][line 0..1999]
 };
 
+// How the reader judges one line of a timetable file: what is wrong with it (empty when
+// nothing), and whether it is skipped (a number that does not fit its field).
+struct TimetableLineCheck {
+    std::string problem;
+    bool skip = false;
+};
+TimetableLineCheck checkTimetableLine(const std::string &line);
+
+// Whether a file name given in a timetable stays inside the timetable's folder: not empty,
+// not absolute, no drive and no ".." part.
+bool staysInTimetableFolder(const std::string &name);
+
 struct TimetableLoadResult {
     bool ok = false;
     std::string error;   // the file could not be opened
