@@ -841,6 +841,7 @@ void TimetableRunner::reloadCommand(const TimetableAction &a, int s)
     if (m_reloadFiles[size_t(s)])
         std::fclose(m_reloadFiles[size_t(s)]);
     m_reloadFiles[size_t(s)] = file;
+    m_reloadNames[size_t(s)] = name;
     m_model.removeSequence(s);
 }
 
@@ -862,7 +863,10 @@ void TimetableRunner::continueReload(int s)
     const size_t comma = line.find(',');
     if (line.empty() || line[0] == ';' || comma == std::string::npos || num(line.substr(0, comma)) != m_reloadSource)
         return;
-    m_model.ParseTimetableLine(" " + std::to_string(s) + line.substr(comma), m_host.layout());
+    common::TimetableLineRead read;
+    m_model.ParseTimetableLine(" " + std::to_string(s) + line.substr(comma), m_host.layout(), &read);
+    if (!read.what.empty())
+        m_host.writeOperationLog(m_reloadNames[size_t(s)] + ": " + common::readProblemEnglish(read.what, read.done));
 }
 
 } // namespace automation

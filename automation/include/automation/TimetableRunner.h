@@ -289,6 +289,7 @@ private:
     // Sequence reload (NS): one source sequence for the desk, one open file per sequence.
     int m_reloadSource = 0;
     std::array<FILE *, kSequenceCount + 1> m_reloadFiles{};
+    std::array<std::string, kSequenceCount + 1> m_reloadNames{}; // the file each sequence reloads from
 
     // Monitor and log.
     int m_monitored = 1;
