@@ -906,16 +906,14 @@ void TimetableRunner::continueReload(int s)
     const size_t comma = line.find(',');
     if (line.empty() || line[0] == ';' || comma == std::string::npos || num(line.substr(0, comma)) != m_reloadSource)
         return;
-    // Judged as the reader judges a line: one whose numbers do not fit their fields (a line
-    // number beyond 16 bits would read as the header, line 0) is logged and skipped.
     const std::string own = " " + std::to_string(s) + line.substr(comma);
-    const TimetableLineCheck check = checkTimetableLine(own);
-    if (!check.problem.empty())
+    common::TimetableLineRead read;
+    const TimetableAction *a = m_model.ParseTimetableLine(own, m_host.layout(), &read);
+    if (!read.what.empty())
         m_host.writeOperationLog(m_reloadNames[size_t(s)] + ", line " + std::to_string(lineNumber) + ": " +
-                                 check.problem);
-    if (check.skip)
-        return;
-    if (m_model.ParseTimetableLine(own, m_host.layout()).line == 0)
+                                 common::readProblemEnglish(read.what, read.done));
+    // A header read again gives the sequence its new title.
+    if (a && a->line == 0)
         publishTitles();
 }
 

@@ -303,7 +303,7 @@ private:
     // Sequence reload (NS): one source sequence for the desk, one open file per sequence.
     int m_reloadSource = 0;
     std::array<FILE *, kSequenceCount + 1> m_reloadFiles{};
-    std::array<std::string, kSequenceCount + 1> m_reloadNames;   // for the log lines
+    std::array<std::string, kSequenceCount + 1> m_reloadNames{}; // the file each sequence reloads from
     std::array<int, kSequenceCount + 1> m_reloadLineNumbers{};
     // The line whose reload name was refused (logged once while the sequence stands on it).
     std::array<int, kSequenceCount + 1> m_refusedReloadLine{};
