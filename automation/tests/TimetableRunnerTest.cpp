@@ -257,7 +257,7 @@ TEST_F(TimetableTest, ReloadNamesThatLeaveTheFolderAreRefused)
 {
     std::filesystem::create_directory(m_dir + "/Fahrplan");
     const std::string outside = write("outside.fp3", {plain(1, 1, 7)});
-    for (const std::string name : {"../outside.fp3", "sub/../../outside.fp3", "..\\outside.fp3", outside,
+    for (const std::string &name : std::vector<std::string>{"../outside.fp3", "sub/../../outside.fp3", "..\\outside.fp3", outside,
                                    std::string("C:\\outside.fp3")}) {
         for (const int id : {49, 50}) {
             SCOPED_TRACE(name + " " + std::to_string(id));
