@@ -6,6 +6,7 @@
 #include "diagram/BlockReservation.h"
 #include "diagram/Layout.h"
 #include "diagram/SignalBits.h"
+#include "diagram/TurntableLogic.h"
 
 #include <algorithm>
 #include <cctype>
@@ -691,10 +692,10 @@ void TimetableObjects::turntableCommand(Step &step)
     const int t = num(a.p1Value);
     const int pos = num(a.p3Value);
     auto &tables = m_host.layout().turntables;
-    if (!inRange(t, 1, 4) || !exists(tables, t) || (a.commandId == 97 && !inRange(pos, 0, 47)))
+    if (!diagram::turntableUsable(m_host.layout(), t) || (a.commandId == 97 && !inRange(pos, 0, 47)))
         return;
     const diagram::Turntable &table = tables[size_t(t)];
-    if (!inRange(table.busLine, 0, 8) || !inRange(table.address, 0, 111))
+    if (table.address > 111)
         return;
     if (m_host.busValue(table.busLine, table.address) & 0x80) {
         m_host.writeOperationLog("Drehscheibe " + std::to_string(t) + " ist aktiv, kann darum nicht gestellt werden!");

@@ -85,6 +85,7 @@ protected:
         l.crossings[1].partCount = 2;
         l.turntables[1].busLine = 1;
         l.turntables[1].address = 60;
+        l.turntables[1].x = 100;
     }
     // One turn of sequence s running its current line through the object commands.
     bool objectTurn(int s)
@@ -397,6 +398,18 @@ TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
     EXPECT_TRUE(objectTurn(1));
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(host.logLines.back(), "Drehscheibe 1 ist aktiv, kann darum nicht gestellt werden!");
+
+    // A turntable whose address the reader dropped, or one not on the diagram, is not driven:
+    // its command would go to the loco byte at address 0.
+    host.image[{1, 60}] = 0;
+    for (const auto &[address, x] : {std::pair{0, 100}, std::pair{60, 0}}) {
+        host.layoutData.turntables[1].address = int8_t(address);
+        host.layoutData.turntables[1].x = x;
+        host.calls.clear();
+        at(1, 1, 97, "1", "", "5");
+        EXPECT_TRUE(objectTurn(1));
+        EXPECT_TRUE(host.calls.empty()) << host.calls.front();
+    }
 
     at(1, 1, 55, "3");
     EXPECT_TRUE(objectTurn(1));

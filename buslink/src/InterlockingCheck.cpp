@@ -124,4 +124,37 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
     return out.str();
 }
 
+std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSignalsCheck &check)
+{
+    std::ostringstream out;
+    if (!check.autoSignals)
+        return {};
+    for (size_t b = 1; b < l.blocks.size(); ++b) {
+        if (!diagram::blockStateOccupied(l.blocks[b].state))
+            continue;
+        for (int n : diagram::signalsGuardingBlock(l, int(b))) {
+            const diagram::Signal &s = l.signals[size_t(n)];
+            const bool inverted = s.inverted != 0;
+            if (s.type < 1)
+                continue;
+            if (check.writtenByOther && check.writtenByOther(n))
+                continue;
+            // SH1 lets a shunting move into the occupied track; HP1 and HP2 let a train pass.
+            auto passes = [](int shown) { return shown == diagram::ShownHp1 || shown == diagram::ShownHp2; };
+            const int shown = diagram::signalShown(s.type, inverted, s.aspect);
+            if (passes(shown))
+                out << "signal " << n << " shows " << shown << " over occupied block " << b
+                    << " with automatic signals on\n";
+            if (check.busByte && s.address >= 1 && s.address <= 110) {
+                const int onBus = diagram::signalShown(
+                    s.type, inverted, diagram::signalAspectFromByte(s, check.busByte(s.busLine, s.address)));
+                if (passes(onBus))
+                    out << "signal " << n << " shows " << onBus << " on the bus over occupied block " << b
+                        << " with automatic signals on\n";
+            }
+        }
+    }
+    return out.str();
+}
+
 } // namespace buslink

@@ -4,6 +4,7 @@
 #include "diagram/BlockReservation.h"
 #include "diagram/SignalBits.h"
 #include "diagram/SxBitElement.h"
+#include "diagram/TurntableLogic.h"
 
 #include "common/Cp1252.h"
 #include "common/Val.h"
@@ -535,7 +536,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     }
     case diagram::KindTurntable: {
         line = "Drehscheibe" + sep + n + sep + "fahren auf Position " + state;
-        if (number >= 1 && number < diagram::TurntableEntries) {
+        if (diagram::turntableUsable(layout, number)) {
             layout.turntables[size_t(number)].targetPosition = int16_t(common::Val(state));
             host.handleTurntableInput(diagram::turntableButton(number, 1));
         }

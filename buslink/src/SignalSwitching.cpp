@@ -367,11 +367,9 @@ void SignalSwitching::SwitchAllSignalsStep()
 
 void SignalSwitching::ClearSignalHolder(int block, const std::string &loco)
 {
-    const auto &blocks = m_ctx.layout.blocks;
-    if (block < 1 || size_t(block) >= blocks.size())
-        return;
-    if (diagram::Signal *s = signalAt(blocks[size_t(block)].signal))
-        if (s->requestLoco == loco)
+    // Every signal of the block, whichever way its turnout lies (a block may have several).
+    for (int n : diagram::signalsNamingBlock(m_ctx.layout, block))
+        if (diagram::Signal *s = signalAt(n); s && s->requestLoco == loco)
             s->requestLoco.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "diagram/HitGrid.h"
 
 #include "diagram/ElementParts.h"
+#include "diagram/TurntableLogic.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -246,6 +247,9 @@ void HitGrid::AddButtonsToHitGrid(Layout &layout, int buttonSize)
         const PushButton &button = layout.buttons[size_t(n)];
         int shiftX = 0, shiftY = 0;
         if (n >= FirstTurntableButton && n < FirstTurntableButton + 4 * 5) {
+            // A turntable that cannot be driven has no buttons to click.
+            if (!turntableUsable(layout, (n - FirstTurntableButton) / 5 + 1))
+                continue;
             const int i = (n - FirstTurntableButton) % 5;
             if (i == 0 || i == 1) {
                 shiftX = -1;

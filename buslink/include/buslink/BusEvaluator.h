@@ -120,8 +120,8 @@ private:
     void followCoupledTurnout(int turnout, int line, int address, int value, int position);
     void evaluateTurnoutFeedback(int turnout, int line, int address, int bit, int value);
     void evaluateSignal(int signal, int line, int address, int bit, int value);
-    // After a turnout moved: its signal now reads the block in the new direction.
-    void signalAfterTurnoutMoved(int signal);
+    // After a turnout moved: the signals that read it now read the block in the new direction.
+    void signalsAfterTurnoutMoved(int turnout);
     // Stores the aspect and writes the signal's bits (a signal without bus address is shown
     // through the switching code).
     void showSignal(int signal, int aspect);

@@ -26,4 +26,17 @@ using ProceedOverOccupied = std::function<bool(int signal)>;
 std::string checkInterlocking(const diagram::Layout &layout, const RouteRunner &routes,
                               const ProceedOverOccupied &allowed = {});
 
+// While automatic signals are on, every signal that guards an occupied block shows stop (a
+// block may have several such signals): neither HP1 nor HP2 (SH1, the shunting aspect, may let
+// a move into the occupied track), in its record and, when busByte is given, by its bits on
+// the bus (busByte(line, address)). A signal another controller wrote is exempt
+// (writtenByOther); unlike checkInterlocking, a signal the train passed is not. One line per
+// signal that shows proceed; empty when none does.
+struct GuardedSignalsCheck {
+    bool autoSignals = false;
+    std::function<bool(int signal)> writtenByOther;
+    std::function<int(int line, int address)> busByte;
+};
+std::string checkGuardedSignalsStop(const diagram::Layout &layout, const GuardedSignalsCheck &check);
+
 } // namespace buslink
