@@ -577,12 +577,18 @@ void EditorController::RequestEditorExit()
 void EditorController::endSession()
 {
     m_options.startHubMenu = false;
+    if (!m_gridWindow) {
+        // Ended while the start still had a box open: nothing is edited or placed yet, and
+        // no file is written.
+        m_quit = true;
+        Q_EMIT finished();
+        return;
+    }
     // Nobody can be asked: unsaved changes go into a copy beside the timetable, never over
     // a file the user did not ask to save, and the next start offers them.
-    if (m_window && !m_quit && m_doc.modified && keepUnsavedTimetable())
+    if (!m_quit && m_doc.modified && keepUnsavedTimetable())
         m_doc.modified = false;
-    if (m_window)
-        RequestEditorExit();
+    RequestEditorExit();
 }
 
 bool EditorController::keepUnsavedTimetable()

@@ -63,8 +63,9 @@ TEST_F(Editor, TurnoutListSortsByAClickedColumnHead)
         for (size_t i = 1; i < rows.size(); ++i) {
             const auto &a = rows[i - 1], &b = rows[i];
             ASSERT_TRUE(descending ? a.line >= b.line : a.line <= b.line) << i;
-            if (a.line == b.line)
+            if (a.line == b.line) {
                 ASSERT_TRUE(std::tie(a.address, a.bit) <= std::tie(b.address, b.bit)) << i;
+            }
         }
         EXPECT_EQ(list->table()->topLevelItem(0)->text(0), QString::number(rows.front().number));
     }

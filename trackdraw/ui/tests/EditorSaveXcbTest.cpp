@@ -7,6 +7,8 @@
 
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -28,7 +30,7 @@ public:
                 return;
             m_last = box;
             ++seen;
-            defaultIsYes = box->defaultButton() == box->button(QMessageBox::Yes);
+            defaultIsYes = static_cast<QAbstractButton *>(box->defaultButton()) == box->button(QMessageBox::Yes);
             if (showFocused(*box))
                 pressKeys(m_keys);
         });

@@ -83,8 +83,6 @@ protected:
     }
 
     std::unique_ptr<ChildProcess> m_program;
-
-private:
     fs::path m_dir;
 };
 
@@ -149,6 +147,10 @@ TEST_F(ProgramSigterm, EveryProgramEndsWithItsStartBoxOpen)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.program);
+        // Each program in a data folder of its own.
+        kvtest::removeTempFolder(m_dir);
+        m_dir = kvtest::makeTempFolder("kv-sigterm");
+        fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
         c.prepare();
         startProgram(c.program, c.arguments);
         ASSERT_TRUE(windowShown(c.box));
