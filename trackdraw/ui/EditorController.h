@@ -263,7 +263,6 @@ private:
     // for the next start, which offers them.
     void keepUnsavedWork();
     void offerKeptWork();
-    std::string recoveryNote() const;
     void showStatusMessage(const QString &message);
     void finish(bool startHubMenu);
 
