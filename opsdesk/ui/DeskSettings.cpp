@@ -102,8 +102,9 @@ common::ui::SettingsContext DeskSettings::settingsContext()
     // The probe opens the closed ports, which the worker owns: it pauses meanwhile.
     m_pause([this] { m_core.link().ProbeComPorts(); });
     // A missing settings-dialog language file is said each time (the labels stay empty).
-    for (const auto &m : m_core.texts().LoadSetupLanguageFile().messages)
-        showMessage(QStringLiteral("Error"), QString::fromStdString(m));
+    common::ui::LoadSetupTextsSaying(m_core.texts(), [this](const QString &title, const QString &text) {
+        showMessage(title, text);
+    });
     for (int n = 1; n <= common::kComPortCount; ++n)
         c.portPresent[size_t(n - 1)] = m_core.link().comPortInfo(n).exists != 0;
     for (const auto &type : buslink::interfaceTypes())

@@ -3,6 +3,7 @@
 #include "common/ui/ReadReport.h"
 
 #include "common/ProgramVersion.h"
+#include "common/RecoveryCopy.h"
 #include "common/ui/QtLanguage.h"
 #include "common/TextLines.h"
 #include "common/ui/ProgramRunner.h"
@@ -37,6 +38,7 @@ public:
     void log(const std::string &line) override { std::fprintf(stderr, "schededit: %s\n", line.c_str()); }
 };
 
+constexpr int kTextKeptWork = 790;
 constexpr const char *kHelpPages[] = {"schededitV3.html", "schededitV3_EN.html", "schededitV3_IT.html"};
 
 } // namespace
@@ -112,6 +114,8 @@ void EditorController::start()
         loadTimetableFile(m_fileName);
     if (m_doc.currentSequence > kSequenceCount)
         m_doc.currentSequence = kSequenceCount;
+    // Changes kept when the program was ended last time are offered.
+    offerKeptTimetable();
     LoadLastLines(m_doc, path(kLastLinesFileName), *m_log);
     m_doc.currentLine = m_doc.lastLines[size_t(m_doc.currentSequence)];
     updateTitle();
@@ -600,8 +604,56 @@ void EditorController::RequestEditorExit()
 void EditorController::endSession()
 {
     m_options.startHubMenu = false;
-    if (m_window)
-        RequestEditorExit();
+    if (!m_gridWindow) {
+        // Ended while the start still had a box open: nothing is edited or placed yet, and
+        // no file is written.
+        m_quit = true;
+        Q_EMIT finished();
+        return;
+    }
+    // Nobody can be asked: unsaved changes go into a copy beside the timetable, never over
+    // a file the user did not ask to save, and the next start offers them.
+    if (!m_quit && m_doc.modified && keepUnsavedTimetable())
+        m_doc.modified = false;
+    RequestEditorExit();
+}
+
+bool EditorController::keepUnsavedTimetable()
+{
+    if (m_gridWindow)
+        m_gridWindow->grid().CommitGridCell();
+    std::error_code ec;
+    // A timetable never read from or saved to its file name (the start file when nothing was
+    // loaded) is kept as a new one, so that taking it back never saves over that file.
+    const std::string document =
+        fs::absolute(path(savesToFileName() ? m_fileName : std::string("Fahrplan/Noname.fp3")), ec).string();
+    const std::string copy = common::recoveryCopyPath(document);
+    fs::create_directories(fs::path(copy).parent_path(), ec);
+    const common::WriteResult kept = ::schededit::SaveTimetable(m_doc, copy, m_ids);
+    if (!kept.ok) {
+        m_log->log(kept.error);
+        return false;
+    }
+    m_log->log(common::noteRecoveryCopy(m_folder.path(), "schededit", document, copy));
+    return true;
+}
+
+void EditorController::offerKeptTimetable()
+{
+    const std::optional<common::RecoveryNote> note =
+        common::ui::offerRecoveryCopy(m_folder.path(), "schededit", [this](const QString &document, const QString &copy) {
+            return m_dialogs->ask(m_window.get(), QStringLiteral("KALVORA"), menuText(kTextKeptWork).arg(document, copy),
+                                  false, QMessageBox::Question) == EditorDialogs::Answer::Yes;
+        });
+    if (!note || !loadTimetableFile(note->copy))
+        return;   // declined: the copy stays beside the timetable
+    // The changes belong to the timetable they were made in, and are not saved yet.
+    m_fileName = note->document;
+    m_fileNameIsTimetables = false;   // the first Save asks where to
+    m_doc.modified = true;
+    std::error_code ec;
+    fs::remove(note->copy, ec);
+    updateTitle();
 }
 
 void EditorController::finishExit()

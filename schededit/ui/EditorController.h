@@ -133,6 +133,10 @@ private:
     // Shows the current sequence anew when the document was rebuilt.
     void refreshGrid();
     void finishExit();
+    // SIGTERM with unsaved changes: they are kept in a copy beside the timetable and noted
+    // for the next start, which offers them. False when the copy could not be written.
+    bool keepUnsavedTimetable();
+    void offerKeptTimetable();
     void loadLocoNames();
     bool openLayout(const std::string &name);
     void ImportOldTimetable();
