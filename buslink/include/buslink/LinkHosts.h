@@ -14,6 +14,10 @@ class BusChangeEvaluator {
 public:
     virtual ~BusChangeEvaluator() = default;
     virtual void evaluateBusChange(int line, int address, int oldValue, int newValue) = 0;
+    // A byte the program itself queued for the bus, stored in the image at once: what keeps
+    // time by a byte (a loco's run clock) sees it as it sees a byte read from the bus. The
+    // editors keep no such time.
+    virtual void ownWriteQueued(int line, int address, int value) {}
 };
 
 // The shell's side: window messages, the power button, logs, monitors, network, trace.
