@@ -141,6 +141,16 @@ void BusEvaluator::hornRule(int position, int oldValue, int value)
         m_locos->playSound(loco->hornSound);
 }
 
+void BusEvaluator::ownWriteQueued(int line, int address, int value)
+{
+    // Loco bytes written by the desk come back from the bus unchanged and are never evaluated
+    // as a change: the run clock takes them here. Address 0 is no loco's (0 reads as none).
+    if (line != 0 || address < 1 || address > 111)
+        return;
+    if (const int position = locoByAddress(address); position >= 0)
+        runningTime(position, value);
+}
+
 void BusEvaluator::runningTime(int position, int value)
 {
     LocoView *loco = m_locos->loco(position);

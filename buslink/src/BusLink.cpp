@@ -185,6 +185,8 @@ bool BusLink::queueWrite(const BusWrite &write)
                                       + " Schreibaufträge wurden verworfen");
     m_image.set(w.line, w.address, w.value);
     m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+    if (m_evaluator)
+        m_evaluator->ownWriteQueued(w.line, w.address, w.value & 0xFF);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Route triggers: the activation and deactivation conditions of one route per worker cycle,
 // and the route condition window's rows.
 #include "buslink/RouteRunner.h"
+#include "diagram/RouteFileLimits.h"
 
 namespace buslink
 {
@@ -79,9 +80,10 @@ RouteCondition RouteRunner::evaluateCondition(const diagram::RouteTrigger &c) co
     case diagram::KindSxBit: {
         const std::string where
             = text(245) + " " + std::to_string(c.busLine) + ":" + number + ":" + std::to_string(c.bit);
-        const bool valid = c.busLine <= 8 && n >= 0 && n <= 127 && c.bit >= 1 && c.bit <= 8;
+        namespace limits = diagram::routefile;
+        const bool valid = limits::SxBusLine.holds(c.busLine) && limits::SxAddress.holds(n) && limits::SxBit.holds(c.bit);
         const int bit = valid ? (m_ctx.bus.imageValue(c.busLine, n) >> (c.bit - 1)) & 1 : -1;
-        if (c.state == 0 || c.state == 1) {
+        if (limits::SxValue.holds(c.state)) {
             result.holds = bit == c.state;
             result.text = where + (result.holds ? " = " : " <> ") + std::to_string(c.state);
         }

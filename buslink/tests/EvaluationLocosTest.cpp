@@ -67,6 +67,30 @@ TEST(ThrottleLoco, FollowingThrottleShowsTheByteWithoutANetworkMessage)
     EXPECT_EQ(rig.loco(0).runningSince, 0);
 }
 
+// The desk's own loco bytes (throttle, timetable, routes) come back from the bus unchanged and
+// are no change to evaluate: the run clock takes them when they are queued, and an echo of
+// the same byte counts nothing twice.
+TEST(LocoRunTime, TheDesksOwnWritesRunTheClock)
+{
+    LocoRig rig;
+    rig.link.WriteLocoByte(38, 0x45);   // BR01 at step 5 with light
+    EXPECT_EQ(rig.loco(1).runningSince, rig.clock.nowMs());
+    rig.tick(150000);
+    rig.fromBus(0, 38, 0x45);   // the bus reports the same byte back
+    rig.link.WriteLocoByte(38, 0x47);
+    rig.tick(20500);
+    rig.link.WriteLocoByte(38, 0x00);
+    EXPECT_EQ(rig.loco(1).runningSince, 0);
+    EXPECT_EQ(rig.loco(1).runTime1, 170);
+    EXPECT_EQ(rig.loco(1).runTime2, 170);
+    // Bytes of addresses no loco has, and other lines, start nothing.
+    rig.link.WriteLocoByte(50, 0x05);
+    BusWrite other;
+    other.line = 1, other.address = 39, other.value = 0x05;
+    rig.link.queueWrite(other);
+    EXPECT_EQ(rig.loco(2).runningSince, 0);
+}
+
 TEST(ThrottleLoco, ByteAlreadyInTheImageGivesNoThrottleUpdate)
 {
     LocoRig rig;

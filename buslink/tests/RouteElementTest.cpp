@@ -127,7 +127,7 @@ TEST(RouteElement, SxBitTextIsReadAsTheEditorShowsIt)
     EXPECT_EQ(rig.queued()[0].line, 1);
     EXPECT_EQ(rig.queued()[0].value, 4);
     EXPECT_EQ(rig.image(0, 40), 0);
-    for (const char *bad : {"3%1%x", "x%1%1", "31%1", "3%1%11"}) {
+    for (const char *bad : {"3%1%x", "x%1%1", "31%1", "3%1%11", "0%1%1", "3%1%2"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSxBit, 41, bad).line,
                   std::string("<229>  \n041  \n") + bad);

@@ -21,13 +21,16 @@ TEST(SxBitElement, TextsAndWhatTheyName)
     };
     const Case cases[] = {
         {"3%2%1", F::None, {3, 2, 1}, "3%2%1", ""},
-        {"0%0%0", F::None, {0, 0, 0}, "0%0%0", ""},
-        {"8%8%9", F::None, {8, 8, 9}, "8%8%9", ""},
+        {"1%0%0", F::None, {1, 0, 0}, "1%0%0", ""},
+        {"8%8%1", F::None, {8, 8, 1}, "8%8%1", ""},
         // A bus that is not a digit is line 1, as the editor has always saved it.
         {"3%x%1", F::BusNotDigit, {3, 1, 1}, "3%1%1", "SX bit text \"3%x%1\": bus \"x\" is not a digit, taken as bus line 1"},
         {"5% %0", F::BusNotDigit, {5, 1, 0}, "5%1%0", "SX bit text \"5% %0\": bus \" \" is not a digit, taken as bus line 1"},
         // Digits outside the table and texts of another shape name nothing.
-        {"3%9%1", F::OutOfRange, {}, "3%9%1", "SX bit text \"3%9%1\" is not bit%bus%value (0..8, 0..8, 0..9); kept as written, sets no bit"},
+        {"3%9%1", F::OutOfRange, {}, "3%9%1", "SX bit text \"3%9%1\" is not bit%bus%value (1..8, 0..8, 0..1); kept as written, sets no bit"},
+        // The desk acts on bits 1..8 and values 0 and 1 only.
+        {"0%1%1", F::OutOfRange, {}, "0%1%1", "is not bit%bus%value"},
+        {"3%1%2", F::OutOfRange, {}, "3%1%2", "is not bit%bus%value"},
         {"9%1%1", F::OutOfRange, {}, "9%1%1", "is not bit%bus%value"},
         {"9%x%1", F::OutOfRange, {}, "9%x%1", "is not bit%bus%value"},
         {"x%1%1", F::NotBitBusValue, {}, "x%1%1", "is not bit%bus%value"},

@@ -220,7 +220,8 @@ std::vector<std::string> runBackup(const std::string &dataFolder, const std::str
                     state[relative] = stampOf(data / relative);
                 all = all && ok;
                 const std::string to = joined(backupFolder, dest);
-                log.push_back(text(prefix) + name + pad(name) + " nach:  " + to + pad(to) + " " +
+                // The same " to:" as the restore's, in the user's language (" nach:" in German).
+                log.push_back(text(prefix) + name + pad(name) + text(240) + "  " + to + pad(to) + " " +
                               text(ok ? 220 : 221));
             }
             if (all) {

@@ -64,10 +64,10 @@ TEST(BackupTest, ChangedFilesAreBackedUpWithTheirLogAndOfferedAgainOnlyAfterACha
     EXPECT_EQ(readBytes(f.target.file("Stellwerk/Anlage.drm")), "flags of A");
     const std::string to = f.folder() + "Stellwerk/Anlage.bws";
     const std::vector<std::string> expected = {
-        "<222>Anlage.bws" + std::string(40, ' ') + " nach:  " + to + pad(to) + " <220>",
-        "<222>Anlage.drm" + std::string(40, ' ') + " nach:  " + f.folder() + "Stellwerk/Anlage.drm" +
+        "<222>Anlage.bws" + std::string(40, ' ') + "<240>  " + to + pad(to) + " <220>",
+        "<222>Anlage.drm" + std::string(40, ' ') + "<240>  " + f.folder() + "Stellwerk/Anlage.drm" +
             pad(f.folder() + "Stellwerk/Anlage.drm") + " <220>",
-        "<222>Bahnhof.BWS" + std::string(39, ' ') + " nach:  " + f.folder() + "Stellwerk/Bahnhof.BWS" +
+        "<222>Bahnhof.BWS" + std::string(39, ' ') + "<240>  " + f.folder() + "Stellwerk/Bahnhof.BWS" +
             pad(f.folder() + "Stellwerk/Bahnhof.BWS") + " <220>",
         "", "----->   2<223>   <-----", "",
         "", "----->   0<225>   <-----", "",

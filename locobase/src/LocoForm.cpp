@@ -1,5 +1,7 @@
 #include "locobase/LocoForm.h"
 
+#include "buslink/LinkTypes.h"
+
 #include "common/TextLines.h"
 #include "common/Val.h"
 #include "locobase/DecoderFormats.h"
@@ -105,8 +107,11 @@ LocoForm formFromEntry(const LocoRecord &e, const LocoTexts &texts)
 
 AddressRange addressRange(int format)
 {
-    const DecoderFormat *f = decoderFormat(format);
-    return {0, format == 0 || !f ? kSx1HighestAddress : f->highestAddress};
+    // The other formats take what the desk logs on: 1 up to the format's highest address
+    // (0 is DCC's broadcast address).
+    if (format == 0 || buslink::highestDecoderAddress(format) == 0)
+        return {0, kSx1HighestAddress};
+    return {1, buslink::highestDecoderAddress(format)};
 }
 
 std::optional<double> speedOfText(const std::string &typed)
@@ -133,6 +138,20 @@ std::optional<double> speedOfText(const std::string &typed)
     return v;
 }
 
+std::optional<FormProblem> addressProblem(const std::string &typed, int format, const LocoTexts &t)
+{
+    const std::string address = common::trim(typed);
+    const AddressRange range = addressRange(format);
+    const bool addressDigits
+        = !address.empty() && std::all_of(address.begin(), address.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!addressDigits || common::Val(address) < range.lowest)
+        return FormProblem{FormField::Address, 0, 100,
+                           t.text(350) + " " + std::to_string(range.lowest) + " .. " + std::to_string(range.highest)};
+    if (common::Val(address) > range.highest)
+        return FormProblem{FormField::Address, 0, 100, t.text(135) + std::to_string(range.highest) + t.text(136)};
+    return std::nullopt;
+}
+
 std::optional<FormProblem> checkForm(const LocoForm &f, const LocoTexts &t)
 {
     const auto problem = [](FormField field, int title, std::string message) {
@@ -151,12 +170,8 @@ std::optional<FormProblem> checkForm(const LocoForm &f, const LocoTexts &t)
         return problem(FormField::Delay, 101, t.text(140) + t.text(143));
     if (common::Val(delay) > kMaxDelay)
         return problem(FormField::Delay, 101, t.text(137) + "127" + t.text(136));
-    const AddressRange range = addressRange(f.format);
-    const bool addressDigits = std::all_of(address.begin(), address.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!addressDigits || common::Val(address) < range.lowest)
-        return problem(FormField::Address, 100, outside(range.lowest, range.highest));
-    if (common::Val(address) > range.highest)
-        return problem(FormField::Address, 100, t.text(135) + std::to_string(range.highest) + t.text(136));
+    if (auto wrong = addressProblem(address, f.format, t))
+        return wrong;
     if (common::Val(f.interval) > kMaxInterval)
         return problem(FormField::Interval, 98, t.text(144) + " 32767 Min. " + t.text(136));
     if (common::Val(f.runTime) > kMaxRunTimeMinutes)

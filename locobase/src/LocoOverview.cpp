@@ -10,12 +10,6 @@ namespace {
 
 constexpr int kTextYes = 157, kTextNo = 158;
 
-std::string formatName(int index)
-{
-    const DecoderFormat *f = decoderFormat(index);
-    return f ? f->name : "";
-}
-
 int64_t sxAddress(const LocoRecord &loco)
 {
     return common::Val(loco.sxAddressText);
@@ -60,7 +54,7 @@ OverviewRow overviewRow(const LocoRecord &loco, const LocoTexts &texts)
                  eraText(loco),
                  std::to_string(sxAddress(loco)),
                  std::to_string(loco.decoderAddress),
-                 formatName(loco.decoderFormat),
+                 texts.formatName(loco.decoderFormat),
                  loco.text14,
                  std::to_string(loco.defaultDelay),
                  std::to_string(runMinutes(loco)),

@@ -1,4 +1,5 @@
 #include "locobase/LocoTexts.h"
+#include "locobase/DecoderFormats.h"
 
 #include "common/Cp1252.h"
 #include "common/TextLines.h"
@@ -43,6 +44,16 @@ const std::string &LocoTexts::text(int n) const
 {
     static const std::string kEmpty;
     return n >= 0 && n < int(ui.size()) ? ui[size_t(n)] : kEmpty;
+}
+
+std::string LocoTexts::formatName(int format) const
+{
+    constexpr int kFormatNameText = 370;
+    const DecoderFormat *f = decoderFormat(format);
+    if (!f)
+        return {};
+    const std::string &named = text(kFormatNameText + format);
+    return named.empty() ? std::string(f->name) : named;
 }
 
 void LocoTexts::storeLanguageLines(const std::vector<std::string> &lines)

@@ -67,7 +67,7 @@ MeasureRun::StartResult MeasureRun::start(const Plan &plan)
         beginWarmUpRamp();
         return StartResult::Started;
     }
-    const Registration r = RegisterOrbaLoco(plan.address, MapDecoderFormatToSlotFormat(plan.format), m_bus.slotTables());
+    const Registration r = RegisterOrbaLoco(plan.address, plan.format, m_bus.slotTables());
     if (!r.ok)
         return StartResult::RegistrationRefused;
     m_attempt = 0;
@@ -77,7 +77,7 @@ MeasureRun::StartResult MeasureRun::start(const Plan &plan)
 
 void MeasureRun::queueRegistration()
 {
-    const Registration r = RegisterOrbaLoco(m_plan.address, MapDecoderFormatToSlotFormat(m_plan.format), m_bus.slotTables());
+    const Registration r = RegisterOrbaLoco(m_plan.address, m_plan.format, m_bus.slotTables());
     buslink::OrbaCommandEntry e;
     e.locoAddress = m_plan.address;
     e.addressHigh = r.addressHigh;

@@ -1,6 +1,7 @@
 #include "locobase/StationSlots.h"
 
 #include "buslink/LinkTypes.h"
+#include "locobase/LocoForm.h"
 
 namespace locobase {
 
@@ -40,17 +41,14 @@ bool hasFourteenSteps(int decoderFormat)
     return decoderFormat == 2 || decoderFormat == 7 || decoderFormat == 9;
 }
 
-Registration RegisterOrbaLoco(int address, int slotFormat, const SlotTables &tables)
+Registration RegisterOrbaLoco(int address, int decoderFormat, const SlotTables &tables)
 {
     Registration r;
-    int limit = 0;
-    switch (slotFormat) {
-    case 1: case 5: limit = 127; break;     // DCC short address
-    case 2: limit = 255; break;             // Motorola
-    case 3: case 7: case 4: limit = 9999; break;   // DCC long address, SX2
-    default: return r;
-    }
-    if (address < 0 || address > limit)
+    const uint8_t slotFormat = MapDecoderFormatToSlotFormat(decoderFormat);
+    if (slotFormat == 0)
+        return r;
+    const AddressRange range = addressRange(decoderFormat);
+    if (address < range.lowest || address > range.highest)
         return r;
     if (slotFormat == 4) {
         const int aa = address / 100, bb = address % 100;

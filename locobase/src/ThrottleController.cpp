@@ -60,7 +60,7 @@ Registration ThrottleController::open(int decoderFormat, int address)
     if (!m_slotPath)
         return {};
     m_fourteenStep = hasFourteenSteps(decoderFormat) ? 1 : 0;
-    const Registration r = RegisterOrbaLoco(address, slotFormat(), m_bus.slotTables());
+    const Registration r = RegisterOrbaLoco(address, decoderFormat, m_bus.slotTables());
     if (!r.ok)
         return r;
     if (r.existingSlot != kNoSlot)

@@ -182,6 +182,11 @@ TEST(LocoForm, ChecksRefuseWhatTheRecordCannotHold)
         {"negative long address", [](LocoForm &f) { f.format = 5; f.address = "-1"; }, FormField::Address},
         {"long address 10000", [](LocoForm &f) { f.format = 5; f.address = "10000"; }, FormField::Address},
         {"long address 12345", [](LocoForm &f) { f.format = 5; f.address = "12345"; }, FormField::Address},
+        // Address 0 is DCC's broadcast address; the desk logs no loco on there.
+        {"DCC address 0", [](LocoForm &f) { f.format = 3; f.address = "0"; }, FormField::Address},
+        {"SX2 address 0", [](LocoForm &f) { f.format = 1; f.address = "0"; }, FormField::Address},
+        {"Motorola address 0", [](LocoForm &f) { f.format = 7; f.address = "0"; }, FormField::Address},
+        {"long address 0", [](LocoForm &f) { f.format = 5; f.address = "000"; }, FormField::Address},
     };
     for (const Case &c : cases) {
         LocoForm form = validForm();
@@ -198,6 +203,7 @@ TEST(LocoForm, ChecksRefuseWhatTheRecordCannotHold)
         {"adjustment 1000", [](LocoForm &f) { f.timerAdjustment = "1000"; }, FormField::None},
         {"long address 9999", [](LocoForm &f) { f.format = 5; f.address = "9999"; }, FormField::None},
         {"SX1 address 0", [](LocoForm &f) { f.address = "0"; }, FormField::None},
+        {"DCC address 1", [](LocoForm &f) { f.format = 3; f.address = "1"; }, FormField::None},
     };
     for (const Case &c : accepted) {
         LocoForm form = validForm();

@@ -72,3 +72,25 @@ TEST(LocoTexts, CategoryFileKeepsCommasAndEmptyNamesAndDropsBadLines)
     expected[8] = "Rangier";
     EXPECT_EQ(bad.categories, expected);
 }
+
+// The decoder formats are named in the user's language; without a language line the format
+// table's name stands.
+TEST(LocoTexts, FormatNamesComeFromTheLanguageFile)
+{
+    for (int language = 1; language <= 4; ++language) {
+        const auto path = std::filesystem::path(KV_RESOURCE_DIR) / locoLanguageFileName(language);
+        const common::TextLinesResult lines = common::readTextLines(path.string());
+        ASSERT_TRUE(lines.ok) << path;
+        LocoTexts t;
+        t.storeLanguageLines(lines.lines);
+        for (int format = 0; format <= 10; ++format)
+            EXPECT_FALSE(t.formatName(format).empty()) << language << "/" << format;
+        if (language == 2) {
+            EXPECT_EQ(t.formatName(3), "DCC short,  28 steps");
+            EXPECT_EQ(t.formatName(7), "Märklin Motorola old");
+        }
+    }
+    const LocoTexts none;
+    EXPECT_EQ(none.formatName(5), "DCC lang,   28 FS");
+    EXPECT_EQ(none.formatName(11), "");
+}

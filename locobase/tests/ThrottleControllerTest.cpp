@@ -52,6 +52,20 @@ TEST_F(ThrottleTest, SxAddressesBeyondTheObjectsAreNotDriven)
     EXPECT_FALSE(throttle.sxView());
 }
 
+TEST_F(ThrottleTest, ALocoAtAnAddressItsFormatDoesNotTakeIsNeverLoggedOn)
+{
+    bus.orba = true;
+    for (int format : {1, 3, 5, 7}) {
+        EXPECT_FALSE(throttle.open(format, 0).ok) << format;
+        throttle.speed = 5;
+        throttle.send(ThrottleController::SourceSpeed);
+        throttle.close();
+    }
+    EXPECT_FALSE(throttle.open(3, 128).ok);
+    throttle.close();
+    EXPECT_TRUE(bus.commands.empty()) << "nothing goes to the station, broadcast address 0 least of all";
+}
+
 TEST_F(ThrottleTest, SlotSpeedIsOneHigherExceptForSx2)
 {
     struct Case {

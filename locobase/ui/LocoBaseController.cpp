@@ -32,7 +32,13 @@ namespace {
 
 constexpr const char *kStartedByMenu = "KVAMenu";
 constexpr const char *kOlderDatabaseName = "QX_RorOD.dat";
-constexpr const char *kConversionTitle = "RorOD der V1.7";
+// The question of the conversion of a database of version 1.7: title, then three lines.
+constexpr int kConversionTitleText = 388, kConversionText = 389;
+// A throttle's log-on that found no free slot: title and text.
+constexpr int kLogOnTitleText = 381, kNoSlotText = 382;
+constexpr int kSystemFormatText = 392;
+// The message of a first start, when the loco database does not exist yet.
+constexpr int kNewDatabaseText = 358;
 
 QString qs(const std::string &s)
 {
@@ -142,14 +148,13 @@ void LocoBaseController::start(const std::string &parameter)
     QPointer<QWidget> startup = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + t(274));
 
     const LoadOutcome loaded = m_book.load([this](int64_t records) {
-        return m_prompts.askYesNo(qs(kConversionTitle),
-                                  QStringLiteral("Alte Lok-Datenbank der Version 1.7 oder früher.\nSollen die ") +
-                                      QString::number(records) +
-                                      QStringLiteral(" Loks der alten RorOD in die neue RorOD übertragen werden?   \n"
-                                                     "Sicherung der alten RorOD -> '") +
-                                      qs(kVersion17BackupName) + QStringLiteral("'"));
+        return m_prompts.askYesNo(t(kConversionTitleText), t(kConversionText) + QLatin1Char('\n')
+                                                               + t(kConversionText + 1).arg(records) + QLatin1Char('\n')
+                                                               + t(kConversionText + 2).arg(qs(kVersion17BackupName)));
     });
-    if (!loaded.ok)
+    if (loaded.fileMissing)
+        m_prompts.message(QStringLiteral("KALVORA"), t(kNewDatabaseText));   // a first start: nothing to read yet
+    else if (!loaded.ok)
         m_prompts.message(QStringLiteral("KALVORA"), loaded.error.empty() ? t(229) : t(229) + "\n" + qs(loaded.error));
     if (m_ended) {
         // SIGTERM while a start-up box was open: the program has ended.
@@ -524,7 +529,7 @@ void LocoBaseController::showSystemFormat()
 {
     const QString name = QString::fromStdString(systemFormatName(m_busLink->link().systemFormat()));
     if (m_window)
-        m_window->showStatus(QStringLiteral("System-Format:  ") + name);
+        m_window->showStatus(t(kSystemFormatText) + name);
     if (m_throttle)
         m_throttle->showSystemFormat();
 }
@@ -567,6 +572,14 @@ void LocoBaseController::openThrottle()
         m_prompts.message(t(235), t(345));
         return;
     }
+    if (const LocoForm typed = form->form(); typed.format != 0) {
+        // The station is never asked for a loco at an address its format does not take.
+        if (const auto wrong = addressProblem(typed.address, typed.format, m_texts)) {
+            m_prompts.message(t(wrong->titleText), QString::fromStdString(wrong->message));
+            form->addressEdit()->setFocus();
+            return;
+        }
+    }
     m_throttle = new ThrottleWindow(m_texts, busLink.link(), m_clock, m_window.get());
     m_throttle->setAttribute(Qt::WA_DeleteOnClose);
     m_throttle->speedField = [this](int step) { return m_window ? m_window->form()->speedField(step) : nullptr; };
@@ -574,7 +587,7 @@ void LocoBaseController::openThrottle()
     const LocoForm shown = form->form();
     const Registration r = m_throttle->open(name, shown.format, QString::fromStdString(shown.address).trimmed().toInt());
     if (r.noFreeSlot)
-        m_prompts.message(QStringLiteral("Lok anmelden"), QStringLiteral("Kein Slot mehr frei!   "));
+        m_prompts.message(t(kLogOnTitleText), t(kNoSlotText));
     busLink.link().setThrottleRegistration(m_throttle->controller().registration());
     m_throttle->show();
     // Over the main window, in its middle.

@@ -126,6 +126,9 @@ void LocoEditorForm::build()
     m_noCompletion = new QCheckBox;
     m_name = new QComboBox;
     m_name->setEditable(true);
+    // The form completes names itself (unless the user switched it off); Qt's own completer
+    // would complete the same keys a second time and append to the completed name.
+    m_name->setCompleter(nullptr);
     m_name->setInsertPolicy(QComboBox::NoInsert);
     m_name->lineEdit()->setMaxLength(width::Name);
     m_name->setMinimumWidth(130);
@@ -133,9 +136,9 @@ void LocoEditorForm::build()
     setBackground(m_address, kYellow);
     m_format = new QComboBox;
     for (int i = 0; i < kEditorFormatCount; ++i)
-        m_format->addItem(QString::fromUtf8(decoderFormat(i)->name));
+        m_format->addItem(QString::fromStdString(m_texts.formatName(i)));
     m_delay = field(3, true);
-    QLabel *heads[] = {label(99), label(100), new QLabel(QStringLiteral("System")), label(101)};
+    QLabel *heads[] = {label(99), label(100), label(387), label(101)};
     for (QLabel *l : heads)
         l->setStyleSheet(QStringLiteral("color: red"));
     g->addWidget(heads[0], 0, 1);
@@ -319,8 +322,14 @@ void LocoEditorForm::build()
     outer->addWidget(details, 2, 0);
     outer->addWidget(files, 3, 0);
     outer->addWidget(picture, 0, 1, 4, 1);
-    outer->addWidget(m_sx1Panel, 4, 0, 1, 2);
-    outer->addWidget(m_parameterPanel, 5, 0, 1, 2);
+    // The SX1 panel and the parameter panel take turns in one place of constant height, so
+    // that choosing a format moves nothing else on the form.
+    m_formatPlace = new QWidget;
+    auto *place = new QGridLayout(m_formatPlace);
+    place->setContentsMargins(0, 0, 0, 0);
+    place->addWidget(m_sx1Panel, 0, 0);
+    place->addWidget(m_parameterPanel, 0, 0);
+    outer->addWidget(m_formatPlace, 4, 0, 1, 2);
     outer->addWidget(grid, 6, 0, 1, 2);
     auto *countRow = new QHBoxLayout;
     m_count = field();
@@ -592,7 +601,15 @@ void LocoEditorForm::applyFormat(int format)
     // The SX1 panel and the parameter panel share one place.
     m_sx1Panel->setVisible(format == 0);
     m_parameterPanel->setVisible(format != 0);
+    fitFormatPlace();
     labelSpeedGrid(format);
+}
+
+void LocoEditorForm::fitFormatPlace()
+{
+    const int tallest = std::max({m_formatPlace->minimumHeight(), m_sx1Panel->sizeHint().height(),
+                                  m_parameterPanel->sizeHint().height()});
+    m_formatPlace->setMinimumHeight(tallest);
 }
 
 void LocoEditorForm::labelSpeedGrid(int format)

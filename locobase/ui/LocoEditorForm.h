@@ -66,6 +66,9 @@ public:
     // options of bits 5..8) and the parameter panel of the other formats.
     QGroupBox *sx1Panel() const { return m_sx1Panel; }
     QGroupBox *parameterPanel() const { return m_parameterPanel; }
+    // The place the two panels share keeps the height of the taller one (call after either
+    // changed its contents).
+    void fitFormatPlace();
     QLineEdit *sx1Setting(int i) const { return m_sx1Settings[size_t(i)]; }
     QCheckBox *extendedBox(int i) const { return m_extended[size_t(i)]; }
     QRadioButton *optionButton(int bit) const { return m_options[size_t(bit - 5)]; }
@@ -133,6 +136,7 @@ private:
     QLabel *m_preview = nullptr;
     QGroupBox *m_sx1Panel = nullptr;
     QGroupBox *m_parameterPanel = nullptr;
+    QWidget *m_formatPlace = nullptr;
     std::array<QLineEdit *, 4> m_sx1Settings{};
     std::array<QCheckBox *, 5> m_extended{};
     std::array<QRadioButton *, 4> m_options{};   // bits 5..8

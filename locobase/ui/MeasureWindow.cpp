@@ -49,6 +49,11 @@ MeasureWindow::~MeasureWindow()
     stopNow();
 }
 
+namespace {
+// No free slot of the command station for the measured loco; the question to ask again.
+constexpr int kNoOrbaSlotText = 383, kAskAgainText = 384, kMeasureTitleText = 385;
+} // namespace
+
 QString MeasureWindow::t(int n) const
 {
     return QString::fromStdString(m_texts.text(n));
@@ -328,7 +333,7 @@ void MeasureWindow::startRun()
         return;
     }
     if (started == MeasureRun::StartResult::RegistrationRefused) {
-        m_hooks.message(t(168), QStringLiteral("Kein ORBA Slot mehr frei!   "));
+        m_hooks.message(t(168), t(kNoOrbaSlotText));
         return;
     }
     m_results->setRowCount(0);
@@ -368,8 +373,7 @@ void MeasureWindow::tick()
     }
     if (phase == MeasureRun::Phase::AskSlotRetry && !m_slotQuestionAsked) {
         m_slotQuestionAsked = true;
-        const bool again = m_hooks.askYesNo(QStringLiteral("Ausmessen"),
-                                            QStringLiteral("Kein ORBA Slot mehr frei!\nAnforderung wiederholen?     "));
+        const bool again = m_hooks.askYesNo(t(kMeasureTitleText), t(kNoOrbaSlotText) + QLatin1Char('\n') + t(kAskAgainText));
         m_slotQuestionAsked = false;
         m_run.answerSlotRetry(again);
     }

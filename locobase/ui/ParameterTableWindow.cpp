@@ -229,16 +229,17 @@ std::optional<QString> askParameterEntry(QWidget *owner, const LocoTexts &ui, co
     entry->setMaxLength(3);
     entry->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), entry));
     grid->addWidget(entry, 0, 1);
-    const char *captions[] = {"Gespeichert", "Standard", "Maximal"};
+    // Stored, default and highest value of the parameter.
+    const int captions[] = {393, 394, 395};
     const int columns[] = {kColumnStored, kColumnDefault, kColumnMaximum};
     for (int i = 0; i < 3; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(captions[i])), 1, i);
+        grid->addWidget(new QLabel(qs(ui.text(captions[i]))), 1, i);
         auto *shown = new QLineEdit(qs(common::zeroPadded(common::Val(row[size_t(columns[i])]), 3)));
         shown->setReadOnly(true);
         grid->addWidget(shown, 2, i);
     }
     auto *ok = new QPushButton(QStringLiteral("Ok"));
-    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
+    auto *cancel = new QPushButton(qs(ui.text(kCancelText)));
     grid->addWidget(ok, 3, 1);
     grid->addWidget(cancel, 3, 2);
     // 200 + P beyond the text table reads empty.

@@ -52,7 +52,8 @@ QLineEdit *digitField(int maxLength)
 
 // ---------------------------------------------------------------- progress window
 
-ProgressDialog::ProgressDialog(const QString &title, bool withCancel, std::atomic<bool> &cancel, QWidget *owner)
+ProgressDialog::ProgressDialog(const QString &title, bool withCancel, const QString &cancelCaption,
+                               std::atomic<bool> &cancel, QWidget *owner)
     : QDialog(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("ProgrammingProgress"));
@@ -71,7 +72,7 @@ ProgressDialog::ProgressDialog(const QString &title, bool withCancel, std::atomi
     layout->addWidget(m_bar);
     layout->addWidget(m_status);
     if (withCancel) {
-        auto *button = new QPushButton(QStringLiteral("abbrechen"));
+        auto *button = new QPushButton(cancelCaption);
         button->setObjectName(QStringLiteral("ProgrammingCancel"));
         connect(button, &QPushButton::clicked, this, [&cancel] { cancel = true; });
         layout->addWidget(button, 0, Qt::AlignHCenter);
@@ -207,6 +208,7 @@ void ProgrammingPanel::build()
     sx1->addWidget(m_sx1Buttons[1], 2, 2, 1, 2);
     sx1->addWidget(m_sx1Buttons[2], 3, 4);
     sx1->addWidget(m_sx1Buttons[3], 3, 5);
+    m_form.fitFormatPlace();
 
     connect(m_form.formatCombo(), &QComboBox::activated, this, &ProgrammingPanel::showFormat);
 }
@@ -602,7 +604,7 @@ void ProgrammingPanel::openProgress(const std::string &title, bool withCancel)
     onGui([this, title, withCancel] {
         if (m_progress)
             delete m_progress.data();
-        m_progress = new ProgressDialog(qs(title), withCancel, m_cancel, m_form.window());
+        m_progress = new ProgressDialog(qs(title), withCancel, qs(m_ui.text(kCancelText)), m_cancel, m_form.window());
         m_progress->show();
     });
 }

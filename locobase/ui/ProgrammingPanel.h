@@ -22,7 +22,8 @@ namespace locobase::ui {
 class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    ProgressDialog(const QString &title, bool withCancel, std::atomic<bool> &cancel, QWidget *owner);
+    ProgressDialog(const QString &title, bool withCancel, const QString &cancelCaption, std::atomic<bool> &cancel,
+                   QWidget *owner);
     void showStatus(const QString &text);
     void showProgress(int percent);
     QString statusText() const;

@@ -111,6 +111,20 @@ std::vector<size_t> runPositions(const Layout &layout, int route, int set)
     return positions;
 }
 
+std::vector<int> signalsLeftAtProceed(const Layout &layout, int route)
+{
+    std::vector<int> left;
+    const auto &set = setElements(layout, kActivationSet);
+    for (size_t p : runPositions(layout, route, kActivationSet)) {
+        const RouteElement &e = set[p];
+        if (e.kind != diagram::KindSignal || e.state == "0" || std::find(left.begin(), left.end(), e.element) != left.end())
+            continue;
+        if (findInRun(layout, route, kDeactivationSet, diagram::KindSignal, e.element) < 0)
+            left.push_back(e.element);
+    }
+    return left;
+}
+
 int findInRun(const Layout &layout, int route, int set, int kind, int number)
 {
     const auto &list = setElements(layout, set);

@@ -69,6 +69,26 @@ TEST(RouteRuns, RoutesEnteredAlternatelyStayTogetherAndAreSavedInThatOrder)
     EXPECT_EQ(listOf(*back, kActivationSet), listOf(layout, kActivationSet));
 }
 
+// A route that puts signals to proceed and has no deactivation element for them leaves them
+// at proceed when it is released: the editor names those signals.
+TEST(RouteRuns, SignalsTheReleaseLeavesAtProceed)
+{
+    auto layout = std::make_unique<Layout>();
+    appendToRun(*layout, 1, kActivationSet,
+                {element(1, 1, 3), element(1, 7, 4, "1"), element(1, 7, 5, "0"), element(1, 7, 6, "3"),
+                 element(1, 7, 4, "2")});
+    EXPECT_EQ(signalsLeftAtProceed(*layout, 1), (std::vector<int>{4, 6})) << "no deactivation set";
+    appendToRun(*layout, 1, kDeactivationSet, {element(1, 7, 6, "0")});
+    EXPECT_EQ(signalsLeftAtProceed(*layout, 1), (std::vector<int>{4}));
+    appendToRun(*layout, 1, kDeactivationSet, {element(1, 7, 4, "0")});
+    EXPECT_TRUE(signalsLeftAtProceed(*layout, 1).empty());
+    // Another route's deactivation set does not count.
+    appendToRun(*layout, 2, kActivationSet, {element(2, 7, 9, "1")});
+    appendToRun(*layout, 3, kDeactivationSet, {element(3, 7, 9, "0")});
+    EXPECT_EQ(signalsLeftAtProceed(*layout, 2), (std::vector<int>{9}));
+    EXPECT_TRUE(signalsLeftAtProceed(*layout, 0).empty());
+}
+
 TEST(RouteRuns, RemovingRelinksTheRoute)
 {
     Layout layout;

@@ -226,7 +226,10 @@ TEST(RouteFileLimits, DamagedLinesAreLoggedAndOpenSaveKeepsTheRest)
         {"001%2245%033%3%9%1", "line 1: SX bit text", true},
         {"001%1245%033%3%1%1", "", true},
         {"001%2004%128%3%1%2%  5", "line 1: SX address 128 outside 0..127", false},
-        {"001%2004%033%9%1%2%  5", "line 1: bit 9 outside 0..8", false},
+        {"001%2004%033%9%1%2%  5", "line 1: bit 9 outside 1..8", false},
+        {"001%2004%033%0%1%2%  5", "line 1: bit 0 outside 1..8", false},
+        {"001%2004%033%3%2%2%  5", "line 1: bit value 2 outside 0..1", false},
+        {"001%1245%033%0%1%1", "line 1: SX bit text", true},
         {"001%2008%001%49%  5", "line 1: turntable position 49 outside 0..48", false},
         // Texts beyond their columns are cut as the format reads them, and named.
         {"001%1250%" + std::string(41, 'N'), "line 1: name longer than 40 characters, cut", false,

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -34,6 +35,8 @@ QString qs(const std::string &s)
 
 constexpr int64_t kClickGuardMs = 500;
 constexpr int kElementTitle = 118, kTriggerTitle = 97, kQuestionTitle = 17, kListTitle = 119;
+// The hint that a route's release leaves signals at proceed.
+constexpr int kReleaseHintText = 542;
 
 // The question before removing a clicked element, by kind.
 int removalQuestion(int kind)
@@ -261,6 +264,25 @@ void RouteEditController::showRoute(int route)
     }
     m_showing = false;
     fillElementList(route, set);
+    showReleaseHint(route);
+}
+
+void RouteEditController::showReleaseHint(int route)
+{
+    // The desk releases a route by its deactivation set alone: a signal it does not name
+    // keeps the aspect the route gave it.
+    QLabel *hint = m_window->releaseHint();
+    const std::vector<int> left = signalsLeftAtProceed(m_document.layout(), route);
+    if (left.empty()) {
+        hint->clear();
+        hint->hide();
+        return;
+    }
+    std::string numbers;
+    for (int signal : left)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(signal);
+    hint->setText(qs(fillTemplate(m_texts.text(kReleaseHintText), {numbers})));
+    hint->show();
 }
 
 void RouteEditController::fillTriggerRows(int route, int set)

@@ -114,6 +114,7 @@ private:
     void showRoute(int route);
     void fillTriggerRows(int route, int set);
     void fillElementList(int route, int set);
+    void showReleaseHint(int route);
     void showRouteOne();
     void deleteSelectedElement();
     void deleteParts();

@@ -129,6 +129,12 @@ RouteEditWindow::RouteEditWindow(RouteEditActions &actions, QWidget *parent)
     routeLine->addWidget(m_limitLabel);
     routeLine->addWidget(m_centre);
     column->addWidget(m_routeFrame);
+    m_releaseHint = new QLabel(central);
+    m_releaseHint->setObjectName(QStringLiteral("releaseHint"));
+    m_releaseHint->setStyleSheet(QStringLiteral("color: #C00000;"));
+    m_releaseHint->setWordWrap(true);
+    m_releaseHint->hide();
+    column->addWidget(m_releaseHint);
 
     m_sets = new QTabWidget(central);
     m_sets->addTab(buildSet(0), QApplication::style()->standardIcon(QStyle::SP_ArrowRight), QString());

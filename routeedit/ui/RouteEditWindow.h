@@ -47,6 +47,8 @@ public:
     QComboBox *routeSelector() const { return m_route; }
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *countField() const { return m_count; }
+    // The hint under the route's line: signals its release leaves at proceed.
+    QLabel *releaseHint() const { return m_releaseHint; }
     QCheckBox *centreBox() const { return m_centre; }
     QTabWidget *sets() const { return m_sets; }
     QDoubleSpinBox *timeField() const { return m_time; }
@@ -97,6 +99,7 @@ private:
     QMenu *m_fileMenu = nullptr, *m_languageMenu = nullptr, *m_elementMenu = nullptr, *m_helpMenu = nullptr;
     QGroupBox *m_routeFrame = nullptr;
     QLabel *m_routeLabel = nullptr, *m_nameLabel = nullptr, *m_limitLabel = nullptr, *m_timeLabel = nullptr;
+    QLabel *m_releaseHint = nullptr;
     QComboBox *m_route = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_count = nullptr;

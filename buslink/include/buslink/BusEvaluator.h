@@ -68,6 +68,8 @@ public:
     // Called by the serial link before it stores the byte; oldValue is the byte being replaced.
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
     void evaluateClientWrite(int line, int address, int oldValue, int newValue) override;
+    // The desk's own write of a loco byte on line 0 runs that loco's run clock.
+    void ownWriteQueued(int line, int address, int value) override;
 
     // A byte compared with the image as it is now (the caller stores it afterwards).
     void EvaluateBusChange(int line, int address, int value, int notify);

@@ -20,6 +20,10 @@ public:
     {
         evaluateBusChange(line, address, oldValue, newValue);
     }
+    // A byte the program itself queued for the bus, stored in the image at once: what keeps
+    // time by a byte (a loco's run clock) sees it as it sees a byte read from the bus. The
+    // editors keep no such time.
+    virtual void ownWriteQueued(int line, int address, int value) {}
 };
 
 // The shell's side: window messages, the power button, logs, monitors, network, trace.

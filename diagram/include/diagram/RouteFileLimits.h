@@ -22,9 +22,9 @@ constexpr Range RouteNumber{1, RouteEntries - 1, "route"};
 // Columns 10-12 hold three digits; kinds without a table of their own take any of them.
 constexpr Range AnyElementNumber{0, 999, "element"};
 constexpr Range SxAddress{0, SxAddresses - 1, "SX address"};
-constexpr Range SxBit{0, 8, "bit"};
+constexpr Range SxBit{1, 8, "bit"};
 constexpr Range SxBusLine{0, BusLines - 1, "bus line"};
-constexpr Range SxValue{0, 9, "bit value"};
+constexpr Range SxValue{0, 1, "bit value"};
 constexpr Range TriggerKey{1, 16, "key"};
 constexpr Range TurntablePosition{0, TurntablePositions, "turntable position"};
 // A pause is written as seconds with one decimal: whole tenths of a second, as

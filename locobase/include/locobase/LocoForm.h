@@ -23,8 +23,9 @@ enum class FormField {
     Name, Address, Delay, Interval, RunTime, Text14, Value169, TopSpeed, TimerAdjustment, Value204, Speed, None
 };
 
-// The addresses a loco of a format takes: SX1 up to 111, the others up to their format's
-// highest address; never below 0. The form's check, the address field and the save use it.
+// The addresses a loco of a format takes: SX1 0..111, the others 1 up to their format's
+// highest address, as the desk logs them on. The form's check, the address field, the save
+// and the station registration of the throttle and the measurement use it.
 struct AddressRange {
     int64_t lowest = 0;
     int64_t highest = 0;
@@ -86,6 +87,9 @@ struct FormProblem {
 
 // The checks of a save, in order; the first failure is returned.
 std::optional<FormProblem> checkForm(const LocoForm &form, const LocoTexts &texts);
+// Why an address typed for a loco of a format is refused (the form's check and the
+// throttle's log-on); nullopt for an address the format takes.
+std::optional<FormProblem> addressProblem(const std::string &address, int format, const LocoTexts &texts);
 
 // The form taken into a loco; fields the form does not show keep base's values. Call only
 // with a form that passed checkForm.

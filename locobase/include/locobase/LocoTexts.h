@@ -15,6 +15,9 @@ constexpr int kCategoryNameLength = 40;   // characters of a category name
 constexpr int kChoiceListSize = 31;   // lists A, B and C
 constexpr int kUnitListSize = 21;     // list D
 
+// The caption of the buttons that cancel a dialog or a running operation.
+constexpr int kCancelText = 386;
+
 // "RorOD_V4.Lang_DE" and its siblings; a language outside 1..4 counts as German.
 std::string locoLanguageFileName(int language);
 
@@ -31,6 +34,9 @@ struct LocoTexts {
     std::array<std::string, kCategoryCount + 1> categories;   // 1..20; 0 stays empty
 
     const std::string &text(int n) const;
+    // The name of a decoder format 0..10 in the user's language (language lines 370..380),
+    // the format table's own name where the language file has none.
+    std::string formatName(int format) const;
 
     // A language file's lines (UTF-8). A line's number is the value before its first ",",
     // its text starts at the sixth character; blank lines and numbers without a place are

@@ -39,9 +39,10 @@ struct Registration {
     int existingSlot = kNoSlot; // the slot that holds the loco already
 };
 
-// The registration bytes of an address in a slot format and the slot search over every slot
-// the frame carries: the loco's own slot first, else a free one. Refused without a message
-// for an address beyond its format's limit or a format without slots.
-Registration RegisterOrbaLoco(int address, int slotFormat, const SlotTables &tables);
+// The registration bytes of a loco of a decoder format at an address and the slot search
+// over every slot the frame carries: the loco's own slot first, else a free one. Refused
+// without a message for an address outside its format's range (address 0 included, DCC's
+// broadcast address) or a format without slots.
+Registration RegisterOrbaLoco(int address, int decoderFormat, const SlotTables &tables);
 
 } // namespace locobase

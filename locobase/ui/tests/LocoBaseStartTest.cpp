@@ -1,47 +1,11 @@
-#include "LocoBaseController.h"
-#include "FakePort.h"
-#include "automation/LocoList.h"
-#include "common/AtomicFile.h"
-#include "common/TextLines.h"
-#include "locobase/LocoDatabase.h"
-#include "kvtest/TempFolder.h"
+#include "LocoBaseStartFixture.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sys/stat.h>
-
-using namespace locobase;
-using namespace locobase::ui;
-namespace fs = std::filesystem;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-// Keys pressed in the widget that has the focus, as the user presses them.
+// Characters outside the X keymap, which xdotool cannot type on this Xvfb: as key events with
+// their text, one by one, into the field that has the focus.
 void pressKeys(QWidget *widget, const QString &text)
 {
     for (const QChar c : text) {
@@ -49,75 +13,9 @@ void pressKeys(QWidget *widget, const QString &text)
         QApplication::sendEvent(widget, &press);
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
-        QApplication::processEvents();   // what the program posts runs between keys, as for a user
+        QApplication::processEvents();
     }
 }
-
-// What typing a text at the end of a field does.
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(edit->text() + text);
-    Q_EMIT edit->textEdited(edit->text());
-}
-
-std::string bytesOf(const fs::path &p)
-{
-    return common::readFileBytes(p.string()).bytes;
-}
-
-// The demo in a folder of its own, a hubmenu stub that notes its arguments, and prompts
-// that answer as each test says.
-class LocoBaseStart : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = kvtest::makeTempFolder("kv-locobase-ui");
-        fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
-        const std::string stub = (m_dir / "hubmenu-stub").string();
-        // Written aside and renamed, so a waiting test never reads a half-written file.
-        const std::string args = (m_dir / "hubmenu.args").string();
-        std::ofstream(stub) << "#!/bin/sh\necho \"$@\" > '" << args << ".tmp'\nmv '" << args << ".tmp' '" << args << "'\n";
-        ::chmod(stub.c_str(), 0755);
-        options.hubMenuPath = stub;
-        options.ports = [this] { return std::make_unique<buslink::test::FakeSerialPort>(m_noPorts); };
-        prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
-        prompts.askYesNo = [this](const QString &, const QString &) { return yes; };
-        prompts.askSave = [this](const QString &, const QString &) {
-            ++saveQuestions;
-            return saveAnswer;
-        };
-        prompts.chooseFile = [](const QString &, const QString &, const QString &) { return QString(); };
-        prompts.askText = [](const QString &, const QString &) { return QString(); };
-    }
-    void TearDown() override
-    {
-        program.reset();
-        kvtest::removeTempFolder(m_dir);
-    }
-
-    LocoBaseController &startWith(const std::string &parameter)
-    {
-        program.reset();
-        platform::DataFolder folder(m_dir.string());
-        folder.setResourcePath(KV_RESOURCE_DIR);
-        program = std::make_unique<LocoBaseController>(folder, clock, options, prompts, log);
-        program->start(parameter);
-        return *program;
-    }
-    LocoEditorForm &form() { return *program->window()->form(); }
-
-    fs::path m_dir;
-    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> m_noPorts;   // every port fails to open
-    platform::FakeClock clock{123456};
-    common::CollectingLog log;
-    LocoBaseController::Options options;
-    LocoBaseController::Prompts prompts;
-    std::unique_ptr<LocoBaseController> program;
-    QStringList messages;
-    bool yes = true;
-    int saveQuestions = 0;
-    QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;
-};
 
 } // namespace
 
@@ -268,6 +166,26 @@ TEST_F(LocoBaseStart, AMissingLanguageFileIsReported)
     EXPECT_TRUE(messages[0].endsWith("RorOD_V4.Lang_EN"));
 }
 
+// A first start finds no database: it is new and empty, not unreadable; the first save makes it.
+TEST_F(LocoBaseStart, AFirstStartWithoutADatabaseSaysItIsNew)
+{
+    fs::remove(m_dir / kLocoDatabaseFileName);
+    startWith("KVAMenu");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "KALVORA: " + QString::fromStdString(program->texts().text(358)));
+    EXPECT_FALSE(messages[0].contains(QString::fromStdString(program->texts().text(229))));
+    EXPECT_EQ(form().nameCombo()->count(), 0);
+    messages.clear();
+    LocoForm f = form().form();
+    f.name = "BR 50";
+    f.address = "40";
+    f.delay = "4";
+    form().setForm(f, true);
+    program->window()->saveAction->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(fs::file_size(m_dir / kLocoDatabaseFileName), 805u);
+}
+
 TEST_F(LocoBaseStart, TwoLocosEnteredAndSavedAreInTheDesksLocoList)
 {
     startWith("KVAMenu");
@@ -357,19 +275,6 @@ TEST_F(LocoBaseStart, ThePlayButtonPlaysTheSoundFieldOnceOnlyWithASoundDevice)
 
 // ---------------------------------------------------------------- what the form takes and keeps
 
-TEST_F(LocoBaseStart, TypingANameReplacesTheOfferedCompletion)
-{
-    startWith("KVAMenu");
-    // The keys go where the application sends them: to the combo box, which hands them on.
-    QComboBox *name = form().nameCombo();
-    name->setFocus();
-    pressKeys(name, "B");
-    EXPECT_EQ(form().nameText(), "BR 218");   // the list's name offered, its rest selected
-    pressKeys(name, "ad");
-    EXPECT_EQ(form().nameText(), "Bad");
-    EXPECT_FALSE(program->book().editing());
-}
-
 TEST_F(LocoBaseStart, SavingEveryDemoLocoUnchangedIsByteIdentical)
 {
     const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
@@ -424,15 +329,12 @@ TEST_F(LocoBaseStart, AnAddressIsShownAsTheFileHoldsItAndOneTheFormatCannotHoldI
     EXPECT_EQ(form().addressEdit()->text(), "");
 }
 
-TEST_F(LocoBaseStart, SpeedFieldsTakeOnlyFiniteNumbersInRange)
+TEST_F(LocoBaseStart, SpeedFieldsThatHoldNoFiniteNumberInRangeAreRefusedBySaving)
 {
     startWith("E 94");
     QLineEdit *speed = form().speedField(3);
-    speed->setFocus();
-    speed->clear();
-    pressKeys(speed, "-a1e2.55");
-    EXPECT_EQ(speed->text(), "12.5");
-    // A text that came in some other way is refused by the save, which names the field.
+    // A text that came in some other way than typing is refused by the save, which names the
+    // field (typing is refused at once: the xcb tests).
     const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
     for (const char *text : {"1e39", "abc", "-5", "10000"}) {
         messages.clear();
@@ -440,6 +342,26 @@ TEST_F(LocoBaseStart, SpeedFieldsTakeOnlyFiniteNumbersInRange)
         program->window()->saveAction->trigger();
         EXPECT_EQ(messages.size(), 1) << text;
         EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before) << text;
+    }
+}
+
+
+// The SX1 panel and the parameter panel take turns in one place: choosing a format moves
+// nothing below them.
+TEST_F(LocoBaseStart, ChoosingADecoderFormatMovesNothingBelowIt)
+{
+    startWith("KVAMenu");
+    QWidget *window = program->window();
+    QWidget *grid = form().speedField(1)->parentWidget();
+    const auto top = [&] {
+        QApplication::processEvents();
+        return grid->mapTo(window, QPoint(0, 0)).y();
+    };
+    const int sx1 = top();
+    for (int format : {3, 1, 7, 10, 0}) {
+        form().formatCombo()->setCurrentIndex(format);
+        Q_EMIT form().formatCombo()->activated(format);
+        EXPECT_EQ(top(), sx1) << format;
     }
 }
 
@@ -456,44 +378,4 @@ TEST_F(LocoBaseStart, TextFieldsRefuseCharactersCodePage1252CannotHold)
     form().nameEdit()->clear();
     pressKeys(form().nameEdit(), QStringLiteral("ÄÖÜäöüßéèêx"));
     EXPECT_EQ(form().nameText(), QStringLiteral("ÄÖÜäöüßéèê"));
-}
-
-TEST_F(LocoBaseStart, TheTotalRunTimeFocusedWithCtrlIsSetToZeroWhenTheUserAgrees)
-{
-    std::vector<LocoRecord> locos = decodeDatabase(bytesOf(m_dir / kLocoDatabaseFileName));
-    ASSERT_FALSE(locos.empty());
-    locos[0].totalRunTime = 600 * 60;
-    locos[0].runTimeSinceMaintenance = 0;   // the total is never read below it
-    ASSERT_TRUE(common::writeFileAtomic((m_dir / kLocoDatabaseFileName).string(), encodeDatabase(locos)).ok);
-    int asked = 0;
-    prompts.askYesNo = [&asked, this](const QString &, const QString &) {
-        ++asked;
-        return yes;
-    };
-    startWith(locos[0].name);
-    bool ctrl = false;
-    form().ctrlHeld = [&ctrl] { return ctrl; };
-    QLineEdit *total = form().totalRunTimeEdit();
-    ASSERT_EQ(total->text(), "600");
-    const auto focus = [&] {
-        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-        QApplication::sendEvent(total, &in);
-        QApplication::processEvents();
-    };
-    focus();   // without Ctrl: nothing asked
-    EXPECT_EQ(asked, 0);
-    ctrl = true;
-    yes = false;
-    focus();
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(total->text(), "600");
-    yes = true;
-    focus();
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(total->text(), "0");
-    program->window()->saveAction->trigger();
-    LocoBook book((m_dir / kLocoDatabaseFileName).string());
-    ASSERT_TRUE(book.load([](int64_t) { return false; }).ok);
-    ASSERT_TRUE(book.findByName(locos[0].name));
-    EXPECT_EQ(book.current()->totalRunTime, 0u);
 }

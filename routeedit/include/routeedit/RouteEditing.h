@@ -27,6 +27,11 @@ std::vector<size_t> runPositions(const diagram::Layout &layout, int route, int s
 // The row (0-based) in the run of the first element of this kind and number, or -1.
 int findInRun(const diagram::Layout &layout, int route, int set, int kind, int number);
 
+// The signals the route's activation set puts to proceed (any aspect but Hp0) that its
+// deactivation set does not name: the desk leaves them showing proceed when the route is
+// released. In the order the activation set names them, each once.
+std::vector<int> signalsLeftAtProceed(const diagram::Layout &layout, int route);
+
 // Appends elements behind the route's run of the set, or at the end of the list as a
 // new run. Elements appended together follow each other in their order.
 void appendToRun(diagram::Layout &layout, int route, int set, const std::vector<diagram::RouteElement> &elements);

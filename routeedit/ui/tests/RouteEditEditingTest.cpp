@@ -3,6 +3,7 @@
 
 #include "common/ui/QtTestSupport.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,6 +158,30 @@ TEST_F(RouteEditing, ClickedElementsOfTheSelectedSetAndNoQuestionBeforeAdding)
     EXPECT_EQ(runOf(e, 7, 0), "") << "track sections belong to the activation set only";
     EXPECT_TRUE(questions.isEmpty()) << "so nothing is asked";
     EXPECT_EQ(runOf(e, 7, 1), "4/2/1 ");
+}
+
+// The desk releases a route by its deactivation set alone: where the route is edited, the
+// signals it puts to proceed and its deactivation set does not set back are named.
+TEST_F(RouteEditing, ARouteWhoseReleaseLeavesASignalAtProceedSaysSo)
+{
+    RouteEditController &e = start();
+    chooseRoute(e, "7");
+    QLabel *hint = e.mainWindow()->releaseHint();
+    const auto shows = [&](const char *route) {
+        chooseRoute(e, "8");
+        chooseRoute(e, route);
+        return hint->isVisibleTo(e.mainWindow()) ? hint->text() : QString();
+    };
+    diagram::Layout &layout = e.document().layout();
+    removeRun(layout, 7, kActivationSet);
+    removeRun(layout, 7, kDeactivationSet);
+    EXPECT_EQ(shows("7"), QString());
+    appendToRun(layout, 7, kActivationSet, {{7, diagram::KindSignal, 2, "1"}, {7, diagram::KindSignal, 3, "0"}});
+    const QString named = shows("7");
+    EXPECT_TRUE(named.contains(QStringLiteral("ignal 2."))) << named.toStdString();
+    EXPECT_FALSE(named.contains(QLatin1Char('3')));
+    appendToRun(layout, 7, kDeactivationSet, {{7, diagram::KindSignal, 2, "0"}});
+    EXPECT_EQ(shows("7"), QString());
 }
 
 TEST_F(RouteEditing, MenuKindsCheckTheirNumbersAndAnEmptySetShowsBlankRows)
@@ -348,6 +373,16 @@ TEST(RouteEntryDialogLook, FieldsAndOptionsOfTheKinds)
         EXPECT_EQ(in.value, "0");
         ASSERT_TRUE(elementFromEntry(in, 4, 0).element);
         EXPECT_EQ(elementFromEntry(in, 4, 0).element->state, "3%1%0");
+        // Only the bits and values the desk acts on are offered.
+        auto items = [&sx](const char *name) {
+            QStringList all;
+            const auto *combo = sx.findChild<QComboBox *>(QString::fromLatin1(name));
+            for (int i = 0; i < combo->count(); ++i)
+                all << combo->itemText(i);
+            return all.join(QLatin1Char(','));
+        };
+        EXPECT_EQ(items("entryBit"), "1,2,3,4,5,6,7,8");
+        EXPECT_EQ(items("entryValue"), "0,1");
     }
     {
         RouteEntryDialog signal({diagram::KindSignal, QStringLiteral("118"), 6, QStringLiteral("B6"), nullptr}, text);

@@ -6,6 +6,7 @@
 #include "common/LanguageTexts.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <algorithm>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -20,6 +21,16 @@ namespace {
 QDialog *readReportWindow()
 {
     return common::ui::test::shownReadReport();
+}
+
+// Characters outside the X keymap, which xdotool cannot type on this Xvfb: as key events with
+// their text into the field.
+void type(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+    }
 }
 
 } // namespace
@@ -52,6 +63,7 @@ TEST_F(RouteEditStart, TextFieldsRefuseCharactersTheRouteFileCannotHold)
 
 // The number fields of the element dialog take what the route file keeps: an SX bit's
 // address 0..127 and bus 0..8 are accepted, one more refused with the range.
+
 TEST_F(RouteEditStart, ElementDialogRefusesWhatTheRouteFileCannotKeep)
 {
     RouteEditController &e = start();

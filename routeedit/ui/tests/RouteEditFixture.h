@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
@@ -113,15 +112,6 @@ protected:
         QObject::connect(editor.get(), &RouteEditController::finished, [this] { finished = true; });
         EXPECT_EQ(editor->start(), expectRunning);
         return *editor;
-    }
-
-    // Types into a widget as the user would.
-    static void type(QWidget *widget, const QString &text)
-    {
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &press);
-        }
     }
 
     std::filesystem::path m_dir;

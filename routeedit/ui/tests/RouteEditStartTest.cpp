@@ -107,28 +107,6 @@ TEST_F(RouteEditStart, QuitWithUnsavedChangesAsksThenStartsTheMainMenu)
     EXPECT_EQ(bytesOf(file("QX_PREF_routeedit_V3.pref")), "[Sprache]\r\nSprache = 1\r\n");
 }
 
-TEST_F(RouteEditStart, UnsavedChangesAreAskedForOnQuit)
-{
-    RouteEditController &e = start();
-    type(e.mainWindow()->nameField(), " neu");
-    EXPECT_EQ(e.document().layout().routes[1].name, "Einfahrt Gleis 1 neu");
-    EXPECT_TRUE(e.document().modified());
-
-    saveAnswer = QMessageBox::Cancel;
-    e.mainWindow()->close();
-    EXPECT_EQ(saveQuestions, 1);
-    EXPECT_FALSE(finished);
-    EXPECT_TRUE(e.mainWindow()->isVisible());
-
-    saveAnswer = QMessageBox::Save;
-    e.canvasWindow()->close();
-    EXPECT_EQ(saveQuestions, 2);
-    ASSERT_TRUE(finished);
-    EXPECT_NE(bytesOf(file("Demo.FS")).find("001%1250%Einfahrt Gleis 1 neu\r\n"), std::string::npos);
-    EXPECT_NE(bytesOf(file("Demo_Sicherung.FS")).find("001%1250%Einfahrt Gleis 1\r\n"), std::string::npos);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(file("hubmenu.args")); }));
-}
-
 TEST_F(RouteEditStart, TimeAndFlagEditsMarkTheRoutesModified)
 {
     RouteEditController &e = start();

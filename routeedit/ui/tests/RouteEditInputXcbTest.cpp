@@ -1,0 +1,47 @@
+// Typing into routeedit's fields as the user's X server delivers the keys.
+#include "RouteEditFixture.h"
+
+#include "common/ui/RealInput.h"
+
+#include <QLineEdit>
+
+using namespace routeedit;
+using namespace routeedit::test;
+namespace fs = std::filesystem;
+namespace input = common::ui::test;
+
+namespace {
+
+// The window shown with the X focus and the field clicked into, its text chosen whole.
+void focusField(QWidget &window, QLineEdit *field)
+{
+    ASSERT_TRUE(input::showFocused(window));
+    ASSERT_TRUE(input::clickAt(field));
+    ASSERT_TRUE(input::waitFor([field] { return field->hasFocus(); }));
+    ASSERT_TRUE(input::pressKeys(QStringLiteral("End")));
+}
+
+} // namespace
+
+TEST_F(RouteEditStart, UnsavedChangesAreAskedForOnQuit)
+{
+    RouteEditController &e = start();
+    focusField(*e.mainWindow(), e.mainWindow()->nameField());
+    ASSERT_TRUE(input::typeText(QStringLiteral(" neu")));
+    EXPECT_TRUE(input::waitFor([&] { return e.document().layout().routes[1].name == "Einfahrt Gleis 1 neu"; }));
+    EXPECT_TRUE(e.document().modified());
+
+    saveAnswer = QMessageBox::Cancel;
+    e.mainWindow()->close();
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(e.mainWindow()->isVisible());
+
+    saveAnswer = QMessageBox::Save;
+    e.canvasWindow()->close();
+    EXPECT_EQ(saveQuestions, 2);
+    ASSERT_TRUE(finished);
+    EXPECT_NE(bytesOf(file("Demo.FS")).find("001%1250%Einfahrt Gleis 1 neu\r\n"), std::string::npos);
+    EXPECT_NE(bytesOf(file("Demo_Sicherung.FS")).find("001%1250%Einfahrt Gleis 1\r\n"), std::string::npos);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(file("hubmenu.args")); }));
+}
