@@ -365,13 +365,15 @@ void SignalSwitching::SwitchAllSignalsStep()
     m_batch.next = n + 1;
 }
 
-void SignalSwitching::ClearSignalHolder(int block, const std::string &loco)
+void SignalSwitching::ClearSignalHolder(int block, const std::string &loco, int releasingRoute)
 {
     const auto &blocks = m_ctx.layout.blocks;
     if (block < 1 || size_t(block) >= blocks.size())
         return;
-    if (diagram::Signal *s = signalAt(blocks[size_t(block)].signal))
-        if (s->requestLoco == loco)
+    const int signal = blocks[size_t(block)].signal;
+    if (diagram::Signal *s = signalAt(signal))
+        if (s->requestLoco == loco
+            && !InterlockingGate(m_ctx.layout).routeHolding(diagram::KindSignal, signal, releasingRoute, loco))
             s->requestLoco.clear();
 }
 
