@@ -63,8 +63,13 @@ bool TimetableObjects::refusedByGate(const buslink::GateAnswer &answer)
 {
     if (answer.allowed())
         return false;
-    m_host.writeOperationLog(buslink::refusalText(answer, [this](int n) { return m_host.uiText(n); }));
+    m_host.writeOperationLog(refusalLine(answer));
     return true;
+}
+
+std::string TimetableObjects::refusalLine(const buslink::GateAnswer &answer) const
+{
+    return buslink::refusalText(answer, [this](int n) { return m_host.uiText(n); });
 }
 
 buslink::GateRequester TimetableObjects::requester(const Step &step, const std::string &loco)
@@ -559,7 +564,7 @@ void TimetableObjects::signalCommand(Step &step)
             const buslink::GateAnswer answer =
                 buslink::InterlockingGate(m_host.layout()).maySignalLeaveStop(n, requester(step, loco));
             if (answer.reason != buslink::GateReason::BlockOccupied && refusedByGate(answer)) {
-                text += "  -> " + buslink::refusalText(answer, [this](int k) { return m_host.uiText(k); });
+                text += "  -> " + refusalLine(answer);
                 break;
             }
         }
@@ -669,7 +674,7 @@ void TimetableObjects::turnoutCommand(Step &step)
         if (answer.allowed() && !m_host.switchTurnout(n, mode))
             answer = buslink::writeRefused(diagram::KindTurnout, n);
         if (refusedByGate(answer)) {
-            text += "  -> " + buslink::refusalText(answer, [this](int k) { return m_host.uiText(k); });
+            text += "  -> " + refusalLine(answer);
             objectLog("Weiche", n, "Weiche " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
             return;
         }

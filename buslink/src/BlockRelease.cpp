@@ -26,8 +26,8 @@ bool releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation,
     const diagram::BlockRelease r = diagram::releaseBlock(b);
     if (r.route > 0)
         holders.blockLetGoBehindTrain(block, r.route);
-    holders.ClearTurnoutHolders(block, r.holder);
-    holders.ClearSignalHolder(block, r.holder);
+    holders.ClearTurnoutHolders(block, r.holder, r.route);
+    holders.ClearSignalHolder(block, r.holder, r.route);
     drawer.drawBlock(block, BlockFrei, 1);
     return true;
 }

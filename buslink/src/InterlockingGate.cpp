@@ -84,11 +84,15 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
             if (b->state != 0)
                 return refuse(GateReason::HeldByOther, kind, turnout, t->block, 0, b->requestLoco);
         } else if (occupied) {
-            // A route: not under a train, unless it is the requester's own train in the
-            // requester's own block. The timetable keeps the requests it made itself: only a
+            // A route being set: not under a train, unless it is the requester's own train in the
+            // requester's own block (a start block with its exit turnouts); a route being taken
+            // back: under no train at all. The timetable keeps the requests it made itself: only a
             // train in a block nobody requested stops it.
+            const diagram::Route *r = entryAt(m_layout.routes, who.route);
+            const bool activating = r && (r->state == 3 || r->state == 4);
             const bool own = b->state != 1
-                && (who.asker == GateAsker::Timetable || (!b->requestLoco.empty() && b->requestLoco == who.name));
+                && (who.asker == GateAsker::Timetable
+                    || (activating && !b->requestLoco.empty() && b->requestLoco == who.name));
             if (!own)
                 return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
         }

@@ -365,11 +365,14 @@ void SignalSwitching::SwitchAllSignalsStep()
     m_batch.next = n + 1;
 }
 
-void SignalSwitching::ClearSignalHolder(int block, const std::string &loco)
+void SignalSwitching::ClearSignalHolder(int block, const std::string &loco, int releasingRoute)
 {
-    // Every signal of the block, whichever way its turnout lies (a block may have several).
+    // Every signal of the block, whichever way its turnout lies (a block may have several),
+    // except one another route of the same loco still holds.
     for (int n : diagram::signalsNamingBlock(m_ctx.layout, block))
-        if (diagram::Signal *s = signalAt(n); s && s->requestLoco == loco)
+        if (diagram::Signal *s = signalAt(n);
+            s && s->requestLoco == loco &&
+            !InterlockingGate(m_ctx.layout).routeHolding(diagram::KindSignal, n, releasingRoute, loco))
             s->requestLoco.clear();
 }
 

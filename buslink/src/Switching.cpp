@@ -285,8 +285,9 @@ void TurnoutSwitching::SwitchAllTurnoutsStep()
     m_batch.next = n + 1;
 }
 
-void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco)
+void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute)
 {
+    const InterlockingGate gate(m_ctx.layout);
     auto &layout = m_ctx.layout;
     if (block < 1 || size_t(block) >= layout.blocks.size())
         return;
@@ -296,7 +297,7 @@ void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco)
          ++steps) {
         const diagram::TurnoutPart &part = layout.turnoutParts[size_t(pos)];
         if (diagram::Turnout *t = turnoutAt(part.turnout))
-            if (t->requestLoco == loco)
+            if (t->requestLoco == loco && !gate.routeHolding(diagram::KindTurnout, part.turnout, releasingRoute, loco))
                 t->requestLoco.clear();
         if (part.nextOnBlock <= 0)
             break;

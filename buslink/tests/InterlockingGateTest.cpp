@@ -31,20 +31,6 @@ void setRoute2ForV200(RouteRig &rig)
     ASSERT_EQ(rig.turnoutHolder(1), "V200");
 }
 
-// Fills the desk's lane of the write queue with writes to bytes no demo object uses.
-void fillDeskLane(RouteRig &rig)
-{
-    for (int line = 2; line <= 4; ++line)
-        for (int a = 0; a < 127; ++a) {
-            BusWrite w;
-            w.line = line;
-            w.address = a;
-            w.value = 1;
-            if (!rig.link.queueWrite(w))
-                return;
-        }
-}
-
 } // namespace
 
 // A route taken back before its check holds nothing: its deactivation set must not throw a
@@ -105,7 +91,7 @@ TEST(InterlockingGate, RefusedTurnoutWriteAbandonsTheActivation)
     ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.routes[2].activationCursor == turnoutElement; }));
     rig.drain();
     rig.tick(10000);
-    fillDeskLane(rig);
+    rig.fillDeskLane();
     rig.runner.RouteActivationStep(2, "V200");
 
     EXPECT_EQ(rig.state(2), RouteDeactivatingTimetable);
@@ -267,4 +253,25 @@ TEST(InterlockingGate, AnswersForEachAsker)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.answer.reason, c.reason) << c.what;
+}
+
+// A route being taken back throws no turnout under a train, not even under its own.
+TEST(InterlockingGate, DeactivationThrowsNoTurnoutUnderItsOwnTrain)
+{
+    RouteRig rig;
+    diagram::RouteElement &first = rig.layout.deactivationElements[size_t(rig.layout.routes[2].firstDeactivationElement) - 1];
+    ASSERT_EQ(first.route, 2);
+    first = diagram::RouteElement{2, diagram::KindTurnout, 1, "0"};
+    rig.layout.turnouts[1].block = 2;
+    setRoute2ForV200(rig);
+    rig.layout.blocks[2].detectedLoco = "V200";
+    ASSERT_TRUE(rig.setBit(1, 10, 2, true));
+    ASSERT_EQ(rig.blockState(2), 3);
+
+    rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0);
+    ASSERT_EQ(rig.state(2), RouteDeactivatingTimetable);
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    rig.drain();
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+    EXPECT_TRUE(logged(rig.host.operationLog, "<203> 001 <782>002"));
 }

@@ -326,16 +326,6 @@ void turnoutsInDeactivationSets(RouteRig &rig)
     list[size_t(rig.layout.routes[3].firstDeactivationElement) - 1] = diagram::RouteElement{3, diagram::KindTurnout, 2, "1"};
 }
 
-// Fills the desk's lane of the write queue (bytes no demo object uses): the writes that
-// follow are refused until the lane drains.
-void fillDeskLane(RouteRig &rig)
-{
-    for (int line = 2; line <= 4; ++line)
-        for (int a = 0; a < 127; ++a)
-            if (!rig.link.queueWrite(BusWrite{line, a, 1, 0, 0, 0, 0}))
-                return;
-}
-
 // A number from the environment, else the given one.
 unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 {
@@ -452,7 +442,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             rig.outputs.turnouts.SwitchTurnoutManually(pick(1, 3), pick(0, 2), OriginClick, pick(0, 3) == 0, pick(0, 1) == 1);
         } else if (action < 127) {
             // The desk's lane fills up: the next writes are refused.
-            fillDeskLane(rig);
+            rig.fillDeskLane();
             ++fullLanes;
         } else if (action < 130) {
             // The timetable's BN and BF, as the gate lets them.

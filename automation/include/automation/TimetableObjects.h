@@ -110,6 +110,7 @@ private:
     void objectLog(const char *kindWord, int number, const std::string &text);
     // Writes the interlocking gate's refusal to the operation log; true when it refused.
     bool refusedByGate(const buslink::GateAnswer &answer);
+    std::string refusalLine(const buslink::GateAnswer &answer) const;
     // Who the timetable asks as: the loco given, else its sequence ("SQ" + number).
     static buslink::GateRequester requester(const Step &step, const std::string &loco);
     std::string fp(const Step &step) const;

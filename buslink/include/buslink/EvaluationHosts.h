@@ -140,8 +140,10 @@ public:
     virtual ~SwitchingServices() = default;
     virtual void SwitchTurnout(int turnout, int mode, int origin) {}
     virtual void SetSignalAspect(int signal, int origin) {}
-    virtual void ClearTurnoutHolders(int block, const std::string &loco) {}
-    virtual void ClearSignalHolder(int block, const std::string &loco) {}
+    // The holders loco has in the block, except those another route than releasingRoute still
+    // holds (a route of the same loco naming them).
+    virtual void ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute = 0) {}
+    virtual void ClearSignalHolder(int block, const std::string &loco, int releasingRoute = 0) {}
     // Deletes the pending switching-failure check with this reference.
     virtual void cancelTurnoutCheck(int check) {}
     // Schedules the reset of a momentary button; returns the reference kept in pendingReset.

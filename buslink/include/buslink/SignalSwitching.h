@@ -70,7 +70,7 @@ public:
     void SwitchAllSignalsStep();
     const SwitchBatch &batch() const { return m_batch; }
 
-    void ClearSignalHolder(int block, const std::string &loco);
+    void ClearSignalHolder(int block, const std::string &loco, int releasingRoute = 0);
 
 private:
     diagram::Signal *signalAt(int n);

@@ -151,7 +151,9 @@ public:
     void SwitchAllTurnoutsStep();
     const SwitchBatch &batch() const { return m_batch; }
 
-    void ClearTurnoutHolders(int block, const std::string &loco);
+    // Empties the holder loco of the block's turnouts, except where another route than
+    // releasingRoute still holds the turnout.
+    void ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute = 0);
 
 private:
     diagram::Turnout *turnoutAt(int n);
