@@ -43,9 +43,8 @@ bool letGo(const diagram::Layout &l, const RouteRunner &routes, int route, int k
         return n >= 1 && size_t(n) < l.turnouts.size() && routes.letGoBehindTrain(route, l.turnouts[size_t(n)].block);
     if (kind == diagram::KindSignal && n >= 1 && size_t(n) < l.signals.size()) {
         const diagram::Signal &s = l.signals[size_t(n)];
-        for (size_t b = 1; b < l.blocks.size(); ++b)
-            if ((l.blocks[b].signal == n || int(b) == s.block || int(b) == s.secondBlock)
-                && routes.letGoBehindTrain(route, int(b)))
+        for (const int b : {int(s.block), int(s.secondBlock)})
+            if (b >= 1 && size_t(b) < l.blocks.size() && routes.letGoBehindTrain(route, b))
                 return true;
     }
     return false;
