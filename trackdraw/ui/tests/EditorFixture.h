@@ -64,7 +64,10 @@ protected:
             return openAnswer;
         };
         prompts.chooseSaveFile = [this](const QString &, const QString &, const QString &) { return saveAsAnswer; };
-        prompts.openHelp = [this](const QString &path) { helpOpened = path; };
+        prompts.openHelp = [this](const QString &path) {
+            helpOpened = path;
+            return helpShown;
+        };
         prompts.choosePrinter = [this](QPrinter &printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(file("picture.pdf")));
@@ -102,6 +105,7 @@ protected:
     }
 
     EditorController::Prompts prompts;
+    bool helpShown = true;   // false: the system has nothing that shows a page
     QStringList messages, questions;
     bool yes = true;
     bool ctrl = false;
