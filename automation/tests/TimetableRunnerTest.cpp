@@ -270,7 +270,7 @@ TEST_F(TimetableTest, ReloadNamesThatLeaveTheFolderAreRefused)
             EXPECT_EQ(pc(1), 1);
             EXPECT_EQ(runner.path(), path);
             EXPECT_NE(runner.model().at(1, 1), nullptr);
-            EXPECT_EQ(std::count(host.logLines.begin(), host.logLines.end(), "T780" + name), 1);
+            EXPECT_EQ(std::count(host.logLines.begin(), host.logLines.end(), "T786" + name), 1);
             runner.SwitchTimetable(1, false, false);
         }
     }
@@ -407,7 +407,7 @@ TEST_F(TimetableTest, TimetableWindowShowsAndEditsByFieldIndex)
         SCOPED_TRACE(bad);
         runner.timetableWindowField(1, 2, 3, true, bad);
         EXPECT_EQ(runner.model().at(1, 2)->thenLine, 3);
-        EXPECT_EQ(host.fields.back().status, "T781" + bad);
+        EXPECT_EQ(host.fields.back().status, "T787" + bad);
         EXPECT_EQ(host.fields.back().value, "3");
         EXPECT_FALSE(host.fields.back().valueOnly);
         EXPECT_FALSE(runner.changed());

@@ -6,6 +6,7 @@
 #include "TurntablePage.h"
 
 #include "common/Val.h"
+#include "common/ui/HelpPage.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/Pictures.h"
 #include "common/ui/ProgramRunner.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,7 +70,7 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
                    == QMessageBox::Yes;
         };
     if (!m_options.showHelp)
-        m_options.showHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+        m_options.showHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
     if (!m_options.ctrlHeld)
         m_options.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
@@ -316,7 +316,9 @@ void BusconfController::openHelp()
         m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs("Help/" + name));
         return;
     }
-    m_options.showHelp(qs(path));
+    // Without a program that shows it, the user is told where the page is.
+    if (!m_options.showHelp(qs(path)))
+        m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), t(780) + QLatin1Char('\n') + qs(path));
 }
 
 void BusconfController::savePreferences()

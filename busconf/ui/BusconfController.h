@@ -33,7 +33,7 @@ public:
         bool startHubMenu = true;
         std::function<void(const QString &title, const QString &text)> message;
         std::function<bool(const QString &title, const QString &text)> askYesNo;
-        std::function<void(const QString &path)> showHelp;
+        std::function<bool(const QString &path)> showHelp;   // false: nothing could show the page
         std::function<bool()> ctrlHeld;
         // A file chosen in the open or save requester; empty when cancelled.
         std::function<QString(bool save, const QString &title, const QString &defaultPath, const QString &filter)>

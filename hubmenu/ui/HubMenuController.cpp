@@ -49,7 +49,7 @@ HubMenuController::HubMenuController(const platform::DataFolder &folder, platfor
             box.exec();
         };
     if (!m_options.openUrl)
-        m_options.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+        m_options.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
     common::ui::setPictureFolder(m_folder);
     connect(this, &HubMenuController::linkChangedQueued, this, &HubMenuController::showPortStates,
@@ -96,7 +96,7 @@ bool HubMenuController::start()
     m_launcher = std::make_unique<ProgramLauncher>(*m_core, m_clock, m_folder.path(), m_options.pathOf);
     m_settings = std::make_unique<HubMenuSettings>(*m_core, m_texts, m_folder, [this] { return m_window.get(); });
     m_settings->message = [this](const QString &title, const QString &body) { m_options.message(title, body, true); };
-    m_settings->showHelp = [this](const QString &path) { openOutside(QUrl::fromLocalFile(path)); };
+    m_settings->showHelp = [this](const QString &path) { return openOutside(QUrl::fromLocalFile(path)); };
     const bool menuFile = m_core->loadPreferences();
     m_settings->loadDeskPreferences();
     // Without a menu file the desk's language holds.
@@ -206,13 +206,15 @@ void HubMenuController::showHelp()
         m_options.message(QStringLiteral("Error"), qs(name), true);
         return;
     }
-    openOutside(QUrl::fromLocalFile(qs(path)));
+    // Without a program that shows it, the user is told where the page is.
+    if (!openOutside(QUrl::fromLocalFile(qs(path))))
+        m_options.message(QStringLiteral("Error"), text(kTextHelpNotShown) + QLatin1Char('\n') + qs(path), true);
 }
 
-void HubMenuController::openOutside(const QUrl &url)
+bool HubMenuController::openOutside(const QUrl &url)
 {
     m_window->stepBackForOutsideWindow();
-    m_options.openUrl(url);
+    return m_options.openUrl(url);
 }
 
 void HubMenuController::showChangeLog()

@@ -24,7 +24,7 @@ public:
         ProgramLauncher::PathLookup pathOf;   // empty: the programs beside our executable
         // How messages and web pages are shown; tests replace them.
         std::function<void(const QString &title, const QString &text, bool error)> message;
-        std::function<void(const QUrl &url)> openUrl;
+        std::function<bool(const QUrl &url)> openUrl;   // false: nothing could open it
     };
 
     HubMenuController(const platform::DataFolder &folder, platform::Clock &clock, Options options);
@@ -59,7 +59,7 @@ private:
     void loadLanguage();
     void showHelp();
     // A page in the desktop's browser, shown in front of the menu.
-    void openOutside(const QUrl &url);
+    bool openOutside(const QUrl &url);
     void showChangeLog();
     void showBackupWindow();
     void runLinkConfig();

@@ -1,11 +1,11 @@
 #include "HubMenuSettings.h"
 
 #include "DeskSettings.h"
+#include "common/ui/HelpPage.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/ui/DiagramPainter.h"
 #include "hubmenu/DeskPrefsHandOver.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QUrl>
 
@@ -24,7 +24,7 @@ HubMenuSettings::HubMenuSettings(HubMenuCore &core, common::LanguageTexts &texts
                                  std::function<QWidget *()> owner)
     : m_core(core), m_texts(texts), m_folder(folder), m_owner(std::move(owner))
 {
-    showHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    showHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
 }
 
 void HubMenuSettings::loadDeskPreferences()
@@ -94,7 +94,9 @@ void HubMenuSettings::openHelp()
         message(QStringLiteral("Error"), qs(name));
         return;
     }
-    showHelp(qs(path));
+    // Without a program that shows it, the user is told where the page is.
+    if (!showHelp(qs(path)))
+        message(QStringLiteral("Error"), qs(m_texts.uiText(kTextHelpNotShown)) + QLatin1Char('\n') + qs(path));
 }
 
 QString HubMenuSettings::chooseLayoutFile(bool diagram, const QString &startPath)

@@ -9,6 +9,9 @@
 
 namespace hubmenu {
 
+// The menu's text "The help page cannot be opened (no program to show it):", the path follows.
+inline constexpr int kTextHelpNotShown = 260;
+
 // The menu's side of the settings dialog: on apply the link stops, the general preferences
 // and the desk's file are written, and the link opens anew.
 class HubMenuSettings final : public common::ui::SettingsHost {
@@ -30,7 +33,7 @@ public:
     QString chooseLayoutFile(bool diagram, const QString &startPath) override;
 
     // How a help page and a failed save are shown; tests replace them.
-    std::function<void(const QString &path)> showHelp;
+    std::function<bool(const QString &path)> showHelp;   // false: nothing could show the page
     std::function<void(const QString &title, const QString &text)> message;
 
 private:

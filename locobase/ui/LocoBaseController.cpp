@@ -1,6 +1,7 @@
 #include "LocoBaseController.h"
 
 #include "common/TextLines.h"
+#include "common/ui/HelpPage.h"
 #include "common/ui/Cp1252Guard.h"
 #include "common/ui/Pictures.h"
 #include "common/ui/QtLanguage.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,6 +29,9 @@
 namespace locobase::ui {
 
 namespace {
+
+// "The help page cannot be opened (no program to show it):", the path follows.
+constexpr int kTextHelpNotShown = 450;
 
 constexpr const char *kStartedByMenu = "KVAMenu";
 constexpr const char *kOlderDatabaseName = "QX_RorOD.dat";
@@ -61,7 +64,7 @@ LocoBaseController::LocoBaseController(platform::DataFolder folder, platform::Cl
     if (!m_options.ports)
         m_options.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
     if (!m_options.openUrl)
-        m_options.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+        m_options.openUrl = [](const QUrl &url) { return common::ui::openHelpPage(url.toLocalFile()); };
     m_busLink = std::make_unique<LocoBusLink>(m_clock, m_options.ports, [this](int port) {
         return common::comDevicePath(m_general, port, m_folder.path());
     });
@@ -639,7 +642,9 @@ void LocoBaseController::showHelpPage(const std::string &file)
         m_prompts.message(QStringLiteral("Error"), qs(name));
         return;
     }
-    m_options.openUrl(QUrl::fromLocalFile(qs(path)));
+    // Without a program that shows it, the user is told where the page is.
+    if (!m_options.openUrl(QUrl::fromLocalFile(qs(path))))
+        m_prompts.message(QStringLiteral("Error"), t(kTextHelpNotShown) + QLatin1Char('\n') + qs(path));
 }
 
 } // namespace locobase::ui

@@ -48,7 +48,7 @@ public:
         // The serial ports of the link; empty: the system's serial ports.
         buslink::BusLink::PortFactory ports;
         // How a help page is shown; empty: the desktop's browser.
-        std::function<void(const QUrl &)> openUrl;
+        std::function<bool(const QUrl &)> openUrl;   // false: nothing could open it
         // The sound output of the play button; nullptr: no sound device (the button stays off).
         common::SoundOutput *sound = nullptr;
     };

@@ -16,7 +16,7 @@ namespace opsdesk {
 namespace {
 
 // "The help page cannot be opened (no program to show it):" above the page's path.
-constexpr int kTextHelpNotShown = 782;
+constexpr int kTextHelpNotShown = 788;
 
 QString qs(const std::string &s)
 {

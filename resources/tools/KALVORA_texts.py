@@ -133,4 +133,6 @@ TEXTS = [
 (251, ": keine Antwort", ": no answer", ": nessuna risposta", " : pas de réponse"),
 (252, ": geöffnet", ": open", ": aperta", " : ouvert"),
 (253, "Zentrale verbunden", "Command station connected", "Centrale collegata", "Centrale connectée"),
+# A help page nothing on the system can show; the page's path follows.
+(260, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]

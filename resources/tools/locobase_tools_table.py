@@ -129,4 +129,6 @@ TEXTS = [
 (199, "warte auf Melder 2 frei, Adresse ", "waiting for sensor 2 free, address ", "attesa sensore 2 libero, indirizzo ",
  "attente capteur 2 libre, adresse "),
 (180, "Zeit läuft", "Timing", "Cronometro in corso", "Chronométrage"),
+# A help page nothing on the system can show; the page's path follows.
+(450, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]

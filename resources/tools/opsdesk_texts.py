@@ -624,9 +624,9 @@ OPSDESK = [
 (840, "Hilfe", "Help", "Guida", "Aide"),
 (841, "Hilfe öffnen", "Open help", "Apri la guida", "Ouvrir l'aide"),
 # The timetable's own refusals and a help page nothing can show.
-(780, "Nachladen abgelehnt: der Dateiname verlässt den Fahrplan-Ordner: ", "Reload refused: the file name leaves the timetable folder: ", "Ricarica rifiutata: il nome del file esce dalla cartella dell'orario: ", "Rechargement refusé : le nom de fichier sort du dossier de l'horaire : "),
-(781, "Abgelehnt: eine Zeilennummer von 0 bis 1999 wird erwartet, nicht: ", "Refused: a line number from 0 to 1999 is expected, not: ", "Rifiutato: si attende un numero di riga da 0 a 1999, non: ", "Refusé : un numéro de ligne de 0 à 1999 est attendu, pas : "),
-(782, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
+(786, "Nachladen abgelehnt: der Dateiname verlässt den Fahrplan-Ordner: ", "Reload refused: the file name leaves the timetable folder: ", "Ricarica rifiutata: il nome del file esce dalla cartella dell'orario: ", "Rechargement refusé : le nom de fichier sort du dossier de l'horaire : "),
+(787, "Abgelehnt: eine Zeilennummer von 0 bis 1999 wird erwartet, nicht: ", "Refused: a line number from 0 to 1999 is expected, not: ", "Rifiutato: si attende un numero di riga da 0 a 1999, non: ", "Refusé : un numéro de ligne de 0 à 1999 est attendu, pas : "),
+(788, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]
 
 # What a file reader skipped or changed when a diagram is opened, for the operation log:

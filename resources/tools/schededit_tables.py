@@ -244,6 +244,8 @@ TEXTS = [
 (704, "Für diese Sprache gibt es die Hilfe nur auf Englisch.", "Help exists in English only for this language.", "Per questa lingua l'aiuto esiste solo in inglese.", "Pour cette langue, l'aide n'existe qu'en anglais."),
 (705, "Hilfe", "Help", "Aiuto", "Aide"),
 (706, "Die Hilfe-Seite wurde nicht gefunden: ", "The help page was not found: ", "Pagina di aiuto non trovata: ", "Page d'aide introuvable : "),
+# A help page nothing on the system can show; the page's path follows.
+(740, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 # A timetable that could not be read whole: the window's title before the file name.
 (707, "Nicht ganz gelesen: ", "Not read whole: ", "Non letto per intero: ", "Pas lu en entier : "),
 # A typed character the timetable file cannot hold (%1: the character).

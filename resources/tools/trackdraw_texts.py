@@ -737,6 +737,8 @@ TEXTS += [(780 + row[0] - 145,) + tuple(row[1:]) for row in _MAIN_MENU_TEXTS if 
 # Writing a file failed: the message names the file, the system's reason follows.
 TEXTS += [
 (1182, "Die Datei konnte nicht gespeichert werden:", "The file could not be saved:", "Impossibile salvare il file:", "Impossible d'enregistrer le fichier :"),
+# A help page nothing on the system can show; the page's path follows.
+(1390, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]
 
 # What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.

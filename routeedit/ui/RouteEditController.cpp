@@ -4,6 +4,7 @@
 #include "RouteDiagramDisplay.h"
 #include "RouteEditActions.h"
 #include "RouteEditWindow.h"
+#include "common/ui/HelpPage.h"
 #include "common/ui/ReadReport.h"
 #include "routeedit/RouteDisplayTexts.h"
 #include "routeedit/RouteInputLimits.h"
@@ -24,7 +25,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -94,7 +94,7 @@ RouteEditController::Prompts RouteEditController::Prompts::interactive()
     p.chooseFile = [](const QString &title, const QString &preset, const QString &filter) {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, preset, filter);
     };
-    p.openHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    p.openHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
     p.question = [](const QString &title, const QString &text) {
         return QMessageBox::question(QApplication::activeWindow(), title, text) == QMessageBox::Yes;
     };
@@ -448,7 +448,9 @@ void RouteEditController::openHelp()
         m_prompts.message(QStringLiteral("Error"), text(86) + qs(name));
         return;
     }
-    m_prompts.openHelp(qs(path));
+    // Without a program that shows it, the user is told where the page is.
+    if (!m_prompts.openHelp(qs(path)))
+        m_prompts.message(QStringLiteral("Error"), text(590) + QLatin1Char('\n') + qs(path));
 }
 
 bool RouteEditController::endProgram()

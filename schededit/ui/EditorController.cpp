@@ -386,7 +386,10 @@ void EditorController::ShowEditorHelp()
         m_dialogs->message(m_window.get(), menuText(705), menuText(706) + qs(name), QMessageBox::Warning);
         return;
     }
-    m_dialogs->openHelp(qs(fs::absolute(found).string()));
+    const QString path = qs(fs::absolute(found).string());
+    // Without a program that shows it, the user is told where the page is.
+    if (!m_dialogs->openHelp(path))
+        m_dialogs->message(m_window.get(), menuText(705), menuText(740) + QLatin1Char('\n') + path, QMessageBox::Warning);
 }
 
 void EditorController::refreshGrid()

@@ -1,10 +1,9 @@
 #include "EditorDialogs.h"
+#include "common/ui/HelpPage.h"
 #include "common/ui/ReadReport.h"
 
-#include <QInputDialog>
-
-#include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
@@ -62,9 +61,9 @@ QString QtEditorDialogs::saveFileName(QWidget *parent, const QString &title, con
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-void QtEditorDialogs::openHelp(const QString &path)
+bool QtEditorDialogs::openHelp(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return common::ui::openHelpPage(path);
 }
 
 QString qtFileFilter(const QString &pattern)

@@ -28,7 +28,8 @@ public:
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &defaultName,
                                  const QString &pattern) = 0;
     // Shows a help page in the desktop's browser.
-    virtual void openHelp(const QString &path) = 0;
+    // Shows a help page; false when nothing could show it.
+    virtual bool openHelp(const QString &path) = 0;
     // A line of text; empty when cancelled.
     virtual QString askText(QWidget *parent, const QString &title, const QString &prompt, const QString &text) = 0;
     // What was not read whole from a file just opened, one line per problem, in a window
@@ -47,7 +48,7 @@ public:
                          const QString &pattern) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &defaultName,
                          const QString &pattern) override;
-    void openHelp(const QString &path) override;
+    bool openHelp(const QString &path) override;
     QString askText(QWidget *parent, const QString &title, const QString &prompt, const QString &text) override;
 };
 

@@ -25,6 +25,7 @@
 
 #include "common/ProgramVersion.h"
 #include "common/RecoveryCopy.h"
+#include "common/ui/HelpPage.h"
 #include "common/ui/Cp1252Guard.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/ReadReport.h"
@@ -45,7 +46,6 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QMouseEvent>
-#include <QDesktopServices>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -204,7 +204,7 @@ EditorController::Prompts EditorController::Prompts::interactive()
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, preset, filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    p.openHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    p.openHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
     p.choosePrinter = [](QPrinter &printer) {
         QPrintDialog dialog(&printer, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
@@ -1281,7 +1281,9 @@ void EditorController::openHelp()
         m_prompts.message(QStringLiteral("Error"), qs(name));
         return;
     }
-    m_prompts.openHelp(qs(path));
+    // Without a program that shows it, the user is told where the page is.
+    if (!m_prompts.openHelp(qs(path)))
+        m_prompts.message(QStringLiteral("Error"), text(1390) + QLatin1Char('\n') + qs(path));
 }
 
 void EditorController::settingsApplied()

@@ -82,7 +82,8 @@ public:
         // The file requesters: the chosen path, empty when cancelled.
         std::function<QString(const QString &title, const QString &preset, const QString &filter)> chooseOpenFile;
         std::function<QString(const QString &title, const QString &preset, const QString &filter)> chooseSaveFile;
-        std::function<void(const QString &path)> openHelp;
+        // Shows a help page; false when nothing could show it.
+        std::function<bool(const QString &path)> openHelp;
         // The printer choice; false when none was chosen.
         std::function<bool(QPrinter &printer)> choosePrinter;
         // Whether Ctrl is held now (the start-up asks for the diagram then).

@@ -126,8 +126,8 @@ public:
 // the sequence monitor's rows and the timetable log. Worker thread only, except where
 // a member says otherwise.
 // UI texts of the timetable's own refusals.
-constexpr int kTextReloadOutsideFolder = 780;   // + the name
-constexpr int kTextBadLineNumber = 781;         // + the value typed
+constexpr int kTextReloadOutsideFolder = 786;   // + the name
+constexpr int kTextBadLineNumber = 787;         // + the value typed
 
 class TimetableRunner {
 public:

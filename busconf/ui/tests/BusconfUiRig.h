@@ -49,6 +49,7 @@ struct BusconfUiRig {
     TempFolder dir;
     std::map<std::string, std::shared_ptr<FakePeer>> peers;
     std::vector<std::pair<QString, QString>> messages;
+    bool helpShown = true;   // false: the system has nothing that shows a page
     bool answerYes = true;
     QString refuseQuestion;   // this question alone is answered No
     std::vector<QString> questions;
@@ -87,7 +88,10 @@ struct BusconfUiRig {
             questions.push_back(text);
             return answerYes && text != refuseQuestion;
         };
-        o.showHelp = [this](const QString &path) { messages.push_back({QStringLiteral("help"), path}); };
+        o.showHelp = [this](const QString &path) {
+            messages.push_back({QStringLiteral("help"), path});
+            return helpShown;
+        };
         o.ctrlHeld = [this] { return ctrlHeld; };
         o.chooseFile = [this](bool, const QString &, const QString &, const QString &) {
             if (chosenFiles.empty())

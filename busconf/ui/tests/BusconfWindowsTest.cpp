@@ -283,3 +283,16 @@ TEST(BusconfWindows, HelpPageOfTheLanguage)
     ASSERT_EQ(rig.messages.size(), 1u);
     EXPECT_EQ(rig.messages[0].first, QStringLiteral("Error"));   // French has no help page
 }
+
+// With nothing on the system that shows a page, Help says so, naming the page's path.
+TEST(BusconfWindows, HelpWithoutALauncherSaysWhereThePageIs)
+{
+    StoppedRig rig;
+    rig.helpShown = false;
+    rig.program->window()->helpAction->trigger();
+    ASSERT_EQ(rig.messages.size(), 2u);
+    EXPECT_EQ(rig.messages[0].first, QStringLiteral("help"));
+    EXPECT_EQ(rig.messages[1].first, QStringLiteral("Error"));
+    EXPECT_EQ(rig.messages[1].second, QStringLiteral("Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
+                                                     "Anzeigen gefunden):\n") + rig.messages[0].second);
+}

@@ -33,6 +33,7 @@ struct MenuFixture {
     platform::FakeClock clock{777};
     std::vector<Message> messages;
     std::vector<QUrl> urls;
+    bool pageShown = true;   // false: the system has nothing that opens a page
     std::unique_ptr<HubMenuController> menu;
     std::string resources;   // the shipped files; empty: the source tree's
 
@@ -43,7 +44,10 @@ struct MenuFixture {
         HubMenuController::Options o;
         o.pathOf = [this](platform::Program p) { return dir.file(platform::programExecutableName(p)); };
         o.message = [this](const QString &t, const QString &x, bool) { messages.push_back({t, x}); };
-        o.openUrl = [this](const QUrl &u) { urls.push_back(u); };
+        o.openUrl = [this](const QUrl &u) {
+            urls.push_back(u);
+            return pageShown;
+        };
         menu = std::make_unique<HubMenuController>(folder, clock, o);
         return *menu;
     }
@@ -374,6 +378,19 @@ TEST(HubMenuControllerTest, HelpOpensThePageOfTheLanguageAndFrenchHasNone)
     EXPECT_EQ(f.urls.size(), 1u);
     ASSERT_EQ(f.messages.size(), 1u);
     EXPECT_EQ(f.messages[0].text, QStringLiteral("Help/"));
+}
+
+// With nothing on the system that shows a page, Help says so, naming the page's path.
+TEST(HubMenuControllerTest, HelpWithoutALauncherSaysWhereThePageIs)
+{
+    MenuFixture f;
+    f.pageShown = false;
+    ASSERT_TRUE(f.startAndShow());
+    f.press(Qt::Key_F1);
+    ASSERT_EQ(f.urls.size(), 1u);
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
+                                                 "Anzeigen gefunden):\n") + f.urls[0].toLocalFile());
 }
 
 TEST(HubMenuControllerTest, TheMenuStaysOnTopAndStepsBackForAPageUntilTheUserComesBack)

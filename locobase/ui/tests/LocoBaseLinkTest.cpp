@@ -244,7 +244,11 @@ TEST_F(LocoBaseLink, TheSettingsHelpOpensTheSettingsPageAndTheSxBusColumnHasItsH
     std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> none;
     options.ports = [&none] { return std::make_unique<buslink::test::FakeSerialPort>(none); };
     QList<QUrl> opened;
-    options.openUrl = [&opened](const QUrl &url) { opened << url; };
+    bool shown = true;   // false: the system has nothing that shows a page
+    options.openUrl = [&](const QUrl &url) {
+        opened << url;
+        return shown;
+    };
     start();
     program->toggleSettings();
     common::ui::SettingsDialog *dialog = program->settings().window().dialog();
@@ -258,4 +262,12 @@ TEST_F(LocoBaseLink, TheSettingsHelpOpensTheSettingsPageAndTheSxBusColumnHasItsH
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("Help/EinstellungenV3.html"))) << opened[0].toString().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    // With nothing that shows a page, Help says so, naming the page's path.
+    shown = false;
+    help->click();
+    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Error: Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
+                                          "Anzeigen gefunden):\n") + opened[1].toLocalFile());
 }

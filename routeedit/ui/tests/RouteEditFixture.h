@@ -74,7 +74,10 @@ protected:
             requesterPreset = preset;
             return chosenFile;
         };
-        prompts.openHelp = [this](const QString &path) { helpOpened = path; };
+        prompts.openHelp = [this](const QString &path) {
+            helpOpened = path;
+            return helpShown;
+        };
         prompts.question = [this](const QString &title, const QString &text) {
             questions << title + ": " + text;
             return answerYes;
@@ -120,6 +123,7 @@ protected:
     RouteEditController::Options options;
     RouteEditController::Prompts prompts;
     std::unique_ptr<RouteEditController> editor;
+    bool helpShown = true;   // false: the system has nothing that shows a page
     QStringList messages;
     int saveQuestions = 0;
     QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;

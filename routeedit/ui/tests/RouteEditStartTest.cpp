@@ -190,6 +190,18 @@ TEST_F(RouteEditStart, OffLedsCarryTheCross)
     EXPECT_GT(probed, 0);
 }
 
+// With nothing on the system that shows a page, Help says so, naming the page's path.
+TEST_F(RouteEditStart, HelpWithoutALauncherSaysWhereThePageIs)
+{
+    RouteEditController &e = start();
+    helpShown = false;
+    messages.clear();
+    e.actions().action(CmdHelp)->trigger();
+    ASSERT_TRUE(helpOpened.endsWith("Help/routeeditV3.html")) << helpOpened.toStdString();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error: Die Hilfeseite kann nicht geöffnet werden (kein Programm "
+                                                   "zum Anzeigen gefunden):\n") + helpOpened});
+}
+
 TEST_F(RouteEditStart, HelpOpensThePageOfTheLanguage)
 {
     RouteEditController &e = start();

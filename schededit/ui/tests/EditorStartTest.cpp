@@ -158,6 +158,20 @@ TEST(EditorStart, LanguageSwitchRetranslatesEveryTextAtOnce)
     EXPECT_TRUE(commandButtons().contains(QStringLiteral("anfordern"))) << commandButtons().toStdString();
 }
 
+// With nothing on the system that shows a page, Help says so, naming the page's path.
+TEST(EditorHelp, HelpWithoutALauncherSaysWhereThePageIs)
+{
+    EditorFixture f(false);
+    f.editor->start();
+    f.dialogs.helpShown = false;
+    f.dialogs.messages.clear();
+    f.editor->actions().action(cmd::Help)->trigger();
+    ASSERT_EQ(f.dialogs.helpPages.size(), 1u);
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0].text, QStringLiteral("Die Hilfeseite kann nicht geöffnet werden (kein Programm "
+                                                         "zum Anzeigen gefunden):\n") + f.dialogs.helpPages[0]);
+}
+
 TEST(EditorHelp, HelpPagesByLanguage)
 {
     EditorFixture f(false);

@@ -52,7 +52,12 @@ public:
     {
         return nextFile(title, proposed);
     }
-    void openHelp(const QString &path) override { helpPages.push_back(path); }
+    bool helpShown = true;   // false: the system has nothing that shows a page
+    bool openHelp(const QString &path) override
+    {
+        helpPages.push_back(path);
+        return helpShown;
+    }
     std::deque<QString> typed; // for askText; empty: cancelled
     QString askText(QWidget *, const QString &title, const QString &, const QString &text) override
     {

@@ -275,6 +275,18 @@ TEST_F(Editor, ThePrintedPictureIsOnePage)
     EXPECT_TRUE(messages[0].startsWith("Stellwerk drucken"));
 }
 
+// With nothing on the system that shows a page, Help says so, naming the page's path.
+TEST_F(Editor, HelpWithoutALauncherSaysWhereThePageIs)
+{
+    EditorController &e = start();
+    helpShown = false;
+    messages.clear();
+    e.command(CmdHelpButton);
+    ASSERT_TRUE(helpOpened.endsWith("trackdrawV3.html")) << helpOpened.toStdString();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error: Die Hilfeseite kann nicht geöffnet werden (kein Programm "
+                                                   "zum Anzeigen gefunden):\n") + helpOpened});
+}
+
 TEST_F(Editor, LanguageSwitchRetranslatesAndIsRemembered)
 {
     EditorController &e = start();

@@ -69,7 +69,10 @@ protected:
             return openAnswer;
         };
         prompts.chooseSaveFile = [this](const QString &, const QString &, const QString &) { return saveAsAnswer; };
-        prompts.openHelp = [this](const QString &path) { helpOpened = path; };
+        prompts.openHelp = [this](const QString &path) {
+            helpOpened = path;
+            return helpShown;
+        };
         prompts.choosePrinter = [this](QPrinter &printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(file("picture.pdf")));
@@ -108,6 +111,7 @@ protected:
 
     EditorController::Prompts prompts;
     std::string resourceDir;   // empty: the shipped resources
+    bool helpShown = true;   // false: the system has nothing that shows a page
     QStringList messages, questions;
     QList<bool> overwriteYesDefault;   // the default answer of each overwrite question
     bool yes = true;
