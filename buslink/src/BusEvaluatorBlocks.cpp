@@ -66,6 +66,9 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
                             + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei -> ") + t.text);
 
     if (occupied) {
+        // The train is seen in the block for its present reservation (it may be released
+        // behind the train from now on).
+        b->seenOccupiedIn = int64_t(b->reservation);
         // The loco a block was requested for is the one that has arrived in it.
         if (before == 2 && !b->requestLoco.empty() && requestedForLoco(*b))
             b->occupantLoco = b->requestLoco;

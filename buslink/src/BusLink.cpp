@@ -131,7 +131,11 @@ void BusLink::PushBusChange(int line, int address, int value)
 
 void BusLink::evaluateSentWrite(const BusWrite &w)
 {
-    if (m_evaluator)
+    if (!m_evaluator)
+        return;
+    if (w.fromClient)
+        m_evaluator->evaluateClientWrite(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
+    else
         m_evaluator->evaluateBusChange(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
 }
 

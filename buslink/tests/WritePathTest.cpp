@@ -65,6 +65,28 @@ TEST(WritePath, WritesToOneByteMergeIntoTheLatestValueInPlace)
     EXPECT_EQ(q.size(), 3u);
 }
 
+// The timetable's lane is dropped whole (the timetable switched off): the other lanes and the
+// power keep their writes, and the dropped bytes no longer count as waiting.
+TEST(WritePath, DroppingTheTimetableLaneKeepsTheOtherLanes)
+{
+    BusWriteQueue q;
+    EchoLockTable locks;
+    q.setLocks(&locks);
+    ASSERT_EQ(q.append(timetableWrite(1, 10, 1)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(1, 11, 2)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(timetableWrite(1, 12, 3)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(networkWrite(1, 13, 4)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(0, 127, 0)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.dropLane(BusWriteQueue::Lane::Timetable), 2u);
+    EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{127, 0}, {11, 2}, {13, 4}}));
+    EXPECT_FALSE(locks.queued(1, 10));
+    EXPECT_FALSE(locks.queued(1, 12));
+    EXPECT_TRUE(locks.queued(1, 11));
+    EXPECT_EQ(q.append(timetableWrite(1, 10, 5)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.dropLane(BusWriteQueue::Lane::Timetable), 1u);
+    EXPECT_EQ(q.dropLane(BusWriteQueue::Lane::Timetable), 0u);
+}
+
 // A write left to the sending for its evaluation, merged, is evaluated from the byte the
 // first one replaced, so the objects see the whole change.
 TEST(WritePath, MergedWriteIsEvaluatedFromTheByteTheFirstReplaced)

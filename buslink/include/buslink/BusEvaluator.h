@@ -67,6 +67,7 @@ public:
 
     // Called by the serial link before it stores the byte; oldValue is the byte being replaced.
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
+    void evaluateClientWrite(int line, int address, int oldValue, int newValue) override;
 
     // A byte compared with the image as it is now (the caller stores it afterwards).
     void EvaluateBusChange(int line, int address, int value, int notify);

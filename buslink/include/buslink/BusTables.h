@@ -129,6 +129,9 @@ struct BusWrite {
     // write is sent; the link then keeps the byte the write replaced in the image.
     bool evaluateWhenSent = false;
     int replacedValue = 0;
+    // A network client's own write: the client shows the value already and such a write is
+    // not passed on, so its evaluation at the sending tells the network clients nothing.
+    bool fromClient = false;
     // Ctrl was held at the click that asked for the write: a turnout's coupled turnout stays.
     bool holdCoupled = false;
     // Who queued it: 0 the desk itself, kWriteSourceTimetable, or kWriteSourceNetwork plus a
@@ -295,6 +298,17 @@ public:
                 mark(w, false);
             items.clear();
         }
+    }
+    // Drops every waiting write of one lane (the timetable switched off); returns how many.
+    size_t dropLane(Lane lane)
+    {
+        size_t dropped = 0;
+        removeIf([&](const BusWrite &w) {
+            const bool drop = laneOf(w) == lane;
+            dropped += drop ? 1 : 0;
+            return drop;
+        });
+        return dropped;
     }
     // Drops the waiting writes of one bus line and address (a newer value replaces them).
     void removeWritesTo(int line, int address)

@@ -147,6 +147,8 @@ public:
     // Schedules the reset of a momentary button; returns the reference kept in pendingReset.
     virtual int scheduleMomentaryReset(int button, int64_t dueTick) { return 0; }
     virtual void appendTimedBlockRelease(const TimedBlockRelease &release) {}
+    // A block of route given back behind its train.
+    virtual void blockLetGoBehindTrain(int block, int route) {}
 };
 
 } // namespace buslink

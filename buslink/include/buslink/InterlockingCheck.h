@@ -8,10 +8,11 @@
 #include <string>
 
 // The safety rules of the interlocking as one check that tests call after any step:
-// - no block, turnout or signal named by routes of two requesters is held for the other one:
-//   a route whose check passed and that is being set or is set (states 3..6) holds
-//   everything it names, or has let it go (then nobody holds it); only a route that releases
-//   behind the train may see an object it let go taken by another;
+// - a route whose check passed and that is being set or is set (states 3..6) holds everything
+//   it names for its requester, unless it let it go behind the train (a block the train was
+//   seen in, with the turnouts and signal in it);
+// - every turnout a set route names stays in the position the route set until the route
+//   releases it;
 // - a block a route holds is held for that route's requester;
 // - no signal shows HP1 or HP2 while a block it guards is occupied, unless the caller says
 //   the signal may (another controller put it there on the bus, or the train entered the

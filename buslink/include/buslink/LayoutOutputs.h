@@ -70,6 +70,11 @@ public:
         if (m_release)
             m_release->appendTimedBlockRelease(release);
     }
+    void blockLetGoBehindTrain(int block, int route) override
+    {
+        if (m_release)
+            m_release->blockLetGoBehindTrain(block, route);
+    }
 
 private:
     SwitchingServices *m_release;

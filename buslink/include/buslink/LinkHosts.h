@@ -14,6 +14,12 @@ class BusChangeEvaluator {
 public:
     virtual ~BusChangeEvaluator() = default;
     virtual void evaluateBusChange(int line, int address, int oldValue, int newValue) = 0;
+    // The same for a network client's own write at its sending: the objects follow, but the
+    // change goes out to no network client.
+    virtual void evaluateClientWrite(int line, int address, int oldValue, int newValue)
+    {
+        evaluateBusChange(line, address, oldValue, newValue);
+    }
 };
 
 // The shell's side: window messages, the power button, logs, monitors, network, trace.
