@@ -1,6 +1,7 @@
 // sxsim: a Selectrix PC interface or the command station on a pseudo-terminal.
 
 #include "simulator/Simulator.h"
+#include "simulator/StationPeer.h"
 #include "simulator/WirePacer.h"
 
 #include "platform/Clock.h"
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -76,6 +78,14 @@ void removeLink(const std::string &link, const std::string &target)
     ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
     if (n >= 0 && std::string(buf, size_t(n)) == target)
         unlink(link.c_str());
+}
+
+// Microseconds of CLOCK_MONOTONIC, the clock the timed write log uses.
+long long monotonicUs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000LL + now.tv_nsec / 1000;
 }
 
 void say(const std::string &text)
@@ -190,10 +200,21 @@ int main(int argc, char **argv)
     Simulator sim(options, clock);
     if (writeLog) {
         // Each line is flushed, so a reader sees a write as soon as the layout took it.
-        sim.layout().setWriteObserver([file = writeLog.get()](int bus, int address, uint8_t value) {
-            std::fprintf(file, "%d %d %d\n", bus, address, int(value));
+        sim.layout().setWriteObserver(
+            [file = writeLog.get(), times = options.writeLogTimes](int bus, int address, uint8_t value) {
+                if (times) {
+                    std::fprintf(file, "%d %d %d %lld\n", bus, address, int(value), monotonicUs());
+                } else {
+                    std::fprintf(file, "%d %d %d\n", bus, address, int(value));
+                }
+                std::fflush(file);
+            });
+    }
+    if (writeLog && options.writeLogTimes && sim.station()) {
+        sim.station()->frameRequested = [file = writeLog.get()] {
+            std::fprintf(file, "frame %lld\n", monotonicUs());
             std::fflush(file);
-        });
+        };
     }
     sim.setScript(std::move(script));
     Output output(pty.masterFd(), options.fullSpeed);

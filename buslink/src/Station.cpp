@@ -604,6 +604,11 @@ void BusLink::ReleaseOrbaSlots()
 
 void BusLink::SwitchStationPower(bool notify, PowerRequest request)
 {
+    reportStationPower(queueStationPower(request), notify);
+}
+
+int BusLink::queueStationPower(PowerRequest request)
+{
     int v = 0;
     if (request == PowerRequest::On)
         v = 128;
@@ -619,6 +624,11 @@ void BusLink::SwitchStationPower(bool notify, PowerRequest request)
     w.value = v;
     w.originTag = OriginStationPower;
     queueWrite(w);
+    return v;
+}
+
+void BusLink::reportStationPower(int v, bool notify)
+{
     std::string text;
     if (v == 128) {
         m_reporter->setPowerButton(true);

@@ -589,6 +589,9 @@ void DeskCore::execute(const WorkerCommand &c)
                                         : c.a1 == 2 ? buslink::BusLink::PowerRequest::Off
                                                     : buslink::BusLink::PowerRequest::Toggle);
         break;
+    case cmd::StationPowerQueued:
+        m_link.reportStationPower(c.a1, true);
+        break;
     case cmd::SwitchButton:
         m_outputs->buttons.SwitchButtonOutput(c.a1, c.a2, c.a3, 1);
         break;
@@ -916,6 +919,11 @@ void DeskCore::postDeskMessage(int wParam, int lParam)
         m_powerButton.store(lParam == buslink::DeskMsgPowerOn);
     if (m_gui)
         m_gui->postDeskMessage(wParam, lParam);
+}
+
+void DeskCore::switchStationPowerNow(buslink::BusLink::PowerRequest request)
+{
+    post(WorkerCommand{cmd::StationPowerQueued, m_link.queueStationPower(request)});
 }
 
 void DeskCore::setPowerButton(bool pressed)

@@ -53,6 +53,7 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
         m_core->setSoundOutput(m_sound.get());
     }
     m_locoList = std::make_unique<DeskLocoList>(*m_core, m_bridge);
+    m_locoList->workerPaused = [this] { return m_pauseGuard.paused(); };
     m_throttles = std::make_unique<DeskThrottlesUi>(*m_core, m_bridge);
     m_locoList->throttlesTakeLoco = [this](const QString &name) { return m_throttles->takeLoco(name); };
     m_timetable = std::make_unique<DeskTimetableUi>(*m_core, m_actions);
@@ -472,15 +473,15 @@ void DeskController::addShortcuts()
         HandleMenuCommand(81);
     });
     add(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { HandleMenuCommand(87); });
-    // Ctrl+N: stop (station power off, timetable off).
-    add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { HandleMenuCommand(28); });
+    // Ctrl+N: stop (station power off, timetable off), in every window of the desk.
+    m_keys.addEverywhere(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { HandleMenuCommand(28); });
     // F2: the timetable button toggles, the timetable and the station power follow the buttons.
     add(QKeySequence(Qt::Key_F2), [this, &core] {
         QAction *timetable = m_actions.action(7);
         timetable->setChecked(!timetable->isChecked());
         HandleMenuCommand(7);
         core.setPowerButtonState(m_actions.action(5)->isChecked());
-        core.post(WorkerCommand{cmd::StationPower});
+        core.switchStationPowerNow(buslink::BusLink::PowerRequest::Toggle);
     });
     add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this, &core] {
         if (core.deskPrefs().ctrlZ)
@@ -490,18 +491,25 @@ void DeskController::addShortcuts()
         HandleMenuCommand(5);
     });
     // Ctrl+S and Ctrl+W write and read the operating state; the worker pauses meanwhile,
-    // since the state belongs to it.
-    add(QKeySequence(Qt::CTRL | Qt::Key_S), [this, &core] {
-        withWorkerStopped([&] { showMessages(core.writeOperatingState()); });
-    });
-    add(QKeySequence(Qt::CTRL | Qt::Key_W), [this, &core] {
-        withWorkerStopped([&] {
-            showMessages(core.readOperatingState());
-            m_diagram->redrawAll();
-        });
-    });
+    // since the state belongs to it, and what went wrong is shown once it runs again.
+    add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { WriteOperatingState(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { ReadOperatingState(); });
     m_monitors->addKeys(m_keys);
     m_keys.AddMainShortcuts(m_window.get());
+}
+
+void DeskController::WriteOperatingState()
+{
+    showMessages(messagesWithWorkerStopped([this] { return m_core->writeOperatingState(); }));
+}
+
+void DeskController::ReadOperatingState()
+{
+    showMessages(messagesWithWorkerStopped([this] {
+        auto messages = m_core->readOperatingState();
+        m_diagram->redrawAll();
+        return messages;
+    }));
 }
 
 void DeskController::showMessages(const std::vector<std::string> &messages)
@@ -535,10 +543,21 @@ void DeskController::rebuildMenu()
 
 void DeskController::SwitchLanguage(int language, bool rebuild)
 {
+    showLanguageMessages(loadLanguage(language, rebuild));
+}
+
+void DeskController::showLanguageMessages(const std::vector<std::string> &messages)
+{
+    for (const auto &m : messages)
+        QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(m));
+}
+
+std::vector<std::string> DeskController::loadLanguage(int language, bool rebuild)
+{
     auto &texts = m_core->texts();
+    std::vector<std::string> messages;
     if (texts.setCurrentLanguage(language))
-        for (const auto &m : texts.LoadLanguageFile().messages)
-            QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(m));
+        messages = texts.LoadLanguageFile().messages;
     m_core->deskPrefs().language = uint8_t(texts.currentLanguage());
     common::ui::useQtLanguage(texts.currentLanguage());
     m_actions.retranslate([&texts](int n) { return texts.uiText(n); });
@@ -552,6 +571,7 @@ void DeskController::SwitchLanguage(int language, bool rebuild)
     // port field at the next port-icon tick.
     showPageStatus();
     m_core->showPortStateAgain();
+    return messages;
 }
 
 } // namespace opsdesk

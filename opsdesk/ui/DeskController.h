@@ -18,6 +18,7 @@
 #include "DeskTractionUi.h"
 #include "RouteTraceWindow.h"
 #include "GuiBridge.h"
+#include "WorkerPauseGuard.h"
 #include "opsdesk/DeskCore.h"
 #include "platform/DataFolder.h"
 
@@ -32,6 +33,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 
 namespace opsdesk {
@@ -121,6 +125,10 @@ public:
     // Opens a diagram: with ask the file requester first, else the given path (empty: the
     // current one). False when nothing was opened; the current diagram then stays as it was.
     bool OpenLayoutFile(bool ask, const std::string &given = {});
+    // Ctrl+S and Ctrl+W: the operating state written or read with the worker paused; what
+    // failed is shown after the pause.
+    void WriteOperatingState();
+    void ReadOperatingState();
     // Switches to another diagram while running (empty path: the requester).
     void SwitchLayout(const QString &path);
     void SwitchLanguage(int language, bool rebuild);
@@ -129,8 +137,11 @@ public:
     // The page a page item of the menus names (0 for other items).
     static int pageOfMenuItem(int id);
     // Runs work on this thread with the worker paused and joined (the work touches state
-    // the worker owns), then lets a worker that was running go on.
+    // the worker owns), then lets a worker that was running go on. The work opens no modal
+    // window (the pause guard catches one): it returns its messages, shown after the pause.
     void withWorkerStopped(const std::function<void()> &work);
+    std::vector<std::string> messagesWithWorkerStopped(const std::function<std::vector<std::string>()> &work);
+    WorkerPauseGuard &pauseGuard() { return m_pauseGuard; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -165,10 +176,25 @@ private:
     void createReopening();
     void fillRouteField();
     QString requestDiagramFile();
+    // A diagram read, not yet taken over: its path, its layout and the reader's log lines.
+    struct LayoutRead {
+        std::string path;
+        diagram::Layout layout;
+        std::vector<std::string> logLines;
+    };
+    // The file requester (ask) and the reading, with their warnings; nothing of the desk
+    // changes, so the worker may run meanwhile. Nothing when cancelled or not readable.
+    std::optional<LayoutRead> readLayoutFile(bool ask, const std::string &given);
+    // Makes a layout read the current one (the worker paused or not yet running).
+    void takeLayout(LayoutRead &&read);
+    // The language and its texts; the messages of a language file that failed to load.
+    std::vector<std::string> loadLanguage(int language, bool rebuild);
+    void showLanguageMessages(const std::vector<std::string> &messages);
     common::ScreenRect screen() const;
 
     platform::DataFolder m_folder;
     Options m_options;
+    WorkerPauseGuard m_pauseGuard;
     std::unique_ptr<DeskCore> m_core;
     std::unique_ptr<DeskDiagram> m_diagram;
     std::unique_ptr<common::ui::SoundPlayer> m_sound;

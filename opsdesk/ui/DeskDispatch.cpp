@@ -25,7 +25,7 @@ void DeskController::HandleMenuCommand(int id)
         break;
     case 5:
         core.setPowerButtonState(m_actions.action(5)->isChecked());
-        core.post(WorkerCommand{cmd::StationPower});
+        core.switchStationPowerNow(buslink::BusLink::PowerRequest::Toggle);
         break;
     case 6:
         m_throttles->CreateThrottleWindow(0, true);
@@ -43,7 +43,7 @@ void DeskController::HandleMenuCommand(int id)
         // The worker reads the texts for its log lines and messages: it pauses while
         // they are loaded anew.
         if (id - 28 != core.texts().currentLanguage())
-            withWorkerStopped([&] { SwitchLanguage(id - 28, true); });
+            showLanguageMessages(messagesWithWorkerStopped([&] { return loadLanguage(id - 28, true); }));
         else
             m_actions.action(id)->setChecked(true);
         break;

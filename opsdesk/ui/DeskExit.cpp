@@ -109,17 +109,23 @@ void DeskController::ExitDesk(int mode)
             if (QAction *a = m_actions.action(button))
                 core.deskPrefs().windowFlags[size_t(flag)] = a->isChecked() ? 1 : 0;
     }
+    // Station power off when so configured: into the power lane first, before anything else
+    // of the shut-down (a running worker may send it at once).
+    const bool powerOff = gp.autoEndeZE && m_layoutOpen;
+    int powerByte = 0;
+    if (powerOff) {
+        m_actions.action(5)->setChecked(false);
+        core.setPowerButtonState(false);
+        powerByte = core.link().queueStationPower(buslink::BusLink::PowerRequest::Off);
+    }
     m_monitors->shutDown();
 
-    // The worker stops and is joined first: from here on this thread alone uses the link.
+    // The worker stops and is joined: from here on this thread alone uses the link.
     core.worker().setStopped(true);
     core.worker().stop();
     m_backlogTimer.stop();
-    // Station power off when so configured.
-    if (gp.autoEndeZE && m_layoutOpen) {
-        m_actions.action(5)->setChecked(false);
-        core.setPowerButtonState(false);
-        core.link().SwitchStationPower(true, buslink::BusLink::PowerRequest::Off);
+    if (powerOff) {
+        core.link().reportStationPower(powerByte, true);
         // The worker is joined: the GUI thread runs the link for up to 200 ms, so that a
         // command station, which takes writes with its frame exchange, gets it as well.
         const int64_t until = core.clock().nowMs() + 200;

@@ -24,6 +24,12 @@ void DeskKeys::add(const QKeySequence &key, std::function<void()> action)
             bind(window, m_keys.size() - 1);
 }
 
+void DeskKeys::addEverywhere(const QKeySequence &key, std::function<void()> action)
+{
+    m_everywhere.push_back({key, action});
+    add(key, std::move(action));
+}
+
 void DeskKeys::AddMainShortcuts(QWidget *window)
 {
     if (!window || binds(window))
@@ -54,6 +60,18 @@ void DeskKeys::bind(QWidget *window, size_t key)
 
 bool DeskKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    // A key press reaches a widget only when no shortcut took it: in a window without the
+    // table (a modal box, the file requester) the keys that work everywhere act here.
+    if (event->type() == QEvent::KeyPress && !m_everywhere.empty()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        for (const Key &k : m_everywhere)
+            if (k.sequence.matches(pressed) == QKeySequence::ExactMatch) {
+                key->accept();
+                k.action();
+                return true;
+            }
+    }
     // A text field claims Shift with a key as typing; in the desk's windows the table
     // comes first (Shift+1..5 choose pages), and a Shift key it lacks is typed as before.
     // Capital letters stay typing whatever the table holds.

@@ -22,6 +22,10 @@ public:
 
     // Adds a key; the windows bound already take it at once, later ones when bound.
     void add(const QKeySequence &key, std::function<void()> action);
+    // A key that works in every window of the program, a modal box or the file requester
+    // included (the stop): the bound windows take it as any key of the table, every other
+    // window through the program's event filter.
+    void addEverywhere(const QKeySequence &key, std::function<void()> action);
     // Binds every key of the table to the window, for as long as the window lives.
     void AddMainShortcuts(QWidget *window);
     bool binds(const QWidget *window) const;
@@ -37,6 +41,7 @@ private:
         std::function<void()> action;
     };
     std::deque<Key> m_keys;
+    std::deque<Key> m_everywhere;
     QList<QPointer<QWidget>> m_windows;
 };
 

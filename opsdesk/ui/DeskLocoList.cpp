@@ -65,6 +65,10 @@ void DeskLocoList::layoutLoaded()
 
 void DeskLocoList::showCouplingMessages()
 {
+    const auto held = std::move(m_heldMessages);
+    m_heldMessages.clear();
+    for (const auto &[title, text] : held)
+        showMessage(title, text);
     const std::vector<std::string> messages = std::move(m_couplingMessages);
     m_couplingMessages.clear();
     for (const std::string &text : messages)
@@ -114,7 +118,7 @@ std::optional<std::string> DeskLocoList::atExit(bool maintenanceList)
 
 bool DeskLocoList::askYesNo(const std::string &title, const std::string &text)
 {
-    if (m_quiet)
+    if (m_quiet || (workerPaused && workerPaused()))
         return false;
     return QMessageBox::question(m_mainWindow, qs(title), qs(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
@@ -122,6 +126,10 @@ bool DeskLocoList::askYesNo(const std::string &title, const std::string &text)
 
 void DeskLocoList::showMessage(const std::string &title, const std::string &text)
 {
+    if (!m_quiet && workerPaused && workerPaused()) {
+        m_heldMessages.emplace_back(title, text);
+        return;
+    }
     if (!m_quiet)
         QMessageBox::warning(m_mainWindow, qs(title), qs(text));
 }

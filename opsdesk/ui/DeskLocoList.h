@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace opsdesk {
 
@@ -30,12 +32,17 @@ public:
     std::function<bool(const QString &)> throttlesTakeLoco;
     // While set, nothing is asked or shown (the desk is quitting).
     void setQuiet(bool quiet) { m_quiet = quiet; }
+    // Whether the worker is paused: no box opens then; a message waits for
+    // showCouplingMessages() and a question is answered No (the file stays as it is).
+    std::function<bool()> workerPaused;
 
     // Start-up: the database read with the message for a missing one.
     void loadAtStart();
     // After a layout was read (worker stopped): the database anew, the address index and
     // the coupling check. The check's messages wait for showCouplingMessages().
     void layoutLoaded();
+    // The messages of the last reading (worker running again): the database's, then the
+    // coupling check's.
     void showCouplingMessages();
 
     // Ctrl+H: every SX1 loco of the list whose byte on the loco line has a speed is
@@ -65,6 +72,8 @@ private:
     QPointer<BlockRequestWindow> m_blockRequest;
     QPointer<automation::LocoListWindow> m_window;
     std::vector<std::string> m_couplingMessages;
+    // Messages of a reading during a pause: title and text.
+    std::vector<std::pair<std::string, std::string>> m_heldMessages;
     bool m_quiet = false;
 };
 

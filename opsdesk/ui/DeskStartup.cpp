@@ -17,6 +17,7 @@
 #include <QScrollBar>
 
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -191,7 +192,7 @@ bool DeskController::startSteps()
         m_actions.action(5)->setChecked(true);
         core.setPowerButtonState(true);
         // Power on, never off: the station may already report power on.
-        core.post(WorkerCommand{cmd::StationPower, 1});
+        core.switchStationPowerNow(buslink::BusLink::PowerRequest::On);
     }
     // The SX monitor when it was open at the last exit.
     m_monitors->reopenAtStart();
@@ -235,12 +236,12 @@ QString DeskController::requestDiagramFile()
     return QFileDialog::getOpenFileName(m_window.get(), qs(texts.uiText(42)), proposed, filter);
 }
 
-bool DeskController::OpenLayoutFile(bool ask, const std::string &given)
+std::optional<DeskController::LayoutRead> DeskController::readLayoutFile(bool ask, const std::string &given)
 {
     DeskCore &core = *m_core;
     auto &texts = core.texts();
     if (m_quitRequested)
-        return false;
+        return std::nullopt;
     // The path becomes the current diagram only once its layout is loaded: a cancelled
     // requester or a refused file leaves the loaded layout with its own path, so its
     // operating state is written under its own name and never under the refused file's.
@@ -248,24 +249,32 @@ bool DeskController::OpenLayoutFile(bool ask, const std::string &given)
     if (ask || !core.generalPrefs().generalPrefsFound)
         candidate = requestDiagramFile().toStdString();
     if (candidate.empty())
-        return false;
+        return std::nullopt;
 
     DiagramReadLog readLog(texts);
-    diagram::Layout fresh;
-    auto result = diagram::openLayout(candidate, fresh, readLog);
+    LayoutRead read;
+    read.path = candidate;
+    auto result = diagram::openLayout(candidate, read.layout, readLog);
     if (result.status == diagram::ReadStatus::NotLayoutFile) {
         QMessageBox::warning(m_window.get(), qs(texts.uiText(42)),
                              qs(diagram::versionWarningText(candidate, texts.uiText(46), texts.uiText(47))));
-        return false;
+        return std::nullopt;
     }
     if (result.status == diagram::ReadStatus::Missing || result.status == diagram::ReadStatus::Unreadable) {
         // A diagram that cannot be read is reported; the layout in memory stays as it was.
         QMessageBox::warning(m_window.get(), qs(texts.uiText(42)), qs(result.message));
-        return false;
+        return std::nullopt;
     }
-    core.diagramPath = candidate;
-    core.layout() = std::move(fresh);
-    for (const auto &line : readLog.lines)
+    read.logLines = std::move(readLog.lines);
+    return read;
+}
+
+void DeskController::takeLayout(LayoutRead &&read)
+{
+    DeskCore &core = *m_core;
+    core.diagramPath = read.path;
+    core.layout() = std::move(read.layout);
+    for (const auto &line : read.logLines)
         core.log().WriteOperationLog(line);
     m_locoList->layoutLoaded();
     const common::ScreenRect rect = screen();
@@ -280,6 +289,14 @@ bool DeskController::OpenLayoutFile(bool ask, const std::string &given)
     // With the automatic signals on, the new layout's signals follow their blocks at once.
     if (m_actions.action(18)->isChecked())
         core.post(WorkerCommand{cmd::AutomaticSignals, 1});
+}
+
+bool DeskController::OpenLayoutFile(bool ask, const std::string &given)
+{
+    auto read = readLayoutFile(ask, given);
+    if (!read)
+        return false;
+    takeLayout(std::move(*read));
     return true;
 }
 
@@ -290,10 +307,18 @@ void DeskController::withWorkerStopped(const std::function<void()> &work)
     const bool wasStopped = worker.stopped();
     worker.setStopped(true);
     worker.stop();
-    work();
-    // The work may have run a nested event loop (a message box, the file requester) in
-    // which the desk shut down or another pause ended: only the outermost pause of a
-    // running desk starts the worker again.
+    {
+        // No modal window may open in here (the guard catches one): the work only changes
+        // state, and what it has to say is shown after the worker runs again.
+        struct Counted {
+            WorkerPauseGuard &guard;
+            explicit Counted(WorkerPauseGuard &g) : guard(g) { guard.enter(); }
+            ~Counted() { guard.leave(); }
+        } counted(m_pauseGuard);
+        work();
+    }
+    // A pause inside the work leaves the restart to this, the outer one; after a shut-down
+    // nothing starts again.
     if (m_shutDown)
         return;
     worker.setStopped(wasStopped);
@@ -301,12 +326,25 @@ void DeskController::withWorkerStopped(const std::function<void()> &work)
         worker.start();
 }
 
+std::vector<std::string> DeskController::messagesWithWorkerStopped(const std::function<std::vector<std::string>()> &work)
+{
+    std::vector<std::string> messages;
+    withWorkerStopped(std::function<void()>([&] { messages = work(); }));
+    return messages;
+}
+
 void DeskController::SwitchLayout(const QString &path)
 {
     DeskCore &core = *m_core;
+    // The requester, the reading and its warnings come first, with the worker running: it
+    // pauses only while the layout read is taken over.
+    auto read = readLayoutFile(path.isEmpty(), path.toStdString());
+    // The desk may have shut down while the requester or a warning was open.
+    if (!read || m_shutDown)
+        return;
     withWorkerStopped([&] {
-        if (OpenLayoutFile(path.isEmpty(), path.toStdString()))
-            core.log().WriteOperationLog(core.texts().uiText(41) + core.diagramPath);
+        takeLayout(std::move(*read));
+        core.log().WriteOperationLog(core.texts().uiText(41) + core.diagramPath);
     });
     m_locoList->showCouplingMessages();
 }

@@ -171,7 +171,7 @@ bool DeskTimetableUi::handleCommand(int id)
         // Track power off now, whatever the station reported last, then the timetable off.
         m_actions.action(kPowerButton)->setChecked(false);
         m_core.setPowerButtonState(false);
-        post(WorkerCommand{cmd::StationPower, 2});
+        m_core.switchStationPowerNow(buslink::BusLink::PowerRequest::Off);
         m_actions.action(kTimetableButton)->setChecked(false);
         switchTimetable(1);
         return true;

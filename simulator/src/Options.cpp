@@ -109,6 +109,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         } else if (arg == "--measure-track") {
             if (!value(v) || !(o.measuringTrack = parseMeasuringTrack(v, r.error)))
                 return r;
+        } else if (arg == "--write-log-times") {
+            o.writeLogTimes = true;
         } else if (arg == "--bootloader") {
             o.bootLoader = true;
         } else if (arg == "--full-speed") {
@@ -143,6 +145,11 @@ std::string usageText()
            "                        blank lines and lines starting with # are skipped\n"
            "  --write-log FILE      append every write the layout takes as a line\n"
            "                        \"BUS ADDR VALUE\" to FILE, flushed at once\n"
+           "  --write-log-times     end each line of the write log in the time the write was\n"
+           "                        taken: \"BUS ADDR VALUE MICROSECONDS\" on the system's\n"
+           "                        monotonic clock (CLOCK_MONOTONIC), for latency figures;\n"
+           "                        kind 5 adds a line \"frame MICROSECONDS\" for each frame\n"
+           "                        request it answers\n"
            "  --feedback RULE       BUS:ADDR:BIT=[!]BUS:ADDR:BIT[@MS]: a bit the desk writes is\n"
            "                        copied to the feedback bit after MS ms (default 200);\n"
            "                        with ! the opposite is copied (set = straight)\n"

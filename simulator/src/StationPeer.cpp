@@ -109,6 +109,8 @@ void StationPeer::take(uint8_t byte, int64_t nowMs, std::vector<uint8_t> &out)
         }
         std::vector<uint8_t> f = frame();
         out.insert(out.end(), f.begin(), f.end());
+        if (frameRequested)
+            frameRequested();
         m_message.clear();
         return;
     }

@@ -148,6 +148,8 @@ TEST(Options, ParsesEveryOption)
     EXPECT_TRUE(parseOptions({"--help"}).options.help);
     EXPECT_FALSE(p.options.fullSpeed);
     EXPECT_TRUE(parseOptions({"--full-speed"}).options.fullSpeed);
+    EXPECT_FALSE(p.options.writeLogTimes);
+    EXPECT_TRUE(parseOptions({"--write-log-times"}).options.writeLogTimes);
 }
 
 TEST(Options, BadValuesAreRefused)

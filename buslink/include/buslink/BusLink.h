@@ -152,6 +152,14 @@ public:
     // the power button's state); On always writes power on.
     enum class PowerRequest { Toggle, On, Off };
     void SwitchStationPower(bool notify, PowerRequest request = PowerRequest::Toggle);
+    // The stop's own path, any thread: the power byte goes into the queue's power lane at
+    // once (sent after the station's next frame, before everything else waiting), whatever
+    // the worker is doing. Returns the byte queued (128 on, 0 off); reportStationPower tells
+    // the rest of the desk on the worker.
+    int queueStationPower(PowerRequest request);
+    // Worker: the power button, the log line, the trace and (notify) the clients' "Z" for a
+    // power byte queued by queueStationPower.
+    void reportStationPower(int value, bool notify);
     // The writes to the station's registers 104..106 with their waits, run only when bus line 0
     // is on the command station's port. A wait that runs out, or a stop request (tested at every
     // wait), queues 0 for all three registers and posts the system-format message.

@@ -29,6 +29,8 @@ constexpr int32_t SwitchTimetable = 6;
 // The timetable window: a1 0 show / 1 apply, a2 sequence, a3 line, a4 field index, s2 value.
 constexpr int32_t TimetableField = 7;
 constexpr int32_t StationPower = 8;
+// A power byte (a1) already queued by the GUI: the log line, the button and the clients' "Z".
+constexpr int32_t StationPowerQueued = 1008;
 // The station's power on (11) or off (12) on every bus line.
 constexpr int32_t PowerAllOn = 11;
 constexpr int32_t PowerAllOff = 12;

@@ -16,6 +16,7 @@ struct Options {
     std::string linkPath;    // --link: a symbolic link made to the device
     std::string scriptPath;  // --script
     std::string writeLogPath; // --write-log: every write the layout takes, appended
+    bool writeLogTimes = false; // --write-log-times: each line ends in the monotonic time (µs)
     std::vector<FeedbackRule> feedback;
     bool feedbackEnabled = true;
     bool bootLoader = false; // kind 5: start in the programming mode

@@ -57,6 +57,8 @@ public:
     // A slot's byte of column 0..5.
     uint8_t slotColumn(int slot, int column) const;
     std::vector<uint8_t> frame() const;
+    // Told of every frame request it answers (the timed write log notes them).
+    std::function<void()> frameRequested;
 
     BootLoader &bootLoader() { return m_bootLoader; }
     DeviceRelay &relay() { return m_relay; }
