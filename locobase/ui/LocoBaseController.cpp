@@ -1,5 +1,6 @@
 #include "LocoBaseController.h"
 
+#include "common/SaveFailure.h"
 #include "common/TextLines.h"
 #include "common/ui/Cp1252Guard.h"
 #include "common/ui/Pictures.h"
@@ -102,6 +103,14 @@ LocoBaseController::~LocoBaseController() = default;
 QString LocoBaseController::t(int n) const
 {
     return qs(m_texts.text(n));
+}
+
+QString LocoBaseController::notSavedReason(const SaveOutcome &outcome) const
+{
+    if (outcome.write.failure == common::WriteFailure::None)
+        return qs(outcome.error);
+    return qs(common::saveFailureText(
+        outcome.write, [this](int offset) { return m_texts.text(common::kSaveTextBaseLocobase + offset); }));
 }
 
 void LocoBaseController::loadTexts()
@@ -287,7 +296,7 @@ void LocoBaseController::save()
     }
     if (!outcome.saved) {
         // The list and the form stay as they were, so nothing typed is lost.
-        m_prompts.message(t(353), t(354) + "\n" + qs(outcome.error));
+        m_prompts.message(t(353), t(354) + "\n" + notSavedReason(outcome));
         return;
     }
     refillNames();
@@ -318,7 +327,7 @@ void LocoBaseController::deleteLoco()
         return;
     const SaveOutcome outcome = m_book.removeCurrent(name);
     if (!outcome.saved) {
-        m_prompts.message(t(353), t(354) + "\n" + qs(outcome.error));
+        m_prompts.message(t(353), t(354) + "\n" + notSavedReason(outcome));
         return;
     }
     refillNames();
@@ -390,7 +399,7 @@ void LocoBaseController::importOlderDatabase()
         return;
     const SaveOutcome outcome = m_book.saveList();
     if (!outcome.saved)
-        m_prompts.message(t(353), t(354) + "\n" + qs(outcome.error));
+        m_prompts.message(t(353), t(354) + "\n" + notSavedReason(outcome));
     refillNames();
 }
 

@@ -134,3 +134,9 @@ TEXTS = [
 (252, ": geöffnet", ": open", ": aperta", " : ouvert"),
 (253, "Zentrale verbunden", "Command station connected", "Centrale collegata", "Centrale connectée"),
 ]
+
+# A save that failed, shown to the user: texts from the base on (common::SaveText).
+from save_failure_table import rows as _save_failure_rows  # noqa: E402
+
+SAVE_FAILURE_BASE = 260
+TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)

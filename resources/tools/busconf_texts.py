@@ -518,3 +518,9 @@ TEXTS = [
 (796, "Die Zentrale oder Schnittstelle antwortet nicht mehr. Abgebrochen beim Schreiben von Register ", "The command station or interface no longer answers. Stopped while writing register ", "La centrale o l'interfaccia non risponde più. Interrotto durante la scrittura del registro ", "La centrale ou l'interface ne répond plus. Arrêté pendant l'écriture du registre "),
 (797, "Noch nicht gesendete Schreibbefehle wurden verworfen; nicht gelesene Felder sind unverändert.", "Writes not yet sent were dropped; fields not read are unchanged.", "Le scritture non ancora inviate sono state scartate; i campi non letti sono invariati.", "Les écritures non encore envoyées ont été abandonnées ; les champs non lus sont inchangés."),
 ]
+
+# A save that failed, shown to the user: texts from the base on (common::SaveText).
+from save_failure_table import rows as _save_failure_rows  # noqa: E402
+
+SAVE_FAILURE_BASE = 770
+TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)
