@@ -74,6 +74,11 @@ void setFirstParameter(TimetableAction &action, const std::string &written, cons
     }
 }
 
+bool deskRunsCommand(int id)
+{
+    return id >= 1 && id <= 138 && id != 121;
+}
+
 std::string timetableFileLine(const TimetableAction &a)
 {
     common::TimetableRecord r;
@@ -216,6 +221,9 @@ TimetableLoadResult readTimetableFile(const std::string &path, const diagram::La
         if (!read.blank && (a->sequence < 1 || a->sequence > kSequenceCount || a->line < 0 || a->line > kLastLine))
             result.damagedLines.push_back(where + "sequence " + std::to_string(a->sequence) + ", line " +
                                           std::to_string(a->line) + " lies outside the timetable");
+        else if (!read.blank && a->line > 0 && !deskRunsCommand(a->commandId))
+            result.damagedLines.push_back(
+                where + common::readClauseEnglish({common::ReadText::NotRunByDesk, {int(a->commandId)}}));
         order.push_back(a);
     }
     int previous = -1;

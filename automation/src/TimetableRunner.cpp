@@ -1,5 +1,7 @@
 #include "automation/TimetableRunner.h"
 
+#include "common/SaveFailure.h"
+
 #include "automation/LocoList.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -92,7 +94,10 @@ std::string TimetableRunner::save()
     const common::WriteResult r = SaveTimetableFile(m_path, m_model);
     if (r.ok)
         m_changed.store(false);
-    return r.ok ? std::string() : r.error;
+    if (r.ok)
+        return {};
+    return common::saveFailureText(
+        r, [this](int offset) { return m_host.uiText(common::kSaveTextBaseDesk + offset); }, m_path);
 }
 
 std::vector<std::string> TimetableRunner::recent() const

@@ -2,6 +2,8 @@
 
 #include "common/AtomicFile.h"
 
+#include <algorithm>
+
 namespace automation::test {
 namespace {
 
@@ -129,6 +131,28 @@ TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
     EXPECT_TRUE(host.logged("d.fp3, line 6: 15 fields where 16 belong: a comma is missing; line skipped"));
 }
 
+// A line whose command the desk does not run (LN, or no command at all) is named once as
+// the timetable loads; a header line carries no command and is not named.
+TEST_F(TimetableTest, ALineTheDeskDoesNotRunIsNamedOnceWhenLoaded)
+{
+    ASSERT_TRUE(runner.LoadTimetableFile(write("n.fp3", {
+                                                            actionLine(1, 0, "BR 50", "Pendel", 0),
+                                                            actionLine(1, 1, "Lok", "anhalten", 121, "20", "BR 50"),
+                                                            actionLine(1, 2, "Lok", "", 0),
+                                                            actionLine(1, 3, "Lok", "Nothalt", 37, "", "BR 50"),
+                                                        })));
+    const auto named = [&](const std::string &part) {
+        return std::count_if(host.logLines.begin(), host.logLines.end(),
+                             [&](const std::string &l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(named("n.fp3, line 2: the desk does not run command id 121: the line does nothing"), 1);
+    EXPECT_EQ(named("n.fp3, line 3: the desk does not run command id 0"), 1);
+    EXPECT_EQ(named("n.fp3, line 1:"), 0);
+    EXPECT_EQ(named("n.fp3, line 4:"), 0);
+    EXPECT_FALSE(deskRunsCommand(121));
+    EXPECT_TRUE(deskRunsCommand(37));
+}
+
 // A timetable saved as UTF-8 by another program: the byte-order mark is no part of the
 // first line, so sequence 1 keeps its header (loco and title).
 TEST_F(TimetableTest, AByteOrderMarkKeepsTheFirstSequencesHeader)
@@ -191,7 +215,8 @@ TEST_F(TimetableTest, SaveReportsAFailure)
     ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(1, 1, "F", "FS", 21, "1")})));
     std::filesystem::remove(m_dir + "/a.fp3");
     std::filesystem::create_directory(m_dir + "/a.fp3");
-    EXPECT_NE(runner.save(), "");
+    // In the desk's language texts: the old file not replaced, a folder in the way.
+    EXPECT_EQ(runner.save(), "T781: T787");
 }
 
 } // namespace

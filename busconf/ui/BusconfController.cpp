@@ -1,5 +1,7 @@
 #include "BusconfController.h"
 
+#include "common/SaveFailure.h"
+
 #include "BusconfTexts.h"
 #include "FunctionPage.h"
 #include "TimerPage.h"
@@ -133,6 +135,11 @@ BusconfController::~BusconfController()
 QString BusconfController::t(int n) const
 {
     return qs(m_texts.uiText(n));
+}
+
+QString BusconfController::saveFailure(const common::WriteResult &failed) const
+{
+    return qs(common::saveFailureText(failed, m_texts, common::kSaveTextBaseBusconf));
 }
 
 void BusconfController::loadTexts()
@@ -627,7 +634,7 @@ std::vector<common::SettingsProblem> BusconfController::applySettings(const comm
     common::commitPortSettings(form, m_core->generalPrefs());
     const common::WriteResult saved = m_core->applyPortSettings();
     if (!saved.ok)
-        m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs(saved.error));
+        m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), saveFailure(saved));
     refreshBusLines();
     return {};
 }

@@ -7,6 +7,7 @@
 #include "busconf/ChannelModule.h"
 #include "busconf/SliderModule.h"
 #include "busconf/TurntableModule.h"
+#include "common/AtomicFile.h"
 #include "common/LanguageTexts.h"
 #include "common/ui/SettingsDialog.h"
 #include "platform/DataFolder.h"
@@ -123,6 +124,8 @@ private:
     enum class ModeField { Empty, LinkFailed, LinkNoAnswer, ModeOn, ModeOff };
 
     QString t(int n) const;
+    // A failed save in the program's language.
+    QString saveFailure(const common::WriteResult &failed) const;
     void loadTexts();
     void buildWindow();
     void showPortState(int port, int state);

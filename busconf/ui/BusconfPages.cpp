@@ -376,12 +376,12 @@ void BusconfController::pageSequenceFinished(bool cancelled)
         const common::WriteResult saved = turntable_module::saveSettingsFile(
             m_pendingFile.toStdString(), names.front(), panel->turntablePage()->settings());
         if (!saved.ok)
-            m_options.message(t(kSaveFailedTitle), qs(saved.error));
+            m_options.message(t(kSaveFailedTitle), saveFailure(saved));
     }
     if (op == PageOp::SliderFileSave && !cancelled) {
         const common::WriteResult saved = common::writeTextLines(m_pendingFile.toStdString(), m_sliderFileLines);
         if (!saved.ok)
-            m_options.message(t(kSaveFailedTitle), qs(saved.error));
+            m_options.message(t(kSaveFailedTitle), saveFailure(saved));
     }
 }
 
@@ -399,7 +399,7 @@ void BusconfController::saveChannelSettings(channel_module::Variant variant)
     const auto lines = channel_module::settingsFileLines(m_window->modulePanel()->channelPage()->fields(variant), variant);
     const common::WriteResult saved = common::writeTextLines(path.toStdString(), lines);
     if (!saved.ok)
-        m_options.message(t(kSaveFailedTitle), qs(saved.error));
+        m_options.message(t(kSaveFailedTitle), saveFailure(saved));
 }
 
 void BusconfController::loadChannelSettings(channel_module::Variant variant)
@@ -521,7 +521,7 @@ void BusconfController::turntableButton(int button)
         const common::WriteResult saved = common::writeTextLines(
             path.toStdString(), turntable_module::tableFileLines(patterns ? page->patterns() : page->steps()));
         if (!saved.ok)
-            m_options.message(t(kSaveFailedTitle), qs(saved.error));
+            m_options.message(t(kSaveFailedTitle), saveFailure(saved));
         return;
     }
     case B::StepsFill: {

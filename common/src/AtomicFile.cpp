@@ -71,20 +71,25 @@ void discard(Temporary &t)
     t.fd = -1;
 }
 
-std::string failure(const char *what, const std::string &path)
+// Fills the result's failure from errno, which the failed call left.
+void failure(WriteResult &r, WriteFailure kind, const std::string &path)
 {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
+    r.errorNumber = errno;
+    r.failure = kind;
+    r.path = path;
+    r.error = std::string(kind == WriteFailure::Replace ? "Cannot replace" : "Cannot write") + " " + path + ": " +
+              std::strerror(r.errorNumber);
 }
 
 // Writes the bytes to a fresh temporary beside the file; error set on failure.
-Temporary writeTemporary(const std::string &path, std::string_view bytes, std::string &error)
+Temporary writeTemporary(const std::string &path, std::string_view bytes, WriteResult &error)
 {
     Temporary t;
     t.target = path;
     t.path = path + std::string(kTemporaryMark) + "XXXXXX";
     t.fd = mkstemp(t.path.data());
     if (t.fd < 0) {
-        error = failure("Cannot write", path);
+        failure(error, WriteFailure::Write, path);
         return t;
     }
     ::flock(t.fd, LOCK_EX);
@@ -97,14 +102,14 @@ Temporary writeTemporary(const std::string &path, std::string_view bytes, std::s
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = failure("Cannot write", path);
+            failure(error, WriteFailure::Write, path);
             discard(t);
             return t;
         }
         done += size_t(n);
     }
     if (::fsync(t.fd) != 0) {
-        error = failure("Cannot write", path);
+        failure(error, WriteFailure::Write, path);
         discard(t);
     }
     return t;
@@ -132,7 +137,7 @@ WriteResult writeFilesAtomic(const std::vector<FileContent> &files)
     std::vector<Temporary> written;
     for (const FileContent &file : files) {
         removeStaleTemporaries(file.path);
-        Temporary t = writeTemporary(file.path, file.bytes, r.error);
+        Temporary t = writeTemporary(file.path, file.bytes, r);
         if (t.fd < 0) {
             for (Temporary &w : written)
                 discard(w);
@@ -151,6 +156,9 @@ WriteResult writeFilesAtomic(const std::vector<FileContent> &files)
             ReadResult old = readFileBytes(written[i].target);
             if (!old.ok && !old.missing) {
                 r.error = old.error;
+                r.failure = WriteFailure::ReadOld;
+                r.path = written[i].target;
+                r.errorNumber = old.errorNumber;
                 for (Temporary &w : written)
                     discard(w);
                 return r;
@@ -161,7 +169,7 @@ WriteResult writeFilesAtomic(const std::vector<FileContent> &files)
     for (size_t i = 0; i < written.size(); ++i) {
         Temporary &t = written[i];
         if (::rename(t.path.c_str(), t.target.c_str()) != 0) {
-            r.error = failure("Cannot replace", t.target);
+            failure(r, WriteFailure::Replace, t.target);
             for (size_t j = i; j < written.size(); ++j)
                 discard(written[j]);
             // Back to the old set.
@@ -188,12 +196,14 @@ ReadResult readFileBytes(const std::string &path, size_t maxBytes)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         r.missing = errno == ENOENT;
+        r.errorNumber = errno;
         r.error = "Cannot read " + path + ": " + std::strerror(errno);
         return r;
     }
     struct stat st{};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         r.error = "Cannot read " + path + ": it is a folder";
+        r.errorNumber = EISDIR;
         ::close(fd);
         return r;
     }
@@ -203,6 +213,7 @@ ReadResult readFileBytes(const std::string &path, size_t maxBytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            r.errorNumber = errno;
             r.error = "Cannot read " + path + ": " + std::strerror(errno);
             ::close(fd);
             return r;

@@ -49,6 +49,7 @@ constexpr std::array<std::string_view, kReadTextCount> kEnglish{
     "the comma after the last field is missing",
     "read as the comment, its commas as blanks",
     "what follows the sixteenth comma is ignored",
+    "the desk does not run command id %1: the line does nothing",
 };
 
 std::vector<std::string> englishValues(const ReadClause &clause)

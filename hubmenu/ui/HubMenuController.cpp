@@ -1,5 +1,7 @@
 #include "HubMenuController.h"
 
+#include "common/SaveFailure.h"
+
 #include "BackupWindow.h"
 
 #include "common/Cp1252.h"
@@ -165,7 +167,8 @@ void HubMenuController::exitHubMenu()
     m_core->stopLink();
     const auto saved = m_core->saveMenuPreferences();
     if (!saved.ok)
-        m_options.message(QStringLiteral("Error"), qs(saved.error), true);
+        m_options.message(QStringLiteral("Error"),
+                          qs(common::saveFailureText(saved, m_texts, common::kSaveTextBaseHubmenu)), true);
     if (m_changeLog)
         m_changeLog->close();
     if (m_backup)

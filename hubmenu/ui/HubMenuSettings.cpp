@@ -1,5 +1,7 @@
 #include "HubMenuSettings.h"
 
+#include "common/SaveFailure.h"
+
 #include "DeskSettings.h"
 #include "common/ui/HelpPage.h"
 #include "common/ui/WindowPlacement.h"
@@ -65,10 +67,10 @@ std::vector<common::SettingsProblem> HubMenuSettings::applySettings(const common
     const auto general = common::SaveGeneralPreferences(
         gp, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect());
     if (!general.ok)
-        message(QStringLiteral("Error"), qs(general.error));
+        message(QStringLiteral("Error"), qs(common::saveFailureText(general, m_texts, common::kSaveTextBaseHubmenu)));
     const auto deskFile = rewriteDeskPreferences(m_folder.filePath(opsdesk::DeskPreferences::kFileName), m_desk);
     if (!deskFile.ok)
-        message(QStringLiteral("Error"), qs(deskFile.error));
+        message(QStringLiteral("Error"), qs(common::saveFailureText(deskFile, m_texts, common::kSaveTextBaseHubmenu)));
     m_core.applyLinkSettings();
     m_core.startLink();
     return {};

@@ -174,6 +174,7 @@ SaveOutcome LocoBook::write(std::vector<LocoRecord> locos, const std::string &na
     const common::WriteResult written = common::writeFileAtomic(m_path, encodeDatabase(locos));
     if (!written.ok) {
         outcome.error = written.error;
+        outcome.write = written;
         return outcome;
     }
     // The list is what the file now holds, read back as every reader reads it.

@@ -1,5 +1,6 @@
 #include "LocoBaseController.h"
 
+#include "common/SaveFailure.h"
 #include "common/TextLines.h"
 #include "common/ui/HelpPage.h"
 #include "common/ui/Cp1252Guard.h"
@@ -111,6 +112,14 @@ LocoBaseController::~LocoBaseController() = default;
 QString LocoBaseController::t(int n) const
 {
     return qs(m_texts.text(n));
+}
+
+QString LocoBaseController::notSavedReason(const SaveOutcome &outcome) const
+{
+    if (outcome.write.failure == common::WriteFailure::None)
+        return qs(outcome.error);
+    return qs(common::saveFailureText(
+        outcome.write, [this](int offset) { return m_texts.text(common::kSaveTextBaseLocobase + offset); }));
 }
 
 void LocoBaseController::loadTexts()
@@ -301,7 +310,7 @@ void LocoBaseController::save()
     }
     if (!outcome.saved) {
         // The list and the form stay as they were, so nothing typed is lost.
-        m_prompts.message(t(353), t(354) + "\n" + qs(outcome.error));
+        m_prompts.message(t(353), t(354) + "\n" + notSavedReason(outcome));
         return;
     }
     refillNames();
@@ -332,7 +341,7 @@ void LocoBaseController::deleteLoco()
         return;
     const SaveOutcome outcome = m_book.removeCurrent(name);
     if (!outcome.saved) {
-        m_prompts.message(t(353), t(354) + "\n" + qs(outcome.error));
+        m_prompts.message(t(353), t(354) + "\n" + notSavedReason(outcome));
         return;
     }
     refillNames();
@@ -404,7 +413,7 @@ void LocoBaseController::importOlderDatabase()
         return;
     const SaveOutcome outcome = m_book.saveList();
     if (!outcome.saved)
-        m_prompts.message(t(353), t(354) + "\n" + qs(outcome.error));
+        m_prompts.message(t(353), t(354) + "\n" + notSavedReason(outcome));
     refillNames();
 }
 

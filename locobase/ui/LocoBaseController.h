@@ -122,6 +122,8 @@ private:
     void finish();
     bool formChanged() const;
     QString t(int n) const;
+    // Why the database was not saved, in the program's language where the write says why.
+    QString notSavedReason(const SaveOutcome &outcome) const;
 
     platform::DataFolder m_folder;
     platform::Clock &m_clock;

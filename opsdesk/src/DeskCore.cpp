@@ -1,4 +1,6 @@
 #include "opsdesk/DeskCore.h"
+
+#include "common/SaveFailure.h"
 #include "opsdesk/LinkBusValues.h"
 
 #include "buslink/LinkSettings.h"
@@ -402,7 +404,7 @@ std::vector<std::string> DeskCore::writeOperatingState()
         return failures;
     for (const auto &r : buslink::WriteOperatingState(diagramPath, *m_layout, *m_hosts, endStateSwitches()))
         if (!r.result.ok)
-            failures.push_back(r.path + ": " + r.result.error);
+            failures.push_back(common::saveFailureText(r.result, m_texts, common::kSaveTextBaseDesk, r.path));
     return failures;
 }
 

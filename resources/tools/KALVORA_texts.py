@@ -136,3 +136,9 @@ TEXTS = [
 # A help page nothing on the system can show; the page's path follows.
 (260, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]
+
+# A save that failed, shown to the user: texts from the base on (common::SaveText).
+from save_failure_table import rows as _save_failure_rows  # noqa: E402
+
+SAVE_FAILURE_BASE = 270
+TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)

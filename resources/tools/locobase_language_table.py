@@ -223,3 +223,9 @@ TEXTS = [
 (800, "Tenderlok", "Tank locomotive", "Locomotiva tender", "Locomotive-tender"),
 (801, "Schlepptenderlok", "Tender locomotive", "Locomotiva con tender", "Locomotive à tender séparé"),
 ]
+
+# A save that failed, shown to the user: texts from the base on (common::SaveText).
+from save_failure_table import rows as _save_failure_rows  # noqa: E402
+
+SAVE_FAILURE_BASE = 560
+TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)

@@ -399,3 +399,9 @@ from read_problem_table import rows as _read_problem_rows  # noqa: E402
 
 READ_PROBLEM_BASE = 801
 TEXTS += _read_problem_rows(READ_PROBLEM_BASE)
+
+# A save that failed, shown to the user: texts from the base on (common::SaveText).
+from save_failure_table import rows as _save_failure_rows  # noqa: E402
+
+SAVE_FAILURE_BASE = 960
+TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)

@@ -1,5 +1,7 @@
 #include "RouteEditController.h"
 
+#include "common/SaveFailure.h"
+
 #include "RouteCanvasWindow.h"
 #include "RouteDiagramDisplay.h"
 #include "RouteEditActions.h"
@@ -415,7 +417,10 @@ bool RouteEditController::save()
     });
     if (!result.ok) {
         m_log->log(result.error);
-        m_prompts.message(QStringLiteral("Error"), text(48) + QStringLiteral("\n") + qs(result.error));
+        const auto texts = [this](int offset) { return m_texts.text(common::kSaveTextBaseRouteedit + offset); };
+        m_prompts.message(QStringLiteral("Error"),
+                          text(48) + QStringLiteral("\n") +
+                              qs(common::saveFailureText(result, texts, m_document.routeFilePath())));
         return false;
     }
     m_log->log(m_texts.text(49) + m_document.routeFilePath());

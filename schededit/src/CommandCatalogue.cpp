@@ -1,5 +1,7 @@
 #include "schededit/CommandCatalogue.h"
 
+#include "automation/Timetable.h"
+
 #include "CommandTable.h"
 #include "TextCut.h"
 #include "common/Cp1252.h"
@@ -190,6 +192,11 @@ std::string paletteCaption(const std::string &name, int64_t key)
         return name;
     const size_t len = std::min(name.size() - begin, common::utf8SequenceLength(static_cast<unsigned char>(name[begin])));
     return name.substr(0, begin) + "(" + name.substr(begin, len) + ")" + name.substr(begin + len);
+}
+
+bool CommandCatalogue::commandOffered(char group, char command) const
+{
+    return commandExists(group, command) && automation::deskRunsCommand(int(number(group, command, Id)));
 }
 
 } // namespace schededit

@@ -458,7 +458,7 @@ int TimetableGrid::SetLineCommand(GridEvent &event)
         return 0;
     const char k = upper(event.key);
     const Cmd cmd {action->letters.group, k};
-    if (!m_catalogue.commandExists(cmd.group, k))
+    if (!m_catalogue.commandOffered(cmd.group, k))
         return 0;
     if (action->letters.command && action->letters.command != k) {
         action->label1.clear();
@@ -510,7 +510,7 @@ void TimetableGrid::PickCommandFromPanel(int button)
     for (char c = '0'; c <= 'Z' && !k; ++c)
         if (m_catalogue.commandExists(action->letters.group, c) && ++count == button - 675)
             k = c;
-    if (!k)
+    if (!k || !m_catalogue.commandOffered(action->letters.group, k))
         return;
     const Cmd cmd {action->letters.group, k};
     setCell(row, col::Command, field(cmd, CommandCatalogue::Name));

@@ -85,7 +85,7 @@ std::vector<std::pair<int, std::string>> pickMenuEntries(const PickHit &hit, con
         return entries;
     const std::string prefix = texts.text(g->prefixText) + std::to_string(hit.number) + ": ";
     for (char k = 'A'; k <= 'Z'; ++k)
-        if (catalogue.commandExists(g->group, k))
+        if (catalogue.commandOffered(g->group, k))
             entries.emplace_back(g->base + k, prefix + catalogue.cell(g->group, k, CommandCatalogue::Name));
     return entries;
 }

@@ -291,7 +291,7 @@ namespace schededit {
 bool TimetableGrid::InsertPickedCommand(char group, char command, int number)
 {
     const Cmd cmd {group, command};
-    if (!m_catalogue.commandExists(group, command))
+    if (!m_catalogue.commandOffered(group, command))
         return false;
     m_grid.CommitGridCell();
     const int row = currentRow();

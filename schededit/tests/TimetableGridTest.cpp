@@ -40,6 +40,35 @@ TEST_F(TimetableGridTest, TypingAGroupAndACommandLeadsToTheFirstParameter)
     EXPECT_EQ(line(1).commandId, 5);
 }
 
+// A command the desk does not run (LN, "anhalten", id 121) is refused whatever the
+// language calls it: typed, picked from the palette or from the layout view; the loco
+// commands beside it are taken.
+TEST_F(TimetableGridTest, ACommandTheDeskDoesNotRunIsRefusedInEveryLanguage)
+{
+    for (int language : {1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        catalogue.BuildCommandCatalogue();
+        if (language > 1)
+            catalogue.applyOverlay(
+                test::readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::overlayFileName(language)),
+                EditorTexts::overlayFileName(language));
+        const int row = language - 1;
+        EXPECT_TRUE(catalogue.commandExists('L', 'N'));
+        EXPECT_FALSE(catalogue.commandOffered('L', 'N'));
+        startLine(row, 'L', 'N');
+        EXPECT_EQ(line(row + 1).commandId, 0);
+        EXPECT_EQ(grid.text(row, col::Command), "");
+        // The palette's button of LN: the eleventh command of group L.
+        callback.PickCommandFromPanel(676 + 10);
+        EXPECT_EQ(line(row + 1).commandId, 0);
+        EXPECT_FALSE(callback.InsertPickedCommand('L', 'N', 1));
+        EXPECT_EQ(line(row + 1).commandId, 0);
+        grid.SetGridCell(row, col::Command);
+        grid.gridChar('F');
+        EXPECT_EQ(line(row + 1).commandId, 35);
+    }
+}
+
 TEST_F(TimetableGridTest, CommitsAreCheckedAgainstTheCatalogue)
 {
     startLine(0, 'B', 'A');

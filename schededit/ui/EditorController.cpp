@@ -1,5 +1,7 @@
 #include "EditorController.h"
 
+#include "common/SaveFailure.h"
+
 #include "common/ui/ReadReport.h"
 
 #include "common/ProgramVersion.h"
@@ -318,7 +320,9 @@ bool EditorController::SaveTimetable(bool askName)
     const common::WriteResult r = ::schededit::SaveTimetable(m_doc, path(m_fileName), m_ids);
     if (!r.ok) {
         m_log->log(r.error);
-        m_dialogs->message(m_window.get(), menuText(702), menuText(703) + QStringLiteral("\n\n") + qs(r.error),
+        const auto texts = [this](int offset) { return m_texts.text(common::kSaveTextBaseSchededit + offset); };
+        m_dialogs->message(m_window.get(), menuText(702),
+                           menuText(703) + QStringLiteral("\n\n") + qs(common::saveFailureText(r, texts)),
                            QMessageBox::Warning);
         return false;
     }

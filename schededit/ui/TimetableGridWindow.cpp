@@ -232,7 +232,7 @@ void TimetableGridWindow::buildCommandPanels()
                                        panel);
             action->setToolTip(qs(catalogue.cell(group, c, CommandCatalogue::ToolTip)));
             action->setObjectName(QStringLiteral("command%1").arg(id));
-            action->setEnabled(action->text() != QStringLiteral("a(n)halten"));
+            action->setEnabled(catalogue.commandOffered(group, c));
             connect(action, &QAction::triggered, this, [this, id] { m_callback.PickCommandFromPanel(id); });
             auto *button = new QToolButton(panel);
             button->setDefaultAction(action);

@@ -104,7 +104,7 @@ EditorDocument::SaveResult EditorDocument::save(const std::function<bool()> &con
         std::filesystem::create_directories(folder, ec);
     const common::WriteResult written = diagram::writeLayoutFile(m_path, m_layout);
     if (!written.ok)
-        return {SaveOutcome::Failed, written.error};
+        return {SaveOutcome::Failed, written.error, written};
     m_modified = false;
     m_ownFile = m_path;
     return {SaveOutcome::Saved, {}};

@@ -1,5 +1,7 @@
 #include "trackdraw/EditorTexts.h"
 
+#include "common/SaveFailure.h"
+
 #include "common/LanguageTexts.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -74,10 +76,12 @@ void EditorTexts::storeBytes(std::string_view bytes, const std::string &fileName
     }
 }
 
-std::string fileNotSavedMessage(const EditorTexts &texts, const std::string &path, const std::string &reason)
+std::string fileNotSavedMessage(const EditorTexts &texts, const std::string &path, const common::WriteResult &failed)
 {
     constexpr int kTextFileNotSaved = 1182;
-    return texts.text(kTextFileNotSaved) + "\n\n" + path + "\n\n" + reason;
+    const std::string reason = common::saveFailureText(
+        failed, [&texts](int offset) { return texts.text(common::kSaveTextBaseTrackdraw + offset); }, path);
+    return texts.text(kTextFileNotSaved) + "\n\n" + reason;
 }
 
 } // namespace trackdraw

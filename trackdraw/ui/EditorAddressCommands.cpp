@@ -198,7 +198,7 @@ void EditorController::importV2Layout()
     const common::WriteResult converted = ConvertV2RouteFile(oldRoutes, newRoutes, m_importSettings);
     if (!converted.ok) {
         logSink().log(converted.error);
-        m_prompts.message(text(kImportTitle), qstr(fileNotSavedMessage(m_texts, newRoutes, converted.error)));
+        m_prompts.message(text(kImportTitle), qstr(fileNotSavedMessage(m_texts, newRoutes, converted)));
     }
 }
 

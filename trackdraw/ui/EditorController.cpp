@@ -1192,7 +1192,7 @@ bool EditorController::saveDiagram(bool ask)
         break;
     case EditorDocument::SaveOutcome::Failed:
         m_log->log(saved.error);
-        m_prompts.message(text(180), qs(fileNotSavedMessage(m_texts, m_document.path(), saved.error)));
+        m_prompts.message(text(180), qs(fileNotSavedMessage(m_texts, m_document.path(), saved.write)));
         break;
     case EditorDocument::SaveOutcome::NoPath:
     case EditorDocument::SaveOutcome::Declined:

@@ -63,7 +63,7 @@ std::vector<common::SettingsProblem> EditorSettingsHost::applySettings(const com
     const auto saved = common::SaveGeneralPreferences(prefs, prefsPath, common::ui::primaryScreenRect());
     if (!saved.ok)
         message(QString::fromStdString(m_editor.texts().text(kTextSave)),
-                QString::fromStdString(fileNotSavedMessage(m_editor.texts(), prefsPath, saved.error)));
+                QString::fromStdString(fileNotSavedMessage(m_editor.texts(), prefsPath, saved)));
     m_editor.settingsApplied();
     m_busLink.start();
     return {};

@@ -62,6 +62,11 @@ std::string ResolveObjectName(int commandId, const std::string &name, const diag
 // Sets p1 written and from it the p1 name and value, as a line read from the file does.
 void setFirstParameter(TimetableAction &action, const std::string &written, const diagram::Layout *layout);
 
+// Whether the desk carries out a command id. LN (121) has no executor that stops the loco
+// (its line would only look the loco up), and an id outside 1..138 has none at all: the
+// editor does not offer such a command, and the desk names such a line when it loads it.
+bool deskRunsCommand(int id);
+
 // The line of one action as the file holds it (the mask byte written signed).
 std::string timetableFileLine(const TimetableAction &action);
 

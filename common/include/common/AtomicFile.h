@@ -1,14 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace common {
 
+// What stopped a save: the new contents could not be written beside the file, the old
+// file could not be replaced, or (a set of files) an old file could not be kept for a
+// roll-back.
+enum class WriteFailure : uint8_t { None, Write, Replace, ReadOld };
+
 struct WriteResult {
     bool ok = false;
-    std::string error;   // a sentence naming the file, empty when ok
+    std::string error;   // a sentence naming the file, empty when ok (for the logs)
+    // For the user's message (saveFailureText): which step failed, on which file, and the
+    // system's error number (0 when none).
+    WriteFailure failure = WriteFailure::None;
+    std::string path;
+    int errorNumber = 0;
 };
 
 // Replaces a file whole: the bytes go to a temporary file in the same folder, which is
@@ -33,6 +44,7 @@ struct ReadResult {
     bool missing = false;   // the file does not exist
     std::string bytes;
     std::string error;
+    int errorNumber = 0;    // the system's error number of a failed read, 0 when none
 };
 
 // Reads a whole file. Files larger than maxBytes are refused with an error.

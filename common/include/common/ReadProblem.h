@@ -114,6 +114,7 @@ enum class ReadText : uint8_t {
     LastCommaMissing,
     CommasReadAsBlanks,
     RestIgnored,
+    NotRunByDesk,
     Count
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AtomicFile.h"
+
 #include "locobase/LocoForm.h"
 #include "locobase/LocoRecord.h"
 
@@ -33,6 +35,7 @@ struct SaveOutcome {
     bool saved = false;
     std::optional<FormProblem> problem;   // a refused form
     std::string error;                    // a file that could not be written
+    common::WriteResult write;            // that write, for the user's message
 };
 
 class LocoBook {

@@ -88,6 +88,9 @@ public:
 
     bool groupExists(char letter) const { return !cell(letter, 0, GroupName).empty(); }
     bool commandExists(char group, char command) const { return !cell(group, command, Name).empty(); }
+    // A command the user may choose: it exists and the desk runs its id (whatever the
+    // language names it). One that exists but is not offered keeps its palette place.
+    bool commandOffered(char group, char command) const;
     // Number of non-empty cells (for tests and the benchmark).
     size_t cellCount() const { return m_cells.size(); }
 

@@ -225,6 +225,10 @@ TEST(EditorSave, AFailedSaveIsReportedKeepsModifiedAndTheOldFile)
     ::chmod(f.file("ro").c_str(), 0755);
     ASSERT_EQ(f.dialogs.messages.size(), 1u);
     EXPECT_EQ(f.dialogs.messages[0].title, QStringLiteral("Fahrplan speichern"));
+    // Why, in the editor's language: not the system's English text.
+    EXPECT_TRUE(f.dialogs.messages[0].text.endsWith(QString::fromStdString(f.file("ro/PLAN.FP3")) +
+                                                    QStringLiteral(" kann nicht geschrieben werden: keine Schreibrechte dort")))
+        << f.dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(f.editor->document().modified);
     EXPECT_EQ(f.bytes("ro/PLAN.FP3"), "; 1, 0\r\n");
 }

@@ -4,6 +4,7 @@
 #include "JumpReportWindow.h"
 #include "TimetableGridWindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -49,6 +50,27 @@ TEST(GridWindow, ShowsThirteenColumnsWithLineNumbersAndTheGroupPanel)
     ASSERT_NE(panels, nullptr);
     EXPECT_EQ(panels->currentWidget(), f.editor->mainWindow()->groupPanel());
     EXPECT_EQ(f.grid->grid().currentColumn(), col::Group);
+}
+
+// The palette's button of a command the desk does not run (LN) is disabled by its id,
+// whatever the language calls it; the loco commands beside it stay enabled.
+TEST(GridWindow, ThePaletteDisablesACommandTheDeskDoesNotRunInEveryLanguage)
+{
+    for (int language : {1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        EditorFixture f(false);
+        std::ofstream(f.file("QX_PREF_schededit_V3.pref")) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        f.editor->start();
+        QWidget *panel = f.editor->mainWindow()->findChild<QWidget *>(QStringLiteral("commandsL"));
+        ASSERT_NE(panel, nullptr);
+        // LN is the eleventh command of group L, LF the fifth.
+        auto *stop = panel->findChild<QAction *>(QStringLiteral("command686"));
+        auto *drive = panel->findChild<QAction *>(QStringLiteral("command680"));
+        ASSERT_NE(stop, nullptr);
+        ASSERT_NE(drive, nullptr);
+        EXPECT_FALSE(stop->isEnabled()) << stop->text().toStdString();
+        EXPECT_TRUE(drive->isEnabled()) << drive->text().toStdString();
+    }
 }
 
 // At start, at the window's default size, the line numbers are in view and every field

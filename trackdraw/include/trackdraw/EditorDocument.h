@@ -43,6 +43,7 @@ public:
     struct SaveResult {
         SaveOutcome outcome = SaveOutcome::Saved;
         std::string error;
+        common::WriteResult write; // a failed write: what failed, for the user's message
     };
 
     EditorDocument();

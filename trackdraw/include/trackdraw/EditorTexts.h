@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AtomicFile.h"
 #include "common/Log.h"
 
 #include <array>
@@ -34,8 +35,9 @@ private:
     std::array<std::string, kLastTextNumber + 1> m_texts;
 };
 
-// The message of a file that could not be written: that it was not saved, the file, and the
-// system's reason (as the writer gave it) below.
-std::string fileNotSavedMessage(const EditorTexts &texts, const std::string &path, const std::string &reason);
+// The message of a file that could not be written: that it was not saved, and below it
+// which file failed and why, in the editor's language (path: the file when the result
+// names none).
+std::string fileNotSavedMessage(const EditorTexts &texts, const std::string &path, const common::WriteResult &failed);
 
 } // namespace trackdraw

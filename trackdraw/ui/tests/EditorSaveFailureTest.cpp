@@ -18,16 +18,24 @@ struct Failure {
 } // namespace
 
 // A save that cannot write its file says so in the interface's language, names the file
-// and gives the system's reason below; the document keeps its changes and its path.
+// and gives the reason below, in that language too (never the system's English text); the
+// document keeps its changes and its path.
 TEST_F(Editor, AFailedSaveShowsTheLanguageTextWithTheFile)
 {
     const Failure failures[] = {
         {"read-only folder", "locked", false},
         {"a file where the folder should be", "plain", true},
     };
-    const std::pair<int, QString> languages[] = {
-        {1, QStringLiteral("Speichern: Die Datei konnte nicht gespeichert werden:")},
-        {2, QStringLiteral("Save: The file could not be saved:")},
+    struct Language {
+        int number;
+        QString title, notWritten, noPermission, noFolder;
+    };
+    const Language languages[] = {
+        {1, QStringLiteral("Speichern: Die Datei konnte nicht gespeichert werden:"),
+         QStringLiteral("kann nicht geschrieben werden"), QStringLiteral("keine Schreibrechte dort"),
+         QStringLiteral("der Ordner existiert nicht")},
+        {2, QStringLiteral("Save: The file could not be saved:"), QStringLiteral("cannot be written"),
+         QStringLiteral("no permission to write there"), QStringLiteral("the folder does not exist")},
     };
     EditorController &e = start();
     for (const Failure &f : failures) {
@@ -40,16 +48,16 @@ TEST_F(Editor, AFailedSaveShowsTheLanguageTextWithTheFile)
             fs::create_directory(folder);
             chmod(folder.c_str(), 0555);
         }
-        for (const auto &[language, expected] : languages) {
-            SCOPED_TRACE(std::string(f.name) + ", language " + std::to_string(language));
-            e.switchLanguage(language);
+        for (const Language &l : languages) {
+            SCOPED_TRACE(std::string(f.name) + ", language " + std::to_string(l.number));
+            e.switchLanguage(l.number);
             messages.clear();
             e.document().setModified(true);
             saveAsAnswer = QString::fromStdString((folder / "Anlage.bws").string());
             e.command(CmdSaveAs);
             ASSERT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages[0].startsWith(expected + QStringLiteral("\n\n") + saveAsAnswer + QStringLiteral("\n\n")))
-                << messages[0].toStdString();
+            EXPECT_EQ(messages[0], l.title + QStringLiteral("\n\n") + saveAsAnswer + QStringLiteral(" ") + l.notWritten +
+                                       QStringLiteral(": ") + (f.folderIsAFile ? l.noFolder : l.noPermission));
             EXPECT_EQ(e.document().path(), file("Demo.bws"));
             EXPECT_TRUE(e.document().modified());
         }
