@@ -111,6 +111,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     w.timetableSequence = m_ctx.host.timetableSequence();
     w.timetableLine = m_ctx.host.timetableLine();
     w.objectKind = KindSignal;
+    w.stopsSignal = diagram::signalShown(s->type, s->inverted != 0, s->aspect) == diagram::ShownHp0;
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The write was refused (a line its port cannot carry): the signal keeps showing
         // what its bits on the bus give.

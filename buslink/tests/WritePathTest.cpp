@@ -165,6 +165,11 @@ TEST(WritePath, FullLaneRefusesWithOneLogLineAndNeverGrows)
     EXPECT_TRUE(rig.link.queueWrite(timetableWrite(4, 2, 9)));
     ASSERT_EQ(rig.reporter.logLines.size(), 2u);
     EXPECT_NE(rig.reporter.logLines[1].find("2 Schreibauftr"), std::string::npos) << rig.reporter.logLines[1];
+    // A write that takes a signal to stop is never refused by the full lane.
+    BusWrite stop = deskWrite(4, 20, 0);
+    stop.stopsSignal = true;
+    EXPECT_TRUE(rig.link.queueWrite(stop));
+    EXPECT_FALSE(rig.link.queueWrite(deskWrite(4, 21, 9)));
 }
 
 // The station power goes out after the very next frame, before a long queue of writes and

@@ -141,6 +141,9 @@ struct BusWrite {
     // Set by the link when it queues the write with an echo lock: the lock runs again from
     // the sending. A write appended to the queue directly has none.
     bool echoLock = false;
+    // A write that takes a signal to stop: like power, a full lane never refuses it (at most
+    // one such write waits per byte, so the queue stays bounded).
+    bool stopsSignal = false;
 };
 
 constexpr int kWriteSourceTimetable = 1;
@@ -212,14 +215,14 @@ public:
                 }
                 // Taking the waiting write's place would send the new value before the writes
                 // queued after it (a signal's proceed before the turnout it waits for).
-                if (l != lane && lane != size_t(Lane::Power) && m_lanes[lane].size() >= kLaneCapacity)
+                if (l != lane && lane != size_t(Lane::Power) && !w.stopsSignal && m_lanes[lane].size() >= kLaneCapacity)
                     return Result::Full;
                 items.erase(it);
                 m_lanes[lane].push_back(merged);
                 return Result::Merged;
             }
         }
-        if (lane != size_t(Lane::Power) && m_lanes[lane].size() >= kLaneCapacity)
+        if (lane != size_t(Lane::Power) && !w.stopsSignal && m_lanes[lane].size() >= kLaneCapacity)
             return Result::Full;
         m_lanes[lane].push_back(w);
         mark(w, true);
