@@ -2,6 +2,7 @@
 
 #include "BusconfController.h"
 #include "FakePort.h"
+#include "TurntablePage.h"
 
 #include "common/ui/QtTestSupport.h"
 #include "kvtest/TempFolder.h"
@@ -156,7 +157,10 @@ struct RunningRig : BusconfUiRig {
     {
         if (clockFactor > 0)
             useFastClock(clockFactor);
-        peer(1);
+        // The polled interface answers with the bus as busconf's link holds it.
+        buslink::test::answerPolls(peer(1), [this](int a) {
+            return program ? program->core().link().link().image().get(0, a) : 0;
+        });
         dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
         start();
     }
@@ -188,6 +192,17 @@ inline void showType(ModulePanel *panel, ModuleType type)
         if (tabs->tabBar()->tabData(i).toInt() == int(type))
             tabs->setCurrentIndex(i);
     ASSERT_EQ(panel->currentType(), type);
+}
+
+// The turntable page's step table shown, filled with the module's defaults (a full turn).
+inline TurntablePage *showStepTableWithDefaults(RunningRig &rig)
+{
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    showType(panel, TurntableModule);
+    TurntablePage *page = panel->turntablePage();
+    page->variants()->setCurrentIndex(1);
+    rig.program->setModuleDefaults();
+    return page;
 }
 
 } // namespace busconf::ui::test

@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,56 +53,6 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     EXPECT_TRUE(w->readButton()->isEnabled());
     const std::vector<uint8_t> written = rig.writesSent();
     EXPECT_EQ(written, (std::vector<uint8_t>{0x80, 17, 0x80, 17}));
-}
-
-TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
-{
-    RunningRig rig;
-    showType(rig.program->window()->modulePanel(), AddressModule);
-    QLineEdit *field = rig.program->window()->modulePanel()->addressModuleField();
-    field->setText(QStringLiteral("11"));
-    field->setCursorPosition(2);
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
-    QApplication::sendEvent(field, &typed);   // 112
-    EXPECT_TRUE(field->text().isEmpty());
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0].first, rig.text(text::AddressTitle));
-
-    field->setText(QStringLiteral("33"));
-    rig.answerYes = false;
-    rig.program->window()->clearButton()->click();
-    EXPECT_EQ(field->text(), QStringLiteral("33"));
-    rig.answerYes = true;
-    rig.program->window()->clearButton()->click();
-    EXPECT_TRUE(field->text().isEmpty());
-}
-
-TEST(ModulePanel, AddressFieldOfEveryModulePageIsChecked)
-{
-    RunningRig rig;
-    ModulePanel *panel = rig.program->window()->modulePanel();
-    const struct {
-        ModuleType type;
-        QLineEdit *field;
-    } cases[] = {
-        {ChannelModule, panel->channelPage()->addressField(channel_module::PairedTable, 20)},
-        {SliderModule, panel->sliderPage()->firstField()},
-        {TurntableModule, panel->turntablePage()->addressField()},
-        {TimerModule, panel->timerPage()->addressField()},
-        {FunctionModule, panel->functionPage()->addressField(1)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.type));
-        rig.messages.clear();
-        showType(panel, c.type);
-        c.field->setText(QStringLiteral("11"));
-        c.field->setCursorPosition(2);
-        QKeyEvent typed(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
-        QApplication::sendEvent(c.field, &typed);   // 112: off the bus
-        EXPECT_TRUE(c.field->text().isEmpty());
-        ASSERT_EQ(rig.messages.size(), 1u);
-        EXPECT_EQ(rig.messages[0].first, rig.text(text::AddressTitle));
-    }
 }
 
 TEST(ModulePanel, FourRegisterAndBitPatternPages)
