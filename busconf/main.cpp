@@ -40,6 +40,6 @@ int main(int argc, char **argv)
                 program.endSession();
         };
         program.start();
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

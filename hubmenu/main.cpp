@@ -14,6 +14,6 @@ int main(int argc, char **argv)
         ctx.onQuitRequest = [&menu] { menu.exitHubMenu(); };
         if (!menu.start())
             return 0;
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

@@ -34,6 +34,6 @@ int main(int argc, char **argv)
                          Qt::QueuedConnection);
         ctx.onQuitRequest = [&program] { program.endSession(); };
         program.start(ctx.arguments.empty() ? std::string() : ctx.arguments.front());
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

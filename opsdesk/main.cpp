@@ -25,6 +25,6 @@ int main(int argc, char **argv)
         };
         if (!desk.start())
             return 0;
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

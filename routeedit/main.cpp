@@ -17,6 +17,6 @@ int main(int argc, char **argv)
         ctx.onQuitRequest = [&editor] { editor.endSession(); };
         if (!editor.start())
             return 0;
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

@@ -17,6 +17,6 @@ int main(int argc, char **argv)
         ctx.onQuitRequest = [&editor] { editor.endSession(); };
         ctx.onException = common::ui::HandleRuntimeError;
         editor.start();
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

@@ -8,7 +8,8 @@
 #   scripts/interlocking-soak.sh [TOTAL_STEPS [STEPS_PER_RUN [JOBS]]]
 #       defaults: 10000000 steps, 500000 per run, 4 runs at a time
 #
-# Uses buslink_tests of BUILD_DIR (default build-rel, else build-test); build it first with
+# Uses buslink_tests of BUILD_DIR (default build-rel, else build-test; an absolute path is taken
+# as it is); build it first with
 #   cmake --build build-rel --target buslink_tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,10 @@ PER_RUN="${2:-500000}"
 JOBS="${3:-4}"
 BUILD_DIR="${BUILD_DIR:-build-rel}"
 [ -x "$BUILD_DIR/bin/buslink_tests" ] || BUILD_DIR=build-test
-BIN="$PWD/$BUILD_DIR/bin/buslink_tests"
+case "$BUILD_DIR" in
+  /*) BIN="$BUILD_DIR/bin/buslink_tests" ;;
+  *) BIN="$PWD/$BUILD_DIR/bin/buslink_tests" ;;
+esac
 if [ ! -x "$BIN" ]; then
   echo "No buslink_tests in build-rel or build-test: cmake --build build-rel --target buslink_tests" >&2
   exit 2

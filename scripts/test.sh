@@ -18,14 +18,59 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Qt's own libraries are not instrumented; their few leaks at exit are not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON
+# Every test under the sanitizers. The benchmarks are built in the optimized tree below.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
+
+# The optimized build users run, and the fuzz targets (clang), are built while the sanitized
+# tests run: those tests mostly wait for the simulator and the clock, and are written to pass
+# on a loaded machine. In the optimized tree only the benchmarks and the tests that drive the
+# programs against the simulator are built; ctest lists the others as not built.
+OPT_DIR="$BUILD_DIR-opt"
+FUZZ_DIR="$BUILD_DIR-fuzz"
+LOGS="$(mktemp -d)"
+BACKGROUND=()
+trap 'for p in "${BACKGROUND[@]}"; do kill "$p" 2> /dev/null || true; done; rm -rf "$LOGS"' EXIT
+(
+  cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON &&
+    nice -n 5 cmake --build "$OPT_DIR" -j "$JOBS" --target kv_live_tests kv_benchmarks
+) > "$LOGS/opt.log" 2>&1 &
+BACKGROUND+=($!)
+OPT_BUILD=$!
+FUZZ_BUILD=""
+if command -v clang++ > /dev/null; then
+  (
+    if [ ! -f "$FUZZ_DIR/build.ninja" ]; then
+      CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKV_BUILD_FUZZ=ON -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF
+    fi &&
+      nice -n 5 cmake --build "$FUZZ_DIR" -j "$JOBS" --target kv_fuzzers
+  ) > "$LOGS/fuzz.log" 2>&1 &
+  BACKGROUND+=($!)
+  FUZZ_BUILD=$!
+fi
+
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 300
+
+if ! wait "$OPT_BUILD"; then
+  cat "$LOGS/opt.log"
+  echo "The optimized build failed." >&2
+  exit 1
+fi
+(
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+  ctest --test-dir "$OPT_DIR" --output-on-failure -j "$JOBS" --timeout 300 -E '_NOT_BUILT$'
+)
 
 # Each reader's fuzz target briefly on its seed corpus (a regression check: the same inputs
 # every time), where clang is installed. scripts/fuzz.sh runs them for longer by hand.
-if command -v clang++ > /dev/null; then
-  BUILD_DIR="$BUILD_DIR-fuzz" JOBS="$JOBS" RUNS="${FUZZ_RUNS:-3000}" scripts/fuzz.sh 30
+if [ -n "$FUZZ_BUILD" ]; then
+  if ! wait "$FUZZ_BUILD"; then
+    cat "$LOGS/fuzz.log"
+    echo "The fuzz targets did not build." >&2
+    exit 1
+  fi
+  BUILD_DIR="$FUZZ_DIR" JOBS="$JOBS" RUNS="${FUZZ_RUNS:-3000}" scripts/fuzz.sh 30
 else
   echo "clang++ is not installed: the fuzz targets are not run."
 fi

@@ -39,6 +39,6 @@ int main(int argc, char **argv)
         ctx.onException = common::ui::HandleRuntimeError;
         if (!editor.start())
             return 0;
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

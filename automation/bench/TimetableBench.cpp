@@ -47,6 +47,7 @@ struct QuietHost final : automation::TimetableHost {
     void setHighPriority(bool) override {}
     void drawDisplayText(int, const std::string &) override {}
     void sendNetStateMessage(int, int) override {}
+    void dropTimetableWrites() override {}
     void monitorRows(const std::vector<MonitorRow> &) override {}
     void timetableButton(bool) override {}
     void flagShown(int, bool) override {}

@@ -97,9 +97,19 @@ std::string timetableFileLine(const TimetableAction &a)
 
 TimetableModel::TimetableModel() : m_index(size_t(kSequenceCount + 1) * kLines, nullptr) {}
 
-TimetableAction &TimetableModel::ParseTimetableLine(const std::string &text, const diagram::Layout *layout)
+TimetableAction *TimetableModel::ParseTimetableLine(const std::string &text, const diagram::Layout *layout,
+                                                    common::TimetableLineRead *read)
 {
-    const common::TimetableRecord r = common::parseTimetableRecord(text);
+    common::TimetableLineRead taken = common::readTimetableLine(text);
+    if (read)
+        *read = taken;
+    if (!taken.taken && !taken.blank)
+        return nullptr;
+    return &addRecord(taken.record, layout);
+}
+
+TimetableAction &TimetableModel::addRecord(const common::TimetableRecord &r, const diagram::Layout *layout)
+{
     TimetableAction &a = m_actions.emplace_back();
     a.sequence = r.sequence;
     a.line = r.line;
@@ -161,6 +171,23 @@ std::vector<std::string> TimetableModel::fileLines() const
     return lines;
 }
 
+bool staysInTimetableFolder(const std::string &name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = name.find_first_of("/\\", start);
+        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
+}
+
 TimetableLoadResult readTimetableFile(const std::string &path, const diagram::Layout *layout, TimetableModel &model)
 {
     TimetableLoadResult result;
@@ -177,22 +204,19 @@ TimetableLoadResult readTimetableFile(const std::string &path, const diagram::La
         const std::string &line = file.lines[i];
         if (!line.empty() && line[0] == ';')
             continue;
-        // A damaged line is named in the operation log; one whose numbers do not fit
-        // their fields is not run at all.
+        // A damaged line is named in the operation log; one that cannot be read whole is
+        // not run at all (the sequence stands on its empty line).
         const std::string where = fileName + ", line " + std::to_string(i + 1) + ": ";
-        std::string numberProblem;
-        const common::TimetableRecord r = common::parseTimetableRecord(line, nullptr, &numberProblem);
-        if (!numberProblem.empty()) {
-            result.damagedLines.push_back(where + numberProblem + "; line skipped");
+        common::TimetableLineRead read;
+        const TimetableAction *a = model.ParseTimetableLine(line, layout, &read);
+        if (!read.what.empty())
+            result.damagedLines.push_back(where + common::readProblemEnglish(read.what, read.done));
+        if (!a)
             continue;
-        }
-        const bool blank = line.find_first_not_of(' ') == std::string::npos;
-        if (const std::string problem = common::timetableFieldCountProblem(line); !blank && !problem.empty())
-            result.damagedLines.push_back(where + problem);
-        else if (!blank && (r.sequence < 1 || r.sequence > kSequenceCount || r.line < 0 || r.line > kLastLine))
-            result.damagedLines.push_back(where + "sequence " + std::to_string(r.sequence) + ", line " +
-                                          std::to_string(r.line) + " lies outside the timetable");
-        order.push_back(&model.ParseTimetableLine(line, layout));
+        if (!read.blank && (a->sequence < 1 || a->sequence > kSequenceCount || a->line < 0 || a->line > kLastLine))
+            result.damagedLines.push_back(where + "sequence " + std::to_string(a->sequence) + ", line " +
+                                          std::to_string(a->line) + " lies outside the timetable");
+        order.push_back(a);
     }
     int previous = -1;
     for (const TimetableAction *a : order) {

@@ -16,6 +16,14 @@ const char *const kLogName = "FP_PROTOKOLL.TXT";
 
 bool hasBit(const TimetableAction &a, int bit) { return (a.columnMask >> bit) & 1; }
 
+// Digits only, 0..kLastLine.
+bool isLineNumber(const std::string &text)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoi(text) <= kLastLine;
+}
+
 // The first parameter as the log writes it; the monitor shows "Tas" as written.
 std::string firstParameter(const TimetableAction &a, bool monitor)
 {
@@ -174,15 +182,19 @@ void TimetableRunner::timetableWindowField(int sequence, int line, int field, bo
         m_host.timetableField(view);
         return;
     }
-    if (apply) {
-        if (common::trim(value).empty())
-            return;
+    // A then- or else-line is a line of the timetable: anything else is refused, and the
+    // typed value stays in its field.
+    const std::string typed = common::trim(value);
+    if (apply && typed.empty())
+        return;
+    const bool refused = apply && (field == 3 || field == 4) && !isLineNumber(typed);
+    if (apply && !refused) {
         switch (field) {
         case 0: setFirstParameter(*a, value, m_host.layout()); break;
         case 1: a->p2Value = value; break;
         case 2: a->p3Value = value; break;
-        case 3: a->thenLine = int16_t(uint16_t(common::Val(value))); break;
-        case 4: a->elseLine = int16_t(uint16_t(common::Val(value))); break;
+        case 3: a->thenLine = int16_t(std::stoi(typed)); break;
+        case 4: a->elseLine = int16_t(std::stoi(typed)); break;
         }
         m_changed.store(true);
         view.valueOnly = true;
@@ -197,6 +209,8 @@ void TimetableRunner::timetableWindowField(int sequence, int line, int field, bo
     view.command = a->groupName + " " + a->commandName;
     view.status = m_host.uiText(431) + std::to_string(view.sequence) + "    " + m_host.uiText(409) + ": " +
                   std::to_string(line) + ",   " + m_host.uiText(429) + ": " + m_host.uiText(kFieldTexts[field]);
+    if (refused)
+        view.status = m_host.uiText(kTextBadLineNumber) + value;
     view.canApply = true;
     m_host.timetableField(view);
 }

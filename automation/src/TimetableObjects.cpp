@@ -1,10 +1,12 @@
 #include "automation/TimetableObjects.h"
 
 #include "automation/LocoList.h"
+#include "buslink/InterlockingGate.h"
 #include "common/Val.h"
 #include "diagram/BlockReservation.h"
 #include "diagram/Layout.h"
 #include "diagram/SignalBits.h"
+#include "diagram/TurntableLogic.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +57,24 @@ void TimetableObjects::objectLog(const char *kindWord, int number, const std::st
 {
     if (m_host.objectLogFollows(kindWord, number))
         m_host.logObjectEvent(text);
+}
+
+bool TimetableObjects::refusedByGate(const buslink::GateAnswer &answer)
+{
+    if (answer.allowed())
+        return false;
+    m_host.writeOperationLog(refusalLine(answer));
+    return true;
+}
+
+std::string TimetableObjects::refusalLine(const buslink::GateAnswer &answer) const
+{
+    return buslink::refusalText(answer, [this](int n) { return m_host.uiText(n); });
+}
+
+buslink::GateRequester TimetableObjects::requester(const Step &step, const std::string &loco)
+{
+    return buslink::timetableRequest(loco.empty() ? "SQ" + common::zeroPadded(step.sequence, 3) : loco);
 }
 
 void TimetableObjects::mark(int sequence, int kind, int number)
@@ -261,7 +281,7 @@ void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::stri
     diagram::Block &b = m_host.layout().blocks[size_t(blockNumber)];
     const std::string head = "Block " + common::zeroPadded(blockNumber, 3) + " freigeben (Fahrplan " + fp(step);
     step.advance = true;
-    if (b.state == 4 || b.state == 5 || diagram::blockHeldByRoute(m_host.layout(), blockNumber)) {
+    if (refusedByGate(buslink::InterlockingGate(m_host.layout()).mayBlockChangeHands(blockNumber, {}))) {
         // A route holds the block: only the route's release frees it.
         objectLog("Block", blockNumber, head + "  -> gehört einer Fahrstraße");
         return;
@@ -287,6 +307,13 @@ void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string 
 {
     diagram::Block &b = m_host.layout().blocks[size_t(blockNumber)];
     step.advance = true;
+    // A block a route holds keeps its holder: naming another loco would hand the route's block
+    // to it.
+    if (refusedByGate(buslink::InterlockingGate(m_host.layout()).mayBlockChangeHands(blockNumber, loco))) {
+        objectLog("Block", blockNumber,
+                  "Block " + common::zeroPadded(blockNumber, 3) + " Name (Fahrplan " + fp(step) + "  -> gehört einer Fahrstraße");
+        return;
+    }
     const bool occupied = b.state == 1 || b.state == 3;
     if (b.state == 0)
         b.state = 2;
@@ -317,7 +344,8 @@ void TimetableObjects::markingCommand(Step &step)
         if (m.kind == 1 && exists(layout.blocks, m.number)) {
             diagram::Block &b = layout.blocks[size_t(m.number)];
             // An occupied block stays occupied; a block of a route stays the route's.
-            if ((b.state == 2 || b.state == 3) && !diagram::blockHeldByRoute(layout, m.number)) {
+            if ((b.state == 2 || b.state == 3) &&
+                buslink::InterlockingGate(layout).mayBlockChangeHands(m.number, {}).allowed()) {
                 const bool occupied = diagram::releaseBlock(b).occupied;
                 m_host.drawBlock(m.number, occupied ? kColourOccupied : kColourFree);
             } else if (b.state >= 2 && b.state <= 5) {
@@ -325,9 +353,12 @@ void TimetableObjects::markingCommand(Step &step)
                           "Block " + common::zeroPadded(m.number, 3) + " Markierung zurück (Fahrplan " + fp(step) +
                               "  -> gehört einer Fahrstraße");
             }
-        } else if (m.kind == 4 && exists(layout.turnouts, m.number)) {
+        } else if (m.kind == 4 && exists(layout.turnouts, m.number) &&
+                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindTurnout, m.number, 0, {}, true)) {
+            // A turnout or signal a route has taken over stays the route's.
             layout.turnouts[size_t(m.number)].requestLoco.clear();
-        } else if (m.kind == 7 && exists(layout.signals, m.number)) {
+        } else if (m.kind == 7 && exists(layout.signals, m.number) &&
+                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindSignal, m.number, 0, {}, true)) {
             layout.signals[size_t(m.number)].requestLoco.clear();
         }
         return true;
@@ -521,18 +552,35 @@ void TimetableObjects::signalCommand(Step &step)
         static const char *const kAspects[] = {"HP0", "HP1", "HP2", "SH1"};
         // The aspect that makes this signal, with its type and inversion, show what is asked.
         const int aspect = diagram::signalAspectFor(sig.type, sig.inverted != 0, a.commandId - 58);
-        text = std::string("    schalten -> ") + kAspects[a.commandId - 58];
+        // Logged as switched only when the signal shows it now: a type that cannot show it,
+        // a proceed the interlocking refuses, or a signal held at stop over its occupied
+        // block, says so.
+        const std::string wanted = kAspects[a.commandId - 58];
+        text = "    nicht geschaltet -> " + wanted;
         if (aspect < 0)
             break; // a signal of this type cannot show it: it stays as it is
+        // Proceed only over blocks no route of another holds; an occupied block holds it at stop.
+        if (diagram::signalShowsProceed(sig.type, sig.inverted != 0, aspect)) {
+            const buslink::GateAnswer answer =
+                buslink::InterlockingGate(m_host.layout()).maySignalLeaveStop(n, requester(step, loco));
+            if (answer.reason != buslink::GateReason::BlockOccupied && refusedByGate(answer)) {
+                text += "  -> " + refusalLine(answer);
+                break;
+            }
+        }
         sig.aspect = int8_t(aspect);
-        m_host.setSignalAspect(n);
+        if (!m_host.setSignalAspect(n))
+            refusedByGate(buslink::writeRefused(diagram::KindSignal, n));
+        if (sig.aspect == aspect)
+            text = "    schalten -> " + wanted;
         break;
     }
     case 62:
         step.advance = false;
         if (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine))
             return;
-        if (sig.requestLoco.empty()) {
+        if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindSignal, n, loco).allowed() &&
+            sig.requestLoco.empty()) {
             sig.requestLoco = loco;
             mark(step.sequence, 7, n);
             pc = a.thenLine;
@@ -546,7 +594,7 @@ void TimetableObjects::signalCommand(Step &step)
         }
         break;
     case 63:
-        if (sig.requestLoco == loco) {
+        if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindSignal, n, 0, loco, false)) {
             sig.requestLoco.clear();
             text = "    freigenen von Lok: " + loco + "   -> OK";
         } else {
@@ -577,7 +625,8 @@ void TimetableObjects::turnoutCommand(Step &step)
             step.advance = false;
             if (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine))
                 return;
-            if (t.requestLoco.empty()) {
+            if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindTurnout, n, loco).allowed() &&
+                t.requestLoco.empty()) {
                 t.requestLoco = loco;
                 mark(step.sequence, 4, n);
                 pc = a.thenLine;
@@ -589,7 +638,7 @@ void TimetableObjects::turnoutCommand(Step &step)
                 pc = a.elseLine;
                 text = "-> NICHT anfordern von " + loco + "  (" + t.requestLoco + ")";
             }
-        } else if (t.requestLoco == loco) {
+        } else if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindTurnout, n, 0, loco, false)) {
             t.requestLoco.clear();
             text = "-> freigeben von Lok " + loco + "   OK";
         } else {
@@ -618,8 +667,17 @@ void TimetableObjects::turnoutCommand(Step &step)
             return;
         }
         const int mode = id - 90;   // 0 straight, 1 diverging, 2 the other way
-        m_host.switchTurnout(n, mode);
         text = mode == 0 ? "-> gerade" : mode == 1 ? "-> ab" : "-> umschalten";
+        // Never under a route of another requester or a train in a block nobody requested; a
+        // refused switch (by the gate or the bus) goes on with the next line, without a wait.
+        buslink::GateAnswer answer = buslink::InterlockingGate(m_host.layout()).mayThrowTurnout(n, requester(step, {}));
+        if (answer.allowed() && !m_host.switchTurnout(n, mode))
+            answer = buslink::writeRefused(diagram::KindTurnout, n);
+        if (refusedByGate(answer)) {
+            text += "  -> " + refusalLine(answer);
+            objectLog("Weiche", n, "Weiche " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
+            return;
+        }
         if (w == 'W' || w == 'T') {
             if (w == 'T' && (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine)))
                 return;
@@ -639,10 +697,10 @@ void TimetableObjects::turntableCommand(Step &step)
     const int t = num(a.p1Value);
     const int pos = num(a.p3Value);
     auto &tables = m_host.layout().turntables;
-    if (!inRange(t, 1, 4) || !exists(tables, t) || (a.commandId == 97 && !inRange(pos, 0, 47)))
+    if (!diagram::turntableUsable(m_host.layout(), t) || (a.commandId == 97 && !inRange(pos, 0, 47)))
         return;
     const diagram::Turntable &table = tables[size_t(t)];
-    if (!inRange(table.busLine, 0, 8) || !inRange(table.address, 0, 111))
+    if (table.address > 111)
         return;
     if (m_host.busValue(table.busLine, table.address) & 0x80) {
         m_host.writeOperationLog("Drehscheibe " + std::to_string(t) + " ist aktiv, kann darum nicht gestellt werden!");

@@ -59,6 +59,7 @@ bool TimetableRunner::LoadTimetableFile(const std::string &path)
         return false;
     }
     m_model = std::move(fresh);
+    publishTitles();
     int withLineOne = 0;
     for (int s = 1; s <= kSequenceCount; ++s)
         if (m_model.at(s, 1))
@@ -223,7 +224,10 @@ void TimetableRunner::clearRunState()
 {
     m_timers.fill(Timer{});
     m_shownSeconds.fill(0);
-    m_flags.fill(0);
+    {
+        std::lock_guard lock(m_viewMutex);
+        m_flags.fill(0);
+    }
     // Switched on anew, a sequence asks again for a loco the command station refused.
     for (TimetableSequence &seq : m_model.sequences)
         seq.refusedLoco.clear();
@@ -261,6 +265,7 @@ void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
             m_host.appendTrace(traceLine(" -  --->> Fahrplan aus"));
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(402));
         m_host.timetableButton(false);
+        m_host.dropTimetableWrites();
         m_host.locoCommands().timetableSwitchedOff();
     } else if (m_running.load()) {
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(403));
@@ -273,6 +278,7 @@ void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
             if (m_model.sequences[size_t(s)].programCounter > 0)
                 m_model.sequences[size_t(s)].programCounter = 1;
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(404));
+        m_host.dropTimetableWrites();
         clearRunState();
         m_current = 1;
         m_running.store(true);
@@ -317,7 +323,32 @@ void TimetableRunner::expireTimer(int timer)
 void TimetableRunner::setFlag(int flag, bool set)
 {
     if (inRange(flag, 0, 255))
-        m_flags[size_t(flag)] = set ? 1 : 0;
+        setFlagValue(flag, set ? 1 : 0);
+}
+
+void TimetableRunner::setFlagValue(int n, int value)
+{
+    std::lock_guard lock(m_viewMutex);
+    m_flags[size_t(n)] = value;
+}
+
+std::array<int, 256> TimetableRunner::flagsCopy() const
+{
+    std::lock_guard lock(m_viewMutex);
+    return m_flags;
+}
+
+void TimetableRunner::publishTitles()
+{
+    std::lock_guard lock(m_viewMutex);
+    for (int s = 1; s <= kSequenceCount; ++s)
+        m_titles[size_t(s)] = m_model.sequences[size_t(s)].title;
+}
+
+std::array<std::string, kSequenceCount + 1> TimetableRunner::titlesCopy() const
+{
+    std::lock_guard lock(m_viewMutex);
+    return m_titles;
 }
 
 // ---------------------------------------------------------------- flags, jumps
@@ -327,7 +358,7 @@ void TimetableRunner::flagCommand(const TimetableAction &a)
     const int n = num(a.p1Value);
     if (!inRange(n, 0, 255))
         return;
-    m_flags[size_t(n)] = a.commandId == 21 ? 1 : 0;
+    setFlagValue(n, a.commandId == 21 ? 1 : 0);
     if (flagsWindowOpen.load())
         m_host.flagShown(n, m_flags[size_t(n)] != 0);
 }
@@ -827,6 +858,16 @@ void TimetableRunner::reloadCommand(const TimetableAction &a, int s)
     const std::string path = (cut == std::string::npos ? std::string() : m_path.substr(0, cut + 1)) + name;
     if (id == 50 && !inRange(q, 1, kSequenceCount))
         return;
+    // A name that leaves the timetable's folder is refused; the sequence stands on the line,
+    // and the refusal is logged once for it.
+    if (!staysInTimetableFolder(name)) {
+        const int pc = m_model.sequences[size_t(s)].programCounter;
+        if (m_refusedReloadLine[size_t(s)] != pc)
+            m_host.writeOperationLog(m_host.uiText(kTextReloadOutsideFolder) + name);
+        m_refusedReloadLine[size_t(s)] = pc;
+        return;
+    }
+    m_refusedReloadLine[size_t(s)] = 0;
     FILE *file = std::fopen(path.c_str(), "rb");
     if (!file) {
         m_host.writeOperationLog(m_host.uiText(496) + path + m_host.uiText(497));
@@ -841,6 +882,8 @@ void TimetableRunner::reloadCommand(const TimetableAction &a, int s)
     if (m_reloadFiles[size_t(s)])
         std::fclose(m_reloadFiles[size_t(s)]);
     m_reloadFiles[size_t(s)] = file;
+    m_reloadNames[size_t(s)] = name;
+    m_reloadLineNumbers[size_t(s)] = 0;
     m_model.removeSequence(s);
 }
 
@@ -857,12 +900,21 @@ void TimetableRunner::continueReload(int s)
         m_model.sequences[size_t(s)].programCounter = 1;
         return;
     }
+    const int lineNumber = ++m_reloadLineNumbers[size_t(s)];
     const std::vector<std::string> lines = common::decodeTextLines(bytes, common::TextEncoding::Cp1252);
     const std::string line = lines.empty() ? std::string() : lines.front();
     const size_t comma = line.find(',');
     if (line.empty() || line[0] == ';' || comma == std::string::npos || num(line.substr(0, comma)) != m_reloadSource)
         return;
-    m_model.ParseTimetableLine(" " + std::to_string(s) + line.substr(comma), m_host.layout());
+    const std::string own = " " + std::to_string(s) + line.substr(comma);
+    common::TimetableLineRead read;
+    const TimetableAction *a = m_model.ParseTimetableLine(own, m_host.layout(), &read);
+    if (!read.what.empty())
+        m_host.writeOperationLog(m_reloadNames[size_t(s)] + ", line " + std::to_string(lineNumber) + ": " +
+                                 common::readProblemEnglish(read.what, read.done));
+    // A header read again gives the sequence its new title.
+    if (a && a->line == 0)
+        publishTitles();
 }
 
 } // namespace automation

@@ -188,7 +188,7 @@ protected:
     TimetableAction &line(int s, int l, int id, const std::string &p1 = "", const std::string &p2 = "",
                           const std::string &p3 = "", int thenLine = 0, int elseLine = 0)
     {
-        return model.ParseTimetableLine(actionLine(s, l, "G", "C", id, p1, p2, p3, thenLine, elseLine, 124), nullptr);
+        return *model.ParseTimetableLine(actionLine(s, l, "G", "C", id, p1, p2, p3, thenLine, elseLine, 124), nullptr);
     }
     // One turn of sequence s as the interpreter gives it: the executor, then the advance.
     template <typename Execute>

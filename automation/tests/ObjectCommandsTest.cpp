@@ -48,15 +48,18 @@ struct FakeObjectHost final : ObjectCommandHost {
     {
         calls.push_back("button " + std::to_string(button) + (on ? " on" : " off"));
     }
-    void setSignalAspect(int signal) override
+    bool setSignalAspect(int signal) override
     {
         calls.push_back("signal " + std::to_string(signal) + " " + std::to_string(layoutData.signals[size_t(signal)].aspect));
+        return true;
     }
-    void switchTurnout(int turnout, int mode) override
+    bool switchTurnout(int turnout, int mode) override
     {
         calls.push_back("turnout " + std::to_string(turnout) + " " + std::to_string(mode));
         layoutData.turnouts[size_t(turnout)].commandedPosition = int8_t(mode == 2 ? 1 : mode);
+        return writesTaken;
     }
+    bool writesTaken = true;
     void switchLed(int led, bool on) override { calls.push_back("led " + std::to_string(led) + (on ? " on" : " off")); }
     void drawFittedText(int x, int y, const std::string &text, int, int) override
     {
@@ -82,6 +85,7 @@ protected:
         l.crossings[1].partCount = 2;
         l.turntables[1].busLine = 1;
         l.turntables[1].address = 60;
+        l.turntables[1].x = 100;
     }
     // One turn of sequence s running its current line through the object commands.
     bool objectTurn(int s)
@@ -182,6 +186,55 @@ TEST_F(ObjectCommandsTest, ReleaseNeverShowsAnOccupiedOrRouteBlockFree)
         EXPECT_EQ(b.state, c.after);
         EXPECT_EQ(b.requestLoco.empty(), c.before < 4);
     }
+}
+
+// Route 2, set for V 100, holds block 5 and turnout 1 (its check passed).
+void holdByRoute(diagram::Layout &l)
+{
+    l.checkEntries = {{2, diagram::KindBlock, 5}, {2, diagram::KindTurnout, 1}};
+    l.routes[2].firstCheckEntry = 1;
+    l.routes[2].state = 6;
+    l.routes[2].requester = "V 100";
+    l.routes[2].holdsObjects = 1;
+    l.blocks[5].state = 2;
+    l.blocks[5].requestLoco = "V 100";
+    l.blocks[5].route = 2;
+    l.turnouts[1].requestLoco = "V 100";
+}
+
+// BN never hands a route's block to another loco, BF never frees it, and a turnout command
+// never throws a route's turnout: each refusal is told in the operation log.
+TEST_F(ObjectCommandsTest, BlockNamesAndTurnoutsOfARouteAreRefused)
+{
+    auto &l = host.layoutData;
+    holdByRoute(l);
+    at(1, 1, 10, "5", "BR 218");   // BN
+    objectTurn(1);
+    EXPECT_EQ(l.blocks[5].requestLoco, "V 100");
+    EXPECT_EQ(l.blocks[5].state, 2);
+    at(1, 2, 6, "5", "V 100");     // BF by the route's own loco
+    objectTurn(1);
+    EXPECT_EQ(l.blocks[5].state, 2);
+    at(1, 3, 90, "1");             // WG
+    objectTurn(1);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "turnout 1 0"), 0);
+    EXPECT_EQ(host.logLines, (std::vector<std::string>{"T202 005 T780002 (V 100)", "T202 005 T780002 (V 100)",
+                                                       "T203 001 T780002 (V 100)"}));
+    // The route's own loco may name its block.
+    at(1, 4, 10, "5", "V 100");
+    objectTurn(1);
+    EXPECT_EQ(l.blocks[5].requestLoco, "V 100");
+    EXPECT_EQ(host.logLines.size(), 3u);
+}
+
+// A turnout write the bus refuses is told, and the line goes on without waiting for it.
+TEST_F(ObjectCommandsTest, RefusedTurnoutWriteIsToldAndNotWaitedFor)
+{
+    host.writesTaken = false;
+    at(1, 1, 91, "2", "W", "20");   // WR with a wait of 2 s
+    objectTurn(1);
+    EXPECT_EQ(host.logLines, std::vector<std::string>{"T203 002 T784"});
+    EXPECT_EQ(pc(1), 2);
 }
 
 TEST_F(ObjectCommandsTest, MarkingReleasesOnlyItsOwnSequencesObjects)
@@ -311,8 +364,13 @@ TEST_F(ObjectCommandsTest, SignalCommandsShowWhatTheyNameOnEveryTypeAndInversion
                 at(1, 1, 58 + shown, "3");
                 objectTurn(1);
                 const int expected = diagram::signalAspectFor(type, inverted, shown);
+                ASSERT_FALSE(host.objectLines.empty());
+                // Only a signal that shows it now is logged as switched to it.
+                EXPECT_EQ(host.objectLines.back().find("schalten ->") != std::string::npos, expected >= 0)
+                    << host.objectLines.back();
                 if (expected < 0) {
                     EXPECT_TRUE(host.calls.empty());
+                    EXPECT_NE(host.objectLines.back().find("nicht geschaltet ->"), std::string::npos);
                     continue;
                 }
                 ASSERT_FALSE(host.calls.empty());
@@ -340,6 +398,18 @@ TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
     EXPECT_TRUE(objectTurn(1));
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(host.logLines.back(), "Drehscheibe 1 ist aktiv, kann darum nicht gestellt werden!");
+
+    // A turntable whose address the reader dropped, or one not on the diagram, is not driven:
+    // its command would go to the loco byte at address 0.
+    host.image[{1, 60}] = 0;
+    for (const auto &[address, x] : {std::pair{0, 100}, std::pair{60, 0}}) {
+        host.layoutData.turntables[1].address = int8_t(address);
+        host.layoutData.turntables[1].x = x;
+        host.calls.clear();
+        at(1, 1, 97, "1", "", "5");
+        EXPECT_TRUE(objectTurn(1));
+        EXPECT_TRUE(host.calls.empty()) << host.calls.front();
+    }
 
     at(1, 1, 55, "3");
     EXPECT_TRUE(objectTurn(1));

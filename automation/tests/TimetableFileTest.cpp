@@ -5,31 +5,24 @@
 namespace automation::test {
 namespace {
 
-TEST(TimetableLine, FieldsNeedTheirComma)
+// A line missing only its final comma keeps its mask; a cut line is not taken at all, so
+// it never stays in the timetable as an action without a command.
+TEST(TimetableLine, ALineMissingItsFinalCommaIsKeptACutOneIsNotTaken)
 {
-    struct Case {
-        std::string line;
-        int mask;
-        std::string p1Written, comment;
-        int id;
-    };
-    const Case cases[] = {
-        {" 1,     5,,Z,ZA,Nr,3,,,W,7,0,0,note,100,20,", 20, "3", "note", 100},
-        // Without the final ",": the mask is never read.
-        {" 1,     5,,Z,ZA,Nr,3,,,W,7,0,0,note,100,20", 0, "3", "note", 100},
-        // A field without "," ends the line: the further fields read empty.
-        {" 1,     5,,Z,ZA,Nr,3", 0, "", "", 0},
-    };
-    for (const Case &c : cases) {
-        TimetableModel model;
-        const TimetableAction &a = model.ParseTimetableLine(c.line, nullptr);
-        EXPECT_EQ(a.sequence, 1) << c.line;
-        EXPECT_EQ(a.line, 5) << c.line;
-        EXPECT_EQ(a.columnMask, c.mask) << c.line;
-        EXPECT_EQ(a.p1Written, c.p1Written) << c.line;
-        EXPECT_EQ(a.comment, c.comment) << c.line;
-        EXPECT_EQ(a.commandId, c.id) << c.line;
+    TimetableModel model;
+    const TimetableAction *whole = model.ParseTimetableLine(" 1,     5,,Z,ZA,Nr,3,,,W,7,0,0,note,100,20,", nullptr);
+    const TimetableAction *noFinal = model.ParseTimetableLine(" 1,     6,,Z,ZA,Nr,3,,,W,7,0,0,note,100,20", nullptr);
+    for (const TimetableAction *a : {whole, noFinal}) {
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->columnMask, 20);
+        EXPECT_EQ(a->p1Written, "3");
+        EXPECT_EQ(a->comment, "note");
+        EXPECT_EQ(a->commandId, 100);
     }
+    common::TimetableLineRead read;
+    EXPECT_EQ(model.ParseTimetableLine(" 1,     7,,Z,ZA,Nr,3", nullptr, &read), nullptr);
+    EXPECT_EQ(common::readProblemEnglish(read.what, read.done), "only 6 of 16 fields closed: the line is cut; line skipped");
+    EXPECT_EQ(model.at(1, 7), nullptr);
 }
 
 TEST(TimetableLine, NameReferencesResolveByCommandKind)
@@ -61,7 +54,7 @@ TEST(TimetableLine, NameReferencesResolveByCommandKind)
     for (const Case &c : cases) {
         TimetableModel model;
         const TimetableAction &a =
-            model.ParseTimetableLine(actionLine(1, 1, "G", "C", c.id, c.written), &layout);
+            *model.ParseTimetableLine(actionLine(1, 1, "G", "C", c.id, c.written), &layout);
         EXPECT_EQ(a.p1Value, c.value) << c.id << " " << c.written;
         EXPECT_EQ(a.p1Name, c.name) << c.id << " " << c.written;
         EXPECT_EQ(a.p1Written, c.written);
@@ -100,21 +93,40 @@ TEST_F(TimetableTest, ReadingSkipsCommentsKeepsEmptyLinesAndReplacesDuplicates)
 }
 
 // Damaged lines are named in the operation log as the timetable is loaded; a number too
-// wide for its field never wraps onto another line: that line is not run.
+// wide for its field never wraps onto another line: that line is not run. A comma inside
+// the comment keeps the line's command; a line that lost a comma between two fields, or
+// was cut, is not run at all (never as another command, never as an action without one).
 TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
 {
     std::string cut = actionLine(1, 3, "F", "FS", 21, "3");
     cut.resize(cut.size() - 3); // its mask and last comma are gone
-    ASSERT_TRUE(runner.LoadTimetableFile(write("d.fp3", {
-                                                            actionLine(1, 1, "F", "FS", 21, "1"),
-                                                            actionLine(1, 65537, "F", "FS", 21, "9"),
-                                                            actionLine(3, 2, "F", "FS", 21, "2"),
-                                                            cut,
-                                                        })));
+    std::string lostComma = actionLine(1, 5, "Block", "anfordern", 5, "3", "BR 50", "", 6, 7, 111);
+    lostComma.erase(lostComma.find(",anfordern"), 1); // group and command run together
+    ASSERT_TRUE(runner.LoadTimetableFile(
+        write("d.fp3", {
+                           actionLine(1, 1, "F", "FS", 21, "1"),
+                           actionLine(1, 65537, "F", "FS", 21, "9"),
+                           actionLine(3, 2, "F", "FS", 21, "2"),
+                           cut,
+                           actionLine(1, 4, "Block", "anfordern", 5, "3", "BR 50", "", 6, 7, 111, "Aufenthalt, kurz"),
+                           lostComma,
+                       })));
     EXPECT_EQ(runner.model().at(1, 1)->p1Written, "1") << "line 65537 does not replace line 1";
     EXPECT_TRUE(host.logged("d.fp3, line 2: line number 65537 outside -32768..32767; line skipped"));
     EXPECT_TRUE(host.logged("d.fp3, line 3: sequence 3, line 2 lies outside the timetable"));
-    EXPECT_TRUE(host.logged("d.fp3, line 4: only 14 of 16 fields closed: the line is cut"));
+    EXPECT_TRUE(host.logged("d.fp3, line 4: only 14 of 16 fields closed: the line is cut; line skipped"));
+    EXPECT_EQ(runner.model().at(1, 3), nullptr);
+    const TimetableAction *commented = runner.model().at(1, 4);
+    ASSERT_NE(commented, nullptr);
+    EXPECT_EQ(commented->commandId, 5);
+    EXPECT_EQ(commented->columnMask, 111);
+    EXPECT_EQ(commented->thenLine, 6);
+    EXPECT_EQ(commented->elseLine, 7);
+    EXPECT_EQ(commented->comment, "Aufenthalt  kurz");
+    EXPECT_TRUE(host.logged("d.fp3, line 5: 17 commas where 16 belong: one too many; read as the comment, its "
+                            "commas as blanks"));
+    EXPECT_EQ(runner.model().at(1, 5), nullptr) << "never run as another command";
+    EXPECT_TRUE(host.logged("d.fp3, line 6: 15 fields where 16 belong: a comma is missing; line skipped"));
 }
 
 // A timetable saved as UTF-8 by another program: the byte-order mark is no part of the

@@ -98,6 +98,8 @@ struct FakeHost final : TimetableHost, common::LogSink {
     }
     std::vector<std::string> displayTexts;
     void sendNetStateMessage(int mode, int running) override { netMessages.push_back({mode, running}); }
+    int writesDropped = 0;   // times the timetable's waiting writes were dropped
+    void dropTimetableWrites() override { ++writesDropped; }
     void monitorRows(const std::vector<MonitorRow> &r) override { rows.insert(rows.end(), r.begin(), r.end()); }
     void timetableButton(bool pressed) override { buttons.push_back(pressed); }
     std::vector<std::pair<int, bool>> flags;

@@ -232,6 +232,52 @@ TEST_F(TimetableTest, SequenceReloadLoadsOneLinePerTurnWhileTheOtherRuns)
     EXPECT_EQ(runner.flag(9), 1);
 }
 
+// A line of the reloaded sequence whose line number does not fit its field would read as
+// line 0 and replace the sequence's header: it is logged and skipped, as the reader does.
+TEST_F(TimetableTest, SequenceReloadSkipsALineNumberOutsideItsField)
+{
+    write("part.fp3", {actionLine(2, 0, "Kopf", "Titel", 0), "  2,  65536,,F,FS,A,7,B,,C,,0,0,,21,0,",
+                       actionLine(2, 1, "F", "FS", 21, "9")});
+    start({actionLine(1, 1, "N", "NS", 50, "", "part.fp3", "2"), plain(2, 1)});
+    turns(12);
+    ASSERT_NE(runner.model().at(1, 0), nullptr);
+    EXPECT_EQ(runner.model().at(1, 0)->commandName, "Titel");
+    EXPECT_EQ(runner.titlesCopy()[1], "Titel");
+    ASSERT_NE(runner.model().at(1, 1), nullptr);
+    EXPECT_EQ(runner.model().at(1, 1)->p1Value, "9");
+    bool skipped = false;
+    for (const auto &l : host.logLines)
+        skipped = skipped || (l.rfind("part.fp3, line 2: ", 0) == 0 && l.find("line skipped") != std::string::npos);
+    EXPECT_TRUE(skipped);
+}
+
+// NF and NS names stay inside the timetable's folder: a name that leaves it is refused with
+// one log line, and the sequence stands on the line.
+TEST_F(TimetableTest, ReloadNamesThatLeaveTheFolderAreRefused)
+{
+    std::filesystem::create_directory(m_dir + "/Fahrplan");
+    const std::string outside = write("outside.fp3", {plain(1, 1, 7)});
+    for (const std::string &name : std::vector<std::string>{"../outside.fp3", "sub/../../outside.fp3", "..\\outside.fp3", outside,
+                                   std::string("C:\\outside.fp3")}) {
+        for (const int id : {49, 50}) {
+            SCOPED_TRACE(name + " " + std::to_string(id));
+            host.logLines.clear();
+            const std::string path =
+                write("Fahrplan/t.fp3", {actionLine(1, 1, "N", id == 49 ? "NF" : "NS", id, "", name, "1"), plain(2, 1)});
+            ASSERT_TRUE(runner.LoadTimetableFile(path));
+            runner.SwitchTimetable(1, true, false);
+            turns(6);
+            EXPECT_EQ(pc(1), 1);
+            EXPECT_EQ(runner.path(), path);
+            EXPECT_NE(runner.model().at(1, 1), nullptr);
+            EXPECT_EQ(std::count(host.logLines.begin(), host.logLines.end(), "T780" + name), 1);
+            runner.SwitchTimetable(1, false, false);
+        }
+    }
+    EXPECT_TRUE(staysInTimetableFolder("Teil.fp3"));
+    EXPECT_TRUE(staysInTimetableFolder("Teile/Teil..fp3"));
+}
+
 TEST_F(TimetableTest, WholeReloadRestartsAndAMissingFileStands)
 {
     write("next.fp3", {plain(1, 1, 4), plain(2, 1, 5), plain(2, 2, 6)});
@@ -281,6 +327,21 @@ TEST_F(TimetableTest, SwitchingRefusesAndKeepsCounters)
     runner.SwitchTimetable(0, true, false);
     EXPECT_EQ(pc(1), 1);
     EXPECT_EQ(host.trace.size(), 5u);
+}
+
+// Switching off and restarting drop the timetable's writes still waiting for the bus; a
+// refused switch and switching on leave them.
+TEST_F(TimetableTest, SwitchingOffAndRestartingDropTheWaitingWrites)
+{
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {plain(1, 1), plain(1, 2)})));
+    runner.SwitchTimetable(1, true, false);
+    EXPECT_EQ(host.writesDropped, 0);
+    runner.SwitchTimetable(0, true, false);   // restart while running: refused
+    EXPECT_EQ(host.writesDropped, 0);
+    runner.SwitchTimetable(1, false, false);
+    EXPECT_EQ(host.writesDropped, 1);
+    runner.SwitchTimetable(0, true, false);
+    EXPECT_EQ(host.writesDropped, 2);
 }
 
 TEST_F(TimetableTest, MonitorShowsALoopThreeTimesThenHolds)
@@ -340,6 +401,19 @@ TEST_F(TimetableTest, TimetableWindowShowsAndEditsByFieldIndex)
     EXPECT_TRUE(runner.changed());
     runner.timetableWindowField(1, 2, 4, true, "17");
     EXPECT_EQ(runner.model().at(1, 2)->elseLine, 17);
+    // A then- or else-line outside 0..1999 (65553 would wrap to 17) is refused whole.
+    EXPECT_EQ(runner.save(), "");
+    for (const std::string bad : {"65553", "2000", "-1", "1x", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        runner.timetableWindowField(1, 2, 3, true, bad);
+        EXPECT_EQ(runner.model().at(1, 2)->thenLine, 3);
+        EXPECT_EQ(host.fields.back().status, "T781" + bad);
+        EXPECT_EQ(host.fields.back().value, "3");
+        EXPECT_FALSE(host.fields.back().valueOnly);
+        EXPECT_FALSE(runner.changed());
+    }
+    runner.timetableWindowField(1, 2, 3, true, " 1999 ");
+    EXPECT_EQ(runner.model().at(1, 2)->thenLine, 1999);
     runner.timetableWindowField(1, 2, 3, false, "");
     EXPECT_EQ(host.fields.back().label, "Ja");
     EXPECT_EQ(host.fields.back().status, "T4311    T409: 2,   T429: T413");

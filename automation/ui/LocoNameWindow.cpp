@@ -34,6 +34,12 @@ void LocoNameWindow::accept()
     QDialog::accept();
 }
 
+void LocoNameWindow::withdraw()
+{
+    m_accepted = true;
+    QDialog::reject();
+}
+
 void LocoNameWindow::closeEvent(QCloseEvent *event)
 {
     // The sequence waits for a name: only OK ends the window.

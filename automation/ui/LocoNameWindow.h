@@ -20,6 +20,9 @@ public:
     int sequence() const { return m_sequence; }
     QComboBox *nameBox() const { return m_names; }
     QPushButton *okButton() const { return m_ok; }
+    // The sequence no longer waits (another timetable was loaded): the window closes
+    // without an answer.
+    void withdraw();
 
 Q_SIGNALS:
     // OK with a name that is not empty after trimming; the window closes afterwards.
@@ -35,7 +38,7 @@ private:
     int m_sequence;
     QComboBox *m_names;
     QPushButton *m_ok;
-    bool m_accepted = false;
+    bool m_accepted = false;   // answered or withdrawn: the window may close
 };
 
 } // namespace automation

@@ -616,9 +616,7 @@ void BusconfController::toggleSettings(QWidget *owner)
 common::ui::SettingsContext BusconfController::settingsContext()
 {
     common::ui::SettingsContext c;
-    const auto report = m_texts.LoadSetupLanguageFile(m_log);
-    for (const auto &m : report.messages)
-        m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs(m));
+    common::ui::LoadSetupTextsSaying(m_texts, m_options.message, m_log);
     c.portPresent = m_core->probePorts();
     for (const auto &type : buslink::interfaceTypes())
         c.interfaces.push_back({type.name, type.bauds});

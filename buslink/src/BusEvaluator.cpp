@@ -95,6 +95,11 @@ void BusEvaluator::evaluateBusChange(int line, int address, int oldValue, int ne
     evaluate(line, address, oldValue, newValue, 1);
 }
 
+void BusEvaluator::evaluateClientWrite(int line, int address, int oldValue, int newValue)
+{
+    evaluate(line, address, oldValue, newValue, 0);
+}
+
 void BusEvaluator::EvaluateBusChange(int line, int address, int value, int notify)
 {
     evaluate(line, address, m_bus.imageValue(line, address), value, notify);

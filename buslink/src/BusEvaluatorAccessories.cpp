@@ -61,7 +61,7 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     if (t->coupledTurnout > 0 && !m_holdCoupled)
         followCoupledTurnout(number, line, address, value, t->shownPosition);
 
-    signalAfterTurnoutMoved(t->signal);
+    signalsAfterTurnoutMoved(number);
     m_drawer->drawTurnout(number);
 }
 
@@ -120,21 +120,21 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
     }
     if (t->couplingPending != 0)
         m_switching->SwitchTurnout(t->coupledTurnout, 2, kOriginCoupledTurnout);
-    signalAfterTurnoutMoved(t->signal);
+    signalsAfterTurnoutMoved(number);
     m_drawer->drawTurnout(number);
 }
 
-void BusEvaluator::signalAfterTurnoutMoved(int signal)
+void BusEvaluator::signalsAfterTurnoutMoved(int turnout)
 {
-    diagram::Signal *s = at(m_layout.signals, signal);
-    if (!s)
-        return;
-    // The signal now reads the block in the turnout's new direction: an automatic signal
-    // follows that block, any other is held at stop when that block is occupied.
-    if (m_settings.autoSignals)
-        SetAutoSignalFromBlock(signal, diagram::signalBlockOccupied(m_layout, *s));
-    else if (diagram::signalHeldAtStop(m_layout, *s, s->aspect))
-        showSignal(signal, diagram::signalAspectToShow(m_layout, *s, s->aspect));
+    // Each signal that reads the turnout now reads the block in its new direction: an
+    // automatic signal follows that block, any other is held at stop when that block is occupied.
+    for (int signal : diagram::signalsReadingTurnout(m_layout, turnout)) {
+        diagram::Signal &s = m_layout.signals[size_t(signal)];
+        if (m_settings.autoSignals)
+            SetAutoSignalFromBlock(signal, diagram::signalBlockOccupied(m_layout, s));
+        else if (diagram::signalHeldAtStop(m_layout, s, s.aspect))
+            showSignal(signal, diagram::signalAspectToShow(m_layout, s, s.aspect));
+    }
 }
 
 // ---------------------------------------------------------------- signals

@@ -66,6 +66,9 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
                             + (occupied ? "),  phy. bit = belegt -> " : "),  phy. bit = frei -> ") + t.text);
 
     if (occupied) {
+        // The train is seen in the block for its present reservation (it may be released
+        // behind the train from now on).
+        b->seenOccupiedIn = int64_t(b->reservation);
         // The loco a block was requested for is the one that has arrived in it.
         if (before == 2 && !b->requestLoco.empty() && requestedForLoco(*b))
             b->occupantLoco = b->requestLoco;
@@ -121,14 +124,13 @@ void BusEvaluator::releaseFreedBlock(int number)
 
 void BusEvaluator::autoSignalForBlock(int number, bool)
 {
-    const int s = m_layout.blocks[size_t(number)].signal;
-    diagram::Signal *sig = at(m_layout.signals, s);
-    if (!m_settings.autoSignals || !sig)
+    if (!m_settings.autoSignals)
         return;
-    // The signal follows the blocks it guards (the one in its turnout's direction, or both
-    // of its blocks): it shows stop while any of them is occupied, whichever one changed.
-    if (diagram::signalGuardedBlocks(m_layout, *sig).contains(number))
-        SetAutoSignalFromBlock(s, diagram::signalBlockOccupied(m_layout, *sig));
+    // Every signal that guards the block follows it (a signal guards the block in its
+    // turnout's direction, or both of its blocks): it shows stop while any block it guards is
+    // occupied, whichever one changed.
+    for (int s : diagram::signalsGuardingBlock(m_layout, number))
+        SetAutoSignalFromBlock(s, diagram::signalBlockOccupied(m_layout, m_layout.signals[size_t(s)]));
 }
 
 void BusEvaluator::SetAutoSignalFromBlock(int signal, bool occupied)

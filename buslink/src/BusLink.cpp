@@ -131,7 +131,11 @@ void BusLink::PushBusChange(int line, int address, int value)
 
 void BusLink::evaluateSentWrite(const BusWrite &w)
 {
-    if (m_evaluator)
+    if (!m_evaluator)
+        return;
+    if (w.fromClient)
+        m_evaluator->evaluateClientWrite(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
+    else
         m_evaluator->evaluateBusChange(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
 }
 
@@ -541,6 +545,8 @@ bool BusLink::openPortForLine(int line, bool *newlyOpened)
     st.baud = baud;
     m_stationPresent = false;
     startPortKind(p, line);
+    if (m_portState[p].handle != 0)
+        noteLineOpened(p, line);
     return m_portState[p].handle != 0;
 }
 
@@ -570,14 +576,38 @@ void BusLink::startPortKind(int p, int line)
     }
 }
 
+bool BusLink::linesShareOneBus(int p, int l0, int line) const
+{
+    switch (m_portState[p].kind) {
+    case InterfaceKind::SxTwoByte:
+    case InterfaceKind::SxTwoByteFast:
+        return true;   // the lines of a two-byte interface mirror its one bus
+    case InterfaceKind::Mc2004:
+    case InterfaceKind::Slx852:
+        return (m_lines[size_t(l0)].sxBus != 0) == (m_lines[size_t(line)].sxBus != 0);
+    default:
+        return false;   // the station's lines are its two buses
+    }
+}
+
+void BusLink::noteLineOpened(int p, int line)
+{
+    m_lineOpenedOn[size_t(line)] = LineBinding{p, m_portState[p].kind, m_lines[size_t(line)].sxBus != 0};
+}
+
 void BusLink::startSecondLine(int p, int line)
 {
-    int l0 = firstLineOfPort(p);
-    if (l0 >= 0 && l0 != line)
+    // A line that joins a port takes the image of the port's first line only when both are
+    // one bus and the line was not read through this port before: another bus's bytes would
+    // be evaluated against as this bus's, and a port opened again keeps what its lines read.
+    const int l0 = firstLineOfPort(p);
+    const LineBinding here{p, m_portState[p].kind, m_lines[size_t(line)].sxBus != 0};
+    if (l0 >= 0 && l0 != line && linesShareOneBus(p, l0, line) && m_lineOpenedOn[size_t(line)] != here)
         for (int a = 0; a <= 111; ++a)
             m_image.set(line, a, m_image.get(l0, a));
     if (m_portState[p].handle == 0)
         return;
+    noteLineOpened(p, line);
     if (m_portState[p].kind == InterfaceKind::Mc2004) {
         bool cts = ctsOf(p);
         if (cts && m_lines[line].sxBus != 0)

@@ -2,6 +2,7 @@
 
 #include "diagram/SignalBits.h"
 
+#include <map>
 #include <sstream>
 
 namespace buslink {
@@ -25,11 +26,55 @@ const std::string *holderOf(const diagram::Layout &l, int kind, int n)
     return nullptr;
 }
 
-// A route being set or set, by its check (not one that lets blocks go behind the train).
+// A route being set or set, by its check.
 bool settingOrSet(const RouteRunner &routes, int route)
 {
-    return routes.holdsItsObjects(route) && !routes.releasesBehindTrain(route)
-        && routes.routeState(route) >= RouteActivatingManual && routes.routeState(route) <= RouteSetTimetable;
+    return routes.holdsItsObjects(route) && routes.routeState(route) >= RouteActivatingManual
+        && routes.routeState(route) <= RouteSetTimetable;
+}
+
+// Whether the route gave the object back behind its train: a block it let go after the train
+// was seen in it, or a turnout or signal in such a block.
+bool letGo(const diagram::Layout &l, const RouteRunner &routes, int route, int kind, int n)
+{
+    if (kind == diagram::KindBlock)
+        return routes.letGoBehindTrain(route, n);
+    if (kind == diagram::KindTurnout)
+        return n >= 1 && size_t(n) < l.turnouts.size() && routes.letGoBehindTrain(route, l.turnouts[size_t(n)].block);
+    if (kind == diagram::KindSignal && n >= 1 && size_t(n) < l.signals.size()) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        for (const int b : {int(s.block), int(s.secondBlock)})
+            if (b >= 1 && size_t(b) < l.blocks.size() && routes.letGoBehindTrain(route, b))
+                return true;
+    }
+    return false;
+}
+
+// Every turnout a set route names stays where the route put it until the route releases it
+// (or let it go behind the train): the desk never commands it elsewhere.
+void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, std::ostream &out)
+{
+    for (int r = 1; r < int(l.routes.size()); ++r) {
+        const diagram::Route &route = l.routes[size_t(r)];
+        if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
+            || route.firstActivationElement < 1)
+            continue;
+        std::map<int, int> wanted; // turnout -> position, the last element naming it
+        const auto &list = l.activationElements;
+        for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
+            if (list[i].kind == diagram::KindTurnout && (list[i].state == "0" || list[i].state == "1"))
+                wanted[int(int16_t(list[i].element))] = list[i].state == "1" ? 1 : 0;
+        for (const auto &[n, position] : wanted) {
+            if (n < 1 || size_t(n) >= l.turnouts.size() || letGo(l, routes, r, diagram::KindTurnout, n))
+                continue;
+            const diagram::Turnout &t = l.turnouts[size_t(n)];
+            if (t.address < 1 || t.address > 127)
+                continue; // never switched: nothing to hold
+            if (t.commandedPosition != position)
+                out << "turnout " << n << " of set route " << r << " (for '" << route.requester << "') lies "
+                    << int(t.commandedPosition) << ", the route set it " << position << "\n";
+        }
+    }
 }
 
 const char *kindName(int kind)
@@ -51,7 +96,7 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
         for (size_t i = first; i < end; ++i) {
             const diagram::RouteCheckEntry &e = l.checkEntries[i];
             const std::string *h = holderOf(l, e.kind, e.element);
-            if (h && !h->empty() && *h != route.requester)
+            if (h && *h != route.requester && !letGo(l, routes, r, e.kind, e.element))
                 out << "route " << r << " (state " << int(route.state) << ", for '" << route.requester << "') names "
                     << kindName(e.kind) << e.element << ", held for '" << *h << "'\n";
         }
@@ -73,6 +118,40 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
         if (allowed && allowed(int(n)))
             continue;
         out << "signal " << n << " shows proceed over occupied block " << diagram::signalGuardedBlock(l, s) << "\n";
+    }
+    checkTurnoutPositions(l, routes, out);
+    return out.str();
+}
+
+std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSignalsCheck &check)
+{
+    std::ostringstream out;
+    if (!check.autoSignals)
+        return {};
+    for (size_t b = 1; b < l.blocks.size(); ++b) {
+        if (!diagram::blockStateOccupied(l.blocks[b].state))
+            continue;
+        for (int n : diagram::signalsGuardingBlock(l, int(b))) {
+            const diagram::Signal &s = l.signals[size_t(n)];
+            const bool inverted = s.inverted != 0;
+            if (s.type < 1)
+                continue;
+            if (check.writtenByOther && check.writtenByOther(n))
+                continue;
+            // SH1 lets a shunting move into the occupied track; HP1 and HP2 let a train pass.
+            auto passes = [](int shown) { return shown == diagram::ShownHp1 || shown == diagram::ShownHp2; };
+            const int shown = diagram::signalShown(s.type, inverted, s.aspect);
+            if (passes(shown))
+                out << "signal " << n << " shows " << shown << " over occupied block " << b
+                    << " with automatic signals on\n";
+            if (check.busByte && s.address >= 1 && s.address <= 110) {
+                const int onBus = diagram::signalShown(
+                    s.type, inverted, diagram::signalAspectFromByte(s, check.busByte(s.busLine, s.address)));
+                if (passes(onBus))
+                    out << "signal " << n << " shows " << onBus << " on the bus over occupied block " << b
+                        << " with automatic signals on\n";
+            }
+        }
     }
     return out.str();
 }

@@ -3,6 +3,7 @@
 
 #include "diagram/BlockReservation.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace buslink
@@ -82,34 +83,77 @@ void RouteRunner::deskTrace(const std::string &text)
         m_ctx.host.appendDeskTrace(deskStamp() + text);
 }
 
-bool RouteRunner::heldByOtherRoute(int kind, int number, const std::string &holder, int route) const
-{
-    return otherRouteHolding(kind, number, holder, route) > 0;
-}
-
-int RouteRunner::otherRouteHolding(int kind, int number, const std::string &holder, int route) const
-{
-    if (holder.empty())
-        return 0;
-    for (const diagram::RouteStep &step : m_ctx.layout.routeSteps) {
-        const int other = step.route;
-        if (other == route || other < 1 || other >= diagram::RouteEntries)
-            continue;
-        const diagram::Route &r = m_ctx.layout.routes[size_t(other)];
-        if (!m_passedCheck[size_t(other)] || !holdsReservations(r.state) || r.requester != holder)
-            continue;
-        const auto [first, end] = checkEntries(other);
-        for (size_t i = first; i < end; ++i)
-            if (m_ctx.layout.checkEntries[i].kind == kind && m_ctx.layout.checkEntries[i].element == number)
-                return other;
-    }
-    return 0;
-}
-
 bool RouteRunner::holdsItsObjects(int route) const
 {
-    return route >= 1 && route < diagram::RouteEntries && m_passedCheck[size_t(route)]
-        && holdsReservations(m_ctx.layout.routes[size_t(route)].state);
+    return gate().routeHolds(route);
+}
+
+bool RouteRunner::allowed(const GateAnswer &answer)
+{
+    if (answer.allowed())
+        return true;
+    m_ctx.host.writeOperationLog(refusalText(answer, [this](int n) { return text(n); }));
+    return false;
+}
+
+void RouteRunner::reportRefusedCheck(int route, const std::string &reason)
+{
+    if (route >= 1 && route < diagram::RouteEntries && m_tellRefusal[size_t(route)])
+        m_ctx.host.writeOperationLog(text(303) + " " + common::zeroPadded(route, 3) + text(785) + reason);
+}
+
+void RouteRunner::blockLetGoBehindTrain(int block, int route)
+{
+    if (route >= 1 && route < diagram::RouteEntries && holdsItsObjects(route))
+        m_letGo[size_t(route)].push_back(block);
+}
+
+bool RouteRunner::letGoBehindTrain(int route, int block) const
+{
+    if (route < 1 || route >= diagram::RouteEntries)
+        return false;
+    const auto &blocks = m_letGo[size_t(route)];
+    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+}
+
+void RouteRunner::restoreHoldingRoute(int route)
+{
+    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    auto &layout = m_ctx.layout;
+    const auto [first, end] = checkEntries(route);
+    // The operating state keeps no requester: a route set by hand is its own ("FS" + number),
+    // one set for a loco is held for whoever holds its blocks.
+    if (r.requester.empty()) {
+        if (r.state % 2 == 1)
+            r.requester = "FS" + common::zeroPadded(route, 3);
+        for (size_t i = first; i < end && r.requester.empty(); ++i)
+            r.requester = gate().holderOf(layout.checkEntries[i].kind, layout.checkEntries[i].element);
+    }
+    r.holdsObjects = 1;
+    // What it names must be its requester's; anything held by another requester (a damaged or
+    // hand-edited state file) makes it give back its own at once.
+    bool conflict = r.requester.empty();
+    for (size_t i = first; i < end && !conflict; ++i) {
+        const diagram::RouteCheckEntry &e = layout.checkEntries[i];
+        const GateAnswer answer = gate().mayReserve(e.kind, e.element, r.requester);
+        if (!answer.allowed() && answer.route != route) {
+            allowed(answer);
+            conflict = true;
+        }
+    }
+    if (conflict) {
+        r.state = RouteReleaseNow;
+        r.dueTick = 0;
+        return;
+    }
+    for (size_t i = first; i < end; ++i) {
+        const diagram::RouteCheckEntry &e = layout.checkEntries[i];
+        if (e.kind != diagram::KindBlock || e.element < 1 || size_t(e.element) >= layout.blocks.size())
+            continue;
+        diagram::Block &b = layout.blocks[size_t(e.element)];
+        if (b.state >= 2 && b.state <= 5 && b.requestLoco == r.requester)
+            b.route = int16_t(route);
+    }
 }
 
 void RouteRunner::layoutLoaded()
@@ -120,11 +164,16 @@ void RouteRunner::layoutLoaded()
     m_conditionRoute = 0;
     m_conditionTexts = {};
     m_conditionStatus.clear();
+    // A train standing in a restored block is seen in it.
+    for (diagram::Block &b : m_ctx.layout.blocks)
+        if (b.state == 3 || b.state == 5)
+            b.seenOccupiedIn = int64_t(b.reservation);
     for (int n = 1; n < diagram::RouteEntries; ++n) {
         diagram::Route &r = m_ctx.layout.routes[size_t(n)];
-        // A route restored while holding is taken to hold what its check list names.
-        m_passedCheck[size_t(n)] = holdsReservations(r.state);
-        m_releasesBehind[size_t(n)] = holdsReservations(r.state) && r.releaseWhenFree;
+        r.holdsObjects = 0;
+        m_letGo[size_t(n)].clear();
+        m_globalReset[size_t(n)] = false;
+        m_tellRefusal[size_t(n)] = false;
         if (!routeDefined(n)) {
             // Not in the step queue: whatever state it carries, it would never move on.
             if (r.state != RouteUndefinedReported)
@@ -133,6 +182,9 @@ void RouteRunner::layoutLoaded()
         }
         if (r.state == RouteUndefined || r.state == RouteUndefinedReported || r.state < 0 || r.state > RouteRefused)
             r.state = RouteIdle;
+        // A route restored while holding holds what its check list names.
+        if (holdsReservations(r.state))
+            restoreHoldingRoute(n);
         // The operating state keeps no cursors: start the set again from its first element.
         if (r.state == RouteActivatingManual || r.state == RouteActivatingTimetable) {
             r.activationCursor = r.firstActivationElement;
@@ -236,6 +288,7 @@ int RouteRunner::RequestRouteActivation(
             r->requestedFlag = 1;
             r->dueTick = 0;
             r->requester = requester;
+            m_tellRefusal[size_t(route)] = true;
             result = 1;
         } else {
             std::string reason;
@@ -247,6 +300,7 @@ int RouteRunner::RequestRouteActivation(
                 reason = text(310 + s);
             line += text(322) + reason + "    Lok: " + requester;
             objText = "ist nicht aktivierbar da auf: " + reason;
+            m_ctx.host.writeOperationLog(text(303) + " " + rrr + text(785) + text(322) + reason);
         }
     } else {
         const std::string tail = LF + text(303) + LF + rrr + LF;
@@ -317,6 +371,7 @@ void RouteRunner::ResetAllRoutes()
         r.dueTick = 0;
         r.requestedFlag = 1;
         r.deactivationCursor = r.firstDeactivationElement;
+        m_globalReset[size_t(n)] = true;
     }
 }
 
@@ -382,6 +437,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     std::vector<Undo> undo;
 
     std::string elementLine;
+    std::string refusal; // why the check failed, as the operation log tells it
     const auto [first, end] = checkEntries(route);
     for (size_t i = first; i < end; ++i) {
         const diagram::RouteCheckEntry entry = layout.checkEntries[i];
@@ -413,6 +469,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             // Another requester holds the block: the check fails here.
             auto refuseRequested = [&] {
                 fail = true;
+                refusal = text(202) + " " + nnn + " " + text(350) + b->requestLoco;
                 elementLine = prefix + text(350) + b->requestLoco + text(351);
                 if (sel)
                     objText = blockText + "  ist schon von " + b->requestLoco + " angefordert  -> Anforderung NICHT ok";
@@ -425,7 +482,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                     objText = blockText + "  ist frei   -> Anforderung ok";
                 break;
             case 2:
-                if (b->requestLoco == requester) {
+                if (gate().mayReserve(diagram::KindBlock, n, requester).allowed()) {
                     takeOver();
                     elementLine = prefix + text(350) + requester + text(352);
                     if (sel)
@@ -450,6 +507,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                         objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung ok";
                 } else {
                     fail = true;
+                    refusal = text(202) + " " + nnn + " " + text(353) + b->detectedLoco;
                     elementLine = prefix + text(353) + b->detectedLoco + text(351);
                     if (sel)
                         objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung NICHT ok";
@@ -466,6 +524,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                         objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco + "  -> Anforderung ok";
                 } else {
                     fail = true;
+                    refusal = text(202) + " " + nnn + " " + text(354) + b->requestLoco;
                     elementLine = prefix + text(350) + b->requestLoco + text(351);
                     if (sel)
                         objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco
@@ -476,7 +535,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             case 5:
                 // Tentatively reserved by a route whose activation has not reached it yet: only
                 // the same requester may pass over it.
-                if (b->requestLoco != requester)
+                if (!gate().mayReserve(diagram::KindBlock, n, requester).allowed())
                     refuseRequested();
                 break;
             default:
@@ -491,19 +550,21 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             const std::string prefix
                 = now() + LF + rrr + LF + text(234) + LF + text(turnout ? 203 : 205) + "  " + LF + nnn + "  " + LF;
             const bool sel = selects("Fahrstrasse", route) || selects(turnout ? "Weiche" : "Signal", n);
-            if (holder->empty()) {
+            const GateAnswer answer = gate().mayReserve(entry.kind, n, requester);
+            if (answer.allowed() && holder->empty()) {
                 undo.push_back({ entry.kind, n, 0, 0, *holder });
                 *holder = requester;
                 elementLine = prefix + text(349);
                 if (sel)
                     objText = std::string(turnout ? "Weiche " : "Signal ") + nnn + "  ist frei   -> Anforderung ok";
-            } else if (*holder == requester) {
+            } else if (answer.allowed()) {
                 elementLine = prefix + text(350) + requester + text(352);
                 if (sel)
                     objText = std::string(turnout ? "weiche " : "Signal ") + nnn + "  schon angefordert von " + *holder
                         + "   -> Anforderung ok";
             } else {
                 fail = true;
+                refusal = text(turnout ? 203 : 205) + " " + nnn + " " + text(350) + *holder;
                 elementLine = prefix + text(350) + *holder + text(351);
             }
         } else {
@@ -539,7 +600,8 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         }
         r->activationCursor = r->firstActivationElement;
         r->requester = requester;
-        m_passedCheck[size_t(route)] = true;
+        r->holdsObjects = 1;
+        m_letGo[size_t(route)].clear();
         summary += text(355);
         objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
         m_stepCounter = 1;
@@ -569,6 +631,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         summary += text(356);
         objText = " ----> Anforderung NICHT OK! <----";
         r->state = r->state == RouteRequestedManual ? RouteIdle : RouteRefused;
+        reportRefusedCheck(route, refusal);
     }
 
     if (visible)
@@ -597,6 +660,13 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     const std::string rrr = common::zeroPadded(route, 3);
     const std::string head = now() + LF + rrr + LF + text(235) + LF;
     const std::string stamp = rrr + " freigeben von Lok  " + requester + ", ";
+    // What the release gives back: what the owner holds through this route. A forced release
+    // (a break, another route's element) gives back what the route reserved for its requester,
+    // nothing when its check never passed; only the global reset frees whoever holds it.
+    const bool everyone = m_globalReset[size_t(route)];
+    const std::string owner = force == 1 ? r->requester : requester;
+    const bool mayFree = force != 1 || everyone || (holdsItsObjects(route) && !owner.empty());
+    const InterlockingGate g = gate();
 
     const auto [first, end] = checkEntries(route);
     for (size_t i = first; i < end; ++i) {
@@ -610,16 +680,17 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             if (!b)
                 continue;
             const bool sel = selects("Fahrstrasse", route) || selects("Block", n);
-            const int other = otherRouteHolding(entry.kind, n, b->requestLoco, route);
-            const bool mine = (b->requestLoco == requester || force == 1) && other == 0;
+            const int other = b->requestLoco.empty() ? 0 : g.routeHolding(entry.kind, n, route, b->requestLoco);
+            const bool mine = mayFree && g.releaseFrees(entry.kind, n, route, owner, everyone);
             // Another route of the same requester keeps the block: the reservation is that
             // route's now, with its release-when-free (what was queued for this one dies).
             if (other > 0 && b->route == route)
                 diagram::reserveBlock(*b, b->state, b->requestLoco, other,
                                       m_ctx.layout.routes[size_t(other)].releaseWhenFree != 0);
             // The requester's loco standing in a block nobody requested frees it too.
-            const bool take = b->state == 3 ? mine || (b->requestLoco.empty() && b->detectedLoco == requester)
-                                            : mine && b->state >= 2 && b->state <= 5;
+            const bool take = b->state == 3
+                ? mine || (mayFree && b->requestLoco.empty() && !owner.empty() && b->detectedLoco == owner)
+                : mine && b->state >= 2 && b->state <= 5;
             // Blocks in states 4 and 5 were reserved by a check for this requester but never
             // reached by an activation: the reservation goes with the route.
             const bool wasFree = b->state == 2 || b->state == 4;
@@ -642,7 +713,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
                 continue;
             const int label = turnout ? 203 : 205;
             const bool sel = selects("Fahrstrasse", route) || selects(turnout ? "Weiche" : "Signal", n);
-            if ((*holder == requester || force == 1) && !heldByOtherRoute(entry.kind, n, *holder, route)) {
+            if (!holder->empty() && mayFree && g.releaseFrees(entry.kind, n, route, owner, everyone)) {
                 holder->clear();
                 tail = text(label) + " " + LF + nnn + " " + LF + text(330);
                 if (sel)
@@ -663,8 +734,9 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
     r->requester.clear();
     r->releaseWhenFree = 0;
-    m_passedCheck[size_t(route)] = false;
-    m_releasesBehind[size_t(route)] = false;
+    r->holdsObjects = 0;
+    m_letGo[size_t(route)].clear();
+    m_globalReset[size_t(route)] = false;
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
     if (host.objectLogOn() && selects("Fahrstrasse", route))
         host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + "," + std::string(50, ' ')

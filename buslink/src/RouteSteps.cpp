@@ -4,6 +4,7 @@
 #include "diagram/BlockReservation.h"
 #include "diagram/SignalBits.h"
 #include "diagram/SxBitElement.h"
+#include "diagram/TurntableLogic.h"
 
 #include "common/Cp1252.h"
 #include "common/Val.h"
@@ -80,10 +81,17 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     const int number = int16_t(element.element);
     RouteStepTexts texts;
     bool refused = false;
-    if (element.kind == diagram::KindBlock)
+    std::string why;
+    m_elementRefused = false;
+    if (element.kind == diagram::KindBlock) {
         refused = !activationBlock(route, number, texts, requester);
-    else if (runsElement(element.kind))
+        why = "Block " + common::zeroPadded(number, 3) + " ist nicht mehr frei";
+    } else if (runsElement(element.kind)) {
         RunRouteElement(RouteSet::Activation, route, element.kind, number, element.state, requester, texts);
+        // A turnout or signal the gate or the bus refused: the route is not set without it.
+        refused = m_elementRefused;
+        why = m_refusal;
+    }
 
     auto &host = m_ctx.host;
     if (host.deskTraceOn())
@@ -102,7 +110,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
             m_ctx.trace.colourTop(kTraceRed);
     }
     if (refused) {
-        abandonActivation(route, number, requester);
+        abandonActivation(route, why);
         return;
     }
 
@@ -126,9 +134,10 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     // The check reserved the block for the requester. Should it have been released since and
     // requested by another, or entered by another loco, it is not taken: two routes never
     // hold one block.
-    const std::string holder = b.state >= 2 && b.state <= 5 ? b.requestLoco : std::string();
-    const bool mayTake = holder == requester
-        || (holder.empty() && (!occupiedState(b.state) || (!b.detectedLoco.empty() && b.detectedLoco == requester)));
+    const std::string holder = gate().holderOf(diagram::KindBlock, number);
+    const bool mayTake = holder.empty()
+        ? !occupiedState(b.state) || (!b.detectedLoco.empty() && b.detectedLoco == requester)
+        : gate().mayReserve(diagram::KindBlock, number, requester).allowed();
     if (!mayTake) {
         const std::string who = holder.empty() ? b.detectedLoco : holder;
         texts.line = text(202) + "  " + LF + nnn + "  " + LF + text(holder.empty() ? 353 : 350) + who + text(351);
@@ -139,9 +148,13 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     // earlier request is replaced), so that the route's release can free it. The block's
     // release-when-free is this route's, never one left from an earlier reservation.
     const bool occupied = occupiedState(b.state);
+    // The same reservation goes on when the check's tentative one becomes firm, so a train
+    // seen in the block since the check counts.
+    const int64_t seen = b.seenOccupiedIn;
+    const uint32_t before = b.reservation;
     diagram::reserveBlock(b, occupied ? 3 : 2, requester, route, r.releaseWhenFree != 0);
-    if (r.releaseWhenFree)
-        m_releasesBehind[size_t(route)] = true;
+    if (seen == int64_t(before) || occupied)
+        b.seenOccupiedIn = int64_t(b.reservation);
     if (occupied) {
         texts.detail += ", Zeichnen: BelCol, ";
         m_ctx.drawer.drawBlock(number, BlockBel, 1);
@@ -161,7 +174,7 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     return true;
 }
 
-void RouteRunner::abandonActivation(int route, int block, const std::string &requester)
+void RouteRunner::abandonActivation(int route, const std::string &why)
 {
     // Taken back like a deactivation request: the deactivation set puts what was switched
     // back, and the release then gives back what the requester holds.
@@ -170,8 +183,8 @@ void RouteRunner::abandonActivation(int route, int block, const std::string &req
     r.releaseWhenFree = 0;
     r.dueTick = 0;
     r.deactivationCursor = r.firstDeactivationElement;
-    m_ctx.host.writeOperationLog("Fahrstrasse " + common::zeroPadded(route, 3) + ", Lok " + requester + ": Block "
-        + common::zeroPadded(block, 3) + " ist nicht mehr frei  -> Fahrstrasse wird aufgelöst");
+    m_ctx.host.writeOperationLog("Fahrstrasse " + common::zeroPadded(route, 3) + ", Lok " + r.requester + ": " + why
+        + "  -> Fahrstrasse wird aufgelöst");
 }
 
 void RouteRunner::completeActivation(int route, const std::string &requester)
@@ -215,7 +228,7 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
     const int number = int16_t(element.element);
     RouteStepTexts texts;
     if (element.kind == diagram::KindBlock)
-        deactivationBlock(number, texts, requester);
+        deactivationBlock(route, number, texts, requester);
     else if (runsElement(element.kind))
         RunRouteElement(RouteSet::Deactivation, route, element.kind, number, element.state, requester, texts);
 
@@ -236,13 +249,20 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
         completeDeactivation(route, requester);
 }
 
-void RouteRunner::deactivationBlock(int number, RouteStepTexts &texts, const std::string &requester)
+void RouteRunner::deactivationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester)
 {
     const std::string nnn = common::zeroPadded(number, 3);
     texts.line = text(202) + LF + nnn + LF + text(333);
     if (number < 1 || number > diagram::BlockCount)
         return;
     diagram::Block &b = m_ctx.layout.blocks[size_t(number)];
+    // A block another requester holds (or a route's check reserved) is left as it is.
+    if (const GateAnswer answer = gate().mayBlockChangeHands(number, requester, true);
+        !answer.allowed() && answer.route != route) {
+        allowed(answer);
+        texts.line += " " + LF + text(350) + answer.holder;
+        return;
+    }
     if (occupiedState(b.state)) {
         b.state = 3;
         m_ctx.drawer.drawBlock(number, BlockBel, 1);
@@ -284,6 +304,19 @@ void RouteRunner::waitRouteTime(diagram::Route &route, RouteSet set, std::string
     line += " : " + text(336) + (set == RouteSet::Activation ? " " : "") + secondsText(route.time, 2) + text(337);
 }
 
+bool RouteRunner::refuseElement(const GateAnswer &answer, std::string &line, std::string &objectLog)
+{
+    if (answer.allowed())
+        return false;
+    m_refusal = refusalText(answer, [this](int n) { return text(n); });
+    m_ctx.host.writeOperationLog(m_refusal);
+    line += " : " + m_refusal;
+    if (!objectLog.empty())
+        objectLog += "  " + m_refusal;
+    m_elementRefused = true;
+    return true;
+}
+
 void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number, const std::string &state,
     const std::string &requester, RouteStepTexts &texts)
 {
@@ -305,9 +338,12 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         line = text(203) + sep + n + sep;
         if (number >= 1 && number <= diagram::TurnoutCount) {
             const diagram::Turnout &t = layout.turnouts[size_t(number)];
+            // In place only when it shows the position and was commanded to it: a turnout whose
+            // command bit says otherwise would move there.
+            auto inPlace = [&](int position) { return t.shownPosition == position && t.commandedPosition == position; };
             int target = -1;
             if (state == "0") {
-                if (t.shownPosition == 0) {
+                if (inPlace(0)) {
                     line += text(334);
                     if (selected("Weiche"))
                         obj = "Weiche " + n + "   ist schon gerade";
@@ -318,7 +354,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                         obj = "Weiche " + n + "   schalten  -> gerade";
                 }
             } else if (state == "1") {
-                if (t.shownPosition == 1) {
+                if (inPlace(1)) {
                     line += text(335);
                     if (selected("Weiche"))
                         obj = "Weiche " + n + "   ist schon ab";
@@ -330,8 +366,14 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                 }
             }
             if (target >= 0) {
+                // The gate first: a turnout under another's route or train is not thrown, nor
+                // is one whose write the bus refused; the activation is then taken back.
+                GateAnswer answer = gate().mayThrowTurnout(number, routeRequest(route, requester));
+                if (answer.allowed() && !m_ctx.outputs.turnouts.SwitchTurnout(number, target, kOriginRoute))
+                    answer = writeRefused(diagram::KindTurnout, number);
+                if (refuseElement(answer, line, obj))
+                    break;
                 waitRouteTime(*r, set, line);
-                m_ctx.outputs.turnouts.SwitchTurnout(number, target, kOriginRoute);
             }
         }
         if (activation)
@@ -356,8 +398,15 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                     line += "-> " + text(kSwitch[wanted]);
                     if (selected("Signal"))
                         obj = "Signal " + n + "   schalten  -> " + kNames[wanted];
+                    // A signal leaves stop only over blocks free and reserved for this route.
+                    GateAnswer answer;
+                    if (diagram::signalShowsProceed(s.type, s.inverted != 0, value))
+                        answer = gate().maySignalLeaveStop(number, routeRequest(route, requester));
+                    if (answer.allowed() && !m_ctx.outputs.signals.SetSignalAspectForRoute(number, value))
+                        answer = writeRefused(diagram::KindSignal, number);
+                    if (refuseElement(answer, line, obj))
+                        break;
                     waitRouteTime(*r, set, line);
-                    m_ctx.outputs.signals.SetSignalAspectForRoute(number, value);
                 }
             }
         }
@@ -487,7 +536,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
     }
     case diagram::KindTurntable: {
         line = "Drehscheibe" + sep + n + sep + "fahren auf Position " + state;
-        if (number >= 1 && number < diagram::TurntableEntries) {
+        if (diagram::turntableUsable(layout, number)) {
             layout.turntables[size_t(number)].targetPosition = int16_t(common::Val(state));
             host.handleTurntableInput(diagram::turntableButton(number, 1));
         }

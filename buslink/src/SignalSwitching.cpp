@@ -1,5 +1,7 @@
 #include "buslink/SignalSwitching.h"
 
+#include "buslink/InterlockingGate.h"
+
 #include "common/TextLines.h"
 #include "common/Val.h"
 
@@ -57,37 +59,35 @@ void SignalSwitching::holdOverOccupiedBlock(int signal)
         + pad3(diagram::signalGuardedBlock(m_ctx.layout, *s)) + " ist belegt  -> Signal bleibt auf Halt");
 }
 
-void SignalSwitching::SetSignalAspect(int signal, int origin)
+bool SignalSwitching::SetSignalAspect(int signal, int origin)
 {
     diagram::Signal *s = signalAt(signal);
     if (!s)
-        return;
+        return true;
     holdOverOccupiedBlock(signal);
     LogSignalSwitch(signal);
-    if (hasBusAddress(*s)) {
-        WriteSignalBits(signal, s->address, origin);
-        return;
-    }
+    if (hasBusAddress(*s))
+        return WriteSignalBits(signal, s->address, origin);
     // Without a bus address the signal is only shown, and its partner repeats it.
     m_ctx.drawer.drawSignal(signal, 1);
     diagram::Signal *p = signalAt(s->partnerSignal);
     if (!p || p == s)
-        return;
+        return true;
     // The partner shows what this signal shows, by its own type and inversion, and is held
     // at stop over its own occupied block.
     p->aspect = int8_t(diagram::partnerAspect(*s, s->aspect, *p));
     holdOverOccupiedBlock(s->partnerSignal);
     if (hasBusAddress(*p))
-        WriteSignalBits(s->partnerSignal, p->address, origin);
-    else
-        m_ctx.drawer.drawSignal(s->partnerSignal, 1);
+        return WriteSignalBits(s->partnerSignal, p->address, origin);
+    m_ctx.drawer.drawSignal(s->partnerSignal, 1);
+    return true;
 }
 
-void SignalSwitching::WriteSignalBits(int signal, int address, int origin)
+bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
 {
     diagram::Signal *s = signalAt(signal);
     if (!s || !isValidLine(s->busLine) || address < 1 || address > 127 || s->bit < 1 || s->bit > 8)
-        return;
+        return true;
     int value = diagram::withSignalBits(m_ctx.bus.imageValue(s->busLine, address), *s, s->aspect);
     // A partner on other bits of the same byte goes out in the same write: a write of its own
     // would be overtaken by this one.
@@ -116,17 +116,33 @@ void SignalSwitching::WriteSignalBits(int signal, int address, int origin)
         // what its bits on the bus give.
         s->aspect = int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, address)));
         m_ctx.drawer.drawSignal(signal, 1);
+        return false;
     }
+    return true;
 }
 
-void SignalSwitching::SetSignalAspectForRoute(int signal, int aspect)
+bool SignalSwitching::SetSignalAspectForRoute(int signal, int aspect)
 {
     diagram::Signal *s = signalAt(signal);
     if (!s)
-        return;
+        return true;
     s->aspect = int8_t(aspect);
-    SetSignalAspect(signal, 3);
+    const bool taken = SetSignalAspect(signal, 3);
     m_ctx.drawer.drawSignal(signal, 1);
+    return taken;
+}
+
+bool SignalSwitching::refusedByGate(int signal, int aspect, const GateRequester &who)
+{
+    const diagram::Signal *s = signalAt(signal);
+    if (!s || !diagram::signalShowsProceed(s->type, s->inverted != 0, aspect))
+        return false;
+    const GateAnswer answer = InterlockingGate(m_ctx.layout).maySignalLeaveStop(signal, who);
+    // Over an occupied block the signal is held at stop by the one rule of what it may show.
+    if (answer.allowed() || answer.reason == GateReason::BlockOccupied)
+        return false;
+    m_ctx.desk.writeOperationLog(refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); }));
+    return true;
 }
 
 std::string SignalSwitching::signalLogLine(int signal) const
@@ -170,8 +186,15 @@ bool SignalSwitching::refusedByHolder(int signal, bool shift)
 
 void SignalSwitching::SetSignalAspectManually(int signal, int origin, bool shift)
 {
-    if (!signalAt(signal) || refusedByHolder(signal, shift))
+    diagram::Signal *s = signalAt(signal);
+    if (!s || refusedByHolder(signal, shift))
         return;
+    if (refusedByGate(signal, s->aspect, operatorRequest(shift))) {
+        // The record keeps showing what the bus shows.
+        if (hasBusAddress(*s) && isValidLine(s->busLine))
+            s->aspect = int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, s->address)));
+        return;
+    }
     SetSignalAspect(signal, origin);
 }
 
@@ -239,8 +262,10 @@ SignalClickResult SignalSwitching::HandleSignalClick(int signal, int part, bool 
     r.aspect = aspect < 0 ? s->aspect : aspect;
     r.text = text;
     // A held signal keeps its aspect: the record must keep showing what the bus shows.
-    if (refusedByHolder(signal, shift))
+    if (refusedByHolder(signal, shift) || refusedByGate(signal, r.aspect, operatorRequest(shift))) {
+        r.aspect = s->aspect;
         return r;
+    }
     s->aspect = int8_t(r.aspect);
     SetSignalAspect(signal, OriginClick);
     r.aspect = s->aspect;
@@ -329,7 +354,8 @@ void SignalSwitching::SwitchAllSignalsStep()
             switched = true;
         }
     } else if ((m_batch.mode == 1 && shown != diagram::ShownHp1) || (m_batch.mode == 2 && shown == diagram::ShownHp0)) {
-        if (storeShown(s, diagram::ShownHp1)) {
+        const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+        if (proceed >= 0 && !refusedByGate(n, proceed, operatorRequest()) && storeShown(s, diagram::ShownHp1)) {
             SetSignalAspect(n, OriginSignalBatchHp1);
             switched = true;
         }
@@ -339,13 +365,14 @@ void SignalSwitching::SwitchAllSignalsStep()
     m_batch.next = n + 1;
 }
 
-void SignalSwitching::ClearSignalHolder(int block, const std::string &loco)
+void SignalSwitching::ClearSignalHolder(int block, const std::string &loco, int releasingRoute)
 {
-    const auto &blocks = m_ctx.layout.blocks;
-    if (block < 1 || size_t(block) >= blocks.size())
-        return;
-    if (diagram::Signal *s = signalAt(blocks[size_t(block)].signal))
-        if (s->requestLoco == loco)
+    // Every signal of the block, whichever way its turnout lies (a block may have several),
+    // except one another route of the same loco still holds.
+    for (int n : diagram::signalsNamingBlock(m_ctx.layout, block))
+        if (diagram::Signal *s = signalAt(n);
+            s && s->requestLoco == loco &&
+            !InterlockingGate(m_ctx.layout).routeHolding(diagram::KindSignal, n, releasingRoute, loco))
             s->requestLoco.clear();
 }
 

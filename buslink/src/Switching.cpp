@@ -1,5 +1,7 @@
 #include "buslink/Switching.h"
 
+#include "buslink/InterlockingGate.h"
+
 #include "common/Bits.h"
 
 #include <algorithm>
@@ -44,15 +46,15 @@ void TurnoutSwitching::armCheck(int turnout, diagram::Turnout &t)
     t.pendingCheck = c.id;
 }
 
-void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool holdCoupled)
+bool TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool holdCoupled)
 {
     diagram::Turnout *tp = turnoutAt(turnout);
     if (!tp)
-        return;
+        return true;
     diagram::Turnout &t = *tp;
     // Only a complete command bit can be switched; anything else is not written, drawn or logged.
     if (t.address < 1 || t.address > 127 || !isValidLine(t.busLine) || t.bit < 1 || t.bit > 8)
-        return;
+        return true;
     const int line = t.busLine;
     const int address = t.address;
     const int bit = t.bit - 1;
@@ -106,7 +108,7 @@ void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
         // The bus cannot take the write (its refusal is logged there): the turnout is neither
         // commanded nor shown in its new position.
         t.commandedPosition = commandedBefore;
-        return;
+        return false;
     }
 
     if (t.shownPosition != t.commandedPosition) {
@@ -154,30 +156,35 @@ void TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
     }
 
     ShowTurnoutInfo(turnout, text);
+    return true;
+}
+
+bool TurnoutSwitching::gatedSwitch(int turnout, int mode, int origin, const GateRequester &who, bool holdCoupled)
+{
+    if (!turnoutAt(turnout))
+        return false;
+    GateAnswer answer = InterlockingGate(m_ctx.layout).mayThrowTurnout(turnout, who);
+    if (answer.allowed() && !SwitchTurnout(turnout, mode, origin, holdCoupled))
+        answer = writeRefused(diagram::KindTurnout, turnout);
+    if (answer.allowed())
+        return true;
+    m_ctx.desk.writeOperationLog(clickRefusalText(answer));
+    return false;
+}
+
+std::string TurnoutSwitching::clickRefusalText(const GateAnswer &answer) const
+{
+    // The refusals Shift overrides keep the lines the operator knows.
+    if (answer.reason == GateReason::BlockOccupied || (answer.reason == GateReason::HeldByOther && answer.block > 0))
+        return "Weichen-Block " + pad3(answer.block) + " ist nicht frei oder angefordert    (Umschalt-Taste)";
+    if (answer.reason == GateReason::HeldByOther)
+        return "Weiche " + pad3(answer.number) + " ist angefordert von:  " + answer.holder + "   (Umschalt-Taste)";
+    return refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); });
 }
 
 bool TurnoutSwitching::SwitchTurnoutManually(int turnout, int mode, int origin, bool shift, bool ctrl)
 {
-    diagram::Turnout *t = turnoutAt(turnout);
-    if (!t)
-        return false;
-    if (!shift) {
-        const auto &blocks = m_ctx.layout.blocks;
-        const int block = t->block;
-        const int state = block >= 1 && size_t(block) < blocks.size() ? blocks[size_t(block)].state : 0;
-        if (state != 0) {
-            m_ctx.desk.writeOperationLog(
-                "Weichen-Block " + pad3(block) + " ist nicht frei oder angefordert    (Umschalt-Taste)");
-            return false;
-        }
-        if (!t->requestLoco.empty()) {
-            m_ctx.desk.writeOperationLog("Weiche " + pad3(turnout)
-                + " ist angefordert von:  " + t->requestLoco + "   (Umschalt-Taste)");
-            return false;
-        }
-    }
-    SwitchTurnout(turnout, mode, origin, ctrl);
-    return true;
+    return gatedSwitch(turnout, mode, origin, operatorRequest(shift), ctrl);
 }
 
 std::string TurnoutSwitching::turnoutInfoLine(int turnout, const std::string &given) const
@@ -267,20 +274,20 @@ void TurnoutSwitching::SwitchAllTurnoutsStep()
     }
     const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(n)];
     bool switched = false;
-    if ((m_batch.mode == 1 || m_batch.mode == 2) && t.shownPosition == 0) {
-        SwitchTurnout(n, 1, OriginTurnoutBatchDiverging);
-        switched = true;
-    } else if ((m_batch.mode == 0 || m_batch.mode == 2) && t.shownPosition == 1) {
-        SwitchTurnout(n, 0, OriginTurnoutBatchStraight);
-        switched = true;
-    }
+    // The batch is the operator's: a turnout under a route, a train or another's hold is left
+    // where it is (and said so).
+    if ((m_batch.mode == 1 || m_batch.mode == 2) && t.shownPosition == 0)
+        switched = gatedSwitch(n, 1, OriginTurnoutBatchDiverging, operatorRequest());
+    else if ((m_batch.mode == 0 || m_batch.mode == 2) && t.shownPosition == 1)
+        switched = gatedSwitch(n, 0, OriginTurnoutBatchStraight, operatorRequest());
     if (switched)
         m_batch.dueTick = now + (m_ctx.layout.turnouts[size_t(n)].driveKind == 1 ? 400 : 150);
     m_batch.next = n + 1;
 }
 
-void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco)
+void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute)
 {
+    const InterlockingGate gate(m_ctx.layout);
     auto &layout = m_ctx.layout;
     if (block < 1 || size_t(block) >= layout.blocks.size())
         return;
@@ -290,7 +297,7 @@ void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco)
          ++steps) {
         const diagram::TurnoutPart &part = layout.turnoutParts[size_t(pos)];
         if (diagram::Turnout *t = turnoutAt(part.turnout))
-            if (t->requestLoco == loco)
+            if (t->requestLoco == loco && !gate.routeHolding(diagram::KindTurnout, part.turnout, releasingRoute, loco))
                 t->requestLoco.clear();
         if (part.nextOnBlock <= 0)
             break;

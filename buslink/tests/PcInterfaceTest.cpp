@@ -123,6 +123,36 @@ TEST(Opening, SecondLineOnAPortCopiesTheFirstLinesImageUpTo111)
     EXPECT_EQ(rig.link.image().get(3, 112), 0);
 }
 
+// Only lines that are one bus share an image, and only when a line first joins its port: the
+// command station's two buses and a two-bus interface's buses never copy, and a port opened
+// again (the station's time-out, the settings) keeps what each line read.
+TEST(Opening, ImageIsCopiedOnlyBetweenLinesOfOneBusAndOnlyAtTheFirstOpening)
+{
+    struct Case {
+        const char *name;
+        int row, secondBus;
+        bool copies;
+    };
+    for (const Case &c : {Case{"two-byte interface", kRowStandard, 0, true},
+                          Case{"fast two-byte interface", kRowTesmar3, 1, true},
+                          Case{"MC2004, one SX bus", kRowMc2004, 0, true},
+                          Case{"MC2004, two SX buses", kRowMc2004, 1, false},
+                          Case{"SLX852, two SX buses", kRowSlx852, 1, false},
+                          Case{"command station", kRowStation, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        LinkRig rig;
+        rig.mapLine(0, 2, c.row, 0);
+        rig.mapLine(1, 2, c.row, c.secondBus);
+        rig.link.image().set(0, 10, 0x11);
+        rig.link.image().set(1, 10, 0x22);
+        rig.link.OpenAllSerialPorts();
+        EXPECT_EQ(rig.link.image().get(1, 10), c.copies ? 0x11 : 0x22);
+        rig.link.image().set(1, 10, 0x33);
+        rig.link.OpenAllSerialPorts();
+        EXPECT_EQ(rig.link.image().get(1, 10), 0x33) << "opened again";
+    }
+}
+
 TEST(Opening, Mc2004WithTwoBusesStartsBothOnce)
 {
     LinkRig rig;

@@ -148,11 +148,11 @@ struct RecordingSwitching final : SwitchingServices {
     {
         calls.push_back("signal " + std::to_string(s) + " origin " + std::to_string(origin));
     }
-    void ClearTurnoutHolders(int block, const std::string &loco) override
+    void ClearTurnoutHolders(int block, const std::string &loco, int) override
     {
         calls.push_back("turnout holders " + std::to_string(block) + " " + loco);
     }
-    void ClearSignalHolder(int block, const std::string &loco) override
+    void ClearSignalHolder(int block, const std::string &loco, int) override
     {
         calls.push_back("signal holder " + std::to_string(block) + " " + loco);
     }

@@ -1,6 +1,8 @@
 // Route element actions and the activation and deactivation steps on the demo layout.
 #include "RouteTestRig.h"
 
+#include "diagram/BlockReservation.h"
+
 #include <gtest/gtest.h>
 
 using namespace buslink;
@@ -66,6 +68,10 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
         s.type = int8_t(c.type);
         s.inverted = c.inverted ? 0x80 : 0;
         s.aspect = 7; // none of the values
+        // Route 3 has reserved the blocks the signal guards.
+        for (const int g : {s.block, s.secondBlock})
+            if (g > 0)
+                diagram::reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
         const auto texts = run(rig, RouteSet::Activation, diagram::KindSignal, 1, c.state);
         if (c.value < 0) {
             EXPECT_EQ(texts.line, "<205>  \n001  \n") << c.type << " " << c.state;

@@ -4,6 +4,8 @@
 #include "RouteTestRig.h"
 
 #include "buslink/InterlockingCheck.h"
+#include "buslink/InterlockingGate.h"
+#include "diagram/BlockReservation.h"
 #include "diagram/SignalBits.h"
 #include "opsdesk/BlockInfo.h"
 
@@ -314,6 +316,16 @@ private:
     std::array<Seen, kSignals + 1> m_seen {};
 };
 
+// Deactivation sets that throw turnouts: route 1 puts turnout 1 straight, route 3 turnout 2
+// diverging, so that deactivations (also of routes released before their check) meet
+// turnouts other routes hold.
+void turnoutsInDeactivationSets(RouteRig &rig)
+{
+    auto &list = rig.layout.deactivationElements;
+    list[size_t(rig.layout.routes[1].firstDeactivationElement) - 1] = diagram::RouteElement{1, diagram::KindTurnout, 1, "0"};
+    list[size_t(rig.layout.routes[3].firstDeactivationElement) - 1] = diagram::RouteElement{3, diagram::KindTurnout, 2, "1"};
+}
+
 // A number from the environment, else the given one.
 unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 {
@@ -335,6 +347,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 100000));
     RouteRig rig;
     extendDemo(rig);
+    turnoutsInDeactivationSets(rig);
     rig.trace.setWindowOpen(false);
     rig.runner.StoreAutoRouteSwitch(true);
     opsdesk::BlockRequestHost blockHost;
@@ -350,10 +363,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.switchSettings.autoSignals = on;
     };
     auto allowed = [&](int n) { return signals.allowed(n); };
-    int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0;
+    int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
 
     for (long step = 0; step < kSteps; ++step) {
-        const int action = pick(0, 119);
+        const int action = pick(0, 139);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
         const int signal = pick(1, kSignals);
@@ -404,8 +417,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             rig.outputs.signals.startBatch(pick(0, 2));
         } else if (action < 85) {
             // Turnout 1 reports a position: mostly the one it was switched to.
+            // A turnout a route holds reports where it was put.
             const diagram::Turnout &t = rig.layout.turnouts[1];
-            const int position = pick(0, 3) ? t.commandedPosition : pick(0, 1);
+            const int position = pick(0, 3) || !t.requestLoco.empty() ? t.commandedPosition : pick(0, 1);
             const int before = rig.link.image().get(1, 13);
             const int value = position == 0 ? before | 1 : before & ~1; // bit set: straight
             rig.evaluator.EvaluateBusChange(1, 13, value, 1);
@@ -417,9 +431,47 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const int value = pick(0, 255);
             rig.evaluator.EvaluateBusChange(1, address, value, 1);
             rig.link.image().set(1, address, value);
-        } else {
+        } else if (action < 120) {
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
             occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
+        } else if (action < 122) {
+            // The toolbar's three turnout batches.
+            rig.outputs.turnouts.startBatch(pick(0, 2));
+        } else if (action < 126) {
+            // A click on a turnout, Shift and Ctrl as they come.
+            rig.outputs.turnouts.SwitchTurnoutManually(pick(1, 3), pick(0, 2), OriginClick, pick(0, 3) == 0, pick(0, 1) == 1);
+        } else if (action < 127) {
+            // The desk's lane fills up: the next writes are refused.
+            rig.fillDeskLane();
+            ++fullLanes;
+        } else if (action < 130) {
+            // The timetable's BN and BF, as the gate lets them.
+            const std::string loco = anyLoco();
+            diagram::Block &b = rig.layout.blocks[size_t(block)];
+            const InterlockingGate gate(rig.layout);
+            if (pick(0, 1) == 0) {
+                if (gate.mayBlockChangeHands(block, loco).allowed() && b.state != 4 && b.state != 5) {
+                    if (b.state == 0)
+                        b.state = 2;
+                    b.requestLoco = loco;
+                    if (b.state == 2 || b.state == 3)
+                        model.requestedByHand(block, loco);
+                } else {
+                    ++gateRefusals;
+                }
+            } else if (gate.mayBlockChangeHands(block, {}).allowed() && b.requestLoco == loco) {
+                diagram::releaseBlock(b);
+            }
+        } else if (action < 131) {
+            // The station's time-out: the ports are opened again.
+            rig.link.OpenAllSerialPorts();
+        } else {
+            // The timetable's turnout commands, as the gate lets them.
+            const int turnout = pick(1, 3);
+            if (InterlockingGate(rig.layout).mayThrowTurnout(turnout, timetableRequest("SQ001")).allowed())
+                rig.outputs.turnouts.SwitchTurnout(turnout, pick(0, 2), 2);
+            else
+                ++gateRefusals;
         }
         signals.observe(external, targeted);
         ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed), "")
@@ -432,6 +484,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const size_t timed = rig.runner.timedReleases().size();
             rig.routeCycle();
             rig.outputs.signals.SwitchAllSignalsStep();
+            rig.outputs.turnouts.SwitchAllTurnoutsStep();
             // Writes still queued go out before the check: an older write of a byte sent after a
             // newer one was queued shows its value for a frame until the newer one follows.
             rig.drain();
@@ -455,6 +508,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         for (const std::string &line : rig.desk.log)
             if (line.find("-> Signal bleibt auf Halt") != std::string::npos)
                 ++held;
+        // Refusals the gate told (route elements, batches, clicks).
+        for (const auto *log : {&rig.desk.log, &rig.host.operationLog})
+            for (const std::string &line : *log)
+                if (line.find("<78") != std::string::npos)
+                    ++gateRefusals;
         // The recorders would otherwise grow with every step.
         rig.drawer.calls.clear();
         rig.host.netMessages.clear();
@@ -462,7 +520,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.desk.log.clear();
         rig.desk.net.clear();
     }
-    std::fprintf(stderr, "sets %d refusals %d detected %d timed %d held %d\n", sets, refusals, detectedPasses, timedReleases, held);
+    std::fprintf(stderr, "sets %d refusals %d detected %d timed %d held %d gate %d full %d\n", sets, refusals,
+                 detectedPasses, timedReleases, held, gateRefusals, fullLanes);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
@@ -472,4 +531,5 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     EXPECT_GT(detectedPasses, 20);
     EXPECT_GT(timedReleases, 50);
     EXPECT_GT(held, 50);
+    EXPECT_GT(gateRefusals, 50);
 }

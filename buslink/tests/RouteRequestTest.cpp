@@ -262,7 +262,7 @@ TEST(RouteCheck, TraceAndObjectLogOfAPassingCheck)
 
 // ---------------------------------------------------------------- the release
 
-TEST(RouteRelease, ForcedReleaseFreesWhateverTheRouteNamesUnlessAnotherRouteHoldsIt)
+TEST(RouteRelease, GlobalResetFreesWhateverTheRouteNamesUnlessAnotherRouteHoldsIt)
 {
     RouteRig rig;
     diagram::Layout &l = rig.layout;
@@ -273,7 +273,15 @@ TEST(RouteRelease, ForcedReleaseFreesWhateverTheRouteNamesUnlessAnotherRouteHold
     l.blocks[1].requestLoco = "V200";
     l.turnouts[1].requestLoco = "V200";
     l.signals[4].requestLoco = "BR01";
+    // A forced release of a route that holds nothing (its check never passed) frees nothing.
     l.routes[1].state = RouteReleaseNow;
+    rig.runner.ReleaseRoute(1, "0", 1);
+    EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.turnoutHolder(1), "V200");
+    EXPECT_EQ(rig.signalHolder(4), "BR01");
+    // The global reset frees whoever holds it.
+    rig.runner.ResetAllRoutes();
+    ASSERT_EQ(rig.state(1), RouteReleaseNow);
     rig.runner.ReleaseRoute(1, "0", 1);
     EXPECT_EQ(rig.blockState(3), 0);
     EXPECT_EQ(l.blocks[3].requestLoco, "");
@@ -351,7 +359,7 @@ TEST(RouteRelease, RequestersLocoStandingInABlockOthersRequestedDoesNotFreeIt)
     }
 }
 
-TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOver)
+TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOverButNotItsTurnout)
 {
     // V200's route 1 releases its blocks behind the train after 2 s. Route 2 for V200, checked
     // while block 3 is still V200's, takes that block over: the timed release leaves it.
@@ -370,8 +378,14 @@ TEST(RouteRelease, TimedBlockReleaseSparesABlockAnotherRouteOfTheLocoTookOver)
     EXPECT_TRUE(rig.runner.timedReleases().empty());
     EXPECT_EQ(rig.blockState(3), 2);
     EXPECT_EQ(rig.layout.blocks[3].requestLoco, "V200");
-    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
+    // Route 1 still holds turnout 1 straight (its train may be on it): route 2 is not set over
+    // it but taken back, and block 3 stays V200's, route 1's again.
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    const auto &log = rig.host.operationLog;
+    EXPECT_NE(std::find(log.begin(), log.end(), "<203> 001 <780>001 (V200)"), log.end());
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
     EXPECT_EQ(rig.blockState(3), 2);
+    EXPECT_EQ(rig.layout.blocks[3].route, 1);
 }
 
 TEST(RouteRelease, TimedBlockReleaseFreesARequestedBlockWhenDue)

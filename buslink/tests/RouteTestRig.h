@@ -154,6 +154,15 @@ public:
     {
         return cyclesUntil([&] { return state(route) == wanted; }, n);
     }
+    // Fills the desk's lane of the write queue with writes to bytes no demo object uses: the
+    // writes that follow are refused until the lane drains.
+    void fillDeskLane()
+    {
+        for (int line = 2; line <= 4; ++line)
+            for (int a = 0; a < 127; ++a)
+                if (!link.queueWrite(BusWrite { line, a, 1, 0, 0, 0, 0 }))
+                    return;
+    }
     // The objects of a route's check list.
     std::vector<diagram::RouteCheckEntry> checkList(int route) const
     {

@@ -5,6 +5,8 @@
 
 #include "diagram/SignalBits.h"
 
+#include "diagram/BlockReservation.h"
+
 #include <gtest/gtest.h>
 
 using namespace buslink;
@@ -98,6 +100,9 @@ TEST(SignalPaths, EveryPathWritesTheRuleAndNoneShowsProceedOverAnOccupiedBlock)
                                 false, false);
                             break;
                         case Path::Route: {
+                            // The route has reserved the block the signal guards.
+                            diagram::Block &guarded = rig.layout.blocks[size_t(diagram::signalGuardedBlock(rig.layout, s))];
+                            diagram::reserveBlock(guarded, occupied ? 3 : 2, "FS001", 1, false);
                             RouteStepTexts texts;
                             rig.runner.RunRouteElement(RouteSet::Activation, 1, diagram::KindSignal, 1,
                                 wanted == ShownHp0 ? "0" : "1", "FS001", texts);

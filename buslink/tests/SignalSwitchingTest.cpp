@@ -326,14 +326,29 @@ TEST_F(SignalSwitchingTest, RouteAspectIsStoredWrittenAndDrawn)
 TEST_F(SignalSwitchingTest, HolderIsClearedOnlyForTheSameLoco)
 {
     addSignal(3, 1, 1, 30, 1).requestLoco = "BR 218";
-    layout.blocks[9].signal = 3;
+    layout.signals[3].block = 9;
     signals().ClearSignalHolder(9, "V 200");
     EXPECT_EQ(layout.signals[3].requestLoco, "BR 218");
     signals().ClearSignalHolder(9, "BR 218");
     EXPECT_EQ(layout.signals[3].requestLoco, "");
-    layout.blocks[9].signal = 900; // out of the table: ignored
-    signals().ClearSignalHolder(9, "BR 218");
+    signals().ClearSignalHolder(900, "BR 218"); // out of the table: ignored
     signals().ClearSignalHolder(-1, "BR 218");
+}
+
+// Every signal of the block: both that guard it, and the one whose turnout points elsewhere.
+TEST_F(SignalSwitchingTest, HolderIsClearedForEverySignalOfTheBlock)
+{
+    for (int n : {3, 4, 5}) {
+        addSignal(n, 1, 1, 30 + n, 1).requestLoco = "BR 218";
+        layout.signals[size_t(n)].block = 9;
+    }
+    layout.signals[4].secondBlock = 9;
+    layout.signals[4].block = 2;
+    layout.signals[4].turnout = 1; // straight: reads block 2, not 9
+    layout.blocks[9].signal = 5;   // the reader names the last one only
+    signals().ClearSignalHolder(9, "BR 218");
+    for (int n : {3, 4, 5})
+        EXPECT_EQ(layout.signals[size_t(n)].requestLoco, "") << n;
 }
 
 TEST_F(SignalSwitchingTest, OutOfRangeSignalsAreIgnored)

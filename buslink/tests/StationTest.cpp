@@ -371,8 +371,9 @@ TEST(RegisterHandshake, AStopRequestResetsTheRegistersAtTheNextWait)
         queued.emplace_back(w.address, w.value);
         rig.link.writeQueue().popFront();
     }
-    // The resets take the places of the register writes still waiting: nothing half set goes out.
-    EXPECT_EQ(queued, (std::vector<RegisterWrite>{{106, 0}, {104, 0}, {105, 0}}));
+    // The resets replace the register writes still waiting and go out in the order they were
+    // queued: nothing half set goes out.
+    EXPECT_EQ(queued, (std::vector<RegisterWrite>{{104, 0}, {105, 0}, {106, 0}}));
     EXPECT_EQ(rig.reporter.messages, (std::vector<std::pair<int, int>>{{0, DeskMsgSystemFormat}}));
 }
 

@@ -47,22 +47,74 @@ std::vector<std::vector<int>> stationWrites(const FakeStation &station)
 
 } // namespace
 
-// Writes to one byte that wait together go out once, with the latest value, where the first
-// waited; other bytes keep their order.
-TEST(WritePath, WritesToOneByteMergeIntoTheLatestValueInPlace)
+// Writes to one byte that wait together go out once, with the latest value; the latest value
+// never overtakes a write queued after the waiting one: it takes the waiting write's place only
+// when that is the last of its lane, else the waiting write is dropped and it goes to the end.
+TEST(WritePath, WritesToOneByteMergeIntoTheLatestValueWithoutOvertaking)
 {
     BusWriteQueue q;
     EXPECT_EQ(q.append(deskWrite(2, 10, 1)), BusWriteQueue::Result::Queued);
-    EXPECT_EQ(q.append(deskWrite(2, 11, 2)), BusWriteQueue::Result::Queued);
-    EXPECT_EQ(q.append(deskWrite(2, 10, 3)), BusWriteQueue::Result::Merged);
-    EXPECT_EQ(q.append(deskWrite(3, 10, 4)), BusWriteQueue::Result::Queued);   // another line, another byte
-    EXPECT_EQ(q.append(deskWrite(2, 10, 5)), BusWriteQueue::Result::Merged);
-    EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{10, 5}, {11, 2}, {10, 4}}));
+    EXPECT_EQ(q.append(deskWrite(2, 10, 2)), BusWriteQueue::Result::Merged);   // the last one: in place
+    EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{10, 2}}));
+    EXPECT_EQ(q.append(deskWrite(2, 11, 3)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.append(deskWrite(2, 10, 4)), BusWriteQueue::Result::Merged);
+    EXPECT_EQ(q.append(deskWrite(3, 10, 5)), BusWriteQueue::Result::Queued);   // another line, another byte
+    EXPECT_EQ(q.append(deskWrite(2, 10, 6)), BusWriteQueue::Result::Merged);
+    EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{11, 3}, {10, 5}, {10, 6}}));
+    EXPECT_EQ(q.size(), 3u);
     BusWrite w;
     ASSERT_TRUE(q.takeFront(w));
+    ASSERT_TRUE(q.takeFront(w));
+    ASSERT_TRUE(q.takeFront(w));
+    EXPECT_EQ(w.value, 6);
     // Sent: the next write to that byte waits again.
-    EXPECT_EQ(q.append(deskWrite(2, 10, 6)), BusWriteQueue::Result::Queued);
-    EXPECT_EQ(q.size(), 3u);
+    EXPECT_EQ(q.append(deskWrite(2, 10, 7)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.size(), 1u);
+}
+
+// A route's signal byte: stop, the turnout, then proceed. The proceed never reaches the bus
+// before the turnout, whether the writes wait in one lane or the proceed comes from another
+// producer; the byte still waits only once.
+TEST(WritePath, SignalProceedQueuedAfterATurnoutGoesOutAfterIt)
+{
+    const BusWrite stop = deskWrite(1, 20, 0x00), turnout = deskWrite(1, 30, 0x01);
+    for (const BusWrite &proceed : {deskWrite(1, 20, 0x05), timetableWrite(1, 20, 0x05), networkWrite(1, 20, 0x05)}) {
+        SCOPED_TRACE(int(BusWriteQueue::laneOf(proceed)));
+        LinkRig rig;
+        rig.mapLine(1, 2, kRowStandard);
+        rig.link.OpenAllSerialPorts();
+        ASSERT_TRUE(rig.link.queueWrite(stop));
+        ASSERT_TRUE(rig.link.queueWrite(turnout));
+        ASSERT_TRUE(rig.link.queueWrite(proceed));
+        EXPECT_EQ(rig.link.writeQueue().size(), 2u);
+        rig.peer(2).take();
+        for (int i = 0; i < 3; ++i)
+            rig.link.SendQueuedBusWrite();
+        EXPECT_EQ(rig.peer(2).take(), (std::vector<uint8_t>{0x80 + 30, 0x01, 0x80 + 20, 0x05}));
+        EXPECT_EQ(rig.link.image().get(1, 20), 0x05);
+    }
+}
+
+// The timetable's lane is dropped whole (the timetable switched off): the other lanes and the
+// power keep their writes, and the dropped bytes no longer count as waiting.
+TEST(WritePath, DroppingTheTimetableLaneKeepsTheOtherLanes)
+{
+    BusWriteQueue q;
+    EchoLockTable locks;
+    q.setLocks(&locks);
+    ASSERT_EQ(q.append(timetableWrite(1, 10, 1)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(1, 11, 2)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(timetableWrite(1, 12, 3)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(networkWrite(1, 13, 4)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(0, 127, 0)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.dropLane(BusWriteQueue::Lane::Timetable), 2u);
+    EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{127, 0}, {11, 2}, {13, 4}}));
+    EXPECT_FALSE(locks.queued(1, 10));
+    EXPECT_FALSE(locks.queued(1, 12));
+    EXPECT_TRUE(locks.queued(1, 11));
+    EXPECT_EQ(q.append(timetableWrite(1, 10, 5)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.dropLane(BusWriteQueue::Lane::Timetable), 1u);
+    EXPECT_EQ(q.dropLane(BusWriteQueue::Lane::Timetable), 0u);
 }
 
 // A write left to the sending for its evaluation, merged, is evaluated from the byte the

@@ -46,6 +46,9 @@ constexpr std::array<std::string_view, kReadTextCount> kEnglish{
     "it replaces the earlier line",
     "%1 %2 on page %3 outside the table or the sheet's %4 pages",
     "name skipped",
+    "the comma after the last field is missing",
+    "read as the comment, its commas as blanks",
+    "what follows the sixteenth comma is ignored",
 };
 
 std::vector<std::string> englishValues(const ReadClause &clause)

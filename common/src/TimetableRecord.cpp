@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace common {
 
@@ -121,6 +122,112 @@ std::string timetableFieldCountProblem(const std::string &line)
 {
     const ReadClause clause = timetableFieldCountClause(line);
     return clause.empty() ? std::string() : readClauseEnglish(clause);
+}
+
+namespace {
+
+// A number field as the writer writes it: blanks, an optional sign, digits, blanks.
+bool isNumberField(std::string_view text)
+{
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string_view::npos)
+        return false;
+    if (text[i] == '-' || text[i] == '+')
+        ++i;
+    const size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i > digits && text.find_first_not_of(" \t", i) == std::string_view::npos;
+}
+
+std::vector<std::string> allClosedFields(const std::string &line)
+{
+    std::vector<std::string> fields;
+    for (std::string_view f : terminatedFields(line, ",", std::string::npos))
+        fields.emplace_back(f);
+    return fields;
+}
+
+// The record of sixteen fields, its 16-bit numbers checked.
+TimetableLineRead recordOf(const std::vector<std::string> &fields)
+{
+    TimetableLineRead read;
+    std::string line;
+    for (const std::string &f : fields)
+        line += f + ",";
+    read.record = parseTimetableRecord(line, nullptr, &read.what);
+    read.taken = read.what.empty();
+    if (!read.taken)
+        read.done = {ReadText::LineSkipped, {}};
+    return read;
+}
+
+TimetableLineRead skipped(ReadClause what)
+{
+    TimetableLineRead read;
+    read.what = std::move(what);
+    read.done = {ReadText::LineSkipped, {}};
+    return read;
+}
+
+// Names what was wrong with a line that was otherwise read whole.
+TimetableLineRead named(TimetableLineRead read, ReadClause what, ReadClause done)
+{
+    if (read.taken) {
+        read.what = std::move(what);
+        read.done = std::move(done);
+    }
+    return read;
+}
+
+} // namespace
+
+TimetableLineRead readTimetableLine(const std::string &line)
+{
+    if (line.find_first_not_of(' ') == std::string::npos) {
+        TimetableLineRead read;
+        read.blank = true;
+        return read;
+    }
+    constexpr size_t kFields = kTimetableFieldCount;
+    std::vector<std::string> p = allClosedFields(line);
+    const size_t commas = p.size();
+    const bool closedAtEnd = line.back() == ',';
+    if (!closedAtEnd && commas == kFields - 1) {
+        const std::string last = line.substr(line.rfind(',') + 1);
+        if (!isNumberField(last))
+            return skipped({ReadText::FieldsCut, {commas, kFields}});
+        p.push_back(last);
+        return named(recordOf(p), {ReadText::LastCommaMissing, {}}, {});
+    }
+    if (commas < kFields)
+        return skipped({closedAtEnd ? ReadText::CommaMissing : ReadText::FieldsCut, {commas, kFields}});
+    if (commas == kFields)
+        return recordOf(p);
+
+    // More commas than fields. Written lines end in the id and the mask, and the fields
+    // before the comment are numbers: where both hold, the extra commas lie in the comment.
+    const size_t extra = commas - kFields;
+    const auto number = [&p](size_t field) { return isNumberField(p[field - 1]); };
+    const bool endIsIdAndMask = number(15 + extra) && number(16 + extra);
+    const bool inComment = endIsIdAndMask && number(12) && number(13);
+    const bool inNameOrParameter = endIsIdAndMask && number(12 + extra) && number(13 + extra);
+    const ReadClause tooMany{ReadText::CommaTooMany, {commas, kFields}};
+    if (inComment && !inNameOrParameter) {
+        std::vector<std::string> fields(p.begin(), p.begin() + 13);
+        std::string comment = p[13];
+        for (size_t i = 14; i < 14 + extra; ++i)
+            comment += " " + p[i];
+        fields.push_back(comment);
+        fields.push_back(p[14 + extra]);
+        fields.push_back(p[15 + extra]);
+        return named(recordOf(fields), tooMany, {ReadText::CommasReadAsBlanks, {}});
+    }
+    if (!endIsIdAndMask && number(12) && number(13) && number(15) && number(16)) {
+        p.resize(kFields);
+        return named(recordOf(p), tooMany, {ReadText::RestIgnored, {}});
+    }
+    return skipped(tooMany);
 }
 
 std::string formatTimetableRecord(const TimetableRecord &r)

@@ -94,3 +94,66 @@ TEST(TimetableRecord, WritesWhatItReadsAndBlanksCommasInTexts)
     r.line = -12345; // wider than its field: the first characters stay
     EXPECT_EQ(formatTimetableRecord(r).substr(0, 10), " 2, -1234,");
 }
+
+// The one reading of a timetable line that the editor and the desk share: each kind of
+// damage is either read whole or not taken, and named.
+TEST(TimetableLineRead, EachDamageIsReadWholeOrNotTakenAndNamed)
+{
+    const std::string good = " 1,     4,,Block,anfordern,Blk,3,Lok,BR 50,,,6,7,Halt,5,111,";
+    struct Case {
+        std::string line;
+        bool taken;
+        int id, mask, thenLine;
+        std::string comment, value2, report;
+    };
+    const std::vector<Case> cases = {
+        {good, true, 5, 111, 6, "Halt", "BR 50", ""},
+        {" 1,     4,,Block,anfordern,Blk,3,Lok,BR 50,,,6,7,Halt,5,111", true, 5, 111, 6, "Halt", "BR 50",
+         "the comma after the last field is missing"},
+        {" 1,     4,,Block,anfordern,Blk,3,Lok,BR 50,,,6,7,Aufenthalt, kurz,5,111,", true, 5, 111, 6,
+         "Aufenthalt  kurz", "BR 50", "17 commas where 16 belong: one too many; read as the comment, its commas as blanks"},
+        {" 1,     4,,Block,anfordern,Blk,3,Lok,BR 50,,,6,7,a, b, c,5,111,", true, 5, 111, 6, "a  b  c", "BR 50",
+         "18 commas where 16 belong: one too many; read as the comment, its commas as blanks"},
+        // Something after the sixteenth comma that is no id and mask: ignored.
+        {good + "x,", true, 5, 111, 6, "Halt", "BR 50",
+         "17 commas where 16 belong: one too many; what follows the sixteenth comma is ignored"},
+        {good + "rest", true, 5, 111, 6, "Halt", "BR 50", ""},
+        // A comma inside a name or parameter: which text holds it cannot be told.
+        {" 1,     4,,Block,anfordern,Blk,3,Lok,BR 50, blau,,,6,7,Halt,5,111,", false, 0, 0, 0, "", "",
+         "17 commas where 16 belong: one too many; line skipped"},
+        // The comment begins with a number: the comma may lie in the comment or before it.
+        {" 1,     4,,Block,anfordern,Blk,3,Lok,BR 50,,,6,7,5, dann,5,111,", false, 0, 0, 0, "", "",
+         "17 commas where 16 belong: one too many; line skipped"},
+        {" 1,     4,,Blockanfordern,Blk,3,Lok,BR 50,,,6,7,Halt,5,111,", false, 0, 0, 0, "", "",
+         "15 fields where 16 belong: a comma is missing; line skipped"},
+        {" 1,     4,,Block,anfordern,Blk,3,Lok,BR 50,,,6,7,Halt,5,x", false, 0, 0, 0, "", "",
+         "only 15 of 16 fields closed: the line is cut; line skipped"},
+        {" 1,     4,,Block,anfordern,Blk", false, 0, 0, 0, "", "",
+         "only 5 of 16 fields closed: the line is cut; line skipped"},
+        {" 1, 65537,,Block,anfordern,Blk,3,Lok,BR 50,,,6,7,Halt,5,111,", false, 0, 0, 0, "", "",
+         "line number 65537 outside -32768..32767; line skipped"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const TimetableLineRead read = readTimetableLine(c.line);
+        EXPECT_FALSE(read.blank);
+        EXPECT_EQ(read.taken, c.taken);
+        EXPECT_EQ(read.what.empty() ? std::string() : readProblemEnglish(read.what, read.done), c.report);
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(read.record.sequence, 1);
+        EXPECT_EQ(read.record.line, 4);
+        EXPECT_EQ(read.record.commandId, c.id);
+        EXPECT_EQ(read.record.columnMask, c.mask);
+        EXPECT_EQ(read.record.thenLine, c.thenLine);
+        EXPECT_EQ(read.record.elseLine, 7);
+        EXPECT_EQ(read.record.comment, c.comment);
+        EXPECT_EQ(read.record.label1, "Blk");
+        EXPECT_EQ(read.record.value2, c.value2);
+        // What is kept is saved as a whole line of the format.
+        EXPECT_EQ(readTimetableLine(formatTimetableRecord(read.record)).what.empty(), true);
+    }
+    EXPECT_TRUE(readTimetableLine("").blank);
+    EXPECT_TRUE(readTimetableLine("   ").blank);
+    EXPECT_FALSE(readTimetableLine("   ").taken);
+}

@@ -9,6 +9,8 @@ void reserveBlock(Block &b, int state, const std::string &holder, int route, boo
     b.route = int16_t(route);
     b.releaseWhenFree = releaseWhenFree ? 1 : 0;
     ++b.reservation;
+    // A train standing in the block is seen in it for this reservation.
+    b.seenOccupiedIn = state == 3 || state == 5 ? int64_t(b.reservation) : -1;
 }
 
 BlockRelease releaseBlock(Block &b)
@@ -41,32 +43,8 @@ BlockRelease releaseBlock(Block &b)
     b.releaseWhenFree = 0;
     b.autoStop = 0;
     ++b.reservation;
+    b.seenOccupiedIn = -1;
     return r;
-}
-
-int routeHoldingBlock(const Layout &layout, int block, int exceptRoute)
-{
-    if (block < 1 || size_t(block) >= layout.blocks.size())
-        return 0;
-    const Block &b = layout.blocks[size_t(block)];
-    if (b.state < 2 || b.state > 5 || b.requestLoco.empty())
-        return 0;
-    for (size_t r = 1; r < layout.routes.size(); ++r) {
-        const Route &route = layout.routes[r];
-        if (int(r) == exceptRoute || route.state < 3 || route.state > 11 || route.requester != b.requestLoco
-            || route.firstCheckEntry < 1)
-            continue;
-        for (size_t i = size_t(route.firstCheckEntry) - 1;
-             i < layout.checkEntries.size() && layout.checkEntries[i].route == int(r); ++i)
-            if (layout.checkEntries[i].kind == KindBlock && layout.checkEntries[i].element == block)
-                return int(r);
-    }
-    return 0;
-}
-
-bool blockHeldByRoute(const Layout &layout, int block)
-{
-    return routeHoldingBlock(layout, block) > 0;
 }
 
 } // namespace diagram

@@ -1,5 +1,6 @@
 #include "diagram/DiagramState.h"
 #include "diagram/SignalBits.h"
+#include "diagram/TurntableLogic.h"
 
 namespace diagram {
 
@@ -97,7 +98,7 @@ std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, co
     std::vector<int> queries;
     for (int t = 1; t < TurntableEntries; ++t) {
         Turntable &tt = layout.turntables[size_t(t)];
-        if (tt.x > 0 && tt.polled == 0 && tt.address >= 1) {
+        if (turntableUsable(layout, t) && tt.polled == 0) {
             tt.polled = 1;
             queries.push_back(t);
         }

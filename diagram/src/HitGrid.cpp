@@ -1,6 +1,7 @@
 #include "diagram/HitGrid.h"
 
 #include "diagram/ElementParts.h"
+#include "diagram/TurntableLogic.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -106,25 +107,10 @@ void HitGrid::markBlocks(const Layout &layout)
             if (index < 0 || index >= int64_t(layout.segments.size()))
                 break;
             const BlockSegment &s = layout.segments[size_t(index)];
-            const int x1 = cellOf(s.x1), y1 = cellOf(s.y1), x2 = cellOf(s.x2), y2 = cellOf(s.y2);
-            if (x1 < 0 || y1 < 0)
+            if (cellOf(s.x1) < 0 || cellOf(s.y1) < 0)
                 continue;
             ++ordinal;
-            if (x1 == x2) {
-                for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
-                    MarkHitGridCell(x1, y, b, ordinal);
-            } else if (y1 == y2) {
-                for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
-                    MarkHitGridCell(x, y1, b, ordinal);
-            } else {
-                // A 45-degree diagonal from its upper end, one cell per row.
-                const bool firstIsUpper = y1 < y2;
-                const int ux = firstIsUpper ? x1 : x2, uy = firstIsUpper ? y1 : y2;
-                const int lx = firstIsUpper ? x2 : x1, ly = firstIsUpper ? y2 : y1;
-                const int dx = lx > ux ? 1 : -1;
-                for (int row = 0; row <= ly - uy; ++row)
-                    MarkHitGridCell(ux + dx * row, uy + row, b, ordinal);
-            }
+            forEachSegmentCell(s, [&](int cx, int cy) { MarkHitGridCell(cx, cy, b, ordinal); });
         }
     }
 }
@@ -246,6 +232,9 @@ void HitGrid::AddButtonsToHitGrid(Layout &layout, int buttonSize)
         const PushButton &button = layout.buttons[size_t(n)];
         int shiftX = 0, shiftY = 0;
         if (n >= FirstTurntableButton && n < FirstTurntableButton + 4 * 5) {
+            // A turntable that cannot be driven has no buttons to click.
+            if (!turntableUsable(layout, (n - FirstTurntableButton) / 5 + 1))
+                continue;
             const int i = (n - FirstTurntableButton) % 5;
             if (i == 0 || i == 1) {
                 shiftX = -1;

@@ -107,6 +107,48 @@ GuardedBlocks signalGuardedBlocks(const Layout &layout, const Signal &signal)
     return {valid(signal.block), valid(signal.secondBlock)};
 }
 
+GuardedBlocks blocksGuardedBySignal(const Layout &layout, int signal)
+{
+    if (signal < 1 || size_t(signal) >= layout.signals.size())
+        return {};
+    return signalGuardedBlocks(layout, layout.signals[size_t(signal)]);
+}
+
+namespace {
+
+// The numbers of the signals for which keep holds, ascending.
+template <typename Keep> std::vector<int> signalsWhere(const Layout &layout, Keep keep)
+{
+    std::vector<int> out;
+    for (size_t n = 1; n < layout.signals.size(); ++n)
+        if (keep(layout.signals[n]))
+            out.push_back(int(n));
+    return out;
+}
+
+} // namespace
+
+std::vector<int> signalsNamingBlock(const Layout &layout, int block)
+{
+    if (block < 1 || size_t(block) >= layout.blocks.size())
+        return {};
+    return signalsWhere(layout, [&](const Signal &s) { return s.block == block || s.secondBlock == block; });
+}
+
+std::vector<int> signalsGuardingBlock(const Layout &layout, int block)
+{
+    std::vector<int> out = signalsNamingBlock(layout, block);
+    std::erase_if(out, [&](int n) { return !signalGuardedBlocks(layout, layout.signals[size_t(n)]).contains(block); });
+    return out;
+}
+
+std::vector<int> signalsReadingTurnout(const Layout &layout, int turnout)
+{
+    if (turnout < 1 || size_t(turnout) >= layout.turnouts.size())
+        return {};
+    return signalsWhere(layout, [&](const Signal &s) { return s.turnout == turnout && s.type >= 1 && s.type <= 5; });
+}
+
 int signalGuardedBlock(const Layout &layout, const Signal &signal)
 {
     const GuardedBlocks g = signalGuardedBlocks(layout, signal);

@@ -26,6 +26,14 @@ TurntableByte decodeTurntableByte(int v)
     return {TurntableReport::Unknown, 0};
 }
 
+bool turntableUsable(const Layout &layout, int t)
+{
+    if (t < 1 || t >= TurntableEntries || size_t(t) >= layout.turntables.size())
+        return false;
+    const Turntable &tt = layout.turntables[size_t(t)];
+    return tt.x > 0 && tt.busLine >= 0 && tt.busLine <= 8 && tt.address >= 1 && tt.address <= 127;
+}
+
 TurntableUpdate UpdateTurntableFromBus(Layout &layout, int t, int value)
 {
     TurntableUpdate u;
@@ -77,6 +85,8 @@ TurntablePress HandleTurntableInput(Layout &layout, int button, int busValue, bo
         return r;
     const int t = (button - FirstTurntableButton) / 5 + 1;
     const int i = (button - FirstTurntableButton) % 5;
+    if (!turntableUsable(layout, t))
+        return r;
     Turntable &tt = layout.turntables[size_t(t)];
     r.turntable = t;
     if ((busValue & 0x80) && !ctrlHeld) {

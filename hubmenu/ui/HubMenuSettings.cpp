@@ -36,8 +36,7 @@ common::ui::SettingsContext HubMenuSettings::settingsContext()
 {
     common::ui::SettingsContext c;
     // A missing settings-dialog language file is said each time (the labels stay empty).
-    for (const auto &m : m_texts.LoadSetupLanguageFile().messages)
-        message(QStringLiteral("Error"), QString::fromStdString(m));
+    common::ui::LoadSetupTextsSaying(m_texts, message);
     c.portPresent = m_core.probePorts();
     for (const auto &type : buslink::interfaceTypes())
         c.interfaces.push_back({type.name, type.bauds});

@@ -156,6 +156,12 @@ void LocoBaseController::start(const std::string &parameter)
         m_prompts.message(QStringLiteral("KALVORA"), t(kNewDatabaseText));   // a first start: nothing to read yet
     else if (!loaded.ok)
         m_prompts.message(QStringLiteral("KALVORA"), loaded.error.empty() ? t(229) : t(229) + "\n" + qs(loaded.error));
+    if (m_ended) {
+        // SIGTERM while a start-up box was open: the program has ended.
+        if (startup)
+            startup->close();
+        return;
+    }
 
     common::LoadGeneralPreferences(m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
                                    common::ui::primaryScreenRect());

@@ -35,7 +35,7 @@ void LocoSettings::toggle(QWidget *owner, bool ctrlHeld, int language)
 common::ui::SettingsContext LocoSettings::settingsContext()
 {
     common::ui::SettingsContext c;
-    m_texts.LoadSetupLanguageFile();
+    common::ui::LoadSetupTextsSaying(m_texts, message);
     c.portPresent = m_busLink.link().probePorts();
     for (const auto &type : buslink::interfaceTypes())
         c.interfaces.push_back({type.name, type.bauds});

@@ -3,7 +3,8 @@
 // The station sits at the far end of a pseudo-terminal and sends its frames at the pace of
 // its 230400-baud line (418 bytes, about 18 ms). The desk's side is the bus link and the
 // network server, served by a worker thread as the desk serves them. Two floods:
-// - network: a permitted client sends 3000 bus-write messages, then keeps sending;
+// - network: a permitted client sends 3000 bus-write messages (its budget fills), then keeps
+//   sending;
 // - timetable: a sequence writes the bus in a loop without a wait (and sends loco speed
 //   commands), 3000 writes first, then on every turn.
 // While the flood goes on, the stop (station power off) is clicked and then a turnout on bus
@@ -167,22 +168,20 @@ public:
         m_permitted[0].name = "Pult";
         m_permitted[0].active = 1;
     }
-    mutable std::atomic<uint64_t> messages{0};   // write messages the server looked at
+    std::atomic<uint64_t> messages{0};   // write messages the server took
     void writeLog(const std::string &) override {}
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override
     {
         return m_permitted;
     }
-    size_t waitingWrites(int client) const override
+    size_t waitingWrites(int client) const override { return m_link.writeQueue().waitingOf(client); }
+    bool busWrite(int line, int address, int value) override
     {
         ++messages;
-        return m_link.writeQueue().waitingOf(client);
-    }
-    void busWrite(int line, int address, int value) override
-    {
         BusWrite w{line, address, value, 0};
         w.evaluateWhenSent = true;
-        m_link.queueWrite(w);
+        w.fromClient = true;
+        return m_link.queueWrite(w);
     }
     void switchTimetable(int, bool) override {}
     bool setBlockState(int, int, const std::string &) override { return true; }
@@ -406,8 +405,9 @@ void flood(benchmark::State &state, bool timetable)
                 state.SkipWithError("the client did not log in");
                 return;
             }
+            // The client's budget full: the server takes its further writes as the bus takes them.
             client->sendWrites(kFloodWrites);
-            while (host.messages < uint64_t(kFloodWrites))
+            while (host.messages < uint64_t(opsdesk::NetServer::kClientWriteBudget))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             client->startFlood();
         } else {

@@ -118,17 +118,18 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
     return true;
 }
 
-void ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, BlockRequestHost &host)
+buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, BlockRequestHost &host)
 {
     diagram::Block *b = blockAt(layout, block);
     if (!b)
-        return;
+        return {};
 
     // A block a route's check has reserved is the route's until its activation reaches it,
     // and a route's block is the route's until the route is released: clearing its holder
     // would let another route be set over it.
-    if (b->state == 4 || b->state == 5 || diagram::blockHeldByRoute(layout, block))
-        return;
+    if (const buslink::GateAnswer answer = buslink::InterlockingGate(layout).mayBlockChangeHands(block, {});
+        !answer.allowed())
+        return answer;
 
     std::string logText = "Freigabe (über manuelle Anforderung)";
     // A block in none of the requested states keeps its state and is redrawn in the
@@ -142,6 +143,7 @@ void ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, Block
     if (notify)
         host.SendNetTextMessage(block, b->state, std::string());
     logBlockEvent(host, block, logText);
+    return {};
 }
 
 void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host)
@@ -194,8 +196,11 @@ BlockRequestResult HandleBlockRequestWindow(diagram::Layout &layout, int mode, c
         if (!locos.CheckLocoInList(input.loco))
             return refuse(texts.uiText(233) + ":  " + input.loco + "   " + texts.uiText(241), kBlockLocoGadget);
         result.changed = RequestBlockManually(layout, block, input.loco, true, input.occupiedAllowed, host);
-    } else {
-        ReleaseBlockManually(layout, block, true, host);
+    } else if (const buslink::GateAnswer answer = ReleaseBlockManually(layout, block, true, host); !answer.allowed()) {
+        // Told in the window and in the operation log (the status bar).
+        result = refuse(buslink::refusalText(answer, [&](int n) { return texts.uiText(n); }), kBlockNumberGadget);
+        result.block = block;
+        host.writeOperationLog(result.text);
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "opsdesk/DeskNetwork.h"
 
+#include "buslink/InterlockingGate.h"
+
 #include "diagram/LayoutFiles.h"
 #include "diagram/SignalBits.h"
 #include "opsdesk/DeskCore.h"
@@ -48,13 +50,14 @@ size_t DeskNetwork::waitingWrites(int client) const
     return m_core.link().writeQueue().waitingOf(client);
 }
 
-void DeskNetwork::busWrite(int line, int address, int value)
+bool DeskNetwork::busWrite(int line, int address, int value)
 {
     // Queued, put in the image and echo-locked; the objects on the byte follow when it is
-    // sent, so the desk shows what the client switched.
+    // sent, so the desk shows what the client switched, and no client hears of it as a change.
     buslink::BusWrite write{line, address, value, buslink::OriginNetwork, 0, 0, 0};
     write.evaluateWhenSent = true;
-    m_core.link().queueWrite(write);
+    write.fromClient = true;
+    return m_core.link().queueWrite(write);
 }
 
 void DeskNetwork::switchTimetable(int mode, bool on)
@@ -65,8 +68,7 @@ void DeskNetwork::switchTimetable(int mode, bool on)
 
 bool DeskNetwork::heldByRoute(int block) const
 {
-    const diagram::Block &b = m_core.layout().blocks[size_t(block)];
-    return b.route != 0 || b.state == 4 || b.state == 5;
+    return !buslink::InterlockingGate(m_core.layout()).mayBlockChangeHands(block, {}).allowed();
 }
 
 bool DeskNetwork::setBlockState(int block, int state, const std::string &text)

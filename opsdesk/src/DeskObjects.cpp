@@ -71,11 +71,11 @@ void DeskObjects::switchButtonOutput(int button, bool on)
     m_core.outputs().buttons.SwitchButtonOutput(button, on ? kButtonOn : kButtonOff, kOriginTimetable, 1);
 }
 
-void DeskObjects::setSignalAspect(int signal) { m_core.outputs().signals.SetSignalAspect(signal, kOriginTimetable); }
+bool DeskObjects::setSignalAspect(int signal) { return m_core.outputs().signals.SetSignalAspect(signal, kOriginTimetable); }
 
-void DeskObjects::switchTurnout(int turnout, int mode)
+bool DeskObjects::switchTurnout(int turnout, int mode)
 {
-    m_core.outputs().turnouts.SwitchTurnout(turnout, mode, kOriginTimetable);
+    return m_core.outputs().turnouts.SwitchTurnout(turnout, mode, kOriginTimetable);
 }
 
 void DeskObjects::switchLed(int led, bool on)

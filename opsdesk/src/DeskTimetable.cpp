@@ -46,6 +46,9 @@ bool DeskTimetable::execute(const WorkerCommand &c)
         m_core.deskObjects().commands().displayEntryAnswered(c.a1 != 0, c.a3 != 0, c.a2, c.s1, c.s2);
         return true;
     case cmd::MonitorSequence:
+        // a2 1: the monitor has just opened; 2: it has closed (after an opening still queued).
+        if (c.a2 == 1 || c.a2 == 2)
+            m_runner.monitorOpen = c.a2 == 1;
         m_runner.chooseMonitoredSequence(c.a1);
         return true;
     case cmd::LoadTimetable:
@@ -133,6 +136,14 @@ void DeskTimetable::setHighPriority(bool high)
 void DeskTimetable::sendNetStateMessage(int mode, int running)
 {
     m_core.netServer().SendNetStateMessage('A', mode, running, 0, 0);
+}
+
+void DeskTimetable::dropTimetableWrites()
+{
+    const size_t dropped = m_core.link().writeQueue().dropLane(buslink::BusWriteQueue::Lane::Timetable);
+    if (dropped > 0)
+        m_core.log().WriteOperationLog("Fahrplan: " + std::to_string(dropped) +
+                                       " wartende Schreibaufträge des Fahrplans verworfen");
 }
 
 void DeskTimetable::monitorRows(const std::vector<MonitorRow> &rows)

@@ -109,7 +109,10 @@ std::vector<int> NetServer::descriptors() const
         return fds;
     fds.reserve(m_handles.size() + 1);
     fds.push_back(m_sockets->listenDescriptor());
-    fds.insert(fds.end(), m_handles.begin(), m_handles.end());
+    // A socket that is not read now wakes nobody: a held client's waits for the bus.
+    for (const Client &c : m_clients)
+        if (wantsInput(c))
+            fds.push_back(c.handle);
     return fds;
 }
 
@@ -119,8 +122,8 @@ bool NetServer::busy() const
         return false;
     if (!m_closing.empty() || !m_relays.empty())
         return true;
-    return std::any_of(m_clients.begin(), m_clients.end(), [](const Client &c) {
-        return c.input.size() >= size_t(kMessageSize) || c.sent < c.output.size();
+    return std::any_of(m_clients.begin(), m_clients.end(), [this](const Client &c) {
+        return (c.input.size() >= size_t(kMessageSize) && !mustWait(c)) || c.sent < c.output.size();
     });
 }
 
@@ -159,7 +162,7 @@ void NetServer::ServeNetwork()
     for (size_t k = 0; k < n; ++k) {
         const size_t i = (m_nextClient + k) % n;
         Client &c = m_clients[i];
-        if (c.input.size() < size_t(kMessageSize) &&
+        if (wantsInput(c) &&
             std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end()) {
             uint8_t buffer[4096];
             const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
@@ -169,6 +172,16 @@ void NetServer::ServeNetwork()
                 return;
             }
             c.input.insert(c.input.end(), buffer, buffer + got);
+        }
+        if (mustWait(c)) {
+            // Its writes still wait for the bus; the power goes before them all the same.
+            if (const auto power = takePowerMessage(c)) {
+                m_nextClient = i + 1;
+                handleMessage(c, *power);
+                reapFailed();
+                return;
+            }
+            continue;
         }
         if (c.input.size() >= size_t(kMessageSize)) {
             NetMessage m;
@@ -397,20 +410,37 @@ void NetServer::invalid(const NetMessage &m)
                     ",   ObjNr: " + objectText(m) + ",    ObjDo: " + valueText(m));
 }
 
-bool NetServer::withinWriteBudget(Client &c)
+namespace {
+
+bool queuesWrites(int code)
 {
-    const size_t waiting = m_host.waitingWrites(buslink::kWriteSourceNetwork + c.handle);
-    if (waiting >= kClientWriteBudget) {
-        if (c.refusedOverBudget++ == 0)
-            m_host.writeLog("Netzwerk:  Client " + c.name + ": " + std::to_string(waiting) +
-                            " Schreibaufträge warten noch auf den Bus, Nachricht verworfen");
+    return (code >= kFirstBusWrite && code <= kFirstBusWrite + 8) || code == kButton || code == kRoute;
+}
+
+} // namespace
+
+bool NetServer::mustWait(const Client &c) const
+{
+    if (c.input.size() < size_t(kMessageSize) || !queuesWrites(int8_t(c.input[0])) || !c.active || !counts(c))
         return false;
-    }
-    if (c.refusedOverBudget > 1)
-        m_host.writeLog("Netzwerk:  Client " + c.name + ": " + std::to_string(c.refusedOverBudget) +
-                        " Nachrichten verworfen, bis seine Schreibaufträge den Bus erreichten");
-    c.refusedOverBudget = 0;
-    return true;
+    return m_host.waitingWrites(buslink::kWriteSourceNetwork + c.handle) >= kClientWriteBudget;
+}
+
+bool NetServer::wantsInput(const Client &c) const
+{
+    return c.input.size() < size_t(kMessageSize) || (c.input.size() < kHeldReadAhead && mustWait(c));
+}
+
+std::optional<NetMessage> NetServer::takePowerMessage(Client &c)
+{
+    for (size_t at = kMessageSize; at + kMessageSize <= c.input.size(); at += kMessageSize)
+        if (c.input[at] == kPower) {
+            NetMessage m;
+            std::copy_n(c.input.begin() + std::ptrdiff_t(at), kMessageSize, m.begin());
+            c.input.erase(c.input.begin() + std::ptrdiff_t(at), c.input.begin() + std::ptrdiff_t(at + kMessageSize));
+            return m;
+        }
+    return std::nullopt;
 }
 
 void NetServer::handleMessage(Client &c, const NetMessage &m)
@@ -428,9 +458,6 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
         return;
     // What the message queues for the bus is the client's, counted against its budget.
     const buslink::WriteSourceScope source(buslink::kWriteSourceNetwork + c.handle);
-    const bool queuesWrites = (code >= kFirstBusWrite && code <= kFirstBusWrite + 8) || code == kButton || code == kRoute;
-    if (queuesWrites && !withinWriteBudget(c))
-        return;
     if (code >= kFirstBusWrite && code <= kFirstBusWrite + 8) {
         const int line = code - kFirstBusWrite;
         const int address = m[1];
@@ -440,7 +467,13 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
         }
         m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Daten vom Client " + c.name +
                         "  erhalten.   (Adr: " + std::to_string(address) + ", Bits: " + binary8(m[2]) + " )");
-        m_host.busWrite(line, address, m[2]);
+        if (!m_host.busWrite(line, address, m[2])) {
+            // Refused by the full write queue: the client is told the value the byte keeps.
+            m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Adr " + std::to_string(address) +
+                            " vom Client " + c.name + " nicht geschrieben (Schreibpuffer voll)");
+            const NetMessage kept = stateMessage(code, address, m_host.busValue(line, address), 0, 0);
+            queueOutput(c, kept.data(), kept.size());
+        }
         return;
     }
     switch (code) {

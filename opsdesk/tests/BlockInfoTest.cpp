@@ -23,6 +23,8 @@ public:
     }
     bool objectLogWatchesBlock(int block) const override { return block == watched; }
     void LogObjectEvent(const std::string &text) override { objectLog.push_back(text); }
+    void writeOperationLog(const std::string &text) override { operationLog.push_back(text); }
+    std::vector<std::string> operationLog;
 
     int watched = 0;
     std::vector<std::pair<int, BlockColour>> draws;
@@ -363,6 +365,30 @@ TEST_F(BlockInfoTest, WindowRefusals)
     }
     EXPECT_TRUE(host.draws.empty());
     EXPECT_TRUE(host.net.empty());
+}
+
+// "Freigeben" on a block a set route holds is refused with its reason, in the window and in
+// the operation log (the status bar): it never passes without a word.
+TEST_F(BlockInfoTest, WindowReleaseOfARoutesBlockIsRefusedAndTold)
+{
+    texts.UiTexts[780] = "gehört der Fahrstraße ";
+    layout.checkEntries.push_back({4, diagram::KindBlock, 7});
+    layout.routes[4].firstCheckEntry = int32_t(layout.checkEntries.size());
+    layout.routes[4].state = 6;
+    layout.routes[4].requester = "V 100";
+    layout.routes[4].holdsObjects = 1;
+    auto &b = layout.blocks[7];
+    b.state = 2;
+    b.requestLoco = "V 100";
+    b.route = 4;
+    auto r = HandleBlockRequestWindow(layout, kBlockReleaseButton, {7, "", "", false}, locos, texts, host);
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.title, "Blockanforderung");
+    EXPECT_EQ(r.text, "Block 007 gehört der Fahrstraße 004 (V 100)");
+    EXPECT_EQ(host.operationLog, std::vector<std::string>{r.text});
+    EXPECT_EQ(b.state, 2);
+    EXPECT_EQ(b.requestLoco, "V 100");
+    EXPECT_TRUE(host.draws.empty());
 }
 
 TEST_F(BlockInfoTest, WindowRequestWithoutALocoListKnowsNoLoco)

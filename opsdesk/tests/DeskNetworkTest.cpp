@@ -126,8 +126,16 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     blocks[7].address = 10;
     blocks[7].bit = 3;
     core->link().image().set(1, 10, 0x04);
-    blocks[8].route = 5;       // set by route 5
+    // Block 8 is held by route 5, set by hand.
+    auto &layout = core->layout();
+    layout.checkEntries.push_back({5, diagram::KindBlock, 8});
+    layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
+    layout.routes[5].state = 5;
+    layout.routes[5].requester = "FS005";
+    layout.routes[5].holdsObjects = 1;
+    blocks[8].route = 5;
     blocks[8].state = 2;
+    blocks[8].requestLoco = "FS005";
     blocks[9].state = 4;       // tentatively requested by a route check
     auto c = logIn();
     struct Case {

@@ -526,9 +526,10 @@ TEST(NetServer, IdleSocketsNeitherLockOutAPermittedClientNorStay)
     EXPECT_TRUE(hasLine(rig.host.log, "keine Anmeldung in 5 s"));
 }
 
-// A client whose writes still wait for the bus up to its budget gets its further writes,
-// buttons and routes refused, logged once for the run; the power goes through.
-TEST(NetServer, AClientOverItsWriteBudgetIsRefusedButPowerGoesThrough)
+// A client whose writes wait for the bus up to its budget is held, never refused: its
+// further bus writes, buttons and routes wait, unread beyond a little, until writes of it
+// have gone out, and then every one is taken in order; its power message goes at once.
+TEST(NetServer, AClientOverItsWriteBudgetWaitsLosesNothingAndItsPowerGoesThrough)
 {
     NetRig rig;
     auto c = rig.logIn();
@@ -541,19 +542,40 @@ TEST(NetServer, AClientOverItsWriteBudgetIsRefusedButPowerGoesThrough)
     c->send(net::stateMessage('T', 1, 0, 5, 0));
     c->send(net::stateMessage('F', 1, 0, 7, 0));
     c->send(net::stateMessage('Z', 0, 0, 0, 0));
+    // More than is read ahead of a waiting message: the rest waits at the client's end.
+    constexpr int kMore = 600;
+    for (int n = 0; n < kMore; ++n)
+        c->send(net::stateMessage(20, n % 100, n / 100, 0, 0));
     ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 2; }));
     EXPECT_EQ(rig.host.calls.back(), "power 0");
-    const auto refusals = [&] {
-        return std::count_if(rig.host.log.begin(), rig.host.log.end(), [](const std::string &l) {
-            return l.find("warten noch auf den Bus") != std::string::npos;
-        });
-    };
-    EXPECT_EQ(refusals(), 1);
+    serveFor(rig.server, 200);
+    EXPECT_EQ(rig.host.calls.size(), 2u);
+    EXPECT_FALSE(rig.server.busy());   // a held client keeps the worker from nothing
+
     rig.host.waiting[source] = NetServer::kClientWriteBudget - 1;
-    c->send(net::stateMessage(21, 12, 1, 0, 0));
-    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 3; }));
-    EXPECT_EQ(rig.host.calls.back(), "bus 1 12 1");
-    EXPECT_TRUE(hasLine(rig.host.log, "Stellwerk: 3 Nachrichten verworfen"));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == size_t(5 + kMore); }));
+    EXPECT_EQ(rig.host.calls[2], "bus 1 11 1");
+    EXPECT_EQ(rig.host.calls[3], "button 5 1");
+    EXPECT_EQ(rig.host.calls[4], "route 7 1");
+    EXPECT_EQ(rig.host.calls.back(), "bus 0 99 5");
+    EXPECT_FALSE(hasLine(rig.host.log, "verworfen"));
+}
+
+// A write the full write queue refuses is logged, and the client is told the value the byte
+// keeps, so its display does not show a write that never reached the bus.
+TEST(NetServer, AWriteTheQueueRefusesIsLoggedAndAnsweredWithTheKeptValue)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    rig.host.refuseWrites = true;
+    rig.host.image[{1, 40}] = 0x05;
+    c->send(net::stateMessage(21, 40, 0xFF, 0, 0));
+    ASSERT_TRUE(rig.await(*c, 1));
+    const net::NetMessage answer = c->message(0);
+    EXPECT_EQ(answer[0], 21);
+    EXPECT_EQ(answer[1], 40);
+    EXPECT_EQ(answer[2], 0x05);
+    EXPECT_TRUE(hasLine(rig.host.log, "Bus 1 Adr 40 vom Client Stellwerk nicht geschrieben"));
 }
 
 TEST(NetServer, AClientThatDoesNotReadIsDisconnectedPastOneMegabyte)

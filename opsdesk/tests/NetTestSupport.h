@@ -102,10 +102,12 @@ struct FakeNetHost : NetServerHost {
         return it == waiting.end() ? 0 : it->second;
     }
     int lastWriteSource = 0;   // the source a write queued by the last bus write is stamped with
-    void busWrite(int line, int address, int value) override
+    bool refuseWrites = false;   // the write queue is full
+    bool busWrite(int line, int address, int value) override
     {
         lastWriteSource = buslink::WriteSourceScope::current();
         record("bus", line, address, value);
+        return !refuseWrites;
     }
     void switchTimetable(int mode, bool on) override { record("timetable", mode, on); }
     bool setBlockState(int block, int state, const std::string &text) override

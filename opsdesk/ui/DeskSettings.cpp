@@ -1,10 +1,10 @@
 #include "DeskSettings.h"
 
 #include "common/Cp1252.h"
+#include "common/ui/HelpPage.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -14,6 +14,9 @@
 namespace opsdesk {
 
 namespace {
+
+// "The help page cannot be opened (no program to show it):" above the page's path.
+constexpr int kTextHelpNotShown = 782;
 
 QString qs(const std::string &s)
 {
@@ -63,7 +66,7 @@ DeskSettings::DeskSettings(DeskCore &core, DeskDiagram &diagram, const platform:
     : m_core(core), m_diagram(diagram), m_folder(folder), m_pause(std::move(pause)),
       m_timetableRunning(std::move(timetableRunning)), m_owner(std::move(owner))
 {
-    showHelp = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    showHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
     showMessage = [this](const QString &title, const QString &text) { QMessageBox::warning(m_owner(), title, text); };
 }
 
@@ -99,8 +102,9 @@ common::ui::SettingsContext DeskSettings::settingsContext()
     // The probe opens the closed ports, which the worker owns: it pauses meanwhile.
     m_pause([this] { m_core.link().ProbeComPorts(); });
     // A missing settings-dialog language file is said each time (the labels stay empty).
-    for (const auto &m : m_core.texts().LoadSetupLanguageFile().messages)
-        showMessage(QStringLiteral("Error"), QString::fromStdString(m));
+    common::ui::LoadSetupTextsSaying(m_core.texts(), [this](const QString &title, const QString &text) {
+        showMessage(title, text);
+    });
     for (int n = 1; n <= common::kComPortCount; ++n)
         c.portPresent[size_t(n - 1)] = m_core.link().comPortInfo(n).exists != 0;
     for (const auto &type : buslink::interfaceTypes())
@@ -192,7 +196,11 @@ void DeskSettings::openHelp()
         showMessage(qs(texts.uiText(840)), qs(texts.uiText(19) + " " + name + texts.uiText(18)));
         return;
     }
-    showHelp(qs(path));
+    // Without a program that shows it, the user is told where the page is.
+    if (!showHelp(qs(path))) {
+        auto &texts = m_core.texts();
+        showMessage(qs(texts.uiText(840)), qs(texts.uiText(kTextHelpNotShown)) + QLatin1Char('\n') + qs(path));
+    }
 }
 
 QString DeskSettings::chooseLayoutFile(bool diagram, const QString &startPath)

@@ -38,8 +38,8 @@ public:
     // The help page of a language, in the resources' "Help" folder.
     static std::string helpFileName(int language);
 
-    // How a help page is shown; tests replace it.
-    std::function<void(const QString &path)> showHelp;
+    // How a help page is shown: false when nothing could show it; tests replace it.
+    std::function<bool(const QString &path)> showHelp;
     // How a missing help page or settings language file is reported; tests replace it.
     std::function<void(const QString &title, const QString &text)> showMessage;
 

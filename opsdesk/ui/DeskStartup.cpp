@@ -6,6 +6,7 @@
 #include "common/Log.h"
 #include "common/ReadProblem.h"
 #include "common/ui/QtLanguage.h"
+#include "common/ui/SettingsDialog.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/LayoutFiles.h"
@@ -203,9 +204,10 @@ bool DeskController::startSteps()
         SelectZoomLevel(gp.autoLoadBld);
     // 28. Locos whose decoupler bit the layout already uses.
     m_locoList->showCouplingMessages();
-    for (const auto &m : texts.LoadSetupLanguageFile().messages)
+    common::ui::LoadSetupTextsSaying(texts, [this](const QString &title, const QString &text) {
         if (!m_quitRequested)
-            m_settingsHost->showMessage(QStringLiteral("Error"), qs(m));
+            m_settingsHost->showMessage(title, text);
+    });
     return true;
 }
 

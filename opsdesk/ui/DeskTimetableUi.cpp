@@ -88,6 +88,8 @@ DeskTimetableUi::DeskTimetableUi(DeskCore &core, DeskActions &actions) : m_core(
             m_timetableWindow->showField(view);
     }, Qt::QueuedConnection);
     connect(this, &DeskTimetableUi::loadedArrived, this, [this](const QString &path, const auto &recent) {
+        // The sequence that waited for a loco name belongs to the timetable just replaced.
+        withdrawLocoNameWindow();
         m_core.timetablePath = path.toStdString();
         m_core.deskPrefs().recentTimetables = recent;
         if (m_monitor)
@@ -237,10 +239,7 @@ void DeskTimetableUi::OpenSequenceMonitorWindow()
         return;
     }
     auto &runner = m_core.timetable().runner();
-    std::array<std::string, automation::kSequenceCount + 1> titles;
-    for (int s = 1; s <= automation::kSequenceCount; ++s)
-        titles[size_t(s)] = runner.model().sequences[size_t(s)].title;
-    m_monitor = new automation::SequenceMonitorWindow(m_core.texts(), qs(m_core.timetablePath), titles,
+    m_monitor = new automation::SequenceMonitorWindow(m_core.texts(), qs(m_core.timetablePath), runner.titlesCopy(),
                                                       runner.monitorSequenceField.load(), m_mainWindow);
     common::ui::restoreWindowGeometry(m_monitor, m_core.generalPrefs().windows,
                                       automation::SequenceMonitorWindow::kWindowNumber);
@@ -257,8 +256,9 @@ void DeskTimetableUi::OpenSequenceMonitorWindow()
     connect(m_monitor, &automation::SequenceMonitorWindow::programCounterSet, this,
             [this](int s, int line) { post(WorkerCommand{cmd::TimetableCounter, line, s}); });
     connect(m_monitor, &automation::SequenceMonitorWindow::closed, this, &DeskTimetableUi::CloseSequenceMonitorWindow);
-    post(WorkerCommand{cmd::MonitorSequence, m_monitor->sequence()});
-    runner.monitorOpen = true;
+    // The worker marks the monitor open when it takes the sequence, so the line it stands on
+    // is shown once, after the choice.
+    post(WorkerCommand{cmd::MonitorSequence, m_monitor->sequence(), 1});
     m_monitor->show();
     m_actions.action(kMonitorButton)->setChecked(true);
 }
@@ -273,6 +273,7 @@ void DeskTimetableUi::CloseSequenceMonitorWindow()
     common::ui::StoreWindowGeometry(m_monitor, m_core.generalPrefs().windows,
                                     automation::SequenceMonitorWindow::kWindowNumber);
     runner.monitorSequenceField = m_monitor->sequence();
+    post(WorkerCommand{cmd::MonitorSequence, m_monitor->sequence(), 2});
     if (m_timetableWindow)
         m_timetableWindow->close();
     auto *monitor = m_monitor.data();
@@ -319,7 +320,9 @@ void DeskTimetableUi::OpenFlagsWindow()
     if (m_flags)
         return;
     auto &runner = m_core.timetable().runner();
-    m_flags = new automation::FlagsWindow(m_core.texts(), runner.flags(), m_mainWindow);
+    // Open first: a flag the worker changes after the copy is taken comes as its own update.
+    runner.flagsWindowOpen = true;
+    m_flags = new automation::FlagsWindow(m_core.texts(), runner.flagsCopy(), m_mainWindow);
     common::ui::restoreWindowGeometry(m_flags, m_core.generalPrefs().windows, automation::FlagsWindow::kWindowNumber);
     connect(m_flags, &automation::FlagsWindow::flagClicked, this,
             [this](int flag, bool set) { post(WorkerCommand{cmd::TimetableFlag, flag, set ? 1 : 0}); });
@@ -377,10 +380,20 @@ void DeskTimetableUi::displayEntryWanted() { Q_EMIT displayEntryArrived(); }
 
 void DeskTimetableUi::counterShown(int counter, int value) { Q_EMIT counterArrived(counter, value); }
 
+void DeskTimetableUi::withdrawLocoNameWindow()
+{
+    if (!m_locoName)
+        return;
+    auto *window = m_locoName.data();
+    m_locoName = nullptr;
+    window->disconnect(this);
+    window->withdraw();
+}
+
 void DeskTimetableUi::RenameSequenceLoco(int sequence, const std::vector<std::string> &names)
 {
-    if (m_locoName)
-        return;
+    // The worker asks only while no sequence waits for a name: a window still open is stale.
+    withdrawLocoNameWindow();
     m_locoName = new automation::LocoNameWindow(sequence, names, m_mainWindow);
     m_locoName->setAttribute(Qt::WA_DeleteOnClose);
     // With Ctrl held the window comes up centred on the screen, else at its remembered place.

@@ -94,6 +94,8 @@ protected:
 
 private:
     void post(const WorkerCommand &command) { m_core.post(command); }
+    // Closes the loco-name window without an answer.
+    void withdrawLocoNameWindow();
     void switchTimetable(int mode);
 
     DeskCore &m_core;

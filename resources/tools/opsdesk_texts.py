@@ -527,6 +527,14 @@ OPSDESK = [
 (726, "Protokoll aus", "Log off", "Protocollo spento", "Journal arrêté"),
 (727, "Protokoll ein: ", "Log on: ", "Protocollo attivo: ", "Journal actif : "),
 (745, " Nr. ", " no. ", " n. ", " n° "),
+# The interlocking gate's refusals: the object and its number come first, the reason follows.
+(780, "gesperrt: gehört der Fahrstraße ", "refused: held by route ", "rifiutato: appartiene all'itinerario ", "refusé : tenu par l'itinéraire "),
+(781, "gesperrt: angefordert von ", "refused: requested by ", "rifiutato: richiesto da ", "refusé : demandé par "),
+(782, "gesperrt: belegt ist Block ", "refused: occupied is block ", "rifiutato: occupato è il blocco ", "refusé : occupé est le canton "),
+(783, "gesperrt: nicht für die Fahrstraße angefordert ist Block ", "refused: not reserved for the route is block ", "rifiutato: non riservato per l'itinerario è il blocco ", "refusé : non réservé pour l'itinéraire est le canton "),
+(784, "nicht geschaltet: die Schreibwarteschlange ist voll", "not switched: the bus write queue is full", "non commutato: la coda di scrittura è piena", "non commuté : la file d'écriture est pleine"),
+# A route refused at its check or request: "Route nnn" + this + the reason.
+(785, " nicht gestellt: ", " not set: ", " non impostato: ", " non établi : "),
 # Messages for a number or name that does not fit the chosen kind.
 (728, "Lok nicht in der Lokliste", "Loco not in the loco list", "Loco non nell'elenco locomotive", "Loco absente de la liste des locomotives"),
 (729, "Fahrstraße: keine gültige Zahl", "Route: not a valid number", "Itinerario: numero non valido", "Itinéraire : nombre invalide"),
@@ -615,6 +623,10 @@ OPSDESK = [
 (839, "Systemformat an die Zentrale übertragen", "Send the system format to the command station", "Trasmetti il formato di sistema alla centrale", "Transmettre le format système à la centrale"),
 (840, "Hilfe", "Help", "Guida", "Aide"),
 (841, "Hilfe öffnen", "Open help", "Apri la guida", "Ouvrir l'aide"),
+# The timetable's own refusals and a help page nothing can show.
+(780, "Nachladen abgelehnt: der Dateiname verlässt den Fahrplan-Ordner: ", "Reload refused: the file name leaves the timetable folder: ", "Ricarica rifiutata: il nome del file esce dalla cartella dell'orario: ", "Rechargement refusé : le nom de fichier sort du dossier de l'horaire : "),
+(781, "Abgelehnt: eine Zeilennummer von 0 bis 1999 wird erwartet, nicht: ", "Refused: a line number from 0 to 1999 is expected, not: ", "Rifiutato: si attende un numero di riga da 0 a 1999, non: ", "Refusé : un numéro de ligne de 0 à 1999 est attendu, pas : "),
+(782, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]
 
 # What a file reader skipped or changed when a diagram is opened, for the operation log:

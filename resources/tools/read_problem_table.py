@@ -47,6 +47,9 @@ SENTENCES = [
 ("sie ersetzt die frühere Zeile", "it replaces the earlier line", "sostituisce la riga precedente", "elle remplace la ligne précédente"),
 ("%1 %2 auf Seite %3 außerhalb der Tabelle oder der %4 Seiten des Blatts", "%1 %2 on page %3 outside the table or the sheet's %4 pages", "%1 %2 a pagina %3 fuori dalla tabella o dalle %4 pagine del foglio", "%1 %2 en page %3 hors de la table ou des %4 pages de la feuille"),
 ("Name übergangen", "name skipped", "nome saltato", "nom ignoré"),
+("das Komma nach dem letzten Feld fehlt", "the comma after the last field is missing", "manca la virgola dopo l'ultimo campo", "la virgule après le dernier champ manque"),
+("als Kommentar gelesen, seine Kommas als Leerzeichen", "read as the comment, its commas as blanks", "letta come commento, le sue virgole come spazi", "lu comme commentaire, ses virgules comme des espaces"),
+("was nach dem sechzehnten Komma steht, wird übergangen", "what follows the sixteenth comma is ignored", "ciò che segue la sedicesima virgola è ignorato", "ce qui suit la seizième virgule est ignoré"),
 ]
 
 FIELDS = [

@@ -248,6 +248,9 @@ TEXTS = [
 (707, "Nicht ganz gelesen: ", "Not read whole: ", "Non letto per intero: ", "Pas lu en entier : "),
 # A typed character the timetable file cannot hold (%1: the character).
 (708, "Das Zeichen %1 kann im Fahrplan nicht gespeichert werden.", "The character %1 cannot be stored in the timetable.", "Il carattere %1 non può essere salvato nell'orario.", "Le caractère %1 ne peut pas être enregistré dans l'horaire."),
+# A loco typed into a loco cell that the loco database does not name (%1: the name).
+(720, "Lok unbekannt", "Unknown loco", "Loco sconosciuta", "Loco inconnue"),
+(721, "Die Lok %1 steht nicht in der Lok-Datenbank. Bitte eine Lok aus der Liste wählen.", "The loco %1 is not in the loco database. Please choose a loco from the list.", "La loco %1 non è nella banca dati delle loco. Scegliere una loco dall'elenco.", "La loco %1 n'est pas dans la base de données des locos. Veuillez choisir une loco dans la liste."),
 # The printout's column head of group and command.
 (110, "Gruppe  Befehl", "Group  Command", "Gruppo  Comando", "Groupe  Commande"),
 # The loco database: a file of no record size (the path follows), a file that cannot be opened.

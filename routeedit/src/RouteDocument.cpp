@@ -1,5 +1,9 @@
 #include "routeedit/RouteDocument.h"
 
+#include "common/RecoveryCopy.h"
+
+#include <filesystem>
+
 #include "routeedit/RouteInputLimits.h"
 
 #include <algorithm>
@@ -35,6 +39,22 @@ common::WriteResult RouteDocument::save(const std::function<bool(const std::stri
     if (result.ok)
         m_modified = false;
     return result;
+}
+
+common::WriteResult RouteDocument::keepRecoveryCopy(std::string &copyPath) const
+{
+    if (m_routeFilePath.empty())
+        return {false, "No track diagram is open."};
+    std::error_code ec;
+    copyPath = common::recoveryCopyPath(std::filesystem::absolute(m_routeFilePath, ec).string());
+    return common::writeFileAtomic(copyPath, diagram::encodeRouteFile(*m_layout, diagram::RouteTimeUnit::Tenths));
+}
+
+diagram::ReadResult RouteDocument::takeRecoveryCopy(const std::string &copyPath, common::LogSink &log)
+{
+    const diagram::ReadResult read = diagram::readRouteFile(copyPath, *m_layout, log, diagram::RouteTimeUnit::Tenths);
+    m_modified = true;
+    return read;
 }
 
 bool RouteDocument::setRouteName(int route, const std::string &name)

@@ -9,11 +9,13 @@
 #include "routeedit/RouteInputLimits.h"
 
 #include "common/ProgramVersion.h"
+#include "common/RecoveryCopy.h"
 #include "common/ui/Cp1252Guard.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
+#include "diagram/LayoutFiles.h"
 #include "diagram/PageFormat.h"
 #include "diagram/ui/DiagramDrawing.h"
 #include "platform/ProgramStarter.h"
@@ -47,6 +49,8 @@ QString qs(const std::string &s)
 }
 
 constexpr int kCanvasWindowNumber = 0; // remembered geometry of the canvas window
+constexpr int kTextRememberedMissing = 398;
+constexpr int kTextKeptRoutes = 399;
 } // namespace
 
 // Log lines go to standard error and the canvas window's message field; a reader's problem
@@ -175,8 +179,18 @@ bool RouteEditController::start()
         m_requesterPreset = qs(remembered);
         openDiagram(false);
     } else {
+        // A remembered diagram that is not there is said; the requester opens where the
+        // track-diagram editor keeps its diagrams.
+        if (m_general.autoLoadGP != 0 && !remembered.empty() && !std::filesystem::exists(remembered, ec))
+            m_prompts.message(text(42), text(kTextRememberedMissing).arg(qs(remembered)));
+        const std::string diagrams = m_folder.filePath(diagram::kDiagramFolderName);
+        if (std::filesystem::is_directory(diagrams, ec))
+            m_requesterPreset = qs(diagrams + "/");
         openDiagram(true);
     }
+    // Routes kept when the program was ended last time are offered.
+    if (!m_ended)
+        offerKeptRoutes();
     if (m_ended) {
         // SIGTERM or SIGINT while a start-up question was open: the program ends here.
         if (startup)
@@ -450,15 +464,44 @@ bool RouteEditController::endProgram()
 void RouteEditController::endSession()
 {
     m_options.startHubMenu = false;
-    // A question open at this moment (the start-up file requester) is closed, so that
-    // its loop returns and the start-up sees the end.
-    for (int open = 0; open < 8; ++open) {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            break;
-        dialog->reject();
-    }
+    keepUnsavedRoutes();
     finish();
+}
+
+void RouteEditController::keepUnsavedRoutes()
+{
+    // Nobody can be asked: the routes go into a copy beside the route file, never over a
+    // file the user did not ask to save, and the next start offers them.
+    if (m_ended || !m_document.modified() || !m_document.hasDiagram())
+        return;
+    std::string copy;
+    const common::WriteResult kept = m_document.keepRecoveryCopy(copy);
+    if (!kept.ok) {
+        m_log->log(kept.error);
+        return;
+    }
+    m_log->log(common::noteRecoveryCopy(m_folder.path(), "routeedit", m_document.diagramPath(), copy));
+}
+
+void RouteEditController::offerKeptRoutes()
+{
+    const std::optional<common::RecoveryNote> note =
+        common::ui::offerRecoveryCopy(m_folder.path(), "routeedit", [this](const QString &diagram, const QString &copy) {
+            return m_prompts.question(QStringLiteral("KALVORA"), text(kTextKeptRoutes).arg(diagram, copy));
+        });
+    if (!note)
+        return;   // declined: the copy stays beside the route file
+    std::error_code ec;
+    if (!std::filesystem::equivalent(note->document, m_document.diagramPath(), ec)) {
+        m_requesterPreset = qs(note->document);
+        if (!openDiagram(false))
+            return;
+    }
+    const diagram::ReadResult read = m_document.takeRecoveryCopy(note->copy, *m_log);
+    if (read.ok())
+        std::filesystem::remove(note->copy, ec);
+    else
+        m_log->log(read.message);
 }
 
 void RouteEditController::finish()

@@ -72,7 +72,8 @@ public:
     // Ends the program: asks about unsaved routes, writes the language and starts the
     // main menu. False when the user chose to stay.
     bool endProgram();
-    // SIGTERM or SIGINT: ends without asking and without starting the main menu.
+    // SIGTERM or SIGINT: ends without asking and without starting the main menu; unsaved
+    // routes are kept in a copy that the next start offers.
     void endSession();
 
     RouteDocument &document() { return m_document; }
@@ -130,6 +131,10 @@ private:
     void setLanguage(int language);
     void openHelp();
     void finish();
+    // SIGTERM with unsaved routes: they are kept in a copy beside the route file and noted
+    // for the next start, which offers them.
+    void keepUnsavedRoutes();
+    void offerKeptRoutes();
     void wire();
 
     platform::DataFolder m_folder;

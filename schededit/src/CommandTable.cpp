@@ -50,7 +50,7 @@ const PromptRow kPromptRows[80] = {
     {" Rechter Kanal:  0 = aus, 255 = laut", 0, ""}, // 13
     {" Fahrstrassenummer eingeben     (1 bis ", 999, ").      Bei geladenem Gleisbild und gedrückter Strg-Taste werden die vorhandenen Fahrstrassen angezeigt"}, // 14
     {" OPTIONAL:  1 = Mit automatischer Blockfreigabe.", 0, ""}, // 15
-    {"Loknamen oder Dcodernummer eingeben", 0, ""}, // 16
+    {"Loknamen oder Decodernummer eingeben", 0, ""}, // 16
     {" OPTIONAL:  Verzögerung eingeben   (2 bis ", 127, ")    oder 1 = mit automatischer Blockfreigabe."}, // 17
     {" Fahstrassenummer eingeben     (1 bis ", 999, ").      Bei geladenem Gleisbild und gedrückter Strg-Taste werden die vorhandenen Fahrstrassen angezeigt"}, // 18
     {" Flaggennummer eingeben     (1 bis ", 255, ")"}, // 19

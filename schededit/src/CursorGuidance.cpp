@@ -413,6 +413,7 @@ int TimetableGrid::SetLineGroup(GridEvent &event)
         action->sequence = kept.sequence;
         action->line = kept.line;
         action->comment = kept.comment;
+        action->serial = kept.serial;
         action->letters.group = group;
     }
     if (group == 'K')

@@ -135,6 +135,16 @@ void copyLines(TimetableDocument &doc, const SequenceSnapshot &source, int desti
     doc.modified = true;
 }
 
+int lineAfterCopy(const CopyRange &range, bool move, int line)
+{
+    const int offset = range.offset();
+    const bool inSource = line >= range.first && line <= range.last;
+    if (move && inSource && isLine(line + offset))
+        return line + offset;
+    const bool written = line - offset >= range.first && line - offset <= range.last && isLine(line - offset);
+    return written ? 0 : line;
+}
+
 void moveLines(TimetableDocument &doc, int sequence, const CopyRange &range, bool move, bool jumps, bool gotoNumbers)
 {
     const int offset = range.offset();
@@ -156,7 +166,11 @@ void moveLines(TimetableDocument &doc, int sequence, const CopyRange &range, boo
         const int64_t target = cellValue(copy.value1);
         if (gotoNumbers && copy.letters.group == 'G' && offset != 0 && target > 0)
             copy.value1 = std::to_string(target + offset);
-        place(doc, std::move(copy), sequence, to);
+        const uint64_t serial = copy.serial;
+        TimetableAction &placed = place(doc, std::move(copy), sequence, to);
+        // A moved line is the same line in another place; a copy is a line of its own.
+        if (move)
+            placed.serial = serial;
     }
     doc.modified = true;
 }

@@ -21,7 +21,7 @@ void TimetableGrid::CopyLine()
 
 void TimetableGrid::SaveUndoCopy(const TimetableAction &action, UndoKind kind)
 {
-    m_undo = {action, kind, {}};
+    m_undo = {action, kind, m_doc.generation(m_doc.currentSequence), {}};
 }
 
 std::string TimetableGrid::jumpEntry(int line, char kind) const
@@ -165,11 +165,42 @@ void TimetableGrid::shiftUndoCopy(int line, int delta)
         jump.first = moved(jump.first);
 }
 
+void TimetableGrid::linesCopied(int sequence, const CopyRange &range, bool move)
+{
+    if (!hasUndoCopy() || m_undo.action.sequence != sequence)
+        return;
+    // A changed line is found by its serial number wherever it went.
+    if (m_undo.kind == UndoKind::Changed)
+        return;
+    const int line = lineAfterCopy(range, move, m_undo.action.line);
+    if (line == 0) {
+        m_undo = {};
+        return;
+    }
+    m_undo.action.line = int16_t(line);
+    std::erase_if(m_undo.jumpsToLine,
+                  [&](auto &jump) { return (jump.first = lineAfterCopy(range, move, jump.first)) == 0; });
+}
+
 void TimetableGrid::UndoLastChange()
 {
     if (!hasUndoCopy() || m_undo.action.sequence != m_doc.currentSequence)
         return;
-    const TimetableAction restored = m_undo.action; // the place it goes back to does not move
+    // Another timetable or a new one was made since the copy was taken.
+    if (m_undo.generation != m_doc.generation(m_doc.currentSequence)) {
+        m_undo = {};
+        return;
+    }
+    TimetableAction restored = m_undo.action; // the place it goes back to does not move
+    if (m_undo.kind == UndoKind::Changed) {
+        // The changed line, wherever it stands now; a line that was written over is gone.
+        const int now = m_doc.lineOf(m_doc.currentSequence, restored.serial);
+        if (now < 1) {
+            m_undo = {};
+            return;
+        }
+        restored.line = int16_t(now);
+    }
     const int line = restored.line;
     if (line < 1 || line > kLastRow + 1)
         return;
@@ -186,13 +217,13 @@ void TimetableGrid::UndoLastChange()
         if (m_undo.kind == UndoKind::Cut)
             restoreJumpsToCutLine(line);
         target = &m_doc.append(TimetableAction {});
-        m_doc.index(m_doc.currentSequence, line, *target);
     } else {
         target = actionAt(line - 1);
-        if (!target)
-            return;
     }
+    restored.serial = target->serial;
     *target = restored;
+    if (m_undo.kind != UndoKind::Changed)
+        m_doc.index(m_doc.currentSequence, line, *target);
     m_undo = {};
     ShowLineInGrid(*target);
     m_grid.SetGridCell(line - 1, col::Group);

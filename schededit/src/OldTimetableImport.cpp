@@ -175,11 +175,23 @@ ImportResult importOldTimetable(TimetableDocument &doc, std::string_view bytes, 
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty())
             continue;
-        TimetableAction a = actionFromFields(common::closedFields(lines[i], common::kTimetableSharedFieldCount));
-        if (a.sequence < 0 || a.sequence > kSequenceCount || a.line < 0 || a.line >= kLineCount) {
-            log.log(name + " line " + std::to_string(i + 1) + ": sequence " + std::to_string(a.sequence) + " line " +
-                    std::to_string(a.line) + " has no place in a timetable; skipped");
+        const TimetableLinePlace at {name, int64_t(i + 1)};
+        auto skip = [&](common::ReadClause why) {
+            reportTimetableProblem(log, at, std::move(why), {common::ReadText::LineSkipped, {}});
             ++result.linesSkipped;
+        };
+        const std::vector<std::string> fields = common::closedFields(lines[i], common::kTimetableSharedFieldCount);
+        // A number wider than its field would read as 0: a line number so would take the
+        // sequence's header.
+        common::ReadClause numberProblem;
+        common::timetableRecordFromFields(fields, &numberProblem);
+        if (!numberProblem.empty()) {
+            skip(std::move(numberProblem));
+            continue;
+        }
+        TimetableAction a = actionFromFields(fields);
+        if (a.sequence < 0 || a.sequence > kSequenceCount || a.line < 0 || a.line >= kLineCount) {
+            skip({common::ReadText::OutsideTimetable, {a.sequence, a.line, 0, kSequenceCount, 0, kLineCount - 1}});
             continue;
         }
         const int sequence = a.sequence;

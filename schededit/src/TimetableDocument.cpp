@@ -28,8 +28,20 @@ const TimetableAction *TimetableDocument::at(int sequence, int line) const
 
 TimetableAction &TimetableDocument::append(TimetableAction action)
 {
+    action.serial = ++m_lastSerial;
     m_actions.push_back(std::move(action));
     return m_actions.back();
+}
+
+int TimetableDocument::lineOf(int sequence, uint64_t serial) const
+{
+    if (!inIndex(sequence, 0) || serial == 0)
+        return -1;
+    const auto &row = m_index[size_t(sequence)];
+    for (size_t line = 0; line < row.size(); ++line)
+        if (row[line] && row[line]->serial == serial)
+            return int(line);
+    return -1;
 }
 
 bool TimetableDocument::index(int sequence, int line, TimetableAction &action)
@@ -94,11 +106,14 @@ void TimetableDocument::ClearTimetable(bool currentOnly)
         for (auto &row : m_index)
             row.fill(nullptr);
         m_actions.clear();
+        for (uint64_t &g : m_generation)
+            ++g;
         return;
     }
     const int seq = currentSequence;
     if (!inIndex(seq, 0))
         return;
+    ++m_generation[size_t(seq)];
     // A header made from the loco field keeps sequence 0 in its own field: it is reached
     // through the index only, so the index decides what belongs to the sequence as well.
     auto &row = m_index[size_t(seq)];

@@ -90,25 +90,6 @@ TimetableAction actionFromFields(const std::vector<std::string> &fields)
     return actionFromRecord(common::timetableRecordFromFields(fields));
 }
 
-namespace {
-
-// A line whose comma between two fields was lost (fifteen fields, the last one closed):
-// the numbers at its end are read from the right, so that jumps, comment, command id and
-// mask stay; the texts before them keep their order and the last one reads empty.
-std::string withMissingCommaRestored(const std::string &line)
-{
-    const size_t commas = size_t(std::count(line.begin(), line.end(), ','));
-    if (commas != common::kTimetableFieldCount - 1 || line.empty() || line.back() != ',')
-        return line;
-    const size_t fromRight = 5; // then, else, comment, id, mask
-    size_t at = line.size() - 1;
-    for (size_t n = 0; n < fromRight; ++n)
-        at = line.rfind(',', at - 1);
-    return line.substr(0, at) + "," + line.substr(at);
-}
-
-} // namespace
-
 void reportTimetableProblem(common::LogSink &log, const TimetableLinePlace &at, common::ReadClause what,
                             common::ReadClause done)
 {
@@ -125,22 +106,19 @@ void ReadTimetableLine(TimetableDocument &doc, const std::string &line, const Co
         if (skipped)
             ++*skipped;
     };
-    if (line.find_first_not_of(' ') == std::string::npos)
-        return; // a blank line holds nothing
-    // Sixteen fields, each closed by a comma; what follows the sixteenth comma is ignored.
-    const common::ReadClause fieldProblem = common::timetableFieldCountClause(line);
-    if (!fieldProblem.empty() && line.back() != ',')
-        return skip(fieldProblem); // a cut line has lost its command id
-    common::ReadClause numberProblem;
-    TimetableAction a =
-        actionFromRecord(common::parseTimetableRecord(withMissingCommaRestored(line), nullptr, &numberProblem));
-    if (!numberProblem.empty())
-        return skip(numberProblem);
+    // One reading of a line for the editor and the desk: a damaged line is either read
+    // whole or not taken, never as another command or with its texts moved.
+    const common::TimetableLineRead read = common::readTimetableLine(line);
+    if (read.blank)
+        return;
+    if (!read.taken)
+        return skip(read.what);
+    TimetableAction a = actionFromRecord(read.record);
     if (!limits::Sequence.holds(a.sequence) || !limits::Line.holds(a.line))
         return skip({common::ReadText::OutsideTimetable,
                      {a.sequence, a.line, limits::Sequence.lo, limits::Sequence.hi, limits::Line.lo, limits::Line.hi}});
-    if (!fieldProblem.empty())
-        reportTimetableProblem(log, at, fieldProblem, {common::ReadText::ReadFromBothEnds, {}});
+    if (!read.what.empty())
+        reportTimetableProblem(log, at, read.what, read.done);
     if (doc.at(a.sequence, a.line)) {
         reportTimetableProblem(log, at, {common::ReadText::LineAgain, {a.sequence, a.line}},
                                {common::ReadText::ReplacesEarlier, {}});
@@ -257,11 +235,12 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
 
 std::string timetableFileNameFor(const std::string &chosen)
 {
+    // The name as the user typed it: file names differ by letter case here.
     const fs::path p(chosen);
-    std::string name = common::upperCase(p.filename().string());
-    const std::string tail = name.size() > 5 ? name.substr(name.size() - 5) : name;
+    std::string name = p.filename().string();
+    const std::string tail = common::upperCase(name.size() > 5 ? name.substr(name.size() - 5) : name);
     if (tail.find(".FP3") == std::string::npos)
-        name += ".FP3";
+        name += ".fp3";
     return p.has_parent_path() ? (p.parent_path() / name).string() : name;
 }
 

@@ -16,6 +16,12 @@ const GridColour kGreen {0, 155, 0};
 const GridColour kBlue {0, 0, 200};
 const GridColour kBlack {0, 0, 0};
 
+// Value-list kinds 2 (loco) and 7 (optional loco).
+bool isLocoKind(const std::string &kind)
+{
+    return kind == "2" || kind == "7";
+}
+
 } // namespace
 
 std::string plainNumber(const std::string &text)
@@ -275,6 +281,14 @@ int TimetableGrid::commit(GridEvent &event)
         action->label1 = cell(event.row, col::Label1);
         return 1;
     case col::Value2:
+        if (isLocoKind(field(cmd, CommandCatalogue::ValueKind2)) && !t.empty() && !m_lists.knowsLoco(t)) {
+            // The desk runs a loco command only for a loco of its database.
+            std::string message = text(721);
+            if (const size_t at = message.find("%1"); at != std::string::npos)
+                message.replace(at, 2, t);
+            m_view.showMessage(text(720), message, false);
+            return 0;
+        }
         if (field(cmd, CommandCatalogue::ValueKind2) == "2" && !t.empty()) {
             // The loco becomes the one offered next; the sequence's own loco, in its
             // header, changes only through the loco field (a sequence without a header

@@ -63,10 +63,16 @@ std::vector<std::string> filesWithExtension(const std::string &folder, const std
     return names;
 }
 
+bool ValueLists::knowsLoco(const std::string &name) const
+{
+    return m_locoNames.empty() || std::find(m_locoNames.begin(), m_locoNames.end(), name) != m_locoNames.end();
+}
+
 void ValueLists::build(const Sources &sources, const EditorTexts &texts)
 {
     auto lower = [&](int n) { return lowerCaseWords(texts.text(n)); };
     m_loco = joined(sources.locoNames);
+    m_locoNames = sources.locoNames;
     m_sound = joined(sources.soundFiles);
     m_timetable = joined(sources.timetableFiles);
     m_bus = joined({"0", "1", "2", "3", "4", "5", "6", "7", "8"});

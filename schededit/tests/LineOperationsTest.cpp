@@ -1,4 +1,5 @@
 #include "schededit/JumpTargets.h"
+#include "schededit/LineCopy.h"
 
 #include "GridTestSupport.h"
 #include "TestSupport.h"
@@ -292,6 +293,88 @@ TEST_F(LineOperationsTest, UndoFollowsItsLineThroughInsertsAndCuts)
         ASSERT_NE(doc.at(1, c.undoneAt - 1), nullptr);
         EXPECT_EQ(doc.at(1, c.undoneAt - 1)->comment, before) << "the line above is left alone";
         EXPECT_EQ(doc.at(1, c.undoneAt - 1)->comment, "line 8");
+    }
+}
+
+
+// The copy and move dialogs: a changed or cleared line's undo copy goes where its line
+// went, and is dropped when a copy wrote over the line; it never writes over another line.
+TEST_F(LineOperationsTest, UndoFollowsItsLineThroughCopiesAndMovesAndNeverWritesOverAnotherLine)
+{
+    struct Case {
+        const char *name;
+        bool clear; // else the group of line 9 is changed
+        CopyRange range;
+        bool move;
+        int undoneAt; // where line 9 comes back; 0: the undo writes nothing
+    };
+    const Case cases[] = {
+        {"changed, lines 12-14 moved to 8", false, {12, 8, 14}, true, 0},
+        {"changed, lines 8-10 moved to 15", false, {8, 15, 10}, true, 16},
+        {"changed, lines 12-14 copied to 8", false, {12, 8, 14}, false, 0},
+        {"changed, lines 1-3 copied to 15", false, {1, 15, 3}, false, 9},
+        {"cleared, lines 12-14 moved to 8", true, {12, 8, 14}, true, 0},
+        {"cleared, lines 8-10 moved to 15", true, {8, 15, 10}, true, 16},
+        {"cleared, lines 1-3 copied to 15", true, {1, 15, 3}, false, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ClearTimetable(false);
+        for (int l = 1; l <= 20; ++l)
+            put(l, 'B');
+        at(9);
+        if (c.clear)
+            callback.ClearLine(false, 8);
+        else
+            grid.gridChar('W');
+        moveLines(doc, 1, c.range, c.move, false, false);
+        callback.linesCopied(1, c.range, c.move);
+        at(11);
+        const auto before = lines();
+        callback.UndoLastChange();
+        EXPECT_FALSE(callback.hasUndoCopy());
+        if (c.undoneAt == 0) {
+            EXPECT_EQ(lines(), before);
+            continue;
+        }
+        ASSERT_NE(doc.at(1, c.undoneAt), nullptr);
+        EXPECT_EQ(doc.at(1, c.undoneAt)->comment, "line 9");
+        EXPECT_EQ(doc.at(1, c.undoneAt)->letters.group, 'B');
+        EXPECT_EQ(doc.at(1, c.undoneAt)->line, c.undoneAt);
+        EXPECT_EQ(lines().size(), before.size() + (c.clear ? 1 : 0)) << "no other line is touched";
+    }
+}
+
+// An undo copy of a timetable that was emptied (another one opened, a new one, an import)
+// writes nothing into the timetable there now.
+TEST_F(LineOperationsTest, AnUndoCopyDiesWithItsTimetable)
+{
+    struct Case {
+        const char *name;
+        bool cut;         // else the group of line 9 is changed
+        bool currentOnly; // the toolbar's "new" of the shown sequence
+    };
+    for (const Case &c : {Case{"changed, whole timetable", false, false}, Case{"cut, whole timetable", true, false},
+                          Case{"changed, shown sequence", false, true}, Case{"cut, shown sequence", true, true}}) {
+        SCOPED_TRACE(c.name);
+        doc.ClearTimetable(false);
+        for (int l = 1; l <= 12; ++l)
+            put(l, 'B');
+        at(9);
+        if (c.cut)
+            callback.CutLine();
+        else
+            grid.gridChar('W');
+        // The other timetable has the same lines, numbered alike.
+        doc.ClearTimetable(c.currentOnly);
+        for (int l = 1; l <= 12; ++l)
+            put(l, 'S');
+        at(11);
+        const auto before = lines();
+        callback.UndoLastChange();
+        EXPECT_EQ(lines(), before);
+        EXPECT_EQ(doc.at(1, 9)->letters.group, 'S');
+        EXPECT_FALSE(callback.hasUndoCopy());
     }
 }
 

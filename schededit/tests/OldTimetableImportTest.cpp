@@ -1,6 +1,7 @@
 #include "schededit/OldTimetableImport.h"
 
 #include "common/Cp1252.h"
+#include "common/Log.h"
 
 #include "TestSupport.h"
 
@@ -165,6 +166,39 @@ TEST_F(ImportFixture, AFileReplacesTheTimetableWithItsLinesHeadersAndLocos)
     EXPECT_FALSE(importOldTimetable(other, "1,1,,Test,Bit der SX Adresse,,5,,,,,0,0,,\r\n", catalogue, 4, "t").busNote);
     EXPECT_EQ(importOldTimetable(other, "", catalogue, 4, "t").linesSkipped, 0);
     EXPECT_EQ(other.indexedCount(), 0u);
+}
+
+// A number wider than its 16-bit field would read as 0: a line number so would have taken
+// the sequence's header (loco and title). Such a line is skipped and named with its place
+// and why, as are lines outside the timetable.
+TEST_F(ImportFixture, ALineWithANumberWiderThanItsFieldIsSkippedAndNamed)
+{
+    const std::string file = common::utf8ToCp1252("1,0,,BR01,Bergfahrt,,,,,,,0,0,,\r\n"
+                                                  "1,65536,,Lok,Nothalt,,,,,,,0,0,,\r\n"
+                                                  "1,2,,Lok,Nothalt,,,,,,,70000,0,,\r\n"
+                                                  "3,1,,Lok,Nothalt,,,,,,,0,0,,\r\n"
+                                                  "1,1,,Lok,Nothalt,,,,,,,0,0,,\r\n");
+    TimetableDocument doc;
+    common::CollectingLog log;
+    const ImportResult r = importOldTimetable(doc, file, catalogue, 1, "Alt.fpw", log);
+    ASSERT_NE(doc.at(1, 0), nullptr);
+    EXPECT_EQ(doc.at(1, 0)->groupName, "BR01");
+    EXPECT_EQ(doc.at(1, 0)->commandName, "Bergfahrt");
+    EXPECT_EQ(doc.sequence(1).locoName, "BR01");
+    EXPECT_EQ(doc.at(1, 2), nullptr);
+    ASSERT_NE(doc.at(1, 1), nullptr);
+    EXPECT_EQ(r.linesSkipped, 3);
+    const std::vector<common::ReadProblem> problems = log.problems();
+    ASSERT_EQ(problems.size(), 3u);
+    const int64_t lines[] = {2, 3, 4};
+    for (size_t i = 0; i < problems.size(); ++i) {
+        EXPECT_EQ(problems[i].file, "Alt.fpw");
+        EXPECT_EQ(problems[i].line, lines[i]);
+        EXPECT_EQ(problems[i].done.text, common::ReadText::LineSkipped);
+    }
+    EXPECT_EQ(problems[0].what.text, common::ReadText::OutOfRange);
+    EXPECT_EQ(problems[2].what.text, common::ReadText::OutsideTimetable);
+    EXPECT_NE(problems[0].logLine.find("Alt.fpw, line 2: line number 65536"), std::string::npos) << problems[0].logLine;
 }
 
 TEST_F(ImportFixture, DamagedFilesImportWithoutHarm)

@@ -188,34 +188,49 @@ TEST(TimetableFile, LinesOutsideTheTimetableAreSkippedWithALogLine)
     EXPECT_EQ(doc.currentLine, 0);
 }
 
-// Damaged lines that can be kept are kept, and named: a comma missing inside the texts,
-// one too many at the end; a byte-order mark does not hide the first line.
-TEST(TimetableFile, DamagedLinesThatCanBeKeptAreKeptAndNamed)
+// Damaged lines that can be read whole are kept, and named; a line that lost a comma
+// between two fields is skipped and named, never saved with its texts moved. A comma
+// inside the comment never costs the command; a byte-order mark does not hide the first
+// line.
+TEST(TimetableFile, DamagedLinesAreKeptWholeOrSkippedAndNamed)
 {
     TempDir dir;
     writeBytes(dir.file("B.FP3"), "\xEF\xBB\xBF" + crlf({
                                                          " 1,     0,,BR 01,Pendel,,,,,,,0,0,,0,0,",
                                                          " 1,     2,,Flagge,setzen,Flg,1,,,,0,0,Kommentar,21,7,",
                                                          " 1,     3,,Flagge,setzen,Flg,1,,,,,4,5,,21,7,x,",
+                                                         " 1,     4,,Flagge,setzen,Flg,1,,,,,0,0,Aufenthalt, kurz,21,7,",
+                                                         " 1,     5,,Flagge,setzen,Flg,1,,,,,0,0,,21,7",
                                                          "; 1, 0",
                                                      }));
     TimetableDocument doc;
     const auto r = LoadTimetable(doc, dir.file("B.FP3"), ids());
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.linesSkipped, 0);
-    ASSERT_EQ(r.problems.size(), 2u);
-    EXPECT_NE(r.problems[0].find("B.FP3, line 2: 15 fields where 16 belong: a comma is missing"), std::string::npos)
-        << r.problems[0];
-    EXPECT_NE(r.problems[1].find("B.FP3, line 3: 17 commas where 16 belong"), std::string::npos) << r.problems[1];
+    EXPECT_EQ(r.linesSkipped, 1);
+    ASSERT_EQ(r.problems.size(), 4u);
+    EXPECT_EQ(r.problems[0], "B.FP3, line 2: 15 fields where 16 belong: a comma is missing; line skipped");
+    EXPECT_EQ(r.problems[1],
+              "B.FP3, line 3: 17 commas where 16 belong: one too many; what follows the sixteenth comma is ignored");
+    EXPECT_EQ(r.problems[2],
+              "B.FP3, line 4: 17 commas where 16 belong: one too many; read as the comment, its commas as blanks");
+    EXPECT_EQ(r.problems[3], "B.FP3, line 5: the comma after the last field is missing");
     ASSERT_NE(doc.at(1, 0), nullptr) << "the header after the byte-order mark";
     EXPECT_EQ(doc.sequence(1).locoName, "BR 01");
-    const TimetableAction *two = doc.at(1, 2);
-    ASSERT_NE(two, nullptr);
-    EXPECT_EQ(two->commandId, 21);
-    EXPECT_EQ(two->comment, "Kommentar");
-    EXPECT_EQ(two->value1, "1");
+    EXPECT_EQ(doc.at(1, 2), nullptr);
     EXPECT_EQ(doc.at(1, 3)->thenLine, 4);
     EXPECT_EQ(doc.at(1, 3)->commandId, 21);
+    ASSERT_NE(doc.at(1, 4), nullptr);
+    EXPECT_EQ(doc.at(1, 4)->commandId, 21);
+    EXPECT_EQ(doc.at(1, 4)->letters.command, 'S');
+    ASSERT_NE(doc.at(1, 5), nullptr);
+    ASSERT_TRUE(SaveTimetable(doc, dir.file("SAVED.FP3"), ids()).ok);
+    EXPECT_EQ(readBytes(dir.file("SAVED.FP3")), crlf({
+                                                     " 1,     0,,BR 01,Pendel,,,,,,,0,0,,0,0,",
+                                                     " 1,     3,,Flagge,setzen,Flg,1,,,,,4,5,,21,7,",
+                                                     " 1,     4,,Flagge,setzen,Flg,1,,,,,0,0,Aufenthalt  kurz,21,7,",
+                                                     " 1,     5,,Flagge,setzen,Flg,1,,,,,0,0,,21,7,",
+                                                     "; 1, 0",
+                                                 }));
 }
 
 // Every limit of the timetable's table, at its smallest and largest, with texts of
@@ -331,11 +346,12 @@ TEST(TimetableFile, SequenceNamesComeFromTheSnaFile)
 TEST(TimetableFile, NamesFromTheSaveRequester)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"x", "X.FP3"},
-        {"plan.fp3", "PLAN.FP3"},
-        {"Plan.Fp3", "PLAN.FP3"},
-        {"fahrplan.txt", "FAHRPLAN.TXT.FP3"},
-        {"/home/user/fahrpläne/mein plan", "/home/user/fahrpläne/MEIN PLAN.FP3"},
+        {"x", "x.fp3"},
+        {"Mein.fp3", "Mein.fp3"},
+        {"Plan.Fp3", "Plan.Fp3"},
+        {"PLAN.FP3", "PLAN.FP3"},
+        {"fahrplan.txt", "fahrplan.txt.fp3"},
+        {"/home/user/fahrpläne/mein plan", "/home/user/fahrpläne/mein plan.fp3"},
     };
     for (const auto &[chosen, name] : cases)
         EXPECT_EQ(timetableFileNameFor(chosen), name) << chosen;

@@ -90,6 +90,41 @@ TEST_F(TimetableGridTest, AnEmptyThenIsRefusedAndCommasInCommentsBecomeBlanks)
     EXPECT_EQ(view.messages.size(), 1u);
 }
 
+// A loco the loco database does not name is refused in a loco cell (the desk would not
+// run the command): the cell, the line, the header and the loco field stay as they were.
+TEST_F(TimetableGridTest, ALocoCellTakesOnlyLocosOfTheDatabase)
+{
+    lists.build({{"BR 50", "E 94"}, {}, {}}, texts);
+    struct Case {
+        char group, command; // loco (kind 2) and optional loco (kind 7)
+        bool offersLoco;     // the loco becomes the one offered next
+    };
+    for (const Case c : {Case{'B', 'A', true}, Case{'T', 'E', false}}) {
+        SCOPED_TRACE(std::string(1, c.group) + c.command);
+        doc.ClearTimetable(false);
+        view.messages.clear();
+        view.loco.clear();
+        doc.currentLocoName.clear();
+        callback.fillGrid();
+        startLine(0, c.group, c.command);
+        type("12");
+        ASSERT_EQ(grid.currentColumn(), col::Value2);
+        type("BR 50BR 50");
+        ASSERT_EQ(view.messages.size(), 1u);
+        EXPECT_EQ(view.messages[0].title, texts.text(720));
+        EXPECT_NE(view.messages[0].text.find("BR 50BR 50"), std::string::npos) << view.messages[0].text;
+        EXPECT_EQ(grid.currentColumn(), col::Value2) << "the cursor stays for the correction";
+        EXPECT_TRUE(line(1).value2.empty());
+        EXPECT_EQ(doc.at(1, 0), nullptr);
+        EXPECT_TRUE(view.loco.empty());
+        EXPECT_TRUE(doc.currentLocoName.empty());
+        type("E 94");
+        EXPECT_EQ(line(1).value2, "E 94");
+        EXPECT_EQ(view.loco, c.offersLoco ? "E 94" : "");
+        EXPECT_EQ(view.messages.size(), 1u);
+    }
+}
+
 TEST_F(TimetableGridTest, ALocoNameCreatesTheHeaderOnlyWhenItIsMissing)
 {
     startLine(0, 'B', 'A');

@@ -1,6 +1,7 @@
 // Writes the demo timetable with the editor's own writer (or rewrites a given one): sequence 1 shuttles the loco
 // BR 01 between the two station tracks, sequence 2 works the level crossing and the lights.
-#include "schededit/CommandCatalogue.h"
+#include "TimetableBuilder.h"
+
 #include "schededit/TimetableFile.h"
 
 #include <cstdio>
@@ -9,46 +10,6 @@
 using namespace schededit;
 
 namespace {
-
-struct Line {
-    int line;
-    const char *code; // group letter and command character; "" for a header
-    const char *v1, *v2, *v3;
-    int thenLine, elseLine;
-    const char *comment;
-};
-
-void add(TimetableDocument &doc, const CommandCatalogue &cat, int seq, const Line &l)
-{
-    TimetableAction a;
-    a.sequence = int16_t(seq);
-    a.line = int16_t(l.line);
-    const int g = l.code[0];
-    const int c = l.code[0] ? l.code[1] : 0;
-    a.groupName = cat.cell(g, 0, CommandCatalogue::GroupName);
-    // A comment line (group K) has no command.
-    a.commandName = c ? cat.cell(g, c, CommandCatalogue::Name) : std::string();
-    a.commandId = int16_t(g == 'K' ? 31 : cat.number(g, c, CommandCatalogue::Id));
-    if (*l.v1)
-        a.label1 = cat.cell(g, c, CommandCatalogue::Label1), a.value1 = l.v1;
-    if (*l.v2)
-        a.label2 = cat.cell(g, c, CommandCatalogue::Label2), a.value2 = l.v2;
-    if (*l.v3)
-        a.label3 = cat.cell(g, c, CommandCatalogue::Label3), a.value3 = l.v3;
-    a.thenLine = int16_t(l.thenLine);
-    a.elseLine = int16_t(l.elseLine);
-    a.comment = l.comment;
-    doc.index(seq, l.line, doc.append(std::move(a)));
-}
-
-void header(TimetableDocument &doc, int seq, const char *loco, const char *title)
-{
-    TimetableAction h;
-    h.sequence = int16_t(seq);
-    h.groupName = loco;
-    h.commandName = title;
-    doc.index(seq, 0, doc.append(std::move(h)));
-}
 
 // Reads a timetable and writes it back through the editor's writer, so that a file
 // written by hand gets the catalogue's column masks.
@@ -83,8 +44,8 @@ int main(int argc, char **argv)
     }
     TimetableDocument doc;
 
-    header(doc, 1, "BR 01", "Pendelzug");
-    const Line shuttle[] = {
+    addHeader(doc, 1, "BR 01", "Pendelzug");
+    const BuiltLine shuttle[] = {
         {1, "K", "", "", "", 0, 0, "Pendelzug zwischen Gleis 1 und Gleis 2"},
         {2, "BA", "1", "BR 01", "", 3, 2, "Ausfahrgleis anfordern"},
         {3, "WG", "1", "", "", 0, 0, ""},
@@ -98,11 +59,11 @@ int main(int argc, char **argv)
         {11, "BF", "1", "BR 01", "", 0, 0, ""},
         {12, "GN", "2", "", "", 0, 0, "von vorn"},
     };
-    for (const Line &l : shuttle)
-        add(doc, cat, 1, l);
+    for (const BuiltLine &l : shuttle)
+        addLine(doc, cat, 1, l);
 
-    header(doc, 2, "", "Bahnübergang");
-    const Line crossing[] = {
+    addHeader(doc, 2, "", "Bahnübergang");
+    const BuiltLine crossing[] = {
         {1, "K", "", "", "", 0, 0, "Schranke und Beleuchtung"},
         {2, "TB", "3", "belegt", "", 3, 2, ""},
         {3, "QZ", "1", "", "", 0, 0, ""},
@@ -112,8 +73,8 @@ int main(int argc, char **argv)
         {7, "YA", "1", "", "", 0, 0, ""},
         {8, "GN", "2", "", "", 0, 0, ""},
     };
-    for (const Line &l : crossing)
-        add(doc, cat, 2, l);
+    for (const BuiltLine &l : crossing)
+        addLine(doc, cat, 2, l);
 
     const std::string path = std::string(argv[1]) + "/DEMO.FP3";
     auto r = SaveTimetable(doc, path, cat.buildIdTable());

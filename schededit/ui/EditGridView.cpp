@@ -210,7 +210,9 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             box->lineEdit()->installEventFilter(const_cast<GridDelegate *>(this));
             common::ui::guardCp1252Field(box->lineEdit(), 0,
                                          common::ui::showRefusalAtField(box->lineEdit(), m_view.refusalMessage()));
-            connect(box->lineEdit(), &QLineEdit::textEdited, this,
+            // Also the text the completion fills in is the cell's: what the field shows is
+            // what is stored.
+            connect(box->lineEdit(), &QLineEdit::textChanged, this,
                     [this, row, column](const QString &t) { setEditorCellText(row, column, t); });
         }
         m_view.editorCreated(box);
@@ -371,6 +373,9 @@ void EditGridView::showCurrent()
         if (auto *edit = qobject_cast<QLineEdit *>(m_editor)) {
             edit->deselect();
             edit->end(false);
+        } else if (auto *box = qobject_cast<QComboBox *>(m_editor); box && box->isEditable()) {
+            // A proposed value (the sequence's loco) is replaced by what is typed.
+            box->lineEdit()->selectAll();
         }
     } else {
         setFocus();

@@ -3,6 +3,7 @@
 #include "common/ui/ReadReport.h"
 
 #include "common/ProgramVersion.h"
+#include "common/RecoveryCopy.h"
 #include "common/ui/QtLanguage.h"
 #include "common/TextLines.h"
 #include "common/ui/ProgramRunner.h"
@@ -37,6 +38,7 @@ public:
     void log(const std::string &line) override { std::fprintf(stderr, "schededit: %s\n", line.c_str()); }
 };
 
+constexpr int kTextKeptWork = 790;
 constexpr const char *kHelpPages[] = {"schededitV3.html", "schededitV3_EN.html", "schededitV3_IT.html"};
 
 } // namespace
@@ -74,7 +76,10 @@ void EditorController::start()
                                    common::ui::primaryScreenRect(), *m_log);
     LoadEditorLanguage();
     m_startWindow = common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + menuText(55));
+    // The start timetable's name is only offered until it is loaded: a timetable typed
+    // without it is never saved over that file unasked.
     m_fileName = m_general.autoLoadFP3;
+    m_fileNameIsTimetables = false;
     m_doc.jumpDisplay = m_prefs.jumpDisplay != 0;
 
     // The main window at its remembered place, still hidden.
@@ -102,20 +107,15 @@ void EditorController::start()
     connect(m_gridWindow, &TimetableGridWindow::locoFieldLeft, this,
             [this](const QString &text) { locoFieldLeft(text.toStdString()); });
 
-    std::vector<EditorMainWindow::GroupButton> buttons;
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        if (m_catalogue.groupExists(letter))
-            buttons.push_back({cmd::GroupFirst + (letter - 'A'),
-                               qs(paletteCaption(m_catalogue.cell(letter, 0, CommandCatalogue::GroupName),
-                                                 m_catalogue.number(letter, 0, CommandCatalogue::GroupKey))),
-                               qs(m_catalogue.cell(letter, 0, CommandCatalogue::GroupDescription))});
-    m_window->setGroupButtons(buttons);
+    buildGroupButtons();
     rebuildMenu();
 
     if (m_general.autoLoadFP)
         loadTimetableFile(m_fileName);
     if (m_doc.currentSequence > kSequenceCount)
         m_doc.currentSequence = kSequenceCount;
+    // Changes kept when the program was ended last time are offered.
+    offerKeptTimetable();
     LoadLastLines(m_doc, path(kLastLinesFileName), *m_log);
     m_doc.currentLine = m_doc.lastLines[size_t(m_doc.currentSequence)];
     updateTitle();
@@ -154,6 +154,18 @@ void EditorController::loadCatalogue()
         m_dialogs->message(m_window.get(), QStringLiteral("Error"), qs("Language kommand file not found:  " + name),
                            QMessageBox::Critical);
     m_ids = m_catalogue.buildIdTable();
+}
+
+void EditorController::buildGroupButtons()
+{
+    std::vector<EditorMainWindow::GroupButton> buttons;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (m_catalogue.groupExists(letter))
+            buttons.push_back({cmd::GroupFirst + (letter - 'A'),
+                               qs(paletteCaption(m_catalogue.cell(letter, 0, CommandCatalogue::GroupName),
+                                                 m_catalogue.number(letter, 0, CommandCatalogue::GroupKey))),
+                               qs(m_catalogue.cell(letter, 0, CommandCatalogue::GroupDescription))});
+    m_window->setGroupButtons(buttons);
 }
 
 void EditorController::buildValueLists()
@@ -196,6 +208,11 @@ void EditorController::SetEditorLanguage(int language)
         return;
     m_prefs.language = language;
     LoadEditorLanguage();
+    // The command names, group and command buttons and prompts are the catalogue's: it is
+    // read again with the new language's overlay. Lines already written keep their texts.
+    loadCatalogue();
+    buildValueLists();
+    buildGroupButtons();
     rebuildMenu();
     updateTitle();
 }
@@ -210,17 +227,22 @@ bool EditorController::loadTimetableFile(const std::string &name)
         return false;
     }
     m_fileName = name;
+    m_fileNameIsTimetables = true;
     m_doc.modified = false;
     m_doc.rebuild = true;
     m_doc.currentLocoName = m_doc.sequence(m_doc.currentSequence).locoName;
     updateTitle();
     refreshGrid();
-    if (!r.problemParts.empty()) {
-        const auto texts = [this](int offset) { return m_texts.text(EditorTexts::kReadProblemTextBase + offset); };
-        m_dialogs->readReport(m_window.get(), menuText(707) + qs(name),
-                              common::ui::readProblemLines(r.problemParts, texts));
-    }
+    showReadProblems(name, r.problemParts);
     return true;
+}
+
+void EditorController::showReadProblems(const std::string &name, const std::vector<common::ReadProblem> &problems)
+{
+    if (problems.empty())
+        return;
+    const auto texts = [this](int offset) { return m_texts.text(EditorTexts::kReadProblemTextBase + offset); };
+    m_dialogs->readReport(m_window.get(), menuText(707) + qs(name), common::ui::readProblemLines(problems, texts));
 }
 
 bool EditorController::confirmDiscard()
@@ -279,6 +301,7 @@ bool EditorController::ChooseTimetableFileName(bool forNew)
             EditorDialogs::Answer::Yes)
         return false;
     m_fileName = name;
+    m_fileNameIsTimetables = true;
     updateTitle();
     return true;
 }
@@ -288,8 +311,9 @@ bool EditorController::SaveTimetable(bool askName)
     // A cell being edited is judged and stored first.
     if (m_gridWindow)
         m_gridWindow->grid().CommitGridCell();
-    // A timetable without a name (after "new") is given one first.
-    if ((askName || m_fileName.empty()) && !ChooseTimetableFileName(false))
+    // A timetable that was neither read from nor saved to its file (new, imported, typed
+    // after a start without loading) is given a name first.
+    if ((askName || !savesToFileName()) && !ChooseTimetableFileName(false))
         return false;
     const common::WriteResult r = ::schededit::SaveTimetable(m_doc, path(m_fileName), m_ids);
     if (!r.ok) {
@@ -300,6 +324,7 @@ bool EditorController::SaveTimetable(bool askName)
     }
     m_doc.modified = false;
     m_doc.fileLoaded = true;
+    m_fileNameIsTimetables = true;
     updateTitle();
     return true;
 }
@@ -314,6 +339,7 @@ void EditorController::NewTimetable(bool fromToolbar)
         m_doc.currentLocoName.clear();
         // The emptied timetable has no file until one is chosen: a save asks for it.
         m_fileName.clear();
+        m_fileNameIsTimetables = false;
         updateTitle();
         refreshGrid();
         ChooseTimetableFileName(true);
@@ -474,6 +500,8 @@ void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode, const std
             m_dialogs->message(m_window.get(), qs(kLoadFailureTitle), qs(read.message), QMessageBox::Critical);
             return;
         }
+        // What of the other file could not be read is not copied: the user is told.
+        showReadProblems(fs::path(file).filename().string(), read.problemParts);
         const SequenceSnapshot source = snapshotSequence(other, v.source);
         if (std::none_of(source.begin(), source.end(), [](const auto &line) { return line.has_value(); })) {
             m_dialogs->message(m_window.get(), menuText(166),
@@ -481,18 +509,21 @@ void EditorController::CopyLinesWithDialog(CopyLinesDialog::Mode mode, const std
             return;
         }
         copyLines(m_doc, source, v.destination, v.range, v.boxes);
+        grid.linesCopied(v.destination, v.range, false);
         if (v.destination == m_doc.currentSequence)
             grid.RefreshSequenceGrid();
         return;
     }
     if (mode == CopyLinesDialog::Mode::BetweenSequences) {
         copyLines(m_doc, snapshotSequence(m_doc, v.source), v.destination, v.range, v.boxes);
+        grid.linesCopied(v.destination, v.range, false);
         if (v.destination == m_doc.currentSequence)
             grid.RefreshSequenceGrid();
         return;
     }
-    moveLines(m_doc, m_doc.currentSequence, v.range, mode == CopyLinesDialog::Mode::MoveInside, v.jumps,
-              v.gotoNumbers);
+    const bool move = mode == CopyLinesDialog::Mode::MoveInside;
+    moveLines(m_doc, m_doc.currentSequence, v.range, move, v.jumps, v.gotoNumbers);
+    grid.linesCopied(m_doc.currentSequence, v.range, move);
     grid.RefreshSequenceGrid();
     m_gridWindow->goToLine(v.range.destination);
 }
@@ -573,8 +604,56 @@ void EditorController::RequestEditorExit()
 void EditorController::endSession()
 {
     m_options.startHubMenu = false;
-    if (m_window)
-        RequestEditorExit();
+    if (!m_gridWindow) {
+        // Ended while the start still had a box open: nothing is edited or placed yet, and
+        // no file is written.
+        m_quit = true;
+        Q_EMIT finished();
+        return;
+    }
+    // Nobody can be asked: unsaved changes go into a copy beside the timetable, never over
+    // a file the user did not ask to save, and the next start offers them.
+    if (!m_quit && m_doc.modified && keepUnsavedTimetable())
+        m_doc.modified = false;
+    RequestEditorExit();
+}
+
+bool EditorController::keepUnsavedTimetable()
+{
+    if (m_gridWindow)
+        m_gridWindow->grid().CommitGridCell();
+    std::error_code ec;
+    // A timetable never read from or saved to its file name (the start file when nothing was
+    // loaded) is kept as a new one, so that taking it back never saves over that file.
+    const std::string document =
+        fs::absolute(path(savesToFileName() ? m_fileName : std::string("Fahrplan/Noname.fp3")), ec).string();
+    const std::string copy = common::recoveryCopyPath(document);
+    fs::create_directories(fs::path(copy).parent_path(), ec);
+    const common::WriteResult kept = ::schededit::SaveTimetable(m_doc, copy, m_ids);
+    if (!kept.ok) {
+        m_log->log(kept.error);
+        return false;
+    }
+    m_log->log(common::noteRecoveryCopy(m_folder.path(), "schededit", document, copy));
+    return true;
+}
+
+void EditorController::offerKeptTimetable()
+{
+    const std::optional<common::RecoveryNote> note =
+        common::ui::offerRecoveryCopy(m_folder.path(), "schededit", [this](const QString &document, const QString &copy) {
+            return m_dialogs->ask(m_window.get(), QStringLiteral("KALVORA"), menuText(kTextKeptWork).arg(document, copy),
+                                  false, QMessageBox::Question) == EditorDialogs::Answer::Yes;
+        });
+    if (!note || !loadTimetableFile(note->copy))
+        return;   // declined: the copy stays beside the timetable
+    // The changes belong to the timetable they were made in, and are not saved yet.
+    m_fileName = note->document;
+    m_fileNameIsTimetables = false;   // the first Save asks where to
+    m_doc.modified = true;
+    std::error_code ec;
+    fs::remove(note->copy, ec);
+    updateTitle();
 }
 
 void EditorController::finishExit()

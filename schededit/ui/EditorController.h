@@ -74,6 +74,8 @@ public:
     const std::vector<std::string> &locoNames() const { return m_locoNames; }
     // The current timetable file name, empty when the timetable has none yet.
     const std::string &fileName() const { return m_fileName; }
+    // Whether a plain save writes to fileName() without asking for a name.
+    bool savesToFileName() const { return m_fileNameIsTimetables && !m_fileName.empty(); }
     QString windowTitle() const;
 
     // Menu, toolbar and group-button commands by id.
@@ -104,9 +106,13 @@ private:
     void LoadEditorLanguage();
     void loadCatalogue();
     void buildValueLists();
+    // The group buttons below the grid from the catalogue.
+    void buildGroupButtons();
     void rebuildMenu();
     void updateTitle();
     bool loadTimetableFile(const std::string &name);
+    // What a reader skipped or changed in the file, in a window the user can read.
+    void showReadProblems(const std::string &name, const std::vector<common::ReadProblem> &problems);
     bool confirmDiscard();
     bool OpenTimetableWithRequester();
     // The save commands; false when nothing was written.
@@ -127,6 +133,10 @@ private:
     // Shows the current sequence anew when the document was rebuilt.
     void refreshGrid();
     void finishExit();
+    // SIGTERM with unsaved changes: they are kept in a copy beside the timetable and noted
+    // for the next start, which offers them. False when the copy could not be written.
+    bool keepUnsavedTimetable();
+    void offerKeptTimetable();
     void loadLocoNames();
     bool openLayout(const std::string &name);
     void ImportOldTimetable();
@@ -157,7 +167,10 @@ private:
     int m_pickedNumber = 0;
     QString m_printerName; // the printer of the last printout
     TimetableDocument m_doc;
+    // The name offered for the timetable; it is where a plain save writes only once the
+    // timetable was read from or saved to that file or the user chose the name for it.
     std::string m_fileName;
+    bool m_fileNameIsTimetables = false;
     int m_copySource = 0; // the sequence last copied from another file
     bool m_quit = false;
 };

@@ -19,7 +19,11 @@
 #include <QPrinter>
 #include <QScreen>
 
+#include <filesystem>
+
 namespace schededit {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -168,8 +172,15 @@ void EditorController::ImportOldTimetable()
     }
     if (m_gridWindow)
         m_gridWindow->grid().DropGridEdit();
-    const ImportResult r = importOldTimetable(m_doc, file.bytes, m_catalogue, m_layout.defaultBusLine(), name, *m_log);
+    const std::string shownName = fs::path(name).filename().string();
+    common::CollectingLog problems;
+    const ImportResult r =
+        importOldTimetable(m_doc, file.bytes, m_catalogue, m_layout.defaultBusLine(), shownName, problems);
+    for (const common::ReadProblem &p : problems.problems())
+        m_log->problem(p);
+    // The name is offered at the first save, which asks before replacing a file of it.
     m_fileName = importedFileName(name);
+    m_fileNameIsTimetables = false;
     m_doc.fileLoaded = true;
     // Nothing of it is in a current-format file yet.
     m_doc.modified = true;
@@ -178,6 +189,7 @@ void EditorController::ImportOldTimetable()
     m_doc.currentLocoName = m_doc.sequence(m_doc.currentSequence).locoName;
     updateTitle();
     refreshGrid();
+    showReadProblems(shownName, problems.problems());
     if (r.busNote)
         m_dialogs->message(m_window.get(), menuText(283), menuText(284) + QLatin1Char('\n') + menuText(285),
                            QMessageBox::Information);

@@ -3,6 +3,7 @@
 #include "common/ui/Cp1252Guard.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include "EditorDialogs.h"
@@ -173,7 +174,9 @@ void TimetableGridWindow::buildToolBarFields()
     m_loco->setEditable(true);
     m_loco->setFixedWidth(130);
     completeWhileTyping(m_loco);
-    m_loco->lineEdit()->installEventFilter(this);
+    // The box itself has the focus (its edit field only stands in for it): leaving the
+    // field is the box's focus-out.
+    m_loco->installEventFilter(this);
     bar->addWidget(m_loco);
     m_routeList = new QCheckBox(bar);
     m_routeList->setObjectName(QStringLiteral("routeListBox"));
@@ -283,8 +286,16 @@ void TimetableGridWindow::switchSequence(int sequence, bool toLastLine)
 
 bool TimetableGridWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && m_loco && watched == m_loco->lineEdit())
-        Q_EMIT locoFieldLeft(m_loco->currentText());
+    if (event->type() == QEvent::FocusOut && m_loco && watched == m_loco) {
+        // The field's own list or completer opening, or another window taking the focus,
+        // does not leave the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            // What the leaving starts (the replace-loco dialog) runs once the focus has moved.
+            const QString text = m_loco->currentText();
+            QTimer::singleShot(0, this, [this, text] { Q_EMIT locoFieldLeft(text); });
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -13,6 +13,6 @@ int main(int argc, char **argv)
         ctx.onQuitRequest = [&monitor] { monitor.endSession(); };
         if (!monitor.start())
             return 0;
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

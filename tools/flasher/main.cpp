@@ -19,6 +19,6 @@ int main(int argc, char **argv)
         window.setAttribute(Qt::WA_QuitOnClose);
         window.show();
         QTimer::singleShot(0, &window, [&window] { window.loadRememberedFiles(); });
-        return ctx.app->exec();
+        return ctx.exec();
     });
 }

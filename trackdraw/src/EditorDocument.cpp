@@ -2,6 +2,8 @@
 
 #include "trackdraw/EditorAddresses.h"
 
+#include "common/RecoveryCopy.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -53,9 +55,12 @@ diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSin
 {
     m_path = path;
     m_modified = false;
+    m_ownFile.clear();
     m_layout.clearDiagram(); // the detector flags too: a diagram without a flag file has none
     diagram::ReadResult result;
     common::ReadResult file = common::readFileBytes(path);
+    if (file.ok)
+        m_ownFile = path;
     if (!file.ok) {
         result.status = file.missing ? diagram::ReadStatus::Missing : diagram::ReadStatus::Unreadable;
         result.message = file.missing ? path + " does not exist." : file.error;
@@ -76,6 +81,7 @@ diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSin
 void EditorDocument::newDiagram()
 {
     m_path = kNewDiagramPath;
+    m_ownFile.clear();
     m_modified = false;
     m_layout.clearDiagram();
     rebuildAddressIndex();
@@ -90,7 +96,7 @@ EditorDocument::SaveResult EditorDocument::save(const std::function<bool()> &con
         return {SaveOutcome::Refused, {}};
     m_path = *target;
     std::error_code ec;
-    if (std::filesystem::exists(m_path, ec) && !(confirmOverwrite && confirmOverwrite()))
+    if (std::filesystem::exists(m_path, ec) && !isOwnFile(m_path) && !(confirmOverwrite && confirmOverwrite()))
         return {SaveOutcome::Declined, {}};
     // A diagram's folder that is missing (a fresh data folder) is made.
     const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
@@ -100,7 +106,37 @@ EditorDocument::SaveResult EditorDocument::save(const std::function<bool()> &con
     if (!written.ok)
         return {SaveOutcome::Failed, written.error};
     m_modified = false;
+    m_ownFile = m_path;
     return {SaveOutcome::Saved, {}};
+}
+
+common::WriteResult EditorDocument::keepRecoveryCopy(std::string &copyPath) const
+{
+    std::error_code ec;
+    copyPath = common::recoveryCopyPath(std::filesystem::absolute(m_path, ec).string());
+    std::filesystem::create_directories(std::filesystem::path(copyPath).parent_path(), ec);
+    return diagram::writeLayoutFile(copyPath, m_layout);
+}
+
+diagram::ReadResult EditorDocument::takeRecoveryCopy(const std::string &copyPath, const std::string &documentPath,
+                                                     common::LogSink &log)
+{
+    const diagram::ReadResult read = open(copyPath, log);
+    m_path = documentPath;
+    std::error_code ec;
+    m_ownFile = std::filesystem::exists(documentPath, ec) ? documentPath : std::string();
+    m_modified = true;
+    return read;
+}
+
+bool EditorDocument::isOwnFile(const std::string &path) const
+{
+    if (m_ownFile.empty())
+        return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(path, m_ownFile, ec))
+        return true;
+    return std::filesystem::path(path).lexically_normal() == std::filesystem::path(m_ownFile).lexically_normal();
 }
 
 void EditorDocument::rebuildAddressIndex()

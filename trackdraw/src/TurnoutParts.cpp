@@ -4,6 +4,25 @@
 
 namespace trackdraw {
 
+std::vector<int> sectionsAtCell(const diagram::Layout &layout, int cx, int cy)
+{
+    std::vector<int> sections;
+    for (int b = 1; b <= diagram::BlockCount; ++b) {
+        const diagram::Block &block = layout.blocks[size_t(b)];
+        bool covers = false;
+        for (int32_t k = 0; k < block.segmentCount && !covers; ++k) {
+            const int64_t index = int64_t(block.firstSegment) + k;
+            if (index < 0 || index >= int64_t(layout.segments.size()))
+                break;
+            diagram::forEachSegmentCell(layout.segments[size_t(index)],
+                                        [&](int x, int y) { covers = covers || (x == cx && y == cy); });
+        }
+        if (covers)
+            sections.push_back(b);
+    }
+    return sections;
+}
+
 using diagram::Layout;
 using diagram::Turnout;
 using diagram::TurnoutPart;

@@ -24,6 +24,7 @@
 #include "trackdraw/EditorMenus.h"
 
 #include "common/ProgramVersion.h"
+#include "common/RecoveryCopy.h"
 #include "common/ui/Cp1252Guard.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/ReadReport.h"
@@ -84,6 +85,10 @@ constexpr int kSignalTool = 18;
 constexpr int kTextTool = 21;
 constexpr int kGraphicTool = 22;
 constexpr int kLedTool = 20;
+constexpr int kPushButtonTool = 19;
+constexpr int kLevelCrossingTool = 26;
+constexpr SheetPoint kPushButtonToolPointer{340, 50};
+constexpr SheetPoint kLedToolPointer{390, 50};
 constexpr int32_t kHighlight = 255;
 constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
@@ -95,6 +100,8 @@ constexpr int kDropSelection = 857;
 constexpr int kDeleteSelection = 858;
 constexpr int kDropSelectionFromMenu = 859;
 constexpr int kTextReadReportTitle = 1181;
+constexpr int kTextRememberedMissing = 1183;
+constexpr int kTextKeptWork = 1185;
 
 } // namespace
 
@@ -180,6 +187,10 @@ EditorController::Prompts EditorController::Prompts::interactive()
         return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     };
+    p.askOverwrite = [](const QString &title, const QString &text, bool yesIsDefault) {
+        return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
+                                     yesIsDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+    };
     p.askSave = [](const QString &text) {
         return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("KALVORA"), text,
                                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
@@ -245,6 +256,11 @@ public:
     void updateOverlay() override { m_e.updateOverlay(); }
     void takeSheet(bool taken) override { m_e.takeSheet(taken); }
     void centreSheetOn(int x, int y) override { m_e.centreSheetOn(x, y); }
+    void putPointerOn(int x, int y) override
+    {
+        if (m_e.m_window && m_e.m_window->view())
+            QCursor::setPos(m_e.m_window->view()->canvas()->mapToGlobal(QPoint(x, y)));
+    }
     void checkTool(int tool) override { m_e.m_actions->checkTool(tool); }
     void backToSelectTool() override
     {
@@ -455,8 +471,15 @@ bool EditorController::start()
         std::filesystem::is_regular_file(remembered, ec) && std::filesystem::file_size(remembered, ec) > 0 && !ec) {
         openDiagram(false, qs(remembered));
     } else {
+        // A remembered diagram that is not there is said before the requester asks.
+        if (!ctrl && m_general.autoLoadGP != 0 && !m_general.autoLoadBWS.empty() &&
+            !std::filesystem::exists(remembered, ec))
+            m_prompts.message(text(42), text(kTextRememberedMissing).arg(qs(remembered)));
         openDiagram(true);
     }
+    // Changes kept when the program was ended last time are offered.
+    if (!m_ended)
+        offerKeptWork();
     // SIGTERM while the start-up asked: the program has ended.
     if (m_ended) {
         closeStartup();
@@ -464,6 +487,7 @@ bool EditorController::start()
     }
 
     m_settingsHost = std::make_unique<EditorSettingsHost>(*this, m_busLink, m_setupTexts, m_folder);
+    m_settingsHost->message = m_prompts.message;
     m_settingsWindow = std::make_unique<common::ui::SettingsWindow>(m_general, m_setupTexts, *m_settingsHost);
     connect(m_settingsWindow.get(), &common::ui::SettingsWindow::openChanged, this,
             [this](bool) { m_actions->action(CmdSettings)->setChecked(false); });
@@ -628,14 +652,23 @@ void EditorController::handleToolButton(int tool)
         m_sheetTools->startGraphicTool();
         return;
     }
-    if (tool == 19 || tool == 26) {
-        if (tool == 26)
-            m_crossingTools->newLevelCrossing();
+    // The push-button and LED tools start with the pointer at the top of the sheet; the
+    // crossing tool puts it on its new bar.
+    if (tool == kPushButtonTool) {
+        m_toolHost->putPointerOn(kPushButtonToolPointer.x, kPushButtonToolPointer.y);
+        return;
+    }
+    if (tool == kLedTool) {
+        m_toolHost->putPointerOn(kLedToolPointer.x, kLedToolPointer.y);
+        return;
+    }
+    if (tool == kLevelCrossingTool) {
+        m_crossingTools->newLevelCrossing();
         return;
     }
     if (m_turntableDisplayTools->toolChosen(tool))
         return;
-    // The LED tool places with a click on the sheet; select and track need nothing more.
+    // Select and track need nothing more.
 }
 
 bool EditorController::askTextToPlace()
@@ -715,6 +748,9 @@ bool EditorController::chooseTextColour()
 void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const PointerUpdate pointer(*this);
+    // After any right click no segment end is shown.
+    if (button == Qt::RightButton)
+        showSegmentEnd(0);
     // A command that runs takes the clicks.
     if (offerInTurn(sheetToolRoute(button == Qt::LeftButton ? SheetEvent::LeftClick : SheetEvent::OtherClick),
                     [&](SheetTool &tool) { return tool.click(x, y, button, modifiers); }))
@@ -748,7 +784,7 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         redrawSheet();
         askTextToPlace();
         return;
-    case 19:
+    case kPushButtonTool:
         m_document.setModified(true);
         if (snapped(y) > 0)
             m_buttonTools->placeButton(snapped(x), snapped(y));
@@ -786,14 +822,20 @@ void EditorController::sheetMouseMoved(int x, int y)
     const SheetPoint before = m_track.lastRubber();
     const int segmentEnd = m_track.mouseMoved(x, y);
     if (m_track.rubberBandShown() != wasShown || !(m_track.lastRubber() == before)) {
-        // Whether a click here may end the segment being drawn, and which way it runs.
-        static const QString kSegmentEnd[] = {
-            QStringLiteral("segment-end-none"), QStringLiteral("segment-end-horizontal"),
-            QStringLiteral("segment-end-vertical"), QStringLiteral("segment-end-diagonal-down"),
-            QStringLiteral("segment-end-diagonal-up")};
-        m_window->setStatusPicture(CursorField, kSegmentEnd[segmentEnd >= 1 && segmentEnd <= 4 ? segmentEnd : 0]);
+        showSegmentEnd(segmentEnd);
         updateOverlay();
     }
+}
+
+void EditorController::showSegmentEnd(int segmentEnd)
+{
+    // Whether a click here may end the segment being drawn, and which way it runs.
+    static const QString kSegmentEnd[] = {
+        QStringLiteral("segment-end-none"), QStringLiteral("segment-end-horizontal"),
+        QStringLiteral("segment-end-vertical"), QStringLiteral("segment-end-diagonal-down"),
+        QStringLiteral("segment-end-diagonal-up")};
+    if (m_window)
+        m_window->setStatusPicture(CursorField, kSegmentEnd[segmentEnd >= 1 && segmentEnd <= 4 ? segmentEnd : 0]);
 }
 
 void EditorController::selectionDragged(int x, int y)
@@ -1068,15 +1110,11 @@ bool EditorController::openDiagram(bool ask, QString path)
         if (!m_prompts.askYesNo(text(42), question))
             return false; // the document and its path stay
     }
-    m_multiSelection.clear();
     ReadReportLog readLog(*m_log);
     const diagram::ReadResult read = m_document.open(path.toStdString(), readLog);
     // A new section starts on the bus line of the diagram's last section.
     m_sectionLine = lastBusLine(m_document.layout(), BusLineChangeKind::Blocks);
-    m_track.clear();
-    m_currentText = -1;
-    for (SheetTool *tool : m_tools)
-        tool->reset();
+    dropEditingState();
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
@@ -1090,6 +1128,16 @@ bool EditorController::openDiagram(bool ask, QString path)
     if (m_document.loaded())
         showStatusMessage(text(41) + path);
     return true;
+}
+
+void EditorController::dropEditingState()
+{
+    m_multiSelection.clear();
+    m_track.clear();
+    showSegmentEnd(0);
+    m_currentText = -1;
+    for (SheetTool *tool : m_tools)
+        tool->reset();
 }
 
 bool EditorController::openRecent(const QString &path)
@@ -1110,12 +1158,8 @@ void EditorController::newDiagram()
     } else if (!m_prompts.askYesNo(text(23), text(24))) {
         return;
     }
-    m_multiSelection.clear();
     m_document.newDiagram();
-    m_track.clear();
-    m_currentText = -1;
-    for (SheetTool *tool : m_tools)
-        tool->reset();
+    dropEditingState();
     updateTitle();
     redrawSheet();
 }
@@ -1129,13 +1173,17 @@ bool EditorController::saveDiagram(bool ask)
             return false; // the old path stays
         m_document.setPath(answer.toStdString());
     }
-    const EditorDocument::SaveResult saved = m_document.save([this] {
+    // Only another file than the document's own is asked about; where the user chose that
+    // file in the requester, Yes is the default answer.
+    const EditorDocument::SaveResult saved = m_document.save([this, ask] {
         const QString question = text(20) + QStringLiteral("\n\n") + qs(m_document.path()) + QStringLiteral("\n\n") +
                                  text(21) + QStringLiteral(". ") + text(22);
-        return m_prompts.askYesNo(text(19), question);
+        return m_prompts.askOverwrite(text(19), question, ask);
     });
     switch (saved.outcome) {
     case EditorDocument::SaveOutcome::Saved:
+        if (ask)
+            rememberDiagram(m_document.path());
         updateTitle();
         showStatusMessage(qs(m_document.path()));
         return true;
@@ -1152,6 +1200,17 @@ bool EditorController::saveDiagram(bool ask)
     }
     m_document.setPath(previous);
     return false;
+}
+
+void EditorController::rememberDiagram(const std::string &path)
+{
+    // Inside the data folder the path is kept relative to it, as the shipped preferences do.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(m_folder.path(), ec);
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, ec);
+    const std::filesystem::path relative = file.lexically_relative(folder);
+    const bool inside = !ec && !relative.empty() && *relative.begin() != "..";
+    m_general.autoLoadBWS = inside ? relative.generic_string() : file.generic_string();
 }
 
 void EditorController::printDiagramPicture()
@@ -1274,7 +1333,48 @@ bool EditorController::quit()
 
 void EditorController::endSession()
 {
+    keepUnsavedWork();
     finish(false);
+}
+
+void EditorController::keepUnsavedWork()
+{
+    // Nobody can be asked: the changes go into a copy beside the diagram, never over a file
+    // the user did not ask to save, and the next start offers them.
+    if (m_ended || !m_document.modified())
+        return;
+    std::string copy;
+    const common::WriteResult kept = m_document.keepRecoveryCopy(copy);
+    if (!kept.ok) {
+        m_log->log(kept.error);
+        return;
+    }
+    m_log->log(common::noteRecoveryCopy(m_folder.path(), "trackdraw", m_document.path(), copy));
+}
+
+void EditorController::offerKeptWork()
+{
+    const std::optional<common::RecoveryNote> note =
+        common::ui::offerRecoveryCopy(m_folder.path(), "trackdraw", [this](const QString &document, const QString &copy) {
+            return m_prompts.askYesNo(QStringLiteral("KALVORA"), text(kTextKeptWork).arg(document, copy));
+        });
+    if (!note)
+        return;   // declined: the copy stays beside the diagram, to be opened like any other
+    ReadReportLog readLog(*m_log);
+    const diagram::ReadResult read = m_document.takeRecoveryCopy(note->copy, note->document, readLog);
+    dropEditingState();
+    if (!read.ok()) {
+        m_log->log(read.message);
+        return;
+    }
+    // The changes are in the document now: the copy and its flag file go.
+    std::error_code ec;
+    std::filesystem::path copy(note->copy);
+    std::filesystem::remove(copy, ec);
+    for (const char *flags : {".drm", ".DRM"})
+        std::filesystem::remove(copy.replace_extension(flags), ec);
+    common::ui::showReadReport(m_window.get(), text(kTextReadReportTitle),
+                               common::ui::readProblemLines(readLog.problems, m_log->texts));
 }
 
 void EditorController::finish(bool startHubMenu)

@@ -74,6 +74,9 @@ public:
         std::function<void(const QString &title, const QString &text)> information;
         // A Yes/No question; true for Yes.
         std::function<bool(const QString &title, const QString &text)> askYesNo;
+        // Whether to replace another existing file; Yes is the default answer when the user
+        // chose that file in the requester.
+        std::function<bool(const QString &title, const QString &text, bool yesIsDefault)> askOverwrite;
         // Save, Discard or Cancel for unsaved changes.
         std::function<QMessageBox::StandardButton(const QString &text)> askSave;
         // The file requesters: the chosen path, empty when cancelled.
@@ -118,7 +121,8 @@ public:
     // The orderly end: asks about unsaved changes, stores the preferences and starts the
     // main menu. False when the user chose to stay.
     bool quit();
-    // SIGTERM or SIGINT: ends without asking and without starting the main menu.
+    // SIGTERM or SIGINT: ends without asking and without starting the main menu; unsaved
+    // changes are kept in a copy that the next start offers.
     void endSession();
 
     EditorDocument &document() { return m_document; }
@@ -223,6 +227,11 @@ private:
     bool confirmDropSelection(int id);
     void handleToolButton(int tool);
     void updateOverlay();
+    // Status field 3: the picture of the segment-end code (0: none).
+    void showSegmentEnd(int segmentEnd);
+    // What belonged to the document before it was opened anew or emptied: the selection,
+    // the track being drawn, the current text and every tool's running command.
+    void dropEditingState();
     // Gives the sheet the pointer the running command wants; runs after every command and
     // every event of the sheet.
     void updatePointer();
@@ -248,6 +257,12 @@ private:
     void updateTitle();
     void redrawSheet();
     bool askToSaveChanges();
+    // The diagram the next start opens (the general preferences' AutoLoadBWS).
+    void rememberDiagram(const std::string &path);
+    // SIGTERM with unsaved changes: they are kept in a copy beside the diagram and noted
+    // for the next start, which offers them.
+    void keepUnsavedWork();
+    void offerKeptWork();
     void showStatusMessage(const QString &message);
     void finish(bool startHubMenu);
 

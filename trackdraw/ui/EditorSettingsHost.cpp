@@ -30,7 +30,7 @@ EditorSettingsHost::EditorSettingsHost(EditorController &editor, EditorBusLink &
 common::ui::SettingsContext EditorSettingsHost::settingsContext()
 {
     common::ui::SettingsContext c;
-    m_setupTexts.LoadSetupLanguageFile();
+    common::ui::LoadSetupTextsSaying(m_setupTexts, message);
     c.portPresent = m_busLink.probePorts();
     for (const auto &type : buslink::interfaceTypes())
         c.interfaces.push_back({type.name, type.bauds});

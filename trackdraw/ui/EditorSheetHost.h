@@ -5,8 +5,6 @@
 #include "EditorWindow.h"
 #include "trackdraw/EditorMenus.h"
 
-#include <QCursor>
-
 #include <string>
 
 namespace trackdraw {
@@ -26,7 +24,7 @@ public:
 
 protected:
     // Puts the pointer on a sheet point.
-    void putPointerOn(int x, int y) { QCursor::setPos(m_e.window()->view()->canvas()->mapToGlobal(QPoint(x, y))); }
+    void putPointerOn(int x, int y) { m_e.putPointerOn(x, y); }
 
     EditorToolHost &m_e;
 };

@@ -37,6 +37,8 @@ public:
     virtual void takeSheet(bool taken) = 0;
     // Scrolls the sheet so that the point lies in the middle of the view.
     virtual void centreSheetOn(int x, int y) = 0;
+    // Puts the mouse pointer on a sheet point (a tool that places there starts under it).
+    virtual void putPointerOn(int x, int y) = 0;
     // Shows tool button `tool` pressed.
     virtual void checkTool(int tool) = 0;
     // The select tool is the current tool again and shown pressed.

@@ -81,6 +81,7 @@ void LevelCrossingTools::run(ElementOperation operation, int n, int bar)
         m_newBar = false;
         m_working = layout.crossingParts[size_t(first)];
         m_mode = Mode::PlaceBar;
+        pointTo(m_working.x, m_working.y + 20);
         m_e.showStatusMessage(m_e.text(kTextPlaceBar) + QStringLiteral("  ") + m_e.text(kTextCancelHint));
         return;
     case ElementOperation::DeleteLevelCrossing: deleteCrossing(n, bar); break;
@@ -95,6 +96,9 @@ void LevelCrossingTools::run(ElementOperation operation, int n, int bar)
     case ElementOperation::MoveLevelCrossingButton:
         if (first >= 0 && hasButton) {
             m_mode = Mode::MoveButton;
+            const diagram::ButtonPart &part =
+                layout.buttonParts[size_t(pushButtonPartIndex(layout, button, 1))];
+            pointTo(part.x, part.y + 20);
             return;
         }
         break;
@@ -111,6 +115,7 @@ void LevelCrossingTools::run(ElementOperation operation, int n, int bar)
         } else if (first >= 0) {
             m_bar = -1;
             m_mode = Mode::PlaceButton;
+            pointTo(layout.crossingParts[size_t(first)].x + 5, layout.crossingParts[size_t(first)].y + 5);
             m_e.showStatusMessage(m_e.text(kTextPlaceButton) + QStringLiteral(" ") + m_e.text(kTextCancelHint));
             return;
         }
@@ -133,9 +138,8 @@ void LevelCrossingTools::newLevelCrossing()
     m_bar = int(layout.crossingParts.size()) - 1;
     m_newBar = true;
     m_working = layout.crossingParts.back();
-    m_pointerX = m_working.x;
-    m_pointerY = m_working.y;
     m_mode = Mode::PlaceBar;
+    pointTo(m_working.x, m_working.y);
     m_e.showStatusMessage(m_e.text(kTextPlaceBar) + QStringLiteral("  ") + m_e.text(kTextCancelHint));
     m_e.updateOverlay();
 }
@@ -307,6 +311,13 @@ void LevelCrossingTools::paintPreview(QPainter &p) const
                                   m_e.window()->style().buttonSize,
                                   m_e.window()->style().colour(diagram::ui::Hintergrund));
     }
+}
+
+void LevelCrossingTools::pointTo(int x, int y)
+{
+    m_pointerX = x;
+    m_pointerY = y;
+    m_e.putPointerOn(x, y);
 }
 
 void LevelCrossingTools::leaveTool()

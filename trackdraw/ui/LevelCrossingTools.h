@@ -45,6 +45,8 @@ private:
     void run(ElementOperation operation, int n, int bar);
     void deleteCrossing(int n, int bar);
     void crossingDialog(int n);
+    // The pointer and the preview go to this sheet point.
+    void pointTo(int x, int y);
     void leaveTool();
     void finish();
     void changed();

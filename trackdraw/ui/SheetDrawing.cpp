@@ -11,6 +11,7 @@ SheetDrawing::SheetDrawing(diagram::Layout &layout)
 {
     m_drawing.setFreeGraphicDrawer(drawFreeGraphicInEditor);
     m_drawing.setWholeTurnoutFigures(true);
+    m_drawing.setUnusableTurntablesDrawn(true); // one without an address is shown to be given one
     m_drawing.setBlockColourRule(sectionColours);
     m_drawing.setBlockSecondLine([this](int block) {
         return QString::fromStdString(sectionAddressLine(m_layout.blocks[size_t(block)]));

@@ -106,12 +106,12 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     main->addWidget(frame);
     main->addLayout(buttons.row);
 
-    if (!isNew && own >= 1 && own < diagram::TextDisplayEntries) {
-        const diagram::TextDisplay &d = layout.displays[size_t(own)];
-        m_name->setText(QString::fromStdString(d.text1));
-        m_text->setText(QString::fromStdString(d.text2));
-        m_timer->setText(QString::number(d.timer));
-    }
+    if (!isNew)
+        showDisplayTexts(own);
+    // A number that names a display shows that display's texts: OK stores what is shown,
+    // so a box joining a display keeps the display's name, text and timer.
+    connect(m_number, &QComboBox::currentTextChanged, this,
+            [this](const QString &number) { showDisplayTexts(number.trimmed().toInt()); });
     m_number->setFocus();
     showSample();
 
@@ -120,6 +120,18 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     m_number->setInsertPolicy(QComboBox::NoInsert);
     m_number->completer()->setCompletionMode(QCompleter::InlineCompletion);
     connect(m_number->lineEdit(), &QLineEdit::returnPressed, this, &TextDisplayDialog::ok);
+}
+
+void TextDisplayDialog::showDisplayTexts(int number)
+{
+    if (number < 1 || number >= diagram::TextDisplayEntries)
+        return;
+    const diagram::TextDisplay &d = m_layout.displays[size_t(number)];
+    if (d.partCount <= 0)
+        return;
+    m_name->setText(QString::fromStdString(d.text1));
+    m_text->setText(QString::fromStdString(d.text2));
+    m_timer->setText(QString::number(d.timer));
 }
 
 void TextDisplayDialog::chooseColour(int which)

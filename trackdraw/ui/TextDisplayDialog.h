@@ -45,6 +45,8 @@ public:
 
 private:
     void chooseColour(int which);
+    // Fills name, text and timer from display `number` when it has boxes.
+    void showDisplayTexts(int number);
     void showSample();
     void ok();
 

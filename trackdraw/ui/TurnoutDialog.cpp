@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@ namespace {
 constexpr int kTextNumber = 129, kTextName = 728, kTextLine = 230, kTextAddress = 231, kTextBit = 232;
 constexpr int kTextFeedback = 233, kTextDrive = 197, kTextCoil = 244, kTextMotor = 245;
 constexpr int kTextInversion = 196, kTextNormal = 240, kTextInverted = 239;
+constexpr int kTextSection = 267;
 
 } // namespace
 
@@ -39,6 +41,11 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     form->setLabelAlignment(Qt::AlignRight);
     addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit});
     form->addRow(m_text(kTextFeedback), m_feedback);
+    // The track section the turnout belongs to: the one under a new part.
+    const int section = number >= 1 ? context.layout.turnouts[size_t(number)].block : context.clickedBlock;
+    auto *sectionLabel = new QLabel(QString::number(section));
+    sectionLabel->setObjectName(QStringLiteral("section"));
+    form->addRow(m_text(kTextSection), sectionLabel);
     auto *options = new QHBoxLayout;
     options->addWidget(choiceBox(m_text(kTextDrive), m_coil, m_motor));
     options->addWidget(choiceBox(m_text(kTextInversion), m_normal, m_inverted));

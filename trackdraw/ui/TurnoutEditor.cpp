@@ -15,6 +15,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 
 namespace trackdraw {
 
@@ -23,6 +24,7 @@ namespace {
 // Language lines.
 constexpr int kTextNotTrackTitle = 269, kTextNotTrack = 270;
 constexpr int kTextClickHint = 163;
+constexpr int kTextSectionTaken = 1184;
 constexpr int kTextDetectionDone = 291;
 constexpr int kTextPickToEdit = 271;
 constexpr int kTextDeleteTitle = 277, kTextDeleteQuestion = 295, kTextDeleteWhole = 296;
@@ -126,6 +128,14 @@ void TurnoutEditor::place(int x, int y, int kind)
         return;
     }
     const int block = grid.slot(x / 5, y / 5, 0);
+    // Where sections meet the part takes one of them: the status line says which.
+    const std::vector<int> here = sectionsAtCell(layout, x / 5, y / 5);
+    if (here.size() > 1) {
+        QStringList numbers;
+        for (int section : here)
+            numbers << QString::number(section);
+        m_e.showStatusMessage(text(kTextSectionTaken).arg(block).arg(numbers.join(QStringLiteral(", "))));
+    }
     m_previewKind = kind;
     m_previewX = x;
     m_previewY = y;

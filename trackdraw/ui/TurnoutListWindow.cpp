@@ -2,7 +2,6 @@
 
 #include "DialogFields.h"
 
-#include <QHeaderView>
 
 namespace trackdraw {
 
@@ -23,12 +22,13 @@ TurnoutListWindow::TurnoutListWindow(const EditorDocument &document, std::functi
     : ElementListWindow(QStringLiteral("turnoutListWindow"), QStringLiteral("printTurnouts"), kWindowNumber, document,
                         std::move(text), windows, std::move(choosePrinter), parent)
 {
-    table()->setSortingEnabled(false);   // the columns sort with their own directions
+    // The columns sort with their own directions: the window sorts, the titles stay clickable.
+    table()->setSortedByOwner(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kListBackground);
     setPalette(p);
     setAutoFillBackground(true);
-    connect(table()->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+    connect(table(), &common::ui::ListTable::headClicked, this, [this](int section) {
         if (section >= 0 && section < 6)
             sortBy(section + 1);
     });
@@ -73,7 +73,7 @@ void TurnoutListWindow::fillRows()
     showRows(m_rows, [this](const TurnoutListRow &r) {
         return turnoutListCells(r, [this](int n) { return m_text(n).toStdString(); });
     });
-    table()->header()->setSortIndicator(m_column - 1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    table()->setSortMark(m_column - 1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 bool TurnoutListWindow::print()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AtomicFile.h"
+#include "common/TimetableRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -73,9 +74,14 @@ public:
     TimetableModel(TimetableModel &&) = default;
     TimetableModel &operator=(TimetableModel &&) = default;
 
-    // Appends the action of one file line and indexes it when its sequence is 1..2 and its
+    // Appends the action of one record and indexes it when its sequence is 1..2 and its
     // line 0..1999 (a later line with the same numbers replaces the earlier one).
-    TimetableAction &ParseTimetableLine(const std::string &text, const diagram::Layout *layout);
+    TimetableAction &addRecord(const common::TimetableRecord &record, const diagram::Layout *layout);
+    // The same for one file line, read as the editor reads it (common::readTimetableLine):
+    // a blank line gives an empty action; a damaged line that reading does not take gives
+    // null and, when read is given, what was wrong there.
+    TimetableAction *ParseTimetableLine(const std::string &text, const diagram::Layout *layout,
+                                        common::TimetableLineRead *read = nullptr);
 
     // The indexed action, or null for an empty line or numbers outside the index.
     TimetableAction *at(int sequence, int line);
@@ -97,6 +103,10 @@ private:
     std::deque<TimetableAction> m_actions;
     std::vector<TimetableAction *> m_index;   // [sequence 0..2][line 0..1999]
 };
+
+// Whether a file name given in a timetable stays inside the timetable's folder: not empty,
+// not absolute, no drive and no ".." part.
+bool staysInTimetableFolder(const std::string &name);
 
 struct TimetableLoadResult {
     bool ok = false;

@@ -2,6 +2,7 @@
 
 #include "automation/SpeedRamps.h"
 #include "automation/TimetableRunner.h"
+#include "buslink/InterlockingGate.h"
 #include "platform/Clock.h"
 
 #include <array>
@@ -45,10 +46,10 @@ public:
     // Route activation (true) or release for the requester, timetable origin.
     virtual void requestRoute(int route, bool activate, const std::string &requester) = 0;
     virtual void switchButtonOutput(int button, bool on) = 0;
-    // The signal's stored aspect switched, timetable origin.
-    virtual void setSignalAspect(int signal) = 0;
-    // 0 straight, 1 diverging, 2 the other way; timetable origin.
-    virtual void switchTurnout(int turnout, int mode) = 0;
+    // The signal's stored aspect switched, timetable origin. False when the bus refused it.
+    virtual bool setSignalAspect(int signal) = 0;
+    // 0 straight, 1 diverging, 2 the other way; timetable origin. False when the bus refused it.
+    virtual bool switchTurnout(int turnout, int mode) = 0;
     virtual void switchLed(int led, bool on) = 0;
     // A text fitted into one place of a text display (deferred while the surface is busy).
     virtual void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) = 0;
@@ -107,6 +108,11 @@ private:
 
     void mark(int sequence, int kind, int number);
     void objectLog(const char *kindWord, int number, const std::string &text);
+    // Writes the interlocking gate's refusal to the operation log; true when it refused.
+    bool refusedByGate(const buslink::GateAnswer &answer);
+    std::string refusalLine(const buslink::GateAnswer &answer) const;
+    // Who the timetable asks as: the loco given, else its sequence ("SQ" + number).
+    static buslink::GateRequester requester(const Step &step, const std::string &loco);
     std::string fp(const Step &step) const;
     // A halted loco ramped back to its running step, or a loco ramped down to a halt.
     void restartLoco(LocoEntry &loco, int sequence, int delay);

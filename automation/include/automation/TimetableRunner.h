@@ -96,6 +96,8 @@ public:
     virtual void drawDisplayText(int display, const std::string &text) = 0;
     // The network clients' state message "A" (mode, run flag).
     virtual void sendNetStateMessage(int mode, int running) = 0;
+    // The timetable was switched off or restarted: its writes still waiting for the bus go.
+    virtual void dropTimetableWrites() = 0;
 
     // Views, applied by the GUI.
     struct MonitorRow {
@@ -123,6 +125,10 @@ public:
 // The interpreter: one turn per worker cycle, the switching, the control commands,
 // the sequence monitor's rows and the timetable log. Worker thread only, except where
 // a member says otherwise.
+// UI texts of the timetable's own refusals.
+constexpr int kTextReloadOutsideFolder = 780;   // + the name
+constexpr int kTextBadLineNumber = 781;         // + the value typed
+
 class TimetableRunner {
 public:
     // Subroutine calls (GU) a sequence may have open at most.
@@ -190,7 +196,10 @@ public:
     void expireTimer(int timer);
     // WC 46: a flag from the flags window.
     void setFlag(int flag, bool set);
-    const std::array<int, 256> &flags() const { return m_flags; }
+    // A copy of the flags and of the sequences' titles (any thread: the windows read these,
+    // never the interpreter's own state).
+    std::array<int, 256> flagsCopy() const;
+    std::array<std::string, kSequenceCount + 1> titlesCopy() const;
     int flag(int n) const { return n >= 0 && n < 256 ? m_flags[size_t(n)] : 0; }
     int counter(int n) const { return n >= 0 && n < 256 ? m_counters[size_t(n)] : 0; }
     // WC 7: the timetable window's show (apply false) and edit (apply true). field is the
@@ -249,6 +258,9 @@ private:
     std::string drawLog(int s, const char *what, int n, int r) const;
     int draw(int high);
     void clearRunState();
+    // Every change of a flag goes through here, so the copy the windows read stays whole.
+    void setFlagValue(int n, int value);
+    void publishTitles();
     void logLine(const std::string &line);
     std::string filePart() const;
 
@@ -268,7 +280,9 @@ private:
     mutable std::mutex m_recentMutex;
     std::vector<std::string> m_recent;
 
+    mutable std::mutex m_viewMutex;   // guards the flags' writes and m_titles
     std::array<int, 256> m_flags{};
+    std::array<std::string, kSequenceCount + 1> m_titles;
     std::array<int, 256> m_counters{};
     std::array<int, 256> m_shownCounters{};
     std::atomic<int> m_countersOpenings{0};
@@ -289,6 +303,10 @@ private:
     // Sequence reload (NS): one source sequence for the desk, one open file per sequence.
     int m_reloadSource = 0;
     std::array<FILE *, kSequenceCount + 1> m_reloadFiles{};
+    std::array<std::string, kSequenceCount + 1> m_reloadNames{}; // the file each sequence reloads from
+    std::array<int, kSequenceCount + 1> m_reloadLineNumbers{};
+    // The line whose reload name was refused (logged once while the sequence stands on it).
+    std::array<int, kSequenceCount + 1> m_refusedReloadLine{};
 
     // Monitor and log.
     int m_monitored = 1;

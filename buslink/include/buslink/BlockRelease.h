@@ -20,7 +20,8 @@ struct TimedBlockRelease {
 };
 
 // True when the block was released: it is still requested and free (state 2), its reservation
-// is the one given, and that reservation asked to be released when free.
+// is the one given, that reservation asked to be released when free, and its train was seen
+// in the block during it.
 bool releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
                        SwitchingServices &holders);
 

@@ -67,6 +67,7 @@ public:
 
     // Called by the serial link before it stores the byte; oldValue is the byte being replaced.
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
+    void evaluateClientWrite(int line, int address, int oldValue, int newValue) override;
     // The desk's own write of a loco byte on line 0 runs that loco's run clock.
     void ownWriteQueued(int line, int address, int value) override;
 
@@ -121,8 +122,8 @@ private:
     void followCoupledTurnout(int turnout, int line, int address, int value, int position);
     void evaluateTurnoutFeedback(int turnout, int line, int address, int bit, int value);
     void evaluateSignal(int signal, int line, int address, int bit, int value);
-    // After a turnout moved: its signal now reads the block in the new direction.
-    void signalAfterTurnoutMoved(int signal);
+    // After a turnout moved: the signals that read it now read the block in the new direction.
+    void signalsAfterTurnoutMoved(int turnout);
     // Stores the aspect and writes the signal's bits (a signal without bus address is shown
     // through the switching code).
     void showSignal(int signal, int aspect);

@@ -188,6 +188,9 @@ private:
     bool openPortForLine(int line, bool *newlyOpened);
     void startPortKind(int port, int line);
     void startSecondLine(int port, int line);
+    // Whether two lines on one port are the same bus (their images may be copied).
+    bool linesShareOneBus(int port, int firstLine, int line) const;
+    void noteLineOpened(int port, int line);
     void closeOne(int port);
     bool lineUsesPort(int line, int port) const;
     int firstLineOfPort(int port) const;
@@ -232,6 +235,14 @@ private:
     std::array<std::atomic<bool>, kBusLines> m_uncarriedLogged{};
 
     std::array<BusLineEntry, kBusLines> m_lines{};
+    // The port, interface kind and SX bus each line was last opened through.
+    struct LineBinding {
+        int port = 0;
+        InterfaceKind kind = InterfaceKind::None;
+        bool sxBus1 = false;
+        bool operator==(const LineBinding &) const = default;
+    };
+    std::array<LineBinding, kBusLines> m_lineOpenedOn{};
     std::array<ComPortInfo, kComPorts + 1> m_comInfo{};
     std::array<SerialPortState, kComPorts + 1> m_portState{};
     std::vector<std::unique_ptr<PortRuntime>> m_runtime;   // index 1..8

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ struct BusWrite {
     // write is sent; the link then keeps the byte the write replaced in the image.
     bool evaluateWhenSent = false;
     int replacedValue = 0;
+    // A network client's own write: the client shows the value already and such a write is
+    // not passed on, so its evaluation at the sending tells the network clients nothing.
+    bool fromClient = false;
     // Ctrl was held at the click that asked for the write: a turnout's coupled turnout stays.
     bool holdCoupled = false;
     // Who queued it: 0 the desk itself, kWriteSourceTimetable, or kWriteSourceNetwork plus a
@@ -157,8 +161,10 @@ private:
 };
 
 // The writes waiting for the bus. No flood can hold back the stop or an operator's click:
-// - a write to a byte that already has one waiting replaces its value (the byte goes out once,
-//   with the latest value, at the place of the waiting write in its lane);
+// - a write to a byte that already has one waiting replaces it (the byte goes out once, with
+//   the latest value), and never overtakes a write queued after the waiting one: it keeps the
+//   waiting write's place only when that write is the last of the new write's lane, else the
+//   waiting write is dropped and the new one goes to the end of its lane;
 // - the station power (address 127) goes before every other write;
 // - the other writes wait in one lane per kind of producer (the desk, the timetable, the
 //   network clients), first in first out within a lane, and the lanes take turns;
@@ -200,12 +206,16 @@ public:
                 // The evaluation at the sending goes from the byte the first waiting write replaced.
                 if (merged.evaluateWhenSent && it->evaluateWhenSent)
                     merged.replacedValue = it->replacedValue;
-                if (l == lane) {
+                if (l == lane && std::next(it) == items.end()) {
                     *it = merged;
-                } else {
-                    items.erase(it);
-                    m_lanes[lane].push_back(merged);
+                    return Result::Merged;
                 }
+                // Taking the waiting write's place would send the new value before the writes
+                // queued after it (a signal's proceed before the turnout it waits for).
+                if (l != lane && lane != size_t(Lane::Power) && m_lanes[lane].size() >= kLaneCapacity)
+                    return Result::Full;
+                items.erase(it);
+                m_lanes[lane].push_back(merged);
                 return Result::Merged;
             }
         }
@@ -295,6 +305,17 @@ public:
                 mark(w, false);
             items.clear();
         }
+    }
+    // Drops every waiting write of one lane (the timetable switched off); returns how many.
+    size_t dropLane(Lane lane)
+    {
+        size_t dropped = 0;
+        removeIf([&](const BusWrite &w) {
+            const bool drop = laneOf(w) == lane;
+            dropped += drop ? 1 : 0;
+            return drop;
+        });
+        return dropped;
     }
     // Drops the waiting writes of one bus line and address (a newer value replaces them).
     void removeWritesTo(int line, int address)

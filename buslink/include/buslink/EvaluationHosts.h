@@ -140,13 +140,17 @@ public:
     virtual ~SwitchingServices() = default;
     virtual void SwitchTurnout(int turnout, int mode, int origin) {}
     virtual void SetSignalAspect(int signal, int origin) {}
-    virtual void ClearTurnoutHolders(int block, const std::string &loco) {}
-    virtual void ClearSignalHolder(int block, const std::string &loco) {}
+    // The holders loco has in the block, except those another route than releasingRoute still
+    // holds (a route of the same loco naming them).
+    virtual void ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute = 0) {}
+    virtual void ClearSignalHolder(int block, const std::string &loco, int releasingRoute = 0) {}
     // Deletes the pending switching-failure check with this reference.
     virtual void cancelTurnoutCheck(int check) {}
     // Schedules the reset of a momentary button; returns the reference kept in pendingReset.
     virtual int scheduleMomentaryReset(int button, int64_t dueTick) { return 0; }
     virtual void appendTimedBlockRelease(const TimedBlockRelease &release) {}
+    // A block of route given back behind its train.
+    virtual void blockLetGoBehindTrain(int block, int route) {}
 };
 
 } // namespace buslink

@@ -58,8 +58,14 @@ public:
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
     void SetSignalAspect(int signal, int origin) override { signals.SetSignalAspect(signal, origin); }
-    void ClearTurnoutHolders(int block, const std::string &loco) override { turnouts.ClearTurnoutHolders(block, loco); }
-    void ClearSignalHolder(int block, const std::string &loco) override { signals.ClearSignalHolder(block, loco); }
+    void ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute = 0) override
+    {
+        turnouts.ClearTurnoutHolders(block, loco, releasingRoute);
+    }
+    void ClearSignalHolder(int block, const std::string &loco, int releasingRoute = 0) override
+    {
+        signals.ClearSignalHolder(block, loco, releasingRoute);
+    }
     void cancelTurnoutCheck(int check) override { turnouts.cancelTurnoutCheck(check); }
     int scheduleMomentaryReset(int button, int64_t dueTick) override
     {
@@ -69,6 +75,11 @@ public:
     {
         if (m_release)
             m_release->appendTimedBlockRelease(release);
+    }
+    void blockLetGoBehindTrain(int block, int route) override
+    {
+        if (m_release)
+            m_release->blockLetGoBehindTrain(block, route);
     }
 
 private:

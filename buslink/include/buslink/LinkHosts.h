@@ -14,6 +14,12 @@ class BusChangeEvaluator {
 public:
     virtual ~BusChangeEvaluator() = default;
     virtual void evaluateBusChange(int line, int address, int oldValue, int newValue) = 0;
+    // The same for a network client's own write at its sending: the objects follow, but the
+    // change goes out to no network client.
+    virtual void evaluateClientWrite(int line, int address, int oldValue, int newValue)
+    {
+        evaluateBusChange(line, address, oldValue, newValue);
+    }
     // A byte the program itself queued for the bus, stored in the image at once: what keeps
     // time by a byte (a loco's run clock) sees it as it sees a byte read from the bus. The
     // editors keep no such time.

@@ -2,6 +2,7 @@
 
 #include "buslink/BlockRelease.h"
 #include "buslink/EvaluationHosts.h"
+#include "buslink/InterlockingGate.h"
 #include "buslink/LayoutOutputs.h"
 #include "buslink/RouteHosts.h"
 #include "buslink/RouteTrace.h"
@@ -139,6 +140,10 @@ public:
 
     // Timed releases, appended by the evaluation of a freed block.
     void appendTimedBlockRelease(const TimedBlockRelease &release) override { m_timed.push_back(release); }
+    // A block of a route given back behind its train (with the turnouts and signal in it).
+    void blockLetGoBehindTrain(int block, int route) override;
+    // Whether the route has given the block back behind its train since its check passed.
+    bool letGoBehindTrain(int route, int block) const;
     const std::vector<TimedBlockRelease> &timedReleases() const { return m_timed; }
 
     int8_t activationStepCounter() const { return m_stepCounter; }
@@ -157,12 +162,7 @@ public:
     {
         return route >= 1 && route < diagram::RouteEntries ? m_ctx.layout.routes[size_t(route)].state : 0;
     }
-    // Whether the route has reserved a block with release-when-free since its check: it may
-    // have let blocks go behind the train (with their turnouts and signal) before its release.
-    bool releasesBehindTrain(int route) const
-    {
-        return route >= 1 && route < diagram::RouteEntries && m_releasesBehind[size_t(route)];
-    }
+    InterlockingGate gate() const { return InterlockingGate(m_ctx.layout); }
 
 private:
     diagram::Route *routeAt(int route);
@@ -171,19 +171,24 @@ private:
     std::string deskStamp() const;
     void deskTrace(const std::string &text);
     bool selects(const std::string &kindWord, int number) const { return m_ctx.host.objectLogSelects(kindWord, number); }
-    // Whether another route whose check passed and that is being set, is set or not yet
-    // released holds the object for holder (its requester is holder and its check list names
-    // the object).
-    bool heldByOtherRoute(int kind, int number, const std::string &holder, int route) const;
-    // That other route, 0 when none.
-    int otherRouteHolding(int kind, int number, const std::string &holder, int route) const;
+    // A refused turnout or signal element: logged, added to the element's texts and noted for
+    // the step. False when the answer allows.
+    bool refuseElement(const GateAnswer &answer, std::string &line, std::string &objectLog);
+    // Writes the gate's refusal to the operation log; false when it refused.
+    bool allowed(const GateAnswer &answer);
+    // A refused check, told in the operation log when the operator or the timetable asked.
+    void reportRefusedCheck(int route, const std::string &reason);
+    // Gives a route restored as holding its requester, its blocks' route, and gives it back
+    // when what it names is held by another.
+    void restoreHoldingRoute(int route);
     void releaseLine(int route, const std::string &head, const std::string &tail);
     void completeActivation(int route, const std::string &requester);
     void completeDeactivation(int route, const std::string &requester);
     // False when the block may not be taken (held by another, or entered by another loco).
     bool activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
-    void abandonActivation(int route, int block, const std::string &requester);
-    void deactivationBlock(int number, RouteStepTexts &texts, const std::string &requester);
+    // Taken back like a deactivation request; why: the operation log's line.
+    void abandonActivation(int route, const std::string &why);
+    void deactivationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
     void waitRouteTime(diagram::Route &route, RouteSet set, std::string &line);
     void updateConditionRow(int row, const RouteCondition &c, bool activationPart, int route, int &shown);
 
@@ -192,10 +197,16 @@ private:
     int m_triggerCursor = 0;
     int8_t m_stepCounter = 0;
     std::vector<TimedBlockRelease> m_timed;
-    // Per route: its check passed and it has not been released since, so it holds what its
-    // check list names (a route reset before its check holds nothing).
-    std::array<bool, diagram::RouteEntries> m_passedCheck {};
-    std::array<bool, diagram::RouteEntries> m_releasesBehind {};
+    // Per route: the blocks it gave back behind its train since its check passed.
+    std::array<std::vector<int>, diagram::RouteEntries> m_letGo {};
+    // Per route: released by the global reset (frees whatever it names, whoever holds it).
+    std::array<bool, diagram::RouteEntries> m_globalReset {};
+    // Per route: its request came from the operator, the timetable or a network client, who
+    // are told when its check fails (not the route triggers).
+    std::array<bool, diagram::RouteEntries> m_tellRefusal {};
+    // The element a step ran was refused (set by RunRouteElement), and why.
+    bool m_elementRefused = false;
+    std::string m_refusal;
     std::atomic<bool> m_autoRoutes { false };
     // The condition window as last written.
     int m_conditionRoute = 0;

@@ -36,9 +36,14 @@ public:
 
     // Switches the signal to the aspect stored in its record. An aspect that would let a
     // train pass into an occupied block is turned into HP0 first, whoever asked for it.
-    void SetSignalAspect(int signal, int origin);
-    void WriteSignalBits(int signal, int address, int origin);
-    void SetSignalAspectForRoute(int signal, int aspect);
+    // False when the bus refused the write (the signal then shows what its bits show).
+    bool SetSignalAspect(int signal, int origin);
+    bool WriteSignalBits(int signal, int address, int origin);
+    bool SetSignalAspectForRoute(int signal, int aspect);
+    // Whether the interlocking gate refuses who to let the signal show aspect (a proceed
+    // aspect over a block a route of another holds, or not reserved for the route that asks);
+    // a refusal is written to the operation log. Occupied blocks are left to the hold at stop.
+    bool refusedByGate(int signal, int aspect, const GateRequester &who);
     std::string signalLogLine(int signal) const;
     void LogSignalSwitch(int signal);
 
@@ -65,7 +70,7 @@ public:
     void SwitchAllSignalsStep();
     const SwitchBatch &batch() const { return m_batch; }
 
-    void ClearSignalHolder(int block, const std::string &loco);
+    void ClearSignalHolder(int block, const std::string &loco, int releasingRoute = 0);
 
 private:
     diagram::Signal *signalAt(int n);

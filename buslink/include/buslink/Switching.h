@@ -3,6 +3,7 @@
 #include "buslink/AddressIndex.h"
 #include "buslink/BusTables.h"
 #include "buslink/EvaluationHosts.h"
+#include "buslink/InterlockingGate.h"
 
 #include "common/Val.h"
 #include "diagram/Layout.h"
@@ -115,11 +116,17 @@ public:
     }
 
     // Mode 0 straight, 1 diverging, 2 over; any other mode rewrites the byte unchanged.
-    // holdCoupled: the coupled turnout does not follow (Ctrl held at the click).
-    void SwitchTurnout(int turnout, int mode, int origin, bool holdCoupled = false);
+    // holdCoupled: the coupled turnout does not follow (Ctrl held at the click). False when the
+    // bus refused the write (nothing changed); a turnout without a complete command bit is
+    // not switched and counts as taken.
+    bool SwitchTurnout(int turnout, int mode, int origin, bool holdCoupled = false);
+    // Switches after the interlocking gate allowed it for who; a refusal of the gate or of the
+    // bus is written to the operation log. False when refused.
+    bool gatedSwitch(int turnout, int mode, int origin, const GateRequester &who, bool holdCoupled = false);
     // A click or the operator's command: refused with a log line while the turnout's block is
-    // not free or a route holds the turnout, unless Shift was held when the command was made.
-    // With Ctrl held then, its coupled turnout stays where it is. False when refused.
+    // not free or another holds the turnout, unless Shift was held when the command was made;
+    // a route's turnout is refused whatever. With Ctrl held its coupled turnout stays where it
+    // is. False when refused.
     bool SwitchTurnoutManually(int turnout, int mode, int origin, bool shift, bool ctrl = false);
 
     // 1 when exactly one of the turnout's own flag and [Weiche] Drehen is set.
@@ -144,11 +151,15 @@ public:
     void SwitchAllTurnoutsStep();
     const SwitchBatch &batch() const { return m_batch; }
 
-    void ClearTurnoutHolders(int block, const std::string &loco);
+    // Empties the holder loco of the block's turnouts, except where another route than
+    // releasingRoute still holds the turnout.
+    void ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute = 0);
 
 private:
     diagram::Turnout *turnoutAt(int n);
     void armCheck(int turnout, diagram::Turnout &t);
+    // The operation log's line for a refused switch.
+    std::string clickRefusalText(const GateAnswer &answer) const;
 
     SwitchingContext m_ctx;
     std::vector<TurnoutCheck> m_checks;

@@ -110,6 +110,10 @@ enum class ReadText : uint8_t {
     // Importing a diagram of the older format.
     OutsidePages,
     NameSkipped,
+    // Timetable lines.
+    LastCommaMissing,
+    CommasReadAsBlanks,
+    RestIgnored,
     Count
 };
 

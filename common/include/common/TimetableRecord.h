@@ -56,6 +56,29 @@ TimetableRecord parseTimetableRecord(const std::string &line, size_t *closed, Re
 std::string timetableFieldCountProblem(const std::string &line);
 ReadClause timetableFieldCountClause(const std::string &line);
 
+// One line of a timetable file as both the editor and the desk take it: the one policy
+// for damaged lines.
+// - Sixteen closed fields: read as they stand (what follows the sixteenth comma is ignored).
+// - Only the comma after the last field missing (fifteen commas and a number after them):
+//   the number is the column mask; the line is kept and named.
+// - A comma inside the comment (more commas, the then- and else-lines before the comment
+//   and the id and mask at the end all numbers): the id and mask are read from the end,
+//   the comment keeps its words with a blank for each comma; kept and named.
+// - More commas whose end is no id and mask but whose first sixteen fields read as a
+//   line: what follows the sixteenth comma is ignored; kept and named.
+// - Anything else (a comma lost between two fields, a cut line, a comma inside a name or
+//   parameter, a number too wide for its field): the line is not taken and is named, so it
+//   never runs or saves as another command or with its texts moved.
+// A blank line holds nothing and is not named.
+struct TimetableLineRead {
+    TimetableRecord record;
+    bool blank = false;
+    bool taken = false;  // false: the line is skipped (blank or damaged)
+    ReadClause what;     // what was wrong; empty when nothing was
+    ReadClause done;     // what was done about it
+};
+TimetableLineRead readTimetableLine(const std::string &line);
+
 // The file line: sequence right-aligned in 2 and line in 5 characters, an empty spare
 // field, then the texts (a comma inside one becomes a blank: the format has no quoting).
 std::string formatTimetableRecord(const TimetableRecord &record);

@@ -3,6 +3,9 @@
 #include "common/ui/Pictures.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QSet>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -19,6 +22,7 @@ namespace common::ui {
 namespace {
 int g_signalPipe[2] = {-1, -1};
 std::atomic<bool> g_sessionEnding{false};
+bool g_endRan = false;
 
 void onSignal(int)
 {
@@ -27,11 +31,106 @@ void onSignal(int)
     ssize_t ignored = ::write(g_signalPipe[1], &c, 1);
     (void)ignored;
 }
+
+// A modal box is closed as Esc closes it: the question gets its safe answer (No, Cancel).
+void closeBox(QWidget *box)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(box))
+        dialog->reject();
+    else
+        box->close();
+}
+
+// While the session ends, a box that opens (the code after a closed one may open the
+// next) is closed as soon as it shows.
+class LateBoxCloser final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && (w->isModal() || qobject_cast<QDialog *>(w)))
+                QMetaObject::invokeMethod(
+                    w, [box = QPointer<QWidget>(w)] {
+                        if (box)
+                            closeBox(box);
+                    },
+                    Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Every open modal box, innermost first; each one's event loop ends when control is back
+// in it.
+void closeModalBoxes()
+{
+    QSet<QWidget *> closed;
+    while (QWidget *box = QApplication::activeModalWidget()) {
+        if (closed.contains(box)) {
+            // It refused to close: it is taken off the screen all the same.
+            box->hide();
+            if (QApplication::activeModalWidget() == box)
+                break;
+            continue;
+        }
+        closed.insert(box);
+        closeBox(box);
+    }
+}
 } // namespace
+
+void endSessionInOrder(ProgramContext &ctx)
+{
+    if (g_endRan)
+        return;
+    g_endRan = true;
+    g_sessionEnding.store(true);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(new LateBoxCloser(app));
+    if (ctx.onQuitRequest) {
+        ctx.onQuitRequest();
+    } else {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isWindow() && w->isVisible() && w->property("kvMainWindow").toBool())
+                w->close();
+    }
+    closeModalBoxes();
+    // Every running event loop, the nested ones of the boxes included, ends; one that
+    // starts later returns at once.
+    QCoreApplication::exit(0);
+}
+
+int ProgramContext::exec()
+{
+    if (g_endRan)
+        return 0;
+    return app->exec();
+}
 
 bool sessionEnding()
 {
     return g_sessionEnding.load();
+}
+
+std::optional<common::RecoveryNote>
+offerRecoveryCopy(const std::string &dataFolder, const std::string &programWord,
+                  const std::function<bool(const QString &document, const QString &copy)> &ask)
+{
+    const std::string notePath = common::recoveryNotePath(dataFolder, programWord);
+    const std::optional<common::RecoveryNote> note = common::readRecoveryNote(notePath);
+    if (!note) {
+        common::removeRecoveryNote(notePath);   // a note whose copy is gone
+        return std::nullopt;
+    }
+    const bool take = ask(QString::fromStdString(note->document), QString::fromStdString(note->copy));
+    if (sessionEnding())
+        return std::nullopt;
+    common::removeRecoveryNote(notePath);
+    return take ? note : std::nullopt;
 }
 
 void HandleRuntimeError(std::exception_ptr error)
@@ -88,8 +187,7 @@ int runProgram(int argc, char **argv, const QString &programName, const std::fun
     }
     setPictureFolder(ctx.dataFolder);
 
-    // SIGTERM and SIGINT close the active window as the operator's quit would,
-    // so the program's own shut-down runs in the GUI thread.
+    // SIGTERM and SIGINT end the program in order in the GUI thread, whatever box is open.
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         struct sigaction sa{};
         sa.sa_handler = onSignal;
@@ -101,19 +199,7 @@ int runProgram(int argc, char **argv, const QString &programName, const std::fun
             char buf[16];
             while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
             }
-            if (ctx.onQuitRequest) {
-                ctx.onQuitRequest();
-                return;
-            }
-            bool closed = false;
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (w->isWindow() && w->isVisible() && w->property("kvMainWindow").toBool()) {
-                    w->close();
-                    closed = true;
-                }
-            }
-            if (!closed)
-                QApplication::quit();
+            endSessionInOrder(ctx);
         });
     }
     return body(ctx);

@@ -715,4 +715,13 @@ void SettingsWindow::close()
         m_dialog->close();
 }
 
+void LoadSetupTextsSaying(common::LanguageTexts &texts,
+                          const std::function<void(const QString &title, const QString &text)> &message,
+                          common::LogSink &log)
+{
+    for (const std::string &m : texts.LoadSetupLanguageFile(log).messages)
+        if (message)
+            message(QString::fromLatin1(common::kLanguageErrorTitle), QString::fromStdString(m));
+}
+
 } // namespace common::ui

@@ -27,9 +27,18 @@ bool restoreWindowGeometry(
     QWidget *window, const WindowGeometryTable &table, int windowNumber, const ScreenRect &screen)
 {
     const WindowGeometry *entry = table.entry(windowNumber);
-    if (!window || !entry || neverStored(*entry))
+    if (!window || !entry)
         return false;
     WindowGeometry g = *entry;
+    // A place stored as all 0 is no place: the default-positions file's place stands in.
+    if (neverStored(g)) {
+        g.x = g.defaultX;
+        g.y = g.defaultY;
+        g.width = g.defaultWidth;
+        g.height = g.defaultHeight;
+        if (neverStored(g))
+            return false;
+    }
     // Child windows are placed inside their parent, so only top-level windows are kept on the screen.
     if (window->isWindow())
         checkWindowOnRead(g, screen);

@@ -2,6 +2,8 @@
 // an X server of their own (Xvfb), so that input goes the way a user's does: through the X
 // server to the focused window. An unexpected qWarning or qCritical fails the test.
 // KV_TEST_DISPLAY names a server to use instead (e.g. one watched by hand).
+#include "common/ui/QtTestMessages.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -18,15 +20,6 @@
 #include <unistd.h>
 
 namespace {
-void failOnWarning(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    // The offscreen platform (used only to list the tests) says what it cannot do.
-    if (msg.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        ADD_FAILURE() << "Qt message: " << msg.toStdString();
-}
-
 // An Xvfb started for this process; it ends with the process (also when the test aborts).
 class OwnXServer {
 public:
@@ -108,7 +101,7 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         QApplication app(argc, argv);
-        qInstallMessageHandler(failOnWarning);
+        qInstallMessageHandler(common::ui::test::failOnWarning);
         ::testing::InitGoogleTest(&argc, argv);
         rc = RUN_ALL_TESTS();
     }

@@ -69,6 +69,22 @@ TEST(WindowPlacement, NeverStoredEntryKeepsTheWindowsOwnDefault)
     EXPECT_EQ(window.size(), QSize(1, 1));
 }
 
+// A place stored as all 0 opens at the default-positions file's place, not at the
+// toolkit's own size.
+TEST(WindowPlacement, AnAllZeroPlaceTakesTheDefaultPositionsFilesPlace)
+{
+    WindowGeometryTable table;
+    WindowGeometry &g = *table.entry(2);
+    g.defaultX = 40;
+    g.defaultY = 60;
+    g.defaultWidth = 700;
+    g.defaultHeight = 220;
+    QWidget window;
+    ASSERT_TRUE(restoreWindowGeometry(&window, table, 2, kScreen));
+    EXPECT_EQ(window.pos(), QPoint(40, 60));
+    EXPECT_EQ(window.size(), QSize(700, 220));
+}
+
 TEST(WindowPlacement, ChildWindowsArePlacedInsideTheirParentUnchecked)
 {
     WindowGeometryTable table;

@@ -27,11 +27,4 @@ struct BlockRelease {
 // only loses a holder name left over.
 BlockRelease releaseBlock(Block &block);
 
-// Whether a route being set, set or being taken back (states 3..11) holds the block: a route
-// of the block's holder whose check list names it. Only that route's release gives it back,
-// not a release by hand or by the timetable.
-bool blockHeldByRoute(const Layout &layout, int block);
-// Such a route of the block's holder other than exceptRoute; 0 when none.
-int routeHoldingBlock(const Layout &layout, int block, int exceptRoute = 0);
-
 } // namespace diagram

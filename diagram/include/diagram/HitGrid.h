@@ -2,6 +2,7 @@
 
 #include "diagram/Layout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,32 @@ struct HitResult {
     int number = 0;
     int part = 0;
 };
+
+// The cells a block segment covers in the grid: its straight run, or a 45-degree diagonal
+// one cell per row from its upper end. A segment starting left of or above the surface
+// covers none.
+template <typename CellFn>
+void forEachSegmentCell(const BlockSegment &s, CellFn &&cellFn)
+{
+    const int x1 = s.x1 / HitCellPixels, y1 = s.y1 / HitCellPixels;
+    const int x2 = s.x2 / HitCellPixels, y2 = s.y2 / HitCellPixels;
+    if (x1 < 0 || y1 < 0)
+        return;
+    if (x1 == x2) {
+        for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+            cellFn(x1, y);
+    } else if (y1 == y2) {
+        for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
+            cellFn(x, y1);
+    } else {
+        const bool firstIsUpper = y1 < y2;
+        const int ux = firstIsUpper ? x1 : x2, uy = firstIsUpper ? y1 : y2;
+        const int lx = firstIsUpper ? x2 : x1, ly = firstIsUpper ? y2 : y1;
+        const int dx = lx > ux ? 1 : -1;
+        for (int row = 0; row <= ly - uy; ++row)
+            cellFn(ux + dx * row, uy + row);
+    }
+}
 
 class HitGrid {
 public:

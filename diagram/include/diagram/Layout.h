@@ -72,6 +72,9 @@ struct Block {
     int8_t autoRunSpeedFlag = 0;
     int16_t route = 0;
     uint32_t reservation = 0;     // counts the reservations made and ended (run time only)
+    // The reservation during which a train was last seen in the block (run time only; -1 none):
+    // a block is released behind its train only once the train was seen in it.
+    int64_t seenOccupiedIn = -1;
     std::string description;
     std::string shortName;        // at most 3 characters
     std::string requestLoco;
@@ -207,6 +210,9 @@ struct Route {
     int8_t autoRunSpeedFlag = 0;
     int64_t dueTick = 0;                  // platform::Clock milliseconds
     std::string requester;
+    // Run time only: the route's check passed and it has not been released since, so it holds
+    // what its check list names.
+    int8_t holdsObjects = 0;
 };
 
 struct BlockSegment { int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; };

@@ -15,6 +15,8 @@
 namespace diagram {
 
 inline constexpr const char *LayoutVersionLine = "KVA-GB-V3";
+// The folder of the data folder where the track-diagram editor keeps new diagrams.
+inline constexpr const char *kDiagramFolderName = "Stellwerk";
 
 enum class ReadStatus {
     Ok,

@@ -2,6 +2,8 @@
 
 #include "diagram/Layout.h"
 
+#include <vector>
+
 // One rule for what a signal shows and which bus bits make it show that, used by every path
 // that sets or reads a signal: the evaluation of its bits, the automatic signals, the
 // batches, routes, the timetable, clicks and the drawing.
@@ -45,6 +47,17 @@ struct GuardedBlocks {
     bool contains(int block) const { return block > 0 && (block == first || block == second); }
 };
 GuardedBlocks signalGuardedBlocks(const Layout &layout, const Signal &signal);
+// The same for signal number n; none for a number outside the table.
+GuardedBlocks blocksGuardedBySignal(const Layout &layout, int signal);
+// Every signal that names the block as its block or second block, whichever way its turnout
+// lies, ascending. Taken from the signals' own fields on each call, so it cannot go stale; a
+// block's `signal` names only the last of them the reader saw.
+std::vector<int> signalsNamingBlock(const Layout &layout, int block);
+// Every signal that guards the block now (a block may have several), ascending: those of
+// signalsNamingBlock whose signalGuardedBlocks contain it.
+std::vector<int> signalsGuardingBlock(const Layout &layout, int block);
+// Every signal that reads turnout t to choose its block (types 1..5), ascending.
+std::vector<int> signalsReadingTurnout(const Layout &layout, int turnout);
 // The guarded block that is occupied, else the first guarded block; 0 when none.
 int signalGuardedBlock(const Layout &layout, const Signal &signal);
 // Whether a guarded block is occupied.

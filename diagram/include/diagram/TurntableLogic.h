@@ -29,6 +29,12 @@ struct TurntableByte {
 
 TurntableByte decodeTurntableByte(int value);
 
+// Whether turntable t (1..4) is on the diagram (x above 0) with a bus line 0..8 and an SX
+// address 1..127: only such a turntable is drawn on the desk, clickable, asked for its position
+// and driven by a route. One whose address the reader dropped (address 0) is not: its commands
+// would go to the loco byte at address 0.
+bool turntableUsable(const Layout &layout, int turntable);
+
 // What the evaluation of a changed turntable byte asks the caller to do.
 struct TurntableUpdate {
     int showValue = -1;        // value for the position box, -1 = leave it
@@ -52,7 +58,7 @@ struct TurntablePress {
 };
 
 // Handles a press of position button 512..531 with the turntable's current bus byte.
-// Other numbers do nothing (turntable 0).
+// Other numbers, and the buttons of a turntable that is not usable, do nothing (turntable 0).
 TurntablePress HandleTurntableInput(Layout &layout, int button, int busValue, bool ctrlHeld);
 
 } // namespace diagram

@@ -679,7 +679,7 @@ void DiagramDrawing::drawAllTurntables(QPainter &p)
 {
     for (int t = 1; t < TurntableEntries; ++t) {
         const Turntable &tt = m_layout.turntables[size_t(t)];
-        if (tt.x <= 0)
+        if (tt.x <= 0 || (!m_unusableTurntablesDrawn && !turntableUsable(m_layout, t)))
             continue;
         const int x = tt.x, y = tt.y;
         fillCircle(p, x, y, tt.boxSize, tt.drawParam1);

@@ -162,6 +162,22 @@ TEST_F(DemoRender, ATurntableWithoutAddressIsNotQueried)
     EXPECT_TRUE(queries.empty());
 }
 
+// The desk shows no turntable it cannot drive; the editor shows it, to be given an address.
+TEST_F(DemoRender, ATurntableWithoutAddressIsNotDrawnOnTheDesk)
+{
+    const int32_t disc = layout->turntables[1].drawParam1;
+    const int x = layout->turntables[1].x, y = layout->turntables[1].y + 33; // inside the disc, below "go"
+    auto discShown = [&] {
+        drawing.ClearAndRedrawDiagram();
+        return pixel(surface.snapshot(), x, y) == disc;
+    };
+    EXPECT_TRUE(discShown());
+    layout->turntables[1].address = 0;
+    EXPECT_FALSE(discShown());
+    drawing.setUnusableTurntablesDrawn(true);
+    EXPECT_TRUE(discShown());
+}
+
 // The object tables byte for byte, with the texts the drawing reads (names, loco names,
 // display texts).
 template <typename T>

@@ -3,6 +3,7 @@
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
 #include "common/Val.h"
+#include "buslink/InterlockingGate.h"
 #include "diagram/Layout.h"
 
 #include <array>
@@ -43,6 +44,8 @@ public:
     // Whether the object log follows this block (kind "Block" with this number).
     virtual bool objectLogWatchesBlock(int /*block*/) const { return false; }
     virtual void LogObjectEvent(const std::string & /*text*/) {}
+    // A line of the operation log (shown in the status bar too).
+    virtual void writeOperationLog(const std::string & /*text*/) {}
 };
 
 // Gadget numbers of the block request window that a refusal puts the cursor into.
@@ -77,9 +80,9 @@ int FindBlockByShortName(const diagram::Layout &layout, const std::string &short
 bool RequestBlockManually(diagram::Layout &layout, int block, const std::string &loco, bool notify,
                           bool occupiedAllowed, BlockRequestHost &host);
 
-// Releases a manual or route request whatever loco made it. A block outside
-// 1..BlockCount is left alone.
-void ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, BlockRequestHost &host);
+// Releases a manual request whatever loco made it. A block outside 1..BlockCount is left
+// alone. A block a route holds is refused by the interlocking gate: the answer says why.
+buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, BlockRequestHost &host);
 
 // Releases every request at once (after all routes were reset): requested blocks become
 // free, requested and occupied ones occupied by their requesting loco.

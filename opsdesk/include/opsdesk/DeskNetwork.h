@@ -22,7 +22,7 @@ public:
     void writeLog(const std::string &line) override;
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override;
     size_t waitingWrites(int client) const override;
-    void busWrite(int line, int address, int value) override;
+    bool busWrite(int line, int address, int value) override;
     void switchTimetable(int mode, bool on) override;
     bool setBlockState(int block, int state, const std::string &text) override;
     void requestBlock(int block, const std::string &loco) override;

@@ -35,8 +35,8 @@ public:
     std::string timeOfDay() const override;
     void requestRoute(int route, bool activate, const std::string &requester) override;
     void switchButtonOutput(int button, bool on) override;
-    void setSignalAspect(int signal) override;
-    void switchTurnout(int turnout, int mode) override;
+    bool setSignalAspect(int signal) override;
+    bool switchTurnout(int turnout, int mode) override;
     void switchLed(int led, bool on) override;
     void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) override;
     void showDiagramPage(int page) override;

@@ -70,6 +70,7 @@ public:
     void setHighPriority(bool high) override;
     void drawDisplayText(int display, const std::string &text) override;
     void sendNetStateMessage(int mode, int running) override;
+    void dropTimetableWrites() override;
     void monitorRows(const std::vector<MonitorRow> &rows) override;
     void timetableButton(bool pressed) override;
     void flagShown(int flag, bool set) override;

@@ -27,7 +27,8 @@ public:
     // ---- what a client switches
     // The writes queued for a client that have not gone to the bus yet (its budget).
     virtual size_t waitingWrites(int client) const = 0;
-    virtual void busWrite(int line, int address, int value) = 0;
+    // False when the write queue refused it (logged there): the image keeps its value.
+    virtual bool busWrite(int line, int address, int value) = 0;
     // Sets the timetable button to on, then switches (mode 1) or restarts (mode 0).
     virtual void switchTimetable(int mode, bool on) = 0;
     // "B" states 0..5: sets a block the routes leave alone; false when refused (logged).
@@ -90,9 +91,12 @@ public:
     // Connections waiting for their log-in at most; a further one closes the oldest of them,
     // so idle connections never take the places of the operators' own clients.
     static constexpr size_t kMaxWaitingForLogIn = 8;
-    // Writes one client may have waiting for the bus; a message that would queue more while
-    // they wait is refused.
+    // Writes one client may have waiting for the bus. While they wait, its next message that
+    // queues writes waits too (back-pressure: its socket is read no further than
+    // kHeldReadAhead, and TCP holds the rest at the client), so nothing it sends is lost.
     static constexpr size_t kClientWriteBudget = 32;
+    // What is read ahead of a waiting message, so that a power message behind it is found.
+    static constexpr size_t kHeldReadAhead = 64 * 64;
 
     NetServer(NetServerHost &host, platform::Clock &clock,
               std::unique_ptr<platform::NetSockets> sockets = std::make_unique<platform::PosixNetSockets>());
@@ -133,7 +137,6 @@ private:
         bool failed = false;        // to be disconnected after the current step
         int64_t connectedAt = 0;
         uint64_t droppedBeforeLogIn = 0;   // messages dropped for want of a log-in
-        uint64_t refusedOverBudget = 0;    // messages refused since the last one taken
         std::vector<uint8_t> input; // bytes not yet taken as messages
         std::vector<uint8_t> output;
         size_t sent = 0;            // bytes of output already sent
@@ -158,8 +161,13 @@ private:
     void closeLateLogIns();
     bool closeOldestWaitingForLogIn(const char *why);
     size_t waitingForLogIn() const;
-    // Whether a message that queues bus writes is within the client's budget (logs a refusal).
-    bool withinWriteBudget(Client &c);
+    // Whether the client's next message queues bus writes while its budget is used up: it
+    // waits until writes of the client have gone to the bus.
+    bool mustWait(const Client &c) const;
+    // Whether the client's socket is read in this step.
+    bool wantsInput(const Client &c) const;
+    // The first power message waiting behind a held message, taken out of the input.
+    std::optional<net::NetMessage> takePowerMessage(Client &c);
     void handleMessage(Client &c, const net::NetMessage &m);
     void handleRequest(Client &c, const net::NetMessage &m);
     void logIn(Client &c, const net::NetMessage &m);

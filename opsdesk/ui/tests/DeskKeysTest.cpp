@@ -189,7 +189,10 @@ TEST_F(DeskKeysTest, CDrawsTheFirstTurntablesBox)
 TEST_F(DeskKeysTest, HelpOpensThePageOfTheLanguage)
 {
     QStringList opened;
-    desk->settingsHost().showHelp = [&](const QString &path) { opened << path; };
+    desk->settingsHost().showHelp = [&](const QString &path) {
+        opened << path;
+        return true;
+    };
     const char *pages[] = {"", "opsdeskV3.html", "opsdeskV3_EN.html", "opsdeskV3_IT.html", "opsdeskV3_FR.html"};
     for (int language = 1; language <= 4; ++language) {
         SCOPED_TRACE(language);
@@ -492,10 +495,30 @@ TEST_F(DeskMissingFileTest, AMissingHelpPageIsReportedInTheDesksLanguage)
     makeDeskWithout("Help");
     ASSERT_TRUE(desk->start());
     bool opened = false;
-    desk->settingsHost().showHelp = [&](const QString &) { opened = true; };
+    desk->settingsHost().showHelp = [&](const QString &) { return opened = true; };
     typeKey(desk->mainWindow(), Qt::Key_F1);
     EXPECT_FALSE(opened);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Hilfe: Datei Help/opsdeskV3.html nicht gefunden")});
+}
+
+// With nothing on the system that opens a page, F1, the toolbar button and the menu each say
+// so in the desk's language, naming the page's path.
+TEST_F(DeskMissingFileTest, HelpWithoutALauncherSaysWhereThePageIs)
+{
+    makeDeskWithout("no-such-file");
+    ASSERT_TRUE(desk->start());
+    QStringList tried;
+    desk->settingsHost().showHelp = [&](const QString &path) {
+        tried << path;
+        return false;
+    };
+    typeKey(desk->mainWindow(), Qt::Key_F1);
+    desk->actions().action(83)->trigger();
+    ASSERT_EQ(tried.size(), 2);
+    const QString text = QStringLiteral("Hilfe: Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
+                                        "Anzeigen gefunden):\n") + tried[0];
+    EXPECT_EQ(messages, (QStringList{text, text}));
+    EXPECT_TRUE(tried[0].endsWith(QStringLiteral("Help/opsdeskV3.html")));
 }
 
 // The settings dialog's language file missing: said at start and at each opening of the

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fstream>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -52,7 +54,7 @@ protected:
     }
     void startDesk()
     {
-        startSimulator({});
+        startSimulator({QStringLiteral("--write-log"), QString::fromStdString(writeLogPath())});
         makeDesk();
         ASSERT_TRUE(desk->start());
         ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
@@ -79,6 +81,17 @@ protected:
         return false;
     }
     QString ask(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
+    std::string writeLogPath() const { return (folder / "station-writes.log").string(); }
+    // Whether the station took a write of value to (bus, address), by its write log.
+    bool stationWrote(int bus, int address, int value) const
+    {
+        std::ifstream in(writeLogPath());
+        int b = 0, a = 0, v = 0;
+        while (in >> b >> a >> v)
+            if (b == bus && a == address && v == value)
+                return true;
+        return false;
+    }
 
     int port = 0;
 };
@@ -124,6 +137,63 @@ TEST_F(DeskNetworkTest, AClientSwitchesPowerFollowsTheBusAndCanBeMadeInactive)
     waitFor([&] { return quiet.elapsed() > 700; }, 2000);   // past a heartbeat
     client->read();
     EXPECT_TRUE(client->received.empty()) << client->received.size();
+}
+
+// Sixty bus writes to sixty bytes in one send are more than a client may have waiting for
+// the bus: the rest waits at the client's end until the bus has taken the first, and every
+// one reaches the station.
+TEST_F(DeskNetworkTest, SixtyWritesToSixtyBytesInOneSendAllReachTheStation)
+{
+    configure(freePort());
+    startDesk();
+    auto client = logIn();
+    constexpr int kWrites = 60;
+    std::vector<uint8_t> burst;
+    for (int a = 0; a < kWrites; ++a) {
+        const net::NetMessage m = net::stateMessage(21, a, 0xA5 ^ a, 0, 0);
+        burst.insert(burst.end(), m.begin(), m.end());
+    }
+    client->send(burst);
+    for (int a = 0; a < kWrites; ++a)
+        EXPECT_TRUE(waitFor([&] { return stationWrote(1, a, 0xA5 ^ a); }, 30000)) << "address " << a;
+    EXPECT_EQ(logWindowLines().find("verworfen"), std::string::npos) << logWindowLines();
+}
+
+// A client's own bus write is put in the desk's image at once, and its objects follow when it
+// is sent; it comes back neither to that client nor to another as a change of the bus.
+TEST_F(DeskNetworkTest, AClientsOwnWriteIsNotSentBackNorPassedOn)
+{
+    configure(freePort());
+    startDesk();
+    auto writer = logIn();
+    auto other = logIn();
+    // A turnout on the station's bus 1, switched by the client's byte.
+    const auto turnout = whilePaused(*desk, [&] {
+        const auto &all = desk->core().layout().turnouts;
+        for (size_t n = 1; n < all.size(); ++n)
+            if (all[n].busLine == 1 && all[n].address > 0 && all[n].address < 100 && all[n].bit >= 1 && all[n].bit <= 8)
+                return int(n);
+        return 0;
+    });
+    ASSERT_GT(turnout, 0);
+    const auto [address, bit, shown] = whilePaused(*desk, [&] {
+        const diagram::Turnout &t = desk->core().layout().turnouts[size_t(turnout)];
+        return std::tuple<int, int, int>(t.address, t.bit, t.shownPosition);
+    });
+    const int value = (desk->core().link().image().get(1, address) ^ (1 << (bit - 1))) & 0xFF;
+    writer->send(net::stateMessage(21, address, value, 0, 0));
+    ASSERT_TRUE(waitFor([&] { return stationWrote(1, address, value); }, 30000));
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().layout().turnouts[size_t(turnout)].shownPosition != shown;
+    }));
+    // A change the station makes afterwards reaches both: anything about the client's byte
+    // would have come before it.
+    const int marker = address == 40 ? 41 : 40;
+    EXPECT_EQ(ask(QStringLiteral("set 1 %1 2 1").arg(marker)), QStringLiteral("ok"));
+    for (LoopbackClient *c : {writer.get(), other.get()}) {
+        EXPECT_TRUE(waitFor([&] { return received(*c, 21, marker); }, 30000));
+        EXPECT_FALSE(received(*c, 21, address));
+    }
 }
 
 // Every block-message path on a running desk, from a client on a socket: states 0..5 set

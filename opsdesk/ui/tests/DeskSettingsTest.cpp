@@ -157,7 +157,10 @@ TEST_F(DeskSettingsTest, ToolbarOpensTenPagesAndClosesThemAgain)
     EXPECT_EQ(d->pages()->currentIndex(), int(SettingsDialog::NetworkPage));
     // The help button opens the page of the current language.
     QString help;
-    desk->settingsHost().showHelp = [&](const QString &path) { help = path; };
+    desk->settingsHost().showHelp = [&](const QString &path) {
+        help = path;
+        return true;
+    };
     child<QPushButton>(d, "Help")->click();
     EXPECT_TRUE(help.endsWith(QStringLiteral("Help/") + QString::fromStdString(DeskSettings::helpFileName(
                                   desk->core().texts().currentLanguage()))))

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,73 @@ TEST_F(DeskTimetableEntryTest, ALineAskingBeforeTheAnsweredWindowIsGoneGetsANewO
     window->okButton()->click();
     EXPECT_TRUE(waitForWorkerState(*desk, [&] { return displayText(1) == "Gleis 4"; }, 30000));
     EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 3; }, 30000));
+}
+
+// A timetable load ends the wait for a loco name: the old window closes, and the OT of the
+// new timetable, in another sequence, gets a window of its own whose answer it takes.
+TEST_F(DeskTimetableEntryTest, ALoadClosesTheLocoNameWindowAndTheNewOtGetsItsOwn)
+{
+    startWith({" 1,     1,,Lokname,Tastatur,,,,,,,0,0,,53,0,",
+               " 1,     2,,Gehe zu,Aktion Nummer,Akt,2,,,,,0,0,,23,7,"});
+    switchOn();
+    ASSERT_TRUE(waitFor([&] { return ui().locoNameWindow() != nullptr; }, 30000));
+    QPointer<automation::LocoNameWindow> old = ui().locoNameWindow();
+    EXPECT_EQ(old->sequence(), 1);
+    desk->actions().action(7)->setChecked(false);
+    desk->HandleMenuCommand(7);
+    ASSERT_TRUE(waitFor([&] { return !ui().running(); }, 30000));
+
+    const std::string next = (folder / "Fahrplan" / "Zweiter.fp3").string();
+    ASSERT_TRUE(common::writeTextLines(next, {" 2,     0,,Test,Zweite,,,,,,,0,0,,0,0,",
+                                              " 2,     1,,Lokname,Tastatur,,,,,,,0,0,,53,0,",
+                                              " 2,     2,,Gehe zu,Aktion Nummer,Akt,2,,,,,0,0,,23,7,"})
+                    .ok);
+    ui().LoadTimetableFromMenu(QString::fromStdString(next));
+    EXPECT_TRUE(waitFor([&] { return !old || !old->isVisible(); }, 30000));
+    EXPECT_EQ(ui().locoNameWindow(), nullptr);
+
+    switchOn();
+    ASSERT_TRUE(waitFor([&] { return ui().locoNameWindow() != nullptr; }, 30000));
+    auto *window = ui().locoNameWindow();
+    EXPECT_EQ(window->sequence(), 2);
+    const auto names = whilePaused(*desk, [&] { return desk->core().locos().names(); });
+    ASSERT_FALSE(names.empty());
+    const std::string loco = names.front();
+    window->nameBox()->setCurrentText(QString::fromStdString(loco));
+    window->okButton()->click();
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[2].locoName == loco; }, 30000));
+}
+
+// The monitor opened while a line waits shows that line once: the worker marks the monitor
+// open only when it takes the monitored sequence, so nothing is shown before the choice.
+TEST_F(DeskTimetableEntryTest, TheMonitorShowsTheWaitingLineOnce)
+{
+    startWith({" 1,     1,,Anzeige,Eingabe,Anz,0,,,,,0,0,,86,7,"});
+    switchOn();
+    ASSERT_TRUE(waitFor([&] { return ui().displayEntryWindow() != nullptr; }, 30000));
+    whilePaused(*desk, [&] {
+        desk->HandleMenuCommand(58);
+        EXPECT_FALSE(runner().monitorOpen.load());
+    });
+    auto *monitor = ui().monitor();
+    ASSERT_NE(monitor, nullptr);
+    auto shown = [&] {
+        int rows = 0;
+        QTableWidget *list = monitor->list();
+        for (int r = 0; r < list->rowCount(); ++r)
+            rows += list->item(r, 1) && list->item(r, 1)->text() == QStringLiteral("1") && list->item(r, 2) &&
+                    list->item(r, 2)->text() == QStringLiteral("1");
+        return rows;
+    };
+    ASSERT_TRUE(waitFor([&] { return shown() >= 1; }, 30000));
+    // Many turns of the sequence later, still once.
+    const uint64_t cycles = desk->core().worker().cycles();
+    ASSERT_TRUE(waitFor([&] { return desk->core().worker().cycles() > cycles + 20; }, 30000));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), 1);
+    EXPECT_TRUE(runner().monitorOpen.load());
+    desk->HandleMenuCommand(58);
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return !runner().monitorOpen.load(); }, 30000));
 }
 
 TEST_F(DeskTimetableEntryTest, TheOperatorsOwnEntryKeepsTheWindowOpen)

@@ -43,6 +43,13 @@ public:
     bool modified() const { return m_modified; }
     void setModified() { m_modified = true; }
 
+    // Unsaved routes kept aside when the program is ended with nobody to ask: the route
+    // set under the recovery name beside the route file (common::recoveryCopyPath); the
+    // route file itself is not touched. The copy's path, or the write's failure.
+    common::WriteResult keepRecoveryCopy(std::string &copyPath) const;
+    // Takes a kept copy back into the open diagram's route set, which is then modified.
+    diagram::ReadResult takeRecoveryCopy(const std::string &copyPath, common::LogSink &log);
+
     // Edits of a route's header; they do nothing for a route outside 1..999. A name is
     // cut to its first 40 characters (what the file keeps), a time is held in 1..99
     // tenths. Each returns whether the route changed.

@@ -94,9 +94,13 @@ TEST_F(RouteEditStart, EndOfSessionDuringTheStartQuestionEndsTheProgram)
     bool closedByTheEnd = false;
     prompts.chooseFile = [this, &closedByTheEnd](const QString &, const QString &, const QString &) {
         ++requesters;
-        // The signal arrives while the question is open; the question must close.
+        // The signal arrives while the question is open: the program's end runs, then the
+        // program runner closes the open box as Esc would.
         QDialog question;
-        QTimer::singleShot(0, &question, [this] { editor->endSession(); });
+        QTimer::singleShot(0, &question, [this, &question] {
+            editor->endSession();
+            question.reject();
+        });
         QTimer::singleShot(20000, &question, [&question] { question.done(2); }); // a test never hangs
         closedByTheEnd = question.exec() == QDialog::Rejected;
         return QString::fromStdString(file("Demo.bws"));

@@ -69,8 +69,9 @@ protected:
             return saveAnswer;
         };
         prompts.askYesNo = [](const QString &) { return true; };
-        prompts.chooseFile = [this](const QString &, const QString &, const QString &) {
+        prompts.chooseFile = [this](const QString &, const QString &preset, const QString &) {
             ++requesters;
+            requesterPreset = preset;
             return chosenFile;
         };
         prompts.openHelp = [this](const QString &path) { helpOpened = path; };
@@ -123,6 +124,7 @@ protected:
     int saveQuestions = 0;
     QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;
     int requesters = 0;
+    QString requesterPreset;   // what the last requester started with
     QString chosenFile;
     QString helpOpened;
     QStringList questions;

@@ -36,6 +36,19 @@ TEST_F(RouteEditStart, OpensTheRememberedDiagramAndShowsRoute1)
     e.mainWindow()->grab().save(QString::fromStdString(std::string(KV_RENDER_DIR) + "/routeedit_main.png"));
 }
 
+// A remembered diagram that is not there is said, and the requester opens in the folder
+// where the track-diagram editor keeps its diagrams.
+TEST_F(RouteEditStart, AMissingRememberedDiagramIsSaidAndTheRequesterOpensInTheDiagramFolder)
+{
+    fs::remove(file("Demo.bws"));
+    fs::create_directory(file("Stellwerk"));
+    start();
+    ASSERT_EQ(requesters, 1);
+    EXPECT_EQ(requesterPreset, QString::fromStdString(file("Stellwerk") + "/"));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(file("Demo.bws")))) << messages[0].toStdString();
+}
+
 TEST_F(RouteEditStart, RouteSelectorAbove999Becomes999)
 {
     RouteEditController &e = start();
@@ -185,4 +198,27 @@ TEST_F(RouteEditStart, HelpOpensThePageOfTheLanguage)
     e.actions().action(CmdLanguageFrench)->trigger();
     e.actions().action(CmdHelp)->trigger();
     EXPECT_TRUE(helpOpened.endsWith("Help/routeeditV3_EN.html")) << helpOpened.toStdString();
+}
+
+// SIGTERM with unsaved routes keeps them in a copy beside the route file, which stays as it
+// was; the next start offers the copy and Yes takes it as the changed routes.
+TEST_F(RouteEditStart, UnsavedRoutesKeptAtTheSessionEndAreOfferedAtTheNextStart)
+{
+    const std::string routes = bytesOf(file("Demo.FS"));
+    RouteEditController &e = start();
+    ASSERT_TRUE(e.document().setRouteName(1, "Gekept"));
+    e.endSession();
+    EXPECT_EQ(bytesOf(file("Demo.FS")), routes);
+    ASSERT_TRUE(fs::exists(file("Demo~recovery.FS")));
+    ASSERT_TRUE(fs::exists(file("routeedit.recovery")));
+
+    questions.clear();
+    answerYes = true;
+    RouteEditController &next = start();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QString::fromStdString(file("Demo~recovery.FS"))));
+    EXPECT_EQ(next.document().layout().routes[1].name, "Gekept");
+    EXPECT_TRUE(next.document().modified());
+    EXPECT_FALSE(fs::exists(file("Demo~recovery.FS")));
+    EXPECT_FALSE(fs::exists(file("routeedit.recovery")));
 }

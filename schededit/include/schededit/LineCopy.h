@@ -47,9 +47,13 @@ SequenceSnapshot snapshotSequence(const TimetableDocument &doc, int sequence);
 void copyLines(TimetableDocument &doc, const SequenceSnapshot &source, int destination, const CopyRange &range,
                const CopyBoxes &boxes);
 
+// Where line `line` of the destination sequence stands after a copy of the range into it
+// (move: a move inside the sequence): its new line, or 0 when the copy wrote over it.
+int lineAfterCopy(const CopyRange &range, bool move, int line);
+
 // Copies or moves the range inside the sequence; jumps moves then/else lines, gotoNumbers the
-// action numbers of group "G". Overlapping ranges keep every line's contents. Sets the
-// modified flag.
+// action numbers of group "G". Overlapping ranges keep every line's contents; a moved line
+// keeps its serial number. Sets the modified flag.
 void moveLines(TimetableDocument &doc, int sequence, const CopyRange &range, bool move, bool jumps, bool gotoNumbers);
 
 } // namespace schededit

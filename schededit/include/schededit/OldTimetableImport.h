@@ -22,13 +22,13 @@ void MapOldCommandName(TimetableAction &action, const CommandCatalogue &catalogu
 
 struct ImportResult {
     bool busNote = false; // SX address lines were given the default bus
-    int linesSkipped = 0; // lines outside sequences 0..2 or lines 0..1999
+    int linesSkipped = 0; // lines outside sequences 0..2 or lines 0..1999, or with a number wider than its field
 };
 
 // Replaces the whole document with the lines of an older timetable file (code page 1252
 // bytes; fourteen fields, each ended by ","; a missing field is empty). Sequence names
-// are not read; each sequence's loco name comes from its header line. name is used in
-// log lines.
+// are not read; each sequence's loco name comes from its header line. A skipped line goes
+// to log as a read problem naming name, its line and why.
 ImportResult importOldTimetable(TimetableDocument &doc, std::string_view bytes, const CommandCatalogue &catalogue,
                                 int defaultBus, const std::string &name,
                                 common::LogSink &log = common::NullLog::instance());

@@ -31,6 +31,9 @@ struct TimetableAction {
     std::string label3, value3;
     std::string spare; // carried along by the copy dialogs, never written
     std::string comment;
+    // The document's own number of this action, given when it is appended and kept while
+    // the action only changes its place; never written. A copy gets a number of its own.
+    uint64_t serial = 0;
 };
 
 // A sequence's record as the editor uses it.
@@ -52,8 +55,10 @@ public:
     TimetableAction *at(int sequence, int line);
     const TimetableAction *at(int sequence, int line) const;
 
-    // Appends an action to the list; the index is not touched.
+    // Appends an action to the list under a new serial number; the index is not touched.
     TimetableAction &append(TimetableAction action);
+    // The line of the sequence that holds the action with this serial number, or -1.
+    int lineOf(int sequence, uint64_t serial) const;
     // Makes an action of the list line `line` of sequence `sequence`; an earlier one there
     // stays in the list, unindexed. False (nothing indexed) outside sequences 0..2, lines 0..1999.
     bool index(int sequence, int line, TimetableAction &action);
@@ -72,6 +77,12 @@ public:
     // With currentOnly: every action of the current sequence leaves the list and the index,
     // its header included. Without: the whole document is emptied.
     void ClearTimetable(bool currentOnly);
+    // Counts the clearings of the sequence: what was taken of its lines before a change of
+    // this number belongs to contents that are gone (another timetable, a new one).
+    uint64_t generation(int sequence) const
+    {
+        return m_generation[size_t(sequence >= 0 && sequence < kIndexedSequences ? sequence : 0)];
+    }
 
     const std::list<TimetableAction> &actions() const { return m_actions; }
     size_t indexedCount() const;
@@ -98,6 +109,8 @@ private:
     std::list<TimetableAction> m_actions;
     std::array<std::array<TimetableAction *, kLineCount>, kIndexedSequences> m_index {};
     std::array<TimetableSequence, kSequenceCount + 1> m_sequences;
+    uint64_t m_lastSerial = 0;
+    std::array<uint64_t, kIndexedSequences> m_generation {};
 };
 
 } // namespace schededit

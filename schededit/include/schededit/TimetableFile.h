@@ -42,11 +42,10 @@ struct TimetableLoadResult {
 TimetableAction actionFromFields(const std::vector<std::string> &fields);
 
 // Files one action line in the document (appended, then indexed by its sequence and line).
-// Skipped with a log line (at names the file and line in it): a cut line, a number
-// wider than its field, a sequence outside 1..2 or a line outside 0..1999. Logged and
-// kept: a line with a comma missing (its last five fields read from the right), one with
-// a comma too many, and a line that replaces an earlier one of the same number. Blank
-// lines are passed over.
+// The line is read by common::readTimetableLine, the desk's reading too: what that does not
+// take, and a sequence outside 1..2 or a line outside 0..1999, is skipped with a log line
+// (at names the file and line in it). Logged and kept: what that reading keeps but names,
+// and a line that replaces an earlier one of the same number. Blank lines are passed over.
 struct TimetableLinePlace {
     std::string file;
     int64_t line = 0; // 1-based
@@ -67,8 +66,8 @@ TimetableLoadResult LoadTimetable(TimetableDocument &doc, const std::string &pat
 // replaced by ".sna". A name without ".fp3" gives the timetable file itself.
 std::string sequenceNameFileName(const std::string &fp3Path);
 
-// The timetable file name for a name chosen in the save requester: the file name (not
-// its folder) in upper case, with ".FP3" appended unless its last five characters hold it.
+// The timetable file name for a name chosen in the save requester: the name as chosen,
+// with ".fp3" appended unless its last five characters hold it in any letter case.
 std::string timetableFileNameFor(const std::string &chosen);
 
 // "schededit.dat": one 32-bit little-endian integer per sequence 1..2. Values that are no

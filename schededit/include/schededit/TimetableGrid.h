@@ -3,6 +3,7 @@
 #include "schededit/CommandCatalogue.h"
 #include "schededit/EditorTexts.h"
 #include "schededit/GridController.h"
+#include "schededit/LineCopy.h"
 #include "schededit/TimetableDocument.h"
 #include "schededit/ValueLists.h"
 
@@ -111,7 +112,12 @@ public:
     bool InsertEmptyLine();
     // Empties the row's line; record: the group prompt follows.
     void ClearLine(bool record, int row);
+    // Puts the line of the undo copy back. A copy taken of contents that are gone (another
+    // timetable, a new one, a line that was written over) is dropped and writes nothing.
     void UndoLastChange();
+    // A copy or move dialog wrote the range into the sequence (see lineAfterCopy): the undo
+    // copy's place goes with its line, and is dropped when the copy wrote over it.
+    void linesCopied(int sequence, const CopyRange &range, bool move);
     // Writes the cells of the action's row (not its comment).
     void ShowLineInGrid(const TimetableAction &action);
     // Rewrites the rows from the document and sets the fields above the grid.
@@ -201,9 +207,12 @@ private:
     // One copied or cut line; editor-wide.
     TimetableAction m_clipboard;
     // The line as it was before the last clear, cut or group change; sequence 0: none.
+    // A changed line is found again by its serial number, a cleared or cut one's place by
+    // its line, which moves with the lines around it.
     struct UndoCopy {
         TimetableAction action;
         UndoKind kind = UndoKind::Changed;
+        uint64_t generation = 0; // of its sequence when it was taken
         // After a cut: the lines (numbered as after it) whose jumps pointed at the cut line.
         std::vector<std::pair<int, char>> jumpsToLine;
     } m_undo;

@@ -34,8 +34,12 @@ public:
     // The list of a kind; group tells the turnout words of W from those of T. Free entry
     // and unknown kinds give an empty text.
     const std::string &list(ValueListKind kind, char group = 0) const;
+    // Whether the loco database names this loco; true while it names none (nothing to
+    // check against).
+    bool knowsLoco(const std::string &name) const;
 
 private:
+    std::vector<std::string> m_locoNames;
     std::string m_loco;
     std::string m_sound;
     std::string m_timetable;

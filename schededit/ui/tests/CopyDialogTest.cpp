@@ -82,15 +82,14 @@ TEST(CopyDialog, CopyingFromAnotherFileTakesItsSequence)
     std::filesystem::copy_file(f.dir / "Fahrplan" / "DEMO.FP3", f.dir / "OTHER.FP3");
     const std::string crossing = doc.at(2, 3)->commandName;
     f.dialogs.fileNames.push_back(QStringLiteral("OTHER.FP3"));
-    f.runDialog = [](QDialog &dialog) {
+    const auto fill = fillCopyDialog({{CopyField::Source, QStringLiteral("2")},
+                                      {CopyField::First, QStringLiteral("3")},
+                                      {CopyField::DestinationLine, QStringLiteral("40")},
+                                      {CopyField::Last, QStringLiteral("4")}});
+    f.runDialog = [fill](QDialog &dialog) {
         auto &d = dynamic_cast<CopyLinesDialog &>(dialog);
         EXPECT_EQ(d.field(CopyField::Destination)->text(), QStringLiteral("1")); // the current sequence
-        d.field(CopyField::Source)->setText(QStringLiteral("2"));
-        d.field(CopyField::First)->setText(QStringLiteral("3"));
-        d.field(CopyField::DestinationLine)->setText(QStringLiteral("40"));
-        d.field(CopyField::Last)->setText(QStringLiteral("4"));
-        d.tryAccept();
-        return d.result() == QDialog::Accepted;
+        return fill(dialog);
     };
     f.editor->HandleMenuCommand(cmd::CopyFromFile);
     ASSERT_NE(doc.at(1, 40), nullptr);
@@ -98,6 +97,25 @@ TEST(CopyDialog, CopyingFromAnotherFileTakesItsSequence)
     EXPECT_EQ(doc.at(1, 42), nullptr);
     EXPECT_EQ(f.editor->gridWindow()->grid().text(39, col::Command), crossing);
     EXPECT_TRUE(f.dialogs.messages.empty());
+}
+
+// Lines of the other file that could not be read are shown, as when it is opened.
+TEST(CopyDialog, CopyingFromAFileWithDamagedLinesShowsWhatWasSkipped)
+{
+    EditorFixture f(true);
+    f.editor->start();
+    std::ofstream(f.file("OTHER.FP3"), std::ios::binary) << " 2,     3,,Lok,Nothalt,,,Lok,BR 01,,,0,0,,37,11,\r\n"
+                                                            " 2, 70000,,Lok,Nothalt,,,Lok,BR 01,,,0,0,,37,11,\r\n";
+    f.dialogs.fileNames.push_back(QStringLiteral("OTHER.FP3"));
+    f.runDialog = fillCopyDialog({{CopyField::Source, QStringLiteral("2")},
+                                  {CopyField::First, QStringLiteral("3")},
+                                  {CopyField::DestinationLine, QStringLiteral("40")},
+                                  {CopyField::Last, QStringLiteral("4")}});
+    f.editor->HandleMenuCommand(cmd::CopyFromFile);
+    ASSERT_NE(f.editor->document().at(1, 40), nullptr);
+    const auto [title, shown] = takeReadReport();
+    EXPECT_TRUE(title.contains(QStringLiteral("OTHER.FP3"))) << title.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("OTHER.FP3 Zeile 2: Zeilennummer 70000"))) << shown.toStdString();
 }
 
 } // namespace

@@ -179,25 +179,32 @@ TEST(EditorReadProblemTexts, EveryProblemHasItsTextInEachLanguage)
     }
 }
 
-TEST(EditorSave, SaveAsUpperCasesTheNameAndAsksBeforeReplacing)
+// The file gets the name the user typed ("Mein.fp3" stays "Mein.fp3"; ".fp3" is added
+// where it is missing), and an existing file is replaced only when the user agrees.
+TEST(EditorSave, SaveAsKeepsTheTypedNameAndAsksBeforeReplacing)
 {
     EditorFixture f;
     f.editor->start();
-    f.dialogs.fileNames = {QString::fromStdString(f.file("kopie"))};
+    f.dialogs.fileNames = {QString::fromStdString(f.file("Mein.fp3"))};
     f.editor->HandleMenuCommand(cmd::SaveAs);
-    EXPECT_EQ(f.editor->fileName(), f.file("KOPIE.FP3"));
-    EXPECT_EQ(f.bytes("KOPIE.FP3"), f.bytes("Fahrplan/DEMO.FP3"));
-    EXPECT_TRUE(f.editor->mainWindow()->windowTitle().endsWith(QString::fromStdString(f.file("KOPIE.FP3"))));
+    EXPECT_EQ(f.editor->fileName(), f.file("Mein.fp3"));
+    EXPECT_EQ(f.bytes("Mein.fp3"), f.bytes("Fahrplan/DEMO.FP3"));
+    EXPECT_FALSE(f.exists("MEIN.FP3"));
+    EXPECT_TRUE(f.editor->mainWindow()->windowTitle().endsWith(QString::fromStdString(f.file("Mein.fp3"))));
+    f.dialogs.fileNames = {QString::fromStdString(f.file("Kopie"))};
+    f.editor->HandleMenuCommand(cmd::SaveAs);
+    EXPECT_EQ(f.editor->fileName(), f.file("Kopie.fp3"));
+    EXPECT_TRUE(f.exists("Kopie.fp3"));
 
     // The same name again: asked; No writes nothing.
-    std::ofstream(f.file("KOPIE.FP3"), std::ios::trunc) << "old";
+    std::ofstream(f.file("Kopie.fp3"), std::ios::trunc) << "old";
     f.editor->document().modified = true;
-    f.dialogs.fileNames = {QString::fromStdString(f.file("kopie.fp3"))};
+    f.dialogs.fileNames = {QString::fromStdString(f.file("Kopie.fp3"))};
     f.dialogs.answers = {Answer::No};
     f.editor->HandleMenuCommand(cmd::SaveAs);
     ASSERT_EQ(f.dialogs.questions.size(), 1u);
     EXPECT_EQ(f.dialogs.questions[0].title, QStringLiteral("Datei vorhanden"));
-    EXPECT_EQ(f.bytes("KOPIE.FP3"), "old");
+    EXPECT_EQ(f.bytes("Kopie.fp3"), "old");
     EXPECT_TRUE(f.editor->document().modified);
 }
 
@@ -208,7 +215,7 @@ TEST(EditorSave, AFailedSaveIsReportedKeepsModifiedAndTheOldFile)
     std::filesystem::create_directories(f.dir / "ro");
     std::ofstream(f.file("ro/PLAN.FP3")) << "; 1, 0\r\n";
     ::chmod(f.file("ro").c_str(), 0555);
-    f.dialogs.fileNames = {QString::fromStdString(f.file("ro/plan.fp3"))};
+    f.dialogs.fileNames = {QString::fromStdString(f.file("ro/PLAN.FP3"))};
     f.dialogs.answers = {Answer::Yes};
     f.editor->document().modified = true;
     {
@@ -237,7 +244,7 @@ TEST(EditorNew, TheNewTimetableHasNoNameUntilOneIsChosen)
     f.dialogs.fileNames = {QString::fromStdString(f.file("neu"))};
     f.editor->HandleMenuCommand(cmd::Save);
     EXPECT_EQ(f.dialogs.requesterTitles.back(), QStringLiteral("Fahrplan speichern unter"));
-    EXPECT_EQ(f.bytes("NEU.FP3"), "; 1, 0\r\n");
+    EXPECT_EQ(f.bytes("neu.fp3"), "; 1, 0\r\n");
     EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3").substr(0, 3), " 1,");
 }
 
@@ -275,7 +282,7 @@ TEST(EditorSession, OpenSaveUnderANewNameQuit)
                                QString::fromStdString(f.file("Fahrplan/Abend"))};
         f.editor->actions().action(cmd::Open)->trigger();
         f.editor->actions().action(cmd::SaveAs)->trigger();
-        EXPECT_EQ(f.bytes("Fahrplan/ABEND.FP3"), f.bytes("Fahrplan/DEMO.FP3"));
+        EXPECT_EQ(f.bytes("Fahrplan/Abend.fp3"), f.bytes("Fahrplan/DEMO.FP3"));
         f.editor->actions().action(cmd::Exit)->trigger();
         EXPECT_TRUE(waitFor([&] { return f.exists("hubmenu.args"); }));
         EditorPreferences prefs;

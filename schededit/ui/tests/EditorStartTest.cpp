@@ -4,6 +4,7 @@
 
 #include <QMenuBar>
 #include <QToolBar>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace schededit;
@@ -50,14 +51,42 @@ TEST(EditorStart, AutoLoadOpensTheDemoTimetableAndShowsItsName)
     EXPECT_EQ(f.editor->valueLists().list(ValueListKind::BlockWord), "belegt\nfrei\nangefordert\nverfügbar");
 }
 
-TEST(EditorStart, WithoutAutoLoadTheNamedFileIsWhereSaveWrites)
+// Started without loading, the editor only offers the start timetable's name: the
+// timetable typed then is saved over that file only when the user chooses it and agrees.
+TEST(EditorStart, WithoutAutoLoadSaveAsksBeforeWritingOverTheNamedFile)
 {
     EditorFixture f(false);
     f.editor->start();
     EXPECT_EQ(f.editor->document().indexedCount(), 0u);
     EXPECT_EQ(f.editor->fileName(), "Fahrplan/DEMO.FP3");
+    EXPECT_FALSE(f.editor->savesToFileName());
     EXPECT_EQ(f.editor->mainWindow()->windowTitle(),
               QStringLiteral("    KALVORA Vanto   Fahrplan-Editor          V4.06B3"));
+    const std::string demo = f.bytes("Fahrplan/DEMO.FP3");
+    f.editor->document().modified = true;
+
+    // Save: the requester offers the name; cancelled, nothing is written.
+    f.editor->HandleMenuCommand(cmd::Save);
+    ASSERT_EQ(f.dialogs.requesterTitles.size(), 1u);
+    EXPECT_EQ(f.dialogs.proposedNames.back(), QStringLiteral("Fahrplan/DEMO.FP3"));
+    EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"), demo);
+    EXPECT_TRUE(f.editor->document().modified);
+
+    // The name chosen: replacing the file is asked; No writes nothing, Yes writes.
+    f.dialogs.fileNames = {QStringLiteral("Fahrplan/DEMO.FP3")};
+    f.dialogs.answers = {EditorDialogs::Answer::No};
+    f.editor->HandleMenuCommand(cmd::Save);
+    EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"), demo);
+    f.dialogs.fileNames = {QStringLiteral("Fahrplan/DEMO.FP3")};
+    f.dialogs.answers = {EditorDialogs::Answer::Yes};
+    f.editor->HandleMenuCommand(cmd::Save);
+    EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"), "; 1, 0\r\n");
+    EXPECT_FALSE(f.editor->document().modified);
+
+    // Saved there once, the next save writes without asking.
+    const size_t asked = f.dialogs.requesterTitles.size();
+    f.editor->HandleMenuCommand(cmd::Save);
+    EXPECT_EQ(f.dialogs.requesterTitles.size(), asked);
 }
 
 TEST(EditorStart, MissingLanguageAndOverlayFilesAreReportedAndTheBuiltInCatalogueStays)
@@ -85,16 +114,48 @@ TEST(EditorStart, FrenchReadsItsOwnOverlayAndTexts)
     EXPECT_EQ(f.editor->valueLists().list(ValueListKind::TurnoutWord, 'T'), "rund\ngerade\nangefordert");
 }
 
-TEST(EditorStart, LanguageSwitchRetranslatesButKeepsTheCatalogue)
+// After a change of language every text is in the new one at once: menus, the group and
+// command buttons, the command names and prompts; lines already written keep theirs.
+TEST(EditorStart, LanguageSwitchRetranslatesEveryTextAtOnce)
 {
     EditorFixture f;
     f.editor->start();
+    const std::string line2 = f.editor->document().at(1, 2)->groupName;
+    EditorMainWindow *w = f.editor->mainWindow();
+    auto commandButtons = [&] {
+        QStringList captions;
+        for (const QAction *a : w->findChild<QWidget *>(QStringLiteral("commandsB"))->findChildren<QAction *>())
+            captions << a->text();
+        return captions.join(QLatin1Char('|'));
+    };
+    auto prompt = [&] {
+        TimetableGrid &grid = f.editor->gridWindow()->callback();
+        f.editor->gridWindow()->goToLine(40);
+        grid.PickGroupFromPanel('B');
+        grid.PickCommandFromPanel(676);
+        QStringList lines;
+        for (const QLabel *l : w->findChild<QWidget *>(QStringLiteral("promptLines"))->findChildren<QLabel *>())
+            lines << l->text();
+        return lines.join(QLatin1Char('|'));
+    };
+    ASSERT_TRUE(prompt().contains(QStringLiteral("Blocknummer"))) << prompt().toStdString();
+    ASSERT_TRUE(commandButtons().contains(QStringLiteral("anfordern")));
+
     f.editor->HandleMenuCommand(cmd::LanguageFirst + 1);
     EXPECT_EQ(f.editor->actions().action(cmd::Save)->text(), QStringLiteral("Save"));
-    EXPECT_TRUE(f.editor->mainWindow()->windowTitle().contains(QStringLiteral("Timetable editor")));
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("Timetable editor")));
     EXPECT_TRUE(f.editor->actions().action(cmd::LanguageFirst + 1)->isChecked());
-    EXPECT_EQ(f.editor->catalogue().cell('A', 0, CommandCatalogue::GroupName), "SX-Adresse");
     EXPECT_EQ(f.editor->preferences().language, 2);
+    EXPECT_EQ(f.editor->catalogue().cell('A', 0, CommandCatalogue::GroupName), "SX address");
+    EXPECT_EQ(w->groupActions().front()->text(), QStringLiteral("SX (a)ddress"));
+    EXPECT_TRUE(commandButtons().contains(QStringLiteral("request for loco"))) << commandButtons().toStdString();
+    EXPECT_TRUE(prompt().contains(QStringLiteral("Enter block number"))) << prompt().toStdString();
+    EXPECT_EQ(f.editor->document().at(1, 2)->groupName, line2);
+
+    // And back.
+    f.editor->HandleMenuCommand(cmd::LanguageFirst);
+    EXPECT_EQ(f.editor->catalogue().cell('A', 0, CommandCatalogue::GroupName), "SX-Adresse");
+    EXPECT_TRUE(commandButtons().contains(QStringLiteral("anfordern"))) << commandButtons().toStdString();
 }
 
 TEST(EditorHelp, HelpPagesByLanguage)

@@ -4,7 +4,11 @@
 #include "common/GeneralPreferences.h"
 #include "kvtest/TempFolder.h"
 
+#include "common/ui/ReadReportTestSupport.h"
+
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -28,6 +32,7 @@ public:
     std::vector<Shown> questions;
     std::vector<Shown> messages;
     std::vector<QString> requesterTitles;
+    std::vector<QString> proposedNames; // what each file requester offered
     std::vector<QString> helpPages;
 
     Answer ask(QWidget *, const QString &title, const QString &text, bool, QMessageBox::Icon) override
@@ -39,13 +44,13 @@ public:
     {
         messages.push_back({title, text});
     }
-    QString openFileName(QWidget *, const QString &title, const QString &, const QString &) override
+    QString openFileName(QWidget *, const QString &title, const QString &proposed, const QString &) override
     {
-        return nextFile(title);
+        return nextFile(title, proposed);
     }
-    QString saveFileName(QWidget *, const QString &title, const QString &, const QString &) override
+    QString saveFileName(QWidget *, const QString &title, const QString &proposed, const QString &) override
     {
-        return nextFile(title);
+        return nextFile(title, proposed);
     }
     void openHelp(const QString &path) override { helpPages.push_back(path); }
     std::deque<QString> typed; // for askText; empty: cancelled
@@ -69,9 +74,10 @@ private:
         answers.pop_front();
         return a;
     }
-    QString nextFile(const QString &title)
+    QString nextFile(const QString &title, const QString &proposed)
     {
         requesterTitles.push_back(title);
+        proposedNames.push_back(proposed);
         if (fileNames.empty())
             return {};
         QString f = fileNames.front();
@@ -158,6 +164,30 @@ inline bool waitFor(const std::function<bool()> &condition, int ms = 30000)
         QThread::msleep(10);
     }
     return true;
+}
+
+// Plays a copy or move dialog: the fields typed, then OK; true when it was accepted.
+inline std::function<bool(QDialog &)> fillCopyDialog(std::vector<std::pair<CopyField, QString>> fields)
+{
+    return [fields](QDialog &dialog) {
+        auto &d = dynamic_cast<CopyLinesDialog &>(dialog);
+        for (const auto &[field, text] : fields)
+            d.field(field)->setText(text);
+        d.tryAccept();
+        return d.result() == QDialog::Accepted;
+    };
+}
+
+// The read report the editor shows, waited for: its title and text; it is closed then.
+// Both empty when none is shown.
+inline std::pair<QString, QString> takeReadReport()
+{
+    QDialog *report = nullptr;
+    if (!waitFor([&] { return (report = common::ui::test::shownReadReport()) != nullptr; }))
+        return {};
+    const std::pair<QString, QString> shown {report->windowTitle(), common::ui::test::readReportText(report)};
+    report->close();
+    return shown;
 }
 
 } // namespace schededit::test

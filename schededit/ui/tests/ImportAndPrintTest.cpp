@@ -49,9 +49,33 @@ TEST(Import, AnOlderTimetableBecomesTheModifiedFp3UnderItsNewName)
     EXPECT_EQ(f.editor->document().at(1, 2)->value2, "1");
     ASSERT_EQ(f.dialogs.messages.size(), 1u);
     EXPECT_EQ(f.dialogs.messages[0].title, QStringLiteral("Alten Fahrplan importieren"));
+    // The first save offers the new name.
+    f.dialogs.fileNames.push_back(QStringLiteral("Alt.fp3"));
     f.editor->HandleMenuCommand(cmd::Save);
+    EXPECT_EQ(f.dialogs.proposedNames.back(), QStringLiteral("Alt.fp3"));
     EXPECT_TRUE(f.exists("Alt.fp3"));
     EXPECT_FALSE(f.editor->document().modified);
+}
+
+// A line whose number does not fit its field is skipped and shown in the read report;
+// the sequence's header (loco and title) stays.
+TEST(Import, ALineNumberOutsideItsFieldIsSkippedShownAndLeavesTheHeader)
+{
+    EditorFixture f(false);
+    f.editor->start();
+    std::ofstream(f.file("Alt.fpw"), std::ios::binary) << "1,0,,BR 01,Bergfahrt,,,,,,,0,0,,\r\n"
+                                                          "1,65536,,Lok,Nothalt,,,Lok,BR 01,,,0,0,,\r\n";
+    f.dialogs.fileNames.push_back(QStringLiteral("Alt.fpw"));
+    f.editor->HandleMenuCommand(cmd::ImportOld);
+    const TimetableAction *header = f.editor->document().at(1, 0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->groupName, "BR 01");
+    EXPECT_EQ(header->commandName, "Bergfahrt");
+    EXPECT_EQ(f.editor->document().currentLocoName, "BR 01");
+    const QString shown = takeReadReport().second;
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("Alt.fpw Zeile 2: Zeilennummer 65536 au\u00DFerhalb von -32768..32767; "
+                                                 "Zeile \u00FCbergangen")))
+        << shown.toStdString();
 }
 
 namespace {

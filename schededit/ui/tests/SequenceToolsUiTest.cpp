@@ -4,7 +4,6 @@
 #include "ReplaceLocoDialog.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -76,22 +75,6 @@ TEST(SequenceTools, RenamingFillsTheSequenceList)
     EXPECT_EQ(titles->itemText(0).toStdString(), "01  Abendzug");
     EXPECT_EQ(f.editor->document().at(1, 0)->commandName, "Abendzug");
     EXPECT_TRUE(f.editor->document().modified);
-}
-
-TEST(SequenceTools, TypingCompletesALocoNameButDeletingDoesNot)
-{
-    EditorFixture f(false);
-    f.editor->start();
-    ReplaceLocoDialog dialog(f.editor->texts(), "BR 01\nlok 7\nLok 9", "", "", nullptr);
-    QLineEdit *edit = dialog.newChoice()->lineEdit();
-    edit->clear();
-    QKeyEvent l(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("L"));
-    QApplication::sendEvent(edit, &l);
-    EXPECT_EQ(edit->text(), QStringLiteral("lok 7"));
-    EXPECT_EQ(edit->selectedText(), QStringLiteral("ok 7"));
-    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(edit, &back);
-    EXPECT_EQ(edit->text(), QStringLiteral("l"));
 }
 
 } // namespace

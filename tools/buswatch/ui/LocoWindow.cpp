@@ -13,7 +13,10 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace buswatch {
 
@@ -26,6 +29,8 @@ LocoWindow::LocoWindow(LinkState &state, RequestGate &gate, platform::Clock &clo
                        bool large, QWidget *parent)
     : QDialog(parent), m_state(state), m_gate(gate), m_clock(clock), m_services(std::move(services))
 {
+    m_thaw.setSingleShot(true);
+    connect(&m_thaw, &QTimer::timeout, this, [this] { updateFromSlot(m_deferredSlot); });
     setWindowTitle(QStringLiteral("  SX2 Lok  "));
     setModal(false);
     auto *layout = new QVBoxLayout(this);
@@ -131,8 +136,16 @@ void LocoWindow::toggleFor(int slot)
 
 void LocoWindow::updateFromSlot(int slot)
 {
-    if (!isVisible() || slot != m_state.currentSlot() || m_clock.nowMs() < m_state.panelFreezeUntil)
+    if (!isVisible() || slot != m_state.currentSlot())
         return;
+    // While a command of the panel is on its way the slot's old values are not shown; the
+    // newest values are shown once that time is over, so a change that came meanwhile (the
+    // station's answer to an emergency stop) is not lost.
+    if (const int64_t wait = m_state.panelFreezeUntil - m_clock.nowMs(); wait > 0) {
+        m_deferredSlot = slot;
+        m_thaw.start(int(std::min<int64_t>(wait, 1000)) + 1);
+        return;
+    }
     bool correctionPending = false;
     {
         std::lock_guard<std::mutex> lock(m_state.linkMutex);

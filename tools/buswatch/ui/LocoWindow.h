@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -106,6 +107,8 @@ private:
     int m_lastSpeedSent = -1;
     FunctionBoxes m_boxes = FunctionBoxes::All;
     bool m_closing = false;
+    QTimer m_thaw;            // shows the slot once the panel's freeze is over
+    int m_deferredSlot = -1;
 };
 
 } // namespace buswatch

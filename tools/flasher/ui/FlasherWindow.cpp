@@ -85,6 +85,8 @@ FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options
 
     setWindowTitle(QString::fromUtf8("KALVORA Geräte-Update   V 0.97"));
     resize(510, 360);
+    // SIGTERM closes it as the operator would: its preferences are saved.
+    setProperty("kvMainWindow", true);
 
     GuiHost::Hooks hooks;
     hooks.setProgress = [this](Device d, int v) { m_tab[size_t(d)].progress->setValue(v); };

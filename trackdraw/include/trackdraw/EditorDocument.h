@@ -14,6 +14,7 @@
 // commands that replace or store it whole.
 namespace trackdraw {
 
+// In the diagram folder (diagram::kDiagramFolderName), where the route editor looks first.
 inline constexpr const char *kStartDiagramPath = "Stellwerk/Noname.bws";
 inline constexpr const char *kNewDiagramPath = "Noname.bws";
 
@@ -70,13 +71,26 @@ public:
     void newDiagram();
 
     // Writes the diagram and its flag file to the path (its folder made when missing).
-    // confirmOverwrite is asked when the file exists. Both files are replaced or neither;
-    // the modified state is cleared only when both were written.
+    // confirmOverwrite is asked when another file than the document's own exists there
+    // (the document's own: the file it was read from or last written to). Both files are
+    // replaced or neither; the modified state is cleared only when both were written.
     SaveResult save(const std::function<bool()> &confirmOverwrite);
+    // Whether path names the file the document was read from or last written to.
+    bool isOwnFile(const std::string &path) const;
+
+    // Unsaved work kept aside when the program is ended with nobody to ask: the diagram
+    // and its flag file under the recovery name beside the document (common::recoveryCopyPath);
+    // the document itself is not touched. The copy's path, or the write's failure.
+    common::WriteResult keepRecoveryCopy(std::string &copyPath) const;
+    // Takes a kept copy back: reads it and makes it the modified document of documentPath,
+    // whose file (when there is one) it may be saved over unasked.
+    diagram::ReadResult takeRecoveryCopy(const std::string &copyPath, const std::string &documentPath,
+                                         common::LogSink &log);
 
 private:
     diagram::Layout m_layout;
     std::string m_path = kStartDiagramPath;
+    std::string m_ownFile;   // the file read or written last; empty after New
     bool m_modified = false;
     buslink::AddressIndex m_addressIndex;
 };

@@ -5,6 +5,7 @@
 #include "diagram/Layout.h"
 
 #include <string>
+#include <vector>
 
 // The turnouts of the diagram as the editor changes them: the part list kept sorted by
 // turnout number with its first-part and next-on-block links, and the changes of a whole
@@ -17,6 +18,10 @@ bool isTurnoutSymbol(int kind);
 // Sorts the part list by turnout number (stable) and sets every turnout's first part and
 // part count and every section's first turnout part and the parts' next-on-block links.
 void RebuildTurnoutIndex(diagram::Layout &layout);
+
+// Every track section whose segments cover the cell (cx, cy), in ascending number: a
+// turnout placed there takes one of them, and the others are worth saying.
+std::vector<int> sectionsAtCell(const diagram::Layout &layout, int cx, int cy);
 
 // Adds a part of turnout `number` on section `block` at point (x, y) (cell corner + 1, no
 // label) and rebuilds the index; the new part's list position, and the turnout's block

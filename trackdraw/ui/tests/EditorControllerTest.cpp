@@ -44,6 +44,16 @@ TEST_F(Editor, CtrlHeldOrAnEmptyRememberedFileAskForTheDiagram)
     EXPECT_EQ(openRequests, 1);
 }
 
+TEST_F(Editor, AMissingRememberedDiagramIsSaidBeforeTheRequester)
+{
+    fs::remove(file("Demo.bws"));
+    EditorController &e = start(true);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(file("Demo.bws")))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(e.texts().text(1183)).section(QStringLiteral("%1"), 1)));
+    EXPECT_EQ(openRequests, 1);
+}
+
 TEST_F(Editor, AnEmptyRememberedFileAsksForTheDiagram)
 {
     std::ofstream(file("Demo.bws"), std::ios::trunc).close();
@@ -64,6 +74,17 @@ TEST_F(Editor, AMissingLanguageFileEndsTheStartWithoutWritingAFile)
     EXPECT_TRUE(messages[0].contains("Language file not found: trackdraw_V4.Lang_DE"));
     EXPECT_FALSE(fs::exists(file("QX_PREF_Alle_V3.pref")));
     EXPECT_FALSE(fs::exists(file("hubmenu-started")));
+}
+
+TEST_F(Editor, AMissingSettingsLanguageFileIsSaidWhenTheSettingsOpen)
+{
+    fs::copy(KV_RESOURCE_DIR, file("resources"), fs::copy_options::recursive);
+    fs::remove(file("resources/Setup_V4.Lang_DE"));
+    resourceDir = file("resources");
+    EditorController &e = start();
+    messages.clear();
+    e.command(CmdSettings);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error: File   Setup_V4.Lang_DE   Not found!")});
 }
 
 TEST_F(Editor, AnotherFirstLineAsksAndNoChangesNothing)
@@ -106,6 +127,101 @@ TEST_F(Editor, SaveAsWithANewNameWritesBothFilesAndACancelKeepsThePath)
     EXPECT_FALSE(e.document().modified());
     EXPECT_EQ(bytesOf(file("Copy.BWS")), bytesOf(file("Demo.bws")));
     EXPECT_EQ(bytesOf(file("Copy.drm")), bytesOf(file("Demo.drm")));
+}
+
+// Save writes the open diagram's own file unasked; only another existing file is asked
+// about, with Yes as the default where the user chose it in the requester.
+TEST_F(Editor, OnlyAnotherExistingFileIsAskedAboutBeforeItIsReplaced)
+{
+    EditorController &e = start();
+    e.document().setModified(true);
+    e.command(CmdSave);
+    EXPECT_TRUE(questions.isEmpty()) << questions.join('\n').toStdString();
+    EXPECT_FALSE(e.document().modified());
+
+    saveAsAnswer = QString::fromStdString(file("Demo.bws"));
+    e.command(CmdSaveAs);
+    EXPECT_TRUE(questions.isEmpty()) << "its own file chosen again";
+
+    std::ofstream(file("Other.bws")) << "KVA-GB-V3\r\n";
+    saveAsAnswer = QString::fromStdString(file("Other.bws"));
+    yes = false;
+    e.command(CmdSaveAs);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(overwriteYesDefault, QList<bool>{true});
+    EXPECT_EQ(bytesOf(file("Other.bws")), "KVA-GB-V3\r\n");
+    EXPECT_EQ(e.document().path(), file("Demo.bws"));
+
+    // After New, a file of the new diagram's name is another file: asked, No the default.
+    std::ofstream(file("Noname.bws")) << "KVA-GB-V3\r\n";
+    yes = true;
+    e.command(CmdNew);
+    e.document().setPath(file("Noname.bws"));
+    questions.clear();
+    e.command(CmdSave);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(overwriteYesDefault.last(), false);
+}
+
+// A diagram saved under a new name is the one the next start opens.
+TEST_F(Editor, SaveAsMakesTheNewDiagramTheRememberedOne)
+{
+    EditorController &e = start();
+    fs::create_directory(file("Stellwerk"));
+    saveAsAnswer = QString::fromStdString(file("Stellwerk/Mein.bws"));
+    e.command(CmdSaveAs);
+    ASSERT_EQ(e.document().path(), file("Stellwerk/Mein.bws"));
+    EXPECT_EQ(e.generalPreferences().autoLoadBWS, "Stellwerk/Mein.bws");
+    ASSERT_TRUE(e.quit());
+    questions.clear();
+    EditorController &next = start();
+    EXPECT_EQ(next.document().path(), file("Stellwerk/Mein.bws"));
+    EXPECT_EQ(openRequests, 0);
+}
+
+// SIGTERM with unsaved changes keeps them in a copy beside the diagram, which stays as it
+// was; the next start offers the copy: Yes takes it as the modified diagram, No leaves it.
+TEST_F(Editor, UnsavedChangesKeptAtTheSessionEndAreOfferedAtTheNextStart)
+{
+    const std::string diagram = bytesOf(file("Demo.bws"));
+    auto endWithAChange = [&] {
+        EditorController &e = start();
+        diagram::Block &block = e.document().layout().blocks[3];
+        ASSERT_GT(block.segmentCount, 0);
+        block.description = "Kept";
+        e.document().setModified(true);
+        e.endSession();
+        EXPECT_EQ(bytesOf(file("Demo.bws")), diagram);
+        ASSERT_TRUE(fs::exists(file("Demo~recovery.bws")));
+        ASSERT_TRUE(fs::exists(file("trackdraw.recovery")));
+    };
+
+    endWithAChange();
+    questions.clear();
+    yes = true;
+    EditorController &taken = start();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QString::fromStdString(file("Demo~recovery.bws"))));
+    EXPECT_EQ(taken.document().path(), file("Demo.bws"));
+    EXPECT_TRUE(taken.document().modified());
+    EXPECT_EQ(taken.document().layout().blocks[3].description, "Kept");
+    EXPECT_FALSE(fs::exists(file("Demo~recovery.bws")));
+    EXPECT_FALSE(fs::exists(file("Demo~recovery.drm")));
+    EXPECT_FALSE(fs::exists(file("trackdraw.recovery")));
+    // Its own file again: saved unasked.
+    questions.clear();
+    taken.command(CmdSave);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_NE(bytesOf(file("Demo.bws")).find("Kept"), std::string::npos);
+
+    std::ofstream(file("Demo.bws"), std::ios::binary | std::ios::trunc) << diagram;
+    endWithAChange();
+    yes = false;
+    EditorController &declined = start();
+    EXPECT_FALSE(declined.document().modified());
+    EXPECT_NE(declined.document().layout().blocks[3].description, "Kept");
+    EXPECT_TRUE(fs::exists(file("Demo~recovery.bws"))) << "the copy stays";
+    EXPECT_FALSE(fs::exists(file("trackdraw.recovery"))) << "and is not offered again";
 }
 
 TEST_F(Editor, AFailedSaveIsReportedAndKeepsTheChanges)

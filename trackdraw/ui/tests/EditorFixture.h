@@ -55,6 +55,11 @@ protected:
             questions << text;
             return yes;
         };
+        prompts.askOverwrite = [this](const QString &, const QString &text, bool yesIsDefault) {
+            questions << text;
+            overwriteYesDefault << yesIsDefault;
+            return yes;
+        };
         prompts.askSave = [this](const QString &text) {
             questions << text;
             return saveAnswer;
@@ -92,7 +97,7 @@ protected:
     EditorController &start(bool expectStarted = true)
     {
         platform::DataFolder folder(m_dir.string());
-        folder.setResourcePath(KV_RESOURCE_DIR);
+        folder.setResourcePath(resourceDir.empty() ? std::string(KV_RESOURCE_DIR) : resourceDir);
         EditorController::Options options;
         options.hubMenuPath = file("hubmenu-stub");
         options.screenSize = QSize(400, 300);
@@ -102,7 +107,9 @@ protected:
     }
 
     EditorController::Prompts prompts;
+    std::string resourceDir;   // empty: the shipped resources
     QStringList messages, questions;
+    QList<bool> overwriteYesDefault;   // the default answer of each overwrite question
     bool yes = true;
     bool ctrl = false;
     QMessageBox::StandardButton saveAnswer = QMessageBox::Cancel;

@@ -205,3 +205,22 @@ TEST_F(SheetPointers, APickOrMoveKeepsThePointerOnTheVisibleSheet)
     click(e, 200, 100, Qt::RightButton);
     EXPECT_EQ(leaveTo(outside), outside);
 }
+
+// The push-button, LED and level-crossing tools start with the pointer on the sheet where
+// their element is placed from.
+TEST_F(SheetPointers, ThePlacingToolsPutThePointerOnTheSheet)
+{
+    EditorController &e = start();
+    QWidget *canvas = e.window()->view()->canvas();
+    const struct {
+        int tool;
+        QPoint at;
+    } cases[] = {{19, {340, 50}}, {20, {390, 50}}, {26, {580, 50}}};
+    for (const auto &c : cases) {
+        QCursor::setPos(QPoint(3, 3));
+        e.command(c.tool);
+        EXPECT_EQ(canvas->mapFromGlobal(QCursor::pos()), c.at) << "tool " << c.tool;
+        press(e, Qt::Key_Escape);
+        e.command(CmdSelectTool);
+    }
+}

@@ -30,6 +30,18 @@ TEST_F(Editor, ThePointerFieldShowsWhetherTheSegmentMayEndThere)
     }
 }
 
+// A right click ends the drawing: the pointer field shows no segment end any more.
+TEST_F(Editor, ARightClickClearsThePointerField)
+{
+    EditorController &e = start();
+    e.command(CmdTrackTool);
+    e.sheetClicked(400, 300, Qt::LeftButton, Qt::NoModifier);
+    e.sheetMouseMoved(450, 300);
+    ASSERT_EQ(e.window()->statusPicture(CursorField), QStringLiteral("segment-end-horizontal"));
+    e.sheetClicked(450, 300, Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(e.window()->statusPicture(CursorField), QStringLiteral("segment-end-none"));
+}
+
 // Each port state has its picture beside its text; every language its flag.
 TEST_F(Editor, PortStatesAndLanguagesHaveTheirPictures)
 {

@@ -106,3 +106,35 @@ TEST_F(SheetDisplays, TheContextMenuCopiesAndDeletesTheBoxItWasOpenedOn)
     EXPECT_EQ(layout.displays[41].partCount, 1);
     EXPECT_EQ(layout.displayParts.back().y, 250) << "the copy stays";
 }
+
+TEST_F(SheetDisplays, ANewBoxGivenAnExistingNumberShowsAndKeepsThatDisplaysTexts)
+{
+    EditorController &e = start();
+    answerDialog(QStringLiteral("42"), QStringLiteral("Anzeig"), QStringLiteral("Gleis 1"));
+    e.command(24);
+    e.sheetClicked(300, 200, Qt::LeftButton, Qt::NoModifier);
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+    const auto &layout = e.document().layout();
+    ASSERT_EQ(layout.displays[42].partCount, 1);
+
+    // A second box: the number of the first names its display, whose texts the fields show;
+    // a free number afterwards leaves them as they were.
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TextDisplayDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown << dialog->nameField()->text();
+        dialog->numberBox()->setCurrentText(QStringLiteral("42"));
+        shown << dialog->nameField()->text() << dialog->textField()->text() << dialog->timerField()->text();
+        dialog->okButton()->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    e.command(24);
+    e.sheetClicked(300, 250, Qt::LeftButton, Qt::NoModifier);
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(shown, QStringList({QString(), QStringLiteral("Anzeig"), QStringLiteral("Gleis 1"), QStringLiteral("0")}));
+    EXPECT_EQ(layout.displays[42].partCount, 2);
+    EXPECT_EQ(layout.displays[42].text1, "Anzeig");
+    EXPECT_EQ(layout.displays[42].text2, "Gleis 1");
+}

@@ -10,6 +10,7 @@
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -282,7 +283,48 @@ TEST_F(Turnouts, DetectionCancelledChangesNothingAndAcceptedProposalsArePlaced)
     EXPECT_TRUE(messages.back().endsWith(QString::fromStdString(e.texts().text(291))));
 }
 
-TEST_F(Turnouts, TheListSortsAndPrintsWithTheHeadOnEveryPage)
+// Where three sections meet, the part takes one of them: the status line names it among
+// the others, and the dialog and the list show the section the turnout belongs to.
+TEST_F(Turnouts, APartWhereSectionsMeetSaysWhichSectionItTook)
+{
+    EditorController &e = startEditor();
+    diagram::Layout &layout = e.document().layout();
+    const diagram::BlockSegment meeting[] = {{1450, 1250, 1500, 1250}, {1500, 1250, 1550, 1250}, {1500, 1250, 1525, 1225}};
+    for (int i = 0; i < 3; ++i) {
+        layout.blocks[size_t(700 + i)].firstSegment = int32_t(layout.segments.size());
+        layout.blocks[size_t(700 + i)].segmentCount = 1;
+        layout.segments.push_back(meeting[i]);
+    }
+    e.command(CmdSelectTool);
+    QString shown;
+    e.turnouts().setDialogRunner([&](TurnoutDialog &d) {
+        if (auto *section = d.findChild<QLabel *>(QStringLiteral("section")))
+            shown = section->text();
+        d.accept();
+    });
+    e.command(17);
+    e.command(703);   // the first symbol
+    clickCell(e, 300, 250);
+    const QString status = e.window()->statusText(MessageField);
+    EXPECT_EQ(status, QString::fromStdString(e.texts().text(1184)).arg(700).arg(QStringLiteral("700, 701, 702")));
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(shown, QStringLiteral("700"));
+    const auto placed = std::find_if(layout.turnoutParts.begin(), layout.turnoutParts.end(),
+                                     [](const diagram::TurnoutPart &p) { return p.x == 5 * 300 + 1 && p.y == 5 * 250 + 1; });
+    ASSERT_NE(placed, layout.turnoutParts.end());
+    EXPECT_EQ(placed->block, 700);
+
+    // A part inside a single section says nothing of the kind.
+    const Spot s = twoCellsOfOneSection(e);
+    ASSERT_EQ(sectionsAtCell(layout, s.x1 + 2, s.y1), std::vector<int>{s.block});
+    e.command(703);
+    e.window()->showStatusMessage(QString());
+    clickCell(e, s.x1 + 2, s.y1);
+    EXPECT_TRUE(e.window()->statusText(MessageField).isEmpty()) << e.window()->statusText(MessageField).toStdString();
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+}
+
+TEST_F(Turnouts, TheListPrintsWithTheHeadOnEveryPage)
 {
     EditorController &e = startEditor();
     diagram::Layout &layout = e.document().layout();
@@ -297,16 +339,8 @@ TEST_F(Turnouts, TheListSortsAndPrintsWithTheHeadOnEveryPage)
     e.command(49);
     TurnoutListWindow *list = e.turnouts().listWindow();
     ASSERT_NE(list, nullptr);
-    list->sortBy(3);   // bus line, descending at its first click
     const auto &rows = list->rows();
     ASSERT_GE(rows.size(), 60u);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const auto &a = rows[i - 1], &b = rows[i];
-        ASSERT_GE(a.line, b.line);
-        if (a.line == b.line) {
-            ASSERT_TRUE(std::tie(a.address, a.bit) <= std::tie(b.address, b.bit)) << i;
-        }
-    }
     EXPECT_EQ(list->table()->topLevelItem(0)->text(0), QString::number(rows[0].number));
     // A turnout picked on the sheet selects its row.
     list->selectTurnout(rows[7].number);

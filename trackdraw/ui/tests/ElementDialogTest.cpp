@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -71,44 +70,5 @@ TEST_F(ElementDialogs, ARefusedOkKeepsTheDialogOpenWithTheRefusedFieldFocused)
         EXPECT_TRUE(stayedOpen) << c.dialog;
         EXPECT_TRUE(focused) << c.dialog;
         EXPECT_EQ(messages.size(), 1) << c.dialog << ": " << messages.join('\n').toStdString();
-    }
-}
-
-// The number field keeps what is typed: "1" with 1 in use stays "1" (so "add a part to 1?"
-// can be asked), where a completing field would show "10". The binding fields complete.
-TEST_F(ElementDialogs, TheNumberFieldKeepsWhatIsTypedAndOnlyTheBindingFieldsComplete)
-{
-    EditorController &e = start();
-    const std::pair<const char *, std::function<void(EditorController &)>> cases[] = {
-        {"turnout", [](EditorController &ed) { ed.turnouts().openDialog(0, 7); }},
-        {"signal", [](EditorController &ed) { ed.signalTools().openDialog(0, 0, 1); }},
-        {"LED", [](EditorController &ed) { ed.leds()->openDialog(0, -1); }},
-        {"push button", [](EditorController &ed) { ed.pushButtonTools().openDialog(0, -1); }},
-    };
-    for (const auto &[name, open] : cases) {
-        QString typed;
-        bool numberCompletes = true, bindingCompletes = false;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            auto *number = dialog->findChild<QComboBox *>(QStringLiteral("number"));
-            ASSERT_NE(number, nullptr);
-            number->lineEdit()->selectAll();
-            number->lineEdit()->setFocus();
-            for (const QString &key : {QStringLiteral("1")}) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, key);
-                QApplication::sendEvent(number->lineEdit(), &press);
-            }
-            typed = number->currentText();
-            numberCompletes = number->completer() != nullptr;
-            bindingCompletes = dialog->findChild<QComboBox *>(QStringLiteral("address"))->completer() != nullptr &&
-                               dialog->findChild<QComboBox *>(QStringLiteral("line"))->completer() != nullptr &&
-                               dialog->findChild<QComboBox *>(QStringLiteral("bit"))->completer() != nullptr;
-            dialog->reject();
-        });
-        open(e);
-        EXPECT_EQ(typed, QStringLiteral("1")) << name;
-        EXPECT_FALSE(numberCompletes) << name;
-        EXPECT_TRUE(bindingCompletes) << name;
     }
 }

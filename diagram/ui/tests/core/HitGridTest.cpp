@@ -91,6 +91,8 @@ std::unique_ptr<Layout> stationLayout()
 
     l->turntables[1].x = 700;
     l->turntables[1].y = 500;
+    l->turntables[1].busLine = 1;
+    l->turntables[1].address = 40;
     AddTurntableButtons(*l, 1);
     return l;
 }
@@ -154,6 +156,16 @@ TEST_F(HitGridTest, ClicksNameKindNumberAndPart)
         EXPECT_EQ(r.number, c.number) << c.what;
         EXPECT_EQ(r.part, c.part) << c.what;
     }
+}
+
+// A turntable whose address the reader dropped cannot be clicked: its buttons are not in
+// the grid.
+TEST_F(HitGridTest, ButtonsOfATurntableWithoutAddressAreNotHit)
+{
+    layout->turntables[1].address = 0;
+    grid->BuildHitGrid(*layout, 6400, 5120, 10);
+    for (const auto &[x, y] : {std::pair{720, 480}, std::pair{675, 515}, std::pair{680, 510}, std::pair{700, 510}})
+        EXPECT_EQ(grid->HitTestDiagram(*layout, x, y).kind, HitNothing) << x << "," << y;
 }
 
 TEST_F(HitGridTest, SeparatorMarkWhereBlocksMeetNotWhereTheyCross)

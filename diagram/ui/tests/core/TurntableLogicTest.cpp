@@ -40,12 +40,14 @@ TEST(TurntableByte, Decoding)
 std::unique_ptr<Layout> turntableLayout()
 {
     auto l = std::make_unique<Layout>();
-    Turntable &t = l->turntables[1];
-    t.address = 40;
-    t.busLine = 1;
-    t.x = 250;
-    t.y = 640;
-    AddTurntableButtons(*l, 1);
+    for (int n : {1, 3}) {
+        Turntable &t = l->turntables[size_t(n)];
+        t.address = int8_t(38 + 2 * n);
+        t.busLine = 1;
+        t.x = 250 * n;
+        t.y = 640;
+        AddTurntableButtons(*l, n);
+    }
     return l;
 }
 
@@ -171,6 +173,58 @@ TEST(TurntablePresses, ButtonsOutsideThePositionRangeDoNothing)
         const TurntablePress p = HandleTurntableInput(*l, b, 0, false);
         EXPECT_EQ(p.turntable, 0) << b;
         EXPECT_EQ(p.command, -1) << b;
+    }
+}
+
+TEST(TurntableUsable, OnTheDiagramWithABusLineAndAnAddressOneTo127)
+{
+    struct Case {
+        int turntable, line, address, x;
+        bool usable;
+        const char *what;
+    } cases[] = {
+        {1, 1, 40, 250, true, "the demo's turntable"},
+        {1, 0, 1, 1, true, "address 1 on the loco line"},
+        {1, 8, 127, 250, true, "address 127 on line 8"},
+        {1, 1, 0, 250, false, "address dropped by the reader"},
+        {1, 1, -5, 250, false, "negative address"},
+        {1, 9, 40, 250, false, "no such bus line"},
+        {1, -1, 40, 250, false, "negative bus line"},
+        {1, 1, 40, 0, false, "not on the diagram"},
+        {0, 1, 40, 250, false, "turntable 0"},
+        {5, 1, 40, 250, false, "turntable 5"},
+    };
+    for (const Case &c : cases) {
+        Layout l;
+        if (c.turntable >= 1 && c.turntable <= 4) {
+            Turntable &t = l.turntables[size_t(c.turntable)];
+            t.busLine = int8_t(c.line);
+            t.address = int8_t(c.address);
+            t.x = c.x;
+        }
+        EXPECT_EQ(turntableUsable(l, c.turntable), c.usable) << c.what;
+    }
+}
+
+// A click on "?", "go" or "180" of a turntable that cannot be driven writes nothing (it would
+// go to address 0) and presses no button; "+" and "-" do nothing either.
+TEST(TurntablePresses, ButtonsOfAnUnusableTurntableDoNothing)
+{
+    for (const bool dropped : {true, false}) {
+        auto l = turntableLayout();
+        if (dropped)
+            l->turntables[1].address = 0;
+        else
+            l->turntables[1].x = 0;
+        l->turntables[1].targetPosition = 7;
+        for (int b = 512; b <= 516; ++b) {
+            const TurntablePress p = HandleTurntableInput(*l, b, 0, true);
+            EXPECT_EQ(p.turntable, 0) << b;
+            EXPECT_EQ(p.command, -1) << b;
+            EXPECT_EQ(p.pressedButton, 0) << b;
+            EXPECT_EQ(l->buttons[size_t(b)].state, 0) << b;
+        }
+        EXPECT_EQ(l->turntables[1].targetPosition, 7);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "kvtest/TempFolder.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,42 @@ TEST(BusWatchWindows, FixedWindowsCutNoTextInAnyLanguage)
                 << loco->systemList()->currentText().toStdString() << ": "
                 << found.join(QLatin1Char('|')).toStdString();
         }
+        controller.endSession();
+    }
+    kvtest::removeTempFolder(folder);
+}
+
+// A change of the shown slot that comes while the panel's own command is on its way (the
+// station's answer to an emergency stop, on a fast machine) is shown once that time is over,
+// not dropped until the next change.
+TEST(BusWatchWindows, ASlotChangeDuringThePanelsFreezeIsShownAfterIt)
+{
+    const fs::path folder = kvtest::makeTempFolder("bwfreeze");
+    std::ofstream(folder / "ZADedAvazivu.pref", std::ios::binary) << "[Interface]\r\nComPort = 0\r\n";
+    {
+        BusWatchController::Options options;
+        options.startHubMenu = false;
+        options.message = [](const QString &, const QString &) {};
+        options.linkMessage = options.message;
+        options.ask = [](const QString &, const QString &) { return false; };
+        platform::Clock &clock = platform::SystemClock::instance();
+        BusWatchController controller(platform::DataFolder(folder.string()), clock, options);
+        ASSERT_TRUE(controller.start());
+        controller.window()->locoButton()->click();
+        LocoWindow *loco = controller.locoWindow();
+        ASSERT_TRUE(waitFor([&] { return loco->isVisible(); }));
+
+        LinkState &state = controller.state();
+        ImageBytes image = state.image();
+        image[size_t(slotOffset(0, ColFormat))] = FormatDccShort;
+        image[size_t(slotOffset(0, ColAddressLow))] = 9;
+        image[size_t(slotOffset(0, ColSpeed))] = 1;   // an emergency stop
+        state.storeImage(image);
+        state.setCurrentSlot(0);
+        state.panelFreezeUntil = clock.nowMs() + 300;
+        loco->updateFromSlot(0);
+        EXPECT_NE(loco->speedLabel()->text(), QStringLiteral("NHLT"));
+        EXPECT_TRUE(waitFor([&] { return loco->speedLabel()->text() == QStringLiteral("NHLT"); }, 10000));
         controller.endSession();
     }
     kvtest::removeTempFolder(folder);

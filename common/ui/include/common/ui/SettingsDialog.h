@@ -60,6 +60,13 @@ public:
     virtual QString chooseLayoutFile(bool diagram, const QString &startPath) = 0;
 };
 
+// Reads the settings-dialog texts of the current language anew, as every program does when
+// its settings dialog opens. A missing file is said through `message` (title "Error", the
+// file named); the dialog's texts then stay as they were.
+void LoadSetupTextsSaying(common::LanguageTexts &texts,
+                          const std::function<void(const QString &title, const QString &text)> &message,
+                          common::LogSink &log = common::NullLog::instance());
+
 // The colour chooser as the dialog calls it: the start colour and the program's custom
 // colours; an invalid colour when cancelled. Tests replace it.
 using ColourChooser = std::function<QColor(const QColor &start, QWidget *owner)>;

@@ -86,6 +86,9 @@ public:
     // The aspect every signal is drawn with whatever the bus says (the editors' preview 100,
     // the route editor's dark 6); -1, the default, draws the live aspects.
     void setFixedSignalAspect(int aspect) { m_fixedSignalAspect = aspect; }
+    // The editor draws every turntable on the sheet, also one without an address to be given
+    // one; unset, only a turntable the desk can drive is drawn (turntableUsable).
+    void setUnusableTurntablesDrawn(bool drawn) { m_unusableTurntablesDrawn = drawn; }
     // Called after every block drawing (the block request window follows it).
     void setBlockDrawn(std::function<void(int)> callback) { m_blockDrawn = std::move(callback); }
 
@@ -160,6 +163,7 @@ private:
     const HitGrid *m_grid = nullptr;
     bool m_crossedOffLeds = false;
     bool m_wholeTurnoutFigures = false;
+    bool m_unusableTurntablesDrawn = false;
     int m_fixedSignalAspect = -1;
     // The painter of the full redraw in progress; read by the other thread to learn
     // that it does not hold the surface.

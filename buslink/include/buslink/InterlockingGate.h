@@ -1,0 +1,105 @@
+#pragma once
+
+#include "diagram/Layout.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The interlocking gate: the one place that decides whether a requester may throw a turnout,
+// let a signal leave stop, take or give back a block, and what a route's release frees.
+// Every path asks it before it acts: clicks, batches, route activation and deactivation
+// elements, the request check and the release, the timetable's object commands, network
+// requests and the restore at start. It only reads the layout; the caller acts and reports a
+// refusal (refusalText) in the operation log, which is also the desk's status bar.
+namespace buslink {
+
+// Who asks: the operator (clicks, batches, network clients), a route's element, or the
+// timetable, which handles the holds of its own requests itself.
+enum class GateAsker { Operator, Route, Timetable };
+
+struct GateRequester {
+    GateAsker asker = GateAsker::Operator;
+    std::string name; // the requester: a loco, "FS" + route, "SQ" + sequence; empty: the operator
+    int route = 0;    // the route whose element asks (activation or deactivation), 0 for none
+    // The operator held Shift: a turnout held without a route, or lying in a block that is not
+    // free, may be thrown all the same. Nothing overrides a route's hold.
+    bool shift = false;
+};
+
+inline GateRequester operatorRequest(bool shift = false) { return {GateAsker::Operator, {}, 0, shift}; }
+inline GateRequester routeRequest(int route, const std::string &requester)
+{
+    return {GateAsker::Route, requester, route, false};
+}
+inline GateRequester timetableRequest(const std::string &requester) { return {GateAsker::Timetable, requester, 0, false}; }
+
+enum class GateReason {
+    None,
+    HeldByRoute,       // a route of another requester holds the object
+    HeldByOther,       // another requester holds the object (by hand, by the timetable)
+    BlockOccupied,     // the turnout's block, or a block the signal guards, is occupied
+    BlockNotReserved,  // a block the signal guards is not reserved for the route that sets it
+    WriteRefused,      // the bus did not take the write (its lane is full)
+};
+
+struct GateAnswer {
+    GateReason reason = GateReason::None;
+    int kind = 0;       // diagram::KindTurnout, KindSignal or KindBlock: the object asked about
+    int number = 0;
+    int block = 0;      // the block that decided, for the block reasons
+    int route = 0;      // the route that holds the object, for HeldByRoute
+    std::string holder; // who holds it
+    bool allowed() const { return reason == GateReason::None; }
+};
+
+class InterlockingGate {
+public:
+    explicit InterlockingGate(const diagram::Layout &layout) : m_layout(layout) {}
+
+    // Whether the route holds what its check list names (its check passed, it is being set,
+    // is set or is being taken back, and it was not released since).
+    bool routeHolds(int route) const;
+    // A route other than exceptRoute that holds the object and names it (check list, and for a
+    // turnout also its activation set); with holder non-empty only a route of that requester,
+    // with otherThan non-empty only a route of another requester. 0 when none.
+    int routeHolding(int kind, int number, int exceptRoute = 0, const std::string &holder = {},
+                     const std::string &otherThan = {}) const;
+    // Who holds the object: the turnout's or signal's holder, a block's holder while it is
+    // requested (states 2..5). Empty for nobody or a number outside the tables.
+    std::string holderOf(int kind, int number) const;
+
+    // May the requester throw the turnout: no route but the asking one holds it, no other
+    // requester holds it, and its block is not occupied (but by the requester's own train).
+    GateAnswer mayThrowTurnout(int turnout, const GateRequester &who) const;
+    // May the signal leave stop: every block it guards is free; for a route, every one is
+    // reserved for that route's requester; for anyone else, none is held by a route of
+    // another requester. guarded: the blocks the signal guards.
+    GateAnswer maySignalLeaveStop(int signal, const GateRequester &who, const std::vector<int> &guarded) const;
+    // The same with the blocks the signal guards as the layout gives them.
+    GateAnswer maySignalLeaveStop(int signal, const GateRequester &who) const;
+    // May the block's reservation change hands: be given to newHolder (BN, a check, a
+    // deactivation's request) or, with newHolder empty, be given back (BF, the request window's
+    // release, the marking reset). Refused while a route of another requester holds it, or a
+    // route's check reserved it tentatively (4, 5) for another; a release is refused while any
+    // route holds it. A block held by hand for another loco may be renamed (BN) but a
+    // reservation (newHolder non-empty with exclusive set) may not take it.
+    GateAnswer mayBlockChangeHands(int block, const std::string &newHolder, bool exclusive = false) const;
+    // May a requester reserve a turnout or signal: nobody holds it, or the requester does.
+    GateAnswer mayReserve(int kind, int number, const std::string &requester) const;
+    // Whether the release of route frees the object: it is held by owner (any holder for the
+    // global reset) and no other route of its holder still names it.
+    bool releaseFrees(int kind, int number, int route, const std::string &owner, bool everyone) const;
+
+private:
+    const diagram::Layout &m_layout;
+};
+
+// The refusal as the operation log shows it: "<object> <nnn> " and the reason, in the desk's
+// language (UI texts 202/203/205 and 780..784).
+std::string refusalText(const GateAnswer &answer, const std::function<std::string(int)> &uiText);
+
+// An answer for a write the bus refused.
+GateAnswer writeRefused(int kind, int number);
+
+} // namespace buslink

@@ -1,0 +1,207 @@
+#include "buslink/InterlockingGate.h"
+
+#include "common/Val.h"
+#include "diagram/SignalBits.h"
+
+namespace buslink {
+
+namespace {
+
+template <typename T> const T *entryAt(const std::vector<T> &table, int n)
+{
+    return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
+}
+
+bool requested(int state) { return state >= 2 && state <= 5; }
+
+GateAnswer refuse(GateReason reason, int kind, int number, int block = 0, int route = 0, std::string holder = {})
+{
+    return GateAnswer{reason, kind, number, block, route, std::move(holder)};
+}
+
+} // namespace
+
+bool InterlockingGate::routeHolds(int route) const
+{
+    const diagram::Route *r = entryAt(m_layout.routes, route);
+    return r && r->holdsObjects && r->state >= 3 && r->state <= 11;
+}
+
+int InterlockingGate::routeHolding(int kind, int number, int exceptRoute, const std::string &holder,
+                                   const std::string &otherThan) const
+{
+    const auto &list = m_layout.checkEntries;
+    for (size_t n = 1; n < m_layout.routes.size(); ++n) {
+        const diagram::Route &r = m_layout.routes[n];
+        if (int(n) == exceptRoute || !routeHolds(int(n)) || (!holder.empty() && r.requester != holder)
+            || (!otherThan.empty() && r.requester == otherThan) || r.firstCheckEntry < 1)
+            continue;
+        for (size_t i = size_t(r.firstCheckEntry) - 1; i < list.size() && list[i].route == int(n); ++i)
+            if (list[i].kind == kind && list[i].element == number)
+                return int(n);
+    }
+    return 0;
+}
+
+std::string InterlockingGate::holderOf(int kind, int number) const
+{
+    if (kind == diagram::KindBlock) {
+        const diagram::Block *b = entryAt(m_layout.blocks, number);
+        return b && requested(b->state) ? b->requestLoco : std::string();
+    }
+    if (kind == diagram::KindTurnout) {
+        const diagram::Turnout *t = entryAt(m_layout.turnouts, number);
+        return t ? t->requestLoco : std::string();
+    }
+    if (kind == diagram::KindSignal) {
+        const diagram::Signal *s = entryAt(m_layout.signals, number);
+        return s ? s->requestLoco : std::string();
+    }
+    return {};
+}
+
+GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &who) const
+{
+    const diagram::Turnout *t = entryAt(m_layout.turnouts, turnout);
+    if (!t)
+        return {};
+    const int kind = diagram::KindTurnout;
+    const std::string &holder = t->requestLoco;
+    // A route holds the turnout while its requester holds it and its check list names it: no
+    // one but that route throws it, not even another route of the same requester (its train may
+    // still be on it).
+    if (!holder.empty())
+        if (const int route = routeHolding(kind, turnout, who.route, holder))
+            return refuse(GateReason::HeldByRoute, kind, turnout, 0, route, holder);
+    if (who.shift)
+        return {};
+    if (const diagram::Block *b = entryAt(m_layout.blocks, t->block)) {
+        const bool occupied = diagram::blockStateOccupied(b->state);
+        if (who.asker == GateAsker::Operator) {
+            // By hand only in a free block.
+            if (occupied)
+                return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
+            if (b->state != 0)
+                return refuse(GateReason::HeldByOther, kind, turnout, t->block, 0, b->requestLoco);
+        } else if (occupied) {
+            // A route being set: not under a train, unless it is the requester's own train in the
+            // requester's own block (a start block with its exit turnouts); a route being taken
+            // back: under no train at all. The timetable keeps the requests it made itself: only a
+            // train in a block nobody requested stops it.
+            const diagram::Route *r = entryAt(m_layout.routes, who.route);
+            const bool activating = r && (r->state == 3 || r->state == 4);
+            const bool own = b->state != 1
+                && (who.asker == GateAsker::Timetable
+                    || (activating && !b->requestLoco.empty() && b->requestLoco == who.name));
+            if (!own)
+                return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
+        }
+    }
+    if (!holder.empty() && holder != who.name && who.asker != GateAsker::Timetable)
+        return refuse(GateReason::HeldByOther, kind, turnout, 0, 0, holder);
+    return {};
+}
+
+GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester &who,
+                                                const std::vector<int> &guarded) const
+{
+    const int kind = diagram::KindSignal;
+    for (const int n : guarded) {
+        const diagram::Block *b = entryAt(m_layout.blocks, n);
+        if (!b)
+            continue;
+        if (diagram::blockStateOccupied(b->state))
+            return refuse(GateReason::BlockOccupied, kind, signal, n);
+        if (who.asker == GateAsker::Route) {
+            if (!requested(b->state) || b->requestLoco != who.name)
+                return refuse(GateReason::BlockNotReserved, kind, signal, n, who.route, b->requestLoco);
+        } else if (requested(b->state)) {
+            if (const int route = routeHolding(diagram::KindBlock, n, 0, b->requestLoco, who.name))
+                return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
+        }
+    }
+    return {};
+}
+
+GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester &who) const
+{
+    const diagram::Signal *s = entryAt(m_layout.signals, signal);
+    if (!s)
+        return {};
+    const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(m_layout, *s);
+    std::vector<int> guarded;
+    for (const int n : {g.first, g.second})
+        if (n > 0)
+            guarded.push_back(n);
+    return maySignalLeaveStop(signal, who, guarded);
+}
+
+GateAnswer InterlockingGate::mayBlockChangeHands(int block, const std::string &newHolder, bool exclusive) const
+{
+    const diagram::Block *b = entryAt(m_layout.blocks, block);
+    if (!b || !requested(b->state))
+        return {};
+    const int kind = diagram::KindBlock;
+    const bool sameHolder = !newHolder.empty() && b->requestLoco == newHolder;
+    // Reserved tentatively by a route's check: the route's until its activation reaches it.
+    if ((b->state == 4 || b->state == 5) && !sameHolder)
+        return refuse(GateReason::HeldByRoute, kind, block, block, b->route, b->requestLoco);
+    if (const int route = routeHolding(kind, block, 0, b->requestLoco)) {
+        if (!sameHolder)
+            return refuse(GateReason::HeldByRoute, kind, block, block, route, b->requestLoco);
+    }
+    if (exclusive && !b->requestLoco.empty() && !sameHolder)
+        return refuse(GateReason::HeldByOther, kind, block, block, 0, b->requestLoco);
+    return {};
+}
+
+GateAnswer InterlockingGate::mayReserve(int kind, int number, const std::string &requester) const
+{
+    const std::string holder = holderOf(kind, number);
+    if (holder.empty() || holder == requester)
+        return {};
+    if (const int route = routeHolding(kind, number, 0, holder))
+        return refuse(GateReason::HeldByRoute, kind, number, 0, route, holder);
+    return refuse(GateReason::HeldByOther, kind, number, 0, 0, holder);
+}
+
+bool InterlockingGate::releaseFrees(int kind, int number, int route, const std::string &owner, bool everyone) const
+{
+    const std::string holder = holderOf(kind, number);
+    if (!everyone && holder != owner)
+        return false;
+    // Another route of the holder still names it: it stays that route's.
+    return holder.empty() || routeHolding(kind, number, route, holder) == 0;
+}
+
+GateAnswer writeRefused(int kind, int number) { return refuse(GateReason::WriteRefused, kind, number); }
+
+std::string refusalText(const GateAnswer &a, const std::function<std::string(int)> &uiText)
+{
+    const int label = a.kind == diagram::KindBlock ? 202 : a.kind == diagram::KindTurnout ? 203 : 205;
+    std::string line = uiText(label) + " " + common::zeroPadded(a.number, 3) + " ";
+    switch (a.reason) {
+    case GateReason::None:
+        return {};
+    case GateReason::HeldByRoute:
+        line += uiText(780) + common::zeroPadded(a.route, 3) + " (" + a.holder + ")";
+        break;
+    case GateReason::HeldByOther:
+        line += uiText(781) + a.holder;
+        if (a.block > 0 && a.kind != diagram::KindBlock)
+            line += " (" + uiText(202) + " " + common::zeroPadded(a.block, 3) + ")";
+        break;
+    case GateReason::BlockOccupied:
+        line += uiText(782) + common::zeroPadded(a.block, 3);
+        break;
+    case GateReason::BlockNotReserved:
+        line += uiText(783) + common::zeroPadded(a.block, 3);
+        break;
+    case GateReason::WriteRefused:
+        line += uiText(784);
+        break;
+    }
+    return line;
+}
+
+} // namespace buslink

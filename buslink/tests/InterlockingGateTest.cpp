@@ -1,0 +1,277 @@
+// The interlocking gate on the demo layout: every path that throws a turnout, clears a
+// signal or hands a block on asks it, and a refusal is told in the operation log.
+//
+// The demo's route 1 holds blocks 3 and 1, turnout 1 straight and signal 4; route 2 holds
+// blocks 3 and 2, turnout 1 diverging and signal 4.
+#include "RouteTestRig.h"
+
+#include "buslink/InterlockingCheck.h"
+#include "diagram/SignalBits.h"
+#include "opsdesk/BlockInfo.h"
+
+#include <gtest/gtest.h>
+
+using namespace buslink;
+using namespace buslink::test;
+
+namespace {
+
+bool logged(const std::vector<std::string> &log, const std::string &part)
+{
+    return std::any_of(log.begin(), log.end(), [&](const std::string &l) { return l.find(part) != std::string::npos; });
+}
+
+// Route 2 set for V200: turnout 1 diverging, held for V200.
+void setRoute2ForV200(RouteRig &rig)
+{
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
+    rig.drain();
+    ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+    ASSERT_EQ(rig.turnoutHolder(1), "V200");
+}
+
+} // namespace
+
+// A route taken back before its check holds nothing: its deactivation set must not throw a
+// turnout another route holds under that route's train.
+TEST(InterlockingGate, DeactivationOfARouteReleasedBeforeItsCheckLeavesAnotherRoutesTurnout)
+{
+    RouteRig rig;
+    // Route 1's deactivation set puts turnout 1 straight.
+    diagram::RouteElement &first = rig.layout.deactivationElements[size_t(rig.layout.routes[1].firstDeactivationElement) - 1];
+    ASSERT_EQ(first.route, 1);
+    first = diagram::RouteElement{1, diagram::KindTurnout, 1, "0"};
+    setRoute2ForV200(rig);
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
+    ASSERT_EQ(rig.state(1), RouteDeactivatingManual);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    rig.drain();
+
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+    EXPECT_EQ(rig.turnoutHolder(1), "V200");
+    EXPECT_TRUE(logged(rig.host.operationLog, "<203> 001 <780>002 (V200)"));
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
+// The toolbar's batches leave the turnouts of set routes (and those under a train) alone.
+TEST(InterlockingGate, TurnoutBatchesSkipTurnoutsOfSetRoutes)
+{
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        RouteRig rig;
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.drain();
+        const int position = rig.layout.turnouts[1].commandedPosition;
+        rig.outputs.turnouts.startBatch(mode);
+        for (int i = 0; i < 200 && rig.outputs.turnouts.batch().active; ++i) {
+            rig.outputs.turnouts.SwitchAllTurnoutsStep();
+            rig.cycle();
+            rig.tick(500);
+        }
+        rig.drain();
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, position);
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+        if (mode != 0)
+            EXPECT_TRUE(logged(rig.desk.log, "<203> 001 <780>001 (FS001)"));
+    }
+}
+
+// A turnout write the bus refuses (its lane is full) is a failed step: the route is taken
+// back, never set with its signal at proceed over a turnout that did not move.
+TEST(InterlockingGate, RefusedTurnoutWriteAbandonsTheActivation)
+{
+    RouteRig rig;
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+    const int32_t turnoutElement = rig.layout.routes[2].firstActivationElement + 1;
+    ASSERT_EQ(rig.layout.activationElements[size_t(turnoutElement) - 1].kind, diagram::KindTurnout);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.routes[2].activationCursor == turnoutElement; }));
+    rig.drain();
+    rig.tick(10000);
+    rig.fillDeskLane();
+    rig.runner.RouteActivationStep(2, "V200");
+
+    EXPECT_EQ(rig.state(2), RouteDeactivatingTimetable);
+    EXPECT_TRUE(logged(rig.host.operationLog, "<203> 001 <784>"));
+    EXPECT_TRUE(logged(rig.host.operationLog, "Fahrstrasse 002, Lok V200: <203> 001 <784>  -> Fahrstrasse wird aufgelöst"));
+    bool everSet = false;
+    ASSERT_TRUE(rig.cyclesUntil([&] {
+        everSet = everSet || rig.state(2) == RouteSetTimetable;
+        return rig.state(2) == RouteIdle;
+    }, 50000));
+    EXPECT_FALSE(everSet);
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
+    const diagram::Signal &s = rig.layout.signals[4];
+    EXPECT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
+    EXPECT_EQ(rig.turnoutHolder(1), "");
+}
+
+// A forced release (a break while the route is in its check, another route's element on an
+// idle route) frees only what the route reserved: never a block requested for another loco.
+TEST(InterlockingGate, ForcedReleaseKeepsAnotherLocosBlockRequest)
+{
+    opsdesk::BlockRequestHost blockHost;
+    {
+        SCOPED_TRACE("break during the check");
+        RouteRig rig;
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blockHost));
+        ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+        rig.runner.RequestRouteActivation(2, 0, 0, "V200", 0, true);
+        ASSERT_EQ(rig.state(2), RouteReleaseNow);
+        ASSERT_TRUE(rig.setToState(2, RouteIdle));
+        EXPECT_EQ(rig.blockState(2), 2);
+        EXPECT_EQ(rig.layout.blocks[2].requestLoco, "BR01");
+    }
+    {
+        SCOPED_TRACE("another route's element");
+        RouteRig rig;
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blockHost));
+        rig.layout.turnouts[1].requestLoco = "BR01";
+        rig.runner.ReleaseRoute(2, "", 1);
+        EXPECT_EQ(rig.blockState(2), 2);
+        EXPECT_EQ(rig.layout.blocks[2].requestLoco, "BR01");
+        EXPECT_EQ(rig.turnoutHolder(1), "BR01");
+    }
+    {
+        SCOPED_TRACE("a break of a route being set gives back its own");
+        RouteRig rig;
+        setRoute2ForV200(rig);
+        rig.runner.RequestRouteActivation(2, 0, 0, "V200", 0, true);
+        ASSERT_TRUE(rig.setToState(2, RouteIdle));
+        EXPECT_EQ(rig.blockState(2), 0);
+        EXPECT_EQ(rig.blockState(3), 0);
+        EXPECT_EQ(rig.turnoutHolder(1), "");
+    }
+}
+
+// A route restored as set for a loco (the operating state keeps no requester) is released
+// with everything it holds.
+TEST(InterlockingGate, RouteRestoredAsSetForALocoReleasesWhatItHolds)
+{
+    RouteRig rig;
+    setRoute2ForV200(rig);
+    // What the operating state gives back at the next start.
+    rig.layout.routes[2].requester.clear();
+    for (int b : {2, 3})
+        rig.layout.blocks[size_t(b)].route = 0;
+    rig.runner.layoutLoaded();
+    EXPECT_EQ(rig.layout.routes[2].requester, "V200");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+
+    rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    EXPECT_EQ(rig.blockState(2), 0);
+    EXPECT_EQ(rig.blockState(3), 0);
+    EXPECT_EQ(rig.turnoutHolder(1), "");
+    EXPECT_EQ(rig.signalHolder(4), "");
+}
+
+// A restored route whose objects another requester holds is given back at once.
+TEST(InterlockingGate, RestoredRouteOverAnothersBlockIsGivenBack)
+{
+    RouteRig rig;
+    setRoute2ForV200(rig);
+    rig.layout.routes[2].requester.clear();
+    rig.layout.blocks[2].requestLoco = "BR01";
+    rig.runner.layoutLoaded();
+    EXPECT_EQ(rig.state(2), RouteReleaseNow);
+    EXPECT_TRUE(logged(rig.host.operationLog, "<202> 002 <781>BR01"));
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    EXPECT_EQ(rig.layout.blocks[2].requestLoco, "BR01");
+    EXPECT_EQ(rig.turnoutHolder(1), "");
+}
+
+// A block is released behind its train only once the train was seen in it: a "free" reading
+// of a block the train never entered (a bus image copied from another line) releases nothing.
+TEST(InterlockingGate, ReleaseWhenFreeWaitsUntilTheTrainWasSeenInTheBlock)
+{
+    RouteRig rig;
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 1), 1);
+    ASSERT_TRUE(rig.setToState(2, RouteSetTimetable));
+    ASSERT_EQ(rig.layout.blocks[2].releaseWhenFree, 1);
+    // The image says occupied without the block having been evaluated, then a frame reads free.
+    rig.link.image().set(1, 10, rig.link.image().get(1, 10) | 0x02);
+    rig.evaluator.EvaluateBusChange(1, 10, rig.link.image().get(1, 10) & ~0x02, 1);
+    rig.link.image().set(1, 10, rig.link.image().get(1, 10) & ~0x02);
+    rig.runner.ProcessTimedBlockReleases();
+    EXPECT_EQ(rig.blockState(2), 2);
+    EXPECT_EQ(rig.layout.blocks[2].requestLoco, "V200");
+
+    // The train enters and leaves: now the block goes.
+    ASSERT_TRUE(rig.setBit(1, 10, 2, true));
+    EXPECT_EQ(rig.blockState(2), 3);
+    ASSERT_TRUE(rig.setBit(1, 10, 2, false));
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.blockState(2) == 0; }));
+    EXPECT_TRUE(rig.runner.letGoBehindTrain(2, 2));
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
+// A route refused at its check is told in the operation log, with the reason, when the
+// operator or the timetable asked for it; a refused request likewise.
+TEST(InterlockingGate, RefusedRouteRequestIsToldWithItsReason)
+{
+    RouteRig rig;
+    rig.layout.blocks[3].detectedLoco = "BR01";
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    EXPECT_TRUE(logged(rig.host.operationLog, "<303> 001<785><202> 003 <353>BR01"));
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(2, RouteRefused));
+    EXPECT_TRUE(logged(rig.host.operationLog, "<303> 002<785><202> 003 <353>BR01"));
+}
+
+// The gate's own answers: a route's turnout, a signal over another's route, a block a route
+// holds.
+TEST(InterlockingGate, AnswersForEachAsker)
+{
+    RouteRig rig;
+    setRoute2ForV200(rig);
+    const InterlockingGate gate(rig.layout);
+    struct Case {
+        const char *what;
+        GateAnswer answer;
+        GateReason reason;
+    };
+    const Case cases[] = {
+        {"operator, Shift", gate.mayThrowTurnout(1, operatorRequest(true)), GateReason::HeldByRoute},
+        {"timetable", gate.mayThrowTurnout(1, timetableRequest("SQ001")), GateReason::HeldByRoute},
+        {"another route", gate.mayThrowTurnout(1, routeRequest(1, "FS001")), GateReason::HeldByRoute},
+        {"the route itself", gate.mayThrowTurnout(1, routeRequest(2, "V200")), GateReason::None},
+        {"BN for another loco", gate.mayBlockChangeHands(2, "BR01"), GateReason::HeldByRoute},
+        {"BN for the holder", gate.mayBlockChangeHands(2, "V200"), GateReason::None},
+        {"release by hand", gate.mayBlockChangeHands(2, {}), GateReason::HeldByRoute},
+        {"signal by hand", gate.maySignalLeaveStop(4, operatorRequest(), {2}), GateReason::HeldByRoute},
+        {"signal of the route", gate.maySignalLeaveStop(4, routeRequest(2, "V200"), {2}), GateReason::None},
+        {"signal of another route", gate.maySignalLeaveStop(4, routeRequest(1, "FS001"), {2}),
+         GateReason::BlockNotReserved},
+        {"signal over a free block", gate.maySignalLeaveStop(4, operatorRequest(), {5}), GateReason::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.answer.reason, c.reason) << c.what;
+}
+
+// A route being taken back throws no turnout under a train, not even under its own.
+TEST(InterlockingGate, DeactivationThrowsNoTurnoutUnderItsOwnTrain)
+{
+    RouteRig rig;
+    diagram::RouteElement &first = rig.layout.deactivationElements[size_t(rig.layout.routes[2].firstDeactivationElement) - 1];
+    ASSERT_EQ(first.route, 2);
+    first = diagram::RouteElement{2, diagram::KindTurnout, 1, "0"};
+    rig.layout.turnouts[1].block = 2;
+    setRoute2ForV200(rig);
+    rig.layout.blocks[2].detectedLoco = "V200";
+    ASSERT_TRUE(rig.setBit(1, 10, 2, true));
+    ASSERT_EQ(rig.blockState(2), 3);
+
+    rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0);
+    ASSERT_EQ(rig.state(2), RouteDeactivatingTimetable);
+    ASSERT_TRUE(rig.setToState(2, RouteIdle));
+    rig.drain();
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+    EXPECT_TRUE(logged(rig.host.operationLog, "<203> 001 <782>002"));
+}

@@ -1,0 +1,427 @@
+// The timetable editor driven as a user drives it: the window shown and focused on the X
+// server, keys and clicks sent through it (see common/ui/RealInput.h).
+#include "EditorTestSupport.h"
+
+#include "JumpReportWindow.h"
+#include "TimetableGridWindow.h"
+#include "common/ui/RealInput.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace schededit;
+namespace ri = common::ui::test;
+
+namespace {
+
+struct XcbEditor : test::EditorFixture {
+    explicit XcbEditor(bool autoLoad) : EditorFixture(autoLoad)
+    {
+        editor->start();
+        window = editor->mainWindow();
+        grid = editor->gridWindow();
+    }
+    // The window on screen with the X focus, the keyboard in the grid.
+    bool shown()
+    {
+        if (!ri::showFocused(*window))
+            return false;
+        grid->view().setFocus();
+        return ri::waitFor([&] { return grid->view().hasFocus(); });
+    }
+    QComboBox *locoField() const { return window->findChild<QComboBox *>(QStringLiteral("locoName")); }
+    // A click on a cell of the grid, as the mouse does it.
+    bool clickCell(int row, int column)
+    {
+        EditGridView &view = grid->view();
+        view.scrollTo(view.model()->index(row, column));
+        return ri::clickAt(view.viewport(), view.visualRect(view.model()->index(row, column)).center());
+    }
+    QString cell(int row, int column) const
+    {
+        return grid->view().model()->index(row, column).data().toString();
+    }
+    bool at(int row, int column)
+    {
+        return ri::waitFor([&] { return grid->grid().currentRow() == row && grid->grid().currentColumn() == column; });
+    }
+    // Types the keys (xdotool names, e.g. "ctrl+l Tab" or letters) and waits until the
+    // cursor is on the cell.
+    bool keysTo(const QString &keys, int row, int column) { return ri::pressKeys(keys) && at(row, column); }
+    bool typeTo(const QString &text, int row, int column) { return ri::typeText(text) && at(row, column); }
+    // On the row's group cell: a block request for the block typed, the cursor then waits
+    // on the loco cell.
+    bool blockRequest(int row, const QString &block)
+    {
+        return typeTo(QStringLiteral("ba"), row, col::Value1) && ri::typeText(block) &&
+               keysTo(QStringLiteral("Tab"), row, col::Value2);
+    }
+    // The grid's texts of the rows, column by column.
+    QStringList rows(int count) const
+    {
+        QStringList texts;
+        for (int row = 0; row < count; ++row)
+            for (int c = 1; c < col::Count; ++c)
+                texts << cell(row, c);
+        return texts;
+    }
+    EditorMainWindow *window = nullptr;
+    TimetableGridWindow *grid = nullptr;
+};
+
+// Typing another loco into the loco field and leaving it with Tab offers to replace the
+// sequence's loco; cancelled, the header keeps its loco.
+TEST(LocoFieldXcb, LeavingItWithTabOffersToReplaceTheSequencesLoco)
+{
+    XcbEditor f(true);
+    std::vector<QString> offered;
+    f.runDialog = [&](QDialog &dialog) {
+        for (auto *box : dialog.findChildren<QComboBox *>())
+            offered.push_back(box->currentText());
+        return false;
+    };
+    ASSERT_TRUE(f.shown());
+    ASSERT_EQ(f.editor->document().currentLocoName, "BR 01");
+    ASSERT_TRUE(ri::clickAt(f.locoField()));
+    ASSERT_TRUE(ri::waitFor([&] { return QApplication::focusWidget() == f.locoField(); }));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+a BackSpace")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(ri::waitFor([&] { return offered.size() == 2u; })) << "the replace-loco dialog";
+    EXPECT_EQ(offered[0], QStringLiteral("BR 01"));
+    EXPECT_EQ(offered[1], QStringLiteral("E 94"));
+    EXPECT_EQ(f.editor->document().currentLocoName, "E 94");
+    EXPECT_EQ(f.editor->document().at(1, 0)->groupName, "BR 01") << "cancelled: the header stays";
+}
+
+// In a sequence without a loco, the loco typed into the field and left with a click into
+// the grid gives the sequence its header.
+TEST(LocoFieldXcb, LeavingItWithAClickGivesASequenceWithoutLocoItsHeader)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(ri::clickAt(f.locoField()));
+    ASSERT_TRUE(ri::waitFor([&] { return QApplication::focusWidget() == f.locoField(); }));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
+    ASSERT_TRUE(f.clickCell(2, col::Group));
+    ASSERT_TRUE(ri::waitFor([&] { return f.editor->document().at(1, 0) != nullptr; }));
+    EXPECT_EQ(f.editor->document().at(1, 0)->groupName, "E 94");
+    EXPECT_EQ(f.editor->document().currentLocoName, "E 94");
+    EXPECT_TRUE(f.editor->document().modified);
+    EXPECT_TRUE(f.dialogs.questions.empty());
+}
+
+// A loco cell proposes the loco of the line before, selected, so that a typed loco
+// replaces it; a loco the database does not name is refused and goes nowhere else.
+TEST(LocoCellXcb, TheProposedLocoIsReplacedByTheTypedOneAndAnUnknownOneIsRefused)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    TimetableDocument &doc = f.editor->document();
+    // Line 1 names E 94: the sequence gets it as its loco.
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab Tab Tab Tab")));
+    ASSERT_TRUE(f.at(1, col::Group));
+    ASSERT_EQ(doc.currentLocoName, "E 94");
+
+    // Line 2 proposes E 94; V 100 typed replaces it.
+    ASSERT_TRUE(f.blockRequest(1, QStringLiteral("13")));
+    EXPECT_EQ(f.cell(1, col::Value2), QStringLiteral("E 94"));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("V 100")));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(f.at(1, col::Then));
+    EXPECT_EQ(f.cell(1, col::Value2), QStringLiteral("V 100"));
+    EXPECT_EQ(doc.at(1, 2)->value2, "V 100");
+    EXPECT_TRUE(f.dialogs.messages.empty());
+
+    // Line 3: BR 50 is no loco of the database.
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab Tab Tab")));
+    ASSERT_TRUE(f.at(2, col::Group));
+    ASSERT_TRUE(f.blockRequest(2, QStringLiteral("14")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("BR 50")));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(ri::waitFor([&] { return !f.dialogs.messages.empty(); }));
+    EXPECT_EQ(f.dialogs.messages[0].title, QString::fromStdString(f.editor->texts().text(720)));
+    EXPECT_TRUE(f.dialogs.messages[0].text.contains(QStringLiteral("BR 50"))) << f.dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(f.grid->grid().currentColumn(), col::Value2) << "the cursor stays for the correction";
+    EXPECT_NE(doc.at(1, 3)->value2, "BR 50");
+    EXPECT_EQ(f.locoField()->currentText(), QStringLiteral("V 100"));
+    EXPECT_EQ(doc.at(1, 0)->groupName, "E 94");
+}
+
+TEST(GridWindowXcb, ALineTypedCellByCellIsSavedWithItsDefaults)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.typeTo(QStringLiteral("b"), 0, col::Command));
+    auto *panels = f.window->findChild<QStackedWidget *>(QStringLiteral("promptPanels"));
+    EXPECT_EQ(panels->currentIndex(), 1); // the commands of group B
+    ASSERT_TRUE(f.typeTo(QStringLiteral("a"), 0, col::Value1));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("12")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Value2));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Then));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab Tab Tab"), 1, col::Group));
+    EXPECT_TRUE(f.dialogs.messages.empty());
+
+    // Over the timetable the preferences name, once the user chose it and agreed.
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/DEMO.FP3"));
+    f.dialogs.answers.push_back(EditorDialogs::Answer::Yes);
+    f.editor->HandleMenuCommand(cmd::Save);
+    const std::string bytes = f.bytes("Fahrplan/DEMO.FP3");
+    EXPECT_NE(bytes.find(" 1,     1,,Block,anfordern f\xfcr Lok,Blk,12,Lok,E 94,,,2,1,,5,"), std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find(" 1,     0,,E 94,"), std::string::npos) << bytes;
+}
+
+TEST(GridWindowXcb, AFourLineSequenceWrittenByKeyboardComesBackTheSameAfterSaveAndOpen)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    // Request block 12 for E 94, wait 5 seconds, drive E 94 at step 80, jump back to line 1.
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab Tab Tab Tab"), 1, col::Group));
+    ASSERT_TRUE(f.typeTo(QStringLiteral("iw"), 1, col::Value1));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 1, col::Value3));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("5")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab Tab"), 2, col::Group));
+    ASSERT_TRUE(f.typeTo(QStringLiteral("lf"), 2, col::Value1));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("80")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab Tab Tab Tab Tab"), 3, col::Group));
+    ASSERT_TRUE(f.typeTo(QStringLiteral("gn"), 3, col::Value1));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("1")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab Tab"), 4, col::Group));
+    EXPECT_TRUE(f.dialogs.messages.empty());
+
+    const QStringList before = f.rows(5);
+    EXPECT_EQ(before.mid(13 * 2, 13).join(QLatin1Char('|')).toStdString(),
+              "   3||Lok|fahren auf Fahrstufe|FS|80|Lok|E 94|||||");
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/Vier.fp3"));
+    f.editor->HandleMenuCommand(cmd::Save);
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/Vier.fp3"));
+    f.editor->HandleMenuCommand(cmd::Open);
+    EXPECT_EQ(f.rows(5), before);
+    EXPECT_TRUE(f.dialogs.messages.empty());
+    EXPECT_TRUE(f.log.lines().empty()) << f.log.lines().front();
+}
+
+TEST(GridWindowXcb, AWrongValueIsRefusedWithItsMessage)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.typeTo(QStringLiteral("ba"), 0, col::Value1));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("0")));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.dialogs.messages.size() == 1u; }));
+    EXPECT_EQ(f.dialogs.messages[0].title, QStringLiteral("Parameter 1"));
+    EXPECT_EQ(f.cell(0, col::Value1), QString());
+    EXPECT_EQ(f.grid->grid().currentColumn(), col::Value1); // the cursor stays for the correction
+}
+
+// A listed loco typed into a loco cell and left with Tab stays in its own cell, also when
+// the drop-down reports its match as the editor closes.
+TEST(GridWindowXcb, ATypedLocoLeftWithTabStaysInItsCell)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Then));
+    EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("E 94"));
+    EXPECT_NE(f.cell(0, col::Then), QStringLiteral("E 94"));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab Tab Tab"), 1, col::Group));
+    EXPECT_NE(f.cell(0, col::Comment), QStringLiteral("E 94"));
+    EXPECT_TRUE(f.dialogs.messages.empty()) << f.dialogs.messages[0].text.toStdString();
+}
+
+// A character the timetable file cannot hold is refused as it is typed into a cell or
+// into the loco field.
+TEST(GridWindowXcb, TextFieldsRefuseCharactersTheTimetableCannotHold)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("\u0141E 94")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Then));
+    EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("E 94"));
+
+    ASSERT_TRUE(ri::clickAt(f.locoField()));
+    ASSERT_TRUE(ri::waitFor([&] { return QApplication::focusWidget() == f.locoField(); }));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+a BackSpace")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("\u0141x")));
+    EXPECT_TRUE(ri::waitFor([&] { return f.locoField()->currentText() == QStringLiteral("x"); }))
+        << f.locoField()->currentText().toStdString();
+}
+
+// The sequence number field and the sequence list both switch the grid to the sequence
+// they show.
+TEST(GridWindowXcb, TheSequenceFieldAndListSwitchSequences)
+{
+    XcbEditor f(true);
+    ASSERT_TRUE(f.shown());
+    ASSERT_EQ(f.editor->document().currentSequence, 1);
+    EXPECT_EQ(f.cell(0, col::Comment), QStringLiteral("Pendelzug zwischen Gleis 1 und Gleis 2"));
+
+    auto *number = f.window->findChild<QSpinBox *>(QStringLiteral("sequenceNumber"));
+    ASSERT_NE(number, nullptr);
+    ASSERT_TRUE(ri::clickAt(number));
+    ASSERT_TRUE(ri::waitFor([&] { return number->hasFocus(); }));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Up")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.editor->document().currentSequence == 2; }));
+    EXPECT_EQ(f.cell(0, col::Comment), QStringLiteral("Schranke und Beleuchtung"));
+
+    auto *list = f.window->findChild<QComboBox *>(QStringLiteral("sequenceTitles"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentIndex(), 1);
+    ASSERT_TRUE(ri::clickAt(list->lineEdit()));
+    ASSERT_TRUE(ri::waitFor([&] { return QApplication::focusWidget() == list; }));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Up")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.editor->document().currentSequence == 1; }));
+    EXPECT_EQ(number->value(), 1);
+    EXPECT_EQ(f.cell(0, col::Comment), QStringLiteral("Pendelzug zwischen Gleis 1 und Gleis 2"));
+}
+
+TEST(GridWindowXcb, CtrlKeysInsertCutAndUndoLines)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.typeTo(QStringLiteral("k"), 0, col::Comment));
+    const QString group = f.cell(0, col::Group);
+    ASSERT_FALSE(group.isEmpty());
+    ASSERT_TRUE(f.clickCell(0, col::Group));
+    ASSERT_TRUE(f.at(0, col::Group));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+l")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.cell(1, col::Group) == group; }));
+    EXPECT_TRUE(f.cell(0, col::Group).isEmpty());
+    ASSERT_TRUE(f.clickCell(1, col::Group));
+    ASSERT_TRUE(f.at(1, col::Group));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+x")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.cell(1, col::Group).isEmpty(); }));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+z")));
+    EXPECT_TRUE(ri::waitFor([&] { return f.cell(1, col::Group) == group; }));
+    EXPECT_TRUE(f.editor->document().modified);
+}
+
+// A click on an entry of the jump report selects the cell that holds the reference:
+// then, else or the first parameter of the line it names.
+TEST(GridWindowXcb, JumpReportEntriesGoToTheirCells)
+{
+    XcbEditor f(true);
+    ASSERT_TRUE(f.shown());
+    f.editor->document().jumpDisplay = true;
+    ASSERT_TRUE(f.clickCell(1, col::Group)); // line 2: the demo jumps here with then and "go to"
+    ASSERT_TRUE(f.at(1, col::Group));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+l")));
+    QListWidget *list = nullptr;
+    ASSERT_TRUE(ri::waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *found = w->findChild<QListWidget *>(); found && w->isVisible())
+                list = found;
+        return list != nullptr && list->isVisible();
+    }));
+    ASSERT_TRUE(ri::waitFor([&] { return list->window()->windowHandle()->isExposed(); }));
+    struct Expected {
+        int text;
+        int column;
+    };
+    int checked = 0;
+    for (const Expected &e : {Expected{145, col::Then}, Expected{146, col::Else}, Expected{147, col::Value1}}) {
+        const QString tail = QString::fromStdString(f.editor->texts().text(e.text));
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            if (!item->text().endsWith(tail))
+                continue;
+            list->scrollToItem(item);
+            ASSERT_TRUE(ri::clickAt(list->viewport(), list->visualItemRect(item).center()));
+            const int row = jumpReportLine(item->text()) - 1;
+            EXPECT_TRUE(f.at(row, e.column)) << item->text().toStdString();
+            ++checked;
+            break;
+        }
+    }
+    EXPECT_GE(checked, 1) << "the insert is reported";
+}
+
+// Change line 9's group, insert a line at 3 with Ctrl+L, undo with Ctrl+Z: line 9 comes
+// back where it now stands (line 10), and the old line 8 (now 9) is left alone.
+TEST(GridWindowXcb, CtrlZAfterAnInsertRestoresTheChangedLineInItsNewPlace)
+{
+    XcbEditor f(true);
+    ASSERT_TRUE(f.shown());
+    TimetableDocument &doc = f.editor->document();
+    const TimetableAction line8 = *doc.at(1, 8);
+    const TimetableAction line9 = *doc.at(1, 9);
+    ASSERT_TRUE(f.clickCell(8, col::Group));
+    ASSERT_TRUE(f.at(8, col::Group));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("k")));
+    ASSERT_TRUE(ri::waitFor([&] { return doc.at(1, 9)->groupName != line9.groupName; }));
+    ASSERT_TRUE(f.clickCell(2, col::Group));
+    ASSERT_TRUE(f.at(2, col::Group));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+l")));
+    ASSERT_TRUE(ri::waitFor([&] { return doc.at(1, 3) == nullptr; }));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+z")));
+    ASSERT_TRUE(ri::waitFor([&] { return doc.at(1, 10) && doc.at(1, 10)->groupName == line9.groupName; }));
+    EXPECT_EQ(doc.at(1, 10)->commandName, line9.commandName);
+    ASSERT_NE(doc.at(1, 9), nullptr);
+    EXPECT_EQ(doc.at(1, 9)->groupName, line8.groupName);
+    EXPECT_EQ(doc.at(1, 9)->commandName, line8.commandName);
+    EXPECT_EQ(f.cell(9, col::Group), QString::fromStdString(line9.groupName));
+}
+
+// As the user did it: change line 9's group in the desk's timetable, open DEMO.FP3 (the
+// change discarded), Ctrl+Z on line 11, save: DEMO.FP3 is saved as it was read.
+TEST(GridWindowXcb, CtrlZAfterOpeningAnotherTimetableWritesNothingIntoIt)
+{
+    XcbEditor f(true);
+    std::filesystem::copy_file(std::filesystem::path(KV_DEMO_DIR) / "Fahrplan" / "Demo_Desk.fp3",
+                               f.dir / "Fahrplan" / "Demo_Desk.fp3");
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/Demo_Desk.fp3"));
+    f.editor->HandleMenuCommand(cmd::Open);
+    ASSERT_TRUE(f.shown());
+    TimetableDocument &doc = f.editor->document();
+    ASSERT_TRUE(f.clickCell(8, col::Group));
+    ASSERT_TRUE(f.at(8, col::Group));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("w")));
+    ASSERT_TRUE(ri::waitFor([&] { return doc.at(1, 9)->letters.group == 'W'; }));
+
+    f.dialogs.answers.push_back(EditorDialogs::Answer::No); // do not save the change
+    f.dialogs.fileNames.push_back(QStringLiteral("Fahrplan/DEMO.FP3"));
+    f.editor->HandleMenuCommand(cmd::Open);
+    ASSERT_EQ(f.editor->fileName(), "Fahrplan/DEMO.FP3");
+    const std::string original = f.bytes("Fahrplan/DEMO.FP3");
+    ASSERT_TRUE(f.clickCell(10, col::Group));
+    ASSERT_TRUE(f.at(10, col::Group));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+z")));
+    // The key was taken (the grid answers the next one), and wrote nothing.
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Down")));
+    ASSERT_TRUE(f.at(11, col::Group));
+    EXPECT_FALSE(doc.modified);
+    f.editor->HandleMenuCommand(cmd::Save);
+    const std::string saved = f.bytes("Fahrplan/DEMO.FP3");
+    EXPECT_EQ(saved.substr(0, saved.rfind("; ")), original.substr(0, original.rfind("; ")));
+}
+
+// A loco completed as it is typed ("V" shows "V 100") is stored as the field shows it.
+TEST(LocoCellXcb, ACompletedLocoIsStoredAsShown)
+{
+    XcbEditor f(false);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.blockRequest(0, QStringLiteral("12")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("V")));
+    auto *box = qobject_cast<QComboBox *>(f.grid->view().currentEditor());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(ri::waitFor([&] { return box->currentText() == QStringLiteral("V 100"); }));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Then));
+    EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("V 100"));
+    EXPECT_EQ(f.editor->document().at(1, 1)->value2, "V 100");
+    EXPECT_TRUE(f.dialogs.messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// A new operator's own layout through every program, from a data folder that holds only the
+// shipped preference files: a loop of three blocks with two turnouts, two signals, a push
+// button, an LED and a text display, written with the diagram editor's writer; two routes made
+// with the route editor's document; an SX1 and a DCC loco saved as the loco database saves
+// them; an 11-line timetable made from the timetable editor's catalogue. Each program then
+// reads what the others wrote, and the desk runs it all against the simulated command station:
+// the timetable sets its route, drives its loco and switches its LED, and goes round twice.
+#include "DemoLayout.h"
+#include "DeskTestSupport.h"
+#include "TimetableBuilder.h"
+
+#include "common/AtomicFile.h"
+#include "common/Log.h"
+#include "diagram/LayoutFiles.h"
+#include "locobase/LocoDatabase.h"
+#include "locobase/LocoRecord.h"
+#include "routeedit/RouteDocument.h"
+#include "routeedit/RouteEditing.h"
+#include "schededit/TimetableFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using opsdesk::test::MessageBoxAnswerer;
+using opsdesk::test::waitFor;
+using opsdesk::test::waitForWorkerState;
+using opsdesk::test::whilePaused;
+
+std::string bytesOf(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void replaceAll(std::string &text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The loop: block 1 "Bahnhof" along the bottom, block 2 up the right and along the top,
+// block 3 down the left; turnout 1 in block 1, turnout 2 in block 3; signal 1 guards block 2,
+// signal 2 block 1.
+diagram::Layout ownLayout()
+{
+    using namespace diagram;
+    LayoutBuilder d;
+    d.block(1, "Bahnhof", 10, 1, {{200, 400}, {600, 400}}, {380, 394}, "Bf");
+    d.block(2, "Strecke", 10, 2, {{600, 400}, {700, 300}, {600, 200}, {200, 200}}, {380, 194});
+    d.block(3, "Kurve", 10, 3, {{200, 200}, {100, 300}, {200, 400}}, {85, 300}, "", 2);
+    d.turnout(1, "W1", 1, 12, 1, 1, {300, 400});
+    d.turnout(2, "W2", 3, 12, 2, 2, {150, 250});
+    d.signal(1, "A", 1, 2, 20, 1, {590, 410}, 1, 0);
+    d.signal(2, "E", 1, 1, 20, 3, {210, 410}, 1, 0);
+    d.button(1, "Licht", 30, 1, {400, 500}, 0xC0C0C0, 0x00C000, {390, 520});
+    d.led(1, "Besetzt", 32, 1, {450, 500}, 0x0000FF);
+    d.display(1, "Anzeige", "Bahnhof", {300, 300}, {300, 285});
+    return d.layout;
+}
+
+locobase::LocoRecord ownLoco(const std::string &name, int format, const std::string &sxAddress, int16_t dccAddress)
+{
+    locobase::LocoRecord r;
+    r.name = name;
+    r.sxAddressText = sxAddress;
+    r.decoderFormat = uint8_t(format);
+    r.decoderAddress = dccAddress;
+    if (format != 0)
+        r.flags598 = 0x01;
+    r.defaultDelay = 3;
+    r.topSpeed = 80;
+    r.inUse = 1;
+    return r;
+}
+
+class NewLayoutEndToEnd : public opsdesk::test::SimulatorDeskTest {
+protected:
+    void SetUp() override
+    {
+        SimulatorDeskTest::SetUp();
+        // Only the shipped preference files stay; they name the operator's own files.
+        for (const auto &entry : fs::directory_iterator(folder))
+            if (entry.path().extension() != ".pref")
+                fs::remove_all(entry.path());
+        fs::create_directories(folder / "Stellwerk");
+        fs::create_directories(folder / "Fahrplan");
+        std::string prefs = bytesOf(folder / "QX_PREF_Alle_V3.pref");
+        replaceAll(prefs, "AutoLoadBWS = Demo.bws", "AutoLoadBWS = Stellwerk/Mein.bws");
+        replaceAll(prefs, "AutoLoadFP3 = Fahrplan/Demo_Desk.fp3", "AutoLoadFP3 = Fahrplan/Mein.fp3");
+        ASSERT_NE(prefs.find("Stellwerk/Mein.bws"), std::string::npos);
+        ASSERT_NE(prefs.find("Fahrplan/Mein.fp3"), std::string::npos);
+        ASSERT_TRUE(common::writeFileAtomic((folder / "QX_PREF_Alle_V3.pref").string(), prefs).ok);
+    }
+
+    fs::path diagramFile() const { return folder / "Stellwerk" / "Mein.bws"; }
+    fs::path timetableFile() const { return folder / "Fahrplan" / "Mein.fp3"; }
+    int pc(int s)
+    {
+        return whilePaused(*desk, [&] {
+            return desk->core().timetable().runner().model().sequences[size_t(s)].programCounter;
+        });
+    }
+    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+};
+
+TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
+{
+    // The diagram, as the diagram editor saves it (".bws" with its ".drm").
+    ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), ownLayout()).ok);
+
+    // Two routes, made in the route editor's document on the saved diagram.
+    {
+        routeedit::RouteDocument routes;
+        ASSERT_TRUE(routes.open(diagramFile().string(), common::NullLog::instance()).ok());
+        diagram::Layout &l = routes.layout();
+        ASSERT_EQ(l.blocks[1].description, "Bahnhof");
+        ASSERT_EQ(l.turnouts[2].name, "W2");
+        ASSERT_TRUE(routes.setRouteName(1, "Ausfahrt"));
+        ASSERT_TRUE(routes.setRouteName(2, "Einfahrt"));
+        using diagram::RouteElement;
+        routeedit::appendToRun(l, 1, 0, {RouteElement{1, diagram::KindBlock, 1, ""},
+                                         RouteElement{1, diagram::KindTurnout, 1, "0"},
+                                         RouteElement{1, diagram::KindBlock, 2, ""},
+                                         RouteElement{1, diagram::KindSignal, 1, "1"}});
+        routeedit::appendToRun(l, 1, 1, {RouteElement{1, diagram::KindSignal, 1, "0"}});
+        routeedit::appendToRun(l, 2, 0, {RouteElement{2, diagram::KindBlock, 3, ""},
+                                         RouteElement{2, diagram::KindTurnout, 2, "1"},
+                                         RouteElement{2, diagram::KindBlock, 1, ""},
+                                         RouteElement{2, diagram::KindSignal, 2, "1"}});
+        routeedit::appendToRun(l, 2, 1, {RouteElement{2, diagram::KindSignal, 2, "0"}});
+        routes.setModified();
+        const common::WriteResult saved = routes.save([](const std::string &) { return true; });
+        ASSERT_TRUE(saved.ok) << saved.error;
+    }
+
+    // Two locos: an SX1 loco on address 5 and a DCC loco (short address, 28 steps) on 60.
+    const std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("V 60", 3, "0", 60)};
+    ASSERT_TRUE(common::writeFileAtomic((folder / "RorOD_V3.dat").string(), locobase::encodeDatabase(locos)).ok);
+
+    // The timetable: sequence 1 drives BR 50 round the loop over route 1.
+    {
+        using schededit::BuiltLine;
+        schededit::CommandCatalogue cat;
+        cat.BuildCommandCatalogue();
+        schededit::TimetableDocument doc;
+        schededit::addHeader(doc, 1, "BR 50", "Runde");
+        const BuiltLine lines[] = {
+            {1, "K", "", "", "", 0, 0, "Runde um den Bahnhof"},
+            {2, "ED", "1", "", "", 3, 2, "Ausfahrt stellen"},
+            {3, "LF", "20", "BR 50", "", 0, 0, ""},
+            {4, "IW", "1", "", "2", 0, 0, ""},
+            {5, "LF", "0", "BR 50", "", 0, 0, ""},
+            {6, "EI", "1", "", "", 0, 0, ""},
+            {7, "YE", "1", "", "", 0, 0, "Besetzt an"},
+            {8, "IW", "2", "", "1", 0, 0, ""},
+            {9, "YA", "1", "", "", 0, 0, ""},
+            {10, "WR", "2", "", "", 0, 0, ""},
+            {11, "GN", "2", "", "", 0, 0, "von vorn"},
+        };
+        for (const BuiltLine &l : lines)
+            schededit::addLine(doc, cat, 1, l);
+        const auto saved = schededit::SaveTimetable(doc, timetableFile().string(), cat.buildIdTable());
+        ASSERT_TRUE(saved.ok) << saved.error;
+    }
+
+    // Each reader takes the files whole: the diagram editor writes back the same bytes, the
+    // route editor finds its routes, the timetable editor its 11 lines, the loco database
+    // its two locos.
+    {
+        diagram::Layout read;
+        ASSERT_TRUE(diagram::openLayout(diagramFile().string(), read, common::NullLog::instance()).ok());
+        EXPECT_EQ(diagram::encodeTrackDiagram(read), bytesOf(diagramFile()));
+        EXPECT_EQ(read.routes[1].name, "Ausfahrt");
+        EXPECT_EQ(read.routes[2].name, "Einfahrt");
+        EXPECT_EQ(read.displays[1].text2, "Bahnhof");
+        routeedit::RouteDocument routes;
+        ASSERT_TRUE(routes.open(diagramFile().string(), common::NullLog::instance()).ok());
+        EXPECT_EQ(routes.elementCount(1, 0), 4);
+        EXPECT_EQ(routes.elementCount(2, 1), 1);
+
+        schededit::CommandCatalogue cat;
+        cat.BuildCommandCatalogue();
+        schededit::TimetableDocument doc;
+        const auto loaded = schededit::LoadTimetable(doc, timetableFile().string(), cat.buildIdTable());
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        EXPECT_EQ(loaded.linesSkipped, 0);
+        EXPECT_EQ(doc.indexedCount(), 12u);   // the header and 11 lines
+        ASSERT_NE(doc.at(1, 3), nullptr);
+        EXPECT_EQ(doc.at(1, 3)->value2, "BR 50");
+
+        const auto readLocos = locobase::decodeDatabase(bytesOf(folder / "RorOD_V3.dat"));
+        ASSERT_EQ(readLocos.size(), 2u);
+        EXPECT_EQ(readLocos[0].name, "BR 50");
+        EXPECT_EQ(readLocos[1].decoderAddress, 60);
+    }
+
+    // The desk on the operator's files with the simulated station.
+    MessageBoxAnswerer answerer([](const QString &) { return QMessageBox::Ok; });
+    startSimulator({});
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().link().portState(1).state == buslink::PortAnswering;
+    }, 30000));
+    EXPECT_TRUE(whilePaused(*desk, [&] {
+        const diagram::Layout &l = desk->core().layout();
+        return l.blocks[2].description == "Strecke" && l.routes[2].name == "Einfahrt" && l.leds[1].name == "Besetzt";
+    }));
+
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);   // the timetable on
+    // Route 1 is set for the loco: turnout 1 straight, signal 1 at proceed in the station.
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 6; }, 30000))
+        << logWindowLines();
+    // BR 50 (SX1, loco bus address 5) drives and stops; the LED comes on; round twice.
+    EXPECT_TRUE(waitFor([&] { return (simValue(0, 5) & 0x1F) != 0; }, 30000)) << logWindowLines();
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 30000)) << logWindowLines();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) >= 9; }, 60000)) << round << logWindowLines();
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) <= 3; }, 60000)) << round << logWindowLines();
+    }
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x02) != 0; }, 30000)) << "turnout 2 diverging";
+}
+
+} // namespace

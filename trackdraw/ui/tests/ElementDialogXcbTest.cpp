@@ -1,0 +1,61 @@
+// Typing into the element dialogs as the user does, through the X server.
+#include "EditorFixture.h"
+
+#include "LedEditor.h"
+#include "PushButtonTools.h"
+#include "SignalTools.h"
+#include "TurnoutEditor.h"
+
+#include "common/ui/RealInput.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
+
+using namespace trackdraw;
+using namespace trackdraw::test;
+using namespace common::ui::test;
+
+using ElementDialogs = Editor;
+
+// The number field keeps what is typed: "1" with 1 in use stays "1" (so "add a part to 1?"
+// can be asked), where a completing field would show "10". The binding fields complete.
+TEST_F(ElementDialogs, TheNumberFieldKeepsWhatIsTypedAndOnlyTheBindingFieldsComplete)
+{
+    EditorController &e = start();
+    ASSERT_TRUE(showFocused(*e.window()));
+    const std::pair<const char *, std::function<void(EditorController &)>> cases[] = {
+        {"turnout", [](EditorController &ed) { ed.turnouts().openDialog(0, 7); }},
+        {"signal", [](EditorController &ed) { ed.signalTools().openDialog(0, 0, 1); }},
+        {"LED", [](EditorController &ed) { ed.leds()->openDialog(0, -1); }},
+        {"push button", [](EditorController &ed) { ed.pushButtonTools().openDialog(0, -1); }},
+    };
+    for (const auto &[name, open] : cases) {
+        QString typed;
+        bool numberCompletes = true, bindingCompletes = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *number = dialog->findChild<QComboBox *>(QStringLiteral("number"));
+            ASSERT_NE(number, nullptr);
+            EXPECT_TRUE(showFocused(*dialog));
+            EXPECT_TRUE(clickAt(number->lineEdit()));
+            EXPECT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+            EXPECT_TRUE(typeText(QStringLiteral("1")));
+            waitFor([&] { return number->currentText().startsWith(QLatin1Char('1')); });
+            typed = number->currentText();
+            numberCompletes = number->completer() != nullptr;
+            bindingCompletes = dialog->findChild<QComboBox *>(QStringLiteral("address"))->completer() != nullptr &&
+                               dialog->findChild<QComboBox *>(QStringLiteral("line"))->completer() != nullptr &&
+                               dialog->findChild<QComboBox *>(QStringLiteral("bit"))->completer() != nullptr;
+            dialog->reject();
+        });
+        open(e);
+        EXPECT_EQ(typed, QStringLiteral("1")) << name;
+        EXPECT_FALSE(numberCompletes) << name;
+        EXPECT_TRUE(bindingCompletes) << name;
+    }
+}

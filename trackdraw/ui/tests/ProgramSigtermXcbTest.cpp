@@ -1,0 +1,160 @@
+// SIGTERM ends every program in order, whatever modal box it has open, with exit code 0;
+// unsaved changes are kept in a copy beside the document and nothing the user did not save
+// is written over. The programs run as real processes on the test's X server.
+#include "common/RecoveryCopy.h"
+#include "common/ui/RealInput.h"
+#include "kvtest/TempFolder.h"
+
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace common::ui::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The X windows on the screen whose name matches the pattern.
+QStringList shownWindows(const QString &pattern)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), pattern});
+    search.waitForFinished(30000);
+    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool windowShown(const QString &pattern)
+{
+    return waitFor([&] { return !shownWindows(pattern).isEmpty(); });
+}
+
+// Gives the window the X focus and types the text over whatever its field held.
+bool typeInto(const QString &window, const QString &text, const QString &keys)
+{
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) &&
+           pressKeys(QStringLiteral("ctrl+a")) && typeText(text) && pressKeys(keys);
+}
+
+class ProgramSigterm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = kvtest::makeTempFolder("kv-sigterm");
+        fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
+    }
+    void TearDown() override
+    {
+        m_program.reset();
+        kvtest::removeTempFolder(m_dir);
+    }
+    fs::path file(const std::string &name) const { return m_dir / name; }
+
+    void startProgram(const char *name, QStringList arguments = {})
+    {
+        m_program = std::make_unique<ChildProcess>(QByteArray(), 5000);
+        m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        arguments << QStringLiteral("--data") << QString::fromStdString(m_dir.string());
+        m_program->start(QString::fromUtf8(KV_BIN_DIR) + QLatin1Char('/') + QLatin1String(name), arguments);
+        ASSERT_TRUE(m_program->waitForStarted(30000));
+    }
+
+    // SIGTERM; the program must have ended by itself within the deadline, with exit code 0.
+    void terminateAndExpectOrderlyEnd()
+    {
+        ::kill(pid_t(m_program->processId()), SIGTERM);
+        ASSERT_TRUE(m_program->waitForFinished(10000)) << "still running 10 s after SIGTERM";
+        EXPECT_EQ(m_program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_program->exitCode(), 0);
+    }
+
+    std::unique_ptr<ChildProcess> m_program;
+    fs::path m_dir;
+};
+
+} // namespace
+
+// The editor asks for the next text to place while the one placed is not saved: SIGTERM
+// ends it, the diagram stays as it was, and the text is in the copy the next start offers.
+TEST_F(ProgramSigterm, TrackdrawKeepsAPlacedTextWhileItsQuestionIsOpen)
+{
+    // The text tool is the remembered tool: the start asks for the text to place.
+    std::ofstream(file("QX_PREF_trackdraw_V3.pref")) << "[ActIcon]\r\nGBE-ActIcon = 21\r\n";
+    const std::string diagram = bytesOf(file("Demo.bws"));
+    startProgram("trackdraw");
+    const QString question = QStringLiteral("^Text setzen$");
+    ASSERT_TRUE(windowShown(question));
+    ASSERT_TRUE(typeInto(shownWindows(question).first(), QStringLiteral("Hallo"), QStringLiteral("Return")));
+    ASSERT_TRUE(waitFor([&] { return shownWindows(question).isEmpty(); }));
+    // The main window's title ends with the diagram's path.
+    const QString mainTitle = QStringLiteral("Demo\\.bws$");
+    ASSERT_TRUE(windowShown(mainTitle));
+    const QStringList main = shownWindows(mainTitle);
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main.first()}));
+    // A click on the sheet places the text; the question for the next one opens.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("300"),
+                         QStringLiteral("300"), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(windowShown(question));
+
+    terminateAndExpectOrderlyEnd();
+    EXPECT_EQ(bytesOf(file("Demo.bws")), diagram) << "the diagram itself is not written";
+    const std::optional<common::RecoveryNote> note =
+        common::readRecoveryNote(common::recoveryNotePath(m_dir.string(), "trackdraw"));
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(fs::path(note->document), file("Demo.bws"));
+    EXPECT_EQ(fs::path(note->copy), file("Demo~recovery.bws"));
+    ASSERT_EQ(diagram.find("Hallo"), std::string::npos);
+    EXPECT_NE(bytesOf(file("Demo~recovery.bws")).find("Hallo"), std::string::npos);
+    EXPECT_TRUE(fs::exists(file("Demo~recovery.drm")));
+}
+
+// Each program with the first box of its start open ends in order on SIGTERM.
+TEST_F(ProgramSigterm, EveryProgramEndsWithItsStartBoxOpen)
+{
+    struct Case {
+        const char *program;
+        std::function<void()> prepare;   // what makes the start show a box
+        QString box;                     // the box's window name
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"trackdraw", [&] { fs::remove(file("Demo.bws")); }, QStringLiteral("^Gleisbild"), {}},
+        {"routeedit", [&] { fs::remove(file("Demo.bws")); }, QStringLiteral("^Gleisbild"), {}},
+        {"locobase", [&] {
+             fs::remove(file("RorOD_V3.dat"));
+             fs::create_directory(file("RorOD_V3.dat"));
+         }, QStringLiteral("^KALVORA$"), {}},
+        {"schededit", [&] {
+             fs::remove(file("Fahrplan/Demo_Desk.fp3"));
+             fs::create_directory(file("Fahrplan/Demo_Desk.fp3"));
+         }, QStringLiteral("^Fahrplan laden$"), {}},
+        {"linkconfig", [&] { fs::create_directory(file("no-adapters")); }, QStringLiteral("^Fehler$"),
+         {QStringLiteral("--sysfs"), QString::fromStdString(file("no-adapters").string())}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        // Each program in a data folder of its own.
+        kvtest::removeTempFolder(m_dir);
+        m_dir = kvtest::makeTempFolder("kv-sigterm");
+        fs::copy(KV_DEMO_DIR, m_dir, fs::copy_options::recursive);
+        c.prepare();
+        startProgram(c.program, c.arguments);
+        ASSERT_TRUE(windowShown(c.box));
+        terminateAndExpectOrderlyEnd();
+        m_program.reset();
+    }
+}
