@@ -193,9 +193,14 @@ inline std::vector<uint8_t> pollRequestBytes(int page)
 
 // A polled two-byte interface that answers every page request with the bytes `value` gives
 // for the page's addresses (address 127's byte for the last page) while `speaks` says so.
-inline void answerPolls(FakePeer &peer, std::function<int(int)> value, std::function<bool()> speaks = {})
+// `written`, if given, takes each write the desk sends (address, value).
+inline void answerPolls(FakePeer &peer, std::function<int(int)> value, std::function<bool()> speaks = {},
+                        std::function<void(int, int)> written = {})
 {
-    peer.onWrite = [value = std::move(value), speaks = std::move(speaks)](FakePeer &p, const std::vector<uint8_t> &bytes) {
+    peer.onWrite = [value = std::move(value), speaks = std::move(speaks),
+                    written = std::move(written)](FakePeer &p, const std::vector<uint8_t> &bytes) {
+        if (written && bytes.size() == 2 && bytes[0] >= 0x80)
+            written(bytes[0] & 0x7F, bytes[1]);
         if (speaks && !speaks())
             return;
         if (bytes == pollRequestBytes(127)) {

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -150,25 +152,32 @@ struct SimulatorRig {
     }
 };
 
-// busconf on a fake command station on COM 1, line 0.
+// busconf on a polled two-byte interface on COM 1, line 0.
 struct RunningRig : BusconfUiRig {
     // With a clock factor, busconf's time runs that much faster (the fake station answers at once).
     explicit RunningRig(int64_t clockFactor = 0)
     {
         if (clockFactor > 0)
             useFastClock(clockFactor);
-        // The polled interface answers with the bus as busconf's link holds it.
-        buslink::test::answerPolls(peer(1), [this](int a) {
-            return program ? program->core().link().link().image().get(0, a) : 0;
-        });
+        // The polled interface answers with its bus as it stands when asked; busconf's writes
+        // go onto that bus.
+        buslink::test::answerPolls(
+            peer(1), [this](int a) { return bus[size_t(a)].load(); }, {},
+            [this](int a, int v) { bus[size_t(a)] = v; });
         dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
         start();
     }
+    // busconf ends before the bus its interface answers from.
+    ~RunningRig() { program.reset(); }
+    // Line 0's SX bus behind the interface: what a module puts on it is set here, and busconf
+    // sees it when it next polls the address's page.
+    std::array<std::atomic<int>, 128> bus{};
+    void setBus(int address, int value) { bus[size_t(address)] = value; }
     auto &image() { return program->core().link().link().image(); }
     // The modules' programming-mode bit set on the bus, until the worker sees it.
     bool enterProgrammingMode()
     {
-        image().set(0, 106, 0x20);
+        setBus(106, 0x20);
         return waitFor([&] { return program->core().worker().programmingMode(); });
     }
     // The link stopped, the writes it sent: SX address with bit 7, then the value.

@@ -182,7 +182,7 @@ TEST(ModulePages, SliderFileHoldsTwelveRegistersAndTurntableFileAnyLanguage)
     RunningRig rig(8);
     ModulePanel *panel = rig.program->window()->modulePanel();
     SliderPage *slider = panel->sliderPage();
-    rig.image().set(0, 1, 16);
+    rig.setBus(1, 16);
     rig.chosenFiles = {QString::fromStdString(rig.dir.file("slider.txt"))};
     slider->button(SliderPage::FileSave)->click();
     ASSERT_TRUE(rig.program->moduleBusy());
@@ -195,8 +195,8 @@ TEST(ModulePages, SliderFileHoldsTwelveRegistersAndTurntableFileAnyLanguage)
 
     // Saved in German, loaded in English.
     TurntablePage *turntable = panel->turntablePage();
-    rig.image().set(0, 1, 90);
-    rig.image().set(0, 2, 26);
+    rig.setBus(1, 90);
+    rig.setBus(2, 26);
     rig.chosenFiles = {QString::fromStdString(rig.dir.file("turntable.ini"))};
     turntable->button(TurntablePage::SettingsSave)->click();
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
@@ -223,8 +223,8 @@ TEST(ModulePages, ModuleInformationIsShownAndWrittenWithoutARegister)
     Q_EMIT header->activated(info);   // without Ctrl: only the item is chosen
     EXPECT_FALSE(rig.program->moduleBusy());
     rig.ctrlHeld = true;
-    rig.image().set(0, 1, 7);
-    rig.image().set(0, 2, 42);
+    rig.setBus(1, 7);
+    rig.setBus(2, 42);
     Q_EMIT header->activated(info);
     QDialog *dialog = nullptr;
     ASSERT_TRUE(waitFor([&] { return (dialog = rig.program->window()->findChild<QDialog *>(QStringLiteral("ModuleInfoDialog"))); }, 30000));
@@ -248,8 +248,8 @@ TEST(ModulePages, StepReadShowsFiveDigitsAndWarnsOnceAtItsEnd)
     TurntablePage *page = panel->turntablePage();
     page->variants()->setCurrentIndex(1);
     ASSERT_TRUE(rig.enterProgrammingMode());
-    rig.image().set(0, 1, 150);
-    rig.image().set(0, 2, 0);
+    rig.setBus(1, 150);
+    rig.setBus(2, 0);
     w->readButton()->click();
     ASSERT_TRUE(rig.program->moduleBusy());
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
