@@ -44,10 +44,9 @@ bool BusconfLink::currentLineAnswers()
     const auto &st = m_link.portState(port);
     if (st.handle == 0 || st.state == buslink::PortClosed || st.state == buslink::PortOpenFailed)
         return false;
-    // The command station sends its frames without being asked: a station whose frames
-    // stopped has timed out. A polled interface is asked again after a time-out, which says
-    // less: only its port counts.
-    return st.kind != buslink::InterfaceKind::Station || st.state != buslink::PortNoAnswer;
+    // Every kind says when it falls silent: the station's frames stop, a polled interface
+    // leaves a poll unanswered, and the interfaces with a link signal drop CTS.
+    return st.state != buslink::PortNoAnswer;
 }
 
 bool BusconfLink::writeWaiting(int address)

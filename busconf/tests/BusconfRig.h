@@ -97,7 +97,12 @@ struct SequenceRig : LinkRig {
     SequenceRig()
     {
         mapLine(0, 1, kRowStandard);
+        // The interface answers its polls with the bus as the link holds it.
+        buslink::test::answerPolls(peer(1), [this](int a) { return link.image().get(0, a); });
         link.openPorts();
+        // The first page's answer is taken now, so no answer given before a test sets the bus
+        // arrives after it.
+        link.pollStep();
         peer(1).take();
         worker.resetShownValues();
     }

@@ -296,53 +296,101 @@ TEST(ModuleSequence, FunctionModuleBothWays)
     EXPECT_EQ(pauses[1], 200);
 }
 
+namespace {
+
+// Three reads and a write run over the port of one interface kind; the interface falls silent
+// after the first answer.
+struct SilenceRig : LinkRig {
+    FakeStation station;
+    bool silent = false;
+    ModuleWriteQueue writes;
+    RecordingSink sink;
+    BusWorker worker{link, writes, clock, sink};
+    std::vector<Event> events;
+
+    explicit SilenceRig(int row)
+    {
+        mapLine(0, 1, row);
+        if (row == kRowStation) {
+            station.attach(peer(1));
+        } else {
+            // A polled interface answers its polls while it speaks.
+            buslink::test::answerPolls(peer(1), [this](int a) { return link.image().get(0, a); },
+                                       [this] { return !silent; });
+        }
+        link.openPorts();
+    }
+    bool seen(const std::string &what, int a) const
+    {
+        return std::any_of(events.begin(), events.end(), [&](const Event &e) { return e.what == what && e.a == a; });
+    }
+    void cycle()
+    {
+        worker.runCycle();
+        clock.advance(1);
+        for (const auto &e : sink.take())
+            events.push_back(e);
+    }
+    // Runs the sequence to its first answer, silences the interface (frames, polls and CTS
+    // alike) and runs on until the sequence has ended.
+    void runIntoSilence()
+    {
+        ModuleSequence s;
+        s.askRegister(1, 700, 1).askRegister(2, 700, 2).writeRegister(3, 9, 400, 100).askRegister(4, 700, 4);
+        ASSERT_TRUE(worker.startSequence(s));
+        for (int t = 0; t < 5000 && !seen("answer", 1); ++t)
+            cycle();
+        ASSERT_TRUE(seen("answer", 1));
+        silent = true;
+        station.silent = true;
+        peer(1).cts = false;
+        for (int t = 0; t < 10000 && worker.sequenceRunning(); ++t)
+            cycle();
+        ASSERT_FALSE(worker.sequenceRunning());
+        // Stopped at register 2 (asking it, or reading its answer), named; nothing more read,
+        // nothing left queued.
+        EXPECT_TRUE(seen("no answer reading", 2) || seen("no answer writing", 2));
+        EXPECT_FALSE(seen("answer", 2));
+        EXPECT_FALSE(seen("answer", 4));
+        EXPECT_EQ(events.back(), (Event{"finished", 1}));
+        EXPECT_TRUE(link.link().writeQueue().empty());
+    }
+};
+
+} // namespace
+
 // The command station stops sending frames mid-sequence: the sequence ends at its next step
 // that needs the bus, names that register, reads nothing more and leaves no write queued.
 TEST(ModuleSequence, AStationThatFallsSilentStopsTheSequenceAtTheStepThatNeedsIt)
 {
-    struct StationSequenceRig : LinkRig {
-        FakeStation station;
-        ModuleWriteQueue writes;
-        RecordingSink sink;
-        BusWorker worker{link, writes, clock, sink};
-        StationSequenceRig()
-        {
-            mapLine(0, 1, kRowStation);
-            station.attach(peer(1));
-            link.openPorts();
-        }
-    } rig;
-    ModuleSequence s;
-    s.askRegister(1, 700, 1).askRegister(2, 700, 2).writeRegister(3, 9, 400, 100).askRegister(4, 700, 4);
-    ASSERT_TRUE(rig.worker.startSequence(s));
-    std::vector<Event> events;
-    const auto seen = [&](const std::string &what, int a) {
-        return std::any_of(events.begin(), events.end(), [&](const Event &e) { return e.what == what && e.a == a; });
-    };
-    const auto cycle = [&] {
-        rig.worker.runCycle();
-        rig.clock.advance(1);
-        for (const auto &e : rig.sink.take())
-            events.push_back(e);
-    };
-    for (int t = 0; t < 5000 && !seen("answer", 1); ++t)
-        cycle();
-    ASSERT_TRUE(seen("answer", 1));
-    rig.station.silent = true;
-    for (int t = 0; t < 5000 && rig.worker.sequenceRunning(); ++t)
-        cycle();
-    ASSERT_FALSE(rig.worker.sequenceRunning());
-    EXPECT_TRUE(seen("no answer reading", 2));
-    EXPECT_FALSE(seen("answer", 2));
-    EXPECT_FALSE(seen("answer", 4));
-    EXPECT_EQ(events.back(), (Event{"finished", 1}));
-    EXPECT_TRUE(rig.link.link().writeQueue().empty());
+    SilenceRig rig(kRowStation);
+    rig.runIntoSilence();
     // Nothing of the stopped sequence reaches the station when it answers again.
     const size_t commands = rig.station.commands.size();
     rig.station.silent = false;
     for (int t = 0; t < 1000; ++t)
-        cycle();
+        rig.cycle();
     EXPECT_EQ(rig.station.commands.size(), commands);
+}
+
+// Whatever kind of interface serves the line, its falling silent stops a sequence with the
+// register named: a polled interface that leaves its polls unanswered, one whose link signal
+// (CTS) drops, the command station whose frames stop.
+TEST(ModuleSequence, AnInterfaceOfAnyKindThatFallsSilentStopsTheSequence)
+{
+    const struct {
+        const char *what;
+        int row;
+    } cases[] = {{"two-byte polled", kRowStandard},
+                 {"two-byte polled, fast", buslink::test::kRowTesmar3},
+                 {"three-byte messages", buslink::test::kRowMc2004},
+                 {"two-byte messages", buslink::test::kRowSlx852},
+                 {"command station", kRowStation}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SilenceRig rig(c.row);
+        rig.runIntoSilence();
+    }
 }
 
 namespace {

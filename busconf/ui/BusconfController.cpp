@@ -104,6 +104,7 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
                 if (m_sequenceType == BitPatternModule)
                     m_window->modulePanel()->setPatternStatus(QString(), Qt::black);
                 setModuleBusy(false);
+                m_window->modulePanel()->forgetFieldsBeforeRead();
                 pageSequenceFinished(cancelled);
             },
             Qt::QueuedConnection);
@@ -111,6 +112,8 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     // marks a read as partial.
     connect(this, &BusconfController::sequenceStoppedQueued, this,
             [this](bool reading, int reg) {
+                if (reading && m_readRunning)
+                    m_window->modulePanel()->restoreUnreadFields();
                 m_options.message(t(kNoAnswerTitle), t(reading ? kNoAnswerReading : kNoAnswerWriting)
                                                           + QString::number(reg) + QStringLiteral(".\n") + t(kNoAnswerAfter));
             },
@@ -435,7 +438,7 @@ void BusconfController::readModule()
     const ModuleType type = m_window->modulePanel()->currentType();
     if (!m_options.askYesNo(t(text::ReadTitle), t(text::ReadQuestion)))
         return;
-    m_window->modulePanel()->clearPage(type);
+    m_window->modulePanel()->clearPageForRead(type);
     m_sequenceType = type;
     ModuleSequence sequence;
     if (type == ChannelModule || type == SliderModule || type == TurntableModule) {

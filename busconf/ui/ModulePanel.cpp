@@ -398,6 +398,17 @@ ModuleType ModulePanel::currentType() const
     return ModuleType(m_tabs->tabBar()->tabData(m_tabs->currentIndex()).toInt());
 }
 
+void ModulePanel::clearPageForRead(ModuleType type)
+{
+    QWidget *page = nullptr;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (m_tabs->tabBar()->tabData(i).toInt() == int(type))
+            page = m_tabs->widget(i);
+    m_beforeRead.take(page);
+    clearPage(type);
+    m_beforeRead.watch();
+}
+
 void ModulePanel::clearPage(ModuleType type)
 {
     m_partlyRead->hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldSnapshot.h"
 #include "busconf/ModuleTypes.h"
 
 #include <QWidget>
@@ -44,6 +45,12 @@ public:
     TurntablePage *turntablePage() const { return m_turntable; }
     // The mark of a read that was cancelled before its end.
     void showPartlyRead(bool shown);
+    // A read begins: the page of the type is cleared, its fields as they stood are kept.
+    void clearPageForRead(ModuleType type);
+    // The read stopped for lack of answers: fields it did not fill show their old values.
+    void restoreUnreadFields() { m_beforeRead.restoreUnchanged(); }
+    // The read ended: the kept fields are dropped.
+    void forgetFieldsBeforeRead() { m_beforeRead.forget(); }
     QLabel *partlyReadMark() const { return m_partlyRead; }
 
     // Type 4: the timer module.
@@ -99,6 +106,7 @@ private:
     const common::LanguageTexts &m_texts;
     QTabWidget *m_tabs = nullptr;
     QLabel *m_partlyRead = nullptr;
+    FieldSnapshot m_beforeRead;
     ChannelPage *m_channel = nullptr;
     SliderPage *m_slider = nullptr;
     TurntablePage *m_turntable = nullptr;

@@ -191,6 +191,29 @@ inline std::vector<uint8_t> pollRequestBytes(int page)
     return r;
 }
 
+// A polled two-byte interface that answers every page request with the bytes `value` gives
+// for the page's addresses (address 127's byte for the last page) while `speaks` says so.
+// `written`, if given, takes each write the desk sends (address, value).
+inline void answerPolls(FakePeer &peer, std::function<int(int)> value, std::function<bool()> speaks = {},
+                        std::function<void(int, int)> written = {})
+{
+    peer.onWrite = [value = std::move(value), speaks = std::move(speaks),
+                    written = std::move(written)](FakePeer &p, const std::vector<uint8_t> &bytes) {
+        if (written && bytes.size() == 2 && bytes[0] >= 0x80)
+            written(bytes[0] & 0x7F, bytes[1]);
+        if (speaks && !speaks())
+            return;
+        if (bytes == pollRequestBytes(127)) {
+            p.say({uint8_t(value(127))});
+        } else if (bytes.size() == 16 && bytes[0] < 0x80 && bytes[0] == bytes[1]) {
+            std::vector<uint8_t> page;
+            for (int a = bytes[0]; a < bytes[0] + 8; ++a)
+                page.push_back(uint8_t(value(a)));
+            p.say(page);
+        }
+    };
+}
+
 constexpr int kRowTesmar3 = 0;   // kind 4
 constexpr int kRowStandard = 5;  // kind 1
 constexpr int kRowMc2004 = 3;    // kind 2

@@ -34,8 +34,9 @@ public:
     void pollStep() { m_link.PollSerialPorts(); }
     // A write of the current line into the send list; the image takes it when it is sent.
     void appendWrite(int address, int value);
-    // Whether the interface of the current line can still answer: its port is open and, for
-    // the command station, its frames keep coming (no time-out since they last came).
+    // Whether the interface of the current line can still answer: its port is open and the
+    // interface has not fallen silent (the station's frames, a polled interface's answers,
+    // the link signal of the others).
     bool currentLineAnswers();
     // Whether a write to this address of the current line still waits to be sent.
     bool writeWaiting(int address);

@@ -2,6 +2,7 @@
 
 #include "BusconfController.h"
 #include "FakePort.h"
+#include "TurntablePage.h"
 
 #include "common/ui/QtTestSupport.h"
 #include "kvtest/TempFolder.h"
@@ -11,6 +12,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -153,22 +156,32 @@ struct SimulatorRig {
     }
 };
 
-// busconf on a fake command station on COM 1, line 0.
+// busconf on a polled two-byte interface on COM 1, line 0.
 struct RunningRig : BusconfUiRig {
     // With a clock factor, busconf's time runs that much faster (the fake station answers at once).
     explicit RunningRig(int64_t clockFactor = 0)
     {
         if (clockFactor > 0)
             useFastClock(clockFactor);
-        peer(1);
+        // The polled interface answers with its bus as it stands when asked; busconf's writes
+        // go onto that bus.
+        buslink::test::answerPolls(
+            peer(1), [this](int a) { return bus[size_t(a)].load(); }, {},
+            [this](int a, int v) { bus[size_t(a)] = v; });
         dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
         start();
     }
+    // busconf ends before the bus its interface answers from.
+    ~RunningRig() { program.reset(); }
+    // Line 0's SX bus behind the interface: what a module puts on it is set here, and busconf
+    // sees it when it next polls the address's page.
+    std::array<std::atomic<int>, 128> bus{};
+    void setBus(int address, int value) { bus[size_t(address)] = value; }
     auto &image() { return program->core().link().link().image(); }
     // The modules' programming-mode bit set on the bus, until the worker sees it.
     bool enterProgrammingMode()
     {
-        image().set(0, 106, 0x20);
+        setBus(106, 0x20);
         return waitFor([&] { return program->core().worker().programmingMode(); });
     }
     // The link stopped, the writes it sent: SX address with bit 7, then the value.
@@ -192,6 +205,17 @@ inline void showType(ModulePanel *panel, ModuleType type)
         if (tabs->tabBar()->tabData(i).toInt() == int(type))
             tabs->setCurrentIndex(i);
     ASSERT_EQ(panel->currentType(), type);
+}
+
+// The turntable page's step table shown, filled with the module's defaults (a full turn).
+inline TurntablePage *showStepTableWithDefaults(RunningRig &rig)
+{
+    ModulePanel *panel = rig.program->window()->modulePanel();
+    showType(panel, TurntableModule);
+    TurntablePage *page = panel->turntablePage();
+    page->variants()->setCurrentIndex(1);
+    rig.program->setModuleDefaults();
+    return page;
 }
 
 } // namespace busconf::ui::test

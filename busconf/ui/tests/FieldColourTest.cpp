@@ -58,7 +58,7 @@ TEST(FieldColour, ReadColoursEachFieldWhileItsRegisterIsAskedAndACancelLeavesNon
     ChannelPage *page = w->modulePanel()->channelPage();
     ASSERT_EQ(page->variant(), SplitTables);
     ASSERT_TRUE(rig.enterProgrammingMode());
-    rig.image().set(0, 1, 15);   // every register answers 15: version 1.5, channel address 015
+    rig.setBus(1, 15);   // every register answers 15: version 1.5, channel address 015
     QLineEdit *version = page->versionField(SplitTables);
     const QString versionStyle = version->styleSheet();
 

@@ -22,13 +22,14 @@ namespace {
 struct ModuleSimRig : SimulatorRig {
     std::string writeLog;
 
-    bool start(const QString &module, int64_t clockFactor)
+    // kind 5 the command station (interface row 6), kind 1 the polled two-byte interface (row 5).
+    bool start(const QString &module, int64_t clockFactor, int kind = 5)
     {
         writeLog = rig.dir.file("writes.log");
         rig.useFastClock(clockFactor);
-        if (!sim.start(5, rig.dir.file("sim"), {QStringLiteral("--write-log"), QString::fromStdString(writeLog), QStringLiteral("--full-speed")}))
+        if (!sim.start(kind, rig.dir.file("sim"), {QStringLiteral("--write-log"), QString::fromStdString(writeLog), QStringLiteral("--full-speed")}))
             return false;
-        rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 6, rig.dir.file("sim"), {0}));
+        rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, kind == 5 ? 6 : 5, rig.dir.file("sim"), {0}));
         rig.start(false);
         if (sim.say(module) != QStringLiteral("ok"))
             return false;
@@ -126,6 +127,37 @@ TEST(ModulePagesSimulator, SplitTablesAreProgrammedAndReadBackAsANewUserWould)
         }
     }
     EXPECT_FALSE(s.panel()->partlyReadMark()->isVisible());
+}
+
+// The interface falls silent in the middle of a read: the read stops with the message, the
+// registers read so far are shown and every field not read shows what it showed before.
+TEST(ModulePagesSimulator, AnInterfaceFallingSilentStopsTheReadAndLeavesUnreadFieldsAsTheyWere)
+{
+    for (int kind : {1, 5}) {
+        SCOPED_TRACE(kind);
+        ModuleSimRig s;
+        ASSERT_TRUE(s.start(QStringLiteral("module 0"), 1, kind));
+        BusconfWindow *w = s.rig.program->window();
+        s.show(ChannelModule);
+        ChannelPage *page = s.panel()->channelPage();
+        QLineEdit *version = page->versionField(channel_module::SplitTables);
+        QLineEdit *lastRow = page->addressField(channel_module::SplitTables, 19);
+        version->setText(QStringLiteral("old"));
+        lastRow->setText(QStringLiteral("077"));
+        page->extraField(channel_module::SplitTables)->setText(QStringLiteral("9"));
+        w->readButton()->click();
+        ASSERT_TRUE(s.rig.program->moduleBusy());
+        ASSERT_TRUE(waitFor([&] { return version->text() == QStringLiteral("  1.5"); }, 30000));
+        EXPECT_EQ(s.sim.say(QStringLiteral("mute on")), QStringLiteral("ok"));
+        ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 40000));
+        ASSERT_EQ(s.rig.messages.size(), 1u);
+        EXPECT_EQ(s.rig.messages[0].first, s.rig.text(794));
+        EXPECT_EQ(version->text(), QStringLiteral("  1.5")) << "what was read stays";
+        EXPECT_EQ(lastRow->text(), QStringLiteral("077"));
+        EXPECT_EQ(page->extraField(channel_module::SplitTables)->text(), QStringLiteral("9"));
+        EXPECT_TRUE(s.panel()->partlyReadMark()->isVisible());
+        s.sim.say(QStringLiteral("mute off"));
+    }
 }
 
 // In real time: a faster clock would also shorten the station's time-outs, and a loaded machine

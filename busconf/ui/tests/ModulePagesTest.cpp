@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,15 +24,6 @@ using channel_module::SplitTables;
 
 namespace {
 
-// A character typed into a field, as the user types it.
-void type(QLineEdit *field, const QString &character)
-{
-    field->setFocus();
-    field->end(false);
-    QKeyEvent press(QEvent::KeyPress, character.at(0).unicode(), Qt::NoModifier, character);
-    QApplication::sendEvent(field, &press);
-}
-
 std::string readBytes(const std::string &path)
 {
     const auto r = common::readFileBytes(path);
@@ -45,22 +35,13 @@ std::string readBytes(const std::string &path)
 TEST(ModulePages, StepTableDefaultsClearOverSumAndFill)
 {
     RunningRig rig;
-    ModulePanel *panel = rig.program->window()->modulePanel();
-    showType(panel, TurntableModule);
-    TurntablePage *page = panel->turntablePage();
-    page->variants()->setCurrentIndex(1);
-    rig.program->setModuleDefaults();
+    TurntablePage *page = showStepTableWithDefaults(rig);
     EXPECT_EQ(page->angleLabel(0)->text(), QStringLiteral("7.50000"));
     EXPECT_EQ(page->stepSum()->text(), QStringLiteral("38400"));
     EXPECT_EQ(page->angleSum()->text(), QStringLiteral("360.00000"));
     EXPECT_TRUE(page->stepSum()->styleSheet().contains(QStringLiteral("D0FFD0")));
 
-    // One more step than a full turn: one warning, one character dropped.
-    page->stepField(7)->setText(QStringLiteral("80"));
-    type(page->stepField(7), QStringLiteral("1"));
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_TRUE(rig.messages[0].second.startsWith(rig.text(turntable_module::kOverSumText) + QStringLiteral("38400")));
-    EXPECT_EQ(page->stepField(7)->text(), QStringLiteral("80"));
+    // One more step than a full turn typed: the xcb tests.
 
     rig.program->clearModulePage();
     EXPECT_EQ(page->stepSum()->text(), QStringLiteral("0"));
@@ -201,7 +182,7 @@ TEST(ModulePages, SliderFileHoldsTwelveRegistersAndTurntableFileAnyLanguage)
     RunningRig rig(8);
     ModulePanel *panel = rig.program->window()->modulePanel();
     SliderPage *slider = panel->sliderPage();
-    rig.image().set(0, 1, 16);
+    rig.setBus(1, 16);
     rig.chosenFiles = {QString::fromStdString(rig.dir.file("slider.txt"))};
     slider->button(SliderPage::FileSave)->click();
     ASSERT_TRUE(rig.program->moduleBusy());
@@ -214,8 +195,8 @@ TEST(ModulePages, SliderFileHoldsTwelveRegistersAndTurntableFileAnyLanguage)
 
     // Saved in German, loaded in English.
     TurntablePage *turntable = panel->turntablePage();
-    rig.image().set(0, 1, 90);
-    rig.image().set(0, 2, 26);
+    rig.setBus(1, 90);
+    rig.setBus(2, 26);
     rig.chosenFiles = {QString::fromStdString(rig.dir.file("turntable.ini"))};
     turntable->button(TurntablePage::SettingsSave)->click();
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
@@ -242,8 +223,8 @@ TEST(ModulePages, ModuleInformationIsShownAndWrittenWithoutARegister)
     Q_EMIT header->activated(info);   // without Ctrl: only the item is chosen
     EXPECT_FALSE(rig.program->moduleBusy());
     rig.ctrlHeld = true;
-    rig.image().set(0, 1, 7);
-    rig.image().set(0, 2, 42);
+    rig.setBus(1, 7);
+    rig.setBus(2, 42);
     Q_EMIT header->activated(info);
     QDialog *dialog = nullptr;
     ASSERT_TRUE(waitFor([&] { return (dialog = rig.program->window()->findChild<QDialog *>(QStringLiteral("ModuleInfoDialog"))); }, 30000));
@@ -267,8 +248,8 @@ TEST(ModulePages, StepReadShowsFiveDigitsAndWarnsOnceAtItsEnd)
     TurntablePage *page = panel->turntablePage();
     page->variants()->setCurrentIndex(1);
     ASSERT_TRUE(rig.enterProgrammingMode());
-    rig.image().set(0, 1, 150);
-    rig.image().set(0, 2, 0);
+    rig.setBus(1, 150);
+    rig.setBus(2, 0);
     w->readButton()->click();
     ASSERT_TRUE(rig.program->moduleBusy());
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));

@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +36,7 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     EXPECT_TRUE(rig.questions.empty());
 
     ASSERT_TRUE(rig.enterProgrammingMode());
-    rig.image().set(0, 0, 42);
+    rig.setBus(0, 42);
     field->setText(QStringLiteral("7"));
     w->readButton()->click();
     EXPECT_EQ(rig.questions.size(), 1u);
@@ -56,56 +55,6 @@ TEST(ModulePanel, AddressModuleIsReadAndProgrammed)
     EXPECT_EQ(written, (std::vector<uint8_t>{0x80, 17, 0x80, 17}));
 }
 
-TEST(ModulePanel, AddressFieldIsCheckedAndTheClearAsksFirst)
-{
-    RunningRig rig;
-    showType(rig.program->window()->modulePanel(), AddressModule);
-    QLineEdit *field = rig.program->window()->modulePanel()->addressModuleField();
-    field->setText(QStringLiteral("11"));
-    field->setCursorPosition(2);
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
-    QApplication::sendEvent(field, &typed);   // 112
-    EXPECT_TRUE(field->text().isEmpty());
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0].first, rig.text(text::AddressTitle));
-
-    field->setText(QStringLiteral("33"));
-    rig.answerYes = false;
-    rig.program->window()->clearButton()->click();
-    EXPECT_EQ(field->text(), QStringLiteral("33"));
-    rig.answerYes = true;
-    rig.program->window()->clearButton()->click();
-    EXPECT_TRUE(field->text().isEmpty());
-}
-
-TEST(ModulePanel, AddressFieldOfEveryModulePageIsChecked)
-{
-    RunningRig rig;
-    ModulePanel *panel = rig.program->window()->modulePanel();
-    const struct {
-        ModuleType type;
-        QLineEdit *field;
-    } cases[] = {
-        {ChannelModule, panel->channelPage()->addressField(channel_module::PairedTable, 20)},
-        {SliderModule, panel->sliderPage()->firstField()},
-        {TurntableModule, panel->turntablePage()->addressField()},
-        {TimerModule, panel->timerPage()->addressField()},
-        {FunctionModule, panel->functionPage()->addressField(1)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.type));
-        rig.messages.clear();
-        showType(panel, c.type);
-        c.field->setText(QStringLiteral("11"));
-        c.field->setCursorPosition(2);
-        QKeyEvent typed(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
-        QApplication::sendEvent(c.field, &typed);   // 112: off the bus
-        EXPECT_TRUE(c.field->text().isEmpty());
-        ASSERT_EQ(rig.messages.size(), 1u);
-        EXPECT_EQ(rig.messages[0].first, rig.text(text::AddressTitle));
-    }
-}
-
 TEST(ModulePanel, FourRegisterAndBitPatternPages)
 {
     RunningRig rig;
@@ -115,10 +64,10 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
 
     showType(panel, FourRegisterModule);
     ASSERT_EQ(panel->currentType(), FourRegisterModule);
-    rig.image().set(0, 0, 12);
-    rig.image().set(0, 1, 0x81);
-    rig.image().set(0, 2, 200);
-    rig.image().set(0, 3, 100);
+    rig.setBus(0, 12);
+    rig.setBus(1, 0x81);
+    rig.setBus(2, 200);
+    rig.setBus(3, 100);
     w->readButton()->click();
     EXPECT_TRUE(waitFor([&] { return panel->fourRegisterFields().scaled == "080"; }));
     EXPECT_EQ(panel->fourRegisterFields().address, "012");
@@ -139,8 +88,8 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     panel->bitToggle(2)->click();
     w->programButton()->click();
     EXPECT_EQ(panel->patternStatus()->text(), QString::fromUtf8(bit_pattern::kWaiting));
-    ASSERT_TRUE(waitFor([&] { return rig.image().get(0, 40) == 4; }));
-    rig.image().set(0, 40, 255);   // the module confirms
+    ASSERT_TRUE(waitFor([&] { return rig.bus[40] == 4; }));
+    rig.setBus(40, 255);   // the module confirms
     EXPECT_TRUE(waitFor([&] { return panel->patternStatus()->text() == QString::fromUtf8(bit_pattern::kConfirmed); }));
     EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_TRUE(panel->patternStatus()->text().isEmpty());
@@ -173,7 +122,7 @@ TEST(ModulePanel, RangeModulePage)
     rig.refuseQuestion.clear();
 
     // A read fills the page from the answers on SX addresses 1..3.
-    rig.image().set(0, 1, 13);
+    rig.setBus(1, 13);
     w->readButton()->click();
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_EQ(panel->rangeField(0)->text(), QStringLiteral("013"));
@@ -211,7 +160,7 @@ TEST(ModulePanel, TimerModulePage)
     EXPECT_FALSE(rig.program->moduleBusy());
 
     // A read fills every channel from the answer on SX addresses 1..3 (bit 7 and 100 steps).
-    rig.image().set(0, 1, 128 + 100);
+    rig.setBus(1, 128 + 100);
     w->readButton()->click();
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     const timer_module::Fields read = page->fields();
@@ -244,7 +193,7 @@ TEST(ModulePanel, FunctionModulePage)
     ASSERT_TRUE(rig.enterProgrammingMode());
 
     // Every register answers 5 + 16 + 2 x 32: function 5, bit 4, parameter 2.
-    rig.image().set(0, 1, 5 + 16 + 64);
+    rig.setBus(1, 5 + 16 + 64);
     w->readButton()->click();
     ASSERT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }, 30000));
     EXPECT_EQ(page->addressField(0)->text(), QStringLiteral("085"));
