@@ -54,4 +54,14 @@ std::string noteRecoveryCopy(const std::string &dataFolder, const std::string &p
     return noted.ok ? "unsaved changes of " + absolute + " kept in " + copy : noted.error;
 }
 
+std::string keepRecoveryCopy(const std::string &dataFolder, const std::string &programWord,
+                             const std::string &document, const std::function<WriteResult(std::string &copy)> &write)
+{
+    std::string copy;
+    const WriteResult kept = write(copy);
+    if (!kept.ok)
+        return kept.error;
+    return noteRecoveryCopy(dataFolder, programWord, document, copy);
+}
+
 } // namespace common

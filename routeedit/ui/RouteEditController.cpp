@@ -481,13 +481,8 @@ void RouteEditController::keepUnsavedRoutes()
     // file the user did not ask to save, and the next start offers them.
     if (m_ended || !m_document.modified() || !m_document.hasDiagram())
         return;
-    std::string copy;
-    const common::WriteResult kept = m_document.keepRecoveryCopy(copy);
-    if (!kept.ok) {
-        m_log->log(kept.error);
-        return;
-    }
-    m_log->log(common::noteRecoveryCopy(m_folder.path(), "routeedit", m_document.diagramPath(), copy));
+    m_log->log(common::keepRecoveryCopy(m_folder.path(), "routeedit", m_document.diagramPath(),
+                                        [this](std::string &copy) { return m_document.keepRecoveryCopy(copy); }));
 }
 
 void RouteEditController::offerKeptRoutes()

@@ -1345,13 +1345,8 @@ void EditorController::keepUnsavedWork()
     // the user did not ask to save, and the next start offers them.
     if (m_ended || !m_document.modified())
         return;
-    std::string copy;
-    const common::WriteResult kept = m_document.keepRecoveryCopy(copy);
-    if (!kept.ok) {
-        m_log->log(kept.error);
-        return;
-    }
-    m_log->log(common::noteRecoveryCopy(m_folder.path(), "trackdraw", m_document.path(), copy));
+    m_log->log(common::keepRecoveryCopy(m_folder.path(), "trackdraw", m_document.path(),
+                                        [this](std::string &copy) { return m_document.keepRecoveryCopy(copy); }));
 }
 
 void EditorController::offerKeptWork()

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,5 +31,10 @@ void removeRecoveryNote(const std::string &notePath);
 // returns the line for the program's log: what was kept where, or why the note failed.
 std::string noteRecoveryCopy(const std::string &dataFolder, const std::string &programWord,
                              const std::string &document, const std::string &copy);
+
+// Writes program's copy of the document with write (which names the copy it wrote) and notes
+// it; returns the line for the program's log: what was kept where, or why it failed.
+std::string keepRecoveryCopy(const std::string &dataFolder, const std::string &programWord,
+                             const std::string &document, const std::function<WriteResult(std::string &copy)> &write);
 
 } // namespace common
