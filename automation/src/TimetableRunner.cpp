@@ -61,6 +61,7 @@ bool TimetableRunner::LoadTimetableFile(const std::string &path)
         return false;
     }
     m_model = std::move(fresh);
+    m_refusedReloadLine.fill(0);   // a refusal is told once per line of this timetable
     publishTitles();
     int withLineOne = 0;
     for (int s = 1; s <= kSequenceCount; ++s)

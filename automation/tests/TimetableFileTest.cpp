@@ -1,5 +1,7 @@
 #include "TimetableFixture.h"
 
+#include "common/SaveFailure.h"
+
 #include "common/AtomicFile.h"
 
 #include <algorithm>
@@ -216,7 +218,9 @@ TEST_F(TimetableTest, SaveReportsAFailure)
     std::filesystem::remove(m_dir + "/a.fp3");
     std::filesystem::create_directory(m_dir + "/a.fp3");
     // In the desk's language texts: the old file not replaced, a folder in the way.
-    EXPECT_EQ(runner.save(), "T781: T787");
+    const std::string t = "T" + std::to_string(common::kSaveTextBaseDesk + 1) + ": T" +
+                          std::to_string(common::kSaveTextBaseDesk + 7);
+    EXPECT_EQ(runner.save(), t);
 }
 
 } // namespace
