@@ -229,3 +229,34 @@ from save_failure_table import rows as _save_failure_rows  # noqa: E402
 
 SAVE_FAILURE_BASE = 560
 TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)
+
+# Texts added with the recovery copies, the start messages and the loco database's own texts.
+TEXTS += [
+(358, 'Die Lok-Datenbank RorOD_V3.dat gibt es noch nicht: sie ist leer und wird mit der ersten gespeicherten Lok angelegt.', 'The locomotive database RorOD_V3.dat does not exist yet: it is empty and is created when the first locomotive is saved.', 'Il database locomotive RorOD_V3.dat non esiste ancora: è vuoto e viene creato al salvataggio della prima locomotiva.', "La base de locomotives RorOD_V3.dat n'existe pas encore : elle est vide et sera créée à l'enregistrement de la première locomotive."),
+(370, 'SELECTRIX    (SX1)', 'SELECTRIX    (SX1)', 'SELECTRIX    (SX1)', 'SELECTRIX    (SX1)'),
+(371, 'SELECTRIX 2 (SX2)', 'SELECTRIX 2 (SX2)', 'SELECTRIX 2 (SX2)', 'SELECTRIX 2 (SX2)'),
+(372, 'DCC kurz,   14 FS', 'DCC short,  14 steps', 'DCC corto,  14 passi', 'DCC court,  14 crans'),
+(373, 'DCC kurz,   28 FS', 'DCC short,  28 steps', 'DCC corto,  28 passi', 'DCC court,  28 crans'),
+(374, 'DCC kurz, 126 FS', 'DCC short, 126 steps', 'DCC corto, 126 passi', 'DCC court, 126 crans'),
+(375, 'DCC lang,   28 FS', 'DCC long,   28 steps', 'DCC lungo,  28 passi', 'DCC long,   28 crans'),
+(376, 'DCC lang, 126 FS', 'DCC long,  126 steps', 'DCC lungo, 126 passi', 'DCC long,  126 crans'),
+(377, 'Märklin Mot. alt', 'Märklin Motorola old', 'Märklin Motorola vecchio', 'Märklin Motorola ancien'),
+(378, 'Märklin Mot. neu', 'Märklin Motorola new', 'Märklin Motorola nuovo', 'Märklin Motorola nouveau'),
+(379, 'DCC lang,   14 FS', 'DCC long,   14 steps', 'DCC lungo,  14 passi', 'DCC long,   14 crans'),
+(380, 'Märklin MFX', 'Märklin MFX', 'Märklin MFX', 'Märklin MFX'),
+(381, 'Lok anmelden', 'Log the locomotive on', 'Registrare la locomotiva', 'Inscrire la locomotive'),
+(382, 'Kein Slot mehr frei!   ', 'No slot left free!   ', 'Nessuno slot libero!   ', 'Plus aucun emplacement libre !   '),
+(383, 'Kein ORBA Slot mehr frei!   ', 'No ORBA slot left free!   ', 'Nessuno slot ORBA libero!   ', 'Plus aucun emplacement ORBA libre !   '),
+(384, 'Anforderung wiederholen?     ', 'Ask again?     ', 'Ripetere la richiesta?     ', 'Répéter la demande ?     '),
+(385, 'Ausmessen', 'Measuring', 'Misurazione', 'Mesure'),
+(386, 'Abbrechen', 'Cancel', 'Annulla', 'Annuler'),
+(387, 'System', 'System', 'Sistema', 'Système'),
+(388, 'RorOD der V1.7', 'RorOD of V1.7', 'RorOD della V1.7', 'RorOD de la V1.7'),
+(389, 'Alte Lok-Datenbank der Version 1.7 oder früher.', 'Old loco database of version 1.7 or earlier.', 'Vecchio database locomotive della versione 1.7 o precedente.', 'Ancienne base de locomotives de la version 1.7 ou antérieure.'),
+(390, 'Sollen die %1 Loks der alten RorOD in die neue RorOD übertragen werden?   ', 'Shall the %1 locos of the old RorOD be taken over into the new RorOD?   ', 'Trasferire le %1 locomotive del vecchio RorOD nel nuovo RorOD?   ', "Faut-il reprendre les %1 locomotives de l'ancienne RorOD dans la nouvelle RorOD ?   "),
+(391, "Sicherung der alten RorOD -> '%1'", "Backup of the old RorOD -> '%1'", "Copia di sicurezza del vecchio RorOD -> '%1'", "Sauvegarde de l'ancienne RorOD -> '%1'"),
+(392, 'System-Format:  ', 'System format:  ', 'Formato di sistema:  ', 'Format du système :  '),
+(393, 'Gespeichert', 'Stored', 'Memorizzato', 'Enregistré'),
+(394, 'Standard', 'Default', 'Predefinito', 'Par défaut'),
+(395, 'Maximal', 'Maximum', 'Massimo', 'Maximum'),
+]

@@ -318,3 +318,14 @@ from save_failure_table import rows as _save_failure_rows  # noqa: E402
 
 SAVE_FAILURE_BASE = 560
 TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)
+
+# Texts added with the recovery copies, the start messages and the loco database's own texts.
+TEXTS += [
+(398, 'Das beim Start zu öffnende Gleisbild %1 gibt es nicht.', 'The track diagram %1 to be opened at the start does not exist.', "Il quadro binari %1 da aprire all'avvio non esiste.", "Le schéma des voies %1 à ouvrir au démarrage n'existe pas."),
+(399, 'Das Programm wurde mit ungesicherten Fahrstraßen zu %1 beendet; sie wurden in %2 aufbewahrt. Jetzt übernehmen? Mit Nein bleibt die Kopie, wo sie ist.', 'The program was ended with unsaved routes of %1; they were kept in %2. Take them now? With No the copy stays where it is.', "Il programma è stato chiuso con itinerari non salvati di %1; sono stati conservati in %2. Riprenderli ora? Con No la copia resta dov'è.", 'Le programme a été fermé avec des itinéraires non enregistrés de %1 ; ils ont été conservés dans %2. Les reprendre maintenant ? Avec Non, la copie reste où elle est.'),
+]
+
+# Texts added with the recovery copies, the start messages and the loco database's own texts.
+TEXTS += [
+(542, 'Beim Auflösen dieser Fahrstraße bleiben auf Fahrt: Signal #. Ihr Ausschalt-Teil stellt sie nicht auf Hp0.', 'Released, this route leaves on proceed: signal #. Its deactivation set does not set them to Hp0.', 'Al rilascio di questo itinerario restano a via libera: segnale #. La sua parte di disattivazione non li mette a Hp0.', 'À la libération de cet itinéraire restent à voie libre : signal #. Sa partie de désactivation ne les met pas à Hp0.'),
+]

@@ -405,3 +405,8 @@ from save_failure_table import rows as _save_failure_rows  # noqa: E402
 
 SAVE_FAILURE_BASE = 960
 TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)
+
+# Texts added with the recovery copies, the start messages and the loco database's own texts.
+TEXTS += [
+(790, 'Das Programm wurde mit ungesicherten Änderungen an %1 beendet; sie wurden in %2 aufbewahrt. Jetzt öffnen? Mit Nein bleibt die Kopie, wo sie ist.', 'The program was ended with unsaved changes to %1; they were kept in %2. Open them now? With No the copy stays where it is.', "Il programma è stato chiuso con modifiche non salvate a %1; sono state conservate in %2. Aprirle ora? Con No la copia resta dov'è.", 'Le programme a été fermé avec des modifications non enregistrées de %1 ; elles ont été conservées dans %2. Les ouvrir maintenant ? Avec Non, la copie reste où elle est.'),
+]

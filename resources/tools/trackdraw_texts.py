@@ -703,7 +703,7 @@ TEXTS = [
 (543, "LED # gibt es schon.@Einen weiteren Kreis zu ihr hinzufügen?", "LED # exists already.@Add a further circle to it?", "Il LED # esiste già.@Aggiungergli un altro cerchio?", "La LED # existe déjà.@Lui ajouter un autre cercle ?"),
 (1110, "Adresse:", "Address:", "Indirizzo:", "Adresse :"),
 # What the diagram file cannot hold, and what its reader could not keep.
-(1180, "Das Zeichen %1 kann die Gleisbilddatei nicht speichern.", "The diagram file cannot store the character %1.", "Il file dello schema non può memorizzare il carattere %1.", "Le fichier du schéma ne peut pas enregistrer le caractère %1."),
+(1180, "Die Gleisbilddatei kann das Zeichen %1 nicht speichern.", "The diagram file cannot store the character %1.", "Il file dello schema non può memorizzare il carattere %1.", "Le fichier du schéma ne peut pas enregistrer le caractère %1."),
 (1181, "Beim Lesen übergangen", "Skipped while reading", "Saltato durante la lettura", "Ignoré à la lecture"),
 # The track-section dialog's tooltips.
 (100, "Abschnittsnummer", "Section number", "Numero della sezione", "Numéro de section"),
@@ -752,3 +752,10 @@ from save_failure_table import rows as _save_failure_rows  # noqa: E402
 
 SAVE_FAILURE_BASE = 1360
 TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)
+
+# Texts added with the recovery copies, the start messages and the loco database's own texts.
+TEXTS += [
+(1183, 'Das beim Start zu öffnende Gleisbild %1 gibt es nicht.', 'The diagram %1 to be opened at the start does not exist.', "Il quadro binari %1 da aprire all'avvio non esiste.", "Le schéma des voies %1 à ouvrir au démarrage n'existe pas."),
+(1184, 'Die Weiche liegt im Abschnitt %1; hier treffen sich die Abschnitte %2.', 'The turnout lies in section %1; sections %2 meet here.', 'Lo scambio si trova nella sezione %1; qui si incontrano le sezioni %2.', "L'aiguillage se trouve dans la section %1 ; les sections %2 se rejoignent ici."),
+(1185, 'Das Programm wurde mit ungesicherten Änderungen an %1 beendet; sie wurden in %2 aufbewahrt. Jetzt öffnen? Mit Nein bleibt die Kopie, wo sie ist.', 'The program was ended with unsaved changes to %1; they were kept in %2. Open them now? With No the copy stays where it is.', "Il programma è stato chiuso con modifiche non salvate a %1; sono state conservate in %2. Aprirle ora? Con No la copia resta dov'è.", 'Le programme a été fermé avec des modifications non enregistrées de %1 ; elles ont été conservées dans %2. Les ouvrir maintenant ? Avec Non, la copie reste où elle est.'),
+]
