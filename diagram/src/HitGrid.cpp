@@ -232,9 +232,8 @@ void HitGrid::AddButtonsToHitGrid(Layout &layout, int buttonSize)
         const PushButton &button = layout.buttons[size_t(n)];
         int shiftX = 0, shiftY = 0;
         if (n >= FirstTurntableButton && n < FirstTurntableButton + 4 * 5) {
-            // A turntable that cannot be driven has no buttons to click.
-            if (!turntableUsable(layout, (n - FirstTurntableButton) / 5 + 1))
-                continue;
+            // The buttons of a turntable without a usable address stay hittable, so the
+            // editors can reach it and give it one; the desk's click asks turntableUsable.
             const int i = (n - FirstTurntableButton) % 5;
             if (i == 0 || i == 1) {
                 shiftX = -1;
