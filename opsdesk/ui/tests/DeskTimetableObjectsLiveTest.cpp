@@ -50,7 +50,8 @@ TEST_F(DeskTimetableObjectsLiveTest, DemoTimetableSetsItsRouteAndSwitchesTurnout
     // route 4 still holds it: the interlocking refuses, says why, and the turnout stays.
     // (Past line 12 the sequence runs on to its end and starts again at line 1.)
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) >= 13 || pc(1) < 8; }, 30000)) << logWindowLines();
-    EXPECT_TRUE(waitFor([&] { return (simValue(1, 13) & 0x04) != 0; }, 30000));
+    // The feedback (inverted) reports the turnout diverging.
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 13) & 0x04) == 0; }, 30000));
     EXPECT_TRUE(waitFor([&] { return logWindowLines().find("Weiche 003 gesperrt") != std::string::npos; }, 30000))
         << logWindowLines();
     EXPECT_NE(simValue(1, 12) & 0x04, 0);
