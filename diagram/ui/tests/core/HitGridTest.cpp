@@ -1,4 +1,5 @@
 #include "diagram/HitGrid.h"
+#include "diagram/TurntableLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -158,14 +159,18 @@ TEST_F(HitGridTest, ClicksNameKindNumberAndPart)
     }
 }
 
-// A turntable whose address the reader dropped cannot be clicked: its buttons are not in
-// the grid.
-TEST_F(HitGridTest, ButtonsOfATurntableWithoutAddressAreNotHit)
+// A turntable whose address the reader dropped keeps its buttons in the grid, so the editors
+// can reach it and give it an address; the desk's click on them does nothing (the turntable
+// is not usable).
+TEST_F(HitGridTest, ButtonsOfATurntableWithoutAddressStayInTheGridForTheEditors)
 {
     layout->turntables[1].address = 0;
     grid->BuildHitGrid(*layout, 6400, 5120, 10);
+    int hits = 0;
     for (const auto &[x, y] : {std::pair{720, 480}, std::pair{675, 515}, std::pair{680, 510}, std::pair{700, 510}})
-        EXPECT_EQ(grid->HitTestDiagram(*layout, x, y).kind, HitNothing) << x << "," << y;
+        hits += grid->HitTestDiagram(*layout, x, y).kind != HitNothing ? 1 : 0;
+    EXPECT_GT(hits, 0);
+    EXPECT_FALSE(diagram::turntableUsable(*layout, 1));
 }
 
 TEST_F(HitGridTest, SeparatorMarkWhereBlocksMeetNotWhereTheyCross)
