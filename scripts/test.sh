@@ -50,7 +50,9 @@ if command -v clang++ > /dev/null; then
   FUZZ_BUILD=$!
 fi
 
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 300
+# The optimized and fuzz trees build beside these tests, so the longest sanitized tests (the
+# randomized interlocking run, the reader corpora: one to two minutes alone) get room to finish.
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
 if ! wait "$OPT_BUILD"; then
   cat "$LOGS/opt.log"
