@@ -177,30 +177,28 @@ TEST_F(DeskThrottlesTest, Sx2LocoUnderAnSx1OnlySystemFormatIsNotRegistered)
 
 TEST_F(DeskThrottlesTest, StationRefusalShowsItsMessageAndTitle)
 {
+    struct Case {
+        int language;
+        const char *message;
+    };
     startDesk();
     desk->HandleMenuCommand(6);
     ThrottleWindow *w = desk->throttles().window(1);
     ASSERT_NE(w, nullptr);
-    QString message;
-    common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
-        message = box->windowTitle() + QLatin1Char('|') + box->text();
-        box->close();
-    });
-    desk->core().postDeskMessage(1, buslink::DeskMsgLogOnRefused);
-    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 30000));
-    EXPECT_EQ(message.toStdString(), "Lok anmelden|Regler: 1\nEs sind bereits 32 loks angemeldet!");
-    EXPECT_EQ(w->windowTitle(), QStringLiteral(" R: 01"));
-
-    // In English the message is English.
-    desk->HandleMenuCommand(28 + 2);
-    message.clear();
-    common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
-        message = box->windowTitle() + QLatin1Char('|') + box->text();
-        box->close();
-    });
-    desk->core().postDeskMessage(1, buslink::DeskMsgLogOnRefused);
-    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 30000));
-    EXPECT_EQ(message.toStdString(), "Log on the loco|Throttle: 1\n32 locos are logged on already!");
+    for (const Case &c : {Case{1, "Lok anmelden|Regler: 1\nEs sind bereits 32 loks angemeldet!"},
+                          Case{2, "Log on the loco|Throttle: 1\n32 locos are logged on already!"}}) {
+        SCOPED_TRACE(c.language);
+        desk->HandleMenuCommand(28 + c.language);
+        QString message;
+        common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
+            message = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->close();
+        });
+        desk->core().postDeskMessage(1, buslink::DeskMsgLogOnRefused);
+        EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 30000));
+        EXPECT_EQ(message.toStdString(), c.message);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral(" R: 01"));
+    }
 }
 
 TEST_F(DeskThrottlesTest, BothThrottlesOpenAgainWithTheirLocosAtTheNextStart)
