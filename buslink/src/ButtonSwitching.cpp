@@ -206,7 +206,7 @@ bool ButtonSwitching::SwitchLed(int led, int mode, int origin)
     if (!l.name.empty())
         text += "/" + l.name;
     if (mode == LedOn || mode == LedOff) {
-        text += mode == LedOn ? " -> ein" : " -> aus";
+        text += " ->" + ui.uiText(mode == LedOn ? 220 : 221);
         if (l.busLine < 0 || l.busLine > 8 || l.address > 111)
             return false;
         if (l.address >= 1 && validOutputBit(l.bit)) {

@@ -223,16 +223,19 @@ TEST_F(ButtonSwitchingTest, LedIsWrittenAndLoggedOnlyWithinTheBus)
     EXPECT_EQ(bus.writes[0].timetableSequence, 2);
     EXPECT_EQ(bus.writes[0].timetableLine, 9);
     EXPECT_EQ(bus.locks.get(2, 70), clock.nowMs() + 200);
-    EXPECT_EQ(desk.log.back(), "LED 004/Weiche frei -> ein, <219> 2 (Com 3), <211> 070, <212> 1");
+    EXPECT_EQ(desk.log.back(), "LED 004/Weiche frei -><220>, <219> 2 (Com 3), <211> 070, <212> 1");
     buttons().SwitchLed(4, LedOff, 2);
     EXPECT_EQ(bus.writes.back().value, 200);
+
+    // On and off come from the language file like the rest of the line.
+    EXPECT_EQ(desk.log.back(), "LED 004/Weiche frei -><221>, <219> 2 (Com 3), <211> 070, <212> 1");
 
     // Without an address it is only logged; outside the bus neither written nor logged.
     struct Case {
         int line, address, bit;
         const char *log;
     };
-    for (const Case &c : { Case { 0, 0, 1, "LED 007 -> aus" }, Case { 0, 5, 0, "LED 007 -> aus" },
+    for (const Case &c : { Case { 0, 0, 1, "LED 007 -><221>" }, Case { 0, 5, 0, "LED 007 -><221>" },
              Case { 9, 5, 1, nullptr }, Case { 1, 112, 1, nullptr }, Case { -1, 5, 1, nullptr } }) {
         SCOPED_TRACE(std::to_string(c.line) + "/" + std::to_string(c.address) + "/" + std::to_string(c.bit));
         bus.writes.clear();
@@ -268,7 +271,7 @@ TEST_F(ButtonSwitchingTest, LedCommandFlipsTheStateRedrawsAndSwitches)
     buttons().ToggleLed(0, OriginClick);
     EXPECT_EQ(layout.leds[0].state, 0);
     EXPECT_EQ(bus.writes.back().value, 0x00);
-    EXPECT_EQ(desk.log.back(), "LED 000 -> aus, <219> 1 (Com 2), <211> 070, <212> 8");
+    EXPECT_EQ(desk.log.back(), "LED 000 -><221>, <219> 1 (Com 2), <211> 070, <212> 8");
 }
 
 } // namespace

@@ -149,6 +149,8 @@ void LocoBaseController::loadTexts()
         m_progTexts = ProgTexts();
         m_progTexts.storeLanguageLines(progLines.lines);
     }
+    // The parameter names follow the language of the texts they are made of.
+    m_parameterTables = buildParameterTables(m_progTexts);
 }
 
 void LocoBaseController::start(const std::string &parameter)
@@ -177,7 +179,6 @@ void LocoBaseController::start(const std::string &parameter)
 
     common::LoadGeneralPreferences(m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),
                                    common::ui::primaryScreenRect());
-    m_parameterTables = buildParameterTables(m_progTexts);
     buildWindow();
     m_busLink->start(m_general);
     m_book.resetCurrent();

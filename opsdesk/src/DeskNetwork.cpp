@@ -29,9 +29,29 @@ std::string DeskNetwork::StartNetServer()
     if (gp.serverPort < 1 || gp.serverPort > 65535) {
         writeLog("Netzwerk:  Port " + std::to_string(gp.serverPort) +
                  " ist ungültig (erlaubt 1..65535): der Server wird nicht gestartet");
-        return "NetzServer-Fehler";
+        m_serverState = ServerState::Failed;
+        m_serverPort = gp.serverPort;
+        return statusText();
     }
-    return m_core.netServer().StartNetServer(gp.serverPort);
+    NetServer &server = m_core.netServer();
+    const std::string status = server.StartNetServer(gp.serverPort);
+    m_serverPort = gp.serverPort;
+    m_runningStatus = status;
+    m_serverState = server.running()            ? ServerState::Running
+                    : status == "kein Netzwerk" ? ServerState::NoNetwork
+                                                : ServerState::Failed;
+    return statusText();
+}
+
+std::string DeskNetwork::statusText() const
+{
+    switch (m_serverState) {
+    case ServerState::NotStarted: return {};
+    case ServerState::Running: return m_runningStatus;
+    case ServerState::NoNetwork: return m_core.texts().uiText(kNoNetworkText);
+    case ServerState::Failed: break;
+    }
+    return m_core.texts().uiText(kServerErrorText) + std::to_string(m_serverPort);
 }
 
 void DeskNetwork::writeLog(const std::string &line)

@@ -146,6 +146,7 @@ void DeskThrottles::publish(int n, bool stepControls, bool relayout)
     v.targetStep = t.targetStep;
     v.maxStep = t.maxStep;
     v.factor = throttle::factorOf(t.decoderFormat);
+    v.delay = t.delay;
     v.pictureFile = t.pictureFile;
     v.relayout = relayout;
     if (const automation::LocoEntry *entry = loco(t)) {

@@ -64,25 +64,32 @@ protected:
     std::unique_ptr<DeskCore> core;
 };
 
+// The status names the failed server's port in the desk's language.
 TEST_F(DeskNetworkCoreTest, ThePortRule)
 {
     struct Case {
         bool group;
         int port;
+        int language;
         std::string status;
         int portAfter;
     };
-    for (const Case &k : {Case{false, 0, "S: ", 6666}, Case{true, 0, "NetzServer-Fehler", 0}}) {
-        SCOPED_TRACE(k.port);
+    for (const Case &k : {Case{false, 0, 1, "S: ", 6666}, Case{true, 0, 1, "NetzServer-Fehler: Port 0", 0},
+                          Case{true, 0, 2, "Network server error: port 0", 0},
+                          Case{true, 70000, 2, "Network server error: port 70000", 70000},
+                          Case{true, -1, 4, "Erreur du serveur réseau : port -1", -1}}) {
+        SCOPED_TRACE(std::to_string(k.port) + " in language " + std::to_string(k.language));
         DeskCore desk(clock, folder.string());
+        desk.texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(desk.texts().setCurrentLanguage(k.language));
+        ASSERT_TRUE(desk.texts().LoadLanguageFile().loaded);
         desk.generalPrefs().serverGroupFound = k.group ? 1 : 0;
         desk.generalPrefs().serverPort = k.port;
         const std::string status = desk.network().StartNetServer();
-        // Port 6666 may be taken on a shared machine: then the server says so.
-        if (k.status == "S: " && status == "NetzServer-Fehler")
-            EXPECT_EQ(desk.generalPrefs().serverPort, 6666);
-        else
-            EXPECT_EQ(status.rfind(k.status, 0), 0u) << status;
+        if (k.status != "S: ")
+            EXPECT_EQ(status, k.status);
+        else if (status.rfind("S: ", 0) != 0)   // port 6666 may be taken on a shared machine
+            EXPECT_EQ(status, "NetzServer-Fehler: Port 6666");
         EXPECT_EQ(desk.generalPrefs().serverPort, k.portAfter);
     }
 }

@@ -56,6 +56,12 @@ int main(int argc, char **argv)
     // Automatic runs with the desk's usual values: 20 s for the route, off at 50 km/h,
     // 90 km/h on the way, delay 10 for starting and braking.
     desk.autoDrive = {20, 50, 12, 90, 26, 10, 10, 1, 20};
+    // A new throttle shows its function keys and speedometer; the delay 0 lets each loco
+    // bring its own.
+    for (int t = 1; t <= opsdesk::DeskPreferences::kThrottles; ++t) {
+        desk.throttle[size_t(t)].functionsShown = 1;
+        desk.throttle[size_t(t)].speedometerShown = 1;
+    }
     auto d = desk.save(folder + "/" + opsdesk::DeskPreferences::kFileName);
     if (!d.ok) {
         std::fprintf(stderr, "%s\n", d.error.c_str());

@@ -571,6 +571,10 @@ std::vector<std::string> DeskController::loadLanguage(int language, bool rebuild
     // port field at the next port-icon tick.
     showPageStatus();
     m_core->showPortStateAgain();
+    // The server's state, set once at the start, in the new language (the worker never
+    // changes it).
+    if (m_window)
+        m_window->statusField(1)->setText(qs(m_core->network().statusText()));
     return messages;
 }
 

@@ -203,14 +203,18 @@ void DeskSettings::openHelp()
     }
 }
 
+QString DeskSettings::diagramFileFilter(const common::LanguageTexts &texts)
+{
+    return qs(texts.uiText(44)).trimmed() + QStringLiteral(" (*.bws *.BWS);;") + qs(texts.uiText(45)) +
+           QStringLiteral(" (*)");
+}
+
 QString DeskSettings::chooseLayoutFile(bool diagram, const QString &startPath)
 {
     auto &texts = m_core.texts();
     if (diagram) {
         const QString start = startPath.isEmpty() ? qs(m_core.diagramPath) : startPath;
-        const QString filter = qs(texts.uiText(44)) + QStringLiteral("Gleisbild (*.bws *.BWS);;") +
-                               qs(texts.uiText(45)) + QStringLiteral(" (*)");
-        return QFileDialog::getOpenFileName(m_owner(), qs(texts.uiText(42)), start, filter);
+        return QFileDialog::getOpenFileName(m_owner(), qs(texts.uiText(42)), start, diagramFileFilter(texts));
     }
     const QString start = startPath.isEmpty() ? qs(m_core.timetablePath) : startPath;
     return QFileDialog::getOpenFileName(m_owner(), qs(texts.uiText(440)), start, qtFilter(texts.uiText(441)));

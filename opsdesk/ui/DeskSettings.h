@@ -33,6 +33,9 @@ public:
     void openHelp() override;
     QString chooseLayoutFile(bool diagram, const QString &startPath) override;
 
+    // The file requester's filter for track diagrams, in the desk's language.
+    static QString diagramFileFilter(const common::LanguageTexts &texts);
+
     // The start pages the checks allow.
     static constexpr int kStartPages = 7;
     // The help page of a language, in the resources' "Help" folder.

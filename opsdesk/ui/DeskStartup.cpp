@@ -230,10 +230,9 @@ QString DeskController::requestDiagramFile()
     if (m_quitRequested)
         return {};
     auto &texts = m_core->texts();
-    QString filter = qs(texts.uiText(44)) + QStringLiteral(" (*.bws *.BWS);;") + qs(texts.uiText(45)) +
-                     QStringLiteral(" (*)");
     QString proposed = m_core->diagramPath.empty() ? qs(m_folder.path()) : qs(m_core->diagramPath);
-    return QFileDialog::getOpenFileName(m_window.get(), qs(texts.uiText(42)), proposed, filter);
+    return QFileDialog::getOpenFileName(m_window.get(), qs(texts.uiText(42)), proposed,
+                                        DeskSettings::diagramFileFilter(texts));
 }
 
 std::optional<DeskController::LayoutRead> DeskController::readLayoutFile(bool ask, const std::string &given)

@@ -27,6 +27,14 @@ bool validThrottle(int n)
     return n >= 1 && n <= throttle::kCount;
 }
 
+// Messages of a refused loco log-on.
+constexpr int kLogOnTitleText = 764;
+constexpr int kAllSlotsTakenText = 765;
+constexpr int kThrottleLogOnTitleText = 766;
+constexpr int kFormatMismatchText = 767;
+constexpr int kSequenceLogOnTitleText = 768;
+constexpr int kSequenceFormatMismatchText = 769;
+
 } // namespace
 
 DeskThrottlesUi::DeskThrottlesUi(DeskCore &core, GuiBridge &bridge) : m_core(core)
@@ -251,13 +259,17 @@ void DeskThrottlesUi::showRunTimes(int, const QString &runTime, const QString &t
     }
 }
 
+QString DeskThrottlesUi::text(int number) const
+{
+    return throttleMessage(m_core.texts().uiText(number));
+}
+
 void DeskThrottlesUi::onDeskMessage(int value, int code)
 {
     if (code == buslink::DeskMsgLogOnRefused && validThrottle(value)) {
         if (ThrottleWindow *w = window(value))
             w->setTitleText(qs(" R: " + common::zeroPadded(value, 2)));
-        QMessageBox::warning(m_mainWindow, QStringLiteral("Lok anmelden"),
-                             QStringLiteral("Regler: %1\nEs sind bereits 32 loks angemeldet!").arg(value));
+        QMessageBox::warning(m_mainWindow, text(kLogOnTitleText), text(kAllSlotsTakenText).arg(value));
         return;
     }
     if (code != buslink::DeskMsgLogOnFailed)
@@ -266,18 +278,12 @@ void DeskThrottlesUi::onDeskMessage(int value, int code)
         if (f.owner == 1 || f.owner == 2) {
             const automation::DecoderFormat *format = automation::decoderFormat(f.decoderFormat);
             ThrottleWindow *w = window(f.owner);
-            const QString text =
-                QStringLiteral("Die Lok \n\n\t  ") + (w ? w->locoField() : QString()) +
-                QStringLiteral("\n\nkonnte nicht angemeldet werden!\n\nDecoder-Format:  \t") +
-                qs(format ? format->name : "") + QStringLiteral("     \n  System-Format:  \t") +
-                qs(buslink::stationSystemFormatName(f.systemFormat)) +
-                QStringLiteral("\n\nstimmen nicht überein!\n\nDas System-Format kann über die Anzeige des       \n"
-                               "System-Formats im Menü geändert werden.\n(über dem Nothalt-Icon).\n");
-            QMessageBox::warning(m_mainWindow, QStringLiteral("Lok anmelden - für Regler %1").arg(f.owner), text);
+            const QString message = text(kFormatMismatchText)
+                                        .arg(w ? w->locoField() : QString(), qs(format ? format->name : ""),
+                                             qs(buslink::stationSystemFormatName(f.systemFormat)));
+            QMessageBox::warning(m_mainWindow, text(kThrottleLogOnTitleText).arg(f.owner), message);
         } else {
-            QMessageBox::warning(m_mainWindow, QStringLiteral("Lok anmelden - für Sequenz"),
-                                 QStringLiteral("Die Lok kann nicht angemeldet werden.\nDas ORBA Systemformat stimmt "
-                                                "nicht mit    \n\ndem Lokdecoder Format überein"));
+            QMessageBox::warning(m_mainWindow, text(kSequenceLogOnTitleText), text(kSequenceFormatMismatchText));
         }
     }
 }

@@ -71,6 +71,8 @@ private:
     void post(const WorkerCommand &command);
     // Message 1166: a refused log-on (code 9) and log-ons the station's format does not carry (3).
     void onDeskMessage(int value, int code);
+    // A message of the language file ("@" starts a new line).
+    QString text(int number) const;
     void showRunTimes(int n, const QString &runTime, const QString &thisRun);
     QString pictureFile(const std::string &file) const;
     void setMaskBit(int n, bool on);

@@ -28,12 +28,21 @@ QString qs(const std::string &s)
 
 enum Button { Direction = 6, Light, Horn, Stop, Whistle };
 
+// The message of an SX1 loco's function key when the byte after the loco's is taken.
+constexpr int kSusiTitleText = 762;
+constexpr int kSusiNotFreeText = 763;
+
 bool ctrlHeld()
 {
     return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
 } // namespace
+
+QString throttleMessage(const std::string &text)
+{
+    return qs(text).replace(QLatin1Char('@'), QLatin1Char('\n'));
+}
 
 ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFinder pictures, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_throttle(throttle), m_text(uiText),
@@ -175,8 +184,8 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
             if (f <= 8 && !m_view.slotLoco && !m_view.susiFree) {
                 // The functions of an SX1 loco go to the byte after its address.
                 k->setChecked(false);
-                QMessageBox::warning(this, QStringLiteral("SX1-Lok SUSI-Funktionen"),
-                                     QStringLiteral("Die SX-Adresse %1 + 1  ist nicht frei!    ").arg(m_view.address));
+                QMessageBox::warning(this, throttleMessage(m_text(kSusiTitleText)),
+                                     throttleMessage(m_text(kSusiNotFreeText)).arg(m_view.address));
                 return;
             }
             post(cmd::ThrottleKey, on ? 1 : 0, m_throttle, 15 + f);
@@ -305,6 +314,13 @@ void ThrottleWindow::apply(const ThrottleView &view)
         const int bits = f <= 8 ? view.functions1 : view.functions2;
         const QSignalBlocker blocker(m_keys[size_t(f - 1)]);
         m_keys[size_t(f - 1)]->setChecked((bits >> ((f - 1) % 8)) & 1);
+    }
+    // The worker decides the delay (a loco brings its own when the throttle's is below 2);
+    // the box shows it when a loco is assigned or the window is laid out, never while the
+    // operator is typing in it.
+    if ((view.relayout || locoChanged) && !m_delay->hasFocus() && m_delay->value() != view.delay) {
+        const QSignalBlocker blocker(m_delay);
+        m_delay->setValue(view.delay);
     }
     colourDisplays();
     if (view.relayout || locoChanged)

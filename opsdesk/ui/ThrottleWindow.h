@@ -17,6 +17,9 @@
 
 namespace opsdesk {
 
+// A throttle message of the language file: "@" starts a new line.
+QString throttleMessage(const std::string &text);
+
 // One throttle window: the loco field, step box and slider, the step and km/h displays, the
 // direction, light, horn, stop and whistle buttons, the delay, the function keys, the loco
 // picture and the speedometer. It shows what the worker reports (apply) and tells what the

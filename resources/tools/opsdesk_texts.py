@@ -624,6 +624,18 @@ OPSDESK = [
 (840, "Hilfe", "Help", "Guida", "Aide"),
 (841, "Hilfe öffnen", "Open help", "Apri la guida", "Ouvrir l'aide"),
 # The timetable's own refusals and a help page nothing can show.
+# Status field 1 when the network server did not start (the port follows 760).
+(760, "NetzServer-Fehler: Port ", "Network server error: port ", "Errore del server di rete: porta ", "Erreur du serveur réseau : port "),
+(761, "kein Netzwerk", "no network", "nessuna rete", "pas de réseau"),
+# Messages of the throttles: %1.. are filled in, "@" starts a new line.
+(762, "SX1-Lok SUSI-Funktionen", "SX1 loco SUSI functions", "Loco SX1 funzioni SUSI", "Loco SX1 fonctions SUSI"),
+(763, "Die SX-Adresse %1 + 1  ist nicht frei!    ", "The SX address %1 + 1 is not free!", "L'indirizzo SX %1 + 1 non è libero!", "L'adresse SX %1 + 1 n'est pas libre !"),
+(764, "Lok anmelden", "Log on the loco", "Registrare la loco", "Inscrire la loco"),
+(765, "Regler: %1@Es sind bereits 32 loks angemeldet!", "Throttle: %1@32 locos are logged on already!", "Regolatore: %1@Sono già registrate 32 loco!", "Régulateur : %1@32 locos sont déjà inscrites !"),
+(766, "Lok anmelden - für Regler %1", "Log on the loco - for throttle %1", "Registrare la loco - per il regolatore %1", "Inscrire la loco - pour le régulateur %1"),
+(767, "Die Lok @@   %1@@konnte nicht angemeldet werden!@@Decoder-Format:   %2@System-Format:   %3@@stimmen nicht überein!@@Das System-Format kann über die Anzeige des@System-Formats im Menü geändert werden.@(über dem Nothalt-Icon).", "The loco@@   %1@@could not be logged on:@@decoder format:   %2@system format:   %3@@do not match!@@The system format can be changed with the display@of the system format in the menu@(above the emergency-stop icon).", "La loco@@   %1@@non ha potuto essere registrata:@@formato del decoder:   %2@formato del sistema:   %3@@non corrispondono!@@Il formato del sistema si cambia con l'indicazione@del formato del sistema nel menu@(sopra l'icona dell'arresto di emergenza).", "La loco@@   %1@@n'a pas pu être inscrite :@@format du décodeur :   %2@format du système :   %3@@ne correspondent pas !@@Le format du système se change par l'affichage@du format du système dans le menu@(au-dessus de l'icône d'arrêt d'urgence)."),
+(768, "Lok anmelden - für Sequenz", "Log on the loco - for a sequence", "Registrare la loco - per una sequenza", "Inscrire la loco - pour une séquence"),
+(769, "Die Lok kann nicht angemeldet werden.@Das ORBA Systemformat stimmt nicht mit@@dem Lokdecoder Format überein", "The loco cannot be logged on.@The command station's system format does not match@@the loco decoder's format.", "La loco non può essere registrata.@Il formato del sistema della centrale non corrisponde@@al formato del decoder della loco.", "La loco ne peut pas être inscrite.@Le format du système de la centrale ne correspond pas@@au format du décodeur de la loco."),
 (786, "Nachladen abgelehnt: der Dateiname verlässt den Fahrplan-Ordner: ", "Reload refused: the file name leaves the timetable folder: ", "Ricarica rifiutata: il nome del file esce dalla cartella dell'orario: ", "Rechargement refusé : le nom de fichier sort du dossier de l'horaire : "),
 (787, "Abgelehnt: eine Zeilennummer von 0 bis 1999 wird erwartet, nicht: ", "Refused: a line number from 0 to 1999 is expected, not: ", "Rifiutato: si attende un numero di riga da 0 a 1999, non: ", "Refusé : un numéro de ligne de 0 à 1999 est attendu, pas : "),
 (788, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),

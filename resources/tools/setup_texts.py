@@ -187,4 +187,7 @@ SETUP = [
 (205, "Name des Clients", "Client name", "Nome del client", "Nom du client"),
 (206, "Hinzufügen", "Add", "Aggiungi", "Ajouter"),
 (207, "Entfernen", "Remove", "Rimuovi", "Retirer"),
+(208, "Geräte-Manager", "Device manager", "Gestione dispositivi", "Gestionnaire de périphériques"),
+(209, "Häkchen, wenn die Zentrale beim Beenden von KALVORA ausgeschaltet werden soll", "Tick to switch the command station off when KALVORA ends", "Spuntare per spegnere la centrale alla chiusura di KALVORA", "Cocher pour éteindre la centrale à la fermeture de KALVORA"),
+(210, "Einstellungen können nur bei ausgeschaltetem Fahrplan vorgenommen werden!", "The settings can only be changed while the timetable is off!", "Le impostazioni si possono modificare solo con l'orario spento!", "Les paramètres ne peuvent être modifiés que lorsque l'horaire est arrêté !"),
 ]

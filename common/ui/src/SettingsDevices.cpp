@@ -32,7 +32,7 @@ void SettingsDialog::showDeviceMap()
 {
     QDialog window(this);
     window.setObjectName(QStringLiteral("DeviceMap"));
-    window.setWindowTitle(QStringLiteral("Geräte-Manager"));
+    window.setWindowTitle(text(kDeviceManagerText));
     auto *layout = new QVBoxLayout(&window);
     auto *grid = new QGridLayout;
     const QStringList present = serialDevicesPresent();

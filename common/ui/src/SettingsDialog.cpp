@@ -86,7 +86,7 @@ SettingsDialog::SettingsDialog(GeneralPreferences &prefs, const LanguageTexts &t
     SetGadgetToolTip(this, closeButton, text(5));
     auto *helpButton = new QPushButton(text(160), this);
     helpButton->setObjectName(QStringLiteral("Help"));
-    auto *devicesButton = new QPushButton(QStringLiteral("Geräte-Manager"), this);
+    auto *devicesButton = new QPushButton(text(kDeviceManagerText), this);
     devicesButton->setObjectName(QStringLiteral("DeviceManager"));
     connect(applyButton, &QPushButton::clicked, this, &SettingsDialog::apply);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -567,8 +567,7 @@ QWidget *SettingsDialog::buildExitPage()
     auto *b = new QVBoxLayout(bus);
     b->addWidget(end(7, 123, 133));
     auto *powerOff = check(QStringLiteral("AutoEndeZE"), 183, 0, m_form.autoEndeZE);
-    SetGadgetToolTip(this, powerOff,
-                     QStringLiteral("Häkchen, wenn die Zentrale beim Beenden von KALVORA ausgeschaltet werden soll"));
+    SetGadgetToolTip(this, powerOff, text(kPowerOffAtExitTip));
     b->addWidget(powerOff);
     v->addWidget(bus);
     auto *maintenance = new QGroupBox(text(124));
@@ -687,8 +686,7 @@ SettingsDialog *SettingsWindow::OpenSettingsDialog(QWidget *owner, bool ctrlHeld
 {
     const SettingsContext context = m_host.settingsContext();
     if (context.timetableRunning) {
-        warn(owner, QStringLiteral("Einstellungen"),
-             QStringLiteral("Einstellungen können nur bei ausgeschaltetem Fahrplan vorgenommen werden!     "));
+        warn(owner, qs(m_texts.setupText(1)), qs(m_texts.setupText(SettingsDialog::kTimetableRunningText)));
         return m_dialog;
     }
     if (m_dialog) {

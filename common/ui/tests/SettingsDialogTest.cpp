@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -111,15 +112,26 @@ TEST_F(SettingsDialogTest, OpensWithTenPagesAndASecondCallClosesItAndStoresItsPl
 TEST_F(SettingsDialogTest, WhileTheTimetableRunsOnlyTheMessageComes)
 {
     host.context.timetableRunning = true;
-    QString title, text;
-    window.warn = [&](QWidget *, const QString &t, const QString &m) {
-        title = t;
-        text = m;
+    struct Case {
+        int language;
+        const char *title, *text;
     };
-    EXPECT_EQ(window.OpenSettingsDialog(nullptr, false), nullptr);
-    EXPECT_FALSE(window.isOpen());
-    EXPECT_EQ(title, QStringLiteral("Einstellungen"));
-    EXPECT_EQ(text, QStringLiteral("Einstellungen können nur bei ausgeschaltetem Fahrplan vorgenommen werden!     "));
+    for (const Case &c : {Case{1, "Einstellungen", "Einstellungen können nur bei ausgeschaltetem Fahrplan vorgenommen werden!"},
+                          Case{2, "Settings", "The settings can only be changed while the timetable is off!"}}) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(texts.setCurrentLanguage(c.language));
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(texts.LoadSetupLanguageFile().loaded);
+        QString title, text;
+        window.warn = [&](QWidget *, const QString &t, const QString &m) {
+            title = t;
+            text = m;
+        };
+        EXPECT_EQ(window.OpenSettingsDialog(nullptr, false), nullptr);
+        EXPECT_FALSE(window.isOpen());
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+    }
 }
 
 TEST_F(SettingsDialogTest, TimerFieldsAreHeldAtTheirLimitsAsTheyAreTyped)
@@ -229,6 +241,46 @@ TEST_F(SettingsDialogTest, ColourChooserAndResetChangeTheEntryAndThePreviews)
     EXPECT_EQ(host.colours.back(), (std::pair<int, int32_t>(5, 15204302)));
     SettingsDialog::setColourChooser(nullptr);
     window.close();
+}
+
+// The device window's button and title and the tip of the power-off switch come from the
+// shipped settings language file of each language.
+TEST_F(SettingsDialogTest, DeviceManagerAndPowerOffTipAreInTheDialogsLanguage)
+{
+    struct Case {
+        int language;
+        const char *button, *tipStart;
+    };
+    for (const Case &c : {Case{1, "Geräte-Manager", "Häkchen, wenn die Zentrale beim Beenden"},
+                          Case{2, "Device manager", "Tick to switch the command station off"},
+                          Case{3, "Gestione dispositivi", "Spuntare per spegnere la centrale"},
+                          Case{4, "Gestionnaire de périphériques", "Cocher pour éteindre la centrale"}}) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(texts.setCurrentLanguage(c.language));
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(texts.LoadSetupLanguageFile().loaded);
+        SettingsDialog *d = open_();
+        ASSERT_NE(d, nullptr);
+        auto *devices = child<QPushButton>(d, "DeviceManager");
+        ASSERT_NE(devices, nullptr);
+        EXPECT_EQ(devices->text(), QString::fromUtf8(c.button));
+        auto *powerOff = child<QCheckBox>(d, "AutoEndeZE");
+        ASSERT_NE(powerOff, nullptr);
+        EXPECT_TRUE(powerOff->toolTip().contains(QString::fromUtf8(c.tipStart))) << powerOff->toolTip().toStdString();
+
+        QString title;
+        QTimer::singleShot(0, d, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *map = qobject_cast<QDialog *>(w); map && w->objectName() == QStringLiteral("DeviceMap")) {
+                    title = map->windowTitle();
+                    map->reject();
+                }
+        });
+        d->showDeviceMap();
+        EXPECT_EQ(title, QString::fromUtf8(c.button));
+        window.close();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -16,8 +16,11 @@ public:
     // Starts the server on the general preferences' port (at start-up, worker not yet
     // running). Without a group Server the port is the server's default, which the
     // preferences then keep; a port outside 1..65535 is refused with a log line and the
-    // desk runs without the server. Returns the text for status field 1.
+    // desk runs without the server. Returns the text for status field 1 (statusText).
     std::string StartNetServer();
+    // Status field 1: "S: " + host name, or in the desk's current language that there is no
+    // network or that the server failed on its port; empty before the start.
+    std::string statusText() const;
 
     void writeLog(const std::string &line) override;
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override;
@@ -39,6 +42,14 @@ public:
     std::vector<std::pair<int, bool>> drawnButtons() const override;
 
 private:
+    // Status texts of a server that did not start.
+    static constexpr int kServerErrorText = 760;   // + the port
+    static constexpr int kNoNetworkText = 761;
+    enum class ServerState { NotStarted, Running, NoNetwork, Failed };
+    ServerState m_serverState = ServerState::NotStarted;
+    int m_serverPort = 0;
+    std::string m_runningStatus;
+
     // The block a route holds (set by a route, or tentatively requested) is refused.
     bool heldByRoute(int block) const;
 

@@ -77,6 +77,8 @@ struct ThrottleView {
     int targetStep = 0;
     int maxStep = 0;
     double factor = 5.79;
+    // The throttle's ramp delay: its own, or the loco's when the throttle's is below 2.
+    int delay = 0;
     std::string pictureFile;
     std::array<double, 32> speeds{};
     // The window is laid out anew (picture, keys or speedometer changed).

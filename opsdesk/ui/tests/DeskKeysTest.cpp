@@ -368,7 +368,7 @@ TEST_F(DeskKeysTest, PortFieldFollowsTheLanguage)
 // The status fields show their whole texts, the long ones too.
 TEST_F(DeskKeysTest, StatusFieldsShowTheirWholeText)
 {
-    window->statusField(1)->setText(QStringLiteral("NetzServer-Fehler"));
+    window->statusField(1)->setText(QStringLiteral("Erreur du serveur réseau : port 65535"));
     window->statusField(3)->setText(QStringLiteral("Com 1 Interface antwortet nicht"));
     desk->HandleMenuCommand(366 + 25);
     for (int n : {0, 1, 3, 4}) {

@@ -308,7 +308,10 @@ TEST_F(DeskNetworkTest, WithThePortTakenTheDeskRunsWithoutServer)
     ::getsockname(taken, reinterpret_cast<sockaddr *>(&addr), &len);
     configure(ntohs(addr.sin_port));
     startDesk();
-    EXPECT_EQ(desk->mainWindow()->statusField(1)->text(), QStringLiteral("NetzServer-Fehler"));
+    EXPECT_EQ(desk->mainWindow()->statusField(1)->text(), QStringLiteral("NetzServer-Fehler: Port %1").arg(port));
+    desk->HandleMenuCommand(28 + 2);   // English
+    EXPECT_EQ(desk->mainWindow()->statusField(1)->text(), QStringLiteral("Network server error: port %1").arg(port));
+    desk->HandleMenuCommand(28 + 1);
     EXPECT_FALSE(desk->core().netServer().running());
     // The desk runs on: the station's power follows its button.
     EXPECT_EQ(ask(QStringLiteral("power off")), QStringLiteral("ok"));

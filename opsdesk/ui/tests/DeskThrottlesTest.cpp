@@ -85,7 +85,11 @@ TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
     EXPECT_TRUE(waitFor([&] { return simValue(0, 37) == 0x2A; }, 30000));
     EXPECT_TRUE(waitFor([&] { return w->view().direction && !w->view().ramping; }, 30000));
 
-    // The speedometer shows the needle of step 10 at its computed end.
+    // The speedometer, shown from the start, goes with its box and comes back, with the
+    // needle of step 10 at its computed end.
+    ASSERT_TRUE(w->speedometerBox()->isChecked());
+    w->speedometerBox()->click();
+    EXPECT_FALSE(w->speedometer()->isVisible());
     w->speedometerBox()->click();
     ASSERT_TRUE(w->speedometer()->isVisible());
     const throttle::Point end = throttle::needleEnd(10, 5.79, throttle::kNeedleLength - 3);
@@ -98,6 +102,36 @@ TEST_F(DeskThrottlesTest, Sx1LocoIsDrivenBySliderDirectionAndSpeedometer)
     EXPECT_TRUE(w->delayActiveBox()->isChecked());
     EXPECT_EQ(w->stepBox()->value(), 20);
     EXPECT_TRUE(waitFor([&] { return image(0, 37) == 0x20 + 20; }, 30000)) << image(0, 37);
+}
+
+// New throttles on the shipped preferences show their function keys and speedometer, and the
+// delay box shows the delay the throttle drives with: the loco's own when the throttle's is
+// below 2 (the preferences' 0).
+TEST_F(DeskThrottlesTest, NewThrottlesShowKeysSpeedometerAndTheLocosDelay)
+{
+    struct Case {
+        const char *loco;
+        int decoderFormat, delay, lastKey;
+    };
+    startDesk();
+    for (const Case &c : {Case{"BR 218", 0, 8, 8}, Case{"V 100", 3, 6, 16}}) {
+        SCOPED_TRACE(c.loco);
+        ThrottleWindow *w = throttleWith(QString::fromLatin1(c.loco));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(waitFor([&] { return w->delayBox()->value() == c.delay; }, 30000)) << w->delayBox()->value();
+        EXPECT_TRUE(waitFor([&] { return w->view().decoderFormat == c.decoderFormat; }, 30000));
+        EXPECT_TRUE(w->keysBox()->isChecked());
+        EXPECT_TRUE(w->speedometerBox()->isChecked());
+        EXPECT_TRUE(w->functionKey(1)->isVisible());
+        EXPECT_TRUE(w->functionKey(c.lastKey)->isVisible());
+        if (c.lastKey < 16)
+            EXPECT_FALSE(w->functionKey(c.lastKey + 1)->isVisible());
+        ASSERT_TRUE(w->speedometer()->isVisible());
+        const throttle::Layout layout = throttle::layoutOf(true, true, c.decoderFormat, 0);
+        EXPECT_EQ(w->size(), QSize(throttle::kWindowWidth, layout.height));
+        EXPECT_LE(w->speedometer()->geometry().bottom(), w->height());
+        EXPECT_LE(w->functionKey(c.lastKey)->geometry().bottom(), w->speedometer()->geometry().top());
+    }
 }
 
 TEST_F(DeskThrottlesTest, DccLocoRegistersOnASlotAndTakesItsSpeeds)
@@ -143,19 +177,28 @@ TEST_F(DeskThrottlesTest, Sx2LocoUnderAnSx1OnlySystemFormatIsNotRegistered)
 
 TEST_F(DeskThrottlesTest, StationRefusalShowsItsMessageAndTitle)
 {
+    struct Case {
+        int language;
+        const char *message;
+    };
     startDesk();
     desk->HandleMenuCommand(6);
     ThrottleWindow *w = desk->throttles().window(1);
     ASSERT_NE(w, nullptr);
-    QString message;
-    common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
-        message = box->windowTitle() + QLatin1Char('|') + box->text();
-        box->close();
-    });
-    desk->core().postDeskMessage(1, buslink::DeskMsgLogOnRefused);
-    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 30000));
-    EXPECT_EQ(message.toStdString(), "Lok anmelden|Regler: 1\nEs sind bereits 32 loks angemeldet!");
-    EXPECT_EQ(w->windowTitle(), QStringLiteral(" R: 01"));
+    for (const Case &c : {Case{1, "Lok anmelden|Regler: 1\nEs sind bereits 32 loks angemeldet!"},
+                          Case{2, "Log on the loco|Throttle: 1\n32 locos are logged on already!"}}) {
+        SCOPED_TRACE(c.language);
+        desk->HandleMenuCommand(28 + c.language);
+        QString message;
+        common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
+            message = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->close();
+        });
+        desk->core().postDeskMessage(1, buslink::DeskMsgLogOnRefused);
+        EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 30000));
+        EXPECT_EQ(message.toStdString(), c.message);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral(" R: 01"));
+    }
 }
 
 TEST_F(DeskThrottlesTest, BothThrottlesOpenAgainWithTheirLocosAtTheNextStart)

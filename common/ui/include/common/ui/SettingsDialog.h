@@ -77,6 +77,11 @@ class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kWindowNumber = 13;
+    // Setup texts of the device window's button and title, and of the power-off switch's tip.
+    static constexpr int kDeviceManagerText = 208;
+    static constexpr int kPowerOffAtExitTip = 209;
+    // The message instead of the dialog while the timetable runs.
+    static constexpr int kTimetableRunningText = 210;
     // Page indexes the callers choose.
     enum Page { AutoStartPage = 0, ColourPage = 1, DrawingPage = 2, TurnoutPage = 3, SignalPage = 4,
                 BusLinePage = 5, ComPortPage = 6, AutoRunPage = 7, NetworkPage = 8, ExitPage = 9 };
