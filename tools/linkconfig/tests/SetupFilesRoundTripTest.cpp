@@ -1,0 +1,75 @@
+// Reading the set-up's files and writing them again without a change keeps every byte of
+// each one the system ships or tests with.
+#include "linkconfig/SetupFiles.h"
+
+#include "common/AtomicFile.h"
+#include "kvtest/TempFolder.h"
+#include "kvtest/TreeFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+using namespace linkconfig;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The set-up writes a fifth key "WPos" + nn + "M" per window that it carries through; a
+// general preference file without these keys comes back with each of them as 0, after the
+// window's four keys.
+std::string withWindowMKeys(const std::string &general)
+{
+    if (general.find("WPos00M") != std::string::npos)
+        return general;
+    std::string out;
+    size_t pos = 0;
+    while (pos < general.size()) {
+        const size_t end = std::min(general.find('\n', pos), general.size() - 1) + 1;
+        const std::string line = general.substr(pos, end - pos);
+        out += line;
+        if (line.starts_with("WPos") && line.size() > 7 && line[6] == 'H')
+            out += line.substr(0, 6) + "M = 0\r\n";
+        pos = end;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SetupFilesRoundTrip, ReadAndWriteOfEveryShippedSetupFileIsByteIdentical)
+{
+    const fs::path root = kvtest::sourceRoot(KV_DEMO_DIR);
+    const std::string names[] = {std::string(common::kGeneralPreferencesFileName),
+                                 std::string(buswatch::kPreferencesFileName),
+                                 std::string(flasher::kFlasherPreferencesFileName)};
+    // The folders of the tree that hold any of the three files, with the files they hold.
+    std::map<fs::path, std::vector<std::string>> folders;
+    for (const std::string &file : kvtest::treeFilesWithExtension(root, {".pref"}))
+        for (const std::string &name : names)
+            if (kvtest::lowerAscii(fs::path(file).filename().string()) == kvtest::lowerAscii(name))
+                folders[fs::path(file).parent_path()].push_back(fs::path(file).filename().string());
+
+    const common::ScreenRect screen{0, 0, 1920, 1080};
+    int compared = 0;
+    for (const auto &[folder, files] : folders) {
+        SCOPED_TRACE(folder.string());
+        kvtest::TempFolder dir("kv_setup_files");
+        for (const std::string &name : files)
+            fs::copy_file(root / folder / name, dir.path() / name);
+        common::CollectingLog log;
+        SetupFiles setup = readSetupFiles(dir.path().string(),
+                                          std::string(KV_RESOURCE_DIR) + "/KALVORA_Default_V3.pref", screen, log);
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        EXPECT_TRUE(writeSetupFiles(setup, dir.path().string(), screen).empty());
+        for (const std::string &name : files) {
+            SCOPED_TRACE(name);
+            const std::string original = common::readFileBytes((root / folder / name).string()).bytes;
+            const bool general = kvtest::lowerAscii(name) == kvtest::lowerAscii(names[0]);
+            EXPECT_EQ(common::readFileBytes(dir.file(name)).bytes, general ? withWindowMKeys(original) : original);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 3);
+}
