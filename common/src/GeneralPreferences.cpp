@@ -103,6 +103,8 @@ public:
     virtual void text(const std::string &key, std::string &v, const std::string &def, bool emptyMeansDefault = false)
         = 0;
     virtual void window(int n, WindowGeometry &g) = 0;
+    // Whether the file being read holds the key (never for a writer).
+    virtual bool present(const std::string &) const { return false; }
 };
 
 void bindAll(GeneralPreferences &p, Binder &b)
@@ -207,12 +209,17 @@ void bindAll(GeneralPreferences &p, Binder &b)
         b.int8("Zeit", p.fsMausZeit, 10);
     }
     b.endGroup();
-    if (b.group("WinPos", false))
+    if (b.group("WinPos", false)) {
+        // The interface set-up's fifth key per window is carried through by every program
+        // that saves this file once the file holds it, so no program drops what another wrote.
+        for (int n = 0; n < kStoredWindowCount && !p.keepWindowM; ++n)
+            p.keepWindowM = b.present("WPos" + twoDigits(n) + "M");
         for (int n = 0; n < kStoredWindowCount; ++n) {
             b.window(n, *p.windows.entry(n));
             if (p.keepWindowM)
                 b.int32("WPos" + twoDigits(n) + "M", p.windowM[size_t(n)], 0);
         }
+    }
     b.endGroup();
     if (b.group("TimerJustage", false)) {
         b.int32("F-Timer", p.fTimer, 0);
@@ -278,6 +285,7 @@ public:
         if (emptyMeansDefault && v.empty())
             v = def;
     }
+    bool present(const std::string &key) const override { return m_file.value(key).has_value(); }
     void window(int n, WindowGeometry &g) override
     {
         const std::string key = "WPos" + twoDigits(n);

@@ -347,28 +347,36 @@ TEST(GeneralPreferences, SaveIntoAMissingFolderIsReported)
     EXPECT_FALSE(r.error.empty());
 }
 
-TEST(GeneralPreferences, WindowMKeysAreCarriedOnlyWhenAsked)
+// The set-up's fifth key per window: written when the set-up asks for it or when the file read
+// holds it (so a program that saves this file keeps what the set-up wrote), never added to a
+// file without it by another program.
+TEST(GeneralPreferences, WindowMKeysAreCarriedWhenAskedOrPresent)
 {
-    const std::string text = "[WinPos]\r\nWPos03X = 10\r\nWPos03M = 7\r\n";
-    GeneralPreferences plain = readFrom(text);
-    const std::vector<std::string> plainLines = writeGeneralPreferences(plain, kFullHd).lines();
-    EXPECT_EQ(std::count_if(plainLines.begin(), plainLines.end(),
-                  [](const std::string &l) { return l.find("M = ") != std::string::npos && l.rfind("WPos", 0) == 0; }),
-        0);
+    auto mLines = [](const std::vector<std::string> &lines) {
+        return std::count_if(lines.begin(), lines.end(),
+            [](const std::string &l) { return l.find("M = ") != std::string::npos && l.rfind("WPos", 0) == 0; });
+    };
+    const std::string without = "[WinPos]\r\nWPos03X = 10\r\n";
+    GeneralPreferences plain = readFrom(without);
+    EXPECT_FALSE(plain.keepWindowM);
+    EXPECT_EQ(mLines(writeGeneralPreferences(plain, kFullHd).lines()), 0);
 
+    const std::string text = "[WinPos]\r\nWPos03X = 10\r\nWPos03M = 7\r\n";
     GeneralPreferences keeping;
     keeping.keepWindowM = true;
-    keeping = readFrom(text, kFullHd, nullptr, keeping);
-    EXPECT_EQ(keeping.windowM[3], 7);
-    EXPECT_EQ(keeping.windowM[4], 0) << "a missing M key reads 0";
-    const std::vector<std::string> lines = writeGeneralPreferences(keeping, kFullHd).lines();
-    auto at = [&](const std::string &l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
-    auto startingWith = [&](const std::string &prefix) {
-        return std::find_if(lines.begin(), lines.end(), [&](const std::string &l) { return l.rfind(prefix, 0) == 0; })
-            - lines.begin();
-    };
-    EXPECT_EQ(at("WPos03M = 7"), startingWith("WPos03H = ") + 1) << "the fifth key follows the four position keys";
-    EXPECT_LT(at("WPos46M = 0"), long(lines.size()));
+    for (GeneralPreferences p : {readFrom(text), readFrom(text, kFullHd, nullptr, keeping)}) {
+        EXPECT_TRUE(p.keepWindowM);
+        EXPECT_EQ(p.windowM[3], 7);
+        EXPECT_EQ(p.windowM[4], 0) << "a missing M key reads 0";
+        const std::vector<std::string> lines = writeGeneralPreferences(p, kFullHd).lines();
+        auto at = [&](const std::string &l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+        auto startingWith = [&](const std::string &prefix) {
+            return std::find_if(lines.begin(), lines.end(), [&](const std::string &l) { return l.rfind(prefix, 0) == 0; })
+                - lines.begin();
+        };
+        EXPECT_EQ(at("WPos03M = 7"), startingWith("WPos03H = ") + 1) << "the fifth key follows the four position keys";
+        EXPECT_LT(at("WPos46M = 0"), long(lines.size()));
+    }
 }
 
 TEST(GeneralPreferences, ComDevicePathFollowsThePortMap)

@@ -117,7 +117,8 @@ struct GeneralPreferences {
     // group WinPos (windows 00..46) and the default positions
     WindowGeometryTable windows;
     // A fifth key per window, "WPos" + nn + "M" (default 0), that the interface set-up
-    // carries through; read and written only while keepWindowM is set.
+    // carries through; read and written only while keepWindowM is set (by the set-up, or
+    // by reading a file that holds such a key).
     bool keepWindowM = false;
     std::array<int32_t, kStoredWindowCount> windowM {};
     // group TimerJustage
