@@ -74,6 +74,9 @@ protected:
 
 TEST_F(DeskPauseTest, AModalBoxOpenedInsideAPauseIsCaught)
 {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is built into debug builds only";
+#endif
     ModalCloser closer(desk->core().worker());
     desk->withWorkerStopped([&] { QMessageBox::warning(desk->mainWindow(), QStringLiteral("t"), QStringLiteral("inside")); });
     EXPECT_EQ(closer.shown, 1);
