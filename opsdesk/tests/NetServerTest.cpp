@@ -578,6 +578,48 @@ TEST(NetServer, AWriteTheQueueRefusesIsLoggedAndAnsweredWithTheKeptValue)
     EXPECT_TRUE(hasLine(rig.host.log, "Bus 1 Adr 40 vom Client Stellwerk nicht geschrieben"));
 }
 
+// While the clients' shared place in the write queue is full, a client's button, route and bus
+// write wait at its end and are taken in order once there is room. A button whose write the bus
+// refuses all the same is not passed on, and its client is told the state the button keeps.
+TEST(NetServer, ButtonsWaitForRoomInTheQueueAndARefusedOneIsAnswered)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    auto other = rig.logIn();
+    rig.host.writesFull = true;
+    c->send(net::stateMessage('T', 1, 0, 5, 0));
+    c->send(net::stateMessage('F', 1, 0, 7, 0));
+    c->send(net::stateMessage(21, 12, 3, 0, 0));
+    serveFor(rig.server, 200);
+    EXPECT_EQ(rig.host.calls.size(), 0u);
+    rig.host.writesFull = false;
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 3; }));
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"button 5 1", "route 7 1", "bus 1 12 3"}));
+    ASSERT_TRUE(rig.await(*other, 1));
+    EXPECT_EQ(other->message(0), net::stateMessage('T', 1, 0, 5, 0));
+
+    struct Case {
+        int command;
+        bool keptOn;
+    };
+    for (const Case k : {Case{1, false}, Case{2, true}, Case{3, true}}) {
+        SCOPED_TRACE(k.command);
+        c->read();
+        c->received.clear();
+        other->read();
+        other->received.clear();
+        rig.host.refuseWrites = true;
+        rig.host.buttons = {{6, k.keptOn}};
+        c->send(net::stateMessage('T', k.command, 0, 6, 0));
+        ASSERT_TRUE(rig.await(*c, 1));
+        EXPECT_EQ(c->message(0), net::stateMessage('T', k.keptOn ? 1 : 2, 0, 6, 0));
+        serveFor(rig.server, 100);
+        other->read();
+        EXPECT_EQ(other->messageCount(), 0u) << "a button that did not switch was passed on";
+        EXPECT_TRUE(hasLine(rig.host.log, "Taster 6 vom Client Stellwerk nicht geschaltet"));
+    }
+}
+
 TEST(NetServer, AClientThatDoesNotReadIsDisconnectedPastOneMegabyte)
 {
     platform::FakeClock clock;

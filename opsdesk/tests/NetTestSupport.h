@@ -129,7 +129,20 @@ struct FakeNetHost : NetServerHost {
     }
     void requestRoute(int route, bool activate) override { record("route", route, activate); }
     void setAutomaticSignals(bool on) override { record("signals", on); }
-    void switchButton(int button, int command) override { record("button", button, command); }
+    bool switchButton(int button, int command) override
+    {
+        record("button", button, command);
+        return !refuseWrites;
+    }
+    bool clientWritesFull() const override { return writesFull; }
+    bool writesFull = false;   // the clients' place in the write queue is full
+    bool buttonOn(int button) const override
+    {
+        for (const auto &[n, on] : buttons)
+            if (n == button)
+                return on;
+        return false;
+    }
     void setStationPower(bool on) override { record("power", on); }
     std::string diagramPath() const override { return diagram; }
     std::optional<std::vector<uint8_t>> fileForRequest(int request) const override

@@ -268,6 +268,12 @@ public:
             n += items.size();
         return n;
     }
+    // The waiting writes of one lane.
+    size_t laneSize(Lane lane) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lanes[size_t(lane)].size();
+    }
     // The waiting writes of one source.
     size_t waitingOf(int source) const
     {
