@@ -620,6 +620,42 @@ TEST(NetServer, ButtonsWaitForRoomInTheQueueAndARefusedOneIsAnswered)
     }
 }
 
+// A flood of button messages while the clients' place in the write queue fills and empties
+// again: each is switched and passed on, or answered with the state its button keeps; none
+// is lost and none is passed on without being switched.
+TEST(NetServer, AFloodOfButtonsIsSwitchedOrAnsweredNeverLost)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    auto other = rig.logIn();
+    rig.host.buttons = {{5, false}};
+    rig.host.room = 0;
+    constexpr int kButtons = 300;
+    std::vector<uint8_t> flood;
+    for (int n = 0; n < kButtons; ++n) {
+        const net::NetMessage m = net::stateMessage('T', n % 2 ? 2 : 1, 0, 5, 0);
+        flood.insert(flood.end(), m.begin(), m.end());
+    }
+    c->send(flood);
+    auto buttonMessages = [](LoopbackClient &client) {
+        client.read();
+        size_t n = 0;
+        for (size_t i = 0; i < client.messageCount(); ++i)
+            n += client.message(i)[0] == 'T' ? 1 : 0;
+        return n;
+    };
+    int turn = 0;
+    // The bus takes a few writes every fifth turn of the cycle.
+    ASSERT_TRUE(serveUntil(rig.server, [&] {
+        if (++turn % 5 == 0 && rig.host.room == 0)
+            rig.host.room = 3;
+        return buttonMessages(*c) + buttonMessages(*other) >= size_t(kButtons);
+    }, 30000)) << buttonMessages(*c) << " answered, " << buttonMessages(*other) << " passed on";
+    serveFor(rig.server, 100);
+    EXPECT_EQ(buttonMessages(*other), size_t(rig.host.buttonsSwitched)) << "passed on without being switched";
+    EXPECT_EQ(buttonMessages(*c) + buttonMessages(*other), size_t(kButtons));
+}
+
 TEST(NetServer, AClientThatDoesNotReadIsDisconnectedPastOneMegabyte)
 {
     platform::FakeClock clock;

@@ -132,10 +132,17 @@ struct FakeNetHost : NetServerHost {
     bool switchButton(int button, int command) override
     {
         record("button", button, command);
-        return !refuseWrites;
+        if (refuseWrites || room == 0)
+            return false;
+        if (room > 0)
+            --room;
+        ++buttonsSwitched;
+        return true;
     }
-    bool clientWritesFull() const override { return writesFull; }
+    bool clientWritesFull() const override { return writesFull || room == 0; }
     bool writesFull = false;   // the clients' place in the write queue is full
+    int room = -1;             // writes the clients' place still takes (-1: any number)
+    int buttonsSwitched = 0;
     bool buttonOn(int button) const override
     {
         for (const auto &[n, on] : buttons)
