@@ -175,11 +175,7 @@ public:
         return m_permitted;
     }
     size_t waitingWrites(int client) const override { return m_link.writeQueue().waitingOf(client); }
-    bool clientWritesFull() const override
-    {
-        using Queue = buslink::BusWriteQueue;
-        return m_link.writeQueue().laneSize(Queue::Lane::Network) >= Queue::kLaneCapacity;
-    }
+    bool clientWritesFull() const override { return m_link.writeQueue().laneFull(BusWriteQueue::Lane::Network); }
     bool busWrite(int line, int address, int value) override
     {
         ++messages;

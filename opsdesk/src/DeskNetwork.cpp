@@ -52,8 +52,7 @@ size_t DeskNetwork::waitingWrites(int client) const
 
 bool DeskNetwork::clientWritesFull() const
 {
-    using Queue = buslink::BusWriteQueue;
-    return m_core.link().writeQueue().laneSize(Queue::Lane::Network) >= Queue::kLaneCapacity;
+    return m_core.link().writeQueue().laneFull(buslink::BusWriteQueue::Lane::Network);
 }
 
 bool DeskNetwork::busWrite(int line, int address, int value)
