@@ -772,7 +772,7 @@ void BusLink::SendQueuedBusWrite()
 void BusLink::ResetMc2004Interface(int port)
 {
     send(port, {0x71, 0x00, 0x71, 0x07, 0xF0, 0x71, 0x05, 0x00, 0x70, 0xF1, 0x71, 0x05, 0x00, 0x70});
-    m_clock.sleepMs(200);
+    startupWait(200);
     dropInput(port);
 }
 
@@ -786,7 +786,7 @@ void BusLink::StartMc2004Bus(int bus, int port)
 void BusLink::ResetSlx852Interface(int port)
 {
     send(port, {0xFE, 0x50, 0xFE, 0x51});
-    m_clock.sleepMs(1000);
+    startupWait(1000);
     dropInput(port);
 }
 

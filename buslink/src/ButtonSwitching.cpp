@@ -62,11 +62,11 @@ int32_t ButtonSwitching::scheduleMomentaryReset(int button, int64_t dueTick)
     return r.id;
 }
 
-void ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int announce)
+bool ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int announce)
 {
     diagram::PushButton *bp = buttonAt(button);
     if (!bp)
-        return;
+        return false;
     diagram::PushButton &b = *bp;
     const int8_t stateBefore = b.state;
     const size_t resetsBefore = m_resets.size();
@@ -100,7 +100,7 @@ void ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int a
                     m_resets.pop_back();
                     b.pendingReset = pendingBefore;
                 }
-                return;
+                return false;
             }
         }
     } else if (b.group > 0) {
@@ -119,6 +119,7 @@ void ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int a
     m_ctx.drawer.drawButton(button, 1);
     if (announce)
         m_ctx.desk.sendNetStateMessage('T', mode, 0, button, 0);
+    return true;
 }
 
 std::string ButtonSwitching::buttonClickText(int button) const

@@ -9,6 +9,14 @@ void BusLink::requestFrame(int p)
     m_portState[p].lastRequestTick = m_clock.nowMs();
 }
 
+void BusLink::startupWait(int ms)
+{
+    if (m_startupWait)
+        m_startupWait(ms);
+    else
+        m_clock.sleepMs(ms);
+}
+
 void BusLink::stationStart(int p)
 {
     // Answers awaited from before a reopening never come; left in the list they would be
@@ -21,18 +29,18 @@ void BusLink::stationStart(int p)
     m_stationPresent = true;
     m_stationPort = p;
 
-    m_clock.sleepMs(200);
+    startupWait(200);
     int w = waiting(p);
     if (w == kLargeFrame)
         m_frameSize = kLargeFrame;
     else if (w == kSmallFrame)
         m_frameSize = kSmallFrame;
     else
-        m_clock.sleepMs(200);
+        startupWait(200);
 
     dropInput(p);
     send(p, {0x81});
-    m_clock.sleepMs(200);
+    startupWait(200);
     if (waiting(p) == 7) {
         uint8_t id[7] = {};
         if (readInto(p, id, 7) == 7) {
@@ -50,7 +58,7 @@ void BusLink::stationStart(int p)
     // every port would be reopened.
     send(p, {0x78, 0xC3});
     m_portState[p].lastRequestTick = m_clock.nowMs();
-    m_clock.sleepMs(200);
+    startupWait(200);
     m_expectedLength = m_frameSize;
 }
 

@@ -175,6 +175,7 @@ public:
         return m_permitted;
     }
     size_t waitingWrites(int client) const override { return m_link.writeQueue().waitingOf(client); }
+    bool clientWritesFull() const override { return m_link.writeQueue().laneFull(BusWriteQueue::Lane::Network); }
     bool busWrite(int line, int address, int value) override
     {
         ++messages;
@@ -189,7 +190,8 @@ public:
     bool releaseBlock(int, const std::string &) override { return true; }
     void requestRoute(int, bool) override {}
     void setAutomaticSignals(bool) override {}
-    void switchButton(int, int) override {}
+    bool switchButton(int, int) override { return true; }
+    bool buttonOn(int) const override { return false; }
     void setStationPower(bool on) override
     {
         m_link.SwitchStationPower(false, on ? BusLink::PowerRequest::On : BusLink::PowerRequest::Off);

@@ -242,6 +242,16 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_link.setReporter(this);
     m_link.setSlotHost(m_deskLocos.get());
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
+    // While an interface starts up on the worker (new settings, a station time-out), the
+    // clients' power messages are still taken: their stop waits in the power lane for the port.
+    m_link.setStartupWait([this](int ms) {
+        const int64_t until = m_clock.nowMs() + ms;
+        for (int64_t now = m_clock.nowMs(); now < until; now = m_clock.nowMs()) {
+            if (m_worker.onWorkerThread())
+                m_netServer->ServePowerMessages();
+            m_clock.sleepMs(int(std::min<int64_t>(until - now, 5)));
+        }
+    });
     m_queue.setWakeUp([this] { m_worker.wake(); });
 
     m_access = std::make_unique<buslink::BusLinkAccess>(m_link);
@@ -593,6 +603,14 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     case cmd::StationPowerQueued:
         m_link.reportStationPower(c.a1, true);
+        break;
+    case cmd::ReopenPorts:
+        // In one step: no write goes out between the old set-up and the new ports. A stop
+        // meanwhile is in the power lane and goes out after the station's first frame.
+        m_link.CloseSerialPorts(0);
+        applyLinkSettings();
+        m_link.ProbeComPorts();
+        m_link.OpenAllSerialPorts();
         break;
     case cmd::SwitchButton:
         m_outputs->buttons.SwitchButtonOutput(c.a1, c.a2, c.a3, 1);

@@ -70,6 +70,11 @@ size_t DeskNetwork::waitingWrites(int client) const
     return m_core.link().writeQueue().waitingOf(client);
 }
 
+bool DeskNetwork::clientWritesFull() const
+{
+    return m_core.link().writeQueue().laneFull(buslink::BusWriteQueue::Lane::Network);
+}
+
 bool DeskNetwork::busWrite(int line, int address, int value)
 {
     // Queued, put in the image and echo-locked; the objects on the byte follow when it is
@@ -146,9 +151,9 @@ void DeskNetwork::setAutomaticSignals(bool on)
     m_core.outputs().signals.UpdateAutomaticSignals(0);
 }
 
-void DeskNetwork::switchButton(int button, int command)
+bool DeskNetwork::switchButton(int button, int command)
 {
-    m_core.outputs().buttons.SwitchButtonOutput(button, command, buslink::OriginNetwork, 0);
+    return m_core.outputs().buttons.SwitchButtonOutput(button, command, buslink::OriginNetwork, 0);
 }
 
 void DeskNetwork::setStationPower(bool on)
@@ -197,6 +202,12 @@ std::vector<net::BlockFields> DeskNetwork::busyBlocks() const
         if (all[n].state != 0)
             blocks.push_back({int(n), all[n].state, all[n].requestLoco});
     return blocks;
+}
+
+bool DeskNetwork::buttonOn(int button) const
+{
+    const auto &all = m_core.layout().buttons;
+    return button >= 0 && size_t(button) < all.size() && all[size_t(button)].state != 0;
 }
 
 std::vector<std::pair<int, bool>> DeskNetwork::drawnButtons() const

@@ -175,7 +175,7 @@ void NetServer::ServeNetwork()
         }
         if (mustWait(c)) {
             // Its writes still wait for the bus; the power goes before them all the same.
-            if (const auto power = takePowerMessage(c)) {
+            if (const auto power = takePowerMessage(c, kMessageSize)) {
                 m_nextClient = i + 1;
                 handleMessage(c, *power);
                 reapFailed();
@@ -192,6 +192,29 @@ void NetServer::ServeNetwork()
             reapFailed();
             return;
         }
+    }
+}
+
+void NetServer::ServePowerMessages()
+{
+    if (!m_running || m_clients.empty())
+        return;
+    m_sockets->poll(m_handles, m_ready);
+    for (Client &c : m_clients) {
+        if (c.failed || !c.active || !counts(c))
+            continue;
+        if (c.input.size() < kHeldReadAhead &&
+            std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end()) {
+            uint8_t buffer[4096];
+            const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
+            if (got < 0) {
+                c.failed = true;   // disconnected by the next ServeNetwork
+                continue;
+            }
+            c.input.insert(c.input.end(), buffer, buffer + got);
+        }
+        while (const auto power = takePowerMessage(c, 0))
+            handleMessage(c, *power);
     }
 }
 
@@ -423,7 +446,8 @@ bool NetServer::mustWait(const Client &c) const
 {
     if (c.input.size() < size_t(kMessageSize) || !queuesWrites(int8_t(c.input[0])) || !c.active || !counts(c))
         return false;
-    return m_host.waitingWrites(buslink::kWriteSourceNetwork + c.handle) >= kClientWriteBudget;
+    return m_host.waitingWrites(buslink::kWriteSourceNetwork + c.handle) >= kClientWriteBudget ||
+           m_host.clientWritesFull();
 }
 
 bool NetServer::wantsInput(const Client &c) const
@@ -431,9 +455,9 @@ bool NetServer::wantsInput(const Client &c) const
     return c.input.size() < size_t(kMessageSize) || (c.input.size() < kHeldReadAhead && mustWait(c));
 }
 
-std::optional<NetMessage> NetServer::takePowerMessage(Client &c)
+std::optional<NetMessage> NetServer::takePowerMessage(Client &c, size_t from)
 {
-    for (size_t at = kMessageSize; at + kMessageSize <= c.input.size(); at += kMessageSize)
+    for (size_t at = from; at + kMessageSize <= c.input.size(); at += kMessageSize)
         if (c.input[at] == kPower) {
             NetMessage m;
             std::copy_n(c.input.begin() + std::ptrdiff_t(at), kMessageSize, m.begin());
@@ -523,7 +547,15 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
             invalid(m);
             return;
         }
-        m_host.switchButton(button, m[1]);
+        if (!m_host.switchButton(button, m[1])) {
+            // Not switched (the bus refused its write): not passed on, and the client is told
+            // the state the button keeps, as request "8" tells it.
+            m_host.writeLog("Netzwerk:  Taster " + std::to_string(button) + " vom Client " + c.name +
+                            " nicht geschaltet (Schreibpuffer voll)");
+            const NetMessage kept = stateMessage(kButton, m_host.buttonOn(button) ? 1 : 2, 0, button, 0);
+            queueOutput(c, kept.data(), kept.size());
+            return;
+        }
         queueRelay(c, m);
         return;
     }

@@ -578,6 +578,84 @@ TEST(NetServer, AWriteTheQueueRefusesIsLoggedAndAnsweredWithTheKeptValue)
     EXPECT_TRUE(hasLine(rig.host.log, "Bus 1 Adr 40 vom Client Stellwerk nicht geschrieben"));
 }
 
+// While the clients' shared place in the write queue is full, a client's button, route and bus
+// write wait at its end and are taken in order once there is room. A button whose write the bus
+// refuses all the same is not passed on, and its client is told the state the button keeps.
+TEST(NetServer, ButtonsWaitForRoomInTheQueueAndARefusedOneIsAnswered)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    auto other = rig.logIn();
+    rig.host.writesFull = true;
+    c->send(net::stateMessage('T', 1, 0, 5, 0));
+    c->send(net::stateMessage('F', 1, 0, 7, 0));
+    c->send(net::stateMessage(21, 12, 3, 0, 0));
+    serveFor(rig.server, 200);
+    EXPECT_EQ(rig.host.calls.size(), 0u);
+    rig.host.writesFull = false;
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 3; }));
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"button 5 1", "route 7 1", "bus 1 12 3"}));
+    ASSERT_TRUE(rig.await(*other, 1));
+    EXPECT_EQ(other->message(0), net::stateMessage('T', 1, 0, 5, 0));
+
+    struct Case {
+        int command;
+        bool keptOn;
+    };
+    for (const Case k : {Case{1, false}, Case{2, true}, Case{3, true}}) {
+        SCOPED_TRACE(k.command);
+        c->read();
+        c->received.clear();
+        other->read();
+        other->received.clear();
+        rig.host.refuseWrites = true;
+        rig.host.buttons = {{6, k.keptOn}};
+        c->send(net::stateMessage('T', k.command, 0, 6, 0));
+        ASSERT_TRUE(rig.await(*c, 1));
+        EXPECT_EQ(c->message(0), net::stateMessage('T', k.keptOn ? 1 : 2, 0, 6, 0));
+        serveFor(rig.server, 100);
+        other->read();
+        EXPECT_EQ(other->messageCount(), 0u) << "a button that did not switch was passed on";
+        EXPECT_TRUE(hasLine(rig.host.log, "Taster 6 vom Client Stellwerk nicht geschaltet"));
+    }
+}
+
+// A flood of button messages while the clients' place in the write queue fills and empties
+// again: each is switched and passed on, or answered with the state its button keeps; none
+// is lost and none is passed on without being switched.
+TEST(NetServer, AFloodOfButtonsIsSwitchedOrAnsweredNeverLost)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    auto other = rig.logIn();
+    rig.host.buttons = {{5, false}};
+    rig.host.room = 0;
+    constexpr int kButtons = 300;
+    std::vector<uint8_t> flood;
+    for (int n = 0; n < kButtons; ++n) {
+        const net::NetMessage m = net::stateMessage('T', n % 2 ? 2 : 1, 0, 5, 0);
+        flood.insert(flood.end(), m.begin(), m.end());
+    }
+    c->send(flood);
+    auto buttonMessages = [](LoopbackClient &client) {
+        client.read();
+        size_t n = 0;
+        for (size_t i = 0; i < client.messageCount(); ++i)
+            n += client.message(i)[0] == 'T' ? 1 : 0;
+        return n;
+    };
+    int turn = 0;
+    // The bus takes a few writes every fifth turn of the cycle.
+    ASSERT_TRUE(serveUntil(rig.server, [&] {
+        if (++turn % 5 == 0 && rig.host.room == 0)
+            rig.host.room = 3;
+        return buttonMessages(*c) + buttonMessages(*other) >= size_t(kButtons);
+    }, 30000)) << buttonMessages(*c) << " answered, " << buttonMessages(*other) << " passed on";
+    serveFor(rig.server, 100);
+    EXPECT_EQ(buttonMessages(*other), size_t(rig.host.buttonsSwitched)) << "passed on without being switched";
+    EXPECT_EQ(buttonMessages(*c) + buttonMessages(*other), size_t(kButtons));
+}
+
 TEST(NetServer, AClientThatDoesNotReadIsDisconnectedPastOneMegabyte)
 {
     platform::FakeClock clock;

@@ -129,7 +129,27 @@ struct FakeNetHost : NetServerHost {
     }
     void requestRoute(int route, bool activate) override { record("route", route, activate); }
     void setAutomaticSignals(bool on) override { record("signals", on); }
-    void switchButton(int button, int command) override { record("button", button, command); }
+    bool switchButton(int button, int command) override
+    {
+        record("button", button, command);
+        if (refuseWrites || room == 0)
+            return false;
+        if (room > 0)
+            --room;
+        ++buttonsSwitched;
+        return true;
+    }
+    bool clientWritesFull() const override { return writesFull || room == 0; }
+    bool writesFull = false;   // the clients' place in the write queue is full
+    int room = -1;             // writes the clients' place still takes (-1: any number)
+    int buttonsSwitched = 0;
+    bool buttonOn(int button) const override
+    {
+        for (const auto &[n, on] : buttons)
+            if (n == button)
+                return on;
+        return false;
+    }
     void setStationPower(bool on) override { record("power", on); }
     std::string diagramPath() const override { return diagram; }
     std::optional<std::vector<uint8_t>> fileForRequest(int request) const override

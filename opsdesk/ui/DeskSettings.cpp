@@ -133,12 +133,7 @@ std::vector<common::SettingsProblem> DeskSettings::applySettings(const common::S
         common::DeskDialogValues desk = dialogValues(m_core.deskPrefs());
         common::commitSettings(form, gp, desk);
         takeDialogValues(desk, m_core.deskPrefs());
-        m_core.applyLinkSettings();
         m_core.applyLayoutSettings();
-        auto &link = m_core.link();
-        link.CloseSerialPorts(0);
-        link.ProbeComPorts();
-        link.OpenAllSerialPorts();
         // Line widths, button size and colours: the surface and its hit grid anew.
         const common::ScreenRect screen = common::ui::primaryScreenRect();
         m_diagram.layoutLoaded(screen.width, screen.height);
@@ -151,6 +146,10 @@ std::vector<common::SettingsProblem> DeskSettings::applySettings(const common::S
             m_core.post(c);
         }
     });
+    // The worker opens the ports anew (a station's start takes most of a second): the GUI
+    // goes on meanwhile, so the stop key and button reach the power lane at once. The port
+    // states show in the status bar as the worker reports them.
+    m_core.post(WorkerCommand{cmd::ReopenPorts});
     return {};
 }
 

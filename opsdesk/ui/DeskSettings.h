@@ -10,7 +10,7 @@
 namespace opsdesk {
 
 // The desk's side of the settings dialog: what it shows, and the apply step that puts new
-// settings in force with the worker stopped and the ports opened anew.
+// settings in force with the worker stopped, then has the worker open the ports anew.
 class DeskSettings final : public common::ui::SettingsHost {
 public:
     using WorkerPause = std::function<void(const std::function<void()> &work)>;

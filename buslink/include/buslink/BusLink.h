@@ -39,6 +39,10 @@ public:
     void setReporter(BusLinkReporter *reporter);
     void setSlotHost(LocoSlotHost *host);
     void setTimeOfDay(std::function<std::string()> timeOfDay) { m_timeOfDay = std::move(timeOfDay); }
+    // How the link waits while an interface starts up (the station's start, the resets of the
+    // MC2004 and SLX852): by default a sleep; a program that has other urgent work (a network
+    // client's stop) does it meanwhile. wait(ms) must return after ms.
+    void setStartupWait(std::function<void(int ms)> wait) { m_startupWait = std::move(wait); }
 
     // ---- tables
     BusImage &image() { return m_image; }
@@ -169,6 +173,7 @@ public:
 private:
     struct PortRuntime;
 
+    void startupWait(int ms);
     void trace(const char *direction, int port, int line, int address, int value, const std::string &suffix = {});
     void traceText(const std::string &text);
     std::string traceStamp() const;
@@ -232,6 +237,7 @@ private:
     BusLinkReporter *m_reporter;
     LocoSlotHost *m_slotHost;
     std::function<std::string()> m_timeOfDay;
+    std::function<void(int)> m_startupWait;
 
     BusImage m_image;
     EchoLockTable m_lineLocks;

@@ -215,14 +215,14 @@ public:
                 }
                 // Taking the waiting write's place would send the new value before the writes
                 // queued after it (a signal's proceed before the turnout it waits for).
-                if (l != lane && lane != size_t(Lane::Power) && !w.stopsSignal && m_lanes[lane].size() >= kLaneCapacity)
+                if (l != lane && lane != size_t(Lane::Power) && !w.stopsSignal && fullUnlocked(lane))
                     return Result::Full;
                 items.erase(it);
                 m_lanes[lane].push_back(merged);
                 return Result::Merged;
             }
         }
-        if (lane != size_t(Lane::Power) && !w.stopsSignal && m_lanes[lane].size() >= kLaneCapacity)
+        if (lane != size_t(Lane::Power) && !w.stopsSignal && fullUnlocked(lane))
             return Result::Full;
         m_lanes[lane].push_back(w);
         mark(w, true);
@@ -267,6 +267,18 @@ public:
         for (const auto &items : m_lanes)
             n += items.size();
         return n;
+    }
+    // The waiting writes of one lane.
+    size_t laneSize(Lane lane) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lanes[size_t(lane)].size();
+    }
+    // Whether a lane is full: it refuses a further write, save power and a signal's stop.
+    bool laneFull(Lane lane) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return fullUnlocked(size_t(lane));
     }
     // The waiting writes of one source.
     size_t waitingOf(int source) const
@@ -334,6 +346,7 @@ public:
     }
 
 private:
+    bool fullUnlocked(size_t lane) const { return m_lanes[lane].size() >= kLaneCapacity; }
     // The lane whose first write goes next: power first, the others in turn; -1 when empty.
     int nextLane() const
     {

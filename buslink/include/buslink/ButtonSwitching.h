@@ -33,8 +33,9 @@ public:
     }
 
     // Mode 1 on, 2 off, 3 over; any other mode keeps the state. announce sends the "T"
-    // network message.
-    void SwitchButtonOutput(int button, int mode, int origin, int announce);
+    // network message. False when there is no such button or the bus refused its write
+    // (logged there): the button then keeps its state.
+    bool SwitchButtonOutput(int button, int mode, int origin, int announce);
     // The operator's click on a button or barrier: toggled, then the click's log line
     // (with the state the button had before the click).
     void TogglePushButton(int button);

@@ -25,6 +25,7 @@ public:
     void writeLog(const std::string &line) override;
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override;
     size_t waitingWrites(int client) const override;
+    bool clientWritesFull() const override;
     bool busWrite(int line, int address, int value) override;
     void switchTimetable(int mode, bool on) override;
     bool setBlockState(int block, int state, const std::string &text) override;
@@ -32,13 +33,14 @@ public:
     bool releaseBlock(int block, const std::string &loco) override;
     void requestRoute(int route, bool activate) override;
     void setAutomaticSignals(bool on) override;
-    void switchButton(int button, int command) override;
+    bool switchButton(int button, int command) override;
     void setStationPower(bool on) override;
     std::string diagramPath() const override;
     std::optional<std::vector<uint8_t>> fileForRequest(int request) const override;
     uint8_t busValue(int line, int address) const override;
     std::array<bool, 3> toolbarStates() const override;
     std::vector<net::BlockFields> busyBlocks() const override;
+    bool buttonOn(int button) const override;
     std::vector<std::pair<int, bool>> drawnButtons() const override;
 
 private:

@@ -27,6 +27,8 @@ public:
     // ---- what a client switches
     // The writes queued for a client that have not gone to the bus yet (its budget).
     virtual size_t waitingWrites(int client) const = 0;
+    // Whether the write queue's place for the clients' writes, which they share, is full.
+    virtual bool clientWritesFull() const = 0;
     // False when the write queue refused it (logged there): the image keeps its value.
     virtual bool busWrite(int line, int address, int value) = 0;
     // Sets the timetable button to on, then switches (mode 1) or restarts (mode 0).
@@ -39,7 +41,8 @@ public:
     virtual bool releaseBlock(int block, const std::string &loco) = 0;
     virtual void requestRoute(int route, bool activate) = 0;
     virtual void setAutomaticSignals(bool on) = 0;
-    virtual void switchButton(int button, int command) = 0;
+    // False when the bus refused the button's write (logged there): it keeps its state.
+    virtual bool switchButton(int button, int command) = 0;
     virtual void setStationPower(bool on) = 0;
 
     // ---- what a client reads
@@ -52,6 +55,8 @@ public:
     virtual std::array<bool, 3> toolbarStates() const = 0;
     // Every block 0..800 whose state is not 0, with its holder text.
     virtual std::vector<net::BlockFields> busyBlocks() const = 0;
+    // Whether push button 0..511 is on.
+    virtual bool buttonOn(int button) const = 0;
     // Every push button 0..511 drawn on the diagram, with whether it is on.
     virtual std::vector<std::pair<int, bool>> drawnButtons() const = 0;
 };
@@ -91,9 +96,10 @@ public:
     // Connections waiting for their log-in at most; a further one closes the oldest of them,
     // so idle connections never take the places of the operators' own clients.
     static constexpr size_t kMaxWaitingForLogIn = 8;
-    // Writes one client may have waiting for the bus. While they wait, its next message that
-    // queues writes waits too (back-pressure: its socket is read no further than
-    // kHeldReadAhead, and TCP holds the rest at the client), so nothing it sends is lost.
+    // Writes one client may have waiting for the bus. While they wait, or while the clients'
+    // shared place in the write queue is full, its next message that queues writes waits too
+    // (back-pressure: its socket is read no further than kHeldReadAhead, and TCP holds the
+    // rest at the client), so nothing it sends is lost.
     static constexpr size_t kClientWriteBudget = 32;
     // What is read ahead of a waiting message, so that a power message behind it is found.
     static constexpr size_t kHeldReadAhead = 64 * 64;
@@ -113,6 +119,10 @@ public:
     // ---- worker steps
     // One event: a connection, a disconnection or one complete message, clients in turn.
     void ServeNetwork();
+    // Only the power messages of the counted clients, taken out of what they sent (read now,
+    // up to kHeldReadAhead each) and handled: the worker calls it while it waits in a long
+    // step (a port starting up), so a client's stop never waits for that step.
+    void ServePowerMessages();
     // Passes the queued relays on (bytes 0-6) to every other counted client.
     void SendNetRelays();
     // The 500 ms heartbeat: A = B = 1 and A = B = 0 on alternate calls.
@@ -166,8 +176,8 @@ private:
     bool mustWait(const Client &c) const;
     // Whether the client's socket is read in this step.
     bool wantsInput(const Client &c) const;
-    // The first power message waiting behind a held message, taken out of the input.
-    std::optional<net::NetMessage> takePowerMessage(Client &c);
+    // The first power message at or after byte `from` of the input, taken out of it.
+    std::optional<net::NetMessage> takePowerMessage(Client &c, size_t from);
     void handleMessage(Client &c, const net::NetMessage &m);
     void handleRequest(Client &c, const net::NetMessage &m);
     void logIn(Client &c, const net::NetMessage &m);

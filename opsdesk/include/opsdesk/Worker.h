@@ -58,6 +58,8 @@ public:
     // Ends the thread after its current step and joins it.
     void stop();
     bool running() const { return m_thread.joinable(); }
+    // Whether the caller is the worker thread.
+    bool onWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     void setStopped(bool stopped);
     bool stopped() const { return m_stopped.load(); }

@@ -31,6 +31,10 @@ constexpr int32_t TimetableField = 7;
 constexpr int32_t StationPower = 8;
 // A power byte (a1) already queued by the GUI: the log line, the button and the clients' "Z".
 constexpr int32_t StationPowerQueued = 1008;
+// New settings taken over: the ports closed, the bus-line and COM-port set-up taken into the
+// link, and the ports probed and opened anew (on the worker, so that nothing on the GUI side
+// waits for a port).
+constexpr int32_t ReopenPorts = 1090;
 // The station's power on (11) or off (12) on every bus line.
 constexpr int32_t PowerAllOn = 11;
 constexpr int32_t PowerAllOff = 12;

@@ -11,7 +11,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QPushButton>
+
+#include <array>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -52,10 +57,19 @@ protected:
         gp.permittedClients[0] = {1, "Stellwerk"};
         ASSERT_TRUE(common::SaveGeneralPreferences(gp, path, screen).ok);
     }
-    void startDesk()
+    // The desk with the simulator; factory, when given, makes its serial ports.
+    void startDesk(buslink::BusLink::PortFactory factory = {})
     {
         startSimulator({QStringLiteral("--write-log"), QString::fromStdString(writeLogPath())});
-        makeDesk();
+        if (factory) {
+            platform::DataFolder data(folder.string());
+            data.setResourcePath(KV_RESOURCE_DIR);
+            DeskController::Options options;
+            options.startHubMenu = false;
+            desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options, factory);
+        } else {
+            makeDesk();
+        }
         ASSERT_TRUE(desk->start());
         ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     }
@@ -248,6 +262,138 @@ TEST_F(DeskNetworkTest, BlockMessagesSetRequestAndReleaseBlocks)
         }
         EXPECT_TRUE(waitForWorkerState(*desk, [&] { return blockState() == s.after; }, 2000))
             << whilePaused(*desk, blockState);
+    }
+}
+
+// The station's port opened anew by the settings, held by the test at each of its first
+// writes: the reopening is in progress for as long as the test wants.
+struct ReopenHold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string device;
+    bool armed = false;   // the next opening of the device for use is held
+    int released = 0;   // writes of the reopened port let through
+    int heldAt = 0;     // the write now held (1, 2, ...), 0 none
+    static constexpr int kHeldWrites = 2;
+
+    // Waits while write n is held, at most 10 s (a desk that waits for the port ends anyway).
+    void hold(int n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        heldAt = n;
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return released >= n; });
+        heldAt = 0;
+    }
+    void arm()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        armed = true;
+    }
+    void release(int upTo)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = std::max(released, upTo);
+        changed.notify_all();
+    }
+    int held()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return heldAt;
+    }
+};
+
+class HeldReopenPort final : public platform::SerialPort {
+public:
+    explicit HeldReopenPort(ReopenHold &hold) : m_hold(hold) {}
+    bool open(const std::string &device, const platform::SerialSettings &settings) override
+    {
+        if (settings.rtsOn && device == m_hold.device) {
+            std::lock_guard<std::mutex> lock(m_hold.mutex);
+            m_held = m_hold.armed;
+            m_hold.armed = false;
+        }
+        return m_port.open(device, settings);
+    }
+    bool write(const uint8_t *data, int count) override
+    {
+        if (m_held && m_writes < ReopenHold::kHeldWrites)
+            m_hold.hold(++m_writes);
+        return m_port.write(data, count);
+    }
+    using SerialPort::write;
+    void close() override { m_port.close(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    std::string errorText() const override { return m_port.errorText(); }
+    int bytesWaiting() override { return m_port.bytesWaiting(); }
+    int readAvailable(uint8_t *buffer, int maxBytes) override { return m_port.readAvailable(buffer, maxBytes); }
+    bool waitReadable(int timeoutMs) override { return m_port.waitReadable(timeoutMs); }
+    bool cts(bool fallback) override { return m_port.cts(fallback); }
+    void setRts(bool on) override { m_port.setRts(on); }
+    int fileDescriptor() const override { return m_port.fileDescriptor(); }
+
+private:
+    ReopenHold &m_hold;
+    platform::PosixSerialPort m_port;
+    bool m_held = false;
+    int m_writes = 0;
+};
+
+class DeskReopenStopTest : public DeskNetworkTest {
+protected:
+    void TearDown() override
+    {
+        for (ReopenHold &hold : holds)
+            hold.release(ReopenHold::kHeldWrites);
+        DeskNetworkTest::TearDown();
+    }
+    // One for each desk of a test; they outlive the desks whose ports use them.
+    std::array<ReopenHold, 2> holds;
+};
+
+// A stop given while the settings' apply opens the ports anew (the station's port held by the
+// test) is in the power lane before the reopening ends, from the desk's stop and from a
+// client's "Z" alike, and reaches the station once its port is open.
+TEST_F(DeskReopenStopTest, AStopDuringThePortsReopeningWaitsForNothing)
+{
+    struct Source {
+        const char *name;
+        std::function<void(LoopbackClient &)> stop;
+    };
+    const Source sources[] = {
+        {"the stop button", [&](LoopbackClient &) { desk->HandleMenuCommand(28); }},
+        {"a client's power off", [](LoopbackClient &c) { c.send(net::stateMessage('Z', 0, 0, 0, 0)); }},
+    };
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        const Source &source = sources[i];
+        SCOPED_TRACE(source.name);
+        ReopenHold &hold = holds[i];
+        hold.device = (folder / "sxsim-com1").string();
+        configure(freePort());
+        startDesk([&hold] { return std::make_unique<HeldReopenPort>(hold); });
+        auto client = logIn();
+        ASSERT_EQ(ask(QStringLiteral("power on")), QStringLiteral("ok"));
+        ASSERT_TRUE(waitFor([&] { return desk->core().powerButtonPressed(); }, 30000));
+
+        desk->HandleMenuCommand(27);
+        auto *dialog = desk->settingsWindow().dialog();
+        ASSERT_NE(dialog, nullptr);
+        hold.arm();
+        dialog->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
+        // The apply has returned while the station's reopened port waits at its first write.
+        ASSERT_TRUE(waitFor([&] { return hold.held() == 1; }, 30000)) << "the apply waited for the ports";
+        source.stop(*client);
+        hold.release(1);
+        ASSERT_TRUE(waitFor([&] { return hold.held() == 2; }, 30000));
+        buslink::BusWrite w;
+        ASSERT_TRUE(desk->core().link().writeQueue().front(w)) << "the stop waits for the reopening";
+        EXPECT_EQ(w.address, buslink::kStationPowerAddress);
+        EXPECT_EQ(w.value, 0);
+        EXPECT_EQ(hold.held(), 2) << "the reopening ended before the check";
+        hold.release(ReopenHold::kHeldWrites);
+        EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 30000));
+        desk->ExitDesk(3);
+        desk.reset();
+        sim.stop();
     }
 }
 

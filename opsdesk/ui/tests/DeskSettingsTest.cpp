@@ -207,7 +207,8 @@ TEST_F(DeskSettingsTest, ApplyRestartsTheWorkerAndReopensThePortsEachTime)
 
     child<QPushButton>(d, "Apply")->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(record.opens(com1), 2);
+    // The worker opens the ports anew.
+    EXPECT_TRUE(waitFor([&] { return record.opens(com1) == 2; }));
     EXPECT_TRUE(desk->core().worker().running());
     EXPECT_EQ(desk->core().generalPrefs().dicke, 9);
     ASSERT_TRUE(waitFor([&] { return network.count() == 1; }));
@@ -216,7 +217,7 @@ TEST_F(DeskSettingsTest, ApplyRestartsTheWorkerAndReopensThePortsEachTime)
     EXPECT_TRUE(desk->settingsWindow().isOpen()) << "the dialog stays open";
 
     child<QPushButton>(d, "Apply")->click();
-    EXPECT_EQ(record.opens(com1), 3);
+    EXPECT_TRUE(waitFor([&] { return record.opens(com1) == 3; }));
     ASSERT_TRUE(waitFor([&] { return network.count() == 2; }));
     QApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_EQ(network.count(), 2u) << "each queued command runs once";

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
 namespace opsdesk {
 namespace {
 
@@ -106,6 +111,93 @@ TEST_F(DeskTimetableTest, TimetableWindowEditsTheChosenFieldInEnglish)
     desk->HandleMenuCommand(7);
     EXPECT_TRUE(waitFor([&] { return !desk->actions().action(7)->isChecked(); }, 30000));
     EXPECT_FALSE(whilePaused(*desk, [&] { return runner().running(); }));
+}
+
+// A sequence that writes 30 bytes of bus 0 the layout does not use, over and over without a
+// wait, keeps the timetable's lane of the write queue full: the station takes one write per
+// frame. Switched off by the stop or by its button, the timetable's waiting writes are
+// dropped: over the next ten frames no more than the one write already on its way reaches
+// the station.
+TEST_F(DeskTimetableTest, NoTimetableWriteReachesTheStationAfterItIsSwitchedOff)
+{
+    const std::string writeLog = (folder / "station-writes.log").string();
+    startSimulator({QStringLiteral("--write-log"), QString::fromStdString(writeLog), QStringLiteral("--write-log-times")});
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
+    const std::vector<int> addresses = whilePaused(*desk, [&] {
+        std::vector<int> free;
+        const auto &index = desk->core().addressIndex();
+        for (int a = 1; a < 100 && free.size() < 30; ++a) {
+            bool used = false;
+            for (int b = 0; b < buslink::AddressIndex::Bits; ++b)
+                used = used || index.count(0, a, b) > 0;
+            if (!used)
+                free.push_back(a);
+        }
+        return free;
+    });
+    ASSERT_EQ(addresses.size(), 30u);
+    std::vector<std::string> lines{" 1,     0,,Schleife,Schreibschleife,,,,,,,0,0,,0,0,"};
+    for (int value : {255, 0})
+        for (int a : addresses)
+            lines.push_back(" 1, " + std::to_string(lines.size()) + ",,SX-Adresse,Wert setzen (alle 8 Bits),Adr," +
+                            std::to_string(a) + ",Bus,0,Wert," + std::to_string(value) + ",0,0,,4,31,");
+    lines.push_back(" 1, " + std::to_string(lines.size()) + ",,Gehe zu,Aktion Nummer,Akt,1,,,,,0,0,,23,7,");
+    const std::string loop = (folder / "Fahrplan" / "Loop.fp3").string();
+    ASSERT_TRUE(common::writeTextLines(loop, lines).ok);
+    desk->timetable().LoadTimetableFromMenu(QString::fromStdString(loop));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().path().find("Loop.fp3") != std::string::npos; }));
+
+    // The writes of the loop and the frames the station has answered, by its write log.
+    struct Counts {
+        int writes = 0;
+        int frames = 0;
+    };
+    auto counts = [&] {
+        Counts c;
+        std::ifstream in(writeLog);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("frame ", 0) == 0) {
+                ++c.frames;
+                continue;
+            }
+            int bus = -1, address = -1;
+            if (std::sscanf(line.c_str(), "%d %d", &bus, &address) == 2 && bus == 0 &&
+                std::find(addresses.begin(), addresses.end(), address) != addresses.end())
+                ++c.writes;
+        }
+        return c;
+    };
+    auto &queue = desk->core().link().writeQueue();
+    using Lane = buslink::BusWriteQueue::Lane;
+    struct Way {
+        const char *name;
+        std::function<void()> off;
+    };
+    const Way ways[] = {
+        {"the stop", [&] { desk->HandleMenuCommand(28); }},
+        {"the timetable button", [&] {
+             desk->actions().action(7)->setChecked(false);
+             desk->HandleMenuCommand(7);
+         }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        const int writesBefore = counts().writes;
+        desk->actions().action(7)->setChecked(true);
+        desk->HandleMenuCommand(7);
+        ASSERT_TRUE(waitFor([&] { return counts().writes >= writesBefore + 10 && queue.laneSize(Lane::Timetable) >= 15; },
+                            30000))
+            << "the loop does not fill its lane: " << queue.laneSize(Lane::Timetable);
+        way.off();
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return !runner().running(); }, 30000));
+        EXPECT_EQ(queue.laneSize(Lane::Timetable), 0u);
+        const Counts atOff = counts();
+        ASSERT_TRUE(waitFor([&] { return counts().frames >= atOff.frames + 10; }, 30000));
+        EXPECT_LE(counts().writes, atOff.writes + 1) << "waiting timetable writes went on to the station";
+    }
 }
 
 TEST_F(DeskTimetableTest, TextDisplayCommandDrawsIntoTheDiagram)
