@@ -117,7 +117,7 @@ bool BusEvaluator::writeAndEvaluate(const BusWrite &write)
     m_bus.pushBusChange(write.line, write.address, value);
     const bool held = m_holdCoupled;
     m_holdCoupled = held || write.holdCoupled;
-    evaluate(write.line, write.address, old, value, 1);
+    evaluate(write.line, write.address, old, value, write.fromClient ? 0 : 1);
     m_holdCoupled = held;
     // The producer's byte is what went to the bus: the image holds it, whatever the
     // evaluation wrote in between.

@@ -89,6 +89,8 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
     const bool wanted = (target != 0) != turnoutInverted(*c);
     if (bitOf(byte, cBit) == wanted)
         return;
+    if (!m_switching->coupledMayFollow(number, false))
+        return;
     if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout))
         return;
     c->shownPosition = int8_t(target);
@@ -118,8 +120,12 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
                                       + "  - wurde von Extern gestellt -");
         }
     }
-    if (t->couplingPending != 0)
-        m_switching->SwitchTurnout(t->coupledTurnout, 2, kOriginCoupledTurnout);
+    if (t->couplingPending != 0) {
+        if (m_switching->coupledMayFollow(number, true))
+            m_switching->SwitchTurnout(t->coupledTurnout, 2, kOriginCoupledTurnout);
+        else
+            t->couplingPending = 0;
+    }
     signalsAfterTurnoutMoved(number);
     m_drawer->drawTurnout(number);
 }

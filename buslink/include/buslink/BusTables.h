@@ -131,7 +131,7 @@ struct BusWrite {
     bool evaluateWhenSent = false;
     int replacedValue = 0;
     // A network client's own write: the client shows the value already and such a write is
-    // not passed on, so its evaluation at the sending tells the network clients nothing.
+    // not passed on, so its evaluation tells the network clients nothing.
     bool fromClient = false;
     // Ctrl was held at the click that asked for the write: a turnout's coupled turnout stays.
     bool holdCoupled = false;

@@ -139,6 +139,9 @@ class SwitchingServices {
 public:
     virtual ~SwitchingServices() = default;
     virtual void SwitchTurnout(int turnout, int mode, int origin) {}
+    // Whether the coupled turnout of leader may follow it now (pending: the follow-up its
+    // feedback starts); a refusal is logged by the switching.
+    virtual bool coupledMayFollow(int leader, bool pending) { return true; }
     virtual void SetSignalAspect(int signal, int origin) {}
     // The holders loco has in the block, except those another route than releasingRoute still
     // holds (a route of the same loco naming them).
