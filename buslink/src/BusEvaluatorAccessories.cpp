@@ -196,7 +196,8 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         } else {
             const int byte = r == 6 || r == 3 ? value : m_bus.imageValue(p->busLine, p->address);
             const int w = diagram::withSignalBits(byte, *p, wanted);
-            if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal)) {
+            const bool stop = diagram::signalShown(p->type, p->inverted != 0, wanted) == diagram::ShownHp0;
+            if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal, stop)) {
                 p->aspect = int8_t(diagram::signalAspectFromByte(*p, w));
                 m_drawer->drawSignal(s->partnerSignal, 1);
             }

@@ -455,15 +455,21 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const int before = rig.link.image().get(1, 13);
             const int mask = 1 << (t.bit - 1);
             const int value = position == 0 ? before | mask : before & ~mask; // bit set: straight
-            rig.evaluator.EvaluateBusChange(1, 13, value, 1);
-            rig.link.image().set(1, 13, value);
+            if (!rig.link.lineLocks().queued(1, 13)) {
+                rig.evaluator.EvaluateBusChange(1, 13, value, 1);
+                rig.link.image().set(1, 13, value);
+            }
         } else if (action < 86) {
-            // Another controller writes a signal byte.
-            external = true;
+            // Another controller writes a signal byte. While a write of the desk to the byte
+            // waits, the link does not read the byte (its lock) and the waiting write overwrites
+            // it on the bus: the other controller's write is lost (the same for a report above).
             const int address = pick(20, 21);
             const int value = pick(0, 255);
-            rig.evaluator.EvaluateBusChange(1, address, value, 1);
-            rig.link.image().set(1, address, value);
+            if (!rig.link.lineLocks().queued(1, address)) {
+                external = true;
+                rig.evaluator.EvaluateBusChange(1, address, value, 1);
+                rig.link.image().set(1, address, value);
+            }
         } else if (action < 120) {
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
             occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
@@ -512,7 +518,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             // queued and evaluated.
             static constexpr std::array<int, 4> kAddresses{12, 13, 20, 21};
             const int address = kAddresses[size_t(pick(0, 3))];
-            const int before = rig.link.image().get(1, address) & 0xFF;
+            const int before = rig.link.writeQueue().waitingValue(1, address, rig.link.image().get(1, address)) & 0xFF;
             const int value = before ^ (1 << pick(0, 7)) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0);
             if (InterlockingGate(rig.layout).mayWriteByte(rig.index, 1, address, before, value, operatorRequest()).allowed()) {
                 BusWrite w{1, address, value, OriginNetwork, 0, 0, 0};

@@ -54,9 +54,9 @@ std::string DeskNetwork::busWriteRefusal(int line, int address, int value) const
 {
     // The client counts as the operator: no turnout of a route, a train or another's hold,
     // no signal to proceed over a block that is occupied or another's route holds.
+    const int before = m_core.link().writeQueue().waitingValue(line, address, m_core.link().image().get(line, address));
     const buslink::GateAnswer answer = buslink::InterlockingGate(m_core.layout()).mayWriteByte(
-        m_core.addressIndex(), line, address, m_core.link().image().get(line, address) & 0xFF, value & 0xFF,
-        buslink::operatorRequest());
+        m_core.addressIndex(), line, address, before & 0xFF, value & 0xFF, buslink::operatorRequest());
     if (answer.allowed())
         return {};
     return buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); });

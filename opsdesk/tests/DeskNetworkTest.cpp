@@ -210,6 +210,8 @@ TEST_F(DeskNetworkCoreTest, RawWritesAskTheInterlockingForEveryTurnoutAndSignalT
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::to_string(k.before) + " -> " + std::to_string(k.value));
+        // The bus holds `before` (no port here: the previous case's write never goes out).
+        core->link().writeQueue().removeWritesTo(1, 30);
         core->link().image().set(1, 30, k.before);
         c->read();
         c->received.clear();

@@ -268,6 +268,19 @@ public:
             n += items.size();
         return n;
     }
+    // The value of the write waiting for the byte, else `otherwise`: what the bus will hold
+    // before any write queued now.
+    int waitingValue(int line, int address, int otherwise) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!isValidLine(line) || !isValidAddress(address) || !m_waiting[size_t(line)][size_t(address)])
+            return otherwise;
+        for (const auto &items : m_lanes)
+            for (const BusWrite &w : items)
+                if (w.line == line && w.address == address)
+                    return w.value;
+        return otherwise;
+    }
     // The waiting writes of one source.
     size_t waitingOf(int source) const
     {
