@@ -1,66 +1,99 @@
 #!/usr/bin/env bash
-# Runs the randomized interlocking test for many steps with random seeds, in parallel runs,
-# and prints the steps per second and every seed that broke an invariant (rerun one with
-#   KV_INTERLOCKING_SEED=<seed> KV_INTERLOCKING_STEPS=<steps> build-test/bin/buslink_tests \
+# Runs the randomized interlocking test for many steps, split over parallel processes with
+# distinct seeds, and prints the steps per second and every seed that broke an invariant (rerun
+# one with
+#   KV_INTERLOCKING_SEED=<seed> KV_INTERLOCKING_STEPS=<steps> <build>/bin/buslink_tests \
 #     --gtest_filter='RouteInterlocking.Random*'
 # to see the step and the layout).
 #
-#   scripts/interlocking-soak.sh [TOTAL_STEPS [STEPS_PER_RUN [JOBS]]]
-#       defaults: 10000000 steps, 500000 per run, 4 runs at a time
+#   scripts/interlocking-soak.sh [TOTAL_STEPS [PROCESSES [STEPS_PER_RUN]]]
+#       defaults: 10000000 steps over 3 processes, at most 1000000 steps per run
 #
-# Uses buslink_tests of BUILD_DIR (default build-rel, else build-test; an absolute path is taken
-# as it is); build it first with
-#   cmake --build build-rel --target buslink_tests
+# The total is split exactly: every process runs its share in runs of at most STEPS_PER_RUN
+# steps, each run with its own seed (FIRST_SEED + run number; FIRST_SEED defaults to one taken
+# from the clock and is printed). Runs are niced by NICE (default 10).
+#
+# Uses buslink_tests of BUILD_DIR (default build-rel; an absolute path is taken as it is).
+# An optimized build without sanitizers is several times faster than build-test; with
+# BUILD=1 the script configures and builds it first:
+#   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=OFF \
+#     -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF
+#   cmake --build build-rel -j3 --target buslink_tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TOTAL="${1:-10000000}"
-PER_RUN="${2:-500000}"
-JOBS="${3:-4}"
+PROCESSES="${2:-3}"
+PER_RUN="${3:-1000000}"
+NICE="${NICE:-10}"
 BUILD_DIR="${BUILD_DIR:-build-rel}"
-[ -x "$BUILD_DIR/bin/buslink_tests" ] || BUILD_DIR=build-test
+FIRST_SEED="${FIRST_SEED:-$(( $(date +%s) % 1000000000 ))}"
+for n in "$TOTAL" "$PROCESSES" "$PER_RUN" "$NICE" "$FIRST_SEED"; do
+  case "$n" in
+    ''|*[!0-9]*) echo "Not a number: '$n'" >&2; exit 2 ;;
+  esac
+done
+if [ "$TOTAL" -lt 1 ] || [ "$PROCESSES" -lt 1 ] || [ "$PER_RUN" -lt 1 ]; then
+  echo "TOTAL_STEPS, PROCESSES and STEPS_PER_RUN must be at least 1" >&2
+  exit 2
+fi
 case "$BUILD_DIR" in
-  /*) BIN="$BUILD_DIR/bin/buslink_tests" ;;
-  *) BIN="$PWD/$BUILD_DIR/bin/buslink_tests" ;;
+  /*) ;;
+  *) BUILD_DIR="$PWD/$BUILD_DIR" ;;
 esac
+BIN="$BUILD_DIR/bin/buslink_tests"
+if [ "${BUILD:-0}" = 1 ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=OFF \
+    -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF > /dev/null
+  nice -n "$NICE" cmake --build "$BUILD_DIR" -j3 --target buslink_tests
+fi
 if [ ! -x "$BIN" ]; then
-  echo "No buslink_tests in build-rel or build-test: cmake --build build-rel --target buslink_tests" >&2
+  echo "No $BIN: build it (BUILD=1 $0 ...), or name another build with BUILD_DIR" >&2
   exit 2
 fi
 OUT="$(mktemp -d "${TMPDIR:-/tmp}/kv-interlocking.XXXXXX")"
 trap 'rm -rf "$OUT"' EXIT
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 
-RUNS=$(( (TOTAL + PER_RUN - 1) / PER_RUN ))
-echo "$RUNS runs of $PER_RUN steps with $BIN, $JOBS at a time"
-start=$(date +%s.%N)
-for run in $(seq 1 "$RUNS"); do
-  seed=$(( (RANDOM << 15 | RANDOM) + run ))
-  (
-    if KV_INTERLOCKING_SEED=$seed KV_INTERLOCKING_STEPS=$PER_RUN "$BIN" \
+# One process: its share of the steps in runs, one seed per run; a line per run in $OUT/runs.
+process() {
+  local p="$1" share="$2" run="$3" steps seed
+  while [ "$share" -gt 0 ]; do
+    steps=$(( share < PER_RUN ? share : PER_RUN ))
+    seed=$(( FIRST_SEED + run ))
+    if KV_INTERLOCKING_SEED=$seed KV_INTERLOCKING_STEPS=$steps nice -n "$NICE" "$BIN" \
         --gtest_filter='RouteInterlocking.Random*' > "$OUT/$seed.log" 2>&1; then
-      echo ok > "$OUT/$seed.result"
+      echo "$seed $steps ok" >> "$OUT/runs.$p"
+      rm -f "$OUT/$seed.log"
     else
-      echo failed > "$OUT/$seed.result"
+      echo "$seed $steps failed" >> "$OUT/runs.$p"
     fi
-  ) &
-  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do
-    wait -n || true
+    share=$(( share - steps ))
+    run=$(( run + PROCESSES ))
   done
+}
+
+echo "$TOTAL steps over $PROCESSES processes (at most $PER_RUN steps a run), seeds from $FIRST_SEED, with $BIN"
+start=$(date +%s.%N)
+for p in $(seq 0 $(( PROCESSES - 1 ))); do
+  # The first TOTAL % PROCESSES processes take one step more.
+  share=$(( TOTAL / PROCESSES + (p < TOTAL % PROCESSES ? 1 : 0) ))
+  process "$p" "$share" "$p" &
 done
 wait
 end=$(date +%s.%N)
 
+cat "$OUT"/runs.* 2>/dev/null | sort -n > "$OUT/runs" || true
+steps=$(awk '{ s += $2 } END { print s + 0 }' "$OUT/runs")
+runs=$(wc -l < "$OUT/runs")
 failed=0
-for result in "$OUT"/*.result; do
-  seed="$(basename "$result" .result)"
-  if [ "$(cat "$result")" != ok ]; then
-    failed=$((failed + 1))
-    echo "seed $seed broke an invariant:"
-    grep -m1 -A3 "Which is" "$OUT/$seed.log" || tail -5 "$OUT/$seed.log"
-  fi
-done
-steps=$((RUNS * PER_RUN))
-awk -v s="$steps" -v a="$start" -v b="$end" -v j="$JOBS" 'BEGIN {
-  t = b - a; printf "%d steps in %.1f s: %.0f steps/s (%d runs at a time, %.0f steps/s per run)\n", s, t, s / t, j, s / t / j }'
-echo "$failed of $RUNS runs failed"
+while read -r seed n result; do
+  [ "$result" = ok ] && continue
+  failed=$((failed + 1))
+  echo "seed $seed ($n steps) broke an invariant:"
+  grep -m1 -B2 -A6 "Which is\|Expected equality" "$OUT/$seed.log" || tail -8 "$OUT/$seed.log"
+done < "$OUT/runs"
+awk -v s="$steps" -v a="$start" -v b="$end" -v j="$PROCESSES" 'BEGIN {
+  t = b - a; printf "%d steps in %.1f s: %.0f steps/s (%d processes, %.0f steps/s each)\n", s, t, s / t, j, s / t / j }'
+echo "$failed of $runs runs failed"
+[ "$steps" -eq "$TOTAL" ] || { echo "only $steps of $TOTAL steps ran" >&2; exit 1; }
 [ "$failed" -eq 0 ]

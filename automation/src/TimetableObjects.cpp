@@ -670,9 +670,10 @@ void TimetableObjects::turnoutCommand(Step &step)
         text = mode == 0 ? "-> gerade" : mode == 1 ? "-> ab" : "-> umschalten";
         // Never under a route of another requester or a train in a block nobody requested; a
         // refused switch (by the gate or the bus) goes on with the next line, without a wait.
-        buslink::GateAnswer answer = buslink::InterlockingGate(m_host.layout()).mayThrowTurnout(n, requester(step, {}));
-        if (answer.allowed() && !m_host.switchTurnout(n, mode))
-            answer = buslink::writeRefused(diagram::KindTurnout, n);
+        const buslink::GateRequester who = requester(step, {});
+        buslink::GateAnswer answer = buslink::InterlockingGate(m_host.layout()).mayThrowTurnout(n, who);
+        if (answer.allowed())
+            answer = m_host.switchTurnout(n, mode, who);
         if (refusedByGate(answer)) {
             text += "  -> " + refusalLine(answer);
             objectLog("Weiche", n, "Weiche " + common::zeroPadded(n, 3) + ",  Fahrplan  " + fp(step) + "   " + text);

@@ -53,11 +53,11 @@ struct FakeObjectHost final : ObjectCommandHost {
         calls.push_back("signal " + std::to_string(signal) + " " + std::to_string(layoutData.signals[size_t(signal)].aspect));
         return true;
     }
-    bool switchTurnout(int turnout, int mode) override
+    buslink::GateAnswer switchTurnout(int turnout, int mode, const buslink::GateRequester &) override
     {
         calls.push_back("turnout " + std::to_string(turnout) + " " + std::to_string(mode));
         layoutData.turnouts[size_t(turnout)].commandedPosition = int8_t(mode == 2 ? 1 : mode);
-        return writesTaken;
+        return writesTaken ? buslink::GateAnswer{} : buslink::writeRefused(diagram::KindTurnout, turnout);
     }
     bool writesTaken = true;
     void switchLed(int led, bool on) override { calls.push_back("led " + std::to_string(led) + (on ? " on" : " off")); }

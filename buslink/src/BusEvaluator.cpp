@@ -47,6 +47,11 @@ int BusLinkAccess::imageValue(int line, int address) const
     return m_link.image().get(line, address);
 }
 
+int BusLinkAccess::valueToBe(int line, int address) const
+{
+    return m_link.writeQueue().waitingValue(line, address, m_link.image().get(line, address));
+}
+
 void BusLinkAccess::setImageValue(int line, int address, int value)
 {
     m_link.image().set(line, address, value);
@@ -110,14 +115,16 @@ bool BusEvaluator::writeAndEvaluate(const BusWrite &write)
     if (!isValidLine(write.line) || write.address < 0 || write.address > 127)
         return false;
     const int value = write.value & 0xFF;
-    const int old = m_bus.imageValue(write.line, write.address);
+    // Evaluated against what the bus will hold before it, so the objects whose bits a waiting
+    // write sets and this one does not follow this byte too.
+    const int old = m_bus.valueToBe(write.line, write.address) & 0xFF;
     // A refused write changes nothing: the objects on the byte keep showing the bus.
     if (!m_bus.queueWrite(write))
         return false;
     m_bus.pushBusChange(write.line, write.address, value);
     const bool held = m_holdCoupled;
     m_holdCoupled = held || write.holdCoupled;
-    evaluate(write.line, write.address, old, value, 1);
+    evaluate(write.line, write.address, old, value, write.fromClient ? 0 : 1);
     m_holdCoupled = held;
     // The producer's byte is what went to the bus: the image holds it, whatever the
     // evaluation wrote in between.
@@ -279,7 +286,7 @@ void BusEvaluator::traceEntry(const AddressAssignment &e, int line, int address,
 
 // ---------------------------------------------------------------- shared helpers
 
-bool BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind)
+bool BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind, bool stopsSignal)
 {
     if (!isValidLine(line) || address < 0 || address > 127)
         return false;
@@ -289,6 +296,7 @@ bool BusEvaluator::writeDependent(int line, int address, int value, int origin, 
     w.value = value & 0xFF;
     w.originTag = origin;
     w.objectKind = kind;
+    w.stopsSignal = stopsSignal;
     if (!m_bus.queueWrite(w))
         return false;
     // Not evaluated again: the reaction has set the object it meant. The network clients still

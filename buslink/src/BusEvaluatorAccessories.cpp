@@ -89,6 +89,8 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
     const bool wanted = (target != 0) != turnoutInverted(*c);
     if (bitOf(byte, cBit) == wanted)
         return;
+    if (!m_switching->coupledMayFollow(number, false))
+        return;
     if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout))
         return;
     c->shownPosition = int8_t(target);
@@ -118,8 +120,12 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
                                       + "  - wurde von Extern gestellt -");
         }
     }
-    if (t->couplingPending != 0)
-        m_switching->SwitchTurnout(t->coupledTurnout, 2, kOriginCoupledTurnout);
+    if (t->couplingPending != 0) {
+        if (m_switching->coupledMayFollow(number, true))
+            m_switching->SwitchTurnout(t->coupledTurnout, 2, kOriginCoupledTurnout);
+        else
+            t->couplingPending = 0;
+    }
     signalsAfterTurnoutMoved(number);
     m_drawer->drawTurnout(number);
 }
@@ -190,7 +196,8 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         } else {
             const int byte = r == 6 || r == 3 ? value : m_bus.imageValue(p->busLine, p->address);
             const int w = diagram::withSignalBits(byte, *p, wanted);
-            if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal)) {
+            const bool stop = diagram::signalShown(p->type, p->inverted != 0, wanted) == diagram::ShownHp0;
+            if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal, stop)) {
                 p->aspect = int8_t(diagram::signalAspectFromByte(*p, w));
                 m_drawer->drawSignal(s->partnerSignal, 1);
             }

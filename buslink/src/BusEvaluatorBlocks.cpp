@@ -153,7 +153,8 @@ void BusEvaluator::showSignal(int signal, int aspect)
     if (s.address >= 1 && s.address <= 110) {
         const int value = diagram::withSignalBits(m_bus.imageValue(s.busLine, s.address), s, aspect);
         // A refused write leaves the signal showing what its bits show.
-        if (!writeDependent(s.busLine, s.address, value, 0, KindSignal))
+        const bool stop = diagram::signalShown(s.type, s.inverted != 0, aspect) == diagram::ShownHp0;
+        if (!writeDependent(s.busLine, s.address, value, 0, KindSignal, stop))
             return;
         s.aspect = int8_t(aspect);
         m_drawer->drawSignal(signal, 1);

@@ -43,6 +43,24 @@ int InterlockingGate::routeHolding(int kind, int number, int exceptRoute, const 
     return 0;
 }
 
+bool InterlockingGate::routeNames(int route, int kind, int number) const
+{
+    const diagram::Route *r = entryAt(m_layout.routes, route);
+    if (!r)
+        return false;
+    const auto &checks = m_layout.checkEntries;
+    if (r->firstCheckEntry >= 1)
+        for (size_t i = size_t(r->firstCheckEntry) - 1; i < checks.size() && checks[i].route == route; ++i)
+            if (checks[i].kind == kind && checks[i].element == number)
+                return true;
+    const auto &elements = m_layout.activationElements;
+    if (r->firstActivationElement >= 1)
+        for (size_t i = size_t(r->firstActivationElement) - 1; i < elements.size() && elements[i].route == route; ++i)
+            if (elements[i].kind == kind && elements[i].element == number)
+                return true;
+    return false;
+}
+
 std::string InterlockingGate::holderOf(int kind, int number) const
 {
     if (kind == diagram::KindBlock) {
@@ -152,6 +170,29 @@ GateAnswer InterlockingGate::mayBlockChangeHands(int block, const std::string &n
     }
     if (exclusive && !b->requestLoco.empty() && !sameHolder)
         return refuse(GateReason::HeldByOther, kind, block, block, 0, b->requestLoco);
+    return {};
+}
+
+GateAnswer InterlockingGate::mayWriteByte(const AddressIndex &index, int line, int address, int before, int after,
+                                         const GateRequester &who) const
+{
+    const int changed = (before ^ after) & 0xFF;
+    for (int bit = 0; bit < AddressIndex::Bits; ++bit) {
+        if (!((changed >> bit) & 1))
+            continue;
+        for (const AddressAssignment &e : index.cell(line, address, bit)) {
+            GateAnswer answer;
+            if (e.kind == KindTurnout || e.kind == KindTurnoutFeedback) {
+                answer = mayThrowTurnout(e.number, who);
+            } else if (e.kind == KindSignal) {
+                const diagram::Signal *s = entryAt(m_layout.signals, e.number);
+                if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, diagram::signalAspectFromByte(*s, after)))
+                    answer = maySignalLeaveStop(e.number, who);
+            }
+            if (!answer.allowed())
+                return answer;
+        }
+    }
     return {};
 }
 

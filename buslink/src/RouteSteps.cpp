@@ -368,9 +368,8 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             if (target >= 0) {
                 // The gate first: a turnout under another's route or train is not thrown, nor
                 // is one whose write the bus refused; the activation is then taken back.
-                GateAnswer answer = gate().mayThrowTurnout(number, routeRequest(route, requester));
-                if (answer.allowed() && !m_ctx.outputs.turnouts.SwitchTurnout(number, target, kOriginRoute))
-                    answer = writeRefused(diagram::KindTurnout, number);
+                const GateAnswer answer =
+                    m_ctx.outputs.turnouts.throwTurnout(number, target, kOriginRoute, routeRequest(route, requester));
                 if (refuseElement(answer, line, obj))
                     break;
                 waitRouteTime(*r, set, line);

@@ -148,28 +148,87 @@ bool TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
 
     // A coupled pair: the first switch marks itself pending, so its feedback makes the partner
     // follow; the partner's follow-up switch clears the mark again, so the pair never oscillates.
+    // A coupled turnout held back (Ctrl, or refused by the gate) is not marked to follow.
     if (diagram::Turnout *c = turnoutAt(t.coupledTurnout)) {
-        if (c->couplingPending != 0)
+        if (c->couplingPending != 0) {
             c->couplingPending = 0;
-        else
+        } else if (!holdCoupled) {
             t.couplingPending = 1;
+            m_pendingFollowAs[turnout] = m_thrower ? *m_thrower : operatorRequest();
+        }
     }
 
     ShowTurnoutInfo(turnout, text);
     return true;
 }
 
+GateAnswer TurnoutSwitching::throwTurnout(int turnout, int mode, int origin, const GateRequester &who,
+                                          bool holdCoupled)
+{
+    const diagram::Turnout *t = turnoutAt(turnout);
+    if (!t)
+        return {};
+    const InterlockingGate gate(m_ctx.layout);
+    GateAnswer answer = gate.mayThrowTurnout(turnout, who);
+    if (!answer.allowed())
+        return answer;
+    const int partner = t->coupledTurnout;
+    const diagram::Turnout *c = partner != turnout ? turnoutAt(partner) : nullptr;
+    if (c && !holdCoupled) {
+        const GateAnswer follow = gate.mayThrowTurnout(partner, who);
+        if (!follow.allowed()) {
+            // A partner on the same bit moves with the turnout; one the route needs must move
+            // with it: the turnout stays as well.
+            const bool sameBit = c->busLine == t->busLine && c->address == t->address && c->bit == t->bit;
+            if (sameBit || (who.route > 0 && gate.routeNames(who.route, diagram::KindTurnout, partner)))
+                return follow;
+            logFollowRefused(turnout, follow);
+            holdCoupled = true;
+        }
+    }
+    const GateRequester *before = m_thrower;
+    m_thrower = &who;
+    const bool taken = SwitchTurnout(turnout, mode, origin, holdCoupled);
+    m_thrower = before;
+    return taken ? GateAnswer{} : writeRefused(diagram::KindTurnout, turnout);
+}
+
 bool TurnoutSwitching::gatedSwitch(int turnout, int mode, int origin, const GateRequester &who, bool holdCoupled)
 {
     if (!turnoutAt(turnout))
         return false;
-    GateAnswer answer = InterlockingGate(m_ctx.layout).mayThrowTurnout(turnout, who);
-    if (answer.allowed() && !SwitchTurnout(turnout, mode, origin, holdCoupled))
-        answer = writeRefused(diagram::KindTurnout, turnout);
+    const GateAnswer answer = throwTurnout(turnout, mode, origin, who, holdCoupled);
     if (answer.allowed())
         return true;
     m_ctx.desk.writeOperationLog(clickRefusalText(answer));
     return false;
+}
+
+bool TurnoutSwitching::coupledMayFollow(int leader, bool pending)
+{
+    const diagram::Turnout *t = turnoutAt(leader);
+    if (!t || !turnoutAt(t->coupledTurnout))
+        return true;
+    GateRequester who = operatorRequest();
+    if (pending) {
+        if (auto it = m_pendingFollowAs.find(leader); it != m_pendingFollowAs.end()) {
+            who = it->second;
+            m_pendingFollowAs.erase(it);
+        }
+    } else if (m_thrower) {
+        who = *m_thrower;
+    }
+    const GateAnswer answer = InterlockingGate(m_ctx.layout).mayThrowTurnout(t->coupledTurnout, who);
+    if (answer.allowed())
+        return true;
+    logFollowRefused(leader, answer);
+    return false;
+}
+
+void TurnoutSwitching::logFollowRefused(int leader, const GateAnswer &answer)
+{
+    m_ctx.desk.writeOperationLog(refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); }) + "  ("
+                                 + m_ctx.host.uiText(770) + " " + pad3(leader) + ")");
 }
 
 std::string TurnoutSwitching::clickRefusalText(const GateAnswer &answer) const

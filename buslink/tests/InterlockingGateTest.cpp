@@ -275,3 +275,24 @@ TEST(InterlockingGate, DeactivationThrowsNoTurnoutUnderItsOwnTrain)
     EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
     EXPECT_TRUE(logged(rig.host.operationLog, "<203> 001 <782>002"));
 }
+
+// A train entering a block while the desk's write lane is full: the automatic signals of the
+// block still go to stop, in their records and in the image (a stop is never refused).
+TEST(InterlockingGate, AutomaticStopGetsThroughAFullLane)
+{
+    RouteRig rig;
+    rig.settings.autoSignals = true;
+    rig.switchSettings.autoSignals = true;
+    diagram::Signal &s = rig.layout.signals[3];
+    s.aspect = int8_t(diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));
+    ASSERT_TRUE(rig.outputs.signals.SetSignalAspect(3, 2));
+    rig.drain();
+    ASSERT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
+    rig.fillDeskLane();
+    const int before = rig.link.image().get(1, 10);
+    rig.evaluator.EvaluateBusChange(1, 10, before | 0x01, 1); // block 1 occupied
+    rig.link.image().set(1, 10, before | 0x01);
+    ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(1)));
+    const GuardedSignalsCheck check{true, {}, [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; }};
+    EXPECT_EQ(checkGuardedSignalsStop(rig.layout, check), "");
+}

@@ -257,9 +257,10 @@ namespace {
 constexpr int kSignals = 7;
 
 // The demo with what the random run needs besides: signal 4 reads block 3 or 4 by turnout 1,
-// which reports its position by feedback (address 13, bit 1); signal 2 guards blocks 2 and 5
-// without a turnout; distant signal 5 has the inverted partner 6, signal 7 the inverted
-// one-bit partner 1.
+// which reports its position by feedback (address 13, bit 1), as turnout 3 does (bit 3);
+// turnouts 1 and 3 are coupled (routes 1 and 2 name turnout 1, route 4 turnout 3); signal 2
+// guards blocks 2 and 5 without a turnout; distant signal 5 has the inverted partner 6,
+// signal 7 the inverted one-bit partner 1.
 void extendDemo(RouteRig &rig)
 {
     diagram::Layout &l = rig.layout;
@@ -267,6 +268,8 @@ void extendDemo(RouteRig &rig)
     l.blocks[4].signal = 4;
     l.turnouts[1].feedbackAddress = 13;
     rig.index.AddAddressAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, 0);
+    l.turnouts[1].coupledTurnout = 3;
+    l.turnouts[3].coupledTurnout = 1;
     l.signals[2].secondBlock = 5;
     l.blocks[5].signal = 2;
     l.signals[5].partnerSignal = 6;
@@ -298,18 +301,31 @@ public:
             const Seen &before = m_seen[size_t(n)];
             const bool changed = now.aspect != before.aspect;
             now.external = external && changed ? true : (changed || n == targeted) ? false : before.external;
-            const bool passed = before.proceed && !changed && n != targeted && now.guarded.first == before.guarded.first
-                && now.guarded.second == before.guarded.second && (before.allowed || !before.occupied);
+            const bool same = !changed && n != targeted && now.guarded.first == before.guarded.first
+                && now.guarded.second == before.guarded.second;
+            const bool passed = before.proceed && same && (before.allowed || !before.occupied);
             now.allowed = now.proceed && (now.external || passed);
+            // Proceed over an occupied block that no block change has met since: put there by
+            // another controller, or already so when automatic signals went on.
+            now.stays = now.proceed && now.occupied && ((external && changed) || (before.stays && same));
             m_seen[size_t(n)] = now;
         }
     }
     bool allowed(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].allowed; }
+    // Automatic signals went on: what shows proceed over an occupied block stays until its
+    // blocks change.
+    void automaticSignalsOn()
+    {
+        for (Seen &s : m_seen)
+            s.stays = s.proceed && s.occupied;
+    }
+    // Exempt from the automatic-signal rule (checkGuardedSignalsStop).
+    bool stays(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].stays; }
 
 private:
     struct Seen {
         int aspect = -1;
-        bool proceed = false, occupied = false, external = false, allowed = false;
+        bool proceed = false, occupied = false, external = false, allowed = false, stays = false;
         diagram::GuardedBlocks guarded;
     };
     const RouteRig &m_rig;
@@ -361,12 +377,27 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     auto setAutoSignals = [&](bool on) {
         rig.settings.autoSignals = on;
         rig.switchSettings.autoSignals = on;
+        // As the toolbar button does.
+        rig.outputs.signals.UpdateAutomaticSignals(0);
+        if (on)
+            signals.automaticSignalsOn();
     };
     auto allowed = [&](int n) { return signals.allowed(n); };
+    // With automatic signals on, every signal of an occupied block shows stop, in its record
+    // and, once every waiting write went out (a full lane takes many cycles), by its bits in
+    // the image (what the desk put on the bus; another controller's writes here reach the
+    // image only).
+    auto guardedSignals = [&](bool sent) {
+        GuardedSignalsCheck check{rig.settings.autoSignals, [&](int n) { return signals.stays(n); }, {}};
+        if (sent)
+            check.busByte = [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; };
+        return checkGuardedSignalsStop(rig.layout, check);
+    };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
+    int clientWrites = 0, clientRefusals = 0, followRefusals = 0;
 
     for (long step = 0; step < kSteps; ++step) {
-        const int action = pick(0, 139);
+        const int action = pick(0, 149);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
         const int signal = pick(1, kSignals);
@@ -416,21 +447,29 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 81) {
             rig.outputs.signals.startBatch(pick(0, 2));
         } else if (action < 85) {
-            // Turnout 1 reports a position: mostly the one it was switched to.
+            // Turnout 1 or 3 reports a position: mostly the one it was switched to.
             // A turnout a route holds reports where it was put.
-            const diagram::Turnout &t = rig.layout.turnouts[1];
+            const int n = pick(0, 1) ? 1 : 3;
+            const diagram::Turnout &t = rig.layout.turnouts[size_t(n)];
             const int position = pick(0, 3) || !t.requestLoco.empty() ? t.commandedPosition : pick(0, 1);
             const int before = rig.link.image().get(1, 13);
-            const int value = position == 0 ? before | 1 : before & ~1; // bit set: straight
-            rig.evaluator.EvaluateBusChange(1, 13, value, 1);
-            rig.link.image().set(1, 13, value);
+            const int mask = 1 << (t.bit - 1);
+            const int value = position == 0 ? before | mask : before & ~mask; // bit set: straight
+            if (!rig.link.lineLocks().queued(1, 13)) {
+                rig.evaluator.EvaluateBusChange(1, 13, value, 1);
+                rig.link.image().set(1, 13, value);
+            }
         } else if (action < 86) {
-            // Another controller writes a signal byte.
-            external = true;
+            // Another controller writes a signal byte. While a write of the desk to the byte
+            // waits, the link does not read the byte (its lock) and the waiting write overwrites
+            // it on the bus: the other controller's write is lost (the same for a report above).
             const int address = pick(20, 21);
             const int value = pick(0, 255);
-            rig.evaluator.EvaluateBusChange(1, address, value, 1);
-            rig.link.image().set(1, address, value);
+            if (!rig.link.lineLocks().queued(1, address)) {
+                external = true;
+                rig.evaluator.EvaluateBusChange(1, address, value, 1);
+                rig.link.image().set(1, address, value);
+            }
         } else if (action < 120) {
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
             occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
@@ -465,16 +504,33 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 131) {
             // The station's time-out: the ports are opened again.
             rig.link.OpenAllSerialPorts();
-        } else {
+        } else if (action < 140) {
             // The timetable's turnout commands, as the gate lets them.
             const int turnout = pick(1, 3);
-            if (InterlockingGate(rig.layout).mayThrowTurnout(turnout, timetableRequest("SQ001")).allowed())
-                rig.outputs.turnouts.SwitchTurnout(turnout, pick(0, 2), 2);
+            const GateRequester who = timetableRequest("SQ001");
+            if (InterlockingGate(rig.layout).mayThrowTurnout(turnout, who).allowed())
+                rig.outputs.turnouts.throwTurnout(turnout, pick(0, 2), 2, who);
             else
                 ++gateRefusals;
+        } else {
+            // A network client writes a byte of turnouts (12), their feedback (13) or signals
+            // (20, 21), one or two bits changed, as the desk lets it: asked of the gate, then
+            // queued and evaluated.
+            static constexpr std::array<int, 4> kAddresses{12, 13, 20, 21};
+            const int address = kAddresses[size_t(pick(0, 3))];
+            const int before = rig.link.writeQueue().waitingValue(1, address, rig.link.image().get(1, address)) & 0xFF;
+            const int value = before ^ (1 << pick(0, 7)) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0);
+            if (InterlockingGate(rig.layout).mayWriteByte(rig.index, 1, address, before, value, operatorRequest()).allowed()) {
+                BusWrite w{1, address, value, OriginNetwork, 0, 0, 0};
+                w.fromClient = true;
+                if (rig.evaluator.writeAndEvaluate(w))
+                    ++clientWrites;
+            } else {
+                ++clientRefusals;
+            }
         }
         signals.observe(external, targeted);
-        ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed), "")
+        ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false), "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(rig);
         for (int c = pick(1, 3); c > 0; --c) {
@@ -502,7 +558,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                             ++detectedPasses;
             }
             signals.observe(false, 0);
-            ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed), "")
+            ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
+                          + guardedSignals(rig.link.writeQueue().empty()),
+                      "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
         }
         for (const std::string &line : rig.desk.log)
@@ -513,6 +571,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             for (const std::string &line : *log)
                 if (line.find("<78") != std::string::npos)
                     ++gateRefusals;
+        // Coupled turnouts held back from following their partner.
+        for (const std::string &line : rig.desk.log)
+            if (line.find("<770>") != std::string::npos)
+                ++followRefusals;
         // The recorders would otherwise grow with every step.
         rig.drawer.calls.clear();
         rig.host.netMessages.clear();
@@ -520,8 +582,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.desk.log.clear();
         rig.desk.net.clear();
     }
-    std::fprintf(stderr, "sets %d refusals %d detected %d timed %d held %d gate %d full %d\n", sets, refusals,
-                 detectedPasses, timedReleases, held, gateRefusals, fullLanes);
+    std::fprintf(stderr, "sets %d refusals %d detected %d timed %d held %d gate %d full %d client %d/%d follow %d\n",
+                 sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
+                 followRefusals);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
@@ -532,4 +595,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     EXPECT_GT(timedReleases, 50);
     EXPECT_GT(held, 50);
     EXPECT_GT(gateRefusals, 50);
+    EXPECT_GT(clientWrites, 1000);
+    EXPECT_GT(clientRefusals, 50);
+    EXPECT_GT(followRefusals, 20);
 }

@@ -326,6 +326,105 @@ TEST_F(TurnoutSwitchingTest, CtrlAtTheClickLeavesTheCoupledTurnoutAlone)
     }
 }
 
+// Turnouts 1 and 2 coupled; route 5, set for BR01, holds turnout 2 when `held`; route 6 for
+// V200 is being set and names turnout 1 (and turnout 2 when `namesBoth`).
+void coupledPairWithRoutes(diagram::Layout &layout, bool held, bool namesBoth)
+{
+    layout.checkEntries = {{5, diagram::KindTurnout, 2}, {6, diagram::KindTurnout, 1}};
+    if (namesBoth)
+        layout.checkEntries.push_back({6, diagram::KindTurnout, 2});
+    diagram::Route &r5 = layout.routes[5];
+    r5.firstCheckEntry = 1;
+    r5.state = held ? 5 : 0;
+    r5.holdsObjects = held ? 1 : 0;
+    r5.requester = "BR01";
+    diagram::Route &r6 = layout.routes[6];
+    r6.firstCheckEntry = 2;
+    r6.state = 3;
+    r6.holdsObjects = 1;
+    r6.requester = "V200";
+    layout.turnouts[2].requestLoco = held ? "BR01" : "";
+}
+
+// A coupled turnout follows only where the interlocking lets whoever throws its partner throw
+// it too; otherwise it stays and the refusal is logged. The partner is refused as well when the
+// two share a bit (they cannot move apart) or when the route throwing it needs both.
+TEST_F(TurnoutSwitchingTest, CoupledTurnoutFollowsOnlyWhereTheGateAllowsIt)
+{
+    struct Case {
+        const char *name;
+        bool held, byRoute, namesBoth, sameBit;
+        bool firstThrown, secondThrown;
+    };
+    const Case cases[] = {
+        {"turnout 2 free", false, false, false, false, true, true},
+        {"operator, turnout 2 held", true, false, false, false, true, false},
+        {"route naming turnout 1 only", true, true, false, false, true, false},
+        {"route naming both", true, true, true, false, false, false},
+        {"both on one bit", true, false, false, true, false, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        layout.clearDiagram();
+        bus.writes.clear();
+        bus.image.set(1, 20, 0);
+        bus.image.set(1, 22, 0);
+        desk.log.clear();
+        addTurnout(1, 1, 20, 1).coupledTurnout = 2;
+        addTurnout(2, 1, k.sameBit ? 20 : 22, 1).coupledTurnout = 1;
+        coupledPairWithRoutes(layout, k.held, k.namesBoth);
+        layout.turnouts[1].requestLoco = k.byRoute ? "V200" : "";
+        buildIndex();
+        const GateAnswer answer = turnouts().throwTurnout(1, 1, k.byRoute ? 3 : OriginClick,
+                                                          k.byRoute ? routeRequest(6, "V200") : operatorRequest());
+        EXPECT_EQ(answer.allowed(), k.firstThrown);
+        EXPECT_EQ(layout.turnouts[1].shownPosition, k.firstThrown ? 1 : 0);
+        EXPECT_EQ(layout.turnouts[2].shownPosition, k.secondThrown ? 1 : 0);
+        if (!k.firstThrown) {
+            EXPECT_TRUE(bus.writes.empty());
+            EXPECT_EQ(answer.number, 2);
+            EXPECT_EQ(answer.route, 5);
+        } else if (!k.secondThrown) {
+            EXPECT_EQ(bus.image.get(1, 22), 0);
+            EXPECT_TRUE(desk.logged("<203> 002 <780>005 (BR01)  (<770> 001)"));
+        }
+    }
+}
+
+// The follow-ups the evaluation starts ask as well: turnout 1 thrown by another controller
+// (asked as the operator), and turnout 1's feedback arriving after route 5 took turnout 2
+// (asked as whoever threw turnout 1). Turnout 2 stays, the refusal is logged, and turnout 1's
+// pending follow-up ends.
+TEST_F(TurnoutSwitchingTest, FollowUpsOfTheEvaluationAskTheGate)
+{
+    for (const bool feedback : {false, true}) {
+        SCOPED_TRACE(feedback ? "feedback" : "switching bit from outside");
+        layout.clearDiagram();
+        bus.writes.clear();
+        desk.log.clear();
+        bus.image.set(1, 20, 0);
+        bus.image.set(1, 21, 0x01); // feedback bit set: straight
+        bus.image.set(1, 22, 0);
+        addTurnout(1, 1, 20, 1, feedback ? 21 : 0).coupledTurnout = 2;
+        addTurnout(2, 1, 22, 1).coupledTurnout = 1;
+        buildIndex();
+        if (feedback) {
+            turnouts().SwitchTurnoutManually(1, 1, OriginClick, false);
+            ASSERT_EQ(layout.turnouts[1].couplingPending, 1);
+            coupledPairWithRoutes(layout, true, false);
+            fromBus(1, 21, 0x00);
+            EXPECT_EQ(layout.turnouts[1].couplingPending, 0);
+        } else {
+            coupledPairWithRoutes(layout, true, false);
+            fromBus(1, 20, 0x01);
+        }
+        EXPECT_EQ(layout.turnouts[1].shownPosition, 1);
+        EXPECT_EQ(layout.turnouts[2].shownPosition, 0);
+        EXPECT_EQ(bus.image.get(1, 22), 0);
+        EXPECT_TRUE(desk.logged("<203> 002 <780>005 (BR01)  (<770> 001)"));
+    }
+}
+
 TEST_F(TurnoutSwitchingTest, StatusLineNamesTheTurnoutAndItsHolder)
 {
     diagram::Turnout &t = addTurnout(7, 1, 20, 3);

@@ -75,14 +75,27 @@ bool DeskNetwork::clientWritesFull() const
     return m_core.link().writeQueue().laneFull(buslink::BusWriteQueue::Lane::Network);
 }
 
+std::string DeskNetwork::busWriteRefusal(int line, int address, int value) const
+{
+    // The client counts as the operator: no turnout of a route, a train or another's hold,
+    // no signal to proceed over a block that is occupied or another's route holds.
+    const int before = m_core.link().writeQueue().waitingValue(line, address, m_core.link().image().get(line, address));
+    const buslink::GateAnswer answer = buslink::InterlockingGate(m_core.layout()).mayWriteByte(
+        m_core.addressIndex(), line, address, before & 0xFF, value & 0xFF, buslink::operatorRequest());
+    if (answer.allowed())
+        return {};
+    return buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); });
+}
+
 bool DeskNetwork::busWrite(int line, int address, int value)
 {
-    // Queued, put in the image and echo-locked; the objects on the byte follow when it is
-    // sent, so the desk shows what the client switched, and no client hears of it as a change.
+    // Queued, evaluated at once, put in the image and echo-locked, as the desk's own switching
+    // does: the objects on the byte follow in the moment the interlocking allowed the write,
+    // so no train entering a block before the write goes out finds a signal the desk still
+    // shows at stop. No client hears of it as a change.
     buslink::BusWrite write{line, address, value, buslink::OriginNetwork, 0, 0, 0};
-    write.evaluateWhenSent = true;
     write.fromClient = true;
-    return m_core.link().queueWrite(write);
+    return m_core.evaluator().writeAndEvaluate(write);
 }
 
 void DeskNetwork::switchTimetable(int mode, bool on)

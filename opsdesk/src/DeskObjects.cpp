@@ -73,9 +73,9 @@ void DeskObjects::switchButtonOutput(int button, bool on)
 
 bool DeskObjects::setSignalAspect(int signal) { return m_core.outputs().signals.SetSignalAspect(signal, kOriginTimetable); }
 
-bool DeskObjects::switchTurnout(int turnout, int mode)
+buslink::GateAnswer DeskObjects::switchTurnout(int turnout, int mode, const buslink::GateRequester &who)
 {
-    return m_core.outputs().turnouts.SwitchTurnout(turnout, mode, kOriginTimetable);
+    return m_core.outputs().turnouts.throwTurnout(turnout, mode, kOriginTimetable, who);
 }
 
 void DeskObjects::switchLed(int led, bool on)

@@ -491,10 +491,14 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
         }
         m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Daten vom Client " + c.name +
                         "  erhalten.   (Adr: " + std::to_string(address) + ", Bits: " + binary8(m[2]) + " )");
-        if (!m_host.busWrite(line, address, m[2])) {
-            // Refused by the full write queue: the client is told the value the byte keeps.
+        // Refused by the interlocking or the full write queue: the client is told the value
+        // the byte keeps.
+        std::string refusal = m_host.busWriteRefusal(line, address, m[2]);
+        if (refusal.empty() && !m_host.busWrite(line, address, m[2]))
+            refusal = "Schreibpuffer voll";
+        if (!refusal.empty()) {
             m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Adr " + std::to_string(address) +
-                            " vom Client " + c.name + " nicht geschrieben (Schreibpuffer voll)");
+                            " vom Client " + c.name + " nicht geschrieben (" + refusal + ")");
             const NetMessage kept = stateMessage(code, address, m_host.busValue(line, address), 0, 0);
             queueOutput(c, kept.data(), kept.size());
         }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <unistd.h>
 
 using namespace opsdesk;
@@ -168,6 +169,74 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
             EXPECT_EQ(blocks[7].requestLoco, k.loco);
         else
             EXPECT_GT(display.lines.size(), logged);
+    }
+}
+
+// A client's raw write of a byte asks the interlocking for every turnout and signal whose bits
+// it changes: turnout 3 (bit 1 of 1:30), held by set route 5, is not thrown; signal 2 (bit 3)
+// does not go to proceed over its occupied block 6; signal 4 (bit 5) over its free block 7
+// does, and goes back to stop; a bit of no object is written. A refused write leaves the byte
+// as it was, is logged with its reason and answered with the value the byte keeps.
+TEST_F(DeskNetworkCoreTest, RawWritesAskTheInterlockingForEveryTurnoutAndSignalTheyChange)
+{
+    diagram::Layout &layout = core->layout();
+    buslink::AddressIndex &index = core->addressIndex();
+    diagram::Turnout &t = layout.turnouts[3];
+    t.busLine = 1;
+    t.address = 30;
+    t.bit = 1;
+    t.requestLoco = "V200";
+    index.AddElementAssignment(buslink::KindTurnout, 3, 1, 30, 0);
+    layout.checkEntries.push_back({5, diagram::KindTurnout, 3});
+    layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
+    layout.routes[5].state = 5;
+    layout.routes[5].requester = "V200";
+    layout.routes[5].holdsObjects = 1;
+    for (const auto &[n, bit, block] : {std::tuple{2, 3, 6}, std::tuple{4, 5, 7}}) {
+        diagram::Signal &s = layout.signals[size_t(n)];
+        s.type = 1;
+        s.busLine = 1;
+        s.address = 30;
+        s.bit = int8_t(bit);
+        s.block = int16_t(block);
+        index.AddElementAssignment(buslink::KindSignal, n, 1, 30, bit - 1);
+    }
+    layout.blocks[6].state = 1;
+    auto c = logIn();
+    struct Case {
+        int before, value;
+        bool written;
+        const char *object; // the refused object's number
+    };
+    const Case cases[] = {
+        {0x00, 0x01, false, "003"}, // turnout 3 of route 5
+        {0x00, 0x04, false, "002"}, // signal 2 to proceed over occupied block 6
+        {0x00, 0x10, true, nullptr},
+        {0x14, 0x00, true, nullptr}, // both signals to stop
+        {0x01, 0x81, true, nullptr}, // turnout 3 unchanged, a bit of no object
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.before) + " -> " + std::to_string(k.value));
+        // The bus holds `before` (no port here: the previous case's write never goes out).
+        core->link().writeQueue().removeWritesTo(1, 30);
+        core->link().image().set(1, 30, k.before);
+        c->read();
+        c->received.clear();
+        const size_t logged = display.lines.size();
+        c->send(net::stateMessage(21, 30, k.value, 0, 0));
+        if (k.written) {
+            ASSERT_TRUE(served([&] { return core->link().image().get(1, 30) == k.value; }));
+            continue;
+        }
+        ASSERT_TRUE(served([&] { c->read(); return c->messageCount() >= 1; }));
+        EXPECT_EQ(c->message(0), net::stateMessage(21, 30, k.before, 0, 0));
+        EXPECT_EQ(core->link().image().get(1, 30), k.before);
+        std::string refusal;
+        for (size_t i = logged; i < display.lines.size(); ++i)
+            if (display.lines[i].find("Netzwerk:  Bus 1 Adr 30 vom Client Pult nicht geschrieben (") != std::string::npos)
+                refusal = display.lines[i];
+        EXPECT_NE(refusal.find(std::string(" ") + k.object + " "), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find("Schreibpuffer"), std::string::npos) << refusal;
     }
 }
 

@@ -535,6 +535,8 @@ OPSDESK = [
 (784, "nicht geschaltet: die Schreibwarteschlange ist voll", "not switched: the bus write queue is full", "non commutato: la coda di scrittura è piena", "non commuté : la file d'écriture est pleine"),
 # A route refused at its check or request: "Route nnn" + this + the reason.
 (785, " nicht gestellt: ", " not set: ", " non impostato: ", " non établi : "),
+# A coupled turnout that may not follow its partner: the refusal, then "(" + this + " nnn)".
+(770, "folgt nicht der gekoppelten Weiche", "does not follow the coupled turnout", "non segue lo scambio accoppiato", "ne suit pas l'aiguillage couplé"),
 # Messages for a number or name that does not fit the chosen kind.
 (728, "Lok nicht in der Lokliste", "Loco not in the loco list", "Loco non nell'elenco locomotive", "Loco absente de la liste des locomotives"),
 (729, "Fahrstraße: keine gültige Zahl", "Route: not a valid number", "Itinerario: numero non valido", "Itinéraire : nombre invalide"),

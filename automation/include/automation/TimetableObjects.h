@@ -48,8 +48,10 @@ public:
     virtual void switchButtonOutput(int button, bool on) = 0;
     // The signal's stored aspect switched, timetable origin. False when the bus refused it.
     virtual bool setSignalAspect(int signal) = 0;
-    // 0 straight, 1 diverging, 2 the other way; timetable origin. False when the bus refused it.
-    virtual bool switchTurnout(int turnout, int mode) = 0;
+    // 0 straight, 1 diverging, 2 the other way; timetable origin. Switched as the interlocking
+    // gate allows it for who, its coupled turnout too; the refusal of the gate or the bus,
+    // allowed when switched.
+    virtual buslink::GateAnswer switchTurnout(int turnout, int mode, const buslink::GateRequester &who) = 0;
     virtual void switchLed(int led, bool on) = 0;
     // A text fitted into one place of a text display (deferred while the surface is busy).
     virtual void drawFittedText(int x, int y, const std::string &text, int textColour, int boxColour) = 0;

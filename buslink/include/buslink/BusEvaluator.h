@@ -146,7 +146,8 @@ private:
     // A dependent byte written by a reaction: queued, stored, locked and announced to the
     // network clients; it is not evaluated again. False when the bus refused it (a line the
     // station cannot carry): the object it was for keeps showing what its bits show.
-    bool writeDependent(int line, int address, int value, int origin = 0, int kind = 0);
+    // stopsSignal: the write puts a signal to stop, which a full lane never refuses.
+    bool writeDependent(int line, int address, int value, int origin = 0, int kind = 0, bool stopsSignal = false);
     // The signal's aspect as its own bits in the byte give it.
     int aspectFromByte(const diagram::Signal &s, int value) const;
     // One object-log line, built only when the object log follows the object.

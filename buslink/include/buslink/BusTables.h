@@ -131,7 +131,7 @@ struct BusWrite {
     bool evaluateWhenSent = false;
     int replacedValue = 0;
     // A network client's own write: the client shows the value already and such a write is
-    // not passed on, so its evaluation at the sending tells the network clients nothing.
+    // not passed on, so its evaluation tells the network clients nothing.
     bool fromClient = false;
     // Ctrl was held at the click that asked for the write: a turnout's coupled turnout stays.
     bool holdCoupled = false;
@@ -279,6 +279,19 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return fullUnlocked(size_t(lane));
+    }
+    // The value of the write waiting for the byte, else `otherwise`: what the bus will hold
+    // before any write queued now.
+    int waitingValue(int line, int address, int otherwise) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!isValidLine(line) || !isValidAddress(address) || !m_waiting[size_t(line)][size_t(address)])
+            return otherwise;
+        for (const auto &items : m_lanes)
+            for (const BusWrite &w : items)
+                if (w.line == line && w.address == address)
+                    return w.value;
+        return otherwise;
     }
     // The waiting writes of one source.
     size_t waitingOf(int source) const

@@ -20,6 +20,10 @@ class BusAccess {
 public:
     virtual ~BusAccess() = default;
     virtual int imageValue(int line, int address) const = 0;
+    // What the bus will hold at the byte before a write queued now: the value of the write
+    // waiting for it, else the image. (A byte read from the bus is stored after its evaluation,
+    // over a write the evaluation queued for it, until that write goes out.)
+    virtual int valueToBe(int line, int address) const { return imageValue(line, address); }
     virtual void setImageValue(int line, int address, int value) = 0;
     // Appends the write, stores its value in the image and locks the byte for 200 ms.
     // False when the write was refused (its line cannot be written): nothing changed.
@@ -34,6 +38,7 @@ class BusLinkAccess final : public BusAccess {
 public:
     explicit BusLinkAccess(BusLink &link) : m_link(link) {}
     int imageValue(int line, int address) const override;
+    int valueToBe(int line, int address) const override;
     void setImageValue(int line, int address, int value) override;
     bool queueWrite(const BusWrite &write) override;
     void pushBusChange(int line, int address, int value) override;
@@ -139,6 +144,9 @@ class SwitchingServices {
 public:
     virtual ~SwitchingServices() = default;
     virtual void SwitchTurnout(int turnout, int mode, int origin) {}
+    // Whether the coupled turnout of leader may follow it now (pending: the follow-up its
+    // feedback starts); a refusal is logged by the switching.
+    virtual bool coupledMayFollow(int leader, bool pending) { return true; }
     virtual void SetSignalAspect(int signal, int origin) {}
     // The holders loco has in the block, except those another route than releasingRoute still
     // holds (a route of the same loco naming them).

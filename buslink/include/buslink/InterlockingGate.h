@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buslink/AddressIndex.h"
 #include "diagram/Layout.h"
 
 #include <functional>
@@ -65,6 +66,8 @@ public:
     // with otherThan non-empty only a route of another requester. 0 when none.
     int routeHolding(int kind, int number, int exceptRoute = 0, const std::string &holder = {},
                      const std::string &otherThan = {}) const;
+    // Whether the route names the object in its check list or its activation set.
+    bool routeNames(int route, int kind, int number) const;
     // Who holds the object: the turnout's or signal's holder, a block's holder while it is
     // requested (states 2..5). Empty for nobody or a number outside the tables.
     std::string holderOf(int kind, int number) const;
@@ -85,6 +88,13 @@ public:
     // route holds it. A block held by hand for another loco may be renamed (BN) but a
     // reservation (newHolder non-empty with exclusive set) may not take it.
     GateAnswer mayBlockChangeHands(int block, const std::string &newHolder, bool exclusive = false) const;
+    // May the requester write the byte (line, address) from before to after as it stands, a
+    // network client's raw write: every turnout whose switching or feedback bit changes must be
+    // one it may throw, every signal whose bits change to proceed one that may leave stop. The
+    // objects come from the address index; bits of no turnout or signal are not asked about.
+    // The first refusal, or allowed.
+    GateAnswer mayWriteByte(const AddressIndex &index, int line, int address, int before, int after,
+                            const GateRequester &who) const;
     // May a requester reserve a turnout or signal: nobody holds it, or the requester does.
     GateAnswer mayReserve(int kind, int number, const std::string &requester) const;
     // Whether the release of route frees the object: it is held by owner (any holder for the

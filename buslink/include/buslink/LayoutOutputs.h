@@ -57,6 +57,7 @@ public:
     }
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
+    bool coupledMayFollow(int leader, bool pending) override { return turnouts.coupledMayFollow(leader, pending); }
     void SetSignalAspect(int signal, int origin) override { signals.SetSignalAspect(signal, origin); }
     void ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute = 0) override
     {

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,9 +121,18 @@ public:
     // bus refused the write (nothing changed); a turnout without a complete command bit is
     // not switched and counts as taken.
     bool SwitchTurnout(int turnout, int mode, int origin, bool holdCoupled = false);
-    // Switches after the interlocking gate allowed it for who; a refusal of the gate or of the
-    // bus is written to the operation log. False when refused.
+    // Switches when the interlocking gate allows it for who. Its coupled turnout follows only
+    // where the gate allows that for who as well; otherwise it stays (said in the operation log),
+    // and when it shares the turnout's bit or who is a route that names it, the turnout is
+    // refused too. Returns the refusal of the gate or the bus, not logged; allowed when switched.
+    GateAnswer throwTurnout(int turnout, int mode, int origin, const GateRequester &who, bool holdCoupled = false);
+    // throwTurnout with its refusal written to the operation log. False when refused.
     bool gatedSwitch(int turnout, int mode, int origin, const GateRequester &who, bool holdCoupled = false);
+    // Asked by the evaluation before the coupled turnout of leader follows it: pending for the
+    // follow-up a feedback starts (asked as whoever threw the leader then), else for the one
+    // the leader's own switching bit starts (asked as whoever throws it now, or the operator
+    // for a change from outside). A refusal is logged; a pending follow-up ends with it.
+    bool coupledMayFollow(int leader, bool pending);
     // A click or the operator's command: refused with a log line while the turnout's block is
     // not free or another holds the turnout, unless Shift was held when the command was made;
     // a route's turnout is refused whatever. With Ctrl held its coupled turnout stays where it
@@ -144,6 +154,7 @@ public:
     {
         m_checks.clear();
         m_batch = {};
+        m_pendingFollowAs.clear();
     }
 
     // Mode 0 straight, 1 diverging, 2 over.
@@ -161,7 +172,14 @@ private:
     // The operation log's line for a refused switch.
     std::string clickRefusalText(const GateAnswer &answer) const;
 
+    // The refusal of a coupled turnout's follow-up, logged.
+    void logFollowRefused(int leader, const GateAnswer &answer);
+
     SwitchingContext m_ctx;
+    // Who throws a turnout through the gate at this moment (null for any other switch).
+    const GateRequester *m_thrower = nullptr;
+    // Who threw a turnout whose coupled turnout follows when its feedback arrives.
+    std::map<int, GateRequester> m_pendingFollowAs;
     std::vector<TurnoutCheck> m_checks;
     int32_t m_nextCheckId = 1;
     SwitchBatch m_batch;
