@@ -9,6 +9,9 @@
 #include "common/ui/QtTestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
@@ -78,6 +81,29 @@ inline int xButton(Qt::MouseButton button)
     }
 }
 
+// xdotool's arguments that bring the pointer to the global point. xdotool's --sync waits for
+// the pointer to move, so it is left out where the pointer is there already.
+inline QStringList pointerTo(QPoint global)
+{
+    if (QCursor::pos() == global)
+        return {};
+    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+            QString::number(global.y())};
+}
+
+// A click soon after another one at the same place is a double click to Qt: a test's next
+// single click there waits until the double-click time has passed, as the user's would.
+inline QElapsedTimer &sinceLastClick()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+inline QPoint &lastClickAt()
+{
+    static QPoint at;
+    return at;
+}
+
 inline bool clickTimes(QWidget *widget, QPoint pos, Qt::MouseButton button, int times)
 {
     if (!widget)
@@ -85,11 +111,19 @@ inline bool clickTimes(QWidget *widget, QPoint pos, Qt::MouseButton button, int 
     if (pos == QPoint(-1, -1))
         pos = widget->rect().center();
     const QPoint global = widget->mapToGlobal(pos);
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QString::number(global.x()), QString::number(global.y()),
-                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
-                    QStringLiteral("--delay"), QStringLiteral("60"),
-                    QString::number(xButton(button))});
+    QElapsedTimer &since = sinceLastClick();
+    if (since.isValid() && (global - lastClickAt()).manhattanLength() <= QApplication::startDragDistance()) {
+        const qint64 pause = QApplication::doubleClickInterval() + 50;
+        while (since.elapsed() < pause)
+            QApplication::processEvents(QEventLoop::AllEvents, int(pause - since.elapsed()));
+    }
+    const bool done = xdotool(pointerTo(global) +
+                              QStringList{QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
+                                          QStringLiteral("--delay"), QStringLiteral("60"),
+                                          QString::number(xButton(button))});
+    since.start();
+    lastClickAt() = global;
+    return done;
 }
 } // namespace detail
 
@@ -103,6 +137,25 @@ inline bool doubleClickAt(QWidget *widget, QPoint pos = QPoint(-1, -1),
                           Qt::MouseButton button = Qt::LeftButton)
 {
     return detail::clickTimes(widget, pos, button, 2);
+}
+
+// Moves the pointer to pos on the widget (buttons held stay held: a drag).
+inline bool moveTo(QWidget *widget, QPoint pos)
+{
+    if (!widget)
+        return false;
+    const QStringList move = detail::pointerTo(widget->mapToGlobal(pos));
+    return move.isEmpty() || xdotool(move);
+}
+
+// Holds the button down where the pointer is, and lets it go.
+inline bool pressButton(Qt::MouseButton button = Qt::LeftButton)
+{
+    return xdotool({QStringLiteral("mousedown"), QString::number(detail::xButton(button))});
+}
+inline bool releaseButton(Qt::MouseButton button = Qt::LeftButton)
+{
+    return xdotool({QStringLiteral("mouseup"), QString::number(detail::xButton(button))});
 }
 
 } // namespace common::ui::test
