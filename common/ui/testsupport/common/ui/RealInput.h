@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPoint>
@@ -145,6 +146,25 @@ inline bool pressKeys(const QString &keys)
                      QStringLiteral("--")};
     args += keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return xdotool(args);
+}
+
+// Waits until the application has handled the input sent before: a Shift pressed and let go
+// (which nothing acts on) reaches the focused window after all of it.
+inline bool settle()
+{
+    struct ShiftSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Shift)
+                seen = true;
+            return false;
+        }
+    } shift;
+    QApplication::instance()->installEventFilter(&shift);
+    const bool handled = pressKeys(QStringLiteral("shift")) && waitFor([&] { return shift.seen; });
+    QApplication::instance()->removeEventFilter(&shift);
+    return handled;
 }
 
 namespace detail {
