@@ -10,6 +10,8 @@
 #include "common/ui/QtTestSupport.h"
 #include "kvtest/TempFolder.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -76,6 +78,20 @@ protected:
         return *program;
     }
     LocoEditorForm &form() { return *program->window()->form(); }
+    // The program on a PC interface speaking the two-byte protocol, with the throttle open on
+    // the SX1 loco "Köf" at address 12; null when the link does not answer or no throttle opens.
+    ThrottleWindow *openSx1Throttle()
+    {
+        constexpr int kStandardRow = 5;
+        connectSimulator(1, kStandardRow);
+        start();
+        if (!common::ui::test::waitFor([&] { return program->busLink().link().linkAnswering(); }))
+            return nullptr;
+        form().setNameText(QStringLiteral("Köf"));
+        form().addressEdit()->setText(QStringLiteral("12"));
+        program->window()->throttleAction->trigger();
+        return program->throttleWindow();
+    }
 
     fs::path m_dir;
     std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> m_peers;

@@ -104,15 +104,9 @@ TEST_F(LocoBaseLink, ADccLocoIsDrivenFromTheThrottleOnTheStation)
 
 TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
 {
-    constexpr int kStandardRow = 5;   // the two-byte protocol of interface kind 1
-    test::SimulatedPeer &interface = connectSimulator(1, kStandardRow);
-    start();
-    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
-    form().setNameText(QStringLiteral("Köf"));
-    form().addressEdit()->setText(QStringLiteral("12"));
-    program->window()->throttleAction->trigger();
-    ThrottleWindow *throttle = program->throttleWindow();
+    ThrottleWindow *throttle = openSx1Throttle();
     ASSERT_NE(throttle, nullptr);
+    test::SimulatedPeer &interface = *m_simulated;
     EXPECT_FALSE(throttle->controller().slotPath());
     EXPECT_EQ(throttle->trackBar()->maximum(), 31);
 

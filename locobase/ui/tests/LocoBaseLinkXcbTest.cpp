@@ -14,15 +14,9 @@ using locobase::test::LocoBaseLink;
 // A speed field of the form that gets the focus by a click drives the open throttle's step.
 TEST_F(LocoBaseLink, ASpeedFieldClickedIntoDrivesTheThrottlesStep)
 {
-    constexpr int kStandardRow = 5; // the two-byte protocol of interface kind 1
-    test::SimulatedPeer &interface = connectSimulator(1, kStandardRow);
-    start();
-    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
-    form().setNameText(QStringLiteral("Köf"));
-    form().addressEdit()->setText(QStringLiteral("12"));
-    program->window()->throttleAction->trigger();
-    ThrottleWindow *throttle = program->throttleWindow();
+    ThrottleWindow *throttle = openSx1Throttle();
     ASSERT_NE(throttle, nullptr);
+    test::SimulatedPeer &interface = *m_simulated;
     ASSERT_TRUE(showFocused(*program->window()));
     for (int step : {7, 3}) {
         ASSERT_TRUE(clickAt(form().speedField(step)));
