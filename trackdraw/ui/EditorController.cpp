@@ -842,7 +842,8 @@ void EditorController::selectionDragged(int x, int y)
 {
     if (!m_selecting) {
         m_selecting = true;
-        m_selectionStart = {x, y};
+        // The rectangle starts where the button went down, not at the first move reported.
+        m_selectionStart = m_rightPressedAt.value_or(SheetPoint{x, y});
     }
     m_selectionEnd = {x, y};
     m_overlay->setSelectionRect(QRect(QPoint(m_selectionStart.x, m_selectionStart.y), QPoint(x, y)));
@@ -1023,8 +1024,13 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
                 selectionDragged(p.x(), p.y());
             else
                 sheetMouseMoved(p.x(), p.y());
+        } else if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseButtonPress &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+            m_rightPressedAt = SheetPoint{p.x(), p.y()};
         } else if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            m_rightPressedAt.reset();
             selectionReleased();
         } else if (watched == m_window->view() && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);

@@ -298,6 +298,7 @@ private:
     bool m_shifting = false;
     bool m_selecting = false;
     SheetPoint m_selectionStart, m_selectionEnd;
+    std::optional<SheetPoint> m_rightPressedAt; // where a selection rectangle being dragged starts
     std::vector<int> m_multiSelection;
     QMenu *m_selectionMenu = nullptr;
     SheetPicker *m_picker = nullptr;

@@ -2,9 +2,11 @@
 
 #include "common/Cp1252.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolTip>
+#include <QWindow>
 
 namespace common::ui {
 
@@ -48,6 +50,10 @@ RefusedCharacterHandler showRefusalAtField(QLineEdit *field, const QString &mess
             return;
         const QString text = message.contains(QLatin1String("%1")) ? message.arg(character) : message;
         QToolTip::showText(guarded->mapToGlobal(QPoint(0, guarded->height())), text, guarded);
+        // The message lies over the field below; a click aimed at that field goes through it.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->windowHandle())
+                w->windowHandle()->setFlag(Qt::WindowTransparentForInput);
     };
 }
 

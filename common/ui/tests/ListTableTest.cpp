@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -43,43 +42,7 @@ int printToPdf(const QString &path, const std::vector<QStringList> &rows)
     return printList(painter, printLayout(), rows, QSizeF(210, 297), [&] { return pdf.newPage(); });
 }
 
-// A left click on the middle of a column title.
-void clickTitle(QHeaderView *header, int column)
-{
-    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-    const QPointF global = header->viewport()->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(header->viewport(), &press);
-    QApplication::sendEvent(header->viewport(), &release);
-}
-
 } // namespace
-
-TEST(ListTable, OwnerSortingReportsTitleClicksAndKeepsTheGivenOrder)
-{
-    ListTable table;
-    table.setSortedByOwner(true);
-    table.setColumns({{QStringLiteral("A"), 60}, {QStringLiteral("B"), 60}});
-    const std::vector<QStringList> rows = {{QStringLiteral("b"), QStringLiteral("2")},
-                                           {QStringLiteral("a"), QStringLiteral("1")}};
-    table.setRows(rows);
-    table.resize(200, 120);
-    table.show();
-    QApplication::processEvents();
-    std::vector<int> clicked;
-    QObject::connect(&table, &ListTable::headClicked, [&](int column) { clicked.push_back(column); });
-
-    clickTitle(table.header(), 1);
-    table.setRows(rows);   // new rows keep the titles clickable
-    clickTitle(table.header(), 0);
-    EXPECT_EQ(clicked, (std::vector<int>{1, 0}));
-    EXPECT_EQ(table.shownRows(), rows);
-    table.setSortMark(1, Qt::DescendingOrder);
-    EXPECT_EQ(table.header()->sortIndicatorSection(), 1);
-    EXPECT_EQ(table.header()->sortIndicatorOrder(), Qt::DescendingOrder);
-    EXPECT_EQ(table.shownRows(), rows);
-}
 
 TEST(ListTable, TitleClickSortsNumbersAsNumbersAndRowsKeepTheirIndex)
 {

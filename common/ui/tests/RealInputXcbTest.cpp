@@ -49,6 +49,18 @@ TEST(RealInput, KeysGoToTheFocusedFieldAndTabMovesTheFocus)
     EXPECT_TRUE(waitFor([&] { return second->text() == QLatin1String("x"); }));
 }
 
+// Characters no key of the keyboard gives arrive whole, each time they are typed.
+TEST(RealInput, CharactersWithoutAKeyArriveWhole)
+{
+    QLineEdit field;
+    ASSERT_TRUE(showFocused(field));
+    for (const char *text : {"Łódź€äàßÿ✓", "ÄÖÜ ŁÆ ź"}) {
+        field.clear();
+        ASSERT_TRUE(typeText(QString::fromUtf8(text)));
+        EXPECT_TRUE(waitFor([&] { return field.text() == QString::fromUtf8(text); })) << field.text().toStdString();
+    }
+}
+
 TEST(RealInput, AClickLandsOnTheWidgetAimedAt)
 {
     QWidget window;

@@ -90,3 +90,20 @@ TEST_F(LocoBaseStart, TheTotalRunTimeFocusedWithCtrlIsSetToZeroWhenTheUserAgrees
     ASSERT_TRUE(book.findByName(locos[0].name));
     EXPECT_EQ(book.current()->totalRunTime, 0u);
 }
+
+// The text fields refuse characters the code page cannot hold as they are typed; lengths count
+// characters: ten of them fit a name, even where UTF-8 needs two bytes.
+TEST_F(LocoBaseStart, TextFieldsRefuseCharactersCodePage1252CannotHold)
+{
+    startWith("E 94");
+    for (QLineEdit *edit : {form().text32Edit(), form().nameEdit()}) {
+        ASSERT_TRUE(focusField(*program, edit));
+        ASSERT_TRUE(input::pressKeys(QStringLiteral("ctrl+a"))); // the typing replaces what the field holds
+        ASSERT_TRUE(input::typeText(QStringLiteral("Łódź")));
+        EXPECT_TRUE(input::waitFor([&] { return edit->text() == QStringLiteral("ód"); })) << edit->text().toStdString();
+    }
+    ASSERT_TRUE(input::pressKeys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(input::typeText(QStringLiteral("ÄÖÜäöüßéèêx")));
+    EXPECT_TRUE(input::waitFor([&] { return form().nameText() == QStringLiteral("ÄÖÜäöüßéèê"); }))
+        << form().nameText().toStdString();
+}

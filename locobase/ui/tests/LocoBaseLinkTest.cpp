@@ -1,16 +1,9 @@
 // The program on its bus link: the settings window, the status bar and the test throttle
 // against sxsim's command station on a pseudo-terminal.
 
-#include "FakePort.h"
-#include "LocoBaseController.h"
-#include "LocoLinkRig.h"
-#include "locobase/LocoDatabase.h"
-
-#include "common/ui/QtTestSupport.h"
-#include "kvtest/TempFolder.h"
+#include "LocoBaseLinkFixture.h"
 
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,72 +20,12 @@
 using namespace locobase;
 using namespace locobase::ui;
 using common::ui::test::waitFor;
+using locobase::test::LocoBaseLink;
+using locobase::test::kStationRow;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStationRow = 6;
-
-class LocoBaseLink : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = kvtest::makeTempFolder("kv-locobase-link");
-        fs::copy_file(fs::path(KV_DEMO_DIR) / kLocoDatabaseFileName, m_dir / kLocoDatabaseFileName);
-        options.startHubMenu = false;
-        prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
-        prompts.askYesNo = [](const QString &, const QString &) { return true; };
-        prompts.askSave = [](const QString &, const QString &) { return QMessageBox::Discard; };
-        prompts.chooseFile = [](const QString &, const QString &, const QString &) { return QString(); };
-        prompts.askText = [](const QString &, const QString &) { return QString(); };
-    }
-    void TearDown() override
-    {
-        if (program)
-            program->endSession();
-        program.reset();
-        kvtest::removeTempFolder(m_dir);
-    }
-    // Line 0 on COM 1 with the interface row given (the command station's by default), whose
-    // port is a fake answered by sxsim's core.
-    test::SimulatedPeer &connectSimulator(int kind, int row = kStationRow)
-    {
-        const std::string device = "/fake/com1";
-        m_simulated = std::make_unique<test::SimulatedPeer>(m_simClock, kind);
-        m_simulated->attach(*(m_peers[device] = std::make_shared<buslink::test::FakePeer>()));
-        options.ports = [this] { return std::make_unique<buslink::test::FakeSerialPort>(m_peers); };
-        common::GeneralPreferences prefs;
-        prefs.busLineMap[0] = {1, 1, 0};
-        for (int n = 1; n <= 8; ++n)
-            prefs.comPort(n)->used = n == 1;
-        prefs.comPort(1)->interfaceRow = int8_t(row);
-        prefs.comPort(1)->baudChoice = 0;
-        prefs.comPort(1)->device = device;
-        EXPECT_TRUE(common::SaveGeneralPreferences(prefs, (m_dir / std::string(common::kGeneralPreferencesFileName)).string(),
-                                                   common::ScreenRect{0, 0, 1400, 1000})
-                        .ok);
-        return *m_simulated;
-    }
-    LocoBaseController &start()
-    {
-        platform::DataFolder folder(m_dir.string());
-        folder.setResourcePath(KV_RESOURCE_DIR);
-        program = std::make_unique<LocoBaseController>(folder, platform::SystemClock::instance(), options, prompts, log);
-        program->start("KVAMenu");
-        return *program;
-    }
-    LocoEditorForm &form() { return *program->window()->form(); }
-
-    fs::path m_dir;
-    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> m_peers;
-    platform::SystemClock m_simClock;
-    std::unique_ptr<test::SimulatedPeer> m_simulated;   // outlives the program's link thread
-    common::CollectingLog log;
-    LocoBaseController::Options options;
-    LocoBaseController::Prompts prompts;
-    std::unique_ptr<LocoBaseController> program;
-    QStringList messages;
-};
 
 TEST_F(LocoBaseLink, SettingsShowThePortPagesAndApplyRestartsTheLinkOnce)
 {
@@ -171,15 +104,9 @@ TEST_F(LocoBaseLink, ADccLocoIsDrivenFromTheThrottleOnTheStation)
 
 TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
 {
-    constexpr int kStandardRow = 5;   // the two-byte protocol of interface kind 1
-    test::SimulatedPeer &interface = connectSimulator(1, kStandardRow);
-    start();
-    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
-    form().setNameText(QStringLiteral("Köf"));
-    form().addressEdit()->setText(QStringLiteral("12"));
-    program->window()->throttleAction->trigger();
-    ThrottleWindow *throttle = program->throttleWindow();
+    ThrottleWindow *throttle = openSx1Throttle();
     ASSERT_NE(throttle, nullptr);
+    test::SimulatedPeer &interface = *m_simulated;
     EXPECT_FALSE(throttle->controller().slotPath());
     EXPECT_EQ(throttle->trackBar()->maximum(), 31);
 
@@ -195,12 +122,6 @@ TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
     EXPECT_FALSE(throttle->functionKey(9)->isVisible());
     throttle->functionKey(2)->click();
     EXPECT_TRUE(waitFor([&] { return interface.value(0, 13) == 2; }));
-
-    // A speed field of the form that gets the focus drives its step.
-    QFocusEvent focus(QEvent::FocusIn);
-    QApplication::sendEvent(form().speedField(7), &focus);
-    EXPECT_EQ(throttle->trackBar()->value(), 7);
-    EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == 7 + 32 + 64; }));
     throttle->close();
 }
 

@@ -1,24 +1,5 @@
 #include "LocoBaseStartFixture.h"
 
-#include <QKeyEvent>
-
-namespace {
-
-// Characters outside the X keymap, which xdotool cannot type on this Xvfb: as key events with
-// their text, one by one, into the field that has the focus.
-void pressKeys(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-        QApplication::processEvents();
-    }
-}
-
-} // namespace
-
 TEST_F(LocoBaseStart, StartedByTheMenuShowsAnEmptyFormAndAllNames)
 {
     startWith("KVAMenu");
@@ -365,17 +346,3 @@ TEST_F(LocoBaseStart, ChoosingADecoderFormatMovesNothingBelowIt)
     }
 }
 
-TEST_F(LocoBaseStart, TextFieldsRefuseCharactersCodePage1252CannotHold)
-{
-    startWith("E 94");
-    for (QLineEdit *edit : {form().text32Edit(), form().nameEdit()}) {
-        edit->setFocus();
-        edit->clear();
-        pressKeys(edit, QStringLiteral("Łódź"));
-        EXPECT_EQ(edit->text(), QStringLiteral("ód"));
-    }
-    // Lengths count characters: ten of them fit a name, even where UTF-8 needs two bytes.
-    form().nameEdit()->clear();
-    pressKeys(form().nameEdit(), QStringLiteral("ÄÖÜäöüßéèêx"));
-    EXPECT_EQ(form().nameText(), QStringLiteral("ÄÖÜäöüßéèê"));
-}

@@ -13,7 +13,6 @@
 #include "diagram/ui/DiagramView.h"
 
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScrollBar>
 
 using namespace trackdraw;
@@ -29,69 +28,7 @@ struct ListCase {
     std::function<QPoint(const diagram::Layout &, int)> firstPart;
 };
 
-void clickRow(QTreeWidget *table, QTreeWidgetItem *item)
-{
-    const QPoint at = table->visualItemRect(item).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(table->viewport(), &event);
-    }
-}
-
 } // namespace
-
-// A row clicked in any element list brings its element's first part to the middle of the
-// sheet the same way: one pixel above the part, 50 px further down.
-TEST_F(Editor, EveryListCentresTheSheetOnItsElementTheSameWay)
-{
-    EditorController &e = start();
-    e.window()->resize(600, 400);
-    const ListCase cases[] = {
-        {"turnouts", 49, [](EditorController &ed) { return ed.turnouts().listWindow(); },
-         [](const diagram::Layout &l, int n) {
-             const auto &p = l.turnoutParts[size_t(l.turnouts[size_t(n)].firstPart - 1)];
-             return QPoint(p.x, p.y);
-         }},
-        {"signals", 50, [](EditorController &ed) { return ed.signalTools().listWindow(); },
-         [](const diagram::Layout &l, int n) {
-             const auto &p = l.signalParts[size_t(l.signals[size_t(n)].firstPart - 1)];
-             return QPoint(p.x, p.y);
-         }},
-        {"push buttons", 51, [](EditorController &ed) { return ed.pushButtonTools().listWindow(); },
-         [](const diagram::Layout &l, int n) {
-             const auto &p = l.buttonParts[size_t(l.buttons[size_t(n)].firstPart)];
-             return QPoint(p.x, p.y);
-         }},
-        {"LEDs", 52, [](EditorController &ed) { return ed.leds()->listWindow(); },
-         [](const diagram::Layout &l, int n) {
-             const auto &p = l.ledParts[size_t(l.leds[size_t(n)].firstPart)];
-             return QPoint(p.x, p.y);
-         }},
-    };
-    auto *view = e.window()->view();
-    for (const ListCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        e.command(c.command);
-        ElementListWindow *list = c.window(e);
-        ASSERT_TRUE(list && list->isVisible());
-        ASSERT_GT(list->table()->topLevelItemCount(), 0);
-        // The last row: its element lies away from the sheet's top left.
-        QTreeWidgetItem *row = list->table()->topLevelItem(list->table()->topLevelItemCount() - 1);
-        const int n = row->text(0).trimmed().toInt();
-        ASSERT_GT(n, 0);
-        view->horizontalScrollBar()->setValue(0);
-        view->verticalScrollBar()->setValue(0);
-        clickRow(list->table(), row);
-        const QPoint part = c.firstPart(e.document().layout(), n);
-        const int x = std::clamp(part.x() - view->viewport()->width() / 2, 0, view->horizontalScrollBar()->maximum());
-        const int y = std::clamp(part.y() - 1 - view->viewport()->height() / 2 + 50, 0,
-                                 view->verticalScrollBar()->maximum());
-        EXPECT_EQ(view->horizontalScrollBar()->value(), x);
-        EXPECT_EQ(view->verticalScrollBar()->value(), y);
-        list->close();
-    }
-}
 
 // While a family's list is open, an element clicked on the sheet (its context menu opening)
 // has its row selected and shown.

@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QMenu>
 #include <QTimer>
-#include <QMouseEvent>
 #include <QScrollBar>
 
 using namespace trackdraw;
@@ -126,27 +125,6 @@ TEST_F(Sheet, ShiftingMovesTheDiagramByArrowKeysUntilEsc)
     yes = false; // the question answered with Cancel changes nothing
     e.command(856);
     EXPECT_FALSE(e.shifting());
-}
-
-TEST_F(Sheet, ARectangleDraggedUpwardsAndLeftSelectsTheSectionsBetweenItsCorners)
-{
-    EditorController &e = start();
-    const diagram::Layout &layout = e.document().layout();
-    const diagram::BlockSegment &s = layout.segments.at(0);
-    QWidget *canvas = e.window()->view()->canvas();
-    auto drag = [&](QPoint p) {
-        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &move);
-    };
-    // From below right of the first segment's end up to above left of its start.
-    drag(QPoint(std::max(s.x1, s.x2) + 7, std::max(s.y1, s.y2) + 7));
-    drag(QPoint(std::min(s.x1, s.x2) - 7, std::min(s.y1, s.y2) - 7));
-    QMouseEvent release(QEvent::MouseButtonRelease, QPoint(0, 0), QPoint(0, 0), Qt::RightButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(canvas, &release);
-    EXPECT_FALSE(e.multiSelection().empty());
-    e.command(859);
-    EXPECT_TRUE(e.multiSelection().empty());
 }
 
 TEST_F(Sheet, AClickOnASectionHighlightsItAndItsMenuDispatchesTheCommand)

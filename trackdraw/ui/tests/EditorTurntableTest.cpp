@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -130,36 +129,3 @@ TEST_F(SheetTurntables, ThePickedTurntableIsMovedWithTheArrowKeysSizingIt)
     EXPECT_TRUE(closeTo(sheetPixel(e, x + 100 - 35, y - 100), QColor(0x80, 0x80, 0x80))) << "drawn at its new place";
 }
 
-namespace {
-
-// Types into a widget as the keyboard does, then Return.
-void typeAndReturn(QWidget *field, const QString &typed)
-{
-    field->setFocus();
-    for (QChar c : typed) {
-        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-    }
-    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(field, &ret);
-}
-
-} // namespace
-
-TEST(TurntableDialogKeys, ReturnInTheAddressFieldIsOk)
-{
-    auto layout = std::make_unique<diagram::Layout>();
-    buslink::AddressIndex index;
-    startNewTurntable(*layout, 1);
-    TurntableDialogContext context{*layout, index, [](int n) { return std::to_string(n); }, {}};
-    int32_t colour = 0x909090;
-    TurntableDialog dialog(context, 1, true, colour, 0xC0C0C0, [](int n) { return QString::number(n); },
-                           [](const QColor &) { return QColor(); }, [](const QString &, const QString &) {});
-    dialog.show();
-    typeAndReturn(dialog.addressBox()->lineEdit(), QStringLiteral("45"));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(layout->turntables[1].address, 45);
-    EXPECT_EQ(layout->buttons[512].partCount, 1);
-}

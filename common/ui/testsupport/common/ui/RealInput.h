@@ -9,10 +9,19 @@
 #include "common/ui/QtTestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <QWindow>
 
@@ -49,11 +58,85 @@ inline bool showFocused(QWidget &window)
     return waitFor([&] { return QApplication::activeWindow() == window.window(); });
 }
 
+namespace detail {
+inline QString runXkbcomp(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xkbcomp"), args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString::fromLocal8Bit(p.readAllStandardError()) + QStringLiteral(" (xkbcomp failed)");
+    return {};
+}
+
+// Gives each character of the text that no key of the keyboard gives a key of its own, for
+// good. xdotool would bind such a character to a spare key just for the stroke and unbind it
+// at once; the application reads the changed keyboard only later, finds the key bound to
+// nothing and drops the character.
+inline bool bindKeysFor(const QString &text)
+{
+    static QSet<char32_t> bound;
+    QList<char32_t> missing;
+    for (char32_t c : text.toUcs4())
+        if (c > 0x7E && !bound.contains(c) && !missing.contains(c))
+            missing << c;
+    if (missing.isEmpty())
+        return true;
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kv-keymap-XXXXXX.xkb"));
+    if (!file.open()) {
+        ADD_FAILURE() << "no temporary file for the keyboard map";
+        return false;
+    }
+    const QString display = qEnvironmentVariable("DISPLAY");
+    QString error = runXkbcomp({QStringLiteral("-xkb"), display, file.fileName()});
+    QFile written(file.fileName()); // xkbcomp writes a file of its own in the name's place
+    QString map = written.open(QIODevice::ReadOnly) ? QString::fromUtf8(written.readAll()) : QString();
+    written.close();
+    const qsizetype symbols = map.indexOf(QLatin1String("xkb_symbols"));
+    if (error.isEmpty() && symbols < 0)
+        error = QStringLiteral("no symbols in the keyboard map");
+    if (!error.isEmpty()) {
+        ADD_FAILURE() << error.toStdString();
+        return false;
+    }
+    // Keys the map names but binds nothing to.
+    QStringList spare;
+    const QRegularExpression named(QStringLiteral("(<[A-Z0-9]+>)\\s*=\\s*\\d+;"));
+    for (auto it = named.globalMatch(map.left(symbols)); it.hasNext() && spare.size() < missing.size();) {
+        const QString key = it.next().captured(1);
+        if (!map.mid(symbols).contains(QRegularExpression(QStringLiteral("key\\s+") + QRegularExpression::escape(key))))
+            spare << key;
+    }
+    if (spare.size() < missing.size()) {
+        ADD_FAILURE() << "no spare keys left for the characters to type";
+        return false;
+    }
+    QString keys;
+    for (qsizetype i = 0; i < missing.size(); ++i)
+        keys += QStringLiteral("    key %1 { [ U%2 ] };\n").arg(spare[i]).arg(uint(missing[i]), 4, 16, QLatin1Char('0'));
+    // The symbols section ends at the first "};" on a line of its own after it.
+    const qsizetype end = map.indexOf(QRegularExpression(QStringLiteral("\\n};")), symbols);
+    map.insert(end + 1, keys);
+    if (!written.open(QIODevice::WriteOnly | QIODevice::Truncate) || written.write(map.toUtf8()) < 0) {
+        ADD_FAILURE() << "the keyboard map cannot be written";
+        return false;
+    }
+    written.close();
+    error = runXkbcomp({file.fileName(), display});
+    if (!error.isEmpty()) {
+        ADD_FAILURE() << error.toStdString();
+        return false;
+    }
+    for (char32_t c : missing)
+        bound.insert(c);
+    return true;
+}
+} // namespace detail
+
 // Types the text on the keyboard (into whatever has the focus).
 inline bool typeText(const QString &text)
 {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                    QStringLiteral("--"), text});
+    return detail::bindKeysFor(text) && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                                                 QStringLiteral("--"), text});
 }
 
 // Presses key combinations in xdotool's names, separated by blanks: "ctrl+z", "Tab Return".
@@ -63,6 +146,25 @@ inline bool pressKeys(const QString &keys)
                      QStringLiteral("--")};
     args += keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return xdotool(args);
+}
+
+// Waits until the application has handled the input sent before: a Shift pressed and let go
+// (which nothing acts on) reaches the focused window after all of it.
+inline bool settle()
+{
+    struct ShiftSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Shift)
+                seen = true;
+            return false;
+        }
+    } shift;
+    QApplication::instance()->installEventFilter(&shift);
+    const bool handled = pressKeys(QStringLiteral("shift")) && waitFor([&] { return shift.seen; });
+    QApplication::instance()->removeEventFilter(&shift);
+    return handled;
 }
 
 namespace detail {
@@ -78,6 +180,29 @@ inline int xButton(Qt::MouseButton button)
     }
 }
 
+// xdotool's arguments that bring the pointer to the global point. xdotool's --sync waits for
+// the pointer to move, so it is left out where the pointer is there already.
+inline QStringList pointerTo(QPoint global)
+{
+    if (QCursor::pos() == global)
+        return {};
+    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+            QString::number(global.y())};
+}
+
+// A click soon after another one at the same place is a double click to Qt: a test's next
+// single click there waits until the double-click time has passed, as the user's would.
+inline QElapsedTimer &sinceLastClick()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+inline QPoint &lastClickAt()
+{
+    static QPoint at;
+    return at;
+}
+
 inline bool clickTimes(QWidget *widget, QPoint pos, Qt::MouseButton button, int times)
 {
     if (!widget)
@@ -85,11 +210,19 @@ inline bool clickTimes(QWidget *widget, QPoint pos, Qt::MouseButton button, int 
     if (pos == QPoint(-1, -1))
         pos = widget->rect().center();
     const QPoint global = widget->mapToGlobal(pos);
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QString::number(global.x()), QString::number(global.y()),
-                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
-                    QStringLiteral("--delay"), QStringLiteral("60"),
-                    QString::number(xButton(button))});
+    QElapsedTimer &since = sinceLastClick();
+    if (since.isValid() && (global - lastClickAt()).manhattanLength() <= QApplication::startDragDistance()) {
+        const qint64 pause = QApplication::doubleClickInterval() + 50;
+        while (since.elapsed() < pause)
+            QApplication::processEvents(QEventLoop::AllEvents, int(pause - since.elapsed()));
+    }
+    const bool done = xdotool(pointerTo(global) +
+                              QStringList{QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
+                                          QStringLiteral("--delay"), QStringLiteral("60"),
+                                          QString::number(xButton(button))});
+    since.start();
+    lastClickAt() = global;
+    return done;
 }
 } // namespace detail
 
@@ -103,6 +236,25 @@ inline bool doubleClickAt(QWidget *widget, QPoint pos = QPoint(-1, -1),
                           Qt::MouseButton button = Qt::LeftButton)
 {
     return detail::clickTimes(widget, pos, button, 2);
+}
+
+// Moves the pointer to pos on the widget (buttons held stay held: a drag).
+inline bool moveTo(QWidget *widget, QPoint pos)
+{
+    if (!widget)
+        return false;
+    const QStringList move = detail::pointerTo(widget->mapToGlobal(pos));
+    return move.isEmpty() || xdotool(move);
+}
+
+// Holds the button down where the pointer is, and lets it go.
+inline bool pressButton(Qt::MouseButton button = Qt::LeftButton)
+{
+    return xdotool({QStringLiteral("mousedown"), QString::number(detail::xButton(button))});
+}
+inline bool releaseButton(Qt::MouseButton button = Qt::LeftButton)
+{
+    return xdotool({QStringLiteral("mouseup"), QString::number(detail::xButton(button))});
 }
 
 } // namespace common::ui::test

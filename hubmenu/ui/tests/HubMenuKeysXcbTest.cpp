@@ -1,0 +1,177 @@
+// The menu's keys as the user presses them, through the X server to the focused menu window.
+#include "BackupWindow.h"
+#include "HubMenuFixture.h"
+
+#include "common/ui/RealInput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace hubmenu;
+using namespace hubmenu::test;
+using namespace common::ui::test;
+
+namespace {
+
+// The key (in xdotool's names) pressed with the menu window focused.
+bool press(MenuFixture &f, const char *key)
+{
+    return showFocused(*f.menu->window()) && pressKeys(QString::fromLatin1(key));
+}
+
+} // namespace
+
+TEST(HubMenuKeys, AKeyStartsItsProgramWithTheTickAndTheDataFolderAndTheMenuEnds)
+{
+    MenuFixture f;
+    writeStub(f.dir, "opsdesk");
+    ASSERT_TRUE(f.startAndShow());
+    ASSERT_TRUE(press(f, "s"));
+    ASSERT_TRUE(waitFor([&] { return f.finished == 1; }));
+    EXPECT_FALSE(f.menu->core().linkRunning());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(f.dir.file("opsdesk.args")); }));
+    // The tick of the start: the link's waits move the test clock on meanwhile.
+    const std::string args = f.args("opsdesk");
+    const auto newline = args.find('\n');
+    const long long tick = std::stoll(args.substr(0, newline));
+    EXPECT_GE(tick, 777);
+    EXPECT_LE(tick, f.clock.nowMs());
+    EXPECT_EQ(args.substr(newline), "\n--data\n" + f.dir.path.string() + "\n");
+    EXPECT_EQ(readBytes(f.dir.file(kMenuPrefFileName)), "[Sprache]\r\nSprache = 1\r\n; \r\n[Sicherung]\r\nPfad = \r\n; \r\n");
+}
+
+TEST(HubMenuKeys, AMissingOrEmptyProgramLeavesTheMenuRunning)
+{
+    MenuFixture f;
+    std::ofstream(f.dir.file("schededit")).flush();   // empty
+    ASSERT_TRUE(f.startAndShow());
+    ASSERT_TRUE(press(f, "f"));   // empty file
+    ASSERT_TRUE(press(f, "e"));   // no file
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(f.finished, 0);
+    EXPECT_TRUE(f.menu->core().linkRunning());
+    EXPECT_TRUE(f.messages.empty());
+}
+
+TEST(HubMenuKeys, KeysStartNothingWhileTheSettingsDialogIsOpen)
+{
+    MenuFixture f;
+    writeStub(f.dir, "opsdesk");
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->action(Command::Settings)->trigger();
+    ASSERT_TRUE(f.menu->settingsWindow().isOpen());
+    ASSERT_TRUE(press(f, "s"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(f.finished, 0);
+    f.menu->settingsWindow().close();
+    ASSERT_TRUE(waitFor([&] {
+        QApplication::processEvents();
+        return !f.menu->settingsWindow().isOpen();
+    }));
+    ASSERT_TRUE(press(f, "s"));
+    EXPECT_TRUE(waitFor([&] { return f.finished == 1; }));
+}
+
+TEST(HubMenuKeys, TheBackupWindowCopiesToTheChosenFolderWhichTheMenuFileKeeps)
+{
+    MenuFixture f;
+    TempFolder target;
+    fs::create_directories(f.dir.path / "Stellwerk");
+    std::ofstream(f.dir.file("Stellwerk/Anlage.bws")) << "diagram";
+    ASSERT_TRUE(f.startAndShow());
+    ASSERT_TRUE(press(f, "d"));
+    BackupWindow *backup = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (backup = f.menu->window()->findChild<BackupWindow *>()) != nullptr; }));
+    ASSERT_EQ(backup->list(0)->count(), 1);
+    EXPECT_EQ(backup->list(0)->item(0)->checkState(), Qt::Checked);
+    QString asked;
+    backup->ask = [&](const QString &q) {
+        asked = q;
+        return true;
+    };
+    backup->targetField()->setText(QString::fromStdString(target.path.string()));
+    backup->start();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Gleisbilder nach\t")));
+    EXPECT_EQ(readBytes(target.file("Stellwerk/Anlage.bws")), "diagram");
+    EXPECT_EQ(backup->list(0)->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(backup->logView()->toPlainText().contains(QStringLiteral("----->   1 Gleisbild(er) gesichert   <-----")));
+    f.menu->window()->action(Command::Exit)->trigger();
+    EXPECT_NE(readBytes(f.dir.file(kMenuPrefFileName)).find("Pfad = " + target.path.string() + "/\r\n"), std::string::npos);
+}
+
+
+// The restore copies from the folder the restore tab shows, even after a backup went to
+// another folder; a folder typed but not confirmed copies nothing.
+TEST(HubMenuKeys, TheRestoreCopiesFromTheFolderItsTabShows)
+{
+    MenuFixture f;
+    TempFolder a, b;
+    fs::create_directories(f.dir.path / "Fahrplan");
+    fs::create_directories(a.path / "Fahrplan");
+    std::ofstream(f.dir.file("Fahrplan/DEMO.FP3")) << "current";
+    std::ofstream(a.file("Fahrplan/DEMO.FP3")) << "copy in A";
+    ASSERT_TRUE(f.startAndShow());
+    ASSERT_TRUE(press(f, "d"));
+    BackupWindow *backup = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (backup = f.menu->window()->findChild<BackupWindow *>()) != nullptr; }));
+    QStringList warned;
+    backup->warn = [&](const QString &t) { warned << t; };
+    backup->ask = [](const QString &) { return true; };
+    backup->sourceField()->setText(QString::fromStdString(a.path.string()));
+    Q_EMIT backup->sourceField()->editingFinished();
+    ASSERT_EQ(backup->list(3)->count(), 1);
+    // A backup to B in between.
+    backup->targetField()->setText(QString::fromStdString(b.path.string()));
+    backup->start();
+    ASSERT_EQ(readBytes(b.file("Fahrplan/DEMO.FP3")), "current");
+    std::ofstream(f.dir.file("Fahrplan/DEMO.FP3")) << "spoilt";
+
+    backup->tabs()->setCurrentIndex(1);
+    backup->list(3)->item(0)->setCheckState(Qt::Checked);
+    backup->start();
+    EXPECT_EQ(readBytes(f.dir.file("Fahrplan/DEMO.FP3")), "copy in A");
+
+    // B typed but not confirmed: its lists are shown, nothing chosen, nothing copied.
+    std::ofstream(f.dir.file("Fahrplan/DEMO.FP3")) << "kept";
+    backup->list(3)->item(0)->setCheckState(Qt::Checked);
+    backup->sourceField()->setText(QString::fromStdString(b.path.string()));
+    backup->start();
+    EXPECT_EQ(readBytes(f.dir.file("Fahrplan/DEMO.FP3")), "kept");
+    EXPECT_EQ(warned.size(), 1);
+    EXPECT_EQ(backup->list(3)->item(0)->checkState(), Qt::Unchecked);
+}
+
+
+TEST(HubMenuKeys, HelpOpensThePageOfTheLanguageAndFrenchHasNone)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.startAndShow());
+    ASSERT_TRUE(press(f, "F1"));
+    ASSERT_TRUE(waitFor([&] { return f.urls.size() == 1u; }));
+    EXPECT_TRUE(f.urls[0].toLocalFile().endsWith(QStringLiteral("Help/HauptmenueV3.html")));
+    f.menu->window()->action(Command::LanguageFrench)->trigger();
+    ASSERT_TRUE(press(f, "F1"));
+    ASSERT_TRUE(waitFor([&] { return f.messages.size() == 1u; }));
+    EXPECT_EQ(f.urls.size(), 1u);
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("Help/"));
+}
+
+
+// With nothing on the system that shows a page, Help says so, naming the page's path.
+TEST(HubMenuKeys, HelpWithoutALauncherSaysWhereThePageIs)
+{
+    MenuFixture f;
+    f.pageShown = false;
+    ASSERT_TRUE(f.startAndShow());
+    ASSERT_TRUE(press(f, "F1"));
+    ASSERT_TRUE(waitFor([&] { return f.messages.size() == 1u; }));
+    ASSERT_EQ(f.urls.size(), 1u);
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
+                                                 "Anzeigen gefunden):\n") + f.urls[0].toLocalFile());
+}
+
