@@ -1,6 +1,7 @@
 // Turnouts and their feedback, signals and partner signals, push buttons, multi buttons,
 // LEDs and turntables as their bus bits change.
 #include "buslink/BusEvaluator.h"
+#include "buslink/InterlockingGate.h"
 
 #include "diagram/SignalBits.h"
 #include "diagram/TurntableLogic.h"
@@ -208,6 +209,28 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
     m_drawer->drawSignal(number, 1);
     if (r == 2 || r == 5)
         m_drawer->drawSignal(s->partnerSignal, 1);
+}
+
+int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused)
+{
+    int value = write.value & 0xFF;
+    if (write.stopsSignal || !isValidLine(write.line) || write.address < 1 || write.address > 110)
+        return value;
+    const InterlockingGate gate(m_layout);
+    for (int bit = 0; bit < 8; ++bit) {
+        for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
+            const diagram::Signal *s = e.kind == KindSignal ? at(m_layout.signals, e.number) : nullptr;
+            if (!s || !diagram::signalShowsProceed(s->type, s->inverted != 0, aspectFromByte(*s, value)))
+                continue;
+            const GateAnswer answer = gate.maySignalLeaveStop(e.number, sendingRequest());
+            const int stop = diagram::signalAspectFor(s->type, s->inverted != 0, diagram::ShownHp0);
+            if (answer.allowed() || stop < 0)
+                continue;
+            value = diagram::withSignalBits(value, *s, stop);
+            refused.push_back(answer);
+        }
+    }
+    return value;
 }
 
 // ---------------------------------------------------------------- buttons and LEDs

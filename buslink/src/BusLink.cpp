@@ -1,4 +1,5 @@
 #include "BusLinkInternal.h"
+#include "buslink/InterlockingGate.h"
 
 #include <algorithm>
 #include <climits>
@@ -190,12 +191,27 @@ bool BusLink::queueWrite(const BusWrite &write)
     return true;
 }
 
-void BusLink::writeSent(const BusWrite &w)
+void BusLink::writeSent(BusWrite &w)
 {
     // The echo lock counts from the sending: a write that waited longer than the lock would
     // otherwise find the old reading taken as a change.
     if (w.echoLock)
         m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
+    if (!m_evaluator)
+        return;
+    // A write decided while the blocks its signals guard were free may go out after a train
+    // entered one: such a signal goes out at stop. The image and the objects on the byte
+    // follow the value sent (a write evaluated at its sending is evaluated with it there).
+    std::vector<GateAnswer> refused;
+    const int value = m_evaluator->valueToSend(w, refused) & 0xFF;
+    for (const GateAnswer &answer : refused)
+        m_reporter->writeOperationLog(refusalText(answer, [this](int n) { return m_reporter->uiText(n); }));
+    if (value == (w.value & 0xFF))
+        return;
+    if (!w.evaluateWhenSent)
+        evaluate(w.line, w.address, value);
+    m_image.set(w.line, w.address, value);
+    w.value = value;
 }
 
 void BusLink::WriteLocoByte(int address, int value)

@@ -133,7 +133,7 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
         if (who.asker == GateAsker::Route) {
             if (!requested(b->state) || b->requestLoco != who.name)
                 return refuse(GateReason::BlockNotReserved, kind, signal, n, who.route, b->requestLoco);
-        } else if (requested(b->state)) {
+        } else if (who.asker != GateAsker::Sending && requested(b->state)) {
             if (const int route = routeHolding(diagram::KindBlock, n, 0, b->requestLoco, who.name))
                 return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
         }

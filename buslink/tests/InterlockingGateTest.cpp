@@ -296,3 +296,85 @@ TEST(InterlockingGate, AutomaticStopGetsThroughAFullLane)
     const GuardedSignalsCheck check{true, {}, [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; }};
     EXPECT_EQ(checkGuardedSignalsStop(rig.layout, check), "");
 }
+
+namespace {
+
+// The operation log with the texts' numbers, "<n>", as the desk would fill them in.
+struct TextReporter final : BusLinkReporter {
+    std::vector<std::string> log;
+    void writeOperationLog(const std::string &text) override { log.push_back(text); }
+    std::string uiText(int number) const override { return "<" + std::to_string(number) + ">"; }
+};
+
+} // namespace
+
+// A signal's proceed waits behind a full lane of the desk's writes, and a train enters the block
+// the signal guards before it goes out: it goes out at stop, however it was queued, the signal
+// shows stop and the refusal is logged. With the block still free it goes out as it was.
+TEST(InterlockingGate, ProceedQueuedBeforeATrainEnteredGoesOutAtStop)
+{
+    enum class Queued { Desk, EvaluatedWhenSent, Client };
+    struct Case {
+        const char *name;
+        Queued queued;
+        bool occupied;
+    };
+    const Case cases[] = {
+        {"desk's write, block occupied meanwhile", Queued::Desk, true},
+        {"desk's write, block still free", Queued::Desk, false},
+        {"write evaluated at its sending, block occupied meanwhile", Queued::EvaluatedWhenSent, true},
+        {"network client's write, block occupied meanwhile", Queued::Client, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        TextReporter reporter;
+        rig.link.setReporter(&reporter);
+        diagram::Signal &s = rig.layout.signals[3];
+        const bool inverted = s.inverted != 0;
+        const diagram::GuardedBlocks guarded = diagram::signalGuardedBlocks(rig.layout, s);
+        ASSERT_TRUE(guarded.first == 1 || guarded.second == 1);
+        s.aspect = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp0));
+        ASSERT_TRUE(rig.outputs.signals.SetSignalAspect(3, 2));
+        rig.drain();
+
+        rig.fillDeskLane();
+        rig.cycle();   // one place free: the signal's write waits behind the others
+        ASSERT_EQ(rig.link.writeQueue().laneSize(BusWriteQueue::Lane::Desk), BusWriteQueue::kLaneCapacity - 1);
+        const int proceed = diagram::signalAspectFor(s.type, inverted, diagram::ShownHp1);
+        BusWrite w{s.busLine, s.address, diagram::withSignalBits(rig.image(s.busLine, s.address), s, proceed)};
+        w.objectKind = KindSignal;
+        if (c.queued == Queued::EvaluatedWhenSent) {
+            w.evaluateWhenSent = true;
+            ASSERT_TRUE(rig.link.queueWrite(w));
+        } else {
+            if (c.queued == Queued::Client) {
+                w.fromClient = true;
+                w.source = kWriteSourceNetwork + 1;
+            }
+            ASSERT_TRUE(rig.evaluator.writeAndEvaluate(w));
+            ASSERT_EQ(diagram::signalShown(s.type, inverted, s.aspect), diagram::ShownHp1);
+        }
+
+        if (c.occupied) {
+            const int before = rig.image(1, 10);
+            rig.evaluator.EvaluateBusChange(1, 10, before | 0x01, 1); // block 1 occupied
+            rig.link.image().set(1, 10, before | 0x01);
+            ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(1)));
+        }
+        rig.bus.written.clear();
+        rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+        ASSERT_TRUE(rig.link.writeQueue().empty());
+
+        int sent = -1;
+        for (const BusWrite &x : rig.bus.written)
+            if (x.line == s.busLine && x.address == s.address)
+                sent = x.value;
+        ASSERT_GE(sent, 0);
+        const int expected = c.occupied ? diagram::ShownHp0 : diagram::ShownHp1;
+        EXPECT_EQ(diagram::signalShown(s.type, inverted, diagram::signalAspectFromByte(s, sent)), expected);
+        EXPECT_EQ(rig.image(s.busLine, s.address), sent);
+        EXPECT_EQ(diagram::signalShown(s.type, inverted, s.aspect), expected);
+        EXPECT_EQ(logged(reporter.log, "<205> 003 <782>001"), c.occupied);
+    }
+}

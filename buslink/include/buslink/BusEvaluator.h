@@ -70,6 +70,9 @@ public:
     void evaluateClientWrite(int line, int address, int oldValue, int newValue) override;
     // The desk's own write of a loco byte on line 0 runs that loco's run clock.
     void ownWriteQueued(int line, int address, int value) override;
+    // Every signal on the byte the write clears is asked of the interlocking gate again (a
+    // write that stops a signal goes as it is); one it refuses now goes at stop.
+    int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override;
 
     // A byte compared with the image as it is now (the caller stores it afterwards).
     void EvaluateBusChange(int line, int address, int value, int notify);

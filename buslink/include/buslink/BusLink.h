@@ -181,8 +181,9 @@ private:
     // A write sent whose producer asked for its evaluation: the byte it replaced to its value.
     void evaluateSentWrite(const BusWrite &write);
     InterfaceKind configuredKind(int port) const;
-    // A write taken from the queue for sending: its echo lock starts now.
-    void writeSent(const BusWrite &write);
+    // A write taken from the queue for sending: its echo lock starts now, and a signal it clears
+    // that the interlocking now refuses is set to stop in it.
+    void writeSent(BusWrite &write);
 
     // Byte I/O with failure detection; a failing port is closed and marked failed.
     bool send(int port, const std::vector<uint8_t> &bytes);

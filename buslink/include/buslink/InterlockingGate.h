@@ -15,9 +15,11 @@
 // refusal (refusalText) in the operation log, which is also the desk's status bar.
 namespace buslink {
 
-// Who asks: the operator (clicks, batches, network clients), a route's element, or the
-// timetable, which handles the holds of its own requests itself.
-enum class GateAsker { Operator, Route, Timetable };
+// Who asks: the operator (clicks, batches, network clients), a route's element, the
+// timetable, which handles the holds of its own requests itself, or the link sending a write
+// that one of them was allowed when it was queued: its holds were asked then, only what a
+// train can change since counts again.
+enum class GateAsker { Operator, Route, Timetable, Sending };
 
 struct GateRequester {
     GateAsker asker = GateAsker::Operator;
@@ -34,6 +36,7 @@ inline GateRequester routeRequest(int route, const std::string &requester)
     return {GateAsker::Route, requester, route, false};
 }
 inline GateRequester timetableRequest(const std::string &requester) { return {GateAsker::Timetable, requester, 0, false}; }
+inline GateRequester sendingRequest() { return {GateAsker::Sending, {}, 0, false}; }
 
 enum class GateReason {
     None,
@@ -76,8 +79,8 @@ public:
     // requester holds it, and its block is not occupied (but by the requester's own train).
     GateAnswer mayThrowTurnout(int turnout, const GateRequester &who) const;
     // May the signal leave stop: every block it guards is free; for a route, every one is
-    // reserved for that route's requester; for anyone else, none is held by a route of
-    // another requester. guarded: the blocks the signal guards.
+    // reserved for that route's requester; for the operator and the timetable, none is held by
+    // a route of another requester. guarded: the blocks the signal guards.
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who, const std::vector<int> &guarded) const;
     // The same with the blocks the signal guards as the layout gives them.
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who) const;

@@ -3,10 +3,13 @@
 #include "buslink/BusTables.h"
 
 #include <string>
+#include <vector>
 
 // What the bus link calls in its neighbours. Each program implements the parts it has;
 // the defaults do nothing, so a program or a test overrides only what it needs.
 namespace buslink {
+
+struct GateAnswer;
 
 // The evaluation of a changed byte into object states. Called before the image takes the
 // new value, so image.get(line, address) still holds oldValue.
@@ -24,6 +27,10 @@ public:
     // time by a byte (a loco's run clock) sees it as it sees a byte read from the bus. The
     // editors keep no such time.
     virtual void ownWriteQueued(int line, int address, int value) {}
+    // A queued write about to go out: the value to send. A write decided earlier may have
+    // become unsafe while it waited (a train entered a block a signal it clears guards); the
+    // program puts such a signal's bits at stop and adds the reason to refused.
+    virtual int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) { return write.value; }
 };
 
 // The shell's side: window messages, the power button, logs, monitors, network, trace.
