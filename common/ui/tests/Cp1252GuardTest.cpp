@@ -1,4 +1,5 @@
 #include "common/ui/Cp1252Guard.h"
+#include "GuardedField.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -7,18 +8,6 @@
 
 using common::ui::guardCp1252Field;
 
-namespace {
-
-struct GuardedField {
-    QLineEdit field;
-    QStringList refused;
-    explicit GuardedField(int maxCharacters)
-    {
-        guardCp1252Field(&field, maxCharacters, [this](const QString &c) { refused << c; });
-    }
-};
-
-} // namespace
 
 TEST(Cp1252Guard, APastedTextWithSuchACharacterLeavesTheFieldAsItWas)
 {

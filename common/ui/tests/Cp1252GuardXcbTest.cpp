@@ -1,5 +1,6 @@
 // The code page guard on a field typed into as the user types, through the X server.
 #include "common/ui/Cp1252Guard.h"
+#include "GuardedField.h"
 #include "common/ui/RealInput.h"
 
 #include <QLineEdit>
@@ -9,18 +10,6 @@
 using common::ui::guardCp1252Field;
 using namespace common::ui::test;
 
-namespace {
-
-struct GuardedField {
-    QLineEdit field;
-    QStringList refused;
-    explicit GuardedField(int maxCharacters)
-    {
-        guardCp1252Field(&field, maxCharacters, [this](const QString &c) { refused << c; });
-    }
-};
-
-} // namespace
 
 TEST(Cp1252Guard, ATypedCharacterTheCodePageLacksIsRefusedAndReported)
 {
