@@ -155,22 +155,37 @@ TEST_F(DeskNetworkTest, AClientSwitchesPowerFollowsTheBusAndCanBeMadeInactive)
 
 // Sixty bus writes to sixty bytes in one send are more than a client may have waiting for
 // the bus: the rest waits at the client's end until the bus has taken the first, and every
-// one reaches the station.
+// one reaches the station. The bytes hold nothing of the layout, so the interlocking has no
+// say in them (its refusals of client writes are tested on their own).
 TEST_F(DeskNetworkTest, SixtyWritesToSixtyBytesInOneSendAllReachTheStation)
 {
     configure(freePort());
     startDesk();
+    constexpr size_t kWrites = 60;
+    std::vector<int> addresses;
+    whilePaused(*desk, [&] {
+        const buslink::AddressIndex &index = desk->core().addressIndex();
+        for (int a = 0; a <= 111 && addresses.size() < kWrites; ++a) {
+            bool used = false;
+            for (int bit = 0; bit <= buslink::AddressIndex::Bits && !used; ++bit)
+                used = index.count(1, a, bit) > 0;
+            if (!used)
+                addresses.push_back(a);
+        }
+        return 0;
+    });
+    ASSERT_EQ(addresses.size(), kWrites);
     auto client = logIn();
-    constexpr int kWrites = 60;
     std::vector<uint8_t> burst;
-    for (int a = 0; a < kWrites; ++a) {
+    for (int a : addresses) {
         const net::NetMessage m = net::stateMessage(21, a, 0xA5 ^ a, 0, 0);
         burst.insert(burst.end(), m.begin(), m.end());
     }
     client->send(burst);
-    for (int a = 0; a < kWrites; ++a)
+    for (int a : addresses)
         EXPECT_TRUE(waitFor([&] { return stationWrote(1, a, 0xA5 ^ a); }, 30000)) << "address " << a;
     EXPECT_EQ(logWindowLines().find("verworfen"), std::string::npos) << logWindowLines();
+    EXPECT_EQ(logWindowLines().find("nicht geschrieben"), std::string::npos) << logWindowLines();
 }
 
 // A client's own bus write is put in the desk's image at once, and its objects follow when it
