@@ -22,7 +22,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_s
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
-# The optimized build users run, and the fuzz targets (clang), are built while the sanitized
+# The optimized build users run (Release, as scripts/run.sh builds it), and the fuzz targets (clang), are built while the sanitized
 # tests run: those tests mostly wait for the simulator and the clock, and are written to pass
 # on a loaded machine. In the optimized tree only the benchmarks and the tests that drive the
 # programs against the simulator are built; ctest lists the others as not built.
@@ -30,9 +30,12 @@ OPT_DIR="$BUILD_DIR-opt"
 FUZZ_DIR="$BUILD_DIR-fuzz"
 LOGS="$(mktemp -d)"
 BACKGROUND=()
-trap 'for p in "${BACKGROUND[@]}"; do kill "$p" 2> /dev/null || true; done; rm -rf "$LOGS"' EXIT
+# A background build is a subshell with ninja and the compilers under it: all of them end with
+# the script.
+killtree() { local c; for c in $(pgrep -P "$1"); do killtree "$c"; done; kill "$1" 2> /dev/null || true; }
+trap 'for p in "${BACKGROUND[@]}"; do killtree "$p"; done; rm -rf "$LOGS"' EXIT
 (
-  cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON &&
+  cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON &&
     nice -n 5 cmake --build "$OPT_DIR" -j "$JOBS" --target kv_live_tests kv_benchmarks
 ) > "$LOGS/opt.log" 2>&1 &
 BACKGROUND+=($!)
