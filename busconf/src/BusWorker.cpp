@@ -247,9 +247,10 @@ bool BusWorker::stationAnswers(const SequenceStep &step)
 
 bool BusWorker::answerIsFresh()
 {
-    if (!m_link.currentLineOnStation())
+    const std::optional<uint64_t> readings = m_link.currentLineReadings();
+    if (!readings)
         return true;
-    const uint64_t frames = m_link.stationFramesTaken();
+    const uint64_t frames = *readings;
     if (!m_readWaiting) {
         m_readWaiting = true;
         m_readFromFrame = frames;

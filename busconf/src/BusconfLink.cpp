@@ -58,10 +58,20 @@ bool BusconfLink::writeWaiting(int address)
     return false;
 }
 
-bool BusconfLink::currentLineOnStation()
+std::optional<uint64_t> BusconfLink::currentLineReadings()
 {
     const int port = m_link.busLine(currentLine()).comPort;
-    return buslink::isValidComPort(port) && m_link.portState(port).kind == buslink::InterfaceKind::Station;
+    if (!buslink::isValidComPort(port))
+        return std::nullopt;
+    switch (m_link.portState(port).kind) {
+    case buslink::InterfaceKind::Station:
+        return m_link.stationFramesTaken();
+    case buslink::InterfaceKind::SxTwoByte:
+    case buslink::InterfaceKind::SxTwoByteFast:
+        return m_link.firstPagesTaken(port);
+    default:
+        return std::nullopt;
+    }
 }
 
 void BusconfLink::dropQueuedWrites()

@@ -57,6 +57,21 @@ TEST(ModuleSequence, ReadReportsTheAddressesZeroToThree)
     EXPECT_EQ(address_module::shownAddress(a), "042");
 }
 
+// A polled interface answers page by page: a read shows the module's bytes as the bus holds
+// them once the read began, not the image of an earlier round of pages.
+TEST(ModuleSequence, ReadOnAPolledInterfaceWaitsForTheFirstPageAskedAfterIt)
+{
+    SequenceRig rig;
+    std::array<int, 128> bus{};
+    buslink::test::answerPolls(rig.peer(1), [&](int a) { return bus[size_t(a)]; });
+    bus[0] = 12;   // the module puts its address on the bus just before the read
+    ASSERT_TRUE(rig.worker.startSequence(four_register::readSequence()));
+    rig.runToEnd();
+    auto events = rig.sink.take();
+    std::erase_if(events, [](const Event &e) { return e.what != "answer" && e.what != "finished"; });
+    EXPECT_EQ(events, (std::vector<Event>{{"answer", four_register::kAnswerTag, 12}, {"finished", 0}}));
+}
+
 TEST(ModuleSequence, CancelEndsAtTheNextCancelPoint)
 {
     SequenceRig rig;

@@ -142,6 +142,8 @@ bool BusLink::pollSxTwoByte(int p)
                 takeInterfaceByte(p, l, a, v);
             }
         }
+        if (base == 0)
+            m_firstPagesTaken[size_t(p)].fetch_add(1);
     } else {
         int v = buf[0];
         if (lineUsesPort(0, p) && m_image.get(0, kStationPowerAddress) != v) {

@@ -117,9 +117,10 @@ private:
     // step waits; once the silence passes kSilenceLimitMs the sequence is ended here.
     bool stationAnswers(const SequenceStep &step);
     // Whether what the bus image holds is the interface's report from after the Read step
-    // began. The command station's frames come on request: the second frame taken after the
-    // step began shows the bus as it was then, not as it was before the register was asked.
-    // Other interfaces report as their polling goes; for them the pause before stands.
+    // began. The command station's frames and a polled interface's pages come on request: the
+    // second reading taken after the step began shows the bus as it was then, not as it was
+    // before the register was asked. The interfaces that report changes by themselves report
+    // as they go; for them the pause before stands.
     bool answerIsFresh();
 
     BusconfLink &m_link;
@@ -147,8 +148,8 @@ private:
     int64_t m_pauseUntil = 0;
     int m_register = 0;   // the register the sequence last named on SX address 0
     bool m_writeQueued = false;      // the current Write step's write waits in the send list
-    bool m_readWaiting = false;      // the current Read step waits for fresh frames
-    uint64_t m_readFromFrame = 0;    // the station frames taken when it began
+    bool m_readWaiting = false;      // the current Read step waits for fresh readings
+    uint64_t m_readFromFrame = 0;    // the readings taken when it began
     int64_t m_lastAnsweredMs = 0;   // when the interface of the current line last answered
 
     // The worker's own values, reset at each start.

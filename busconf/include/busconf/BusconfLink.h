@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "buslink/BusLink.h"
 #include "common/GeneralPreferences.h"
 
@@ -40,9 +42,10 @@ public:
     bool currentLineAnswers();
     // Whether a write to this address of the current line still waits to be sent.
     bool writeWaiting(int address);
-    // Whether the current line is on the command station's port: its frames come on request.
-    bool currentLineOnStation();
-    uint64_t stationFramesTaken() const { return m_link.stationFramesTaken(); }
+    // How many whole readings of SX addresses 0..7 the current line's interface has given so
+    // far, where it gives them on request: the station's frames, a polled interface's answers
+    // to its first page. Nothing for the interfaces that report changes by themselves.
+    std::optional<uint64_t> currentLineReadings();
     // Every write not yet sent is dropped (a station that stopped answering would otherwise
     // get them all in one burst when it answers again).
     void dropQueuedWrites();

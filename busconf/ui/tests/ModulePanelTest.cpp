@@ -70,6 +70,8 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     rig.setBus(3, 100);
     w->readButton()->click();
     EXPECT_TRUE(waitFor([&] { return panel->fourRegisterFields().scaled == "080"; }));
+    for (const auto &m : rig.messages)
+        ADD_FAILURE() << "message during the read: " << m.second.toStdString();
     EXPECT_EQ(panel->fourRegisterFields().address, "012");
     EXPECT_TRUE(panel->fourRegisterFields().second[0]);
     EXPECT_TRUE(panel->fourRegisterFields().second[7]);

@@ -117,6 +117,13 @@ public:
     // The station's frames taken into the image so far. Frames come only on request, so the
     // second frame taken after a moment was asked for after it and shows the bus as it was then.
     uint64_t stationFramesTaken() const { return m_stationFramesTaken.load(); }
+    // Answers to the poll of the first page (SX addresses 0..7) a page-polling interface on
+    // this port gave so far. Each answers a request sent after the one before it, so the
+    // second taken after a moment shows the bus as it was then.
+    uint64_t firstPagesTaken(int port) const
+    {
+        return isValidComPort(port) ? m_firstPagesTaken[size_t(port)].load() : 0;
+    }
     void setStationTimeout(int ms) { m_stationTimeoutMs = ms; }
     // Answers of the page-polling interfaces (kinds 1 and 4) update only this bus line of
     // their port (a program that works on one line at a time); -1, the default, every line.
@@ -269,6 +276,7 @@ private:
 
     std::atomic<bool> m_stationPresent{false};
     std::atomic<uint64_t> m_stationFramesTaken{0};
+    std::array<std::atomic<uint64_t>, kComPorts + 1> m_firstPagesTaken{};
     int m_stationPort = 0;
     int m_frameSize = 0;
     int m_expectedLength = 0;
