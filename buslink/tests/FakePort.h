@@ -7,13 +7,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <vector>
 
 namespace buslink::test {
 
 // The far side of a fake serial line: what the desk wrote, what it will read, the modem line,
-// and an optional scripted answerer called after every write.
+// and an optional scripted answerer called after every write. A test may take what was written
+// and say more while a worker thread reads and writes the port: the byte queues are guarded.
 struct FakePeer {
+    std::recursive_mutex mutex;             // the answerer runs under it and may say more
     std::vector<uint8_t> received;          // every byte the desk wrote, in order
     std::deque<uint8_t> toDesk;             // bytes waiting for the desk
     bool cts = true;
@@ -26,10 +29,19 @@ struct FakePeer {
     int openedBaud = 0;
     std::function<void(FakePeer &, const std::vector<uint8_t> &)> onWrite;
 
-    void say(std::initializer_list<uint8_t> bytes) { toDesk.insert(toDesk.end(), bytes); }
-    void say(const std::vector<uint8_t> &bytes) { toDesk.insert(toDesk.end(), bytes.begin(), bytes.end()); }
+    void say(std::initializer_list<uint8_t> bytes)
+    {
+        std::lock_guard lock(mutex);
+        toDesk.insert(toDesk.end(), bytes);
+    }
+    void say(const std::vector<uint8_t> &bytes)
+    {
+        std::lock_guard lock(mutex);
+        toDesk.insert(toDesk.end(), bytes.begin(), bytes.end());
+    }
     std::vector<uint8_t> take()
     {
+        std::lock_guard lock(mutex);
         std::vector<uint8_t> r;
         r.swap(received);
         return r;
@@ -59,13 +71,20 @@ public:
     }
     bool isOpen() const override { return m_peer != nullptr; }
     std::string errorText() const override { return "fake"; }
-    int bytesWaiting() override { return m_peer ? int(m_peer->toDesk.size()) : 0; }
+    int bytesWaiting() override
+    {
+        if (!m_peer)
+            return 0;
+        std::lock_guard lock(m_peer->mutex);
+        return int(m_peer->toDesk.size());
+    }
     int readAvailable(uint8_t *buffer, int maxBytes) override
     {
         if (!m_peer)
             return -1;
         if (m_peer->readFails)
             return -1;
+        std::lock_guard lock(m_peer->mutex);
         int n = 0;
         while (n < maxBytes && !m_peer->toDesk.empty()) {
             buffer[n++] = m_peer->toDesk.front();
@@ -79,6 +98,7 @@ public:
         if (!m_peer || m_peer->writeFails)
             return false;
         std::vector<uint8_t> bytes(data, data + count);
+        std::lock_guard lock(m_peer->mutex);
         m_peer->received.insert(m_peer->received.end(), bytes.begin(), bytes.end());
         if (m_peer->onWrite)
             m_peer->onWrite(*m_peer, bytes);
