@@ -1,4 +1,5 @@
 #include "buslink/InterlockingCheck.h"
+#include "buslink/InterlockingGate.h"
 
 #include "diagram/SignalBits.h"
 
@@ -33,23 +34,6 @@ bool settingOrSet(const RouteRunner &routes, int route)
         && routes.routeState(route) <= RouteSetTimetable;
 }
 
-// Whether the route gave the object back behind its train: a block it let go after the train
-// was seen in it, or a turnout or signal in such a block.
-bool letGo(const diagram::Layout &l, const RouteRunner &routes, int route, int kind, int n)
-{
-    if (kind == diagram::KindBlock)
-        return routes.letGoBehindTrain(route, n);
-    if (kind == diagram::KindTurnout)
-        return n >= 1 && size_t(n) < l.turnouts.size() && routes.letGoBehindTrain(route, l.turnouts[size_t(n)].block);
-    if (kind == diagram::KindSignal && n >= 1 && size_t(n) < l.signals.size()) {
-        const diagram::Signal &s = l.signals[size_t(n)];
-        for (const int b : {int(s.block), int(s.secondBlock)})
-            if (b >= 1 && size_t(b) < l.blocks.size() && routes.letGoBehindTrain(route, b))
-                return true;
-    }
-    return false;
-}
-
 // Every turnout a set route names stays where the route put it until the route releases it
 // (or let it go behind the train): the desk never commands it elsewhere.
 void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, std::ostream &out)
@@ -65,7 +49,7 @@ void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, 
             if (list[i].kind == diagram::KindTurnout && (list[i].state == "0" || list[i].state == "1"))
                 wanted[int(int16_t(list[i].element))] = list[i].state == "1" ? 1 : 0;
         for (const auto &[n, position] : wanted) {
-            if (n < 1 || size_t(n) >= l.turnouts.size() || letGo(l, routes, r, diagram::KindTurnout, n))
+            if (n < 1 || size_t(n) >= l.turnouts.size() || InterlockingGate(l).routeLetGo(r, diagram::KindTurnout, n))
                 continue;
             const diagram::Turnout &t = l.turnouts[size_t(n)];
             if (t.address < 1 || t.address > 127)
@@ -96,7 +80,7 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
         for (size_t i = first; i < end; ++i) {
             const diagram::RouteCheckEntry &e = l.checkEntries[i];
             const std::string *h = holderOf(l, e.kind, e.element);
-            if (h && *h != route.requester && !letGo(l, routes, r, e.kind, e.element))
+            if (h && *h != route.requester && !InterlockingGate(l).routeLetGo(r, e.kind, e.element))
                 out << "route " << r << " (state " << int(route.state) << ", for '" << route.requester << "') names "
                     << kindName(e.kind) << e.element << ", held for '" << *h << "'\n";
         }

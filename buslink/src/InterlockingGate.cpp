@@ -3,6 +3,8 @@
 #include "common/Val.h"
 #include "diagram/SignalBits.h"
 
+#include <algorithm>
+
 namespace buslink {
 
 namespace {
@@ -37,10 +39,29 @@ int InterlockingGate::routeHolding(int kind, int number, int exceptRoute, const 
             || (!otherThan.empty() && r.requester == otherThan) || r.firstCheckEntry < 1)
             continue;
         for (size_t i = size_t(r.firstCheckEntry) - 1; i < list.size() && list[i].route == int(n); ++i)
-            if (list[i].kind == kind && list[i].element == number)
+            if (list[i].kind == kind && list[i].element == number && !routeLetGo(int(n), kind, number))
                 return int(n);
     }
     return 0;
+}
+
+bool InterlockingGate::routeLetGo(int route, int kind, int number) const
+{
+    const diagram::Route *r = entryAt(m_layout.routes, route);
+    if (!r || r->letGo.empty())
+        return false;
+    auto gone = [&](int block) { return block >= 1 && std::find(r->letGo.begin(), r->letGo.end(), block) != r->letGo.end(); };
+    if (kind == diagram::KindBlock)
+        return gone(number);
+    if (kind == diagram::KindTurnout) {
+        const diagram::Turnout *t = entryAt(m_layout.turnouts, number);
+        return t && gone(t->block);
+    }
+    if (kind == diagram::KindSignal) {
+        const diagram::Signal *s = entryAt(m_layout.signals, number);
+        return s && (gone(s->block) || gone(s->secondBlock));
+    }
+    return false;
 }
 
 bool InterlockingGate::routeNames(int route, int kind, int number) const

@@ -105,15 +105,12 @@ void RouteRunner::reportRefusedCheck(int route, const std::string &reason)
 void RouteRunner::blockLetGoBehindTrain(int block, int route)
 {
     if (route >= 1 && route < diagram::RouteEntries && holdsItsObjects(route))
-        m_letGo[size_t(route)].push_back(block);
+        m_ctx.layout.routes[size_t(route)].letGo.push_back(int16_t(block));
 }
 
 bool RouteRunner::letGoBehindTrain(int route, int block) const
 {
-    if (route < 1 || route >= diagram::RouteEntries)
-        return false;
-    const auto &blocks = m_letGo[size_t(route)];
-    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+    return gate().routeLetGo(route, diagram::KindBlock, block);
 }
 
 void RouteRunner::restoreHoldingRoute(int route)
@@ -171,7 +168,7 @@ void RouteRunner::layoutLoaded()
     for (int n = 1; n < diagram::RouteEntries; ++n) {
         diagram::Route &r = m_ctx.layout.routes[size_t(n)];
         r.holdsObjects = 0;
-        m_letGo[size_t(n)].clear();
+        r.letGo.clear();
         m_globalReset[size_t(n)] = false;
         m_tellRefusal[size_t(n)] = false;
         if (!routeDefined(n)) {
@@ -601,7 +598,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         r->activationCursor = r->firstActivationElement;
         r->requester = requester;
         r->holdsObjects = 1;
-        m_letGo[size_t(route)].clear();
+        r->letGo.clear();
         summary += text(355);
         objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
         m_stepCounter = 1;
@@ -735,7 +732,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     r->requester.clear();
     r->releaseWhenFree = 0;
     r->holdsObjects = 0;
-    m_letGo[size_t(route)].clear();
+    r->letGo.clear();
     m_globalReset[size_t(route)] = false;
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
     if (host.objectLogOn() && selects("Fahrstrasse", route))

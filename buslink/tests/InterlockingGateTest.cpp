@@ -209,6 +209,41 @@ TEST(InterlockingGate, ReleaseWhenFreeWaitsUntilTheTrainWasSeenInTheBlock)
     EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
 }
 
+// A block a route gave back behind its train is that route's no more: when another route of
+// the same loco takes it and is released, the block is freed, not handed back to the first.
+TEST(InterlockingGate, ABlockGivenBackBehindTheTrainIsNotHandedBackToItsRoute)
+{
+    RouteRig rig;
+    auto names = [&](int route, int block) {
+        for (const auto &e : rig.checkList(route))
+            if (e.kind == diagram::KindBlock && e.element == block)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(names(3, 1) && names(1, 1));   // routes 1 and 3 both name block 1
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 1), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
+    ASSERT_EQ(rig.layout.blocks[1].route, 3);
+    ASSERT_TRUE(rig.setBit(1, 10, 1, true));
+    ASSERT_TRUE(rig.setBit(1, 10, 1, false));
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.blockState(1) == 0; }));
+    ASSERT_TRUE(rig.runner.letGoBehindTrain(3, 1));
+
+    // The same loco sets route 1 over the block and releases it, route 3 still set.
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    ASSERT_EQ(rig.layout.blocks[1].route, 1);
+    rig.runner.RequestRouteActivation(1, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteReleaseTimetable));
+    rig.runner.ReleaseRoute(1, "V200", 0);
+    ASSERT_EQ(rig.state(1), RouteIdle);
+    EXPECT_EQ(rig.state(3), RouteSetTimetable);
+    EXPECT_EQ(rig.blockState(1), 0);
+    EXPECT_EQ(rig.layout.blocks[1].requestLoco, "");
+    EXPECT_EQ(rig.layout.blocks[1].route, 0);
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
 // A route refused at its check is told in the operation log, with the reason, when the
 // operator or the timetable asked for it; a refused request likewise.
 TEST(InterlockingGate, RefusedRouteRequestIsToldWithItsReason)

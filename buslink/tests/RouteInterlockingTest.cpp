@@ -184,10 +184,12 @@ public:
                         << name(it->first, it->second) << " to '" << h << "' without releasing it\n";
                 ++it;
             }
-            // Taken again for the same requester (a block freed by hand meanwhile).
+            // Taken again for the same requester (a block freed by hand meanwhile); not what
+            // the route gave back behind its train, which is its requester's by other means.
             if (route.state <= RouteSetTimetable)
                 for (const auto &e : m_checkLists[size_t(r)])
-                    if (holder(e.kind, e.element) == route.requester)
+                    if (holder(e.kind, e.element) == route.requester
+                        && !buslink::InterlockingGate(l).routeLetGo(r, e.kind, e.element))
                         owned.insert({ e.kind, e.element });
         }
         for (int r1 = 1; r1 <= kRoutes; ++r1)

@@ -69,6 +69,9 @@ public:
     // with otherThan non-empty only a route of another requester. 0 when none.
     int routeHolding(int kind, int number, int exceptRoute = 0, const std::string &holder = {},
                      const std::string &otherThan = {}) const;
+    // Whether the route gave the object back behind its train: a block it let go after the
+    // train was seen in it, or a turnout or signal in such a block. It no longer holds it.
+    bool routeLetGo(int route, int kind, int number) const;
     // Whether the route names the object in its check list or its activation set.
     bool routeNames(int route, int kind, int number) const;
     // Who holds the object: the turnout's or signal's holder, a block's holder while it is

@@ -213,6 +213,9 @@ struct Route {
     // Run time only: the route's check passed and it has not been released since, so it holds
     // what its check list names.
     int8_t holdsObjects = 0;
+    // Run time only: the blocks it gave back behind its train since its check passed. It no
+    // longer holds them, nor the turnouts and signals in them.
+    std::vector<int16_t> letGo;
 };
 
 struct BlockSegment { int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; };
