@@ -157,6 +157,10 @@ void TimetableObjects::busBits(Step &step)
         const int bit = 1 << (b - 1);
         value = a.commandId == 1 ? v & ~bit : a.commandId == 2 ? v | bit : v ^ bit;
     }
+    // A bit of a turnout or signal changes only as the interlocking lets the sequence throw or
+    // clear it.
+    if (refusedByGate(m_host.mayWriteByte(line, address, v, value & 0xFF, requester(step, {}))))
+        return;
     m_host.timetableBusWrite(line, address, value & 0xFF, step.sequence, step.programCounter);
 }
 

@@ -60,6 +60,12 @@ struct FakeObjectHost final : ObjectCommandHost {
         return writesTaken ? buslink::GateAnswer{} : buslink::writeRefused(diagram::KindTurnout, turnout);
     }
     bool writesTaken = true;
+    buslink::AddressIndex index;
+    buslink::GateAnswer mayWriteByte(int line, int address, int before, int after,
+                                     const buslink::GateRequester &who) const override
+    {
+        return buslink::InterlockingGate(layoutData).mayWriteByte(index, line, address, before, after, who);
+    }
     void switchLed(int led, bool on) override { calls.push_back("led " + std::to_string(led) + (on ? " on" : " off")); }
     void drawFittedText(int x, int y, const std::string &text, int, int) override
     {
@@ -129,6 +135,7 @@ TEST_F(ObjectCommandsTest, BusBitsAndBytes)
     objectTurn(1);
     EXPECT_TRUE(host.calls.empty());
 }
+
 
 TEST_F(ObjectCommandsTest, BlockRequestWithAndWithoutStop)
 {
@@ -225,6 +232,30 @@ TEST_F(ObjectCommandsTest, BlockNamesAndTurnoutsOfARouteAreRefused)
     objectTurn(1);
     EXPECT_EQ(l.blocks[5].requestLoco, "V 100");
     EXPECT_EQ(host.logLines.size(), 3u);
+}
+
+// A bit of a turnout a route holds is not changed by a bus-bit command; the other bits of its
+// byte are, and the refusal is logged.
+TEST_F(ObjectCommandsTest, BusBitsOfAHeldTurnoutAreRefused)
+{
+    auto &l = host.layoutData;
+    holdByRoute(l);
+    ASSERT_TRUE(host.index.AddElementAssignment(diagram::AddrTurnout, 1, 1, 12, 0));   // bit 1 of 1:12
+    struct Case {
+        int id;
+        const char *bit;
+        bool written;
+    } cases[] = {{2, "1", false}, {3, "1", false}, {4, "1", false}, {4, "0", true}, {2, "2", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.bit);
+        host.calls.clear();
+        host.logLines.clear();
+        host.image[{1, 12}] = 0;
+        at(1, 1, c.id, "12", "1", c.bit);
+        EXPECT_TRUE(objectTurn(1));
+        EXPECT_EQ(host.calls.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(host.logLines, c.written ? std::vector<std::string>{} : std::vector<std::string>{"T203 001 T780002 (V 100)"});
+    }
 }
 
 // A turnout write the bus refuses is told, and the line goes on without waiting for it.

@@ -116,6 +116,29 @@ TEST(RouteElement, SxBitIsQueuedWithTheRouteAndLocked)
     EXPECT_EQ(rig.queued()[0].value, 0);
 }
 
+// An SX-bit element on a turnout's bit is the gate's to allow as a turnout element: under
+// another requester's hold nothing is written and the element is refused.
+TEST(RouteElement, SxBitOfATurnoutAnotherRequesterHoldsIsRefused)
+{
+    RouteRig rig;
+    const diagram::Turnout &t = rig.layout.turnouts[1];
+    rig.layout.turnouts[1].requestLoco = "V200";
+    const std::string onTurnout = std::to_string(int(t.bit)) + "%" + std::to_string(int(t.busLine)) + "%";
+    const int before = rig.image(t.busLine, t.address);
+    const std::string value = before & (1 << (t.bit - 1)) ? "0" : "1";
+    const auto texts = run(rig, RouteSet::Activation, diagram::KindSxBit, t.address, onTurnout + value);
+    EXPECT_NE(texts.line.find("<203> 001 <781>V200"), std::string::npos) << texts.line;
+    EXPECT_TRUE(rig.queued().empty());
+    EXPECT_EQ(rig.image(t.busLine, t.address), before);
+    EXPECT_NE(std::find(rig.host.operationLog.begin(), rig.host.operationLog.end(), "<203> 001 <781>V200"),
+              rig.host.operationLog.end());
+
+    // The bit of a turnout its own requester holds is written.
+    rig.layout.turnouts[1].requestLoco = "FS003";
+    run(rig, RouteSet::Activation, diagram::KindSxBit, t.address, onTurnout + value);
+    EXPECT_EQ(rig.queued().size(), 1u);
+}
+
 // The desk takes an SX-bit element's text as the route editor shows and saves it: a bus
 // that is not a digit is line 1; a text that names no bit sets nothing.
 TEST(RouteElement, SxBitTextIsReadAsTheEditorShowsIt)

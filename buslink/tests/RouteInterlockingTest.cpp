@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <iostream>
 #include <sstream>
 
 using namespace buslink;
@@ -358,11 +359,13 @@ unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 // clicked, switched by batches and by the timetable's commands, automatic signals on and
 // off, partners with mixed inversion, a signal with two blocks and a turnout reporting its
 // position by feedback. The invariants are checked after every step and every cycle.
-// KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh).
+// KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh);
+// KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on with its routes and blocks.
 TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
 {
     const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20240611);
     const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 100000));
+    const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
     RouteRig rig;
     extendDemo(rig);
     turnoutsInDeactivationSets(rig);
@@ -532,6 +535,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             }
         }
         signals.observe(external, targeted);
+        if (step >= traceFrom)
+            std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
+                      << ", signal " << signal << "\n" << dump(rig);
         ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false), "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(rig);
@@ -560,6 +566,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                             ++detectedPasses;
             }
             signals.observe(false, 0);
+            if (step >= traceFrom)
+                std::cerr << "cycle after step " << step << "\n" << dump(rig);
             ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
                           + guardedSignals(rig.link.writeQueue().empty()),
                       "")

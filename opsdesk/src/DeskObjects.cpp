@@ -27,6 +27,12 @@ void DeskObjects::timetableBusWrite(int line, int address, int value, int sequen
     m_core.evaluator().writeAndEvaluate(buslink::BusWrite{line, address, value, kOriginTimetable, sequence, programCounter});
 }
 
+buslink::GateAnswer DeskObjects::mayWriteByte(int line, int address, int before, int after,
+                                              const buslink::GateRequester &who) const
+{
+    return buslink::InterlockingGate(m_core.layout()).mayWriteByte(m_core.addressIndex(), line, address, before, after, who);
+}
+
 void DeskObjects::drawBlock(int block, int colour)
 {
     if (DeferredDrawer *d = m_core.drawer())

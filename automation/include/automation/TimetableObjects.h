@@ -31,6 +31,10 @@ public:
     // A timetable write: queued with origin 2, the sequence and line, evaluated, stored and
     // echo-locked.
     virtual void timetableBusWrite(int line, int address, int value, int sequence, int programCounter) = 0;
+    // Whether the interlocking gate lets who change a byte from before to after: the turnouts
+    // and signals on its changed bits (by the address index).
+    virtual buslink::GateAnswer mayWriteByte(int line, int address, int before, int after,
+                                             const buslink::GateRequester &who) const = 0;
     // Redraws: a block in a colour (1 free, 2 requested, 3 occupied), an LED.
     virtual void drawBlock(int block, int colour) = 0;
     virtual void drawLed(int led) = 0;

@@ -2,6 +2,7 @@
 
 #include "buslink/BusEvaluator.h"
 #include "buslink/ButtonSwitching.h"
+#include "buslink/InterlockingGate.h"
 #include "buslink/SignalSwitching.h"
 #include "buslink/Switching.h"
 
@@ -37,6 +38,8 @@ public:
         , signals(context)
         , buttons(context)
         , m_release(release)
+        , m_layout(context.layout)
+        , m_index(context.index)
     {
     }
 
@@ -54,6 +57,13 @@ public:
         turnouts.clearRunTimeLists();
         signals.clearRunTimeLists();
         buttons.clearMomentaryResets();
+    }
+
+    // Whether the gate lets who change a byte from before to after: the turnouts and signals on
+    // its changed bits, by the address index.
+    GateAnswer mayWriteByte(int line, int address, int before, int after, const GateRequester &who) const
+    {
+        return InterlockingGate(m_layout).mayWriteByte(m_index, line, address, before, after, who);
     }
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
@@ -85,6 +95,8 @@ public:
 
 private:
     SwitchingServices *m_release;
+    const diagram::Layout &m_layout;
+    const AddressIndex &m_index;
 };
 
 } // namespace buslink
