@@ -244,6 +244,27 @@ TEST(InterlockingGate, ABlockGivenBackBehindTheTrainIsNotHandedBackToItsRoute)
     EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
 }
 
+// The global reset frees every block request, also those of a route it leaves to finish its
+// deactivation: such a block is that route's no more, so no release of another route of the
+// same loco hands it back to it.
+TEST(InterlockingGate, ABlockTheGlobalResetFreedIsNoLongerHeldByARouteBeingTakenBack)
+{
+    RouteRig rig;
+    opsdesk::BlockRequestHost blocks;
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
+    rig.runner.RequestRouteActivation(3, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(3, RouteReleaseTimetable));
+    ASSERT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1, 0, "V200"), 3);
+    rig.runner.ResetAllRoutes();
+    opsdesk::ResetBlockRequests(rig.layout, blocks);
+    ASSERT_EQ(rig.state(3), RouteReleaseTimetable);   // it waits for its timetable's release
+    ASSERT_EQ(rig.blockState(1), 0);
+    EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1, 0, "V200"), 0);
+    EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 4, 0, "V200"), 0);
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
 // A route refused at its check is told in the operation log, with the reason, when the
 // operator or the timetable asked for it; a refused request likewise.
 TEST(InterlockingGate, RefusedRouteRequestIsToldWithItsReason)

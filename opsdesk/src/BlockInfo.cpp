@@ -152,8 +152,13 @@ void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host)
     for (int n = 1; n <= last; ++n) {
         diagram::Block &b = layout.blocks[size_t(n)];
         // Blocks a route's check reserved (4, 5) go with the routes' reset.
-        if (b.state == 2 || b.state == 3)
-            host.drawBlock(n, diagram::releaseBlock(b).occupied ? BlockColour::Occupied : BlockColour::Free);
+        if (b.state != 2 && b.state != 3)
+            continue;
+        const diagram::BlockRelease r = diagram::releaseBlock(b);
+        // A route still being taken back has lost the block: nothing hands it back to it.
+        if (r.route > 0 && size_t(r.route) < layout.routes.size())
+            layout.routes[size_t(r.route)].letGo.push_back(int16_t(n));
+        host.drawBlock(n, r.occupied ? BlockColour::Occupied : BlockColour::Free);
     }
 }
 
