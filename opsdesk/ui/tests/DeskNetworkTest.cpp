@@ -188,6 +188,55 @@ TEST_F(DeskNetworkTest, SixtyWritesToSixtyBytesInOneSendAllReachTheStation)
     EXPECT_EQ(logWindowLines().find("nicht geschrieben"), std::string::npos) << logWindowLines();
 }
 
+// A flood of button messages from one client in one send, on the real desk: each is switched
+// and passed on to the other client, or answered with the state its button keeps; none is
+// lost, and the station ends with the button as the desk shows it.
+TEST_F(DeskNetworkTest, AFloodOfButtonsIsSwitchedOrAnsweredAndTheStationFollows)
+{
+    configure(freePort());
+    startDesk();
+    int button = 0, line = 0, address = 0, mask = 0;
+    whilePaused(*desk, [&] {
+        const auto &buttons = desk->core().layout().buttons;
+        for (int n = 1; n < 512 && size_t(n) < buttons.size() && button == 0; ++n) {
+            const diagram::PushButton &b = buttons[size_t(n)];
+            if (b.address >= 1 && b.address <= 111 && b.bit >= 1 && b.bit <= 8 && b.resetTime == 0) {
+                button = n;
+                line = b.busLine;
+                address = b.address;
+                mask = 1 << (b.bit - 1);
+            }
+        }
+        return 0;
+    });
+    ASSERT_GT(button, 0) << "the demo has a latching button on a bus bit";
+    auto client = logIn();
+    auto other = logIn();
+    constexpr int kButtons = 300;
+    std::vector<uint8_t> flood;
+    for (int n = 0; n < kButtons; ++n) {
+        const net::NetMessage m = net::stateMessage('T', n % 2 ? 2 : 1, 0, button, 0);   // on, off, ...
+        flood.insert(flood.end(), m.begin(), m.end());
+    }
+    client->send(flood);
+    auto buttonMessages = [&](LoopbackClient &c) {
+        c.read();
+        size_t n = 0;
+        for (size_t i = 0; i < c.messageCount(); ++i)
+            n += c.message(i)[0] == 'T' && c.message(i)[3] == (button & 0xFF) ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(waitFor([&] { return buttonMessages(*client) + buttonMessages(*other) >= size_t(kButtons); }, 60000))
+        << buttonMessages(*client) << " answered, " << buttonMessages(*other) << " passed on";
+    EXPECT_EQ(buttonMessages(*client) + buttonMessages(*other), size_t(kButtons));
+    // The station ends with the bit as the desk shows it (the last message switched, or
+    // answered with the state the button kept).
+    EXPECT_TRUE(waitFor([&] {
+        const int shown = whilePaused(*desk, [&] { return desk->core().link().image().get(line, address); });
+        return (common::ui::test::simulatorValue(sim, line, address) & mask) == (shown & mask);
+    }, 30000));
+}
+
 // A client's own bus write is put in the desk's image at once, and its objects follow when it
 // is sent; it comes back neither to that client nor to another as a change of the bus.
 TEST_F(DeskNetworkTest, AClientsOwnWriteIsNotSentBackNorPassedOn)
