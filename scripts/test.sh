@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# Each phase says when it ends, in seconds from here, so a slow run shows where its time went.
+SECONDS=0
+phase() { echo "[test.sh] $1 after ${SECONDS} s"; }
 
 BUILD_DIR="${BUILD_DIR:-build-test}"
 # A compiler cache, where one is installed, shares objects between checkouts of the tree.
@@ -21,6 +24,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_s
 # Every test under the sanitizers. The benchmarks are built in the optimized tree below.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
+phase "sanitized build"
 
 # The optimized build users run (Release, as scripts/run.sh builds it), and the fuzz targets (clang), are built while the sanitized
 # tests run: those tests mostly wait for the simulator and the clock, and are written to pass
@@ -56,16 +60,19 @@ fi
 # The optimized and fuzz trees build beside these tests, so the longest sanitized tests (the
 # randomized interlocking run, the reader corpora: one to two minutes alone) get room to finish.
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+phase "sanitized tests"
 
 if ! wait "$OPT_BUILD"; then
   cat "$LOGS/opt.log"
   echo "The optimized build failed." >&2
   exit 1
 fi
+phase "optimized build (beside the sanitized tests)"
 (
   unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
   ctest --test-dir "$OPT_DIR" --output-on-failure -j "$JOBS" --timeout 300 -E '_NOT_BUILT$'
 )
+phase "optimized tests"
 
 # Each reader's fuzz target briefly on its seed corpus (a regression check: the same inputs
 # every time), where clang is installed. scripts/fuzz.sh runs them for longer by hand.
@@ -75,7 +82,9 @@ if [ -n "$FUZZ_BUILD" ]; then
     echo "The fuzz targets did not build." >&2
     exit 1
   fi
+  phase "fuzz build (beside the tests)"
   BUILD_DIR="$FUZZ_DIR" JOBS="$JOBS" RUNS="${FUZZ_RUNS:-3000}" scripts/fuzz.sh 30
+  phase "fuzz replay"
 else
   echo "clang++ is not installed: the fuzz targets are not run."
 fi
@@ -83,3 +92,4 @@ fi
 # The configuration scripts/run.sh builds (no tests, no benchmarks) must configure as well.
 cmake -S . -B "$BUILD_DIR-release-check" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF > /dev/null
 echo "The release configuration of scripts/run.sh configures."
+phase "all"
