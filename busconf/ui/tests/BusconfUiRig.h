@@ -7,7 +7,10 @@
 #include "common/ui/QtTestSupport.h"
 #include "kvtest/TempFolder.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -194,6 +197,36 @@ struct RunningRig : BusconfUiRig {
             if (bytes[i] >= 0x80)
                 written.insert(written.end(), {bytes[i], bytes[i + 1]});
         return written;
+    }
+};
+
+// busconf with line 0 on COM 1 (an interface of kind 1), its link stopped after the start, so
+// the writes stay in the queue where the test sees them.
+struct StoppedRig : BusconfUiRig {
+    StoppedRig()
+    {
+        peer(1);
+        dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
+        start();
+        program->core().stopLink();
+    }
+    std::vector<ModuleWriteRequest> taken()
+    {
+        std::vector<ModuleWriteRequest> out;
+        ModuleWriteRequest r;
+        while (program->core().writes().takeOldest(r))
+            out.push_back(r);
+        return out;
+    }
+    StellerWindow *openManualRow(int row, int address)
+    {
+        if (!program->stellerWindow())
+            program->window()->manualWindowAction->trigger();
+        StellerWindow *s = program->stellerWindow();
+        s->addressChoice(row)->setCurrentIndex(s->addressChoice(row)->findText(QString::number(address)));
+        if (!s->following(row))
+            s->followBox(row)->click();
+        return s;
     }
 };
 

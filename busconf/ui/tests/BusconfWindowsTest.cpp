@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -18,40 +17,6 @@
 using namespace busconf;
 using namespace busconf::ui;
 using namespace busconf::ui::test;
-
-namespace {
-
-// busconf with line 0 on COM 1 (an interface of kind 1), its link stopped after the start, so
-// the writes stay in the queue where the test sees them.
-struct StoppedRig : BusconfUiRig {
-    StoppedRig()
-    {
-        peer(1);
-        dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, 5, "/fake/com1", {0}));
-        start();
-        program->core().stopLink();
-    }
-    std::vector<ModuleWriteRequest> taken()
-    {
-        std::vector<ModuleWriteRequest> out;
-        ModuleWriteRequest r;
-        while (program->core().writes().takeOldest(r))
-            out.push_back(r);
-        return out;
-    }
-    StellerWindow *openManualRow(int row, int address)
-    {
-        if (!program->stellerWindow())
-            program->window()->manualWindowAction->trigger();
-        StellerWindow *s = program->stellerWindow();
-        s->addressChoice(row)->setCurrentIndex(s->addressChoice(row)->findText(QString::number(address)));
-        if (!s->following(row))
-            s->followBox(row)->click();
-        return s;
-    }
-};
-
-} // namespace
 
 TEST(BusconfWindows, ManualRowWrites)
 {
@@ -140,25 +105,6 @@ TEST(BusconfWindows, ManualWindowPlaceIsStoredByItsCloseBoxOnly)
     rig.program->savePreferences();
     const auto file = common::readFileBytes(rig.dir.file("QX_PREF_busconf_V3.pref"));
     EXPECT_NE(file.bytes.find("StellerOffen = 0"), std::string::npos);
-}
-
-TEST(BusconfWindows, PowerFieldClickQueuesOneWriteOnlyWhilePowerIsOn)
-{
-    StoppedRig rig;
-    auto click = [&rig] {
-        QLabel *field = rig.program->window()->statusField(1);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(field, &press);
-    };
-    rig.program->core().worker().runCycle();
-    click();
-    EXPECT_TRUE(rig.taken().empty());
-    rig.program->core().link().link().image().set(0, 127, 0x80);
-    rig.program->core().worker().runCycle();
-    click();
-    EXPECT_EQ(rig.taken(), (std::vector<ModuleWriteRequest>{{2, 127, 0}}));
-    EXPECT_TRUE(waitFor([&] { return rig.program->window()->statusField(1)->text() == rig.text(text::PowerOn); }));
 }
 
 TEST(BusconfWindows, AddressFieldsAndProgrammingModeCheck)

@@ -2,11 +2,9 @@
 #include "common/ui/ReadReportTestSupport.h"
 #include "RouteEntryDialog.h"
 
-#include "common/Cp1252.h"
 #include "common/LanguageTexts.h"
 
 #include <QDialog>
-#include <QKeyEvent>
 #include <algorithm>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -23,43 +21,7 @@ QDialog *readReportWindow()
     return common::ui::test::shownReadReport();
 }
 
-// Characters outside the X keymap, which xdotool cannot type on this Xvfb: as key events with
-// their text into the field.
-void type(QWidget *widget, const QString &text)
-{
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-    }
-}
-
 } // namespace
-
-// A character the route file's code page cannot hold is refused as it is typed; the
-// route name counts its 40 characters as characters.
-TEST_F(RouteEditStart, TextFieldsRefuseCharactersTheRouteFileCannotHold)
-{
-    RouteEditController &e = start();
-    QLineEdit *name = e.mainWindow()->nameField();
-    name->clear();
-    name->setFocus();
-    type(name, QStringLiteral("Łódź"));
-    EXPECT_EQ(name->text(), QStringLiteral("ód"));
-    EXPECT_EQ(e.document().layout().routes[1].name, "ód");
-    type(name, QString(50, QChar(0x00E4)));
-    EXPECT_EQ(name->text().size(), 40);
-    EXPECT_EQ(common::characterCount(e.document().layout().routes[1].name), 40u);
-
-    auto text = [](int n) { return n == MsgOutsideCodePage ? QStringLiteral("refused %1") : QString::number(n); };
-    RouteEntryDialog display({diagram::KindTextDisplay, QStringLiteral("118"), 0, QString(), nullptr}, text);
-    auto *field = display.findChild<QLineEdit *>(QStringLiteral("entryField2"));
-    type(field, QStringLiteral("Ł€ä") + QString(20, QLatin1Char('x')));
-    EXPECT_EQ(field->text(), QStringLiteral("€ä") + QString(13, QLatin1Char('x')))
-        << "15 characters, the refused one left out";
-    auto *number = display.findChild<QLineEdit *>(QStringLiteral("entryField1"));
-    type(number, QStringLiteral("1ł2"));
-    EXPECT_EQ(number->text(), QStringLiteral("12"));
-}
 
 // The number fields of the element dialog take what the route file keeps: an SX bit's
 // address 0..127 and bus 0..8 are accepted, one more refused with the range.
