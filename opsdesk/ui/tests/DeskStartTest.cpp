@@ -12,8 +12,6 @@
 #include <QMessageBox>
 #include <QImage>
 #include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -40,14 +38,6 @@ std::string readAll(const fs::path &p)
 using test::waitFor;
 using test::waitForWorkerState;
 using test::whilePaused;
-
-void leftClick(QWidget *w)
-{
-    const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
 
 // The desk on a fresh copy of the demo data folder, without hardware (COM 1 points at a
 // device that does not exist).
@@ -224,39 +214,6 @@ TEST_F(DeskStartTest, OperatingStateSurvivesARestart)
     // Turnout 1 of the demo is bus line 1, address 12, bit 1: the bus bytes come back.
     EXPECT_EQ(desk->core().link().image().get(1, 12) & 0x01, 0x01);
     EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().turnouts[1].shownPosition; }), 1);
-}
-
-// A left click on a status field opens its menu; the log field only shows the time anew.
-TEST_F(DeskStartTest, StatusFieldClicksOpenTheirMenus)
-{
-    ASSERT_TRUE(desk->start());
-    struct Case {
-        int field;
-        QString firstItem;
-    };
-    const Case cases[] = {{0, QStringLiteral("Seite 01")},
-                          {2, QStringLiteral("Blinkt: Fahrstraßen-Start gewählt")},
-                          {4, QStringLiteral("Datum und Uhrzeit des Rechners")}};
-    for (const Case &c : cases) {
-        QStringList shown;
-        QTimer::singleShot(50, [&shown] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible()) {
-                    for (QAction *a : menu->actions())
-                        shown << a->text();
-                    menu->close();
-                }
-        });
-        leftClick(desk->mainWindow()->statusField(c.field));
-        ASSERT_FALSE(shown.isEmpty()) << c.field;
-        EXPECT_EQ(shown.first(), c.firstItem) << c.field;
-    }
-    QLabel *log = desk->mainWindow()->statusField(5);
-    desk->core().PostLogText("something");
-    ASSERT_TRUE(waitFor([&] { return log->text().contains(QStringLiteral("something")); }));
-    leftClick(log);
-    EXPECT_TRUE(waitFor([&] { return !log->text().contains(QStringLiteral("something")); }));
-    EXPECT_FALSE(log->text().trimmed().isEmpty());   // the time
 }
 
 TEST_F(DeskStartTest, PageItemsScrollToTheirPageAndOthersChangeNothing)
@@ -475,59 +432,6 @@ TEST_F(DeskStartTest, SkippedRecordsOfAnOpenedDiagramAreLoggedInTheDesksLanguage
             return lines.find(name + c.line2) != std::string::npos && lines.find(name + c.line3) != std::string::npos;
         }, 30000)) << logWindowLines();
     }
-}
-
-TEST_F(DeskStartTest, ACancelledOrRefusedOpenKeepsTheLayoutAndWhereItsStateGoes)
-{
-    const fs::path other = folder / "Other.txt";
-    std::ofstream(other, std::ios::binary) << "not a diagram\r\n";
-    ASSERT_TRUE(desk->start());
-    const std::string path = desk->core().diagramPath;
-    const QString title = desk->mainWindow()->windowTitle();
-    ASSERT_FALSE(path.empty());
-    auto stateFiles = [&](const std::string &prefix) {
-        int n = 0;
-        for (const auto &e : fs::directory_iterator(folder)) {
-            const std::string name = e.path().filename().string();
-            n += name.rfind(prefix, 0) == 0 && e.path().extension() == ".dat";
-        }
-        return n;
-    };
-    for (bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "cancelled" : "refused");
-        for (const auto &e : fs::directory_iterator(folder))
-            if (e.path().filename().string().rfind("Demo_", 0) == 0 && e.path().extension() == ".dat")
-                fs::remove(e.path());
-        bool asked = false;
-        common::ui::test::whenShown<QFileDialog>([&](QFileDialog *d) {
-            asked = true;
-            if (cancel) {
-                d->reject();
-                return;
-            }
-            d->selectFile(QString::fromStdString(other.string()));
-            static_cast<QDialog *>(d)->accept();
-        });
-        bool warned = false;
-        if (!cancel)
-            common::ui::test::whenShown<QMessageBox>([&](QMessageBox *m) {
-                warned = true;
-                m->accept();
-            });
-        desk->HandleMenuCommand(3);
-        EXPECT_TRUE(asked);
-        EXPECT_EQ(warned, !cancel);
-        EXPECT_EQ(desk->core().diagramPath, path);
-        EXPECT_EQ(desk->mainWindow()->windowTitle(), title);
-        EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().diagramLoaded; }), 1);
-        test::typeKey(desk->mainWindow(), Qt::Key_S, Qt::ControlModifier);
-        EXPECT_GT(stateFiles("Demo_"), 0);
-        EXPECT_EQ(stateFiles("Other_"), 0);
-    }
-    fs::remove(folder / "Demo_BlS.dat");
-    desk->ExitDesk(3);
-    EXPECT_GT(stateFiles("Demo_"), 0);
-    EXPECT_EQ(stateFiles("Other_"), 0);
 }
 
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)

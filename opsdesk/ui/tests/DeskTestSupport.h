@@ -1,10 +1,11 @@
 #pragma once
 
-// What the desk's offscreen tests share: a fresh copy of the demo data folder as the
+// What the desk's tests share, offscreen and on xcb: a fresh copy of the demo data folder as the
 // working folder, a desk on it that does not start the main menu at the end, and waiting
 // in the event loop.
 #include "DeskController.h"
 
+#include "common/ui/Pictures.h"
 #include "common/ui/QtTestSupport.h"
 
 #include "diagram/HitGrid.h"
@@ -34,31 +35,9 @@
 #include <type_traits>
 #include <unistd.h>
 
-// Qt's own hook that lets a key go through the application's shortcuts, as a key typed
-// on the keyboard does (the same one Qt's test library uses).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString &text, bool autorep, ushort count);
-
 namespace opsdesk::test {
 
 using common::ui::test::waitFor;
-
-// A key typed in the window: its shortcut when one takes it, else a key press and release.
-inline void typeKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                    const QString &text = {})
-{
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    QWidget *target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
-                          ? QApplication::focusWidget()
-                          : window;
-    if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, false, 1))
-        return;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &release);
-}
 
 class DemoFolderTest : public ::testing::Test {
 protected:
@@ -209,6 +188,56 @@ protected:
     }
 
     common::ui::test::ChildProcess sim{"quit\n"};
+};
+
+// The desk on the simulated command station, answering on COM 1, and its throttle windows.
+class ThrottleDeskTest : public SimulatorDeskTest {
+protected:
+    void startDesk()
+    {
+        startSimulator({});
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
+    }
+    // Opens throttle n from the menu and gives it a loco as a click in the loco list does.
+    ThrottleWindow *throttleWith(const QString &loco)
+    {
+        desk->HandleMenuCommand(6);
+        EXPECT_TRUE(desk->throttles().takeLoco(loco));
+        for (int n = 1; n <= 2; ++n)
+            if (ThrottleWindow *w = desk->throttles().window(n); w && w->locoField() == loco)
+                return w;
+        return nullptr;
+    }
+};
+
+// A desk whose shipped files lack one: the user is told, in place of nothing happening.
+class DeskMissingFileTest : public DemoFolderTest {
+protected:
+    void TearDown() override
+    {
+        DemoFolderTest::TearDown();
+        // The pictures are looked up in the shipped resources again, not in the removed copy.
+        platform::DataFolder shipped(folder.string());
+        shipped.setResourcePath(KV_RESOURCE_DIR);
+        common::ui::setPictureFolder(shipped);
+    }
+    // A desk on resources without the file or folder; its messages are recorded.
+    void makeDeskWithout(const std::string &name)
+    {
+        namespace fs = std::filesystem;
+        const fs::path resources = folder / "resources";
+        fs::copy(KV_RESOURCE_DIR, resources, fs::copy_options::recursive);
+        fs::remove_all(resources / name);
+        platform::DataFolder data(folder.string());
+        data.setResourcePath(resources.string());
+        DeskController::Options options;
+        options.startHubMenu = false;
+        desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
+        desk->settingsHost().showMessage = [this](const QString &t, const QString &x) { messages << t + ": " + x; };
+    }
+    QStringList messages;
 };
 
 } // namespace opsdesk::test

@@ -8,7 +8,6 @@
 #include "opsdesk/ThrottleGauge.h"
 
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -20,27 +19,10 @@ using test::waitFor;
 using test::waitForWorkerState;
 using test::whilePaused;
 
-class DeskThrottlesTest : public test::SimulatorDeskTest {
+class DeskThrottlesTest : public test::ThrottleDeskTest {
 protected:
-    void startDesk()
-    {
-        startSimulator({});
-        makeDesk();
-        ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
-    }
     int image(int line, int address) { return desk->core().link().image().get(line, address); }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
-    // Opens throttle n from the menu and gives it a loco as a click in the loco list does.
-    ThrottleWindow *throttleWith(const QString &loco)
-    {
-        desk->HandleMenuCommand(6);
-        EXPECT_TRUE(desk->throttles().takeLoco(loco));
-        for (int n = 1; n <= 2; ++n)
-            if (ThrottleWindow *w = desk->throttles().window(n); w && w->locoField() == loco)
-                return w;
-        return nullptr;
-    }
     // The slot speed byte of the slot a throttle holds (read with the worker paused).
     int slotSpeed(int slot)
     {
@@ -229,18 +211,6 @@ TEST_F(DeskThrottlesTest, BothThrottlesOpenAgainWithTheirLocosAtTheNextStart)
     desk->throttles().window(2)->close();
     EXPECT_EQ(desk->throttles().window(2), nullptr);
     EXPECT_EQ(desk->core().deskPrefs().regMask & 4, 0);
-}
-
-TEST_F(DeskThrottlesTest, RightClickChoosesTheLocoForTheRouteSelection)
-{
-    startDesk();
-    ThrottleWindow *w = throttleWith(QStringLiteral("E 94"));
-    ASSERT_NE(w, nullptr);
-    const QPoint at(10, 76);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().routeByMouse().chosenLoco() == "E 94"; }, 30000));
 }
 
 TEST_F(DeskThrottlesTest, ArrangingPlacesTheOpenWindowsFromTheLeft)
