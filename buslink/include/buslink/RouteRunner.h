@@ -197,7 +197,6 @@ private:
     int m_triggerCursor = 0;
     int8_t m_stepCounter = 0;
     std::vector<TimedBlockRelease> m_timed;
-    // Per route: the blocks it gave back behind its train since its check passed.
     // Per route: released by the global reset (frees whatever it names, whoever holds it).
     std::array<bool, diagram::RouteEntries> m_globalReset {};
     // Per route: its request came from the operator, the timetable or a network client, who
