@@ -18,17 +18,9 @@ namespace {
 using test::waitFor;
 using test::waitForWorkerState;
 
-class DeskKeysTest : public test::DemoFolderTest {
+class DeskKeysTest : public test::StartedDeskTest {
 protected:
-    void SetUp() override
-    {
-        DemoFolderTest::SetUp();
-        makeDesk();
-        ASSERT_TRUE(desk->start());
-        window = desk->mainWindow();
-    }
     QString pageText() { return window->statusField(0)->text(); }
-    DeskMainWindow *window = nullptr;
 };
 
 // The switching batches ask first, while the timetable runs, whether they may run at all;

@@ -44,19 +44,15 @@ bool typeInto(QWidget *window, const QString &keys)
     return showFocused(*window) && pressKeys(keys) && settle();
 }
 
-class DeskKeysXcbTest : public test::DemoFolderTest {
+class DeskKeysXcbTest : public test::StartedDeskTest {
 protected:
     void SetUp() override
     {
-        DemoFolderTest::SetUp();
-        makeDesk();
-        ASSERT_TRUE(desk->start());
-        window = desk->mainWindow();
+        StartedDeskTest::SetUp();
         ASSERT_TRUE(showFocused(*window));
     }
     bool type(const QString &keys) { return typeInto(window, keys); }
     QString pageText() { return window->statusField(0)->text(); }
-    DeskMainWindow *window = nullptr;
 };
 
 // Ctrl+0..9, Alt+0..9 and Shift+1..5 choose the pages 20, 11..19, 10, 1..9 and 21..25: each

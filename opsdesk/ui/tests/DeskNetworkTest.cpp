@@ -3,12 +3,8 @@
 #include "DeskTestSupport.h"
 
 #include "../../tests/NetTestSupport.h"
-#include "common/GeneralPreferences.h"
 
 #include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <QPushButton>
@@ -29,33 +25,13 @@ using test::waitForWorkerState;
 using test::whilePaused;
 using namespace nettest;
 
-// A port nobody listens on (the kernel's choice, given back at once).
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 class DeskNetworkTest : public test::SimulatorDeskTest {
 protected:
-    // The demo's preferences with the server on port and client "Stellwerk" permitted.
+    // The demo's preferences with the server on serverPort and client "Stellwerk" permitted.
     void configure(int serverPort)
     {
         port = serverPort;
-        const std::string path = (folder / std::string(common::kGeneralPreferencesFileName)).string();
-        common::GeneralPreferences gp;
-        const common::ScreenRect screen{0, 0, 1920, 1080};
-        ASSERT_TRUE(common::LoadGeneralPreferences(gp, path, screen));
-        gp.serverPort = serverPort;
-        gp.permittedClients[0] = {1, "Stellwerk"};
-        ASSERT_TRUE(common::SaveGeneralPreferences(gp, path, screen).ok);
+        serveOn(serverPort);
     }
     // The desk with the simulator; factory, when given, makes its serial ports.
     void startDesk(buslink::BusLink::PortFactory factory = {})
@@ -458,51 +434,6 @@ TEST_F(DeskReopenStopTest, AStopDuringThePortsReopeningWaitsForNothing)
         desk->ExitDesk(3);
         desk.reset();
         sim.stop();
-    }
-}
-
-// The network field's pop-up tells whether the server runs, on which host and port.
-TEST_F(DeskNetworkTest, TheStatusPopUpShowsTheServersState)
-{
-    for (bool running : {true, false}) {
-        SCOPED_TRACE(running);
-        const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (!running) {
-            ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-            ASSERT_EQ(::listen(taken, 1), 0);
-            socklen_t len = sizeof addr;
-            ::getsockname(taken, reinterpret_cast<sockaddr *>(&addr), &len);
-        }
-        configure(running ? freePort() : ntohs(addr.sin_port));
-        desk.reset();
-        makeDesk();
-        ASSERT_TRUE(desk->start());
-        ASSERT_EQ(desk->core().netServer().running(), running);
-        char host[256] = {};
-        ::gethostname(host, sizeof host - 1);
-        QStringList shown;
-        QTimer::singleShot(50, [&shown] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible()) {
-                    for (QAction *a : menu->actions())
-                        shown << a->text();
-                    menu->close();
-                }
-        });
-        QWidget *field = desk->mainWindow()->statusField(1);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), field->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(field, &press);
-        const QString expected = running ? QStringLiteral("Netzwerk-Server läuft auf %1, Port %2")
-                                               .arg(QString::fromLocal8Bit(host))
-                                               .arg(port)
-                                         : QStringLiteral("Netzwerk-Server aus");
-        EXPECT_EQ(shown, QStringList{expected});
-        desk->ExitDesk(3);
-        ::close(taken);
     }
 }
 

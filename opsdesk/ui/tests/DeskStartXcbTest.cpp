@@ -2,6 +2,8 @@
 // that did not happen, on the X server's mouse and keyboard.
 #include "DeskTestSupport.h"
 
+#include "../../tests/NetTestSupport.h"
+
 #include "common/ui/RealInput.h"
 
 #include <QAction>
@@ -15,6 +17,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace opsdesk {
 namespace {
 
@@ -27,14 +33,12 @@ using common::ui::test::whenShown;
 using test::waitFor;
 using test::whilePaused;
 
-class DeskStartXcbTest : public test::DemoFolderTest {
+class DeskStartXcbTest : public test::StartedDeskTest {
 protected:
     void SetUp() override
     {
-        DemoFolderTest::SetUp();
-        makeDesk();
-        ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(showFocused(*desk->mainWindow()));
+        StartedDeskTest::SetUp();
+        ASSERT_TRUE(showFocused(*window));
     }
 };
 
@@ -65,6 +69,50 @@ TEST_F(DeskStartXcbTest, StatusFieldClicksOpenTheirMenus)
     ASSERT_TRUE(clickAt(log, QPoint(2, 2)));
     EXPECT_TRUE(waitFor([&] { return !log->text().contains(QStringLiteral("something")); }));
     EXPECT_FALSE(log->text().trimmed().isEmpty());   // the time
+}
+
+// The desk on preferences that name a server port, started by the test.
+using DeskServerFieldXcbTest = test::DemoFolderTest;
+// The network field's pop-up tells whether the server runs, on which host and port.
+TEST_F(DeskServerFieldXcbTest, ThePopUpShowsTheServersState)
+{
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (!running) {
+            ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+            ASSERT_EQ(::listen(taken, 1), 0);
+            socklen_t len = sizeof addr;
+            ::getsockname(taken, reinterpret_cast<sockaddr *>(&addr), &len);
+        }
+        const int port = running ? nettest::freePort() : ntohs(addr.sin_port);
+        serveOn(port);
+        desk.reset();
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        ASSERT_EQ(desk->core().netServer().running(), running);
+        ASSERT_TRUE(showFocused(*desk->mainWindow()));
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        QStringList shown;
+        whenShown<QMenu>([&shown](QMenu *menu) {
+            for (QAction *a : menu->actions())
+                shown << a->text();
+            menu->close();
+        });
+        ASSERT_TRUE(clickAt(desk->mainWindow()->statusField(1), QPoint(2, 2)));
+        ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+        const QString expected = running ? QStringLiteral("Netzwerk-Server läuft auf %1, Port %2")
+                                               .arg(QString::fromLocal8Bit(host))
+                                               .arg(port)
+                                         : QStringLiteral("Netzwerk-Server aus");
+        EXPECT_EQ(shown, QStringList{expected});
+        desk->ExitDesk(3);
+        ::close(taken);
+    }
 }
 
 TEST_F(DeskStartXcbTest, ACancelledOrRefusedOpenKeepsTheLayoutAndWhereItsStateGoes)

@@ -24,14 +24,12 @@ using common::ui::test::pressKeys;
 using common::ui::test::showFocused;
 using test::waitFor;
 
-class DeskStopKeyXcbTest : public test::DemoFolderTest {
+class DeskStopKeyXcbTest : public test::StartedDeskTest {
 protected:
     void SetUp() override
     {
-        DemoFolderTest::SetUp();
-        makeDesk();
-        ASSERT_TRUE(desk->start());
-        ASSERT_TRUE(showFocused(*desk->mainWindow()));
+        StartedDeskTest::SetUp();
+        ASSERT_TRUE(showFocused(*window));
         desk->actions().action(5)->setChecked(true);
         desk->HandleMenuCommand(5);
         ASSERT_TRUE(waitFor([&] { return powerByte() == 128; }));

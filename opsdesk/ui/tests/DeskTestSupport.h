@@ -5,6 +5,7 @@
 // in the event loop.
 #include "DeskController.h"
 
+#include "common/GeneralPreferences.h"
 #include "common/ui/Pictures.h"
 #include "common/ui/QtTestSupport.h"
 
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSlider>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -68,6 +68,19 @@ protected:
         desk = std::make_unique<DeskController>(data, platform::SystemClock::instance(), options);
     }
 
+    // The folder's preferences with the network server on port and client "Stellwerk"
+    // permitted.
+    void serveOn(int port)
+    {
+        const std::string path = (folder / std::string(common::kGeneralPreferencesFileName)).string();
+        common::GeneralPreferences gp;
+        const common::ScreenRect screen{0, 0, 1920, 1080};
+        ASSERT_TRUE(common::LoadGeneralPreferences(gp, path, screen));
+        gp.serverPort = port;
+        gp.permittedClients[0] = {1, "Stellwerk"};
+        ASSERT_TRUE(common::SaveGeneralPreferences(gp, path, screen).ok);
+    }
+
     // The centre of the first 5-pixel cell whose hit test names this kind (and number,
     // when above 0); {-1, -1} when none.
     std::pair<int, int> pixelOf(int kind, int number, int *found = nullptr)
@@ -96,6 +109,19 @@ protected:
 
     std::filesystem::path folder, oldCwd;
     std::unique_ptr<DeskController> desk;
+};
+
+// The demo folder with a started desk on it.
+class StartedDeskTest : public DemoFolderTest {
+protected:
+    void SetUp() override
+    {
+        DemoFolderTest::SetUp();
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        window = desk->mainWindow();
+    }
+    DeskMainWindow *window = nullptr;
 };
 
 // Answers every message box that shows while it lives: records its text and presses the

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPointer>
 #include <algorithm>
 #include <fstream>
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 using namespace schededit;

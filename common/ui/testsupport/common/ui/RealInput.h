@@ -27,6 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace common::ui::test {
 
 // Runs xdotool with the arguments; false (and a test failure) when it fails.
@@ -165,6 +170,38 @@ inline bool settle()
     const bool handled = pressKeys(QStringLiteral("shift")) && waitFor([&] { return shift.seen; });
     QApplication::instance()->removeEventFilter(&shift);
     return handled;
+}
+
+// Asks the window to close as a window manager does when its close box is clicked: a
+// WM_DELETE_WINDOW message through the X server, from a connection of its own. Returns once the
+// program has handled it.
+inline bool askToClose(QWidget &window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        ADD_FAILURE() << "no connection to the X server";
+        return false;
+    }
+    auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(window.window()->winId());
+    e.type = atom("WM_PROTOCOLS");
+    e.data.data32[0] = atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&e));
+    // A round trip: the server has passed the message on before the connection goes.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return settle();
 }
 
 namespace detail {
