@@ -21,8 +21,21 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Qt's own libraries are not instrumented; their few leaks at exit are not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 
-# Every test under the sanitizers. The benchmarks are built in the optimized tree below.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF
+# A fresh build tree has no timings for ctest to start the longest tests first by: it gets the
+# longest ones from scripts/test-costs.txt.
+seed_costs() {
+  local file="$1/Testing/Temporary/CTestCostData.txt"
+  if [ ! -f "$file" ]; then
+    mkdir -p "$(dirname "$file")"
+    grep -v '^#' scripts/test-costs.txt | awk 'NF == 2 { print $1, 1, $2 }' > "$file"
+  fi
+}
+
+# Every test under the sanitizers. The benchmarks are built in the optimized tree below. Its
+# executables are not position-independent: the loader then has no millions of relocations of
+# the instrumented code to apply at each of the thousands of test starts.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF \
+  -DCMAKE_EXE_LINKER_FLAGS=-no-pie
 cmake --build "$BUILD_DIR" -j "$JOBS"
 phase "sanitized build"
 
@@ -59,6 +72,7 @@ fi
 
 # The optimized and fuzz trees build beside these tests, so the longest sanitized tests (the
 # randomized interlocking run, the reader corpora: one to two minutes alone) get room to finish.
+seed_costs "$BUILD_DIR"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 phase "sanitized tests"
 
@@ -68,14 +82,11 @@ if ! wait "$OPT_BUILD"; then
   exit 1
 fi
 phase "optimized build (beside the sanitized tests)"
-(
-  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
-  ctest --test-dir "$OPT_DIR" --output-on-failure -j "$JOBS" --timeout 300 -E '_NOT_BUILT$'
-)
-phase "optimized tests"
 
 # Each reader's fuzz target briefly on its seed corpus (a regression check: the same inputs
-# every time), where clang is installed. scripts/fuzz.sh runs them for longer by hand.
+# every time), where clang is installed, beside the optimized tests (which mostly wait for the
+# simulator). scripts/fuzz.sh runs them for longer by hand.
+FUZZ_RUN=""
 if [ -n "$FUZZ_BUILD" ]; then
   if ! wait "$FUZZ_BUILD"; then
     cat "$LOGS/fuzz.log"
@@ -83,10 +94,31 @@ if [ -n "$FUZZ_BUILD" ]; then
     exit 1
   fi
   phase "fuzz build (beside the tests)"
-  BUILD_DIR="$FUZZ_DIR" JOBS="$JOBS" RUNS="${FUZZ_RUNS:-3000}" scripts/fuzz.sh 30
-  phase "fuzz replay"
+  # Half the cores, and time enough that every target gets its inputs beside the tests.
+  BUILD_DIR="$FUZZ_DIR" JOBS="$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))" RUNS="${FUZZ_RUNS:-3000}" scripts/fuzz.sh 120 \
+    > "$LOGS/fuzz-run.log" 2>&1 &
+  FUZZ_RUN=$!
+  BACKGROUND+=($!)
 else
   echo "clang++ is not installed: the fuzz targets are not run."
+fi
+
+seed_costs "$OPT_DIR"
+(
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+  ctest --test-dir "$OPT_DIR" --output-on-failure -j "$JOBS" --timeout 300 -E '_NOT_BUILT$'
+)
+phase "optimized tests"
+
+if [ -n "$FUZZ_RUN" ]; then
+  FUZZ_STATUS=0
+  wait "$FUZZ_RUN" || FUZZ_STATUS=$?
+  cat "$LOGS/fuzz-run.log"
+  if [ "$FUZZ_STATUS" -ne 0 ]; then
+    echo "The fuzz replay found a fault (exit $FUZZ_STATUS)." >&2
+    exit 1
+  fi
+  phase "fuzz replay"
 fi
 
 # The configuration scripts/run.sh builds (no tests, no benchmarks) must configure as well.
