@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation xvfb xauth poppler-utils xdotool x11-apps x11-xkb-utils libxcb1-dev ccache procps
+  fonts-liberation xvfb xauth poppler-utils xdotool x11-apps x11-xkb-utils libxcb1-dev ccache lld procps
 )
 
 missing=()

@@ -31,94 +31,92 @@ seed_costs() {
   fi
 }
 
+# lld links the large test executables several times faster than the default linker.
+LINKER=()
+if command -v ld.lld > /dev/null; then
+  LINKER=(-fuse-ld=lld)
+fi
+
 # Every test under the sanitizers. The benchmarks are built in the optimized tree below. Its
 # executables are not position-independent: the loader then has no millions of relocations of
 # the instrumented code to apply at each of the thousands of test starts.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF \
-  -DCMAKE_EXE_LINKER_FLAGS=-no-pie
+  -DCMAKE_EXE_LINKER_FLAGS="-no-pie ${LINKER[*]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 phase "sanitized build"
 
-# The optimized build users run (Release, as scripts/run.sh builds it), and the fuzz targets (clang), are built while the sanitized
-# tests run: those tests mostly wait for the simulator and the clock, and are written to pass
-# on a loaded machine. In the optimized tree only the benchmarks and the tests that drive the
-# programs against the simulator are built; ctest lists the others as not built.
+# While the sanitized tests run, the optimized build users run (Release, as scripts/run.sh
+# builds it) and the fuzz targets (clang) are built, and each is run as soon as it is built:
+# the optimized tests that drive the programs against the simulator (they mostly wait for it),
+# and each reader's fuzz target briefly on its seed corpus (a regression check: the same inputs
+# every time; scripts/fuzz.sh runs them for longer by hand). The tests are written to pass on
+# a loaded machine. In the optimized tree only the benchmarks and the test executables with
+# tests against the simulator are built; ctest lists the others as not built.
 OPT_DIR="$BUILD_DIR-opt"
 FUZZ_DIR="$BUILD_DIR-fuzz"
 LOGS="$(mktemp -d)"
 BACKGROUND=()
-# A background build is a subshell with ninja and the compilers under it: all of them end with
-# the script.
+# A background job is a subshell with ninja, the compilers or the tests under it: all of them
+# end with the script.
 killtree() { local c; for c in $(pgrep -P "$1"); do killtree "$c"; done; kill "$1" 2> /dev/null || true; }
 trap 'for p in "${BACKGROUND[@]}"; do killtree "$p"; done; rm -rf "$LOGS"' EXIT
+HALF=$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))
 (
-  cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON &&
-    nice -n 5 cmake --build "$OPT_DIR" -j "$JOBS" --target kv_live_tests kv_benchmarks
-) > "$LOGS/opt.log" 2>&1 &
-BACKGROUND+=($!)
-OPT_BUILD=$!
-FUZZ_BUILD=""
-if command -v clang++ > /dev/null; then
-  (
-    if [ ! -f "$FUZZ_DIR/build.ninja" ]; then
-      CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKV_BUILD_FUZZ=ON -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF
-    fi &&
-      nice -n 5 cmake --build "$FUZZ_DIR" -j "$JOBS" --target kv_fuzzers
-  ) > "$LOGS/fuzz.log" 2>&1 &
-  BACKGROUND+=($!)
-  FUZZ_BUILD=$!
-fi
-
-# The optimized and fuzz trees build beside these tests, so the longest sanitized tests (the
-# randomized interlocking run, the reader corpora: one to two minutes alone) get room to finish.
-seed_costs "$BUILD_DIR"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
-phase "sanitized tests"
-
-if ! wait "$OPT_BUILD"; then
-  cat "$LOGS/opt.log"
-  echo "The optimized build failed." >&2
-  exit 1
-fi
-phase "optimized build (beside the sanitized tests)"
-
-# Each reader's fuzz target briefly on its seed corpus (a regression check: the same inputs
-# every time), where clang is installed, beside the optimized tests (which mostly wait for the
-# simulator). scripts/fuzz.sh runs them for longer by hand.
-FUZZ_RUN=""
-if [ -n "$FUZZ_BUILD" ]; then
-  if ! wait "$FUZZ_BUILD"; then
-    cat "$LOGS/fuzz.log"
-    echo "The fuzz targets did not build." >&2
+  set -e
+  cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
+    -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" > "$LOGS/opt-build.log" 2>&1
+  if ! nice -n 5 cmake --build "$OPT_DIR" -j "$JOBS" --target kv_live_tests kv_benchmarks >> "$LOGS/opt-build.log" 2>&1; then
+    cat "$LOGS/opt-build.log"
+    echo "The optimized build failed."
     exit 1
   fi
-  phase "fuzz build (beside the tests)"
-  # Half the cores, and time enough that every target gets its inputs beside the tests.
-  BUILD_DIR="$FUZZ_DIR" JOBS="$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))" RUNS="${FUZZ_RUNS:-3000}" scripts/fuzz.sh 120 \
-    > "$LOGS/fuzz-run.log" 2>&1 &
-  FUZZ_RUN=$!
+  echo "[test.sh] optimized build after ${SECONDS} s"
+  seed_costs "$OPT_DIR"
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+  ctest --test-dir "$OPT_DIR" --output-on-failure -j "$HALF" --timeout 300 -E '_NOT_BUILT$'
+  echo "[test.sh] optimized tests after ${SECONDS} s"
+) > "$LOGS/opt.log" 2>&1 &
+BACKGROUND+=($!)
+OPT_RUN=$!
+FUZZ_RUN=""
+if command -v clang++ > /dev/null; then
+  (
+    set -e
+    if [ ! -f "$FUZZ_DIR/build.ninja" ]; then
+      CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKV_BUILD_FUZZ=ON -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF > "$LOGS/fuzz-build.log" 2>&1
+    fi
+    if ! nice -n 5 cmake --build "$FUZZ_DIR" -j "$JOBS" --target kv_fuzzers >> "$LOGS/fuzz-build.log" 2>&1; then
+      cat "$LOGS/fuzz-build.log"
+      echo "The fuzz targets did not build."
+      exit 1
+    fi
+    echo "[test.sh] fuzz build after ${SECONDS} s"
+    # Half the cores, and time enough that every target gets all its inputs beside the tests.
+    BUILD_DIR="$FUZZ_DIR" JOBS="$HALF" RUNS="${FUZZ_RUNS:-3000}" scripts/fuzz.sh 120
+    echo "[test.sh] fuzz replay after ${SECONDS} s"
+  ) > "$LOGS/fuzz.log" 2>&1 &
   BACKGROUND+=($!)
+  FUZZ_RUN=$!
 else
   echo "clang++ is not installed: the fuzz targets are not run."
 fi
 
-seed_costs "$OPT_DIR"
-(
-  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
-  ctest --test-dir "$OPT_DIR" --output-on-failure -j "$JOBS" --timeout 300 -E '_NOT_BUILT$'
-)
-phase "optimized tests"
+seed_costs "$BUILD_DIR"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+phase "sanitized tests"
 
+# The background jobs' output, once each has ended; a failure in either fails the run.
+STATUS=0
+wait "$OPT_RUN" || STATUS=1
+cat "$LOGS/opt.log"
+[ "$STATUS" -eq 0 ] || { echo "The optimized build or its tests failed." >&2; exit 1; }
+phase "optimized build and tests (beside the sanitized tests)"
 if [ -n "$FUZZ_RUN" ]; then
-  FUZZ_STATUS=0
-  wait "$FUZZ_RUN" || FUZZ_STATUS=$?
-  cat "$LOGS/fuzz-run.log"
-  if [ "$FUZZ_STATUS" -ne 0 ]; then
-    echo "The fuzz replay found a fault (exit $FUZZ_STATUS)." >&2
-    exit 1
-  fi
-  phase "fuzz replay"
+  wait "$FUZZ_RUN" || STATUS=1
+  cat "$LOGS/fuzz.log"
+  [ "$STATUS" -eq 0 ] || { echo "The fuzz targets did not build, or their replay found a fault." >&2; exit 1; }
+  phase "fuzz build and replay (beside the tests)"
 fi
 
 # The configuration scripts/run.sh builds (no tests, no benchmarks) must configure as well.
