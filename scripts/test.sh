@@ -39,9 +39,10 @@ fi
 
 # Every test under the sanitizers. The benchmarks are built in the optimized tree below. Its
 # executables are not position-independent: the loader then has no millions of relocations of
-# the instrumented code to apply at each of the thousands of test starts.
+# the instrumented code to apply at each of the thousands of test starts. The test files are
+# compiled a few at a time (KV_UNITY_TESTS): that halves the work of building the tree anew.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF \
-  -DCMAKE_EXE_LINKER_FLAGS="-no-pie ${LINKER[*]}"
+  -DKV_UNITY_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS="-no-pie ${LINKER[*]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 phase "sanitized build"
 
@@ -64,7 +65,7 @@ HALF=$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))
 (
   set -e
   cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
-    -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" > "$LOGS/opt-build.log" 2>&1
+    -DKV_UNITY_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" > "$LOGS/opt-build.log" 2>&1
   if ! nice -n 5 cmake --build "$OPT_DIR" -j "$JOBS" --target kv_live_tests kv_benchmarks >> "$LOGS/opt-build.log" 2>&1; then
     cat "$LOGS/opt-build.log"
     echo "The optimized build failed."

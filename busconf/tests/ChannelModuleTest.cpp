@@ -8,6 +8,8 @@
 
 #include <random>
 
+namespace channel_module_test {
+
 using namespace busconf;
 using namespace busconf::channel_module;
 using namespace busconf::test;
@@ -312,3 +314,5 @@ TEST(ChannelModule, ProgrammingKeepsItsSpacingOnTheBusAndOtherWritesWait)
     EXPECT_EQ(written.back().address, 50);
     EXPECT_GE(written.back().at - written[written.size() - 2].at, 100);
 }
+
+} // namespace channel_module_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace slider_module_test {
+
 using namespace busconf;
 using namespace busconf::slider_module;
 using namespace busconf::test;
@@ -105,3 +107,5 @@ TEST(SliderModule, FileLinesKeepEveryValueThroughTwoRoundTrips)
             }
         }
 }
+
+} // namespace slider_module_test

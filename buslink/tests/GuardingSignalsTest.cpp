@@ -10,6 +10,8 @@
 
 #include <random>
 
+namespace guarding_signals_test {
+
 using namespace buslink;
 using namespace buslink::test;
 using namespace diagram;
@@ -232,3 +234,5 @@ TEST(GuardingSignals, RandomStepsKeepEverySignalOfAnOccupiedBlockAtStop)
     }
     EXPECT_GT(occupiedChecks, 300) << "block 1 with its two signals was occupied often enough";
 }
+
+} // namespace guarding_signals_test

@@ -9,6 +9,7 @@
 // the neighbours were told.
 
 #include "FakePort.h"
+#include "NetMessageRecord.h"
 
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
@@ -56,10 +57,6 @@ struct RecordingDrawer final : ObjectDrawer {
     bool drew(const std::string &call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 };
 
-struct NetMessage {
-    int type, byte1, byte2, value1, value2;
-    bool operator==(const NetMessage &) const = default;
-};
 
 struct RecordingDesk final : DeskServices {
     std::vector<std::string> log;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace signal_paths_test {
+
 using namespace buslink;
 using namespace buslink::test;
 using namespace diagram;
@@ -188,3 +190,5 @@ TEST(SignalAspectRule, InversionReversesTheBitsOfWhatTheTypeCanShow)
         }
     }
 }
+
+} // namespace signal_paths_test

@@ -3,6 +3,8 @@
 // A layout built in code, wired to the real evaluation of bus changes and the switching code,
 // with a fake bus that records every write and recording hosts.
 
+#include "NetMessageRecord.h"
+
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
 #include "buslink/LayoutOutputs.h"
@@ -65,10 +67,7 @@ public:
     std::vector<std::string> calls;
 };
 
-struct NetMessage {
-    int type, byte1, byte2, value1, value2;
-    bool operator==(const NetMessage &) const = default;
-};
+using buslink::test::NetMessage;
 
 class RecordingDesk final : public DeskServices
 {

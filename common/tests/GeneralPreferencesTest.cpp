@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace general_preferences_test {
+
 using namespace common;
 
 namespace
@@ -389,3 +391,5 @@ TEST(GeneralPreferences, ComDevicePathFollowsThePortMap)
     EXPECT_EQ(comDevicePath(p, 3, "/data"), "/dev/pts/7");
     EXPECT_EQ(comDevicePath(p, 12, "/data"), "/dev/ttyUSB11") << "ports beyond the map take the default";
 }
+
+} // namespace general_preferences_test

@@ -9,6 +9,8 @@
 #include <random>
 #include <unistd.h>
 
+namespace language_texts_test {
+
 using namespace common;
 namespace fs = std::filesystem;
 
@@ -258,3 +260,5 @@ TEST(LanguageFilesCorpus, TruncatedAndMutatedCopiesNeverCrash)
         feed(bytes);
     }
 }
+
+} // namespace language_texts_test

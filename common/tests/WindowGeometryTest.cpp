@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace window_geometry_test {
+
 using namespace common;
 
 namespace
@@ -203,3 +205,5 @@ TEST(WindowHandles, LookupFollowsTheKnownWindowsAndNeverFallsBackToTheMainWindow
     h.set(66, 5); // outside the table: ignored
     EXPECT_EQ(h.handle(66), 0u);
 }
+
+} // namespace window_geometry_test

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace desk_layout_switch_test {
+
 using namespace opsdesk;
 namespace fs = std::filesystem;
 
@@ -96,3 +98,5 @@ TEST_F(DeskLayoutSwitch, LocoConditionsOfTheRoutesGetTheirLocosAddresses)
                             [](const std::string &l) { return l.find("Nobody") != std::string::npos; }))
         << "the name not in the loco list is logged";
 }
+
+} // namespace desk_layout_switch_test

@@ -13,6 +13,8 @@
 #include <tuple>
 #include <unistd.h>
 
+namespace desk_network_test {
+
 using namespace opsdesk;
 using namespace opsdesk::nettest;
 
@@ -289,3 +291,5 @@ TEST_F(DeskNetworkCoreTest, TimetableAndAutomaticSignalsFromAClient)
 }
 
 } // namespace
+
+} // namespace desk_network_test

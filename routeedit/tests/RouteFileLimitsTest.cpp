@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace route_file_limits_test {
+
 using namespace routeedit;
 using namespace routeedit::test;
 namespace limits = diagram::routefile;
@@ -266,3 +268,5 @@ TEST(RouteFileLimits, DamagedLinesAreLoggedAndOpenSaveKeepsTheRest)
     EXPECT_EQ(layout.activationTriggers[0].key, 16);
     EXPECT_EQ(layout.routes[1].activationKeyMask, 1 << 15);
 }
+
+} // namespace route_file_limits_test

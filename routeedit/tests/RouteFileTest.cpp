@@ -11,6 +11,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace route_file_test {
+
 using namespace routeedit;
 using namespace routeedit::test;
 using diagram::RouteTimeUnit;
@@ -258,3 +260,5 @@ TEST(RouteFile, DeskAndRouteListReadWhatRouteeditWrote)
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(list[1].second, "002  Einfahrt Gleis 2 neu");
 }
+
+} // namespace route_file_test

@@ -1,5 +1,7 @@
 #include "SimFixture.h"
 
+namespace mc2004_peer_test {
+
 using namespace simulator;
 using namespace simulator::testing;
 
@@ -97,3 +99,5 @@ TEST(Mc2004Peer, GarbageAndCutMessagesAreSkipped)
     EXPECT_EQ(report, fullReport(f.layout(), 0));
     EXPECT_EQ(f.layout().value(0, 0x33 & 0x7F), 0) << "garbage wrote nothing";
 }
+
+} // namespace mc2004_peer_test

@@ -1,5 +1,7 @@
 #include "SimFixture.h"
 
+namespace slx852_peer_test {
+
 using namespace simulator;
 using namespace simulator::testing;
 
@@ -73,3 +75,5 @@ TEST(Slx852Peer, GarbageAndCutMessagesAreSkipped)
     EXPECT_EQ(f.layout().value(0, 20), 0) << "the cut write was dropped";
     EXPECT_GT(f.sim->peer().droppedBytes(), 0u);
 }
+
+} // namespace slx852_peer_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace block_dialog_apply_test {
+
 using namespace trackdraw;
 using namespace buslink;
 
@@ -230,3 +232,5 @@ TEST(BlockDialogApply, TemplatesFillTheirFields)
     EXPECT_EQ(fillTemplate("A@#B#C", {"1", "2"}), "A\n1B2C");
     EXPECT_EQ(fillTemplate("#x#", {"1"}), "1x");
 }
+
+} // namespace block_dialog_apply_test

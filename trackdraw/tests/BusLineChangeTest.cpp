@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bus_line_change_test {
+
 using namespace trackdraw;
 using namespace buslink;
 
@@ -176,3 +178,5 @@ TEST(BusLineChange, ConflictTextNamesBothElementsAndCutsLongLists)
     EXPECT_EQ(busLineConflictText(f.layout, text, 3, conflicts, 2),
               "Already on the target line:\nSection 3/S3 - 3:23:1 - LED 4/L4\nSection 3/S3 - 3:23:1 - LED 4/L4\nand 2 more");
 }
+
+} // namespace bus_line_change_test

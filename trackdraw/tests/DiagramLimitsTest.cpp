@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace diagram_limits_test {
+
 using namespace diagram;
 using diagram::test::bytesOf;
 using diagram::test::TempFolder;
@@ -275,3 +277,5 @@ TEST(DiagramLimits, ADiagramAtItsLimitsIsSavedAndReopenedByteIdentical)
     EXPECT_EQ(again.layout().turnouts[1].name, text(TextField::TurnoutName));
     EXPECT_EQ(again.layout().texts.at(0).text, nonAscii(60));
 }
+
+} // namespace diagram_limits_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace diagram_text_commands_test {
+
 using namespace trackdraw;
 
 namespace {
@@ -148,3 +150,5 @@ TEST_F(TextCommands, TheTextToolStartsWithOrWithoutAPickedText)
     EXPECT_EQ(host.settingsFrom, -2);
     EXPECT_EQ(host.toolStarted, 2);
 }
+
+} // namespace diagram_text_commands_test

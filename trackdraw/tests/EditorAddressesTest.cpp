@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace editor_addresses_test {
+
 using namespace trackdraw;
 using namespace buslink;
 
@@ -171,3 +173,5 @@ TEST(EditorAddresses, DetectorCandidatesAreTheSectionAddresses)
     EXPECT_EQ(list[0].address, 20);
     EXPECT_EQ(list[0].blocks, (std::vector<int>{3, 4}));
 }
+
+} // namespace editor_addresses_test

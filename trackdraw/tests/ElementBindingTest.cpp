@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace element_binding_test {
+
 using namespace trackdraw;
 using namespace buslink;
 
@@ -106,3 +108,5 @@ TEST(ElementBinding, UnboundEndsAddOrRemoveNothing)
     EXPECT_TRUE(f.rebind(5, {}, 5, {1, 50, 1}));
     EXPECT_TRUE(f.holds(5, 1, 50, 1));
 }
+
+} // namespace element_binding_test

@@ -6,6 +6,8 @@
 
 #include <deque>
 
+namespace free_graphics_test {
+
 using namespace trackdraw;
 using diagram::FreeGraphic;
 using diagram::test::bytesOf;
@@ -310,3 +312,5 @@ TEST(FreeGraphicRecords, SurviveSaveAndReopenByteForByte)
     EXPECT_EQ(bytesOf(dir.file("Again.bws")), first);
     EXPECT_NE(first.find("1238, 37, 128, 461, 1193046, 20, 0, -5,"), std::string::npos);
 }
+
+} // namespace free_graphics_test

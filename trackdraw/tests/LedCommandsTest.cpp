@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace led_commands_test {
+
 using namespace trackdraw;
 
 namespace {
@@ -280,3 +282,5 @@ TEST(LedCommands, DialogPickRepeatsAfterCancelAndEndsAfterOk)
     EXPECT_EQ(f.host->dialogs, (std::vector<std::pair<int, int>>{{3, ledCircleIndex(f.layout, 3, 2)},
                                                                   {5, ledCircleIndex(f.layout, 5, 1)}}));
 }
+
+} // namespace led_commands_test

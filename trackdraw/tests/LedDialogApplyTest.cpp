@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace led_dialog_apply_test {
+
 using namespace trackdraw;
 using namespace buslink;
 
@@ -160,3 +162,5 @@ TEST(LedDialogApply, EditInPlaceColoursTheClickedCircleAndMovesTheBit)
     EXPECT_FALSE(f.holds(KindLed, 3, 20, 3));
     EXPECT_TRUE(f.holds(KindLed, 3, 21, 4));
 }
+
+} // namespace led_dialog_apply_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace push_button_dialog_apply_test {
+
 using namespace trackdraw;
 using namespace buslink;
 
@@ -239,3 +241,5 @@ TEST(PushButtonDialogApply, ABarrierButtonShowsItsCrossingAndIsStoredAbove533)
     EXPECT_EQ(f.layout.crossingParts[0].extra1, 400);
     EXPECT_EQ(f.layout.crossingParts[0].extra2, 300);
 }
+
+} // namespace push_button_dialog_apply_test

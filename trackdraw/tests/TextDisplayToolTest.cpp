@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace text_display_tool_test {
+
 using namespace trackdraw;
 
 namespace {
@@ -298,3 +300,5 @@ TEST_F(Displays, TheRecordRoundTripsByteForByte)
     EXPECT_EQ(diagram::encodeTrackDiagram(*back), bytes);
     EXPECT_EQ(back->displays[5].partCount, 2);
 }
+
+} // namespace text_display_tool_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace track_drawing_test {
+
 using namespace trackdraw;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(TrackDrawing, ShiftBAttachesToTheFirstMatchingTrackEnd)
     EXPECT_EQ(asked, order);
     EXPECT_EQ(host.log, "pointer -5,-5;");
 }
+
+} // namespace track_drawing_test

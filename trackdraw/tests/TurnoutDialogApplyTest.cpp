@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace turnout_dialog_apply_test {
+
 using namespace trackdraw;
 using namespace buslink;
 
@@ -160,3 +162,5 @@ TEST(TurnoutDialogApply, RenumberingMovesPartsEntriesAndThePartnersLink)
 }
 
 } // namespace
+
+} // namespace turnout_dialog_apply_test

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace turntable_tool_test {
+
 using namespace trackdraw;
 using diagram::turntableButton;
 
@@ -298,3 +300,5 @@ TEST_F(Turntables, TheRecordRoundTripsByteForByte)
     EXPECT_EQ(diagram::encodeTrackDiagram(*back), bytes);
     EXPECT_EQ(back->buttons[512].partCount, 1);
 }
+
+} // namespace turntable_tool_test

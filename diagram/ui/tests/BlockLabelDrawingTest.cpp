@@ -84,7 +84,7 @@ TEST(BlockLabel, AFreeBlockShowsNoLocoText)
 
 // ---- direction arrows ----
 
-constexpr int32_t White = 0xFFFFFF, Green = 0x00FF00, Yellow = 0x00FFFF, Cyan = 0xFFFF00, Violet = 0xFF0099;
+constexpr int32_t Green = 0x00FF00, Yellow = 0x00FFFF, Cyan = 0xFFFF00, Violet = 0xFF0099;
 
 struct ArrowRig {
     Drawing d{300, 300};

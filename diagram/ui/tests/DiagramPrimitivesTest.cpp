@@ -18,8 +18,6 @@ QImage blankImage(int w = 120, int h = 120)
     return image;
 }
 
-constexpr int32_t White = 0xFFFFFF;
-
 TEST(DrawLine, OnePixelLineLeavesOutItsEndPoint)
 {
     struct Case {

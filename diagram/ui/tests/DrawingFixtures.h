@@ -41,6 +41,9 @@ private:
     int m_charWidth;
 };
 
+// White as a COLORREF.
+constexpr int32_t White = 0xFFFFFF;
+
 // The COLORREF of a pixel (red in the low byte), as the colour settings hold it.
 inline int32_t pixel(const QImage &image, int x, int y) { return toColourRef(image.pixelColor(x, y)); }
 

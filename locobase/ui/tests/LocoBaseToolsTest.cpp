@@ -22,6 +22,8 @@
 
 #include <filesystem>
 
+namespace loco_base_tools_test {
+
 using namespace locobase;
 using namespace locobase::ui;
 using common::ui::test::waitFor;
@@ -335,3 +337,5 @@ TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
     EXPECT_EQ(form().speedField(12)->text(), results->item(3, 2)->text());
     EXPECT_EQ(program->busLink().link().currentSlot(), kNoSlot);
 }
+
+} // namespace loco_base_tools_test

@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+namespace programming_panel_test {
+
 using namespace locobase;
 using namespace locobase::ui;
 using common::ui::test::waitFor;
@@ -219,3 +221,5 @@ TEST_F(ProgrammingPanelTest, TheSx2TableReadsTakesOverAndWritesTheFunctionMap)
 }
 
 } // namespace
+
+} // namespace programming_panel_test

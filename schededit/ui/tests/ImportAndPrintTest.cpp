@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+namespace import_and_print_test {
+
 using namespace schededit;
 using namespace schededit::test;
 
@@ -179,3 +181,5 @@ TEST(Print, ACancelledDialogOrAnEmptyTimetablePrintsNothing)
     empty.editor->HandleMenuCommand(cmd::Print);
     EXPECT_EQ(asked, 0);
 }
+
+} // namespace import_and_print_test

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace format_chain_test {
+
 using namespace buswatch;
 
 namespace {
@@ -59,3 +61,5 @@ TEST(FormatChain, StationThatDoesNotFollowEndsTheChainAfterOneSecond)
     EXPECT_GE(host.now - start, 1000);
     EXPECT_LT(host.now - start, 1100);
 }
+
+} // namespace format_chain_test

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace block_dialog_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 
@@ -116,3 +118,5 @@ TEST_F(Sections, LearningOnALineWithoutAnAnsweringPortIsRefused)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_FALSE(e.busLink().learning());
 }
+
+} // namespace block_dialog_test

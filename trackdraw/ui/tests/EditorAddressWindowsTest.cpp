@@ -18,6 +18,8 @@
 
 #include <csignal>
 
+namespace editor_address_windows_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 using common::ui::test::simulatorSays;
@@ -482,3 +484,5 @@ TEST_F(TurnoutLearning, TheTurnoutDialogLearnsLineAddressAndBitUntilCancelled)
     EXPECT_EQ(index.count(0, 44, 4), 1);
     EXPECT_EQ(index.count(oldLine, oldAddress, oldBit - 1), 0);
 }
+
+} // namespace editor_address_windows_test

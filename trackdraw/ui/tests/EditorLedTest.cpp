@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+namespace editor_led_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 using common::ui::test::simulatorSays;
@@ -325,3 +327,5 @@ TEST_F(Leds, AddressUsageRowHighlightsItsLed)
     Q_EMIT w->table()->rowClicked(section);
     EXPECT_TRUE(e.leds()->commands().highlighted().empty());
 }
+
+} // namespace editor_led_test

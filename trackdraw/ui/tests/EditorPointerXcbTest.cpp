@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCursor>
 
+namespace editor_pointer_xcb_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 namespace input = common::ui::test;
@@ -250,3 +252,5 @@ TEST_F(SheetPointers, ThePlacingToolsPutThePointerOnTheSheet)
         e.command(CmdSelectTool);
     }
 }
+
+} // namespace editor_pointer_xcb_test

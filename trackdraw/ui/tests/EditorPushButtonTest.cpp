@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+namespace editor_push_button_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 
@@ -358,3 +360,5 @@ TEST_F(PushButtons, AnotherToolDropsANewCrossingsBarNotYetGivenItsCrossing)
     ASSERT_EQ(layout.crossingParts.size(), 1u);
     EXPECT_EQ(layout.crossings[1].partCount, 1);
 }
+
+} // namespace editor_push_button_test

@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QScrollBar>
 
+namespace editor_sheet_input_xcb_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 using namespace common::ui::test;
@@ -269,3 +271,5 @@ TEST(TurntableDialogKeys, ReturnInTheAddressFieldIsOk)
     EXPECT_EQ(layout->turntables[1].address, 45);
     EXPECT_EQ(layout->buttons[512].partCount, 1);
 }
+
+} // namespace editor_sheet_input_xcb_test

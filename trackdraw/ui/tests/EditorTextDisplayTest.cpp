@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace editor_text_display_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 
@@ -138,3 +140,5 @@ TEST_F(SheetDisplays, ANewBoxGivenAnExistingNumberShowsAndKeepsThatDisplaysTexts
     EXPECT_EQ(layout.displays[42].text1, "Anzeig");
     EXPECT_EQ(layout.displays[42].text2, "Gleis 1");
 }
+
+} // namespace editor_text_display_test

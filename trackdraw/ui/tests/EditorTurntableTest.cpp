@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace editor_turntable_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 
@@ -129,3 +131,4 @@ TEST_F(SheetTurntables, ThePickedTurntableIsMovedWithTheArrowKeysSizingIt)
     EXPECT_TRUE(closeTo(sheetPixel(e, x + 100 - 35, y - 100), QColor(0x80, 0x80, 0x80))) << "drawn at its new place";
 }
 
+} // namespace editor_turntable_test

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <map>
 
+namespace signal_editor_test {
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 
@@ -588,3 +590,5 @@ TEST(SignalDrawing, EveryLampLitInItsColour)
             EXPECT_FALSE(has(colour)) << c.type << "/" << c.orientation << " " << colour.name().toStdString();
     }
 }
+
+} // namespace signal_editor_test
