@@ -421,8 +421,7 @@ TEST_F(DeskStartTest, SkippedRecordsOfAnOpenedDiagramAreLoggedInTheDesksLanguage
         SCOPED_TRACE(c.languageCommand);
         desk->HandleMenuCommand(c.languageCommand);
         common::ui::test::whenShown<QFileDialog>([&](QFileDialog *d) {
-            d->selectFile(QString::fromStdString(damaged.string()));
-            static_cast<QDialog *>(d)->accept();
+            common::ui::test::chooseFile(*d, QString::fromStdString(damaged.string()));
         });
         desk->HandleMenuCommand(3);
         ASSERT_EQ(desk->core().diagramPath, damaged.string());

@@ -25,6 +25,7 @@ namespace opsdesk {
 namespace {
 
 namespace fs = std::filesystem;
+using common::ui::test::chooseFile;
 using common::ui::test::clickAt;
 using common::ui::test::pressKeys;
 using common::ui::test::settle;
@@ -142,8 +143,7 @@ TEST_F(DeskStartXcbTest, ACancelledOrRefusedOpenKeepsTheLayoutAndWhereItsStateGo
                 d->reject();
                 return;
             }
-            d->selectFile(QString::fromStdString(other.string()));
-            static_cast<QDialog *>(d)->accept();
+            chooseFile(*d, QString::fromStdString(other.string()));
         });
         bool warned = false;
         if (!cancel)

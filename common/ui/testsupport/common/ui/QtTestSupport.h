@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -88,6 +90,18 @@ void whenShown(std::function<void(W *)> action)
             }
     });
     timer->start(10);
+}
+
+// Chooses a file in an open file dialog and accepts it. QFileDialog::selectFile leaves the
+// name field alone while that field has the keyboard focus (on a real display it soon has), so
+// the name is written into the field itself; the dialog then opens what the field names.
+inline void chooseFile(QFileDialog &dialog, const QString &path)
+{
+    if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    else
+        dialog.selectFile(path);
+    static_cast<QDialog &>(dialog).accept();
 }
 
 // What `pdftotext` makes of a PDF, with -layout unless other options are given; empty when
