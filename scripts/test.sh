@@ -52,7 +52,8 @@ phase "sanitized build"
 # and each reader's fuzz target briefly on its seed corpus (a regression check: the same inputs
 # every time; scripts/fuzz.sh runs them for longer by hand). The tests are written to pass on
 # a loaded machine. In the optimized tree only the benchmarks and the test executables with
-# tests against the simulator are built; ctest lists the others as not built.
+# tests against the simulator are built; ctest lists the others as not built. Both builds yield
+# to the sanitized tests, and the fuzz build to the optimized one, whose tests take longer.
 OPT_DIR="$BUILD_DIR-opt"
 FUZZ_DIR="$BUILD_DIR-fuzz"
 LOGS="$(mktemp -d)"
@@ -74,7 +75,10 @@ HALF=$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))
   echo "[test.sh] optimized build after ${SECONDS} s"
   seed_costs "$OPT_DIR"
   unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
-  ctest --test-dir "$OPT_DIR" --output-on-failure -j "$HALF" --timeout 300 -E '_NOT_BUILT$'
+  # Beside the sanitized tests on half the cores; on all of them once those have ended.
+  OPT_JOBS="$HALF"
+  [ -f "$LOGS/sanitized-tests-ended" ] && OPT_JOBS="$JOBS"
+  ctest --test-dir "$OPT_DIR" --output-on-failure -j "$OPT_JOBS" --timeout 300 -E '_NOT_BUILT$'
   echo "[test.sh] optimized tests after ${SECONDS} s"
 ) > "$LOGS/opt.log" 2>&1 &
 BACKGROUND+=($!)
@@ -87,7 +91,7 @@ if command -v clang++ > /dev/null; then
       CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKV_BUILD_FUZZ=ON -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF > "$LOGS/fuzz-build.log" 2>&1
     fi
-    if ! nice -n 5 cmake --build "$FUZZ_DIR" -j "$JOBS" --target kv_fuzzers >> "$LOGS/fuzz-build.log" 2>&1; then
+    if ! nice -n 10 cmake --build "$FUZZ_DIR" -j "$JOBS" --target kv_fuzzers >> "$LOGS/fuzz-build.log" 2>&1; then
       cat "$LOGS/fuzz-build.log"
       echo "The fuzz targets did not build."
       exit 1
@@ -105,6 +109,7 @@ fi
 
 seed_costs "$BUILD_DIR"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+touch "$LOGS/sanitized-tests-ended"
 phase "sanitized tests"
 
 # The background jobs' output, once each has ended; a failure in either fails the run.
