@@ -55,7 +55,12 @@ const LocoRecord *LocoBook::current() const
     return m_current >= 0 && m_current < count() ? &m_locos[size_t(m_current)] : nullptr;
 }
 
-LoadOutcome LocoBook::load(const ConvertQuestion &ask)
+namespace {
+// The loader's messages: after the file's path, after its size, before its path.
+constexpr int kOlderNotConvertedText = 401, kNoWholeRecordsText = 402, kNoMemoryText = 403;
+} // namespace
+
+LoadOutcome LocoBook::load(const ConvertQuestion &ask, const LocoTexts &texts)
 {
     LoadOutcome outcome;
     m_locos.clear();
@@ -77,13 +82,14 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask)
         if (!ask(size.count)) {
             // The older file stays as it is: a save would replace its locos by an empty list.
             m_writable = false;
-            outcome.error = m_path + " holds locos of an older version and was not converted.";
+            outcome.error = m_path + texts.text(kOlderNotConvertedText);
             return outcome;
         }
         const ConversionResult converted = convertVersion17Database(m_path);
         if (converted.status != ConversionStatus::Converted) {
             m_writable = false;
-            outcome.error = converted.error;
+            outcome.error = converted.status == ConversionStatus::OutOfMemory ? texts.text(kNoMemoryText) + m_path
+                                                                                 : converted.error;
             return outcome;
         }
         file = common::readFileBytes(m_path);
@@ -96,8 +102,7 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask)
     }
     if (size.kind != DatabaseKind::Current) {
         m_writable = false;
-        outcome.error = m_path + ": " + std::to_string(file.bytes.size()) +
-                        " bytes are no whole number of loco records; the file is left as it is.";
+        outcome.error = m_path + ": " + std::to_string(file.bytes.size()) + texts.text(kNoWholeRecordsText);
         return outcome;
     }
     m_locos = locosInUse(file.bytes);
@@ -106,7 +111,7 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask)
     return outcome;
 }
 
-LoadOutcome LocoBook::importFrom(const std::string &path)
+LoadOutcome LocoBook::importFrom(const std::string &path, const LocoTexts &texts)
 {
     LoadOutcome outcome;
     const common::ReadResult file = common::readFileBytes(path);
@@ -117,7 +122,7 @@ LoadOutcome LocoBook::importFrom(const std::string &path)
     }
     const DatabaseSize size = classifyDatabaseSize(file.bytes.size());
     if (size.kind != DatabaseKind::Current) {
-        outcome.error = path + ": " + std::to_string(file.bytes.size()) + " bytes are no whole number of loco records.";
+        outcome.error = path + ": " + std::to_string(file.bytes.size()) + texts.text(kNoWholeRecordsText);
         return outcome;
     }
     m_locos = locosInUse(file.bytes);

@@ -165,7 +165,7 @@ void LocoBaseController::start(const std::string &parameter)
         return m_prompts.askYesNo(t(kConversionTitleText), t(kConversionText) + QLatin1Char('\n')
                                                                + t(kConversionText + 1).arg(records) + QLatin1Char('\n')
                                                                + t(kConversionText + 2).arg(qs(kVersion17BackupName)));
-    });
+    }, m_texts);
     if (loaded.fileMissing)
         m_prompts.message(QStringLiteral("KALVORA"), t(kNewDatabaseText));   // a first start: nothing to read yet
     else if (!loaded.ok)
@@ -239,6 +239,7 @@ void LocoBaseController::buildWindow()
     connect(form, &LocoEditorForm::nameEdited, this, &LocoBaseController::nameEdited);
     m_tools->attach(w, m_language);
     connect(form->addressEdit(), &QLineEdit::textChanged, this, &LocoBaseController::formAddressChanged);
+    connect(form->formatCombo(), &QComboBox::currentIndexChanged, this, &LocoBaseController::formAddressChanged);
     for (int step = 1; step <= kSpeedSteps; ++step)
         form->speedField(step)->installEventFilter(this);
     refillNames();
@@ -404,7 +405,7 @@ void LocoBaseController::importOlderDatabase()
     }
     if (m_book.count() > 0 && !m_prompts.askYesNo(t(246), t(247) + t(248)))
         return;
-    if (!m_book.importFrom(path).ok) {
+    if (!m_book.importFrom(path, m_texts).ok) {
         m_prompts.message(t(246), t(253));
         return;
     }
@@ -550,7 +551,7 @@ void LocoBaseController::showSystemFormat()
 void LocoBaseController::formAddressChanged()
 {
     if (m_throttle)
-        m_throttle->setAddress(m_window->form()->addressEdit()->text().trimmed().toInt());
+        m_throttle->setAddress(m_window->form()->addressEdit()->text().trimmed().toInt(), m_window->form()->form().format);
 }
 
 bool LocoBaseController::eventFilter(QObject *watched, QEvent *event)
@@ -585,13 +586,14 @@ void LocoBaseController::openThrottle()
         m_prompts.message(t(235), t(345));
         return;
     }
-    if (const LocoForm typed = form->form(); typed.format != 0) {
-        // The station is never asked for a loco at an address its format does not take.
-        if (const auto wrong = addressProblem(typed.address, typed.format, m_texts)) {
-            m_prompts.message(t(wrong->titleText), QString::fromStdString(wrong->message));
+    // Nothing is sent for a loco at an address its format does not take, nor for a format the
+    // link cannot drive.
+    if (const LocoForm typed = form->form();
+        const auto refused = driveProblem(typed.address, typed.format, busLink.link().stationIsOrba(), m_texts)) {
+        m_prompts.message(t(refused->titleText), QString::fromStdString(refused->message));
+        if (refused->field == FormField::Address)
             form->addressEdit()->setFocus();
-            return;
-        }
+        return;
     }
     m_throttle = new ThrottleWindow(m_texts, busLink.link(), m_clock, m_window.get());
     m_throttle->setAttribute(Qt::WA_DeleteOnClose);

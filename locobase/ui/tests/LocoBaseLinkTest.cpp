@@ -2,6 +2,8 @@
 // against sxsim's command station on a pseudo-terminal.
 
 #include "LocoBaseLinkFixture.h"
+#include "LocoBaseTools.h"
+#include "MeasureWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +125,78 @@ TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
     throttle->functionKey(2)->click();
     EXPECT_TRUE(waitFor([&] { return interface.value(0, 13) == 2; }));
     throttle->close();
+}
+
+// On a PC interface a DCC, SX2 or Motorola loco would be driven at the SX1 address of its
+// number: the throttle refuses it with a message and writes nothing; an SX throttle writes
+// nothing either while the form shows such a loco. The writes go out in order, so an SX1
+// loco's step seen afterwards shows that nothing went to the refused number before.
+TEST_F(LocoBaseLink, OnAPcInterfaceTheThrottleRefusesALocoOfAnotherFormatThanSx1)
+{
+    ThrottleWindow *sx1 = openSx1Throttle();
+    ASSERT_NE(sx1, nullptr);
+    test::SimulatedPeer &interface = *m_simulated;
+    sx1->close();
+    const QString refusal = QString::fromStdString(program->texts().text(387) + ": " + program->texts().text(400));
+    for (int format : {1, 3, 5, 7}) {
+        messages.clear();
+        form().setNameText(QStringLiteral("V 100"));
+        form().addressEdit()->setText(QStringLiteral("100"));
+        form().formatCombo()->setCurrentIndex(format);
+        program->window()->throttleAction->trigger();
+        EXPECT_EQ(program->throttleWindow(), nullptr) << format;
+        EXPECT_EQ(messages, QStringList{refusal}) << format;
+    }
+
+    form().setNameText(QStringLiteral("Köf"));
+    form().addressEdit()->setText(QStringLiteral("12"));
+    form().formatCombo()->setCurrentIndex(0);
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr);
+    // The form shows a DCC loco at 30 while the throttle is open: its number is not driven.
+    form().formatCombo()->setCurrentIndex(3);
+    form().addressEdit()->setText(QStringLiteral("30"));
+    throttle->trackBar()->setValue(9);
+    throttle->lightBox()->click();
+    form().formatCombo()->setCurrentIndex(0);
+    form().addressEdit()->setText(QStringLiteral("31"));
+    throttle->trackBar()->setValue(4);
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 31) == 4 + 64; }));
+    EXPECT_EQ(interface.value(0, 30), 0);
+    EXPECT_EQ(interface.value(0, 100), 0);
+    throttle->close();
+}
+
+// Measuring a DCC loco at address 0 is refused with the address message before anything is
+// sent: the track power stays as it was and no registration is asked for.
+TEST_F(LocoBaseLink, MeasuringALocoAtAnAddressItsFormatDoesNotTakeIsRefusedFirst)
+{
+    connectSimulator(5);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    form().setNameText(QStringLiteral("V 60"));
+    form().addressEdit()->setText(QStringLiteral("0"));
+    form().formatCombo()->setCurrentIndex(3);
+    program->window()->measureAction->trigger();
+    MeasureWindow *window = program->tools().measureWindow();
+    ASSERT_NE(window, nullptr);
+    window->field(MeasureField::TrackLength)->setText(QStringLiteral("300"));
+    window->field(MeasureField::FeedbackAddress)->setText(QStringLiteral("20"));
+    window->field(MeasureField::Bit1)->setText(QStringLiteral("1"));
+    window->field(MeasureField::Bit2)->setText(QStringLiteral("2"));
+    window->field(MeasureField::StartStep)->setText(QStringLiteral("5"));
+    window->field(MeasureField::EndStep)->setText(QStringLiteral("10"));
+    const int power = program->busLink().link().lineZeroValue(127);
+    messages.clear();
+    window->startRun();
+    EXPECT_FALSE(window->running());
+    const auto refused = addressProblem("0", 3, program->texts());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(messages, QStringList{QString::fromStdString(program->texts().text(refused->titleText) + ": " +
+                                                            refused->message)});
+    EXPECT_EQ(program->busLink().link().lineZeroValue(127), power);
+    EXPECT_EQ(program->busLink().link().currentSlot(), kNoSlot);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "LocoBaseStartFixture.h"
 
+#include <limits>
+
 TEST_F(LocoBaseStart, StartedByTheMenuShowsAnEmptyFormAndAllNames)
 {
     startWith("KVAMenu");
@@ -270,6 +272,71 @@ TEST_F(LocoBaseStart, SavingEveryDemoLocoUnchangedIsByteIdentical)
         EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before) << name.toStdString();
         program->window()->nextAction->trigger();
     }
+}
+
+// Locos whose stored values and texts lie at or beyond what the form's fields take: each is
+// shown whole (never cut to the field's typing limit) and saved unchanged byte for byte.
+TEST_F(LocoBaseStart, ValuesAtAndBeyondTheFormsLimitsAreShownWholeAndSavedUnchanged)
+{
+    std::vector<LocoRecord> locos = decodeDatabase(bytesOf(m_dir / kLocoDatabaseFileName));
+    ASSERT_GE(locos.size(), 2u);
+    LocoRecord &numbers = locos[0];
+    numbers.name = "Grenzwerte";
+    numbers.decoderFormat = 0;
+    numbers.sxAddressText = "111";
+    numbers.defaultDelay = 127;
+    numbers.maintenanceInterval = int16_t(uint16_t(40000));   // read as -25536
+    numbers.timerAdjustment = -16383;
+    numbers.markerFlag = true;
+    numbers.runTimeSinceMaintenance = 0xFFFFFF;
+    numbers.totalRunTime = 0xFFFFFF;
+    numbers.value169 = 127;
+    numbers.topSpeed = 32767;
+    numbers.category = 25;                       // shown as no category
+    numbers.value204 = 12345;
+    numbers.options = uint8_t(9 << 4);           // a unit the unit list does not hold
+    numbers.sx1Settings = {12, 255, 0, 7};       // fields of one digit
+    numbers.speeds[0] = 9999.9f;
+    numbers.speeds[1] = std::numeric_limits<float>::infinity();
+    numbers.speeds[2] = 0.05f;
+    LocoRecord &texts = locos[1];
+    texts.name = "ÄÖÜäöüßéèà";
+    texts.decoderFormat = 5;
+    texts.decoderAddress = 9999;
+    texts.text14 = std::string("Ä") + std::string(9, 'x');
+    texts.text32 = std::string(16, 'b') + "ß";
+    texts.text49 = std::string(48, 'c');
+    texts.text99 = std::string(20, 'd');
+    texts.text119 = std::string(50, 'e');
+    texts.text172 = std::string(20, 'f');
+    texts.text192 = std::string(12, 'g');
+    texts.soundFile = std::string(84, 'h');
+    texts.pictureFile = std::string(84, 'i');
+    for (std::string &t : texts.texts380)
+        t = std::string(14, 'j');
+    sortLocos(locos);
+    ASSERT_TRUE(common::writeFileAtomic((m_dir / kLocoDatabaseFileName).string(), encodeDatabase(locos)).ok);
+    const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
+
+    startWith("Grenzwerte");
+    EXPECT_EQ(form().form().interval, "-25536");
+    EXPECT_EQ(form().sx1Setting(1)->text(), "255");
+    EXPECT_EQ(form().speedField(1)->text(), "9999.9");
+    EXPECT_EQ(form().speedField(2)->text(), "");
+    EXPECT_EQ(form().runTimeEdit()->text(), "279620");
+    program->window()->saveAction->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before);
+    // What is typed is held to the field's limit again once another loco is shown.
+    program->window()->nextAction->trigger();
+    EXPECT_EQ(form().sx1Setting(1)->maxLength(), 1);
+
+    startWith("ÄÖÜäöüßéèà");
+    EXPECT_EQ(form().text32Edit()->text(), QString::fromStdString(texts.text32));
+    program->window()->saveAction->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before);
+
 }
 
 TEST_F(LocoBaseStart, AValueOfOneLocosDecoderIsNotShownForTheNext)
