@@ -137,7 +137,8 @@ TEST_F(LocoBaseLink, OnAPcInterfaceTheThrottleRefusesALocoOfAnotherFormatThanSx1
     ASSERT_NE(sx1, nullptr);
     test::SimulatedPeer &interface = *m_simulated;
     sx1->close();
-    const QString refusal = QString::fromStdString(program->texts().text(387) + ": " + program->texts().text(400));
+    ASSERT_TRUE(waitFor([&] { return program->throttleWindow() == nullptr; }));
+    const std::string refusal = program->texts().text(387) + ": " + program->texts().text(400);
     for (int format : {1, 3, 5, 7}) {
         messages.clear();
         form().setNameText(QStringLiteral("V 100"));
@@ -145,7 +146,7 @@ TEST_F(LocoBaseLink, OnAPcInterfaceTheThrottleRefusesALocoOfAnotherFormatThanSx1
         form().formatCombo()->setCurrentIndex(format);
         program->window()->throttleAction->trigger();
         EXPECT_EQ(program->throttleWindow(), nullptr) << format;
-        EXPECT_EQ(messages, QStringList{refusal}) << format;
+        EXPECT_EQ(messages.join('\n').toStdString(), refusal) << format;
     }
 
     form().setNameText(QStringLiteral("Köf"));
@@ -193,8 +194,7 @@ TEST_F(LocoBaseLink, MeasuringALocoAtAnAddressItsFormatDoesNotTakeIsRefusedFirst
     EXPECT_FALSE(window->running());
     const auto refused = addressProblem("0", 3, program->texts());
     ASSERT_TRUE(refused);
-    EXPECT_EQ(messages, QStringList{QString::fromStdString(program->texts().text(refused->titleText) + ": " +
-                                                            refused->message)});
+    EXPECT_EQ(messages.join('\n').toStdString(), program->texts().text(refused->titleText) + ": " + refused->message);
     EXPECT_EQ(program->busLink().link().lineZeroValue(127), power);
     EXPECT_EQ(program->busLink().link().currentSlot(), kNoSlot);
 }

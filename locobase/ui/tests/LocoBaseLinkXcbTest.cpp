@@ -3,6 +3,7 @@
 
 #include "common/ui/RealInput.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSlider>
 

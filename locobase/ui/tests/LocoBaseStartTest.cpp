@@ -331,8 +331,9 @@ TEST_F(LocoBaseStart, ValuesAtAndBeyondTheFormsLimitsAreShownWholeAndSavedUnchan
     program->window()->nextAction->trigger();
     EXPECT_EQ(form().sx1Setting(1)->maxLength(), 1);
 
-    startWith("ÄÖÜäöüßéèà");
-    EXPECT_EQ(form().text32Edit()->text(), QString::fromStdString(texts.text32));
+    form().setNameText(QString::fromStdString(texts.name));
+    program->nameEdited(QString::fromStdString(texts.name));
+    ASSERT_EQ(form().text32Edit()->text(), QString::fromStdString(texts.text32));
     program->window()->saveAction->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before);
