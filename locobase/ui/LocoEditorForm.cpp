@@ -507,6 +507,8 @@ void LocoEditorForm::setForm(const LocoForm &f, bool withName)
         setNameText(qs(f.name));
     m_storedFormat = f.format;
     m_format->setCurrentIndex(f.format < kEditorFormatCount ? f.format : -1);
+    // A stored format or unit the list does not offer is named where the choice would be.
+    m_format->setPlaceholderText(qs(m_texts.formatName(f.format)));
     applyFormat(f.format);
     showStored(m_address, f.address);
     m_coupling->setChecked(f.coupling);
@@ -533,6 +535,7 @@ void LocoEditorForm::setForm(const LocoForm &f, bool withName)
     showStored(m_value204, f.value204);
     m_storedUnit = f.unit;
     m_unit->setCurrentIndex(f.unit < m_unit->count() ? f.unit : -1);
+    m_unit->setPlaceholderText(QString::number(f.unit));
     showStored(m_sound, f.soundFile);
     m_storedSound = qs(f.soundFile).trimmed();
     m_storedPicture = qs(f.pictureFile).trimmed();

@@ -301,7 +301,7 @@ TEST_F(LocoBaseStart, ValuesAtAndBeyondTheFormsLimitsAreShownWholeAndSavedUnchan
     numbers.speeds[2] = 0.05f;
     LocoRecord &texts = locos[1];
     texts.name = "ÄÖÜäöüßéèà";
-    texts.decoderFormat = 5;
+    texts.decoderFormat = 10;                    // a format the editor does not offer
     texts.decoderAddress = 9999;
     texts.text14 = std::string("Ä") + std::string(9, 'x');
     texts.text32 = std::string(16, 'b') + "ß";
@@ -314,6 +314,7 @@ TEST_F(LocoBaseStart, ValuesAtAndBeyondTheFormsLimitsAreShownWholeAndSavedUnchan
     texts.pictureFile = std::string(84, 'i');
     for (std::string &t : texts.texts380)
         t = std::string(14, 'j');
+    const LocoRecord full = texts;   // the references move with the sort
     sortLocos(locos);
     ASSERT_TRUE(common::writeFileAtomic((m_dir / kLocoDatabaseFileName).string(), encodeDatabase(locos)).ok);
     const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
@@ -331,9 +332,11 @@ TEST_F(LocoBaseStart, ValuesAtAndBeyondTheFormsLimitsAreShownWholeAndSavedUnchan
     program->window()->nextAction->trigger();
     EXPECT_EQ(form().sx1Setting(1)->maxLength(), 1);
 
-    form().setNameText(QString::fromStdString(texts.name));
-    program->nameEdited(QString::fromStdString(texts.name));
-    ASSERT_EQ(form().text32Edit()->text(), QString::fromStdString(texts.text32));
+    form().setNameText(QString::fromStdString(full.name));
+    program->nameEdited(QString::fromStdString(full.name));
+    ASSERT_EQ(form().text32Edit()->text(), QString::fromStdString(full.text32));
+    EXPECT_EQ(form().formatCombo()->currentIndex(), -1);
+    EXPECT_EQ(form().formatCombo()->placeholderText(), QString::fromStdString(program->texts().formatName(10)));
     program->window()->saveAction->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before);
