@@ -99,13 +99,10 @@ LocoForm formFromEntry(const LocoRecord &e, const LocoTexts &texts)
             f.extendedOption = b - 4;
             break;
         }
-    for (size_t s = 0; s < f.speeds.size(); ++s)
-        if (e.speeds[s] > 0.0f)
-            f.speeds[s] = withDecimals(e.speeds[s], 1);
     // An infinite speed (a lap timed at 0 s) is no number to show: its field stays empty.
     for (size_t s = 0; s < f.speeds.size(); ++s)
-        if (!std::isfinite(e.speeds[s]))
-            f.speeds[s].clear();
+        if (std::isfinite(e.speeds[s]) && e.speeds[s] > 0.0f)
+            f.speeds[s] = withDecimals(e.speeds[s], 1);
     return f;
 }
 

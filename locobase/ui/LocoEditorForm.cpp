@@ -507,8 +507,10 @@ void LocoEditorForm::setForm(const LocoForm &f, bool withName)
         setNameText(qs(f.name));
     m_storedFormat = f.format;
     m_format->setCurrentIndex(f.format < kEditorFormatCount ? f.format : -1);
-    // A stored format or unit the list does not offer is named where the choice would be.
-    m_format->setPlaceholderText(qs(m_texts.formatName(f.format)));
+    // A stored format or unit the list does not offer is named where the choice would be (a
+    // format without a name by its number: an empty placeholder would choose the first item).
+    const std::string formatName = m_texts.formatName(f.format);
+    m_format->setPlaceholderText(formatName.empty() ? QString::number(f.format) : qs(formatName));
     applyFormat(f.format);
     showStored(m_address, f.address);
     m_coupling->setChecked(f.coupling);

@@ -57,7 +57,7 @@ public:
     bool writable() const { return m_writable; }
 
     // Reads the file: locos whose in-use byte is 1, sorted by name, none current. An older
-    // database is converted when ask agrees (its backup first).
+    // database is converted when ask agrees (its backup first). Messages in the texts' language.
     LoadOutcome load(const ConvertQuestion &ask, const LocoTexts &texts = LocoTexts());
     // Takes the locos of another database file in place of the list (flag byte 598 read as
     // zero), sorted; nothing is saved.
