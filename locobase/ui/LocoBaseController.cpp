@@ -33,6 +33,8 @@ namespace {
 
 // "The help page cannot be opened (no program to show it):", the path follows.
 constexpr int kTextHelpNotShown = 450;
+// The title of a message about a failure.
+constexpr int kErrorTitleText = 405;
 
 constexpr const char *kStartedByMenu = "KVAMenu";
 constexpr const char *kOlderDatabaseName = "QX_RorOD.dat";
@@ -651,12 +653,12 @@ void LocoBaseController::showHelpPage(const std::string &file)
     const std::string name = "Help/" + file;
     const std::string path = m_folder.findResource(name);
     if (path.empty()) {
-        m_prompts.message(QStringLiteral("Error"), qs(name));
+        m_prompts.message(t(kErrorTitleText), qs(name));
         return;
     }
     // Without a program that shows it, the user is told where the page is.
     if (!m_options.openUrl(QUrl::fromLocalFile(qs(path))))
-        m_prompts.message(QStringLiteral("Error"), t(kTextHelpNotShown) + QLatin1Char('\n') + qs(path));
+        m_prompts.message(t(kErrorTitleText), t(kTextHelpNotShown) + QLatin1Char('\n') + qs(path));
 }
 
 } // namespace locobase::ui

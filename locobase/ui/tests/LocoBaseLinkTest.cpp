@@ -263,6 +263,6 @@ TEST_F(LocoBaseLink, TheSettingsHelpOpensTheSettingsPageAndTheSxBusColumnHasItsH
     help->click();
     ASSERT_EQ(opened.size(), 2);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("Error: Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
+    EXPECT_EQ(messages[0], QStringLiteral("Fehler: Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
                                           "Anzeigen gefunden):\n") + opened[1].toLocalFile());
 }
