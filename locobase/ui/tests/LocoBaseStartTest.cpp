@@ -306,7 +306,7 @@ TEST_F(LocoBaseStart, ValuesAtAndBeyondTheFormsLimitsAreShownWholeAndSavedUnchan
     texts.text14 = std::string("Ä") + std::string(9, 'x');
     texts.text32 = std::string(16, 'b') + "ß";
     texts.text49 = std::string(48, 'c');
-    texts.text99 = std::string(20, 'd');
+    texts.text99 = std::string(16, 'd') + "\t\xC2\x81\x7F";   // a tab, controls the code page keeps
     texts.text119 = std::string(50, 'e');
     texts.text172 = std::string(20, 'f');
     texts.text192 = std::string(12, 'g');
