@@ -347,6 +347,22 @@ int EditGridView::textOffset(const QRect &cell) const
     return gridTextOffset(cell.top(), cell.bottom() + 1, fontMetrics().height());
 }
 
+namespace {
+
+// A cell entered with a value in it (a proposed one: the timer or counter of the sequence,
+// the last address, the sequence's loco; or one stored before) shows it selected, so that
+// what is typed replaces it instead of being appended; an arrow key keeps it for changing.
+void selectForReplacing(QWidget *editor)
+{
+    QLineEdit *edit = qobject_cast<QLineEdit *>(editor);
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        edit = box->isEditable() ? box->lineEdit() : nullptr;
+    if (edit)
+        edit->selectAll();
+}
+
+} // namespace
+
 void EditGridView::showCurrent()
 {
     if (m_editorIndex.isValid())
@@ -370,13 +386,7 @@ void EditGridView::showCurrent()
     }
     if (m_editor) {
         m_editor->setFocus();
-        if (auto *edit = qobject_cast<QLineEdit *>(m_editor)) {
-            edit->deselect();
-            edit->end(false);
-        } else if (auto *box = qobject_cast<QComboBox *>(m_editor); box && box->isEditable()) {
-            // A proposed value (the sequence's loco) is replaced by what is typed.
-            box->lineEdit()->selectAll();
-        }
+        selectForReplacing(m_editor);
     } else {
         setFocus();
     }

@@ -28,6 +28,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace schededit {
 
 namespace {
@@ -221,7 +224,10 @@ void TimetableGridWindow::buildCommandPanels()
         grid->setContentsMargins(2, 2, 2, 2);
         grid->setSpacing(2);
         const int perRow = group == 'B' ? 4 : 6;
-        const int width = group == 'B' ? 220 : group == 'I' ? 190 : 170;
+        // The group's buttons share one width, wide enough for the longest caption of the
+        // language shown.
+        int width = group == 'B' ? 220 : group == 'I' ? 190 : 170;
+        std::vector<QToolButton *> buttons;
         int k = 0;
         for (char c = '0'; c <= 'Z'; ++c) {
             if (!catalogue.commandExists(group, c))
@@ -236,11 +242,14 @@ void TimetableGridWindow::buildCommandPanels()
             connect(action, &QAction::triggered, this, [this, id] { m_callback.PickCommandFromPanel(id); });
             auto *button = new QToolButton(panel);
             button->setDefaultAction(action);
-            button->setFixedWidth(width);
             button->setFocusPolicy(Qt::NoFocus);
             grid->addWidget(button, k / perRow, k % perRow);
+            width = std::max(width, button->sizeHint().width());
+            buttons.push_back(button);
             ++k;
         }
+        for (QToolButton *button : buttons)
+            button->setFixedWidth(width);
         grid->setColumnStretch(perRow, 1);
         grid->setRowStretch(grid->rowCount(), 1);
         m_commandPanelOf[size_t(group - 'A')] = m_commandPanels->addWidget(panel);

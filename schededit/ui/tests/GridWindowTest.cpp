@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace schededit;
@@ -155,4 +156,22 @@ TEST(GridWindow, AnInsertedLineKeepsTheDemoJumpsAndCuttingItRestoresTheFile)
     window->grid().SetGridCell(0, col::Group);
     f.editor->HandleMenuCommand(cmd::Save);
     EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"), original);
+}
+
+// The command buttons below the grid show their whole captions in every language: a
+// group's buttons are as wide as its longest caption needs.
+TEST(GridWindowButtons, EveryCommandButtonShowsItsWholeCaptionInEveryLanguage)
+{
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        test::EditorFixture f(false);
+        std::ofstream(f.file("QX_PREF_schededit_V3.pref")) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        f.editor->start();
+        auto *panels = f.editor->mainWindow()->findChild<QStackedWidget *>(QStringLiteral("commandPanels"));
+        ASSERT_NE(panels, nullptr);
+        const QList<QToolButton *> buttons = panels->findChildren<QToolButton *>();
+        ASSERT_GT(buttons.size(), 100);
+        for (const QToolButton *button : buttons)
+            EXPECT_GE(button->minimumWidth(), button->sizeHint().width()) << button->text().toStdString();
+    }
 }
