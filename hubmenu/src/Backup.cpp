@@ -159,6 +159,7 @@ BackupLists backupLists(const std::string &dataFolder, const std::string &backup
     BackupLists lists;
     addRows(lists.diagrams, data, "", ".bws", diagramChanged);
     addRows(lists.diagrams, data, kDiagramFolder, ".bws", diagramChanged);
+    addRows(lists.timetables, data, "", ".fp3", changed);
     addRows(lists.timetables, data, kTimetableFolder, ".fp3", changed);
     std::error_code ec;
     lists.databasePresent = fs::is_regular_file(fs::path(dataFolder) / kDatabase, ec);
@@ -174,6 +175,7 @@ BackupLists restoreLists(const std::string &backupFolder)
     const auto none = [](const std::string &) { return false; };
     addRows(lists.diagrams, backupFolder, "", ".bws", none);
     addRows(lists.diagrams, backupFolder, kDiagramFolder, ".bws", none);
+    addRows(lists.timetables, backupFolder, "", ".fp3", none);
     addRows(lists.timetables, backupFolder, kTimetableFolder, ".fp3", none);
     std::error_code ec;
     lists.databasePresent = fs::is_directory(fs::path(backupFolder) / kDatabaseFolder, ec);
