@@ -20,8 +20,11 @@ namespace ri = common::ui::test;
 namespace {
 
 struct XcbEditor : test::EditorFixture {
-    explicit XcbEditor(bool autoLoad) : EditorFixture(autoLoad)
+    // language: 0 as the preferences leave it (German), else 1..4.
+    explicit XcbEditor(bool autoLoad, int language = 0) : EditorFixture(autoLoad)
     {
+        if (language)
+            std::ofstream(file("QX_PREF_schededit_V3.pref")) << "[Sprache]\r\nSprache = " << language << "\r\n";
         editor->start();
         window = editor->mainWindow();
         grid = editor->gridWindow();
@@ -223,6 +226,36 @@ TEST(GridWindowXcb, ATypedNumberReplacesTheValueACellShows)
         EXPECT_EQ(f.cell(0, col::Value1), QStringLiteral("9"));
         EXPECT_TRUE(f.dialogs.messages.empty()) << f.dialogs.messages[0].text.toStdString();
     }
+}
+
+// The block states offered under an English prompt say what they mean in English; the
+// line keeps the word the desk compares.
+TEST(GridWindowXcb, BlockStatesAreOfferedWithTheirMeaningInTheEditorsLanguage)
+{
+    XcbEditor f(false, 2);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.typeTo(QStringLiteral("tb"), 0, col::Value1));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("12")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Value2));
+    QComboBox *box = nullptr;
+    ASSERT_TRUE(ri::waitFor([&] {
+        box = f.grid->view().findChild<QComboBox *>(QStringLiteral("gridDropDown"));
+        return box && box->hasFocus();
+    }));
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(),
+              "belegt (occupied)|frei (free)|angefordert (requested)|verfügbar (available)");
+    EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("belegt"));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("f")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.cell(0, col::Value2) == QStringLiteral("frei"); }))
+        << f.cell(0, col::Value2).toStdString();
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.grid->grid().currentColumn() != col::Value2; }));
+    ASSERT_NE(f.editor->document().at(1, 1), nullptr);
+    EXPECT_EQ(f.editor->document().at(1, 1)->value2, "frei");
+    EXPECT_TRUE(f.dialogs.messages.empty()) << f.dialogs.messages[0].text.toStdString();
 }
 
 TEST(GridWindowXcb, ALineTypedCellByCellIsSavedWithItsDefaults)
