@@ -63,12 +63,10 @@ QPixmap letterPicture(int key)
     return picture;
 }
 
-// A command's caption: the key letter in brackets and at most 30 characters after it.
+// A command's caption: the key letter in brackets, the whole name shown.
 QString commandCaption(const std::string &name, int64_t key)
 {
-    const QString caption = qs(paletteCaption(name, key));
-    const int close = caption.indexOf(QLatin1Char(')'));
-    return close < 0 ? caption : caption.left(close + 1 + 30);
+    return qs(paletteCaption(name, key));
 }
 
 } // namespace

@@ -171,7 +171,19 @@ TEST(GridWindowButtons, EveryCommandButtonShowsItsWholeCaptionInEveryLanguage)
         ASSERT_NE(panels, nullptr);
         const QList<QToolButton *> buttons = panels->findChildren<QToolButton *>();
         ASSERT_GT(buttons.size(), 100);
-        for (const QToolButton *button : buttons)
+        QStringList shown;
+        for (const QToolButton *button : buttons) {
             EXPECT_GE(button->minimumWidth(), button->sizeHint().width()) << button->text().toStdString();
+            shown << button->text();
+        }
+        // Each caption is the whole command name with its key letter in brackets.
+        const CommandCatalogue &catalogue = f.editor->catalogue();
+        for (char g = 'A'; g <= 'Z'; ++g)
+            for (char c = '0'; c <= 'Z'; ++c)
+                if (catalogue.commandExists(g, c)) {
+                    const std::string caption = paletteCaption(catalogue.cell(g, c, CommandCatalogue::Name),
+                                                               catalogue.number(g, c, CommandCatalogue::Key));
+                    EXPECT_TRUE(shown.contains(QString::fromStdString(caption))) << g << c << " " << caption;
+                }
     }
 }
