@@ -222,10 +222,9 @@ void TimetableGridWindow::buildCommandPanels()
         grid->setContentsMargins(2, 2, 2, 2);
         grid->setSpacing(2);
         const int perRow = group == 'B' ? 4 : 6;
-        // The group's buttons share one width, wide enough for the longest caption of the
-        // language shown.
-        int width = group == 'B' ? 220 : group == 'I' ? 190 : 170;
-        std::vector<QToolButton *> buttons;
+        // Every button is at least the group's width; a column of buttons is as wide as its
+        // longest caption in the language shown needs, so every caption shows whole.
+        const int width = group == 'B' ? 220 : group == 'I' ? 190 : 170;
         int k = 0;
         for (char c = '0'; c <= 'Z'; ++c) {
             if (!catalogue.commandExists(group, c))
@@ -242,12 +241,9 @@ void TimetableGridWindow::buildCommandPanels()
             button->setDefaultAction(action);
             button->setFocusPolicy(Qt::NoFocus);
             grid->addWidget(button, k / perRow, k % perRow);
-            width = std::max(width, button->sizeHint().width());
-            buttons.push_back(button);
+            button->setMinimumWidth(std::max(width, button->sizeHint().width()));
             ++k;
         }
-        for (QToolButton *button : buttons)
-            button->setFixedWidth(width);
         grid->setColumnStretch(perRow, 1);
         grid->setRowStretch(grid->rowCount(), 1);
         m_commandPanelOf[size_t(group - 'A')] = m_commandPanels->addWidget(panel);

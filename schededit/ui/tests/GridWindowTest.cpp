@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -169,13 +170,18 @@ TEST(GridWindowButtons, EveryCommandButtonShowsItsWholeCaptionInEveryLanguage)
         f.editor->start();
         auto *panels = f.editor->mainWindow()->findChild<QStackedWidget *>(QStringLiteral("commandPanels"));
         ASSERT_NE(panels, nullptr);
-        const QList<QToolButton *> buttons = panels->findChildren<QToolButton *>();
-        ASSERT_GT(buttons.size(), 100);
+        // Each group's panel at the least width the window gives it.
         QStringList shown;
-        for (const QToolButton *button : buttons) {
-            EXPECT_GE(button->minimumWidth(), button->sizeHint().width()) << button->text().toStdString();
-            shown << button->text();
+        for (int i = 0; i < panels->count(); ++i) {
+            QWidget *panel = panels->widget(i);
+            panel->resize(panel->minimumSizeHint().width(), panels->height());
+            panel->layout()->activate();
+            for (const QToolButton *button : panel->findChildren<QToolButton *>()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                shown << button->text();
+            }
         }
+        EXPECT_GT(shown.size(), 100);
         // Each caption is the whole command name with its key letter in brackets.
         const CommandCatalogue &catalogue = f.editor->catalogue();
         for (char g = 'A'; g <= 'Z'; ++g)
