@@ -49,15 +49,20 @@ void addRows(std::vector<BackupRow> &rows, const fs::path &top, const std::strin
     }
 }
 
-// The route and detector-flag files beside a diagram that exist, as relative paths.
-std::vector<std::string> companionsOf(const fs::path &top, const std::string &diagram)
+// The files that belong to a diagram or timetable and exist, as relative paths: a
+// diagram's route and detector-flag files, a timetable's sequence-name file.
+std::vector<std::string> companionsOf(const fs::path &top, const std::string &document)
 {
     std::vector<std::string> found;
-    const fs::path path = top / diagram;
+    const fs::path path = top / document;
+    const std::vector<std::string> candidates =
+        lower(path.extension().string()) == ".fp3"
+            ? std::vector<std::string>{diagram::companionPath(path.string(), ".sna")}
+            : std::vector<std::string>{diagram::routeFilePath(path.string()), diagram::drmFilePath(path.string())};
     std::error_code ec;
-    for (const std::string &c : {diagram::routeFilePath(path.string()), diagram::drmFilePath(path.string())})
+    for (const std::string &c : candidates)
         if (fs::is_regular_file(c, ec))
-            found.push_back((fs::path(diagram).parent_path() / fs::path(c).filename()).generic_string());
+            found.push_back((fs::path(document).parent_path() / fs::path(c).filename()).generic_string());
     return found;
 }
 

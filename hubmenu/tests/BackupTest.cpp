@@ -171,11 +171,13 @@ TEST(BackupTest, ADiagramAtTheRootAndTheFilesBesideItAreBackedUpAndRestored)
 }
 
 // A timetable saved in the data folder itself is backed up as well as those of the
-// timetable folder, and a restore into a new data folder brings each back to its place.
+// timetable folder, each with its sequence names, and a restore into a new data folder
+// brings each back to its place.
 TEST(BackupTest, ATimetableAtTheRootIsBackedUpAndRestoredToANewFolder)
 {
     BackupFixture f;
     std::ofstream(f.data.file("Eigener.fp3")) << "root timetable";
+    std::ofstream(f.data.file("Fahrplan/Tag.SNA")) << "names";
     auto lists = backupLists(f.data.path.string(), f.folder());
     ASSERT_EQ(names(lists.timetables, true), (std::vector<std::string>{"Eigener.fp3", "Tag.fp3"}));
     EXPECT_EQ(lists.timetables[0].relative, "Eigener.fp3");
@@ -183,6 +185,7 @@ TEST(BackupTest, ATimetableAtTheRootIsBackedUpAndRestoredToANewFolder)
     const auto log = runBackup(f.data.path.string(), f.folder(), lists, numbered);
     EXPECT_EQ(readBytes(f.target.file("Eigener.fp3")), "root timetable");
     EXPECT_EQ(readBytes(f.target.file("Fahrplan/Tag.fp3")), "timetable");
+    EXPECT_EQ(readBytes(f.target.file("Fahrplan/Tag.SNA")), "names");
     EXPECT_NE(std::find(log.begin(), log.end(), "----->   2<225>   <-----"), log.end()) << log[0];
     EXPECT_TRUE(names(backupLists(f.data.path.string(), f.folder()).timetables, true).empty());
 
@@ -194,6 +197,8 @@ TEST(BackupTest, ATimetableAtTheRootIsBackedUpAndRestoredToANewFolder)
     const auto back = runRestore(fresh.path.string(), f.folder(), restore, numbered);
     EXPECT_EQ(readBytes(fresh.file("Eigener.fp3")), "root timetable");
     EXPECT_EQ(readBytes(fresh.file("Fahrplan/Tag.fp3")), "timetable");
+    EXPECT_EQ(readBytes(fresh.file("Fahrplan/Tag.SNA")), "names");
+    EXPECT_FALSE(fs::exists(fresh.file("Eigener.sna")));
     EXPECT_NE(std::find(back.begin(), back.end(), "----->   2<243>   <-----"), back.end()) << back[0];
 }
 
