@@ -233,7 +233,7 @@ TEXTS = [
 (325, "testen", "test", "testare", "tester"),
 (326, "rund", "diverging", "deviato", "dévié"),
 (327, "gerade", "straight", "retto", "direct"),
-(328, "größer", "greater", "maggiore", "plus grand"),
+(328, "grösser", "greater", "maggiore", "plus grand"),
 (329, "kleiner", "less", "minore", "plus petit"),
 # Exit with an unsaved timetable.
 (264, "Beenden", "Exit", "Esci", "Quitter"),
