@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Cp1252.h"
+#include "common/SaveFailure.h"
 #include "common/TextLines.h"
 #include "locobase/LocoDatabase.h"
 
@@ -89,7 +90,12 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask, const LocoTexts &texts)
         if (converted.status != ConversionStatus::Converted) {
             m_writable = false;
             outcome.error = converted.status == ConversionStatus::OutOfMemory ? texts.text(kNoMemoryText) + m_path
-                                                                                 : converted.error;
+                            : converted.write.failure != common::WriteFailure::None
+                                ? common::saveFailureText(converted.write,
+                                                          [&texts](int offset) {
+                                                              return texts.text(common::kSaveTextBaseLocobase + offset);
+                                                          })
+                                : converted.error;
             return outcome;
         }
         file = common::readFileBytes(m_path);
@@ -172,6 +178,7 @@ SaveOutcome LocoBook::write(std::vector<LocoRecord> locos, const std::string &na
 {
     SaveOutcome outcome;
     if (!m_writable) {
+        outcome.unreadFile = true;
         outcome.error = m_path + " was not read as a loco database and is not saved over.";
         return outcome;
     }

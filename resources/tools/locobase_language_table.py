@@ -271,3 +271,8 @@ TEXTS += [
 (404, '00 - keine', '00 - none', '00 - nessuna', '00 - aucune'),
 (405, 'Fehler', 'Error', 'Errore', 'Erreur'),
 ]
+
+# A database that was not read is never saved over: the file's path comes first.
+TEXTS += [
+(406, ' wurde nicht als Lok-Datenbank gelesen und wird darum nicht überschrieben.', ' was not read as a locomotive database and is therefore not saved over.', ' non è stato letto come database locomotive e quindi non viene sovrascritto.', " n'a pas été lu comme base de locomotives et n'est donc pas écrasé."),
+]
