@@ -2,11 +2,13 @@
 
 #include "common/AtomicFile.h"
 #include "common/Cp1252.h"
+#include "common/ReadProblem.h"
 #include "common/SaveFailure.h"
 #include "common/TextLines.h"
 #include "locobase/LocoDatabase.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace locobase {
 
@@ -59,6 +61,28 @@ const LocoRecord *LocoBook::current() const
 namespace {
 // The loader's messages: after the file's path, after its size, before its path.
 constexpr int kOlderNotConvertedText = 401, kNoWholeRecordsText = 402, kNoMemoryText = 403;
+// Why a file could not be read, beside the reasons of a failed save.
+constexpr int kNoReadPermissionText = 407, kFileTooLargeText = 408;
+
+// "<file>: <why>" of a database that could not be read, in the user's language.
+std::string readFailureText(const common::ReadResult &file, const std::string &path, const LocoTexts &texts)
+{
+    const auto saveText = [&texts](common::SaveText which) {
+        return texts.text(common::kSaveTextBaseLocobase + int(which));
+    };
+    std::string why;
+    switch (file.errorNumber) {
+    case 0: why = texts.text(kFileTooLargeText); break;   // the reader's only failure without one
+    case EACCES:
+    case EPERM: why = texts.text(kNoReadPermissionText); break;
+    case EISDIR: why = saveText(common::SaveText::FolderInTheWay); break;
+    case EIO: why = saveText(common::SaveText::DiskError); break;
+    default:
+        why = common::fillPlaceholders(saveText(common::SaveText::SystemError), {std::to_string(file.errorNumber)});
+        break;
+    }
+    return path + ": " + why;
+}
 } // namespace
 
 LoadOutcome LocoBook::load(const ConvertQuestion &ask, const LocoTexts &texts)
@@ -75,7 +99,7 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask, const LocoTexts &texts)
     }
     if (!file.ok) {
         m_writable = false;
-        outcome.error = file.error;
+        outcome.error = readFailureText(file, m_path, texts);
         return outcome;
     }
     DatabaseSize size = classifyDatabaseSize(file.bytes.size());
@@ -101,7 +125,7 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask, const LocoTexts &texts)
         file = common::readFileBytes(m_path);
         if (!file.ok) {
             m_writable = false;
-            outcome.error = file.error;
+            outcome.error = readFailureText(file, m_path, texts);
             return outcome;
         }
         size = classifyDatabaseSize(file.bytes.size());
@@ -123,7 +147,7 @@ LoadOutcome LocoBook::importFrom(const std::string &path, const LocoTexts &texts
     const common::ReadResult file = common::readFileBytes(path);
     if (!file.ok) {
         outcome.fileMissing = file.missing;
-        outcome.error = file.error;
+        outcome.error = readFailureText(file, path, texts);
         return outcome;
     }
     const DatabaseSize size = classifyDatabaseSize(file.bytes.size());

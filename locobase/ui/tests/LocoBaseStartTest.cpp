@@ -203,6 +203,19 @@ TEST_F(LocoBaseStart, AnOlderDatabaseWithoutItsBackupIsReportedInGermanAndNeverS
     EXPECT_EQ(fs::file_size(database), 2 * kOldRecordSize);
 }
 
+// A database that cannot be read is reported with its reason in the user's language.
+TEST_F(LocoBaseStart, ADatabaseThatCannotBeReadIsReportedInGerman)
+{
+    const fs::path database = m_dir / kLocoDatabaseFileName;
+    fs::remove(database);
+    fs::create_directories(database / "inside");
+    startWith("KVAMenu");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toStdString(), "KALVORA: Die Lok-Datenbank RorOD_V3.dat kann nicht gelesen werden.\n"
+                                             + database.string() + ": ein Ordner dieses Namens ist im Weg");
+    EXPECT_EQ(form().nameCombo()->count(), 0);
+}
+
 TEST_F(LocoBaseStart, TwoLocosEnteredAndSavedAreInTheDesksLocoList)
 {
     startWith("KVAMenu");
