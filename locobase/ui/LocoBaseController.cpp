@@ -45,6 +45,8 @@ constexpr int kLogOnTitleText = 381, kNoSlotText = 382;
 constexpr int kSystemFormatText = 392;
 // The message of a first start, when the loco database does not exist yet.
 constexpr int kNewDatabaseText = 358;
+// A database that was not read is not saved over (follows the file's path).
+constexpr int kNotSavedOverText = 406;
 
 QString qs(const std::string &s)
 {
@@ -73,6 +75,9 @@ LocoBaseController::LocoBaseController(platform::DataFolder folder, platform::Cl
     });
     m_settings = std::make_unique<LocoSettings>(m_general, *m_busLink, m_folder);
     m_settings->message = [this](const QString &title, const QString &text) { m_prompts.message(title, text); };
+    m_settings->saveFailed = [this](const common::WriteResult &failed) {
+        m_prompts.message(t(kErrorTitleText), writeFailureText(failed));
+    };
     m_settings->openHelpPage = [this] { showHelpPage(settingsHelpFileName(m_language)); };
     connectLink();
     makeTools();
@@ -118,10 +123,17 @@ QString LocoBaseController::t(int n) const
 
 QString LocoBaseController::notSavedReason(const SaveOutcome &outcome) const
 {
+    if (outcome.unreadFile)
+        return qs(m_book.path()) + t(kNotSavedOverText);
     if (outcome.write.failure == common::WriteFailure::None)
         return qs(outcome.error);
+    return writeFailureText(outcome.write);
+}
+
+QString LocoBaseController::writeFailureText(const common::WriteResult &failed) const
+{
     return qs(common::saveFailureText(
-        outcome.write, [this](int offset) { return m_texts.text(common::kSaveTextBaseLocobase + offset); }));
+        failed, [this](int offset) { return m_texts.text(common::kSaveTextBaseLocobase + offset); }));
 }
 
 void LocoBaseController::loadTexts()

@@ -271,3 +271,12 @@ TEXTS += [
 (404, '00 - keine', '00 - none', '00 - nessuna', '00 - aucune'),
 (405, 'Fehler', 'Error', 'Errore', 'Erreur'),
 ]
+
+# A database that was not read (the file's path comes first) is never saved over; why a
+# database could not be read, after its path and ": " (the other reasons are those of a
+# failed save).
+TEXTS += [
+(406, ' wurde nicht als Lok-Datenbank gelesen und wird darum nicht überschrieben.', ' was not read as a locomotive database and is therefore not saved over.', ' non è stato letto come database locomotive e quindi non viene sovrascritto.', " n'a pas été lu comme base de locomotives et n'est donc pas écrasé."),
+(407, 'keine Leserechte', 'no permission to read it', 'nessun permesso di lettura', 'pas le droit de le lire'),
+(408, 'die Datei ist zu groß', 'the file is too large', 'il file è troppo grande', 'le fichier est trop volumineux'),
+]

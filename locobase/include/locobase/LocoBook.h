@@ -35,6 +35,7 @@ struct SaveOutcome {
     bool saved = false;
     std::optional<FormProblem> problem;   // a refused form
     std::string error;                    // a file that could not be written
+    bool unreadFile = false;              // the file was not read as a database: never saved over
     common::WriteResult write;            // that write, for the user's message
 };
 

@@ -57,6 +57,27 @@ TEST_F(LocoBaseLink, SettingsShowThePortPagesAndApplyRestartsTheLinkOnce)
     EXPECT_EQ(saved.comPort(1)->interfaceRow, kStationRow);
 }
 
+// Settings that cannot be written are reported in the user's language, naming the file; the
+// link still restarts on them.
+TEST_F(LocoBaseLink, SettingsThatCannotBeSavedAreReportedInGerman)
+{
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> none;
+    options.ports = [&none] { return std::make_unique<buslink::test::FakeSerialPort>(none); };
+    start();
+    program->toggleSettings();
+    common::ui::SettingsDialog *dialog = program->settings().window().dialog();
+    ASSERT_NE(dialog, nullptr);
+    const fs::path general = m_dir / std::string(common::kGeneralPreferencesFileName);
+    fs::remove(general);
+    fs::create_directories(general / "inside");   // a folder of that name is in the way
+    dialog->apply();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Fehler: ") + QString::fromStdString(general.string()) + ' '))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": ein Ordner dieses Namens ist im Weg"))) << messages[0].toStdString();
+    EXPECT_EQ(program->busLink().restarts(), 1);
+}
+
 TEST_F(LocoBaseLink, AThrottleNeedsALinkThatAnswers)
 {
     std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> none;

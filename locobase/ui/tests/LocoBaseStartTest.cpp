@@ -169,6 +169,53 @@ TEST_F(LocoBaseStart, AFirstStartWithoutADatabaseSaysItIsNew)
     EXPECT_EQ(fs::file_size(m_dir / kLocoDatabaseFileName), 805u);
 }
 
+// An older database whose backup cannot be made stays unconverted: the start says why in the
+// user's language, and a save never writes over the file it could not read.
+TEST_F(LocoBaseStart, AnOlderDatabaseWithoutItsBackupIsReportedInGermanAndNeverSavedOver)
+{
+    const fs::path database = m_dir / kLocoDatabaseFileName;
+    std::string record(kOldRecordSize, '\0');
+    record.replace(0, 4, "Alt1");
+    record[offset::InUse] = 1;
+    ASSERT_TRUE(common::writeFileAtomic(database.string(), record + record).ok);
+    const fs::path backup = m_dir / kVersion17BackupName;
+    fs::create_directories(backup / "inside");   // the backup's place is taken by a folder
+    startWith("KVAMenu");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KALVORA: Die Lok-Datenbank RorOD_V3.dat kann nicht gelesen "
+                                                      "werden.\n")
+                                       + QString::fromStdString(backup.string())))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": ein Ordner dieses Namens ist im Weg"))) << messages[0].toStdString();
+
+    messages.clear();
+    LocoForm f = form().form();
+    f.name = "BR 50";
+    f.address = "40";
+    f.delay = "4";
+    form().setForm(f, true);
+    program->window()->saveAction->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toStdString(), "Speichern: Die Lok-Datenbank wurde nicht gespeichert; die Eingaben bleiben "
+                                         "erhalten.\n"
+                                             + database.string()
+                                             + " wurde nicht als Lok-Datenbank gelesen und wird darum nicht überschrieben.");
+    EXPECT_EQ(fs::file_size(database), 2 * kOldRecordSize);
+}
+
+// A database that cannot be read is reported with its reason in the user's language.
+TEST_F(LocoBaseStart, ADatabaseThatCannotBeReadIsReportedInGerman)
+{
+    const fs::path database = m_dir / kLocoDatabaseFileName;
+    fs::remove(database);
+    fs::create_directories(database / "inside");
+    startWith("KVAMenu");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toStdString(), "KALVORA: Die Lok-Datenbank RorOD_V3.dat kann nicht gelesen werden.\n"
+                                             + database.string() + ": ein Ordner dieses Namens ist im Weg");
+    EXPECT_EQ(form().nameCombo()->count(), 0);
+}
+
 TEST_F(LocoBaseStart, TwoLocosEnteredAndSavedAreInTheDesksLocoList)
 {
     startWith("KVAMenu");
