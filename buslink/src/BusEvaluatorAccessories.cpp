@@ -247,6 +247,9 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
             if (answer.allowed())
                 continue;
             value = (value & ~mask) | (before & mask);
+            // The turnout stays commanded where the station keeps it.
+            if (diagram::Turnout *t = at(m_layout.turnouts, e.number))
+                t->commandedPosition = int8_t(((before & mask) != 0) != (t->inverted != 0) != (m_settings.drehen != 0));
             refused.push_back(answer);
             turnoutRefused = true;
             break;

@@ -545,6 +545,7 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
             thrown = thrown || (x.line == 1 && x.address == 12 && (x.value & 0x01));
         EXPECT_EQ(thrown, c.sent);
         EXPECT_EQ(rig.image(1, 12) & 0x01, c.sent ? 0x01 : 0x00);
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, c.sent ? 1 : 0);
         EXPECT_EQ(logged(reporter.log, "<203> 001 <782>003"), !c.sent);
         if (c.route)
             EXPECT_EQ(rig.state(2), c.sent ? RouteActivatingTimetable : RouteDeactivatingTimetable);
