@@ -233,10 +233,11 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     const InterlockingGate gate(m_layout);
     // A turnout the write throws whose block a train entered since it was queued: only under
     // the requester's own train; otherwise its bit stays as the station has it, and a route
-    // that asked for it is taken back.
+    // that asked for it is taken back. (A write put into the queue directly, not by the link,
+    // carries no byte from before it: nothing to compare.)
     const int before = write.valueBefore & 0xFF;
     bool turnoutRefused = false;
-    for (int bit = 0; bit < 8; ++bit) {
+    for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
         const int mask = 1 << bit;
         if (!((before ^ value) & mask) || (write.occupiedTurnoutBits & mask))
             continue;
