@@ -117,8 +117,9 @@ private:
     // Writes the interlocking gate's refusal to the operation log; true when it refused.
     bool refusedByGate(const buslink::GateAnswer &answer);
     std::string refusalLine(const buslink::GateAnswer &answer) const;
-    // Who the timetable asks as: the loco given, else its sequence ("SQ" + number).
-    static buslink::GateRequester requester(const Step &step, const std::string &loco);
+    // Who the timetable asks as: the loco given, else the sequence's loco, else the sequence
+    // ("SQ" + number); with what the sequence marked.
+    buslink::GateRequester requester(const Step &step, const std::string &loco) const;
     std::string fp(const Step &step) const;
     // A halted loco ramped back to its running step, or a loco ramped down to a halt.
     void restartLoco(LocoEntry &loco, int sequence, int delay);
