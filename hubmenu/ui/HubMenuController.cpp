@@ -152,7 +152,7 @@ void HubMenuController::startSlot(int slot)
 {
     if (m_ended)
         return;
-    if (m_launcher->startSlot(slot)) {
+    if (m_launcher->startSlot(slot, m_texts.currentLanguage())) {
         exitHubMenu();
         return;
     }
