@@ -13,6 +13,19 @@ namespace {
 constexpr int kRouteSetForLoco = 6;
 constexpr int kRouteRefused = 14;
 
+// The log lines' pieces in the desk's language.
+constexpr int kAutoRunText = 686;        // "Lok-Autofahrt"
+constexpr int kAcceleratesText = 687;
+constexpr int kWithDelayText = 688;
+constexpr int kStartingLocoText = 689;
+constexpr int kNotInDatabaseText = 693;
+constexpr int kBrakingLocoText = 694;
+constexpr int kStopsText = 695;
+constexpr int kNotSetWithinText = 696;
+constexpr int kSecondsSetText = 697;
+constexpr int kRouteWordText = 604;      // "Fahrstrasse "
+constexpr int kDoesNotExistText = 608;
+
 int addressOf(const LocoEntry &loco) { return loco.decoderFormat == 0 ? loco.sxAddress : loco.decoderAddress; }
 
 } // namespace
@@ -41,7 +54,8 @@ void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableA
     }
     const int route = int(common::Val(a.p1Value));
     if (m_host.routeState(route) < 0) {
-        m_host.writeOperationLog("Lok-Autofahrt: Fahrstrasse " + std::to_string(route) + " gibt es nicht!");
+        m_host.writeOperationLog(text(kAutoRunText) + ": " + text(kRouteWordText) + std::to_string(route) + " " +
+                                 text(kDoesNotExistText));
         advance = true;
         return;
     }
@@ -89,28 +103,28 @@ void AutoDrives::RunAutoDrives()
                     const int delay = set.startDelay >= 1 ? set.startDelay : loco->ownDelay;
                     loco->targetStep = step;
                     driveLoco(*loco, step, delay);
-                    m_host.writeOperationLog("Lok-Autofahrt: " + run.locoName + "(" + std::to_string(addressOf(*loco)) +
-                                             "). Lok beschleunigt auf Fahrstufe: " + std::to_string(step) +
+                    m_host.writeOperationLog(text(kAutoRunText) + ": " + run.locoName + "(" +
+                                             std::to_string(addressOf(*loco)) + text(kAcceleratesText) +
+                                             std::to_string(step) +
                                              (bySpeed ? "(" + std::to_string(set.startSpeed) + " KmH)" : std::string()) +
-                                             " mit verz. " + std::to_string(delay));
+                                             text(kWithDelayText) + std::to_string(delay));
                 } else {
-                    m_host.writeOperationLog("Lok-Autofahrt-Beschleunigen: Lok  " + run.locoName +
-                                             "  nicht in DB gefunden!");
+                    m_host.writeOperationLog(text(kStartingLocoText) + run.locoName + text(kNotInDatabaseText));
                     done = true;
                 }
             } else if (m_clock.nowMs() > run.timeoutTick) {
-                m_host.writeOperationLog("Lokfahrt nicht möglich. Fahrstraße wurde nicht innerhalb " +
-                                         std::to_string(set.waitTime) + " Sek. gestellt");
+                m_host.writeOperationLog(text(kNotSetWithinText) + std::to_string(set.waitTime) +
+                                         text(kSecondsSetText));
                 done = true;
             }
         } else if (m_host.blockOccupied(run.targetBlock)) {
             if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
                 const int delay = set.brakeDelay >= 1 ? set.brakeDelay : loco->ownDelay;
-                m_host.writeOperationLog("Lok-Autofahrt (" + std::to_string(addressOf(*loco)) +
-                                         "). Lok anhalten mit Verzögerung. " + std::to_string(delay));
+                m_host.writeOperationLog(text(kAutoRunText) + " (" + std::to_string(addressOf(*loco)) +
+                                         text(kStopsText) + std::to_string(delay));
                 driveLoco(*loco, 0, delay);
             } else {
-                m_host.writeOperationLog("Lok-Autofahrt-Abbremsen: Lok  " + run.locoName + "  nicht in DB gefunden!");
+                m_host.writeOperationLog(text(kBrakingLocoText) + run.locoName + text(kNotInDatabaseText));
             }
             m_host.requestRoute(run.route, false, run.locoName);
             done = true;

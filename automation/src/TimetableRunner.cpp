@@ -239,6 +239,15 @@ void TimetableRunner::clearRunState()
         seq.refusedLoco.clear();
 }
 
+void TimetableRunner::sayWhenNoSequenceRuns()
+{
+    // A new folder starts with every sequence not runnable; the line says where to change it.
+    for (int s = 1; s <= kSequenceCount; ++s)
+        if (runnable[size_t(s)])
+            return;
+    m_host.writeOperationLog(m_host.uiText(609));
+}
+
 void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
 {
     const std::string file = filePart();
@@ -258,6 +267,7 @@ void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
         if (m_host.traceOn())
             m_host.appendTrace(traceLine(" -  --->> Fahrplan ein"));
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(401));
+        sayWhenNoSequenceRuns();
         m_host.timetableButton(true);
         m_lastShownLine = 0;
         if (monitorOpen.load())
@@ -284,6 +294,7 @@ void TimetableRunner::SwitchTimetable(int mode, bool buttonPressed, bool notify)
             if (m_model.sequences[size_t(s)].programCounter > 0)
                 m_model.sequences[size_t(s)].programCounter = 1;
         m_host.writeOperationLog(m_host.uiText(400) + file + m_host.uiText(404));
+        sayWhenNoSequenceRuns();
         m_host.dropTimetableWrites();
         clearRunState();
         m_current = 1;

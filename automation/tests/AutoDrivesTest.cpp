@@ -10,7 +10,17 @@ protected:
         desk.layoutData.routes[4].lastBlock = 7;
         model.sequences[1].programCounter = 1;
         line(1, 1, 137, "4", "BR 218", "", 10, 20);
+        useLanguage(1);
     }
+    // The desk's shipped texts of that language for the log lines.
+    void useLanguage(int language)
+    {
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(texts.setCurrentLanguage(language));
+        ASSERT_TRUE(texts.LoadLanguageFile().loaded);
+        desk.texts = &texts;
+    }
+    common::LanguageTexts texts;
 };
 
 TEST_F(AutoDrivesTest, StartsWhenTheRouteIsSetAndBrakesInTheTargetBlock)
@@ -125,6 +135,57 @@ TEST_F(AutoDrivesTest, UnknownLocoEndsTheRun)
     autoDrives.RunAutoDrives();
     EXPECT_TRUE(autoDrives.runs().empty());
     EXPECT_TRUE(desk.logged("Lok-Autofahrt-Beschleunigen: Lok  Keine  nicht in DB gefunden!"));
+}
+
+// Every log line of a run in the desk's language: a run that is never set, one whose loco
+// is unknown, and one that starts and brakes.
+TEST_F(AutoDrivesTest, LogLinesInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {1,
+         {"Lok-Autofahrt: Fahrstrasse 1500 gibt es nicht!",
+          "Lokfahrt nicht möglich. Fahrstraße wurde nicht innerhalb 20 Sek. gestellt",
+          "Lok-Autofahrt-Beschleunigen: Lok  Keine  nicht in DB gefunden!",
+          "Lok-Autofahrt: BR 218(20). Lok beschleunigt auf Fahrstufe: 5(50 KmH) mit verz. 10",
+          "Lok-Autofahrt (20). Lok anhalten mit Verzögerung. 10"}},
+        {2,
+         {"Automatic run: Route 1500 does not exist!", "Loco run not possible. The route was not set within 20 s",
+          "Automatic run, starting: loco  Keine  not found in the loco database!",
+          "Automatic run: BR 218(20). Loco accelerates to step: 5(50 KmH) with delay 10",
+          "Automatic run (20). Loco stops with delay 10"}},
+    };
+    desk.layoutData.routes[5].lastBlock = 8;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        desk.logLines.clear();
+        line(1, 1, 137, "1500", "BR 218", "", 10, 20);
+        model.sequences[1].programCounter = 1;
+        turn(1);
+        autoDrives.startFromDesk(5, 8, "BR 218");
+        clock.advance(20001);
+        autoDrives.RunAutoDrives();
+        autoDrives.startFromDesk(4, 7, "Keine");
+        desk.layoutData.routes[4].state = 6;
+        autoDrives.RunAutoDrives();
+        autoDrives.startFromDesk(4, 7, "BR 218");
+        autoDrives.RunAutoDrives();
+        desk.occupied[7] = true;
+        autoDrives.RunAutoDrives();
+        // The loco list's own line about the unknown loco is not the run's.
+        std::vector<std::string> runLines;
+        for (const std::string &l : desk.logLines)
+            if (l.rfind("T", 0) != 0)
+                runLines.push_back(l);
+        EXPECT_EQ(runLines, c.lines);
+        desk.occupied[7] = false;
+        desk.layoutData.routes[4].state = 0;
+        ramps.removeUnownedRamps();
+    }
 }
 
 } // namespace

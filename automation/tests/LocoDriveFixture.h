@@ -7,6 +7,7 @@
 #include "automation/SpeedRamps.h"
 #include "automation/TimetableLocos.h"
 #include "TimetableFixture.h"
+#include "common/LanguageTexts.h"
 #include "common/Log.h"
 #include "diagram/Layout.h"
 #include "platform/Clock.h"
@@ -119,7 +120,9 @@ struct FakeDesk final : LocoCommandServices, AutoDriveHost, common::LogSink {
     std::map<int, bool> occupied;
 
     void log(const std::string &line) override { logLines.push_back(line); }
-    std::string uiText(int n) const override { return "T" + std::to_string(n); }
+    // The shipped texts when a test loads them, else "T" + the number.
+    const common::LanguageTexts *texts = nullptr;
+    std::string uiText(int n) const override { return texts ? texts->uiText(n) : "T" + std::to_string(n); }
     void writeOperationLog(const std::string &text) override { logLines.push_back(text); }
     const diagram::Layout *layout() const override { return &layoutData; }
     bool objectLogFollowsLoco(const std::string &name) const override { return name == "BR 218"; }

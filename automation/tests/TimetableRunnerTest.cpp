@@ -329,6 +329,28 @@ TEST_F(TimetableTest, SwitchingRefusesAndKeepsCounters)
     EXPECT_EQ(host.trace.size(), 5u);
 }
 
+// Switching on or restarting with no runnable sequence says so in the log, where a new
+// folder's operator looks when nothing moves.
+TEST_F(TimetableTest, SwitchingOnWithoutARunnableSequenceIsLogged)
+{
+    struct Case {
+        bool first, second;
+        bool said;
+    };
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {plain(1, 1), plain(2, 1)})));
+    for (const Case &c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.first) + std::to_string(c.second));
+        runner.runnable[1] = c.first;
+        runner.runnable[2] = c.second;
+        for (const int mode : {1, 0}) {
+            host.logLines.clear();
+            runner.SwitchTimetable(mode, true, false);
+            EXPECT_EQ(host.logged("T609"), c.said) << mode;
+            runner.SwitchTimetable(1, false, false);
+        }
+    }
+}
+
 // Switching off and restarting drop the timetable's writes still waiting for the bus; a
 // refused switch and switching on leave them.
 TEST_F(TimetableTest, SwitchingOffAndRestartingDropTheWaitingWrites)

@@ -106,10 +106,12 @@ void BusEvaluator::startAutoRuns(int number)
         const int delay = m_settings.anfahrDel >= 1 ? m_settings.anfahrDel : loco->ownDelay;
         loco->targetStep = step;
         m_locos->SetLocoSpeedTarget(position, loco->sxAddress, step, delay);
-        m_desk->writeOperationLog("Lok-Autofahrt: " + loco->name + "(" + std::to_string(loco->sxAddress)
-                                  + "). Lok fahren auf Fahrstufe: " + std::to_string(step) + "("
-                                  + std::to_string(b.speedStep) + " KmH) über Block " + threeDigits(number)
-                                  + " mit Verz. " + std::to_string(delay));
+        // Texts 686 "Lok-Autofahrt", 698 "). Lok fahren auf Fahrstufe: ", 699 " KmH) über Block ",
+        // 606 " mit Verz. ".
+        m_desk->writeOperationLog(m_desk->uiText(686) + ": " + loco->name + "(" + std::to_string(loco->sxAddress)
+                                  + m_desk->uiText(698) + std::to_string(step) + "(" + std::to_string(b.speedStep)
+                                  + m_desk->uiText(699) + threeDigits(number) + m_desk->uiText(606)
+                                  + std::to_string(delay));
     }
 }
 

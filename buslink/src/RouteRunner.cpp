@@ -338,9 +338,9 @@ int RouteRunner::RequestRouteActivation(
         } else {
             std::string reason;
             if (!defined || s == RouteUndefined || s == RouteUndefinedReported)
-                reason = "Fahrstrasse gibt es nicht!";
+                reason = text(604) + text(608);   // "Fahrstrasse gibt es nicht!"
             else if (s == RouteRefused)
-                reason = "Nicht aktivierbar";
+                reason = text(607);               // "Nicht aktivierbar"
             else if (s >= 1 && s <= 11)
                 reason = text(310 + s);
             line += text(322) + reason + "    Lok: " + requester;

@@ -49,11 +49,13 @@ bool runsElement(int kind)
 
 bool occupiedState(int state) { return state == 1 || state == 3 || state == 5; }
 
-// The aspect value a signal element asks for, or -1 for none.
-int signalValue(const diagram::Signal &s, const std::string &state)
+// What a signal element asks the signal to show, or -1 for none. An aspect its type cannot
+// show (a file written by hand or before the editor knew the type) gives the nearest one it
+// can: HP1 for HP2, HP0 for SH1, as for a partner signal.
+int signalShownFor(const diagram::Signal &s, const std::string &state)
 {
     const int wanted = state == "0" ? 0 : state == "1" ? 1 : state == "2" ? 2 : state == "3" ? 3 : -1;
-    return wanted < 0 ? -1 : diagram::signalAspectFor(s.type, s.inverted != 0, wanted);
+    return wanted < 0 ? -1 : diagram::signalShownWithin(s.type, wanted);
 }
 
 } // namespace
@@ -85,7 +87,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     m_elementRefused = false;
     if (element.kind == diagram::KindBlock) {
         refused = !activationBlock(route, number, texts, requester);
-        why = "Block " + common::zeroPadded(number, 3) + " ist nicht mehr frei";
+        why = text(202) + " " + common::zeroPadded(number, 3) + text(360);   // "Block nnn nicht frei"
     } else if (runsElement(element.kind)) {
         RunRouteElement(RouteSet::Activation, route, element.kind, number, element.state, requester, texts);
         // A turnout or signal the gate or the bus refused: the route is not set without it.
@@ -183,8 +185,9 @@ void RouteRunner::abandonActivation(int route, const std::string &why)
     r.releaseWhenFree = 0;
     r.dueTick = 0;
     r.deactivationCursor = r.firstDeactivationElement;
-    m_ctx.host.writeOperationLog("Fahrstrasse " + common::zeroPadded(route, 3) + ", Lok " + r.requester + ": " + why
-        + "  -> Fahrstrasse wird aufgelöst");
+    // "Fahrstrasse nnn, Lok name: why  -> Fahrstrasse wird aufgelöst"
+    m_ctx.host.writeOperationLog(text(604) + common::zeroPadded(route, 3) + ", " + text(233) + " " + r.requester + ": "
+        + why + text(605));
 }
 
 void RouteRunner::completeActivation(int route, const std::string &requester)
@@ -383,12 +386,12 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         line = text(205) + sep + n + sep;
         if (number >= 1 && number <= diagram::SignalCount) {
             const diagram::Signal &s = layout.signals[size_t(number)];
-            const int value = signalValue(s, state);
+            const int wanted = signalShownFor(s, state);
+            const int value = wanted < 0 ? -1 : diagram::signalAspectFor(s.type, s.inverted != 0, wanted);
             if (value >= 0) {
                 static constexpr int kAlready[4] = { 341, 342, 343, 383 };
                 static constexpr int kSwitch[4] = { 338, 339, 340, 369 };
                 static constexpr const char *kNames[4] = { "HP0", "HP1", "HP2", "SH1" };
-                const int wanted = state[0] - '0';
                 if (s.aspect == value) {
                     line += text(kAlready[wanted]);
                     if (selected("Signal"))

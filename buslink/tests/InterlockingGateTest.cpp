@@ -97,7 +97,7 @@ TEST(InterlockingGate, RefusedTurnoutWriteAbandonsTheActivation)
 
     EXPECT_EQ(rig.state(2), RouteDeactivatingTimetable);
     EXPECT_TRUE(logged(rig.host.operationLog, "<203> 001 <784>"));
-    EXPECT_TRUE(logged(rig.host.operationLog, "Fahrstrasse 002, Lok V200: <203> 001 <784>  -> Fahrstrasse wird aufgelöst"));
+    EXPECT_TRUE(logged(rig.host.operationLog, "<604>002, <233> V200: <203> 001 <784><605>"));
     bool everSet = false;
     ASSERT_TRUE(rig.cyclesUntil([&] {
         everSet = everSet || rig.state(2) == RouteSetTimetable;

@@ -15,6 +15,7 @@
 #include "buslink/BusEvaluator.h"
 #include "buslink/EvaluationHosts.h"
 
+#include "common/LanguageTexts.h"
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
 
@@ -68,6 +69,15 @@ struct RecordingDesk final : DeskServices {
     std::set<std::pair<std::string, int>> followed;
     bool followAll = true;
     bool traceFile = false;
+
+    // The desk's shipped German texts.
+    RecordingDesk()
+    {
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        texts.LoadLanguageFile();
+    }
+    common::LanguageTexts texts;
+    std::string uiText(int number) const override { return texts.uiText(number); }
 
     void writeOperationLog(const std::string &text) override { log.push_back(text); }
     bool objectLogFollows(const std::string &word, int number) const override

@@ -54,10 +54,12 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
         std::string state;
         int value; // -1: nothing switched
     };
+    // An aspect the type cannot show gives the nearest it can: HP1 for HP2, HP0 for SH1.
     const std::vector<Case> cases = {
-        { 1, false, "2", 2 }, { 2, true, "0", 1 }, { 2, true, "1", 0 }, { 2, true, "2", -1 }, { 5, true, "3", -1 },
-        { 4, true, "0", 2 }, { 4, true, "1", 3 }, { 4, true, "2", 0 }, { 4, true, "3", 1 }, { 3, true, "3", -1 },
-        { 6, true, "3", -1 }, { 8, true, "0", -1 }, { 4, false, "x", -1 },
+        { 1, false, "2", 1 }, { 2, false, "2", 1 }, { 2, false, "3", 0 }, { 2, true, "0", 1 }, { 2, true, "1", 0 },
+        { 2, true, "2", 0 }, { 5, true, "3", 1 }, { 4, true, "0", 2 }, { 4, true, "1", 3 }, { 4, true, "2", 0 },
+        { 4, true, "3", 1 }, { 3, false, "2", 2 }, { 3, true, "3", 2 }, { 6, false, "2", 4 }, { 6, true, "3", 4 },
+        { 8, true, "0", -1 }, { 4, false, "x", -1 },
     };
     for (const Case &c : cases) {
         RouteRig rig;
@@ -81,6 +83,19 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
             EXPECT_EQ(s.aspect, c.value) << c.type << " " << c.state;
             EXPECT_EQ(rig.layout.routes[3].dueTick, rig.clock.nowMs() + 1000);
         }
+    }
+    // The line names what the signal shows: HP1 for an HP2 element of a two-aspect signal.
+    {
+        RouteRig rig;
+        diagram::Signal &s = rig.layout.signals[1];
+        s.address = 100;
+        s.type = 2;
+        s.inverted = 0;
+        s.aspect = 0;
+        for (const int g : {s.block, s.secondBlock})
+            if (g > 0)
+                diagram::reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
+        EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSignal, 1, "2").line, "<205>  \n001  \n-> <339> : <336> 4.00<337>");
     }
     // Already showing the value: the "already" text, no wait.
     RouteRig rig;

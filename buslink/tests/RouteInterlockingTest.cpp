@@ -121,7 +121,7 @@ TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
     EXPECT_EQ(rig.turnoutHolder(1), "");
     const auto &log = rig.host.operationLog;
     EXPECT_NE(std::find(log.begin(), log.end(),
-                  "Fahrstrasse 001, Lok V200: Block 001 ist nicht mehr frei  -> Fahrstrasse wird aufgelöst"),
+                  "<604>001, <233> V200: <202> 001<360><605>"),
         log.end());
     EXPECT_TRUE(rig.sink.hasPart("<350>BR01<351>"));
 }

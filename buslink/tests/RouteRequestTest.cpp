@@ -14,7 +14,7 @@ TEST(RouteRequest, ActivationOfARouteNotIdleIsRefusedWithItsStateAsReason)
     };
     const std::vector<Case> cases = {
         { 1, "<311>" }, { 5, "<315>" }, { 6, "<316>" }, { 9, "<319>" }, { 11, "<321>" },
-        { 12, "Fahrstrasse gibt es nicht!" }, { 13, "Fahrstrasse gibt es nicht!" }, { 14, "Nicht aktivierbar" },
+        { 12, "<604><608>" }, { 13, "<604><608>" }, { 14, "<607>" },
     };
     for (const Case &c : cases) {
         RouteRig rig;
@@ -141,7 +141,7 @@ TEST(RouteRequest, RouteWithoutActivationElementsCannotHang)
     ASSERT_EQ(rig.state(7), RouteIdle);
     EXPECT_EQ(rig.runner.RequestRouteActivation(7, 1, 0, "", 0), 0);
     EXPECT_EQ(rig.state(7), RouteIdle);
-    EXPECT_TRUE(rig.sink.hasPart("<322>Fahrstrasse gibt es nicht!"));
+    EXPECT_TRUE(rig.sink.hasPart("<322><604><608>"));
     rig.runner.layoutLoaded();
     EXPECT_EQ(rig.state(7), RouteUndefined);
 

@@ -163,15 +163,18 @@ TEST(SignalAspectRule, InversionReversesTheBitsOfWhatTheTypeCanShow)
         int hp0, hp1, hp2, sh1; // bus patterns, -1 when the type cannot show it
     };
     const Case cases[] = {
-        { 1, false, 0b00, 0b01, 0b11, 0b10 }, // one bit: only pattern bit 0 reaches the bus
+        // One bit: HP0 and HP1 only, whatever the inversion.
+        { 1, false, 0b00, 0b01, -1, -1 },
+        { 2, false, 0b00, 0b01, -1, -1 },
         { 1, true, 0b01, 0b00, -1, -1 },
         { 2, true, 0b01, 0b00, -1, -1 },
         { 5, true, 0b01, 0b00, -1, -1 },
         { 7, true, 0b01, 0b00, -1, -1 },
-        { 3, false, 0b00, 0b01, 0b11, 0b10 },
+        { 3, false, 0b00, 0b01, 0b11, -1 },
+        { 4, false, 0b00, 0b01, 0b11, 0b10 },
         { 3, true, 0b11, 0b10, 0b00, -1 },
         { 4, true, 0b11, 0b10, 0b00, 0b01 },
-        { 6, false, 0b00, 0b01, 0b11, 0b10 },
+        { 6, false, 0b00, 0b01, 0b11, -1 },
         { 6, true, 0b11, 0b10, 0b00, -1 },
     };
     for (const Case &c : cases) {

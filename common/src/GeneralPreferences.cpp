@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 namespace common
@@ -26,6 +27,20 @@ const std::array<int32_t, kStoredDiagramColours> kDefaultDiagramColours = {
     9474192,
 };
 
+std::string pathForPreferences(const std::string &dataFolder, const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(dataFolder, ec);
+    if (ec)
+        return path;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, ec);
+    if (ec)
+        return path;
+    const std::filesystem::path relative = file.lexically_relative(folder);
+    const bool inside = !relative.empty() && *relative.begin() != ".." && relative != ".";
+    return inside ? relative.generic_string() : file.generic_string();
+}
+
 std::string defaultComDeviceOf(int comNumber)
 {
     return "/dev/ttyUSB" + std::to_string(comNumber - 1);
@@ -38,14 +53,6 @@ std::string comDevicePath(const GeneralPreferences &prefs, int comNumber, const 
     if (!device.empty() && device[0] != '/')
         device = dataFolder + "/" + device;
     return device;
-}
-
-GeneralPreferences::GeneralPreferences()
-{
-    for (int i = 0; i < kStoredDiagramColours; ++i)
-        diagramColours[size_t(i)] = kDefaultDiagramColours[size_t(i)];
-    for (int n = 1; n <= kComPortCount; ++n)
-        comPort(n)->device = defaultComDeviceOf(n);
 }
 
 namespace
@@ -355,14 +362,38 @@ private:
     PrefWriter m_out;
 };
 
+// Sets every key to its default, the groups read only when present included; window
+// places keep what the default-positions file gives them.
+class Defaulter final : public Binder
+{
+public:
+    bool group(const char *, bool) override { return true; }
+    void endGroup() override { }
+    void int8(const std::string &, int8_t &v, int8_t def, int64_t, int64_t) override { v = def; }
+    void int16(const std::string &, int16_t &v, int16_t def, int64_t, int64_t) override { v = def; }
+    void int32(const std::string &, int32_t &v, int32_t def, int64_t, int64_t) override { v = def; }
+    void flag01(const std::string &, int8_t &v) override { v = 0; }
+    void real(const std::string &, float &v, float def) override { v = def; }
+    void intAsReal(const std::string &, int32_t &v, int32_t def) override { v = def; }
+    void text(const std::string &, std::string &v, const std::string &def, bool) override { v = def; }
+    void window(int, WindowGeometry &) override { }
+};
+
 } // namespace
+
+GeneralPreferences::GeneralPreferences()
+{
+    // The defaults are those of the one key table that reads and writes the file, so a
+    // folder without the file starts, and is saved, with them.
+    Defaulter defaults;
+    bindAll(*this, defaults);
+}
 
 void readGeneralPreferences(PrefFile &file, GeneralPreferences &prefs, const ScreenRect &screen, LogSink &log)
 {
     Reader reader(file, screen, log);
     bindAll(prefs, reader);
     prefs.locoLinePort = prefs.busLineMap[0].comPort;
-    prefs.serverGroupFound = file.selectGroup("Server") ? 1 : 0;
 }
 
 PrefWriter writeGeneralPreferences(GeneralPreferences &prefs, const ScreenRect &screen)

@@ -4,8 +4,10 @@
 #include "common/TextLines.h"
 #include "common/Val.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace common
 {
@@ -220,6 +222,97 @@ std::string PrefWriter::bytes() const
 WriteResult PrefWriter::save(const std::string &path) const
 {
     return writeFileAtomic(path, bytes());
+}
+
+namespace {
+
+// The text of a line without its leading blanks and tabs.
+std::string_view afterBlanks(std::string_view line)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
+
+bool sameWord(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The group a line opens, or nullopt for any other line.
+std::optional<std::string_view> groupOf(std::string_view line)
+{
+    line = afterBlanks(line);
+    if (line.empty() || line[0] != '[')
+        return std::nullopt;
+    const size_t close = line.find(']');
+    return line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+}
+
+bool isKeyLine(std::string_view line, std::string_view key)
+{
+    line = afterBlanks(line);
+    const size_t eq = line.find('=');
+    if (line.empty() || line[0] == ';' || eq == std::string_view::npos)
+        return false;
+    std::string_view name = line.substr(0, eq);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    return sameWord(name, key);
+}
+
+} // namespace
+
+WriteResult setPreferenceInteger(const std::string &path, std::string_view group, std::string_view key, int64_t value)
+{
+    const ReadResult old = readFileBytes(path);
+    if (!old.ok && !old.missing) {
+        WriteResult failed;
+        failed.error = old.error;
+        failed.path = path;
+        failed.errorNumber = old.errorNumber;
+        return failed;
+    }
+    // Lines as they stand, each without its line end.
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < old.bytes.size();) {
+        size_t end = old.bytes.find('\n', pos);
+        if (end == std::string::npos)
+            end = old.bytes.size();
+        std::string line = old.bytes.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    const std::string keyLine = std::string(key) + " = " + std::to_string(value);
+    bool done = false;
+    for (size_t i = 0; i < lines.size() && !done; ++i) {
+        const auto name = groupOf(lines[i]);
+        if (!name || !sameWord(*name, group))
+            continue;
+        size_t k = i + 1;
+        for (; k < lines.size() && !groupOf(lines[k]); ++k)
+            if (isKeyLine(lines[k], key)) {
+                lines[k] = keyLine;
+                done = true;
+                break;
+            }
+        if (!done) {
+            lines.insert(lines.begin() + long(i + 1), keyLine);
+            done = true;
+        }
+    }
+    if (!done)
+        lines.insert(lines.end(), {"[" + std::string(group) + "]", keyLine, "; "});
+    std::string bytes;
+    for (const std::string &line : lines)
+        bytes += line + "\r\n";
+    return writeFileAtomic(path, bytes);
 }
 
 } // namespace common

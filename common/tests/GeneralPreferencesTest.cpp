@@ -136,9 +136,9 @@ TEST(GeneralPreferences, MissingFileReadsNothingAndKeepsStartUpValues)
     GeneralPreferences fresh;
     EXPECT_FALSE(LoadGeneralPreferences(fresh, dir.file("QX_PREF_Alle_V3.pref"), kFullHd));
     EXPECT_EQ(fresh.generalPrefsFound, 0);
-    // Start-up values: server and client empty with port 0; the rest at the keys' defaults.
-    EXPECT_EQ(fresh.serverPort, 0);
-    EXPECT_EQ(fresh.clientPort, 0);
+    // Start-up values: every key's default, the server and client ports included.
+    EXPECT_EQ(fresh.serverPort, 6666);
+    EXPECT_EQ(fresh.clientPort, 6666);
     EXPECT_EQ(fresh.permittedClients[0].active, 0);
     EXPECT_EQ(fresh.dicke, 7);
     EXPECT_EQ(fresh.diagramColours[2], 15597568);
@@ -390,6 +390,24 @@ TEST(GeneralPreferences, ComDevicePathFollowsThePortMap)
     EXPECT_EQ(comDevicePath(p, 2, "/data"), "/data/sxsim-com2");
     EXPECT_EQ(comDevicePath(p, 3, "/data"), "/dev/pts/7");
     EXPECT_EQ(comDevicePath(p, 12, "/data"), "/dev/ttyUSB11") << "ports beyond the map take the default";
+}
+
+// A file chosen inside the data folder is kept relative to it, so a moved or restored
+// folder still finds it; one outside keeps its full path.
+TEST(GeneralPreferences, ChosenFilesInsideTheDataFolderAreKeptRelative)
+{
+    TempFolder dir;
+    const std::string folder = dir.file("data");
+    std::filesystem::create_directories(folder + "/Fahrplan");
+    struct Case {
+        std::string chosen, kept;
+    };
+    for (const Case &c : {Case{folder + "/Fahrplan/Neu.fp3", "Fahrplan/Neu.fp3"}, Case{folder + "/Plan.bws", "Plan.bws"},
+                          Case{folder + "/Fahrplan/../Plan.bws", "Plan.bws"}, Case{"/elsewhere/Plan.bws", "/elsewhere/Plan.bws"},
+                          Case{folder + "x/Plan.bws", folder + "x/Plan.bws"}}) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_EQ(pathForPreferences(folder, c.chosen), c.kept);
+    }
 }
 
 } // namespace general_preferences_test

@@ -8,6 +8,26 @@ bool oneBitType(int type) { return type == 1 || type == 2 || type == 5 || type =
 
 } // namespace
 
+bool signalCanShow(int type, int shown)
+{
+    if (type < 1 || type > 7)
+        return false;
+    switch (shown) {
+    case ShownHp0:
+    case ShownHp1: return true;
+    case ShownHp2: return type == 3 || type == 4 || type == 6;
+    case ShownSh1: return type == 4;
+    default: return false;
+    }
+}
+
+int signalShownWithin(int type, int shown)
+{
+    if (signalCanShow(type, shown))
+        return shown;
+    return shown == ShownHp2 ? ShownHp1 : ShownHp0;
+}
+
 int signalAspectPattern(int aspect)
 {
     switch (aspect) {
@@ -41,7 +61,7 @@ int signalAspectFromPattern(int type, int pattern)
 
 int signalAspectFor(int type, bool inverted, int shown)
 {
-    if (shown < ShownHp0 || shown > ShownSh1)
+    if (!signalCanShow(type, shown))
         return -1;
     if (!inverted)
         return type == 6 && shown == ShownHp2 ? 4 : shown;
@@ -181,12 +201,8 @@ int signalAspectToShow(const Layout &layout, const Signal &signal, int askedAspe
 int partnerAspect(const Signal &signal, int aspect, const Signal &partner)
 {
     const bool inverted = partner.inverted != 0;
-    int shown = signalShown(signal.type, signal.inverted != 0, aspect);
-    int result = SignalUsesTwoBits(partner.type) || shown <= ShownHp1 ? signalAspectFor(partner.type, inverted, shown) : -1;
-    if (result < 0) {
-        shown = shown == ShownHp2 ? ShownHp1 : ShownHp0;
-        result = signalAspectFor(partner.type, inverted, shown);
-    }
+    const int shown = signalShownWithin(partner.type, signalShown(signal.type, signal.inverted != 0, aspect));
+    const int result = signalAspectFor(partner.type, inverted, shown);
     return result < 0 ? 0 : result;
 }
 

@@ -1,5 +1,7 @@
 #include "hubmenu/ProgramLauncher.h"
 
+#include "common/PrefFile.h"
+
 #include <sys/stat.h>
 
 namespace hubmenu {
@@ -22,7 +24,7 @@ std::vector<std::string> ProgramLauncher::withDataFolder(std::vector<std::string
     return args;
 }
 
-bool ProgramLauncher::startSlot(int slot)
+bool ProgramLauncher::startSlot(int slot, int language)
 {
     m_lastError.clear();
     const ProgramSlot *row = programSlot(slot);
@@ -31,6 +33,11 @@ bool ProgramLauncher::startSlot(int slot)
     const std::string path = m_pathOf(row->program);
     if (!startableFile(path))
         return false;
+    if (row->languageFile && language >= 1 && language <= 4) {
+        // A file that cannot be written keeps the program's own language; it still starts.
+        const std::string file = m_dataFolder.empty() ? row->languageFile : m_dataFolder + "/" + row->languageFile;
+        common::setPreferenceInteger(file, "Sprache", "Sprache", language);
+    }
     // The started program needs the ports: the link lets them go first.
     m_link.stopLink();
     const auto result = platform::startProgram(path, withDataFolder({startArgument(*row, m_clock.nowMs())}));

@@ -9,14 +9,14 @@ using platform::Program;
 const std::array<ProgramSlot, 8> &programTable()
 {
     static const std::array<ProgramSlot, 8> table{{
-        {1, Program::OpsDesk, 2, 'S', false},
-        {2, Program::SchedEdit, 3, 'F', false},
-        {3, Program::RouteEdit, 4, 'E', false},
-        {4, Program::TrackDraw, 5, 'G', false},
-        {5, Program::LocoBase, 6, 'L', false},
-        {6, Program::BusConf, 7, 'M', false},
-        {7, Program::BusWatch, 9, 0, true},
-        {8, Program::Flasher, 10, 0, true},
+        {1, Program::OpsDesk, 2, 'S', false, "QX_PREF_opsdesk_V3.pref"},
+        {2, Program::SchedEdit, 3, 'F', false, "QX_PREF_schededit_V3.pref"},
+        {3, Program::RouteEdit, 4, 'E', false, "QX_PREF_routeedit_V3.pref"},
+        {4, Program::TrackDraw, 5, 'G', false, "QX_PREF_trackdraw_V3.pref"},
+        {5, Program::LocoBase, 6, 'L', false, "RorOD_V3.pref"},
+        {6, Program::BusConf, 7, 'M', false, "QX_PREF_busconf_V3.pref"},
+        {7, Program::BusWatch, 9, 0, true, nullptr},
+        {8, Program::Flasher, 10, 0, true, nullptr},
     }};
     return table;
 }

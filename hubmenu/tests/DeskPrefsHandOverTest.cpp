@@ -60,6 +60,8 @@ TEST(DeskPrefsHandOverTest, WithoutADeskFileTheWholeFileComesFromTheValues)
     opsdesk::DeskPreferences prefs;
     ASSERT_TRUE(rewriteDeskPreferences(path, prefs).ok);
     EXPECT_EQ(readBytes(path), prefs.writer().bytes());
+    // A folder that had no desk file gets the automatic-run defaults, not zeros.
+    EXPECT_NE(readBytes(path).find("[Autofahrt]\r\nWarteZeit = 20\r\nAnfahrSpeed = 50\r\n"), std::string::npos);
 }
 
 TEST(DeskPrefsHandOverTest, ConfirmingTwiceWritesTheSameFile)

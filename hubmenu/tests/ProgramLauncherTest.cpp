@@ -82,6 +82,54 @@ INSTANTIATE_TEST_SUITE_P(Slots, StartRuleTest,
                                            StartCase{5, StubFile::Good, true, "KVAMenu"},
                                            StartCase{8, StubFile::Good, true, "123456"}));
 
+// The menu's language is written into the started program's own preference file, whatever
+// else the file holds; the German-only programs get none.
+TEST(ProgramLauncherTest, TheMenusLanguageGoesToTheStartedProgram)
+{
+    struct Case {
+        int slot;
+        const char *file;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {4, "QX_PREF_trackdraw_V3.pref", "[Sprache]\r\nSprache = 1\r\n; \r\n[ActIcon]\r\nGBE-ActIcon = 17\r\n; \r\n",
+         "[Sprache]\r\nSprache = 2\r\n; \r\n[ActIcon]\r\nGBE-ActIcon = 17\r\n; \r\n"},
+        {3, "QX_PREF_routeedit_V3.pref", "", "[Sprache]\r\nSprache = 2\r\n; \r\n"},
+        {6, "QX_PREF_busconf_V3.pref", "[Bus]\r\nBus = 1\r\n", "[Bus]\r\nBus = 1\r\n[Sprache]\r\nSprache = 2\r\n; \r\n"},
+        {5, "RorOD_V3.pref", "[sprache]\r\n  sprache=4\r\n[Messen]\r\nx = 1\r\n",
+         "[sprache]\r\nSprache = 2\r\n[Messen]\r\nx = 1\r\n"},
+        {2, "QX_PREF_schededit_V3.pref", "[WinPos]\r\nH = 700\r\n[Sprache]\r\n", "[WinPos]\r\nH = 700\r\n[Sprache]\r\nSprache = 2\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        TempFolder dir;
+        FakeLink link;
+        platform::FakeClock clock{1};
+        ProgramLauncher launcher{link, clock, dir.path.string(),
+                                 [&dir](platform::Program p) { return dir.file(platform::programExecutableName(p)); }};
+        const auto program = programSlot(c.slot)->program;
+        writeStub(dir, platform::programExecutableName(program));
+        if (!c.before.empty())
+            std::ofstream(dir.file(c.file), std::ios::binary) << c.before;
+        ASSERT_TRUE(launcher.startSlot(c.slot, 2));
+        EXPECT_EQ(readBytes(dir.file(c.file)), c.after);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(dir.file(std::string(platform::programExecutableName(program)) + ".args")); }));
+    }
+    // The bus monitor is German only: no file of its own is written.
+    TempFolder dir;
+    FakeLink link;
+    platform::FakeClock clock{1};
+    ProgramLauncher launcher{link, clock, dir.path.string(),
+                             [&dir](platform::Program p) { return dir.file(platform::programExecutableName(p)); }};
+    writeStub(dir, platform::programExecutableName(platform::Program::BusWatch));
+    ASSERT_TRUE(launcher.startSlot(7, 2));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir.file(std::string(platform::programExecutableName(platform::Program::BusWatch)) + ".args")); }));
+    size_t files = 0;
+    for (const auto &entry : fs::directory_iterator(dir.path))
+        files += entry.path().extension() == ".pref" ? 1 : 0;
+    EXPECT_EQ(files, 0u);
+}
+
 TEST(ProgramTableTest, KeysAndSlots)
 {
     EXPECT_EQ(programSlotForKey('s')->program, platform::Program::OpsDesk);

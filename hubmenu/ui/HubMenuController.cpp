@@ -72,6 +72,15 @@ QString HubMenuController::text(int n) const
     return qs(m_texts.uiText(n));
 }
 
+void HubMenuController::showPortLegend()
+{
+    // The legend of the port states, texts 145..149, in the current language.
+    QStringList legend;
+    for (int n = 145; n <= 149; ++n)
+        legend << text(n);
+    m_window->setPortLegend(legend);
+}
+
 void HubMenuController::loadLanguage()
 {
     const auto report = m_texts.LoadLanguageFile();
@@ -83,12 +92,6 @@ void HubMenuController::loadLanguage()
 bool HubMenuController::start()
 {
     loadLanguage();
-    // The legend of the port states stays in the first language (German), as it was before
-    // the saved language was chosen.
-    QStringList portLegend;
-    if (m_texts.currentLanguage() == common::LanguageGerman)
-        for (int n = 145; n <= 149; ++n)
-            portLegend << text(n);
     if (!m_lock.acquire(m_folder.filePath(kLockFileName))) {
         m_options.message(QStringLiteral("KALVORA  "), text(110), true);
         return false;
@@ -112,7 +115,7 @@ bool HubMenuController::start()
 
     m_core->probeStation();
     m_window = std::make_unique<HubMenuWindow>(m_texts, m_core->stationOnLink());
-    m_window->setPortLegend(portLegend);
+    showPortLegend();
     m_settingsWindow = std::make_unique<common::ui::SettingsWindow>(m_core->generalPrefs(), m_texts, *m_settings);
     connectActions();
     m_core->setSink(this);
@@ -149,7 +152,7 @@ void HubMenuController::startSlot(int slot)
 {
     if (m_ended)
         return;
-    if (m_launcher->startSlot(slot)) {
+    if (m_launcher->startSlot(slot, m_texts.currentLanguage())) {
         exitHubMenu();
         return;
     }
@@ -186,6 +189,7 @@ void HubMenuController::chooseLanguage(int language)
     loadLanguage();
     m_core->menuPrefs().language = m_texts.currentLanguage();
     m_window->retranslate();
+    showPortLegend();
     // The port field says its state again, in the new language.
     if (m_portShown)
         m_window->statusField(0)->setText(portLine(m_portShown, m_shownStates[size_t(m_portShown)]));

@@ -64,6 +64,7 @@ private:
     void showBackupWindow();
     void runLinkConfig();
     void showPortStates();
+    void showPortLegend();
     QString portLine(int port, int state) const;
     QString text(int n) const;
 

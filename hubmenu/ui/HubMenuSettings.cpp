@@ -43,6 +43,7 @@ common::ui::SettingsContext HubMenuSettings::settingsContext()
     for (const auto &type : buslink::interfaceTypes())
         c.interfaces.push_back({type.name, type.bauds});
     c.desk = opsdesk::DeskSettings::dialogValues(m_desk);
+    c.dataFolder = m_folder.path();
     return c;
 }
 

@@ -611,6 +611,8 @@ void DeskCore::execute(const WorkerCommand &c)
         applyLinkSettings();
         m_link.ProbeComPorts();
         m_link.OpenAllSerialPorts();
+        // The station menu follows the station found on the new ports at once.
+        postDeskMessage(m_link.stationIdentified() ? 1 : 0, 16);
         break;
     case cmd::SwitchButton:
         m_outputs->buttons.SwitchButtonOutput(c.a1, c.a2, c.a3, 1);

@@ -24,11 +24,9 @@ std::string DeskNetwork::StartNetServer()
 {
     auto &gp = m_core.generalPrefs();
     m_core.netServer().setGui(m_gui);
-    if (!gp.serverGroupFound && gp.serverPort == 0)
-        gp.serverPort = NetServer::kDefaultPort;
     if (gp.serverPort < 1 || gp.serverPort > 65535) {
-        writeLog("Netzwerk:  Port " + std::to_string(gp.serverPort) +
-                 " ist ungültig (erlaubt 1..65535): der Server wird nicht gestartet");
+        // The server is not started on a port outside 1..65535; the line names the range.
+        writeLog(m_core.texts().uiText(kServerErrorText) + std::to_string(gp.serverPort) + " (1..65535)");
         m_serverState = ServerState::Failed;
         m_serverPort = gp.serverPort;
         return statusText();

@@ -86,6 +86,17 @@ void writeRecent(common::PrefWriter &w, const char *group, const std::vector<std
 
 } // namespace
 
+DeskPreferences::DeskPreferences()
+{
+    // The values of a folder without the file: what the reader gives for every missing key,
+    // so the defaults live in the reader alone and the first save writes them. Only the
+    // runnable-sequence switches start off: switching the timetable on in a new folder moves
+    // no train until the operator has chosen the sequences.
+    const common::PrefFile empty;
+    read(empty);
+    runnableSequence.fill(0);
+}
+
 bool DeskPreferences::load(const std::string &path, common::LogSink &log)
 {
     common::PrefFile f;
@@ -95,6 +106,13 @@ bool DeskPreferences::load(const std::string &path, common::LogSink &log)
             log.log(r.error);
         return false;
     }
+    read(f);
+    return true;
+}
+
+void DeskPreferences::read(const common::PrefFile &file)
+{
+    common::PrefFile f = file;
     // A missing group reads like a group of missing keys: every value takes its default.
     f.selectGroup("Regler");
     for (int t = 1; t <= kThrottles; ++t) {
@@ -180,7 +198,6 @@ bool DeskPreferences::load(const std::string &path, common::LogSink &log)
 
     readRecent(f, "Dateien", recentDiagrams);
     readRecent(f, "FPDateien", recentTimetables);
-    return true;
 }
 
 common::WriteResult DeskPreferences::save(const std::string &path) const

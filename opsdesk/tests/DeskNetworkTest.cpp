@@ -35,7 +35,6 @@ protected:
         core = std::make_unique<DeskCore>(clock, folder.string());
         core->log().setDisplay(&display);
         core->generalPrefs().permittedClients[0] = {1, "Pult"};
-        core->generalPrefs().serverGroupFound = 1;
         core->generalPrefs().serverPort = 0;
     }
     void TearDown() override
@@ -86,13 +85,20 @@ TEST_F(DeskNetworkCoreTest, ThePortRule)
         desk.texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
         ASSERT_TRUE(desk.texts().setCurrentLanguage(k.language));
         ASSERT_TRUE(desk.texts().LoadLanguageFile().loaded);
-        desk.generalPrefs().serverGroupFound = k.group ? 1 : 0;
-        desk.generalPrefs().serverPort = k.port;
+        RecordingDisplay shown;
+        desk.log().setDisplay(&shown);
+        // Without a group the port is the one a folder without the file starts with.
+        if (k.group)
+            desk.generalPrefs().serverPort = k.port;
         const std::string status = desk.network().StartNetServer();
-        if (k.status != "S: ")
+        if (k.status != "S: ") {
             EXPECT_EQ(status, k.status);
-        else if (status.rfind("S: ", 0) != 0)   // port 6666 may be taken on a shared machine
+            // The log says it in the desk's language too, with the ports allowed.
+            ASSERT_FALSE(shown.lines.empty());
+            EXPECT_NE(shown.lines.back().find(k.status + " (1..65535)"), std::string::npos) << shown.lines.back();
+        } else if (status.rfind("S: ", 0) != 0) {   // port 6666 may be taken on a shared machine
             EXPECT_EQ(status, "NetzServer-Fehler: Port 6666");
+        }
         EXPECT_EQ(desk.generalPrefs().serverPort, k.portAfter);
     }
 }

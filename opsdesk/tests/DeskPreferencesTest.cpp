@@ -42,15 +42,26 @@ TEST(DeskPreferences, OnlyLanguageGroupGivesDefaultsElsewhere)
     EXPECT_EQ(prefs.autoDrive.routeWaitTime, 20);
 }
 
-TEST(DeskPreferences, MissingFileKeepsStartValues)
+TEST(DeskPreferences, MissingFileGivesTheDefaultsAndTheSaveWritesThem)
 {
     TempDir dir;
     DeskPreferences prefs;
     EXPECT_FALSE(prefs.load(dir.file("none.pref")));
     EXPECT_EQ(prefs.language, 1);
+    EXPECT_EQ(prefs.throttle[2].x, 205);
+    EXPECT_EQ(prefs.throttle[1].delay, 10);
+    // Sequences start not runnable in a folder without the file.
     EXPECT_EQ(prefs.runnableSequence[1], 0);
-    EXPECT_EQ(prefs.autoDrive.blockSpeed, 0);
-    EXPECT_EQ(prefs.throttle[2].x, 0);
+    EXPECT_EQ(prefs.runnableSequence[2], 0);
+
+    ASSERT_TRUE(prefs.save(dir.file("new.pref")).ok);
+    const std::string bytes = common::readFileBytes(dir.file("new.pref")).bytes;
+    EXPECT_NE(bytes.find("[Autofahrt]\r\nWarteZeit = 20\r\nAnfahrSpeed = 50\r\nAnfahrFS = 12\r\nBlockSpeed = 90\r\n"
+                         "BlockFs = 26\r\nAnfahrDel = 10\r\nAbbremsDel = 10\r\nFSWarten = 1\r\nFSWartenZeit = 20\r\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("Reg01-Vrz = 10\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("Seq_01 = 0\r\n"), std::string::npos);
 }
 
 TEST(DeskPreferences, SaveLoadRoundTripAndFileShape)

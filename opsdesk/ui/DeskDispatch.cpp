@@ -159,6 +159,13 @@ void DeskController::applyDeskMessage(int value, int code)
     case 13:
         m_window->setStatusIcon(statusIcon(value));
         break;
+    case 16:   // the ports were opened anew (settings applied): the station menu follows
+        withWorkerStopped([&] {
+            m_stationMenu = m_core->link().stationIdentified();
+            m_stationVersion = qs(m_core->link().firmwareVersion());
+        });
+        rebuildMenu();
+        break;
     case 14:   // the station reports its power off, 15 on: toolbar button 5 follows
         m_actions.action(5)->setChecked(false);
         m_core->setPowerButtonState(false);

@@ -109,6 +109,7 @@ common::ui::SettingsContext DeskSettings::settingsContext()
         c.portPresent[size_t(n - 1)] = m_core.link().comPortInfo(n).exists != 0;
     for (const auto &type : buslink::interfaceTypes())
         c.interfaces.push_back({type.name, type.bauds});
+    c.dataFolder = m_folder.path();
     c.desk = dialogValues(m_core.deskPrefs());
     c.openDiagram = m_core.diagramPath;
     c.openTimetable = m_core.timetablePath;

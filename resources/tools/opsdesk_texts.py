@@ -629,6 +629,26 @@ OPSDESK = [
 # Status field 1 when the network server did not start (the port follows 760).
 (760, "NetzServer-Fehler: Port ", "Network server error: port ", "Errore del server di rete: porta ", "Erreur du serveur réseau : port "),
 (761, "kein Netzwerk", "no network", "nessuna rete", "pas de réseau"),
+# Log lines of automatic runs, pieces joined with the loco, its address, steps and delays.
+(686, "Lok-Autofahrt", "Automatic run", "Marcia automatica", "Marche automatique"),
+(687, "). Lok beschleunigt auf Fahrstufe: ", "). Loco accelerates to step: ", "). La loco accelera al gradino: ", "). La loco accélère au cran : "),
+(688, " mit verz. ", " with delay ", " con ritardo ", " avec temporisation "),
+(689, "Lok-Autofahrt-Beschleunigen: Lok  ", "Automatic run, starting: loco  ", "Marcia automatica, avvio: loco  ", "Marche automatique, démarrage : loco  "),
+(693, "  nicht in DB gefunden!", "  not found in the loco database!", "  non trovata nel database!", "  introuvable dans la base de données !"),
+(694, "Lok-Autofahrt-Abbremsen: Lok  ", "Automatic run, braking: loco  ", "Marcia automatica, frenatura: loco  ", "Marche automatique, freinage : loco  "),
+(695, "). Lok anhalten mit Verzögerung. ", "). Loco stops with delay ", "). La loco si ferma con ritardo ", "). La loco s'arrête avec temporisation "),
+(696, "Lokfahrt nicht möglich. Fahrstraße wurde nicht innerhalb ", "Loco run not possible. The route was not set within ", "Marcia della loco impossibile. L'itinerario non è stato impostato entro ", "Marche de la loco impossible. L'itinéraire n'a pas été établi en "),
+(697, " Sek. gestellt", " s", " s", " s"),
+(698, "). Lok fahren auf Fahrstufe: ", "). Loco runs at step: ", "). La loco marcia al gradino: ", "). La loco roule au cran : "),
+(699, " KmH) über Block ", " km/h) over block ", " km/h) sul blocco ", " km/h) sur le canton "),
+(606, " mit Verz. ", " with delay ", " con ritardo ", " avec temporisation "),
+# Routes that do not exist, cannot be set or are taken back, in the operation log.
+(604, "Fahrstrasse ", "Route ", "Itinerario ", "Itinéraire "),
+(608, "gibt es nicht!", "does not exist!", "non esiste!", "n'existe pas !"),
+(607, "Nicht aktivierbar", "Cannot be activated", "Non attivabile", "Non activable"),
+(605, "  -> Fahrstrasse wird aufgelöst", "  -> route is taken back", "  -> l'itinerario viene annullato", "  -> l'itinéraire est annulé"),
+# Switching the timetable on while no sequence may run.
+(609, "Fahrplan eingeschaltet, aber keine Sequenz ist lauffähig: Fenster > Lauffähige Sequenzen", "Timetable switched on, but no sequence is runnable: Windows > Runnable sequences", "Orario attivato, ma nessuna sequenza è eseguibile: Finestre > Sequenze eseguibili", "Horaire activé, mais aucune séquence n'est exécutable : Fenêtres > Séquences exécutables"),
 # Messages of the throttles: %1.. are filled in, "@" starts a new line.
 (762, "SX1-Lok SUSI-Funktionen", "SX1 loco SUSI functions", "Loco SX1 funzioni SUSI", "Loco SX1 fonctions SUSI"),
 (763, "Die SX-Adresse %1 + 1  ist nicht frei!    ", "The SX address %1 + 1 is not free!", "L'indirizzo SX %1 + 1 non è libero!", "L'adresse SX %1 + 1 n'est pas libre !"),

@@ -303,6 +303,8 @@ TEXTS = [
 (323, " Position ", " position ", " posizione ", " position "),
 (324, "SX ", "SX ", "SX ", "SX "),
 (327, "unbekannte Bedingung", "unknown condition", "condizione sconosciuta", "condition inconnue"),
+# A signal aspect that the signal's type has no lamps for.
+(597, "Dieses Signal kann dieses Signalbild nicht zeigen.", "This signal cannot show this aspect.", "Questo segnale non può mostrare questo aspetto.", "Ce signal ne peut pas montrer cet aspect."),
 # A help page nothing on the system can show; the page's path follows.
 (590, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 ]

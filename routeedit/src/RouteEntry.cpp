@@ -4,6 +4,7 @@
 #include "routeedit/RouteInputLimits.h"
 
 #include "diagram/RouteFileLimits.h"
+#include "diagram/SignalBits.h"
 #include "diagram/SxBitElement.h"
 
 #include "common/Val.h"
@@ -172,6 +173,26 @@ ElementEntry elementFromEntry(const EntryInput &in, int route, int number)
     return {e, 0, {}};
 }
 
+bool signalOptionOffered(const diagram::Layout &layout, int64_t signal, int option)
+{
+    if (signal < 1 || size_t(signal) >= layout.signals.size())
+        return true;
+    const int type = layout.signals[size_t(signal)].type;
+    return type < 1 || type > 7 || diagram::signalCanShow(type, option);
+}
+
+bool entryOptionOffered(const diagram::Layout &layout, const EntryInput &input, int option)
+{
+    if (input.kind != diagram::KindSignal)
+        return true;
+    // The signal as the trigger reads it: field 1's number, else the name.
+    const std::string text = entryText(input);
+    int64_t n = common::Val(text);
+    if (n == 0 && !text.empty())
+        n = findElementByName(layout, input.kind, text);
+    return signalOptionOffered(layout, n, option);
+}
+
 TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditTexts &texts, const EntryInput &in,
                               int route, int key)
 {
@@ -202,6 +223,10 @@ TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditText
         }
         const int option = in.kind == diagram::KindSignal ? std::clamp(in.option, 0, 3) : (in.option == 1 ? 1 : 0);
         c.element = int16_t(n);
+        if (in.kind == diagram::KindSignal && !signalOptionOffered(layout, n, option)) {
+            out.errorText = MsgSignalAspect;
+            return out;
+        }
         if (in.kind == diagram::KindSignal) {
             c.state = uint8_t(option + 1);
             out.rowText = t(206) + text + t(207 + option);

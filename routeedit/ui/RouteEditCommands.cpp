@@ -88,7 +88,10 @@ void RouteEditController::refused(int messageText, const std::vector<int64_t> &a
 std::optional<EntryInput> RouteEditController::askEntry(int kind, int titleText, int number, const std::string &name,
                                                         std::function<QString(const EntryInput &)> check)
 {
-    EntryRequest request{kind, text(titleText), number, qs(name), std::move(check)};
+    EntryRequest request{kind, text(titleText), number, qs(name), std::move(check),
+                         [this](const EntryInput &in, int option) {
+                             return entryOptionOffered(m_document.layout(), in, option);
+                         }};
     std::optional<EntryInput> input = m_prompts.editEntry(request);
     if (input) {
         input->kind = kind;
@@ -123,7 +126,9 @@ void RouteEditController::addOrRemoveElement(int kind, int number)
             EntryInput checked = in;
             if (entryNumber > 0)
                 checked.field1 = std::to_string(entryNumber);
-            const ElementEntry entry = elementFromEntry(checked, route, entryNumber);
+            ElementEntry entry = elementFromEntry(checked, route, entryNumber);
+            if (entry.element && !entryOptionOffered(m_document.layout(), checked, checked.option))
+                entry = {std::nullopt, MsgSignalAspect, {}};
             return refusalMessage(entry.errorText, entry.errorArgs);
         };
         const std::optional<EntryInput> input = askEntry(entryKind, kElementTitle, entryNumber, name, check);

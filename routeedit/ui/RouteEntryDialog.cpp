@@ -154,6 +154,11 @@ RouteEntryDialog::RouteEntryDialog(const EntryRequest &request, const TextLookup
             options->addWidget(option);
         }
         column->addWidget(frame);
+        if (m_field1)
+            connect(m_field1, &QLineEdit::textChanged, this, &RouteEntryDialog::offerOptions);
+        if (m_field2)
+            connect(m_field2, &QLineEdit::textChanged, this, &RouteEntryDialog::offerOptions);
+        offerOptions();
     }
 
     auto *ok = new QPushButton(text(194), this);
@@ -179,6 +184,24 @@ EntryInput RouteEntryDialog::input() const
     }
     in.option = m_options ? std::max(0, m_options->checkedId()) : 0;
     return in;
+}
+
+void RouteEntryDialog::offerOptions()
+{
+    if (!m_options || !m_request.offered)
+        return;
+    const EntryInput in = input();
+    const QList<QAbstractButton *> buttons = m_options->buttons();
+    for (QAbstractButton *b : buttons)
+        b->setEnabled(m_request.offered(in, m_options->id(b)));
+    QAbstractButton *checked = m_options->checkedButton();
+    if (checked && checked->isEnabled())
+        return;
+    for (QAbstractButton *b : buttons)
+        if (b->isEnabled()) {
+            b->setChecked(true);
+            break;
+        }
 }
 
 void RouteEntryDialog::accept()

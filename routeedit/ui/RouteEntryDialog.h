@@ -22,6 +22,8 @@ struct EntryRequest {
     int number = 0;
     QString name;
     std::function<QString(const EntryInput &)> check;
+    // Whether an option is offered for the input as it stands (empty: every option).
+    std::function<bool(const EntryInput &, int option)> offered;
 };
 
 // The small modal dialog that asks for an element's or a trigger condition's details:
@@ -40,6 +42,9 @@ public:
 
 private:
     void accept() override;
+    // Enables the options offered for the input as it stands; a checked option that is no
+    // longer offered gives way to the first one offered.
+    void offerOptions();
 
     EntryRequest m_request;
     TextLookup m_text;

@@ -4,6 +4,13 @@
 
 namespace schededit {
 
+EditorPreferences::EditorPreferences()
+{
+    // Every value of a folder without the file is what the reader gives for a missing key.
+    common::PrefFile empty;
+    read(empty);
+}
+
 bool EditorPreferences::load(const std::string &path, common::LogSink &log)
 {
     common::PrefFile file;

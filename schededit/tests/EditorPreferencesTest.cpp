@@ -28,10 +28,10 @@ TEST(EditorPreferences, WrittenByteForByte)
     ASSERT_TRUE(p.save(dir.file(EditorPreferences::kFileName)).ok);
     EXPECT_EQ(readBytes(dir.file(EditorPreferences::kFileName)),
               crlf({"[WinPos]", "H = 700", "W = 950", "X = 10", "Y = 10", "; ", "[Sprache]", "Sprache = 3", "; ",
-                    "[Kommentar]", "Kommentar = 1", "FsAnzeigen = 0", "; ", "[Sprungziel Anzeige]", "Anzeige = 0",
+                    "[Kommentar]", "Kommentar = 1", "FsAnzeigen = 0", "; ", "[Sprungziel Anzeige]", "Anzeige = 1",
                     "; ", "[Dateien]", "1 = /data/A.FP3", "3 = B.FP3", "; ", "[Kopie]", "NachSeq = 0", "VonAkt = 0",
-                    "NachAkt = 0", "BisAkt = 0", "Timer = 1", "Zaehler = 0", "Flagge = 0", "LokName = 0",
-                    "Bezeichnung = 0", "SprungJN = 0", "GeheZu = 1", "; "}));
+                    "NachAkt = 0", "BisAkt = 0", "Timer = 1", "Zaehler = 1", "Flagge = 1", "LokName = 1",
+                    "Bezeichnung = 1", "SprungJN = 1", "GeheZu = 1", "; "}));
 
     // Without recent files the group line stands alone.
     p.recentFiles.clear();
@@ -41,7 +41,7 @@ TEST(EditorPreferences, WrittenByteForByte)
     EXPECT_EQ(*(it + 1), "[Kopie]");
 }
 
-TEST(EditorPreferences, MissingFileGivesWindowDefaultsOnly)
+TEST(EditorPreferences, MissingFileGivesEveryDefault)
 {
     TempDir dir;
     EditorPreferences p;
@@ -52,8 +52,11 @@ TEST(EditorPreferences, MissingFileGivesWindowDefaultsOnly)
     EXPECT_EQ(p.x, 10);
     EXPECT_EQ(p.y, 10);
     EXPECT_EQ(p.language, 1);
-    EXPECT_EQ(p.jumpDisplay, 0);
-    EXPECT_EQ(p.copy.timer, 0);
+    // The same defaults as a file without the keys, so the first save writes them.
+    EXPECT_EQ(p.jumpDisplay, 1);
+    EXPECT_EQ(p.copy.timer, 1);
+    EXPECT_EQ(p.copy.jumpLines, 1);
+    EXPECT_EQ(p.copy.toSequence, 0);
 }
 
 TEST(EditorPreferences, KeysMissingFromAFileTakeTheirDefaults)

@@ -50,7 +50,11 @@ BusModules::BusModules(Layout &layout) : m_layout(layout)
 std::string BusModules::helpText()
 {
     return "module KIND [paired] [BUS]   put module KIND 0..8 on BUS into its programming mode\n"
-           "module off                   end the programming mode\n";
+           "                             (0 channel, 1 slider, 2 turntable, 3 range, 4 timer,\n"
+           "                             5 function, 6 address, 7 four-register, 8 bit pattern;\n"
+           "                             paired: a channel module with the paired table)\n"
+           "module off                   end the programming mode\n"
+           "module                       show the module in its programming mode\n";
 }
 
 std::optional<std::string> BusModules::control(std::string_view line)

@@ -168,7 +168,10 @@ std::string usageText()
            "Control lines on stdin (each answered with \"ok\", a value or \"error: ...\"):\n"
            "  set BUS ADDR BIT 0|1   write BUS ADDR VALUE   get BUS ADDR\n"
            "  power [on|off]         feedback on|off        help   quit\n"
-           "  bootloader             device on|off\n"
+           "  bootloader             device on|off          mute on|off\n"
+           "  module KIND [paired] [BUS]   module off       module\n"
+           "Module kinds: 0 channel, 1 slider, 2 turntable, 3 range, 4 timer, 5 function,\n"
+           "6 address, 7 four-register, 8 bit pattern.\n"
            "Bus 0..1, address 0..127, bit 1..8, value 0..255.\n"
            "SIGINT, SIGTERM and \"quit\" end the simulator.\n";
 }

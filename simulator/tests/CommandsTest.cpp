@@ -1,3 +1,4 @@
+#include "simulator/BusModules.h"
 #include "SimFixture.h"
 
 #include <filesystem>
@@ -165,4 +166,17 @@ TEST(Options, BadValuesAreRefused)
         EXPECT_FALSE(p.error.empty());
     }
     EXPECT_NE(usageText().find("--no-feedback"), std::string::npos);
+}
+
+// --help and the "help" control line name every control line and the module kinds by name.
+TEST(SimulatorHelp, NamesEveryControlLineAndModuleKind)
+{
+    const std::string help = BusModules::helpText();
+    for (const char *part : {"mute on|off", "module KIND [paired] [BUS]", "module off", "0 channel", "1 slider",
+                             "2 turntable", "3 range", "4 timer", "5 function", "6 address", "7 four-register",
+                             "8 bit pattern"}) {
+        EXPECT_NE(usageText().find(part), std::string::npos) << part;
+        if (std::string(part).rfind("mute", 0) != 0)
+            EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
 }

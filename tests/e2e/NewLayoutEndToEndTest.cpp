@@ -1,5 +1,6 @@
-// A new operator's own layout through every program, from a data folder that holds only the
-// shipped preference files: a loop of three blocks with two turnouts, two signals, a push
+// A new operator's own layout through every program, from a data folder that holds no
+// preference file at all: the operator sets up the link and the files to load, as the settings
+// dialog writes them, and everything else takes its default. A loop of three blocks with two turnouts, two signals, a push
 // button, an LED and a text display, written with the diagram editor's writer; two routes made
 // with the route editor's document; an SX1 and a DCC loco saved as the loco database saves
 // them; an 11-line timetable made from the timetable editor's catalogue. Each program then
@@ -10,6 +11,7 @@
 #include "TimetableBuilder.h"
 
 #include "common/AtomicFile.h"
+#include "common/GeneralPreferences.h"
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
 #include "locobase/LocoDatabase.h"
@@ -38,12 +40,6 @@ std::string bytesOf(const fs::path &path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-void replaceAll(std::string &text, const std::string &from, const std::string &to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 // The loop: block 1 "Bahnhof" along the bottom, block 2 up the right and along the top,
@@ -86,18 +82,28 @@ protected:
     void SetUp() override
     {
         SimulatorDeskTest::SetUp();
-        // Only the shipped preference files stay; they name the operator's own files.
+        // Nothing of the demo stays, no preference file either.
         for (const auto &entry : fs::directory_iterator(folder))
-            if (entry.path().extension() != ".pref")
-                fs::remove_all(entry.path());
+            fs::remove_all(entry.path());
         fs::create_directories(folder / "Stellwerk");
         fs::create_directories(folder / "Fahrplan");
-        std::string prefs = bytesOf(folder / "QX_PREF_Alle_V3.pref");
-        replaceAll(prefs, "AutoLoadBWS = Demo.bws", "AutoLoadBWS = Stellwerk/Mein.bws");
-        replaceAll(prefs, "AutoLoadFP3 = Fahrplan/Demo_Desk.fp3", "AutoLoadFP3 = Fahrplan/Mein.fp3");
-        ASSERT_NE(prefs.find("Stellwerk/Mein.bws"), std::string::npos);
-        ASSERT_NE(prefs.find("Fahrplan/Mein.fp3"), std::string::npos);
-        ASSERT_TRUE(common::writeFileAtomic((folder / "QX_PREF_Alle_V3.pref").string(), prefs).ok);
+        // What the operator sets in the settings dialog: the station on COM 1 (the simulator's
+        // link), bus lines 0..2 on it, the diagram and timetable to load at start. Every other
+        // value is the one a folder without the file starts with.
+        common::GeneralPreferences prefs;
+        prefs.autoLoadGP = 1;
+        prefs.autoLoadBWS = "Stellwerk/Mein.bws";
+        prefs.autoLoadFP = 1;
+        prefs.autoLoadFP3 = "Fahrplan/Mein.fp3";
+        prefs.comPort(1)->interfaceRow = 6;
+        prefs.comPort(1)->device = "sxsim-com1";
+        prefs.busLineMap[0] = {1, 1, 0};
+        prefs.busLineMap[1] = {1, 1, 0};
+        prefs.busLineMap[2] = {1, 1, 1};
+        const fs::path general = folder / std::string(common::kGeneralPreferencesFileName);
+        ASSERT_TRUE(common::SaveGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}).ok);
+        // The network server's port is its default, written as such.
+        EXPECT_NE(bytesOf(general).find("[Server]\r\nName = \r\nPort = 6666\r\n"), std::string::npos);
     }
 
     fs::path diagramFile() const { return folder / "Stellwerk" / "Mein.bws"; }
@@ -217,8 +223,21 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
         return l.blocks[2].description == "Strecke" && l.routes[2].name == "Einfahrt" && l.leds[1].name == "Besetzt";
     }));
 
+    // The network server runs on its default port (unless another program holds it here).
+    const std::string serverStatus = whilePaused(*desk, [&] { return desk->core().network().statusText(); });
+    if (serverStatus.rfind("S: ", 0) == 0)
+        EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().netServer().port(); }), 6666);
+    else
+        EXPECT_EQ(serverStatus, "NetzServer-Fehler: Port 6666");
+
+    // In a new folder no sequence is runnable: switched on, the timetable says so and runs
+    // nothing. The operator ticks sequence 1 in the runnable-sequences panel and applies it.
     desk->actions().action(7)->setChecked(true);
     desk->HandleMenuCommand(7);   // the timetable on
+    ASSERT_TRUE(waitFor([&] {
+        return logWindowLines().find("Fahrplan eingeschaltet, aber keine Sequenz ist lauffähig") != std::string::npos;
+    }, 30000)) << logWindowLines();
+    desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RunnableSequences, 1 << 1});
     // Route 1 is set for the loco: turnout 1 straight, signal 1 at proceed in the station.
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 6; }, 30000))
         << logWindowLines();

@@ -1211,12 +1211,7 @@ bool EditorController::saveDiagram(bool ask)
 void EditorController::rememberDiagram(const std::string &path)
 {
     // Inside the data folder the path is kept relative to it, as the shipped preferences do.
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(m_folder.path(), ec);
-    const std::filesystem::path file = std::filesystem::weakly_canonical(path, ec);
-    const std::filesystem::path relative = file.lexically_relative(folder);
-    const bool inside = !ec && !relative.empty() && *relative.begin() != "..";
-    m_general.autoLoadBWS = inside ? relative.generic_string() : file.generic_string();
+    m_general.autoLoadBWS = common::pathForPreferences(m_folder.path(), path);
 }
 
 void EditorController::printDiagramPicture()

@@ -35,6 +35,7 @@ common::ui::SettingsContext EditorSettingsHost::settingsContext()
     for (const auto &type : buslink::interfaceTypes())
         c.interfaces.push_back({type.name, type.bauds});
     c.openDiagram = m_editor.document().path();
+    c.dataFolder = m_folder.path();
     return c;
 }
 

@@ -51,6 +51,8 @@ public:
     virtual bool blockOccupied(int block) const = 0;
     virtual void writeOperationLog(const std::string &text) = 0;
     virtual AutoDriveSettings autoDriveSettings() const = 0;
+    // The desk's text of that number in the current language.
+    virtual std::string uiText(int number) const = 0;
 };
 
 class AutoDrives {
@@ -73,6 +75,7 @@ public:
 private:
     // The loco's address and the slot it is logged on.
     void driveLoco(const struct LocoEntry &loco, int step, int delay);
+    std::string text(int number) const { return m_host.uiText(number); }
 
     AutoDriveHost &m_host;
     LocoList &m_locos;

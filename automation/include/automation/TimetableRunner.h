@@ -165,6 +165,8 @@ public:
     void RunTimetableStep();
     // mode 1 on/off by the button state, mode 0 restart.
     void SwitchTimetable(int mode, bool buttonPressed, bool notify);
+    // Logs that nothing will run when no sequence is runnable.
+    void sayWhenNoSequenceRuns();
 
     // Flags the GUI sets and the worker reads.
     std::atomic<bool> settingsDialogOpen{false};

@@ -84,6 +84,8 @@ public:
     // A check box of the SX monitor window; ignored when the gadget does not exist.
     virtual void setMonitorCheckBox(int gadget, bool checked) {}
     virtual void updateBlockListRow(int block, const std::string &loco, int mode, int value) {}
+    // The desk's text of that number in the current language (the log lines' pieces).
+    virtual std::string uiText(int number) const { return {}; }
 };
 
 // One automatic run as the evaluation reads it.

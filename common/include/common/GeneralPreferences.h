@@ -50,12 +50,15 @@ struct PermittedClient {
     std::string name;
 };
 
+// How "AutoLoadBWS" and "AutoLoadFP3" keep a chosen file: relative to the data folder when
+// it lies inside it (so a moved or restored folder still finds it), else the full path.
+std::string pathForPreferences(const std::string &dataFolder, const std::string &path);
+
 // The device COM n opens unless the preferences name another: /dev/ttyUSB{n-1}.
 std::string defaultComDeviceOf(int comNumber);
 
-// Every setting of the general preference file. A default-constructed record holds the
-// start-up values: the keys' defaults, except the server and client settings, which
-// start empty with port 0 and inactive clients until a file carries their groups.
+// Every setting of the general preference file. A default-constructed record holds every
+// key's default (the server and client ports 6666), which a file then overrides.
 struct GeneralPreferences {
     GeneralPreferences();
 
@@ -131,9 +134,6 @@ struct GeneralPreferences {
     // bus line 0 as taken after group Bus2Com was read.
     int8_t generalPrefsFound = 0;
     int8_t locoLinePort = 0;
-    // Not stored: whether the last load found group Server (without it the desk's server
-    // takes its own default port).
-    int8_t serverGroupFound = 0;
 
     // COM port n (1..8), or nullptr outside that range.
     ComPortInfo *comPort(int n) { return n >= 1 && n <= kComPortCount ? &comPorts[size_t(n - 1)] : nullptr; }

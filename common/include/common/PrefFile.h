@@ -102,6 +102,12 @@ private:
     std::vector<std::string> m_lines; // UTF-8
 };
 
+// Sets one integer key of a preference file and leaves every other line as it stands: the
+// key's line is replaced, or added first in its group, or the group is added at the end; a
+// missing file is created with the group alone. A file that exists but cannot be read is
+// left untouched and the failure comes back.
+WriteResult setPreferenceInteger(const std::string &path, std::string_view group, std::string_view key, int64_t value);
+
 // Float text as the writer puts it: fixed, six decimals, "." whatever the locale ("10.000000").
 std::string formatPrefFloat(double value);
 

@@ -165,8 +165,11 @@ QWidget *SettingsDialog::buildAutoStartPage()
     auto choose = [this](bool diagram) {
         auto *edit = findChild<QLineEdit *>(diagram ? QStringLiteral("AutoLoadBWS") : QStringLiteral("AutoLoadFP3"));
         const QString chosen = m_host.chooseLayoutFile(diagram, edit->text());
-        if (!chosen.isEmpty())
-            edit->setText(chosen);
+        if (chosen.isEmpty())
+            return;
+        edit->setText(m_context.dataFolder.empty()
+                          ? chosen
+                          : QString::fromStdString(pathForPreferences(m_context.dataFolder, chosen.toStdString())));
     };
     connect(chooseDiagram, &QPushButton::clicked, this, [choose] { choose(true); });
     connect(chooseTimetable, &QPushButton::clicked, this, [choose] { choose(false); });

@@ -23,12 +23,17 @@ enum SignalShown : int {
     ShownSh1 = 3,
 };
 
+// Whether a signal of this type has the lamps and bits for `shown`: every type shows HP0 and
+// HP1, types 3, 4 and 6 also HP2 and only type 4 also SH1. Dialogs offer only these.
+bool signalCanShow(int type, int shown);
+// `shown` when the type can show it, else the nearest it can: HP1 for HP2, HP0 for SH1.
+int signalShownWithin(int type, int shown);
 // The bits of an aspect value; values outside 0..4 are 00.
 int signalAspectPattern(int aspect);
 // The aspect value that the signal's bits give it (pattern bit 0 is the signal's bit).
 int signalAspectFromPattern(int type, int pattern);
 // The aspect value that makes a signal of this type and inversion show `shown`; -1 when it
-// cannot show it.
+// cannot show it (signalCanShow).
 int signalAspectFor(int type, bool inverted, int shown);
 // What a signal of this type and inversion shows with this aspect value.
 int signalShown(int type, bool inverted, int aspect);

@@ -31,7 +31,9 @@ public:
 
     // Starts a slot's program. True when it was started: the menu then ends. False when its
     // executable is missing or empty, or the system refused it (the error is in lastError()).
-    bool startSlot(int slot);
+    // A language 1..4 is first written to the program's own preference file, so the program
+    // starts in the menu's language.
+    bool startSlot(int slot, int language = 0);
 
     // The interface set-up program: the link stops, linkconfig runs and is waited for, the
     // general preferences are read again and the link opens anew. False when it could not run.

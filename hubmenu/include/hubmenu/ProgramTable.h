@@ -15,6 +15,9 @@ struct ProgramSlot {
     int panelButton;           // the panel button's number
     char key;                  // the start key, 0 for none
     bool needsStation;         // offered only with the command station on the link
+    // The program's own preference file that keeps its language ([Sprache] Sprache); null
+    // for the programs that are German only.
+    const char *languageFile;
 };
 
 // The programs the menu starts, by slot 1..8.

@@ -118,8 +118,8 @@ TEST(HubMenuControllerTest, TheChangeLogOpensOnce)
 
 // The window as a user first sees it in English: centred, the background picture, the
 // panel's shadow, flags on the language items, the help icon, the port state's icon, and the
-// legend of the port states in German.
-TEST(HubMenuControllerTest, TheWindowShowsItsPicturesCentredWithTheLegendInGerman)
+// legend of the port states in English, then in German after a switch.
+TEST(HubMenuControllerTest, TheWindowShowsItsPicturesCentredWithTheLegendInItsLanguage)
 {
     MenuFixture f;
     std::ofstream(f.dir.file(kMenuPrefFileName), std::ios::binary) << "[Sprache]\r\nSprache = 2\r\n";
@@ -135,13 +135,15 @@ TEST(HubMenuControllerTest, TheWindowShowsItsPicturesCentredWithTheLegendInGerma
         EXPECT_FALSE(w->action(c)->icon().isNull()) << int(c);
     const QList<QAction *> legend = w->portMenu()->actions();
     ASSERT_EQ(legend.size(), 6);
-    EXPECT_EQ(legend[0]->text(), QStringLiteral("Grau: Anschluss geschlossen"));
-    EXPECT_EQ(legend[4]->text(), QStringLiteral("Grün: Interface antwortet"));
+    EXPECT_EQ(legend[0]->text(), QStringLiteral("Grey: port closed"));
+    EXPECT_EQ(legend[4]->text(), QStringLiteral("Green: interface answering"));
     w->setPortStateIcon(4);
     EXPECT_FALSE(w->portIcon()->pixmap().isNull());
     w->setPortStateIcon(0);
     EXPECT_TRUE(w->portIcon()->pixmap().isNull());
     w->grab().save(QString::fromUtf8(KV_RENDER_DIR) + QStringLiteral("/hubmenu_english.png"));
+    w->action(Command::LanguageGerman)->trigger();
+    EXPECT_EQ(w->portMenu()->actions()[0]->text(), QStringLiteral("Grau: Anschluss geschlossen"));
 }
 
 // A missing settings-dialog language file is said when the dialog opens.

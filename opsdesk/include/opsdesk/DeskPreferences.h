@@ -51,7 +51,10 @@ struct DeskPreferences {
                 brakeDelay = 0, routeWait = 0, routeWaitTime = 0;
     };
 
-    // Values at program start, before the file is read: language 1, zero elsewhere.
+    // A default-constructed record holds what a folder without the file gets: every key's
+    // default, with the runnable-sequence switches off.
+    DeskPreferences();
+
     std::array<ThrottleSettings, kThrottles + 1> throttle{};   // 1..2
     int32_t regMask = 0, regMask1 = 0;
     std::array<MonitorRow, 5> monitorRow{};                    // 1..4
@@ -71,6 +74,8 @@ struct DeskPreferences {
 
     // Reads the file; a missing or unreadable file reads nothing and keeps every value.
     bool load(const std::string &path, common::LogSink &log = common::NullLog::instance());
+    // Every value from the parsed file; a missing key takes its default.
+    void read(const common::PrefFile &file);
     // Writes every group anew. A failure comes back with its error text.
     common::WriteResult save(const std::string &path) const;
     // The lines save writes.

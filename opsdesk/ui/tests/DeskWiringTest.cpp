@@ -91,6 +91,22 @@ TEST_F(DeskWiringTest, StationMenuShowsTheFormatAndTheVersion)
     EXPECT_GT(desk->actions().action(620)->text().size(), 13);
 }
 
+// A station found only when the applied settings open the ports anew gets its menu at once,
+// without a restart of the desk.
+TEST_F(DeskWiringTest, StationMenuFollowsThePortsOpenedAnew)
+{
+    makeDesk();
+    ASSERT_TRUE(desk->start());   // nothing answers on COM 1 yet
+    QMenuBar *bar = desk->mainWindow()->menuBar();
+    EXPECT_EQ(menuTitled(bar, QStringLiteral("SX1+SX2+DCC")), nullptr);
+    startSimulator({});
+    desk->core().post(WorkerCommand{cmd::ReopenPorts});   // what the settings' Apply posts
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
+    ASSERT_EQ(ask(QStringLiteral("write 0 110 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return menuTitled(bar, QStringLiteral("SX1+SX2+DCC")) != nullptr; }, 30000));
+    EXPECT_TRUE(desk->actions().action(620)->text().startsWith(QStringLiteral("ORBA Version ")));
+}
+
 TEST_F(DeskWiringTest, RightClickOnATurnoutWritesItsInformationLine)
 {
     startSimulator({});

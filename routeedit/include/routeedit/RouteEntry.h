@@ -36,6 +36,14 @@ struct ElementEntry {
 // (the clicked element, 0 for the menu kinds).
 ElementEntry elementFromEntry(const EntryInput &input, int route, int number);
 
+// Whether the dialog offers option `option` (0..3: Hp0, Hp1, Hp2, Sh1) for signal `signal`:
+// only the aspects the signal's type can show, the rule the desk switches signals by. A
+// signal the diagram does not define is offered every aspect.
+bool signalOptionOffered(const diagram::Layout &layout, int64_t signal, int option);
+// The options the dialog offers for the input: the signal typed into field 1 decides for a
+// signal, every option is offered for every other kind.
+bool entryOptionOffered(const diagram::Layout &layout, const EntryInput &input, int option);
+
 // A trigger row's result: a condition for the row's key with the row's new text, or an
 // emptied row (nothing entered, or a refusal with its message text).
 struct TriggerEntry {
@@ -64,6 +72,7 @@ enum EntryMessage : int {
     MsgNoElement = 355,    // trigger element not found or out of range
     MsgSxDigits = 356,     // SX bit, bus or value outside its range (# # three times)
     MsgOutsideCodePage = 358, // a typed character the file cannot hold (%1: the character)
+    MsgSignalAspect = 597, // a signal aspect the signal's type cannot show
 };
 
 } // namespace routeedit

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 using namespace routeedit;
@@ -268,6 +270,49 @@ TEST_F(RouteEditing, TriggerConditionsByNameAndRemovedByNoCondition)
     ASSERT_EQ(entryRequests.size(), 2u);
     EXPECT_EQ(entryRequests[1].kind, diagram::KindSxBit);
     EXPECT_TRUE(findKey(3));
+}
+
+// A signal is offered only the aspects its type can show, in the element dialog and as a
+// trigger condition; an aspect it cannot show is refused with a message.
+TEST_F(RouteEditing, SignalAspectsFollowTheSignalsType)
+{
+    RouteEditController &e = start();
+    diagram::Layout &layout = e.document().layout();
+    layout.signals[1].type = 2;   // two lamps: Hp0 and Hp1
+    layout.signals[2].type = 4;   // every aspect
+    struct Case {
+        int signal;
+        std::array<bool, 4> offered;
+    };
+    for (const Case &c : {Case{1, {true, true, false, false}}, Case{2, {true, true, true, true}}}) {
+        SCOPED_TRACE(c.signal);
+        // The element dialog opened by a click on the signal.
+        RouteEntryDialog dialog({diagram::KindSignal, QStringLiteral("118"), c.signal, QString(), nullptr,
+                                 [&layout](const EntryInput &in, int o) { return entryOptionOffered(layout, in, o); }},
+                                [](int n) { return QString::number(n); });
+        for (int o = 0; o < 4; ++o)
+            EXPECT_EQ(dialog.findChild<QRadioButton *>(QStringLiteral("entryOption%1").arg(o))->isEnabled(),
+                      c.offered[size_t(o)])
+                << o;
+        // A trigger condition on the signal typed by number.
+        for (int o = 0; o < 4; ++o)
+            EXPECT_EQ(entryOptionOffered(layout, entry(diagram::KindSignal, std::to_string(c.signal), "", o), o),
+                      c.offered[size_t(o)])
+                << o;
+    }
+    // An Hp2 condition on the two-aspect signal is refused, and nothing is stored.
+    messages.clear();
+    entries = {entry(diagram::KindSignal, "1", "", 2)};
+    e.triggerChosen(0, 4, 89);
+    for (const auto &c : layout.activationTriggers)
+        EXPECT_FALSE(c.route == 1 && c.key == 4);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Dieses Signal kann dieses Signalbild nicht zeigen."))) << messages[0].toStdString();
+    entries = {entry(diagram::KindSignal, "2", "", 2)};
+    e.triggerChosen(0, 4, 89);
+    EXPECT_EQ(std::count_if(layout.activationTriggers.begin(), layout.activationTriggers.end(),
+                            [](const auto &c) { return c.route == 1 && c.key == 4 && c.state == 3; }),
+              1);
 }
 
 TEST_F(RouteEditing, DeletePartsWithOnlyTheDeactivationConditions)

@@ -17,7 +17,9 @@ struct EditorPreferences {
     static constexpr const char *kFileName = "QX_PREF_schededit_V3.pref";
     static constexpr int kRecentWritten = 10;
 
-    // Start values, which stay when the file is missing.
+    // A default-constructed record holds every key's default, as the reader gives them.
+    EditorPreferences();
+
     int32_t height = 700; // client height + 20
     int32_t width = 950;
     int32_t x = 10;

@@ -37,6 +37,8 @@ struct SettingsContext {
     DeskDialogValues desk;
     std::string openDiagram, openTimetable;
     bool timetableRunning = false;
+    // The program's data folder: a file chosen inside it is kept relative to it.
+    std::string dataFolder;
 };
 
 // The program's side of the settings dialog: its apply step and what the pages need.
