@@ -142,6 +142,33 @@ TEST(WritePath, WaitingSignalStopKeepsItsPlaceAndOutlivesItsLane)
     EXPECT_EQ(addressesAndValues(timetable.snapshot()), (std::vector<std::pair<int, int>>{{40, 0x00}}));
 }
 
+// Every waiting stop keeps its place, the second one for a byte as the first: a further
+// value waits behind the writes queued after the last stop.
+TEST(WritePath, EveryWaitingSignalStopKeepsItsPlace)
+{
+    BusWriteQueue q;
+    BusWrite firstStop = deskWrite(1, 20, 0x00);
+    firstStop.stopsSignal = true;
+    BusWrite secondStop = deskWrite(1, 20, 0x02);
+    secondStop.stopsSignal = true;
+    ASSERT_EQ(q.append(firstStop), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(1, 30, 0x01)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(secondStop), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(1, 31, 0x01)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(q.append(deskWrite(1, 20, 0x06)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(addressesAndValues(q.snapshot()),
+              (std::vector<std::pair<int, int>>{{20, 0x00}, {30, 0x01}, {20, 0x02}, {31, 0x01}, {20, 0x06}}));
+    // A value after that merges into the last one, which stops nothing.
+    EXPECT_EQ(q.append(deskWrite(1, 20, 0x07)), BusWriteQueue::Result::Merged);
+    EXPECT_EQ(addressesAndValues(q.snapshot()),
+              (std::vector<std::pair<int, int>>{{20, 0x00}, {30, 0x01}, {20, 0x02}, {31, 0x01}, {20, 0x07}}));
+    EXPECT_EQ(q.waitingValue(1, 20, -1), 0x07);
+    BusWrite sent;
+    while (q.takeFront(sent)) {
+    }
+    EXPECT_EQ(q.waitingValue(1, 20, -1), -1);
+}
+
 // A route's writes go in the desk's lane, whatever its sequence field holds (an SX-bit
 // element puts the route's number there).
 TEST(WritePath, RouteWritesGoInTheDeskLane)

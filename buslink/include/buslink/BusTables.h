@@ -227,8 +227,8 @@ public:
                         l = k, it = i, found = true;
             if (found) {
                 const bool last = l == lane && std::next(it) == m_lanes[l].end();
-                if (!last && it->stopsSignal && m_waiting[size_t(w.line)][size_t(w.address)] < 2) {
-                    // The stop goes out where it waits; the new value follows it in its own place.
+                if (!last && it->stopsSignal) {
+                    // Every stop goes out where it waits; the new value follows it in its own place.
                     if (!unbounded && fullUnlocked(lane))
                         return Result::Full;
                     w.valueBefore = it->value;
@@ -419,8 +419,8 @@ private:
     {
         if (!isValidLine(w.line) || !isValidAddress(w.address))
             return;
-        uint8_t &count = m_waiting[size_t(w.line)][size_t(w.address)];
-        count = waiting ? uint8_t(count + 1) : count > 0 ? uint8_t(count - 1) : 0;
+        uint32_t &count = m_waiting[size_t(w.line)][size_t(w.address)];
+        count = waiting ? count + 1 : count > 0 ? count - 1 : 0;
         if (m_locks)
             m_locks->setQueued(w.line, w.address, count > 0);
     }
@@ -439,7 +439,7 @@ private:
     mutable std::mutex m_mutex;
     std::array<std::deque<BusWrite>, kLanes> m_lanes;
     size_t m_turn = 0;   // lanes 1..3 take turns from lane 1 + m_turn
-    std::array<std::array<uint8_t, kAddressSlots>, kBusLines> m_waiting{};   // writes waiting per byte
+    std::array<std::array<uint32_t, kAddressSlots>, kBusLines> m_waiting{};   // writes waiting per byte
     uint64_t m_order = 0;
     EchoLockTable *m_locks = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "diagram/ui/DiagramPainter.h"
 
 #include "diagram/HitGrid.h"
+#include "diagram/SignalBits.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
@@ -42,6 +43,46 @@ protected:
     // A control line to the simulator and its answer.
     QString ask(const QString &line) { return common::ui::test::simulatorSays(sim, line); }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+
+    void requestRoute(int route)
+    {
+        QComboBox *field = desk->mainWindow()->routeField();
+        const int index = field->findData(route);
+        ASSERT_GE(index, 0);
+        field->setCurrentIndex(index);
+        ASSERT_EQ(desk->routeOfField(), route);
+        desk->HandleMenuCommand(78);
+    }
+    int routeState(int route)
+    {
+        return whilePaused(*desk, [&] { return int(desk->core().layout().routes[size_t(route)].state); });
+    }
+    diagram::Signal signal(int number)
+    {
+        return whilePaused(*desk, [&] { return desk->core().layout().signals[size_t(number)]; });
+    }
+    // What the signal shows with the byte `value` on its address.
+    static int shownBy(const diagram::Signal &s, int value)
+    {
+        return diagram::signalShown(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, value));
+    }
+    // A pixel of one lamp of a signal's symbol.
+    std::pair<int, int> signalLampPixel(int number, int lamp)
+    {
+        for (int cx = 0; cx < 300; ++cx)
+            for (int cy = 0; cy < 300; ++cy) {
+                const auto hit = desk->diagram().hitTest(cx * 5 + 2, cy * 5 + 2);
+                if (hit.kind == diagram::HitSignal && hit.number == number && hit.part == lamp)
+                    return {cx * 5 + 2, cy * 5 + 2};
+            }
+        return {-1, -1};
+    }
+    // Waits until every write the desk decided has reached the station for the byte.
+    bool stationCaughtUp(int line, int address)
+    {
+        return waitForWorkerState(*desk, [&] { return desk->core().link().writeQueue().empty(); }, 30000)
+            && waitFor([&] { return simValue(line, address) == desk->core().link().image().get(line, address); }, 30000);
+    }
 };
 
 // Turnout W3 of the demo: bus line 1, address 12, bit 3, feedback at address 13.
@@ -244,6 +285,138 @@ TEST_F(DeskLiveTest, RouteThrowsNoTurnoutUnderATrainThatEnteredAfterItsCheck)
     EXPECT_EQ(simValue(1, 12) & 0x01, 0);
     EXPECT_EQ(desk->core().link().image().get(1, 12) & 0x01, 0);
     EXPECT_EQ(whilePaused(*desk, [&] { return int(desk->core().layout().turnouts[1].commandedPosition); }), 0);
+}
+
+// Signals A1 and P1 of the demo lead into block 1, as signal E does with turnout 1 straight;
+// all three share byte 1:20. Route 1 reserves blocks 3 and 1 and clears E.
+constexpr int kSignalA1 = 1, kSignalP1 = 3, kSignalE = 4, kSignalByte = 20;
+
+// A1 cleared by hand is put to stop on the station before route 1 clears E: no byte the
+// station holds shows both at proceed.
+TEST_F(DeskLiveTest, RouteStopsTheOtherSignalIntoItsBlockBeforeItsOwnClears)
+{
+    startSimulator({});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
+    const diagram::Signal a1 = signal(kSignalA1), e = signal(kSignalE);
+    ASSERT_EQ(a1.name, "A1");
+    ASSERT_EQ(e.name, "E");
+    ASSERT_EQ(a1.address, kSignalByte);
+    ASSERT_EQ(e.address, kSignalByte);
+    ASSERT_EQ(a1.type, 1);   // its white lamp clears it
+    auto [x, y] = signalLampPixel(kSignalA1, diagram::LampWhite);
+    ASSERT_GE(x, 0);
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    ASSERT_TRUE(waitFor([&] { return shownBy(a1, simValue(1, kSignalByte)) == diagram::ShownHp1; }, 30000))
+        << simValue(1, kSignalByte);
+
+    requestRoute(1);
+    bool bothAtProceed = false;
+    ASSERT_TRUE(waitFor([&] {
+        const int value = simValue(1, kSignalByte);
+        const bool eClear = shownBy(e, value) != diagram::ShownHp0;
+        bothAtProceed = bothAtProceed || (eClear && shownBy(a1, value) != diagram::ShownHp0);
+        return eClear;
+    }, 30000)) << simValue(1, kSignalByte);
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 5; }, 30000))
+        << routeState(1);
+    ASSERT_TRUE(stationCaughtUp(1, kSignalByte));
+    EXPECT_FALSE(bothAtProceed);
+    EXPECT_EQ(shownBy(a1, simValue(1, kSignalByte)), diagram::ShownHp0) << simValue(1, kSignalByte);
+    EXPECT_EQ(shownBy(e, simValue(1, kSignalByte)), diagram::ShownHp1) << simValue(1, kSignalByte);
+}
+
+// With automatic signals, a train passing through route 1's block 1 does not bring A1 and P1
+// back to proceed into it while the route holds it; released, they follow the block again.
+TEST_F(DeskLiveTest, AutomaticSignalsStayAtStopIntoABlockARouteHolds)
+{
+    startSimulator({});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
+    const diagram::Signal a1 = signal(kSignalA1), p1 = signal(kSignalP1), e = signal(kSignalE);
+    ASSERT_EQ(p1.name, "P1");
+    ASSERT_EQ(p1.address, kSignalByte);
+    const diagram::Block block1 = whilePaused(*desk, [&] { return desk->core().layout().blocks[1]; });
+    desk->actions().action(18)->setChecked(true);
+    desk->HandleMenuCommand(18);
+    auto bothShow = [&](int shown) {
+        const int value = simValue(1, kSignalByte);
+        return shownBy(a1, value) == shown && shownBy(p1, value) == shown;
+    };
+    // A first train through block 1 leaves both at proceed behind it.
+    const QString occupancy = QStringLiteral("set 1 %1 %2 ").arg(int(block1.address)).arg(int(block1.bit));
+    auto trainPasses = [&] {
+        EXPECT_EQ(ask(occupancy + QStringLiteral("1")), QStringLiteral("ok"));
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return diagram::blockStateOccupied(desk->core().layout().blocks[1].state); }, 30000));
+        EXPECT_EQ(ask(occupancy + QStringLiteral("0")), QStringLiteral("ok"));
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return !diagram::blockStateOccupied(desk->core().layout().blocks[1].state); }, 30000));
+    };
+    trainPasses();
+    ASSERT_TRUE(waitFor([&] { return bothShow(diagram::ShownHp1); }, 30000)) << simValue(1, kSignalByte);
+
+    requestRoute(1);
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 5; }, 30000))
+        << routeState(1);
+    ASSERT_TRUE(waitFor([&] { return shownBy(e, simValue(1, kSignalByte)) == diagram::ShownHp1; }, 30000));
+    EXPECT_TRUE(bothShow(diagram::ShownHp0)) << simValue(1, kSignalByte);
+
+    // A train enters block 1 and leaves it while the route holds it.
+    trainPasses();
+    ASSERT_TRUE(stationCaughtUp(1, kSignalByte));
+    EXPECT_EQ(routeState(1), 5);
+    EXPECT_TRUE(bothShow(diagram::ShownHp0)) << simValue(1, kSignalByte);
+
+    // Released, the block is free for them again: the next train leaves them at proceed.
+    desk->HandleMenuCommand(80);
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 0; }, 30000))
+        << routeState(1);
+    trainPasses();
+    EXPECT_TRUE(waitFor([&] { return bothShow(diagram::ShownHp1); }, 30000)) << simValue(1, kSignalByte);
+}
+
+// Turnout W1 (line 1, address 12, bit 1) lies in block 3. Clicked while the block is free and
+// writes wait ahead of it, its throw is judged again when it goes out: the train that entered
+// block 3 meanwhile keeps the turnout as the station has it.
+TEST_F(DeskLiveTest, ClickedThrowWaitingWhileATrainEntersItsBlockIsNotSent)
+{
+    startSimulator({});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().writeQueue().empty(); }, 30000));
+    const diagram::Block block3 = whilePaused(*desk, [&] { return desk->core().layout().blocks[3]; });
+    ASSERT_EQ(whilePaused(*desk, [&] { return int(desk->core().layout().turnouts[1].block); }), 3);
+    ASSERT_EQ(block3.state, 0);
+    ASSERT_EQ(simValue(1, 12) & 0x01, 0);
+    auto [x, y] = pixelOf(diagram::HitTurnout, 1);
+    ASSERT_GE(x, 0);
+
+    // Writes to bytes no object of the demo uses wait ahead of the click's.
+    whilePaused(*desk, [&] {
+        for (int address = 50; address < 100; ++address)
+            desk->core().link().queueWrite(buslink::BusWrite{1, address, 0x55, 6});
+    });
+    desk->diagramClicked(x, y, Qt::LeftButton, Qt::NoModifier, false);
+    auto throwWaits = [&] {
+        const auto writes = desk->core().link().writeQueue().snapshot();
+        return std::any_of(writes.begin(), writes.end(), [](const buslink::BusWrite &w) {
+            return w.line == 1 && w.address == 12 && (w.value & 0x01) != 0;
+        });
+    };
+    ASSERT_TRUE(waitForWorkerState(*desk, throwWaits, 30000));
+
+    EXPECT_EQ(ask(QStringLiteral("set 1 %1 %2 1").arg(int(block3.address)).arg(int(block3.bit))), QStringLiteral("ok"));
+    bool waitedWhileOccupied = false;
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        if (!diagram::blockStateOccupied(desk->core().layout().blocks[3].state))
+            return false;
+        waitedWhileOccupied = throwWaits();
+        return true;
+    }, 30000));
+    ASSERT_TRUE(waitedWhileOccupied) << "the throw went out before the train was seen";
+
+    ASSERT_TRUE(stationCaughtUp(1, 12));
+    EXPECT_EQ(simValue(1, 12) & 0x01, 0);
+    EXPECT_EQ(simValue(1, 99), 0x55);
 }
 
 } // namespace
