@@ -135,7 +135,7 @@ void BusEvaluator::signalsAfterTurnoutMoved(int turnout)
 {
     // Each signal that reads the turnout now reads the block in its new direction: an
     // automatic signal follows that block, any other is held at stop when that block is occupied.
-    for (int signal : diagram::signalsReadingTurnout(m_layout, turnout)) {
+    for (int signal : m_index.signalLinks().readingTurnout(turnout)) {
         diagram::Signal &s = m_layout.signals[size_t(signal)];
         if (m_settings.autoSignals)
             SetAutoSignalFromBlock(signal, diagram::signalBlockOccupied(m_layout, s));

@@ -279,6 +279,7 @@ void extendDemo(RouteRig &rig)
     l.signals[6].inverted = 0x80;
     l.signals[7].partnerSignal = 1;
     l.signals[1].inverted = 0x80;
+    rig.index.rebuildSignalLinks(l);
 }
 
 // Which signals may show proceed over an occupied block: those another controller put there,
