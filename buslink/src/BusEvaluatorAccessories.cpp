@@ -324,7 +324,8 @@ void BusEvaluator::evaluateLed(int number, int line, int address, int bit, int v
 
 void BusEvaluator::evaluateTurntable(int number, int line, int address, int value)
 {
-    if (number < 1 || number >= diagram::TurntableEntries)
+    // A turntable without a usable address is not driven: its byte is someone else's.
+    if (!diagram::turntableUsable(m_layout, number))
         return;
     // The query is the desk's own command. Read back before the controller has answered it is
     // no answer (it would read as "turning to 0" and reset the target position).
