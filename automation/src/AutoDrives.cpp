@@ -10,6 +10,8 @@ namespace automation {
 
 namespace {
 
+constexpr int kRouteRequestedForLoco = 2;
+constexpr int kRouteActivatingForLoco = 4;
 constexpr int kRouteSetForLoco = 6;
 constexpr int kRouteRefused = 14;
 
@@ -25,6 +27,9 @@ constexpr int kNotSetWithinText = 696;
 constexpr int kSecondsSetText = 697;
 constexpr int kRouteWordText = 604;      // "Fahrstrasse "
 constexpr int kDoesNotExistText = 608;
+
+// While the route is on its way to being set for the run's loco.
+bool routeOnItsWay(int state) { return state == kRouteRequestedForLoco || state == kRouteActivatingForLoco; }
 
 int addressOf(const LocoEntry &loco) { return loco.decoderFormat == 0 ? loco.sxAddress : loco.decoderAddress; }
 
@@ -42,14 +47,20 @@ void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableA
                                  [&](const AutoDrive &d) { return d.sequence == s && d.programCounter == pc; });
     int16_t &counter = model.sequences[size_t(s)].programCounter;
     if (it != m_runs.end()) {
-        if (m_host.routeState(it->route) == kRouteRefused) {
+        const int state = m_host.routeState(it->route);
+        const bool set = !it->failed && (it->phase == 1 || state == kRouteSetForLoco);
+        if (set) {
+            if (a.thenLine >= 0 && a.thenLine <= kLastLine)
+                counter = a.thenLine;
+        } else if (it->failed || !routeOnItsWay(state)) {
+            // The route was not set for the run: the loco never started.
             if (a.elseLine >= 0 && a.elseLine <= kLastLine)
                 counter = a.elseLine;
-            m_host.setRouteState(it->route, 0);
+            if (state == kRouteRefused)
+                m_host.setRouteState(it->route, 0);
             m_runs.erase(it);
-        } else if (a.thenLine >= 0 && a.thenLine <= kLastLine) {
-            counter = a.thenLine;
         }
+        // Otherwise the request is still being checked or the route being set: the line waits.
         return;
     }
     const int route = int(common::Val(a.p1Value));
@@ -59,7 +70,7 @@ void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableA
         advance = true;
         return;
     }
-    m_host.requestRoute(route, true, a.p2Value);
+    const bool accepted = m_host.requestRoute(route, true, a.p2Value);
     AutoDrive run;
     run.route = route;
     run.targetBlock = m_host.routeTargetBlock(route);
@@ -67,6 +78,8 @@ void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableA
     run.programCounter = pc;
     run.timeoutTick = m_clock.nowMs() + int64_t(m_host.autoDriveSettings().waitTime) * 1000;
     run.locoName = a.p2Value;
+    // A request refused at once (the route was not idle) never becomes this run's route.
+    run.failed = !accepted;
     m_runs.push_back(run);
 }
 
@@ -94,8 +107,11 @@ void AutoDrives::RunAutoDrives()
     for (size_t i = 0; i < m_runs.size();) {
         AutoDrive &run = m_runs[i];
         bool done = false;
-        if (run.phase == 0) {
-            if (m_host.routeState(run.route) == kRouteSetForLoco) {
+        if (run.failed) {
+            // Waits for its LD line to take the else-line.
+        } else if (run.phase == 0) {
+            const int state = m_host.routeState(run.route);
+            if (state == kRouteSetForLoco) {
                 run.phase = 1;
                 if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
                     const bool bySpeed = set.startSpeed > 0;
@@ -112,10 +128,17 @@ void AutoDrives::RunAutoDrives()
                     m_host.writeOperationLog(text(kStartingLocoText) + run.locoName + text(kNotInDatabaseText));
                     done = true;
                 }
+            } else if (run.sequence > 0 && !routeOnItsWay(state)) {
+                // Refused or taken back: the LD line learns it on its next turn.
+                run.failed = true;
             } else if (m_clock.nowMs() > run.timeoutTick) {
                 m_host.writeOperationLog(text(kNotSetWithinText) + std::to_string(set.waitTime) +
                                          text(kSecondsSetText));
-                done = true;
+                // An LD run stays for its line to take the else-line.
+                if (run.sequence > 0)
+                    run.failed = true;
+                else
+                    done = true;
             }
         } else if (m_host.blockOccupied(run.targetBlock)) {
             if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {

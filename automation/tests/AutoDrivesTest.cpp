@@ -30,16 +30,21 @@ TEST_F(AutoDrivesTest, StartsWhenTheRouteIsSetAndBrakesInTheTargetBlock)
     ASSERT_EQ(autoDrives.runs().size(), 1u);
     EXPECT_EQ(autoDrives.runs()[0].targetBlock, 7);
 
-    // While the run exists the LD line goes on at its then-line, and no second run starts.
+    // While the route is being checked the LD line waits on its line, and no second run starts.
     turn(1);
-    EXPECT_EQ(model.sequences[1].programCounter, 10);
+    EXPECT_EQ(model.sequences[1].programCounter, 1);
     EXPECT_EQ(autoDrives.runs().size(), 1u);
+    EXPECT_EQ(desk.routeRequests.size(), 1u);
 
     autoDrives.RunAutoDrives();
     EXPECT_TRUE(ramps.ramps().empty());
     desk.layoutData.routes[4].state = 6;
     autoDrives.RunAutoDrives();
     ASSERT_EQ(ramps.ramps().size(), 1u);
+    // Set for the run: the line goes on at its then-line while the loco drives.
+    turn(1);
+    EXPECT_EQ(model.sequences[1].programCounter, 10);
+    EXPECT_EQ(autoDrives.runs().size(), 1u);
     // 10 km/h per step: 50 km/h is first exceeded by step 6.
     EXPECT_EQ(ramps.ramps()[0].target, 5);
     EXPECT_EQ(ramps.ramps()[0].address, 20);
@@ -85,9 +90,68 @@ TEST_F(AutoDrivesTest, RouteNotSetInTime)
     EXPECT_EQ(autoDrives.runs().size(), 1u);
     clock.advance(1);
     autoDrives.RunAutoDrives();
-    EXPECT_TRUE(autoDrives.runs().empty());
     EXPECT_TRUE(desk.logged("Lokfahrt nicht möglich. Fahrstraße wurde nicht innerhalb 20 Sek. gestellt"));
     EXPECT_TRUE(ramps.ramps().empty());
+    // The LD line takes its else-line on its next turn, and the run ends there.
+    turn(1);
+    EXPECT_EQ(model.sequences[1].programCounter, 20);
+    EXPECT_TRUE(autoDrives.runs().empty());
+    // The route's late setting starts no loco.
+    desk.layoutData.routes[4].state = 6;
+    autoDrives.RunAutoDrives();
+    EXPECT_TRUE(ramps.ramps().empty());
+
+    // A run started from the desk has no line to wait for: it ends with the log line.
+    desk.layoutData.routes[4].state = 2;
+    autoDrives.startFromDesk(4, 7, "BR 218");
+    clock.advance(20001);
+    autoDrives.RunAutoDrives();
+    EXPECT_TRUE(autoDrives.runs().empty());
+}
+
+// The LD line follows what becomes of its route: it waits while the request is checked (2)
+// and the route set (4), goes on at the then-line once the route is set for its loco (6), and
+// at the else-line when the check refused it (14), when the activation was taken back (8, then
+// 11 and 0), or when the request itself was refused because the route was not idle. The loco
+// starts only on a route set for it.
+TEST_F(AutoDrivesTest, TheLdLineWaitsForTheRoutesOutcome)
+{
+    struct Case {
+        int before;              // the route's state when LD requests it
+        std::vector<int> states; // the states it passes through, one LD turn each
+        int line;                // where the sequence is afterwards
+        bool started;            // the loco was started
+    } cases[] = {
+        {0, {2, 4, 6}, 10, true},
+        {0, {2, 14}, 20, false},
+        {0, {2, 4, 8}, 20, false},
+        {0, {2, 4, 11}, 20, false},
+        {0, {2, 4, 0}, 20, false},
+        {5, {5}, 20, false},     // set by hand before: the request was refused at once
+        {6, {6}, 20, false},     // set for another loco
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.before) + " to " + std::to_string(c.states.back()));
+        autoDrives.clear();
+        ramps.removeUnownedRamps();
+        model.sequences[1].programCounter = 1;
+        desk.layoutData.routes[4].state = int8_t(c.before);
+        turn(1);
+        ASSERT_EQ(autoDrives.runs().size(), 1u);
+        for (size_t i = 0; i < c.states.size(); ++i) {
+            desk.layoutData.routes[4].state = int8_t(c.states[i]);
+            autoDrives.RunAutoDrives();
+            turn(1);
+            if (i + 1 < c.states.size())
+                EXPECT_EQ(model.sequences[1].programCounter, 1) << "still on its way: the line waits";
+        }
+        EXPECT_EQ(model.sequences[1].programCounter, c.line);
+        EXPECT_EQ(!ramps.ramps().empty(), c.started);
+        if (c.line == 20)
+            EXPECT_TRUE(autoDrives.runs().empty());
+        if (c.states.back() == 14)
+            EXPECT_EQ(desk.layoutData.routes[4].state, 0);
+    }
 }
 
 TEST_F(AutoDrivesTest, TargetAlreadyOccupiedStartsThenStops)

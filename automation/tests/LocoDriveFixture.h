@@ -138,9 +138,15 @@ struct FakeDesk final : LocoCommandServices, AutoDriveHost, common::LogSink {
     }
     void setRouteState(int route, int state) override { layoutData.routes[size_t(route)].state = int8_t(state); }
     int routeTargetBlock(int route) const override { return layoutData.routes[size_t(route)].lastBlock; }
-    void requestRoute(int route, bool activate, const std::string &loco) override
+    // As the desk's route core: an activation request is accepted for an idle route only.
+    bool requestRoute(int route, bool activate, const std::string &loco) override
     {
         routeRequests.push_back(std::to_string(route) + (activate ? " set " : " release ") + loco);
+        int8_t &state = layoutData.routes[size_t(route)].state;
+        if (!activate || state != 0)
+            return false;
+        state = 2;
+        return true;
     }
     bool blockOccupied(int block) const override
     {

@@ -135,7 +135,7 @@ void BusEvaluator::signalsAfterTurnoutMoved(int turnout)
 {
     // Each signal that reads the turnout now reads the block in its new direction: an
     // automatic signal follows that block, any other is held at stop when that block is occupied.
-    for (int signal : diagram::signalsReadingTurnout(m_layout, turnout)) {
+    for (int signal : m_index.signalLinks().readingTurnout(turnout)) {
         diagram::Signal &s = m_layout.signals[size_t(signal)];
         if (m_settings.autoSignals)
             SetAutoSignalFromBlock(signal, diagram::signalBlockOccupied(m_layout, s));
@@ -367,7 +367,8 @@ void BusEvaluator::evaluateLed(int number, int line, int address, int bit, int v
 
 void BusEvaluator::evaluateTurntable(int number, int line, int address, int value)
 {
-    if (number < 1 || number >= diagram::TurntableEntries)
+    // A turntable without a usable address is not driven: its byte is someone else's.
+    if (!diagram::turntableUsable(m_layout, number))
         return;
     // The query is the desk's own command. Read back before the controller has answered it is
     // no answer (it would read as "turning to 0" and reset the target position).

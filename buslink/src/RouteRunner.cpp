@@ -334,6 +334,7 @@ int RouteRunner::RequestRouteActivation(
             r->dueTick = 0;
             r->requester = requester;
             m_tellRefusal[size_t(route)] = true;
+            m_called[size_t(route)].clear();
             result = 1;
         } else {
             std::string reason;

@@ -76,7 +76,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
 
     const int32_t cursor = r->activationCursor;
     if (cursor < 1 || size_t(cursor) > list.size() || list[size_t(cursor) - 1].route != route) {
-        completeActivation(route, requester);
+        finishActivation(route, requester);
         return;
     }
     const diagram::RouteElement element = list[size_t(cursor) - 1];
@@ -118,10 +118,43 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
 
     // An other-route element may have released this very route; the cursor still moves on.
     diagram::Route &after = m_ctx.layout.routes[size_t(route)];
-    if (size_t(cursor) < list.size())
-        after.activationCursor = cursor + 1;
-    else
+    after.activationCursor = cursor + 1;
+    if (size_t(cursor) >= list.size())
+        finishActivation(route, requester);
+}
+
+void RouteRunner::finishActivation(int route, const std::string &requester)
+{
+    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    if (r.state != RouteActivatingManual && r.state != RouteActivatingTimetable) {
         completeActivation(route, requester);
+        return;
+    }
+    // A called route is on its way while requested (1) or activating (3), set when 5; any
+    // other state, or a request that was not accepted, means it was not set for this route.
+    std::vector<CalledRoute> &called = m_called[size_t(route)];
+    int notSet = 0;
+    for (const CalledRoute &c : called) {
+        const int state = routeState(c.route);
+        if (!c.accepted || (state != RouteRequestedManual && state != RouteActivatingManual && state != RouteSetManual)) {
+            notSet = c.route;
+            break;
+        }
+    }
+    if (notSet == 0) {
+        for (const CalledRoute &c : called)
+            if (routeState(c.route) != RouteSetManual)
+                return; // the step comes back until every called route is set
+        called.clear();
+        completeActivation(route, requester);
+        return;
+    }
+    // Taken back whole: the called routes this route's requests set or are setting go too.
+    for (const CalledRoute &c : called)
+        if (c.accepted && c.route != notSet)
+            RequestRouteActivation(c.route, 0, 0, "", 0);
+    called.clear();
+    abandonActivation(route, text(574) + common::zeroPadded(notSet, 3));
 }
 
 bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester)
@@ -594,7 +627,10 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             } else {
                 if (routeSelected)
                     obj = "Fahrstrasse " + n + "   -> anfordern";
-                RequestRouteActivation(other, 1, 0, "", 0);
+                const bool accepted = RequestRouteActivation(other, 1, 0, "", 0) == 1;
+                // The activation is set only when every route it calls is (finishActivation).
+                if (activation && other >= 1 && other < diagram::RouteEntries)
+                    m_called[size_t(route)].push_back({other, accepted});
             }
         }
         break;

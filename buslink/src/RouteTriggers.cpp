@@ -13,6 +13,17 @@ constexpr char LF = '\n';
 
 int groupMask(int32_t keyMask, int group) { return (keyMask >> (4 * group)) & 0xF; }
 
+// Whether route's conditions in the list (from its first, 1-based) hold one the route file's
+// reader could not take and whose row it could not read either: it keeps every group of the
+// set from firing, since its own group is not known.
+bool unreadWithoutRow(const std::vector<diagram::RouteTrigger> &list, int32_t first, int route)
+{
+    for (size_t i = size_t(first) - 1; i < list.size() && list[i].route == route; ++i)
+        if (!list[i].unreadLine.empty() && (list[i].key < 1 || list[i].key > 16))
+            return true;
+    return false;
+}
+
 } // namespace
 
 RouteCondition RouteRunner::evaluateCondition(const diagram::RouteTrigger &c) const
@@ -21,6 +32,11 @@ RouteCondition RouteRunner::evaluateCondition(const diagram::RouteTrigger &c) co
     const int n = c.element;
     const std::string number = std::to_string(n);
     RouteCondition result;
+    // A line of the route file the reader could not take never holds.
+    if (!c.unreadLine.empty()) {
+        result.text = text(573) + c.unreadLine;
+        return result;
+    }
     // The row's text: label + " " + n + the text of the outcome.
     auto labelled = [&](int label, int yes, int no, bool holds) {
         result.holds = holds;
@@ -161,6 +177,7 @@ void RouteRunner::EvaluateRouteTriggers()
 
     if (r->firstActivationTrigger != 0) {
         const auto &list = m_ctx.layout.activationTriggers;
+        const bool blocked = unreadWithoutRow(list, r->firstActivationTrigger, route);
         int pending[4];
         for (int g = 0; g < 4; ++g)
             pending[g] = groupMask(r->activationKeyMask, g);
@@ -174,7 +191,7 @@ void RouteRunner::EvaluateRouteTriggers()
             if (result.holds)
                 pending[g] &= ~(1 << p);
             updateConditionRow(c.key - 1, result, true, route, shown);
-            if (!result.holds || r->state != RouteIdle || !routeDefined(route))
+            if (!result.holds || blocked || r->state != RouteIdle || !routeDefined(route))
                 continue;
             for (int group = 0; group < 4; ++group) {
                 if (pending[group] != 0 || groupMask(r->activationKeyMask, group) == 0)
@@ -193,6 +210,7 @@ void RouteRunner::EvaluateRouteTriggers()
 
     if (r->firstDeactivationTrigger != 0) {
         const auto &list = m_ctx.layout.deactivationTriggers;
+        const bool blocked = unreadWithoutRow(list, r->firstDeactivationTrigger, route);
         int pending[4];
         for (int g = 0; g < 4; ++g)
             pending[g] = groupMask(r->deactivationKeyMask, g);
@@ -210,7 +228,7 @@ void RouteRunner::EvaluateRouteTriggers()
             if (result.holds && counts)
                 pending[g] &= ~(1 << p);
             updateConditionRow(16 + c.key - 1, result, false, route, shown);
-            if (!result.holds || !counts)
+            if (!result.holds || !counts || blocked)
                 continue;
             if (r->state != RouteRequestedManual && r->state != RouteActivatingManual && r->state != RouteSetManual)
                 continue;

@@ -108,6 +108,48 @@ TEST(GuardingSignals, EitherBlockOfATwoBlockSignalAndTheOtherSignalOfThatBlock)
     EXPECT_EQ(shownOnBus(rig, 1), ShownHp1);
 }
 
+// The evaluation takes the signals of a block or a turnout from the address index: the lists
+// name exactly the signals the signals' own fields name, and loading another layout replaces
+// them.
+TEST(GuardingSignals, TheIndexNamesTheSignalsOfEachBlockAndTurnoutOfTheLoadedLayout)
+{
+    struct Case {
+        int signal, type, block, secondBlock, turnout;
+    };
+    const std::vector<Case> first = {
+        {1, 2, 1, 2, 7},  // reads turnout 7, names blocks 1 and 2
+        {2, 5, 2, 2, 7},  // the same block twice is named once
+        {3, 6, 1, 3, 7},  // type 6 reads no turnout
+        {4, 1, 3, 0, 8},
+        {5, 7, 0, 0, 0},  // names nothing
+    };
+    const std::vector<Case> second = {{1, 2, 3, 1, 8}, {4, 3, 2, 0, 7}};
+    RouteRig rig(false);
+    for (const auto *cases : {&first, &second}) {
+        Fixture f;
+        for (int b = 1; b <= 3; ++b)
+            f.block(b, 1, 10, b, "B");
+        f.turnout(7, 1, 30, 1, "W7");
+        f.turnout(8, 1, 30, 2, "W8");
+        for (const Case &c : *cases) {
+            Signal &s = f.signal(c.signal, c.type, 1, 20, c.signal, "S");
+            s.block = int16_t(c.block);
+            s.secondBlock = int16_t(c.secondBlock);
+            s.turnout = int16_t(c.turnout);
+        }
+        rig.load(f.layout);
+        const SignalLinks &links = rig.index.signalLinks();
+        for (int b = 0; b <= 4; ++b) {
+            EXPECT_EQ(links.namingBlock(b), signalsNamingBlock(rig.layout, b)) << "block " << b;
+            EXPECT_EQ(links.guardingBlock(rig.layout, b), signalsGuardingBlock(rig.layout, b)) << "block " << b;
+        }
+        for (int t : {0, 7, 8, 9})
+            EXPECT_EQ(links.readingTurnout(t), signalsReadingTurnout(rig.layout, t)) << "turnout " << t;
+    }
+    EXPECT_EQ(rig.index.signalLinks().readingTurnout(7), std::vector<int>{4});
+    EXPECT_EQ(rig.index.signalLinks().namingBlock(1), std::vector<int>{1});
+}
+
 // Two signals read turnout 7 (block 1 straight, block 2 diverging); block 2 is occupied.
 // When the turnout reports diverging, both read block 2 and stop.
 TEST(GuardingSignals, EverySignalReadingAMovedTurnoutFollowsItsNewBlock)

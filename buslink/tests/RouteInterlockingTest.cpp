@@ -285,6 +285,7 @@ void extendDemo(RouteRig &rig)
     l.signals[6].inverted = 0x80;
     l.signals[7].partnerSignal = 1;
     l.signals[1].inverted = 0x80;
+    rig.index.rebuildSignalLinks(l);
 }
 
 // Which signals may show proceed over an occupied block: those another controller put there,
@@ -605,7 +606,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
     // a block the requester's loco stands in, timed releases, and signals held at stop.
-    EXPECT_GT(sets, 1000);
+    // Route 5 calls route 1 and is set only together with it: fewer sets than checks passed.
+    EXPECT_GT(sets, 400);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
     EXPECT_GT(timedReleases, 50);

@@ -1,6 +1,9 @@
 // Routes of the demo layout over the real bus link: setting, refusing, releasing, triggering.
 #include "RouteTestRig.h"
 
+#include "common/AtomicFile.h"
+#include "diagram/LayoutFiles.h"
+
 #include <gtest/gtest.h>
 
 using namespace buslink;
@@ -202,6 +205,107 @@ TEST(RouteScenario, TriggerRequestsTheRouteWhenItsConditionsHold)
     rig.routeCycle();
     EXPECT_EQ(rig.runner.triggerCursor(), cursor);
     EXPECT_EQ(rig.sink.statuses.back(), "<388>");
+}
+
+// Route 1 is requested when push button 1 is on (key 1). A condition line the route file's
+// reader could not take never holds: in key 2 it keeps group 1 from firing on the button
+// alone; without a row it can be read in, it keeps every group from firing. The condition
+// window names it.
+TEST(RouteScenario, AConditionTheReaderCouldNotTakeKeepsItsGroupFromFiring)
+{
+    struct Case {
+        const char *line;
+        int row; // the condition window's row that names it, -1 for none
+    } cases[] = {
+        {"001%2004%012%1%2%1%  2", 1},  // an SX bit with the value 2
+        {"001%2004%012%0%1%1%  2", 1},  // an SX bit 0
+        {"001%2001%001%ab%  17", -1},   // no condition row 17
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        RouteRig rig;
+        common::ReadResult file = common::readFileBytes(diagram::routeFilePath(demoLayoutPath()));
+        ASSERT_TRUE(file.ok);
+        // Beside route 1's own condition, as the route editor writes a route's conditions.
+        const std::string own = "001%2003%001%ein%  1\r\n";
+        std::string bytes = file.bytes;
+        const size_t at = bytes.find(own);
+        ASSERT_NE(at, std::string::npos);
+        bytes.insert(at + own.size(), std::string(c.line) + "\r\n");
+        diagram::parseRouteFile(bytes, "Demo.FS", rig.layout, common::NullLog::instance(),
+                                diagram::RouteTimeUnit::Milliseconds);
+        rig.runner.layoutLoaded();
+        rig.runner.StoreAutoRouteSwitch(true);
+        rig.trace.setConditionWindow(true, 1);
+        ASSERT_TRUE(rig.fromBus(1, 30, 0x01)); // button 1 on
+        ASSERT_EQ(rig.layout.buttons[1].state, 1);
+        for (int i = 0; i < 3000; ++i)
+            rig.routeCycle();
+        EXPECT_EQ(rig.state(1), RouteIdle);
+        EXPECT_EQ(rig.sink.rows[0].first, "<206> 1<220>");
+        if (c.row >= 0) {
+            EXPECT_EQ(rig.sink.rows[size_t(c.row)].first, std::string("<573>") + c.line);
+            EXPECT_EQ(rig.sink.rows[size_t(c.row)].second, kConditionRed);
+        }
+    }
+}
+
+// Route 7 calls route 3 (blocks 1 and 4) and route 2 (blocks 3 and 2, W1 diverging). It is
+// set only when both are set. When one is not (its check refused, or its request refused
+// because it was not idle), route 7 is taken back whole with a log line: the called route
+// it did set is released as well, and it never reports being set. A called route it did not
+// set is left alone.
+TEST(RouteScenario, ARouteThatCallsOthersIsSetOnlyWhenAllOfThemAre)
+{
+    struct Case {
+        const char *what;
+        bool holdW1;       // W1 held for a loco by hand: route 2's check fails
+        bool route2SetBefore; // route 2 set by hand before: its request is refused at once
+        bool set;
+    } cases[] = {
+        {"both set", false, false, true},
+        {"route 2 refused by its check", true, false, false},
+        {"route 2 not idle", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteRig rig;
+        common::ReadResult file = common::readFileBytes(diagram::routeFilePath(demoLayoutPath()));
+        ASSERT_TRUE(file.ok);
+        diagram::parseRouteFile(file.bytes + "007%1238%003%ange\r\n007%1238%002%ange\r\n", "Demo.FS", rig.layout,
+                                common::NullLog::instance(), diagram::RouteTimeUnit::Milliseconds);
+        rig.runner.layoutLoaded();
+        if (c.route2SetBefore) {
+            rig.runner.RequestRouteActivation(2, 1, 0, "", 0);
+            ASSERT_TRUE(rig.setToState(2, RouteSetManual));
+        }
+        if (c.holdW1)
+            rig.layout.turnouts[1].requestLoco = "V200";
+        const std::string setLine = "12:34:56\n007\n<358>\n<303>\n007\n<346>";
+
+        ASSERT_EQ(rig.runner.RequestRouteActivation(7, 1, 0, "", 0), 1);
+        if (c.set) {
+            ASSERT_TRUE(rig.setToState(7, RouteSetManual));
+            EXPECT_EQ(rig.state(3), RouteSetManual);
+            EXPECT_EQ(rig.state(2), RouteSetManual);
+            EXPECT_TRUE(rig.sink.has(setLine));
+            // It can be released as any set route.
+            rig.runner.RequestRouteActivation(7, 0, 0, "", 0);
+            EXPECT_TRUE(rig.setToState(7, RouteIdle));
+            continue;
+        }
+        ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(7) != RouteRequestedManual && rig.state(7) != RouteActivatingManual; }));
+        EXPECT_NE(rig.state(7), RouteSetManual);
+        ASSERT_TRUE(rig.setToState(7, RouteIdle));
+        EXPECT_TRUE(rig.setToState(3, RouteIdle)) << "the called route it set goes with it";
+        EXPECT_EQ(rig.state(2), c.route2SetBefore ? RouteSetManual : RouteIdle);
+        EXPECT_FALSE(rig.sink.has(setLine));
+        EXPECT_EQ(rig.blockState(1), 0);
+        EXPECT_EQ(rig.blockState(4), 0);
+        EXPECT_TRUE(std::any_of(rig.host.operationLog.begin(), rig.host.operationLog.end(), [](const std::string &l) {
+            return l.starts_with("Fahrstrasse 007") && l.find("<574>002") != std::string::npos;
+        }));
+    }
 }
 
 TEST(RouteScenario, ResetAllRoutesReleasesEveryRouteInOnePass)

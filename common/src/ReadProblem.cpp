@@ -50,6 +50,7 @@ constexpr std::array<std::string_view, kReadTextCount> kEnglish{
     "read as the comment, its commas as blanks",
     "what follows the sixteenth comma is ignored",
     "the desk does not run command id %1: the line does nothing",
+    "kept as a condition that never holds",
 };
 
 std::vector<std::string> englishValues(const ReadClause &clause)

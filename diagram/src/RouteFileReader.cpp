@@ -184,7 +184,7 @@ private:
         } else if (code == 1253) {
             route.shuntingFlag = 1;
         } else if (trigger) {
-            readTrigger(line, c, r, code, e);
+            readTrigger(line, r, code, e);
         } else {
             readElement(c, r, code, e, t);
             if (c.ok() && trimBlanks(line.substr(std::min(line.size(), size_t(13)))).size() > routefile::TextMaxChars)
@@ -235,9 +235,53 @@ private:
         }
     }
 
-    void readTrigger(std::string_view line, RangeCheck &c, int64_t r, int64_t code, int64_t e)
+    // A trigger line whose route number was read. A line that cannot be taken is kept as a
+    // condition that never holds (in its condition row when that can be read), so that its
+    // group does not fire on the other conditions alone, and is named in the report.
+    void readTrigger(std::string_view line, int64_t r, int64_t code, int64_t e)
     {
-        const bool setA = code < 3000;
+        RangeCheck c;
+        RouteTrigger tr = takeTrigger(line, c, r, code, e);
+        if (!c.ok()) {
+            RouteTrigger kept;
+            kept.route = tr.route;
+            kept.kind = tr.kind;
+            kept.element = tr.element;
+            kept.key = static_cast<int16_t>(writtenKey(line, tr.kind));
+            kept.unreadLine = common::cp1252ToUtf8(trimTrailingBlanks(line));
+            tr = std::move(kept);
+            warn(c.problem(), {common::ReadText::KeptAsFailingCondition, {}});
+        }
+        (code < 3000 ? m_layout.activationTriggers : m_layout.deactivationTriggers).push_back(std::move(tr));
+    }
+
+    // The condition row a trigger line names, read as the reader reads it; 0 when it is none.
+    static int writtenKey(std::string_view line, uint8_t kind)
+    {
+        std::string_view keyText;
+        if (kind == KindSxBit) {
+            const std::string_view whole = trimBlanks(line);
+            keyText = whole.size() >= 2 ? whole.substr(whole.size() - 2) : whole;
+        } else {
+            const std::string_view tail = line.substr(std::min(line.size(), size_t(13)));
+            const size_t p = tail.rfind('%');
+            if (p == std::string_view::npos)
+                return 0;
+            keyText = tail.substr(p + 1);
+        }
+        const int64_t key = value(keyText);
+        return routefile::TriggerKey.holds(key) ? int(key) : 0;
+    }
+
+    static std::string_view trimTrailingBlanks(std::string_view line)
+    {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.remove_suffix(1);
+        return line;
+    }
+
+    RouteTrigger takeTrigger(std::string_view line, RangeCheck &c, int64_t r, int64_t code, int64_t e)
+    {
         RouteTrigger tr;
         tr.route = static_cast<int16_t>(r);
         tr.kind = TriggerKinds[code % 1000];
@@ -256,7 +300,7 @@ private:
             const size_t p = tail.rfind('%');
             if (p == std::string::npos) {
                 c.fail({common::ReadText::TriggerWithoutKey, {}});
-                return;
+                return tr;
             }
             const std::string word = tail.substr(0, p);
             tr.key = static_cast<int16_t>(in(c, value(std::string_view(tail).substr(p + 1)), routefile::TriggerKey));
@@ -267,9 +311,7 @@ private:
             else
                 tr.state = triggerState(tr.kind, lowerAscii(word));
         }
-        if (!c.ok())
-            return;
-        (setA ? m_layout.activationTriggers : m_layout.deactivationTriggers).push_back(std::move(tr));
+        return tr;
     }
 
     void linkTriggers(const std::vector<RouteTrigger> &list, bool setA)

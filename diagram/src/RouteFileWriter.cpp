@@ -4,6 +4,7 @@
 #include "common/Cp1252.h"
 #include "common/Val.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -137,6 +138,12 @@ void writeElements(const std::vector<RouteElement> &list, int codeOffset, std::s
 void writeTriggers(const std::vector<RouteTrigger> &list, int codeBase, std::string &out)
 {
     for (const RouteTrigger &t : list) {
+        // A line the reader could not take goes back as it was written, under its route.
+        if (!t.unreadLine.empty()) {
+            out += threeDigits(t.route) + common::utf8ToCp1252(t.unreadLine.substr(std::min<size_t>(3, t.unreadLine.size())))
+                + "\r\n";
+            continue;
+        }
         const int offset = triggerOffset(t.kind);
         if (offset < 0)
             continue;

@@ -2,6 +2,7 @@
 #include "LineCheck.h"
 #include "diagram/DiagramLimits.h"
 #include "diagram/LayoutFiles.h"
+#include "diagram/TurntableLogic.h"
 
 #include "common/AtomicFile.h"
 #include "common/Cp1252.h"
@@ -512,7 +513,13 @@ private:
         if (!ownNumber(c, n, NumberField::Turntable, 1247))
             return false;
         Turntable &t = m_layout.turntables[n];
-        const Binding bus = binding(c, f.num(2), f.num(5), 0);
+        Binding bus = binding(c, f.num(2), f.num(5), 0);
+        if (bus.address >= 1 && !turntableAddressUsable(int(bus.line), int(bus.address))) {
+            c.note({common::ReadText::OutOfRange, {common::ReadField("address"), bus.address, int64_t(1),
+                                                   int64_t(TurntableLastAddress)}},
+                   {common::ReadText::AddressBindingDropped, {}});
+            bus = {};
+        }
         t.busLine = static_cast<int8_t>(bus.line);
         t.address = static_cast<int8_t>(bus.address);
         t.x = c.fit<int32_t>(f.num(3), "x");

@@ -31,7 +31,7 @@ bool turntableUsable(const Layout &layout, int t)
     if (t < 1 || t >= TurntableEntries || size_t(t) >= layout.turntables.size())
         return false;
     const Turntable &tt = layout.turntables[size_t(t)];
-    return tt.x > 0 && tt.busLine >= 0 && tt.busLine <= 8 && tt.address >= 1 && tt.address <= 127;
+    return tt.x > 0 && turntableAddressUsable(tt.busLine, tt.address);
 }
 
 TurntableUpdate UpdateTurntableFromBus(Layout &layout, int t, int value)

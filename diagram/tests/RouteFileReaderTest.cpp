@@ -105,7 +105,10 @@ TEST(RouteFileReader, OutOfRangeLinesAreSkippedAndLogged)
                     log);
     ASSERT_EQ(l->activationElements.size(), 1u);
     EXPECT_EQ(l->activationElements[0].kind, KindLed);
-    EXPECT_TRUE(l->activationTriggers.empty());
+    // Trigger lines are kept as conditions that never hold (see below).
+    ASSERT_EQ(l->activationTriggers.size(), 2u);
+    EXPECT_EQ(l->activationTriggers[0].unreadLine, "001%2000%001%frei%  17");
+    EXPECT_EQ(l->activationTriggers[1].unreadLine, "001%2004%040%9%1%1%  3");
     EXPECT_TRUE(log.contains("Plan.FS line 1: block 900"));
     EXPECT_TRUE(log.contains("Plan.FS line 2: key 17"));
     EXPECT_TRUE(log.contains("Plan.FS line 3: route -12"));
@@ -113,6 +116,47 @@ TEST(RouteFileReader, OutOfRangeLinesAreSkippedAndLogged)
     EXPECT_TRUE(log.contains("Plan.FS line 5: bit 9"));
     EXPECT_TRUE(log.contains("Plan.FS line 7: route number or code not in columns 1-3 and 5-8; line skipped"));
     EXPECT_EQ(log.lines().size(), 6u) << "a blank line is passed over";
+}
+
+// A condition line the reader cannot take is not dropped: its condition would stop counting in
+// its group, and the route would be set on the other conditions alone. It is kept in its row
+// (when the row can be read) as a condition that never holds, named in the report, and
+// written back as it was.
+TEST(RouteFileReader, ConditionLinesItCannotTakeAreKeptAsConditionsThatNeverHold)
+{
+    struct Case {
+        const char *line;
+        bool activation;
+        int kind, key;
+        const char *logged;
+    } cases[] = {
+        {"001%2004%012%1%2%1%  2", true, KindSxBit, 2, "bit value 2 outside 0..1"},
+        {"001%2004%012%0%1%1%  3", true, KindSxBit, 3, "bit 0 outside 1..8"},
+        {"001%2000%900%frei%  4", true, KindBlock, 4, "block 900 outside 1..800"},
+        {"001%3001%005%ab%  17", false, KindTurnout, 0, "key 17 outside 1..16"},
+        {"001%2002%005%hp1", true, KindSignal, 0, "trigger without \"%\" and key"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        common::CollectingLog log;
+        auto l = routes({"001%2000%005%frei%  1", c.line, "001%1234%005"}, log);
+        const auto &list = c.activation ? l->activationTriggers : l->deactivationTriggers;
+        ASSERT_EQ(list.size(), c.activation ? 2u : 1u);
+        const RouteTrigger &kept = list.back();
+        EXPECT_EQ(kept.unreadLine, c.line);
+        EXPECT_EQ(kept.route, 1);
+        EXPECT_EQ(kept.kind, c.kind);
+        EXPECT_EQ(kept.key, c.key);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("Plan.FS line 2: ") + c.logged
+                                                        + "; kept as a condition that never holds"});
+        // Saved, the line comes back as it was written.
+        const std::string saved = encodeRouteFile(*l, RouteTimeUnit::Milliseconds);
+        EXPECT_NE(saved.find(std::string(c.line) + "\r\n"), std::string::npos) << saved;
+        Layout again;
+        common::CollectingLog log2;
+        parseRouteFile(saved, "Plan.FS", again, log2, RouteTimeUnit::Milliseconds);
+        EXPECT_EQ(encodeRouteFile(again, RouteTimeUnit::Milliseconds), saved);
+    }
 }
 
 TEST(RouteFileWriter, StatesAndTimesAsTheRouteEditorWrites)

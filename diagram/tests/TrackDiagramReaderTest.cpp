@@ -194,6 +194,33 @@ TEST(TrackDiagramReader, ATurntableWithoutAddressIsSaved)
     EXPECT_EQ(encodeTrackDiagram(l->layout), file({"KVA-GB-V3", "1247, 2, 0, 100, 120, 0, 48, 40, 255, 3, 4,"}));
 }
 
+// A turntable drives its whole byte: addresses above 111 (on line 0 the station's registers
+// and the power byte) are no turntable's. The turntable stays, its address binding goes.
+TEST(TrackDiagramReader, ATurntableAddressAbove111IsDropped)
+{
+    struct Case {
+        const char *record;
+        int address;
+        size_t sources;
+        const char *logged; // empty: nothing logged
+    } cases[] = {
+        {"1247, 2, 0, 100, 120, 111, 48, 40, 255, 3, 4,", 111, 8, ""},
+        {"1247, 2, 0, 100, 120, 112, 48, 40, 255, 3, 4,", 0, 0,
+         "Test.bws line 2: address 112 outside 1..111; address binding dropped"},
+        {"1247, 2, 3, 100, 120, 127, 48, 40, 255, 3, 4,", 0, 0,
+         "Test.bws line 2: address 127 outside 1..111; address binding dropped"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        auto l = load(file({"KVA-GB-V3", c.record}));
+        EXPECT_EQ(l->layout.turntables[2].address, c.address);
+        EXPECT_EQ(l->layout.turntables[2].x, 100);
+        EXPECT_EQ(l->layout.addressSources.size(), c.sources);
+        EXPECT_EQ(l->log.lines(), std::string(c.logged).empty() ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{c.logged});
+    }
+}
+
 TEST(TrackDiagramReader, LedColoursSurviveSaveAndLoad)
 {
     Layout layout;

@@ -131,12 +131,12 @@ int DeskLocos::routeTargetBlock(int route) const
     return r.lastBlock != 0 ? r.lastBlock : r.firstBlock;
 }
 
-void DeskLocos::requestRoute(int route, bool activate, const std::string &loco)
+bool DeskLocos::requestRoute(int route, bool activate, const std::string &loco)
 {
     if (activate)
-        m_core.routes().RequestRouteForAutoRun(route, loco);
-    else
-        m_core.routes().RequestRouteActivation(route, 0, 1, loco, 1);
+        return m_core.routes().RequestRouteForAutoRun(route, loco) == 1;
+    m_core.routes().RequestRouteActivation(route, 0, 1, loco, 1);
+    return false;
 }
 
 bool DeskLocos::blockOccupied(int block) const

@@ -71,6 +71,8 @@ OPSDESK = [
 (570, "Einstellungen...", "Settings...", "Impostazioni...", "Paramètres..."),
 (571, "Blinkt: Fahrstraßen-Start gewählt", "Flashing: route start chosen", "Lampeggia: inizio itinerario scelto", "Clignote : départ d'itinéraire choisi"),
 (572, "Datum und Uhrzeit des Rechners", "Date and time of the computer", "Data e ora del computer", "Date et heure de l'ordinateur"),
+(573, "Nicht lesbare Bedingung, nie erfüllt: ", "Unreadable condition, never holds: ", "Condizione illeggibile, mai soddisfatta: ", "Condition illisible, jamais remplie : "),
+(574, "aufgerufene Fahrstraße nicht gestellt: ", "called route not set: ", "itinerario chiamato non impostato: ", "itinéraire appelé non établi : "),
 
 # Serial port state in the status bar ("Com" and the port number come first).
 (530, "Öffnen fehlgeschlagen", "could not be opened", "apertura fallita", "ouverture impossible"),

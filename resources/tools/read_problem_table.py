@@ -51,6 +51,7 @@ SENTENCES = [
 ("als Kommentar gelesen, seine Kommas als Leerzeichen", "read as the comment, its commas as blanks", "letta come commento, le sue virgole come spazi", "lu comme commentaire, ses virgules comme des espaces"),
 ("was nach dem sechzehnten Komma steht, wird übergangen", "what follows the sixteenth comma is ignored", "ciò che segue la sedicesima virgola è ignorato", "ce qui suit la seizième virgule est ignoré"),
 ("das Stellpult führt die Kommando-Nummer %1 nicht aus: die Zeile bewirkt nichts", "the desk does not run command id %1: the line does nothing", "il banco non esegue il comando numero %1: la riga non fa nulla", "le pupitre n'exécute pas la commande numéro %1 : la ligne ne fait rien"),
+("als Bedingung behalten, die nie erfüllt ist", "kept as a condition that never holds", "mantenuta come condizione che non è mai soddisfatta", "gardée comme une condition jamais remplie"),
 ]
 
 FIELDS = [

@@ -307,6 +307,8 @@ TEXTS = [
 (597, "Dieses Signal kann dieses Signalbild nicht zeigen.", "This signal cannot show this aspect.", "Questo segnale non può mostrare questo aspetto.", "Ce signal ne peut pas montrer cet aspect."),
 # A help page nothing on the system can show; the page's path follows.
 (590, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
+# A condition line of the route file the reader could not take: kept and saved as written, it never holds on the desk. The line follows.
+(593, "Nicht lesbar, nie erfüllt, bleibt wie geschrieben: ", "Unreadable, never holds, kept as written: ", "Illeggibile, mai soddisfatta, resta com'è scritta: ", "Illisible, jamais remplie, gardée telle quelle : "),
 ]
 
 # What a file reader skipped or changed, shown when a diagram is opened: texts from 401 on.

@@ -162,6 +162,8 @@ ElementRow elementRow(const diagram::Layout &layout, const RouteEditTexts &texts
 std::string triggerRowText(const RouteEditTexts &texts, const diagram::RouteTrigger &c, int set)
 {
     auto t = [&texts](int n) { return texts.text(n); };
+    if (!c.unreadLine.empty())
+        return t(593) + c.unreadLine;
     const std::string number = nnn(c.element);
     // The two-state kinds: (text of state 1, text of state 2) after the kind's prefix.
     auto twoState = [&](int prefix, int state1, int state2) -> std::string {

@@ -45,6 +45,8 @@ std::string withName(int64_t number, const std::string &name)
 std::string conditionText(const RouteEditTexts &texts, const RouteTrigger &c)
 {
     auto t = [&texts](int n) { return texts.text(n); };
+    if (!c.unreadLine.empty())
+        return t(593) + c.unreadLine;
     const std::string number = nnn(c.element);
     auto twoState = [&](int prefix, int state2, int state1) {
         return t(prefix) + number + " " + (c.state == 2 ? t(state2) : c.state == 1 ? t(state1) : std::string());

@@ -217,8 +217,9 @@ TEST(RouteFileLimits, DamagedLinesAreLoggedAndOpenSaveKeepsTheRest)
         // A loco trigger running past the 15 text columns keeps its name and key.
         {"001%2005%003%Dampflok BR 01 118%  16", "", true},
         {"001%2005%003%E%94%  3", "", true},
-        {"001%2005%003%E 94", "line 1: trigger without", false},
-        {"001%2005%003%E 94%  0", "line 1: key 0 outside 1..16", false},
+        // A condition line that cannot be read is kept as written (it never holds on the desk).
+        {"001%2005%003%E 94", "line 1: trigger without", true},
+        {"001%2005%003%E 94%  0", "line 1: key 0 outside 1..16", true},
         // An SX-bit element's bus that is not a digit is bus line 1, and saved so; texts that
         // are not bit%bus%value are kept as written. Each with a log line.
         {"001%1245%033%3%x%1", "line 1: SX bit text \"3%x%1\": bus \"x\" is not a digit, taken as bus line 1",
@@ -227,12 +228,12 @@ TEST(RouteFileLimits, DamagedLinesAreLoggedAndOpenSaveKeepsTheRest)
         {"001%1245%033%abcdefg", "line 1: SX bit text", true},
         {"001%2245%033%3%9%1", "line 1: SX bit text", true},
         {"001%1245%033%3%1%1", "", true},
-        {"001%2004%128%3%1%2%  5", "line 1: SX address 128 outside 0..127", false},
-        {"001%2004%033%9%1%2%  5", "line 1: bit 9 outside 1..8", false},
-        {"001%2004%033%0%1%2%  5", "line 1: bit 0 outside 1..8", false},
-        {"001%2004%033%3%2%2%  5", "line 1: bit value 2 outside 0..1", false},
+        {"001%2004%128%3%1%2%  5", "line 1: SX address 128 outside 0..127", true},
+        {"001%2004%033%9%1%2%  5", "line 1: bit 9 outside 1..8", true},
+        {"001%2004%033%0%1%2%  5", "line 1: bit 0 outside 1..8", true},
+        {"001%2004%033%3%2%2%  5", "line 1: bit value 2 outside 0..1", true},
         {"001%1245%033%0%1%1", "line 1: SX bit text", true},
-        {"001%2008%001%49%  5", "line 1: turntable position 49 outside 0..48", false},
+        {"001%2008%001%49%  5", "line 1: turntable position 49 outside 0..48", true},
         // Texts beyond their columns are cut as the format reads them, and named.
         {"001%1250%" + std::string(41, 'N'), "line 1: name longer than 40 characters, cut", false,
          "001%1250%" + std::string(40, 'N')},

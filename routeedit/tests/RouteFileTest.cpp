@@ -1,4 +1,6 @@
+#include "NumberedTexts.h"
 #include "TestFolder.h"
+#include "routeedit/RouteDisplayTexts.h"
 #include "routeedit/RouteDocument.h"
 #include "routeedit/RouteInputLimits.h"
 
@@ -140,7 +142,35 @@ TEST(RouteFile, LinesOutsideTheirTablesAreSkippedWithALogLine)
     EXPECT_TRUE(l->routes[0].name.empty());
     ASSERT_EQ(l->activationElements.size(), 1u);
     EXPECT_EQ(l->activationElements[0].element, 2);
-    EXPECT_TRUE(l->activationTriggers.empty());
+    // A condition line is kept as written (it never holds on the desk).
+    ASSERT_EQ(l->activationTriggers.size(), 1u);
+    EXPECT_EQ(l->activationTriggers[0].unreadLine, "001%2000%900%frei%  1");
+}
+
+// A condition line the reader cannot take (an SX bit with the value 2, as older versions of
+// the editor offered it) is shown in its row and saved as it was written: open and save lose
+// nothing, and a changed route keeps it too.
+TEST(RouteFile, OpenAndSaveKeepAConditionLineTheReaderCannotTake)
+{
+    TestFolder dir;
+    writeDiagram(dir, "Plan.bws");
+    const std::string written = lines({"001%1250%Zwei Bedingungen", "001%2000%005%frei%  1", "001%2004%012%1%2%1%  2",
+                                       "001%1234%005"});
+    dir.write("Plan.FS", written);
+    RouteDocument doc;
+    common::CollectingLog log;
+    ASSERT_TRUE(doc.open(dir.file("Plan.bws"), log).ok());
+    EXPECT_TRUE(log.contains("Plan.FS line 3: bit value 2 outside 0..1; kept as a condition that never holds"));
+    const auto &triggers = doc.layout().activationTriggers;
+    ASSERT_EQ(triggers.size(), 2u);
+    EXPECT_EQ(triggerRowText(numberedTexts(), triggers[1], 0), "{593}001%2004%012%1%2%1%  2");
+    EXPECT_EQ(triggers[1].key, 2);
+
+    ASSERT_TRUE(doc.save(noBackupNeeded).ok);
+    EXPECT_EQ(bytesOf(dir.file("Plan.FS")), written);
+    doc.setRouteName(1, "Neu");
+    ASSERT_TRUE(doc.save(noBackupNeeded).ok);
+    EXPECT_NE(bytesOf(dir.file("Plan.FS")).find("001%2004%012%1%2%1%  2\r\n"), std::string::npos);
 }
 
 // The companion is found whatever its letter case; without one it is made under the

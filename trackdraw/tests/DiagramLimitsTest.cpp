@@ -6,6 +6,7 @@
 #include "common/Log.h"
 #include "diagram/DiagramLimits.h"
 #include "diagram/LayoutFiles.h"
+#include "diagram/TurntableLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +252,7 @@ TEST(DiagramLimits, ADiagramAtItsLimitsIsSavedAndReopenedByteIdentical)
     r.display(low(NumberField::TextDisplay), text(TextField::DisplayName), text(TextField::DisplayText));
     r.display(high(NumberField::TextDisplay), nonAscii(1), nonAscii(1));
     r.turntable(low(NumberField::Turntable), 0, 0);
-    r.turntable(high(NumberField::Turntable), 8, 127);
+    r.turntable(high(NumberField::Turntable), 8, diagram::TurntableLastAddress); // above it: the station's bytes
     r.led(low(NumberField::Led), 0, 0, 0, text(TextField::LedName));
     r.led(high(NumberField::Led), 8, 127, 8, nonAscii(1));
     r.crossing(low(NumberField::LevelCrossing));

@@ -25,6 +25,9 @@ struct AutoDrive {
     int programCounter = 0;
     int64_t timeoutTick = 0;
     std::string locoName;
+    // The route was not set for the run (refused, taken back, or not in time): an LD run
+    // waits in this state for its line to take the else-line.
+    bool failed = false;
 };
 
 // [Autofahrt] of the desk preferences, each a signed byte.
@@ -45,8 +48,9 @@ public:
     virtual void setRouteState(int route, int state) = 0;
     // The route's target block (its last block, else its first), 0 when none.
     virtual int routeTargetBlock(int route) const = 0;
-    // The route set for the loco with the automatic-run flag, or its release.
-    virtual void requestRoute(int route, bool activate, const std::string &loco) = 0;
+    // The route set for the loco with the automatic-run flag, or its release. True when an
+    // activation request was accepted (the route was idle).
+    virtual bool requestRoute(int route, bool activate, const std::string &loco) = 0;
     // Whether the block's detector bit is set.
     virtual bool blockOccupied(int block) const = 0;
     virtual void writeOperationLog(const std::string &text) = 0;
@@ -59,8 +63,9 @@ class AutoDrives {
 public:
     AutoDrives(AutoDriveHost &host, LocoList &locos, SpeedRamps &ramps, LocoBus &bus, platform::Clock &clock);
 
-    // LD of sequence s at line pc: the first turn starts the run, later turns go to the
-    // then-line while it exists, or to the else-line once the route was refused.
+    // LD of sequence s at line pc: the first turn starts the run; later turns wait on the line
+    // while the route is being checked and set, go to the then-line once it was set for the
+    // run, and to the else-line once it was not (refused, taken back, not in time).
     void ExecuteAutoDriveCommand(TimetableModel &model, const TimetableAction &action, int s, int pc, bool &advance);
     // A run started from the desk (its route is requested for the run's loco).
     void startFromDesk(int route, int targetBlock, const std::string &loco);

@@ -189,6 +189,9 @@ private:
     void restoreHoldingRoute(int route);
     void releaseLine(int route, const std::string &head, const std::string &tail);
     void completeActivation(int route, const std::string &requester);
+    // The activation's elements are used up: the route is set once every route it called is
+    // set, and taken back whole (with the called routes it did set) when one of them is not.
+    void finishActivation(int route, const std::string &requester);
     void completeDeactivation(int route, const std::string &requester);
     // False when the block may not be taken (held by another, or entered by another loco).
     bool activationBlock(int route, int number, RouteStepTexts &texts, const std::string &requester);
@@ -208,6 +211,13 @@ private:
     // Per route: its request came from the operator, the timetable or a network client, who
     // are told when its check fails (not the route triggers).
     std::array<bool, diagram::RouteEntries> m_tellRefusal {};
+    // Per route: the routes its activation's other-route elements requested, and whether each
+    // request was accepted. Emptied when the route is requested again.
+    struct CalledRoute {
+        int route = 0;
+        bool accepted = false;
+    };
+    std::array<std::vector<CalledRoute>, diagram::RouteEntries> m_called {};
     // The element a step ran was refused (set by RunRouteElement), and why.
     bool m_elementRefused = false;
     std::string m_refusal;

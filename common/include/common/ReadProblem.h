@@ -115,6 +115,8 @@ enum class ReadText : uint8_t {
     CommasReadAsBlanks,
     RestIgnored,
     NotRunByDesk,
+    // A route condition the reader could not take.
+    KeptAsFailingCondition,
     Count
 };
 

@@ -312,6 +312,10 @@ struct RouteTrigger {
     uint8_t bit = 0;
     uint8_t busLine = 0;
     std::string text;
+    // A line of the route file the reader could not take, as it was written (route number
+    // first): a condition that never holds, so its group never fires on the others alone,
+    // and is written back as it was. key is its condition row when that could be read, else 0.
+    std::string unreadLine;
 };
 
 // AddressKind values the diagram reader registers.

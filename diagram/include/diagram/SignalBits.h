@@ -63,6 +63,28 @@ std::vector<int> signalsNamingBlock(const Layout &layout, int block);
 std::vector<int> signalsGuardingBlock(const Layout &layout, int block);
 // Every signal that reads turnout t to choose its block (types 1..5), ascending.
 std::vector<int> signalsReadingTurnout(const Layout &layout, int turnout);
+// The rules of the two lists above for one signal.
+inline bool signalNamesBlock(const Signal &s, int block) { return block > 0 && (s.block == block || s.secondBlock == block); }
+inline bool signalReadsTurnout(const Signal &s, int turnout) { return turnout > 0 && s.turnout == turnout && s.type >= 1 && s.type <= 5; }
+
+// The lists of signalsNamingBlock and signalsReadingTurnout for every block and turnout at
+// once, built in one pass over the signals when a layout is loaded, so that the evaluation of
+// the bus looks them up instead of scanning every signal for each changed bit. A signal's
+// block, second block, turnout and type change only when a layout is read: whoever replaces
+// the layout rebuilds this with it.
+class SignalLinks {
+public:
+    void rebuild(const Layout &layout);
+    // Ascending; empty for a number outside the table or a layout not yet given.
+    const std::vector<int> &namingBlock(int block) const;
+    const std::vector<int> &readingTurnout(int turnout) const;
+    // Those of namingBlock that guard the block now (their turnout's position decides).
+    std::vector<int> guardingBlock(const Layout &layout, int block) const;
+
+private:
+    std::vector<std::vector<int>> m_namingBlock;
+    std::vector<std::vector<int>> m_readingTurnout;
+};
 // The guarded block that is occupied, else the first guarded block; 0 when none.
 int signalGuardedBlock(const Layout &layout, const Signal &signal);
 // Whether a guarded block is occupied.

@@ -11,6 +11,15 @@ namespace diagram {
 constexpr int TurntableQuery = 0xF0;
 constexpr int TurntableTurnTo = 0xC0; // + position 0..47
 constexpr int TurntablePositions = 48;
+// The highest SX address a turntable may use: above it lie the command station's registers
+// and the power byte (on line 0), so a turntable there could only write into them.
+constexpr int TurntableLastAddress = 111;
+// Whether a turntable may be driven on this bus line and address: line 0..8, address
+// 1..TurntableLastAddress. The one rule of every path (reader, editor, desk, timetable, routes).
+constexpr bool turntableAddressUsable(int line, int address)
+{
+    return line >= 0 && line <= 8 && address >= 1 && address <= TurntableLastAddress;
+}
 // Values of the position box besides the positions 0..47.
 constexpr int TurntableShowManual = 100;
 constexpr int TurntableShowManual180 = 101;
@@ -29,8 +38,8 @@ struct TurntableByte {
 
 TurntableByte decodeTurntableByte(int value);
 
-// Whether turntable t (1..4) is on the diagram (x above 0) with a bus line 0..8 and an SX
-// address 1..127: only such a turntable is drawn on the desk, clickable, asked for its position
+// Whether turntable t (1..4) is on the diagram (x above 0) with a usable bus line and address
+// (turntableAddressUsable): only such a turntable is drawn on the desk, clickable, asked for its position
 // and driven by a route. One whose address the reader dropped (address 0) is not: its commands
 // would go to the loco byte at address 0.
 bool turntableUsable(const Layout &layout, int turntable);

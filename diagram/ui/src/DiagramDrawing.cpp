@@ -526,9 +526,18 @@ void DiagramDrawing::drawAllSignals(QPainter &p)
 
 // ---- push buttons and LEDs ----
 
+bool DiagramDrawing::turntableShown(int t) const
+{
+    return t >= 1 && t < TurntableEntries && m_layout.turntables[size_t(t)].x > 0
+        && (m_unusableTurntablesDrawn || turntableUsable(m_layout, t));
+}
+
 void DiagramDrawing::drawButtonPart(QPainter &p, int n, const ButtonPart &part)
 {
     const PushButton &b = m_layout.buttons[size_t(n)];
+    // A turntable's position buttons are drawn with their turntable only.
+    if (n >= FirstTurntableButton && n < FirstTurntableButton + 20 && !turntableShown((n - FirstTurntableButton) / 5 + 1))
+        return;
     int y = part.y;
     if (n >= FirstTurntableButton && n < FirstTurntableButton + 20) {
         y += 4;
@@ -679,7 +688,7 @@ void DiagramDrawing::drawAllTurntables(QPainter &p)
 {
     for (int t = 1; t < TurntableEntries; ++t) {
         const Turntable &tt = m_layout.turntables[size_t(t)];
-        if (tt.x <= 0 || (!m_unusableTurntablesDrawn && !turntableUsable(m_layout, t)))
+        if (!turntableShown(t))
             continue;
         const int x = tt.x, y = tt.y;
         fillCircle(p, x, y, tt.boxSize, tt.drawParam1);

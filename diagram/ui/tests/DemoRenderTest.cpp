@@ -178,6 +178,31 @@ TEST_F(DemoRender, ATurntableWithoutAddressIsNotDrawnOnTheDesk)
     EXPECT_TRUE(discShown());
 }
 
+// Nor its five position buttons: the desk's picture is the one without them. The editor
+// draws them with the turntable.
+TEST_F(DemoRender, ATurntableWithoutAUsableAddressDrawsNoPositionButtons)
+{
+    auto isPositionButton = [](const ButtonPart &p) {
+        return p.button >= FirstTurntableButton && p.button < FirstTurntableButton + 5;
+    };
+    ASSERT_TRUE(std::any_of(layout->buttonParts.begin(), layout->buttonParts.end(), isPositionButton));
+    for (const bool editor : {false, true}) {
+        drawing.setUnusableTurntablesDrawn(editor);
+        for (const int address : {0, 112, 127}) {
+            SCOPED_TRACE(std::string(editor ? "editor" : "desk") + ", address " + std::to_string(address));
+            layout->turntables[1].address = int8_t(address);
+            drawing.ClearAndRedrawDiagram();
+            const QImage drawn = surface.snapshot();
+            const std::vector<ButtonPart> parts = layout->buttonParts;
+            std::erase_if(layout->buttonParts, isPositionButton);
+            drawing.ClearAndRedrawDiagram();
+            const QImage withoutButtons = surface.snapshot();
+            layout->buttonParts = parts;
+            EXPECT_EQ(drawn == withoutButtons, !editor);
+        }
+    }
+}
+
 // The object tables byte for byte, with the texts the drawing reads (names, loco names,
 // display texts).
 template <typename T>

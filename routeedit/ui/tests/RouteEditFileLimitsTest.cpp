@@ -76,7 +76,7 @@ TEST_F(RouteEditStart, EndOfSessionDuringTheStartQuestionEndsTheProgram)
 }
 
 // Lines of the route file that could not be read whole are listed, with their line and
-// why, in a window the user can read when the diagram is opened, in the user's language.
+// why (a condition line is kept as one that never holds), in a window the user can read when the diagram is opened, in the user's language.
 TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
 {
     struct Case {
@@ -87,10 +87,10 @@ TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
     const Case cases[] = {
         {common::LanguageGerman, "Demo.FS Zeile %1: Fahrstra\u00DFennummer oder Code nicht in den Spalten 1-3 und 5-8; "
                                  "Zeile \u00FCbergangen",
-         "Demo.FS Zeile %1: Ausl\u00F6ser ohne \"%\" und Taste; Zeile \u00FCbergangen"},
+         "Demo.FS Zeile %1: Ausl\u00F6ser ohne \"%\" und Taste; als Bedingung behalten, die nie erf\u00FCllt ist"},
         {common::LanguageFrench, "Demo.FS ligne %1 : num\u00E9ro d'itin\u00E9raire ou code absent des colonnes 1-3 et "
                                  "5-8 ; ligne ignor\u00E9e",
-         "Demo.FS ligne %1 : d\u00E9clencheur sans \"%\" ni touche ; ligne ignor\u00E9e"},
+         "Demo.FS ligne %1 : d\u00E9clencheur sans \"%\" ni touche ; gard\u00E9e comme une condition jamais remplie"},
     };
     const std::string routes = bytesOf(file("Demo.FS"));
     common::writeFileAtomic(file("Demo.FS"), routes + "1000%1234%001\r\n001%2005%003%E 94\r\n");

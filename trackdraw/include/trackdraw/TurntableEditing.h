@@ -4,6 +4,7 @@
 #include "trackdraw/ElementBinding.h"
 
 #include "diagram/Layout.h"
+#include "diagram/TurntableLogic.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,7 @@ inline constexpr int32_t kTurntableStartColour = 0x909090;
 inline constexpr int kTurntableMinRadius = 40;
 inline constexpr int kTurntableMaxRadius = 100;
 inline constexpr int kTurntablePositions = 48;
-inline constexpr int kTurntableLastAddress = 111;
+inline constexpr int kTurntableLastAddress = diagram::TurntableLastAddress;
 
 // The first free entry 1..4 (x 0), 0 when all four are placed.
 int freeTurntable(const diagram::Layout &layout);

@@ -176,7 +176,7 @@ TEST(TurntablePresses, ButtonsOutsideThePositionRangeDoNothing)
     }
 }
 
-TEST(TurntableUsable, OnTheDiagramWithABusLineAndAnAddressOneTo127)
+TEST(TurntableUsable, OnTheDiagramWithABusLineAndAnAddressOneTo111)
 {
     struct Case {
         int turntable, line, address, x;
@@ -185,7 +185,10 @@ TEST(TurntableUsable, OnTheDiagramWithABusLineAndAnAddressOneTo127)
     } cases[] = {
         {1, 1, 40, 250, true, "the demo's turntable"},
         {1, 0, 1, 1, true, "address 1 on the loco line"},
-        {1, 8, 127, 250, true, "address 127 on line 8"},
+        {1, 8, 111, 250, true, "address 111 on line 8"},
+        {1, 0, 112, 250, false, "address 112: the station's registers on line 0"},
+        {1, 0, 127, 250, false, "address 127: the power byte on line 0"},
+        {1, 3, 120, 250, false, "address 120 on another line"},
         {1, 1, 0, 250, false, "address dropped by the reader"},
         {1, 1, -5, 250, false, "negative address"},
         {1, 9, 40, 250, false, "no such bus line"},

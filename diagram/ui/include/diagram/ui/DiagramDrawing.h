@@ -164,6 +164,9 @@ private:
     bool m_crossedOffLeds = false;
     bool m_wholeTurnoutFigures = false;
     bool m_unusableTurntablesDrawn = false;
+    // Whether turntable t is drawn, with its position buttons: on the diagram, and usable
+    // unless unusable ones are drawn too.
+    bool turntableShown(int t) const;
     int m_fixedSignalAspect = -1;
     // The painter of the full redraw in progress; read by the other thread to learn
     // that it does not hold the surface.
