@@ -115,6 +115,11 @@ enum class ReadText : uint8_t {
     CommasReadAsBlanks,
     RestIgnored,
     NotRunByDesk,
+    // Track-diagram records the editor cannot write back.
+    NoPartsOnSheet,
+    NoPlaceOnSheet,
+    LeftOutOnSaving,
+    PartsLineMissing,
     Count
 };
 
