@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QToolTip>
 #include <QWindow>
 
@@ -42,7 +43,19 @@ QValidator::State Cp1252Validator::validate(QString &input, int &) const
 
 void Cp1252Validator::setShownText(const QString &text)
 {
-    m_shownCharacters = common::characterCount(text.toStdString());
+    const size_t count = common::characterCount(text.toStdString());
+    const bool setLonger = m_maxCharacters > 0 && count > size_t(m_maxCharacters) && count > m_shownCharacters;
+    m_shownCharacters = count;
+    // A longer text the program set was judged before its length was known here, as if it
+    // had been typed, and the field holds it as invalid input, which lets any typing
+    // through. Set once more (quietly: the change is already told), it is valid input.
+    if (!setLonger)
+        return;
+    if (auto *field = qobject_cast<QLineEdit *>(parent())) {
+        const QSignalBlocker quiet(field);
+        field->setText(QString());
+        field->setText(text);
+    }
 }
 
 void guardCp1252Field(QLineEdit *field, int maxCharacters, RefusedCharacterHandler onRefused,
