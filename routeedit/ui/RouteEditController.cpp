@@ -221,7 +221,7 @@ bool RouteEditController::start()
     if (!m_canvas->createCanvas(screen.width(), screen.height(),
                                 diagram::ui::DiagramStyle::fromPreferences(m_general))) {
         const int depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 0;
-        m_prompts.message(text(kTextErrorTitle),
+        m_prompts.message(QStringLiteral("Error"),
                           QStringLiteral("Error-LE: %1").arg(depth) + QStringLiteral("\n") + text(77));
         if (startup)
             startup->close();
