@@ -51,6 +51,10 @@ constexpr std::array<std::string_view, kReadTextCount> kEnglish{
     "what follows the sixteenth comma is ignored",
     "the desk does not run command id %1: the line does nothing",
     "kept as a condition that never holds",
+    "%1 %2 has no parts on the sheet",
+    "%1 %2 has no place on the sheet",
+    "the track-diagram editor leaves it out when it saves",
+    "record %1 has no line of its parts: the next line is a record",
 };
 
 std::vector<std::string> englishValues(const ReadClause &clause)

@@ -97,9 +97,33 @@ public:
     }
 
 private:
-    // The next line as a sub-line of the current record (empty at the end of the file).
+    // Whether a line is a record line (its code, then its separator or nothing): the lines
+    // of parts begin with a blank or are empty.
+    static bool isRecordLine(std::string_view line)
+    {
+        if (line.size() < 4 || (line.size() > 4 && line[4] != ',' && line[4] != '\xA7'))
+            return false;
+        for (size_t i = 0; i < 4; ++i)
+            if (line[i] < '0' || line[i] > '9')
+                return false;
+        const int64_t code = value(line.substr(0, 4));
+        return code >= 1234 && code <= 1251;
+    }
+
+    // The next line as a sub-line of the current record (empty at the end of the file). A
+    // record line in its place is left to be read as the record it is.
     SubLine subLine()
     {
+        if (m_index + 1 < m_lines.size() && isRecordLine(m_lines[m_index + 1])) {
+            const size_t record = m_index;
+            if (m_missingNoted != record) {
+                m_missingNoted = record;
+                LineCheck(m_log, m_name, record + 1)
+                    .note({common::ReadText::PartsLineMissing, {value(m_lines[record].substr(0, 4))}},
+                          {common::ReadText::MissingLinesEmpty, {}});
+            }
+            return {{}, record + 1};
+        }
         ++m_index;
         if (m_index < m_lines.size())
             return {m_lines[m_index], m_index + 1};
@@ -112,6 +136,15 @@ private:
     }
 
     LineCheck checkOf(const SubLine &l) const { return LineCheck(m_log, m_name, l.number); }
+
+    // A record kept with nothing the editor's writer needs (parts on the sheet, or a
+    // turntable's place): the next save of the editor leaves it out, so the
+    // user is told now.
+    static void noteLeftOut(const LineCheck &c, common::ReadText why, NumberField field, int64_t n)
+    {
+        c.note({why, {common::ReadField::named(numberLimit(field).name), n}},
+               {common::ReadText::LeftOutOnSaving, {}});
+    }
 
     static Fields commaFields(std::string_view line)
     {
@@ -206,6 +239,8 @@ private:
             b.segmentCount = static_cast<int32_t>(segments.size());
             m_layout.segments.insert(m_layout.segments.end(), segments.begin(), segments.end());
         }
+        if (b.segmentCount <= 0)
+            noteLeftOut(c, common::ReadText::NoPartsOnSheet, NumberField::Block, n);
         return true;
     }
 
@@ -264,8 +299,11 @@ private:
             p.block = t.block;
             return p;
         });
-        if (parts.empty())
+        if (parts.empty()) {
+            if (t.partCount <= 0)
+                noteLeftOut(c, common::ReadText::NoPartsOnSheet, NumberField::Turnout, n);
             return true;
+        }
         t.firstPart = static_cast<int32_t>(m_layout.turnoutParts.size()) + 1;
         t.partCount = static_cast<int32_t>(parts.size());
         for (const TurnoutPart &p : parts) {
@@ -367,6 +405,8 @@ private:
             s.partCount = static_cast<int32_t>(parts.size());
             m_layout.signalParts.insert(m_layout.signalParts.end(), parts.begin(), parts.end());
         }
+        if (s.partCount <= 0)
+            noteLeftOut(c, common::ReadText::NoPartsOnSheet, NumberField::Signal, n);
         return true;
     }
 
@@ -470,6 +510,9 @@ private:
             b.partCount = static_cast<int32_t>(parts.size());
             m_layout.buttonParts.insert(m_layout.buttonParts.end(), parts.begin(), parts.end());
         }
+        if (b.partCount <= 0)
+            noteLeftOut(c, common::ReadText::NoPartsOnSheet,
+                        n >= barrier.lowest ? NumberField::BarrierButton : NumberField::Button, n);
         return true;
     }
 
@@ -503,6 +546,8 @@ private:
             d.partCount = static_cast<int32_t>(parts.size());
             m_layout.displayParts.insert(m_layout.displayParts.end(), parts.begin(), parts.end());
         }
+        if (d.partCount <= 0)
+            noteLeftOut(c, common::ReadText::NoPartsOnSheet, NumberField::TextDisplay, n);
         return true;
     }
 
@@ -533,6 +578,8 @@ private:
         if (bus.address >= 1)
             for (int bit = 0; bit < 8; ++bit)
                 addSource(AddrTurntable, bus.line, bus.address, bit, n);
+        if (t.x <= 0)
+            noteLeftOut(c, common::ReadText::NoPlaceOnSheet, NumberField::Turntable, n);
         return true;
     }
 
@@ -569,6 +616,8 @@ private:
             led.partCount = static_cast<int32_t>(parts.size());
             m_layout.ledParts.insert(m_layout.ledParts.end(), parts.begin(), parts.end());
         }
+        if (led.partCount <= 0)
+            noteLeftOut(c, common::ReadText::NoPartsOnSheet, NumberField::Led, n);
         return true;
     }
 
@@ -600,6 +649,8 @@ private:
             x.partCount = static_cast<int32_t>(parts.size());
             m_layout.crossingParts.insert(m_layout.crossingParts.end(), parts.begin(), parts.end());
         }
+        if (x.partCount <= 0)
+            noteLeftOut(c, common::ReadText::NoPartsOnSheet, NumberField::LevelCrossing, n);
         for (int16_t b : x.blocks) {
             if (b != 0) {
                 x.enabled = 1;
@@ -617,6 +668,7 @@ private:
     int m_skipped = 0;
     int m_lastTurnoutBusLine = -1;
     bool m_endNoted = false;
+    size_t m_missingNoted = 0; // the record whose missing sub-lines were noted last
     std::vector<int32_t> m_lastTurnoutPartOfBlock;
 };
 

@@ -170,6 +170,8 @@ TEST(TrackDiagramReader, AFileEndingInsideARecordIsLogged)
     EXPECT_EQ(l->layout.blocks[7].description, "Gleis 3");
     EXPECT_EQ(l->log.lines(), (std::vector<std::string>{
                                   "Test.bws line 4: the file ends inside a record; its missing lines read as empty",
+                                  "Test.bws line 2: block 7 has no parts on the sheet; the track-diagram editor leaves "
+                                  "it out when it saves",
                               }));
 }
 
@@ -298,4 +300,44 @@ TEST(DrmFile, FlagsByLineAndAddress)
     parseDrmFile("1\r\n", layout); // a short file leaves the rest clear
     EXPECT_EQ(layout.drmFlags[0][1][0], 1);
     EXPECT_EQ(layout.drmFlags[8][128][0], 0);
+}
+
+// Records cut after their own number, without the line of their parts: each is read, none
+// swallows the record after it, and each one the editor cannot write back is named.
+TEST(TrackDiagramReader, RecordsCutAfterTheirNumberAreEachNamed)
+{
+    auto l = load(file({"KVA-GB-V3", "1234, 7,", "1235, 0, 5,", "1236, 0, 6,", "1239, 3,", "1243, 2,", "1247, 1,",
+                        "1248, 4,", "1251, 2,", "1237\xA7Text\xA7 10.00\xA7 105\xA7 105\xA7 0\xA7" "Arial\xA7 0\xA7 0\xA7 0\xA7 0\xA7"}));
+    const Layout &layout = l->layout;
+    EXPECT_EQ(layout.texts.size(), 1u) << "the text after the cut records is read";
+    const std::vector<std::string> expected{
+        "Test.bws line 2: record 1234 has no line of its parts: the next line is a record; its missing lines read as empty",
+        "Test.bws line 2: block 7 has no parts on the sheet; the track-diagram editor leaves it out when it saves",
+        "Test.bws line 3: record 1235 has no line of its parts: the next line is a record; its missing lines read as empty",
+        "Test.bws line 3: turnout 5 has no parts on the sheet; the track-diagram editor leaves it out when it saves",
+        "Test.bws line 4: record 1236 has no line of its parts: the next line is a record; its missing lines read as empty",
+        "Test.bws line 4: signal 6 has no parts on the sheet; the track-diagram editor leaves it out when it saves",
+        "Test.bws line 5: record 1239 has no line of its parts: the next line is a record; its missing lines read as empty",
+        "Test.bws line 5: push button 3 has no parts on the sheet; the track-diagram editor leaves it out when it saves",
+        "Test.bws line 6: record 1243 has no line of its parts: the next line is a record; its missing lines read as empty",
+        "Test.bws line 6: text display 2 has no parts on the sheet; the track-diagram editor leaves it out when it saves",
+        "Test.bws line 7: turntable 1 has no place on the sheet; the track-diagram editor leaves it out when it saves",
+        "Test.bws line 8: record 1248 has no line of its parts: the next line is a record; its missing lines read as empty",
+        "Test.bws line 8: LED 4 has no parts on the sheet; the track-diagram editor leaves it out when it saves",
+        "Test.bws line 9: record 1251 has no line of its parts: the next line is a record; its missing lines read as empty",
+        "Test.bws line 9: level crossing 2 has no parts on the sheet; the track-diagram editor leaves it out when it saves",
+    };
+    EXPECT_EQ(l->log.lines(), expected);
+}
+
+// A record with an empty parts line, as the editor never writes one, is named too; one with
+// its parts is not.
+TEST(TrackDiagramReader, ARecordWithAnEmptyPartsLineIsNamed)
+{
+    auto l = load(file({"KVA-GB-V3", "1248, 4,Rot,1,9,2,", "", "1248, 5,Gr,1,9,3,", " 20, 10, 255, 3158064, 113, 51;"}));
+    EXPECT_EQ(l->layout.leds[5].partCount, 1);
+    EXPECT_EQ(l->log.lines(), (std::vector<std::string>{
+                                  "Test.bws line 2: LED 4 has no parts on the sheet; the track-diagram editor leaves it "
+                                  "out when it saves",
+                              }));
 }

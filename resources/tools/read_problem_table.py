@@ -52,6 +52,10 @@ SENTENCES = [
 ("was nach dem sechzehnten Komma steht, wird übergangen", "what follows the sixteenth comma is ignored", "ciò che segue la sedicesima virgola è ignorato", "ce qui suit la seizième virgule est ignoré"),
 ("das Stellpult führt die Kommando-Nummer %1 nicht aus: die Zeile bewirkt nichts", "the desk does not run command id %1: the line does nothing", "il banco non esegue il comando numero %1: la riga non fa nulla", "le pupitre n'exécute pas la commande numéro %1 : la ligne ne fait rien"),
 ("als Bedingung behalten, die nie erfüllt ist", "kept as a condition that never holds", "mantenuta come condizione che non è mai soddisfatta", "gardée comme une condition jamais remplie"),
+("%1 %2 hat keine Teile auf dem Blatt", "%1 %2 has no parts on the sheet", "%1 %2 non ha parti sul foglio", "%1 %2 n'a aucune partie sur la feuille"),
+("%1 %2 hat keinen Platz auf dem Blatt", "%1 %2 has no place on the sheet", "%1 %2 non ha un posto sul foglio", "%1 %2 n'a pas de place sur la feuille"),
+("der Gleisbild-Editor lässt den Eintrag beim Speichern weg", "the track-diagram editor leaves it out when it saves", "l'editor del quadro binari lo tralascia al salvataggio", "l'éditeur du schéma l'omet à l'enregistrement"),
+("Eintrag %1 hat keine Zeile mit seinen Teilen: die nächste Zeile ist ein Eintrag", "record %1 has no line of its parts: the next line is a record", "il record %1 non ha la riga delle sue parti: la riga seguente è un record", "l'enregistrement %1 n'a pas de ligne de parties : la ligne suivante est un enregistrement"),
 ]
 
 FIELDS = [

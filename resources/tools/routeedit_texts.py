@@ -333,3 +333,11 @@ TEXTS += [
 TEXTS += [
 (542, 'Beim Auflösen dieser Fahrstraße bleiben auf Fahrt: Signal #. Ihr Ausschalt-Teil stellt sie nicht auf Hp0.', 'Released, this route leaves on proceed: signal #. Its deactivation set does not set them to Hp0.', 'Al rilascio di questo itinerario restano a via libera: segnale #. La sua parte di disattivazione non li mette a Hp0.', 'À la libération de cet itinéraire restent à voie libre : signal #. Sa partie de désactivation ne les met pas à Hp0.'),
 ]
+
+# Why a diagram was not opened, the title of error messages and a save without a diagram.
+TEXTS += [
+(585, 'Seine erste Zeile ist nicht "%1".', 'Its first line is not "%1".', 'La sua prima riga non è "%1".', 'Sa première ligne n\'est pas "%1".'),
+(586, 'Die Datei kann nicht gelesen werden.', 'The file cannot be read.', 'Impossibile leggere il file.', 'Le fichier ne peut pas être lu.'),
+(587, 'Fehler', 'Error', 'Errore', 'Erreur'),
+(588, 'Es ist kein Gleisbild geöffnet.', 'No track diagram is open.', 'Nessun quadro binari è aperto.', "Aucun schéma des voies n'est ouvert."),
+]

@@ -462,7 +462,7 @@ void RouteEditController::printRoute()
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        m_prompts.message(QStringLiteral("Error"), text(357));
+        m_prompts.message(text(587), text(357));
         return;
     }
     const std::vector<PrintItem> items =

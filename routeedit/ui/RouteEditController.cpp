@@ -53,6 +53,10 @@ QString qs(const std::string &s)
 constexpr int kCanvasWindowNumber = 0; // remembered geometry of the canvas window
 constexpr int kTextRememberedMissing = 398;
 constexpr int kTextKeptRoutes = 399;
+constexpr int kTextNotThisVersion = 585; // "%1": the version line
+constexpr int kTextCannotRead = 586;
+constexpr int kTextErrorTitle = 587;
+constexpr int kTextNoDiagram = 588;
 } // namespace
 
 // Log lines go to standard error and the canvas window's message field; a reader's problem
@@ -124,7 +128,12 @@ RouteEditController::RouteEditController(const platform::DataFolder &folder, pla
         };
     if (!m_prompts.readReport)
         m_prompts.readReport = [this](const QString &title, const QStringList &lines) {
-            common::ui::showReadReport(m_window.get(), title, lines);
+            // Read before the windows open (at the start), the report waits for them, so it
+            // opens over the main window instead of behind it.
+            if (m_window)
+                common::ui::showReadReport(m_window.get(), title, lines);
+            else
+                m_startReport = {title, lines};
         };
     if (!m_prompts.chooseDeleteParts)
         m_prompts.chooseDeleteParts = [this, lookup] { return DeletePartsDialog::ask(lookup, m_window.get()); };
@@ -232,6 +241,9 @@ bool RouteEditController::start()
     m_window->activateWindow();
     if (startup)
         startup->close();
+    if (!m_startReport.first.isEmpty())
+        m_prompts.readReport(m_startReport.first, m_startReport.second);
+    m_startReport = {};
     return true;
 }
 
@@ -390,8 +402,13 @@ bool RouteEditController::openDiagram(bool ask)
     if (!problems.empty() && read.status != diagram::ReadStatus::NotLayoutFile)
         m_prompts.readReport(text(359) + m_requesterPreset, common::ui::readProblemLines(problems, m_log->texts));
     if (read.status == diagram::ReadStatus::NotLayoutFile || read.status == diagram::ReadStatus::Unreadable) {
-        m_prompts.message(QStringLiteral("KALVORA"), m_requesterPreset + QStringLiteral("\n") + text(76) +
-                                                          QStringLiteral("\n") + qs(read.message));
+        // The reader's own sentence goes to the log; the user is told in the program's language.
+        m_log->log(read.message);
+        const QString why = read.status == diagram::ReadStatus::NotLayoutFile
+                                ? text(kTextNotThisVersion).arg(QLatin1String(diagram::LayoutVersionLine))
+                                : text(kTextCannotRead);
+        m_prompts.message(QStringLiteral("KALVORA"),
+                          m_requesterPreset + QStringLiteral("\n") + text(76) + QStringLiteral("\n") + why);
         return false;
     }
     if (read.status == diagram::ReadStatus::Missing)
@@ -412,13 +429,18 @@ bool RouteEditController::askToSaveChanges()
 
 bool RouteEditController::save()
 {
+    if (!m_document.hasDiagram()) {
+        m_log->log(m_texts.text(kTextNoDiagram));
+        m_prompts.message(text(kTextErrorTitle), text(kTextNoDiagram));
+        return false;
+    }
     const common::WriteResult result = m_document.save([this](const std::string &error) {
         return m_prompts.askYesNo(text(47) + QStringLiteral("\n") + qs(error) + QStringLiteral("\n\n") + text(43));
     });
     if (!result.ok) {
         m_log->log(result.error);
         const auto texts = [this](int offset) { return m_texts.text(common::kSaveTextBaseRouteedit + offset); };
-        m_prompts.message(QStringLiteral("Error"),
+        m_prompts.message(text(kTextErrorTitle),
                           text(48) + QStringLiteral("\n") +
                               qs(common::saveFailureText(result, texts, m_document.routeFilePath())));
         return false;
@@ -450,12 +472,12 @@ void RouteEditController::openHelp()
     const std::string name = "Help/" + helpFileName(m_language);
     const std::string path = m_folder.findResource(name);
     if (path.empty()) {
-        m_prompts.message(QStringLiteral("Error"), text(86) + qs(name));
+        m_prompts.message(text(kTextErrorTitle), text(86) + qs(name));
         return;
     }
     // Without a program that shows it, the user is told where the page is.
     if (!m_prompts.openHelp(qs(path)))
-        m_prompts.message(QStringLiteral("Error"), text(590) + QLatin1Char('\n') + qs(path));
+        m_prompts.message(text(kTextErrorTitle), text(590) + QLatin1Char('\n') + qs(path));
 }
 
 bool RouteEditController::endProgram()

@@ -149,6 +149,7 @@ private:
     common::GeneralPreferences m_general;
     bool m_generalFound = false;
     QString m_requesterPreset;
+    std::pair<QString, QStringList> m_startReport; // a read report waiting for the windows
     std::unique_ptr<RouteEditActions> m_actions;
     std::unique_ptr<RouteEditWindow> m_window;
     std::unique_ptr<RouteCanvasWindow> m_canvas;

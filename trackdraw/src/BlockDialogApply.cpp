@@ -37,15 +37,18 @@ void insertIntoRun(diagram::Layout &layout, int m, const std::vector<BlockSegmen
     b.segmentCount += count;
 }
 
-// An auxiliary number: the digits at the start of the text (blanks skipped, empty 0),
-// kept in 16 bits as typed.
+// An auxiliary number: the digits at the start of the text, with their sign (blanks
+// skipped, empty 0), kept in 16 bits as typed.
 int16_t leadingValue(const std::string &text)
 {
     long value = 0;
     size_t i = text.find_first_not_of(' ');
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative)
+        ++i;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 10000000; ++i)
         value = value * 10 + (text[i] - '0');
-    return int16_t(value);
+    return int16_t(negative ? -value : value);
 }
 
 void takeDialogFields(Block &b, const BlockDialogValues &v, const Binding &bus)
@@ -56,8 +59,7 @@ void takeDialogFields(Block &b, const BlockDialogValues &v, const Binding &bus)
     b.bit = int8_t(bus.bit);
     b.extraValue = leadingValue(v.firstNumber);
     b.speedStep = leadingValue(v.secondNumber);
-    b.description =
-        common::cutToCharacters(v.description, diagram::maxCharacters(diagram::TextField::BlockDescription));
+    b.description = v.description;
     b.locoDetection = v.firstOption ? 1 : 0;
     b.showLocoMarker = v.secondOption ? 1 : 0;
 }

@@ -59,16 +59,17 @@ diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSin
     m_layout.clearDiagram(); // the detector flags too: a diagram without a flag file has none
     diagram::ReadResult result;
     common::ReadResult file = common::readFileBytes(path);
-    if (file.ok)
-        m_ownFile = path;
     if (!file.ok) {
         result.status = file.missing ? diagram::ReadStatus::Missing : diagram::ReadStatus::Unreadable;
         result.message = file.missing ? path + " does not exist." : file.error;
         return result;
     }
     // A first line other than the version line was accepted by the user: it is read as a
-    // record line like every other.
-    if (checkHeader(path) != HeaderCheck::Ok)
+    // record line like every other. Such a file is not taken as the document's own, so a
+    // save over it asks first, as a save to any other existing file does.
+    if (checkHeader(path) == HeaderCheck::Ok)
+        m_ownFile = path;
+    else
         file.bytes.insert(0, std::string(diagram::LayoutVersionLine) + "\r\n");
     result = diagram::parseTrackDiagram(file.bytes, path, m_layout, log);
     const diagram::ReadResult flags = diagram::readDrmFile(diagram::drmFilePath(path), m_layout, log);
@@ -124,7 +125,9 @@ diagram::ReadResult EditorDocument::takeRecoveryCopy(const std::string &copyPath
     const diagram::ReadResult read = open(copyPath, log);
     m_path = documentPath;
     std::error_code ec;
-    m_ownFile = std::filesystem::exists(documentPath, ec) ? documentPath : std::string();
+    m_ownFile = std::filesystem::exists(documentPath, ec) && checkHeader(documentPath) == HeaderCheck::Ok
+                    ? documentPath
+                    : std::string();
     m_modified = true;
     return read;
 }

@@ -34,7 +34,7 @@ void store(diagram::Led &led, const Binding &bus, const std::string &name)
     led.busLine = int16_t(bus.line);
     led.address = int16_t(bus.address);
     led.bit = int16_t(bus.bit);
-    led.name = common::cutToCharacters(name, kLedNameLength);
+    led.name = name;
 }
 
 } // namespace

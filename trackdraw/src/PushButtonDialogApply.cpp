@@ -160,7 +160,7 @@ PushButtonDialogOutcome applyPushButtonDialog(PushButtonDialogContext &context, 
     c.bus = binding.binding;
     if (patternButton)
         c.bus.bit = 0;
-    c.text = common::cutToCharacters(text, diagram::maxCharacters(diagram::TextField::ButtonName));
+    c.text = text;
     c.on = common::upperCase(patterns[0]);
     c.off = common::upperCase(patterns[1]);
     c.state = common::upperCase(patterns[2]);

@@ -35,7 +35,7 @@ void storeFields(Layout &layout, int n, int type, const Binding &bus, const Sign
     s.address = int8_t(bus.address);
     s.bit = int8_t(bus.bit);
     s.inverted = v.inverted ? 0x80 : 0;
-    s.name = common::cutToCharacters(v.name, diagram::maxCharacters(diagram::TextField::SignalName));
+    s.name = v.name;
     s.block = int16_t(l.section1);
     s.secondBlock = int16_t(l.section2);
     // Distant signals carry their turnout in the field the file keeps for them.
@@ -198,7 +198,7 @@ SignalDialogOutcome applySignalDialog(SignalDialogContext &context, int n, int t
     target.busLine = int8_t(bus.line);
     target.address = int8_t(bus.address);
     target.bit = int8_t(bus.bit);
-    target.name = common::cutToCharacters(values.name, diagram::maxCharacters(diagram::TextField::SignalName));
+    target.name = values.name;
     old = Signal{};
     if (target.partnerSignal > 0)
         layout.signals[size_t(target.partnerSignal)].partnerSignal = int16_t(N);

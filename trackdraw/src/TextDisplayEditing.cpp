@@ -23,14 +23,15 @@ std::string trimmed(const std::string &s)
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// The digits at the start of the text (blanks skipped), at most three.
+// The digits at the start of the text (blanks skipped), kept in 16 bits: a stored timer
+// of more digits than can be typed stays as it was.
 int16_t leadingTimer(const std::string &text)
 {
     const std::string t = trimmed(text);
     int value = 0;
-    for (size_t k = 0; k < t.size() && k < size_t(kDisplayTimerDigits) && std::isdigit(static_cast<unsigned char>(t[k])); ++k)
+    for (size_t k = 0; k < t.size() && value < 100000 && std::isdigit(static_cast<unsigned char>(t[k])); ++k)
         value = value * 10 + (t[k] - '0');
-    return static_cast<int16_t>(value);
+    return static_cast<int16_t>(std::min(value, 32767));
 }
 
 } // namespace
@@ -158,8 +159,8 @@ TextDisplayDialogOutcome applyTextDisplayDialog(Layout &layout, int i, const Tex
     defaults = values.colours;
     box.display = static_cast<uint8_t>(*number);
     diagram::TextDisplay &d = layout.displays[size_t(*number)];
-    d.text1 = common::cutToCharacters(name, kDisplayNameChars);
-    d.text2 = common::cutToCharacters(text, kDisplayTextChars);
+    d.text1 = name;
+    d.text2 = text;
     d.timer = leadingTimer(values.timer);
     recountDisplays(layout);
     return {*number, 0, TextDisplayField::None};

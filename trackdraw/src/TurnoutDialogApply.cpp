@@ -31,7 +31,7 @@ void takeFields(Turnout &t, const TurnoutDialogValues &v, const Binding &bus, in
     t.feedbackAddress = int16_t(feedback);
     t.driveKind = v.motor ? 1 : 0;
     t.inverted = v.inverted ? 1 : 0;
-    t.name = common::cutToCharacters(v.name, kTurnoutNameLength);
+    t.name = v.name;
 }
 
 // The feedback entry shares line and bit, and exists only beside a bound address (as the

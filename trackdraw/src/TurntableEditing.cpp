@@ -172,7 +172,9 @@ TurntableDialogOutcome applyTurntableDialog(TurntableDialogContext &context, int
     }
     tt.busLine = static_cast<int8_t>(line);
     tt.address = static_cast<int8_t>(address);
-    tt.extraValue = kTurntablePositions;
+    // A new turntable gets its number of positions; a stored value stays as it was.
+    if (isNew)
+        tt.extraValue = kTurntablePositions;
     if (values.colourChosen)
         tt.drawParam1 = values.colour;
     if (isNew) {

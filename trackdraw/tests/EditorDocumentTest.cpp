@@ -179,3 +179,23 @@ TEST(EditorDocument, HeaderCheckAndReadingAFileWithAnotherFirstLine)
     EXPECT_TRUE(doc.layout().blocks[5].shortName.empty());
     EXPECT_TRUE(doc.addressIndex().cell(1, 10, 0).empty());
 }
+
+// A file read only because the user accepted its first line is not saved over unasked:
+// declined, it stays as it was; once written, it is the document's own.
+TEST(EditorDocument, AFileWithAnotherFirstLineIsSavedOverOnlyWhenTheUserAgrees)
+{
+    TempFolder dir;
+    const std::string other = "Gleisbild V2\r\n1244, 5,abc\r\n" + std::string(60000, 'x');
+    dir.write("old.bws", other);
+    EditorDocument doc;
+    common::CollectingLog log;
+    ASSERT_TRUE(doc.open(dir.file("old.bws"), log).ok());
+    int asked = 0;
+    EXPECT_EQ(doc.save([&] { return ++asked, false; }).outcome, EditorDocument::SaveOutcome::Declined);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(bytesOf(dir.file("old.bws")), other);
+    EXPECT_EQ(doc.save([&] { return ++asked, true; }).outcome, EditorDocument::SaveOutcome::Saved);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(doc.save([&] { return ++asked, true; }).outcome, EditorDocument::SaveOutcome::Saved);
+    EXPECT_EQ(asked, 2) << "the written file is the document's own";
+}

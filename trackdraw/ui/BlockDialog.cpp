@@ -23,9 +23,9 @@ BlockDialog::BlockDialog(BlockDialogContext &context, int number, std::vector<Pe
     makeBindingFields(BlockDialogField::ShortName, "shortName",
                       diagram::maxCharacters(diagram::TextField::BlockShortName), 103);
     m_first = new QLineEdit;
-    m_first->setMaxLength(6);
+    guardDiagramText(m_first, 6, m_text(kTextCharacterRefused));
     m_second = new QLineEdit;
-    m_second->setMaxLength(4);
+    guardDiagramText(m_second, 4, m_text(kTextCharacterRefused));
     m_description = new QLineEdit;
     guardDiagramText(m_description, diagram::maxCharacters(diagram::TextField::BlockDescription),
                      m_text(kTextCharacterRefused));
@@ -68,10 +68,8 @@ void BlockDialog::fill()
     const diagram::Block &b = blocks[size_t(m_number)];
     m_name->setText(QString::fromStdString(b.shortName));
     showBinding(b.busLine, b.address, b.bit);
-    if (b.extraValue > 0)
-        m_first->setText(QString::number(b.extraValue));
-    if (b.speedStep > 0)
-        m_second->setText(QString::number(b.speedStep));
+    m_first->setText(numberOrEmpty(b.extraValue));
+    m_second->setText(numberOrEmpty(b.speedStep));
     m_description->setText(QString::fromStdString(b.description));
     m_firstOption->setChecked(b.locoDetection != 0);
     m_secondOption->setChecked(b.showLocoMarker != 0);

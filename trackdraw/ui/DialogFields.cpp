@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 #include "trackdraw/ElementBinding.h"
 
 #include "diagram/ui/DiagramPainter.h"
@@ -81,9 +83,16 @@ std::string comboText(const QComboBox *box)
     return box->currentText().toStdString();
 }
 
+void guardDigits(QLineEdit *field, int maxDigits)
+{
+    common::ui::guardCp1252Field(field, maxDigits, {}, [](const QString &text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    });
+}
+
 QString numberOrEmpty(int value)
 {
-    return value > 0 ? QString::number(value) : QString();
+    return value != 0 ? QString::number(value) : QString();
 }
 
 QWidget *withHint(QWidget *field, const QString &hint)

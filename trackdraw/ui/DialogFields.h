@@ -37,7 +37,10 @@ inline constexpr int kTextCharacterRefused = 1180;
 // hold is refused as it is typed or pasted, with the refusal text shown at the field, and
 // at most maxCharacters characters are taken.
 void guardDiagramText(QLineEdit *field, int maxCharacters, const QString &refusal);
-// A stored number as a field shows it: empty when 0 (not set).
+// A field of a number that takes only digits as typed, at most maxDigits of them; a stored
+// number it is given stays whole until the user edits it.
+void guardDigits(QLineEdit *field, int maxDigits);
+// A stored number as a field shows it: empty when 0 (not set), with its sign.
 QString numberOrEmpty(int value);
 
 // A field with its hint (the values it takes) to the right; an empty hint shows none.

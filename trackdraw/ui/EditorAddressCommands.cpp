@@ -179,7 +179,7 @@ void EditorController::importV2Layout()
     updateOverlay();
     redrawSheet();
     updateTitle();
-    showStatusMessage(text(kImportedStatus) + qstr(m_document.path()));
+    showStatusText(kImportedStatus, qstr(m_document.path()));
 
     const bool saved = saveDiagram(true);
     const std::string oldRoutes = diagram::routeFilePath(oldPath.toStdString());

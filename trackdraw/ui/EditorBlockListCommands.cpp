@@ -77,7 +77,7 @@ void EditorController::startBlockWalk()
     if (!m_window || m_blockWalk.active())
         return;
     m_statusBeforeWalk = m_window->statusText(MessageField);
-    showStatusMessage(text(kWalkStatus));
+    showStatusText(kWalkStatus);
     if (m_blockWalk.start(m_document.layout()) == 0) {
         showStatusMessage(m_statusBeforeWalk);
         return;

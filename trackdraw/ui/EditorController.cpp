@@ -157,7 +157,7 @@ private:
 class EditorController::TrackHost final : public TrackDrawingHost {
 public:
     explicit TrackHost(EditorController &editor) : m_editor(editor) {}
-    void showStatusText(int text) override { m_editor.showStatusMessage(m_editor.text(text)); }
+    void showStatusText(int text) override { m_editor.showStatusText(text); }
     void showMessage(int title, int text) override
     {
         m_editor.m_prompts.information(m_editor.text(title), m_editor.text(text));
@@ -452,7 +452,7 @@ bool EditorController::start()
     connect(m_palettes.get(), &PaletteWindows::previewChanged, this, &EditorController::updateOverlay);
     connect(m_palettes.get(), &PaletteWindows::backToSelectTool, this, [this] {
         m_actions->checkTool(CmdSelectTool);
-        showStatusMessage(text(31));
+        showStatusText(31);
     });
     m_overlay->setPreview([this](QPainter &p) {
         m_palettes->paintPreview(p);
@@ -542,7 +542,7 @@ void EditorController::command(int id)
         redrawSheet();
         return;
     case kTrackToolButtonOnly:
-        showStatusMessage(text(kTextTrackTool));
+        showStatusText(kTextTrackTool);
         m_actions->checkTool(CmdTrackTool);
         return;
     // Ids in no table: the toolbar's drop-down-only buttons 23 and 57 (their menus carry
@@ -572,7 +572,7 @@ void EditorController::command(int id)
         if (tool->remembered)
             m_currentTool = tool->tool;
         if (tool->statusText)
-            showStatusMessage(text(tool->statusText));
+            showStatusText(tool->statusText);
         handleToolButton(tool->tool);
         return;
     }
@@ -652,14 +652,14 @@ void EditorController::handleToolButton(int tool)
         m_sheetTools->startGraphicTool();
         return;
     }
-    // The push-button and LED tools start with the pointer at the top of the sheet; the
-    // crossing tool puts it on its new bar.
+    // The push-button and LED tools start with the pointer near the top of the visible
+    // sheet, wherever it is scrolled to; the crossing tool puts it on its new bar.
     if (tool == kPushButtonTool) {
-        m_toolHost->putPointerOn(kPushButtonToolPointer.x, kPushButtonToolPointer.y);
+        putPointerOnVisibleSheet(kPushButtonToolPointer);
         return;
     }
     if (tool == kLedTool) {
-        m_toolHost->putPointerOn(kLedToolPointer.x, kLedToolPointer.y);
+        putPointerOnVisibleSheet(kLedToolPointer);
         return;
     }
     if (tool == kLevelCrossingTool) {
@@ -680,7 +680,7 @@ bool EditorController::askTextToPlace()
             // No text: back to the select tool.
             m_currentTool = CmdSelectTool;
             m_actions->checkTool(CmdSelectTool);
-            showStatusMessage(text(31));
+            showStatusText(31);
             return false;
         }
         const QString refused = common::ui::firstCharacterOutsideCp1252(*answer);
@@ -714,7 +714,7 @@ void EditorController::takeCurrentTextSettings()
 bool EditorController::chooseTextFont()
 {
     takeCurrentTextSettings();
-    showStatusMessage(text(509));
+    showStatusText(509);
     QFont preset(QString::fromStdString(m_textTool.font));
     preset.setPointSize(std::max(1, int(std::lround(m_textTool.size))));
     preset.setBold(m_textTool.weight >= 700);
@@ -737,7 +737,7 @@ bool EditorController::chooseTextFont()
 bool EditorController::chooseTextColour()
 {
     takeCurrentTextSettings();
-    showStatusMessage(text(510));
+    showStatusText(510);
     const QColor chosen = m_prompts.chooseColour(diagram::ui::colourRef(m_textTool.colour));
     if (!chosen.isValid())
         return false;
@@ -894,7 +894,7 @@ void EditorController::startShift()
         return;
     m_shifting = true;
     m_statusBeforeShift = m_window->statusText(MessageField);
-    showStatusMessage(text(737));
+    showStatusText(737);
     // While the diagram is being shifted only its keys act.
     m_window->menuBar()->setEnabled(false);
     m_window->toolbar()->setEnabled(false);
@@ -937,7 +937,7 @@ void EditorController::cancelPlacing()
     m_actions->checkTool(CmdSelectTool);
     redrawSheet();
     m_picker->cancelEditOperation();
-    showStatusMessage(text(31));
+    showStatusText(31);
 }
 
 void EditorController::setBusImage(std::unique_ptr<BusImageReader> reader)
@@ -1132,7 +1132,7 @@ bool EditorController::openDiagram(bool ask, QString path)
     if (m_prefs.rememberRecent(m_document.path()))
         m_actions->setRecentFiles(m_prefs.recentFiles);
     if (m_document.loaded())
-        showStatusMessage(text(41) + path);
+        showStatusText(41, path);
     return true;
 }
 
@@ -1272,6 +1272,8 @@ void EditorController::switchLanguage(int language)
     m_palettes->retranslate([this](int n) { return text(n); });
     updateTitle();
     m_actions->checkTool(m_currentTool);
+    if (m_languageStatus.number && m_window && m_window->statusText(MessageField) == m_languageStatus.shown)
+        showStatusText(m_languageStatus.number, m_languageStatus.tail);
 }
 
 void EditorController::openHelp()
@@ -1318,10 +1320,31 @@ void EditorController::redrawSheet()
     openBlockList(false);
 }
 
+void EditorController::putPointerOnVisibleSheet(SheetPoint point)
+{
+    diagram::ui::DiagramView *view = m_window ? m_window->view() : nullptr;
+    if (!view)
+        return;
+    // A point of the view's visible part, kept inside it when the view is smaller.
+    QWidget *visible = view->viewport();
+    const QPoint inside(std::clamp(point.x, 0, std::max(0, visible->width() - 1)),
+                        std::clamp(point.y, 0, std::max(0, visible->height() - 1)));
+    QCursor::setPos(visible->mapToGlobal(inside));
+}
+
 void EditorController::showStatusMessage(const QString &message)
 {
+    if (message != m_languageStatus.shown)
+        m_languageStatus.number = 0;
     if (m_window)
         m_window->showStatusMessage(message);
+}
+
+void EditorController::showStatusText(int number, const QString &tail)
+{
+    m_languageStatus = {number, tail, text(number) + tail};
+    if (m_window)
+        m_window->showStatusMessage(m_languageStatus.shown);
 }
 
 bool EditorController::quit()

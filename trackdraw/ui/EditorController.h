@@ -265,6 +265,12 @@ private:
     void keepUnsavedWork();
     void offerKeptWork();
     void showStatusMessage(const QString &message);
+    // Puts the mouse pointer on a point of the visible part of the sheet, given from its
+    // top left corner.
+    void putPointerOnVisibleSheet(SheetPoint point);
+    // Shows language line `number` followed by `tail`; while it stays shown, a change of
+    // language shows it again in the new language.
+    void showStatusText(int number, const QString &tail = {});
     void finish(bool startHubMenu);
 
     platform::DataFolder m_folder;
@@ -307,6 +313,10 @@ private:
     std::unique_ptr<BusImageReader> m_busImage;
     std::unique_ptr<BlockDeleter> m_blockDeleter;
     QString m_statusBeforeShift;
+    struct LanguageStatus {
+        int number = 0;   // 0: the message shown is no language line
+        QString tail, shown;
+    } m_languageStatus;
     bool m_ended = false;
     std::unique_ptr<EditorLinkView> m_linkView;
     // Runs the address and import commands; false for other operations.

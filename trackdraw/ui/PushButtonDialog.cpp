@@ -20,9 +20,14 @@ namespace trackdraw {
 
 namespace {
 
+// Seconds with two decimals, three where the milliseconds need them: a stored time is
+// shown whole, so OK keeps it.
 QString seconds(int ms)
 {
-    return QString::number(ms / 1000.0, 'f', 2);
+    QString s = QString::number(ms / 1000.0, 'f', 3);
+    if (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    return s;
 }
 
 } // namespace
@@ -119,8 +124,8 @@ void PushButtonDialog::fill()
     }
     const diagram::PushButton &b = layout.buttons[size_t(m_opened)];
     m_name->setText(QString::fromStdString(b.name));
+    m_line->setCurrentText(QString::number(b.busLine));
     if (b.address > 0) {
-        m_line->setCurrentText(QString::number(b.busLine));
         m_address->setCurrentText(QString::number(b.address));
         if (b.bit > 0) {
             m_bit->setCurrentText(QString::number(b.bit));

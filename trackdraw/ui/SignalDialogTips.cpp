@@ -1,5 +1,6 @@
 #include "SignalDialogTips.h"
 
+#include <QLabel>
 #include <QWidget>
 
 namespace trackdraw {
@@ -12,6 +13,10 @@ void setDialogToolTips(QWidget &dialog, std::initializer_list<DialogTip> tips, c
             continue;
         const QString body = text(t.text);
         w->setToolTip(t.title ? text(t.title) + QLatin1Char('\n') + body : body);
+        // The caption of the field's row explains it as well: it is where the user looks.
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            if (label->buddy() == w)
+                label->setToolTip(w->toolTip());
     }
 }
 

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace trackdraw {
@@ -68,8 +67,7 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     guardDiagramText(m_text, kDisplayTextChars, m_say(kTextCharacterRefused));
     m_text->setToolTip(m_say(kTextTextTip));
     m_timer = new QLineEdit;
-    m_timer->setMaxLength(kDisplayTimerDigits);
-    m_timer->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_timer));
+    guardDigits(m_timer, kDisplayTimerDigits);
 
     auto *form = new QFormLayout;
     form->addRow(m_say(kTextNumber),
@@ -108,30 +106,41 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
 
     if (!isNew)
         showDisplayTexts(own);
+    m_ownTexts = shownTexts();
     // A number that names a display shows that display's texts: OK stores what is shown,
-    // so a box joining a display keeps the display's name, text and timer.
+    // so a box joining a display keeps the display's name, text and timer. Any other
+    // number shows the box's own texts again (or what the user typed), never the texts of
+    // a display named on the way.
     connect(m_number, &QComboBox::currentTextChanged, this,
             [this](const QString &number) { showDisplayTexts(number.trimmed().toInt()); });
+    for (QLineEdit *field : {m_name, m_text, m_timer})
+        connect(field, &QLineEdit::textEdited, this, [this] { m_ownTexts = shownTexts(); });
     m_number->setFocus();
     showSample();
 
     connect(m_ok, &QPushButton::clicked, this, &TextDisplayDialog::ok);
-    // Typing selects a number in place, and Return in the number field is OK too.
+    // The number stays as typed: "1" names display 1 even where a free 10 follows in the
+    // list. Return in the number field is OK too.
+    m_number->setCompleter(nullptr);
     m_number->setInsertPolicy(QComboBox::NoInsert);
-    m_number->completer()->setCompletionMode(QCompleter::InlineCompletion);
     connect(m_number->lineEdit(), &QLineEdit::returnPressed, this, &TextDisplayDialog::ok);
+}
+
+TextDisplayDialog::Texts TextDisplayDialog::shownTexts() const
+{
+    return {m_name->text(), m_text->text(), m_timer->text()};
 }
 
 void TextDisplayDialog::showDisplayTexts(int number)
 {
-    if (number < 1 || number >= diagram::TextDisplayEntries)
-        return;
-    const diagram::TextDisplay &d = m_layout.displays[size_t(number)];
-    if (d.partCount <= 0)
-        return;
-    m_name->setText(QString::fromStdString(d.text1));
-    m_text->setText(QString::fromStdString(d.text2));
-    m_timer->setText(QString::number(d.timer));
+    Texts shown = m_ownTexts;
+    if (number >= 1 && number < diagram::TextDisplayEntries && m_layout.displays[size_t(number)].partCount > 0) {
+        const diagram::TextDisplay &d = m_layout.displays[size_t(number)];
+        shown = {QString::fromStdString(d.text1), QString::fromStdString(d.text2), QString::number(d.timer)};
+    }
+    m_name->setText(shown.name);
+    m_text->setText(shown.text);
+    m_timer->setText(shown.timer);
 }
 
 void TextDisplayDialog::chooseColour(int which)

@@ -45,7 +45,8 @@ public:
 
 private:
     void chooseColour(int which);
-    // Fills name, text and timer from display `number` when it has boxes.
+    // Fills name, text and timer from display `number` when it has boxes, else with the
+    // box's own texts.
     void showDisplayTexts(int number);
     void showSample();
     void ok();
@@ -60,6 +61,14 @@ private:
     ChooseColour m_chooseColour;
     Inform m_inform;
     int m_result = 0;
+    // The name, text and timer the fields show.
+    struct Texts {
+        QString name, text, timer;
+    };
+    Texts shownTexts() const;
+    // What the fields show for a number that names no display: the box's own texts, or
+    // what the user typed last.
+    Texts m_ownTexts;
     QComboBox *m_number;
     QLineEdit *m_name;
     QLineEdit *m_text;

@@ -117,6 +117,11 @@ enum class ReadText : uint8_t {
     NotRunByDesk,
     // A route condition the reader could not take.
     KeptAsFailingCondition,
+    // Track-diagram records the editor cannot write back.
+    NoPartsOnSheet,
+    NoPlaceOnSheet,
+    LeftOutOnSaving,
+    PartsLineMissing,
     Count
 };
 

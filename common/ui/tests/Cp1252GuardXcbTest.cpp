@@ -32,3 +32,23 @@ TEST(Cp1252Guard, LengthIsCountedInCharacters)
     EXPECT_TRUE(g.refused.isEmpty());
 }
 
+
+// A longer text the program puts into the field (a stored value) stays whole: typing never
+// makes it longer, and the user may shorten it; from the limit on, typing stops again.
+TEST(Cp1252Guard, AStoredLongerTextStaysWholeAndTypingNeverLengthensIt)
+{
+    GuardedField g(6);
+    g.field.setText(QStringLiteral("Ausfahrt"));
+    EXPECT_EQ(g.field.text(), QStringLiteral("Ausfahrt"));
+    ASSERT_TRUE(showFocused(g.field));
+    ASSERT_TRUE(pressKeys(QStringLiteral("End")));
+    ASSERT_TRUE(typeText(QStringLiteral("x")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace")));
+    ASSERT_TRUE(waitFor([&] { return g.field.text() == QStringLiteral("Ausfahr"); })) << g.field.text().toStdString();
+    ASSERT_TRUE(typeText(QStringLiteral("ty")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace BackSpace")));
+    ASSERT_TRUE(waitFor([&] { return g.field.text() == QStringLiteral("Ausfa"); })) << g.field.text().toStdString();
+    ASSERT_TRUE(typeText(QStringLiteral("hrt")));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(g.field.text(), QStringLiteral("Ausfah"));
+}

@@ -101,6 +101,7 @@ TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
         start();
         ASSERT_TRUE(waitFor([] { return readReportWindow() != nullptr; })) << c.language;
         QDialog *report = readReportWindow();
+        EXPECT_EQ(report->parentWidget(), editor->mainWindow()) << "opened over the main window";
         EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
         const QStringList shown =
             common::ui::test::readReportText(report).split('\n');

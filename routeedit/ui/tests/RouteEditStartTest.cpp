@@ -1,4 +1,5 @@
 #include "RouteEditFixture.h"
+#include "common/LanguageTexts.h"
 
 #include <QPainter>
 
@@ -154,6 +155,40 @@ TEST_F(RouteEditStart, EmptyRememberedDiagramAsksForOne)
     EXPECT_EQ(e.mainWindow()->nameField()->text(), "Einfahrt Gleis 1");
 }
 
+// A file that is no diagram of this version, and Save with no diagram open, are told in
+// the language of the interface, under a title of that language.
+TEST_F(RouteEditStart, TheMessagesAboutTheDiagramFollowTheLanguage)
+{
+    struct Case {
+        int language;
+        const char *notThisVersion, *noDiagram;
+    };
+    const Case cases[] = {
+        {common::LanguageGerman, "ist kein Gleisbild dieser Version.\nSeine erste Zeile ist nicht \"KVA-GB-V3\".",
+         "Fehler: Es ist kein Gleisbild geöffnet."},
+        {common::LanguageItalian, "non è un quadro binari di questa versione.\nLa sua prima riga non è \"KVA-GB-V3\".",
+         "Errore: Nessun quadro binari è aperto."},
+    };
+    common::writeFileAtomic(file("Anders.bws"), "Gleisbild V2\r\n");
+    std::string prefs = bytesOf(file("QX_PREF_Alle_V3.pref"));
+    prefs.replace(prefs.find("AutoLoadBWS = Demo.bws"), 22, "AutoLoadBWS = Anders.bws");
+    common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), prefs);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        common::writeFileAtomic(file("QX_PREF_routeedit_V3.pref"),
+                                "[Sprache]\r\nSprache = " + std::to_string(c.language) + "\r\n");
+        messages.clear();
+        RouteEditController &e = start();
+        ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages[0].endsWith(QString::fromUtf8(c.notThisVersion))) << messages[0].toStdString();
+        EXPECT_FALSE(e.document().hasDiagram());
+        e.actions().action(CmdSave)->trigger();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[1], QString::fromUtf8(c.noDiagram));
+        editor.reset();
+    }
+}
+
 TEST_F(RouteEditStart, CanvasThatCannotBeMadeEndsInOrder)
 {
     options.screenSize = QSize(0, 0);
@@ -198,7 +233,7 @@ TEST_F(RouteEditStart, HelpWithoutALauncherSaysWhereThePageIs)
     messages.clear();
     e.actions().action(CmdHelp)->trigger();
     ASSERT_TRUE(helpOpened.endsWith("Help/routeeditV3.html")) << helpOpened.toStdString();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Error: Die Hilfeseite kann nicht geöffnet werden (kein Programm "
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Fehler: Die Hilfeseite kann nicht geöffnet werden (kein Programm "
                                                    "zum Anzeigen gefunden):\n") + helpOpened});
 }
 

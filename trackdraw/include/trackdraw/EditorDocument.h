@@ -73,7 +73,8 @@ public:
 
     // Writes the diagram and its flag file to the path (its folder made when missing).
     // confirmOverwrite is asked when another file than the document's own exists there
-    // (the document's own: the file it was read from or last written to). Both files are
+    // (the document's own: the file it was read from, when its first line was the version
+    // line, or last written to). Both files are
     // replaced or neither; the modified state is cleared only when both were written.
     SaveResult save(const std::function<bool()> &confirmOverwrite);
     // Whether path names the file the document was read from or last written to.

@@ -302,6 +302,21 @@ TEST_F(Editor, LanguageSwitchRetranslatesAndIsRemembered)
     EXPECT_TRUE(waitFor([&] { return fs::exists(file("hubmenu-started")); }));
 }
 
+// A tool's status line follows the language; a message that is no language line stays.
+TEST_F(Editor, TheStatusLineOfTheToolFollowsTheLanguage)
+{
+    EditorController &e = start();
+    e.command(CmdSelectTool);
+    EXPECT_EQ(e.window()->statusText(MessageField), QStringLiteral("Auswahl: ein Element anklicken"));
+    e.command(CmdGerman + 1);
+    EXPECT_EQ(e.window()->statusText(MessageField), QStringLiteral("Select: click an element"));
+    e.command(CmdGerman + 3);
+    EXPECT_EQ(e.window()->statusText(MessageField), QStringLiteral("Sélection : cliquer sur un élément"));
+    e.window()->showStatusMessage(QStringLiteral("Gleis 3"));
+    e.command(CmdGerman);
+    EXPECT_EQ(e.window()->statusText(MessageField), QStringLiteral("Gleis 3"));
+}
+
 TEST_F(Editor, EveryCommandHasATextInEveryLanguage)
 {
     EditorController &e = start();

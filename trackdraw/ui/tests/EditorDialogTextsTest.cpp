@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <map>
+
 using namespace trackdraw;
 using namespace trackdraw::test;
 
@@ -50,6 +52,35 @@ TEST_F(DialogTexts, TheSectionDialogHasItsTooltipsAndANewSectionStartsOnTheDiagr
         EXPECT_FALSE(tip.trimmed().isEmpty()) << name.toStdString();
     EXPECT_EQ(tips[7].second, say(e, 108) + QLatin1Char('\n') + say(e, 113));
     EXPECT_EQ(tips[0].second, say(e, 100) + QLatin1Char('\n') + say(e, 101));
+}
+
+// The captions "Number 1", "Number 2", "Option 1" and "Option 2" of the section dialog say
+// what the values mean, in every language.
+TEST_F(DialogTexts, TheSectionDialogsNumbersAndOptionsExplainTheirMeaningAtTheirCaptions)
+{
+    EditorController &e = start();
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        e.switchLanguage(language);
+        std::map<QString, QString> captionTips;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<BlockDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                captionTips[label->text()] = label->toolTip();
+            for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+                captionTips[box->text()] = box->toolTip();
+            dialog->reject();
+        });
+        e.openBlockDialog(0);
+        const std::pair<int, int> captions[] = {{133, 109}, {134, 111}, {710, 711}, {712, 713}};
+        for (const auto &[caption, meaning] : captions) {
+            SCOPED_TRACE(caption);
+            ASSERT_EQ(captionTips.count(say(e, caption)), 1u);
+            EXPECT_TRUE(captionTips[say(e, caption)].endsWith(say(e, meaning)));
+            EXPECT_GT(say(e, meaning).size(), 40) << "says what the value does";
+        }
+    }
 }
 
 // The level-crossing dialog says what its track sections do.

@@ -72,6 +72,28 @@ TEST_F(Editor, AFileDeclinedFromTheRecentFilesIsNeverSavedOver)
     EXPECT_EQ(bytesOf(file("Demo.bws")), demo);
 }
 
+// "Yes" to the question about a file that is not a current diagram reads it; the plain
+// Save that follows asks before it replaces that file, and "No" leaves it whole.
+TEST_F(Editor, AFileOpenedDespiteItsFirstLineIsSavedOverOnlyAfterAQuestion)
+{
+    const std::string other = kOldDiagram + std::string(64 * 1024, 'x');
+    std::ofstream(file("Other.bws"), std::ios::binary) << other;
+    EditorController &e = start();
+    openAnswer = QString::fromStdString(file("Other.bws"));
+    e.command(CmdOpen);
+    ASSERT_EQ(questions.size(), 1);
+    ASSERT_EQ(e.document().path(), file("Other.bws"));
+    yes = false;
+    e.command(CmdSave);
+    ASSERT_EQ(questions.size(), 2) << "the save asks";
+    EXPECT_EQ(overwriteYesDefault.value(0, true), false);
+    EXPECT_EQ(bytesOf(file("Other.bws")), other);
+    yes = true;
+    e.command(CmdSave);
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_EQ(bytesOf(file("Other.bws")).rfind("KVA-GB-V3\r\n", 0), 0u);
+}
+
 // Discard throws the changes away: the document that follows is not modified, so the
 // quit asks nothing.
 TEST_F(Editor, DiscardAtOpenAndNewLeavesAnUnmodifiedDocument)

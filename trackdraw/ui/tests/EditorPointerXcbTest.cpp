@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScrollBar>
 
 namespace editor_pointer_xcb_test {
 
@@ -249,6 +250,29 @@ TEST_F(SheetPointers, ThePlacingToolsPutThePointerOnTheSheet)
         EXPECT_EQ(canvas->mapFromGlobal(QCursor::pos()), c.at) << "tool " << c.tool;
         ASSERT_TRUE(escape());
         ASSERT_TRUE(moveTo(e, 13, 13)); // the Esc is seen before the next tool starts
+        e.command(CmdSelectTool);
+    }
+}
+
+// With the sheet scrolled, the push-button and LED tools put the pointer on the visible
+// part of the sheet, at the same place as on an unscrolled sheet.
+TEST_F(SheetPointers, WithTheSheetScrolledTheButtonAndLedToolsPutThePointerOnTheVisibleSheet)
+{
+    EditorController &e = shown(start());
+    diagram::ui::DiagramView *view = e.window()->view();
+    view->horizontalScrollBar()->setValue(300);
+    view->verticalScrollBar()->setValue(400);
+    ASSERT_EQ(view->verticalScrollBar()->value(), 400);
+    const QRect window = e.window()->frameGeometry();
+    const std::pair<int, QPoint> cases[] = {{19, {340, 50}}, {20, {390, 50}}};
+    for (const auto &[tool, at] : cases) {
+        QCursor::setPos(QPoint(3, 3));
+        e.command(tool);
+        EXPECT_EQ(view->viewport()->mapFromGlobal(QCursor::pos()), at) << "tool " << tool;
+        EXPECT_EQ(canvasOf(e)->mapFromGlobal(QCursor::pos()), at + QPoint(300, 400)) << "tool " << tool;
+        EXPECT_TRUE(window.contains(QCursor::pos())) << "tool " << tool;
+        ASSERT_TRUE(escape());
+        ASSERT_TRUE(moveTo(e, 313, 413)); // the Esc is seen before the next tool starts
         e.command(CmdSelectTool);
     }
 }

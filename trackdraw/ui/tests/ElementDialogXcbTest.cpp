@@ -4,6 +4,7 @@
 #include "LedEditor.h"
 #include "PushButtonTools.h"
 #include "SignalTools.h"
+#include "TextDisplayDialog.h"
 #include "TurnoutEditor.h"
 
 #include "common/ui/RealInput.h"
@@ -58,4 +59,45 @@ TEST_F(ElementDialogs, TheNumberFieldKeepsWhatIsTypedAndOnlyTheBindingFieldsComp
         EXPECT_FALSE(numberCompletes) << name;
         EXPECT_TRUE(bindingCompletes) << name;
     }
+}
+
+// The text display's number keeps what is typed: "1" names display 1 and shows its texts;
+// "10", a free number, shows the new box's own empty fields again, so OK never copies
+// display 1's texts to display 10.
+TEST_F(ElementDialogs, TheDisplayNumberKeepsWhatIsTypedAndTheTextsFollowIt)
+{
+    EditorController &e = start();
+    ASSERT_TRUE(showFocused(*e.window()));
+    const diagram::Layout &layout = e.document().layout();
+    ASSERT_EQ(layout.displays[1].text1, "Anzeige");
+    ASSERT_EQ(layout.displays[10].partCount, 0);
+    QString afterOne, afterTen;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TextDisplayDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QComboBox *number = dialog->numberBox();
+        const auto shown = [&] { return number->currentText() + '|' + dialog->nameField()->text() + '|' +
+                                        dialog->textField()->text(); };
+        if (showFocused(*dialog) && clickAt(number->lineEdit()) && pressKeys(QStringLiteral("ctrl+a")) &&
+            typeText(QStringLiteral("1"))) {
+            waitFor([&] { return shown() == QStringLiteral("1|Anzeige|Gleis 1"); });
+            afterOne = shown();
+            typeText(QStringLiteral("0"));
+            waitFor([&] { return shown() == QStringLiteral("10||"); });
+            afterTen = shown();
+            clickAt(dialog->okButton());
+        }
+        if (!waitFor([&] { return !dialog->isVisible(); }))
+            dialog->reject();
+    });
+    e.command(24);
+    e.sheetMouseMoved(300, 200);
+    e.sheetClicked(300, 200, Qt::LeftButton, Qt::NoModifier);
+    e.sheetKey(Qt::Key_Escape, Qt::NoModifier); // no label
+    EXPECT_EQ(afterOne, QStringLiteral("1|Anzeige|Gleis 1"));
+    EXPECT_EQ(afterTen, QStringLiteral("10||"));
+    EXPECT_EQ(layout.displays[10].partCount, 1);
+    EXPECT_EQ(layout.displays[10].text1, "");
+    EXPECT_EQ(layout.displays[10].text2, "");
+    EXPECT_EQ(layout.displays[1].text1, "Anzeige");
 }
