@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "common/ui/SettingsDialog.h"
 
 #include <QPushButton>
 #include <QToolButton>
