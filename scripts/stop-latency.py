@@ -12,7 +12,9 @@ the power-off write (the simulator's write log with its monotonic time stamps):
   cases:   idle; a 20,000- and a 200,000-message flood of bus writes from a permitted
            client; a timetable sequence that writes the bus in a loop without a wait; the
            file requester of toolbar button 3 open; the box of a failing Ctrl+S open (a
-           folder in place of the block state file).
+           folder in place of the block state file); own2k: a client's own "Z" sent right
+           after 2,000 bus writes of its own in one send (source "own" only: the time is
+           taken before the send).
 
 Between two measurements the station power is switched on again by the second client and
 the script waits until the station has taken it. It prints one table row per case and
@@ -39,7 +41,7 @@ import time
 
 MESSAGE = 64
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CASES = ["idle", "flood20k", "flood200k", "timetable", "requester", "savebox"]
+CASES = ["idle", "flood20k", "flood200k", "timetable", "requester", "savebox", "own2k"]
 
 
 def message(*head):
@@ -369,7 +371,24 @@ def main():
                     return
             raise RuntimeError("the station's power did not go on")
 
+        def own_stop(count):
+            """A client's own stop behind `count` writes of its own, all in one send."""
+            own = Client(port, "Flood")
+            burst = bytearray()
+            for n in range(count):
+                burst += message(20, 40 + n % 48, n & 0xFF)
+            burst += message(ord("Z"), 0, 0)
+            start = time.monotonic()
+            sender = threading.Thread(target=own.send, args=(bytes(burst),), daemon=True)
+            sender.start()
+            t = log.wait_for(lambda b, a, v, t: b == 0 and a == 127 and v == 0 and t >= start, 60)
+            sender.join(timeout=60)
+            own.close()
+            return None if t is None else ((t - start) * 1000.0, log.frames_between(start, t))
+
         def give_stop(source, target_window):
+            if source == "own":
+                return own_stop(2000)
             if source == "key":
                 focus(target_window)
                 start = time.monotonic()
@@ -412,7 +431,7 @@ def main():
                     print("%-10s the box of the failing save did not open; skipped" % case)
                     continue
                 closer = "Return"
-            for source in ("key", "net"):
+            for source in (("own",) if case == "own2k" else ("key", "net")):
                 samples, frames, lost = [], [], 0
                 for run in range(args.runs):
                     power_on()

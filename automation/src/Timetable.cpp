@@ -23,6 +23,13 @@ bool isNameReference(const std::string &written)
     return false;
 }
 
+// A name of blanks only, or none, names no object: blocks, turnouts and the rest without a
+// name of their own would otherwise match it.
+bool namesNothing(const std::string &name)
+{
+    return name.find_first_not_of(' ') == std::string::npos;
+}
+
 template <typename Table>
 std::string lowestNamed(const Table &table, int last, const std::string &name)
 {
@@ -44,7 +51,7 @@ std::string ResolveObjectName(int id, const std::string &name, const diagram::La
     const bool leds = id == 98 || id == 99;
     if (!blocks && !turnouts && !signals && !buttons && !leds)
         return std::to_string(common::Val(name) + 1024);
-    if (!layout)
+    if (!layout || namesNothing(name))
         return {};
     if (blocks) {
         const int end = int(layout->blocks.size()) - 1;
@@ -224,6 +231,10 @@ TimetableLoadResult readTimetableFile(const std::string &path, const diagram::La
         else if (!read.blank && a->line > 0 && !deskRunsCommand(a->commandId))
             result.damagedLines.push_back(
                 where + common::readClauseEnglish({common::ReadText::NotRunByDesk, {int(a->commandId)}}));
+        else if (!read.blank && isNameReference(a->p1Written) && namesNothing(a->p1Name))
+            result.damagedLines.push_back(where + "sequence " + std::to_string(a->sequence) + ", line " +
+                                          std::to_string(a->line) + ": the first parameter \"" + a->p1Written +
+                                          "\" names no object");
         order.push_back(a);
     }
     int previous = -1;

@@ -52,6 +52,11 @@ TEST(TimetableLine, NameReferencesResolveByCommandKind)
         {23, "=X", "1024", "X"},      // GN: no object kind, the name reads as 0
         {23, "-5", "1029", "5"},      // a minus sign makes a reference, not a negative number
         {5, "=Nope", "", "Nope"},     // no match: empty
+        {5, "=", "", ""},             // an empty name matches no unnamed block
+        {88, "=", "", ""},            // nor an unnamed turnout,
+        {76, "=  ", "", "  "},        // a signal (blanks name nothing),
+        {56, "=", "", ""},            // a button
+        {98, "=", "", ""},            // or an LED
         {5, "12", "12", ""},          // digits stay as written
         {5, "", "", ""},
     };
@@ -114,6 +119,7 @@ TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
                            cut,
                            actionLine(1, 4, "Block", "anfordern", 5, "3", "BR 50", "", 6, 7, 111, "Aufenthalt, kurz"),
                            lostComma,
+                           actionLine(1, 7, "Block", "anfordern", 5, "="),
                        })));
     EXPECT_EQ(runner.model().at(1, 1)->p1Written, "1") << "line 65537 does not replace line 1";
     EXPECT_TRUE(host.logged("d.fp3, line 2: line number 65537 outside -32768..32767; line skipped"));
@@ -131,6 +137,10 @@ TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
                             "commas as blanks"));
     EXPECT_EQ(runner.model().at(1, 5), nullptr) << "never run as another command";
     EXPECT_TRUE(host.logged("d.fp3, line 6: 15 fields where 16 belong: a comma is missing; line skipped"));
+    // A name reference without a name: no block is meant, and the line is named.
+    ASSERT_NE(runner.model().at(1, 7), nullptr);
+    EXPECT_EQ(runner.model().at(1, 7)->p1Value, "");
+    EXPECT_TRUE(host.logged("d.fp3, line 7: sequence 1, line 7: the first parameter \"=\" names no object"));
 }
 
 // A line whose command the desk does not run (LN, or no command at all) is named once as

@@ -26,7 +26,8 @@ RunnableSequencesWindow::RunnableSequencesWindow(const common::LanguageTexts &te
     : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(qs(texts.uiText(390)) + QStringLiteral("    ") + timetableFile);
+    m_title = qs(texts.uiText(390));
+    setTimetableFile(timetableFile);
     resize(498, 170);
     auto *title = new QLabel(qs(texts.uiText(390)));
     title->setStyleSheet(QStringLiteral("color: red"));
@@ -64,6 +65,11 @@ RunnableSequencesWindow::RunnableSequencesWindow(const common::LanguageTexts &te
         Q_EMIT applied(boxes, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void RunnableSequencesWindow::setTimetableFile(const QString &timetableFile)
+{
+    setWindowTitle(m_title + QStringLiteral("    ") + timetableFile);
 }
 
 void RunnableSequencesWindow::setAll(bool on)

@@ -25,6 +25,8 @@ public:
                             const std::array<bool, kSequenceCount + 1> &runnable, int withLineOne,
                             QWidget *parent = nullptr);
     void setAll(bool on);
+    // The title names the timetable's file (a timetable loaded while the window is open).
+    void setTimetableFile(const QString &timetableFile);
     QCheckBox *box(int sequence) const;
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *allOffButton() const { return m_allOff; }
@@ -41,6 +43,7 @@ protected:
 private:
     std::array<QCheckBox *, kSequenceCount + 1> m_boxes{};
     QPushButton *m_allOff, *m_allOn, *m_apply;
+    QString m_title;   // the window's name, before the file's
 };
 
 // The timers window (20): a button per timer 1..255 makes it run out at once.

@@ -198,7 +198,7 @@ void BusconfController::buildWindow()
             [this](QLineEdit *field) { CheckAddressField(field); });
     connect(w, &BusconfWindow::closeRequested, this, &BusconfController::requestQuit);
     connect(w->manualWindowAction, &QAction::triggered, this, &BusconfController::toggleStellerWindow);
-    connect(w->helpAction, &QAction::triggered, this, &BusconfController::openHelp);
+    connect(w->helpAction, &QAction::triggered, this, &BusconfController::openProgramHelp);
     connect(w->savePrefsAction, &QAction::triggered, this, &BusconfController::savePreferences);
     connect(w, &BusconfWindow::busLineChosen, this, &BusconfController::switchBusLine);
     connect(w, &BusconfWindow::powerFieldClicked, this, [this] { m_core->switchTrackPowerOff(); });
@@ -320,9 +320,18 @@ void BusconfController::switchBusLine(int line)
     refreshBusLines();
 }
 
+void BusconfController::openProgramHelp()
+{
+    openHelpPage(helpFileName(m_texts.currentLanguage()));
+}
+
 void BusconfController::openHelp()
 {
-    const std::string name = helpFileName(m_texts.currentLanguage());
+    openHelpPage(common::settingsHelpFileName(m_texts.currentLanguage()));
+}
+
+void BusconfController::openHelpPage(const std::string &name)
+{
     const std::string path = name.empty() ? std::string() : m_folder.findResource("Help/" + name);
     if (path.empty()) {
         m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs("Help/" + name));

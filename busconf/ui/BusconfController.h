@@ -65,7 +65,8 @@ public:
     void toggleStellerWindow();
     void toggleSettings(QWidget *owner);
     void switchBusLine(int line);
-    void openHelp();
+    // busconf's own help page (F1 and the Help menu).
+    void openProgramHelp();
     // F2: busconf's preference file now.
     void savePreferences();
 
@@ -91,6 +92,8 @@ public:
     void colourChanged(int entry, int32_t colour) override;
     void drawTrackLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour) override;
     QString chooseLayoutFile(bool diagram, const QString &startPath) override;
+    // The settings dialog's help button: the settings page.
+    void openHelp() override;
 
     // ---- BusWorkerSink (worker thread): handed to the GUI thread
     void portStateShown(int port, int state) override { Q_EMIT portStateQueued(port, state); }
@@ -122,6 +125,7 @@ Q_SIGNALS:
     void sequenceStoppedQueued(bool reading, int reg);
 
 private:
+    void openHelpPage(const std::string &name);
     enum class ModeField { Empty, LinkFailed, LinkNoAnswer, ModeOn, ModeOff };
 
     QString t(int n) const;

@@ -555,8 +555,8 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                         objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung ok";
                 } else {
                     fail = true;
-                    refusal = text(202) + " " + nnn + " " + text(353) + b->detectedLoco;
-                    elementLine = prefix + text(353) + b->detectedLoco + text(351);
+                    refusal = text(202) + " " + nnn + " " + heldBy(353, 771, b->detectedLoco);
+                    elementLine = prefix + heldBy(353, 771, b->detectedLoco) + text(351);
                     if (sel)
                         objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung NICHT ok";
                 }
@@ -574,8 +574,8 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                         objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco + "  -> Anforderung ok";
                 } else {
                     fail = true;
-                    refusal = text(202) + " " + nnn + " " + text(354) + b->requestLoco;
-                    elementLine = prefix + text(350) + b->requestLoco + text(351);
+                    refusal = text(202) + " " + nnn + " " + heldBy(354, 772, b->requestLoco);
+                    elementLine = prefix + heldBy(350, 772, b->requestLoco) + text(351);
                     if (sel)
                         objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco
                             + "  -> Anforderung NICHT ok";

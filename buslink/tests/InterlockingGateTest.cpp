@@ -267,19 +267,27 @@ TEST(InterlockingGate, ABlockTheGlobalResetFreedIsNoLongerHeldByARouteBeingTaken
 }
 
 // A route refused at its check is told in the operation log, with the reason, when the
-// operator or the timetable asked for it; a refused request likewise.
+// operator or the timetable asked for it; a refused request likewise. An occupied block
+// without a known loco is said without a name ("belegt", never "belegt von " and nothing).
 TEST(InterlockingGate, RefusedRouteRequestIsToldWithItsReason)
 {
-    RouteRig rig;
-    rig.layout.blocks[3].detectedLoco = "BR01";
-    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
-    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
-    ASSERT_TRUE(rig.setToState(1, RouteIdle));
-    EXPECT_TRUE(logged(rig.host.operationLog, "<303> 001<785><202> 003 <353>BR01"));
+    struct Case {
+        std::string detected;
+        std::string reason;
+    };
+    for (const Case &c : {Case{"BR01", "<353>BR01"}, Case{"", "<771>"}}) {
+        SCOPED_TRACE(c.detected);
+        RouteRig rig;
+        rig.layout.blocks[3].detectedLoco = c.detected;
+        ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteIdle));
+        EXPECT_TRUE(logged(rig.host.operationLog, "<303> 001<785><202> 003 " + c.reason));
 
-    ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
-    ASSERT_TRUE(rig.setToState(2, RouteRefused));
-    EXPECT_TRUE(logged(rig.host.operationLog, "<303> 002<785><202> 003 <353>BR01"));
+        ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+        ASSERT_TRUE(rig.setToState(2, RouteRefused));
+        EXPECT_TRUE(logged(rig.host.operationLog, "<303> 002<785><202> 003 " + c.reason));
+    }
 }
 
 // The gate's own answers: a route's turnout, a signal over another's route, a block a route

@@ -1,6 +1,7 @@
 #include "common/SettingsModel.h"
 
 #include "common/Cp1252.h"
+#include "common/LanguageTexts.h"
 #include "common/Val.h"
 
 #include <algorithm>
@@ -275,6 +276,16 @@ std::string presentPortsText(const std::array<bool, kComPortCount> &present)
 int32_t defaultDiagramColour(int entry)
 {
     return entry >= 0 && entry < kStoredDiagramColours ? kDefaultDiagramColours[size_t(entry)] : 0;
+}
+
+std::string settingsHelpFileName(int language)
+{
+    switch (language) {
+    case LanguageEnglish:
+    case LanguageFrench: return "EinstellungenV3_EN.html";
+    case LanguageItalian: return "EinstellungenV3_IT.html";
+    default: return "EinstellungenV3.html";
+    }
 }
 
 } // namespace common

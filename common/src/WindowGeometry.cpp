@@ -42,12 +42,20 @@ bool checkWindowOnRead(WindowGeometry &g, const ScreenRect &screen)
     // 64-bit sums: the numbers come from a file and may be anything.
     const int64_t right = int64_t(screen.x) + screen.width;
     const int64_t bottom = int64_t(screen.y) + screen.height;
-    if (g.x >= right || g.y >= bottom) {
+    bool changed = false;
+    if (g.x >= right || g.y >= bottom || int64_t(g.x) + g.width < int64_t(screen.x) + 1 || g.y < screen.y) {
         putAtFallback(g);
-        return true;
+        changed = true;
     }
-    if (int64_t(g.x) + g.width < int64_t(screen.x) + 1 || g.y < screen.y) {
-        putAtFallback(g);
+    return unsetWhenLargerThanScreen(g, screen) || changed;
+}
+
+bool unsetWhenLargerThanScreen(WindowGeometry &g, const ScreenRect &screen)
+{
+    // A window larger than the screen (or of a negative size) is no place to open at: the
+    // toolkit would allocate it whole.
+    if (g.width < 0 || g.height < 0 || g.width > screen.width || g.height > screen.height) {
+        g.x = g.y = g.width = g.height = 0;
         return true;
     }
     return false;

@@ -304,6 +304,12 @@ TEST(GeneralPreferences, WindowChecksOnRead)
             EXPECT_EQ(g.height, c.h);
         }
     }
+    // A size larger than the screen is read as never stored (all 0).
+    for (const Case &c : { Case{ 100, 100, 100000, 100000 }, Case{ 100, 100, 1921, 300 }, Case{ 100, 100, 300, 1081 } }) {
+        GeneralPreferences p = readFrom(window(c.x, c.y, c.w, c.h));
+        const WindowGeometry &g = *p.windows.entry(7);
+        EXPECT_TRUE(neverStored(g)) << c.w << "x" << c.h << ": " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+    }
 }
 
 TEST(GeneralPreferences, SavingClampsWindowsOntoTheScreenAndKeepsTheClamp)

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace window_geometry_test {
 
@@ -30,50 +31,58 @@ WindowGeometry at(int32_t x, int32_t y, int32_t w, int32_t h)
 
 } // namespace
 
+// A place off the screen goes to the fall-back place; a size larger than the screen (the
+// fall-back's own too) leaves the place unset, as never stored, so that no window opens
+// larger than the screen.
 TEST(WindowChecks, ReadCheckOnScreensOfSeveralSizes)
 {
+    enum Result { Kept, FallBack, Unset };
     struct Case {
         ScreenRect screen;
         WindowGeometry in;
-        bool moved;
+        Result result;
     };
     const Case cases[] = {
-        { { 0, 0, 1920, 1080 }, at(2000, 10, 100, 100), true },
-        { { 0, 0, 1920, 1080 }, at(1920, 10, 100, 100), true }, // x not less than the width
-        { { 0, 0, 1920, 1080 }, at(1919, 1079, 100, 100), false },
-        { { 0, 0, 1920, 1080 }, at(10, 1080, 100, 100), true },
-        { { 0, 0, 1920, 1080 }, at(-300, 10, 200, 100), true }, // x + width = -100
-        { { 0, 0, 1920, 1080 }, at(-100, 10, 300, 100), false },
-        { { 0, 0, 1920, 1080 }, at(-100, 10, 101, 100), false }, // x + width = 1
-        { { 0, 0, 1920, 1080 }, at(-100, 10, 100, 100), true }, // x + width = 0
-        { { 0, 0, 1920, 1080 }, at(10, -1, 100, 100), true },
-        { { 0, 0, 1024, 768 }, at(1000, 700, 800, 600), false },
-        { { 0, 0, 1024, 768 }, at(1300, 700, 800, 600), true },
-        { { 0, 0, 800, 600 }, at(0, 0, 0, 0), true }, // never stored, no defaults
-        { { 0, 0, 3840, 2160 }, at(2000, 1500, 1000, 700), false },
+        { { 0, 0, 1920, 1080 }, at(2000, 10, 100, 100), FallBack },
+        { { 0, 0, 1920, 1080 }, at(1920, 10, 100, 100), FallBack }, // x not less than the width
+        { { 0, 0, 1920, 1080 }, at(1919, 1079, 100, 100), Kept },
+        { { 0, 0, 1920, 1080 }, at(10, 1080, 100, 100), FallBack },
+        { { 0, 0, 1920, 1080 }, at(-300, 10, 200, 100), FallBack }, // x + width = -100
+        { { 0, 0, 1920, 1080 }, at(-100, 10, 300, 100), Kept },
+        { { 0, 0, 1920, 1080 }, at(-100, 10, 101, 100), Kept }, // x + width = 1
+        { { 0, 0, 1920, 1080 }, at(-100, 10, 100, 100), FallBack }, // x + width = 0
+        { { 0, 0, 1920, 1080 }, at(10, -1, 100, 100), FallBack },
+        { { 0, 0, 1024, 768 }, at(1000, 700, 800, 600), Kept },
+        { { 0, 0, 1024, 768 }, at(1300, 700, 800, 600), FallBack },
+        { { 0, 0, 1024, 768 }, at(0, 0, 0, 0), FallBack }, // never stored, no defaults
+        { { 0, 0, 800, 600 }, at(0, 0, 0, 0), Unset },     // the fall-back is larger than this screen
+        { { 0, 0, 3840, 2160 }, at(2000, 1500, 1000, 700), Kept },
+        // Sizes larger than the screen, or negative: the place is unset.
+        { { 0, 0, 1920, 1080 }, at(100, 100, 100000, 100000), Unset },
+        { { 0, 0, 1920, 1080 }, at(100, 100, 1920, 1080), Kept },
+        { { 0, 0, 1920, 1080 }, at(100, 100, 1921, 500), Unset },
+        { { 0, 0, 1920, 1080 }, at(100, 100, 500, 1081), Unset },
+        { { 0, 0, 1920, 1080 }, at(500, 100, -100, 300), Unset },
+        { { 0, 0, 1920, 1080 }, at(100, 100, 300, -1), Unset },
         // Numbers from a file may be anything: the sums must not overflow.
-        { { 0, 0, 1920, 1080 }, at(INT32_MIN, 0, INT32_MIN, 10), true },
-        { { 0, 0, 1920, 1080 }, at(100, 100, INT32_MAX, INT32_MAX), false },
+        { { 0, 0, 1920, 1080 }, at(INT32_MIN, 0, INT32_MIN, 10), FallBack },
+        { { 0, 0, 1920, 1080 }, at(100, 100, INT32_MAX, INT32_MAX), Unset },
         // A screen area that does not start at 0 (a panel on the left or at the top).
-        { { 60, 30, 1860, 1050 }, at(40, 100, 300, 300), false },
-        { { 60, 30, 1860, 1050 }, at(100, 20, 300, 300), true },
-        { { 60, 30, 1860, 1050 }, at(1919, 1079, 300, 300), false },
-        { { 60, 30, 1860, 1050 }, at(1920, 100, 300, 300), true },
+        { { 60, 30, 1860, 1050 }, at(40, 100, 300, 300), Kept },
+        { { 60, 30, 1860, 1050 }, at(100, 20, 300, 300), FallBack },
+        { { 60, 30, 1860, 1050 }, at(1919, 1079, 300, 300), Kept },
+        { { 60, 30, 1860, 1050 }, at(1920, 100, 300, 300), FallBack },
     };
     for (const Case &c : cases) {
         WindowGeometry g = c.in;
-        EXPECT_EQ(checkWindowOnRead(g, c.screen), c.moved) << c.in.x << "," << c.in.y << " on " << c.screen.width;
-        if (c.moved) {
-            EXPECT_EQ(g.x, 20);
-            EXPECT_EQ(g.y, 50);
-            EXPECT_EQ(g.width, 1000);
-            EXPECT_EQ(g.height, 700);
-        } else {
-            EXPECT_EQ(g.x, c.in.x);
-            EXPECT_EQ(g.y, c.in.y);
-            EXPECT_EQ(g.width, c.in.width);
-            EXPECT_EQ(g.height, c.in.height);
-        }
+        EXPECT_EQ(checkWindowOnRead(g, c.screen), c.result != Kept)
+            << c.in.x << "," << c.in.y << " " << c.in.width << "x" << c.in.height << " on " << c.screen.width;
+        const WindowGeometry want = c.result == Kept       ? c.in
+                                    : c.result == FallBack ? at(20, 50, 1000, 700)
+                                                           : at(0, 0, 0, 0);
+        EXPECT_EQ(std::vector<int32_t>({g.x, g.y, g.width, g.height}),
+                  std::vector<int32_t>({want.x, want.y, want.width, want.height}))
+            << c.in.x << "," << c.in.y << " " << c.in.width << "x" << c.in.height << " on " << c.screen.width;
     }
 }
 

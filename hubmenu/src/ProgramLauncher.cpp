@@ -49,7 +49,7 @@ bool ProgramLauncher::startSlot(int slot, int language)
     return true;
 }
 
-bool ProgramLauncher::runLinkConfig()
+bool ProgramLauncher::runLinkConfig(const std::function<bool()> &keepWaiting)
 {
     m_lastError.clear();
     const std::string path = m_pathOf(platform::Program::LinkConfig);
@@ -58,7 +58,13 @@ bool ProgramLauncher::runLinkConfig()
         return false;
     }
     m_link.stopLink();
-    const auto result = platform::startProgram(path, withDataFolder({}), true);
+    const auto result = platform::startProgram(path, withDataFolder({}), false);
+    if (result.started)
+        while (!platform::programEnded(result.pid))
+            if (!keepWaiting()) {
+                platform::terminateProgram(result.pid);
+                return true;
+            }
     m_clock.sleepMs(200);
     m_link.reloadGeneralPreferences();
     m_clock.sleepMs(100);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
 using namespace hubmenu;
 using namespace hubmenu::test;
 
@@ -161,6 +165,29 @@ TEST(ProgramLauncherTest, LinkConfigIsWaitedForThenPreferencesReadAndLinkReopene
     EXPECT_EQ(readBytes(f.argsOf(platform::Program::LinkConfig)), "--data\n/data/folder\n");
     EXPECT_EQ(f.link.calls, (std::vector<std::string>{"stop", "reload", "start"}));
     EXPECT_EQ(f.clock.nowMs() - before, 300);
+}
+
+// While linkconfig runs the menu keeps handling its events; when the menu is to end meanwhile
+// (SIGTERM), linkconfig is asked to end as well and the run returns without waiting for it,
+// the link left stopped.
+TEST(ProgramLauncherTest, AnEndingMenuDoesNotWaitForLinkConfig)
+{
+    LaunchFixture f;
+    const std::string started = f.dir.file("started"), ended = f.dir.file("ended");
+    // A linkconfig that runs until it is asked to end (20 s at most).
+    const std::string path = f.dir.file(platform::programExecutableName(platform::Program::LinkConfig));
+    std::ofstream(path) << "#!/bin/sh\ntrap 'echo x > \"" << ended << "\"; exit 0' TERM\necho x > \"" << started
+                        << "\"\ni=0\nwhile [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n";
+    ::chmod(path.c_str(), 0755);
+    int calls = 0;
+    EXPECT_TRUE(f.launcher.runLinkConfig([&] {
+        ++calls;
+        // The menu is told to end once linkconfig runs.
+        return !std::filesystem::exists(started);
+    }));
+    EXPECT_GT(calls, 0) << "the menu handled no events while linkconfig ran";
+    EXPECT_EQ(f.link.calls, (std::vector<std::string>{"stop"}));
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(ended); }, 20000)) << "linkconfig was not asked to end";
 }
 
 TEST(ProgramLauncherTest, MissingLinkConfigLeavesTheLinkRunning)

@@ -6,12 +6,14 @@
 
 #include "common/Cp1252.h"
 #include "common/ui/Pictures.h"
+#include "common/ui/ProgramRunner.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/SerialPort.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QThread>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
@@ -170,7 +172,7 @@ void HubMenuController::exitHubMenu()
     m_core->stopLink();
     const auto saved = m_core->saveMenuPreferences();
     if (!saved.ok)
-        m_options.message(QStringLiteral("Error"),
+        m_options.message(text(kTextErrorTitle),
                           qs(common::saveFailureText(saved, m_texts, common::kSaveTextBaseHubmenu)), true);
     if (m_changeLog)
         m_changeLog->close();
@@ -210,12 +212,12 @@ void HubMenuController::showHelp()
     const std::string name = "Help/" + helpFileName(m_texts.currentLanguage());
     const std::string path = helpFileName(m_texts.currentLanguage()).empty() ? std::string() : m_folder.findResource(name);
     if (path.empty()) {
-        m_options.message(QStringLiteral("Error"), qs(name), true);
+        m_options.message(text(kTextErrorTitle), qs(name), true);
         return;
     }
     // Without a program that shows it, the user is told where the page is.
     if (!openOutside(QUrl::fromLocalFile(qs(path))))
-        m_options.message(QStringLiteral("Error"), text(kTextHelpNotShown) + QLatin1Char('\n') + qs(path), true);
+        m_options.message(text(kTextErrorTitle), text(kTextHelpNotShown) + QLatin1Char('\n') + qs(path), true);
 }
 
 bool HubMenuController::openOutside(const QUrl &url)
@@ -266,7 +268,16 @@ void HubMenuController::runLinkConfig()
 {
     m_window->setStaysOnTop(false);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const bool ran = m_launcher->runLinkConfig();
+    // The menu waits, handling its events (not the user's), so that SIGTERM still ends it.
+    const bool ran = m_launcher->runLinkConfig([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        if (common::ui::sessionEnding())
+            return false;
+        QThread::msleep(20);
+        return true;
+    });
+    if (common::ui::sessionEnding())
+        return;
     m_window->setStaysOnTop(true);
     if (!ran)
         m_options.message(QStringLiteral("KALVORA  "), qs(m_launcher->lastError()), true);

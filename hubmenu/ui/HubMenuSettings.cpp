@@ -68,10 +68,10 @@ std::vector<common::SettingsProblem> HubMenuSettings::applySettings(const common
     const auto general = common::SaveGeneralPreferences(
         gp, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect());
     if (!general.ok)
-        message(QStringLiteral("Error"), qs(common::saveFailureText(general, m_texts, common::kSaveTextBaseHubmenu)));
+        message(qs(m_texts.uiText(kTextErrorTitle)), qs(common::saveFailureText(general, m_texts, common::kSaveTextBaseHubmenu)));
     const auto deskFile = rewriteDeskPreferences(m_folder.filePath(opsdesk::DeskPreferences::kFileName), m_desk);
     if (!deskFile.ok)
-        message(QStringLiteral("Error"), qs(common::saveFailureText(deskFile, m_texts, common::kSaveTextBaseHubmenu)));
+        message(qs(m_texts.uiText(kTextErrorTitle)), qs(common::saveFailureText(deskFile, m_texts, common::kSaveTextBaseHubmenu)));
     m_core.applyLinkSettings();
     m_core.startLink();
     return {};
@@ -90,16 +90,16 @@ void HubMenuSettings::drawTrackLine(QPainter &p, int x1, int y1, int x2, int y2,
 
 void HubMenuSettings::openHelp()
 {
-    // The settings are the desk's: its help page explains them.
-    const std::string name = "Help/" + opsdesk::DeskSettings::helpFileName(m_texts.currentLanguage());
+    // The dialog's own page, as in every program that shows it.
+    const std::string name = "Help/" + common::settingsHelpFileName(m_texts.currentLanguage());
     const std::string path = m_folder.findResource(name);
     if (path.empty()) {
-        message(QStringLiteral("Error"), qs(name));
+        message(qs(m_texts.uiText(kTextErrorTitle)), qs(name));
         return;
     }
     // Without a program that shows it, the user is told where the page is.
     if (!showHelp(qs(path)))
-        message(QStringLiteral("Error"), qs(m_texts.uiText(kTextHelpNotShown)) + QLatin1Char('\n') + qs(path));
+        message(qs(m_texts.uiText(kTextErrorTitle)), qs(m_texts.uiText(kTextHelpNotShown)) + QLatin1Char('\n') + qs(path));
 }
 
 QString HubMenuSettings::chooseLayoutFile(bool diagram, const QString &startPath)

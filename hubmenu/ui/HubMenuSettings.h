@@ -11,6 +11,8 @@ namespace hubmenu {
 
 // The menu's text "The help page cannot be opened (no program to show it):", the path follows.
 inline constexpr int kTextHelpNotShown = 260;
+// The title of the menu's error messages: "Fehler", "Error", "Errore", "Erreur".
+inline constexpr int kTextErrorTitle = 790;
 
 // The menu's side of the settings dialog: on apply the link stops, the general preferences
 // and the desk's file are written, and the link opens anew.

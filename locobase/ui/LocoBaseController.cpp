@@ -1,6 +1,7 @@
 #include "LocoBaseController.h"
 
 #include "common/SaveFailure.h"
+#include "common/SettingsModel.h"
 #include "common/TextLines.h"
 #include "common/ui/HelpPage.h"
 #include "common/ui/Cp1252Guard.h"
@@ -647,12 +648,7 @@ std::string LocoBaseController::helpFileName(int language)
 
 std::string LocoBaseController::settingsHelpFileName(int language)
 {
-    switch (language) {
-    case 2:
-    case 4: return "EinstellungenV3_EN.html";
-    case 3: return "EinstellungenV3_IT.html";
-    default: return "EinstellungenV3.html";
-    }
+    return common::settingsHelpFileName(language);
 }
 
 void LocoBaseController::showHelp()

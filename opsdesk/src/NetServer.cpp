@@ -163,15 +163,11 @@ void NetServer::ServeNetwork()
         const size_t i = (m_nextClient + k) % n;
         Client &c = m_clients[i];
         if (wantsInput(c) &&
-            std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end()) {
-            uint8_t buffer[4096];
-            const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
-            if (got < 0) {
-                m_nextClient = i;
-                disconnect(i, true);
-                return;
-            }
-            c.input.insert(c.input.end(), buffer, buffer + got);
+            std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end() &&
+            !readInput(c, mustWait(c) ? kHeldReadAhead : size_t(kMessageSize))) {
+            m_nextClient = i;
+            disconnect(i, true);
+            return;
         }
         if (mustWait(c)) {
             // Its writes still wait for the bus; the power goes before them all the same.
@@ -204,14 +200,10 @@ void NetServer::ServePowerMessages()
         if (c.failed || !c.active || !counts(c))
             continue;
         if (c.input.size() < kHeldReadAhead &&
-            std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end()) {
-            uint8_t buffer[4096];
-            const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
-            if (got < 0) {
-                c.failed = true;   // disconnected by the next ServeNetwork
-                continue;
-            }
-            c.input.insert(c.input.end(), buffer, buffer + got);
+            std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end() &&
+            !readInput(c, kHeldReadAhead)) {
+            c.failed = true;   // disconnected by the next ServeNetwork
+            continue;
         }
         while (const auto power = takePowerMessage(c, 0))
             handleMessage(c, *power);
@@ -453,6 +445,63 @@ bool NetServer::mustWait(const Client &c) const
 bool NetServer::wantsInput(const Client &c) const
 {
     return c.input.size() < size_t(kMessageSize) || (c.input.size() < kHeldReadAhead && mustWait(c));
+}
+
+bool NetServer::readInput(Client &c, size_t limit)
+{
+    // A client that may go on is read one buffer at a time; a held one up to the limit (and
+    // at most that much in one step), so that its stop behind many writes is found now.
+    uint8_t buffer[16384];
+    size_t taken = 0;
+    for (;;) {
+        const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        c.input.insert(c.input.end(), buffer, buffer + got);
+        taken += size_t(got);
+        if (limit <= size_t(kMessageSize) || taken >= limit)
+            return true;
+        if (c.input.size() >= limit) {
+            coalesceHeldWrites(c);
+            if (c.input.size() >= limit)
+                return true;   // still full: the rest waits at the client's end
+        }
+    }
+}
+
+void NetServer::coalesceHeldWrites(Client &c)
+{
+    const size_t whole = c.input.size() / kMessageSize * kMessageSize;
+    // For each (line, address) the place of its latest write in the current run of writes.
+    std::vector<int32_t> latest(9 * 112, -1);
+    std::vector<bool> keep(whole / kMessageSize, true);
+    std::vector<size_t> runKeys;   // the keys touched in the current run
+    for (size_t at = 0; at < whole; at += kMessageSize) {
+        const int code = int8_t(c.input[at]);
+        const size_t index = at / kMessageSize;
+        if (code >= kFirstBusWrite && code <= kFirstBusWrite + 8 && c.input[at + 1] <= 111) {
+            const size_t key = size_t(code - kFirstBusWrite) * 112 + c.input[at + 1];
+            if (latest[key] >= 0)
+                keep[size_t(latest[key])] = false;
+            latest[key] = int32_t(index);
+            runKeys.push_back(key);
+        } else if (code != kPower) {
+            // Any other message may depend on the values written before it: a new run.
+            for (size_t key : runKeys)
+                latest[key] = -1;
+            runKeys.clear();
+        }
+    }
+    std::vector<uint8_t> kept;
+    kept.reserve(c.input.size());
+    for (size_t index = 0; index < keep.size(); ++index)
+        if (keep[index])
+            kept.insert(kept.end(), c.input.begin() + std::ptrdiff_t(index * kMessageSize),
+                        c.input.begin() + std::ptrdiff_t((index + 1) * kMessageSize));
+    kept.insert(kept.end(), c.input.begin() + std::ptrdiff_t(whole), c.input.end());
+    c.input.swap(kept);
 }
 
 std::optional<NetMessage> NetServer::takePowerMessage(Client &c, size_t from)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <thread>
 #include <memory>
 #include <random>
 #include <set>
@@ -558,6 +561,67 @@ TEST(NetServer, AClientOverItsWriteBudgetWaitsLosesNothingAndItsPowerGoesThrough
     EXPECT_EQ(rig.host.calls[3], "button 5 1");
     EXPECT_EQ(rig.host.calls[4], "route 7 1");
     EXPECT_EQ(rig.host.calls.back(), "bus 0 99 5");
+    EXPECT_FALSE(hasLine(rig.host.log, "verworfen"));
+}
+
+// A held client's own stop is found behind any number of its writes and switched at once. The
+// writes read ahead meanwhile coalesce per byte into the latest value: each byte ends with the
+// value sent last, its values come in the order sent, and no write passes another message.
+TEST(NetServer, AHeldClientsOwnStopIsFoundBehindAnyNumberOfItsWrites)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    const int source = buslink::kWriteSourceNetwork + rig.server.clientRows()[0].handle;
+    c->send(net::stateMessage(21, 10, 1, 0, 0));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 1; }));
+    rig.host.waiting[source] = NetServer::kClientWriteBudget;
+    // Two runs of writes to 50 bytes each, line 0 before a button message and line 1 after it,
+    // far more than is read ahead; then the stop.
+    constexpr int kWrites = 10000, kBytes = 50;
+    std::vector<uint8_t> burst;
+    auto add = [&](const net::NetMessage &m) { burst.insert(burst.end(), m.begin(), m.end()); };
+    for (int n = 0; n < kWrites; ++n) {
+        if (n == kWrites / 2)
+            add(net::stateMessage('T', 1, 0, 5, 0));
+        const int run = n % (kWrites / 2);
+        add(net::stateMessage(20 + n / (kWrites / 2), run % kBytes, run / kBytes, 0, 0));
+    }
+    add(net::stateMessage('Z', 0, 0, 0, 0));
+    ASSERT_GT(burst.size(), 2 * NetServer::kHeldReadAhead);
+    std::thread sender([&] { c->send(burst); });
+    const bool stopped = serveUntil(rig.server, [&] { return rig.host.calls.size() >= 2; });
+    sender.join();
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(rig.host.calls.size(), 2u);
+    EXPECT_EQ(rig.host.calls[1], "power 0");
+
+    // Released: what waited is taken in order.
+    const int last = kWrites / 2 / kBytes - 1;
+    rig.host.waiting[source] = 0;
+    const std::string finalWrite = "bus 1 " + std::to_string(kBytes - 1) + " " + std::to_string(last);
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.back() == finalWrite; }, 60000));
+    serveFor(rig.server, 100);
+    const std::vector<std::string> calls(rig.host.calls.begin() + 2, rig.host.calls.end());
+    EXPECT_LT(calls.size(), size_t(kWrites)) << "nothing coalesced";
+    const auto button = std::find(calls.begin(), calls.end(), "button 5 1");
+    ASSERT_NE(button, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "button 5 1"), 1);
+    std::map<std::pair<int, int>, int> lastValue;
+    for (auto it = calls.begin(); it != calls.end(); ++it) {
+        if (it == button)
+            continue;
+        int line = -1, address = -1, value = -1;
+        ASSERT_EQ(std::sscanf(it->c_str(), "bus %d %d %d", &line, &address, &value), 3) << *it;
+        EXPECT_EQ(line, it < button ? 0 : 1) << *it << ": a write passed the button";
+        auto [previous, fresh] = lastValue.try_emplace({line, address}, value);
+        if (!fresh) {
+            EXPECT_GT(value, previous->second) << *it << ": out of order";
+            previous->second = value;
+        }
+    }
+    for (int line : {0, 1})
+        for (int a = 0; a < kBytes; ++a)
+            EXPECT_EQ((lastValue[{line, a}]), last) << line << ":" << a;
     EXPECT_FALSE(hasLine(rig.host.log, "verworfen"));
 }
 

@@ -109,7 +109,7 @@ void DeskController::HandleMenuCommand(int id)
             m_blockList->OpenBlockListWindow();
         break;
     case 83:
-        m_settingsHost->openHelp();
+        m_settingsHost->openDeskHelp();
         break;
     case 84:
         ExitDesk(1);

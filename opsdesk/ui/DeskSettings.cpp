@@ -188,7 +188,17 @@ std::string DeskSettings::helpFileName(int language)
 
 void DeskSettings::openHelp()
 {
-    const std::string name = "Help/" + helpFileName(m_core.texts().currentLanguage());
+    openHelpPage(common::settingsHelpFileName(m_core.texts().currentLanguage()));
+}
+
+void DeskSettings::openDeskHelp()
+{
+    openHelpPage(helpFileName(m_core.texts().currentLanguage()));
+}
+
+void DeskSettings::openHelpPage(const std::string &file)
+{
+    const std::string name = "Help/" + file;
     const std::string path = m_folder.findResource(name);
     if (path.empty()) {
         // "Datei Help/... nicht gefunden", titled "Hilfe", in the desk's language.

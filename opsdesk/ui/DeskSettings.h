@@ -30,6 +30,7 @@ public:
     void settingsClosed() override;
     void colourChanged(int entry, int32_t colour) override;
     void drawTrackLine(QPainter &p, int x1, int y1, int x2, int y2, int width, int32_t colour) override;
+    // The settings dialog's help button: the settings page.
     void openHelp() override;
     QString chooseLayoutFile(bool diagram, const QString &startPath) override;
 
@@ -38,8 +39,10 @@ public:
 
     // The start pages the checks allow.
     static constexpr int kStartPages = 7;
-    // The help page of a language, in the resources' "Help" folder.
+    // The desk's help page of a language (operating the layout), in the resources' "Help"
+    // folder: F1, the Help menu item and its toolbar button.
     static std::string helpFileName(int language);
+    void openDeskHelp();
 
     // How a help page is shown: false when nothing could show it; tests replace it.
     std::function<bool(const QString &path)> showHelp;
@@ -47,6 +50,7 @@ public:
     std::function<void(const QString &title, const QString &text)> showMessage;
 
 private:
+    void openHelpPage(const std::string &file);
     DeskCore &m_core;
     DeskDiagram &m_diagram;
     platform::DataFolder m_folder;

@@ -25,6 +25,10 @@
 namespace opsdesk {
 
 namespace {
+// "Die Datei %1 gibt es nicht." and "Die Datei %1 kann nicht gelesen werden.", %1 the file.
+constexpr int kTextFileMissing = 773;
+constexpr int kTextFileUnreadable = 774;
+
 // The rows of the reopening at start that the menu dispatcher opens as their button shows.
 constexpr int kReopenedByMenu[] = {58, 59, 60, 61, 62, 63, 64, 65, 75, 77, 81, 82, 66, 425};
 
@@ -260,8 +264,13 @@ std::optional<DeskController::LayoutRead> DeskController::readLayoutFile(bool as
         return std::nullopt;
     }
     if (result.status == diagram::ReadStatus::Missing || result.status == diagram::ReadStatus::Unreadable) {
-        // A diagram that cannot be read is reported; the layout in memory stays as it was.
-        QMessageBox::warning(m_window.get(), qs(texts.uiText(42)), qs(result.message));
+        // A diagram that cannot be read is reported in the desk's language, with the system's
+        // reason for an unreadable one; the layout in memory stays as it was.
+        const bool missing = result.status == diagram::ReadStatus::Missing;
+        QString text = qs(texts.uiText(missing ? kTextFileMissing : kTextFileUnreadable)).arg(qs(candidate));
+        if (!missing)
+            text += QLatin1Char('\n') + qs(result.message);
+        QMessageBox::warning(m_window.get(), qs(texts.uiText(42)), text);
         return std::nullopt;
     }
     read.logLines = std::move(readLog.lines);

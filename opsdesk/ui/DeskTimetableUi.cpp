@@ -94,6 +94,9 @@ DeskTimetableUi::DeskTimetableUi(DeskCore &core, DeskActions &actions) : m_core(
         m_core.deskPrefs().recentTimetables = recent;
         if (m_monitor)
             m_monitor->setWindowTitle(qs(m_core.texts().uiText(407)) + path);
+        // The runnable-sequences window opened before the news of the load (reopened at start).
+        if (m_runnable)
+            m_runnable->setTimetableFile(QFileInfo(path).fileName());
         if (menuChanged)
             menuChanged();
     }, Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 extern char **environ;
@@ -77,6 +78,25 @@ StartResult startProgram(const std::string &executablePath, const std::vector<st
 StartResult startProgram(Program program, const std::vector<std::string> &args, bool wait)
 {
     return startProgram(programPath(program), args, wait);
+}
+
+bool programEnded(int pid, int *exitStatus)
+{
+    int status = 0;
+    pid_t r = -1;
+    while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r == 0)
+        return false;
+    if (exitStatus)
+        *exitStatus = r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;   // ended, or no child of ours by that number
+}
+
+void terminateProgram(int pid)
+{
+    if (pid > 0)
+        ::kill(pid, SIGTERM);
 }
 
 void startMainMenu(const std::string &hubMenuPath, int64_t tick, const std::string &dataFolder, common::LogSink &log)

@@ -135,6 +135,8 @@ TEXTS = [
 (253, "Zentrale verbunden", "Command station connected", "Centrale collegata", "Centrale connectée"),
 # A help page nothing on the system can show; the page's path follows.
 (260, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
+# The title of the menu's error messages.
+(790, "Fehler", "Error", "Errore", "Erreur"),
 ]
 
 # A save that failed, shown to the user: texts from the base on (common::SaveText).

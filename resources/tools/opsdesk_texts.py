@@ -539,6 +539,12 @@ OPSDESK = [
 (785, " nicht gestellt: ", " not set: ", " non impostato: ", " non établi : "),
 # A coupled turnout that may not follow its partner: the refusal, then "(" + this + " nnn)".
 (770, "folgt nicht der gekoppelten Weiche", "does not follow the coupled turnout", "non segue lo scambio accoppiato", "ne suit pas l'aiguillage couplé"),
+# A block a route cannot take, when no loco is named in it.
+(771, "belegt", "occupied", "occupato", "occupé"),
+(772, "belegt + angefordert", "occupied + requested", "occupato + richiesto", "occupé + demandé"),
+# A track diagram that cannot be read at start or when opened: %1 the file.
+(773, "Die Datei %1 gibt es nicht.", "The file %1 does not exist.", "Il file %1 non esiste.", "Le fichier %1 n'existe pas."),
+(774, "Die Datei %1 kann nicht gelesen werden.", "The file %1 cannot be read.", "Impossibile leggere il file %1.", "Le fichier %1 ne peut pas être lu."),
 # Messages for a number or name that does not fit the chosen kind.
 (728, "Lok nicht in der Lokliste", "Loco not in the loco list", "Loco non nell'elenco locomotive", "Loco absente de la liste des locomotives"),
 (729, "Fahrstraße: keine gültige Zahl", "Route: not a valid number", "Itinerario: numero non valido", "Itinéraire : nombre invalide"),

@@ -91,9 +91,12 @@ void EditorController::start()
     g.y = m_prefs.y;
     g.width = m_prefs.width;
     g.height = m_prefs.height - 20;
+    // A place the check leaves unset (larger than the screen) keeps the window's own.
     common::checkWindowOnRead(g, common::ui::primaryScreenRect());
-    m_window->move(g.x, g.y);
-    m_window->resize(std::max(200, g.width), std::max(150, g.height));
+    if (!common::neverStored(g)) {
+        m_window->move(g.x, g.y);
+        m_window->resize(std::max(200, g.width), std::max(150, g.height));
+    }
     connect(m_window.get(), &EditorMainWindow::closeRequested, this, &EditorController::RequestEditorExit);
     connect(m_window.get(), &EditorMainWindow::groupPicked, this, &EditorController::HandleMenuCommand);
     connect(m_window.get(), &EditorMainWindow::recentPicked, this, &EditorController::OpenRecentTimetable);

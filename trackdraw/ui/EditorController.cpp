@@ -1278,7 +1278,17 @@ void EditorController::switchLanguage(int language)
 
 void EditorController::openHelp()
 {
-    const std::string name = "Help/" + helpFileName(m_prefs.language);
+    openHelpPage(helpFileName(m_prefs.language));
+}
+
+void EditorController::openSettingsHelp()
+{
+    openHelpPage(common::settingsHelpFileName(m_prefs.language));
+}
+
+void EditorController::openHelpPage(const std::string &file)
+{
+    const std::string name = "Help/" + file;
     const std::string path = m_folder.findResource(name);
     if (path.empty()) {
         m_prompts.message(QStringLiteral("Error"), qs(name));

@@ -147,7 +147,9 @@ public:
     bool openRecent(const QString &path);
     void printDiagramPicture();
     void switchLanguage(int language);
+    // The editor's own help page, and the settings dialog's page for its help button.
     void openHelp();
+    void openSettingsHelp();
     // Scrolls the sheet so that the point lies in the middle of the visible part, the
     // vertical offset taken 50 px further down; the scroll bars keep it in range.
     void centreSheetOn(int x, int y);
@@ -217,6 +219,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void openHelpPage(const std::string &file);
     class StatusLog;
     // What the element tools may use of the editor (EditorToolHost).
     class ToolHost;

@@ -83,7 +83,7 @@ void EditorSettingsHost::drawTrackLine(QPainter &p, int x1, int y1, int x2, int 
 
 void EditorSettingsHost::openHelp()
 {
-    m_editor.openHelp();
+    m_editor.openSettingsHelp();
 }
 
 QString EditorSettingsHost::chooseLayoutFile(bool diagram, const QString &startPath)

@@ -216,6 +216,17 @@ TEST(BusconfWindows, QuitAsksThenSavesAndStartsTheMainMenu)
     EXPECT_GT(std::stoll(args), 0);
 }
 
+// The settings dialog's help opens the settings page, not busconf's own.
+TEST(BusconfWindows, TheSettingsHelpOpensTheSettingsPage)
+{
+    StoppedRig rig;
+    rig.program->openHelp();
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0].first, QStringLiteral("help"));
+    EXPECT_TRUE(rig.messages[0].second.endsWith(QStringLiteral("Help/EinstellungenV3.html")))
+        << rig.messages[0].second.toStdString();
+}
+
 TEST(BusconfWindows, HelpPageOfTheLanguage)
 {
     StoppedRig rig;

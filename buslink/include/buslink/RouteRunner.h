@@ -173,6 +173,12 @@ public:
 private:
     diagram::Route *routeAt(int route);
     std::string text(int number) const { return m_ctx.host.uiText(number); }
+    // A text that names who holds a block ("belegt von " + name), or, when no name is known,
+    // the text without it ("belegt"): no sentence ends in a dangling "von".
+    std::string heldBy(int withName, int withoutName, const std::string &name) const
+    {
+        return name.empty() ? text(withoutName) : text(withName) + name;
+    }
     std::string now() const { return m_ctx.host.timeOfDay(); }
     std::string deskStamp() const;
     void deskTrace(const std::string &text);

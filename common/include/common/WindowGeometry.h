@@ -66,9 +66,13 @@ private:
 
 // The check after a stored geometry is read: a window whose top-left corner is not on the
 // screen (x at or right of the right edge, y at or below the bottom edge, x + width left of
-// the left edge + 1, y above the top edge) is put at 20, 50 with size 1000 x 700.
-// Returns true when it was moved.
+// the left edge + 1, y above the top edge) is put at 20, 50 with size 1000 x 700. Then a
+// size larger than the screen, or negative, makes the whole place unset (all four 0, as
+// never stored). Returns true when it changed.
 bool checkWindowOnRead(WindowGeometry &g, const ScreenRect &screen);
+// The size part of that check alone (for child windows, placed inside their parent): a size
+// larger than the screen, or negative, makes the place unset. True when it did.
+bool unsetWhenLargerThanScreen(WindowGeometry &g, const ScreenRect &screen);
 // A window whose place was never stored (all four numbers 0): its first opening keeps the
 // window's own default size and place, so the reader and the restore leave it alone.
 inline bool neverStored(const WindowGeometry &g)

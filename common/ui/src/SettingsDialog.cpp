@@ -66,7 +66,10 @@ SettingsDialog::SettingsDialog(GeneralPreferences &prefs, const LanguageTexts &t
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SettingsPages"));
-    m_tabs->setUsesScrollButtons(true);
+    // Every tab's name shows whole: no scroll arrows and no eliding, so the tab row's width is
+    // the least the dialog takes.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     m_tabs->addTab(buildAutoStartPage(), text(6));
     m_tabs->addTab(buildColourPage(), text(23));
     m_tabs->addTab(buildDrawingPage(), text(161));

@@ -30,18 +30,28 @@ bool restoreWindowGeometry(
     if (!window || !entry)
         return false;
     WindowGeometry g = *entry;
+    // Child windows are placed inside their parent, so only top-level windows are kept on the
+    // screen; no window is larger than it. A place the check leaves unset counts as never stored.
+    const bool onScreen = window->isWindow();
+    auto check = [&] {
+        if (neverStored(g))
+            return;
+        if (onScreen)
+            checkWindowOnRead(g, screen);
+        else
+            unsetWhenLargerThanScreen(g, screen);
+    };
+    check();
     // A place stored as all 0 is no place: the default-positions file's place stands in.
     if (neverStored(g)) {
         g.x = g.defaultX;
         g.y = g.defaultY;
         g.width = g.defaultWidth;
         g.height = g.defaultHeight;
+        check();
         if (neverStored(g))
             return false;
     }
-    // Child windows are placed inside their parent, so only top-level windows are kept on the screen.
-    if (window->isWindow())
-        checkWindowOnRead(g, screen);
     window->move(g.x, g.y);
     window->resize(g.width, g.height);
     return true;

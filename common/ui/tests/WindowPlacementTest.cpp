@@ -85,6 +85,56 @@ TEST(WindowPlacement, AnAllZeroPlaceTakesTheDefaultPositionsFilesPlace)
     EXPECT_EQ(window.size(), QSize(700, 220));
 }
 
+// A size larger than the screen is never restored, on a window or a child window: the
+// default-positions file's place stands in, and without one the window keeps its own.
+TEST(WindowPlacement, ASizeLargerThanTheScreenCountsAsNeverStored)
+{
+    struct Case {
+        WindowGeometry stored;
+        bool withDefaults;
+        bool child;
+        QRect expected;
+    };
+    const Case cases[] = {
+        { placed(100, 100, 100000, 100000), false, false, QRect(123, 45, 430, 425) },
+        { placed(100, 100, 100000, 100000), true, false, QRect(40, 60, 700, 220) },
+        { placed(100, 100, 1921, 300), true, false, QRect(40, 60, 700, 220) },
+        { placed(0, 0, 0, 0), false, false, QRect(123, 45, 430, 425) },
+        { placed(10, 10, 400, 5000), false, true, QRect(123, 45, 430, 425) },
+        { placed(-30, 10, 400, 300), false, true, QRect(-30, 10, 400, 300) },
+    };
+    for (const Case &c : cases) {
+        WindowGeometryTable table;
+        WindowGeometry &g = *table.entry(2);
+        g = c.stored;
+        if (c.withDefaults) {
+            g.defaultX = 40;
+            g.defaultY = 60;
+            g.defaultWidth = 700;
+            g.defaultHeight = 220;
+        }
+        QWidget parent;
+        QWidget own;
+        QWidget child(&parent);
+        QWidget &window = c.child ? child : own;
+        window.move(123, 45);
+        window.resize(430, 425);
+        EXPECT_EQ(restoreWindowGeometry(&window, table, 2, kScreen), c.expected != QRect(123, 45, 430, 425));
+        EXPECT_EQ(QRect(window.pos(), window.size()), c.expected) << c.stored.width << "x" << c.stored.height;
+    }
+    // Defaults larger than the screen are no place either.
+    WindowGeometryTable table;
+    WindowGeometry &g = *table.entry(2);
+    g.defaultX = 40;
+    g.defaultY = 60;
+    g.defaultWidth = 100000;
+    g.defaultHeight = 220;
+    QWidget window;
+    window.resize(430, 425);
+    EXPECT_FALSE(restoreWindowGeometry(&window, table, 2, kScreen));
+    EXPECT_EQ(window.size(), QSize(430, 425));
+}
+
 TEST(WindowPlacement, ChildWindowsArePlacedInsideTheirParentUnchecked)
 {
     WindowGeometryTable table;

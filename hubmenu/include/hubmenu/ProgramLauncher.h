@@ -37,7 +37,10 @@ public:
 
     // The interface set-up program: the link stops, linkconfig runs and is waited for, the
     // general preferences are read again and the link opens anew. False when it could not run.
-    bool runLinkConfig();
+    // While it runs, keepWaiting is called again and again (the menu handles its events
+    // there); when it returns false the menu is ending: linkconfig is asked to end too and
+    // the run returns at once, leaving the link stopped.
+    bool runLinkConfig(const std::function<bool()> &keepWaiting = [] { return true; });
 
     const std::string &lastError() const { return m_lastError; }
 

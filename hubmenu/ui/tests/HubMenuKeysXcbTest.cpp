@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,6 +163,48 @@ TEST(HubMenuKeys, HelpOpensThePageOfTheLanguageAndFrenchHasNone)
     EXPECT_EQ(f.messages[0].text, QStringLiteral("Help/"));
 }
 
+
+// The settings dialog's Help button, clicked, opens the settings page of the menu's language
+// (French has none and gets the English one); without a program that shows it the message
+// is titled in the menu's language.
+TEST(HubMenuKeys, TheSettingsDialogsHelpOpensTheSettingsPage)
+{
+    struct Case {
+        Command language;
+        const char *page;
+        const char *errorTitle;
+    };
+    const Case cases[] = {
+        {Command::LanguageGerman, "Help/EinstellungenV3.html", "Fehler"},
+        {Command::LanguageEnglish, "Help/EinstellungenV3_EN.html", "Error"},
+        {Command::LanguageItalian, "Help/EinstellungenV3_IT.html", "Errore"},
+        {Command::LanguageFrench, "Help/EinstellungenV3_EN.html", "Erreur"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        MenuFixture f;
+        f.pageShown = false;
+        ASSERT_TRUE(f.startAndShow());
+        f.menu->window()->action(c.language)->trigger();
+        f.menu->window()->action(Command::Settings)->trigger();
+        ASSERT_TRUE(f.menu->settingsWindow().isOpen());
+        QWidget *dialog = f.menu->settingsWindow().dialog();
+        ASSERT_TRUE(showFocused(*dialog));
+        auto *help = dialog->findChild<QPushButton *>(QStringLiteral("Help"));
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(clickAt(help));
+        ASSERT_TRUE(waitFor([&] { return f.messages.size() == 1u; }));
+        ASSERT_EQ(f.urls.size(), 1u);
+        EXPECT_TRUE(f.urls[0].toLocalFile().endsWith(QString::fromUtf8(c.page))) << f.urls[0].toString().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(f.urls[0].toLocalFile()));
+        EXPECT_EQ(f.messages[0].title, QString::fromUtf8(c.errorTitle));
+        f.menu->settingsWindow().close();
+        ASSERT_TRUE(waitFor([&] {
+            QApplication::processEvents();
+            return !f.menu->settingsWindow().isOpen();
+        }));
+    }
+}
 
 // With nothing on the system that shows a page, Help says so, naming the page's path.
 TEST(HubMenuKeys, HelpWithoutALauncherSaysWhereThePageIs)

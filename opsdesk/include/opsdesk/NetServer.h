@@ -105,7 +105,9 @@ public:
     // rest at the client), so nothing it sends is lost.
     static constexpr size_t kClientWriteBudget = 32;
     // What is read ahead of a waiting message, so that a power message behind it is found.
-    static constexpr size_t kHeldReadAhead = 64 * 64;
+    // Bus writes read ahead coalesce per (line, address) into the latest value, so a client's
+    // stop is found behind any number of writes; only other messages fill this place.
+    static constexpr size_t kHeldReadAhead = 4096 * 64;
 
     NetServer(NetServerHost &host, platform::Clock &clock,
               std::unique_ptr<platform::NetSockets> sockets = std::make_unique<platform::PosixNetSockets>());
@@ -181,6 +183,12 @@ private:
     bool wantsInput(const Client &c) const;
     // The first power message at or after byte `from` of the input, taken out of it.
     std::optional<net::NetMessage> takePowerMessage(Client &c, size_t from);
+    // Reads what the client sent while its input is below `limit`; a held client's bus writes
+    // are coalesced on the way. False when the connection is gone.
+    bool readInput(Client &c, size_t limit);
+    // Of the bus writes waiting in a held client's input, only the latest per (line, address)
+    // of each run of writes stays (no write passes another message).
+    static void coalesceHeldWrites(Client &c);
     void handleMessage(Client &c, const net::NetMessage &m);
     void handleRequest(Client &c, const net::NetMessage &m);
     void logIn(Client &c, const net::NetMessage &m);

@@ -106,6 +106,8 @@ TEST_F(DeskKeysTest, PortFieldFollowsTheLanguage)
 // The status fields show their whole texts, the long ones too.
 TEST_F(DeskKeysTest, StatusFieldsShowTheirWholeText)
 {
+    // The demo's main window size (the test's screen is smaller: there it opens at its own).
+    window->resize(1100, 800);
     window->statusField(1)->setText(QStringLiteral("Erreur du serveur réseau : port 65535"));
     window->statusField(3)->setText(QStringLiteral("Com 1 Interface antwortet nicht"));
     desk->HandleMenuCommand(366 + 25);

@@ -15,12 +15,16 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -187,7 +191,9 @@ TEST_F(DeskKeysXcbTest, CDrawsTheFirstTurntablesBox)
     EXPECT_GT(red, 3);
 }
 
-// F1, the Help menu item and its toolbar button open the page of the desk's language.
+// F1, the Help menu item and its toolbar button open the desk's page of the desk's language,
+// which is about operating; the settings dialog's Help button opens the settings page
+// (French has none of its own and gets the English one).
 TEST_F(DeskKeysXcbTest, HelpOpensThePageOfTheLanguage)
 {
     QStringList opened;
@@ -195,18 +201,45 @@ TEST_F(DeskKeysXcbTest, HelpOpensThePageOfTheLanguage)
         opened << path;
         return true;
     };
-    const char *pages[] = {"", "opsdeskV3.html", "opsdeskV3_EN.html", "opsdeskV3_IT.html", "opsdeskV3_FR.html"};
+    struct Case {
+        const char *desk, *settings, *deskPageSays;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"opsdeskV3.html", "EinstellungenV3.html", "Strg+N"},
+        {"opsdeskV3_EN.html", "EinstellungenV3_EN.html", "Ctrl+N"},
+        {"opsdeskV3_IT.html", "EinstellungenV3_IT.html", "Ctrl+N"},
+        {"opsdeskV3_FR.html", "EinstellungenV3_EN.html", "Ctrl+N"},
+    };
     for (int language = 1; language <= 4; ++language) {
         SCOPED_TRACE(language);
+        const Case &c = cases[language];
         desk->HandleMenuCommand(28 + language);
         opened.clear();
         ASSERT_TRUE(type(QStringLiteral("F1")));
         desk->actions().action(83)->trigger();
         ASSERT_EQ(opened.size(), 2);
         for (const QString &p : opened) {
-            EXPECT_TRUE(p.endsWith(QStringLiteral("Help/") + QString::fromUtf8(pages[language]))) << p.toStdString();
-            EXPECT_TRUE(QFileInfo::exists(p));
+            EXPECT_TRUE(p.endsWith(QStringLiteral("Help/") + QString::fromUtf8(c.desk))) << p.toStdString();
+            QFile page(p);
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QString::fromUtf8(c.deskPageSays)))
+                << "the desk's page helps on operating";
         }
+
+        opened.clear();
+        desk->HandleMenuCommand(27);
+        ASSERT_TRUE(desk->settingsWindow().isOpen());
+        QWidget *dialog = desk->settingsWindow().dialog();
+        ASSERT_TRUE(showFocused(*dialog));
+        auto *help = dialog->findChild<QPushButton *>(QStringLiteral("Help"));
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(clickAt(help));
+        ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+        EXPECT_TRUE(opened[0].endsWith(QStringLiteral("Help/") + QString::fromUtf8(c.settings))) << opened[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(opened[0]));
+        desk->HandleMenuCommand(27);
+        ASSERT_TRUE(waitFor([&] { return !desk->settingsWindow().isOpen(); }));
     }
 }
 
@@ -325,6 +358,37 @@ TEST_F(DeskKeysXcbTest, FixedWindowsCutNoTextInAnyLanguage)
         QPointer<QWidget> closing = throttle;
         throttle->close();
         ASSERT_TRUE(waitFor([&] { return !closing || !closing->isVisible(); }));
+    }
+}
+
+// The settings dialog shows every tab's name whole in every language: no tab cut, elided or
+// behind scroll arrows.
+TEST_F(DeskKeysXcbTest, SettingsTabsShowWholeInEveryLanguage)
+{
+    const char *names[] = {"", "de", "en", "it", "fr"};
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        desk->HandleMenuCommand(28 + language);
+        desk->HandleMenuCommand(27);
+        ASSERT_TRUE(desk->settingsWindow().isOpen());
+        QWidget *dialog = desk->settingsWindow().dialog();
+        ASSERT_TRUE(showFocused(*dialog));
+        auto *pages = dialog->findChild<QTabWidget *>(QStringLiteral("SettingsPages"));
+        ASSERT_NE(pages, nullptr);
+        QTabBar *bar = pages->tabBar();
+        for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+            EXPECT_FALSE(arrow->isVisible()) << "scroll arrows shown";
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            const QString name = bar->tabText(i).trimmed();
+            EXPECT_TRUE(bar->rect().contains(tab)) << name.toStdString();
+            EXPECT_LT(bar->mapTo(dialog, tab.topRight()).x(), dialog->width()) << name.toStdString();
+            EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(name)) << name.toStdString();
+        }
+        dialog->grab().save(QString::fromUtf8(KV_RENDER_DIR) +
+                            QStringLiteral("/settings_tabs_%1.png").arg(QLatin1String(names[language])));
+        desk->HandleMenuCommand(27);
+        ASSERT_TRUE(waitFor([&] { return !desk->settingsWindow().isOpen(); }));
     }
 }
 

@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -83,6 +85,35 @@ protected:
         return false;
     }
 
+    // Up to n addresses of bus 1 that hold nothing of the layout (the interlocking has no say
+    // in them).
+    std::vector<int> spareAddresses(size_t n)
+    {
+        std::vector<int> addresses;
+        whilePaused(*desk, [&] {
+            const buslink::AddressIndex &index = desk->core().addressIndex();
+            for (int a = 0; a <= 111 && addresses.size() < n; ++a) {
+                bool used = false;
+                for (int bit = 0; bit <= buslink::AddressIndex::Bits && !used; ++bit)
+                    used = index.count(1, a, bit) > 0;
+                if (!used)
+                    addresses.push_back(a);
+            }
+            return 0;
+        });
+        return addresses;
+    }
+    // The station's write log as (bus, address, value), in the order the station took them.
+    std::vector<std::array<int, 3>> stationWrites() const
+    {
+        std::vector<std::array<int, 3>> writes;
+        std::ifstream in(writeLogPath());
+        int b = 0, a = 0, v = 0;
+        while (in >> b >> a >> v)
+            writes.push_back({b, a, v});
+        return writes;
+    }
+
     int port = 0;
 };
 
@@ -138,18 +169,7 @@ TEST_F(DeskNetworkTest, SixtyWritesToSixtyBytesInOneSendAllReachTheStation)
     configure(freePort());
     startDesk();
     constexpr size_t kWrites = 60;
-    std::vector<int> addresses;
-    whilePaused(*desk, [&] {
-        const buslink::AddressIndex &index = desk->core().addressIndex();
-        for (int a = 0; a <= 111 && addresses.size() < kWrites; ++a) {
-            bool used = false;
-            for (int bit = 0; bit <= buslink::AddressIndex::Bits && !used; ++bit)
-                used = index.count(1, a, bit) > 0;
-            if (!used)
-                addresses.push_back(a);
-        }
-        return 0;
-    });
+    const std::vector<int> addresses = spareAddresses(kWrites);
     ASSERT_EQ(addresses.size(), kWrites);
     auto client = logIn();
     std::vector<uint8_t> burst;
@@ -162,6 +182,50 @@ TEST_F(DeskNetworkTest, SixtyWritesToSixtyBytesInOneSendAllReachTheStation)
         EXPECT_TRUE(waitFor([&] { return stationWrote(1, a, 0xA5 ^ a); }, 30000)) << "address " << a;
     EXPECT_EQ(logWindowLines().find("verworfen"), std::string::npos) << logWindowLines();
     EXPECT_EQ(logWindowLines().find("nicht geschrieben"), std::string::npos) << logWindowLines();
+}
+
+// A client's own stop after 2,000 of its writes in one send: the station takes the power-off
+// while most of those writes still wait for the bus (they go on afterwards, none lost).
+TEST_F(DeskNetworkTest, AClientsOwnStopGoesBeforeItsWaitingWrites)
+{
+    configure(freePort());
+    startDesk();
+    const std::vector<int> addresses = spareAddresses(40);
+    ASSERT_EQ(addresses.size(), 40u);
+    EXPECT_EQ(ask(QStringLiteral("power on")), QStringLiteral("ok"));
+    auto client = logIn();
+    constexpr int kWrites = 2000;
+    std::vector<uint8_t> burst;
+    std::set<std::array<int, 3>> sent;
+    for (int n = 0; n < kWrites; ++n) {
+        const int address = addresses[size_t(n) % addresses.size()];
+        const int value = 1 + n / int(addresses.size());   // 1..50, in the order sent
+        const net::NetMessage m = net::stateMessage(21, address, value, 0, 0);
+        burst.insert(burst.end(), m.begin(), m.end());
+        sent.insert({1, address, value});
+    }
+    const net::NetMessage stop = net::stateMessage('Z', 0, 0, 0, 0);
+    burst.insert(burst.end(), stop.begin(), stop.end());
+    // The station's log from here on, up to its power-off write (address 127 of bus 0 set to 0).
+    const std::ptrdiff_t start = std::ptrdiff_t(stationWrites().size());
+    auto powerOffIn = [&](const std::vector<std::array<int, 3>> &writes) {
+        return std::find(writes.begin() + std::min<std::ptrdiff_t>(start, std::ptrdiff_t(writes.size())), writes.end(),
+                         std::array<int, 3>{0, 127, 0});
+    };
+    std::thread sender([&] { client->send(burst); });
+    const bool off = waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 30000);
+    sender.join();
+    ASSERT_TRUE(off);
+    const auto writes = stationWrites();
+    const auto powerOff = powerOffIn(writes);
+    ASSERT_NE(powerOff, writes.end());
+    const auto before = std::count_if(writes.begin() + start, powerOff, [&](const auto &w) { return sent.count(w) > 0; });
+    EXPECT_LT(before, kWrites / 4) << before << " of the client's writes went before its stop";
+    // The writes go on after the stop.
+    ASSERT_TRUE(waitFor([&] {
+        const auto now = stationWrites();
+        return std::count_if(powerOffIn(now), now.end(), [&](const auto &w) { return sent.count(w) > 0; }) >= 10;
+    }, 30000));
 }
 
 // A flood of button messages from one client in one send, on the real desk: each is switched

@@ -134,7 +134,11 @@ TEST_F(DeskReopeningTest, TheWindowsOfTheLastExitOpenAgain)
     EXPECT_NE(desk->traction().window(), nullptr);
     EXPECT_NE(desk->timetable().displayEntryWindow(), nullptr);
     EXPECT_FALSE(desk->timetable().displayEntryPending());
-    EXPECT_NE(desk->timetable().runnablePanel(), nullptr);
+    ASSERT_NE(desk->timetable().runnablePanel(), nullptr);
+    // Its title names the timetable loaded at start.
+    EXPECT_TRUE(waitFor([&] {
+        return desk->timetable().runnablePanel()->windowTitle().endsWith(QStringLiteral("    Demo_Desk.fp3"));
+    })) << desk->timetable().runnablePanel()->windowTitle().toStdString();
     EXPECT_EQ(desk->timetable().monitor(), nullptr);
     EXPECT_NE(desk->monitors().busMonitor(), nullptr);
     EXPECT_NE(desk->monitors().clock(), nullptr);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -155,16 +156,15 @@ TEST_F(DeskSettingsTest, ToolbarOpensTenPagesAndClosesThemAgain)
     // The network status menu shows the network page of the open dialog.
     desk->HandleMenuCommand(394);
     EXPECT_EQ(d->pages()->currentIndex(), int(SettingsDialog::NetworkPage));
-    // The help button opens the page of the current language.
+    // The help button opens the settings page of the current language, not the desk's own.
     QString help;
     desk->settingsHost().showHelp = [&](const QString &path) {
         help = path;
         return true;
     };
     child<QPushButton>(d, "Help")->click();
-    EXPECT_TRUE(help.endsWith(QStringLiteral("Help/") + QString::fromStdString(DeskSettings::helpFileName(
-                                  desk->core().texts().currentLanguage()))))
-        << help.toStdString();
+    EXPECT_TRUE(help.endsWith(QStringLiteral("Help/EinstellungenV3.html"))) << help.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(help));
     desk->HandleMenuCommand(27);
     QApplication::processEvents();
     EXPECT_FALSE(desk->settingsWindow().isOpen());

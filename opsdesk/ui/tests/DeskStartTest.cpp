@@ -433,6 +433,44 @@ TEST_F(DeskStartTest, SkippedRecordsOfAnOpenedDiagramAreLoggedInTheDesksLanguage
     }
 }
 
+// A diagram that does not exist, or cannot be read, is reported in the desk's language under
+// the title of the diagram requester; the loaded layout stays.
+TEST_F(DeskStartTest, AMissingDiagramIsReportedInTheDesksLanguage)
+{
+    ASSERT_TRUE(desk->start());
+    const std::string loaded = desk->core().diagramPath;
+    const QString missing = QString::fromStdString((folder / "Weg.bws").string());
+    const QString folderAsFile = QString::fromStdString((folder / "Ordner.bws").string());
+    fs::create_directory(folder / "Ordner.bws");
+    struct Case {
+        int languageCommand;
+        QString file;
+        QString text;
+    };
+    const Case cases[] = {
+        {29, missing, QStringLiteral("Die Datei %1 gibt es nicht.")},
+        {30, missing, QStringLiteral("The file %1 does not exist.")},
+        {31, missing, QStringLiteral("Il file %1 non esiste.")},
+        {32, missing, QStringLiteral("Le fichier %1 n'existe pas.")},
+        {29, folderAsFile, QStringLiteral("Die Datei %1 kann nicht gelesen werden.")},
+        {32, folderAsFile, QStringLiteral("Le fichier %1 ne peut pas être lu.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.languageCommand);
+        desk->HandleMenuCommand(c.languageCommand);
+        QString title, text;
+        common::ui::test::whenShown<QMessageBox>([&](QMessageBox *box) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        desk->SwitchLayout(c.file);
+        EXPECT_EQ(title, QString::fromStdString(desk->core().texts().uiText(42)));
+        EXPECT_TRUE(text.startsWith(c.text.arg(c.file))) << text.toStdString();
+        EXPECT_EQ(desk->core().diagramPath, loaded);
+    }
+}
+
 TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
 {
     // The quit arrives while the start-up shows its first message box.

@@ -29,6 +29,11 @@ struct StartResult {
 // The data folder is passed on as --data so the started program works on the same files.
 StartResult startProgram(const std::string &executablePath, const std::vector<std::string> &args, bool wait = false);
 StartResult startProgram(Program program, const std::vector<std::string> &args, bool wait = false);
+// Whether a program started here has ended (it is then reaped, its exit status in
+// *exitStatus when given, -1 when it did not exit normally). Never waits.
+bool programEnded(int pid, int *exitStatus = nullptr);
+// Asks a program started here to end (SIGTERM).
+void terminateProgram(int pid);
 
 // Hands back to the main menu when a program ends: hubmenu beside our own executable (or the
 // given path, a stand-in in tests) with the tick count and the data folder. A start the

@@ -42,31 +42,34 @@ int probeStationPorts(const common::GeneralPreferences &general, const std::stri
 {
     host.searchOpened();
     int found = 0;
-    for (int n = 1; n <= kSearchPorts && found == 0; ++n) {
+    // Every wait is a step after which an ending program stops searching.
+    auto wait = [&](int64_t ms) {
+        clock.sleepMs(ms);
+        return !host.ending();
+    };
+    for (int n = 1; n <= kSearchPorts && found == 0 && !host.ending(); ++n) {
         host.searchStep(n, "bin bei Com " + std::to_string(n));
-        clock.sleepMs(kStepPauseMs);
+        if (!wait(kStepPauseMs))
+            break;
         auto port = ports();
         platform::SerialSettings settings;
         settings.baud = flasher::kStationBaud;
         if (!port->open(common::comDevicePath(general, n, dataFolder), settings))
             continue;
-        clock.sleepMs(kSettleMs);
-        bool there = flasher::probeStation(*port, clock, int(kSettleMs));
-        if (!there) {
-            clock.sleepMs(kSecondTryPauseMs);
+        bool there = wait(kSettleMs) && flasher::probeStation(*port, clock, int(kSettleMs));
+        if (!there && wait(kSecondTryPauseMs))
             there = flasher::probeStation(*port, clock, int(kSettleMs));
-        }
         port->close();
-        if (there)
+        if (there && !host.ending())
             found = n;
     }
     if (found != 0)
-        for (int step = found; step <= kSearchPorts; ++step) {
+        for (int step = found; step <= kSearchPorts && wait(0); ++step) {
             host.searchStep(step, "ORBA gefunden auf Com " + std::to_string(found));
             clock.sleepMs(kFoundStepMs);
         }
     host.searchClosed();
-    return found;
+    return host.ending() ? 0 : found;
 }
 
 void runLinkConfigMain(const LinkConfigSetup &setup, platform::Clock &clock, LinkConfigHost &host)
@@ -84,6 +87,8 @@ void runLinkConfigMain(const LinkConfigSetup &setup, platform::Clock &clock, Lin
     SetupFiles files = readSetupFiles(setup.dataFolder, setup.defaultPositionsPath, setup.screen);
     for (;;) {
         const int port = probeStationPorts(files.general, setup.dataFolder, setup.ports, clock, host);
+        if (host.ending())
+            return;
         if (port == 0) {
             if (!host.askYesNo({ kTitle, kNotFoundQuestion, Icon::Error }))
                 return;

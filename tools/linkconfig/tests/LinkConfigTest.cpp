@@ -57,6 +57,7 @@ struct RecordingSetupHost final : LinkConfigHost {
     std::vector<bool> answers; // taken in order; Yes when they run out
     std::vector<std::string> steps;
     int searches = 0;
+    size_t endAfterSteps = 0;   // the program is asked to end after this many steps (0: never)
 
     void showMessage(const flasher::Message &m) override { messages.push_back(m); }
     bool askYesNo(const flasher::Message &m) override
@@ -71,6 +72,7 @@ struct RecordingSetupHost final : LinkConfigHost {
     void searchOpened() override { ++searches; }
     void searchStep(int step, const std::string &text) override { steps.push_back(std::to_string(step) + " " + text); }
     void searchClosed() override { }
+    bool ending() const override { return endAfterSteps != 0 && steps.size() >= endAfterSteps; }
 };
 
 // A data folder with the general preferences mapping COM 3 to the simulator.
@@ -225,4 +227,24 @@ TEST(LinkConfigRun, MissingDriverEndsAtOnce)
     ASSERT_EQ(rig.host.messages.size(), 1u);
     EXPECT_EQ(rig.host.messages[0].text, "Der USB-Treiber konnte nicht gefunden werden!    ");
     EXPECT_TRUE(rig.host.questions.empty());
+}
+
+// Asked to end during the search (on the station's own port, or before it), the program
+// stops searching at the next step: no further port is tried, nothing is asked and nothing
+// written, even where the station answers.
+TEST(LinkConfigRun, EndingDuringTheSearchStopsItAtTheNextStep)
+{
+    for (size_t steps : {size_t(1), size_t(3)}) {
+        SCOPED_TRACE(steps);
+        SetupRig rig;
+        rig.writeGeneral();
+        const std::string before = rig.file("QX_PREF_Alle_V3.pref");
+        rig.host.endAfterSteps = steps;
+        rig.run();
+        EXPECT_EQ(rig.host.steps.size(), steps);
+        EXPECT_EQ(rig.host.questions.size(), 1u) << "only the question before the search";
+        EXPECT_TRUE(rig.host.messages.empty() || rig.host.messages[0].title == "Berechtigungen");
+        EXPECT_EQ(rig.file("QX_PREF_Alle_V3.pref"), before);
+        EXPECT_FALSE(fs::exists(rig.data.file("ZADedAvazivu.pref")));
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "MessageBoxes.h"
 
+#include "common/ui/ProgramRunner.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -63,6 +65,11 @@ void LinkConfigDialogs::searchClosed()
         m_search->hide();
 }
 
+bool LinkConfigDialogs::ending() const
+{
+    return common::ui::sessionEnding();
+}
+
 int64_t EventPumpingClock::nowMs() const
 {
     return platform::SystemClock::instance().nowMs();
@@ -73,6 +80,8 @@ void EventPumpingClock::sleepMs(int64_t ms)
     const int64_t end = nowMs() + ms;
     do {
         QApplication::processEvents(QEventLoop::AllEvents, int(std::max<int64_t>(1, end - nowMs())));
+        if (common::ui::sessionEnding())
+            return;
         const int64_t left = end - nowMs();
         if (left > 0)
             QThread::msleep(static_cast<unsigned long>(std::min<int64_t>(left, 10)));

@@ -25,6 +25,7 @@ public:
     void searchOpened() override;
     void searchStep(int step, const std::string &text) override;
     void searchClosed() override;
+    bool ending() const override;
 
     QWidget *searchWindow() const { return m_search; }
 
@@ -34,7 +35,8 @@ private:
     QProgressBar *m_bar = nullptr;
 };
 
-// The real clock whose waits keep the windows alive: they handle events while they wait.
+// The real clock whose waits keep the windows alive: they handle events while they wait, and
+// end at once when the program is asked to end.
 class EventPumpingClock final : public platform::Clock
 {
 public:

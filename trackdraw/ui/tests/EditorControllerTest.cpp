@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
+#include "common/ui/SettingsDialog.h"
 
+#include <QPushButton>
 #include <QToolButton>
 
 #include <set>
@@ -285,6 +287,19 @@ TEST_F(Editor, HelpWithoutALauncherSaysWhereThePageIs)
     ASSERT_TRUE(helpOpened.endsWith("trackdrawV3.html")) << helpOpened.toStdString();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Error: Die Hilfeseite kann nicht geöffnet werden (kein Programm "
                                                    "zum Anzeigen gefunden):\n") + helpOpened});
+}
+
+// The settings dialog's Help button opens the settings page, not the editor's own.
+TEST_F(Editor, TheSettingsHelpOpensTheSettingsPage)
+{
+    EditorController &e = start();
+    e.command(CmdSettings);
+    ASSERT_NE(e.settingsWindow().dialog(), nullptr);
+    auto *help = e.settingsWindow().dialog()->findChild<QPushButton *>(QStringLiteral("Help"));
+    ASSERT_NE(help, nullptr);
+    help->click();
+    EXPECT_TRUE(helpOpened.endsWith("Help/EinstellungenV3.html")) << helpOpened.toStdString();
+    e.settingsWindow().close();
 }
 
 TEST_F(Editor, LanguageSwitchRetranslatesAndIsRemembered)

@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 using namespace common::ui::test;
@@ -73,11 +77,12 @@ protected:
         ASSERT_TRUE(m_program->waitForStarted(30000));
     }
 
-    // SIGTERM; the program must have ended by itself within the deadline, with exit code 0.
+    // SIGTERM; the program must have ended by itself within 3 s, whatever it was doing, with
+    // exit code 0.
     void terminateAndExpectOrderlyEnd()
     {
         ::kill(pid_t(m_program->processId()), SIGTERM);
-        ASSERT_TRUE(m_program->waitForFinished(10000)) << "still running 10 s after SIGTERM";
+        ASSERT_TRUE(m_program->waitForFinished(3000)) << "still running 3 s after SIGTERM";
         EXPECT_EQ(m_program->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_program->exitCode(), 0);
     }
@@ -157,4 +162,34 @@ TEST_F(ProgramSigterm, EveryProgramEndsWithItsStartBoxOpen)
         terminateAndExpectOrderlyEnd();
         m_program.reset();
     }
+}
+
+// SIGTERM while linkconfig searches the ports for the station: on ports that open and never
+// answer the search would take seconds; the program ends at its next step.
+TEST_F(ProgramSigterm, LinkconfigEndsDuringThePortSearch)
+{
+    // A pseudo-terminal nobody answers on stands for every COM port.
+    const int silent = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(silent, 0);
+    ASSERT_EQ(::grantpt(silent), 0);
+    ASSERT_EQ(::unlockpt(silent), 0);
+    const std::string device = ::ptsname(silent);
+    const std::string general = std::regex_replace(bytesOf(file("QX_PREF_Alle_V3.pref")),
+                                                   std::regex("(ComPort0[1-8]Device = )[^\r]*"), "$1" + device);
+    ASSERT_NE(general.find("ComPort08Device = " + device), std::string::npos);
+    std::ofstream(file("QX_PREF_Alle_V3.pref"), std::ios::binary) << general;
+    // The adapter driver is there, no adapter: a warning, then the question to search.
+    fs::create_directories(file("sysfs/sys/bus/usb-serial/drivers/ftdi_sio"));
+    startProgram("linkconfig", {QStringLiteral("--sysfs"), QString::fromStdString(file("sysfs").string())});
+    const QString warning = QStringLiteral("^Berechtigungen$");
+    ASSERT_TRUE(windowShown(warning));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(warning).first()}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    const QString question = QStringLiteral("^ORBA-ComPort-Einstellungen$");
+    ASSERT_TRUE(windowShown(question));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(question).first()}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));   // Yes
+    ASSERT_TRUE(windowShown(QStringLiteral("^Suche ORBA$")));
+    terminateAndExpectOrderlyEnd();
+    ::close(silent);
 }

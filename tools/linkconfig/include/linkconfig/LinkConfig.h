@@ -23,6 +23,9 @@ public:
     virtual void searchOpened() = 0;
     virtual void searchStep(int step, const std::string &text) = 0;
     virtual void searchClosed() = 0;
+    // True once the program is asked to end (SIGTERM): the search stops at its next step and
+    // nothing more is asked or written.
+    virtual bool ending() const = 0;
 };
 
 struct LinkConfigSetup {
@@ -34,7 +37,7 @@ struct LinkConfigSetup {
 };
 
 // Tries COM 1..8 (as the general preferences map them to devices) for the station;
-// returns its port, or 0.
+// returns its port, or 0 (also when the host is ending).
 int probeStationPorts(const common::GeneralPreferences &general, const std::string &dataFolder,
     const flasher::PortFactory &ports, platform::Clock &clock, LinkConfigHost &host);
 

@@ -17,7 +17,8 @@ void centreOnScreen(QWidget *window);
 
 // Puts a window at the geometry remembered for its number: outer frame at x, y and
 // client size width x height. A place off the screen is replaced by the fall-back place
-// first. A place never stored (all 0) takes the default-positions file's place. Returns
+// first; one larger than the screen counts as never stored. A place never stored (all 0)
+// takes the default-positions file's place, checked the same way. Returns
 // false, and leaves the window alone, when the number has no entry or neither place is
 // known (the window keeps its own default size and place).
 bool restoreWindowGeometry(
