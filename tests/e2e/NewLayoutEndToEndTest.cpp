@@ -4,7 +4,8 @@
 // button, an LED and a text display, written with the diagram editor's writer; two routes made
 // with the route editor's document; an SX1 and a DCC loco saved as the loco database saves
 // them; an 11-line timetable made from the timetable editor's catalogue. Each program then
-// reads what the others wrote, and the desk runs it all against the simulated command station:
+// reads what the others wrote, the main menu's backup and a restore into a new folder give
+// every file back, and the desk runs it all against the simulated command station:
 // the timetable sets its route, drives its loco and switches its LED, and goes round twice.
 #include "DemoLayout.h"
 #include "DeskTestSupport.h"
@@ -14,16 +15,19 @@
 #include "common/GeneralPreferences.h"
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
+#include "hubmenu/Backup.h"
 #include "locobase/LocoDatabase.h"
 #include "locobase/LocoRecord.h"
 #include "routeedit/RouteDocument.h"
 #include "routeedit/RouteEditing.h"
 #include "schededit/TimetableFile.h"
+#include "schededit/ValueLists.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -206,6 +210,62 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
         ASSERT_EQ(readLocos.size(), 2u);
         EXPECT_EQ(readLocos[0].name, "BR 50");
         EXPECT_EQ(readLocos[1].decoderAddress, 60);
+    }
+
+    // A second diagram and an older timetable in the data folder itself, a second timetable
+    // where the timetable editor saves a new one, each timetable with its sequence names.
+    ASSERT_TRUE(diagram::writeLayoutFile((folder / "Zweit.bws").string(), ownLayout()).ok);
+    {
+        schededit::CommandCatalogue cat;
+        cat.BuildCommandCatalogue();
+        schededit::TimetableDocument doc;
+        schededit::addHeader(doc, 1, "V 60", "Pendel");
+        schededit::addLine(doc, cat, 1, {1, "K", "", "", "", 0, 0, "Pendel"});
+        schededit::addLine(doc, cat, 1, {2, "GN", "1", "", "", 0, 0, ""});
+        for (const fs::path &fp3 : {folder / "Alt.fp3", folder / schededit::kTimetableFolder / "Neu.fp3"}) {
+            const auto saved = schededit::SaveTimetable(doc, fp3.string(), cat.buildIdTable());
+            ASSERT_TRUE(saved.ok) << saved.error;
+            ASSERT_TRUE(common::writeFileAtomic(schededit::sequenceNameFileName(fp3.string()),
+                                                "Pendel \xFC" "ber Kurve\r\nG\xFC" "ter\r\n").ok);
+        }
+    }
+
+    // The main menu's backup of the operator's folder and a restore into a new folder give
+    // every diagram with its companions, every timetable with its sequence names and the
+    // loco database back byte for byte, and nothing else.
+    {
+        const fs::path backup = kvtest::makeTempFolder("kv_backup");
+        const fs::path restored = kvtest::makeTempFolder("kv_restored");
+        const hubmenu::TextLookup text = [](int n) { return "text " + std::to_string(n); };
+        hubmenu::BackupLists out = hubmenu::backupLists(folder.string(), backup.string());
+        EXPECT_EQ(out.diagrams.size(), 2u);
+        EXPECT_EQ(out.timetables.size(), 3u);
+        EXPECT_TRUE(out.database);
+        hubmenu::runBackup(folder.string(), backup.string(), out, text);
+        hubmenu::BackupLists in = hubmenu::restoreLists(backup.string());
+        for (auto *rows : {&in.diagrams, &in.timetables})
+            for (hubmenu::BackupRow &row : *rows)
+                row.checked = true;
+        in.database = in.databasePresent;
+        hubmenu::runRestore(restored.string(), backup.string(), in, text);
+
+        std::map<std::string, std::string> wanted, got;
+        for (const auto &e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file() && e.path().filename() != std::string(common::kGeneralPreferencesFileName))
+                wanted[fs::relative(e.path(), folder).generic_string()] = bytesOf(e.path());
+        for (const auto &e : fs::recursive_directory_iterator(restored))
+            if (e.is_regular_file())
+                got[fs::relative(e.path(), restored).generic_string()] = bytesOf(e.path());
+        for (const char *file : {"Stellwerk/Mein.bws", "Zweit.bws", "Fahrplan/Mein.fp3", "Fahrplan/Neu.fp3",
+                                 "Fahrplan/Neu.sna", "Alt.fp3", "Alt.sna", "RorOD_V3.dat"})
+            EXPECT_TRUE(wanted.count(file)) << file;
+        EXPECT_EQ(got.size(), wanted.size());
+        for (const auto &[name, bytes] : wanted) {
+            ASSERT_TRUE(got.count(name)) << name << " not restored";
+            EXPECT_TRUE(got[name] == bytes) << name << " restored with other bytes";
+        }
+        kvtest::removeTempFolder(backup);
+        kvtest::removeTempFolder(restored);
     }
 
     // The desk on the operator's files with the simulated station.
