@@ -9,6 +9,7 @@
 // the timetable sets its route, drives its loco and switches its LED, and goes round twice.
 #include "DemoLayout.h"
 #include "DeskTestSupport.h"
+#include "RouteTraceWindow.h"
 #include "TimetableBuilder.h"
 
 #include "common/AtomicFile.h"
@@ -110,24 +111,12 @@ protected:
         EXPECT_NE(bytesOf(general).find("[Server]\r\nName = \r\nPort = 6666\r\n"), std::string::npos);
     }
 
-    fs::path diagramFile() const { return folder / "Stellwerk" / "Mein.bws"; }
-    fs::path timetableFile() const { return folder / "Fahrplan" / "Mein.fp3"; }
-    int pc(int s)
+    // The diagram, as the diagram editor saves it (".bws" with its ".drm"), and its routes
+    // made in the route editor's document: route 1 from the station to block 2, route 2 from
+    // block 3 into the station and, when asked, route 3 that calls routes 1 and 2.
+    void writeOwnDiagram(bool callingRoute)
     {
-        return whilePaused(*desk, [&] {
-            return desk->core().timetable().runner().model().sequences[size_t(s)].programCounter;
-        });
-    }
-    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
-};
-
-TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
-{
-    // The diagram, as the diagram editor saves it (".bws" with its ".drm").
-    ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), ownLayout()).ok);
-
-    // Two routes, made in the route editor's document on the saved diagram.
-    {
+        ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), ownLayout()).ok);
         routeedit::RouteDocument routes;
         ASSERT_TRUE(routes.open(diagramFile().string(), common::NullLog::instance()).ok());
         diagram::Layout &l = routes.layout();
@@ -146,10 +135,33 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
                                          RouteElement{2, diagram::KindBlock, 1, ""},
                                          RouteElement{2, diagram::KindSignal, 2, "1"}});
         routeedit::appendToRun(l, 2, 1, {RouteElement{2, diagram::KindSignal, 2, "0"}});
+        if (callingRoute) {
+            ASSERT_TRUE(routes.setRouteName(3, "Durchfahrt"));
+            routeedit::appendToRun(l, 3, 0, {RouteElement{3, diagram::KindOtherRoute, 1, "1"},
+                                             RouteElement{3, diagram::KindOtherRoute, 2, "1"}});
+        }
         routes.setModified();
         const common::WriteResult saved = routes.save([](const std::string &) { return true; });
         ASSERT_TRUE(saved.ok) << saved.error;
     }
+
+    fs::path diagramFile() const { return folder / "Stellwerk" / "Mein.bws"; }
+    fs::path timetableFile() const { return folder / "Fahrplan" / "Mein.fp3"; }
+    int pc(int s)
+    {
+        return whilePaused(*desk, [&] {
+            return desk->core().timetable().runner().model().sequences[size_t(s)].programCounter;
+        });
+    }
+    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+};
+
+TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
+{
+    // The diagram and its two routes.
+    writeOwnDiagram(false);
+    if (HasFatalFailure())
+        return;
 
     // Two locos: an SX1 loco on address 5 and a DCC loco (short address, 28 steps) on 60.
     const std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("V 60", 3, "0", 60)};
@@ -309,6 +321,55 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
         ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) <= 3; }, 60000)) << round << logWindowLines();
     }
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x02) != 0; }, 30000)) << "turnout 2 diverging";
+}
+
+// A route that calls two others is set only when both are: with the first one's target
+// block occupied, the other one is not left set, the log says so and the route trace never
+// reports the calling route set.
+TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused)
+{
+    writeOwnDiagram(true);
+    if (HasFatalFailure())
+        return;
+    MessageBoxAnswerer answerer([](const QString &) { return QMessageBox::Ok; });
+    startSimulator({});
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);   // the operation log window
+    desk->HandleMenuCommand(60);   // the route trace
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().link().portState(1).state == buslink::PortAnswering;
+    }, 30000));
+    // A train stands in block 2, route 1's target.
+    ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("set 1 10 2 1")).isEmpty());
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[2].state != 0; }, 30000));
+
+    desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RequestRoute, 3, 1});
+    // Route 1 is refused for the train in its target block; the log says that route 3 is
+    // not set, and route 2, which nothing stands in the way of, is not left set either.
+    EXPECT_TRUE(waitFor([&] { return logWindowLines().find("Fahrstraße 003") != std::string::npos; }, 30000))
+        << logWindowLines();
+    EXPECT_NE(logWindowLines().find("Fahrstraße 001 nicht gestellt"), std::string::npos) << logWindowLines();
+    const auto state = [&](int route) {
+        return int(whilePaused(*desk, [&] { return desk->core().layout().routes[size_t(route)].state; }));
+    };
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+        const auto &routes = desk->core().layout().routes;
+        return (routes[3].state == buslink::RouteIdle || routes[3].state == buslink::RouteRefused)
+               && routes[2].state == buslink::RouteIdle && routes[1].state == buslink::RouteIdle;
+    }, 30000)) << "routes 1, 2, 3 in states " << state(1) << ", " << state(2) << ", " << state(3) << logWindowLines();
+    // The trace never shows route 3's set-up done.
+    opsdesk::RouteTraceWindow *trace = desk->routeTraceWindow();
+    ASSERT_NE(trace, nullptr);
+    for (int i = 0; i < trace->list()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = trace->list()->topLevelItem(i);
+        QStringList cells;
+        for (int c = 0; c < row->columnCount(); ++c)
+            cells << row->text(c);
+        EXPECT_FALSE(cells.contains(QStringLiteral("003")) && cells.contains(QStringLiteral("Stellen beendet")))
+            << cells.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 } // namespace
