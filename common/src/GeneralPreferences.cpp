@@ -49,7 +49,12 @@ std::string defaultComDeviceOf(int comNumber)
 std::string comDevicePath(const GeneralPreferences &prefs, int comNumber, const std::string &dataFolder)
 {
     const ComPortInfo *info = prefs.comPort(comNumber);
-    std::string device = info && !info->device.empty() ? info->device : defaultComDeviceOf(comNumber);
+    return comDevicePath(info ? info->device : std::string(), comNumber, dataFolder);
+}
+
+std::string comDevicePath(const std::string &named, int comNumber, const std::string &dataFolder)
+{
+    std::string device = !named.empty() ? named : defaultComDeviceOf(comNumber);
     if (!device.empty() && device[0] != '/')
         device = dataFolder + "/" + device;
     return device;

@@ -4,26 +4,31 @@
 // button, an LED and a text display, written with the diagram editor's writer; two routes made
 // with the route editor's document; an SX1 and a DCC loco saved as the loco database saves
 // them; an 11-line timetable made from the timetable editor's catalogue. Each program then
-// reads what the others wrote, and the desk runs it all against the simulated command station:
+// reads what the others wrote, the main menu's backup and a restore into a new folder give
+// every file back, and the desk runs it all against the simulated command station:
 // the timetable sets its route, drives its loco and switches its LED, and goes round twice.
 #include "DemoLayout.h"
 #include "DeskTestSupport.h"
+#include "RouteTraceWindow.h"
 #include "TimetableBuilder.h"
 
 #include "common/AtomicFile.h"
 #include "common/GeneralPreferences.h"
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
+#include "hubmenu/Backup.h"
 #include "locobase/LocoDatabase.h"
 #include "locobase/LocoRecord.h"
 #include "routeedit/RouteDocument.h"
 #include "routeedit/RouteEditing.h"
 #include "schededit/TimetableFile.h"
+#include "schededit/ValueLists.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -106,24 +111,12 @@ protected:
         EXPECT_NE(bytesOf(general).find("[Server]\r\nName = \r\nPort = 6666\r\n"), std::string::npos);
     }
 
-    fs::path diagramFile() const { return folder / "Stellwerk" / "Mein.bws"; }
-    fs::path timetableFile() const { return folder / "Fahrplan" / "Mein.fp3"; }
-    int pc(int s)
+    // The diagram, as the diagram editor saves it (".bws" with its ".drm"), and its routes
+    // made in the route editor's document: route 1 from the station to block 2, route 2 from
+    // block 3 into the station and, when asked, route 3 that calls routes 1 and 2.
+    void writeOwnDiagram(bool callingRoute)
     {
-        return whilePaused(*desk, [&] {
-            return desk->core().timetable().runner().model().sequences[size_t(s)].programCounter;
-        });
-    }
-    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
-};
-
-TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
-{
-    // The diagram, as the diagram editor saves it (".bws" with its ".drm").
-    ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), ownLayout()).ok);
-
-    // Two routes, made in the route editor's document on the saved diagram.
-    {
+        ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), ownLayout()).ok);
         routeedit::RouteDocument routes;
         ASSERT_TRUE(routes.open(diagramFile().string(), common::NullLog::instance()).ok());
         diagram::Layout &l = routes.layout();
@@ -142,10 +135,33 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
                                          RouteElement{2, diagram::KindBlock, 1, ""},
                                          RouteElement{2, diagram::KindSignal, 2, "1"}});
         routeedit::appendToRun(l, 2, 1, {RouteElement{2, diagram::KindSignal, 2, "0"}});
+        if (callingRoute) {
+            ASSERT_TRUE(routes.setRouteName(3, "Durchfahrt"));
+            routeedit::appendToRun(l, 3, 0, {RouteElement{3, diagram::KindOtherRoute, 1, "1"},
+                                             RouteElement{3, diagram::KindOtherRoute, 2, "1"}});
+        }
         routes.setModified();
         const common::WriteResult saved = routes.save([](const std::string &) { return true; });
         ASSERT_TRUE(saved.ok) << saved.error;
     }
+
+    fs::path diagramFile() const { return folder / "Stellwerk" / "Mein.bws"; }
+    fs::path timetableFile() const { return folder / "Fahrplan" / "Mein.fp3"; }
+    int pc(int s)
+    {
+        return whilePaused(*desk, [&] {
+            return desk->core().timetable().runner().model().sequences[size_t(s)].programCounter;
+        });
+    }
+    int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+};
+
+TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
+{
+    // The diagram and its two routes.
+    writeOwnDiagram(false);
+    if (HasFatalFailure())
+        return;
 
     // Two locos: an SX1 loco on address 5 and a DCC loco (short address, 28 steps) on 60.
     const std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("V 60", 3, "0", 60)};
@@ -208,6 +224,62 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
         EXPECT_EQ(readLocos[1].decoderAddress, 60);
     }
 
+    // A second diagram and an older timetable in the data folder itself, a second timetable
+    // where the timetable editor saves a new one, each timetable with its sequence names.
+    ASSERT_TRUE(diagram::writeLayoutFile((folder / "Zweit.bws").string(), ownLayout()).ok);
+    {
+        schededit::CommandCatalogue cat;
+        cat.BuildCommandCatalogue();
+        schededit::TimetableDocument doc;
+        schededit::addHeader(doc, 1, "V 60", "Pendel");
+        schededit::addLine(doc, cat, 1, {1, "K", "", "", "", 0, 0, "Pendel"});
+        schededit::addLine(doc, cat, 1, {2, "GN", "1", "", "", 0, 0, ""});
+        for (const fs::path &fp3 : {folder / "Alt.fp3", folder / schededit::kTimetableFolder / "Neu.fp3"}) {
+            const auto saved = schededit::SaveTimetable(doc, fp3.string(), cat.buildIdTable());
+            ASSERT_TRUE(saved.ok) << saved.error;
+            ASSERT_TRUE(common::writeFileAtomic(schededit::sequenceNameFileName(fp3.string()),
+                                                "Pendel \xFC" "ber Kurve\r\nG\xFC" "ter\r\n").ok);
+        }
+    }
+
+    // The main menu's backup of the operator's folder and a restore into a new folder give
+    // every diagram with its companions, every timetable with its sequence names and the
+    // loco database back byte for byte, and nothing else.
+    {
+        const fs::path backup = kvtest::makeTempFolder("kv_backup");
+        const fs::path restored = kvtest::makeTempFolder("kv_restored");
+        const hubmenu::TextLookup text = [](int n) { return "text " + std::to_string(n); };
+        hubmenu::BackupLists out = hubmenu::backupLists(folder.string(), backup.string());
+        EXPECT_EQ(out.diagrams.size(), 2u);
+        EXPECT_EQ(out.timetables.size(), 3u);
+        EXPECT_TRUE(out.database);
+        hubmenu::runBackup(folder.string(), backup.string(), out, text);
+        hubmenu::BackupLists in = hubmenu::restoreLists(backup.string());
+        for (auto *rows : {&in.diagrams, &in.timetables})
+            for (hubmenu::BackupRow &row : *rows)
+                row.checked = true;
+        in.database = in.databasePresent;
+        hubmenu::runRestore(restored.string(), backup.string(), in, text);
+
+        std::map<std::string, std::string> wanted, got;
+        for (const auto &e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file() && e.path().filename() != std::string(common::kGeneralPreferencesFileName))
+                wanted[fs::relative(e.path(), folder).generic_string()] = bytesOf(e.path());
+        for (const auto &e : fs::recursive_directory_iterator(restored))
+            if (e.is_regular_file())
+                got[fs::relative(e.path(), restored).generic_string()] = bytesOf(e.path());
+        for (const char *file : {"Stellwerk/Mein.bws", "Zweit.bws", "Fahrplan/Mein.fp3", "Fahrplan/Neu.fp3",
+                                 "Fahrplan/Neu.sna", "Alt.fp3", "Alt.sna", "RorOD_V3.dat"})
+            EXPECT_TRUE(wanted.count(file)) << file;
+        EXPECT_EQ(got.size(), wanted.size());
+        for (const auto &[name, bytes] : wanted) {
+            ASSERT_TRUE(got.count(name)) << name << " not restored";
+            EXPECT_TRUE(got[name] == bytes) << name << " restored with other bytes";
+        }
+        kvtest::removeTempFolder(backup);
+        kvtest::removeTempFolder(restored);
+    }
+
     // The desk on the operator's files with the simulated station.
     MessageBoxAnswerer answerer([](const QString &) { return QMessageBox::Ok; });
     startSimulator({});
@@ -249,6 +321,55 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
         ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) <= 3; }, 60000)) << round << logWindowLines();
     }
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x02) != 0; }, 30000)) << "turnout 2 diverging";
+}
+
+// A route that calls two others is set only when both are: with the first one's target
+// block occupied, the other one is not left set, the log says so and the route trace never
+// reports the calling route set.
+TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused)
+{
+    writeOwnDiagram(true);
+    if (HasFatalFailure())
+        return;
+    MessageBoxAnswerer answerer([](const QString &) { return QMessageBox::Ok; });
+    startSimulator({});
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);   // the operation log window
+    desk->HandleMenuCommand(60);   // the route trace
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().link().portState(1).state == buslink::PortAnswering;
+    }, 30000));
+    // A train stands in block 2, route 1's target.
+    ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("set 1 10 2 1")).isEmpty());
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[2].state != 0; }, 30000));
+
+    desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RequestRoute, 3, 1});
+    // Route 1 is refused for the train in its target block; the log says that route 3 is
+    // not set, and route 2, which nothing stands in the way of, is not left set either.
+    EXPECT_TRUE(waitFor([&] { return logWindowLines().find("Fahrstraße 003") != std::string::npos; }, 30000))
+        << logWindowLines();
+    EXPECT_NE(logWindowLines().find("Fahrstraße 001 nicht gestellt"), std::string::npos) << logWindowLines();
+    const auto state = [&](int route) {
+        return int(whilePaused(*desk, [&] { return desk->core().layout().routes[size_t(route)].state; }));
+    };
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+        const auto &routes = desk->core().layout().routes;
+        return (routes[3].state == buslink::RouteIdle || routes[3].state == buslink::RouteRefused)
+               && routes[2].state == buslink::RouteIdle && routes[1].state == buslink::RouteIdle;
+    }, 30000)) << "routes 1, 2, 3 in states " << state(1) << ", " << state(2) << ", " << state(3) << logWindowLines();
+    // The trace never shows route 3's set-up done.
+    opsdesk::RouteTraceWindow *trace = desk->routeTraceWindow();
+    ASSERT_NE(trace, nullptr);
+    for (int i = 0; i < trace->list()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = trace->list()->topLevelItem(i);
+        QStringList cells;
+        for (int c = 0; c < row->columnCount(); ++c)
+            cells << row->text(c);
+        EXPECT_FALSE(cells.contains(QStringLiteral("003")) && cells.contains(QStringLiteral("Stellen beendet")))
+            << cells.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 } // namespace

@@ -146,6 +146,8 @@ struct GeneralPreferences {
 // The device path COM n opens: the preferences' device of ports 1..8, otherwise
 // /dev/ttyUSB{n-1}; a relative path is taken from the data folder.
 std::string comDevicePath(const GeneralPreferences &prefs, int comNumber, const std::string &dataFolder);
+// The same for a device as the device window names it (empty: the default device).
+std::string comDevicePath(const std::string &device, int comNumber, const std::string &dataFolder);
 
 // The default of each stored diagram colour, by index 0..14.
 extern const std::array<int32_t, kStoredDiagramColours> kDefaultDiagramColours;

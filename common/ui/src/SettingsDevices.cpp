@@ -1,6 +1,9 @@
 // The device window of the settings dialog: which serial device each COM number opens.
 #include "common/ui/SettingsDialog.h"
 
+#include "common/GeneralPreferences.h"
+#include "platform/SerialPort.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -61,9 +64,33 @@ void SettingsDialog::showDeviceMap()
     layout->addWidget(buttons);
     if (window.exec() != QDialog::Accepted)
         return;
-    // The mapping takes effect with the next apply, when the ports are opened anew.
+    // The mapping takes effect with the next apply, when the ports are opened anew; the
+    // dialog shows at once which COM numbers the new devices give.
+    const auto before = m_form.portDevice;
     for (int n = 1; n <= kComPortCount; ++n)
         m_form.portDevice[size_t(n - 1)] = boxes[size_t(n - 1)]->currentText().trimmed().toStdString();
+    showPortsOfDevices(before);
+}
+
+void SettingsDialog::showPortsOfDevices(const std::array<std::string, kComPortCount> &before)
+{
+    for (int n = 1; n <= kComPortCount; ++n) {
+        const std::string &device = m_form.portDevice[size_t(n - 1)];
+        // A port whose device stays keeps what the program probed (it may hold it open).
+        if (device == before[size_t(n - 1)])
+            continue;
+        platform::PosixSerialPort port;
+        platform::SerialSettings s;
+        s.baud = 57600;
+        s.rtsOn = false;
+        m_context.portPresent[size_t(n - 1)] = port.open(comDevicePath(device, n, m_context.dataFolder), s);
+        port.close();
+    }
+    const QString present = text(78) + QStringLiteral("  ") + QString::fromStdString(presentPortsText(m_context.portPresent));
+    for (const char *name : {"PresentPorts", "PresentComPorts"})
+        if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
+            label->setText(present);
+    ClientServerMode(true);
 }
 
 } // namespace common::ui

@@ -399,6 +399,7 @@ QWidget *SettingsDialog::buildComPortPage()
         connect(row, &QComboBox::activated, this, [this, n](int index) { fillBauds(n, index, 0); });
     }
     auto *present = new QLabel(text(78) + QStringLiteral("  ") + qs(presentPortsText(m_context.portPresent)));
+    present->setObjectName(QStringLiteral("PresentComPorts"));
     present->setStyleSheet(QStringLiteral("color: #0000FF;"));
     g->addWidget(present, kComPortCount + 1, 0, 1, 3);
     g->setRowStretch(kComPortCount + 2, 1);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,7 +12,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include "platform/PtyPair.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +285,68 @@ TEST_F(SettingsDialogTest, DeviceManagerAndPowerOffTipAreInTheDialogsLanguage)
         window.close();
         QApplication::processEvents();
     }
+}
+
+// A device chosen in the device window shows at once: the COM numbers that exist, the
+// rows that can be used and the window's marks follow the new devices before any apply.
+TEST_F(SettingsDialogTest, ADeviceChangedInTheDeviceWindowShowsAtOnce)
+{
+    platform::PtyPair pty;
+    ASSERT_TRUE(pty.open()) << pty.errorText();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A device named relative to the data folder is taken from there.
+    ASSERT_TRUE(QFile::link(QString::fromStdString(pty.slavePath()), folder.filePath(QStringLiteral("station"))));
+    host.context.dataFolder = folder.path().toStdString();
+    SettingsDialog *d = open_();
+    ASSERT_NE(d, nullptr);
+    auto *presentOnBusPage = child<QLabel>(d, "PresentPorts");
+    auto *presentOnComPage = child<QLabel>(d, "PresentComPorts");
+    ASSERT_NE(presentOnBusPage, nullptr);
+    ASSERT_NE(presentOnComPage, nullptr);
+    EXPECT_TRUE(presentOnComPage->text().endsWith(QStringLiteral("Com 1, Com 3")));
+    EXPECT_FALSE(child<QCheckBox>(d, "ComPort02used")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(d, "ComPort05used")->isEnabled());
+
+    // Com 2 gets the station, Com 5 the device beside it by its full path, Com 3 one that
+    // is gone; Com 1 keeps its device.
+    auto chooseDevices = [&](const std::vector<std::pair<int, QString>> &devices, QStringList *marks) {
+        QTimer::singleShot(0, d, [&, devices, marks] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *map = qobject_cast<QDialog *>(w); map && w->objectName() == QStringLiteral("DeviceMap")) {
+                    if (marks)
+                        for (QLabel *label : map->findChildren<QLabel *>())
+                            if (label->objectName().isEmpty()
+                                && (label->text() == QStringLiteral("✓") || label->text() == QStringLiteral("–")))
+                                *marks << label->text();
+                    for (const auto &[n, device] : devices)
+                        map->findChild<QComboBox *>(QStringLiteral("ComPort%1Device").arg(n, 2, 10, QLatin1Char('0')))
+                            ->setCurrentText(device);
+                    map->accept();
+                }
+        });
+        d->showDeviceMap();
+    };
+    chooseDevices({{2, QStringLiteral("station")},
+                   {3, folder.filePath(QStringLiteral("gone"))},
+                   {5, QString::fromStdString(pty.slavePath())}},
+                  nullptr);
+    for (QLabel *present : {presentOnBusPage, presentOnComPage})
+        EXPECT_TRUE(present->text().endsWith(QStringLiteral("Com 1, Com 2, Com 5"))) << present->text().toStdString();
+    EXPECT_TRUE(child<QCheckBox>(d, "ComPort02used")->isEnabled());
+    EXPECT_TRUE(child<QComboBox>(d, "ComPort02Typ")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(d, "ComPort05used")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(d, "ComPort03used")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(d, "ComPort03used")->isChecked());
+    EXPECT_EQ(d->form().portDevice[1], "station");
+    EXPECT_TRUE(host.applied.empty());
+
+    // The device window opened again marks the ports by the new devices.
+    QStringList marks;
+    chooseDevices({}, &marks);
+    EXPECT_EQ(marks, (QStringList{QStringLiteral("✓"), QStringLiteral("✓"), QStringLiteral("–"), QStringLiteral("–"),
+                                  QStringLiteral("✓"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")}));
+    window.close();
 }
 
 } // namespace

@@ -133,6 +133,8 @@ private:
     QWidget *buildNetworkPage();
     QWidget *buildExitPage();
     void ClientServerMode(bool server);
+    // After the device window: probes the ports whose device changed and shows which exist.
+    void showPortsOfDevices(const std::array<std::string, kComPortCount> &before);
     void DrawColourPreview();
     void drawLineWidthPreview();
     // "Dicke" and "WDicke" as the spin boxes show them (the form's before they exist).
