@@ -739,6 +739,8 @@ TEXTS += [
 (1182, "Die Datei konnte nicht gespeichert werden:", "The file could not be saved:", "Impossibile salvare il file:", "Impossible d'enregistrer le fichier :"),
 # A help page nothing on the system can show; the page's path follows.
 (1390, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
+# The title of a message about a help page that cannot be shown.
+(1391, "Fehler", "Error", "Errore", "Erreur"),
 ]
 
 # What a file reader skipped or changed, shown when a diagram is opened: texts from 1201 on.

@@ -265,6 +265,7 @@ void RouteEditController::showRoute(int route)
     if (isRouteNumber(selected)) {
         const diagram::Route &r = m_document.layout().routes[size_t(selected)];
         m_window->setTimeTenths(r.time);
+        m_shownTimeTenths = m_window->timeTenths();
         m_window->flagBox()->setChecked(r.shuntingFlag != 0);
     }
     m_showing = false;

@@ -272,9 +272,12 @@ void RouteEditController::wire()
     connect(m_window->nameField(), &QLineEdit::textEdited, this, [this](const QString &name) {
         m_document.setRouteName(currentRoute(), name.toStdString());
     });
+    // Enter in the field reports its value even when nothing was changed.
     connect(m_window->timeField(), &QDoubleSpinBox::valueChanged, this, [this] {
-        if (!m_showing)
-            m_document.setRouteTime(currentRoute(), m_window->timeTenths());
+        if (m_showing || m_window->timeTenths() == m_shownTimeTenths)
+            return;
+        m_shownTimeTenths = m_window->timeTenths();
+        m_document.setRouteTime(currentRoute(), m_shownTimeTenths);
     });
     connect(m_window->flagBox(), &QCheckBox::toggled, this, [this](bool on) {
         if (!m_showing)

@@ -159,6 +159,9 @@ private:
     bool m_scrollToSelected = false;
     int m_pendingRow = -1;
     bool m_showing = false;
+    // The time the field showed for the route (a stored time outside its range shows at the
+    // nearest end): only a value other than that is an edit.
+    int m_shownTimeTenths = 0;
     bool m_ended = false;
 };
 

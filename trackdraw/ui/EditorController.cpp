@@ -84,6 +84,7 @@ constexpr int kTurnoutTool = 17;
 constexpr int kSignalTool = 18;
 constexpr int kTextTool = 21;
 constexpr int kGraphicTool = 22;
+constexpr int kHelpErrorTitle = 1391; // "Fehler": the title of the messages about a help page
 constexpr int kLedTool = 20;
 constexpr int kPushButtonTool = 19;
 constexpr int kLevelCrossingTool = 26;
@@ -1290,13 +1291,15 @@ void EditorController::openHelpPage(const std::string &file)
 {
     const std::string name = "Help/" + file;
     const std::string path = m_folder.findResource(name);
+    // Both messages are titled in the interface's language.
+    const QString title = text(kHelpErrorTitle);
     if (path.empty()) {
-        m_prompts.message(QStringLiteral("Error"), qs(name));
+        m_prompts.message(title, qs(name));
         return;
     }
     // Without a program that shows it, the user is told where the page is.
     if (!m_prompts.openHelp(qs(path)))
-        m_prompts.message(QStringLiteral("Error"), text(1390) + QLatin1Char('\n') + qs(path));
+        m_prompts.message(title, text(1390) + QLatin1Char('\n') + qs(path));
 }
 
 void EditorController::settingsApplied()

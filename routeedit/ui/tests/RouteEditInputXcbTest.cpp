@@ -45,3 +45,25 @@ TEST_F(RouteEditStart, UnsavedChangesAreAskedForOnQuit)
     EXPECT_NE(bytesOf(file("Demo_Sicherung.FS")).find("001%1250%Einfahrt Gleis 1\r\n"), std::string::npos);
     ASSERT_TRUE(waitFor([&] { return fs::exists(file("hubmenu.args")); }));
 }
+
+// Enter in a route's fields with nothing typed changes nothing: route 2 has no time of its
+// own, which the time field shows as its least value.
+TEST_F(RouteEditStart, EnterInTheRoutesFieldsWithNothingTypedChangesNothing)
+{
+    RouteEditController &e = start();
+    RouteEditWindow &window = *e.mainWindow();
+    window.routeSelector()->setEditText(QStringLiteral("2"));
+    ASSERT_EQ(e.currentRoute(), 2);
+    ASSERT_EQ(e.document().layout().routes[2].time, 0);
+    ASSERT_TRUE(input::showFocused(window));
+    for (QWidget *field : {static_cast<QWidget *>(window.nameField()), static_cast<QWidget *>(window.timeField())}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        ASSERT_TRUE(input::clickAt(field, QPoint(6, field->height() / 2)));
+        ASSERT_TRUE(input::waitFor([field] { return field->hasFocus(); }));
+        ASSERT_TRUE(input::pressKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(input::settle());
+        EXPECT_FALSE(e.document().modified());
+    }
+    EXPECT_EQ(e.document().layout().routes[2].time, 0);
+    EXPECT_EQ(e.document().layout().routes[2].name, "Einfahrt Gleis 2");
+}

@@ -285,7 +285,7 @@ TEST_F(Editor, HelpWithoutALauncherSaysWhereThePageIs)
     messages.clear();
     e.command(CmdHelpButton);
     ASSERT_TRUE(helpOpened.endsWith("trackdrawV3.html")) << helpOpened.toStdString();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Error: Die Hilfeseite kann nicht geöffnet werden (kein Programm "
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Fehler: Die Hilfeseite kann nicht geöffnet werden (kein Programm "
                                                    "zum Anzeigen gefunden):\n") + helpOpened});
 }
 
@@ -300,6 +300,27 @@ TEST_F(Editor, TheSettingsHelpOpensTheSettingsPage)
     help->click();
     EXPECT_TRUE(helpOpened.endsWith("Help/EinstellungenV3.html")) << helpOpened.toStdString();
     e.settingsWindow().close();
+}
+
+// A help page that is not there is named under the title of the interface's language.
+TEST_F(Editor, AMissingHelpPageIsSaidInTheInterfacesLanguage)
+{
+    fs::copy(KV_RESOURCE_DIR, file("resources"), fs::copy_options::recursive);
+    fs::remove_all(file("resources/Help"));
+    resourceDir = file("resources");
+    EditorController &e = start();
+    const struct {
+        int language;
+        QString message;
+    } cases[] = {{CmdGerman, QStringLiteral("Fehler: Help/trackdrawV3.html")},
+                 {CmdGerman + 1, QStringLiteral("Error: Help/trackdrawV3_EN.html")}};
+    for (const auto &c : cases) {
+        e.command(c.language);
+        messages.clear();
+        e.command(CmdHelpButton);
+        EXPECT_EQ(messages, QStringList{c.message});
+        EXPECT_TRUE(helpOpened.isEmpty());
+    }
 }
 
 TEST_F(Editor, LanguageSwitchRetranslatesAndIsRemembered)

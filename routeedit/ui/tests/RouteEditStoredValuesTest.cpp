@@ -1,0 +1,136 @@
+// Every field and dialog that shows a route's stored values, gone through on every route
+// with nothing edited and closed with OK or Enter, writes back what it showed: the route
+// file saved afterwards is the file it was read from, byte for byte.
+#include "RouteEditFixture.h"
+
+#include "common/ui/ReadReportTestSupport.h"
+#include "kvtest/TreeFiles.h"
+#include "routeedit/RouteEditing.h"
+#include "routeedit/RouteEntry.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <set>
+
+using namespace routeedit;
+using namespace routeedit::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using StoredRouteValues = RouteEditStart;
+
+// Closes the next dialog that opens with its OK button; a dialog that does not open, or
+// stays open after OK, is noted in `faults`.
+void okWhenOpen(QStringList &faults, const QString &what)
+{
+    QTimer::singleShot(0, [&faults, what] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            faults << what + QStringLiteral(": no dialog");
+            return;
+        }
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("entryOk"));
+        if (!ok) {
+            faults << what + QStringLiteral(": no OK button");
+            dialog->reject();
+            return;
+        }
+        ok->click();
+        if (dialog->isVisible()) {
+            faults << what + QStringLiteral(": OK refused");
+            dialog->reject();
+        }
+    });
+}
+
+void pressEnter(QWidget *field)
+{
+    field->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &release);
+}
+
+// Chooses every route by its number, closes its name, time and conditions with Enter or OK,
+// on both sets.
+QStringList okEveryRoute(RouteEditController &e)
+{
+    QStringList faults;
+    const diagram::Layout &layout = e.document().layout();
+    std::set<int> routes;
+    for (int r = 1; r < int(layout.routes.size()); ++r)
+        if (!layout.routes[size_t(r)].name.empty() || layout.routes[size_t(r)].time != 0)
+            routes.insert(r);
+    for (const auto *list : {&layout.activationElements, &layout.deactivationElements})
+        for (const diagram::RouteElement &element : *list)
+            routes.insert(element.route);
+    RouteEditWindow *window = e.mainWindow();
+    for (int route : routes) {
+        window->routeSelector()->setEditText(QString::number(route));
+        if (e.currentRoute() != route) {
+            faults << QStringLiteral("route %1: not chosen").arg(route);
+            continue;
+        }
+        pressEnter(window->nameField());
+        pressEnter(window->timeField());
+        for (int set : {0, 1}) {
+            window->sets()->setCurrentIndex(set);
+            std::vector<diagram::RouteTrigger> stored;
+            for (const diagram::RouteTrigger &c : setTriggers(e.document().layout(), set))
+                if (c.route == route)
+                    stored.push_back(c);
+            for (const diagram::RouteTrigger &c : stored) {
+                // The SX bit's dialog opens with its presets, not with the stored condition:
+                // OK there enters a condition.
+                if (c.kind == diagram::KindSxBit)
+                    continue;
+                QComboBox *row = window->triggerRow(set, c.key);
+                int index = -1;
+                for (int i = 0; row && i < row->count() && index < 0; ++i)
+                    if (triggerKindOfEntry(row->itemData(i).toInt()) == c.kind)
+                        index = i;
+                const QString what = QStringLiteral("route %1 set %2 key %3").arg(route).arg(set).arg(c.key);
+                if (index < 0) {
+                    faults << what + QStringLiteral(": no entry for its kind");
+                    continue;
+                }
+                okWhenOpen(faults, what);
+                Q_EMIT row->activated(index);
+            }
+        }
+        window->sets()->setCurrentIndex(0);
+    }
+    return faults;
+}
+
+} // namespace
+
+// On the demo's routes and on a route file whose names and texts fill their columns, with
+// the characters of the code page, going through every route changes no byte.
+TEST_F(StoredRouteValues, EveryRouteGoneThroughWithNothingEditedKeepsTheFileByteForByte)
+{
+    prompts.editEntry = nullptr;   // the element dialog itself
+    const std::string sources[] = {
+        std::string(KV_DEMO_DIR) + "/Demo.FS",
+        (kvtest::sourceRoot(KV_DEMO_DIR) / "routeedit/ui/tests/data/StoredValues.FS").string()};
+    for (const std::string &source : sources) {
+        SCOPED_TRACE(source);
+        fs::copy_file(source, file("Demo.FS"), fs::copy_options::overwrite_existing);
+        RouteEditController &e = start();
+        if (QDialog *report = common::ui::test::shownReadReport())
+            delete report;
+        messages.clear();
+        const QStringList faults = okEveryRoute(e);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        EXPECT_FALSE(e.document().modified());
+        e.document().setModified();
+        e.command(CmdSave);
+        EXPECT_EQ(bytesOf(file("Demo.FS")), bytesOf(source));
+        editor.reset();
+    }
+}
