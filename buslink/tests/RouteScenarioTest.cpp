@@ -303,7 +303,7 @@ TEST(RouteScenario, ARouteThatCallsOthersIsSetOnlyWhenAllOfThemAre)
         EXPECT_EQ(rig.blockState(1), 0);
         EXPECT_EQ(rig.blockState(4), 0);
         EXPECT_TRUE(std::any_of(rig.host.operationLog.begin(), rig.host.operationLog.end(), [](const std::string &l) {
-            return l.starts_with("Fahrstrasse 007") && l.find("<574>002") != std::string::npos;
+            return l.starts_with("<604>007") && l.find("<574>002") != std::string::npos;
         }));
     }
 }
