@@ -1,9 +1,12 @@
 // Every track diagram the system ships or tests with, opened with Open and stored with
 // Save, comes back byte for byte, with its detector-flag file.
 #include "EditorFixture.h"
+#include "common/PrefFile.h"
 #include "kvtest/TreeFiles.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <map>
 
@@ -91,6 +94,11 @@ TEST_F(Editor, OpenAndSaveOfEveryShippedDiagramIsByteIdentical)
 // started again, the files it wrote at its first end stay too.
 TEST_F(Editor, StartAndQuitWithoutAChangeKeepEveryFileOfTheDataFolder)
 {
+    // The demo's window is larger than the test screen, where a stored size that does not fit
+    // counts as unset and the window's own size is kept at the end: give it one that fits.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    ASSERT_TRUE(common::setPreferenceInteger(file("QX_PREF_Alle_V3.pref"), "WinPos", "WPos00B", screen.width() / 2).ok);
+    ASSERT_TRUE(common::setPreferenceInteger(file("QX_PREF_Alle_V3.pref"), "WinPos", "WPos00H", screen.height() / 2).ok);
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         // (The main-menu stand-in's note of its arguments is the test's own.)
