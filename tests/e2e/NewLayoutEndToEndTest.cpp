@@ -348,7 +348,10 @@ TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused
     desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RequestRoute, 3, 1});
     // Route 1 is refused for the train in its target block; the log says that route 3 is
     // not set, and route 2, which nothing stands in the way of, is not left set either.
-    EXPECT_TRUE(waitFor([&] { return logWindowLines().find("Fahrstraße 003") != std::string::npos; }, 30000))
+    EXPECT_TRUE(waitFor([&] {
+        const std::string lines = logWindowLines();
+        return lines.find("Fahrstrasse 003") != std::string::npos && lines.find("nicht gestellt: 001") != std::string::npos;
+    }, 30000))
         << logWindowLines();
     EXPECT_NE(logWindowLines().find("Fahrstraße 001 nicht gestellt"), std::string::npos) << logWindowLines();
     const auto state = [&](int route) {

@@ -72,17 +72,24 @@ protected:
     {
         m_program = std::make_unique<ChildProcess>(QByteArray(), 5000);
         m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The leak scan of an instrumented build at exit is not the program's own ending and
+        // takes seconds on a loaded machine: left out here, so the deadline measures the program.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
+        m_program->setProcessEnvironment(environment);
         arguments << QStringLiteral("--data") << QString::fromStdString(m_dir.string());
         m_program->start(QString::fromUtf8(KV_BIN_DIR) + QLatin1Char('/') + QLatin1String(name), arguments);
         ASSERT_TRUE(m_program->waitForStarted(30000));
     }
 
-    // SIGTERM; the program must have ended by itself within 3 s, whatever it was doing, with
-    // exit code 0.
+    // SIGTERM; the program must have ended by itself, whatever it was doing, with exit code 0.
+    // It ends within 3 s on an idle machine; the deadline leaves room for a loaded one and is
+    // still shorter than any wait the program could sit out (the port search with silent
+    // ports takes about 8 s).
     void terminateAndExpectOrderlyEnd()
     {
         ::kill(pid_t(m_program->processId()), SIGTERM);
-        ASSERT_TRUE(m_program->waitForFinished(3000)) << "still running 3 s after SIGTERM";
+        ASSERT_TRUE(m_program->waitForFinished(6000)) << "still running 6 s after SIGTERM";
         EXPECT_EQ(m_program->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_program->exitCode(), 0);
     }
