@@ -193,6 +193,19 @@ bool entryOptionOffered(const diagram::Layout &layout, const EntryInput &input, 
     return signalOptionOffered(layout, n, option);
 }
 
+std::optional<EntryInput> storedTriggerInput(const RouteTrigger &stored, int kind)
+{
+    if (kind != diagram::KindSxBit || stored.kind != kind || !stored.unreadLine.empty())
+        return std::nullopt;
+    EntryInput in;
+    in.kind = kind;
+    in.field1 = std::to_string(stored.element);
+    in.field2 = std::to_string(stored.busLine);
+    in.bit = std::to_string(stored.bit);
+    in.value = std::to_string(stored.state);
+    return in;
+}
+
 TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditTexts &texts, const EntryInput &in,
                               int route, int key)
 {

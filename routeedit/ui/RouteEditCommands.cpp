@@ -86,12 +86,14 @@ void RouteEditController::refused(int messageText, const std::vector<int64_t> &a
 }
 
 std::optional<EntryInput> RouteEditController::askEntry(int kind, int titleText, int number, const std::string &name,
-                                                        std::function<QString(const EntryInput &)> check)
+                                                        std::function<QString(const EntryInput &)> check,
+                                                        std::optional<EntryInput> shown)
 {
     EntryRequest request{kind, text(titleText), number, qs(name), std::move(check),
                          [this](const EntryInput &in, int option) {
                              return entryOptionOffered(m_document.layout(), in, option);
-                         }};
+                         },
+                         std::move(shown)};
     std::optional<EntryInput> input = m_prompts.editEntry(request);
     if (input) {
         input->kind = kind;
@@ -232,12 +234,20 @@ void RouteEditController::triggerChosen(int set, int key, int kindText)
         restoreRow();
         return;
     }
-    auto check = [this, route, key](const EntryInput &in) {
+    // The dialog shows the row's stored condition of this kind; OK with what it showed keeps
+    // the condition as it was read, without checking it against the limits of typed input.
+    std::optional<EntryInput> shown;
+    for (const diagram::RouteTrigger &c : setTriggers(layout, set))
+        if (c.route == route && c.key == key)
+            shown = storedTriggerInput(c, kind);
+    auto check = [this, route, key, shown](const EntryInput &in) {
+        if (shown && in == *shown)
+            return QString();
         const TriggerEntry entry = triggerFromEntry(m_document.layout(), m_texts, in, route, key);
         return refusalMessage(entry.errorText, entry.errorArgs);
     };
-    const std::optional<EntryInput> input = askEntry(kind, kTriggerTitle, 0, "", check);
-    if (!input) {
+    const std::optional<EntryInput> input = askEntry(kind, kTriggerTitle, 0, "", check, shown);
+    if (!input || (shown && *input == *shown)) {
         restoreRow();
         return;
     }

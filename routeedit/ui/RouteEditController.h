@@ -124,9 +124,11 @@ private:
     void moveElement(bool up);
     void printRoute();
     void redrawWholeDiagram();
-    // Asks the element dialog; the entry is checked by check before it closes.
+    // Asks the element dialog; the entry is checked by check before it closes. shown: a
+    // stored condition the dialog opens with.
     std::optional<EntryInput> askEntry(int kind, int titleText, int number, const std::string &name,
-                                       std::function<QString(const EntryInput &)> check);
+                                       std::function<QString(const EntryInput &)> check,
+                                       std::optional<EntryInput> shown = std::nullopt);
     void refused(int messageText, const std::vector<int64_t> &args = {});
     QString refusalMessage(int messageText, const std::vector<int64_t> &args) const;
     void setLanguage(int language);

@@ -91,17 +91,23 @@ RouteEntryDialog::RouteEntryDialog(const EntryRequest &request, const TextLookup
 
     if (request.kind == diagram::KindSxBit) {
         namespace limits = diagram::routefile;
-        m_address = numberCombo(limits::SxAddress, QStringLiteral("1"), this);
+        // A new condition starts from the presets, a stored one shows its own values.
+        EntryInput start;
+        start.field1 = start.field2 = "1";
+        if (request.shown)
+            start = *request.shown;
+        auto q = [](const std::string &s) { return QString::fromStdString(s); };
+        m_address = numberCombo(limits::SxAddress, q(start.field1), this);
         m_address->setObjectName(QStringLiteral("entryField1"));
-        m_bus = numberCombo(limits::SxBusLine, QStringLiteral("1"), this);
+        m_bus = numberCombo(limits::SxBusLine, q(start.field2), this);
         m_bus->setObjectName(QStringLiteral("entryField2"));
         form->addRow(text(look.label1), m_address);
         form->addRow(text(look.label2), m_bus);
         auto *frame = new QGroupBox(this);
         auto *bits = new QFormLayout(frame);
-        m_bit = numberCombo(limits::SxBit, QStringLiteral("1"), frame);
+        m_bit = numberCombo(limits::SxBit, q(start.bit), frame);
         m_bit->setObjectName(QStringLiteral("entryBit"));
-        m_value = numberCombo(limits::SxValue, QStringLiteral("0"), frame);
+        m_value = numberCombo(limits::SxValue, q(start.value), frame);
         m_value->setObjectName(QStringLiteral("entryValue"));
         bits->addRow(text(176), m_bit);
         bits->addRow(text(177), m_value);

@@ -24,6 +24,8 @@ struct EntryRequest {
     std::function<QString(const EntryInput &)> check;
     // Whether an option is offered for the input as it stands (empty: every option).
     std::function<bool(const EntryInput &, int option)> offered;
+    // A stored condition the dialog shows instead of the kind's presets.
+    std::optional<EntryInput> shown;
 };
 
 // The small modal dialog that asks for an element's or a trigger condition's details:

@@ -23,6 +23,8 @@ struct EntryInput {
     int option = 0;
     std::string bit = "1";
     std::string value = "0";
+
+    bool operator==(const EntryInput &) const = default;
 };
 
 // The element dialog's result, or the number of the message text that tells why the
@@ -57,6 +59,11 @@ struct TriggerEntry {
 std::string refusalText(const RouteEditTexts &texts, int errorText, const std::vector<int64_t> &args);
 TriggerEntry triggerFromEntry(const diagram::Layout &layout, const RouteEditTexts &texts, const EntryInput &input,
                               int route, int key);
+
+// What the dialog shows when it opens on a row's stored condition for the same kind: an SX
+// bit's address, bus, bit and value. Nothing (the kind's presets) for a new condition, a line
+// the reader could not take, or another kind.
+std::optional<EntryInput> storedTriggerInput(const diagram::RouteTrigger &stored, int kind);
 
 // The kind a trigger row's entry stands for (by its text number), 0 for "no condition".
 int triggerKindOfEntry(int kindText);

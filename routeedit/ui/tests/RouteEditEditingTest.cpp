@@ -272,6 +272,63 @@ TEST_F(RouteEditing, TriggerConditionsByNameAndRemovedByNoCondition)
     EXPECT_TRUE(findKey(3));
 }
 
+// The SX bit's dialog opened on a row that holds an SX bit condition shows that condition;
+// on an empty row, or one holding another kind, it shows the presets. What the user changes
+// there is taken, and the condition keeps its place in the list.
+TEST_F(RouteEditing, AnSxBitConditionOpensWithItsStoredValues)
+{
+    RouteEditController &e = start();
+    chooseRoute(e, "5");
+    const auto &triggers = e.document().layout().activationTriggers;
+    auto at = [&](int key) {
+        for (size_t i = 0; i < triggers.size(); ++i)
+            if (triggers[i].route == 5 && triggers[i].key == key)
+                return int(i);
+        return -1;
+    };
+    const int place = at(3);
+    ASSERT_GE(place, 0);
+    ASSERT_EQ(triggers[size_t(place)].kind, diagram::KindSxBit);
+    const QString row = e.mainWindow()->triggerRowText(0, 3);
+
+    // Closed without OK: nothing changes.
+    e.triggerChosen(0, 3, 93);
+    ASSERT_EQ(entryRequests.size(), 1u);
+    ASSERT_TRUE(entryRequests[0].shown);
+    EntryInput stored;
+    stored.kind = diagram::KindSxBit, stored.field1 = "33", stored.field2 = "1", stored.bit = "3", stored.value = "1";
+    EXPECT_EQ(*entryRequests[0].shown, stored);
+    EXPECT_EQ(e.mainWindow()->triggerRowText(0, 3), row);
+    EXPECT_FALSE(e.document().modified());
+
+    // The dialog itself shows what it is given.
+    RouteEntryDialog dialog(entryRequests[0], [](int n) { return QString::number(n); });
+    EXPECT_EQ(dialog.input(), stored);
+
+    // The bit changed: only the bit changes.
+    EntryInput edited = stored;
+    edited.bit = "6";
+    entries = {edited};
+    e.triggerChosen(0, 3, 93);
+    ASSERT_EQ(at(3), place);
+    const diagram::RouteTrigger &c = triggers[size_t(place)];
+    EXPECT_EQ(c.element, 33);
+    EXPECT_EQ(c.busLine, 1);
+    EXPECT_EQ(c.bit, 6);
+    EXPECT_EQ(c.state, 1);
+    EXPECT_TRUE(e.document().modified());
+
+    // A row holding a loco condition, and an empty row: the presets.
+    for (int key : {4, 5}) {
+        e.triggerChosen(0, key, 93);
+        EXPECT_FALSE(entryRequests.back().shown) << key;
+        RouteEntryDialog fresh(entryRequests.back(), [](int n) { return QString::number(n); });
+        EntryInput presets;
+        presets.kind = diagram::KindSxBit, presets.field1 = "1", presets.field2 = "1";
+        EXPECT_EQ(fresh.input(), presets) << key;
+    }
+}
+
 // A signal is offered only the aspects its type can show, in the element dialog and as a
 // trigger condition; an aspect it cannot show is refused with a message.
 TEST_F(RouteEditing, SignalAspectsFollowTheSignalsType)

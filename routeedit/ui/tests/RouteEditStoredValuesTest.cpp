@@ -84,10 +84,6 @@ QStringList okEveryRoute(RouteEditController &e)
                 if (c.route == route)
                     stored.push_back(c);
             for (const diagram::RouteTrigger &c : stored) {
-                // The SX bit's dialog opens with its presets, not with the stored condition:
-                // OK there enters a condition.
-                if (c.kind == diagram::KindSxBit)
-                    continue;
                 QComboBox *row = window->triggerRow(set, c.key);
                 int index = -1;
                 for (int i = 0; row && i < row->count() && index < 0; ++i)
