@@ -240,7 +240,11 @@ GateAnswer writeRefused(int kind, int number) { return refuse(GateReason::WriteR
 
 std::string refusalText(const GateAnswer &a, const std::function<std::string(int)> &uiText)
 {
-    const int label = a.kind == diagram::KindBlock ? 202 : a.kind == diagram::KindTurnout ? 203 : 205;
+    // Kind 0: a whole byte the bus did not take ("SX-Adresse" and the address).
+    const int label = a.kind == diagram::KindBlock   ? 202
+                      : a.kind == diagram::KindTurnout ? 203
+                      : a.kind == 0                   ? 229
+                                                      : 205;
     std::string line = uiText(label) + " " + common::zeroPadded(a.number, 3) + " ";
     switch (a.reason) {
     case GateReason::None:

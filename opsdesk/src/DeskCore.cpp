@@ -210,7 +210,13 @@ public:
     int imageValue(int line, int address) const override { return m_core.m_link.image().get(line, address); }
     void replayBusByte(int line, int address, int value) override
     {
-        m_core.m_evaluator->writeAndEvaluate(buslink::BusWrite{line, address, value, 0, 0, 0, 0});
+        // As the operator would write it: no turnout under a train or of a set route, no
+        // signal to proceed over an occupied block; a refusal is logged and the byte stays.
+        const buslink::GateAnswer answer = m_core.m_outputs->writeGatedByte(
+            buslink::BusWrite{line, address, value, 0, 0, 0, 0}, buslink::operatorRequest());
+        if (!answer.allowed() && answer.reason != buslink::GateReason::WriteRefused)
+            m_core.m_log.WriteOperationLog(
+                buslink::refusalText(answer, [this](int n) { return m_core.m_texts.uiText(n); }));
     }
 
 private:

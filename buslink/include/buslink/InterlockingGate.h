@@ -112,7 +112,7 @@ private:
 };
 
 // The refusal as the operation log shows it: "<object> <nnn> " and the reason, in the desk's
-// language (UI texts 202/203/205 and 780..784).
+// language (UI texts 202/203/205/229 and 780..784).
 std::string refusalText(const GateAnswer &answer, const std::function<std::string(int)> &uiText);
 
 // An answer for a write the bus refused.
