@@ -40,10 +40,12 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     auto head = [&] { return "Weiche " + threeDigits(number) + place(line, address, bit); };
 
     if (t->feedbackAddress > 0 && !m_settings.rmAus) {
-        // The feedback bit decides the position; the switching bit is only logged.
+        // The feedback bit decides the position shown; the switching bit is what the turnout was
+        // commanded to, whoever wrote it (a route finds it in place only where both agree).
         const bool wd = t->inverted != 0;
         const bool gwd = m_settings.drehen != 0;
         const bool diverging = set != (wd != gwd);
+        t->commandedPosition = diverging ? 1 : 0;
         objectLog("Weiche", number, [&] { return
                   head() + "),  wurde gestellt, phy. Bit " + (set ? "1" : "0") + (wd ? " (+wd, " : " (-wd, ")
                       + (gwd ? "+gwd)" : "-gwd)") + (diverging ? "  -> ab" : "  -> gerade"); });
