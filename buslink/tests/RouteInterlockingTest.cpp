@@ -462,6 +462,52 @@ unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 
 } // namespace
 
+// A whole byte written by hand turns the command bit of a turnout whose position its feedback
+// shows: the feedback has not moved yet, but the turnout is commanded elsewhere. A route that
+// names it throws it back: at the station its bit shows the route's position once the route is
+// set, whichever way the bit was turned.
+TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
+{
+    for (const int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        RouteRig rig;
+        extendDemo(rig);
+        // Route 1 sets turnout 1 (bit 1 of 1:12) to `position`.
+        const diagram::Route &route = rig.layout.routes[1];
+        bool named = false;
+        for (size_t i = size_t(route.firstActivationElement) - 1;
+             i < rig.layout.activationElements.size() && rig.layout.activationElements[i].route == 1; ++i) {
+            diagram::RouteElement &e = rig.layout.activationElements[i];
+            if (e.kind == diagram::KindTurnout && e.element == 1) {
+                e.state = position ? "1" : "0";
+                named = true;
+            }
+        }
+        ASSERT_TRUE(named);
+        const diagram::Turnout &t = rig.layout.turnouts[1];
+        ASSERT_EQ(t.busLine, 1);
+        ASSERT_EQ(t.address, 12);
+        // The command bit as the route wants it, through the route; then the other way by a byte.
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
+        ASSERT_TRUE(rig.setToState(1, RouteIdle));
+        rig.drain();
+        const int mask = 1 << (t.bit - 1);
+        const int turned = rig.link.image().get(1, 12) ^ mask;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(BusWrite{1, 12, turned, OriginNetwork, 0, 0, 0}, operatorRequest()).allowed());
+        rig.drain();
+        ASSERT_EQ(rig.bus.bytes[1][12], turned);
+
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.drain();
+        StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+        check.signalsIntoHeldBlocks = false; // the turnouts here
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    }
+}
+
 // Random requests, releases, block requests and locos moving in and out, with the time
 // running so that timed releases fall due while routes are released and set again; signals
 // clicked, switched by batches and by the timetable's commands, automatic signals on and
