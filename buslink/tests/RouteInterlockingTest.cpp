@@ -688,14 +688,12 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 external = true;
                 fromOutside(address, value);
             }
-        } else if (action < 116) {
+        } else if (action < 116 || (action < 120 && kLeaveOutFaultsBeingMended)) {
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
             // Left out while being mended: a train entering a block of a route being set, or one
-            // whose turnout's write still waits.
+            // whose turnout's write still waits (the next branch's moves are made here meanwhile).
             if (!kLeaveOutFaultsBeingMended || occupied || (!inRouteBeingSet(block) && !turnoutWaiting(block)))
                 occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
-        } else if (action < 120 && kLeaveOutFaultsBeingMended) {
-            // Left out while being mended (below).
         } else if (action < 120) {
             // A train enters a block of a route while the route is being set (identified as its
             // requester's loco, as another, or not at all).
