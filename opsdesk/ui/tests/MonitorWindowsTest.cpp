@@ -184,6 +184,7 @@ TEST_F(MonitorDeskTest, MonitorWritesDoNotThrowATurnoutOfASetRoute)
 {
     startSimulator({});
     startDesk();
+    press(63);   // the operation log window, where the refusals are read
     ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
     const diagram::Turnout t = whilePaused(*desk, [&] { return desk->core().layout().turnouts[1]; });
     ASSERT_EQ(t.busLine, 1);
