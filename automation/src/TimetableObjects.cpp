@@ -80,9 +80,18 @@ std::string TimetableObjects::refusalLine(const buslink::GateAnswer &answer) con
     return buslink::refusalText(answer, [this](int n) { return m_host.uiText(n); });
 }
 
-buslink::GateRequester TimetableObjects::requester(const Step &step, const std::string &loco)
+buslink::GateRequester TimetableObjects::sequenceRequester(int sequence, const std::string &loco) const
 {
-    return buslink::timetableRequest(loco.empty() ? "SQ" + common::zeroPadded(step.sequence, 3) : loco);
+    std::vector<buslink::GateMark> marks;
+    for (const Marking &m : m_markings)
+        if (m.sequence == sequence)
+            marks.push_back({m.kind, m.number});
+    std::string name = loco;
+    if (name.empty() && sequence >= 1 && sequence <= kSequenceCount)
+        name = m_model.sequences[size_t(sequence)].locoName;
+    if (name.empty())
+        name = "SQ" + common::zeroPadded(sequence, 3);
+    return buslink::timetableRequest(name, std::move(marks));
 }
 
 void TimetableObjects::mark(int sequence, int kind, int number)
@@ -680,8 +689,9 @@ void TimetableObjects::turnoutCommand(Step &step)
         }
         const int mode = id - 90;   // 0 straight, 1 diverging, 2 the other way
         text = mode == 0 ? "-> gerade" : mode == 1 ? "-> ab" : "-> umschalten";
-        // Never under a route of another requester or a train in a block nobody requested; a
-        // refused switch (by the gate or the bus) goes on with the next line, without a wait.
+        // Asked as the sequence's loco with its marks: never under a route, a hold of another
+        // loco or a train that is not its own; a refused switch (by the gate or the bus) goes
+        // on with the next line, without a wait.
         const buslink::GateRequester who = requester(step, {});
         buslink::GateAnswer answer = buslink::InterlockingGate(m_host.layout()).mayThrowTurnout(n, who);
         if (answer.allowed())

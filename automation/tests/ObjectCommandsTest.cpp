@@ -261,6 +261,59 @@ TEST_F(ObjectCommandsTest, BusBitsOfAHeldTurnoutAreRefused)
     }
 }
 
+// WG asks as its sequence's loco with the sequence's marks: a turnout or block held for
+// another loco is refused as to a click, and under a train only the loco the detection
+// identified is its own.
+TEST_F(ObjectCommandsTest, TurnoutCommandThrowsOnlyWhatIsItsSequencesLocos)
+{
+    struct Case {
+        const char *name;
+        int blockState;
+        const char *blockHolder, *detected, *turnoutHolder;
+        bool marked;   // the block and the turnout were granted to the sequence while marking
+        const char *refusal;   // empty: thrown
+    } cases[] = {
+        {"block held by hand for another loco", 2, "BR 218", "", "", false, "T203 001 T781BR 218 (T202 003)"},
+        {"another loco's train in the block it holds", 3, "BR 218", "BR 218", "", false,
+         "T203 001 T781BR 218 (T202 003)"},
+        {"a train nobody identified in its own block", 3, "V 100", "", "", false, "T203 001 T782003"},
+        {"its loco identified in its own block", 3, "V 100", "V 100", "", false, ""},
+        {"turnout held for another loco", 0, "", "", "BR 218", false, "T203 001 T781BR 218"},
+        {"turnout held for its loco", 0, "", "", "V 100", false, ""},
+        {"block and turnout marked by the sequence", 2, "BR 218", "", "BR 218", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &l = host.layoutData;
+        model.sequences[1].locoName = "V 100";
+        l.turnouts[1].block = 3;
+        l.turnouts[1].requestLoco = c.turnoutHolder;
+        l.blocks[3].state = int8_t(c.blockState);
+        l.blocks[3].requestLoco = c.blockHolder;
+        l.blocks[3].detectedLoco = c.detected;
+        objects.clear();
+        if (c.marked) {
+            at(1, 1, 47);   // MS
+            objectTurn(1);
+            l.turnouts[1].requestLoco.clear();
+            l.blocks[3].state = 0;
+            at(1, 2, 5, "3", "BR 218");    // BA
+            objectTurn(1);
+            at(1, 3, 88, "1", "BR 218");   // WA
+            objectTurn(1);
+            ASSERT_EQ(objects.markings().size(), 2u);
+        }
+        host.calls.clear();
+        host.logLines.clear();
+        at(1, 10, 91, "1");   // WR
+        objectTurn(1);
+        const bool thrown = std::count(host.calls.begin(), host.calls.end(), "turnout 1 1") == 1;
+        EXPECT_EQ(thrown, std::string(c.refusal).empty());
+        EXPECT_EQ(host.logLines, std::string(c.refusal).empty() ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{c.refusal});
+    }
+}
+
 // A turnout write the bus refuses is told, and the line goes on without waiting for it.
 TEST_F(ObjectCommandsTest, RefusedTurnoutWriteIsToldAndNotWaitedFor)
 {

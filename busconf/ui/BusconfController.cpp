@@ -52,7 +52,8 @@ std::string helpFileName(int language)
 }
 
 constexpr int kClockIntervalMs = 250;
-constexpr int kNoAnswerTitle = 794, kNoAnswerReading = 795, kNoAnswerWriting = 796, kNoAnswerAfter = 797;
+constexpr int kNoAnswerTitle = 794, kNoAnswerReading = 795, kNoAnswerWriting = 796, kNoAnswerAfterRead = 797,
+              kNoAnswerAfterWrite = 798;
 
 } // namespace
 
@@ -115,7 +116,8 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
                 if (reading && m_readRunning)
                     m_window->modulePanel()->restoreUnreadFields();
                 m_options.message(t(kNoAnswerTitle), t(reading ? kNoAnswerReading : kNoAnswerWriting)
-                                                          + QString::number(reg) + QStringLiteral(".\n") + t(kNoAnswerAfter));
+                                                          + QString::number(reg) + QStringLiteral(".\n")
+                                                          + t(reading ? kNoAnswerAfterRead : kNoAnswerAfterWrite));
             },
             Qt::QueuedConnection);
     connect(this, &BusconfController::turntablePositionQueued, this,
@@ -442,8 +444,10 @@ void BusconfController::readModule()
     m_sequenceType = type;
     ModuleSequence sequence;
     if (type == ChannelModule || type == SliderModule || type == TurntableModule) {
-        if (pageReadSequence(type, sequence))
+        if (pageReadSequence(type, sequence)) {
+            m_readAnswerFields = sequence.answerFields();
             m_readRunning = startPageSequence(PageOp::Read, sequence);
+        }
         return;
     }
     if (type == AddressModule)
@@ -458,6 +462,7 @@ void BusconfController::readModule()
         sequence = four_register::readSequence();
     else
         return;   // the bit pattern is not read
+    m_readAnswerFields = sequence.answerFields();
     setModuleBusy(true);
     m_readRunning = m_core->worker().startSequence(sequence);
     if (!m_readRunning)
@@ -537,6 +542,9 @@ void BusconfController::programModule()
 void BusconfController::showAnswer(const SequenceAnswer &answer)
 {
     ModulePanel *panel = m_window->modulePanel();
+    // The fields of the register that answered are read now, whatever the answer shows.
+    if (m_readRunning)
+        panel->markFieldsRead(answeredWidgets(answer.tag));
     if (m_pageOp != PageOp::None)
         showPageAnswer(answer);
     else if (m_sequenceType == AddressModule && answer.tag == address_module::kAnswerTag)

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QLineEdit;
@@ -161,6 +162,9 @@ private:
     // gives them their colour back afterwards.
     void markPageField(MarkedField field, int index, bool on);
     std::vector<QWidget *> markedWidgets(MarkedField field, int index) const;
+    // The fields an answer of the running read fills (its register's field and what stands
+    // beside it in the same row); none for an answer without a field.
+    std::vector<QWidget *> answeredWidgets(int tag) const;
     void pageSequenceFinished(bool cancelled);
     // Starts a sequence of a page command in busy mode; false when another one runs.
     bool startPageSequence(PageOp op, const ModuleSequence &sequence);
@@ -195,6 +199,7 @@ private:
     int m_rangeVersionX = 0;   // the minor number of the version being read
     PageOp m_pageOp = PageOp::None;
     bool m_readRunning = false;
+    std::map<int, std::pair<MarkedField, int>> m_readAnswerFields;   // of the running read, by tag
     int m_pageVariant = 0;
     channel_module::SplitView m_splitView;
     channel_module::PairedView m_pairedView;

@@ -213,6 +213,25 @@ std::vector<QWidget *> BusconfController::markedWidgets(MarkedField field, int i
     return {};
 }
 
+std::vector<QWidget *> BusconfController::answeredWidgets(int tag) const
+{
+    const auto it = m_readAnswerFields.find(tag);
+    if (it == m_readAnswerFields.end())
+        return {};
+    const auto [field, index] = it->second;
+    std::vector<QWidget *> widgets = markedWidgets(field, index);
+    if (m_sequenceType == ChannelModule) {
+        // A channel's answer gives its function as well as its address.
+        const auto variant = channel_module::Variant(m_pageVariant);
+        ChannelPage *page = m_window->modulePanel()->channelPage();
+        if (field == MarkedField::ChannelAddress && index >= 0 && index < channel_module::kChannels)
+            widgets.push_back(page->functionChoice(variant, index));
+        else if (field == MarkedField::HeaderAddress && index >= 0 && index < channel_module::kHeaders)
+            widgets.push_back(page->functionChoice(variant, channel_module::kChannels + index));
+    }
+    return widgets;
+}
+
 void BusconfController::markPageField(MarkedField field, int index, bool on)
 {
     for (QWidget *w : markedWidgets(field, index)) {

@@ -47,6 +47,13 @@ void FieldSnapshot::watch()
     }
 }
 
+void FieldSnapshot::markRead(const QWidget *field)
+{
+    for (Field &f : m_fields)
+        if (f.widget == field)
+            f.changed = true;
+}
+
 void FieldSnapshot::restoreUnchanged()
 {
     for (QMetaObject::Connection &c : m_watches)

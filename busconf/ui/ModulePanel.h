@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QColor;
 class QGroupBox;
@@ -47,7 +48,13 @@ public:
     void showPartlyRead(bool shown);
     // A read begins: the page of the type is cleared, its fields as they stood are kept.
     void clearPageForRead(ModuleType type);
-    // The read stopped for lack of answers: fields it did not fill show their old values.
+    // The register of these fields answered the read: they keep what it shows.
+    void markFieldsRead(const std::vector<QWidget *> &fields)
+    {
+        for (const QWidget *w : fields)
+            m_beforeRead.markRead(w);
+    }
+    // The read stopped for lack of answers: fields it did not read show their old values.
     void restoreUnreadFields() { m_beforeRead.restoreUnchanged(); }
     // The read ended: the kept fields are dropped.
     void forgetFieldsBeforeRead() { m_beforeRead.forget(); }

@@ -213,12 +213,55 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         m_drawer->drawSignal(s->partnerSignal, 1);
 }
 
+int BusEvaluator::occupiedTurnoutBits(int line, int address) const
+{
+    if (!isValidLine(line) || address < 1 || address > 110)
+        return 0;
+    int bits = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        for (const AddressAssignment &e : m_index.cell(line, address, bit))
+            if (e.kind == KindTurnout)
+                if (const diagram::Turnout *t = at(m_layout.turnouts, e.number))
+                    if (const diagram::Block *b = at(m_layout.blocks, t->block); b && diagram::blockStateOccupied(b->state))
+                        bits |= 1 << bit;
+    return bits;
+}
+
 int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused)
 {
     int value = write.value & 0xFF;
-    if (write.stopsSignal || !isValidLine(write.line) || write.address < 1 || write.address > 110)
+    if (!isValidLine(write.line) || write.address < 1 || write.address > 110)
         return value;
     const InterlockingGate gate(m_layout);
+    // A turnout the write throws whose block a train entered since it was queued: only under
+    // the requester's own train; otherwise its bit stays as the station has it, and a route
+    // that asked for it is taken back. (A write put into the queue directly, not by the link,
+    // carries no byte from before it: nothing to compare.)
+    const int before = write.valueBefore & 0xFF;
+    bool turnoutRefused = false;
+    for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
+        const int mask = 1 << bit;
+        if (!((before ^ value) & mask) || (write.occupiedTurnoutBits & mask))
+            continue;
+        for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
+            if (e.kind != KindTurnout)
+                continue;
+            const GateAnswer answer = gate.mayThrowTurnout(e.number, sendingRequest(write.requester, write.route));
+            if (answer.allowed())
+                continue;
+            value = (value & ~mask) | (before & mask);
+            // The turnout stays commanded where the station keeps it.
+            if (diagram::Turnout *t = at(m_layout.turnouts, e.number))
+                t->commandedPosition = int8_t(((before & mask) != 0) != (t->inverted != 0) != (m_settings.drehen != 0));
+            refused.push_back(answer);
+            turnoutRefused = true;
+            break;
+        }
+    }
+    if (turnoutRefused && write.route > 0 && m_switching)
+        m_switching->routeWriteRefused(write.route, refused.back());
+    if (write.stopsSignal)
+        return value;
     for (int bit = 0; bit < 8; ++bit) {
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             const diagram::Signal *s = e.kind == KindSignal ? at(m_layout.signals, e.number) : nullptr;

@@ -1,6 +1,7 @@
 // Block occupancy, automatic runs, release of freed blocks, automatic signals and the
 // loco identification of detector modules.
 #include "buslink/BusEvaluator.h"
+#include "buslink/InterlockingGate.h"
 
 #include "diagram/SignalBits.h"
 
@@ -74,6 +75,8 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
             b->occupantLoco = b->requestLoco;
         startAutoRuns(number);
     } else {
+        // Whatever enters next is not the train that stood here.
+        b->standingLoco.clear();
         if (b->releaseWhenFree && b->state == 2)
             releaseFreedBlock(number);
         b->autoRunSpeedFlag = 0;
@@ -143,6 +146,11 @@ void BusEvaluator::SetAutoSignalFromBlock(int signal, bool occupied)
         return;
     const int aspect = diagram::signalAspectToShow(m_layout, *s, asked);
     if (s->aspect == aspect)
+        return;
+    // Never into a block a route holds that does not name the signal, nor where the operator
+    // could not clear it.
+    if (diagram::signalShowsProceed(s->type, s->inverted != 0, aspect)
+        && !InterlockingGate(m_layout).automaticProceedAllowed(signal))
         return;
     showSignal(signal, aspect);
 }

@@ -51,9 +51,7 @@ bool ButtonSwitching::writeButtonByte(const diagram::PushButton &b, int value, i
 
 bool ButtonSwitching::writeOutputByte(const BusWrite &write)
 {
-    const GateRequester who = write.originTag == OriginTimetable
-        ? timetableRequest("SQ" + pad3(m_ctx.host.timetableSequence()))
-        : operatorRequest();
+    const GateRequester who = write.originTag == OriginTimetable ? m_ctx.host.timetableRequester() : operatorRequest();
     const GateAnswer answer = writeGatedByte(m_ctx.layout, m_ctx.index, m_ctx.bus, write, who);
     // A write the bus did not take is logged by the link.
     if (!answer.allowed() && answer.reason != GateReason::WriteRefused)

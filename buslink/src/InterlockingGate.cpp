@@ -99,6 +99,12 @@ std::string InterlockingGate::holderOf(int kind, int number) const
     return {};
 }
 
+bool InterlockingGate::ownTrain(int block, const std::string &requester) const
+{
+    const diagram::Block *b = entryAt(m_layout.blocks, block);
+    return b && !requester.empty() && (b->detectedLoco == requester || b->standingLoco == requester);
+}
+
 GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &who) const
 {
     const diagram::Turnout *t = entryAt(m_layout.turnouts, turnout);
@@ -106,6 +112,14 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
         return {};
     const int kind = diagram::KindTurnout;
     const std::string &holder = t->requestLoco;
+    const diagram::Block *b = entryAt(m_layout.blocks, t->block);
+    const bool occupied = b && diagram::blockStateOccupied(b->state);
+    if (who.asker == GateAsker::Sending) {
+        // Its holds were asked when it was queued; a train in its block since is asked again.
+        if (occupied && !ownTrain(t->block, who.name))
+            return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
+        return {};
+    }
     // A route holds the turnout while its requester holds it and its check list names it: no
     // one but that route throws it, not even another route of the same requester (its train may
     // still be on it).
@@ -114,29 +128,31 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
             return refuse(GateReason::HeldByRoute, kind, turnout, 0, route, holder);
     if (who.shift)
         return {};
-    if (const diagram::Block *b = entryAt(m_layout.blocks, t->block)) {
-        const bool occupied = diagram::blockStateOccupied(b->state);
+    const bool timetable = who.asker == GateAsker::Timetable;
+    auto ownHold = [&](const std::string &h, int objectKind, int number) {
+        return h.empty() || h == who.name || (timetable && who.marked(objectKind, number));
+    };
+    if (b) {
         if (who.asker == GateAsker::Operator) {
             // By hand only in a free block.
             if (occupied)
                 return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
             if (b->state != 0)
                 return refuse(GateReason::HeldByOther, kind, turnout, t->block, 0, b->requestLoco);
-        } else if (occupied) {
-            // A route being set: not under a train, unless it is the requester's own train in the
-            // requester's own block (a start block with its exit turnouts); a route being taken
-            // back: under no train at all. The timetable keeps the requests it made itself: only a
-            // train in a block nobody requested stops it.
+        } else {
+            // The timetable, as a click, not in a block held for another loco.
+            if (timetable && requested(b->state) && !ownHold(b->requestLoco, diagram::KindBlock, t->block))
+                return refuse(GateReason::HeldByOther, kind, turnout, t->block, 0, b->requestLoco);
+            // Under a train only the requester's own: a route while it is being set (a start
+            // block with its exit turnouts), the timetable for its loco; a route being taken
+            // back under no train at all.
             const diagram::Route *r = entryAt(m_layout.routes, who.route);
-            const bool activating = r && (r->state == 3 || r->state == 4);
-            const bool own = b->state != 1
-                && (who.asker == GateAsker::Timetable
-                    || (activating && !b->requestLoco.empty() && b->requestLoco == who.name));
-            if (!own)
+            const bool mayOwn = timetable || (r && (r->state == 3 || r->state == 4));
+            if (occupied && !(mayOwn && ownTrain(t->block, who.name)))
                 return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
         }
     }
-    if (!holder.empty() && holder != who.name && who.asker != GateAsker::Timetable)
+    if (!ownHold(holder, kind, turnout))
         return refuse(GateReason::HeldByOther, kind, turnout, 0, 0, holder);
     return {};
 }
@@ -158,6 +174,12 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
             if (const int route = routeHolding(diagram::KindBlock, n, 0, b->requestLoco, who.name))
                 return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
         }
+        // Into a route's block leads only the signal the route names.
+        if (who.asker != GateAsker::Sending && requested(b->state) && !b->requestLoco.empty())
+            if (const int route = routeHolding(diagram::KindBlock, n, 0, b->requestLoco);
+                route != 0 && route != who.route && !routeNames(route, kind, signal)
+                && !(who.route != 0 && routeNames(who.route, diagram::KindBlock, n)))
+                return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
     }
     return {};
 }
@@ -240,11 +262,10 @@ GateAnswer writeRefused(int kind, int number) { return refuse(GateReason::WriteR
 
 std::string refusalText(const GateAnswer &a, const std::function<std::string(int)> &uiText)
 {
-    // Kind 0: a whole byte the bus did not take ("SX-Adresse" and the address).
-    const int label = a.kind == diagram::KindBlock   ? 202
-                      : a.kind == diagram::KindTurnout ? 203
-                      : a.kind == 0                   ? 229
-                                                      : 205;
+    const int label = a.kind == diagram::KindBlock     ? 202
+        : a.kind == diagram::KindTurnout                 ? 203
+        : a.kind == diagram::KindSxBit                   ? 229
+                                                         : 205;
     std::string line = uiText(label) + " " + common::zeroPadded(a.number, 3) + " ";
     switch (a.reason) {
     case GateReason::None:

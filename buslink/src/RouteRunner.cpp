@@ -2,6 +2,7 @@
 #include "buslink/RouteRunner.h"
 
 #include "diagram/BlockReservation.h"
+#include "diagram/SignalBits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,6 +107,53 @@ void RouteRunner::blockLetGoBehindTrain(int block, int route)
 {
     if (route >= 1 && route < diagram::RouteEntries && holdsItsObjects(route))
         m_ctx.layout.routes[size_t(route)].letGo.push_back(int16_t(block));
+}
+
+std::vector<int> RouteRunner::guardSignals(int route) const
+{
+    std::vector<int> guards;
+    const auto [first, end] = checkEntries(route);
+    for (size_t i = first; i < end; ++i) {
+        const diagram::RouteCheckEntry &entry = m_ctx.layout.checkEntries[i];
+        if (entry.kind != diagram::KindBlock)
+            continue;
+        for (const int s : diagram::signalsGuardingBlock(m_ctx.layout, entry.element))
+            if (std::find(guards.begin(), guards.end(), s) == guards.end()
+                && !gate().routeNames(route, diagram::KindSignal, s))
+                guards.push_back(s);
+    }
+    return guards;
+}
+
+void RouteRunner::holdGuardSignal(int route, int signal, const std::string &requester)
+{
+    diagram::Signal &s = m_ctx.layout.signals[size_t(signal)];
+    s.requestLoco = requester;
+    const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
+    std::string line = now() + LF + common::zeroPadded(route, 3) + LF + text(234) + LF + text(205) + "  " + LF
+        + common::zeroPadded(signal, 3) + "  " + LF;
+    if (stop < 0 || diagram::signalShown(s.type, s.inverted != 0, s.aspect) == diagram::ShownHp0) {
+        line += text(341);
+    } else {
+        line += "-> " + text(338);
+        m_ctx.outputs.signals.SetSignalAspectForRoute(signal, stop);
+    }
+    if (m_ctx.trace.visible(route))
+        m_ctx.trace.addLine(line, "   Lok: " + requester);
+}
+
+void RouteRunner::routeWriteRefused(int route, const GateAnswer &answer)
+{
+    diagram::Route *r = routeAt(route);
+    if (!r || r->state < RouteActivatingManual || r->state > RouteSetTimetable)
+        return;
+    // Set or being set, the route does not stand without the turnout: taken back as an
+    // activation whose element was refused.
+    if (r->state == RouteSetManual)
+        r->state = RouteActivatingManual;
+    else if (r->state == RouteSetTimetable)
+        r->state = RouteActivatingTimetable;
+    abandonActivation(route, refusalText(answer, [this](int n) { return text(n); }));
 }
 
 bool RouteRunner::letGoBehindTrain(int route, int block) const
@@ -430,6 +478,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         std::string holder; // the holder before
         int8_t releaseWhenFree = 0;
         uint32_t reservation = 0;
+        std::string standing; // the block's standing train before
     };
     std::vector<Undo> undo;
 
@@ -456,7 +505,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             // The release-when-free comes with the activation, which knows the route's.
             auto reserve = [&](int8_t state, bool setRoute) {
                 undo.push_back({ entry.kind, n, b->state, b->route, b->requestLoco, b->releaseWhenFree,
-                                 b->reservation });
+                                 b->reservation, b->standingLoco });
                 diagram::reserveBlock(*b, state, requester, setRoute ? route : b->route, false);
             };
             // A block the requester holds already (for an earlier route, or by hand) is
@@ -499,6 +548,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                     // (tentatively, and occupied), so that the block stays this route's when
                     // the loco leaves before the activation reaches it.
                     reserve(5, true);
+                    b->standingLoco = requester;
                     elementLine = prefix + text(353) + requester + text(352);
                     if (sel)
                         objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung ok";
@@ -516,6 +566,8 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 if (b->requestLoco == requester
                     || (b->requestLoco.empty() && !b->detectedLoco.empty() && b->detectedLoco == requester)) {
                     takeOver();
+                    // The train standing in it now is the requester's (its start block).
+                    b->standingLoco = requester;
                     elementLine = prefix + text(354) + requester + text(352);
                     if (sel)
                         objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco + "  -> Anforderung ok";
@@ -579,6 +631,22 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             m_ctx.trace.addLine(elementLine, "   Lok: " + requester);
     }
 
+    // One signal leads into a block of the route: every other signal into one of its blocks
+    // is held for it and goes to stop before the route's own signal clears. One held by
+    // another requester fails the check.
+    const std::vector<int> guards = ok == 1 ? guardSignals(route) : std::vector<int>();
+    for (const int s : guards) {
+        const std::string &holder = layout.signals[size_t(s)].requestLoco;
+        if (holder.empty() || holder == requester)
+            continue;
+        const std::string sss = common::zeroPadded(s, 3);
+        ok = 0;
+        refusal = text(205) + " " + sss + " " + text(350) + holder;
+        elementLine = now() + LF + rrr + LF + text(234) + LF + text(205) + "  " + LF + sss + "  " + LF + text(350)
+            + holder + text(351);
+        break;
+    }
+
     // The failing element's line, in red.
     if (ok == 0 && !elementLine.empty() && visible) {
         m_ctx.trace.addLine(elementLine);
@@ -599,6 +667,8 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         r->requester = requester;
         r->holdsObjects = 1;
         r->letGo.clear();
+        for (const int s : guards)
+            holdGuardSignal(route, s, requester);
         summary += text(355);
         objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
         m_stepCounter = 1;
@@ -615,6 +685,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 b.requestLoco = it->holder;
                 b.releaseWhenFree = it->releaseWhenFree;
                 b.reservation = it->reservation; // nothing happened: what was queued for it stands
+                b.standingLoco = it->standing;
                 if (b.state == 0)
                     deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Frei");
                 else if (b.state == 1)
@@ -727,6 +798,14 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
         if (!tail.empty())
             releaseLine(route, head, tail);
     }
+
+    // The signals held at stop into its blocks are free again, but one another route of the
+    // holder names.
+    if (mayFree)
+        for (const int s : guardSignals(route))
+            if (std::string &holder = layout.signals[size_t(s)].requestLoco;
+                !holder.empty() && g.releaseFrees(diagram::KindSignal, s, route, owner, everyone))
+                holder.clear();
 
     r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
     r->requester.clear();

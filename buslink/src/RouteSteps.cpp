@@ -136,7 +136,7 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     // hold one block.
     const std::string holder = gate().holderOf(diagram::KindBlock, number);
     const bool mayTake = holder.empty()
-        ? !occupiedState(b.state) || (!b.detectedLoco.empty() && b.detectedLoco == requester)
+        ? !occupiedState(b.state) || gate().ownTrain(number, requester)
         : gate().mayReserve(diagram::KindBlock, number, requester).allowed();
     if (!mayTake) {
         const std::string who = holder.empty() ? b.detectedLoco : holder;

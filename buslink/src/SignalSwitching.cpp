@@ -320,6 +320,9 @@ void SignalSwitching::ProcessDelayedSignalAspects()
     const int target = automaticAspect(m_ctx.layout, *s);
     if (target < 0 || target == s->aspect)
         return;
+    if (diagram::signalShowsProceed(s->type, s->inverted != 0, target)
+        && !InterlockingGate(m_ctx.layout).automaticProceedAllowed(d.signal))
+        return;
     s->aspect = int8_t(target);
     SetSignalAspect(d.signal, OriginDelayedSignal);
 }

@@ -104,6 +104,10 @@ bool TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
     w.timetableLine = m_ctx.host.timetableLine();
     w.objectKind = KindTurnout;
     w.holdCoupled = holdCoupled;
+    if (m_thrower) {
+        w.requester = m_thrower->name;
+        w.route = m_thrower->route;
+    }
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The bus cannot take the write (its refusal is logged there): the turnout is neither
         // commanded nor shown in its new position.

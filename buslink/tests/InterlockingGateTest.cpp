@@ -6,6 +6,7 @@
 #include "RouteTestRig.h"
 
 #include "buslink/InterlockingCheck.h"
+#include "common/Val.h"
 #include "diagram/SignalBits.h"
 #include "opsdesk/BlockInfo.h"
 
@@ -433,4 +434,207 @@ TEST(InterlockingGate, ProceedQueuedBeforeATrainEnteredGoesOutAtStop)
         EXPECT_EQ(diagram::signalShown(s.type, inverted, s.aspect), expected);
         EXPECT_EQ(logged(reporter.log, "<205> 003 <782>001"), c.occupied);
     }
+}
+
+namespace {
+
+// Route 2 for V200 checked and stepped up to its turnout element (turnout 1 in block 3).
+int32_t route2AtItsTurnout(RouteRig &rig)
+{
+    EXPECT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+    const int32_t turnoutElement = rig.layout.routes[2].firstActivationElement + 1;
+    EXPECT_EQ(rig.layout.activationElements[size_t(turnoutElement) - 1].kind, diagram::KindTurnout);
+    EXPECT_TRUE(rig.cyclesUntil([&] { return rig.layout.routes[2].activationCursor == turnoutElement; }));
+    rig.drain();
+    rig.tick(10000);
+    return turnoutElement;
+}
+
+} // namespace
+
+// A route throws a turnout in an occupied block only under its requester's own train: the loco
+// the detection identified, or the one that stood in the block when the check reserved it. A
+// train that entered after the check is no one's: the turnout stays and the route is taken back.
+TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
+{
+    enum class Train { EnteredAfterCheck, StoodAtCheck, IdentifiedAfterCheck, StoodThenLeftAndAnotherEntered };
+    struct Case {
+        const char *name;
+        Train train;
+        bool thrown;
+    };
+    const Case cases[] = {
+        {"a train entered after the check", Train::EnteredAfterCheck, false},
+        {"its train stood in the start block at the check", Train::StoodAtCheck, true},
+        {"a train entered after the check, identified as its loco", Train::IdentifiedAfterCheck, true},
+        {"its train left, another entered", Train::StoodThenLeftAndAnotherEntered, false},
+    };
+    opsdesk::BlockRequestHost blockHost;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        ASSERT_EQ(rig.layout.turnouts[1].block, 3);
+        const bool standing = c.train == Train::StoodAtCheck || c.train == Train::StoodThenLeftAndAnotherEntered;
+        if (standing) {
+            ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blockHost));
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+            ASSERT_EQ(rig.blockState(3), 3);
+        }
+        route2AtItsTurnout(rig);
+        if (c.train == Train::StoodThenLeftAndAnotherEntered)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, false));
+        if (c.train == Train::IdentifiedAfterCheck)
+            rig.layout.blocks[3].detectedLoco = "V200";
+        if (!standing || c.train == Train::StoodThenLeftAndAnotherEntered)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+        ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(3)));
+        rig.host.operationLog.clear();
+
+        rig.runner.RouteActivationStep(2, "V200");
+        rig.drain();
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, c.thrown ? 1 : 0);
+        EXPECT_EQ(rig.state(2), c.thrown ? RouteActivatingTimetable : RouteDeactivatingTimetable);
+        EXPECT_EQ(logged(rig.host.operationLog, "<203> 001 <782>003"), !c.thrown);
+        EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, c.thrown ? 0x01 : 0x00);
+    }
+}
+
+// A turnout throw waiting in the queue while a train enters its block is not sent: the station
+// keeps the turnout where it was, the refusal is logged and a route that asked for it is taken
+// back. A throw under the requester's own train, or into a block still free, goes out.
+TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
+{
+    struct Case {
+        const char *name;
+        bool route;        // route 2's element, else the operator's click
+        bool occupied;     // a train enters block 3 while the throw waits
+        const char *detected;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"click, block still free", false, false, "", true},
+        {"click, a train entered", false, true, "", false},
+        {"route, a train entered", true, true, "", false},
+        {"route, its own loco entered", true, true, "V200", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        TextReporter reporter;
+        rig.link.setReporter(&reporter);
+        if (c.route)
+            route2AtItsTurnout(rig);
+        rig.fillDeskLane();
+        rig.cycle();   // one place free: the throw waits behind the others
+        if (c.route) {
+            rig.runner.RouteActivationStep(2, "V200");
+            ASSERT_EQ(rig.state(2), RouteActivatingTimetable);
+        } else {
+            ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(1, 1, 6, false, false));
+        }
+        ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+        rig.layout.blocks[3].detectedLoco = c.detected;
+        if (c.occupied)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+        rig.bus.written.clear();
+        rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+        ASSERT_TRUE(rig.link.writeQueue().empty());
+
+        bool thrown = false;
+        for (const BusWrite &x : rig.bus.written)
+            thrown = thrown || (x.line == 1 && x.address == 12 && (x.value & 0x01));
+        EXPECT_EQ(thrown, c.sent);
+        EXPECT_EQ(rig.image(1, 12) & 0x01, c.sent ? 0x01 : 0x00);
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, c.sent ? 1 : 0);
+        EXPECT_EQ(logged(reporter.log, "<203> 001 <782>003"), !c.sent);
+        if (c.route)
+            EXPECT_EQ(rig.state(2), c.sent ? RouteActivatingTimetable : RouteDeactivatingTimetable);
+    }
+}
+
+// A refused SX-bit write (its lane full) fails the route's element as a refused turnout write
+// does: the route is taken back, never set without it.
+TEST(InterlockingGate, RefusedSxBitWriteAbandonsTheActivation)
+{
+    RouteRig rig;
+    int32_t sxElement = 0;
+    for (int32_t e = rig.layout.routes[5].firstActivationElement;
+         e >= 1 && size_t(e) <= rig.layout.activationElements.size() && rig.layout.activationElements[size_t(e) - 1].route == 5; ++e)
+        if (rig.layout.activationElements[size_t(e) - 1].kind == diagram::KindSxBit)
+            sxElement = e;
+    ASSERT_GT(sxElement, 0);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(5, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.routes[5].activationCursor == sxElement; }));
+    rig.drain();
+    rig.tick(10000);
+    rig.fillDeskLane();
+    {
+        const WriteSourceScope timetable(kWriteSourceTimetable);
+        for (int line = 5; line <= 7; ++line)
+            for (int a = 0; a < 127; ++a)
+                rig.link.queueWrite(BusWrite{line, a, 1, 0, 0, 0, 0});
+    }
+    rig.runner.RouteActivationStep(5, "FS005");
+
+    EXPECT_EQ(rig.state(5), RouteDeactivatingManual);
+    EXPECT_TRUE(logged(rig.host.operationLog, "<229> 033 <784>"));
+}
+
+// One signal leads into a route's block: when the route reserves the block, every other signal
+// into it goes to stop and is held for the route (with a trace line) before the route's own
+// signal clears. No click, even with Shift, and no automatic signal clears it while the route
+// holds the block; one held by another requester fails the check.
+TEST(InterlockingGate, OtherSignalsIntoARoutesBlockAreHeldAtStop)
+{
+    RouteRig rig;
+    rig.settings.autoSignals = true;
+    rig.switchSettings.autoSignals = true;
+    int other = 0;
+    for (const int s : diagram::signalsGuardingBlock(rig.layout, 1))
+        if (s != 4)
+            other = s;
+    ASSERT_GT(other, 0);
+    diagram::Signal &s = rig.layout.signals[size_t(other)];
+    const bool inverted = s.inverted != 0;
+    auto shown = [&] { return diagram::signalShown(s.type, inverted, diagram::signalAspectFromByte(s, rig.image(s.busLine, s.address))); };
+    s.aspect = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp1));
+    rig.outputs.signals.SetSignalAspectManually(other, 6, false);
+    rig.drain();
+    ASSERT_EQ(shown(), diagram::ShownHp1);
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    rig.drain();
+    EXPECT_EQ(shown(), diagram::ShownHp0);
+    EXPECT_EQ(rig.signalHolder(other), "FS001");
+    EXPECT_TRUE(rig.sink.hasPart(std::string("<205>  \n") + common::zeroPadded(other, 3) + "  \n-> <338>"));
+    const diagram::Signal &e = rig.layout.signals[4];
+    EXPECT_TRUE(diagram::signalShowsProceed(e.type, e.inverted != 0, e.aspect));
+
+    // A click with Shift, and a train passing through the block with automatic signals on.
+    s.aspect = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp1));
+    rig.outputs.signals.SetSignalAspectManually(other, 6, true);
+    ASSERT_TRUE(rig.setBit(1, 10, 1, true));
+    rig.outputs.signals.UpdateAutomaticSignals(0);
+    ASSERT_TRUE(rig.setBit(1, 10, 1, false));
+    rig.outputs.signals.UpdateAutomaticSignals(0);
+    for (int i = 0; i < 50; ++i) {
+        rig.outputs.signals.ProcessDelayedSignalAspects();
+        rig.routeCycle();
+        rig.tick(100);
+    }
+    rig.drain();
+    EXPECT_EQ(rig.state(1), RouteSetManual);
+    EXPECT_EQ(shown(), diagram::ShownHp0);
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+
+    // Released, the signal is free again; held by another requester, it fails the check.
+    rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    EXPECT_EQ(rig.signalHolder(other), "");
+    rig.layout.signals[size_t(other)].requestLoco = "BR01";
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    EXPECT_EQ(rig.blockState(1), 0);
+    EXPECT_TRUE(rig.sink.hasPart(std::string("<205>  \n") + common::zeroPadded(other, 3) + "  \n<350>BR01<351>"));
 }

@@ -94,8 +94,9 @@ TEST(RouteInterlocking, LocoLeavingACheckedBlockLeavesItReservedForItsRoute)
 TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
 {
     // Block 1 was requested for V200 before route 1 was checked for V200; the check passes it
-    // as V200's. The operator releases it and route 3 takes it before route 1's activation
-    // reaches it: route 1 is taken back instead of being set over route 3's block.
+    // as V200's. The operator releases it and requests it by hand for BR01 before route 1's
+    // activation reaches it: route 1 is taken back instead of being set over BR01's block.
+    // (Route 3 cannot take the block meanwhile: route 1's signal into it is held for V200.)
     RouteRig rig;
     diagram::Block &b = rig.layout.blocks[1];
     b.state = 2;
@@ -105,24 +106,25 @@ TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
     b.state = 0;
     b.requestLoco.clear();
     ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 0, "", 0), 1);
-    ASSERT_TRUE(rig.setToState(3, RouteActivatingManual));
+    ASSERT_TRUE(rig.setToState(3, RouteIdle));
+    b.state = 2;
+    b.requestLoco = "BR01";
 
     bool everSet = false;
     ASSERT_TRUE(rig.cyclesUntil([&] {
         everSet = everSet || isSet(rig.state(1));
-        return rig.state(1) == RouteIdle && rig.state(3) == RouteSetManual;
+        return rig.state(1) == RouteIdle;
     }));
     EXPECT_FALSE(everSet);
     EXPECT_EQ(b.state, 2);
-    EXPECT_EQ(b.requestLoco, "FS003");
-    EXPECT_EQ(b.route, 3);
+    EXPECT_EQ(b.requestLoco, "BR01");
     EXPECT_EQ(rig.blockState(3), 0); // route 1's block 3 was given back
     EXPECT_EQ(rig.turnoutHolder(1), "");
     const auto &log = rig.host.operationLog;
     EXPECT_NE(std::find(log.begin(), log.end(),
                   "Fahrstrasse 001, Lok V200: Block 001 ist nicht mehr frei  -> Fahrstrasse wird aufgelöst"),
         log.end());
-    EXPECT_TRUE(rig.sink.hasPart("<350>FS003<351>"));
+    EXPECT_TRUE(rig.sink.hasPart("<350>BR01<351>"));
 }
 
 namespace {
@@ -174,6 +176,10 @@ public:
                             << " (held for '" << holder(e.kind, e.element) << "')\n";
                     owned.insert({ e.kind, e.element });
                 }
+                // And the other signals into its blocks, held at stop for it.
+                for (const int s : m_rig.runner.guardSignals(r))
+                    if (holder(diagram::KindSignal, s) == route.requester)
+                        owned.insert({ diagram::KindSignal, s });
             }
             for (auto it = owned.begin(); it != owned.end();) {
                 const std::string &h = holder(it->first, it->second);

@@ -117,6 +117,42 @@ TEST(WritePath, DroppingTheTimetableLaneKeepsTheOtherLanes)
     EXPECT_EQ(q.dropLane(BusWriteQueue::Lane::Timetable), 0u);
 }
 
+// A waiting write that stops a signal keeps its place: a later value for its byte waits
+// behind the writes queued after it (and further values merge into that one), and switching
+// the timetable off does not drop it with the timetable's lane.
+TEST(WritePath, WaitingSignalStopKeepsItsPlaceAndOutlivesItsLane)
+{
+    BusWriteQueue q;
+    BusWrite stop = deskWrite(1, 20, 0x00);
+    stop.stopsSignal = true;
+    ASSERT_EQ(q.append(stop), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(1, 30, 0x01)), BusWriteQueue::Result::Queued);
+    q.append(deskWrite(1, 20, 0x04));
+    EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{20, 0x00}, {30, 0x01}, {20, 0x04}}));
+    EXPECT_EQ(q.append(deskWrite(1, 20, 0x06)), BusWriteQueue::Result::Merged);
+    EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{20, 0x00}, {30, 0x01}, {20, 0x06}}));
+    EXPECT_EQ(q.waitingValue(1, 20, -1), 0x06);
+
+    BusWriteQueue timetable;
+    BusWrite timetableStop = timetableWrite(1, 40, 0x00);
+    timetableStop.stopsSignal = true;
+    ASSERT_EQ(timetable.append(timetableStop), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(timetable.append(timetableWrite(1, 41, 0x01)), BusWriteQueue::Result::Queued);
+    EXPECT_EQ(timetable.dropLane(BusWriteQueue::Lane::Timetable), 1u);
+    EXPECT_EQ(addressesAndValues(timetable.snapshot()), (std::vector<std::pair<int, int>>{{40, 0x00}}));
+}
+
+// A route's writes go in the desk's lane, whatever its sequence field holds (an SX-bit
+// element puts the route's number there).
+TEST(WritePath, RouteWritesGoInTheDeskLane)
+{
+    BusWrite sxBit{1, 33, 0x04, OriginRoute, 5};
+    EXPECT_EQ(BusWriteQueue::laneOf(sxBit), BusWriteQueue::Lane::Desk);
+    sxBit.source = kWriteSourceTimetable;
+    EXPECT_EQ(BusWriteQueue::laneOf(sxBit), BusWriteQueue::Lane::Desk);
+    EXPECT_EQ(BusWriteQueue::laneOf(timetableWrite(1, 33, 0x04)), BusWriteQueue::Lane::Timetable);
+}
+
 // A write left to the sending for its evaluation, merged, is evaluated from the byte the
 // first one replaced, so the objects see the whole change.
 TEST(WritePath, MergedWriteIsEvaluatedFromTheByteTheFirstReplaced)

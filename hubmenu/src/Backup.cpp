@@ -49,15 +49,20 @@ void addRows(std::vector<BackupRow> &rows, const fs::path &top, const std::strin
     }
 }
 
-// The route and detector-flag files beside a diagram that exist, as relative paths.
-std::vector<std::string> companionsOf(const fs::path &top, const std::string &diagram)
+// The files that belong to a diagram or timetable and exist, as relative paths: a
+// diagram's route and detector-flag files, a timetable's sequence-name file.
+std::vector<std::string> companionsOf(const fs::path &top, const std::string &document)
 {
     std::vector<std::string> found;
-    const fs::path path = top / diagram;
+    const fs::path path = top / document;
+    const std::vector<std::string> candidates =
+        lower(path.extension().string()) == ".fp3"
+            ? std::vector<std::string>{diagram::companionPath(path.string(), ".sna")}
+            : std::vector<std::string>{diagram::routeFilePath(path.string()), diagram::drmFilePath(path.string())};
     std::error_code ec;
-    for (const std::string &c : {diagram::routeFilePath(path.string()), diagram::drmFilePath(path.string())})
+    for (const std::string &c : candidates)
         if (fs::is_regular_file(c, ec))
-            found.push_back((fs::path(diagram).parent_path() / fs::path(c).filename()).generic_string());
+            found.push_back((fs::path(document).parent_path() / fs::path(c).filename()).generic_string());
     return found;
 }
 
@@ -159,6 +164,7 @@ BackupLists backupLists(const std::string &dataFolder, const std::string &backup
     BackupLists lists;
     addRows(lists.diagrams, data, "", ".bws", diagramChanged);
     addRows(lists.diagrams, data, kDiagramFolder, ".bws", diagramChanged);
+    addRows(lists.timetables, data, "", ".fp3", changed);
     addRows(lists.timetables, data, kTimetableFolder, ".fp3", changed);
     std::error_code ec;
     lists.databasePresent = fs::is_regular_file(fs::path(dataFolder) / kDatabase, ec);
@@ -174,6 +180,7 @@ BackupLists restoreLists(const std::string &backupFolder)
     const auto none = [](const std::string &) { return false; };
     addRows(lists.diagrams, backupFolder, "", ".bws", none);
     addRows(lists.diagrams, backupFolder, kDiagramFolder, ".bws", none);
+    addRows(lists.timetables, backupFolder, "", ".fp3", none);
     addRows(lists.timetables, backupFolder, kTimetableFolder, ".fp3", none);
     std::error_code ec;
     lists.databasePresent = fs::is_directory(fs::path(backupFolder) / kDatabaseFolder, ec);

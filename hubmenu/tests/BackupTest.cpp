@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace hubmenu;
 using namespace hubmenu::test;
 
@@ -166,6 +168,38 @@ TEST(BackupTest, ADiagramAtTheRootAndTheFilesBesideItAreBackedUpAndRestored)
     EXPECT_FALSE(fs::exists(f.data.file("Stellwerk/Demo.bws")));
     ASSERT_GE(back.size(), 5u);
     EXPECT_EQ(back[4], "----->   1<241>   <-----") << back[0];
+}
+
+// A timetable saved in the data folder itself is backed up as well as those of the
+// timetable folder, each with its sequence names, and a restore into a new data folder
+// brings each back to its place.
+TEST(BackupTest, ATimetableAtTheRootIsBackedUpAndRestoredToANewFolder)
+{
+    BackupFixture f;
+    std::ofstream(f.data.file("Eigener.fp3")) << "root timetable";
+    std::ofstream(f.data.file("Fahrplan/Tag.SNA")) << "names";
+    auto lists = backupLists(f.data.path.string(), f.folder());
+    ASSERT_EQ(names(lists.timetables, true), (std::vector<std::string>{"Eigener.fp3", "Tag.fp3"}));
+    EXPECT_EQ(lists.timetables[0].relative, "Eigener.fp3");
+    EXPECT_EQ(lists.timetables[1].relative, "Fahrplan/Tag.fp3");
+    const auto log = runBackup(f.data.path.string(), f.folder(), lists, numbered);
+    EXPECT_EQ(readBytes(f.target.file("Eigener.fp3")), "root timetable");
+    EXPECT_EQ(readBytes(f.target.file("Fahrplan/Tag.fp3")), "timetable");
+    EXPECT_EQ(readBytes(f.target.file("Fahrplan/Tag.SNA")), "names");
+    EXPECT_NE(std::find(log.begin(), log.end(), "----->   2<225>   <-----"), log.end()) << log[0];
+    EXPECT_TRUE(names(backupLists(f.data.path.string(), f.folder()).timetables, true).empty());
+
+    TempFolder fresh;
+    auto restore = restoreLists(f.folder());
+    ASSERT_EQ(names(restore.timetables, false), (std::vector<std::string>{"Eigener.fp3", "Tag.fp3"}));
+    for (auto &row : restore.timetables)
+        row.checked = true;
+    const auto back = runRestore(fresh.path.string(), f.folder(), restore, numbered);
+    EXPECT_EQ(readBytes(fresh.file("Eigener.fp3")), "root timetable");
+    EXPECT_EQ(readBytes(fresh.file("Fahrplan/Tag.fp3")), "timetable");
+    EXPECT_EQ(readBytes(fresh.file("Fahrplan/Tag.SNA")), "names");
+    EXPECT_FALSE(fs::exists(fresh.file("Eigener.sna")));
+    EXPECT_NE(std::find(back.begin(), back.end(), "----->   2<243>   <-----"), back.end()) << back[0];
 }
 
 TEST(BackupTest, AFolderWithoutABackupGivesEmptyListsAndNoDatabase)

@@ -2,10 +2,13 @@
 
 #include "common/AtomicFile.h"
 #include "common/Cp1252.h"
+#include "common/ReadProblem.h"
+#include "common/SaveFailure.h"
 #include "common/TextLines.h"
 #include "locobase/LocoDatabase.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace locobase {
 
@@ -55,7 +58,34 @@ const LocoRecord *LocoBook::current() const
     return m_current >= 0 && m_current < count() ? &m_locos[size_t(m_current)] : nullptr;
 }
 
-LoadOutcome LocoBook::load(const ConvertQuestion &ask)
+namespace {
+// The loader's messages: after the file's path, after its size, before its path.
+constexpr int kOlderNotConvertedText = 401, kNoWholeRecordsText = 402, kNoMemoryText = 403;
+// Why a file could not be read, beside the reasons of a failed save.
+constexpr int kNoReadPermissionText = 407, kFileTooLargeText = 408;
+
+// "<file>: <why>" of a database that could not be read, in the user's language.
+std::string readFailureText(const common::ReadResult &file, const std::string &path, const LocoTexts &texts)
+{
+    const auto saveText = [&texts](common::SaveText which) {
+        return texts.text(common::kSaveTextBaseLocobase + int(which));
+    };
+    std::string why;
+    switch (file.errorNumber) {
+    case 0: why = texts.text(kFileTooLargeText); break;   // the reader's only failure without one
+    case EACCES:
+    case EPERM: why = texts.text(kNoReadPermissionText); break;
+    case EISDIR: why = saveText(common::SaveText::FolderInTheWay); break;
+    case EIO: why = saveText(common::SaveText::DiskError); break;
+    default:
+        why = common::fillPlaceholders(saveText(common::SaveText::SystemError), {std::to_string(file.errorNumber)});
+        break;
+    }
+    return path + ": " + why;
+}
+} // namespace
+
+LoadOutcome LocoBook::load(const ConvertQuestion &ask, const LocoTexts &texts)
 {
     LoadOutcome outcome;
     m_locos.clear();
@@ -69,7 +99,7 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask)
     }
     if (!file.ok) {
         m_writable = false;
-        outcome.error = file.error;
+        outcome.error = readFailureText(file, m_path, texts);
         return outcome;
     }
     DatabaseSize size = classifyDatabaseSize(file.bytes.size());
@@ -77,27 +107,32 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask)
         if (!ask(size.count)) {
             // The older file stays as it is: a save would replace its locos by an empty list.
             m_writable = false;
-            outcome.error = m_path + " holds locos of an older version and was not converted.";
+            outcome.error = m_path + texts.text(kOlderNotConvertedText);
             return outcome;
         }
         const ConversionResult converted = convertVersion17Database(m_path);
         if (converted.status != ConversionStatus::Converted) {
             m_writable = false;
-            outcome.error = converted.error;
+            outcome.error = converted.status == ConversionStatus::OutOfMemory ? texts.text(kNoMemoryText) + m_path
+                            : converted.write.failure != common::WriteFailure::None
+                                ? common::saveFailureText(converted.write,
+                                                          [&texts](int offset) {
+                                                              return texts.text(common::kSaveTextBaseLocobase + offset);
+                                                          })
+                                : converted.error;
             return outcome;
         }
         file = common::readFileBytes(m_path);
         if (!file.ok) {
             m_writable = false;
-            outcome.error = file.error;
+            outcome.error = readFailureText(file, m_path, texts);
             return outcome;
         }
         size = classifyDatabaseSize(file.bytes.size());
     }
     if (size.kind != DatabaseKind::Current) {
         m_writable = false;
-        outcome.error = m_path + ": " + std::to_string(file.bytes.size()) +
-                        " bytes are no whole number of loco records; the file is left as it is.";
+        outcome.error = m_path + ": " + std::to_string(file.bytes.size()) + texts.text(kNoWholeRecordsText);
         return outcome;
     }
     m_locos = locosInUse(file.bytes);
@@ -106,18 +141,18 @@ LoadOutcome LocoBook::load(const ConvertQuestion &ask)
     return outcome;
 }
 
-LoadOutcome LocoBook::importFrom(const std::string &path)
+LoadOutcome LocoBook::importFrom(const std::string &path, const LocoTexts &texts)
 {
     LoadOutcome outcome;
     const common::ReadResult file = common::readFileBytes(path);
     if (!file.ok) {
         outcome.fileMissing = file.missing;
-        outcome.error = file.error;
+        outcome.error = readFailureText(file, path, texts);
         return outcome;
     }
     const DatabaseSize size = classifyDatabaseSize(file.bytes.size());
     if (size.kind != DatabaseKind::Current) {
-        outcome.error = path + ": " + std::to_string(file.bytes.size()) + " bytes are no whole number of loco records.";
+        outcome.error = path + ": " + std::to_string(file.bytes.size()) + texts.text(kNoWholeRecordsText);
         return outcome;
     }
     m_locos = locosInUse(file.bytes);
@@ -167,6 +202,7 @@ SaveOutcome LocoBook::write(std::vector<LocoRecord> locos, const std::string &na
 {
     SaveOutcome outcome;
     if (!m_writable) {
+        outcome.unreadFile = true;
         outcome.error = m_path + " was not read as a loco database and is not saved over.";
         return outcome;
     }

@@ -131,6 +131,7 @@ ConversionResult convertVersion17Database(const std::string &path)
     if (!backup.ok) {
         result.status = ConversionStatus::BackupFailed;
         result.error = backup.error;
+        result.write = backup;
         return result;
     }
     std::string image;
@@ -145,6 +146,7 @@ ConversionResult convertVersion17Database(const std::string &path)
     if (!written.ok) {
         result.status = ConversionStatus::WriteFailed;
         result.error = written.error;
+        result.write = written;
         return result;
     }
     result.status = ConversionStatus::Converted;

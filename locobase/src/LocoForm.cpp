@@ -99,8 +99,9 @@ LocoForm formFromEntry(const LocoRecord &e, const LocoTexts &texts)
             f.extendedOption = b - 4;
             break;
         }
+    // An infinite speed (a lap timed at 0 s) is no number to show: its field stays empty.
     for (size_t s = 0; s < f.speeds.size(); ++s)
-        if (e.speeds[s] > 0.0f)
+        if (std::isfinite(e.speeds[s]) && e.speeds[s] > 0.0f)
             f.speeds[s] = withDecimals(e.speeds[s], 1);
     return f;
 }
@@ -149,6 +150,21 @@ std::optional<FormProblem> addressProblem(const std::string &typed, int format, 
                            t.text(350) + " " + std::to_string(range.lowest) + " .. " + std::to_string(range.highest)};
     if (common::Val(address) > range.highest)
         return FormProblem{FormField::Address, 0, 100, t.text(135) + std::to_string(range.highest) + t.text(136)};
+    return std::nullopt;
+}
+
+bool formatDrivable(int format, bool commandStation)
+{
+    return format == 0 || commandStation;
+}
+
+std::optional<FormProblem> driveProblem(const std::string &address, int format, bool commandStation,
+                                        const LocoTexts &t)
+{
+    if (auto wrong = addressProblem(address, format, t))
+        return wrong;
+    if (!formatDrivable(format, commandStation))
+        return FormProblem{FormField::None, 0, 387, t.text(kDrivenByStationOnlyText)};
     return std::nullopt;
 }
 
@@ -217,7 +233,8 @@ LocoRecord entryFromForm(const LocoForm &f, const LocoRecord &base)
         r.totalRunTime = base.totalRunTime;
     if (f.value169 == shown.value169)
         r.value169 = base.value169;
-    if (common::Val(f.category.substr(0, 2)) == int64_t(base.category))
+    // A category the form shows as none (0, or a number beyond the list) stays as stored.
+    if (common::Val(f.category.substr(0, 2)) == common::Val(shown.category.substr(0, 2)))
         r.category = base.category;
     if (f.topSpeed == shown.topSpeed)
         r.topSpeed = base.topSpeed;

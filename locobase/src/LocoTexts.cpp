@@ -9,6 +9,8 @@ namespace locobase {
 
 namespace {
 
+// The item of no category, in the language of the texts; as in German without them.
+constexpr int kNoCategoryText = 404;
 constexpr const char *kNoCategory = "00 - keine";
 
 template<size_t N>
@@ -94,8 +96,10 @@ std::vector<std::string> LocoTexts::categoryLines() const
 
 std::string LocoTexts::categoryItem(int category) const
 {
-    if (category < 1 || category > kCategoryCount)
-        return kNoCategory;
+    if (category < 1 || category > kCategoryCount) {
+        const std::string none = text(kNoCategoryText);
+        return none.empty() ? kNoCategory : none;
+    }
     return common::zeroPadded(category, 2) + "  " + categories[size_t(category)];
 }
 

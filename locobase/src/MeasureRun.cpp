@@ -41,8 +41,15 @@ int MeasureRun::mapStep(int index) const
     return f && index >= 0 && index <= kSpeedSteps ? f->stepMap[size_t(index)] : 0;
 }
 
+std::optional<FormProblem> MeasureRun::refusal(const std::string &address, int format) const
+{
+    return driveProblem(address, format, m_bus.stationIsOrba(), m_texts);
+}
+
 MeasureRun::StartResult MeasureRun::start(const Plan &plan)
 {
+    if (refusal(std::to_string(plan.address), plan.format))
+        return StartResult::Refused;
     m_plan = plan;
     m_rows.clear();
     m_status.clear();

@@ -2,6 +2,7 @@
 
 #include "buslink/BusTables.h"
 #include "locobase/DecoderFormats.h"
+#include "locobase/LocoForm.h"
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@ namespace locobase {
 
 namespace {
 constexpr int kHighestSxAddress = 110;   // the functions byte follows at the next address
+constexpr int kNoAddress = -1;
 constexpr int64_t kDirectionPauseMs = 100;
 constexpr uint8_t kRegister = 1, kRelease = 2, kSpeed = 3, kDirection = 4, kLightMode = 5, kKeys1 = 6, kKeys2 = 7;
 
@@ -57,8 +59,10 @@ Registration ThrottleController::open(int decoderFormat, int address)
     m_fourteenStep = 0;
     m_registration.reset();
     m_directionPending = false;
-    if (!m_slotPath)
+    if (!m_slotPath) {
+        setAddress(address, decoderFormat);
         return {};
+    }
     m_fourteenStep = hasFourteenSteps(decoderFormat) ? 1 : 0;
     const Registration r = RegisterOrbaLoco(address, decoderFormat, m_bus.slotTables());
     if (!r.ok)
@@ -75,6 +79,12 @@ Registration ThrottleController::open(int decoderFormat, int address)
     m_registration = e;
     m_bus.editStationCommands([&e](auto &queue) { queue.push_back(e); });
     return r;
+}
+
+void ThrottleController::setAddress(int address, int decoderFormat)
+{
+    // Never the SX address of the same number as another format's loco.
+    m_address = formatDrivable(decoderFormat, m_bus.stationIsOrba()) ? address : kNoAddress;
 }
 
 void ThrottleController::close()

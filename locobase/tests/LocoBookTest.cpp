@@ -361,3 +361,25 @@ TEST_F(LocoBookFolder, DeskLocoListReadsWhatTheEditorSaved)
     ASSERT_NE(v60, nullptr);
     EXPECT_EQ(v60->decoderAddress, 33);
 }
+
+// The loader's messages about a database it does not take are in the user's language.
+TEST_F(LocoBookFolder, TheLoadersMessagesAreInTheUsersLanguage)
+{
+    LocoTexts texts;
+    texts.storeLanguageLines({"401,  is of an older kind", "402,  bytes are no records"});
+    std::string old(kOldRecordSize, '\0');
+    old[offset::InUse] = 1;
+    const std::pair<std::string, std::string> cases[] = {
+        {old, path + " is of an older kind"},
+        {std::string(1000, 'x'), path + ": 1000 bytes are no records"},
+    };
+    for (const auto &[bytes, message] : cases) {
+        write(bytes);
+        LocoBook book(path);
+        const LoadOutcome outcome = book.load([](int64_t) { return false; }, texts);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error, message);
+    }
+    LocoBook importing((folder / "other.dat").string());
+    EXPECT_EQ(importing.importFrom(path, texts).error, path + ": 1000 bytes are no records");
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace locobase;
 
 namespace {
@@ -108,7 +110,79 @@ TEST(LocoForm, CategoryItems)
         loco.category = uint8_t(category);
         const LocoForm form = formFromEntry(loco, texts);
         EXPECT_EQ(form.category, shown);
-        EXPECT_EQ(entryFromForm(form, loco).category, category == 7 ? 7 : 0);
+        // Shown as none, a number beyond the list stays as stored until another is chosen.
+        EXPECT_EQ(entryFromForm(form, loco).category, category);
+        LocoForm chosen = form;
+        chosen.category = "00 - keine";
+        EXPECT_EQ(entryFromForm(chosen, loco).category, category == 7 ? 0 : category);
+    }
+}
+
+// The item of no category follows the language; a category's name stays as its user wrote it.
+TEST(LocoForm, TheItemOfNoCategoryIsInTheUsersLanguage)
+{
+    LocoTexts texts;
+    texts.storeLanguageLines({"404, 00 - none"});
+    texts.storeCategoryLines({" 03, Dampfloks"});
+    EXPECT_EQ(texts.categoryItem(0), "00 - none");
+    EXPECT_EQ(texts.categoryItem(21), "00 - none");
+    EXPECT_EQ(texts.categoryItem(3), "03  Dampfloks");
+}
+
+// An infinite speed (a lap timed at 0 s) shows as an empty field and is kept while the field
+// is not edited.
+TEST(LocoForm, AnInfiniteSpeedShowsEmptyAndIsKept)
+{
+    LocoRecord loco;
+    loco.inUse = 1;
+    loco.name = "E 94";
+    loco.sxAddressText = "7";
+    loco.defaultDelay = 5;
+    loco.speeds[2] = std::numeric_limits<float>::infinity();
+    loco.speeds[3] = 40.0f;
+    const LocoForm form = formFromEntry(loco, LocoTexts());
+    EXPECT_EQ(form.speeds[2], "");
+    EXPECT_EQ(form.speeds[3], "40.0");
+    EXPECT_FALSE(checkForm(form, LocoTexts()));
+    EXPECT_EQ(entryFromForm(form, loco), loco);
+    LocoForm typed = form;
+    typed.speeds[2] = "12.5";
+    EXPECT_FLOAT_EQ(entryFromForm(typed, loco).speeds[2], 12.5f);
+}
+
+// The throttle and the measurement drive a loco only at an address its format takes (checked
+// first) and, on a PC interface, only an SX1 loco.
+TEST(LocoForm, DriveProblems)
+{
+    LocoTexts texts;
+    texts.storeLanguageLines({"100, Adresse", "387, System", "400, nur Zentrale"});
+    struct Case {
+        const char *address;
+        int format;
+        bool station;
+        FormField refused;   // None with title 387: the format; Address: the address; else nothing
+        bool ok;
+    };
+    const Case cases[] = {
+        {"100", 0, false, FormField::Name, true},    {"100", 0, true, FormField::Name, true},
+        {"0", 0, false, FormField::Name, true},      {"112", 0, true, FormField::Address, false},
+        {"100", 3, true, FormField::Name, true},     {"100", 3, false, FormField::None, false},
+        {"5", 1, false, FormField::None, false},     {"14", 7, false, FormField::None, false},
+        {"0", 3, true, FormField::Address, false},   {"0", 3, false, FormField::Address, false},
+        {"", 5, true, FormField::Address, false},    {"10000", 5, true, FormField::Address, false},
+    };
+    for (const Case &c : cases) {
+        const auto problem = driveProblem(c.address, c.format, c.station, texts);
+        const std::string what = std::string(c.address) + " / " + std::to_string(c.format);
+        ASSERT_EQ(!problem, c.ok) << what;
+        EXPECT_EQ(formatDrivable(c.format, c.station), c.format == 0 || c.station) << what;
+        if (!problem)
+            continue;
+        EXPECT_EQ(problem->field, c.refused) << what;
+        if (c.refused == FormField::None) {
+            EXPECT_EQ(problem->titleText, 387) << what;
+            EXPECT_EQ(problem->message, "nur Zentrale") << what;
+        }
     }
 }
 

@@ -228,6 +228,31 @@ TEST_F(MeasureRunTest, AnOccupiedSensorMovesNoLoco)
     EXPECT_FALSE(run.active());
 }
 
+// A loco the throttle would refuse is not measured either: nothing is sent, not even the
+// track power, for an address its format does not take or for a format other than SX1 on a PC
+// interface (it would drive the SX1 loco of the same number).
+TEST_F(MeasureRunTest, ALocoTheThrottleRefusesGetsNothingNotEvenTrackPower)
+{
+    setSensors(false, false);
+    struct Case {
+        bool station;
+        int format, address;
+    };
+    for (const Case c : {Case{true, 3, 0}, Case{false, 3, 0}, Case{false, 3, 100}, Case{false, 1, 7},
+                         Case{false, 7, 14}, Case{true, 0, 112}}) {
+        bus.orba = c.station;
+        EXPECT_TRUE(run.refusal(std::to_string(c.address), c.format)) << c.format << "/" << c.address;
+        EXPECT_EQ(run.start(plan(c.format, c.address, 5, 10)), MeasureRun::StartResult::Refused)
+            << c.format << "/" << c.address;
+        EXPECT_TRUE(bus.writes.empty()) << c.format << "/" << c.address;
+        EXPECT_TRUE(bus.commands.empty()) << c.format << "/" << c.address;
+        EXPECT_FALSE(run.active());
+    }
+    bus.orba = false;
+    EXPECT_FALSE(run.refusal("100", 0));
+    EXPECT_EQ(run.start(plan(0, 100, 5, 25)), MeasureRun::StartResult::Started);
+}
+
 TEST_F(MeasureRunTest, CancelDuringTheWarmUpSlowsTheLocoAndReleasesTheSlot)
 {
     bus.orba = true;

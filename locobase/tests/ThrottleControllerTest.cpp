@@ -232,3 +232,36 @@ TEST_F(ThrottleTest, KeysPerFormat)
 }
 
 } // namespace
+
+// A PC interface writes SX1 loco bytes only: a loco of another format there would move the SX1
+// loco of the same number. Its throttle sends nothing, whichever control is used, and so does
+// an SX throttle once the form shows such a loco; an SX1 loco is driven as before.
+TEST_F(ThrottleTest, OnAPcInterfaceOnlyAnSx1LocoIsDriven)
+{
+    for (int format : {1, 3, 5, 7, 8, 10}) {
+        bus.writes.clear();
+        throttle.open(format, 100);
+        EXPECT_FALSE(throttle.slotPath()) << format;
+        throttle.speed = 5;
+        throttle.keysShown = true;
+        throttle.keys1 = 1;
+        for (int source : {int(ThrottleController::SourceSpeed), int(ThrottleController::SourceLight),
+                           int(ThrottleController::SourceReverse), int(ThrottleController::SourceKey1)})
+            throttle.send(source);
+        throttle.sendFunctions();
+        EXPECT_TRUE(bus.writes.empty()) << format;
+        EXPECT_FALSE(throttle.sxView()) << format;
+        throttle.close();
+    }
+    throttle.open(0, 100);
+    throttle.speed = 5;
+    throttle.send(ThrottleController::SourceSpeed);
+    EXPECT_EQ(bus.writes, (std::vector<FakeThrottleBus::Write>{{100, 5}}));
+    // The form shows a DCC loco now: nothing goes to its number, and the SX1 loco again.
+    throttle.setAddress(30, 3);
+    throttle.speed = 9;
+    throttle.send(ThrottleController::SourceSpeed);
+    throttle.setAddress(31, 0);
+    throttle.send(ThrottleController::SourceSpeed);
+    EXPECT_EQ(bus.writes, (std::vector<FakeThrottleBus::Write>{{100, 5}, {31, 9}}));
+}

@@ -33,6 +33,8 @@ namespace {
 
 // "The help page cannot be opened (no program to show it):", the path follows.
 constexpr int kTextHelpNotShown = 450;
+// The title of a message about a failure.
+constexpr int kErrorTitleText = 405;
 
 constexpr const char *kStartedByMenu = "KVAMenu";
 constexpr const char *kOlderDatabaseName = "QX_RorOD.dat";
@@ -43,6 +45,8 @@ constexpr int kLogOnTitleText = 381, kNoSlotText = 382;
 constexpr int kSystemFormatText = 392;
 // The message of a first start, when the loco database does not exist yet.
 constexpr int kNewDatabaseText = 358;
+// A database that was not read is not saved over (follows the file's path).
+constexpr int kNotSavedOverText = 406;
 
 QString qs(const std::string &s)
 {
@@ -71,6 +75,9 @@ LocoBaseController::LocoBaseController(platform::DataFolder folder, platform::Cl
     });
     m_settings = std::make_unique<LocoSettings>(m_general, *m_busLink, m_folder);
     m_settings->message = [this](const QString &title, const QString &text) { m_prompts.message(title, text); };
+    m_settings->saveFailed = [this](const common::WriteResult &failed) {
+        m_prompts.message(t(kErrorTitleText), writeFailureText(failed));
+    };
     m_settings->openHelpPage = [this] { showHelpPage(settingsHelpFileName(m_language)); };
     connectLink();
     makeTools();
@@ -116,10 +123,17 @@ QString LocoBaseController::t(int n) const
 
 QString LocoBaseController::notSavedReason(const SaveOutcome &outcome) const
 {
+    if (outcome.unreadFile)
+        return qs(m_book.path()) + t(kNotSavedOverText);
     if (outcome.write.failure == common::WriteFailure::None)
         return qs(outcome.error);
+    return writeFailureText(outcome.write);
+}
+
+QString LocoBaseController::writeFailureText(const common::WriteResult &failed) const
+{
     return qs(common::saveFailureText(
-        outcome.write, [this](int offset) { return m_texts.text(common::kSaveTextBaseLocobase + offset); }));
+        failed, [this](int offset) { return m_texts.text(common::kSaveTextBaseLocobase + offset); }));
 }
 
 void LocoBaseController::loadTexts()
@@ -165,7 +179,7 @@ void LocoBaseController::start(const std::string &parameter)
         return m_prompts.askYesNo(t(kConversionTitleText), t(kConversionText) + QLatin1Char('\n')
                                                                + t(kConversionText + 1).arg(records) + QLatin1Char('\n')
                                                                + t(kConversionText + 2).arg(qs(kVersion17BackupName)));
-    });
+    }, m_texts);
     if (loaded.fileMissing)
         m_prompts.message(QStringLiteral("KALVORA"), t(kNewDatabaseText));   // a first start: nothing to read yet
     else if (!loaded.ok)
@@ -239,6 +253,7 @@ void LocoBaseController::buildWindow()
     connect(form, &LocoEditorForm::nameEdited, this, &LocoBaseController::nameEdited);
     m_tools->attach(w, m_language);
     connect(form->addressEdit(), &QLineEdit::textChanged, this, &LocoBaseController::formAddressChanged);
+    connect(form->formatCombo(), &QComboBox::currentIndexChanged, this, &LocoBaseController::formAddressChanged);
     for (int step = 1; step <= kSpeedSteps; ++step)
         form->speedField(step)->installEventFilter(this);
     refillNames();
@@ -404,7 +419,7 @@ void LocoBaseController::importOlderDatabase()
     }
     if (m_book.count() > 0 && !m_prompts.askYesNo(t(246), t(247) + t(248)))
         return;
-    if (!m_book.importFrom(path).ok) {
+    if (!m_book.importFrom(path, m_texts).ok) {
         m_prompts.message(t(246), t(253));
         return;
     }
@@ -550,7 +565,7 @@ void LocoBaseController::showSystemFormat()
 void LocoBaseController::formAddressChanged()
 {
     if (m_throttle)
-        m_throttle->setAddress(m_window->form()->addressEdit()->text().trimmed().toInt());
+        m_throttle->setAddress(m_window->form()->addressEdit()->text().trimmed().toInt(), m_window->form()->form().format);
 }
 
 bool LocoBaseController::eventFilter(QObject *watched, QEvent *event)
@@ -585,13 +600,14 @@ void LocoBaseController::openThrottle()
         m_prompts.message(t(235), t(345));
         return;
     }
-    if (const LocoForm typed = form->form(); typed.format != 0) {
-        // The station is never asked for a loco at an address its format does not take.
-        if (const auto wrong = addressProblem(typed.address, typed.format, m_texts)) {
-            m_prompts.message(t(wrong->titleText), QString::fromStdString(wrong->message));
+    // Nothing is sent for a loco at an address its format does not take, nor for a format the
+    // link cannot drive.
+    if (const LocoForm typed = form->form();
+        const auto refused = driveProblem(typed.address, typed.format, busLink.link().stationIsOrba(), m_texts)) {
+        m_prompts.message(t(refused->titleText), QString::fromStdString(refused->message));
+        if (refused->field == FormField::Address)
             form->addressEdit()->setFocus();
-            return;
-        }
+        return;
     }
     m_throttle = new ThrottleWindow(m_texts, busLink.link(), m_clock, m_window.get());
     m_throttle->setAttribute(Qt::WA_DeleteOnClose);
@@ -649,12 +665,12 @@ void LocoBaseController::showHelpPage(const std::string &file)
     const std::string name = "Help/" + file;
     const std::string path = m_folder.findResource(name);
     if (path.empty()) {
-        m_prompts.message(QStringLiteral("Error"), qs(name));
+        m_prompts.message(t(kErrorTitleText), qs(name));
         return;
     }
     // Without a program that shows it, the user is told where the page is.
     if (!m_options.openUrl(QUrl::fromLocalFile(qs(path))))
-        m_prompts.message(QStringLiteral("Error"), t(kTextHelpNotShown) + QLatin1Char('\n') + qs(path));
+        m_prompts.message(t(kErrorTitleText), t(kTextHelpNotShown) + QLatin1Char('\n') + qs(path));
 }
 
 } // namespace locobase::ui

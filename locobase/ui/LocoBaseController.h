@@ -124,6 +124,7 @@ private:
     QString t(int n) const;
     // Why the database was not saved, in the program's language where the write says why.
     QString notSavedReason(const SaveOutcome &outcome) const;
+    QString writeFailureText(const common::WriteResult &failed) const;
 
     platform::DataFolder m_folder;
     platform::Clock &m_clock;

@@ -343,6 +343,8 @@ void LocoEditorForm::build()
     outer->addLayout(countRow, 7, 0, 1, 2);
 
     labelSpeedGrid(0);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        m_typingLimits.insert(edit, edit->maxLength());
 
     // Every text the record keeps: a character code page 1252 cannot hold is refused as it
     // is typed or pasted, with a note at the field; lengths count characters.
@@ -440,6 +442,16 @@ void LocoEditorForm::guardText(QLineEdit *edit, int length)
     common::ui::guardCp1252Field(edit, length, common::ui::showRefusalAtField(edit, t(kCp1252RefusalText)));
 }
 
+void LocoEditorForm::showStored(QLineEdit *edit, const std::string &text)
+{
+    // A stored value is shown whole even where typing could not make it: a field cut to its
+    // typing limit would save a value nobody entered.
+    const QString shown = qs(text);
+    const int limit = m_typingLimits.value(edit, edit->maxLength());
+    edit->setMaxLength(std::max(limit, int(shown.size())));
+    edit->setText(shown);
+}
+
 QLineEdit *LocoEditorForm::nameEdit() const
 {
     return m_name->lineEdit();
@@ -471,7 +483,7 @@ LocoForm LocoEditorForm::form() const
     f.text172 = ss(m_text172->text());
     f.text192 = ss(m_text192->text());
     f.value204 = ss(m_value204->text());
-    f.unit = std::max(m_unit->currentIndex(), 0);
+    f.unit = m_unit->currentIndex() >= 0 ? m_unit->currentIndex() : m_storedUnit;
     f.soundFile = ss(m_sound->text());
     f.whistle = m_whistle->isChecked();
     for (size_t i = 0; i < m_texts380.size(); ++i)
@@ -495,47 +507,53 @@ void LocoEditorForm::setForm(const LocoForm &f, bool withName)
         setNameText(qs(f.name));
     m_storedFormat = f.format;
     m_format->setCurrentIndex(f.format < kEditorFormatCount ? f.format : -1);
+    // A stored format or unit the list does not offer is named where the choice would be (a
+    // format without a name by its number: an empty placeholder would choose the first item).
+    const std::string formatName = m_texts.formatName(f.format);
+    m_format->setPlaceholderText(formatName.empty() ? QString::number(f.format) : qs(formatName));
     applyFormat(f.format);
-    m_address->setText(qs(f.address));
+    showStored(m_address, f.address);
     m_coupling->setChecked(f.coupling);
     m_check519->setEnabled(f.coupling);
     m_check519->setChecked(f.check519);
-    m_delay->setText(qs(f.delay));
-    m_text14->setEditText(qs(f.text14));
+    showStored(m_delay, f.delay);
+    showStored(m_text14->lineEdit(), f.text14);
     m_marker->setChecked(f.marker);
-    m_interval->setText(qs(f.interval));
-    m_runTime->setText(qs(f.runTime));
-    m_total->setText(qs(f.totalRunTime));
+    showStored(m_interval, f.interval);
+    showStored(m_runTime, f.runTime);
+    showStored(m_total, f.totalRunTime);
     showMaintenance();
-    m_text32->setText(qs(f.text32));
-    m_text49->setEditText(qs(f.text49));
-    m_text99->setText(qs(f.text99));
-    m_text119->setEditText(qs(f.text119));
-    m_value169->setText(qs(f.value169));
-    m_category->setEditText(qs(f.category));
-    m_topSpeed->setText(qs(f.topSpeed));
-    m_timer->setText(qs(f.timerAdjustment));
+    showStored(m_text32, f.text32);
+    showStored(m_text49->lineEdit(), f.text49);
+    showStored(m_text99, f.text99);
+    showStored(m_text119->lineEdit(), f.text119);
+    showStored(m_value169, f.value169);
+    showStored(m_category->lineEdit(), f.category);
+    showStored(m_topSpeed, f.topSpeed);
+    showStored(m_timer, f.timerAdjustment);
     m_check517->setChecked(f.check517);
-    m_text172->setText(qs(f.text172));
-    m_text192->setText(qs(f.text192));
-    m_value204->setText(qs(f.value204));
-    m_unit->setCurrentIndex(f.unit < m_unit->count() ? f.unit : 0);
-    m_sound->setText(qs(f.soundFile));
+    showStored(m_text172, f.text172);
+    showStored(m_text192, f.text192);
+    showStored(m_value204, f.value204);
+    m_storedUnit = f.unit;
+    m_unit->setCurrentIndex(f.unit < m_unit->count() ? f.unit : -1);
+    m_unit->setPlaceholderText(QString::number(f.unit));
+    showStored(m_sound, f.soundFile);
     m_storedSound = qs(f.soundFile).trimmed();
     m_storedPicture = qs(f.pictureFile).trimmed();
     checkSoundFile();
     m_whistle->setChecked(f.whistle);
     for (size_t i = 0; i < m_texts380.size(); ++i)
-        m_texts380[i]->setText(qs(f.texts380[i]));
-    m_picture->setText(qs(f.pictureFile));
+        showStored(m_texts380[i], f.texts380[i]);
+    showStored(m_picture, f.pictureFile);
     for (size_t i = 0; i < m_sx1Settings.size(); ++i)
-        m_sx1Settings[i]->setText(qs(f.sx1Settings[i]));
+        showStored(m_sx1Settings[i], f.sx1Settings[i]);
     for (size_t i = 0; i < m_extended.size(); ++i)
         m_extended[i]->setChecked(f.extendedFlags[i]);
     for (size_t i = 0; i < m_options.size(); ++i)
         m_options[i]->setChecked(f.extendedOption == int(i) + 1);
     for (size_t s = 0; s < m_speeds.size(); ++s)
-        m_speeds[s]->setText(qs(f.speeds[s]));
+        showStored(m_speeds[s], f.speeds[s]);
     showPicture();
 }
 

@@ -3,6 +3,7 @@
 #include "common/SoundOutput.h"
 #include "locobase/LocoForm.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -144,6 +145,10 @@ private:
     std::array<QLabel *, kSpeedSteps> m_speedLabels{};
     QLineEdit *m_count = nullptr;
     int m_storedFormat = 0;    // a format the combo does not offer stays as it was
+    int m_storedUnit = 0;      // so does a unit
+    // Each field's typing limit; a stored value longer than it is shown whole.
+    QHash<QLineEdit *, int> m_typingLimits;
+    void showStored(QLineEdit *edit, const std::string &text);
     QString m_storedSound;     // the paths of the loco last shown
     QString m_storedPicture;
 };

@@ -172,7 +172,9 @@ void LocoPrintout::dataSheet(const LocoRecord &loco)
         const int r = (s - 1) / 6, c = (s - 1) % 6;
         const double rowY = top + 0.5 * r;
         text(2.4 + 3.1 * c, rowY, QStringLiteral("FS%1:").arg(s, 2, 10, QLatin1Char('0')));
-        rightAligned(4.4 + 3.1 * c, rowY, QString::number(double(loco.speeds[size_t(s - 1)]), 'f', 1));
+        // An infinite speed (a lap timed at 0 s) is no number: its cell stays empty.
+        const double speed = double(loco.speeds[size_t(s - 1)]);
+        rightAligned(4.4 + 3.1 * c, rowY, std::isfinite(speed) ? QString::number(speed, 'f', 1) : QString());
     }
     for (int j = 0; j <= 6; ++j)
         rule(1.8 + 3.1 * j, top - 0.05, 1.8 + 3.1 * j, top + 2.95);

@@ -48,8 +48,8 @@ std::vector<common::SettingsProblem> LocoSettings::applySettings(const common::S
     common::commitPortSettings(form, m_prefs);
     const common::WriteResult saved = common::SaveGeneralPreferences(
         m_prefs, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)), common::ui::primaryScreenRect());
-    if (!saved.ok && message)
-        message(QStringLiteral("Error"), QString::fromStdString(saved.error));
+    if (!saved.ok && saveFailed)
+        saveFailed(saved);
     m_busLink.restart(m_prefs);
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocoBusLink.h"
+#include "common/AtomicFile.h"
 #include "common/LanguageTexts.h"
 #include "common/ui/SettingsDialog.h"
 #include "platform/DataFolder.h"
@@ -22,6 +23,8 @@ public:
     common::ui::SettingsWindow &window() { return *m_window; }
 
     std::function<void(const QString &title, const QString &text)> message;
+    // The general preferences could not be written (told in the program's language).
+    std::function<void(const common::WriteResult &failed)> saveFailed;
     std::function<void()> openHelpPage;
 
     common::ui::SettingsContext settingsContext() override;

@@ -305,6 +305,11 @@ void MeasureWindow::startRun()
         m_hooks.message(t(169), t(165));
         return;
     }
+    // The address and the format first, before anything is sent (the track power too).
+    if (const auto refused = m_run.refusal(m_address->text().toStdString(), m_format)) {
+        m_hooks.message(t(refused->titleText), QString::fromStdString(refused->message));
+        return;
+    }
     if (const auto problem = checkMeasureSettings(m_settings, m_format)) {
         m_hooks.message(t(168), t(169) + t(problem->text));
         if (problem->field == MeasureField::Scale)
@@ -332,6 +337,8 @@ void MeasureWindow::startRun()
                                     QStringLiteral("      "));
         return;
     }
+    if (started == MeasureRun::StartResult::Refused)
+        return;
     if (started == MeasureRun::StartResult::RegistrationRefused) {
         m_hooks.message(t(168), t(kNoOrbaSlotText));
         return;

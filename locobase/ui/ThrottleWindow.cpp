@@ -196,6 +196,11 @@ Registration ThrottleWindow::open(const QString &name, int decoderFormat, int ad
 {
     const Registration r = m_throttle.open(decoderFormat, address);
     m_name->setText(name);
+    // On the command station the step field only shows the step (typing there drives nothing):
+    // it takes no typing, and digit keys stay the throttle's.
+    const bool station = m_link.stationIsOrba();
+    m_speed->setReadOnly(station);
+    m_speed->setFocusPolicy(station ? Qt::NoFocus : Qt::StrongFocus);
     m_horn->setVisible(!m_throttle.slotPath());
     m_handshakeButton->setVisible(m_throttle.slotPath());
     {
@@ -218,10 +223,10 @@ void ThrottleWindow::setLocoName(const QString &name)
     m_name->setText(name);
 }
 
-void ThrottleWindow::setAddress(int address)
+void ThrottleWindow::setAddress(int address, int decoderFormat)
 {
     if (!m_throttle.slotPath())
-        m_throttle.setAddress(address);
+        m_throttle.setAddress(address, decoderFormat);
 }
 
 void ThrottleWindow::showSystemFormat()

@@ -36,7 +36,7 @@ public:
     ThrottleController &controller() { return m_throttle; }
     void setLocoName(const QString &name);
     // The editor form shows another address: SX commands go there.
-    void setAddress(int address);
+    void setAddress(int address, int decoderFormat);
     // The station's system format (after the link reported a change).
     void showSystemFormat();
     // The link's reports.

@@ -1,6 +1,7 @@
 #include "opsdesk/DeskCore.h"
 
 #include "common/SaveFailure.h"
+#include "opsdesk/DeskObjects.h"
 #include "opsdesk/LinkBusValues.h"
 
 #include "buslink/LinkSettings.h"
@@ -69,6 +70,10 @@ public:
     // The timetable action being executed: its writes carry its sequence and line.
     int timetableSequence() const override { return m_core.m_timetable->runner().executingSequence(); }
     int timetableLine() const override { return m_core.m_timetable->runner().executingLine(); }
+    buslink::GateRequester timetableRequester() const override
+    {
+        return m_core.deskObjects().commands().sequenceRequester(timetableSequence());
+    }
     int comPortOfLine(int line) const override
     {
         return line >= 0 && line <= 8 ? m_core.m_link.busLine(line).comPort : 0;

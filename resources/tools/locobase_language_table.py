@@ -260,3 +260,23 @@ TEXTS += [
 (394, 'Standard', 'Default', 'Predefinito', 'Par défaut'),
 (395, 'Maximal', 'Maximum', 'Massimo', 'Maximum'),
 ]
+
+# The throttle's and the measurement's refusal of a loco the PC interface cannot drive, the
+# loader's messages, the form's empty category and the title of a failure's message.
+TEXTS += [
+(400, 'Eine Lok dieses Formats fährt nur über die Zentrale. An der PC-Schnittstelle würde sie die SX1-Lok mit derselben Adresse bewegen.', 'A locomotive of this format is driven through the command station only. On the PC interface it would move the SX1 locomotive at the same address.', "Una locomotiva di questo formato si guida solo tramite la centrale. Sull'interfaccia PC muoverebbe la locomotiva SX1 con lo stesso indirizzo.", "Une locomotive de ce format ne se conduit que par la centrale. Sur l'interface PC, elle ferait rouler la locomotive SX1 de même adresse."),
+(401, ' enthält Loks einer älteren Version und wurde nicht umgewandelt.', ' holds locomotives of an older version and was not converted.', ' contiene locomotive di una versione precedente e non è stato convertito.', " contient des locomotives d'une version antérieure et n'a pas été converti."),
+(402, ' Bytes sind keine ganze Zahl von Lok-Datensätzen; die Datei bleibt unverändert.', ' bytes are no whole number of locomotive records; the file is left as it is.', ' byte non sono un numero intero di record di locomotive; il file resta invariato.', " octets ne font pas un nombre entier d'enregistrements de locomotive ; le fichier reste inchangé."),
+(403, 'Nicht genug Speicher, um die Datei umzuwandeln: ', 'Not enough memory to convert the file: ', 'Memoria insufficiente per convertire il file: ', 'Mémoire insuffisante pour convertir le fichier : '),
+(404, '00 - keine', '00 - none', '00 - nessuna', '00 - aucune'),
+(405, 'Fehler', 'Error', 'Errore', 'Erreur'),
+]
+
+# A database that was not read (the file's path comes first) is never saved over; why a
+# database could not be read, after its path and ": " (the other reasons are those of a
+# failed save).
+TEXTS += [
+(406, ' wurde nicht als Lok-Datenbank gelesen und wird darum nicht überschrieben.', ' was not read as a locomotive database and is therefore not saved over.', ' non è stato letto come database locomotive e quindi non viene sovrascritto.', " n'a pas été lu comme base de locomotives et n'est donc pas écrasé."),
+(407, 'keine Leserechte', 'no permission to read it', 'nessun permesso di lettura', 'pas le droit de le lire'),
+(408, 'die Datei ist zu groß', 'the file is too large', 'il file è troppo grande', 'le fichier est trop volumineux'),
+]

@@ -23,6 +23,7 @@ void replaceLoco(TimetableDocument &doc, int sequence, const std::string &oldNam
             a->value2 = newName;
     doc.currentLocoName = newName;
     doc.header(sequence).groupName = newName;
+    doc.sequence(sequence).locoName = newName;
     doc.modified = true;
 }
 

@@ -63,6 +63,17 @@ TimetableAction &TimetableDocument::header(int sequence)
     return added;
 }
 
+bool TimetableDocument::giveLocoToSequence(int sequence, const std::string &loco)
+{
+    const TimetableAction *h = at(sequence, 0);
+    if (loco.empty() || (h && !h->groupName.empty()))
+        return false;
+    header(sequence).groupName = loco;
+    this->sequence(sequence).locoName = loco;
+    modified = true;
+    return true;
+}
+
 bool TimetableDocument::remove(int sequence, int line)
 {
     TimetableAction *action = at(sequence, line);

@@ -205,7 +205,7 @@ void TimetableGrid::cellType(GridEvent &event)
     }
     event.type = GridCellType::DropDown;
     if (kind != ValueListKind::TurnoutWord || cmd.group == 'W' || cmd.group == 'T')
-        event.text = m_lists.list(kind, cmd.group);
+        event.text = m_lists.shownList(kind, cmd.group);
 }
 
 void TimetableGrid::cellLook(GridEvent &event) const
@@ -291,18 +291,12 @@ int TimetableGrid::commit(GridEvent &event)
         }
         if (field(cmd, CommandCatalogue::ValueKind2) == "2" && !t.empty()) {
             // The loco becomes the one offered next; the sequence's own loco, in its
-            // header, changes only through the loco field (a sequence without a header
-            // gets one with this loco).
+            // header, changes only through the loco field (a sequence without a loco gets
+            // this one).
             m_doc.currentLocoName = t;
             m_view.showLocoName(t);
-            if (!m_doc.at(m_doc.currentSequence, 0)) {
-                m_doc.sequence(m_doc.currentSequence).locoName = t;
-                TimetableAction h;
-                h.sequence = int16_t(m_doc.currentSequence);
-                h.groupName = t;
-                m_doc.index(m_doc.currentSequence, 0, m_doc.append(std::move(h)));
+            if (m_doc.giveLocoToSequence(m_doc.currentSequence, t))
                 action = actionAt(event.row);
-            }
         } else if (cmd.group == 'A') {
             const int64_t v = cellValue(t);
             if (v < 0 || v > 8) {

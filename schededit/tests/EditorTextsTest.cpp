@@ -62,6 +62,38 @@ TEST(EditorTexts, ShippedFilesHoldTheWordsTheDeskCompares)
     }
 }
 
+// A drop-down shows the compared words with their meaning in the language of the editor;
+// where the meaning is the word itself (German) or the word has none, the word stands alone.
+TEST(ValueLists, ShownListsGiveTheComparedWordsTheirMeaning)
+{
+    struct Case {
+        int language;
+        ValueListKind kind;
+        char group;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {1, ValueListKind::BlockWord, 0, "belegt\nfrei\nangefordert\nverfügbar"},
+        {2, ValueListKind::BlockWord, 0,
+         "belegt\tbelegt (occupied)\nfrei\tfrei (free)\nangefordert\tangefordert (requested)\n"
+         "verfügbar\tverfügbar (available)"},
+        {2, ValueListKind::SignalWord, 0, "HP0\nHP1\nHP2\nSH1\nangefordert\tangefordert (requested)"},
+        {2, ValueListKind::TurnoutWord, 'W', "\nwarten\twarten (wait)\ntesten\ttesten (test)"},
+        {3, ValueListKind::TurnoutWord, 'T', "rund\trund (deviato)\ngerade\tgerade (retto)\nangefordert\tangefordert (richiesto)"},
+        {4, ValueListKind::Comparison, 0, "=\ngrösser\tgrösser (plus grand)\nkleiner\tkleiner (plus petit)"},
+        {1, ValueListKind::Comparison, 0, "=\ngrösser\nkleiner"},
+        {2, ValueListKind::Bus, 0, "0\n1\n2\n3\n4\n5\n6\n7\n8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        EditorTexts t;
+        t.storeLanguageBytes(readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(c.language)));
+        ValueLists lists;
+        lists.build({}, t);
+        EXPECT_EQ(lists.shownList(c.kind, c.group), c.shown);
+    }
+}
+
 TEST(ValueLists, ListsByKind)
 {
     EditorTexts t;

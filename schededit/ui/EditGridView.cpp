@@ -199,12 +199,17 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         box->setObjectName(editable ? QStringLiteral("gridEditableDropDown") : QStringLiteral("gridDropDown"));
         box->setEditable(editable);
         box->setInsertPolicy(QComboBox::NoInsert);
-        for (const std::string &item : GridController::splitItems(grid.cellValues()))
-            box->addItem(QString::fromStdString(item));
+        // An item is the value the cell stores, with what the list shows for it after a tab
+        // where that differs (a word the desk compares, with its meaning).
+        for (const std::string &item : GridController::splitItems(grid.cellValues())) {
+            const size_t tab = item.find('\t');
+            const QString value = QString::fromStdString(item.substr(0, tab));
+            box->addItem(tab == std::string::npos ? value : QString::fromStdString(item.substr(tab + 1)), value);
+        }
         // An item chosen (or matched by the typed text when the editor is left) belongs
         // to the editor's own cell, never to the cell the grid has moved on to.
         connect(box, &QComboBox::activated, this,
-                [this, box, row, column](int i) { setEditorCellText(row, column, box->itemText(i)); });
+                [this, box, row, column](int i) { setEditorCellText(row, column, box->itemData(i).toString()); });
         box->installEventFilter(const_cast<GridDelegate *>(this));
         if (editable) {
             box->lineEdit()->installEventFilter(const_cast<GridDelegate *>(this));
@@ -236,12 +241,11 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         if (edit->text() != text)
             edit->setText(text);
     } else if (auto *box = qobject_cast<QComboBox *>(editor)) {
-        if (box->currentText() != text) {
-            const int i = box->findText(text);
-            if (box->isEditable())
+        if (box->isEditable()) {
+            if (box->currentText() != text)
                 box->setEditText(text);
-            else
-                box->setCurrentIndex(i);
+        } else if (box->currentData().toString() != text) {
+            box->setCurrentIndex(box->findData(text));
         }
     }
 }
@@ -347,6 +351,22 @@ int EditGridView::textOffset(const QRect &cell) const
     return gridTextOffset(cell.top(), cell.bottom() + 1, fontMetrics().height());
 }
 
+namespace {
+
+// A cell entered with a value in it (a proposed one: the timer or counter of the sequence,
+// the last address, the sequence's loco; or one stored before) shows it selected, so that
+// what is typed replaces it instead of being appended; an arrow key keeps it for changing.
+void selectForReplacing(QWidget *editor)
+{
+    QLineEdit *edit = qobject_cast<QLineEdit *>(editor);
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        edit = box->isEditable() ? box->lineEdit() : nullptr;
+    if (edit)
+        edit->selectAll();
+}
+
+} // namespace
+
 void EditGridView::showCurrent()
 {
     if (m_editorIndex.isValid())
@@ -370,13 +390,7 @@ void EditGridView::showCurrent()
     }
     if (m_editor) {
         m_editor->setFocus();
-        if (auto *edit = qobject_cast<QLineEdit *>(m_editor)) {
-            edit->deselect();
-            edit->end(false);
-        } else if (auto *box = qobject_cast<QComboBox *>(m_editor); box && box->isEditable()) {
-            // A proposed value (the sequence's loco) is replaced by what is typed.
-            box->lineEdit()->selectAll();
-        }
+        selectForReplacing(m_editor);
     } else {
         setFocus();
     }

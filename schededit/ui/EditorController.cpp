@@ -290,7 +290,15 @@ void EditorController::OpenRecentTimetable(int index)
 
 bool EditorController::ChooseTimetableFileName(bool forNew)
 {
-    const QString chosen = m_dialogs->saveFileName(m_window.get(), menuText(forNew ? 123 : 273), qs(m_fileName),
+    // A timetable without a name is proposed in the timetable folder, where the desk, the
+    // value lists and the backup look for timetables.
+    QString proposed = qs(m_fileName);
+    if (common::trim(m_fileName).empty()) {
+        std::error_code ec;
+        fs::create_directories(path(kTimetableFolder), ec);
+        proposed = qs(path(kTimetableFolder)) + QLatin1Char('/');
+    }
+    const QString chosen = m_dialogs->saveFileName(m_window.get(), menuText(forNew ? 123 : 273), proposed,
                                                    menuText(forNew ? 124 : 274));
     if (chosen.isEmpty())
         return false;
@@ -414,17 +422,15 @@ void EditorController::locoFieldLeft(const std::string &typed)
     const std::string name = common::trim(typed);
     const std::string old = m_doc.currentLocoName;
     if (!old.empty() && old != name) {
+        // The dialog decides; the field then shows the loco the sequence has.
         ReplaceLocoWithDialog(name);
-    } else if (!old.empty()) {
-        m_gridWindow->showLocoName(old);
-    } else if (!name.empty() && !m_doc.at(m_doc.currentSequence, 0)) {
-        TimetableAction header;
-        header.sequence = int16_t(m_doc.currentSequence);
-        header.groupName = name;
-        m_doc.index(m_doc.currentSequence, 0, m_doc.append(std::move(header)));
-        m_doc.sequence(m_doc.currentSequence).locoName = name;
-        m_doc.modified = true;
+        return;
     }
+    if (!old.empty()) {
+        m_gridWindow->showLocoName(old);
+        return;
+    }
+    m_doc.giveLocoToSequence(m_doc.currentSequence, name);
     m_doc.currentLocoName = name;
 }
 
@@ -436,19 +442,23 @@ void EditorController::ReplaceLocoWithDialog(const std::string &proposal)
     ReplaceLocoDialog dialog(m_texts, m_valueLists.list(ValueListKind::Locomotive), m_doc.currentLocoName,
                              proposal.empty() ? m_doc.currentLocoName : proposal, m_window.get());
     const bool accepted = runDialog(dialog);
-    // Also a cancelled dialog leaves its old loco as the current one.
+    // Also a cancelled dialog leaves its old loco as the current one, and the field shows it
+    // again instead of a loco that was typed and not taken.
     m_doc.currentLocoName = dialog.oldName();
+    const auto showCurrent = [this] { m_gridWindow->showLocoName(m_doc.currentLocoName); };
     const int from = dialog.fromLine();
     const int to = dialog.toLine();
     if (const int refused = checkReplaceRange(from, to)) {
+        showCurrent();
         const std::string text = refused == 246 ? m_texts.text(246) : m_texts.text(247) + "1999" + m_texts.text(248);
         m_dialogs->message(m_window.get(), menuText(243), QString::fromStdString(text), QMessageBox::Information);
         return;
     }
-    if (!accepted)
-        return;
-    replaceLoco(m_doc, m_doc.currentSequence, m_doc.currentLocoName, dialog.newName(), from, to);
-    m_gridWindow->callback().RefreshSequenceGrid();
+    if (accepted)
+        replaceLoco(m_doc, m_doc.currentSequence, m_doc.currentLocoName, dialog.newName(), from, to);
+    showCurrent();
+    if (accepted)
+        m_gridWindow->callback().RefreshSequenceGrid();
 }
 
 void EditorController::RenameSequence()
@@ -631,9 +641,12 @@ bool EditorController::keepUnsavedTimetable()
         m_gridWindow->grid().CommitGridCell();
     std::error_code ec;
     // A timetable never read from or saved to its file name (the start file when nothing was
-    // loaded) is kept as a new one, so that taking it back never saves over that file.
+    // loaded) is kept as a new one, so that taking it back never saves over that file; one
+    // taken back from a kept copy stays the timetable it belongs to.
+    const bool takenBack = !m_takenBackFor.empty() && m_fileName == m_takenBackFor;
     const std::string document =
-        fs::absolute(path(savesToFileName() ? m_fileName : std::string("Fahrplan/Noname.fp3")), ec).string();
+        fs::absolute(path(savesToFileName() || takenBack ? m_fileName : std::string("Fahrplan/Noname.fp3")), ec)
+            .string();
     const std::string copy = common::recoveryCopyPath(document);
     fs::create_directories(fs::path(copy).parent_path(), ec);
     const common::WriteResult kept = ::schededit::SaveTimetable(m_doc, copy, m_ids);
@@ -657,6 +670,7 @@ void EditorController::offerKeptTimetable()
     // The changes belong to the timetable they were made in, and are not saved yet.
     m_fileName = note->document;
     m_fileNameIsTimetables = false;   // the first Save asks where to
+    m_takenBackFor = m_fileName;
     m_doc.modified = true;
     std::error_code ec;
     fs::remove(note->copy, ec);

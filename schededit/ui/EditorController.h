@@ -171,6 +171,9 @@ private:
     // timetable was read from or saved to that file or the user chose the name for it.
     std::string m_fileName;
     bool m_fileNameIsTimetables = false;
+    // The timetable a copy kept at a session's end was taken back for: kept again under
+    // its name while the file name still is that one.
+    std::string m_takenBackFor;
     int m_copySource = 0; // the sequence last copied from another file
     bool m_quit = false;
 };

@@ -17,11 +17,14 @@ void EditorDialogs::readReport(QWidget *parent, const QString &title, const QStr
 
 
 EditorDialogs::Answer QtEditorDialogs::ask(QWidget *parent, const QString &title, const QString &text,
-                                           bool withCancel, QMessageBox::Icon icon)
+                                           bool withCancel, QMessageBox::Icon icon, Answer defaultAnswer)
 {
     QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     if (withCancel)
         box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(defaultAnswer == Answer::No                   ? QMessageBox::No
+                         : defaultAnswer == Answer::Cancel && withCancel ? QMessageBox::Cancel
+                                                                         : QMessageBox::Yes);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

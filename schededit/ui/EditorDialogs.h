@@ -15,9 +15,9 @@ public:
     enum class Answer { Yes, No, Cancel };
 
     virtual ~EditorDialogs() = default;
-    // A question with Yes and No (and Cancel when withCancel).
+    // A question with Yes and No (and Cancel when withCancel); Enter gives defaultAnswer.
     virtual Answer ask(QWidget *parent, const QString &title, const QString &text, bool withCancel,
-                       QMessageBox::Icon icon) = 0;
+                       QMessageBox::Icon icon, Answer defaultAnswer = Answer::Yes) = 0;
     // Save / Discard / Cancel before unsaved changes would be lost: Yes saves, No discards.
     virtual Answer askSave(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void message(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon) = 0;
@@ -41,7 +41,7 @@ public:
 class QtEditorDialogs final : public EditorDialogs {
 public:
     Answer ask(QWidget *parent, const QString &title, const QString &text, bool withCancel,
-               QMessageBox::Icon icon) override;
+               QMessageBox::Icon icon, Answer defaultAnswer = Answer::Yes) override;
     Answer askSave(QWidget *parent, const QString &title, const QString &text) override;
     void message(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &defaultName,

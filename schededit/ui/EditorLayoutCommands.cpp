@@ -32,14 +32,15 @@ QString qs(const std::string &s)
     return QString::fromStdString(s);
 }
 
-// The loco database's questions through the editor's requesters.
+// The loco database's questions through the editor's requesters. Converting an older
+// database rewrites the file, so Enter answers No, as in the desk and the loco database.
 class DialogLocoPrompts final : public automation::LocoDatabasePrompts {
 public:
     DialogLocoPrompts(EditorDialogs &dialogs, QWidget *parent) : m_dialogs(dialogs), m_parent(parent) {}
     bool askYesNo(const std::string &title, const std::string &text) override
     {
-        return m_dialogs.ask(m_parent, qs(title), qs(text), false, QMessageBox::Question) ==
-               EditorDialogs::Answer::Yes;
+        return m_dialogs.ask(m_parent, qs(title), qs(text), false, QMessageBox::Question,
+                             EditorDialogs::Answer::No) == EditorDialogs::Answer::Yes;
     }
     void showMessage(const std::string &title, const std::string &text) override
     {

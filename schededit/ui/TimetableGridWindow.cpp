@@ -28,6 +28,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace schededit {
 
 namespace {
@@ -60,12 +63,10 @@ QPixmap letterPicture(int key)
     return picture;
 }
 
-// A command's caption: the key letter in brackets and at most 30 characters after it.
+// A command's caption: the key letter in brackets, the whole name shown.
 QString commandCaption(const std::string &name, int64_t key)
 {
-    const QString caption = qs(paletteCaption(name, key));
-    const int close = caption.indexOf(QLatin1Char(')'));
-    return close < 0 ? caption : caption.left(close + 1 + 30);
+    return qs(paletteCaption(name, key));
 }
 
 } // namespace
@@ -221,6 +222,8 @@ void TimetableGridWindow::buildCommandPanels()
         grid->setContentsMargins(2, 2, 2, 2);
         grid->setSpacing(2);
         const int perRow = group == 'B' ? 4 : 6;
+        // Every button is at least the group's width; a column of buttons is as wide as its
+        // longest caption in the language shown needs, so every caption shows whole.
         const int width = group == 'B' ? 220 : group == 'I' ? 190 : 170;
         int k = 0;
         for (char c = '0'; c <= 'Z'; ++c) {
@@ -236,9 +239,9 @@ void TimetableGridWindow::buildCommandPanels()
             connect(action, &QAction::triggered, this, [this, id] { m_callback.PickCommandFromPanel(id); });
             auto *button = new QToolButton(panel);
             button->setDefaultAction(action);
-            button->setFixedWidth(width);
             button->setFocusPolicy(Qt::NoFocus);
             grid->addWidget(button, k / perRow, k % perRow);
+            button->setMinimumWidth(std::max(width, button->sizeHint().width()));
             ++k;
         }
         grid->setColumnStretch(perRow, 1);

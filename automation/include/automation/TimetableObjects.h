@@ -66,6 +66,9 @@ public:
 
 class TimetableObjects final : public TimetableObjectCommands {
 public:
+    // Who the sequence asks the interlocking as: the loco given, else the sequence's loco,
+    // else the sequence ("SQ" + number); with what the sequence marked.
+    buslink::GateRequester sequenceRequester(int sequence, const std::string &loco = {}) const;
     TimetableObjects(TimetableModel &model, LocoList &locos, SpeedRamps &ramps, ObjectCommandHost &host,
                      platform::Clock &clock);
 
@@ -118,8 +121,10 @@ private:
     // The same for a byte write, whose refusal by the bus the link logs: true when refused.
     bool refusedWrite(const buslink::GateAnswer &answer);
     std::string refusalLine(const buslink::GateAnswer &answer) const;
-    // Who the timetable asks as: the loco given, else its sequence ("SQ" + number).
-    static buslink::GateRequester requester(const Step &step, const std::string &loco);
+    buslink::GateRequester requester(const Step &step, const std::string &loco) const
+    {
+        return sequenceRequester(step.sequence, loco);
+    }
     std::string fp(const Step &step) const;
     // A halted loco ramped back to its running step, or a loco ramped down to a halt.
     void restartLoco(LocoEntry &loco, int sequence, int delay);

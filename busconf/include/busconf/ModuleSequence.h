@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace busconf {
@@ -152,6 +155,26 @@ public:
 
     const std::vector<SequenceStep> &steps() const { return m_steps; }
     bool empty() const { return m_steps.empty(); }
+
+    // The field each answer fills, by the answer's tag: the field coloured while the register
+    // answering under that tag was asked. Answers of registers without a field are not listed.
+    std::map<int, std::pair<MarkedField, int>> answerFields() const
+    {
+        std::map<int, std::pair<MarkedField, int>> fields;
+        std::optional<std::pair<MarkedField, int>> asked;
+        for (const SequenceStep &step : m_steps) {
+            if (step.kind == SequenceStep::Mark && step.limit)
+                asked = std::pair{step.field, step.value};
+            else if (step.kind == SequenceStep::CancelPoint || (step.kind == SequenceStep::Write && step.address != 0))
+                asked.reset();   // a register written, not asked, or the next one's turn
+            else if (step.kind == SequenceStep::Read) {
+                if (asked)
+                    fields[step.tag] = *asked;
+                asked.reset();
+            }
+        }
+        return fields;
+    }
 
 private:
     std::vector<SequenceStep> m_steps;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace busconf;
@@ -244,6 +245,44 @@ TEST(ModulePagesSimulator, ADeadStationStopsAReadWithAMessageAndShowsNothingUnre
     EXPECT_TRUE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
 }
 
+// Rows whose registers answered before the station went silent show what the module holds,
+// also when that is an empty row; only rows never read show their values from before.
+TEST(ModulePagesSimulator, RowsReadBeforeTheStationWentSilentKeepWhatTheModuleHolds)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 0"), 2));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(ChannelModule);
+    ChannelPage *page = s.panel()->channelPage();
+    ASSERT_EQ(page->variant(), channel_module::SplitTables);
+    const std::vector<std::pair<int, QString>> typed = {{0, QStringLiteral("33")}, {1, QStringLiteral("44")},
+                                                        {19, QStringLiteral("55")}};
+    for (const auto &[row, text] : typed) {
+        page->addressField(channel_module::SplitTables, row)->setText(text);
+        page->functionChoice(channel_module::SplitTables, row)->setCurrentIndex(2);
+    }
+    const size_t before = s.writes().size();
+    w->readButton()->click();   // the fresh module holds empty rows
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    // Register 4 asked: the answers of registers 1 and 2 are in.
+    ASSERT_TRUE(waitFor([&] {
+        const auto all = s.writes();
+        return std::find(all.begin() + long(before), all.end(), std::make_pair(0, 4)) != all.end();
+    }, 20000));
+    EXPECT_EQ(s.sim.say(QStringLiteral("mute on")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 15000));
+    ASSERT_FALSE(s.rig.messages.empty());
+    EXPECT_TRUE(s.rig.messages.back().second.startsWith(s.rig.text(795))) << s.rig.messages.back().second.toStdString();
+    EXPECT_TRUE(s.rig.messages.back().second.endsWith(s.rig.text(797)));
+    for (int row : {0, 1}) {
+        EXPECT_TRUE(page->addressField(channel_module::SplitTables, row)->text().isEmpty())
+            << "row " << row << ": " << page->addressField(channel_module::SplitTables, row)->text().toStdString();
+        EXPECT_NE(page->functionChoice(channel_module::SplitTables, row)->currentIndex(), 2) << "row " << row;
+    }
+    EXPECT_EQ(page->addressField(channel_module::SplitTables, 19)->text(), QStringLiteral("55")) << "never read";
+    EXPECT_EQ(page->functionChoice(channel_module::SplitTables, 19)->currentIndex(), 2);
+}
+
 // The station goes dead while a module is programmed: the run stops at the first missing answer
 // with a message, and when the station answers again none of the writes left over arrives.
 TEST(ModulePagesSimulator, ADeadStationStopsProgrammingAndItsWritesAreDropped)
@@ -266,7 +305,10 @@ TEST(ModulePagesSimulator, ADeadStationStopsProgrammingAndItsWritesAreDropped)
     ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 15000));
     ASSERT_FALSE(s.rig.messages.empty());
     EXPECT_EQ(s.rig.messages.back().first, s.rig.text(794));
-    EXPECT_TRUE(s.rig.messages.back().second.contains(QStringLiteral("\n") + s.rig.text(797)));
+    EXPECT_TRUE(s.rig.messages.back().second.startsWith(s.rig.text(796))) << s.rig.messages.back().second.toStdString();
+    // Nothing was read: the message speaks of the writes alone.
+    EXPECT_TRUE(s.rig.messages.back().second.endsWith(QStringLiteral("\n") + s.rig.text(798)));
+    EXPECT_FALSE(s.rig.messages.back().second.contains(s.rig.text(797)));
 
     // Answering again: a manual write arrives, and nothing of the stopped run came before it.
     EXPECT_EQ(s.sim.say(QStringLiteral("mute off")), QStringLiteral("ok"));

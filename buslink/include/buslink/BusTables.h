@@ -142,8 +142,19 @@ struct BusWrite {
     // the sending. A write appended to the queue directly has none.
     bool echoLock = false;
     // A write that takes a signal to stop: like power, a full lane never refuses it (at most
-    // one such write waits per byte, so the queue stays bounded).
+    // two writes wait per byte, so the queue stays bounded). It keeps its place in the queue
+    // and is never dropped with its lane.
     bool stopsSignal = false;
+    // Who asked for it (a loco, "FS" + route, empty for the operator) and the route whose
+    // element queued it (0 none): a turnout it throws is judged again for them at the sending.
+    std::string requester;
+    int route = 0;
+    // Set by the link when it queues the write: the byte the station holds before it, and the
+    // bits of turnouts whose block was occupied then (a throw there was allowed under that
+    // train; in a block that fills later, only under the requester's own).
+    int valueBefore = 0;
+    int occupiedTurnoutBits = 0;
+    uint64_t queuedOrder = 0;   // set by the queue
 };
 
 constexpr int kWriteSourceTimetable = 1;
@@ -167,7 +178,9 @@ private:
 // - a write to a byte that already has one waiting replaces it (the byte goes out once, with
 //   the latest value), and never overtakes a write queued after the waiting one: it keeps the
 //   waiting write's place only when that write is the last of the new write's lane, else the
-//   waiting write is dropped and the new one goes to the end of its lane;
+//   waiting write is dropped and the new one goes to the end of its lane; but a waiting write
+//   that stops a signal keeps its place: the new one waits behind it (two per byte at most);
+// - a write goes in its producer's lane: a route's writes in the desk lane;
 // - the station power (address 127) goes before every other write;
 // - the other writes wait in one lane per kind of producer (the desk, the timetable, the
 //   network clients), first in first out within a lane, and the lanes take turns;
@@ -184,6 +197,8 @@ public:
     {
         if (w.address == 127)
             return Lane::Power;
+        if (w.originTag == OriginRoute)
+            return Lane::Desk;
         if (w.source >= kWriteSourceNetwork)
             return Lane::Network;
         if (w.source == kWriteSourceTimetable || w.timetableSequence != 0)
@@ -194,35 +209,54 @@ public:
     // The echo locks of the bus lines: a waiting write holds its byte's lock.
     void setLocks(EchoLockTable *locks) { m_locks = locks; }
 
-    Result append(const BusWrite &w)
+    Result append(const BusWrite &write)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        BusWrite w = write;
+        w.queuedOrder = ++m_order;
         const size_t lane = size_t(laneOf(w));
-        if (isValidLine(w.line) && isValidAddress(w.address) && m_waiting[size_t(w.line)][size_t(w.address)]) {
-            for (size_t l = 0; l < kLanes; ++l) {
-                auto &items = m_lanes[l];
-                auto it = std::find_if(items.begin(), items.end(),
-                                       [&](const BusWrite &x) { return x.line == w.line && x.address == w.address; });
-                if (it == items.end())
-                    continue;
+        const bool unbounded = lane == size_t(Lane::Power) || w.stopsSignal;
+        if (isValidLine(w.line) && isValidAddress(w.address) && m_waiting[size_t(w.line)][size_t(w.address)] > 0) {
+            // The latest write waiting for the byte.
+            size_t l = 0;
+            std::deque<BusWrite>::iterator it;
+            bool found = false;
+            for (size_t k = 0; k < kLanes; ++k)
+                for (auto i = m_lanes[k].begin(); i != m_lanes[k].end(); ++i)
+                    if (i->line == w.line && i->address == w.address && (!found || i->queuedOrder > it->queuedOrder))
+                        l = k, it = i, found = true;
+            if (found) {
+                const bool last = l == lane && std::next(it) == m_lanes[l].end();
+                if (!last && it->stopsSignal && m_waiting[size_t(w.line)][size_t(w.address)] < 2) {
+                    // The stop goes out where it waits; the new value follows it in its own place.
+                    if (!unbounded && fullUnlocked(lane))
+                        return Result::Full;
+                    w.valueBefore = it->value;
+                    m_lanes[lane].push_back(w);
+                    mark(w, true);
+                    return Result::Queued;
+                }
                 BusWrite merged = w;
                 // The evaluation at the sending goes from the byte the first waiting write replaced.
                 if (merged.evaluateWhenSent && it->evaluateWhenSent)
                     merged.replacedValue = it->replacedValue;
-                if (l == lane && std::next(it) == items.end()) {
+                merged.valueBefore = it->valueBefore;
+                merged.occupiedTurnoutBits &= it->occupiedTurnoutBits;
+                if (last) {
+                    merged.queuedOrder = it->queuedOrder;
                     *it = merged;
                     return Result::Merged;
                 }
                 // Taking the waiting write's place would send the new value before the writes
                 // queued after it (a signal's proceed before the turnout it waits for).
-                if (l != lane && lane != size_t(Lane::Power) && !w.stopsSignal && fullUnlocked(lane))
+                if (l != lane && !unbounded && fullUnlocked(lane))
                     return Result::Full;
-                items.erase(it);
+                m_lanes[l].erase(it);
                 m_lanes[lane].push_back(merged);
                 return Result::Merged;
             }
         }
-        if (lane != size_t(Lane::Power) && !w.stopsSignal && fullUnlocked(lane))
+        if (!unbounded && fullUnlocked(lane))
             return Result::Full;
         m_lanes[lane].push_back(w);
         mark(w, true);
@@ -287,11 +321,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!isValidLine(line) || !isValidAddress(address) || !m_waiting[size_t(line)][size_t(address)])
             return otherwise;
+        const BusWrite *latest = nullptr;
         for (const auto &items : m_lanes)
             for (const BusWrite &w : items)
-                if (w.line == line && w.address == address)
-                    return w.value;
-        return otherwise;
+                if (w.line == line && w.address == address && (!latest || w.queuedOrder > latest->queuedOrder))
+                    latest = &w;
+        return latest ? latest->value : otherwise;
     }
     // The waiting writes of one source.
     size_t waitingOf(int source) const
@@ -334,12 +369,13 @@ public:
             items.clear();
         }
     }
-    // Drops every waiting write of one lane (the timetable switched off); returns how many.
+    // Drops every waiting write of one lane (the timetable switched off) but those that stop a
+    // signal; returns how many.
     size_t dropLane(Lane lane)
     {
         size_t dropped = 0;
         removeIf([&](const BusWrite &w) {
-            const bool drop = laneOf(w) == lane;
+            const bool drop = laneOf(w) == lane && !w.stopsSignal;
             dropped += drop ? 1 : 0;
             return drop;
         });
@@ -383,9 +419,10 @@ private:
     {
         if (!isValidLine(w.line) || !isValidAddress(w.address))
             return;
-        m_waiting[size_t(w.line)][size_t(w.address)] = waiting;
+        uint8_t &count = m_waiting[size_t(w.line)][size_t(w.address)];
+        count = waiting ? uint8_t(count + 1) : count > 0 ? uint8_t(count - 1) : 0;
         if (m_locks)
-            m_locks->setQueued(w.line, w.address, waiting);
+            m_locks->setQueued(w.line, w.address, count > 0);
     }
     template <typename Predicate> void removeIf(Predicate drop)
     {
@@ -402,7 +439,8 @@ private:
     mutable std::mutex m_mutex;
     std::array<std::deque<BusWrite>, kLanes> m_lanes;
     size_t m_turn = 0;   // lanes 1..3 take turns from lane 1 + m_turn
-    std::array<std::array<bool, kAddressSlots>, kBusLines> m_waiting{};
+    std::array<std::array<uint8_t, kAddressSlots>, kBusLines> m_waiting{};   // writes waiting per byte
+    uint64_t m_order = 0;
     EchoLockTable *m_locks = nullptr;
 };
 

@@ -13,6 +13,7 @@
 namespace buslink {
 
 class BusLink;
+struct GateAnswer;
 struct TimedBlockRelease;
 
 // The bus image and the write queue as the evaluation sees them.
@@ -159,6 +160,9 @@ public:
     virtual void appendTimedBlockRelease(const TimedBlockRelease &release) {}
     // A block of route given back behind its train.
     virtual void blockLetGoBehindTrain(int block, int route) {}
+    // A turnout a route's element asked for was not sent (a train entered its block while the
+    // write waited): the route is taken back.
+    virtual void routeWriteRefused(int route, const GateAnswer &answer) {}
 };
 
 } // namespace buslink

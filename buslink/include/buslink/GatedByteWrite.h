@@ -18,7 +18,7 @@ namespace buslink {
 // the bus will hold before this write (a waiting write's value, else the image). The first
 // refusal refuses the whole byte and nothing is written. Otherwise the write is queued and
 // evaluated at once, or when it is sent for write.evaluateWhenSent.
-// Returns the gate's refusal; WriteRefused (kind 0, the address) when the bus did not take the
+// Returns the gate's refusal; WriteRefused (an SX bit kind, the address) when the bus did not take the
 // write (the link logs that itself); allowed when queued. The caller logs a refusal of the
 // gate where its path reports (refusalText).
 GateAnswer writeGatedByte(const diagram::Layout &layout, const AddressIndex &index, SwitchBus &bus,

@@ -21,6 +21,12 @@ namespace buslink {
 // train can change since counts again.
 enum class GateAsker { Operator, Route, Timetable, Sending };
 
+// An object a timetable sequence was granted while it marks (kind 1 block, 4 turnout, 7 signal).
+struct GateMark {
+    int kind = 0;
+    int number = 0;
+};
+
 struct GateRequester {
     GateAsker asker = GateAsker::Operator;
     std::string name; // the requester: a loco, "FS" + route, "SQ" + sequence; empty: the operator
@@ -28,15 +34,31 @@ struct GateRequester {
     // The operator held Shift: a turnout held without a route, or lying in a block that is not
     // free, may be thrown all the same. Nothing overrides a route's hold.
     bool shift = false;
+    // The timetable: what its sequence was granted while marking counts as its own hold.
+    std::vector<GateMark> marks;
+    bool marked(int kind, int number) const
+    {
+        for (const GateMark &m : marks)
+            if (m.kind == kind && m.number == number)
+                return true;
+        return false;
+    }
 };
 
-inline GateRequester operatorRequest(bool shift = false) { return {GateAsker::Operator, {}, 0, shift}; }
+inline GateRequester operatorRequest(bool shift = false) { return {GateAsker::Operator, {}, 0, shift, {}}; }
 inline GateRequester routeRequest(int route, const std::string &requester)
 {
-    return {GateAsker::Route, requester, route, false};
+    return {GateAsker::Route, requester, route, false, {}};
 }
-inline GateRequester timetableRequest(const std::string &requester) { return {GateAsker::Timetable, requester, 0, false}; }
-inline GateRequester sendingRequest() { return {GateAsker::Sending, {}, 0, false}; }
+inline GateRequester timetableRequest(const std::string &requester, std::vector<GateMark> marks = {})
+{
+    return {GateAsker::Timetable, requester, 0, false, std::move(marks)};
+}
+// The link sending a write queued for requester (by a route's element when route is set).
+inline GateRequester sendingRequest(const std::string &requester = {}, int route = 0)
+{
+    return {GateAsker::Sending, requester, route, false, {}};
+}
 
 enum class GateReason {
     None,
@@ -78,15 +100,26 @@ public:
     // requested (states 2..5). Empty for nobody or a number outside the tables.
     std::string holderOf(int kind, int number) const;
 
+    // Whether the train in the block is requester's own: the loco the detection identified
+    // there, or the requester's train that stood there when a route's check reserved the block
+    // for it. A train that entered later is no one's own. False for an empty requester.
+    bool ownTrain(int block, const std::string &requester) const;
     // May the requester throw the turnout: no route but the asking one holds it, no other
-    // requester holds it, and its block is not occupied (but by the requester's own train).
+    // requester holds it (for the timetable: neither the turnout nor its block, unless held
+    // for its loco or marked by its sequence), and its block is not occupied but by the
+    // requester's own train (ownTrain). While it waits to be sent (Sending) only a train
+    // counts again.
     GateAnswer mayThrowTurnout(int turnout, const GateRequester &who) const;
     // May the signal leave stop: every block it guards is free; for a route, every one is
     // reserved for that route's requester; for the operator and the timetable, none is held by
-    // a route of another requester. guarded: the blocks the signal guards.
+    // a route of another requester; for all of them, none is held by a route that does not
+    // name the signal (one signal leads into a route's block). guarded: the blocks the signal
+    // guards.
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who, const std::vector<int> &guarded) const;
     // The same with the blocks the signal guards as the layout gives them.
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who) const;
+    // Whether an automatic signal may go to proceed: where the operator's click may.
+    bool automaticProceedAllowed(int signal) const { return maySignalLeaveStop(signal, operatorRequest()).allowed(); }
     // May the block's reservation change hands: be given to newHolder (BN, a check, a
     // deactivation's request) or, with newHolder empty, be given back (BF, the request window's
     // release, the marking reset). Refused while a route of another requester holds it, or a

@@ -95,6 +95,11 @@ public:
         if (m_release)
             m_release->blockLetGoBehindTrain(block, route);
     }
+    void routeWriteRefused(int route, const GateAnswer &answer) override
+    {
+        if (m_release)
+            m_release->routeWriteRefused(route, answer);
+    }
 
 private:
     SwitchingServices *m_release;

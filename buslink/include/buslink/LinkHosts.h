@@ -31,6 +31,8 @@ public:
     // become unsafe while it waited (a train entered a block a signal it clears guards); the
     // program puts such a signal's bits at stop and adds the reason to refused.
     virtual int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) { return write.value; }
+    // A write being queued: the bits of the byte whose turnout lies in an occupied block now.
+    virtual int occupiedTurnoutBits(int line, int address) const { return 0; }
 };
 
 // The shell's side: window messages, the power button, logs, monitors, network, trace.

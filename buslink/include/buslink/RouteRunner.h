@@ -142,6 +142,12 @@ public:
     void appendTimedBlockRelease(const TimedBlockRelease &release) override { m_timed.push_back(release); }
     // A block of a route given back behind its train (with the turnouts and signal in it).
     void blockLetGoBehindTrain(int block, int route) override;
+    // The signals that lead into a block of the route's check list and that it does not name.
+    std::vector<int> guardSignals(int route) const;
+    // Holds such a signal for the route's requester at stop (with a trace line).
+    void holdGuardSignal(int route, int signal, const std::string &requester);
+    // A turnout of the route's element not sent: a route being set or set is taken back.
+    void routeWriteRefused(int route, const GateAnswer &answer) override;
     // Whether the route has given the block back behind its train since its check passed.
     bool letGoBehindTrain(int route, int block) const;
     const std::vector<TimedBlockRelease> &timedReleases() const { return m_timed; }

@@ -49,6 +49,11 @@ public:
     // into the writes of turnouts, signals and LEDs.
     virtual int timetableSequence() const { return 0; }
     virtual int timetableLine() const { return 0; }
+    // Who the sequence being executed asks the interlocking as (its loco and its marks).
+    virtual GateRequester timetableRequester() const
+    {
+        return timetableRequest("SQ" + common::zeroPadded(timetableSequence(), 3));
+    }
     // The COM port of a bus line (0 when none), shown in the log lines.
     virtual int comPortOfLine(int line) const { return 0; }
     virtual std::string uiText(int number) const { return {}; }

@@ -81,6 +81,10 @@ struct Block {
     std::string detectedLoco;
     int16_t detectedAddress = 0;
     std::string occupantLoco;
+    // Run time only: the requester whose train stood in the block when a route's check
+    // reserved it for that requester; cleared when the block becomes free. A train that
+    // entered later is not taken for it.
+    std::string standingLoco;
 };
 
 struct Turnout {

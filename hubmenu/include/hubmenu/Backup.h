@@ -8,7 +8,8 @@ namespace hubmenu {
 
 // The layout files copied between the data folder and a backup folder: track diagrams in
 // "Stellwerk" and in the data folder itself, each with its route and detector-flag files,
-// timetables in "Fahrplan", the loco database "RorOD_V3.dat" (in the backup under
+// timetables in "Fahrplan" and in the data folder itself, each with its sequence-name file,
+// the loco database "RorOD_V3.dat" (in the backup under
 // "RorOD"). A file keeps its place below the folder in the backup. A state file in the
 // backup folder records each file's size and time at its last backup, so files new or
 // changed since are offered first.

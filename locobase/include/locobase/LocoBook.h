@@ -35,6 +35,7 @@ struct SaveOutcome {
     bool saved = false;
     std::optional<FormProblem> problem;   // a refused form
     std::string error;                    // a file that could not be written
+    bool unreadFile = false;              // the file was not read as a database: never saved over
     common::WriteResult write;            // that write, for the user's message
 };
 
@@ -57,11 +58,11 @@ public:
     bool writable() const { return m_writable; }
 
     // Reads the file: locos whose in-use byte is 1, sorted by name, none current. An older
-    // database is converted when ask agrees (its backup first).
-    LoadOutcome load(const ConvertQuestion &ask);
+    // database is converted when ask agrees (its backup first). Messages in the texts' language.
+    LoadOutcome load(const ConvertQuestion &ask, const LocoTexts &texts = LocoTexts());
     // Takes the locos of another database file in place of the list (flag byte 598 read as
     // zero), sorted; nothing is saved.
-    LoadOutcome importFrom(const std::string &file);
+    LoadOutcome importFrom(const std::string &file, const LocoTexts &texts = LocoTexts());
 
     // The form taken into the current loco (or a new one when not editing), sorted,
     // written whole and read back; the loco named in the form is then current. A refused

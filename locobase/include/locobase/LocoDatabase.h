@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AtomicFile.h"
 #include "locobase/LocoRecord.h"
 
 #include <cstdint>
@@ -40,6 +41,7 @@ struct ConversionResult {
     ConversionStatus status = ConversionStatus::ReadFailed;
     int64_t count = 0;
     std::string error;   // what failed, naming the file
+    common::WriteResult write;   // the backup or the new file that could not be written
 };
 
 // Converts the file at path in place: the old file is first copied to the backup beside

@@ -91,6 +91,17 @@ std::optional<FormProblem> checkForm(const LocoForm &form, const LocoTexts &text
 // throttle's log-on); nullopt for an address the format takes.
 std::optional<FormProblem> addressProblem(const std::string &address, int format, const LocoTexts &texts);
 
+// Whether a loco of the format can be driven on the link: a PC interface writes SX1 loco
+// bytes only, so a loco of another format there would move the SX1 loco of the same number;
+// such a loco is driven through the command station alone.
+bool formatDrivable(int format, bool commandStation);
+// The refusal shown when a loco of another format than SX1 is to be driven on a PC interface.
+constexpr int kDrivenByStationOnlyText = 400;
+// Why the throttle or the speed measurement refuses to drive the loco: an address its format
+// does not take (checked first), or a format the link cannot drive; nullopt when it can go.
+std::optional<FormProblem> driveProblem(const std::string &address, int format, bool commandStation,
+                                        const LocoTexts &texts);
+
 // The form taken into a loco; fields the form does not show keep base's values. Call only
 // with a form that passed checkForm.
 LocoRecord entryFromForm(const LocoForm &form, const LocoRecord &base);

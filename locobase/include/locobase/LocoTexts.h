@@ -47,8 +47,8 @@ struct LocoTexts {
     void storeCategoryLines(const std::vector<std::string> &lines);
     // The 20 lines the exit writes: " 07, name".
     std::vector<std::string> categoryLines() const;
-    // The category combo's item of a category number: "07  name"; "00 - keine" for 0 and
-    // numbers outside 1..20.
+    // The category combo's item of a category number: "07  name"; for 0 and numbers outside
+    // 1..20 the language's item of no category ("00 - keine" without a language file).
     std::string categoryItem(int category) const;
 };
 

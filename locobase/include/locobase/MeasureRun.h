@@ -1,5 +1,6 @@
 #pragma once
 
+#include "locobase/LocoForm.h"
 #include "locobase/LocoTexts.h"
 #include "locobase/MeasureBus.h"
 #include "locobase/MeasureSettings.h"
@@ -30,7 +31,7 @@ public:
         Idle, Registering, AskSlotRetry, RampToWarmUp, WarmUp, Approach, Settle, ApproachLap, ApproachPause,
         Lap, LapPause, SlowDown, Finished
     };
-    enum class StartResult { Started, SensorOccupied, RegistrationRefused };
+    enum class StartResult { Started, SensorOccupied, RegistrationRefused, Refused };
 
     struct Plan {
         MeasureSettings settings;
@@ -50,8 +51,12 @@ public:
     {
     }
 
+    // Why a loco at the address (the field's text) cannot be measured on this link: the
+    // throttle's refusal; nullopt when it can.
+    std::optional<FormProblem> refusal(const std::string &address, int format) const;
     // Switches the track power on when it is off, checks that both sensors are free and
-    // starts; nothing moves when a sensor is occupied or the registration is refused.
+    // starts; nothing moves when a sensor is occupied or the registration is refused. A loco
+    // refused by refusal() gets nothing, the track power neither.
     StartResult start(const Plan &plan);
     Phase step();
     // The cancel button: the run ends, the loco is slowed to 0 and its slot released.

@@ -19,7 +19,8 @@ public:
     ThrottleController(ThrottleBus &bus, const platform::Clock &clock) : m_bus(bus), m_clock(clock) {}
 
     // Opens on a loco. On the slot path it registers the loco: the registration is queued
-    // when it can go ahead (a slot the loco holds already becomes the current slot).
+    // when it can go ahead (a slot the loco holds already becomes the current slot). A loco
+    // the link cannot drive (formatDrivable) gets no command at all.
     Registration open(int decoderFormat, int address);
     // The release of the registered slot (slot path); the current slot becomes none.
     void close();
@@ -27,8 +28,9 @@ public:
     bool slotPath() const { return m_slotPath; }
     int decoderFormat() const { return m_format; }
     int address() const { return m_address; }
-    // The editor form shows another address: SX commands go there from now on.
-    void setAddress(int address) { m_address = address; }
+    // The editor form shows another loco: SX commands go to its address from now on, none when
+    // the link cannot drive its format.
+    void setAddress(int address, int decoderFormat);
     // The registration command of the open loco, queued again after a link break.
     std::optional<buslink::OrbaCommandEntry> registration() const { return m_registration; }
     // The track bar's top: the speed steps of the loco's format.

@@ -2,6 +2,8 @@
 // against sxsim's command station on a pseudo-terminal.
 
 #include "LocoBaseLinkFixture.h"
+#include "LocoBaseTools.h"
+#include "MeasureWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +55,27 @@ TEST_F(LocoBaseLink, SettingsShowThePortPagesAndApplyRestartsTheLinkOnce)
     common::GeneralPreferences saved;
     common::LoadGeneralPreferences(saved, general.string(), common::ScreenRect{0, 0, 1400, 1000});
     EXPECT_EQ(saved.comPort(1)->interfaceRow, kStationRow);
+}
+
+// Settings that cannot be written are reported in the user's language, naming the file; the
+// link still restarts on them.
+TEST_F(LocoBaseLink, SettingsThatCannotBeSavedAreReportedInGerman)
+{
+    std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> none;
+    options.ports = [&none] { return std::make_unique<buslink::test::FakeSerialPort>(none); };
+    start();
+    program->toggleSettings();
+    common::ui::SettingsDialog *dialog = program->settings().window().dialog();
+    ASSERT_NE(dialog, nullptr);
+    const fs::path general = m_dir / std::string(common::kGeneralPreferencesFileName);
+    fs::remove(general);
+    fs::create_directories(general / "inside");   // a folder of that name is in the way
+    dialog->apply();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Fehler: ") + QString::fromStdString(general.string()) + ' '))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": ein Ordner dieses Namens ist im Weg"))) << messages[0].toStdString();
+    EXPECT_EQ(program->busLink().restarts(), 1);
 }
 
 TEST_F(LocoBaseLink, AThrottleNeedsALinkThatAnswers)
@@ -125,6 +148,78 @@ TEST_F(LocoBaseLink, AnSx1LocoIsDrivenByItsAddressOnAPcInterface)
     throttle->close();
 }
 
+// On a PC interface a DCC, SX2 or Motorola loco would be driven at the SX1 address of its
+// number: the throttle refuses it with a message and writes nothing; an SX throttle writes
+// nothing either while the form shows such a loco. The writes go out in order, so an SX1
+// loco's step seen afterwards shows that nothing went to the refused number before.
+TEST_F(LocoBaseLink, OnAPcInterfaceTheThrottleRefusesALocoOfAnotherFormatThanSx1)
+{
+    ThrottleWindow *sx1 = openSx1Throttle();
+    ASSERT_NE(sx1, nullptr);
+    test::SimulatedPeer &interface = *m_simulated;
+    sx1->close();
+    ASSERT_TRUE(waitFor([&] { return program->throttleWindow() == nullptr; }));
+    const std::string refusal = program->texts().text(387) + ": " + program->texts().text(400);
+    for (int format : {1, 3, 5, 7}) {
+        messages.clear();
+        form().setNameText(QStringLiteral("V 100"));
+        form().addressEdit()->setText(QStringLiteral("100"));
+        form().formatCombo()->setCurrentIndex(format);
+        program->window()->throttleAction->trigger();
+        EXPECT_EQ(program->throttleWindow(), nullptr) << format;
+        EXPECT_EQ(messages.join('\n').toStdString(), refusal) << format;
+    }
+
+    form().setNameText(QStringLiteral("Köf"));
+    form().addressEdit()->setText(QStringLiteral("12"));
+    form().formatCombo()->setCurrentIndex(0);
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr);
+    // The form shows a DCC loco at 30 while the throttle is open: its number is not driven.
+    form().formatCombo()->setCurrentIndex(3);
+    form().addressEdit()->setText(QStringLiteral("30"));
+    throttle->trackBar()->setValue(9);
+    throttle->lightBox()->click();
+    form().formatCombo()->setCurrentIndex(0);
+    form().addressEdit()->setText(QStringLiteral("31"));
+    throttle->trackBar()->setValue(4);
+    EXPECT_TRUE(waitFor([&] { return interface.value(0, 31) == 4 + 64; }));
+    EXPECT_EQ(interface.value(0, 30), 0);
+    EXPECT_EQ(interface.value(0, 100), 0);
+    throttle->close();
+}
+
+// Measuring a DCC loco at address 0 is refused with the address message before anything is
+// sent: the track power stays as it was and no registration is asked for.
+TEST_F(LocoBaseLink, MeasuringALocoAtAnAddressItsFormatDoesNotTakeIsRefusedFirst)
+{
+    connectSimulator(5);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    form().setNameText(QStringLiteral("V 60"));
+    form().addressEdit()->setText(QStringLiteral("0"));
+    form().formatCombo()->setCurrentIndex(3);
+    program->window()->measureAction->trigger();
+    MeasureWindow *window = program->tools().measureWindow();
+    ASSERT_NE(window, nullptr);
+    window->field(MeasureField::TrackLength)->setText(QStringLiteral("300"));
+    window->field(MeasureField::FeedbackAddress)->setText(QStringLiteral("20"));
+    window->field(MeasureField::Bit1)->setText(QStringLiteral("1"));
+    window->field(MeasureField::Bit2)->setText(QStringLiteral("2"));
+    window->field(MeasureField::StartStep)->setText(QStringLiteral("5"));
+    window->field(MeasureField::EndStep)->setText(QStringLiteral("10"));
+    const int power = program->busLink().link().lineZeroValue(127);
+    messages.clear();
+    window->startRun();
+    EXPECT_FALSE(window->running());
+    const auto refused = addressProblem("0", 3, program->texts());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(messages.join('\n').toStdString(), program->texts().text(refused->titleText) + ": " + refused->message);
+    EXPECT_EQ(program->busLink().link().lineZeroValue(127), power);
+    EXPECT_EQ(program->busLink().link().currentSlot(), kNoSlot);
+}
+
 } // namespace
 
 TEST_F(LocoBaseLink, ThePortStateShowsItsPictureAndAStationOffersTheRegisterHandshake)
@@ -189,6 +284,6 @@ TEST_F(LocoBaseLink, TheSettingsHelpOpensTheSettingsPageAndTheSxBusColumnHasItsH
     help->click();
     ASSERT_EQ(opened.size(), 2);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("Error: Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
+    EXPECT_EQ(messages[0], QStringLiteral("Fehler: Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
                                           "Anzeigen gefunden):\n") + opened[1].toLocalFile());
 }

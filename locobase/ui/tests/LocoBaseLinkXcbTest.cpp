@@ -3,6 +3,7 @@
 
 #include "common/ui/RealInput.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSlider>
 
@@ -23,5 +24,29 @@ TEST_F(LocoBaseLink, ASpeedFieldClickedIntoDrivesTheThrottlesStep)
         EXPECT_TRUE(waitFor([&] { return throttle->trackBar()->value() == step; })) << step;
         EXPECT_TRUE(waitFor([&] { return interface.value(0, 12) == step; })) << step;
     }
+    throttle->close();
+}
+
+// On the command station the step field only shows the slot's step: a click into it and typed
+// digits change neither the field nor the step, and the keys stay the throttle's (L: light).
+TEST_F(LocoBaseLink, OnTheStationTheStepFieldTakesNoTyping)
+{
+    connectSimulator(5);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    form().setNameText(QStringLiteral("V 60"));
+    form().addressEdit()->setText(QStringLiteral("3"));
+    form().formatCombo()->setCurrentIndex(3);
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr);
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().currentSlot() == 0; }));
+    ASSERT_TRUE(showFocused(*throttle));
+    ASSERT_TRUE(clickAt(throttle->speedEdit()));
+    ASSERT_TRUE(typeText(QStringLiteral("20")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("l")));
+    EXPECT_TRUE(waitFor([&] { return throttle->lightBox()->isChecked(); }));
+    EXPECT_EQ(throttle->speedEdit()->text(), QString::number(throttle->trackBar()->value()));
+    EXPECT_EQ(throttle->trackBar()->value(), 0);
     throttle->close();
 }

@@ -1,5 +1,7 @@
 #include "LocoBaseStartFixture.h"
 
+#include <limits>
+
 TEST_F(LocoBaseStart, StartedByTheMenuShowsAnEmptyFormAndAllNames)
 {
     startWith("KVAMenu");
@@ -167,6 +169,53 @@ TEST_F(LocoBaseStart, AFirstStartWithoutADatabaseSaysItIsNew)
     EXPECT_EQ(fs::file_size(m_dir / kLocoDatabaseFileName), 805u);
 }
 
+// An older database whose backup cannot be made stays unconverted: the start says why in the
+// user's language, and a save never writes over the file it could not read.
+TEST_F(LocoBaseStart, AnOlderDatabaseWithoutItsBackupIsReportedInGermanAndNeverSavedOver)
+{
+    const fs::path database = m_dir / kLocoDatabaseFileName;
+    std::string record(kOldRecordSize, '\0');
+    record.replace(0, 4, "Alt1");
+    record[offset::InUse] = 1;
+    ASSERT_TRUE(common::writeFileAtomic(database.string(), record + record).ok);
+    const fs::path backup = m_dir / kVersion17BackupName;
+    fs::create_directories(backup / "inside");   // the backup's place is taken by a folder
+    startWith("KVAMenu");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KALVORA: Die Lok-Datenbank RorOD_V3.dat kann nicht gelesen "
+                                                      "werden.\n")
+                                       + QString::fromStdString(backup.string())))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": ein Ordner dieses Namens ist im Weg"))) << messages[0].toStdString();
+
+    messages.clear();
+    LocoForm f = form().form();
+    f.name = "BR 50";
+    f.address = "40";
+    f.delay = "4";
+    form().setForm(f, true);
+    program->window()->saveAction->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toStdString(), "Speichern: Die Lok-Datenbank wurde nicht gespeichert; die Eingaben bleiben "
+                                         "erhalten.\n"
+                                             + database.string()
+                                             + " wurde nicht als Lok-Datenbank gelesen und wird darum nicht überschrieben.");
+    EXPECT_EQ(fs::file_size(database), 2 * kOldRecordSize);
+}
+
+// A database that cannot be read is reported with its reason in the user's language.
+TEST_F(LocoBaseStart, ADatabaseThatCannotBeReadIsReportedInGerman)
+{
+    const fs::path database = m_dir / kLocoDatabaseFileName;
+    fs::remove(database);
+    fs::create_directories(database / "inside");
+    startWith("KVAMenu");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toStdString(), "KALVORA: Die Lok-Datenbank RorOD_V3.dat kann nicht gelesen werden.\n"
+                                             + database.string() + ": ein Ordner dieses Namens ist im Weg");
+    EXPECT_EQ(form().nameCombo()->count(), 0);
+}
+
 TEST_F(LocoBaseStart, TwoLocosEnteredAndSavedAreInTheDesksLocoList)
 {
     startWith("KVAMenu");
@@ -270,6 +319,75 @@ TEST_F(LocoBaseStart, SavingEveryDemoLocoUnchangedIsByteIdentical)
         EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before) << name.toStdString();
         program->window()->nextAction->trigger();
     }
+}
+
+// Locos whose stored values and texts lie at or beyond what the form's fields take: each is
+// shown whole (never cut to the field's typing limit) and saved unchanged byte for byte.
+TEST_F(LocoBaseStart, ValuesAtAndBeyondTheFormsLimitsAreShownWholeAndSavedUnchanged)
+{
+    std::vector<LocoRecord> locos = decodeDatabase(bytesOf(m_dir / kLocoDatabaseFileName));
+    ASSERT_GE(locos.size(), 2u);
+    LocoRecord &numbers = locos[0];
+    numbers.name = "Grenzwerte";
+    numbers.decoderFormat = 0;
+    numbers.sxAddressText = "111";
+    numbers.defaultDelay = 127;
+    numbers.maintenanceInterval = int16_t(uint16_t(40000));   // read as -25536
+    numbers.timerAdjustment = -16383;
+    numbers.markerFlag = true;
+    numbers.runTimeSinceMaintenance = 0xFFFFFF;
+    numbers.totalRunTime = 0xFFFFFF;
+    numbers.value169 = 127;
+    numbers.topSpeed = 32767;
+    numbers.category = 25;                       // shown as no category
+    numbers.value204 = 12345;
+    numbers.options = uint8_t(9 << 4);           // a unit the unit list does not hold
+    numbers.sx1Settings = {12, 255, 0, 7};       // fields of one digit
+    numbers.speeds[0] = 9999.9f;
+    numbers.speeds[1] = std::numeric_limits<float>::infinity();
+    numbers.speeds[2] = 0.05f;
+    LocoRecord &texts = locos[1];
+    texts.name = "ÄÖÜäöüßéèà";
+    texts.decoderFormat = 10;                    // a format the editor does not offer
+    texts.decoderAddress = 9999;
+    texts.text14 = std::string("Ä") + std::string(9, 'x');
+    texts.text32 = std::string(16, 'b') + "ß";
+    texts.text49 = std::string(48, 'c');
+    texts.text99 = std::string(16, 'd') + "\t\xC2\x81\x7F";   // a tab, controls the code page keeps
+    texts.text119 = std::string(50, 'e');
+    texts.text172 = std::string(20, 'f');
+    texts.text192 = std::string(12, 'g');
+    texts.soundFile = std::string(84, 'h');
+    texts.pictureFile = std::string(84, 'i');
+    for (std::string &t : texts.texts380)
+        t = std::string(14, 'j');
+    const LocoRecord full = texts;   // the references move with the sort
+    sortLocos(locos);
+    ASSERT_TRUE(common::writeFileAtomic((m_dir / kLocoDatabaseFileName).string(), encodeDatabase(locos)).ok);
+    const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
+
+    startWith("Grenzwerte");
+    EXPECT_EQ(form().form().interval, "-25536");
+    EXPECT_EQ(form().sx1Setting(1)->text(), "255");
+    EXPECT_EQ(form().speedField(1)->text(), "9999.9");
+    EXPECT_EQ(form().speedField(2)->text(), "");
+    EXPECT_EQ(form().runTimeEdit()->text(), "279620");
+    program->window()->saveAction->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before);
+    // What is typed is held to the field's limit again once another loco is shown.
+    program->window()->nextAction->trigger();
+    EXPECT_EQ(form().sx1Setting(1)->maxLength(), 1);
+
+    form().setNameText(QString::fromStdString(full.name));
+    program->nameEdited(QString::fromStdString(full.name));
+    ASSERT_EQ(form().text32Edit()->text(), QString::fromStdString(full.text32));
+    EXPECT_EQ(form().formatCombo()->currentIndex(), -1);
+    EXPECT_EQ(form().formatCombo()->placeholderText(), QString::fromStdString(program->texts().formatName(10)));
+    program->window()->saveAction->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before);
+
 }
 
 TEST_F(LocoBaseStart, AValueOfOneLocosDecoderIsNotShownForTheNext)

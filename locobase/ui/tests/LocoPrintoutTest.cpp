@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 
@@ -104,6 +106,18 @@ TEST_F(PdfPrint, DataSheetShowsTitleFieldsAndTheSpeedTable)
     EXPECT_NE(text.find("98.8"), std::string::npos);
     EXPECT_NE(text.find("0.0"), std::string::npos);
     EXPECT_EQ(pages(text), 1);
+}
+
+// A stored infinite speed (a lap timed at 0 s) prints as an empty cell, not as "inf".
+TEST_F(PdfPrint, DataSheetLeavesAnInfiniteSpeedEmpty)
+{
+    LocoRecord r = loco("BR 50", 12);
+    r.speeds[4] = std::numeric_limits<float>::infinity();
+    r.speeds[5] = 45.5f;
+    const std::string text = print([&](LocoPrintout &out) { out.dataSheet(r); });
+    EXPECT_NE(text.find("FS05:"), std::string::npos) << text;
+    EXPECT_NE(text.find("45.5"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
 }
 
 TEST(LocoPrintoutLayout, PictureIsFourDotsAPixelAndCentred)

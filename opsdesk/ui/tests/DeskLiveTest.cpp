@@ -210,5 +210,41 @@ TEST_F(DeskLiveTest, SettingARouteReachesTheStationWithItsTurnoutsAndSignals)
     EXPECT_TRUE(waitForWorkerState(*desk, [&] { return routeState() == 0; }, 30000)) << whilePaused(*desk, routeState);
 }
 
+// Route 2 of the demo reserves block 3 and throws turnout 1 (line 1, address 12, bit 1) in it.
+// Here it waits before the turnout: a train that enters block 3 meanwhile (occupied on the
+// simulator) is not the requester's, so the station never gets the throw and the route is
+// taken back.
+TEST_F(DeskLiveTest, RouteThrowsNoTurnoutUnderATrainThatEnteredAfterItsCheck)
+{
+    startSimulator({});
+    startDesk();
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
+    whilePaused(*desk, [&] {
+        diagram::Layout &layout = desk->core().layout();
+        diagram::RouteElement &first = layout.activationElements[size_t(layout.routes[2].firstActivationElement) - 1];
+        ASSERT_EQ(first.route, 2);
+        ASSERT_EQ(layout.turnouts[1].block, 3);
+        first = diagram::RouteElement{2, diagram::KindPause, 30000, ""};
+    });
+    ASSERT_EQ(simValue(1, 12) & 0x01, 0);
+    QComboBox *field = desk->mainWindow()->routeField();
+    const int index = field->findData(2);
+    ASSERT_GE(index, 0);
+    field->setCurrentIndex(index);
+    ASSERT_EQ(desk->routeOfField(), 2);
+    auto routeState = [&] { return int(desk->core().layout().routes[2].state); };
+    desk->HandleMenuCommand(78);
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return routeState() == 3; }, 30000)) << whilePaused(*desk, routeState);
+
+    EXPECT_EQ(ask(QStringLiteral("set 1 10 3 1")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[3].state == 5; }, 30000));
+    whilePaused(*desk, [&] { desk->core().layout().routes[2].dueTick = 0; });   // the pause ends
+
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return routeState() == 0; }, 30000)) << whilePaused(*desk, routeState);
+    EXPECT_EQ(simValue(1, 12) & 0x01, 0);
+    EXPECT_EQ(desk->core().link().image().get(1, 12) & 0x01, 0);
+    EXPECT_EQ(whilePaused(*desk, [&] { return int(desk->core().layout().turnouts[1].commandedPosition); }), 0);
+}
+
 } // namespace
 } // namespace opsdesk

@@ -65,6 +65,9 @@ public:
 
     // The sequence's line-0 header, created when missing.
     TimetableAction &header(int sequence);
+    // A sequence without a loco (no header, or a header with a title only) takes this one
+    // into its header; true when it did. A sequence that has a loco keeps it.
+    bool giveLocoToSequence(int sequence, const std::string &loco);
     // Takes line `line` of the sequence out of the index and the list; false when it is empty.
     bool remove(int sequence, int line);
     // Lines line..1998 move down by one (their actions' line numbers too); the action at 1999

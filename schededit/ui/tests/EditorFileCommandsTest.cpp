@@ -294,3 +294,54 @@ TEST(EditorSession, OpenSaveUnderANewNameQuit)
         EXPECT_EQ(prefs.recentFiles, std::vector<std::string> {f.file("Fahrplan/DEMO.FP3")});
     }
 }
+
+// Unsaved changes kept at a session's end belong to their timetable: taken back at the next
+// start and kept again at the end of that session, they are still offered for it, never
+// for a new timetable.
+TEST(EditorSessionEnd, ATimetableTakenBackAndKeptAgainKeepsItsName)
+{
+    EditorFixture f;
+    const std::string demo = f.bytes("Fahrplan/DEMO.FP3");
+    f.editor->start();
+    f.editor->document().header(2).commandName = "Kept";
+    f.editor->document().modified = true;
+    f.editor->endSession();
+    const std::string copy = "Fahrplan/DEMO~recovery.FP3";
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        ASSERT_TRUE(f.exists(copy));
+        EXPECT_FALSE(f.exists("Fahrplan/Noname~recovery.fp3"));
+        EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"), demo);
+        f.dialogs.questions.clear();
+        f.dialogs.answers = {Answer::Yes};
+        f.makeEditor();
+        f.editor->start();
+        ASSERT_EQ(f.dialogs.questions.size(), 1u);
+        EXPECT_TRUE(f.dialogs.questions[0].text.contains(QString::fromStdString(f.file("Fahrplan/DEMO.FP3"))))
+            << f.dialogs.questions[0].text.toStdString();
+        EXPECT_EQ(f.editor->document().at(2, 0)->commandName, "Kept");
+        EXPECT_TRUE(f.editor->document().modified);
+        EXPECT_FALSE(f.exists(copy));
+        f.editor->endSession();
+    }
+}
+
+// A timetable without a name is proposed in the timetable folder, where the desk and the
+// backup look for timetables; a data folder without one gets it.
+TEST(EditorSave, ATimetableWithoutANameIsProposedInTheTimetableFolder)
+{
+    EditorFixture f(false);
+    std::filesystem::remove_all(f.dir / "Fahrplan");
+    f.editor->start();
+    const QString folder = QString::fromStdString(f.file("Fahrplan")) + QLatin1Char('/');
+    f.dialogs.answers = {Answer::Yes};
+    f.editor->HandleMenuCommand(cmd::NewFromMenu);
+    ASSERT_EQ(f.dialogs.proposedNames.size(), 1u);
+    EXPECT_EQ(f.dialogs.proposedNames[0], folder);
+    EXPECT_TRUE(std::filesystem::is_directory(f.dir / "Fahrplan"));
+    f.editor->document().header(1).commandName = "Neu";
+    f.editor->document().modified = true;
+    f.editor->HandleMenuCommand(cmd::Save);
+    ASSERT_EQ(f.dialogs.proposedNames.size(), 2u);
+    EXPECT_EQ(f.dialogs.proposedNames[1], folder);
+}

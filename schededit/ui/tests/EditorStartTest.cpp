@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include <QPushButton>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <QMenuBar>
@@ -187,4 +189,37 @@ TEST(EditorHelp, HelpPagesByLanguage)
     ASSERT_EQ(f.dialogs.helpPages.size(), 2u);
     EXPECT_TRUE(f.dialogs.helpPages[1].endsWith(QStringLiteral("/Help/schededitV3_EN.html")));
     EXPECT_EQ(f.dialogs.messages.size(), 1u);
+}
+
+// The question whether to convert an older loco database rewrites the file when answered
+// Yes: Enter answers No, and No leaves the file as it was.
+TEST(EditorStart, TheQuestionToConvertAnOlderLocoDatabaseDefaultsToNo)
+{
+    EditorFixture f(false);
+    const std::string older(2 * 605, '\0');   // two records of the older format
+    std::ofstream(f.dir / "RorOD_V3.dat", std::ios::binary | std::ios::trunc) << older;
+    f.editor->start();
+    ASSERT_EQ(f.dialogs.defaults.size(), 1u);
+    EXPECT_TRUE(f.dialogs.questions[0].text.contains(QStringLiteral("1.7"))) << f.dialogs.questions[0].text.toStdString();
+    EXPECT_EQ(f.dialogs.defaults[0], Answer::No);
+    EXPECT_EQ(f.bytes("RorOD_V3.dat"), older);
+}
+
+// The requester's Enter button is the answer the question gives as its default.
+TEST(EditorDialogsDefault, TheDefaultAnswerIsTheButtonEnterPresses)
+{
+    QtEditorDialogs dialogs;
+    for (const auto &[wanted, button] : {std::pair{Answer::Yes, QMessageBox::Yes}, std::pair{Answer::No, QMessageBox::No},
+                                         std::pair{Answer::Cancel, QMessageBox::Cancel}}) {
+        QMessageBox::StandardButton shown = QMessageBox::NoButton;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->standardButton(box->defaultButton());
+            box->done(QMessageBox::Cancel);
+        });
+        dialogs.ask(nullptr, QStringLiteral("t"), QStringLiteral("q"), true, QMessageBox::Question, wanted);
+        EXPECT_EQ(shown, button) << int(wanted);
+    }
 }

@@ -35,8 +35,11 @@ public:
     std::vector<QString> proposedNames; // what each file requester offered
     std::vector<QString> helpPages;
 
-    Answer ask(QWidget *, const QString &title, const QString &text, bool, QMessageBox::Icon) override
+    std::vector<Answer> defaults;   // the answer Enter would give, per question of ask
+    Answer ask(QWidget *, const QString &title, const QString &text, bool, QMessageBox::Icon,
+               Answer defaultAnswer = Answer::Yes) override
     {
+        defaults.push_back(defaultAnswer);
         return next(title, text);
     }
     Answer askSave(QWidget *, const QString &title, const QString &text) override { return next(title, text); }
@@ -125,8 +128,15 @@ struct EditorFixture {
                                        << (dir / "hubmenu.args").string() << "\"\n";
         ::chmod((dir / "hubmenu").c_str(), 0755);
 
+        m_resources = resources;
+        makeEditor();
+    }
+    // A new editor on the same data folder, as at the program's next start.
+    void makeEditor()
+    {
+        editor.reset();
         platform::DataFolder folder(dir.string());
-        folder.setResourcePath(resources);
+        folder.setResourcePath(m_resources);
         EditorController::Options options;
         options.dialogs = &dialogs;
         options.log = &log;
@@ -149,6 +159,7 @@ struct EditorFixture {
         std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all, ec);
         kvtest::removeTempFolder(dir);
     }
+    std::string m_resources;
     std::string file(const std::string &name) const { return (dir / name).string(); }
     bool exists(const std::string &name) const { return std::filesystem::exists(dir / name); }
     std::string bytes(const std::string &name) const

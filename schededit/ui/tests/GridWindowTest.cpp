@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QLayout>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace schededit;
@@ -155,4 +157,39 @@ TEST(GridWindow, AnInsertedLineKeepsTheDemoJumpsAndCuttingItRestoresTheFile)
     window->grid().SetGridCell(0, col::Group);
     f.editor->HandleMenuCommand(cmd::Save);
     EXPECT_EQ(f.bytes("Fahrplan/DEMO.FP3"), original);
+}
+
+// The command buttons below the grid show their whole captions in every language: a
+// group's buttons are as wide as its longest caption needs.
+TEST(GridWindowButtons, EveryCommandButtonShowsItsWholeCaptionInEveryLanguage)
+{
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        test::EditorFixture f(false);
+        std::ofstream(f.file("QX_PREF_schededit_V3.pref")) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        f.editor->start();
+        auto *panels = f.editor->mainWindow()->findChild<QStackedWidget *>(QStringLiteral("commandPanels"));
+        ASSERT_NE(panels, nullptr);
+        // Each group's panel at the least width the window gives it.
+        QStringList shown;
+        for (int i = 0; i < panels->count(); ++i) {
+            QWidget *panel = panels->widget(i);
+            panel->resize(panel->minimumSizeHint().width(), panels->height());
+            panel->layout()->activate();
+            for (const QToolButton *button : panel->findChildren<QToolButton *>()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                shown << button->text();
+            }
+        }
+        EXPECT_GT(shown.size(), 100);
+        // Each caption is the whole command name with its key letter in brackets.
+        const CommandCatalogue &catalogue = f.editor->catalogue();
+        for (char g = 'A'; g <= 'Z'; ++g)
+            for (char c = '0'; c <= 'Z'; ++c)
+                if (catalogue.commandExists(g, c)) {
+                    const std::string caption = paletteCaption(catalogue.cell(g, c, CommandCatalogue::Name),
+                                                               catalogue.number(g, c, CommandCatalogue::Key));
+                    EXPECT_TRUE(shown.contains(QString::fromStdString(caption))) << g << c << " " << caption;
+                }
+    }
 }

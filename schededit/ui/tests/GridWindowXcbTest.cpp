@@ -20,8 +20,11 @@ namespace ri = common::ui::test;
 namespace {
 
 struct XcbEditor : test::EditorFixture {
-    explicit XcbEditor(bool autoLoad) : EditorFixture(autoLoad)
+    // language: 0 as the preferences leave it (German), else 1..4.
+    explicit XcbEditor(bool autoLoad, int language = 0) : EditorFixture(autoLoad)
     {
+        if (language)
+            std::ofstream(file("QX_PREF_schededit_V3.pref")) << "[Sprache]\r\nSprache = " << language << "\r\n";
         editor->start();
         window = editor->mainWindow();
         grid = editor->gridWindow();
@@ -95,8 +98,41 @@ TEST(LocoFieldXcb, LeavingItWithTabOffersToReplaceTheSequencesLoco)
     ASSERT_TRUE(ri::waitFor([&] { return offered.size() == 2u; })) << "the replace-loco dialog";
     EXPECT_EQ(offered[0], QStringLiteral("BR 01"));
     EXPECT_EQ(offered[1], QStringLiteral("E 94"));
-    EXPECT_EQ(f.editor->document().currentLocoName, "E 94");
     EXPECT_EQ(f.editor->document().at(1, 0)->groupName, "BR 01") << "cancelled: the header stays";
+    EXPECT_EQ(f.editor->document().currentLocoName, "BR 01");
+    EXPECT_TRUE(ri::waitFor([&] { return f.locoField()->currentText() == QStringLiteral("BR 01"); }))
+        << "the field shows the sequence's loco again, not the one typed: "
+        << f.locoField()->currentText().toStdString();
+}
+
+// A sequence whose header has a title and no loco (the demo's second) takes the loco typed
+// into the field into its header, and the saved timetable has it there.
+TEST(LocoFieldXcb, ASequenceWithATitleAndNoLocoTakesTheTypedLoco)
+{
+    XcbEditor f(true);
+    ASSERT_TRUE(f.shown());
+    TimetableDocument &doc = f.editor->document();
+    f.grid->switchSequence(2);
+    ASSERT_EQ(doc.currentSequence, 2);
+    ASSERT_NE(doc.at(2, 0), nullptr);
+    ASSERT_TRUE(doc.at(2, 0)->groupName.empty());
+    const std::string title = doc.at(2, 0)->commandName;
+    ASSERT_FALSE(title.empty());
+    ASSERT_TRUE(ri::clickAt(f.locoField()));
+    ASSERT_TRUE(ri::waitFor([&] { return QApplication::focusWidget() == f.locoField(); }));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("ctrl+a BackSpace")));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("E 94")));
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(ri::waitFor([&] { return doc.at(2, 0)->groupName == "E 94"; })) << doc.at(2, 0)->groupName;
+    EXPECT_EQ(doc.at(2, 0)->commandName, title);
+    EXPECT_EQ(doc.sequence(2).locoName, "E 94");
+    EXPECT_EQ(doc.currentLocoName, "E 94");
+    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(f.dialogs.questions.empty());
+
+    f.editor->HandleMenuCommand(cmd::Save);
+    const std::string bytes = f.bytes("Fahrplan/DEMO.FP3");
+    EXPECT_NE(bytes.find(" 2,     0,,E 94,Bahn\xfc" "bergang,"), std::string::npos) << bytes;
 }
 
 // In a sequence without a loco, the loco typed into the field and left with a click into
@@ -153,6 +189,73 @@ TEST(LocoCellXcb, TheProposedLocoIsReplacedByTheTypedOneAndAnUnknownOneIsRefused
     EXPECT_NE(doc.at(1, 3)->value2, "BR 50");
     EXPECT_EQ(f.locoField()->currentText(), QStringLiteral("V 100"));
     EXPECT_EQ(doc.at(1, 0)->groupName, "E 94");
+}
+
+// Every number cell entered with a value in it, proposed or stored, takes what is typed in
+// place of that value: a timer cell showing 1, typed 7, holds 7 (not 17).
+TEST(GridWindowXcb, ATypedNumberReplacesTheValueACellShows)
+{
+    struct Case {
+        const char *what;
+        QString command;   // the group and command letters typed on the group cell
+        QString shown;     // what the first parameter cell proposes
+    };
+    const std::vector<Case> cases = {
+        {"timer of the sequence", QStringLiteral("iw"), QStringLiteral("1")},
+        {"counter of the sequence", QStringLiteral("za"), QStringLiteral("1")},
+        {"last SX address", QStringLiteral("as"), QStringLiteral("1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        XcbEditor f(false);
+        ASSERT_TRUE(f.shown());
+        ASSERT_TRUE(f.typeTo(c.command, 0, col::Value1));
+        EXPECT_EQ(f.cell(0, col::Value1), c.shown);
+        ASSERT_TRUE(ri::typeText(QStringLiteral("7")));
+        ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+        ASSERT_TRUE(ri::waitFor([&] { return f.grid->grid().currentColumn() != col::Value1; }));
+        EXPECT_EQ(f.cell(0, col::Value1), QStringLiteral("7"));
+        EXPECT_EQ(f.editor->document().at(1, 1)->value1, "7");
+
+        // The cell entered again with its stored value: the value typed replaces it.
+        ASSERT_TRUE(f.clickCell(0, col::Value1));
+        ASSERT_TRUE(f.at(0, col::Value1));
+        ASSERT_TRUE(ri::typeText(QStringLiteral("9")));
+        ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+        ASSERT_TRUE(ri::waitFor([&] { return f.grid->grid().currentColumn() != col::Value1; }));
+        EXPECT_EQ(f.cell(0, col::Value1), QStringLiteral("9"));
+        EXPECT_TRUE(f.dialogs.messages.empty()) << f.dialogs.messages[0].text.toStdString();
+    }
+}
+
+// The block states offered under an English prompt say what they mean in English; the
+// line keeps the word the desk compares.
+TEST(GridWindowXcb, BlockStatesAreOfferedWithTheirMeaningInTheEditorsLanguage)
+{
+    XcbEditor f(false, 2);
+    ASSERT_TRUE(f.shown());
+    ASSERT_TRUE(f.typeTo(QStringLiteral("tb"), 0, col::Value1));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("12")));
+    ASSERT_TRUE(f.keysTo(QStringLiteral("Tab"), 0, col::Value2));
+    QComboBox *box = nullptr;
+    ASSERT_TRUE(ri::waitFor([&] {
+        box = f.grid->view().findChild<QComboBox *>(QStringLiteral("gridDropDown"));
+        return box && box->hasFocus();
+    }));
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(),
+              "belegt (occupied)|frei (free)|angefordert (requested)|verfügbar (available)");
+    EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("belegt"));
+    ASSERT_TRUE(ri::typeText(QStringLiteral("f")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.cell(0, col::Value2) == QStringLiteral("frei"); }))
+        << f.cell(0, col::Value2).toStdString();
+    ASSERT_TRUE(ri::pressKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(ri::waitFor([&] { return f.grid->grid().currentColumn() != col::Value2; }));
+    ASSERT_NE(f.editor->document().at(1, 1), nullptr);
+    EXPECT_EQ(f.editor->document().at(1, 1)->value2, "frei");
+    EXPECT_TRUE(f.dialogs.messages.empty()) << f.dialogs.messages[0].text.toStdString();
 }
 
 TEST(GridWindowXcb, ALineTypedCellByCellIsSavedWithItsDefaults)
