@@ -192,7 +192,8 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
     } else if (r != 0 && !(twoBit && pair == 2)) {
         // The partner shows what this signal shows, by its own type and inversion, and is held
         // at stop over its own occupied block (SH1 is not repeated).
-        const int wanted = diagram::signalAspectToShow(m_layout, *p, diagram::partnerAspect(*s, s->aspect, *p));
+        const int wanted =
+            InterlockingGate(m_layout).partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p));
         if (r == 7) {
             p->aspect = int8_t(wanted);
             m_drawer->drawSignal(s->partnerSignal, 1);

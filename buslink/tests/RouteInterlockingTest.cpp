@@ -454,11 +454,6 @@ void patternButtons(RouteRig &rig)
     }
 }
 
-// Faults the checker finds in the interlocking that are being mended: while this is set, the
-// random run leaves out the scenarios that show them (named where they are left out). Remove it
-// with the mend.
-constexpr bool kLeaveOutFaultsBeingMended = true;
-
 // A number from the environment, else the given one.
 unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 {
@@ -510,6 +505,48 @@ TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
         rig.drain();
         StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
         check.signalsIntoHeldBlocks = false; // the turnouts here
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    }
+}
+
+// A signal's partner follows it to proceed only where the partner may lead itself: signal 7's
+// partner 1 leads into block 1, which set route 1 holds without naming signal 1. Signal 7
+// cleared by hand or by a whole byte: signal 1 stays at stop at the station.
+TEST(RouteInterlocking, APartnerFollowsItsSignalToProceedOnlyWhereItMayLeadItself)
+{
+    for (const int path : {0, 1}) {
+        SCOPED_TRACE(path);
+        RouteRig rig;
+        extendDemo(rig);
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.drain();
+        diagram::Signal &leader = rig.layout.signals[7];
+        const diagram::Signal &partner = rig.layout.signals[1];
+        ASSERT_EQ(leader.partnerSignal, 1);
+        ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, partner), 1);
+        ASSERT_EQ(rig.blockState(1), 2);
+        ASSERT_FALSE(InterlockingGate(rig.layout).routeNames(1, diagram::KindSignal, 1));
+        const int proceed = diagram::signalAspectFor(leader.type, leader.inverted != 0, diagram::ShownHp1);
+        ASSERT_GE(proceed, 0);
+        if (path == 0) {
+            leader.aspect = int8_t(proceed);
+            rig.outputs.signals.SetSignalAspectManually(7, OriginClick, false);
+        } else {
+            const int before = rig.link.image().get(leader.busLine, leader.address);
+            const BusWrite w{leader.busLine, leader.address, diagram::withSignalBits(before, leader, proceed),
+                             OriginNetwork, 0, 0, 0};
+            ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+        }
+        rig.drain();
+        auto shown = [&](const diagram::Signal &s) {
+            return diagram::signalShown(
+                s.type, s.inverted != 0,
+                diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+        };
+        ASSERT_EQ(shown(leader), diagram::ShownHp1);
+        EXPECT_EQ(shown(partner), diagram::ShownHp0);
+        StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
         EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
     }
 }
@@ -570,9 +607,6 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 it = rig.layout.turnouts[size_t(it->second)].couplingPending != 0 ? std::next(it) : overriddenFollow.erase(it);
             StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
                                     rig.switchSettings.drehen != 0, [&](int n) { return signals.external(n); }};
-            // Left out while being mended: a signal still leading into a block a route or a
-            // request by hand took after it was cleared.
-            check.signalsIntoHeldBlocks = !kLeaveOutFaultsBeingMended;
             faults += checkStationImage(rig.layout, rig.runner, check);
         }
         return faults;
@@ -591,24 +625,6 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             signals.automaticSignalsOn();
     };
     auto allowed = [&](int n) { return signals.allowed(n); };
-    // Whether a write waits for the byte of a turnout in the block.
-    auto turnoutWaiting = [&](int n) {
-        for (int t = 1; t <= 3; ++t) {
-            const diagram::Turnout &turnout = rig.layout.turnouts[size_t(t)];
-            if (turnout.block == n && rig.link.writeQueue().waitingValue(turnout.busLine, turnout.address, -1) != -1)
-                return true;
-        }
-        return false;
-    };
-    // Whether the block is in the check list of a route being set.
-    auto inRouteBeingSet = [&](int n) {
-        for (int r = 1; r <= kRoutes; ++r)
-            if (rig.state(r) == RouteActivatingManual || rig.state(r) == RouteActivatingTimetable)
-                for (const auto &e : rig.checkList(r))
-                    if (e.kind == diagram::KindBlock && e.element == n)
-                        return true;
-        return false;
-    };
     // With automatic signals on, every signal of an occupied block shows stop, in its record
     // and, once every waiting write went out (a full lane takes many cycles), by its bits in
     // the image (what the desk put on the bus; another controller's writes here reach the
@@ -663,10 +679,16 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 targeted = signal;
         } else if (action < 80) {
             // The timetable's HS0..HS3: the aspect that shows what is asked, type and
-            // inversion included.
+            // inversion included; a proceed as the timetable's command asks the gate (an
+            // occupied block is left to the hold at stop).
             diagram::Signal &s = rig.layout.signals[size_t(signal)];
             const int aspect = diagram::signalAspectFor(s.type, s.inverted != 0, pick(0, 3));
-            if (aspect >= 0) {
+            const GateAnswer answer = aspect >= 0 && diagram::signalShowsProceed(s.type, s.inverted != 0, aspect)
+                ? InterlockingGate(rig.layout).maySignalLeaveStop(signal, timetableRequest("SQ001"))
+                : GateAnswer{};
+            if (!answer.allowed() && answer.reason != GateReason::BlockOccupied) {
+                ++gateRefusals;
+            } else if (aspect >= 0) {
                 targeted = signal;
                 s.aspect = int8_t(aspect);
                 rig.outputs.signals.SetSignalAspect(signal, 2);
@@ -694,12 +716,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 external = true;
                 fromOutside(address, value);
             }
-        } else if (action < 116 || (action < 120 && kLeaveOutFaultsBeingMended)) {
+        } else if (action < 116) {
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
-            // Left out while being mended: a train entering a block of a route being set, or one
-            // whose turnout's write still waits (the next branch's moves are made here meanwhile).
-            if (!kLeaveOutFaultsBeingMended || occupied || (!inRouteBeingSet(block) && !turnoutWaiting(block)))
-                occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
+            occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 120) {
             // A train enters a block of a route while the route is being set (identified as its
             // requester's loco, as another, or not at all).
@@ -755,19 +774,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             // The station's time-out: the ports are opened again.
             rig.link.OpenAllSerialPorts();
         } else if (action < 138) {
-            // The timetable's turnout commands: the switching asks the gate. Left out while being
-            // mended: the timetable's turnouts under trains (turnout 2 only, whose block stays free
-            // of the coupled pair's follow-ups, and only while its block is free).
-            const int turnout = kLeaveOutFaultsBeingMended ? 2 : pick(1, 3);
-            const int in = rig.layout.turnouts[size_t(turnout)].block;
-            const bool leftOut = kLeaveOutFaultsBeingMended && in > 0 && diagram::blockStateOccupied(rig.blockState(in));
-            if (!leftOut && !rig.outputs.turnouts.throwTurnout(turnout, pick(0, 2), 2, timetableRequest("SQ001")).allowed())
+            // The timetable's turnout commands: the switching asks the gate.
+            const int turnout = pick(1, 3);
+            if (!rig.outputs.turnouts.throwTurnout(turnout, pick(0, 2), 2, timetableRequest("SQ001")).allowed())
                 ++gateRefusals;
         } else if (action < 140) {
-            // A pattern button switched on or off (a click, or the timetable's TE/TA). Left out
-            // while being mended: the timetable's button on the turnouts' byte (under trains).
+            // A pattern button switched on or off (a click, or the timetable's TE/TA).
             const int button = pick(1, 2);
-            const int origin = pick(0, 1) || (kLeaveOutFaultsBeingMended && button == 1) ? OriginClick : OriginTimetable;
+            const int origin = pick(0, 1) ? OriginClick : OriginTimetable;
             rig.outputs.buttons.SwitchButtonOutput(button, pick(1, 3), origin, 0);
         } else {
             // A whole byte of turnouts (12), their feedback (13) or signals (20, 21), one or two bits
@@ -776,8 +790,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             // and the timetable's byte command.
             static constexpr std::array<int, 4> kAddresses{12, 13, 20, 21};
             const int path = pick(0, 2);
-            // Left out while being mended: the timetable's bytes of turnouts (under trains).
-            const int address = kAddresses[size_t(kLeaveOutFaultsBeingMended && path == 2 ? pick(2, 3) : pick(0, 3))];
+            const int address = kAddresses[size_t(pick(0, 3))];
             const int before = rig.link.writeQueue().waitingValue(1, address, rig.link.image().get(1, address)) & 0xFF;
             const int value = before ^ (1 << pick(0, 7)) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0);
             BusWrite w{1, address, value, path == 2 ? int(OriginTimetable) : int(OriginNetwork), 0, 0, 0};

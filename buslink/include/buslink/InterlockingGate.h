@@ -118,6 +118,10 @@ public:
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who, const std::vector<int> &guarded) const;
     // The same with the blocks the signal guards as the layout gives them.
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who) const;
+    // The aspect a partner shows when it follows its signal: the asked one, but stop over its
+    // occupied block and into a block held by a route that does not name it (a partner is not
+    // asked of the gate by itself when its signal clears).
+    int partnerAspectToShow(int partner, int askedAspect) const;
     // Whether an automatic signal may go to proceed: where the operator's click may.
     bool automaticProceedAllowed(int signal) const { return maySignalLeaveStop(signal, operatorRequest()).allowed(); }
     // May the block's reservation change hands: be given to newHolder (BN, a check, a
@@ -141,6 +145,10 @@ public:
     bool releaseFrees(int kind, int number, int route, const std::string &owner, bool everyone) const;
 
 private:
+    // The route that holds the block and does not name the signal (0 none): into such a
+    // block the signal may not lead.
+    int routeNotNamingSignal(int block, int signal) const;
+
     const diagram::Layout &m_layout;
 };
 
