@@ -156,7 +156,13 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
             if (block.state < 2 || block.state > 5)
                 continue;
             if (const int route = gate.routeHolding(diagram::KindBlock, b)) {
-                if (!gate.routeNames(route, diagram::KindSignal, int(n)))
+                // Where routes of one requester share the block, the one that names the signal
+                // cleared it (the others' signals into it were held at stop by its check).
+                bool named = false;
+                for (size_t r = 1; r < l.routes.size() && !named; ++r)
+                    named = gate.routeHolds(int(r)) && gate.routeNames(int(r), diagram::KindBlock, b)
+                        && !gate.routeLetGo(int(r), diagram::KindBlock, b) && gate.routeNames(int(r), diagram::KindSignal, int(n));
+                if (!named)
                     out << "signal " << n << " shows proceed at the station into block " << b << " of route " << route
                         << " (for '" << block.requestLoco << "'), which does not name it\n";
             } else if (!s.requestLoco.empty() && s.requestLoco != block.requestLoco) {
