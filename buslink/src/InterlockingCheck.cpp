@@ -155,6 +155,8 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
             const diagram::Block &block = l.blocks[size_t(b)];
             if (block.state < 2 || block.state > 5)
                 continue;
+            if (diagram::blockStateOccupied(block.state) && check.passedByTrain && check.passedByTrain(int(n)))
+                continue;
             if (const int route = gate.routeHolding(diagram::KindBlock, b)) {
                 // Where routes of one requester share the block, the one that names the signal
                 // cleared it (the others' signals into it were held at stop by its check).

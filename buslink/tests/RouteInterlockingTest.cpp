@@ -607,6 +607,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 it = rig.layout.turnouts[size_t(it->second)].couplingPending != 0 ? std::next(it) : overriddenFollow.erase(it);
             StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
                                     rig.switchSettings.drehen != 0, [&](int n) { return signals.external(n); }};
+            check.passedByTrain = [&](int n) { return signals.allowed(n); };
             faults += checkStationImage(rig.layout, rig.runner, check);
         }
         return faults;

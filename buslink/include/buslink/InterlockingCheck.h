@@ -55,6 +55,9 @@ struct StationImageCheck {
     std::function<int(int line, int address)> stationByte;
     bool turnoutBitsInverted = false;
     std::function<bool(int signal)> writtenByOther;
+    // A signal a train passed at proceed: over its occupied blocks it is left to the automatic
+    // signals (checkGuardedSignalsStop), not judged here.
+    std::function<bool(int signal)> passedByTrain;
     // Off: signals at proceed are not judged.
     bool signalsIntoHeldBlocks = true;
 };
