@@ -225,7 +225,17 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
 GateAnswer InterlockingGate::mayBlockChangeHands(int block, const std::string &newHolder, bool exclusive) const
 {
     const diagram::Block *b = entryAt(m_layout.blocks, block);
-    if (!b || !requested(b->state))
+    if (!b)
+        return {};
+    // Not to a new holder while a signal held for another shows proceed into the block.
+    if (!newHolder.empty())
+        for (const int n : diagram::signalsGuardingBlock(m_layout, block)) {
+            const diagram::Signal &s = m_layout.signals[size_t(n)];
+            if (!s.requestLoco.empty() && s.requestLoco != newHolder
+                && diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect))
+                return refuse(GateReason::HeldByOther, diagram::KindSignal, n, block, 0, s.requestLoco);
+        }
+    if (!requested(b->state))
         return {};
     const int kind = diagram::KindBlock;
     const bool sameHolder = !newHolder.empty() && b->requestLoco == newHolder;

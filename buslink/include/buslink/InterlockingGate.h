@@ -129,7 +129,8 @@ public:
     // release, the marking reset). Refused while a route of another requester holds it, or a
     // route's check reserved it tentatively (4, 5) for another; a release is refused while any
     // route holds it. A block held by hand for another loco may be renamed (BN) but a
-    // reservation (newHolder non-empty with exclusive set) may not take it.
+    // reservation (newHolder non-empty with exclusive set) may not take it. Nor is a block given
+    // to a new holder while a signal held for another shows proceed into it.
     GateAnswer mayBlockChangeHands(int block, const std::string &newHolder, bool exclusive = false) const;
     // May the requester write the byte (line, address) from before to after as it stands, a
     // network client's raw write: every turnout whose switching or feedback bit changes must be
