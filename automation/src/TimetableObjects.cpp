@@ -67,22 +67,30 @@ bool TimetableObjects::refusedByGate(const buslink::GateAnswer &answer)
     return true;
 }
 
+bool TimetableObjects::refusedWrite(const buslink::GateAnswer &answer)
+{
+    // A write the bus did not take is logged by the link.
+    if (answer.reason == buslink::GateReason::WriteRefused)
+        return true;
+    return refusedByGate(answer);
+}
+
 std::string TimetableObjects::refusalLine(const buslink::GateAnswer &answer) const
 {
     return buslink::refusalText(answer, [this](int n) { return m_host.uiText(n); });
 }
 
-buslink::GateRequester TimetableObjects::requester(const Step &step, const std::string &loco) const
+buslink::GateRequester TimetableObjects::sequenceRequester(int sequence, const std::string &loco) const
 {
     std::vector<buslink::GateMark> marks;
     for (const Marking &m : m_markings)
-        if (m.sequence == step.sequence)
+        if (m.sequence == sequence)
             marks.push_back({m.kind, m.number});
     std::string name = loco;
+    if (name.empty() && sequence >= 1 && sequence <= kSequenceCount)
+        name = m_model.sequences[size_t(sequence)].locoName;
     if (name.empty())
-        name = m_model.sequences[size_t(step.sequence)].locoName;
-    if (name.empty())
-        name = "SQ" + common::zeroPadded(step.sequence, 3);
+        name = "SQ" + common::zeroPadded(sequence, 3);
     return buslink::timetableRequest(name, std::move(marks));
 }
 
@@ -104,7 +112,8 @@ void TimetableObjects::ExecuteObjectCommand(Step &step)
         blockCommand(step);
         break;
     case 11: case 12:
-        m_host.timetableBusWrite(0, 127, step.action.commandId == 11 ? 0 : 128, step.sequence, step.programCounter);
+        m_host.timetableBusWrite(0, 127, step.action.commandId == 11 ? 0 : 128, step.sequence, step.programCounter,
+                                 requester(step, {}));
         break;
     case 16: case 17: case 18: case 19: case 20: case 124: case 125:
         routeCommand(step);
@@ -167,10 +176,9 @@ void TimetableObjects::busBits(Step &step)
         value = a.commandId == 1 ? v & ~bit : a.commandId == 2 ? v | bit : v ^ bit;
     }
     // A bit of a turnout or signal changes only as the interlocking lets the sequence throw or
-    // clear it.
-    if (refusedByGate(m_host.mayWriteByte(line, address, v, value & 0xFF, requester(step, {}))))
-        return;
-    m_host.timetableBusWrite(line, address, value & 0xFF, step.sequence, step.programCounter);
+    // clear it. A write the bus did not take is logged by the link.
+    refusedWrite(m_host.timetableBusWrite(line, address, value & 0xFF, step.sequence, step.programCounter,
+                                          requester(step, {})));
 }
 
 // ---------------------------------------------------------------- locos before blocks and routes
@@ -730,7 +738,9 @@ void TimetableObjects::turntableCommand(Step &step)
     case 96: value = 191, text = " -> sync."; break;
     default: value = pos + 192, text = " -> auf Position " + std::to_string(pos); break;
     }
-    m_host.timetableBusWrite(table.busLine, table.address, value, step.sequence, step.programCounter);
+    if (refusedWrite(m_host.timetableBusWrite(table.busLine, table.address, value, step.sequence, step.programCounter,
+                                              requester(step, {}))))
+        return;
     objectLog("Drehscheibe", t, "Drehscheibe " + common::zeroPadded(t, 3) + ",  Fahrplan  " + fp(step) + "   " + text);
 }
 

@@ -14,6 +14,7 @@ struct FakeObjectHost final : ObjectCommandHost {
     std::vector<std::string> calls, objectLines, logLines;
     std::vector<std::tuple<int, int, std::string>> net;
     bool follows = true;
+    buslink::AddressIndex index;
 
     diagram::Layout &layout() override { return layoutData; }
     int busValue(int line, int address) const override
@@ -21,11 +22,19 @@ struct FakeObjectHost final : ObjectCommandHost {
         auto it = image.find({line, address});
         return it == image.end() ? 0 : it->second;
     }
-    void timetableBusWrite(int line, int address, int value, int s, int pc) override
+    // As the desk's gated byte write: refused where the gate refuses who a turnout or signal
+    // on the changed bits.
+    buslink::GateAnswer timetableBusWrite(int line, int address, int value, int s, int pc,
+                                          const buslink::GateRequester &who) override
     {
+        const buslink::GateAnswer answer =
+            buslink::InterlockingGate(layoutData).mayWriteByte(index, line, address, busValue(line, address), value, who);
+        if (!answer.allowed())
+            return answer;
         image[{line, address}] = value;
         calls.push_back("write " + std::to_string(line) + ":" + std::to_string(address) + "=" + std::to_string(value) +
                         " S" + std::to_string(s) + " A" + std::to_string(pc));
+        return {};
     }
     void drawBlock(int block, int colour) override
     {
@@ -60,12 +69,6 @@ struct FakeObjectHost final : ObjectCommandHost {
         return writesTaken ? buslink::GateAnswer{} : buslink::writeRefused(diagram::KindTurnout, turnout);
     }
     bool writesTaken = true;
-    buslink::AddressIndex index;
-    buslink::GateAnswer mayWriteByte(int line, int address, int before, int after,
-                                     const buslink::GateRequester &who) const override
-    {
-        return buslink::InterlockingGate(layoutData).mayWriteByte(index, line, address, before, after, who);
-    }
     void switchLed(int led, bool on) override { calls.push_back("led " + std::to_string(led) + (on ? " on" : " off")); }
     void drawFittedText(int x, int y, const std::string &text, int, int) override
     {

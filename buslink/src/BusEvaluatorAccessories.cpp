@@ -40,10 +40,12 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
     auto head = [&] { return "Weiche " + threeDigits(number) + place(line, address, bit); };
 
     if (t->feedbackAddress > 0 && !m_settings.rmAus) {
-        // The feedback bit decides the position; the switching bit is only logged.
+        // The feedback bit decides the position shown; the switching bit is what the turnout was
+        // commanded to, whoever wrote it (a route finds it in place only where both agree).
         const bool wd = t->inverted != 0;
         const bool gwd = m_settings.drehen != 0;
         const bool diverging = set != (wd != gwd);
+        t->commandedPosition = diverging ? 1 : 0;
         objectLog("Weiche", number, [&] { return
                   head() + "),  wurde gestellt, phy. Bit " + (set ? "1" : "0") + (wd ? " (+wd, " : " (-wd, ")
                       + (gwd ? "+gwd)" : "-gwd)") + (diverging ? "  -> ab" : "  -> gerade"); });
@@ -190,7 +192,8 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
     } else if (r != 0 && !(twoBit && pair == 2)) {
         // The partner shows what this signal shows, by its own type and inversion, and is held
         // at stop over its own occupied block (SH1 is not repeated).
-        const int wanted = diagram::signalAspectToShow(m_layout, *p, diagram::partnerAspect(*s, s->aspect, *p));
+        const int wanted =
+            InterlockingGate(m_layout).partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p));
         if (r == 7) {
             p->aspect = int8_t(wanted);
             m_drawer->drawSignal(s->partnerSignal, 1);

@@ -1,4 +1,5 @@
 #include "buslink/ButtonSwitching.h"
+#include "buslink/GatedByteWrite.h"
 
 #include "common/Bits.h"
 #include "common/TextLines.h"
@@ -45,7 +46,17 @@ bool ButtonSwitching::writeButtonByte(const diagram::PushButton &b, int value, i
     w.address = b.address;
     w.value = value & 0xFF;
     w.originTag = origin;
-    return m_ctx.bus.writeAndEvaluate(w);
+    return writeOutputByte(w);
+}
+
+bool ButtonSwitching::writeOutputByte(const BusWrite &write)
+{
+    const GateRequester who = write.originTag == OriginTimetable ? m_ctx.host.timetableRequester() : operatorRequest();
+    const GateAnswer answer = writeGatedByte(m_ctx.layout, m_ctx.index, m_ctx.bus, write, who);
+    // A write the bus did not take is logged by the link.
+    if (!answer.allowed() && answer.reason != GateReason::WriteRefused)
+        m_ctx.desk.writeOperationLog(refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); }));
+    return answer.allowed();
 }
 
 int32_t ButtonSwitching::scheduleMomentaryReset(int button, int64_t dueTick)
@@ -224,7 +235,7 @@ bool ButtonSwitching::SwitchLed(int led, int mode, int origin)
             w.timetableSequence = ui.timetableSequence();
             w.timetableLine = ui.timetableLine();
             w.objectKind = KindLed;
-            if (!m_ctx.bus.writeAndEvaluate(w))
+            if (!writeOutputByte(w))
                 return false;
         }
     }

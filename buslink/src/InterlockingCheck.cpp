@@ -3,6 +3,7 @@
 
 #include "diagram/SignalBits.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -105,6 +106,143 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
     }
     checkTurnoutPositions(l, routes, out);
     return out.str();
+}
+
+std::string checkStationImage(const diagram::Layout &l, const RouteRunner &routes, const StationImageCheck &check)
+{
+    if (!check.stationByte)
+        return {};
+    std::ostringstream out;
+    const InterlockingGate gate(l);
+    auto bitAt = [&](int line, int address, int bit) { return (check.stationByte(line, address) >> (bit - 1)) & 1; };
+    // A set route's turnouts lie where it put them, at the station.
+    for (int r = 1; r < int(l.routes.size()); ++r) {
+        const diagram::Route &route = l.routes[size_t(r)];
+        if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
+            || route.firstActivationElement < 1)
+            continue;
+        std::map<int, int> wanted; // turnout -> position, the last element naming it
+        const auto &list = l.activationElements;
+        for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
+            if (list[i].kind == diagram::KindTurnout && (list[i].state == "0" || list[i].state == "1"))
+                wanted[int(int16_t(list[i].element))] = list[i].state == "1" ? 1 : 0;
+        for (const auto &[n, position] : wanted) {
+            if (n < 1 || size_t(n) >= l.turnouts.size() || gate.routeLetGo(r, diagram::KindTurnout, n))
+                continue;
+            const diagram::Turnout &t = l.turnouts[size_t(n)];
+            if (t.address < 1 || t.address > 111 || t.bit < 1 || t.bit > 8 || t.busLine < 0 || t.busLine > 8)
+                continue; // never switched: nothing to hold
+            const bool set = bitAt(t.busLine, t.address, t.bit) != 0;
+            const int shown = (set != (t.inverted != 0)) != check.turnoutBitsInverted ? 1 : 0;
+            if (shown != position)
+                out << "turnout " << n << " of set route " << r << " (for '" << route.requester
+                    << "') lies " << shown << " at the station, the route set it " << position << "\n";
+        }
+    }
+    // A signal at proceed at the station leads only into blocks held for it.
+    for (size_t n = 1; check.signalsIntoHeldBlocks && n < l.signals.size(); ++n) {
+        const diagram::Signal &s = l.signals[n];
+        if (s.type < 1 || s.address < 1 || s.address > 111 || s.busLine < 0 || s.busLine > 8
+            || !diagram::signalShowsProceed(s.type, s.inverted != 0,
+                                            diagram::signalAspectFromByte(s, check.stationByte(s.busLine, s.address))))
+            continue;
+        if (check.writtenByOther && check.writtenByOther(int(n)))
+            continue;
+        const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, s);
+        for (const int b : {g.first, g.second}) {
+            if (b < 1 || size_t(b) >= l.blocks.size())
+                continue;
+            const diagram::Block &block = l.blocks[size_t(b)];
+            if (block.state < 2 || block.state > 5)
+                continue;
+            if (diagram::blockStateOccupied(block.state) && check.passedByTrain && check.passedByTrain(int(n)))
+                continue;
+            if (const int route = gate.routeHolding(diagram::KindBlock, b)) {
+                // Where routes of one requester share the block, the one that names the signal
+                // cleared it (the others' signals into it were held at stop by its check).
+                bool named = false;
+                for (size_t r = 1; r < l.routes.size() && !named; ++r)
+                    named = gate.routeHolds(int(r)) && gate.routeNames(int(r), diagram::KindBlock, b)
+                        && !gate.routeLetGo(int(r), diagram::KindBlock, b) && gate.routeNames(int(r), diagram::KindSignal, int(n));
+                if (!named)
+                    out << "signal " << n << " shows proceed at the station into block " << b << " of route " << route
+                        << " (for '" << block.requestLoco << "'), which does not name it\n";
+            } else if (!s.requestLoco.empty() && s.requestLoco != block.requestLoco) {
+                out << "signal " << n << " held for '" << s.requestLoco << "' shows proceed at the station into block "
+                    << b << " held for '" << block.requestLoco << "'\n";
+            }
+        }
+    }
+    return out.str();
+}
+
+void StationWriteWatch::decided(int line, int address, int value)
+{
+    m_bytes[{line, address}].pending.push_back(value & 0xFF);
+}
+
+void StationWriteWatch::changedAtSending(int line, int address, int from, int to)
+{
+    auto it = m_bytes.find({line, address});
+    if (it == m_bytes.end())
+        return;
+    // At most one write waits per byte: the one going out carries the latest decision.
+    auto &pending = it->second.pending;
+    const auto at = std::find(pending.rbegin(), pending.rend(), from & 0xFF);
+    if (at != pending.rend())
+        *at = to & 0xFF;
+}
+
+void StationWriteWatch::sent(const diagram::Layout &l, const AddressIndex &index, int line, int address, int before,
+                             int value)
+{
+    value &= 0xFF;
+    before &= 0xFF;
+    // In the order decided: the value is one decided since the last one sent; those decided
+    // before it were merged into it.
+    if (auto it = m_bytes.find({line, address}); it != m_bytes.end()) {
+        auto &pending = it->second.pending;
+        const auto at = std::find(pending.begin(), pending.end(), value);
+        if (at != pending.end()) {
+            pending.erase(pending.begin(), std::next(at));
+        } else {
+            std::ostringstream out;
+            out << "bus " << line << " address " << address << " got " << value << ", which was not decided after the "
+                << "value it had (waiting:";
+            for (const int v : pending)
+                out << " " << v;
+            out << ")\n";
+            m_faults += out.str();
+        }
+    }
+    // No turnout moves under a train that is not its holder's.
+    const int changed = before ^ value;
+    for (int bit = 0; bit < AddressIndex::Bits; ++bit) {
+        if (!((changed >> bit) & 1))
+            continue;
+        for (const AddressAssignment &e : index.cell(line, address, bit)) {
+            if (e.kind != KindTurnout || e.number < 1 || size_t(e.number) >= l.turnouts.size())
+                continue;
+            const int block = l.turnouts[size_t(e.number)].block;
+            if (block < 1 || size_t(block) >= l.blocks.size() || !diagram::blockStateOccupied(l.blocks[size_t(block)].state))
+                continue;
+            if ((overridden && overridden(e.number)) || (ownTrain && ownTrain(e.number, block)))
+                continue;
+            std::ostringstream out;
+            out << "turnout " << e.number << " (held for '" << l.turnouts[size_t(e.number)].requestLoco
+                << "') moved at the station under the train in block " << block << " (detected '"
+                << l.blocks[size_t(block)].detectedLoco << "', block held for '" << l.blocks[size_t(block)].requestLoco
+                << "')\n";
+            m_faults += out.str();
+        }
+    }
+}
+
+std::string StationWriteWatch::takeFaults()
+{
+    std::string faults;
+    faults.swap(m_faults);
+    return faults;
 }
 
 std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSignalsCheck &check)

@@ -175,13 +175,38 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
                 return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
         }
         // Into a route's block leads only the signal the route names.
-        if (who.asker != GateAsker::Sending && requested(b->state) && !b->requestLoco.empty())
-            if (const int route = routeHolding(diagram::KindBlock, n, 0, b->requestLoco);
-                route != 0 && route != who.route && !routeNames(route, kind, signal)
-                && !(who.route != 0 && routeNames(who.route, diagram::KindBlock, n)))
+        if (who.asker != GateAsker::Sending)
+            if (const int route = routeNotNamingSignal(n, signal);
+                route != 0 && route != who.route && !(who.route != 0 && routeNames(who.route, diagram::KindBlock, n)))
                 return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
     }
     return {};
+}
+
+int InterlockingGate::routeNotNamingSignal(int block, int signal) const
+{
+    const diagram::Block *b = entryAt(m_layout.blocks, block);
+    if (!b || !requested(b->state) || b->requestLoco.empty())
+        return 0;
+    const int route = routeHolding(diagram::KindBlock, block, 0, b->requestLoco);
+    return route != 0 && !routeNames(route, diagram::KindSignal, signal) ? route : 0;
+}
+
+int InterlockingGate::partnerAspectToShow(int partner, int askedAspect) const
+{
+    const diagram::Signal *p = entryAt(m_layout.signals, partner);
+    if (!p)
+        return askedAspect;
+    const int aspect = diagram::signalAspectToShow(m_layout, *p, askedAspect);
+    if (!diagram::signalShowsProceed(p->type, p->inverted != 0, aspect))
+        return aspect;
+    const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(m_layout, *p);
+    for (const int n : {g.first, g.second})
+        if (routeNotNamingSignal(n, partner) != 0) {
+            const int stop = diagram::signalAspectFor(p->type, p->inverted != 0, diagram::ShownHp0);
+            return stop < 0 ? aspect : stop;
+        }
+    return aspect;
 }
 
 GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester &who) const
@@ -200,7 +225,17 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
 GateAnswer InterlockingGate::mayBlockChangeHands(int block, const std::string &newHolder, bool exclusive) const
 {
     const diagram::Block *b = entryAt(m_layout.blocks, block);
-    if (!b || !requested(b->state))
+    if (!b)
+        return {};
+    // Not to a new holder while a signal held for another shows proceed into the block.
+    if (!newHolder.empty())
+        for (const int n : diagram::signalsGuardingBlock(m_layout, block)) {
+            const diagram::Signal &s = m_layout.signals[size_t(n)];
+            if (!s.requestLoco.empty() && s.requestLoco != newHolder
+                && diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect))
+                return refuse(GateReason::HeldByOther, diagram::KindSignal, n, block, 0, s.requestLoco);
+        }
+    if (!requested(b->state))
         return {};
     const int kind = diagram::KindBlock;
     const bool sameHolder = !newHolder.empty() && b->requestLoco == newHolder;

@@ -526,9 +526,6 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         const int updated = value != 0 ? (old | mask) : (old & ~mask);
         if (!obj.empty())
             obj += std::string(value != 0 ? "  setzen    " : "  löschen   ") + binary8(updated);
-        // A bit of a turnout or signal is the gate's to allow, as the element of that kind.
-        if (refuseElement(m_ctx.outputs.mayWriteByte(busLine, number, old, updated, routeRequest(route, requester)), line, obj))
-            break;
         BusWrite write;
         write.line = busLine;
         write.address = number;
@@ -536,8 +533,9 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         write.originTag = kOriginRoute;
         write.timetableSequence = route;
         write.evaluateWhenSent = true;
-        if (!m_ctx.bus.queueWrite(write))
-            refuseElement(writeRefused(diagram::KindSxBit, number), line, obj);
+        // A bit of a turnout or signal is the gate's to allow, as the element of that kind.
+        if (refuseElement(m_ctx.outputs.writeGatedByte(write, routeRequest(route, requester)), line, obj))
+            break;
         break;
     }
     case diagram::KindPause: {

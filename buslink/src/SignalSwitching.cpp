@@ -77,6 +77,7 @@ bool SignalSwitching::SetSignalAspect(int signal, int origin)
     // at stop over its own occupied block.
     p->aspect = int8_t(diagram::partnerAspect(*s, s->aspect, *p));
     holdOverOccupiedBlock(s->partnerSignal);
+    p->aspect = int8_t(InterlockingGate(m_ctx.layout).partnerAspectToShow(s->partnerSignal, p->aspect));
     if (hasBusAddress(*p))
         return WriteSignalBits(s->partnerSignal, p->address, origin);
     m_ctx.drawer.drawSignal(s->partnerSignal, 1);
@@ -100,7 +101,8 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
         };
         if ((bits(*s) & bits(*p)) == 0)
             value = diagram::withSignalBits(
-                value, *p, diagram::signalAspectToShow(m_ctx.layout, *p, diagram::partnerAspect(*s, s->aspect, *p)));
+                value, *p,
+                InterlockingGate(m_ctx.layout).partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p)));
     }
 
     BusWrite w;

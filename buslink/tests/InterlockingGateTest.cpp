@@ -646,3 +646,28 @@ TEST(InterlockingGate, OtherSignalsIntoARoutesBlockAreHeldAtStop)
     EXPECT_EQ(rig.blockState(1), 0);
     EXPECT_TRUE(rig.sink.hasPart(std::string("<205>  \n") + common::zeroPadded(other, 3) + "  \n<350>BR01<351>"));
 }
+
+// A signal held for BR01 shows proceed into free block 3: neither a request by hand nor the
+// timetable's BN gives the block to V200 meanwhile; to BR01 itself it may go.
+TEST(InterlockingGate, NoBlockGoesToAnotherWhileASignalHeldForOneShowsProceedIntoIt)
+{
+    RouteRig rig;
+    diagram::Signal &s = rig.layout.signals[4];
+    ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 3);
+    ASSERT_EQ(rig.blockState(3), 0);
+    s.requestLoco = "BR01";
+    const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+    ASSERT_GE(proceed, 0);
+    s.aspect = int8_t(proceed);
+    const InterlockingGate gate(rig.layout);
+    const GateAnswer refused = gate.mayBlockChangeHands(3, "V200");
+    EXPECT_EQ(refused.reason, GateReason::HeldByOther);
+    EXPECT_EQ(refused.kind, diagram::KindSignal);
+    EXPECT_EQ(refused.holder, "BR01");
+    opsdesk::BlockRequestHost blocks;
+    EXPECT_FALSE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, true, blocks));
+    EXPECT_EQ(rig.blockState(3), 0);
+    EXPECT_TRUE(gate.mayBlockChangeHands(3, "BR01").allowed());
+    EXPECT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "BR01", false, true, blocks));
+    EXPECT_EQ(rig.layout.blocks[3].requestLoco, "BR01");
+}

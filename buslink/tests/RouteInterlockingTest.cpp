@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <iostream>
 #include <sstream>
 
@@ -322,6 +323,8 @@ public:
         }
     }
     bool allowed(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].allowed; }
+    // Its aspect was last set by another controller.
+    bool external(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].external; }
     // Automatic signals went on: what shows proceed over an occupied block stays until its
     // blocks change.
     void automaticSignalsOn()
@@ -352,6 +355,106 @@ void turnoutsInDeactivationSets(RouteRig &rig)
     list[size_t(rig.layout.routes[3].firstDeactivationElement) - 1] = diagram::RouteElement{3, diagram::KindTurnout, 2, "1"};
 }
 
+// The link's evaluator with the station watch looking on: every write the link accepts is a
+// decision, in that order; a value the link changes at the sending replaces its decision.
+class DecisionRecorder final : public BusChangeEvaluator
+{
+public:
+    DecisionRecorder(BusEvaluator &inner, StationWriteWatch &watch) : m_inner(inner), m_watch(watch) {}
+    void evaluateBusChange(int line, int address, int oldValue, int newValue) override
+    {
+        m_inner.evaluateBusChange(line, address, oldValue, newValue);
+    }
+    void evaluateClientWrite(int line, int address, int oldValue, int newValue) override
+    {
+        m_inner.evaluateClientWrite(line, address, oldValue, newValue);
+    }
+    void ownWriteQueued(int line, int address, int value) override
+    {
+        m_watch.decided(line, address, value);
+        m_inner.ownWriteQueued(line, address, value);
+    }
+    int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
+    {
+        const int value = m_inner.valueToSend(write, refused);
+        if ((value & 0xFF) != (write.value & 0xFF))
+            m_watch.changedAtSending(write.line, write.address, write.value, value);
+        return value;
+    }
+
+private:
+    BusEvaluator &m_inner;
+    StationWriteWatch &m_watch;
+};
+
+// Whose train stands in a block: the loco the detection identified there, or the requester whose
+// route's check reserved the block while it was occupied (its start block), until the block
+// is free again.
+class TrainOwners
+{
+public:
+    explicit TrainOwners(const RouteRig &rig) : m_rig(rig) {}
+    // After a step or a cycle: routes whose check passed since (from `before`) note the occupied
+    // blocks of their check lists; blocks that became free forget their owner.
+    void observe(const std::array<int, kRoutes + 1> &before)
+    {
+        const diagram::Layout &l = m_rig.layout;
+        for (int r = 1; r <= kRoutes; ++r) {
+            const int was = before[size_t(r)], now = m_rig.state(r);
+            const bool checked = (now == RouteActivatingManual || now == RouteActivatingTimetable)
+                && (was < RouteActivatingManual || was > RouteSetTimetable);
+            if (!checked)
+                continue;
+            for (const auto &e : m_rig.checkList(r))
+                if (e.kind == diagram::KindBlock && diagram::blockStateOccupied(l.blocks[size_t(e.element)].state))
+                    m_started.insert({l.routes[size_t(r)].requester, e.element});
+        }
+        for (auto it = m_started.begin(); it != m_started.end();)
+            it = diagram::blockStateOccupied(l.blocks[size_t(it->second)].state) ? std::next(it) : m_started.erase(it);
+    }
+    // Whether the train in the turnout's block is the turnout holder's (or the block holder's).
+    bool own(int turnout, int block) const
+    {
+        const diagram::Layout &l = m_rig.layout;
+        std::string holder = l.turnouts[size_t(turnout)].requestLoco;
+        if (holder.empty())
+            holder = l.blocks[size_t(block)].requestLoco;
+        return !holder.empty()
+            && (l.blocks[size_t(block)].detectedLoco == holder || m_started.count({holder, block}) > 0);
+    }
+    std::array<int, kRoutes + 1> states() const
+    {
+        std::array<int, kRoutes + 1> s{};
+        for (int r = 1; r <= kRoutes; ++r)
+            s[size_t(r)] = m_rig.state(r);
+        return s;
+    }
+
+private:
+    const RouteRig &m_rig;
+    std::set<std::pair<std::string, int>> m_started;
+};
+
+// Pattern buttons on the byte of turnouts 1..3 (12) and on a byte of signals (20).
+void patternButtons(RouteRig &rig)
+{
+    struct Pattern {
+        int button, address;
+        const char *on, *off;
+    };
+    for (const Pattern &p : {Pattern{1, 12, "XXXXX1X1", "XXXXX0X0"}, Pattern{2, 20, "XXXXXX11", "XXXXXX00"}}) {
+        diagram::PushButton &b = rig.layout.buttons[size_t(p.button)];
+        b.busLine = 1;
+        b.address = int16_t(p.address);
+        b.bit = 0;
+        b.onPattern = p.on;
+        b.offPattern = p.off;
+        b.stateMask = "XXXXXXXX";
+        b.resetTime = 0;
+        b.group = 0;
+    }
+}
+
 // A number from the environment, else the given one.
 unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 {
@@ -360,6 +463,94 @@ unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 }
 
 } // namespace
+
+// A whole byte written by hand turns the command bit of a turnout whose position its feedback
+// shows: the feedback has not moved yet, but the turnout is commanded elsewhere. A route that
+// names it throws it back: at the station its bit shows the route's position once the route is
+// set, whichever way the bit was turned.
+TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
+{
+    for (const int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        RouteRig rig;
+        extendDemo(rig);
+        // Route 1 sets turnout 1 (bit 1 of 1:12) to `position`.
+        const diagram::Route &route = rig.layout.routes[1];
+        bool named = false;
+        for (size_t i = size_t(route.firstActivationElement) - 1;
+             i < rig.layout.activationElements.size() && rig.layout.activationElements[i].route == 1; ++i) {
+            diagram::RouteElement &e = rig.layout.activationElements[i];
+            if (e.kind == diagram::KindTurnout && e.element == 1) {
+                e.state = position ? "1" : "0";
+                named = true;
+            }
+        }
+        ASSERT_TRUE(named);
+        const diagram::Turnout &t = rig.layout.turnouts[1];
+        ASSERT_EQ(t.busLine, 1);
+        ASSERT_EQ(t.address, 12);
+        // The command bit as the route wants it, through the route; then the other way by a byte.
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
+        ASSERT_TRUE(rig.setToState(1, RouteIdle));
+        rig.drain();
+        const int mask = 1 << (t.bit - 1);
+        const int turned = rig.link.image().get(1, 12) ^ mask;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(BusWrite{1, 12, turned, OriginNetwork, 0, 0, 0}, operatorRequest()).allowed());
+        rig.drain();
+        ASSERT_EQ(rig.bus.bytes[1][12], turned);
+
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.drain();
+        StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+        check.signalsIntoHeldBlocks = false; // the turnouts here
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    }
+}
+
+// A signal's partner follows it to proceed only where the partner may lead itself: signal 7's
+// partner 1 leads into block 1, which set route 1 holds without naming signal 1. Signal 7
+// cleared by hand or by a whole byte: signal 1 stays at stop at the station.
+TEST(RouteInterlocking, APartnerFollowsItsSignalToProceedOnlyWhereItMayLeadItself)
+{
+    for (const int path : {0, 1}) {
+        SCOPED_TRACE(path);
+        RouteRig rig;
+        extendDemo(rig);
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.drain();
+        diagram::Signal &leader = rig.layout.signals[7];
+        const diagram::Signal &partner = rig.layout.signals[1];
+        ASSERT_EQ(leader.partnerSignal, 1);
+        ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, partner), 1);
+        ASSERT_EQ(rig.blockState(1), 2);
+        ASSERT_FALSE(InterlockingGate(rig.layout).routeNames(1, diagram::KindSignal, 1));
+        const int proceed = diagram::signalAspectFor(leader.type, leader.inverted != 0, diagram::ShownHp1);
+        ASSERT_GE(proceed, 0);
+        if (path == 0) {
+            leader.aspect = int8_t(proceed);
+            rig.outputs.signals.SetSignalAspectManually(7, OriginClick, false);
+        } else {
+            const int before = rig.link.image().get(leader.busLine, leader.address);
+            const BusWrite w{leader.busLine, leader.address, diagram::withSignalBits(before, leader, proceed),
+                             OriginNetwork, 0, 0, 0};
+            ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+        }
+        rig.drain();
+        auto shown = [&](const diagram::Signal &s) {
+            return diagram::signalShown(
+                s.type, s.inverted != 0,
+                diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+        };
+        ASSERT_EQ(shown(leader), diagram::ShownHp1);
+        EXPECT_EQ(shown(partner), diagram::ShownHp0);
+        StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    }
+}
 
 // Random requests, releases, block requests and locos moving in and out, with the time
 // running so that timed releases fall due while routes are released and set again; signals
@@ -376,11 +567,52 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     RouteRig rig;
     extendDemo(rig);
     turnoutsInDeactivationSets(rig);
+    patternButtons(rig);
+    // What the station was sent is judged as well as the fields: the link's decisions and the
+    // bytes that reached the station, with who owns the train in a block.
+    StationWriteWatch stationWrites;
+    DecisionRecorder decisions(rig.evaluator, stationWrites);
+    rig.link.setEvaluator(&decisions);
+    TrainOwners owners(rig);
+    std::set<int> overridden; // turnouts the operator threw with Shift, until their writes went out
+    std::map<int, int> overriddenFollow; // coupled turnout -> the leader thrown with Shift, until it followed
+    stationWrites.ownTrain = [&](int turnout, int block) { return owners.own(turnout, block); };
+    stationWrites.overridden = [&](int turnout) { return overridden.count(turnout) > 0 || overriddenFollow.count(turnout) > 0; };
+    std::array<std::array<uint8_t, 128>, kBusLines> station = rig.bus.bytes;
+    // Another controller, or the layout, changes a byte at the station: the link reads it.
+    auto fromOutside = [&](int address, int value) {
+        rig.bus.bytes[1][size_t(address)] = uint8_t(value);
+        station[1][size_t(address)] = uint8_t(value);
+        rig.evaluator.EvaluateBusChange(1, address, value, 1);
+        rig.link.image().set(1, address, value);
+    };
     rig.trace.setWindowOpen(false);
     rig.runner.StoreAutoRouteSwitch(true);
     opsdesk::BlockRequestHost blockHost;
     InterlockingModel model(rig);
     SignalWatch signals(rig);
+    // The writes that reached the station since the last look, judged in order; then the
+    // station's bytes against the routes and signals once nothing waits.
+    auto stationFaults = [&] {
+        for (const BusWrite &w : rig.bus.written) {
+            uint8_t &byte = station[size_t(w.line)][size_t(w.address)];
+            stationWrites.sent(rig.layout, rig.index, w.line, w.address, byte, w.value);
+            byte = uint8_t(w.value);
+        }
+        rig.bus.written.clear();
+        station = rig.bus.bytes;
+        std::string faults = stationWrites.takeFaults();
+        if (rig.link.writeQueue().empty()) {
+            overridden.clear();
+            for (auto it = overriddenFollow.begin(); it != overriddenFollow.end();)
+                it = rig.layout.turnouts[size_t(it->second)].couplingPending != 0 ? std::next(it) : overriddenFollow.erase(it);
+            StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
+                                    rig.switchSettings.drehen != 0, [&](int n) { return signals.external(n); }};
+            check.passedByTrain = [&](int n) { return signals.allowed(n); };
+            faults += checkStationImage(rig.layout, rig.runner, check);
+        }
+        return faults;
+    };
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     // Few locos, so that routes share requesters and locos stand in blocks they request.
@@ -406,9 +638,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         return checkGuardedSignalsStop(rig.layout, check);
     };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
-    int clientWrites = 0, clientRefusals = 0, followRefusals = 0;
+    int clientWrites = 0, clientRefusals = 0, followRefusals = 0, enteredDuringActivation = 0;
 
     for (long step = 0; step < kSteps; ++step) {
+        const std::array<int, kRoutes + 1> statesBefore = owners.states();
         const int action = pick(0, 149);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
@@ -448,10 +681,16 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 targeted = signal;
         } else if (action < 80) {
             // The timetable's HS0..HS3: the aspect that shows what is asked, type and
-            // inversion included.
+            // inversion included; a proceed as the timetable's command asks the gate (an
+            // occupied block is left to the hold at stop).
             diagram::Signal &s = rig.layout.signals[size_t(signal)];
             const int aspect = diagram::signalAspectFor(s.type, s.inverted != 0, pick(0, 3));
-            if (aspect >= 0) {
+            const GateAnswer answer = aspect >= 0 && diagram::signalShowsProceed(s.type, s.inverted != 0, aspect)
+                ? InterlockingGate(rig.layout).maySignalLeaveStop(signal, timetableRequest("SQ001"))
+                : GateAnswer{};
+            if (!answer.allowed() && answer.reason != GateReason::BlockOccupied) {
+                ++gateRefusals;
+            } else if (aspect >= 0) {
                 targeted = signal;
                 s.aspect = int8_t(aspect);
                 rig.outputs.signals.SetSignalAspect(signal, 2);
@@ -467,10 +706,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const int before = rig.link.image().get(1, 13);
             const int mask = 1 << (t.bit - 1);
             const int value = position == 0 ? before | mask : before & ~mask; // bit set: straight
-            if (!rig.link.lineLocks().queued(1, 13)) {
-                rig.evaluator.EvaluateBusChange(1, 13, value, 1);
-                rig.link.image().set(1, 13, value);
-            }
+            if (!rig.link.lineLocks().queued(1, 13))
+                fromOutside(13, value);
         } else if (action < 86) {
             // Another controller writes a signal byte. While a write of the desk to the byte
             // waits, the link does not read the byte (its lock) and the waiting write overwrites
@@ -479,18 +716,40 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const int value = pick(0, 255);
             if (!rig.link.lineLocks().queued(1, address)) {
                 external = true;
-                rig.evaluator.EvaluateBusChange(1, address, value, 1);
-                rig.link.image().set(1, address, value);
+                fromOutside(address, value);
             }
-        } else if (action < 120) {
+        } else if (action < 116) {
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
             occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
+        } else if (action < 120) {
+            // A train enters a block of a route while the route is being set (identified as its
+            // requester's loco, as another, or not at all).
+            const diagram::Route &r = rig.layout.routes[size_t(route)];
+            if (r.state == RouteActivatingManual || r.state == RouteActivatingTimetable) {
+                std::vector<int> free;
+                for (const auto &e : rig.checkList(route))
+                    if (e.kind == diagram::KindBlock && !diagram::blockStateOccupied(rig.blockState(e.element)))
+                        free.push_back(e.element);
+                if (!free.empty()) {
+                    const int n = free[size_t(pick(0, int(free.size()) - 1))];
+                    const int who = pick(0, 2);
+                    occupyQuickly(rig, n, true, who == 0 ? r.requester : who == 1 ? anyLoco() : std::string());
+                    ++enteredDuringActivation;
+                }
+            }
         } else if (action < 122) {
             // The toolbar's three turnout batches.
             rig.outputs.turnouts.startBatch(pick(0, 2));
         } else if (action < 126) {
             // A click on a turnout, Shift and Ctrl as they come.
-            rig.outputs.turnouts.SwitchTurnoutManually(pick(1, 3), pick(0, 2), OriginClick, pick(0, 3) == 0, pick(0, 1) == 1);
+            const int turnout = pick(1, 3);
+            const bool shift = pick(0, 3) == 0;
+            if (shift) {
+                overridden.insert(turnout);
+                // Its coupled turnout follows as the click asked, also when the feedback comes.
+                overriddenFollow[rig.layout.turnouts[size_t(turnout)].coupledTurnout] = turnout;
+            }
+            rig.outputs.turnouts.SwitchTurnoutManually(turnout, pick(0, 2), OriginClick, shift, pick(0, 1) == 1);
         } else if (action < 127) {
             // The desk's lane fills up: the next writes are refused.
             rig.fillDeskLane();
@@ -516,36 +775,55 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 131) {
             // The station's time-out: the ports are opened again.
             rig.link.OpenAllSerialPorts();
-        } else if (action < 140) {
-            // The timetable's turnout commands, as the gate lets them.
+        } else if (action < 138) {
+            // The timetable's turnout commands: the switching asks the gate.
             const int turnout = pick(1, 3);
-            const GateRequester who = timetableRequest("SQ001");
-            if (InterlockingGate(rig.layout).mayThrowTurnout(turnout, who).allowed())
-                rig.outputs.turnouts.throwTurnout(turnout, pick(0, 2), 2, who);
-            else
+            if (!rig.outputs.turnouts.throwTurnout(turnout, pick(0, 2), 2, timetableRequest("SQ001")).allowed())
                 ++gateRefusals;
+        } else if (action < 140) {
+            // A pattern button switched on or off (a click, or the timetable's TE/TA).
+            const int button = pick(1, 2);
+            const int origin = pick(0, 1) ? OriginClick : OriginTimetable;
+            rig.outputs.buttons.SwitchButtonOutput(button, pick(1, 3), origin, 0);
         } else {
-            // A network client writes a byte of turnouts (12), their feedback (13) or signals
-            // (20, 21), one or two bits changed, as the desk lets it: asked of the gate, then
-            // queued and evaluated.
+            // A whole byte of turnouts (12), their feedback (13) or signals (20, 21), one or two bits
+            // changed, through the desk's one gated byte write as its paths call it: a network
+            // client (evaluated at once), the bus monitor (Shift as it comes, evaluated when sent)
+            // and the timetable's byte command.
             static constexpr std::array<int, 4> kAddresses{12, 13, 20, 21};
+            const int path = pick(0, 2);
             const int address = kAddresses[size_t(pick(0, 3))];
             const int before = rig.link.writeQueue().waitingValue(1, address, rig.link.image().get(1, address)) & 0xFF;
             const int value = before ^ (1 << pick(0, 7)) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0);
-            if (InterlockingGate(rig.layout).mayWriteByte(rig.index, 1, address, before, value, operatorRequest()).allowed()) {
-                BusWrite w{1, address, value, OriginNetwork, 0, 0, 0};
-                w.fromClient = true;
-                if (rig.evaluator.writeAndEvaluate(w))
-                    ++clientWrites;
-            } else {
+            BusWrite w{1, address, value, path == 2 ? int(OriginTimetable) : int(OriginNetwork), 0, 0, 0};
+            w.fromClient = path == 0;
+            w.evaluateWhenSent = path == 1;
+            const bool shift = path == 1 && pick(0, 3) == 0;
+            const GateRequester who = path == 2 ? timetableRequest("SQ001") : operatorRequest(shift);
+            const GateAnswer answer = rig.outputs.writeGatedByte(w, who);
+            if (step >= traceFrom)
+                std::cerr << "byte path " << path << " shift " << shift << " address " << address << " " << before
+                          << " -> " << value << " refused " << int(answer.reason) << "\n";
+            if (answer.allowed()) {
+                ++clientWrites;
+                if (shift)
+                    for (int bit = 0; bit < 8; ++bit)
+                        if (((before ^ value) >> bit) & 1)
+                            for (const AddressAssignment &e : rig.index.cell(1, address, bit))
+                                if (e.kind == KindTurnout || e.kind == KindTurnoutFeedback)
+                                    overridden.insert(e.number);
+            } else if (answer.reason != GateReason::WriteRefused) {
                 ++clientRefusals;
             }
         }
         signals.observe(external, targeted);
+        owners.observe(statesBefore);
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(rig);
-        ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false), "")
+        ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false)
+                      + stationFaults(),
+                  "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(rig);
         for (int c = pick(1, 3); c > 0; --c) {
@@ -573,10 +851,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                             ++detectedPasses;
             }
             signals.observe(false, 0);
+            owners.observe(before);
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(rig);
             ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
-                          + guardedSignals(rig.link.writeQueue().empty()),
+                          + guardedSignals(rig.link.writeQueue().empty()) + stationFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
         }
@@ -599,9 +878,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.desk.log.clear();
         rig.desk.net.clear();
     }
-    std::fprintf(stderr, "sets %d refusals %d detected %d timed %d held %d gate %d full %d client %d/%d follow %d\n",
+    std::fprintf(stderr,
+                 "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
-                 followRefusals);
+                 followRefusals, enteredDuringActivation);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over

@@ -176,13 +176,13 @@ public:
     }
     size_t waitingWrites(int client) const override { return m_link.writeQueue().waitingOf(client); }
     bool clientWritesFull() const override { return m_link.writeQueue().laneFull(BusWriteQueue::Lane::Network); }
-    bool busWrite(int line, int address, int value) override
+    std::string busWrite(int line, int address, int value) override
     {
         ++messages;
         BusWrite w{line, address, value, 0};
         w.evaluateWhenSent = true;
         w.fromClient = true;
-        return m_link.queueWrite(w);
+        return m_link.queueWrite(w) ? "" : "Schreibpuffer voll";
     }
     void switchTimetable(int, bool) override {}
     bool setBlockState(int, int, const std::string &) override { return true; }

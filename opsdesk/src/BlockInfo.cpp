@@ -97,6 +97,8 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
     if (!b || loco.empty())
         return false;
 
+    if (!buslink::InterlockingGate(layout).mayBlockChangeHands(block, loco).allowed())
+        return false;
     std::string logText;
     BlockColour colour;
     if (b->state == 0) {

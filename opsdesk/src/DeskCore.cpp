@@ -1,6 +1,7 @@
 #include "opsdesk/DeskCore.h"
 
 #include "common/SaveFailure.h"
+#include "opsdesk/DeskObjects.h"
 #include "opsdesk/LinkBusValues.h"
 
 #include "buslink/LinkSettings.h"
@@ -69,6 +70,10 @@ public:
     // The timetable action being executed: its writes carry its sequence and line.
     int timetableSequence() const override { return m_core.m_timetable->runner().executingSequence(); }
     int timetableLine() const override { return m_core.m_timetable->runner().executingLine(); }
+    buslink::GateRequester timetableRequester() const override
+    {
+        return m_core.deskObjects().commands().sequenceRequester(timetableSequence());
+    }
     int comPortOfLine(int line) const override
     {
         return line >= 0 && line <= 8 ? m_core.m_link.busLine(line).comPort : 0;
@@ -210,7 +215,13 @@ public:
     int imageValue(int line, int address) const override { return m_core.m_link.image().get(line, address); }
     void replayBusByte(int line, int address, int value) override
     {
-        m_core.m_evaluator->writeAndEvaluate(buslink::BusWrite{line, address, value, 0, 0, 0, 0});
+        // As the operator would write it: no turnout under a train or of a set route, no
+        // signal to proceed over an occupied block; a refusal is logged and the byte stays.
+        const buslink::GateAnswer answer = m_core.m_outputs->writeGatedByte(
+            buslink::BusWrite{line, address, value, 0, 0, 0, 0}, buslink::operatorRequest());
+        if (!answer.allowed() && answer.reason != buslink::GateReason::WriteRefused)
+            m_core.m_log.WriteOperationLog(
+                buslink::refusalText(answer, [this](int n) { return m_core.m_texts.uiText(n); }));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "opsdesk/DeskMonitors.h"
 
+#include "buslink/InterlockingGate.h"
+
 #include "buslink/LinkTypes.h"
 #include "opsdesk/DeskCore.h"
 
@@ -9,6 +11,9 @@
 namespace opsdesk {
 
 namespace {
+
+// The origin tag of the bus monitor's writes (the address monitor names it by the window).
+constexpr int kBusMonitorOrigin = 5;
 
 // A list's text as a number; -1 when it is none.
 int numberOf(const std::string &text)
@@ -83,7 +88,12 @@ bool DeskMonitors::execute(const WorkerCommand &c)
 {
     switch (c.code) {
     case kWriteSxBit:
-        writeSxBit(c.a1, c.a2, c.a3 != 0);
+        writeSxBit(c.a1, c.a2, c.a3 != 0, c.shift);
+        return true;
+    case kBusMonitorWrite:
+        // A click on a bit of the bus monitor; every number is checked before it reaches the bus.
+        if (c.a1 >= 0 && c.a1 <= 8 && c.a2 >= 0 && c.a2 <= 111 && c.a3 >= 0 && c.a3 <= 255)
+            writeMonitorByte(c.a1, c.a2, c.a3, kBusMonitorOrigin, c.shift);
         return true;
     case kCheckSxRow:
         checkSxRow(c.a1, c.s1, c.s2);
@@ -122,7 +132,19 @@ void DeskMonitors::setRowAssignments(int row, const SxRow &r, bool add)
     }
 }
 
-void DeskMonitors::writeSxBit(int gadget, int row, bool ticked)
+bool DeskMonitors::writeMonitorByte(int line, int address, int value, int origin, bool shift)
+{
+    buslink::BusWrite write{line, address, value, origin};
+    // The bus monitor's byte is evaluated when it goes out, the SX monitor's at once.
+    write.evaluateWhenSent = origin == kBusMonitorOrigin;
+    const buslink::GateAnswer answer = m_core.outputs().writeGatedByte(write, buslink::operatorRequest(shift));
+    // A write the bus did not take is logged by the link.
+    if (!answer.allowed() && answer.reason != buslink::GateReason::WriteRefused)
+        m_core.log().WriteOperationLog(buslink::refusalText(answer, [this](int n) { return text(n); }));
+    return answer.allowed();
+}
+
+void DeskMonitors::writeSxBit(int gadget, int row, bool ticked, bool shift)
 {
     if (!validRow(row))
         return;
@@ -135,7 +157,9 @@ void DeskMonitors::writeSxBit(int gadget, int row, bool ticked)
         return;
     int value = m_core.link().image().get(r.busLine, r.address);
     value = ticked ? (value | (1 << bit)) : (value & ~(1 << bit));
-    m_core.evaluator().writeAndEvaluate(buslink::BusWrite{r.busLine, r.address, value, 0});
+    // Refused: the box shows the bit the bus keeps.
+    if (!writeMonitorByte(r.busLine, r.address, value, 0, shift) && m_sink)
+        m_sink->sxMonitorBit(gadget, !ticked);
 }
 
 void DeskMonitors::checkSxRow(int row, const std::string &lineText, const std::string &addressText)

@@ -73,27 +73,22 @@ bool DeskNetwork::clientWritesFull() const
     return m_core.link().writeQueue().laneFull(buslink::BusWriteQueue::Lane::Network);
 }
 
-std::string DeskNetwork::busWriteRefusal(int line, int address, int value) const
+std::string DeskNetwork::busWrite(int line, int address, int value)
 {
     // The client counts as the operator: no turnout of a route, a train or another's hold,
     // no signal to proceed over a block that is occupied or another's route holds.
-    const int before = m_core.link().writeQueue().waitingValue(line, address, m_core.link().image().get(line, address));
-    const buslink::GateAnswer answer = buslink::InterlockingGate(m_core.layout()).mayWriteByte(
-        m_core.addressIndex(), line, address, before & 0xFF, value & 0xFF, buslink::operatorRequest());
-    if (answer.allowed())
-        return {};
-    return buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); });
-}
-
-bool DeskNetwork::busWrite(int line, int address, int value)
-{
     // Queued, evaluated at once, put in the image and echo-locked, as the desk's own switching
     // does: the objects on the byte follow in the moment the interlocking allowed the write,
     // so no train entering a block before the write goes out finds a signal the desk still
     // shows at stop. No client hears of it as a change.
     buslink::BusWrite write{line, address, value, buslink::OriginNetwork, 0, 0, 0};
     write.fromClient = true;
-    return m_core.evaluator().writeAndEvaluate(write);
+    const buslink::GateAnswer answer = m_core.outputs().writeGatedByte(write, buslink::operatorRequest());
+    if (answer.allowed())
+        return {};
+    if (answer.reason == buslink::GateReason::WriteRefused)
+        return "Schreibpuffer voll";
+    return buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); });
 }
 
 void DeskNetwork::switchTimetable(int mode, bool on)
@@ -110,22 +105,25 @@ bool DeskNetwork::heldByRoute(int block) const
 bool DeskNetwork::setBlockState(int block, int state, const std::string &text)
 {
     diagram::Layout &layout = m_core.layout();
-    if (size_t(block) >= layout.blocks.size())
+    if (block < 1 || size_t(block) >= layout.blocks.size())
         return false;
-    if (heldByRoute(block)) {
-        writeLog("Netzwerk:  Block " + three(block) + " gehört einer Fahrstraße: Zustand " + std::to_string(state) +
-                 " vom Client nicht übernommen");
-        return false;
+    // Only the request part comes from the client, through the same reservation routines as a
+    // request or release by hand; the occupancy stays what the bus says. A block a route holds
+    // or another requester holds by hand does not change hands.
+    buslink::GateAnswer answer;
+    if (state < 2) {
+        answer = ReleaseBlockManually(layout, block, false, m_core.blockRequestHost());
+    } else {
+        answer = buslink::InterlockingGate(layout).mayBlockChangeHands(block, text, true);
+        const diagram::Block &b = layout.blocks[size_t(block)];
+        const bool held = b.state >= 2 && b.state <= 5 && b.requestLoco == text;
+        if (answer.allowed() && !held)
+            RequestBlockManually(layout, block, text, false, true, m_core.blockRequestHost());
     }
-    diagram::Block &b = layout.blocks[size_t(block)];
-    // Only the request part comes from the client; the occupancy stays what the bus says.
-    bool occupied = diagram::blockStateOccupied(b.state);
-    if (b.bit >= 1 && b.bit <= 8 && b.address > 0)
-        occupied = (m_core.link().image().get(b.busLine, b.address) >> (b.bit - 1)) & 1;
-    b.state = int8_t((state >= 2 ? 2 : 0) + (occupied ? 1 : 0));
-    b.requestLoco = text;
-    m_core.blockRequestHost().drawBlock(block, BlockColour::ByState);
-    return true;
+    if (answer.allowed())
+        return true;
+    writeLog("Netzwerk:  " + buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); }));
+    return false;
 }
 
 void DeskNetwork::requestBlock(int block, const std::string &loco)

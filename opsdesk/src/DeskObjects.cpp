@@ -22,15 +22,11 @@ diagram::Layout &DeskObjects::layout() { return m_core.layout(); }
 
 int DeskObjects::busValue(int line, int address) const { return m_core.link().image().get(line, address); }
 
-void DeskObjects::timetableBusWrite(int line, int address, int value, int sequence, int programCounter)
+buslink::GateAnswer DeskObjects::timetableBusWrite(int line, int address, int value, int sequence, int programCounter,
+                                                   const buslink::GateRequester &who)
 {
-    m_core.evaluator().writeAndEvaluate(buslink::BusWrite{line, address, value, kOriginTimetable, sequence, programCounter});
-}
-
-buslink::GateAnswer DeskObjects::mayWriteByte(int line, int address, int before, int after,
-                                              const buslink::GateRequester &who) const
-{
-    return buslink::InterlockingGate(m_core.layout()).mayWriteByte(m_core.addressIndex(), line, address, before, after, who);
+    return m_core.outputs().writeGatedByte(
+        buslink::BusWrite{line, address, value, kOriginTimetable, sequence, programCounter}, who);
 }
 
 void DeskObjects::drawBlock(int block, int colour)

@@ -542,9 +542,7 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
                         "  erhalten.   (Adr: " + std::to_string(address) + ", Bits: " + binary8(m[2]) + " )");
         // Refused by the interlocking or the full write queue: the client is told the value
         // the byte keeps.
-        std::string refusal = m_host.busWriteRefusal(line, address, m[2]);
-        if (refusal.empty() && !m_host.busWrite(line, address, m[2]))
-            refusal = "Schreibpuffer voll";
+        const std::string refusal = m_host.busWrite(line, address, m[2]);
         if (!refusal.empty()) {
             m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Adr " + std::to_string(address) +
                             " vom Client " + c.name + " nicht geschrieben (" + refusal + ")");

@@ -142,6 +142,7 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     blocks[7].address = 10;
     blocks[7].bit = 3;
     core->link().image().set(1, 10, 0x04);
+    blocks[7].state = 1;
     // Block 8 is held by route 5, set by hand.
     auto &layout = core->layout();
     layout.checkEntries.push_back({5, diagram::KindBlock, 8});
@@ -153,19 +154,25 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     blocks[8].state = 2;
     blocks[8].requestLoco = "FS005";
     blocks[9].state = 4;       // tentatively requested by a route check
+    blocks[10].state = 2;      // requested by hand for another loco
+    blocks[10].requestLoco = "BR01";
     auto c = logIn();
     struct Case {
         int block, state;
         std::string text;
         int after;
         std::string loco;
+        bool refused;   // logged
     };
     const Case cases[] = {
-        {7, 2, "ICE", 3, "ICE"},   // request from the client, occupancy from the bus
-        {7, 0, "", 1, ""},
-        {8, 0, "", 2, ""},         // a route holds it: refused
-        {9, 0, "", 4, ""},
-        {8, 7, "", 2, ""},         // nor released
+        {7, 2, "ICE", 3, "ICE", false},   // request from the client, occupancy from the bus
+        {7, 0, "", 1, "", false},
+        {8, 0, "", 2, "FS005", true},     // a route holds it: refused
+        {9, 0, "", 4, "", true},
+        {8, 7, "", 2, "FS005", true},     // nor released
+        {10, 2, "ICE", 2, "BR01", true},  // not handed to another name
+        {10, 3, "BR01", 2, "BR01", false},
+        {10, 0, "", 0, "", false},        // given back as by hand
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::to_string(k.block) + " " + std::to_string(k.state));
@@ -173,9 +180,9 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
         c->send(net::blockMessage(k.block, k.state, k.text));
         serveFor(core->netServer(), 20);
         EXPECT_EQ(blocks[size_t(k.block)].state, k.after);
-        if (k.block == 7)
-            EXPECT_EQ(blocks[7].requestLoco, k.loco);
-        else
+        if (k.block != 9)
+            EXPECT_EQ(blocks[size_t(k.block)].requestLoco, k.loco);
+        if (k.refused)
             EXPECT_GT(display.lines.size(), logged);
     }
 }

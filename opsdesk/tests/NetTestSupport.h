@@ -117,11 +117,11 @@ struct FakeNetHost : NetServerHost {
     }
     int lastWriteSource = 0;   // the source a write queued by the last bus write is stamped with
     bool refuseWrites = false;   // the write queue is full
-    bool busWrite(int line, int address, int value) override
+    std::string busWrite(int line, int address, int value) override
     {
         lastWriteSource = buslink::WriteSourceScope::current();
         record("bus", line, address, value);
-        return !refuseWrites;
+        return refuseWrites ? "Schreibpuffer voll" : "";
     }
     void switchTimetable(int mode, bool on) override { record("timetable", mode, on); }
     bool setBlockState(int block, int state, const std::string &text) override

@@ -138,7 +138,8 @@ bool BusMonitorWindow::eventFilter(QObject *watched, QEvent *event)
         const auto hit = BusMonitorCells::bitAt(int(mouse->position().x()), int(mouse->position().y()));
         if (hit.address >= 0 && (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton))
             Q_EMIT bitClicked(m_cells.line(), hit.address, hit.bit, mouse->button() == Qt::RightButton,
-                              mouse->modifiers().testFlag(Qt::ControlModifier));
+                              mouse->modifiers().testFlag(Qt::ControlModifier),
+                              mouse->modifiers().testFlag(Qt::ShiftModifier));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -46,7 +46,7 @@ Q_SIGNALS:
     void lineChosen(int line);
     // A click on a bit of the shown line: the left button inverts it, the right one sets
     // the byte (to 255 with Ctrl, else 0).
-    void bitClicked(int line, int address, int bit, bool right, bool ctrl);
+    void bitClicked(int line, int address, int bit, bool right, bool ctrl, bool shift);
     void closed();
 
 protected:

@@ -135,12 +135,15 @@ void DeskMonitorsUi::ToggleBusMonitorWindow(bool centred)
     place(m_busMonitor, BusMonitorWindow::kWindowNumber, centred);
     connect(m_busMonitor, &BusMonitorWindow::lineChosen, this,
             [this](int line) { m_core.post(WorkerCommand{DeskMonitors::kBusMonitorLine, line}); });
-    // A click on a bit writes the byte on the bus: the left button inverts the bit of the
-    // byte the bus holds, the right one writes 255 (with Ctrl) or 0.
+    // A click on a bit writes the byte on the bus as the interlocking lets the operator write
+    // it: the left button inverts the bit of the byte the bus holds, the right one writes 255
+    // (with Ctrl) or 0. Shift held at the click counts as for a click on the diagram.
     connect(m_busMonitor, &BusMonitorWindow::bitClicked, this,
-            [this, &link](int line, int address, int bit, bool right, bool ctrl) {
+            [this, &link](int line, int address, int bit, bool right, bool ctrl, bool shift) {
                 const int value = right ? (ctrl ? 255 : 0) : ((link.image().get(line, address) ^ (1 << bit)) & 0xFF);
-                m_core.post(WorkerCommand{cmd::QueueBusWrite, line, address, value, 5});
+                WorkerCommand command{DeskMonitors::kBusMonitorWrite, line, address, value};
+                command.shift = shift;
+                m_core.post(command);
             });
     connect(m_busMonitor, &BusMonitorWindow::closed, this, [this] {
         m_core.post(WorkerCommand{cmd::PowerAllOff});
@@ -263,7 +266,9 @@ void DeskMonitorsUi::OpenSxMonitorWindow()
     m_sxMonitor->setAttribute(Qt::WA_DeleteOnClose);
     place(m_sxMonitor, SxMonitorWindow::kWindowNumber, false);
     connect(m_sxMonitor, &SxMonitorWindow::bitClicked, this, [this](int gadget, int row, bool checked) {
-        m_core.post(WorkerCommand{DeskMonitors::kWriteSxBit, gadget, row, checked ? 1 : 0});
+        WorkerCommand command{DeskMonitors::kWriteSxBit, gadget, row, checked ? 1 : 0};
+        command.shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+        m_core.post(command);
     });
     connect(m_sxMonitor, &SxMonitorWindow::rowEdited, this, [this](int row, const QString &line, const QString &address) {
         WorkerCommand c{DeskMonitors::kCheckSxRow, row};

@@ -28,13 +28,12 @@ public:
     virtual ~ObjectCommandHost() = default;
     virtual diagram::Layout &layout() = 0;
     virtual int busValue(int line, int address) const = 0;
-    // A timetable write: queued with origin 2, the sequence and line, evaluated, stored and
-    // echo-locked.
-    virtual void timetableBusWrite(int line, int address, int value, int sequence, int programCounter) = 0;
-    // Whether the interlocking gate lets who change a byte from before to after: the turnouts
-    // and signals on its changed bits (by the address index).
-    virtual buslink::GateAnswer mayWriteByte(int line, int address, int before, int after,
-                                             const buslink::GateRequester &who) const = 0;
+    // A timetable write of a whole byte: queued with origin 2, the sequence and line,
+    // evaluated, stored and echo-locked, where the interlocking gate lets who change the
+    // turnouts and signals on its changed bits (the desk's one gated byte write). The refusal
+    // of the gate or the bus, not logged; allowed when written.
+    virtual buslink::GateAnswer timetableBusWrite(int line, int address, int value, int sequence, int programCounter,
+                                                  const buslink::GateRequester &who) = 0;
     // Redraws: a block in a colour (1 free, 2 requested, 3 occupied), an LED.
     virtual void drawBlock(int block, int colour) = 0;
     virtual void drawLed(int led) = 0;
@@ -67,6 +66,9 @@ public:
 
 class TimetableObjects final : public TimetableObjectCommands {
 public:
+    // Who the sequence asks the interlocking as: the loco given, else the sequence's loco,
+    // else the sequence ("SQ" + number); with what the sequence marked.
+    buslink::GateRequester sequenceRequester(int sequence, const std::string &loco = {}) const;
     TimetableObjects(TimetableModel &model, LocoList &locos, SpeedRamps &ramps, ObjectCommandHost &host,
                      platform::Clock &clock);
 
@@ -116,10 +118,13 @@ private:
     void objectLog(const char *kindWord, int number, const std::string &text);
     // Writes the interlocking gate's refusal to the operation log; true when it refused.
     bool refusedByGate(const buslink::GateAnswer &answer);
+    // The same for a byte write, whose refusal by the bus the link logs: true when refused.
+    bool refusedWrite(const buslink::GateAnswer &answer);
     std::string refusalLine(const buslink::GateAnswer &answer) const;
-    // Who the timetable asks as: the loco given, else the sequence's loco, else the sequence
-    // ("SQ" + number); with what the sequence marked.
-    buslink::GateRequester requester(const Step &step, const std::string &loco) const;
+    buslink::GateRequester requester(const Step &step, const std::string &loco) const
+    {
+        return sequenceRequester(step.sequence, loco);
+    }
     std::string fp(const Step &step) const;
     // A halted loco ramped back to its running step, or a loco ramped down to a halt.
     void restartLoco(LocoEntry &loco, int sequence, int delay);

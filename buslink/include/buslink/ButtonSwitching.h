@@ -59,8 +59,12 @@ public:
 
 private:
     diagram::PushButton *buttonAt(int n);
-    // False when the bus refused the write.
+    // False when the interlocking gate (logged here) or the bus refused the write.
     bool writeButtonByte(const diagram::PushButton &b, int value, int origin);
+    // A button's or LED's byte, written as the interlocking gate lets the one who switches it
+    // (the timetable's sequence for its origin, else the operator) change the turnouts and
+    // signals that share the byte. False when refused.
+    bool writeOutputByte(const BusWrite &write);
 
     SwitchingContext m_ctx;
     std::vector<MomentaryReset> m_resets;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "buslink/AddressIndex.h"
 #include "buslink/RouteRunner.h"
 
 #include "diagram/Layout.h"
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 // The safety rules of the interlocking as one check that tests call after any step:
 // - a route whose check passed and that is being set or is set (states 3..6) holds everything
@@ -38,5 +42,58 @@ struct GuardedSignalsCheck {
     std::function<int(int line, int address)> busByte;
 };
 std::string checkGuardedSignalsStop(const diagram::Layout &layout, const GuardedSignalsCheck &check);
+
+// The rules judged on what the station was sent (its bytes), not on the fields the desk set.
+// stationByte(line, address): the byte the station holds; turnoutBitsInverted: [Weiche] Drehen.
+// - a set route's turnouts show the route's positions in the station's bytes (call it when no
+//   write waits: a waiting write is decided but not sent yet);
+// - no signal whose bits show proceed leads into a block a route holds that does not name the
+//   signal, nor into a block held by hand for another requester than the one the signal is
+//   held for. A signal another controller wrote is exempt (writtenByOther).
+// One line per broken rule; empty when every rule holds.
+struct StationImageCheck {
+    std::function<int(int line, int address)> stationByte;
+    bool turnoutBitsInverted = false;
+    std::function<bool(int signal)> writtenByOther;
+    // A signal a train passed at proceed: over its occupied blocks it is left to the automatic
+    // signals (checkGuardedSignalsStop), not judged here.
+    std::function<bool(int signal)> passedByTrain;
+    // Off: signals at proceed are not judged.
+    bool signalsIntoHeldBlocks = true;
+};
+std::string checkStationImage(const diagram::Layout &layout, const RouteRunner &routes, const StationImageCheck &check);
+
+// The writes themselves, as the link decided them (queued, with the value a write got at its
+// sending) and as they reached the station:
+// - per byte, the station gets the values in the order they were decided (a value merged into
+//   a later one may be skipped, never sent after it);
+// - no turnout's switching bit changes at the station while the turnout's block is occupied,
+//   unless its train is the turnout holder's own (ownTrain) or the change was an override the
+//   operator asked for (overridden).
+class StationWriteWatch {
+public:
+    // A write accepted into the queue, in the order of acceptance.
+    void decided(int line, int address, int value);
+    // The waiting write of `from` goes out as `to` (the link re-judged it at its sending).
+    void changedAtSending(int line, int address, int from, int to);
+    // A byte reached the station, in order, replacing `before` there. Judged against the layout
+    // as it is now (the turnouts on the byte by the address index).
+    void sent(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before, int value);
+    // The fault lines since the last call; empty when none.
+    std::string takeFaults();
+
+    // Whether a train in the turnout's occupied block is its holder's own.
+    std::function<bool(int turnout, int block)> ownTrain;
+    // Whether the operator overrode the block rule for this turnout (Shift).
+    std::function<bool(int turnout)> overridden;
+    bool turnoutBitsInverted = false;
+
+private:
+    struct Byte {
+        std::deque<int> pending; // decided, not yet seen at the station, oldest first
+    };
+    std::map<std::pair<int, int>, Byte> m_bytes;
+    std::string m_faults;
+};
 
 } // namespace buslink

@@ -118,6 +118,10 @@ public:
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who, const std::vector<int> &guarded) const;
     // The same with the blocks the signal guards as the layout gives them.
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who) const;
+    // The aspect a partner shows when it follows its signal: the asked one, but stop over its
+    // occupied block and into a block held by a route that does not name it (a partner is not
+    // asked of the gate by itself when its signal clears).
+    int partnerAspectToShow(int partner, int askedAspect) const;
     // Whether an automatic signal may go to proceed: where the operator's click may.
     bool automaticProceedAllowed(int signal) const { return maySignalLeaveStop(signal, operatorRequest()).allowed(); }
     // May the block's reservation change hands: be given to newHolder (BN, a check, a
@@ -125,7 +129,8 @@ public:
     // release, the marking reset). Refused while a route of another requester holds it, or a
     // route's check reserved it tentatively (4, 5) for another; a release is refused while any
     // route holds it. A block held by hand for another loco may be renamed (BN) but a
-    // reservation (newHolder non-empty with exclusive set) may not take it.
+    // reservation (newHolder non-empty with exclusive set) may not take it. Nor is a block given
+    // to a new holder while a signal held for another shows proceed into it.
     GateAnswer mayBlockChangeHands(int block, const std::string &newHolder, bool exclusive = false) const;
     // May the requester write the byte (line, address) from before to after as it stands, a
     // network client's raw write: every turnout whose switching or feedback bit changes must be
@@ -141,11 +146,15 @@ public:
     bool releaseFrees(int kind, int number, int route, const std::string &owner, bool everyone) const;
 
 private:
+    // The route that holds the block and does not name the signal (0 none): into such a
+    // block the signal may not lead.
+    int routeNotNamingSignal(int block, int signal) const;
+
     const diagram::Layout &m_layout;
 };
 
 // The refusal as the operation log shows it: "<object> <nnn> " and the reason, in the desk's
-// language (UI texts 202/203/205 and 780..784).
+// language (UI texts 202/203/205/229 and 780..784).
 std::string refusalText(const GateAnswer &answer, const std::function<std::string(int)> &uiText);
 
 // An answer for a write the bus refused.

@@ -2,6 +2,7 @@
 
 #include "buslink/BusEvaluator.h"
 #include "buslink/ButtonSwitching.h"
+#include "buslink/GatedByteWrite.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/SignalSwitching.h"
 #include "buslink/Switching.h"
@@ -22,6 +23,8 @@ public:
     }
     int imageValue(int line, int address) const override { return m_bus.imageValue(line, address); }
     bool writeAndEvaluate(const BusWrite &write) override { return m_evaluator.writeAndEvaluate(write); }
+    int valueToBe(int line, int address) const override { return m_bus.valueToBe(line, address); }
+    bool queueWrite(const BusWrite &write) override { return m_bus.queueWrite(write); }
 
 private:
     BusAccess &m_bus;
@@ -40,6 +43,7 @@ public:
         , m_release(release)
         , m_layout(context.layout)
         , m_index(context.index)
+        , m_bus(context.bus)
     {
     }
 
@@ -59,11 +63,10 @@ public:
         buttons.clearMomentaryResets();
     }
 
-    // Whether the gate lets who change a byte from before to after: the turnouts and signals on
-    // its changed bits, by the address index.
-    GateAnswer mayWriteByte(int line, int address, int before, int after, const GateRequester &who) const
+    // A whole byte written as the interlocking gate lets who write it (writeGatedByte).
+    GateAnswer writeGatedByte(const BusWrite &write, const GateRequester &who)
     {
-        return InterlockingGate(m_layout).mayWriteByte(m_index, line, address, before, after, who);
+        return buslink::writeGatedByte(m_layout, m_index, m_bus, write, who);
     }
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
@@ -102,6 +105,7 @@ private:
     SwitchingServices *m_release;
     const diagram::Layout &m_layout;
     const AddressIndex &m_index;
+    SwitchBus &m_bus;
 };
 
 } // namespace buslink

@@ -32,6 +32,12 @@ public:
     // for 200 ms. Writes the evaluation queues in turn come after this one. False when the
     // bus refused the write: nothing changed.
     virtual bool writeAndEvaluate(const BusWrite &write) = 0;
+    // What the bus will hold at the byte before a write queued now: the value of the write
+    // waiting for it, else the image.
+    virtual int valueToBe(int line, int address) const { return imageValue(line, address); }
+    // A write that is evaluated when it is sent (write.evaluateWhenSent): appended to the
+    // write queue, stored in the image and echo-locked. False when the bus refused it.
+    virtual bool queueWrite(const BusWrite &write) = 0;
 };
 
 // What the switching code needs of the desk besides the drawer and the desk services.
@@ -43,6 +49,11 @@ public:
     // into the writes of turnouts, signals and LEDs.
     virtual int timetableSequence() const { return 0; }
     virtual int timetableLine() const { return 0; }
+    // Who the sequence being executed asks the interlocking as (its loco and its marks).
+    virtual GateRequester timetableRequester() const
+    {
+        return timetableRequest("SQ" + common::zeroPadded(timetableSequence(), 3));
+    }
     // The COM port of a bus line (0 when none), shown in the log lines.
     virtual int comPortOfLine(int line) const { return 0; }
     virtual std::string uiText(int number) const { return {}; }

@@ -47,6 +47,7 @@ public:
     static constexpr int32_t kCheckSxRow = 31;       // a1 row, s1 line text, s2 address text
     static constexpr int32_t kSwitchSxRow = 32;      // a1 row, a2 switch pressed, s1 line, s2 address
     static constexpr int32_t kBusMonitorLine = 35;   // a1 line
+    static constexpr int32_t kBusMonitorWrite = 39;  // a1 line, a2 address, a3 value; shift
     static constexpr int kSxMonitorKind = 29;
 
     explicit DeskMonitors(DeskCore &core);
@@ -80,7 +81,10 @@ public:
     void clockStep();
 
 private:
-    void writeSxBit(int gadget, int row, bool ticked);
+    void writeSxBit(int gadget, int row, bool ticked, bool shift);
+    // A monitor's byte, written as the interlocking lets the operator write it (Shift held:
+    // as it lets a click with Shift); a refusal is logged. False when not written.
+    bool writeMonitorByte(int line, int address, int value, int origin, bool shift);
     void checkSxRow(int row, const std::string &lineText, const std::string &addressText);
     void switchSxRow(int row, bool pressed, const std::string &lineText, const std::string &addressText);
     void setRowAssignments(int row, const SxRow &r, bool add);

@@ -26,8 +26,7 @@ public:
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override;
     size_t waitingWrites(int client) const override;
     bool clientWritesFull() const override;
-    std::string busWriteRefusal(int line, int address, int value) const override;
-    bool busWrite(int line, int address, int value) override;
+    std::string busWrite(int line, int address, int value) override;
     void switchTimetable(int mode, bool on) override;
     bool setBlockState(int block, int state, const std::string &text) override;
     void requestBlock(int block, const std::string &loco) override;

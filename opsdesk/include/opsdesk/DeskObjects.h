@@ -22,9 +22,8 @@ public:
     // ---- ObjectCommandHost
     diagram::Layout &layout() override;
     int busValue(int line, int address) const override;
-    void timetableBusWrite(int line, int address, int value, int sequence, int programCounter) override;
-    buslink::GateAnswer mayWriteByte(int line, int address, int before, int after,
-                                     const buslink::GateRequester &who) const override;
+    buslink::GateAnswer timetableBusWrite(int line, int address, int value, int sequence, int programCounter,
+                                          const buslink::GateRequester &who) override;
     void drawBlock(int block, int colour) override;
     void drawLed(int led) override;
     void sendNetTextMessage(int number, int state, const std::string &text) override;

@@ -29,11 +29,11 @@ public:
     virtual size_t waitingWrites(int client) const = 0;
     // Whether the write queue's place for the clients' writes, which they share, is full.
     virtual bool clientWritesFull() const = 0;
-    // Why the interlocking refuses a client's write of the byte (a turnout it may not throw, a
-    // signal that may not leave stop); empty when it may be written.
-    virtual std::string busWriteRefusal(int line, int address, int value) const { return {}; }
-    // False when the write queue refused it (logged there): the image keeps its value.
-    virtual bool busWrite(int line, int address, int value) = 0;
+    // Writes the byte as the interlocking lets the operator write it (no turnout it may not
+    // throw, no signal that may not leave stop). Why it was not written: the interlocking's
+    // refusal in the desk's language, or "Schreibpuffer voll" when the write queue refused it
+    // (the image keeps its value); empty when written.
+    virtual std::string busWrite(int line, int address, int value) = 0;
     // Sets the timetable button to on, then switches (mode 1) or restarts (mode 0).
     virtual void switchTimetable(int mode, bool on) = 0;
     // "B" states 0..5: sets a block the routes leave alone; false when refused (logged).

@@ -2,6 +2,8 @@
 // address and SX monitors, the clock and the object protocol.
 #include "DeskTestSupport.h"
 
+#include "opsdesk/DeskMonitors.h"
+
 #include "common/ui/QtTestSupport.h"
 #include "platform/Clock.h"
 
@@ -175,6 +177,48 @@ TEST_F(MonitorDeskTest, AddressMonitorRefuses112AndTakesThePort)
 
 // A bit box writes to the station and follows the bus; the window comes back at the next
 // start with its row watching.
+// With route 1 set, what the bus monitor's click and the SX monitor's bit box ask for does not
+// throw the route's turnout 1 (bit 1 of 1:12), Shift held or not: the station keeps the byte
+// and the operation log says why. A byte of no object is written.
+TEST_F(MonitorDeskTest, MonitorWritesDoNotThrowATurnoutOfASetRoute)
+{
+    startSimulator({});
+    startDesk();
+    press(63);   // the operation log window, where the refusals are read
+    ASSERT_TRUE(waitFor([&] { return desk->core().link().stationPresent(); }, 30000));
+    const diagram::Turnout t = whilePaused(*desk, [&] { return desk->core().layout().turnouts[1]; });
+    ASSERT_EQ(t.busLine, 1);
+    ASSERT_EQ(t.address, 12);
+    ASSERT_EQ(t.bit, 1);
+    desk->core().post(WorkerCommand{cmd::RequestRoute, 1, 1});
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 5; }, 30000));
+    auto image = [&] { return whilePaused(*desk, [&] { return desk->core().link().image().get(1, 12); }); };
+    ASSERT_TRUE(waitFor([&] { return simValue(1, 12) == image(); }, 30000));
+    const int before = simValue(1, 12);
+    const std::string refusal = "Weiche 001 gesperrt: gehört der Fahrstraße 001";
+    auto refusals = [&] {
+        const std::string lines = logWindowLines();
+        int n = 0;
+        for (size_t at = lines.find(refusal); at != std::string::npos; at = lines.find(refusal, at + 1))
+            ++n;
+        return n;
+    };
+    const int earlier = refusals();
+    for (const bool shift : {false, true}) {
+        WorkerCommand click{DeskMonitors::kBusMonitorWrite, 1, 12, before ^ 0x01};
+        click.shift = shift;
+        desk->core().post(click);
+    }
+    desk->core().post(WorkerCommand{DeskMonitors::kSwitchSxRow, 1, 1, 0, 0, 0, 0, "1", "12"});
+    desk->core().post(WorkerCommand{DeskMonitors::kWriteSxBit, 438, 1, (before & 0x01) ? 0 : 1});
+    EXPECT_TRUE(waitFor([&] { return refusals() >= earlier + 3; }, 30000)) << logWindowLines();
+    // A later write of a free byte reaches the station: nothing for 1:12 went before it.
+    desk->core().post(WorkerCommand{DeskMonitors::kBusMonitorWrite, 1, 101, 0x5A});
+    ASSERT_TRUE(waitFor([&] { return simValue(1, 101) == 0x5A; }, 30000));
+    EXPECT_EQ(simValue(1, 12), before);
+    EXPECT_EQ(whilePaused(*desk, [&] { return int(desk->core().layout().routes[1].state); }), 5);
+}
+
 TEST_F(MonitorDeskTest, SxMonitorWritesFollowsAndComesBack)
 {
     startSimulator({});

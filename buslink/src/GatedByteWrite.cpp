@@ -1,0 +1,23 @@
+#include "buslink/GatedByteWrite.h"
+
+namespace buslink {
+
+GateAnswer writeGatedByte(const diagram::Layout &layout, const AddressIndex &index, SwitchBus &bus,
+                          const BusWrite &write, const GateRequester &who)
+{
+    if (!isValidLine(write.line) || write.address < 0 || write.address > 127)
+        return writeRefused(diagram::KindSxBit, write.address);
+    const int before = bus.valueToBe(write.line, write.address) & 0xFF;
+    const GateAnswer answer =
+        InterlockingGate(layout).mayWriteByte(index, write.line, write.address, before, write.value & 0xFF, who);
+    if (!answer.allowed())
+        return answer;
+    // The sending judges a turnout bit again for the same requester.
+    BusWrite stamped = write;
+    stamped.requester = who.name;
+    stamped.route = who.route;
+    const bool written = stamped.evaluateWhenSent ? bus.queueWrite(stamped) : bus.writeAndEvaluate(stamped);
+    return written ? GateAnswer{} : writeRefused(diagram::KindSxBit, write.address);
+}
+
+} // namespace buslink
