@@ -224,10 +224,12 @@ TEST_F(ProgramSigterm, BuswatchEndsWhileItsStationIsSilent)
     ASSERT_TRUE(typeInto(shownWindows(locoTitle).first(), QStringLiteral("1207"), QStringLiteral("Return")));
     // The main window's button closes the loco window; once the loco is registered, over a
     // link that is up, it first asks to release it. Until then the window closes unasked and
-    // the button opens it again.
+    // the button opens it again for the loco to be registered once more.
     const QString question = QStringLiteral("^Abmelden$");
     const auto pressLocoButton = [&] {
-        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(mainTitle).first()}) &&
+        const QStringList main = shownWindows(mainTitle);
+        return !main.isEmpty() &&
+               xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main.first()}) &&
                pressKeys(QStringLiteral("space"));
     };
     ASSERT_TRUE(waitFor([&] {
@@ -236,8 +238,9 @@ TEST_F(ProgramSigterm, BuswatchEndsWhileItsStationIsSilent)
             return false;
         if (!shownWindows(question).isEmpty())
             return true;
-        pressLocoButton();
-        windowShown(locoTitle);
+        // A registration whose answer the monitor missed on a busy machine is sent again.
+        if (pressLocoButton() && windowShown(locoTitle))
+            typeInto(shownWindows(locoTitle).first(), QStringLiteral("1207"), QStringLiteral("Return"));
         return false;
     }));
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(question).first()}));
