@@ -38,28 +38,32 @@ bool reached(FormatChainHost &host, const Step &step)
     return false;
 }
 
-void pause(FormatChainHost &host, int64_t ms)
+// False when the program ends during the pause.
+bool pause(FormatChainHost &host, int64_t ms)
 {
     const int64_t until = host.nowMs() + ms;
-    while (host.nowMs() < until)
+    while (host.nowMs() < until && !host.ending())
         host.pump(kPumpMs);
+    return !host.ending();
 }
 } // namespace
 
 bool RunFormatChain(FormatChainHost &host)
 {
     for (const Step &step : kSteps) {
+        if (host.ending())
+            return false;
         host.writeBus0(step.writeAddress, step.writeValue);
-        pause(host, step.pauseMs);
+        if (!pause(host, step.pauseMs))
+            return false;
         const int64_t until = host.nowMs() + kStepTimeoutMs;
         while (!reached(host, step)) {
-            if (host.nowMs() >= until)
+            if (host.nowMs() >= until || host.ending())
                 return false;
             host.pump(kPumpMs);
         }
     }
-    pause(host, 10);
-    return true;
+    return pause(host, 10);
 }
 
 } // namespace buswatch

@@ -19,6 +19,7 @@ struct FakeHost final : FormatChainHost {
     std::vector<std::pair<int, int>> writes;
     std::vector<std::pair<int64_t, std::pair<int, int>>> due;
     bool deaf = false;
+    int64_t endsAt = 0;   // when the program starts to end; 0: never
 
     void writeBus0(int a, int v) override
     {
@@ -29,6 +30,7 @@ struct FakeHost final : FormatChainHost {
             due.push_back({now + 130, {a, v & 0x7F}});
     }
     uint8_t bus0Value(int a) override { return shown[size_t(a)]; }
+    bool ending() override { return endsAt != 0 && now >= endsAt; }
     int64_t nowMs() override { return now; }
     void pump(int ms) override
     {
@@ -60,6 +62,27 @@ TEST(FormatChain, StationThatDoesNotFollowEndsTheChainAfterOneSecond)
     EXPECT_EQ(host.writes.size(), 1u);
     EXPECT_GE(host.now - start, 1000);
     EXPECT_LT(host.now - start, 1100);
+}
+
+// The program's end stops the chain where it waits, with no further write: in a step's wait
+// for a silent station and in the plain pause before the fourth step's condition.
+TEST(FormatChain, ProgramEndStopsTheChainAtOnce)
+{
+    struct Case {
+        bool deaf;
+        int64_t endsAfterMs;
+        size_t writes;
+    };
+    for (const Case c : {Case{true, 200, 1}, Case{false, 200, 4}}) {
+        SCOPED_TRACE(c.endsAfterMs);
+        FakeHost host;
+        host.deaf = c.deaf;
+        const int64_t start = host.now;
+        host.endsAt = start + c.endsAfterMs;
+        EXPECT_FALSE(RunFormatChain(host));
+        EXPECT_EQ(host.writes.size(), c.writes);
+        EXPECT_LT(host.now - host.endsAt, 20);
+    }
 }
 
 } // namespace format_chain_test

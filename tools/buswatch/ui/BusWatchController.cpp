@@ -360,6 +360,11 @@ void BusWatchController::pump(int ms)
     QThread::msleep(ulong(ms));
 }
 
+bool BusWatchController::ending()
+{
+    return common::ui::sessionEnding() || m_exiting;
+}
+
 void BusWatchController::endSession()
 {
     // Nobody is there to answer the release question: the slots are released unasked, so

@@ -88,6 +88,7 @@ private:
     uint8_t bus0Value(int address) override;
     int64_t nowMs() override;
     void pump(int ms) override;
+    bool ending() override;
 
     platform::DataFolder m_folder;
     platform::Clock &m_clock;

@@ -1,6 +1,7 @@
 #include "LocoWindow.h"
 
 #include "common/Val.h"
+#include "common/ui/ProgramRunner.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -200,8 +201,10 @@ void LocoWindow::releaseAllSlots()
         const PanelCommand release{RequestKind::Release, uint8_t(slot)};
         if (!m_gate.make(release))
             continue;   // waits in the side list and goes out later
+        // Once the session ends nobody waits: the releases stay queued and the link sends
+        // what it can while it stops.
         const int64_t until = m_clock.nowMs() + kReleaseWaitMs;
-        while (!m_gate.taken(release) && m_clock.nowMs() < until)
+        while (!m_gate.taken(release) && m_clock.nowMs() < until && !common::ui::sessionEnding())
             m_services.pump(10);
     }
 }

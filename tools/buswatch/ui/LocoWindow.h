@@ -50,7 +50,8 @@ public:
     void setPowerPressed(bool on);
     // The closing step: asks to release the slots this program holds, then closes.
     void closeWithQuestion();
-    // Releases every slot of the list by the request rule, waiting for those set at once.
+    // Releases every slot of the list by the request rule, waiting for those set at once
+    // (no longer once the session is ending).
     void releaseAllSlots();
 
     // For tests and the window's own wiring.

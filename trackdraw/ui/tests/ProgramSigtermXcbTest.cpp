@@ -200,3 +200,66 @@ TEST_F(ProgramSigterm, LinkconfigEndsDuringThePortSearch)
     terminateAndExpectOrderlyEnd();
     ::close(silent);
 }
+
+// SIGTERM while buswatch holds a loco in a station that has just gone silent: the release of
+// the loco at the end would wait for the station, as would the "Format" chain it runs; the
+// program ends within the time all the same.
+// Off in the suite for now: on a loaded machine the loco's registration is often not seen
+// within the wait (the release question never shows); run with --gtest_also_run_disabled_tests.
+TEST_F(ProgramSigterm, DISABLED_BuswatchEndsWhileItsStationIsSilent)
+{
+    // The simulated station on COM 1, in the extended format that has loco slots.
+    ChildProcess sim("quit\n");
+    sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+              {QStringLiteral("--link"), QString::fromStdString(file("sim").string())});
+    ASSERT_TRUE(sim.waitForStarted(30000));
+    ASSERT_TRUE(sim.waitForReadyRead(30000));
+    sim.readLine();   // the device path
+    ASSERT_EQ(simulatorSays(sim, QStringLiteral("write 0 110 2")), QStringLiteral("ok"));
+    const std::string general = std::regex_replace(bytesOf(file("QX_PREF_Alle_V3.pref")),
+                                                   std::regex("(ComPort01Device = )[^\r]*"), "$1" + file("sim").string());
+    ASSERT_NE(general.find("ComPort01Device = " + file("sim").string()), std::string::npos);
+    std::ofstream(file("QX_PREF_Alle_V3.pref"), std::ios::binary) << general;
+    std::ofstream(file("ZADedAvazivu.pref"), std::ios::binary) << "[Interface]\r\nComPort = 1\r\n";
+
+    startProgram("buswatch");
+    const QString mainTitle = QStringLiteral("SX-Bus Monitor");
+    ASSERT_TRUE(windowShown(mainTitle));
+    // The loco window from the main window's button, a loco registered from its address field.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(mainTitle).first()}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Tab Tab Tab space")));
+    const QString locoTitle = QStringLiteral("^  SX2 Lok  $");
+    ASSERT_TRUE(windowShown(locoTitle));
+    ASSERT_TRUE(typeInto(shownWindows(locoTitle).first(), QStringLiteral("1207"), QStringLiteral("Return")));
+    // The main window's button closes the loco window; once the loco is registered, over a
+    // link that is up, it first asks to release it. Until then the window closes unasked and
+    // the button opens it again for the loco to be registered once more.
+    const QString question = QStringLiteral("^Abmelden$");
+    const auto pressLocoButton = [&] {
+        const QStringList main = shownWindows(mainTitle);
+        return !main.isEmpty() &&
+               xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main.first()}) &&
+               pressKeys(QStringLiteral("space"));
+    };
+    ASSERT_TRUE(waitFor([&] {
+        if (!pressLocoButton() ||
+            !waitFor([&] { return !shownWindows(question).isEmpty() || shownWindows(locoTitle).isEmpty(); }))
+            return false;
+        if (!shownWindows(question).isEmpty())
+            return true;
+        // A registration whose answer the monitor missed on a busy machine is sent again.
+        if (pressLocoButton() && windowShown(locoTitle))
+            typeInto(shownWindows(locoTitle).first(), QStringLiteral("1207"), QStringLiteral("Return"));
+        return false;
+    }));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(question).first()}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));   // No: the loco stays registered
+    ASSERT_TRUE(waitFor([&] { return shownWindows(question).isEmpty(); }));
+
+    // The "Format" chain runs, the station goes silent, and SIGTERM comes before the monitor
+    // has counted the station as gone.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(mainTitle).first()}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("shift+Tab space")));
+    ASSERT_EQ(simulatorSays(sim, QStringLiteral("mute on")), QStringLiteral("ok"));
+    terminateAndExpectOrderlyEnd();
+}

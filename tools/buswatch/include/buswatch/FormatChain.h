@@ -14,11 +14,13 @@ public:
     virtual int64_t nowMs() = 0;
     // Waits about ms milliseconds while the window goes on handling its events.
     virtual void pump(int ms) = 0;
+    // True when the program is ending: the chain stops at once.
+    virtual bool ending() = 0;
 };
 
 // The "Format" chain: value writes to the station's registers 104..106, each followed by a
 // wait for the value to show in the image for at most 1000 ms. A wait that runs out skips
-// the rest. Returns true when every step was seen through.
+// the rest, and so does the program's end. Returns true when every step was seen through.
 bool RunFormatChain(FormatChainHost &host);
 
 } // namespace buswatch
