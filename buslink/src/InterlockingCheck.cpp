@@ -28,6 +28,22 @@ const std::string *holderOf(const diagram::Layout &l, int kind, int n)
     return nullptr;
 }
 
+// The turnout positions a set route put (turnout -> position, the last element naming it);
+// empty for a route that is not set and holding what it names.
+std::map<int, int> positionsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
+{
+    std::map<int, int> wanted;
+    const diagram::Route &route = l.routes[size_t(r)];
+    if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
+        || route.firstActivationElement < 1)
+        return wanted;
+    const auto &list = l.activationElements;
+    for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
+        if (list[i].kind == diagram::KindTurnout && (list[i].state == "0" || list[i].state == "1"))
+            wanted[int(int16_t(list[i].element))] = list[i].state == "1" ? 1 : 0;
+    return wanted;
+}
+
 // A route being set or set, by its check.
 bool settingOrSet(const RouteRunner &routes, int route)
 {
@@ -41,14 +57,7 @@ void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, 
 {
     for (int r = 1; r < int(l.routes.size()); ++r) {
         const diagram::Route &route = l.routes[size_t(r)];
-        if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
-            || route.firstActivationElement < 1)
-            continue;
-        std::map<int, int> wanted; // turnout -> position, the last element naming it
-        const auto &list = l.activationElements;
-        for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
-            if (list[i].kind == diagram::KindTurnout && (list[i].state == "0" || list[i].state == "1"))
-                wanted[int(int16_t(list[i].element))] = list[i].state == "1" ? 1 : 0;
+        const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
         for (const auto &[n, position] : wanted) {
             if (n < 1 || size_t(n) >= l.turnouts.size() || InterlockingGate(l).routeLetGo(r, diagram::KindTurnout, n))
                 continue;
@@ -118,14 +127,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     // A set route's turnouts lie where it put them, at the station.
     for (int r = 1; r < int(l.routes.size()); ++r) {
         const diagram::Route &route = l.routes[size_t(r)];
-        if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
-            || route.firstActivationElement < 1)
-            continue;
-        std::map<int, int> wanted; // turnout -> position, the last element naming it
-        const auto &list = l.activationElements;
-        for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
-            if (list[i].kind == diagram::KindTurnout && (list[i].state == "0" || list[i].state == "1"))
-                wanted[int(int16_t(list[i].element))] = list[i].state == "1" ? 1 : 0;
+        const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
         for (const auto &[n, position] : wanted) {
             if (n < 1 || size_t(n) >= l.turnouts.size() || gate.routeLetGo(r, diagram::KindTurnout, n))
                 continue;
