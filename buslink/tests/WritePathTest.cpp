@@ -169,6 +169,38 @@ TEST(WritePath, EveryWaitingSignalStopKeepsItsPlace)
     EXPECT_EQ(q.waitingValue(1, 20, -1), -1);
 }
 
+// A stop that is the last write of its lane is not merged away by a later value that stops
+// nothing: the value waits behind it, and the stop still goes out when its lane is dropped.
+TEST(WritePath, AStopLastInItsLaneKeepsItsMarkWhenALaterValueComes)
+{
+    for (const bool timetableLane : {false, true}) {
+        SCOPED_TRACE(timetableLane ? "timetable lane" : "desk lane");
+        auto write = [&](int address, int value) {
+            return timetableLane ? timetableWrite(1, address, value) : deskWrite(1, address, value);
+        };
+        BusWriteQueue q;
+        BusWrite stop = write(20, 0x00);
+        stop.stopsSignal = true;
+        ASSERT_EQ(q.append(stop), BusWriteQueue::Result::Queued);
+        EXPECT_EQ(q.append(write(20, 0x40)), BusWriteQueue::Result::Queued);
+        EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{20, 0x00}, {20, 0x40}}));
+        EXPECT_EQ(q.waitingValue(1, 20, -1), 0x40);
+        // A further value merges into the one that stops nothing; a later stop into a stop.
+        EXPECT_EQ(q.append(write(20, 0x41)), BusWriteQueue::Result::Merged);
+        EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{20, 0x00}, {20, 0x41}}));
+        if (timetableLane) {
+            EXPECT_EQ(q.dropLane(BusWriteQueue::Lane::Timetable), 1u);
+            EXPECT_EQ(addressesAndValues(q.snapshot()), (std::vector<std::pair<int, int>>{{20, 0x00}}));
+        }
+        BusWriteQueue stops;
+        ASSERT_EQ(stops.append(stop), BusWriteQueue::Result::Queued);
+        BusWrite laterStop = write(20, 0x02);
+        laterStop.stopsSignal = true;
+        EXPECT_EQ(stops.append(laterStop), BusWriteQueue::Result::Merged);
+        EXPECT_EQ(addressesAndValues(stops.snapshot()), (std::vector<std::pair<int, int>>{{20, 0x02}}));
+    }
+}
+
 // A route's writes go in the desk's lane, whatever its sequence field holds (an SX-bit
 // element puts the route's number there).
 TEST(WritePath, RouteWritesGoInTheDeskLane)

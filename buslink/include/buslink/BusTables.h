@@ -179,7 +179,8 @@ private:
 //   the latest value), and never overtakes a write queued after the waiting one: it keeps the
 //   waiting write's place only when that write is the last of the new write's lane, else the
 //   waiting write is dropped and the new one goes to the end of its lane; but a waiting write
-//   that stops a signal keeps its place: the new one waits behind it (two per byte at most);
+//   that stops a signal keeps its place and its mark: a new value that stops nothing waits
+//   behind it (two per byte at most);
 // - a write goes in its producer's lane: a route's writes in the desk lane;
 // - the station power (address 127) goes before every other write;
 // - the other writes wait in one lane per kind of producer (the desk, the timetable, the
@@ -227,8 +228,9 @@ public:
                         l = k, it = i, found = true;
             if (found) {
                 const bool last = l == lane && std::next(it) == m_lanes[l].end();
-                if (!last && it->stopsSignal) {
-                    // Every stop goes out where it waits; the new value follows it in its own place.
+                if (it->stopsSignal && !(last && w.stopsSignal)) {
+                    // Every stop goes out where it waits, as a stop; the new value follows it in
+                    // its own place (a stop that is last in its lane takes only a later stop).
                     if (!unbounded && fullUnlocked(lane))
                         return Result::Full;
                     w.valueBefore = it->value;
