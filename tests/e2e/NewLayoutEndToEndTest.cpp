@@ -465,10 +465,19 @@ TEST_F(NewLayoutEndToEnd, AnLdLineDrivesTheLocoOverItsRouteToTheTargetBlock)
     if (HasFatalFailure())
         return;
 
-    // Route 1 is set for the run and BR 50 (SX1, loco bus address 5) gets a step above 0.
-    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 6; }, 30000))
-        << logWindowLines();
-    EXPECT_TRUE(waitFor([&] { return (simValue(0, 5) & 0x1F) != 0; }, 30000)) << logWindowLines();
+    // The sequence stays on the LD line until route 1 is set for the run (6): every look that
+    // finds it past the line finds the route set, not still being checked or set (2, 4).
+    std::string earlyMove;
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        const int line = desk->core().timetable().runner().model().sequences[1].programCounter;
+        const int state = desk->core().layout().routes[1].state;
+        if (line > 2 && state != 6 && earlyMove.empty())
+            earlyMove = "on line " + std::to_string(line) + " with route 1 in state " + std::to_string(state);
+        return state == 6 && line > 2;
+    }, 30000)) << logWindowLines();
+    EXPECT_EQ(earlyMove, "");
+    // BR 50 (SX1, loco bus address 5) gets a step above 0.
+    ASSERT_TRUE(waitFor([&] { return (simValue(0, 5) & 0x1F) != 0; }, 30000)) << logWindowLines();
     // The sequence goes on at the then-line: the LED comes on and the sequence waits on line 4.
     EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 30000)) << logWindowLines();
     EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 4; }, 30000)) << pc(1) << logWindowLines();
