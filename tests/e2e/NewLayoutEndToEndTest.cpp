@@ -6,7 +6,8 @@
 // them; an 11-line timetable made from the timetable editor's catalogue. Each program then
 // reads what the others wrote, the main menu's backup and a restore into a new folder give
 // every file back, and the desk runs it all against the simulated command station:
-// the timetable sets its route, drives its loco and switches its LED, and goes round twice.
+// the timetable sets its route, drives its loco and switches its LED, and goes round twice;
+// an LD line drives a loco over its route into the target block and stops it there.
 #include "DemoLayout.h"
 #include "DeskTestSupport.h"
 #include "RouteTraceWindow.h"
