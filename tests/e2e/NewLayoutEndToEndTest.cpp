@@ -6,7 +6,8 @@
 // them; an 11-line timetable made from the timetable editor's catalogue. Each program then
 // reads what the others wrote, the main menu's backup and a restore into a new folder give
 // every file back, and the desk runs it all against the simulated command station:
-// the timetable sets its route, drives its loco and switches its LED, and goes round twice.
+// the timetable sets its route, drives its loco and switches its LED, and goes round twice;
+// an LD line drives a loco over its route into the target block and stops it there.
 #include "DemoLayout.h"
 #include "DeskTestSupport.h"
 #include "RouteTraceWindow.h"
@@ -19,6 +20,7 @@
 #include "hubmenu/Backup.h"
 #include "locobase/LocoDatabase.h"
 #include "locobase/LocoRecord.h"
+#include "opsdesk/DeskPreferences.h"
 #include "routeedit/RouteDocument.h"
 #include "routeedit/RouteEditing.h"
 #include "schededit/TimetableFile.h"
@@ -29,6 +31,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -145,6 +149,69 @@ protected:
         ASSERT_TRUE(saved.ok) << saved.error;
     }
 
+    // Two locos as the loco database saves them: BR 50, an SX1 loco on address 5, and V 60, a
+    // DCC loco (short address, 28 steps) on 60. With a speed table, BR 50's step s runs at
+    // 3 × s km/h.
+    void writeOwnLocos(bool speedTable = false)
+    {
+        std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("V 60", 3, "0", 60)};
+        for (int s = 1; speedTable && s <= locobase::kSpeedSteps; ++s)
+            locos[0].speeds[size_t(s - 1)] = float(3 * s);
+        ASSERT_TRUE(common::writeFileAtomic((folder / "RorOD_V3.dat").string(), locobase::encodeDatabase(locos)).ok);
+    }
+
+    // The timetable with sequence 1 for BR 50, made from the timetable editor's catalogue.
+    void writeOwnTimetable(const char *title, std::span<const schededit::BuiltLine> lines)
+    {
+        schededit::CommandCatalogue cat;
+        cat.BuildCommandCatalogue();
+        schededit::TimetableDocument doc;
+        schededit::addHeader(doc, 1, "BR 50", title);
+        for (const schededit::BuiltLine &l : lines)
+            schededit::addLine(doc, cat, 1, l);
+        const auto saved = schededit::SaveTimetable(doc, timetableFile().string(), cat.buildIdTable());
+        ASSERT_TRUE(saved.ok) << saved.error;
+    }
+
+    // The desk started on the folder with the simulated station answering on COM 1, its
+    // operation log window open.
+    void startOwnDesk()
+    {
+        answerer.emplace([](const QString &) { return QMessageBox::Ok; });
+        startSimulator({});
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        desk->actions().action(63)->setChecked(true);
+        desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+            return desk->core().link().portState(1).state == buslink::PortAnswering;
+        }, 30000));
+    }
+
+    // The timetable switched on; in a new folder no sequence is runnable until the operator
+    // ticks one in the runnable-sequences panel: sequence 1 here.
+    void runSequenceOne()
+    {
+        desk->actions().action(7)->setChecked(true);
+        desk->HandleMenuCommand(7);
+        ASSERT_TRUE(waitFor([&] {
+            return logWindowLines().find("Fahrplan eingeschaltet, aber keine Sequenz ist lauffähig") != std::string::npos;
+        }, 30000)) << logWindowLines();
+        desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RunnableSequences, 1 << 1});
+    }
+
+    // A train in block 2 (route 1's target), as its occupancy detector reports it.
+    void occupyBlockTwo()
+    {
+        ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("set 1 10 2 1")).isEmpty());
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[2].state != 0; }, 30000));
+    }
+
+    int routeState(int route)
+    {
+        return int(whilePaused(*desk, [&] { return desk->core().layout().routes[size_t(route)].state; }));
+    }
+
     fs::path diagramFile() const { return folder / "Stellwerk" / "Mein.bws"; }
     fs::path timetableFile() const { return folder / "Fahrplan" / "Mein.fp3"; }
     int pc(int s)
@@ -154,6 +221,8 @@ protected:
         });
     }
     int simValue(int bus, int address) { return common::ui::test::simulatorValue(sim, bus, address); }
+
+    std::optional<MessageBoxAnswerer> answerer;
 };
 
 TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
@@ -164,8 +233,9 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
         return;
 
     // Two locos: an SX1 loco on address 5 and a DCC loco (short address, 28 steps) on 60.
-    const std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("V 60", 3, "0", 60)};
-    ASSERT_TRUE(common::writeFileAtomic((folder / "RorOD_V3.dat").string(), locobase::encodeDatabase(locos)).ok);
+    writeOwnLocos();
+    if (HasFatalFailure())
+        return;
 
     // The timetable: sequence 1 drives BR 50 round the loop over route 1.
     {
@@ -331,19 +401,14 @@ TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused
     writeOwnDiagram(true);
     if (HasFatalFailure())
         return;
-    MessageBoxAnswerer answerer([](const QString &) { return QMessageBox::Ok; });
-    startSimulator({});
-    makeDesk();
-    ASSERT_TRUE(desk->start());
-    desk->actions().action(63)->setChecked(true);
-    desk->HandleMenuCommand(63);   // the operation log window
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
     desk->HandleMenuCommand(60);   // the route trace
-    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
-        return desk->core().link().portState(1).state == buslink::PortAnswering;
-    }, 30000));
     // A train stands in block 2, route 1's target.
-    ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("set 1 10 2 1")).isEmpty());
-    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[2].state != 0; }, 30000));
+    occupyBlockTwo();
+    if (HasFatalFailure())
+        return;
 
     desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RequestRoute, 3, 1});
     // Route 1 is refused for the train in its target block; the log says that route 3 is
@@ -354,14 +419,11 @@ TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused
     }, 30000))
         << logWindowLines();
     EXPECT_NE(logWindowLines().find("Fahrstraße 001 nicht gestellt"), std::string::npos) << logWindowLines();
-    const auto state = [&](int route) {
-        return int(whilePaused(*desk, [&] { return desk->core().layout().routes[size_t(route)].state; }));
-    };
     EXPECT_TRUE(waitForWorkerState(*desk, [&] {
         const auto &routes = desk->core().layout().routes;
         return (routes[3].state == buslink::RouteIdle || routes[3].state == buslink::RouteRefused)
                && routes[2].state == buslink::RouteIdle && routes[1].state == buslink::RouteIdle;
-    }, 30000)) << "routes 1, 2, 3 in states " << state(1) << ", " << state(2) << ", " << state(3) << logWindowLines();
+    }, 30000)) << "routes 1, 2, 3 in states " << routeState(1) << ", " << routeState(2) << ", " << routeState(3) << logWindowLines();
     // The trace never shows route 3's set-up done.
     opsdesk::RouteTraceWindow *trace = desk->routeTraceWindow();
     ASSERT_NE(trace, nullptr);
@@ -373,6 +435,107 @@ TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused
         EXPECT_FALSE(cells.contains(QStringLiteral("003")) && cells.contains(QStringLiteral("Stellen beendet")))
             << cells.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// The automatic run of a new folder: the timetable's LD line requests route 1 for BR 50, the
+// loco starts once the route is set and the sequence goes on at the then-line; the train
+// reaching block 2 stops the loco and releases the route. The desk's preference file, which
+// the folder did not have, is written with the automatic run's defaults.
+const schededit::BuiltLine kAutoRunLines[] = {
+    {1, "K", "", "", "", 0, 0, "Automatisch nach Strecke"},
+    {2, "LD", "1", "BR 50", "", 3, 5, "Ausfahrt fuer BR 50"},
+    {3, "YE", "1", "", "", 0, 0, "Besetzt an"},
+    {4, "IW", "1", "", "3600", 0, 0, "hier bleiben"},
+    {5, "K", "", "", "", 0, 0, "nicht gestellt"},
+    {6, "IW", "2", "", "3600", 0, 0, "hier bleiben"},
+};
+
+TEST_F(NewLayoutEndToEnd, AnLdLineDrivesTheLocoOverItsRouteToTheTargetBlock)
+{
+    writeOwnDiagram(false);
+    writeOwnLocos(true);
+    writeOwnTimetable("Autofahrt", kAutoRunLines);
+    if (HasFatalFailure())
+        return;
+    const fs::path deskPrefs = folder / opsdesk::DeskPreferences::kFileName;
+    ASSERT_FALSE(fs::exists(deskPrefs));
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    runSequenceOne();
+    if (HasFatalFailure())
+        return;
+
+    // The sequence stays on the LD line until route 1 is set for the run (6): every look that
+    // finds it past the line finds the route set, not still being checked or set (2, 4).
+    std::string earlyMove;
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        const int line = desk->core().timetable().runner().model().sequences[1].programCounter;
+        const int state = desk->core().layout().routes[1].state;
+        if (line > 2 && state != 6 && earlyMove.empty())
+            earlyMove = "on line " + std::to_string(line) + " with route 1 in state " + std::to_string(state);
+        return state == 6 && line > 2;
+    }, 30000)) << logWindowLines();
+    EXPECT_EQ(earlyMove, "");
+    // BR 50 (SX1, loco bus address 5) gets a step above 0.
+    ASSERT_TRUE(waitFor([&] { return (simValue(0, 5) & 0x1F) != 0; }, 30000)) << logWindowLines();
+    // The sequence goes on at the then-line: the LED comes on and the sequence waits on line 4.
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 30000)) << logWindowLines();
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 4; }, 30000)) << pc(1) << logWindowLines();
+
+    // The train reaches block 2: the loco stops there and route 1 is released.
+    occupyBlockTwo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitFor([&] { return (simValue(0, 5) & 0x1F) == 0; }, 30000)) << logWindowLines();
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 0; }, 30000))
+        << routeState(1) << logWindowLines();
+    EXPECT_EQ(pc(1), 4);
+
+    // The log tells the run: started with the step for 50 km/h and its delay, stopped with the
+    // braking delay; no failure.
+    const std::string log = logWindowLines();
+    EXPECT_NE(log.find("Lok-Autofahrt: BR 50(5). Lok beschleunigt auf Fahrstufe: 16(50 KmH) mit verz. 10"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Lok-Autofahrt (5). Lok anhalten mit Verzögerung. 10"), std::string::npos) << log;
+    for (const char *failure : {"Lokfahrt nicht möglich", "nicht in DB gefunden", "nicht gestellt"})
+        EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n" << log;
+
+    desk->ExitDesk(3);
+    EXPECT_NE(bytesOf(deskPrefs).find("[Autofahrt]\r\nWarteZeit = 20\r\nAnfahrSpeed = 50\r\nAnfahrFS = 12\r\n"
+                                      "BlockSpeed = 90\r\nBlockFs = 26\r\nAnfahrDel = 10\r\nAbbremsDel = 10\r\n"
+                                      "FSWarten = 1\r\nFSWartenZeit = 20\r\n"),
+              std::string::npos)
+        << bytesOf(deskPrefs);
+}
+
+// An LD line whose route is refused (a train stands in the target block) takes its
+// else-line: the loco never starts, the then-line's LED stays off, and the route is idle again.
+TEST_F(NewLayoutEndToEnd, AnLdLineToAnOccupiedTargetTakesItsElseLine)
+{
+    writeOwnDiagram(false);
+    writeOwnLocos(true);
+    writeOwnTimetable("Autofahrt", kAutoRunLines);
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    occupyBlockTwo();
+    if (HasFatalFailure())
+        return;
+    runSequenceOne();
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 6; }, 30000)) << pc(1) << logWindowLines();
+    EXPECT_EQ(routeState(1), 0);
+    EXPECT_EQ(simValue(0, 5) & 0x1F, 0);
+    EXPECT_EQ(simValue(1, 32) & 0x01, 0);
+    const std::string log = logWindowLines();
+    EXPECT_NE(log.find("Fahrstraße 001 nicht gestellt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Lok beschleunigt"), std::string::npos) << log;
 }
 
 } // namespace
