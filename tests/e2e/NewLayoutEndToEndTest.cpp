@@ -493,12 +493,14 @@ TEST_F(NewLayoutEndToEnd, AnLdLineDrivesTheLocoOverItsRouteToTheTargetBlock)
     EXPECT_EQ(pc(1), 4);
 
     // The log tells the run: started with the step for 50 km/h and its delay, stopped with the
-    // braking delay; no failure.
+    // braking delay; no failure. The log window takes its lines from queued signals.
+    const auto logged = [&](const char *line) { return logWindowLines().find(line) != std::string::npos; };
+    EXPECT_TRUE(waitFor([&] { return logged("Lok-Autofahrt: BR 50(5). Lok beschleunigt auf Fahrstufe: 16(50 KmH) mit verz. 10"); },
+                        30000))
+        << logWindowLines();
+    EXPECT_TRUE(waitFor([&] { return logged("Lok-Autofahrt (5). Lok anhalten mit Verzögerung. 10"); }, 30000))
+        << logWindowLines();
     const std::string log = logWindowLines();
-    EXPECT_NE(log.find("Lok-Autofahrt: BR 50(5). Lok beschleunigt auf Fahrstufe: 16(50 KmH) mit verz. 10"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Lok-Autofahrt (5). Lok anhalten mit Verzögerung. 10"), std::string::npos) << log;
     for (const char *failure : {"Lokfahrt nicht möglich", "nicht in DB gefunden", "nicht gestellt"})
         EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n" << log;
 
@@ -533,9 +535,10 @@ TEST_F(NewLayoutEndToEnd, AnLdLineToAnOccupiedTargetTakesItsElseLine)
     EXPECT_EQ(routeState(1), 0);
     EXPECT_EQ(simValue(0, 5) & 0x1F, 0);
     EXPECT_EQ(simValue(1, 32) & 0x01, 0);
-    const std::string log = logWindowLines();
-    EXPECT_NE(log.find("Fahrstraße 001 nicht gestellt"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Lok beschleunigt"), std::string::npos) << log;
+    // The log window takes its lines from queued signals.
+    EXPECT_TRUE(waitFor([&] { return logWindowLines().find("Fahrstraße 001 nicht gestellt") != std::string::npos; }, 30000))
+        << logWindowLines();
+    EXPECT_EQ(logWindowLines().find("Lok beschleunigt"), std::string::npos) << logWindowLines();
 }
 
 } // namespace
