@@ -147,6 +147,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     patternButtons(layout);
     const RunView view{layout, core.routes()};
 
+    bool tracing = false;
     StationWriteWatch stationWrites;
     DecisionRecorder decisions(core.evaluator(), stationWrites);
     core.link().setEvaluator(&decisions);
@@ -171,6 +172,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             if (address < 0 || address > 111)
                 continue;
             const int was = before[size_t(line == 0 ? address : 113 + address)];
+            if (tracing)
+                std::cerr << "  station got " << line << ":" << address << " = " << int(c[2]) << " (was " << was << ")\n";
             stationWrites.sent(layout, core.addressIndex(), line, address, was, c[2]);
         }
         rig.station.commands.clear();
@@ -422,6 +425,11 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             signals.automaticSignalsOn();
         signals.observe(false, 0);
         owners.observe(statesBefore);
+        tracing = step >= traceFrom;
+        if (tracing)
+            for (const BusWrite &w : core.link().writeQueue().snapshot())
+                std::cerr << "  waiting " << w.line << ":" << w.address << " = " << w.value << " origin " << w.originTag
+                          << " source " << w.source << "\n";
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
