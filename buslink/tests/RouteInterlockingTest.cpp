@@ -211,6 +211,38 @@ TEST(RouteInterlocking, APartnerFollowsItsSignalToProceedOnlyWhereItMayLeadItsel
     }
 }
 
+// A byte written by hand that clears a signal waits in the queue (it is evaluated when sent,
+// so the signal's record still shows stop) while a route reserves the block the signal leads
+// into without naming it: at its sending it goes out with the signal at stop.
+TEST(RouteInterlocking, AWaitingProceedIntoABlockARouteReservedSinceGoesOutAtStop)
+{
+    RouteRig rig;
+    diagram::Signal &s = rig.layout.signals[3];
+    ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 1);
+    ASSERT_FALSE(InterlockingGate(rig.layout).routeNames(1, diagram::KindSignal, 3));
+    const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+    const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
+    ASSERT_GE(proceed, 0);
+    ASSERT_GE(stop, 0);
+    // The signal shows stop, in its record and at the station.
+    s.aspect = int8_t(stop);
+    rig.outputs.signals.SetSignalAspectManually(3, OriginClick, false);
+    rig.drain();
+    BusWrite w{s.busLine, s.address, diagram::withSignalBits(rig.link.image().get(s.busLine, s.address), s, proceed), 5, 0, 0, 0};
+    w.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+    // Route 1's check reserves block 1 before the byte goes out.
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    rig.runner.RunRouteStepQueue();
+    ASSERT_EQ(rig.layout.blocks[1].route, 1);
+    rig.drain();
+    const int shown = diagram::signalShown(
+        s.type, s.inverted != 0, diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+    EXPECT_EQ(shown, diagram::ShownHp0);
+    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+}
+
 // Random requests, releases, block requests and locos moving in and out, with the time
 // running so that timed releases fall due while routes are released and set again; signals
 // clicked, switched by batches and by the timetable's commands, automatic signals on and

@@ -229,7 +229,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             model.requestedByHand(block, loco);
     };
     bool savedBus = false;
-    int reopens = 0, replays = 0, entered = 0;
+    int reopens = 0, replays = 0, entered = 0, sets = 0, refusals = 0;
 
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
@@ -307,10 +307,16 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             occupy(block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 121) {
             // A train enters a block of a route while the route is being set.
-            const diagram::Route &r = layout.routes[size_t(route)];
-            if (r.state == RouteActivatingManual || r.state == RouteActivatingTimetable) {
+            std::vector<int> activating;
+            for (int n = 1; n <= kRoutes; ++n)
+                if (layout.routes[size_t(n)].state == RouteActivatingManual
+                    || layout.routes[size_t(n)].state == RouteActivatingTimetable)
+                    activating.push_back(n);
+            if (!activating.empty()) {
+                const int chosen = activating[size_t(pick(0, int(activating.size()) - 1))];
+                const diagram::Route &r = layout.routes[size_t(chosen)];
                 std::vector<int> free;
-                for (const auto &e : view.checkList(route))
+                for (const auto &e : view.checkList(chosen))
                     if (e.kind == diagram::KindBlock && !diagram::blockStateOccupied(layout.blocks[size_t(e.element)].state))
                         free.push_back(e.element);
                 if (!free.empty()) {
@@ -412,8 +418,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         } else if (savedBus) {
             // Read back at a start: the routes are idle then.
             bool idle = true;
-            for (int r = 1; r <= kRoutes; ++r)
-                idle = idle && layout.routes[size_t(r)].state == RouteIdle;
+            for (int r = 1; r <= kRoutes; ++r) {
+                const int state = layout.routes[size_t(r)].state;
+                idle = idle && (state == RouteIdle || state >= RouteUndefined);
+            }
             if (idle) {
                 core.deskPrefs().autoload = {};
                 core.deskPrefs().autoload.bus = 1;
@@ -441,6 +449,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         for (int c = pick(1, 3); c > 0; --c) {
             const std::array<int, kRoutes + 1> before = owners.states();
             rig.cycle();
+            for (int r = 1; r <= kRoutes; ++r) {
+                sets += !isSet(before[size_t(r)]) && isSet(layout.routes[size_t(r)].state);
+                refusals += before[size_t(r)] == RouteRequestedManual && layout.routes[size_t(r)].state == RouteIdle;
+            }
             rig.clock.advance(pick(0, 300));
             signals.observe(false, 0);
             owners.observe(before);
@@ -452,7 +464,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
         }
     }
-    std::fprintf(stderr, "reopens %d replays %d entered %d\n", reopens, replays, entered);
+    std::fprintf(stderr, "sets %d refusals %d reopens %d replays %d entered %d\n", sets, refusals, reopens, replays,
+                 entered);
 }
 
 } // namespace desk_interlocking_random_test
