@@ -158,6 +158,11 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     stationWrites.overridden = [&](int turnout) {
         return overridden.count(turnout) > 0 || overriddenFollow.count(turnout) > 0;
     };
+    core.routeTrace().setWindowOpen(false);
+    core.routes().StoreAutoRouteSwitch(true);
+    InterlockingModel model(view);
+    SignalWatch signals(view);
+    std::set<int> sentWhileFree; // signals sent to proceed over free blocks, while they show it
     // Every bus write the station takes is judged the moment it arrives, against what the desk
     // knew then.
     rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) {
@@ -175,20 +180,35 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             if (tracing)
                 std::cerr << "  station got " << line << ":" << address << " = " << int(c[2]) << " (was " << was << ")\n";
             stationWrites.sent(layout, core.addressIndex(), line, address, was, c[2]);
+            // A signal sent to proceed while its blocks were free, as far as the desk knew: a
+            // train the station shows in them entered after it (the frame it comes with may be
+            // read in the same cycle).
+            for (int bit = 0; bit < 8; ++bit)
+                for (const AddressAssignment &e : core.addressIndex().cell(line, address, bit)) {
+                    if (e.kind != KindSignal || e.number < 1 || e.number > kSignals)
+                        continue;
+                    const diagram::Signal &sg = layout.signals[size_t(e.number)];
+                    if (diagram::signalShowsProceed(sg.type, sg.inverted != 0, diagram::signalAspectFromByte(sg, c[2]))
+                        && !diagram::signalBlockOccupied(layout, sg))
+                        sentWhileFree.insert(e.number);
+                }
         }
         rig.station.commands.clear();
     };
     core.link().OpenAllSerialPorts();
-    core.routeTrace().setWindowOpen(false);
-    core.routes().StoreAutoRouteSwitch(true);
-    InterlockingModel model(view);
-    SignalWatch signals(view);
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     // The demo database's locos; few, so that routes share requesters.
     const std::array<std::string, 3> locos{"BR 218", "E 94", "V 100"};
     auto anyLoco = [&] { return locos[size_t(pick(0, 2))]; };
-    auto allowed = [&](int n) { return signals.allowed(n); };
+    auto allowed = [&](int n) { return signals.allowed(n) || sentWhileFree.count(n) > 0; };
+    // A signal leaves the set once its record shows no proceed.
+    auto forgetStopped = [&] {
+        for (auto it = sentWhileFree.begin(); it != sentWhileFree.end();) {
+            const diagram::Signal &sg = layout.signals[size_t(*it)];
+            it = diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect) ? std::next(it) : sentWhileFree.erase(it);
+        }
+    };
     auto stationFaults = [&] {
         std::string faults = stationWrites.takeFaults();
         if (core.link().writeQueue().empty()) {
@@ -197,7 +217,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                 it = layout.turnouts[size_t(it->second)].couplingPending != 0 ? std::next(it) : overriddenFollow.erase(it);
             StationImageCheck check{[&](int line, int address) { return rig.stationByte(line, address); },
                                     core.switchingSettings().drehen != 0, [&](int n) { return signals.external(n); }, {}};
-            check.passedByTrain = [&](int n) { return signals.allowed(n); };
+            check.passedByTrain = allowed;
             faults += checkStationImage(layout, core.routes(), check);
         }
         return faults;
@@ -391,6 +411,9 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                         for (const AddressAssignment &e : core.addressIndex().cell(1, address, b))
                             if (e.kind == KindTurnout || e.kind == KindTurnoutFeedback)
                                 overridden.insert(e.number);
+            if (step >= traceFrom)
+                std::cerr << "byte path " << path << " shift " << shift << " 1:" << address << " " << before << " -> "
+                          << value << "\n";
             switch (path) {
             case 0:
                 core.network().busWrite(1, address, value);
@@ -432,6 +455,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         if (!autoBefore && core.switchingSettings().autoSignals)
             signals.automaticSignalsOn();
         signals.observe(false, 0);
+        forgetStopped();
         owners.observe(statesBefore);
         tracing = step >= traceFrom;
         if (tracing)
@@ -455,6 +479,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             }
             rig.clock.advance(pick(0, 300));
             signals.observe(false, 0);
+            forgetStopped();
             owners.observe(before);
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(layout);
