@@ -174,11 +174,12 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
             if (const int route = routeHolding(diagram::KindBlock, n, 0, b->requestLoco, who.name))
                 return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
         }
-        // Into a route's block leads only the signal the route names.
-        if (who.asker != GateAsker::Sending)
-            if (const int route = routeNotNamingSignal(n, signal);
-                route != 0 && route != who.route && !(who.route != 0 && routeNames(who.route, diagram::KindBlock, n)))
-                return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
+        // Into a route's block leads only the signal the route names; also for a write decided
+        // before the route reserved the block and sent after (the route found the signal's
+        // record at stop and held it there).
+        if (const int route = routeNotNamingSignal(n, signal);
+            route != 0 && route != who.route && !(who.route != 0 && routeNames(who.route, diagram::KindBlock, n)))
+            return refuse(GateReason::HeldByRoute, kind, signal, n, route, b->requestLoco);
     }
     return {};
 }

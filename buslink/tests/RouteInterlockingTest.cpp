@@ -1,6 +1,7 @@
 // The interlocking on the demo layout: two routes never end up over one block, and random
 // requests, releases, block requests and locos moving in and out never make a block, turnout
 // or signal be held for two requesters, nor held by a route that did not reserve it.
+#include "InterlockingRun.h"
 #include "RouteTestRig.h"
 
 #include "buslink/InterlockingCheck.h"
@@ -21,12 +22,6 @@ using namespace buslink;
 using namespace buslink::test;
 
 namespace {
-
-constexpr int kRoutes = 6; // 1..5 defined, 6 not
-constexpr int kBlocks = 14;
-
-bool holding(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
-bool isSet(int state) { return state == RouteSetManual || state == RouteSetTimetable; }
 
 // A loco enters or leaves a block of the demo (blocks 1..8 on address 10, 9..14 on 11);
 // detected is the loco the detection identified in it (empty: none).
@@ -127,342 +122,6 @@ TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
     EXPECT_TRUE(rig.sink.hasPart("<350>BR01<351>"));
 }
 
-namespace {
-
-// What the random run knows besides the layout: which route reserved what since its check
-// passed (an object leaves that set once it is released), and which block was requested by
-// hand for which loco.
-class InterlockingModel
-{
-public:
-    explicit InterlockingModel(RouteRig &rig)
-        : m_rig(rig)
-    {
-        for (int r = 1; r <= kRoutes; ++r) {
-            m_checkLists[size_t(r)] = rig.checkList(r);
-            for (const auto &e : m_checkLists[size_t(r)])
-                m_objects.insert({ e.kind, e.element });
-        }
-        for (int r = 1; r <= kRoutes; ++r)
-            m_state[size_t(r)] = rig.state(r);
-        for (int n = 1; n <= kBlocks; ++n)
-            m_blockRoute[size_t(n)] = rig.layout.blocks[size_t(n)].route;
-    }
-
-    void requestedByHand(int block, const std::string &loco) { m_manual[block] = loco; }
-
-    // Checks the layout against the model and brings the model up to date; empty when the
-    // interlocking holds, else what is wrong.
-    std::string observe()
-    {
-        std::ostringstream out;
-        const diagram::Layout &l = m_rig.layout;
-        for (int r = 1; r <= kRoutes; ++r) {
-            const diagram::Route &route = l.routes[size_t(r)];
-            const int before = m_state[size_t(r)];
-            m_state[size_t(r)] = route.state;
-            auto &owned = m_owned[size_t(r)];
-            if (!holding(route.state)) {
-                owned.clear();
-                continue;
-            }
-            if ((before == RouteRequestedManual || before == RouteRequestedTimetable)
-                && (route.state == RouteActivatingManual || route.state == RouteActivatingTimetable)) {
-                // A passed check holds everything the route names for its requester.
-                owned.clear();
-                for (const auto &e : m_checkLists[size_t(r)]) {
-                    if (holder(e.kind, e.element) != route.requester)
-                        out << "route " << r << " passed its check without holding " << name(e.kind, e.element)
-                            << " (held for '" << holder(e.kind, e.element) << "')\n";
-                    owned.insert({ e.kind, e.element });
-                }
-                // And the other signals into its blocks, held at stop for it.
-                for (const int s : m_rig.runner.guardSignals(r))
-                    if (holder(diagram::KindSignal, s) == route.requester)
-                        owned.insert({ diagram::KindSignal, s });
-            }
-            for (auto it = owned.begin(); it != owned.end();) {
-                const std::string &h = holder(it->first, it->second);
-                if (h.empty()) {
-                    it = owned.erase(it); // released: the route has let it go
-                    continue;
-                }
-                if (h != route.requester)
-                    out << "route " << r << (isSet(route.state) ? " (set)" : "") << " lost "
-                        << name(it->first, it->second) << " to '" << h << "' without releasing it\n";
-                ++it;
-            }
-            // Taken again for the same requester (a block freed by hand meanwhile); not what
-            // the route gave back behind its train, which is its requester's by other means.
-            if (route.state <= RouteSetTimetable)
-                for (const auto &e : m_checkLists[size_t(r)])
-                    if (holder(e.kind, e.element) == route.requester
-                        && !buslink::InterlockingGate(l).routeLetGo(r, e.kind, e.element))
-                        owned.insert({ e.kind, e.element });
-        }
-        for (int r1 = 1; r1 <= kRoutes; ++r1)
-            for (int r2 = r1 + 1; r2 <= kRoutes; ++r2) {
-                if (l.routes[size_t(r1)].requester == l.routes[size_t(r2)].requester)
-                    continue; // one loco's routes may share its own reservations
-                for (const auto &o : m_owned[size_t(r1)])
-                    if (m_owned[size_t(r2)].count(o))
-                        out << name(o.first, o.second) << " held by routes " << r1 << " and " << r2
-                            << " of two requesters\n";
-            }
-        // A block taken by a route is taken for that route's requester.
-        for (int n = 1; n <= kBlocks; ++n) {
-            const diagram::Block &b = l.blocks[size_t(n)];
-            if (b.route != m_blockRoute[size_t(n)] && b.route > 0 && b.state >= 2 && b.state <= 5
-                && b.requestLoco != l.routes[size_t(b.route)].requester)
-                out << "route " << b.route << " took block " << n << " held for '" << b.requestLoco << "'\n";
-            m_blockRoute[size_t(n)] = b.route;
-        }
-        // Whatever is held has an owner: a route that reserved it, or a request by hand.
-        for (auto it = m_manual.begin(); it != m_manual.end();)
-            it = holder(diagram::KindBlock, it->first) != it->second ? m_manual.erase(it) : std::next(it);
-        for (const auto &[kind, number] : m_objects) {
-            const std::string &h = holder(kind, number);
-            if (h.empty() || (kind == diagram::KindBlock && m_manual.count(number)))
-                continue;
-            bool owner = false;
-            for (int r = 1; r <= kRoutes && !owner; ++r)
-                owner = l.routes[size_t(r)].requester == h && m_owned[size_t(r)].count({ kind, number });
-            if (!owner)
-                out << name(kind, number) << " held for '" << h << "' by nobody\n";
-        }
-        return out.str();
-    }
-
-private:
-    // Who holds the object: a block only while requested (states 2..5).
-    const std::string &holder(int kind, int n) const
-    {
-        static const std::string nobody;
-        const diagram::Layout &l = m_rig.layout;
-        if (kind == diagram::KindBlock) {
-            const diagram::Block &b = l.blocks[size_t(n)];
-            return b.state >= 2 && b.state <= 5 ? b.requestLoco : nobody;
-        }
-        return kind == diagram::KindTurnout ? l.turnouts[size_t(n)].requestLoco : l.signals[size_t(n)].requestLoco;
-    }
-    static std::string name(int kind, int n)
-    {
-        return (kind == diagram::KindBlock ? "block " : kind == diagram::KindTurnout ? "turnout " : "signal ")
-            + std::to_string(n);
-    }
-
-    RouteRig &m_rig;
-    std::array<std::vector<diagram::RouteCheckEntry>, kRoutes + 1> m_checkLists;
-    std::set<std::pair<int, int>> m_objects; // every object some check list names
-    std::array<int, kRoutes + 1> m_state {};
-    std::array<std::set<std::pair<int, int>>, kRoutes + 1> m_owned;
-    std::array<int, kBlocks + 1> m_blockRoute {};
-    std::map<int, std::string> m_manual;
-};
-
-} // namespace
-
-namespace {
-
-constexpr int kSignals = 7;
-
-// The demo with what the random run needs besides: signal 4 reads block 3 or 4 by turnout 1,
-// which reports its position by feedback (address 13, bit 1), as turnout 3 does (bit 3);
-// turnouts 1 and 3 are coupled (routes 1 and 2 name turnout 1, route 4 turnout 3); signal 2
-// guards blocks 2 and 5 without a turnout; distant signal 5 has the inverted partner 6,
-// signal 7 the inverted one-bit partner 1.
-void extendDemo(RouteRig &rig)
-{
-    diagram::Layout &l = rig.layout;
-    l.signals[4].secondBlock = 4;
-    l.blocks[4].signal = 4;
-    l.turnouts[1].feedbackAddress = 13;
-    rig.index.AddAddressAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, 0);
-    l.turnouts[1].coupledTurnout = 3;
-    l.turnouts[3].coupledTurnout = 1;
-    l.signals[2].secondBlock = 5;
-    l.blocks[5].signal = 2;
-    l.signals[5].partnerSignal = 6;
-    l.signals[6].inverted = 0x80;
-    l.signals[7].partnerSignal = 1;
-    l.signals[1].inverted = 0x80;
-    rig.index.rebuildSignalLinks(l);
-}
-
-// Which signals may show proceed over an occupied block: those another controller put there,
-// and those the train passed (the signal showed proceed towards the same blocks, free, before
-// the train entered). Anything the desk sets is held at stop.
-class SignalWatch
-{
-public:
-    explicit SignalWatch(const RouteRig &rig) : m_rig(rig) { observe(false, 0); }
-
-    // After a step: external tells that the step was another controller's write of signal
-    // bytes, targeted names a signal the step set.
-    void observe(bool external, int targeted)
-    {
-        const diagram::Layout &l = m_rig.layout;
-        for (int n = 1; n <= kSignals; ++n) {
-            const diagram::Signal &s = l.signals[size_t(n)];
-            Seen now;
-            now.aspect = s.aspect;
-            now.proceed = diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect);
-            now.guarded = diagram::signalGuardedBlocks(l, s);
-            now.occupied = diagram::signalBlockOccupied(l, s);
-            const Seen &before = m_seen[size_t(n)];
-            const bool changed = now.aspect != before.aspect;
-            now.external = external && changed ? true : (changed || n == targeted) ? false : before.external;
-            const bool same = !changed && n != targeted && now.guarded.first == before.guarded.first
-                && now.guarded.second == before.guarded.second;
-            const bool passed = before.proceed && same && (before.allowed || !before.occupied);
-            now.allowed = now.proceed && (now.external || passed);
-            // Proceed over an occupied block that no block change has met since: put there by
-            // another controller, or already so when automatic signals went on.
-            now.stays = now.proceed && now.occupied && ((external && changed) || (before.stays && same));
-            m_seen[size_t(n)] = now;
-        }
-    }
-    bool allowed(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].allowed; }
-    // Its aspect was last set by another controller.
-    bool external(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].external; }
-    // Automatic signals went on: what shows proceed over an occupied block stays until its
-    // blocks change.
-    void automaticSignalsOn()
-    {
-        for (Seen &s : m_seen)
-            s.stays = s.proceed && s.occupied;
-    }
-    // Exempt from the automatic-signal rule (checkGuardedSignalsStop).
-    bool stays(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].stays; }
-
-private:
-    struct Seen {
-        int aspect = -1;
-        bool proceed = false, occupied = false, external = false, allowed = false, stays = false;
-        diagram::GuardedBlocks guarded;
-    };
-    const RouteRig &m_rig;
-    std::array<Seen, kSignals + 1> m_seen {};
-};
-
-// Deactivation sets that throw turnouts: route 1 puts turnout 1 straight, route 3 turnout 2
-// diverging, so that deactivations (also of routes released before their check) meet
-// turnouts other routes hold.
-void turnoutsInDeactivationSets(RouteRig &rig)
-{
-    auto &list = rig.layout.deactivationElements;
-    list[size_t(rig.layout.routes[1].firstDeactivationElement) - 1] = diagram::RouteElement{1, diagram::KindTurnout, 1, "0"};
-    list[size_t(rig.layout.routes[3].firstDeactivationElement) - 1] = diagram::RouteElement{3, diagram::KindTurnout, 2, "1"};
-}
-
-// The link's evaluator with the station watch looking on: every write the link accepts is a
-// decision, in that order; a value the link changes at the sending replaces its decision.
-class DecisionRecorder final : public BusChangeEvaluator
-{
-public:
-    DecisionRecorder(BusEvaluator &inner, StationWriteWatch &watch) : m_inner(inner), m_watch(watch) {}
-    void evaluateBusChange(int line, int address, int oldValue, int newValue) override
-    {
-        m_inner.evaluateBusChange(line, address, oldValue, newValue);
-    }
-    void evaluateClientWrite(int line, int address, int oldValue, int newValue) override
-    {
-        m_inner.evaluateClientWrite(line, address, oldValue, newValue);
-    }
-    void ownWriteQueued(int line, int address, int value) override
-    {
-        m_watch.decided(line, address, value);
-        m_inner.ownWriteQueued(line, address, value);
-    }
-    int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
-    {
-        const int value = m_inner.valueToSend(write, refused);
-        if ((value & 0xFF) != (write.value & 0xFF))
-            m_watch.changedAtSending(write.line, write.address, write.value, value);
-        return value;
-    }
-
-private:
-    BusEvaluator &m_inner;
-    StationWriteWatch &m_watch;
-};
-
-// Whose train stands in a block: the loco the detection identified there, or the requester whose
-// route's check reserved the block while it was occupied (its start block), until the block
-// is free again.
-class TrainOwners
-{
-public:
-    explicit TrainOwners(const RouteRig &rig) : m_rig(rig) {}
-    // After a step or a cycle: routes whose check passed since (from `before`) note the occupied
-    // blocks of their check lists; blocks that became free forget their owner.
-    void observe(const std::array<int, kRoutes + 1> &before)
-    {
-        const diagram::Layout &l = m_rig.layout;
-        for (int r = 1; r <= kRoutes; ++r) {
-            const int was = before[size_t(r)], now = m_rig.state(r);
-            const bool checked = (now == RouteActivatingManual || now == RouteActivatingTimetable)
-                && (was < RouteActivatingManual || was > RouteSetTimetable);
-            if (!checked)
-                continue;
-            for (const auto &e : m_rig.checkList(r))
-                if (e.kind == diagram::KindBlock && diagram::blockStateOccupied(l.blocks[size_t(e.element)].state))
-                    m_started.insert({l.routes[size_t(r)].requester, e.element});
-        }
-        for (auto it = m_started.begin(); it != m_started.end();)
-            it = diagram::blockStateOccupied(l.blocks[size_t(it->second)].state) ? std::next(it) : m_started.erase(it);
-    }
-    // Whether the train in the turnout's block is the turnout holder's (or the block holder's).
-    bool own(int turnout, int block) const
-    {
-        const diagram::Layout &l = m_rig.layout;
-        std::string holder = l.turnouts[size_t(turnout)].requestLoco;
-        if (holder.empty())
-            holder = l.blocks[size_t(block)].requestLoco;
-        return !holder.empty()
-            && (l.blocks[size_t(block)].detectedLoco == holder || m_started.count({holder, block}) > 0);
-    }
-    std::array<int, kRoutes + 1> states() const
-    {
-        std::array<int, kRoutes + 1> s{};
-        for (int r = 1; r <= kRoutes; ++r)
-            s[size_t(r)] = m_rig.state(r);
-        return s;
-    }
-
-private:
-    const RouteRig &m_rig;
-    std::set<std::pair<std::string, int>> m_started;
-};
-
-// Pattern buttons on the byte of turnouts 1..3 (12) and on a byte of signals (20).
-void patternButtons(RouteRig &rig)
-{
-    struct Pattern {
-        int button, address;
-        const char *on, *off;
-    };
-    for (const Pattern &p : {Pattern{1, 12, "XXXXX1X1", "XXXXX0X0"}, Pattern{2, 20, "XXXXXX11", "XXXXXX00"}}) {
-        diagram::PushButton &b = rig.layout.buttons[size_t(p.button)];
-        b.busLine = 1;
-        b.address = int16_t(p.address);
-        b.bit = 0;
-        b.onPattern = p.on;
-        b.offPattern = p.off;
-        b.stateMask = "XXXXXXXX";
-        b.resetTime = 0;
-        b.group = 0;
-    }
-}
-
-// A number from the environment, else the given one.
-unsigned long fromEnvironment(const char *name, unsigned long otherwise)
-{
-    const char *text = std::getenv(name);
-    return text && *text ? std::strtoul(text, nullptr, 10) : otherwise;
-}
-
-} // namespace
 
 // A whole byte written by hand turns the command bit of a turnout whose position its feedback
 // shows: the feedback has not moved yet, but the turnout is commanded elsewhere. A route that
@@ -473,7 +132,7 @@ TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
     for (const int position : {0, 1}) {
         SCOPED_TRACE(position);
         RouteRig rig;
-        extendDemo(rig);
+        extendDemo(rig.layout, rig.index);
         // Route 1 sets turnout 1 (bit 1 of 1:12) to `position`.
         const diagram::Route &route = rig.layout.routes[1];
         bool named = false;
@@ -518,7 +177,7 @@ TEST(RouteInterlocking, APartnerFollowsItsSignalToProceedOnlyWhereItMayLeadItsel
     for (const int path : {0, 1}) {
         SCOPED_TRACE(path);
         RouteRig rig;
-        extendDemo(rig);
+        extendDemo(rig.layout, rig.index);
         ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
         ASSERT_TRUE(rig.setToState(1, RouteSetManual));
         rig.drain();
@@ -552,6 +211,38 @@ TEST(RouteInterlocking, APartnerFollowsItsSignalToProceedOnlyWhereItMayLeadItsel
     }
 }
 
+// A byte written by hand that clears a signal waits in the queue (it is evaluated when sent,
+// so the signal's record still shows stop) while a route reserves the block the signal leads
+// into without naming it: at its sending it goes out with the signal at stop.
+TEST(RouteInterlocking, AWaitingProceedIntoABlockARouteReservedSinceGoesOutAtStop)
+{
+    RouteRig rig;
+    diagram::Signal &s = rig.layout.signals[3];
+    ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 1);
+    ASSERT_FALSE(InterlockingGate(rig.layout).routeNames(1, diagram::KindSignal, 3));
+    const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+    const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
+    ASSERT_GE(proceed, 0);
+    ASSERT_GE(stop, 0);
+    // The signal shows stop, in its record and at the station.
+    s.aspect = int8_t(stop);
+    rig.outputs.signals.SetSignalAspectManually(3, OriginClick, false);
+    rig.drain();
+    BusWrite w{s.busLine, s.address, diagram::withSignalBits(rig.link.image().get(s.busLine, s.address), s, proceed), 5, 0, 0, 0};
+    w.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+    // Route 1's check reserves block 1 before the byte goes out.
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    rig.runner.RunRouteStepQueue();
+    ASSERT_EQ(rig.layout.blocks[1].route, 1);
+    rig.drain();
+    const int shown = diagram::signalShown(
+        s.type, s.inverted != 0, diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+    EXPECT_EQ(shown, diagram::ShownHp0);
+    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+}
+
 // Random requests, releases, block requests and locos moving in and out, with the time
 // running so that timed releases fall due while routes are released and set again; signals
 // clicked, switched by batches and by the timetable's commands, automatic signals on and
@@ -565,15 +256,15 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 100000));
     const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
     RouteRig rig;
-    extendDemo(rig);
-    turnoutsInDeactivationSets(rig);
-    patternButtons(rig);
+    extendDemo(rig.layout, rig.index);
+    turnoutsInDeactivationSets(rig.layout);
+    patternButtons(rig.layout);
     // What the station was sent is judged as well as the fields: the link's decisions and the
     // bytes that reached the station, with who owns the train in a block.
     StationWriteWatch stationWrites;
     DecisionRecorder decisions(rig.evaluator, stationWrites);
     rig.link.setEvaluator(&decisions);
-    TrainOwners owners(rig);
+    TrainOwners owners(RunView{rig.layout, rig.runner});
     std::set<int> overridden; // turnouts the operator threw with Shift, until their writes went out
     std::map<int, int> overriddenFollow; // coupled turnout -> the leader thrown with Shift, until it followed
     stationWrites.ownTrain = [&](int turnout, int block) { return owners.own(turnout, block); };
@@ -589,8 +280,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     rig.trace.setWindowOpen(false);
     rig.runner.StoreAutoRouteSwitch(true);
     opsdesk::BlockRequestHost blockHost;
-    InterlockingModel model(rig);
-    SignalWatch signals(rig);
+    InterlockingModel model(RunView{rig.layout, rig.runner});
+    SignalWatch signals(RunView{rig.layout, rig.runner});
     // The writes that reached the station since the last look, judged in order; then the
     // station's bytes against the routes and signals once nothing waits.
     auto stationFaults = [&] {

@@ -142,6 +142,32 @@ TEST(WritePath, WaitingSignalStopKeepsItsPlaceAndOutlivesItsLane)
     EXPECT_EQ(addressesAndValues(timetable.snapshot()), (std::vector<std::pair<int, int>>{{40, 0x00}}));
 }
 
+// A value queued by the timetable behind a waiting stop of the desk for the same byte goes out
+// after the stop, whichever lane has the turn: the station ends with the latest value.
+TEST(WritePath, ALaterValueInAnotherLaneNeverOvertakesAWaitingStopOfItsByte)
+{
+    for (const bool timetableAfterStop : {true, false}) {
+        SCOPED_TRACE(timetableAfterStop);
+        BusWriteQueue q;
+        // A desk write sent gives the timetable's lane the next turn.
+        ASSERT_EQ(q.append(deskWrite(1, 50, 0x01)), BusWriteQueue::Result::Queued);
+        BusWrite sent;
+        ASSERT_TRUE(q.takeFront(sent));
+        BusWrite stop = deskWrite(1, 21, 0x00);
+        stop.stopsSignal = true;
+        ASSERT_EQ(q.append(stop), BusWriteQueue::Result::Queued);
+        ASSERT_EQ(q.append(deskWrite(1, 30, 0x01)), BusWriteQueue::Result::Queued);
+        if (!timetableAfterStop)
+            ASSERT_EQ(q.append(timetableWrite(1, 40, 0x01)), BusWriteQueue::Result::Queued);
+        ASSERT_EQ(q.append(timetableWrite(1, 21, 0x02)), BusWriteQueue::Result::Queued);
+        std::vector<int> byte21;
+        while (q.takeFront(sent))
+            if (sent.address == 21)
+                byte21.push_back(sent.value);
+        EXPECT_EQ(byte21, (std::vector<int>{0x00, 0x02}));
+    }
+}
+
 // Every waiting stop keeps its place, the second one for a byte as the first: a further
 // value waits behind the writes queued after the last stop.
 TEST(WritePath, EveryWaitingSignalStopKeepsItsPlace)

@@ -68,6 +68,13 @@ void Worker::guarded(const std::string &step, F &&run)
 
 void Worker::runCycle()
 {
+    runSteps();
+    if (!m_quit.load())
+        pause();
+}
+
+void Worker::runSteps()
+{
     const int64_t now = m_clock.nowMs();
     guarded("housekeeping", [&] { m_steps.housekeeping(now); });
     if (!m_stopped.load()) {
@@ -82,8 +89,6 @@ void Worker::runCycle()
             guarded("deferred drawing", [&] { m_steps.drawOneDeferred(); });
     }
     m_cycles.fetch_add(1);
-    if (!m_quit.load())
-        pause();
 }
 
 void Worker::pause()

@@ -403,12 +403,27 @@ private:
     {
         if (!m_lanes[0].empty())
             return 0;
+        // Lanes take turns, but a byte's writes go out in the order they were queued: a lane
+        // whose next write has an older one for its byte waiting in another lane waits. (The
+        // oldest waiting write is the first of its lane and never waits.)
         for (size_t k = 0; k < kLanes - 1; ++k) {
             const size_t l = 1 + (m_turn + k) % (kLanes - 1);
-            if (!m_lanes[l].empty())
+            if (!m_lanes[l].empty() && !olderWaitsElsewhere(l))
                 return int(l);
         }
         return -1;
+    }
+    bool olderWaitsElsewhere(size_t lane) const
+    {
+        const BusWrite &w = m_lanes[lane].front();
+        if (!isValidLine(w.line) || !isValidAddress(w.address) || m_waiting[size_t(w.line)][size_t(w.address)] < 2)
+            return false;
+        for (size_t k = 1; k < kLanes; ++k)
+            if (k != lane)
+                for (const BusWrite &o : m_lanes[k])
+                    if (o.line == w.line && o.address == w.address && o.queuedOrder < w.queuedOrder)
+                        return true;
+        return false;
     }
     void popLane(size_t lane)
     {

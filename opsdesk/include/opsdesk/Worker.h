@@ -66,6 +66,8 @@ public:
 
     // One cycle; the thread calls it in a loop, tests call it directly.
     void runCycle();
+    // The steps of one cycle without the pause after them (a test that moves a fake clock).
+    void runSteps();
     // Wakes the thread from its pause (a command was posted).
     void wake();
 

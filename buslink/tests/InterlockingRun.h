@@ -1,0 +1,376 @@
+#pragma once
+
+// What the randomized interlocking runs share, on the bus side's rig and on the desk's core:
+// the demo's extension, the model of who holds what, the signals a train passed, whose train
+// stands in a block, and the link's decisions handed to the station watch.
+
+#include "buslink/AddressIndex.h"
+#include "buslink/BusEvaluator.h"
+#include "buslink/InterlockingCheck.h"
+#include "buslink/InterlockingGate.h"
+#include "buslink/RouteRunner.h"
+#include "diagram/BlockReservation.h"
+#include "diagram/Layout.h"
+#include "diagram/SignalBits.h"
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace buslink::test {
+
+inline constexpr int kRoutes = 6; // 1..5 defined, 6 not
+inline constexpr int kBlocks = 14;
+
+inline bool holding(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
+inline bool isSet(int state) { return state == RouteSetManual || state == RouteSetTimetable; }
+
+// The layout and routes a run looks at.
+struct RunView {
+    const diagram::Layout &layout;
+    const RouteRunner &runner;
+    int state(int route) const { return layout.routes[size_t(route)].state; }
+    // The objects of a route's check list.
+    std::vector<diagram::RouteCheckEntry> checkList(int route) const
+    {
+        const auto [first, end] = runner.checkEntries(route);
+        return {layout.checkEntries.begin() + std::ptrdiff_t(first), layout.checkEntries.begin() + std::ptrdiff_t(end)};
+    }
+};
+
+// What the random run knows besides the layout: which route reserved what since its check
+// passed (an object leaves that set once it is released), and which block was requested by
+// hand for which loco.
+class InterlockingModel
+{
+public:
+    explicit InterlockingModel(RunView rig)
+        : m_rig(rig)
+    {
+        for (int r = 1; r <= kRoutes; ++r) {
+            m_checkLists[size_t(r)] = rig.checkList(r);
+            for (const auto &e : m_checkLists[size_t(r)])
+                m_objects.insert({ e.kind, e.element });
+        }
+        for (int r = 1; r <= kRoutes; ++r)
+            m_state[size_t(r)] = rig.state(r);
+        for (int n = 1; n <= kBlocks; ++n)
+            m_blockRoute[size_t(n)] = rig.layout.blocks[size_t(n)].route;
+    }
+
+    void requestedByHand(int block, const std::string &loco) { m_manual[{diagram::KindBlock, block}] = loco; }
+    // A turnout or signal held for a loco outside a route (the timetable's request of a turnout).
+    void heldOutsideRoutes(int kind, int number, const std::string &loco) { m_manual[{kind, number}] = loco; }
+
+    // Checks the layout against the model and brings the model up to date; empty when the
+    // interlocking holds, else what is wrong.
+    std::string observe()
+    {
+        std::ostringstream out;
+        const diagram::Layout &l = m_rig.layout;
+        for (int r = 1; r <= kRoutes; ++r) {
+            const diagram::Route &route = l.routes[size_t(r)];
+            const int before = m_state[size_t(r)];
+            m_state[size_t(r)] = route.state;
+            auto &owned = m_owned[size_t(r)];
+            if (!holding(route.state)) {
+                owned.clear();
+                continue;
+            }
+            if ((before == RouteRequestedManual || before == RouteRequestedTimetable)
+                && (route.state == RouteActivatingManual || route.state == RouteActivatingTimetable)) {
+                // A passed check holds everything the route names for its requester.
+                owned.clear();
+                for (const auto &e : m_checkLists[size_t(r)]) {
+                    if (holder(e.kind, e.element) != route.requester)
+                        out << "route " << r << " passed its check without holding " << name(e.kind, e.element)
+                            << " (held for '" << holder(e.kind, e.element) << "')\n";
+                    owned.insert({ e.kind, e.element });
+                }
+                // And the other signals into its blocks, held at stop for it.
+                for (const int s : m_rig.runner.guardSignals(r))
+                    if (holder(diagram::KindSignal, s) == route.requester)
+                        owned.insert({ diagram::KindSignal, s });
+            }
+            for (auto it = owned.begin(); it != owned.end();) {
+                const std::string &h = holder(it->first, it->second);
+                if (h.empty()) {
+                    it = owned.erase(it); // released: the route has let it go
+                    continue;
+                }
+                if (h != route.requester)
+                    out << "route " << r << (isSet(route.state) ? " (set)" : "") << " lost "
+                        << name(it->first, it->second) << " to '" << h << "' without releasing it\n";
+                ++it;
+            }
+            // Taken again for the same requester (a block freed by hand meanwhile); not what
+            // the route gave back behind its train, which is its requester's by other means.
+            if (route.state <= RouteSetTimetable)
+                for (const auto &e : m_checkLists[size_t(r)])
+                    if (holder(e.kind, e.element) == route.requester
+                        && !buslink::InterlockingGate(l).routeLetGo(r, e.kind, e.element))
+                        owned.insert({ e.kind, e.element });
+        }
+        for (int r1 = 1; r1 <= kRoutes; ++r1)
+            for (int r2 = r1 + 1; r2 <= kRoutes; ++r2) {
+                if (l.routes[size_t(r1)].requester == l.routes[size_t(r2)].requester)
+                    continue; // one loco's routes may share its own reservations
+                for (const auto &o : m_owned[size_t(r1)])
+                    if (m_owned[size_t(r2)].count(o))
+                        out << name(o.first, o.second) << " held by routes " << r1 << " and " << r2
+                            << " of two requesters\n";
+            }
+        // A block taken by a route is taken for that route's requester.
+        for (int n = 1; n <= kBlocks; ++n) {
+            const diagram::Block &b = l.blocks[size_t(n)];
+            if (b.route != m_blockRoute[size_t(n)] && b.route > 0 && b.state >= 2 && b.state <= 5
+                && b.requestLoco != l.routes[size_t(b.route)].requester)
+                out << "route " << b.route << " took block " << n << " held for '" << b.requestLoco << "'\n";
+            m_blockRoute[size_t(n)] = b.route;
+        }
+        // Whatever is held has an owner: a route that reserved it, or a request by hand.
+        for (auto it = m_manual.begin(); it != m_manual.end();)
+            it = holder(it->first.first, it->first.second) != it->second ? m_manual.erase(it) : std::next(it);
+        for (const auto &[kind, number] : m_objects) {
+            const std::string &h = holder(kind, number);
+            if (h.empty() || m_manual.count({kind, number}))
+                continue;
+            bool owner = false;
+            for (int r = 1; r <= kRoutes && !owner; ++r)
+                owner = l.routes[size_t(r)].requester == h && m_owned[size_t(r)].count({ kind, number });
+            if (!owner)
+                out << name(kind, number) << " held for '" << h << "' by nobody\n";
+        }
+        return out.str();
+    }
+
+private:
+    // Who holds the object: a block only while requested (states 2..5).
+    const std::string &holder(int kind, int n) const
+    {
+        static const std::string nobody;
+        const diagram::Layout &l = m_rig.layout;
+        if (kind == diagram::KindBlock) {
+            const diagram::Block &b = l.blocks[size_t(n)];
+            return b.state >= 2 && b.state <= 5 ? b.requestLoco : nobody;
+        }
+        return kind == diagram::KindTurnout ? l.turnouts[size_t(n)].requestLoco : l.signals[size_t(n)].requestLoco;
+    }
+    static std::string name(int kind, int n)
+    {
+        return (kind == diagram::KindBlock ? "block " : kind == diagram::KindTurnout ? "turnout " : "signal ")
+            + std::to_string(n);
+    }
+
+    RunView m_rig;
+    std::array<std::vector<diagram::RouteCheckEntry>, kRoutes + 1> m_checkLists;
+    std::set<std::pair<int, int>> m_objects; // every object some check list names
+    std::array<int, kRoutes + 1> m_state {};
+    std::array<std::set<std::pair<int, int>>, kRoutes + 1> m_owned;
+    std::array<int, kBlocks + 1> m_blockRoute {};
+    std::map<std::pair<int, int>, std::string> m_manual;
+};
+
+
+inline constexpr int kSignals = 7;
+
+// The demo with what the random run needs besides: signal 4 reads block 3 or 4 by turnout 1,
+// which reports its position by feedback (address 13, bit 1), as turnout 3 does (bit 3);
+// turnouts 1 and 3 are coupled (routes 1 and 2 name turnout 1, route 4 turnout 3); signal 2
+// guards blocks 2 and 5 without a turnout; distant signal 5 has the inverted partner 6,
+// signal 7 the inverted one-bit partner 1.
+inline void extendDemo(diagram::Layout &l, AddressIndex &index)
+{
+    l.signals[4].secondBlock = 4;
+    l.blocks[4].signal = 4;
+    l.turnouts[1].feedbackAddress = 13;
+    index.AddAddressAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, 0);
+    l.turnouts[1].coupledTurnout = 3;
+    l.turnouts[3].coupledTurnout = 1;
+    l.signals[2].secondBlock = 5;
+    l.blocks[5].signal = 2;
+    l.signals[5].partnerSignal = 6;
+    l.signals[6].inverted = 0x80;
+    l.signals[7].partnerSignal = 1;
+    l.signals[1].inverted = 0x80;
+    index.rebuildSignalLinks(l);
+}
+
+// Which signals may show proceed over an occupied block: those another controller put there,
+// and those the train passed (the signal showed proceed towards the same blocks, free, before
+// the train entered). Anything the desk sets is held at stop.
+class SignalWatch
+{
+public:
+    explicit SignalWatch(RunView rig) : m_rig(rig) { observe(false, 0); }
+
+    // After a step: external tells that the step was another controller's write of signal
+    // bytes, targeted names a signal the step set.
+    void observe(bool external, int targeted)
+    {
+        const diagram::Layout &l = m_rig.layout;
+        for (int n = 1; n <= kSignals; ++n) {
+            const diagram::Signal &s = l.signals[size_t(n)];
+            Seen now;
+            now.aspect = s.aspect;
+            now.proceed = diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect);
+            now.guarded = diagram::signalGuardedBlocks(l, s);
+            now.occupied = diagram::signalBlockOccupied(l, s);
+            const Seen &before = m_seen[size_t(n)];
+            const bool changed = now.aspect != before.aspect;
+            now.external = external && changed ? true : (changed || n == targeted) ? false : before.external;
+            const bool same = !changed && n != targeted && now.guarded.first == before.guarded.first
+                && now.guarded.second == before.guarded.second;
+            const bool passed = before.proceed && same && (before.allowed || !before.occupied);
+            now.allowed = now.proceed && (now.external || passed);
+            // Proceed over an occupied block that no block change has met since: put there by
+            // another controller, or already so when automatic signals went on.
+            now.stays = now.proceed && now.occupied && ((external && changed) || (before.stays && same));
+            m_seen[size_t(n)] = now;
+        }
+    }
+    bool allowed(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].allowed; }
+    // Its aspect was last set by another controller.
+    bool external(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].external; }
+    // Automatic signals went on: what shows proceed over an occupied block stays until its
+    // blocks change.
+    void automaticSignalsOn()
+    {
+        for (Seen &s : m_seen)
+            s.stays = s.proceed && s.occupied;
+    }
+    // Exempt from the automatic-signal rule (checkGuardedSignalsStop).
+    bool stays(int n) const { return n >= 1 && n <= kSignals && m_seen[size_t(n)].stays; }
+
+private:
+    struct Seen {
+        int aspect = -1;
+        bool proceed = false, occupied = false, external = false, allowed = false, stays = false;
+        diagram::GuardedBlocks guarded;
+    };
+    RunView m_rig;
+    std::array<Seen, kSignals + 1> m_seen {};
+};
+
+// Deactivation sets that throw turnouts: route 1 puts turnout 1 straight, route 3 turnout 2
+// diverging, so that deactivations (also of routes released before their check) meet
+// turnouts other routes hold.
+inline void turnoutsInDeactivationSets(diagram::Layout &layout)
+{
+    auto &list = layout.deactivationElements;
+    list[size_t(layout.routes[1].firstDeactivationElement) - 1] = diagram::RouteElement{1, diagram::KindTurnout, 1, "0"};
+    list[size_t(layout.routes[3].firstDeactivationElement) - 1] = diagram::RouteElement{3, diagram::KindTurnout, 2, "1"};
+}
+
+// The link's evaluator with the station watch looking on: every write the link accepts is a
+// decision, in that order; a value the link changes at the sending replaces its decision.
+class DecisionRecorder final : public BusChangeEvaluator
+{
+public:
+    DecisionRecorder(BusEvaluator &inner, StationWriteWatch &watch) : m_inner(inner), m_watch(watch) {}
+    void evaluateBusChange(int line, int address, int oldValue, int newValue) override
+    {
+        m_inner.evaluateBusChange(line, address, oldValue, newValue);
+    }
+    void evaluateClientWrite(int line, int address, int oldValue, int newValue) override
+    {
+        m_inner.evaluateClientWrite(line, address, oldValue, newValue);
+    }
+    void ownWriteQueued(int line, int address, int value) override
+    {
+        m_watch.decided(line, address, value);
+        m_inner.ownWriteQueued(line, address, value);
+    }
+    int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
+    {
+        const int value = m_inner.valueToSend(write, refused);
+        if ((value & 0xFF) != (write.value & 0xFF))
+            m_watch.changedAtSending(write.line, write.address, write.value, value);
+        return value;
+    }
+
+private:
+    BusEvaluator &m_inner;
+    StationWriteWatch &m_watch;
+};
+
+// Whose train stands in a block: the loco the detection identified there, or the requester whose
+// route's check reserved the block while it was occupied (its start block), until the block
+// is free again.
+class TrainOwners
+{
+public:
+    explicit TrainOwners(RunView rig) : m_rig(rig) {}
+    // After a step or a cycle: routes whose check passed since (from `before`) note the occupied
+    // blocks of their check lists; blocks that became free forget their owner.
+    void observe(const std::array<int, kRoutes + 1> &before)
+    {
+        const diagram::Layout &l = m_rig.layout;
+        for (int r = 1; r <= kRoutes; ++r) {
+            const int was = before[size_t(r)], now = m_rig.state(r);
+            const bool checked = (now == RouteActivatingManual || now == RouteActivatingTimetable)
+                && (was < RouteActivatingManual || was > RouteSetTimetable);
+            if (!checked)
+                continue;
+            for (const auto &e : m_rig.checkList(r))
+                if (e.kind == diagram::KindBlock && diagram::blockStateOccupied(l.blocks[size_t(e.element)].state))
+                    m_started.insert({l.routes[size_t(r)].requester, e.element});
+        }
+        for (auto it = m_started.begin(); it != m_started.end();)
+            it = diagram::blockStateOccupied(l.blocks[size_t(it->second)].state) ? std::next(it) : m_started.erase(it);
+    }
+    // Whether the train in the turnout's block is the turnout holder's (or the block holder's).
+    bool own(int turnout, int block) const
+    {
+        const diagram::Layout &l = m_rig.layout;
+        std::string holder = l.turnouts[size_t(turnout)].requestLoco;
+        if (holder.empty())
+            holder = l.blocks[size_t(block)].requestLoco;
+        return !holder.empty()
+            && (l.blocks[size_t(block)].detectedLoco == holder || m_started.count({holder, block}) > 0);
+    }
+    std::array<int, kRoutes + 1> states() const
+    {
+        std::array<int, kRoutes + 1> s{};
+        for (int r = 1; r <= kRoutes; ++r)
+            s[size_t(r)] = m_rig.state(r);
+        return s;
+    }
+
+private:
+    RunView m_rig;
+    std::set<std::pair<std::string, int>> m_started;
+};
+
+// Pattern buttons on the byte of turnouts 1..3 (12) and on a byte of signals (20).
+inline void patternButtons(diagram::Layout &layout)
+{
+    struct Pattern {
+        int button, address;
+        const char *on, *off;
+    };
+    for (const Pattern &p : {Pattern{1, 12, "XXXXX1X1", "XXXXX0X0"}, Pattern{2, 20, "XXXXXX11", "XXXXXX00"}}) {
+        diagram::PushButton &b = layout.buttons[size_t(p.button)];
+        b.busLine = 1;
+        b.address = int16_t(p.address);
+        b.bit = 0;
+        b.onPattern = p.on;
+        b.offPattern = p.off;
+        b.stateMask = "XXXXXXXX";
+        b.resetTime = 0;
+        b.group = 0;
+    }
+}
+
+// A number from the environment, else the given one.
+inline unsigned long fromEnvironment(const char *name, unsigned long otherwise)
+{
+    const char *text = std::getenv(name);
+    return text && *text ? std::strtoul(text, nullptr, 10) : otherwise;
+}
+
+} // namespace buslink::test

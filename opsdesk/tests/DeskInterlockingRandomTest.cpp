@@ -1,0 +1,496 @@
+// The interlocking on the desk's own paths: random steps through the callers the desk runs
+// (the worker's command handler for clicks, route and block requests; the timetable's object
+// commands; the network handler; the bus and SX monitors; the replay of the saved bus bytes;
+// station re-opens), with trains entering blocks at a command station behind a fake serial
+// port, and time passing in the worker's cycle. After every step and cycle the rules are judged
+// on what the station received, in order, and on its image.
+#include "FakePort.h"
+#include "FakeStation.h"
+#include "InterlockingRun.h"
+
+#include "buslink/ButtonSwitching.h"
+#include "buslink/InterlockingCheck.h"
+#include "buslink/LinkSettings.h"
+#include "common/Log.h"
+#include "diagram/LayoutFiles.h"
+#include "opsdesk/DeskCore.h"
+#include "opsdesk/DeskMonitors.h"
+#include "opsdesk/WorkerCommand.h"
+#include "kvtest/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+namespace desk_interlocking_random_test {
+
+using namespace buslink;
+using namespace buslink::test;
+using opsdesk::WorkerCommand;
+namespace cmd = opsdesk::cmd;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoPrompts final : automation::LocoDatabasePrompts {
+    bool askYesNo(const std::string &, const std::string &) override { return false; }
+    void showMessage(const std::string &, const std::string &) override {}
+};
+
+// The desk's core on the demo, with the demo's loco database, and a command station on COM 1
+// carrying bus lines 0 and 1.
+class DeskRig
+{
+public:
+    platform::FakeClock clock{100000};
+    std::map<std::string, std::shared_ptr<FakePeer>> peers;
+    FakeStation station;
+    fs::path folder;
+    std::unique_ptr<opsdesk::DeskCore> core;
+
+    DeskRig()
+    {
+        folder = kvtest::makeTempFolder("kv_deskrandom");
+        fs::copy_file(fs::path(KV_DEMO_DIR) / "RorOD_V3.dat", folder / "RorOD_V3.dat");
+        peers["/fake/com1"] = std::make_shared<FakePeer>();
+        core = std::make_unique<opsdesk::DeskCore>(clock, folder.string(),
+                                                   [this] { return std::make_unique<FakeSerialPort>(peers); });
+        NoPrompts prompts;
+        core->loadLocoDatabase({}, prompts);
+        diagram::ReadResult read =
+            diagram::openLayout((fs::path(KV_DEMO_DIR) / "Demo.bws").string(), core->layout(), common::NullLog::instance());
+        EXPECT_TRUE(read.ok()) << read.message;
+        core->diagramPath = (folder / "Anlage.bws").string();
+        core->layoutLoaded();
+        // The station on COM 1, as the general preferences set it up.
+        common::GeneralPreferences &prefs = core->generalPrefs();
+        prefs.busLineMap[0] = {1, 1, 0};
+        prefs.busLineMap[1] = {1, 1, 0};
+        prefs.comPort(1)->interfaceRow = int8_t(kRowStation);
+        prefs.comPort(1)->device = "/fake/com1";
+        prefs.comPort(1)->used = 1;
+        core->link().LoadInterfaceTypes();
+        core->applyLinkSettings();
+    }
+    ~DeskRig()
+    {
+        core.reset();
+        kvtest::removeTempFolder(folder);
+    }
+    FakePeer &peer() { return *peers["/fake/com1"]; }
+    // The byte the station holds.
+    int stationByte(int line, int address) const
+    {
+        if (line == 0)
+            return address == 127 ? station.sx[112] : station.sx[size_t(address)];
+        return station.sx[size_t(113 + address)];
+    }
+    void setStationByte(int line, int address, int value)
+    {
+        station.sx[size_t(line == 0 ? address : 113 + address)] = uint8_t(value);
+    }
+    // One cycle of the worker, as its thread runs it, without the pause.
+    void cycle() { core->worker().runSteps(); }
+};
+
+std::string dump(const diagram::Layout &l)
+{
+    std::ostringstream out;
+    for (int r = 1; r <= kRoutes; ++r)
+        out << "route " << r << ": state " << int(l.routes[size_t(r)].state) << ", requester '"
+            << l.routes[size_t(r)].requester << "'\n";
+    for (int n = 1; n <= kBlocks; ++n) {
+        const diagram::Block &b = l.blocks[size_t(n)];
+        out << "block " << n << ": state " << int(b.state) << ", requested '" << b.requestLoco << "', route " << b.route
+            << ", detected '" << b.detectedLoco << "'\n";
+    }
+    for (int n = 1; n <= 3; ++n)
+        out << "turnout " << n << ": commanded " << int(l.turnouts[size_t(n)].commandedPosition) << ", held for '"
+            << l.turnouts[size_t(n)].requestLoco << "'\n";
+    for (int n = 1; n <= kSignals; ++n)
+        out << "signal " << n << ": aspect " << int(l.signals[size_t(n)].aspect) << ", held for '"
+            << l.signals[size_t(n)].requestLoco << "'\n";
+    return out.str();
+}
+
+// A timetable line of sequence 1 run through the desk's object commands, in the timetable's
+// lane of the write queue as the worker runs the timetable.
+void timetableCommand(opsdesk::DeskCore &core, int id, std::string p1, std::string p2 = {}, std::string p3 = {})
+{
+    automation::TimetableAction action;
+    action.commandId = int16_t(id);
+    action.p1Value = std::move(p1);
+    action.p2Value = std::move(p2);
+    action.p3Value = std::move(p3);
+    bool advance = true;
+    automation::TimetableLocoCommands::Step step{action, 1, 3, advance};
+    const WriteSourceScope source(kWriteSourceTimetable);
+    core.deskObjects().commands().ExecuteObjectCommand(step);
+}
+
+} // namespace
+
+// KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh);
+// KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on.
+TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
+{
+    const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20261215);
+    const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 3000));
+    const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
+    DeskRig rig;
+    opsdesk::DeskCore &core = *rig.core;
+    diagram::Layout &layout = core.layout();
+    extendDemo(layout, core.addressIndex());
+    turnoutsInDeactivationSets(layout);
+    patternButtons(layout);
+    const RunView view{layout, core.routes()};
+
+    bool tracing = false;
+    StationWriteWatch stationWrites;
+    DecisionRecorder decisions(core.evaluator(), stationWrites);
+    core.link().setEvaluator(&decisions);
+    TrainOwners owners(view);
+    std::set<int> overridden; // turnouts thrown with Shift, until their writes went out
+    std::map<int, int> overriddenFollow; // coupled turnout -> the leader thrown with Shift
+    stationWrites.ownTrain = [&](int turnout, int block) { return owners.own(turnout, block); };
+    stationWrites.overridden = [&](int turnout) {
+        return overridden.count(turnout) > 0 || overriddenFollow.count(turnout) > 0;
+    };
+    core.routeTrace().setWindowOpen(false);
+    core.routes().StoreAutoRouteSwitch(true);
+    InterlockingModel model(view);
+    SignalWatch signals(view);
+    std::set<int> sentWhileFree; // signals sent to proceed over free blocks, while they show it
+    // Every bus write the station takes is judged the moment it arrives, against what the desk
+    // knew then.
+    rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) {
+        const size_t from = rig.station.commands.size();
+        const auto before = rig.station.sx;
+        rig.station.receive(p, bytes);
+        for (size_t i = from; i < rig.station.commands.size(); ++i) {
+            const std::vector<uint8_t> &c = rig.station.commands[i];
+            if (c.size() != 3 || c[0] > 1)
+                continue;
+            const int line = c[0], address = c[1] - 0x80;
+            if (address < 0 || address > 111)
+                continue;
+            const int was = before[size_t(line == 0 ? address : 113 + address)];
+            if (tracing)
+                std::cerr << "  station got " << line << ":" << address << " = " << int(c[2]) << " (was " << was << ")\n";
+            stationWrites.sent(layout, core.addressIndex(), line, address, was, c[2]);
+            // A signal sent to proceed while its blocks were free, as far as the desk knew: a
+            // train the station shows in them entered after it (the frame it comes with may be
+            // read in the same cycle).
+            for (int bit = 0; bit < 8; ++bit)
+                for (const AddressAssignment &e : core.addressIndex().cell(line, address, bit)) {
+                    if (e.kind != KindSignal || e.number < 1 || e.number > kSignals)
+                        continue;
+                    const diagram::Signal &sg = layout.signals[size_t(e.number)];
+                    if (diagram::signalShowsProceed(sg.type, sg.inverted != 0, diagram::signalAspectFromByte(sg, c[2]))
+                        && !diagram::signalBlockOccupied(layout, sg))
+                        sentWhileFree.insert(e.number);
+                }
+        }
+        rig.station.commands.clear();
+    };
+    core.link().OpenAllSerialPorts();
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    // The demo database's locos; few, so that routes share requesters.
+    const std::array<std::string, 3> locos{"BR 218", "E 94", "V 100"};
+    auto anyLoco = [&] { return locos[size_t(pick(0, 2))]; };
+    auto allowed = [&](int n) { return signals.allowed(n) || sentWhileFree.count(n) > 0; };
+    // A signal leaves the set once its record shows no proceed.
+    auto forgetStopped = [&] {
+        for (auto it = sentWhileFree.begin(); it != sentWhileFree.end();) {
+            const diagram::Signal &sg = layout.signals[size_t(*it)];
+            it = diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect) ? std::next(it) : sentWhileFree.erase(it);
+        }
+    };
+    auto stationFaults = [&] {
+        std::string faults = stationWrites.takeFaults();
+        if (core.link().writeQueue().empty()) {
+            overridden.clear();
+            for (auto it = overriddenFollow.begin(); it != overriddenFollow.end();)
+                it = layout.turnouts[size_t(it->second)].couplingPending != 0 ? std::next(it) : overriddenFollow.erase(it);
+            StationImageCheck check{[&](int line, int address) { return rig.stationByte(line, address); },
+                                    core.switchingSettings().drehen != 0, [&](int n) { return signals.external(n); }, {}};
+            check.passedByTrain = allowed;
+            faults += checkStationImage(layout, core.routes(), check);
+        }
+        return faults;
+    };
+    auto guardedSignals = [&](bool sent) {
+        GuardedSignalsCheck check{core.switchingSettings().autoSignals, [&](int n) { return signals.stays(n); }, {}};
+        if (sent)
+            check.busByte = [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; };
+        return checkGuardedSignalsStop(layout, check);
+    };
+    // A train enters or leaves a block at the station (blocks 1..8 on 1:10, 9..14 on 1:11);
+    // detected is the loco the detection identifies in it.
+    auto occupy = [&](int block, bool on, const std::string &detected) {
+        layout.blocks[size_t(block)].detectedLoco = on ? detected : std::string();
+        const int address = block <= 8 ? 10 : 11;
+        const int mask = 1 << (block <= 8 ? block - 1 : block - 9);
+        const int before = rig.stationByte(1, address);
+        rig.setStationByte(1, address, on ? before | mask : before & ~mask);
+    };
+    auto execute = [&](WorkerCommand c, bool shift = false, bool ctrl = false) {
+        c.shift = shift;
+        c.ctrl = ctrl;
+        core.execute(c);
+    };
+    // A block the step asked to hold by hand for a loco: noted for the model when it is held so.
+    auto notedByHand = [&](int block, const std::string &loco) {
+        const diagram::Block &b = layout.blocks[size_t(block)];
+        if ((b.state == 2 || b.state == 3) && b.requestLoco == loco)
+            model.requestedByHand(block, loco);
+    };
+    bool savedBus = false;
+    int reopens = 0, replays = 0, entered = 0, sets = 0, refusals = 0;
+
+    for (long step = 0; step < kSteps; ++step) {
+        const std::array<int, kRoutes + 1> statesBefore = owners.states();
+        const bool autoBefore = core.switchingSettings().autoSignals;
+        const int action = pick(0, 151);
+        const int route = pick(1, kRoutes);
+        const int block = pick(1, kBlocks);
+        const int signal = pick(1, kSignals);
+        const bool shift = pick(0, 3) == 0;
+        const bool ctrl = pick(0, 1) == 1;
+        if (action < 16) {
+            execute(WorkerCommand{pick(0, 1) ? cmd::SetRoute : cmd::RouteFieldEnter, route});
+        } else if (action < 30) {
+            // For a loco, with the blocks released behind it.
+            execute(WorkerCommand{cmd::RequestRoute, route, 1, 0, 1, 0, 0, anyLoco()}, false, pick(0, 1) == 1);
+        } else if (action < 34) {
+            execute(WorkerCommand{cmd::AssignRouteLoco, route, 0, 0, 0, 0, 0, {}, anyLoco()});
+        } else if (action < 46) {
+            const diagram::Route &r = layout.routes[size_t(route)];
+            if (pick(0, 1))
+                execute(WorkerCommand{cmd::ReleaseRoute, route}, false, pick(0, 3) == 0);
+            else
+                execute(WorkerCommand{cmd::RequestRoute, route, 0, 0, r.state % 2 == 0 ? 1 : 0, 0, 0, r.requester});
+        } else if (action < 47) {
+            execute(WorkerCommand{cmd::ResetRoutes});
+        } else if (action < 57) {
+            const std::string loco = anyLoco();
+            execute(WorkerCommand{cmd::BlockRequestButton, 1, block, pick(0, 1), 0, 0, 0, {}, loco});
+            notedByHand(block, loco);
+        } else if (action < 65) {
+            execute(WorkerCommand{cmd::BlockRequestButton, 2, block, 0, 0, 0, 0, {}, {}});
+        } else if (action < 70) {
+            // A network client's block and route messages.
+            const std::string loco = anyLoco();
+            switch (pick(0, 4)) {
+            case 0:
+                core.network().setBlockState(block, pick(0, 1) ? 2 : 0, loco);
+                notedByHand(block, loco);
+                break;
+            case 1:
+                core.network().requestBlock(block, loco);
+                notedByHand(block, loco);
+                break;
+            case 2:
+                core.network().releaseBlock(block, loco);
+                break;
+            default:
+                core.network().requestRoute(route, pick(0, 1) == 1);
+                break;
+            }
+        } else if (action < 71) {
+            const bool on = !core.switchingSettings().autoSignals;
+            if (pick(0, 1))
+                execute(WorkerCommand{cmd::AutomaticSignals, on ? 1 : 0});
+            else
+                core.network().setAutomaticSignals(on);
+        } else if (action < 77) {
+            execute(WorkerCommand{cmd::SignalClicked, signal, pick(0, 5)}, shift, ctrl);
+        } else if (action < 82) {
+            // HS0..HS3, now and then for a loco.
+            timetableCommand(core, 58 + pick(0, 3), std::to_string(signal), pick(0, 2) ? std::string() : anyLoco());
+        } else if (action < 83) {
+            execute(WorkerCommand{cmd::AllSignalsStop + pick(0, 2)});
+        } else if (action < 87) {
+            // Turnout 1 or 3 reports a position: mostly the one it was switched to.
+            const int n = pick(0, 1) ? 1 : 3;
+            const diagram::Turnout &t = layout.turnouts[size_t(n)];
+            const int position = pick(0, 3) || !t.requestLoco.empty() ? t.commandedPosition : pick(0, 1);
+            const int before = rig.stationByte(1, 13);
+            const int mask = 1 << (t.bit - 1);
+            rig.setStationByte(1, 13, position == 0 ? before | mask : before & ~mask);
+        } else if (action < 117) {
+            const int byte = rig.stationByte(1, block <= 8 ? 10 : 11);
+            const bool occupied = (byte >> (block <= 8 ? block - 1 : block - 9)) & 1;
+            occupy(block, !occupied, pick(0, 2) ? anyLoco() : std::string());
+        } else if (action < 121) {
+            // A train enters a block of a route while the route is being set.
+            std::vector<int> activating;
+            for (int n = 1; n <= kRoutes; ++n)
+                if (layout.routes[size_t(n)].state == RouteActivatingManual
+                    || layout.routes[size_t(n)].state == RouteActivatingTimetable)
+                    activating.push_back(n);
+            if (!activating.empty()) {
+                const int chosen = activating[size_t(pick(0, int(activating.size()) - 1))];
+                const diagram::Route &r = layout.routes[size_t(chosen)];
+                std::vector<int> free;
+                for (const auto &e : view.checkList(chosen))
+                    if (e.kind == diagram::KindBlock && !diagram::blockStateOccupied(layout.blocks[size_t(e.element)].state))
+                        free.push_back(e.element);
+                if (!free.empty()) {
+                    const int who = pick(0, 2);
+                    occupy(free[size_t(pick(0, int(free.size()) - 1))], true,
+                           who == 0 ? r.requester : who == 1 ? anyLoco() : std::string());
+                    ++entered;
+                }
+            }
+        } else if (action < 123) {
+            execute(WorkerCommand{cmd::AllTurnoutsStraight + pick(0, 2)});
+        } else if (action < 127) {
+            const int turnout = pick(1, 3);
+            if (shift) {
+                overridden.insert(turnout);
+                overriddenFollow[layout.turnouts[size_t(turnout)].coupledTurnout] = turnout;
+            }
+            execute(WorkerCommand{cmd::ClickTurnout, turnout, pick(0, 2), OriginClick}, shift, ctrl);
+        } else if (action < 130) {
+            // The timetable's BN, BF and BA.
+            const std::string loco = anyLoco();
+            const int id = std::array{10, 6, 5}[size_t(pick(0, 2))];
+            timetableCommand(core, id, std::to_string(block), loco);
+            if (id != 6)
+                notedByHand(block, loco);
+        } else if (action < 131) {
+            // The station's time-out, or new settings: the ports are opened again.
+            if (pick(0, 1))
+                core.link().OpenAllSerialPorts();
+            else
+                execute(WorkerCommand{cmd::ReopenPorts});
+            ++reopens;
+        } else if (action < 138) {
+            // WG, WR, WU; the turnout held or given back for a loco.
+            const int turnout = pick(1, 3);
+            if (pick(0, 3))
+                timetableCommand(core, 90 + pick(0, 2), std::to_string(turnout));
+            else {
+                const std::string loco = anyLoco();
+                timetableCommand(core, 88 + pick(0, 1), std::to_string(turnout), loco);
+                if (layout.turnouts[size_t(turnout)].requestLoco == loco)
+                    model.heldOutsideRoutes(diagram::KindTurnout, turnout, loco);
+            }
+        } else if (action < 140) {
+            // A pattern button: a click, the timetable's TE/TA, a network client.
+            const int button = pick(1, 2);
+            switch (pick(0, 2)) {
+            case 0:
+                execute(WorkerCommand{cmd::SwitchButton, button, pick(1, 3), OriginClick});
+                break;
+            case 1:
+                timetableCommand(core, 56 + pick(0, 1), std::to_string(button));
+                break;
+            default:
+                core.network().switchButton(button, pick(1, 3));
+                break;
+            }
+        } else if (action < 150) {
+            // A byte of turnouts (12), their feedback (13) or signals (20, 21), one or two bits
+            // changed: a network client, the bus monitor, the timetable's byte and bit commands,
+            // the SX monitor's bit boxes.
+            static constexpr std::array<int, 4> kAddresses{12, 13, 20, 21};
+            const int address = kAddresses[size_t(pick(0, 3))];
+            const int before = core.link().writeQueue().waitingValue(1, address, core.link().image().get(1, address)) & 0xFF;
+            const int bit = pick(0, 7);
+            const int value = before ^ (1 << bit) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0);
+            const int path = pick(0, 3);
+            const bool byHand = path == 1 || path == 3;
+            if (byHand && shift)
+                for (int b = 0; b < 8; ++b)
+                    if (((before ^ value) >> b) & 1)
+                        for (const AddressAssignment &e : core.addressIndex().cell(1, address, b))
+                            if (e.kind == KindTurnout || e.kind == KindTurnoutFeedback)
+                                overridden.insert(e.number);
+            if (step >= traceFrom)
+                std::cerr << "byte path " << path << " shift " << shift << " 1:" << address << " " << before << " -> "
+                          << value << "\n";
+            switch (path) {
+            case 0:
+                core.network().busWrite(1, address, value);
+                break;
+            case 1:
+                execute(WorkerCommand{opsdesk::DeskMonitors::kBusMonitorWrite, 1, address, value}, shift);
+                break;
+            case 2:
+                if (pick(0, 1))
+                    timetableCommand(core, 4, std::to_string(address), "1", std::to_string(value));
+                else
+                    timetableCommand(core, 1 + pick(0, 2), std::to_string(address), "1", std::to_string(bit + 1));
+                break;
+            default:
+                execute(WorkerCommand{opsdesk::DeskMonitors::kSwitchSxRow, 1, 1, 0, 0, 0, 0, "1",
+                                      std::to_string(address)});
+                execute(WorkerCommand{opsdesk::DeskMonitors::kWriteSxBit, 438 + bit, 1, ((value >> bit) & 1)}, shift);
+                break;
+            }
+        } else if (action < 151) {
+            // The bus bytes saved at the end.
+            core.deskPrefs().end = {};
+            core.deskPrefs().end.bus = 1;
+            savedBus = core.writeOperatingState().empty();
+        } else if (savedBus) {
+            // Read back at a start: the routes are idle then.
+            bool idle = true;
+            for (int r = 1; r <= kRoutes; ++r) {
+                const int state = layout.routes[size_t(r)].state;
+                idle = idle && (state == RouteIdle || state >= RouteUndefined);
+            }
+            if (idle) {
+                core.deskPrefs().autoload = {};
+                core.deskPrefs().autoload.bus = 1;
+                core.readOperatingState();
+                ++replays;
+            }
+        }
+        if (!autoBefore && core.switchingSettings().autoSignals)
+            signals.automaticSignalsOn();
+        signals.observe(false, 0);
+        forgetStopped();
+        owners.observe(statesBefore);
+        tracing = step >= traceFrom;
+        if (tracing)
+            for (const BusWrite &w : core.link().writeQueue().snapshot())
+                std::cerr << "  waiting " << w.line << ":" << w.address << " = " << w.value << " origin " << w.originTag
+                          << " source " << w.source << "\n";
+        if (step >= traceFrom)
+            std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
+                      << ", signal " << signal << "\n" << dump(layout);
+        ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), allowed) + guardedSignals(false)
+                      + stationFaults(),
+                  "")
+            << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
+            << ", signal " << signal << " at step " << step << "\n" << dump(layout);
+        for (int c = pick(1, 3); c > 0; --c) {
+            const std::array<int, kRoutes + 1> before = owners.states();
+            rig.cycle();
+            for (int r = 1; r <= kRoutes; ++r) {
+                sets += !isSet(before[size_t(r)]) && isSet(layout.routes[size_t(r)].state);
+                refusals += before[size_t(r)] == RouteRequestedManual && layout.routes[size_t(r)].state == RouteIdle;
+            }
+            rig.clock.advance(pick(0, 300));
+            signals.observe(false, 0);
+            forgetStopped();
+            owners.observe(before);
+            if (step >= traceFrom)
+                std::cerr << "cycle after step " << step << "\n" << dump(layout);
+            ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), allowed)
+                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults(),
+                      "")
+                << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
+        }
+    }
+    std::fprintf(stderr, "sets %d refusals %d reopens %d replays %d entered %d\n", sets, refusals, reopens, replays,
+                 entered);
+}
+
+} // namespace desk_interlocking_random_test
