@@ -62,6 +62,37 @@ std::string dump(const RouteRig &rig)
             << b.route << ", detected '" << b.detectedLoco << "', release when free " << int(b.releaseWhenFree)
             << "\n";
     }
+    const diagram::Layout &l = rig.layout;
+    for (size_t n = 1; n < l.signals.size(); ++n) {
+        const diagram::Signal &s = l.signals[n];
+        const int onBus = s.busLine >= 0 && s.busLine < kBusLines && s.address >= 0 ? rig.bus.bytes[size_t(s.busLine)][size_t(s.address)] : 0;
+        out << "signal " << n << ": type " << int(s.type) << ", aspect " << int(s.aspect) << " (station "
+            << diagram::signalAspectFromByte(s, onBus) << ") at " << int(s.busLine) << ":" << int(s.address) << "."
+            << int(s.bit) << ", blocks " << s.block << "/" << s.secondBlock
+            << ", held for '" << s.requestLoco << "'\n";
+    }
+    for (size_t n = 1; n < l.turnouts.size(); ++n)
+        out << "turnout " << n << ": commanded " << int(l.turnouts[n].commandedPosition) << ", block "
+            << l.turnouts[n].block << ", held for '" << l.turnouts[n].requestLoco << "'\n";
+    return out.str();
+}
+
+// The routes' check lists and activation elements, for a trace.
+std::string routeLists(const RouteRig &rig)
+{
+    std::ostringstream out;
+    for (int r = 1; r <= kRoutes; ++r) {
+        out << "route " << r << " checks:";
+        for (const auto &e : rig.checkList(r))
+            out << " " << int(e.kind) << ":" << e.element;
+        out << "; activates:";
+        const diagram::Route &route = rig.layout.routes[size_t(r)];
+        const auto &list = rig.layout.activationElements;
+        if (route.firstActivationElement >= 1)
+            for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
+                out << " " << int(list[i].kind) << ":" << list[i].element << "=" << list[i].state;
+        out << "\n";
+    }
     return out.str();
 }
 
@@ -593,8 +624,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     SignalWatch signals(rig);
     // The writes that reached the station since the last look, judged in order; then the
     // station's bytes against the routes and signals once nothing waits.
+    bool tracing = false;
     auto stationFaults = [&] {
         for (const BusWrite &w : rig.bus.written) {
+            if (tracing)
+                std::cerr << "sent " << w.line << ":" << w.address << " = " << w.value << " (origin " << w.originTag << ")\n";
             uint8_t &byte = station[size_t(w.line)][size_t(w.address)];
             stationWrites.sent(rig.layout, rig.index, w.line, w.address, byte, w.value);
             byte = uint8_t(w.value);
@@ -642,6 +676,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
 
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
+        if (step == traceFrom)
+            std::cerr << routeLists(rig);
+        tracing = step >= traceFrom;
         const int action = pick(0, 149);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
