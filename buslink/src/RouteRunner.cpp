@@ -154,8 +154,11 @@ void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
                 continue;
             // Not one held for another requester, nor one another route of the holder names.
             const std::string &holder = m_ctx.layout.signals[size_t(s)].requestLoco;
-            if ((!holder.empty() && holder != r->requester)
-                || g.routeHolding(diagram::KindSignal, s, 0, r->requester) != 0)
+            bool named = false;
+            for (int n = 1; n < diagram::RouteEntries && !named; ++n)
+                named = n != other && g.routeHolds(n) && routeAt(n)->requester == r->requester
+                    && g.routeNames(n, diagram::KindSignal, s) && !g.routeLetGo(n, diagram::KindSignal, s);
+            if ((!holder.empty() && holder != r->requester) || named)
                 continue;
             holdGuardSignal(other, s, r->requester);
         }
