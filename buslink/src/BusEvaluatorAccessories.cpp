@@ -261,14 +261,18 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     }
     if (turnoutRefused && write.route > 0 && m_switching)
         m_switching->routeWriteRefused(write.route, refused.back());
-    if (write.stopsSignal)
-        return value;
+    // A signal at proceed: never over an occupied block. One the write takes to proceed (also
+    // merged into a write that stops another signal) is judged again by the holds: a route's
+    // check may have reserved its block since, holding it at stop.
     for (int bit = 0; bit < 8; ++bit) {
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             const diagram::Signal *s = e.kind == KindSignal ? at(m_layout.signals, e.number) : nullptr;
             if (!s || !diagram::signalShowsProceed(s->type, s->inverted != 0, aspectFromByte(*s, value)))
                 continue;
-            const GateAnswer answer = gate.maySignalLeaveStop(e.number, sendingRequest());
+            GateAnswer answer = gate.maySignalLeaveStop(e.number, sendingRequest());
+            if (answer.allowed() && write.echoLock
+                && !diagram::signalShowsProceed(s->type, s->inverted != 0, aspectFromByte(*s, before)))
+                answer = gate.mayLeadInto(e.number);
             const int stop = diagram::signalAspectFor(s->type, s->inverted != 0, diagram::ShownHp0);
             if (answer.allowed() || stop < 0)
                 continue;

@@ -193,6 +193,31 @@ int InterlockingGate::routeNotNamingSignal(int block, int signal) const
     return route != 0 && !routeNames(route, diagram::KindSignal, signal) ? route : 0;
 }
 
+GateAnswer InterlockingGate::mayLeadInto(int signal) const
+{
+    const diagram::Signal *s = entryAt(m_layout.signals, signal);
+    if (!s)
+        return {};
+    const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(m_layout, *s);
+    for (const int n : {g.first, g.second}) {
+        const diagram::Block *b = entryAt(m_layout.blocks, n);
+        if (!b || !requested(b->state))
+            continue;
+        if (const int route = routeHolding(diagram::KindBlock, n)) {
+            // Routes of one requester may share the block: the one naming the signal cleared it.
+            bool named = false;
+            for (size_t r = 1; r < m_layout.routes.size() && !named; ++r)
+                named = routeHolds(int(r)) && routeNames(int(r), diagram::KindBlock, n)
+                    && !routeLetGo(int(r), diagram::KindBlock, n) && routeNames(int(r), diagram::KindSignal, signal);
+            if (!named)
+                return refuse(GateReason::HeldByRoute, diagram::KindSignal, signal, n, route, b->requestLoco);
+        } else if (!s->requestLoco.empty() && s->requestLoco != b->requestLoco) {
+            return refuse(GateReason::HeldByOther, diagram::KindSignal, signal, n, 0, b->requestLoco);
+        }
+    }
+    return {};
+}
+
 int InterlockingGate::partnerAspectToShow(int partner, int askedAspect) const
 {
     const diagram::Signal *p = entryAt(m_layout.signals, partner);

@@ -142,6 +142,29 @@ void RouteRunner::holdGuardSignal(int route, int signal, const std::string &requ
         m_ctx.trace.addLine(line, "   Lok: " + requester);
 }
 
+void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
+{
+    const InterlockingGate g = gate();
+    for (int other = 1; other < diagram::RouteEntries; ++other) {
+        const diagram::Route *r = routeAt(other);
+        if (!r || !g.routeHolds(other))
+            continue;
+        for (const int s : guardSignals(other)) {
+            if (std::find(signals.begin(), signals.end(), s) == signals.end() || g.routeLetGo(other, diagram::KindSignal, s))
+                continue;
+            // Not one held for another requester, nor one another route of the holder names.
+            const std::string &holder = m_ctx.layout.signals[size_t(s)].requestLoco;
+            bool named = false;
+            for (int n = 1; n < diagram::RouteEntries && !named; ++n)
+                named = n != other && g.routeHolds(n) && routeAt(n)->requester == r->requester
+                    && g.routeNames(n, diagram::KindSignal, s) && !g.routeLetGo(n, diagram::KindSignal, s);
+            if ((!holder.empty() && holder != r->requester) || named)
+                continue;
+            holdGuardSignal(other, s, r->requester);
+        }
+    }
+}
+
 void RouteRunner::routeWriteRefused(int route, const GateAnswer &answer)
 {
     diagram::Route *r = routeAt(route);
@@ -808,12 +831,20 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
                 !holder.empty() && g.releaseFrees(diagram::KindSignal, s, route, owner, everyone))
                 holder.clear();
 
+    // What this route named or held at stop may lead into a block another route still holds
+    // without naming it: that route's signal to keep at stop again.
+    std::vector<int> released = guardSignals(route);
+    for (size_t s = 1; s < layout.signals.size(); ++s)
+        if (g.routeNames(route, diagram::KindSignal, int(s)))
+            released.push_back(int(s));
+
     r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
     r->requester.clear();
     r->releaseWhenFree = 0;
     r->holdsObjects = 0;
     r->letGo.clear();
     m_globalReset[size_t(route)] = false;
+    holdGuardSignalsAgain(released);
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
     if (host.objectLogOn() && selects("Fahrstrasse", route))
         host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + "," + std::string(50, ' ')

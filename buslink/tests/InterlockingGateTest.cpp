@@ -671,3 +671,149 @@ TEST(InterlockingGate, NoBlockGoesToAnotherWhileASignalHeldForOneShowsProceedInt
     EXPECT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "BR01", false, true, blocks));
     EXPECT_EQ(rig.layout.blocks[3].requestLoco, "BR01");
 }
+
+namespace {
+
+// What the station shows for the signal: its bits in the bytes it was sent.
+int shownAtStation(const RouteRig &rig, const diagram::Signal &s)
+{
+    return diagram::signalShown(s.type, s.inverted != 0,
+                                diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+}
+
+StationImageCheck stationCheck(const RouteRig &rig)
+{
+    return StationImageCheck{[&rig](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+}
+
+} // namespace
+
+// Routes 1 (blocks 3 and 1, signal 4) and 3 (blocks 1 and 4, signal 1) set for one loco share
+// block 1: route 3 clears signal 1 into it, which route 1 holds at stop as its own. Route 3
+// released, by its deactivation or by force, route 1 still holds block 1: signal 1 is route 1's
+// again, at stop and held for the loco, at the station too.
+TEST(InterlockingGate, SignalOfAReleasedRouteIntoABlockAnotherRouteHoldsReturnsToStop)
+{
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced release" : "deactivation");
+        RouteRig rig;
+        const diagram::Signal &s = rig.layout.signals[1];
+        ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 1);
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "BR01", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+        ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "BR01", 0), 1);
+        ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
+        rig.drain();
+        ASSERT_EQ(shownAtStation(rig, s), diagram::ShownHp1);
+        // Route 3 put it to stop when it is taken back; here it leaves it as it is.
+        auto &list = rig.layout.deactivationElements;
+        for (int32_t i = rig.layout.routes[3].firstDeactivationElement; i >= 1 && size_t(i) <= list.size()
+             && list[size_t(i) - 1].route == 3; ++i)
+            if (list[size_t(i) - 1].kind == diagram::KindSignal)
+                list[size_t(i) - 1] = diagram::RouteElement{3, diagram::KindTurnout, 2, "1"};
+        rig.sink.lines.clear();
+
+        if (forced)
+            rig.runner.ReleaseRoute(3, "", 1);
+        else
+            rig.runner.RequestRouteActivation(3, 0, 1, "BR01", 0);
+        ASSERT_TRUE(rig.setToState(3, RouteIdle));
+        rig.drain();
+        EXPECT_EQ(rig.state(1), RouteSetTimetable);
+        EXPECT_EQ(shownAtStation(rig, s), diagram::ShownHp0);
+        EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
+        EXPECT_EQ(rig.signalHolder(1), "BR01");
+        EXPECT_TRUE(rig.sink.hasPart("<205>  \n001  \n-> <338>"));
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
+
+        // Route 1 released as well, the signal is free.
+        rig.runner.RequestRouteActivation(1, 0, 1, "BR01", 0);
+        ASSERT_TRUE(rig.setToState(1, RouteIdle));
+        EXPECT_EQ(rig.signalHolder(1), "");
+    }
+}
+
+// A proceed decided while block 1 was free waits in the queue (the bus monitor's write, judged
+// when it was queued) while route 1's check reserves the block and holds signal 1 at stop: it
+// goes out at stop, alone or merged into the write that stops signal 3 (the same byte).
+TEST(InterlockingGate, ProceedQueuedBeforeARouteReservedTheBlockGoesOutAtStop)
+{
+    for (const bool mergedIntoStop : {false, true}) {
+        SCOPED_TRACE(mergedIntoStop ? "merged into another signal's stop" : "alone");
+        RouteRig rig;
+        TextReporter reporter;
+        rig.link.setReporter(&reporter);
+        diagram::Signal &s1 = rig.layout.signals[1];
+        diagram::Signal &s3 = rig.layout.signals[3];
+        ASSERT_EQ(s1.address, s3.address);
+        ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s1), 1);
+        ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s3), 1);
+        if (mergedIntoStop) {
+            s3.aspect = int8_t(diagram::signalAspectFor(s3.type, s3.inverted != 0, diagram::ShownHp1));
+            ASSERT_TRUE(rig.outputs.signals.SetSignalAspect(3, 2));
+            rig.drain();
+            ASSERT_EQ(shownAtStation(rig, s3), diagram::ShownHp1);
+        }
+        ASSERT_EQ(shownAtStation(rig, s1), diagram::ShownHp0);
+
+        rig.fillDeskLane();
+        rig.cycle(); // one place free: the monitor's write waits behind the others
+        const int proceed = diagram::signalAspectFor(s1.type, s1.inverted != 0, diagram::ShownHp1);
+        BusWrite w{s1.busLine, s1.address, diagram::withSignalBits(rig.image(s1.busLine, s1.address), s1, proceed)};
+        w.evaluateWhenSent = true;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        rig.routeCycle();
+        ASSERT_EQ(rig.state(1), RouteActivatingManual);
+        ASSERT_EQ(rig.signalHolder(1), "FS001");
+        ASSERT_EQ(rig.signalHolder(3), "FS001");
+
+        rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+        ASSERT_TRUE(rig.link.writeQueue().empty());
+        EXPECT_EQ(shownAtStation(rig, s1), diagram::ShownHp0);
+        EXPECT_EQ(shownAtStation(rig, s3), diagram::ShownHp0);
+        EXPECT_EQ(diagram::signalShown(s1.type, s1.inverted != 0, s1.aspect), diagram::ShownHp0);
+        EXPECT_TRUE(logged(reporter.log, "<205> 001"));
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.drain();
+        EXPECT_EQ(shownAtStation(rig, s1), diagram::ShownHp0);
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
+    }
+}
+
+// With automatic signals on, a signal still held for a route's requester (its route being
+// released) does not go to proceed when its block, requested by hand for another loco, becomes
+// free again: a click could not clear it either. Held for that loco or for nobody, it follows
+// the block.
+TEST(InterlockingGate, AutomaticProceedOnlyIntoABlockHeldForTheSignalsHolder)
+{
+    struct Case {
+        const char *signalHolder;
+        int shown;
+    };
+    for (const Case &c : {Case{"FS001", diagram::ShownHp0}, Case{"BR01", diagram::ShownHp1}, Case{"", diagram::ShownHp1}}) {
+        SCOPED_TRACE(std::string("signal held for '") + c.signalHolder + "'");
+        RouteRig rig;
+        rig.settings.autoSignals = true;
+        rig.switchSettings.autoSignals = true;
+        diagram::Signal &s = rig.layout.signals[1];
+        ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 1);
+        opsdesk::BlockRequestHost blocks;
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 1, "BR01", false, true, blocks));
+        s.requestLoco = c.signalHolder;
+        ASSERT_TRUE(rig.setBit(1, 10, 1, true));
+        rig.drain();
+        ASSERT_EQ(shownAtStation(rig, s), diagram::ShownHp0);
+        ASSERT_TRUE(rig.setBit(1, 10, 1, false));
+        for (int i = 0; i < 20; ++i) {
+            rig.outputs.signals.ProcessDelayedSignalAspects();
+            rig.cycle();
+            rig.tick(100);
+        }
+        rig.drain();
+        EXPECT_EQ(shownAtStation(rig, s), c.shown);
+        EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), c.shown);
+        EXPECT_EQ(checkStationImage(rig.layout, rig.runner, stationCheck(rig)), "");
+    }
+}

@@ -122,8 +122,18 @@ public:
     // occupied block and into a block held by a route that does not name it (a partner is not
     // asked of the gate by itself when its signal clears).
     int partnerAspectToShow(int partner, int askedAspect) const;
-    // Whether an automatic signal may go to proceed: where the operator's click may.
-    bool automaticProceedAllowed(int signal) const { return maySignalLeaveStop(signal, operatorRequest()).allowed(); }
+    // Whether the signal at proceed leads only where the holds let it, whoever cleared it:
+    // into a block a route holds only where a route holding that block names the signal, into
+    // a block requested for a loco only where the signal is not held for another. Judged
+    // again for a proceed sent after it was queued (a route's check may have reserved the
+    // block meanwhile) and for an automatic proceed.
+    GateAnswer mayLeadInto(int signal) const;
+    // Whether an automatic signal may go to proceed: where the operator's click may, and not
+    // into a block held for another than the signal's holder.
+    bool automaticProceedAllowed(int signal) const
+    {
+        return maySignalLeaveStop(signal, operatorRequest()).allowed() && mayLeadInto(signal).allowed();
+    }
     // May the block's reservation change hands: be given to newHolder (BN, a check, a
     // deactivation's request) or, with newHolder empty, be given back (BF, the request window's
     // release, the marking reset). Refused while a route of another requester holds it, or a

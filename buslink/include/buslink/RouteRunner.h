@@ -146,6 +146,9 @@ public:
     std::vector<int> guardSignals(int route) const;
     // Holds such a signal for the route's requester at stop (with a trace line).
     void holdGuardSignal(int route, int signal, const std::string &requester);
+    // After a release: each of these signals that leads into a block another route still
+    // holds, which neither names it nor lets it go, is held at stop for that route again.
+    void holdGuardSignalsAgain(const std::vector<int> &signals);
     // A turnout of the route's element not sent: a route being set or set is taken back.
     void routeWriteRefused(int route, const GateAnswer &answer) override;
     // Whether the route has given the block back behind its train since its check passed.
