@@ -187,10 +187,17 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
 int InterlockingGate::routeNotNamingSignal(int block, int signal) const
 {
     const diagram::Block *b = entryAt(m_layout.blocks, block);
-    if (!b || !requested(b->state) || b->requestLoco.empty())
+    if (!b || !requested(b->state))
         return 0;
-    const int route = routeHolding(diagram::KindBlock, block, 0, b->requestLoco);
-    return route != 0 && !routeNames(route, diagram::KindSignal, signal) ? route : 0;
+    const int route = routeHolding(diagram::KindBlock, block);
+    if (route == 0)
+        return 0;
+    // Routes of one requester may share the block: the one naming the signal cleared it.
+    for (size_t r = 1; r < m_layout.routes.size(); ++r)
+        if (routeHolds(int(r)) && routeNames(int(r), diagram::KindBlock, block)
+            && !routeLetGo(int(r), diagram::KindBlock, block) && routeNames(int(r), diagram::KindSignal, signal))
+            return 0;
+    return route;
 }
 
 GateAnswer InterlockingGate::mayLeadInto(int signal) const
@@ -203,17 +210,10 @@ GateAnswer InterlockingGate::mayLeadInto(int signal) const
         const diagram::Block *b = entryAt(m_layout.blocks, n);
         if (!b || !requested(b->state))
             continue;
-        if (const int route = routeHolding(diagram::KindBlock, n)) {
-            // Routes of one requester may share the block: the one naming the signal cleared it.
-            bool named = false;
-            for (size_t r = 1; r < m_layout.routes.size() && !named; ++r)
-                named = routeHolds(int(r)) && routeNames(int(r), diagram::KindBlock, n)
-                    && !routeLetGo(int(r), diagram::KindBlock, n) && routeNames(int(r), diagram::KindSignal, signal);
-            if (!named)
-                return refuse(GateReason::HeldByRoute, diagram::KindSignal, signal, n, route, b->requestLoco);
-        } else if (!s->requestLoco.empty() && s->requestLoco != b->requestLoco) {
+        if (const int route = routeNotNamingSignal(n, signal))
+            return refuse(GateReason::HeldByRoute, diagram::KindSignal, signal, n, route, b->requestLoco);
+        if (routeHolding(diagram::KindBlock, n) == 0 && !s->requestLoco.empty() && s->requestLoco != b->requestLoco)
             return refuse(GateReason::HeldByOther, diagram::KindSignal, signal, n, 0, b->requestLoco);
-        }
     }
     return {};
 }

@@ -156,8 +156,8 @@ public:
     bool releaseFrees(int kind, int number, int route, const std::string &owner, bool everyone) const;
 
 private:
-    // The route that holds the block and does not name the signal (0 none): into such a
-    // block the signal may not lead.
+    // A route that holds the block when no route holding it names the signal (0 none): into
+    // such a block the signal may not lead.
     int routeNotNamingSignal(int block, int signal) const;
 
     const diagram::Layout &m_layout;
