@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kRoutes = 6; // 1..5 defined, 6 not
 constexpr int kBlocks = 14;
+constexpr int kSignals = 7;
+constexpr int kTurnouts = 3;
 
 bool holding(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
 bool isSet(int state) { return state == RouteSetManual || state == RouteSetTimetable; }
@@ -61,6 +63,18 @@ std::string dump(const RouteRig &rig)
         out << "block " << n << ": state " << int(b.state) << ", requested '" << b.requestLoco << "', route "
             << b.route << ", detected '" << b.detectedLoco << "', release when free " << int(b.releaseWhenFree)
             << "\n";
+    }
+    for (int n = 1; n <= kSignals; ++n) {
+        const diagram::Signal &s = rig.layout.signals[size_t(n)];
+        const bool onBus = s.address >= 1 && s.address <= 111;
+        out << "signal " << n << ": aspect " << int(s.aspect) << ", held for '" << s.requestLoco << "'";
+        if (onBus)
+            out << ", on the bus " << diagram::signalAspectFromByte(s, rig.link.image().get(s.busLine, s.address));
+        out << "\n";
+    }
+    for (int n = 1; n <= kTurnouts; ++n) {
+        const diagram::Turnout &t = rig.layout.turnouts[size_t(n)];
+        out << "turnout " << n << ": commanded " << int(t.commandedPosition) << ", held for '" << t.requestLoco << "'\n";
     }
     return out.str();
 }
@@ -263,8 +277,6 @@ private:
 } // namespace
 
 namespace {
-
-constexpr int kSignals = 7;
 
 // The demo with what the random run needs besides: signal 4 reads block 3 or 4 by turnout 1,
 // which reports its position by feedback (address 13, bit 1), as turnout 3 does (bit 3);
