@@ -769,6 +769,10 @@ void BusLink::SendQueuedBusWrite()
         // A port that is not open carries no bus: its write reaches no other line behind
         // the port (they are other buses, or the same one that nothing now reports).
         const bool open = m_portState[size_t(P)].handle != 0;
+        // A newer write of the byte still waits (a signal's stop keeps its place): the write's
+        // own line shows that one in its image and objects already, so this older value, on
+        // the bus until the newer one follows, takes neither back.
+        const bool newerWaits = m_lineLocks.queued(L, A);
         for (int l2 = 0; l2 < kBusLines; ++l2) {
             if (!lineUsesPort(l2, P) || (!open && l2 != L))
                 continue;
@@ -778,9 +782,10 @@ void BusLink::SendQueuedBusWrite()
             // that was not evaluated then is evaluated from the byte it replaced.
             if (l2 == L && w.evaluateWhenSent)
                 evaluateSentWrite(w);
-            else
+            else if (l2 != L || !newerWaits)
                 evaluate(l2, A, V);
-            m_image.set(l2, A, V);
+            if (l2 != L || !newerWaits)
+                m_image.set(l2, A, V);
         }
     }
 }

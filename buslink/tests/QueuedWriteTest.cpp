@@ -1,9 +1,12 @@
 // Queued writes: the evaluation of a write left to its sending, and writes for a bus line
 // that its port cannot carry.
 #include "FakeStation.h"
+#include "RouteTestRig.h"
 
 #include "buslink/BusEvaluator.h"
 #include "buslink/LayoutOutputs.h"
+
+#include "diagram/SignalBits.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +155,144 @@ TEST(QueuedWrite, TurnoutOnALineTheStationDoesNotCarryIsNotShownSwitched)
     index.RebuildLocoAddressIndex(layout, {});
     outputs.turnouts.SwitchTurnout(5, 1, 6);
     EXPECT_EQ(layout.turnouts[5].shownPosition, 1);
+}
+
+namespace queued_write_test {
+
+// Signals 1 and 2 on line 1, address 20, bits 1 and 4, guarding blocks 1 and 2 (line 1,
+// address 10, bits 1 and 2); both at stop, the blocks free. Line 1 on a PC interface, or on
+// a command station (which takes a write after its next frame).
+struct TwoSignalsOnOneByte : RouteRig {
+    FakeStation *station = nullptr;
+    FakeStation stationBehindCom1;
+
+    explicit TwoSignalsOnOneByte(bool onStation)
+        : RouteRig(false)
+    {
+        if (onStation) {
+            station = &stationBehindCom1;
+            link.busLine(0) = BusLineEntry{1, 1, 0};
+            link.busLine(1) = BusLineEntry{1, 1, 1};
+            link.comPortInfo(1).row = int8_t(kRowStation);
+            station->attach(*peers["/fake/com1"]);
+            link.OpenAllSerialPorts();
+        }
+        Fixture f;
+        f.block(1, 1, 10, 1, "B1");
+        f.block(2, 1, 10, 2, "B2");
+        f.signal(1, 1, 1, 20, 1, "S1").block = 1;
+        f.signal(2, 1, 1, 20, 4, "S2").block = 2;
+        load(f.layout);
+        runner.layoutLoaded();
+    }
+    int stationByte(int address) const
+    {
+        return station ? station->sx[size_t(113 + address)] : bus.bytes[1][size_t(address)];
+    }
+    // Every waiting write sent.
+    void send()
+    {
+        for (int pass = 0; pass < 100 && !link.writeQueue().empty(); ++pass)
+            station ? link.PollSerialPorts() : cycle();
+        ASSERT_TRUE(link.writeQueue().empty());
+    }
+    // A train enters the block: the bus reports its bit set.
+    void occupy(int block)
+    {
+        send();
+        const int value = stationByte(10) | (1 << (block - 1));
+        if (!station) {
+            ASSERT_TRUE(fromBus(1, 10, value));
+            return;
+        }
+        station->sx[113 + 10] = uint8_t(value);
+        for (int pass = 0; pass < 20 && image(1, 10) != value; ++pass)
+            link.PollSerialPorts();
+        ASSERT_EQ(image(1, 10), value);
+    }
+    // What the signal shows by its record, by the image and at the station.
+    int byRecord(int n) const
+    {
+        const diagram::Signal &s = layout.signals[size_t(n)];
+        return diagram::signalShown(s.type, s.inverted != 0, s.aspect);
+    }
+    int onBus(int n, int byte) const
+    {
+        const diagram::Signal &s = layout.signals[size_t(n)];
+        return diagram::signalShown(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, byte));
+    }
+    int byImage(int n) const { return onBus(n, image(1, 20)); }
+    int atStation(int n) const { return onBus(n, stationByte(20)); }
+    // The bus monitor's write of byte 20 with the signal's bit turned: evaluated when sent.
+    void monitorTurns(int signal)
+    {
+        BusWrite w{1, 20, link.writeQueue().waitingValue(1, 20, image(1, 20)) ^ (1 << (layout.signals[size_t(signal)].bit - 1)),
+                   OriginNetwork};
+        w.evaluateWhenSent = true;
+        ASSERT_TRUE(outputs.writeGatedByte(w, operatorRequest()).allowed());
+    }
+    void click(int signal, bool proceed) { ASSERT_TRUE(outputs.signals.HandleSignalClick(signal, proceed ? 1 : 0, false, false).switched); }
+};
+
+} // namespace queued_write_test
+
+// A write left to its sending (the bus monitor's byte) that a later write to the same byte
+// merges into, or waits behind, is still evaluated when it is sent, on both port kinds: every
+// signal on the byte shows by its record what the bus shows. Otherwise a signal the byte
+// cleared keeps stop in its record while the bus shows proceed, and the automatic signals
+// leave it at proceed over its occupied block.
+TEST(QueuedWrite, LeftToTheSendingKeepsItsEvaluationWhenALaterWriteJoinsIt)
+{
+    using queued_write_test::TwoSignalsOnOneByte;
+    struct Case {
+        const char *name;
+        bool signal2Cleared; // signal 2 shows proceed before the monitor's write
+        void (*later)(TwoSignalsOnOneByte &rig);
+        int signal1, signal2; // what they show in the end
+    };
+    const Case cases[] = {
+        {"the desk clears the other signal of the byte", false, [](TwoSignalsOnOneByte &rig) { rig.click(2, true); },
+         diagram::ShownHp1, diagram::ShownHp1},
+        {"the desk stops the signal the monitor cleared", false, [](TwoSignalsOnOneByte &rig) { rig.click(1, false); },
+         diagram::ShownHp0, diagram::ShownHp0},
+        {"the monitor turns the other signal too", false, [](TwoSignalsOnOneByte &rig) { rig.monitorTurns(2); },
+         diagram::ShownHp1, diagram::ShownHp1},
+        // The desk's stop keeps its place once another write queued behind it: a later write of
+        // the byte waits behind it instead of merging.
+        {"the desk stops the other signal, then the signal the monitor cleared", true,
+         [](TwoSignalsOnOneByte &rig) {
+             rig.click(2, false);
+             ASSERT_TRUE(rig.link.queueWrite(BusWrite{1, 30, 1, OriginClick}));
+             rig.click(1, false);
+             ASSERT_EQ(rig.link.writeQueue().size(), 3u);
+         },
+         diagram::ShownHp0, diagram::ShownHp0},
+    };
+    for (const bool onStation : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onStation ? ", command station" : ", PC interface"));
+            TwoSignalsOnOneByte rig(onStation);
+            if (c.signal2Cleared) {
+                rig.click(2, true);
+                rig.send();
+            }
+            rig.monitorTurns(1);
+            c.later(rig);
+            rig.send();
+            for (const int n : {1, 2}) {
+                SCOPED_TRACE(n);
+                EXPECT_EQ(rig.atStation(n), n == 1 ? c.signal1 : c.signal2);
+                EXPECT_EQ(rig.byImage(n), rig.atStation(n));
+                EXPECT_EQ(rig.byRecord(n), rig.atStation(n));
+            }
+            // With automatic signals on, a train in each block: both signals show stop at the station.
+            rig.settings.autoSignals = true;
+            rig.switchSettings.autoSignals = true;
+            rig.switchSettings.sigSchalten = 1;
+            rig.occupy(1);
+            rig.occupy(2);
+            rig.send();
+            EXPECT_EQ(rig.atStation(1), diagram::ShownHp0);
+            EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
+        }
 }

@@ -258,6 +258,35 @@ TEST(WritePath, MergedWriteIsEvaluatedFromTheByteTheFirstReplaced)
     EXPECT_EQ(rig.peer(2).take(), (std::vector<uint8_t>{0x80 + 40, 0x0F}));
 }
 
+// A signal's stop keeps its place, so an older write of a byte may go out while a newer one of
+// the same byte waits behind it. The image and the objects follow the newer value already:
+// the older one, on the bus until the newer follows, is not evaluated backwards and does not
+// take the image back (a partner or an automatic signal switched meanwhile would build its
+// byte on the older value and undo the newer one's stop).
+TEST(WritePath, OlderWriteSentWhileANewerOfItsByteWaitsTakesNothingBack)
+{
+    LinkRig rig;
+    rig.mapLine(2, 2, kRowStandard);
+    rig.link.OpenAllSerialPorts();
+    BusWrite stop = deskWrite(2, 40, 0x01);
+    stop.stopsSignal = true;
+    ASSERT_TRUE(rig.link.queueWrite(stop));
+    ASSERT_TRUE(rig.link.queueWrite(deskWrite(2, 41, 0x01)));
+    ASSERT_TRUE(rig.link.queueWrite(deskWrite(2, 40, 0x03)));
+    ASSERT_EQ(addressesAndValues(rig.link.writeQueue().snapshot()),
+              (std::vector<std::pair<int, int>>{{40, 0x01}, {41, 0x01}, {40, 0x03}}));
+    rig.peer(2).take();
+    for (int sent = 0; sent < 3; ++sent) {
+        SCOPED_TRACE(sent);
+        rig.link.SendQueuedBusWrite();
+        EXPECT_EQ(rig.link.image().get(2, 40), 0x03);
+    }
+    EXPECT_EQ(rig.peer(2).take(), (std::vector<uint8_t>{0x80 + 40, 0x01, 0x80 + 41, 0x01, 0x80 + 40, 0x03}));
+    for (const Change &c : rig.evaluator.changes)
+        EXPECT_EQ(c.oldValue, c.newValue) << "address " << c.address << " evaluated from " << c.oldValue << " to "
+                                          << c.newValue;
+}
+
 // A full lane refuses: nothing changes for the refused write, one log line for the run of
 // refusals, and the count is logged when a write is taken again.
 TEST(WritePath, FullLaneRefusesWithOneLogLineAndNeverGrows)

@@ -234,14 +234,18 @@ public:
                     if (!unbounded && fullUnlocked(lane))
                         return Result::Full;
                     w.valueBefore = it->value;
+                    leaveToTheLaterWrite(w, it->value);
                     m_lanes[lane].push_back(w);
                     mark(w, true);
                     return Result::Queued;
                 }
+                // Taking the waiting write's place would send the new value before the writes
+                // queued after it (a signal's proceed before the turnout it waits for).
+                if (!last && l != lane && !unbounded && fullUnlocked(lane))
+                    return Result::Full;
+                leaveToTheLaterWrite(w, it->value);
                 BusWrite merged = w;
-                // The evaluation at the sending goes from the byte the first waiting write replaced.
-                if (merged.evaluateWhenSent && it->evaluateWhenSent)
-                    merged.replacedValue = it->replacedValue;
+                carryPendingEvaluation(*it, merged);
                 merged.valueBefore = it->valueBefore;
                 merged.occupiedTurnoutBits &= it->occupiedTurnoutBits;
                 if (last) {
@@ -249,10 +253,6 @@ public:
                     *it = merged;
                     return Result::Merged;
                 }
-                // Taking the waiting write's place would send the new value before the writes
-                // queued after it (a signal's proceed before the turnout it waits for).
-                if (l != lane && !unbounded && fullUnlocked(lane))
-                    return Result::Full;
                 m_lanes[l].erase(it);
                 m_lanes[lane].push_back(merged);
                 return Result::Merged;
@@ -397,6 +397,38 @@ public:
     }
 
 private:
+    // A write left to its sending for its evaluation (evaluateWhenSent) changes bits whose
+    // objects still show the byte it replaced until its sending evaluates them. A later write
+    // of the byte that is not left to its sending was evaluated when it was queued, against
+    // the value the byte was to hold (before), or was queued by a reaction that set its
+    // objects itself: the bits it changes are done, and the sending of an earlier write must
+    // not take them back.
+    void leaveToTheLaterWrite(const BusWrite &later, int before)
+    {
+        if (later.evaluateWhenSent)
+            return;   // evaluated in turn at its own sending
+        const int changed = (before ^ later.value) & 0xFF;
+        for (auto &items : m_lanes)
+            for (BusWrite &x : items)
+                if (x.evaluateWhenSent && x.line == later.line && x.address == later.address)
+                    x.replacedValue = (x.replacedValue & ~changed) | (x.value & changed);
+    }
+    // A write merged into a waiting one is evaluated at its sending from the byte the waiting
+    // write replaced, on the bits whose evaluation is still pending (those the later write
+    // left alone); its own bits are its producer's as above.
+    static void carryPendingEvaluation(const BusWrite &waiting, BusWrite &merged)
+    {
+        if (!waiting.evaluateWhenSent)
+            return;   // the waiting value was evaluated: the merged write's own evaluation stands
+        if (merged.evaluateWhenSent) {
+            merged.replacedValue = waiting.replacedValue;
+            return;
+        }
+        const int pending = (waiting.replacedValue ^ waiting.value) & 0xFF;
+        merged.evaluateWhenSent = true;
+        merged.replacedValue = (waiting.replacedValue & pending) | (merged.value & ~pending & 0xFF);
+        merged.fromClient = waiting.fromClient;   // the pending evaluation is the waiting write's
+    }
     bool fullUnlocked(size_t lane) const { return m_lanes[lane].size() >= kLaneCapacity; }
     // The lane whose first write goes next: power first, the others in turn; -1 when empty.
     int nextLane() const
