@@ -142,16 +142,17 @@ class Simulator:
                 self.process.wait()
 
 
-def run_state(state, build, env, data):
-    """Brings one program to the state; returns (process, cleanup)."""
-    cleanups = []
+def run_state(state, build, env, data, cleanups):
+    """Brings one program to the state and returns it; what is to be undone afterwards is added
+    to cleanups (also when the state is not reached)."""
     program = state.split("-")[0]
     args = [os.path.join(build, "bin", program), "--data", data]
     if state == "sxsim":
         sim = Simulator(build, os.path.join(data, "sim"))
+        cleanups.append(sim.close)
         station = os.open(os.path.join(data, "sim"), os.O_RDWR | os.O_NOCTTY)
         cleanups.append(lambda: os.close(station))
-        return sim.process, cleanups
+        return sim.process
     if state == "linkconfig-search":
         # One pseudo-terminal nobody answers on stands for every COM port.
         silent, device = os.openpty()
@@ -175,7 +176,7 @@ def run_state(state, build, env, data):
             wait_until(lambda: windows(env, "--name", title), 30, f"no window {title}")
             press(env, windows(env, "--name", title)[0], "Return")
         wait_until(lambda: windows(env, "--name", "^Suche ORBA$"), 30, "the search never showed")
-        return process, cleanups
+        return process
     if state == "buswatch-silent":
         wait_until(lambda: windows(env, "--name", "SX-Bus Monitor.*ORBA: +[^ ]"), 30, "the station never answered")
         main = windows(env, "--name", "SX-Bus Monitor")[0]
@@ -202,10 +203,10 @@ def run_state(state, build, env, data):
         press(env, main, "shift+Tab space")
         if sim.say("mute on") != "ok":
             raise Failed("the simulator does not answer")
-        return process, cleanups
+        return process
     wait_until(lambda: windows(env, "--pid", str(process.pid)), 60, "no window shown")
     wait_quiet(process.pid)
-    return process, cleanups
+    return process
 
 
 def main():
@@ -246,7 +247,7 @@ def main():
                 shutil.copytree(DEMO, data, dirs_exist_ok=True)
                 cleanups = []
                 try:
-                    process, cleanups = run_state(state, build, env, data)
+                    process = run_state(state, build, env, data, cleanups)
                     ms, code = sigterm_ms(process)
                     codes.add(code)
                     times.append(ms if ms is not None else float("inf"))
