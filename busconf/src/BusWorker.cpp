@@ -32,6 +32,7 @@ void BusWorker::start()
     resetShownValues();
     m_stop.store(false);
     m_thread = std::thread([this] { run(); });
+    m_exitStop.arm([this] { stop(); });
 }
 
 void BusWorker::stop()
@@ -40,6 +41,7 @@ void BusWorker::stop()
         return;
     m_stop.store(true);
     m_thread.join();
+    m_exitStop.disarm();
 }
 
 void BusWorker::resetShownValues()

@@ -75,6 +75,7 @@ void HubMenuCore::stopLink()
     if (m_thread.joinable()) {
         m_stop.store(true);
         m_thread.join();
+        m_exitStop.disarm();
     }
     m_link.CloseSerialPorts(0);
     noteState();
@@ -88,6 +89,7 @@ void HubMenuCore::startLink()
     noteState();
     m_stop.store(false);
     m_thread = std::thread([this] { runLink(); });
+    m_exitStop.arm([this] { stopLink(); });
 }
 
 void HubMenuCore::reloadGeneralPreferences()

@@ -57,6 +57,7 @@ void LocoLink::start()
     m_nextStateShow = 0;
     m_stopRequest = false;
     m_thread = std::thread([this] { run(); });
+    m_exitStop.arm([this] { stop(); });
 }
 
 void LocoLink::stop()
@@ -64,6 +65,7 @@ void LocoLink::stop()
     if (m_thread.joinable()) {
         m_stopRequest = true;
         m_thread.join();
+        m_exitStop.disarm();
     }
     m_link.CloseSerialPorts(0);
     for (auto &s : m_states)

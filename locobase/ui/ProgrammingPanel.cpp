@@ -124,6 +124,7 @@ void ProgrammingPanel::shutDown()
     m_abort = true;
     if (m_worker.joinable())
         m_worker.join();
+    m_exitStop.disarm();
     if (m_progress)
         delete m_progress.data();
 }
@@ -317,12 +318,20 @@ void ProgrammingPanel::start(std::function<void()> work)
         work();
         QMetaObject::invokeMethod(this, [this] { finishRun(); }, Qt::QueuedConnection);
     });
+    // The run gives up its waits for the window once aborted.
+    m_exitStop.arm([this] {
+        m_abort = true;
+        if (m_worker.joinable())
+            m_worker.join();
+        m_exitStop.disarm();
+    });
 }
 
 void ProgrammingPanel::finishRun()
 {
     if (m_worker.joinable())
         m_worker.join();
+    m_exitStop.disarm();
     if (m_progress)
         delete m_progress.data();
     setControlsEnabled(true);

@@ -3,6 +3,7 @@
 #include "LocoEditorForm.h"
 #include "ParameterTableWindow.h"
 #include "locobase/ProgrammingActions.h"
+#include "platform/ExitStop.h"
 
 #include <QDialog>
 #include <QObject>
@@ -169,6 +170,7 @@ private:
     QPointer<ParameterTableWindow> m_tableWindow;
     QPointer<FunctionMapWindow> m_mapWindow;
     std::thread m_worker;
+    platform::ExitStop m_exitStop;   // exit() joins the run first
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_cancel{false};
 };

@@ -30,6 +30,7 @@ void Worker::start()
         while (!m_quit.load())
             runCycle();
     });
+    m_exitStop.arm([this] { stop(); });
 }
 
 void Worker::stop()
@@ -39,6 +40,7 @@ void Worker::stop()
     m_quit.store(true);
     wake();
     m_thread.join();
+    m_exitStop.disarm();
 }
 
 void Worker::setStopped(bool stopped)

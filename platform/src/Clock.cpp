@@ -30,8 +30,9 @@ void SystemClock::sleepMs(int64_t ms)
 
 SystemClock &SystemClock::instance()
 {
-    static SystemClock clock;
-    return clock;
+    // Never destroyed: a worker thread may still read it while exit() destroys static objects.
+    static SystemClock *clock = new SystemClock;
+    return *clock;
 }
 
 } // namespace platform

@@ -50,6 +50,7 @@ void EditorBusLink::start()
     m_nextStateCheck = 0;
     m_stop = false;
     m_thread = std::thread([this] { BusLinkThread(); });
+    m_exitStop.arm([this] { stop(); });
 }
 
 void EditorBusLink::stop()
@@ -58,6 +59,7 @@ void EditorBusLink::stop()
         m_stop = true;
         wake();
         m_thread.join();
+        m_exitStop.disarm();
     }
     m_stop = false;
     std::lock_guard<std::mutex> bus(m_busMutex);

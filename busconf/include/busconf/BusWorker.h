@@ -5,6 +5,7 @@
 #include "busconf/ModuleWriteQueue.h"
 
 #include "platform/Clock.h"
+#include "platform/ExitStop.h"
 
 #include <array>
 #include <atomic>
@@ -130,6 +131,7 @@ private:
     ManualRows m_rows;
 
     std::thread m_thread;
+    platform::ExitStop m_exitStop;   // exit() joins the thread first
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_programmingMode{false};
     std::atomic<bool> m_trackPowerOn{false};

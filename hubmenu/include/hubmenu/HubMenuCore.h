@@ -4,6 +4,7 @@
 #include "common/GeneralPreferences.h"
 #include "hubmenu/MenuPreferences.h"
 #include "hubmenu/ProgramLauncher.h"
+#include "platform/ExitStop.h"
 
 #include <atomic>
 #include <mutex>
@@ -97,6 +98,7 @@ private:
     bool m_stationOnLink = false;
 
     std::thread m_thread;
+    platform::ExitStop m_exitStop;   // exit() joins the thread first
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_stateMutex;
     std::array<int8_t, common::kComPortCount + 1> m_portStates{};

@@ -3,6 +3,7 @@
 #include "buslink/BusLink.h"
 #include "common/GeneralPreferences.h"
 #include "locobase/MeasureBus.h"
+#include "platform/ExitStop.h"
 
 #include <array>
 #include <atomic>
@@ -96,6 +97,7 @@ private:
     buslink::BusLink m_link;
     LocoLinkSink *m_sink = nullptr;
     std::thread m_thread;
+    platform::ExitStop m_exitStop;   // exit() joins the thread first
     std::atomic<bool> m_stopRequest{false};
 
     std::mutex m_busMutex;

@@ -2,6 +2,7 @@
 
 #include "opsdesk/CommandQueue.h"
 #include "platform/Clock.h"
+#include "platform/ExitStop.h"
 
 #include <atomic>
 #include <cstdint>
@@ -89,6 +90,7 @@ private:
     WorkerSteps &m_steps;
     platform::Clock &m_clock;
     std::thread m_thread;
+    platform::ExitStop m_exitStop;   // exit() joins the thread first
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<uint64_t> m_cycles{0};

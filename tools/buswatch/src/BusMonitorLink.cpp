@@ -37,6 +37,7 @@ void BusMonitorLink::start()
             runCycle();
         m_port->close();
     });
+    m_exitStop.arm([this] { stop(); });
 }
 
 void BusMonitorLink::requestStop()
@@ -49,6 +50,7 @@ void BusMonitorLink::stop()
     requestStop();
     if (m_thread.joinable())
         m_thread.join();
+    m_exitStop.disarm();
     m_port->close();
 }
 

@@ -6,6 +6,7 @@
 #include "diagram/DiagramState.h"
 #include "trackdraw/SectionColours.h"
 #include "platform/Clock.h"
+#include "platform/ExitStop.h"
 
 #include <array>
 #include <atomic>
@@ -114,6 +115,7 @@ private:
     buslink::BusLink m_link;
     EditorLinkSink *m_sink = nullptr;
     std::thread m_thread;
+    platform::ExitStop m_exitStop;   // exit() joins the thread first
     std::atomic<bool> m_stop{false};
     int m_wakeFd = -1;
     std::function<void()> m_messagesWaiting;

@@ -8,12 +8,9 @@
 #include "SignalTools.h"
 #include "TurntableDisplayTools.h"
 #include "TurnoutEditor.h"
-#include "kvtest/TreeFiles.h"
+#include "common/ui/StoredValuesTestSupport.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -24,28 +21,10 @@ namespace {
 
 using StoredValues = Editor;
 
-// Closes the next dialog that opens with its OK button; a dialog that does not open, or
-// stays open after OK, is noted in `faults`.
+// The editor's dialogs name their OK button "ok".
 void okWhenOpen(QStringList &faults, const QString &what)
 {
-    QTimer::singleShot(0, [&faults, what] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            faults << what + QStringLiteral(": no dialog");
-            return;
-        }
-        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("ok"));
-        if (!ok) {
-            faults << what + QStringLiteral(": no OK button");
-            dialog->reject();
-            return;
-        }
-        ok->click();
-        if (dialog->isVisible()) {
-            faults << what + QStringLiteral(": OK refused");
-            dialog->reject();
-        }
-    });
+    common::ui::test::okWhenOpen(faults, what, QStringLiteral("ok"));
 }
 
 // Opens the dialog of every element of the open diagram and closes it with OK.
@@ -105,8 +84,8 @@ QStringList okEveryDialog(EditorController &e)
 TEST_F(StoredValues, OkInEveryDialogWithNothingEditedKeepsTheFileByteForByte)
 {
     EditorController &e = start();
-    const std::string sources[] = {std::string(KV_DEMO_DIR) + "/Demo.bws",
-                                   (kvtest::sourceRoot(KV_DEMO_DIR) / "trackdraw/ui/tests/data/StoredValues.bws").string()};
+    const std::vector<std::string> sources =
+        common::ui::test::storedValuesSources(KV_DEMO_DIR, "Demo.bws", "trackdraw/ui/tests/data/StoredValues.bws");
     int k = 0;
     for (const std::string &source : sources) {
         SCOPED_TRACE(source);

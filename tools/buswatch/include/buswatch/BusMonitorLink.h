@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "platform/ExitStop.h"
 
 #include <atomic>
 #include <memory>
@@ -100,6 +101,7 @@ private:
     LinkObserver &m_observer;
     const int64_t m_answerTimeoutMs;
     std::thread m_thread;
+    platform::ExitStop m_exitStop;   // exit() joins the thread first
     std::atomic<bool> m_stopRequested{false};
     int64_t m_stopDeadline = 0;
     std::atomic<bool> m_portNotOpen{false};

@@ -1,16 +1,14 @@
 // Every field and dialog that shows a route's stored values, gone through on every route
-// with nothing edited and closed with OK or Enter, writes back what it showed: the route
-// file saved afterwards is the file it was read from, byte for byte.
+// with nothing edited and closed with OK or Enter (pressed as the user's X server delivers
+// it), writes back what it showed: the route file saved afterwards is the file it was read
+// from, byte for byte.
 #include "RouteEditFixture.h"
 
 #include "common/ui/ReadReportTestSupport.h"
-#include "kvtest/TreeFiles.h"
+#include "common/ui/RealInput.h"
+#include "common/ui/StoredValuesTestSupport.h"
 #include "routeedit/RouteEditing.h"
 #include "routeedit/RouteEntry.h"
-
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QTimer>
 
 #include <set>
 
@@ -22,37 +20,19 @@ namespace {
 
 using StoredRouteValues = RouteEditStart;
 
-// Closes the next dialog that opens with its OK button; a dialog that does not open, or
-// stays open after OK, is noted in `faults`.
+// The route dialogs name their OK button "entryOk".
 void okWhenOpen(QStringList &faults, const QString &what)
 {
-    QTimer::singleShot(0, [&faults, what] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            faults << what + QStringLiteral(": no dialog");
-            return;
-        }
-        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("entryOk"));
-        if (!ok) {
-            faults << what + QStringLiteral(": no OK button");
-            dialog->reject();
-            return;
-        }
-        ok->click();
-        if (dialog->isVisible()) {
-            faults << what + QStringLiteral(": OK refused");
-            dialog->reject();
-        }
-    });
+    common::ui::test::okWhenOpen(faults, what, QStringLiteral("entryOk"));
 }
 
-void pressEnter(QWidget *field)
+// Enter in the field: clicked into, the key goes through the X server to it.
+bool pressEnter(QWidget *field)
 {
-    field->setFocus();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(field, &release);
+    namespace input = common::ui::test;
+    return input::clickAt(field, QPoint(6, field->height() / 2)) &&
+           input::waitFor([field] { return field->hasFocus(); }) && input::pressKeys(QStringLiteral("Return")) &&
+           input::settle();
 }
 
 // Chooses every route by its number, closes its name, time and conditions with Enter or OK,
@@ -75,8 +55,8 @@ QStringList okEveryRoute(RouteEditController &e)
             faults << QStringLiteral("route %1: not chosen").arg(route);
             continue;
         }
-        pressEnter(window->nameField());
-        pressEnter(window->timeField());
+        if (!pressEnter(window->nameField()) || !pressEnter(window->timeField()))
+            faults << QStringLiteral("route %1: Enter not delivered").arg(route);
         for (int set : {0, 1}) {
             window->sets()->setCurrentIndex(set);
             std::vector<diagram::RouteTrigger> stored;
@@ -110,15 +90,15 @@ QStringList okEveryRoute(RouteEditController &e)
 TEST_F(StoredRouteValues, EveryRouteGoneThroughWithNothingEditedKeepsTheFileByteForByte)
 {
     prompts.editEntry = nullptr;   // the element dialog itself
-    const std::string sources[] = {
-        std::string(KV_DEMO_DIR) + "/Demo.FS",
-        (kvtest::sourceRoot(KV_DEMO_DIR) / "routeedit/ui/tests/data/StoredValues.FS").string()};
+    const std::vector<std::string> sources =
+        common::ui::test::storedValuesSources(KV_DEMO_DIR, "Demo.FS", "routeedit/ui/tests/data/StoredValues.FS");
     for (const std::string &source : sources) {
         SCOPED_TRACE(source);
         fs::copy_file(source, file("Demo.FS"), fs::copy_options::overwrite_existing);
         RouteEditController &e = start();
         if (QDialog *report = common::ui::test::shownReadReport())
             delete report;
+        ASSERT_TRUE(common::ui::test::showFocused(*e.mainWindow()));
         messages.clear();
         const QStringList faults = okEveryRoute(e);
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
