@@ -50,7 +50,7 @@ void occupyQuickly(RouteRig &rig, int block, bool on, const std::string &detecte
 }
 
 // The routes and blocks as a failure message shows them.
-std::string dump(const RouteRig &rig)
+std::string dump(RouteRig &rig)
 {
     std::ostringstream out;
     for (int r = 1; r <= kRoutes; ++r)
@@ -59,9 +59,16 @@ std::string dump(const RouteRig &rig)
     for (int n = 1; n <= kBlocks; ++n) {
         const diagram::Block &b = rig.layout.blocks[size_t(n)];
         out << "block " << n << ": state " << int(b.state) << ", requested '" << b.requestLoco << "', route "
-            << b.route << ", detected '" << b.detectedLoco << "', release when free " << int(b.releaseWhenFree)
-            << "\n";
+            << b.route << ", detected '" << b.detectedLoco << "', standing '" << b.standingLoco
+            << "', release when free " << int(b.releaseWhenFree) << "\n";
     }
+    for (int n = 1; n <= 3; ++n) {
+        const diagram::Turnout &t = rig.layout.turnouts[size_t(n)];
+        out << "turnout " << n << ": commanded " << int(t.commandedPosition) << ", shown " << int(t.shownPosition)
+            << ", held for '" << t.requestLoco << "', coupling pending " << int(t.couplingPending) << "\n";
+    }
+    out << "bytes 1:12 " << rig.link.image().get(1, 12) << ", 1:13 " << rig.link.image().get(1, 13)
+        << (rig.link.writeQueue().empty() ? "" : ", writes waiting") << "\n";
     return out.str();
 }
 
@@ -381,6 +388,7 @@ public:
             m_watch.changedAtSending(write.line, write.address, write.value, value);
         return value;
     }
+    int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
 
 private:
     BusEvaluator &m_inner;
