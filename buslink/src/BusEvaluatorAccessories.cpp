@@ -239,9 +239,9 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     // A turnout the write throws whose block a train entered since it was queued: only under
     // the requester's own train; otherwise its bit stays as the station has it, and a route
     // that asked for it is taken back. (A write put into the queue directly, not by the link,
-    // carries no byte from before it: nothing to compare.)
-    // Each bit is judged for whoever decided it: a write merged into this one keeps the
-    // requester, route and occupied bits of the bits it changed.
+    // carries no byte from before it: nothing to compare.) Each bit is judged for whoever
+    // decided it: a write merged into this one left its requester, route and occupied bits
+    // with the bits it changed.
     const int before = write.valueBefore & 0xFF;
     std::vector<std::pair<int, GateAnswer>> routesRefused;
     for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
