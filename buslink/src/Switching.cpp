@@ -152,13 +152,17 @@ bool TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
 
     // A coupled pair: the first switch marks itself pending, so its feedback makes the partner
     // follow; the partner's follow-up switch clears the mark again, so the pair never oscillates.
-    // A coupled turnout held back (Ctrl, or refused by the gate) is not marked to follow.
+    // A coupled turnout held back (Ctrl, or refused by the gate) is not marked to follow, and a
+    // follow an earlier throw left pending ends: the feedback would move it as that thrower.
     if (diagram::Turnout *c = turnoutAt(t.coupledTurnout)) {
         if (c->couplingPending != 0) {
             c->couplingPending = 0;
         } else if (!holdCoupled) {
             t.couplingPending = 1;
             m_pendingFollowAs[turnout] = m_thrower ? *m_thrower : operatorRequest();
+        } else {
+            t.couplingPending = 0;
+            m_pendingFollowAs.erase(turnout);
         }
     }
 

@@ -270,6 +270,48 @@ TEST_F(TurnoutSwitchingTest, CoupledTurnoutFollowsTheFeedbackOnceAndNeverSwitche
     EXPECT_TRUE(turnouts().checks().empty());
 }
 
+// A throw that holds its coupled turnout back (Ctrl at the click, or the gate refusing the
+// coupled turnout to whoever throws) ends a follow an earlier throw left waiting for the
+// feedback: the feedback then moves nothing, not even with the earlier thrower's Shift.
+TEST_F(TurnoutSwitchingTest, ThrowHoldingItsCoupledTurnoutBackEndsAFollowLeftPending)
+{
+    struct Case {
+        const char *name;
+        bool shiftFirst; // the first click with Shift
+        bool ctrlSecond; // the second click with Ctrl
+        int blockState;  // of the coupled turnout's block 12 after the first click
+    };
+    const Case cases[] = {
+        {"Ctrl at the second click", false, true, 0},
+        {"a train entered the coupled turnout's block", true, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.clearDiagram();
+        addTurnout(1, 1, 20, 1, 21).coupledTurnout = 2;
+        diagram::Turnout &coupled = addTurnout(2, 1, 22, 1, 23);
+        coupled.coupledTurnout = 1;
+        coupled.block = 12;
+        layout.blocks[12].state = 0;
+        buildIndex();
+        bus.image.set(1, 20, 0x00);
+        bus.image.set(1, 21, 0x01);
+        bus.image.set(1, 22, 0x00);
+        bus.image.set(1, 23, 0x01);
+
+        ASSERT_TRUE(turnouts().SwitchTurnoutManually(1, 1, OriginClick, c.shiftFirst, false));
+        ASSERT_EQ(layout.turnouts[1].couplingPending, 1);
+        layout.blocks[12].state = int8_t(c.blockState);
+        ASSERT_TRUE(turnouts().SwitchTurnoutManually(1, 0, OriginClick, false, c.ctrlSecond));
+        EXPECT_EQ(layout.turnouts[1].couplingPending, 0);
+
+        bus.writes.clear();
+        fromBus(1, 21, 0x00); // the feedback of the first throw
+        EXPECT_TRUE(bus.writes.empty());
+        EXPECT_EQ(bus.image.get(1, 22), 0x00);
+    }
+}
+
 TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessShiftIsHeld)
 {
     struct Case {
