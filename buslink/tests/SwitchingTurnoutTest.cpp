@@ -388,6 +388,45 @@ void coupledPairWithRoutes(diagram::Layout &layout, bool held, bool namesBoth)
     layout.turnouts[2].requestLoco = held ? "BR01" : "";
 }
 
+// A follow left pending by a route's throw is asked, when the feedback comes, as that route's
+// requester only while the route still holds for that requester: route 6 threw turnout 1 for
+// V200 with V200's train identified in turnout 2's block; taken back and asked for BR01 before
+// the feedback came, its old requester's rights move nothing under that train.
+TEST_F(TurnoutSwitchingTest, PendingFollowOfARouteEndsWithItsRequesterRights)
+{
+    for (const bool requestedAgain : {false, true}) {
+        SCOPED_TRACE(requestedAgain ? "route 6 asked for BR01 since" : "route 6 still V200's");
+        layout.clearDiagram();
+        bus.writes.clear();
+        desk.log.clear();
+        addTurnout(1, 1, 20, 1, 21).coupledTurnout = 2;
+        diagram::Turnout &coupled = addTurnout(2, 1, 22, 1, 23);
+        coupled.coupledTurnout = 1;
+        coupled.block = 12;
+        coupledPairWithRoutes(layout, false, false);
+        layout.turnouts[1].requestLoco = "V200";
+        layout.blocks[12].state = 1;
+        layout.blocks[12].detectedLoco = "V200";
+        buildIndex();
+        bus.image.set(1, 20, 0x00);
+        bus.image.set(1, 21, 0x01);
+        bus.image.set(1, 22, 0x00);
+        bus.image.set(1, 23, 0x01);
+
+        ASSERT_TRUE(turnouts().throwTurnout(1, 1, 3, routeRequest(6, "V200")).allowed());
+        ASSERT_EQ(layout.turnouts[1].couplingPending, 1);
+        if (requestedAgain) {
+            layout.routes[6].requester = "BR01";
+            layout.turnouts[1].requestLoco = "BR01";
+        }
+        bus.writes.clear();
+        fromBus(1, 21, 0x00); // turnout 1's feedback
+        EXPECT_EQ(bus.writes.size(), requestedAgain ? 0u : 1u);
+        EXPECT_EQ(bus.image.get(1, 22), requestedAgain ? 0x00 : 0x01);
+        EXPECT_EQ(layout.turnouts[1].couplingPending, 0);
+    }
+}
+
 // A coupled turnout follows only where the interlocking lets whoever throws its partner throw
 // it too; otherwise it stays and the refusal is logged. The partner is refused as well when the
 // two share a bit (they cannot move apart) or when the route throwing it needs both.
