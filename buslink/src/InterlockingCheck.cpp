@@ -188,10 +188,12 @@ void StationWriteWatch::changedAtSending(int line, int address, int from, int to
     auto it = m_bytes.find({line, address});
     if (it == m_bytes.end())
         return;
-    // At most one write waits per byte: the one going out carries the latest decision.
+    // A byte's writes go out in the order they were queued: the one going out is the oldest
+    // waiting, and its value is the first decision still pending with that value (those before
+    // it were merged into it).
     auto &pending = it->second.pending;
-    const auto at = std::find(pending.rbegin(), pending.rend(), from & 0xFF);
-    if (at != pending.rend())
+    const auto at = std::find(pending.begin(), pending.end(), from & 0xFF);
+    if (at != pending.end())
         *at = to & 0xFF;
 }
 

@@ -159,6 +159,42 @@ TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
 // shows: the feedback has not moved yet, but the turnout is commanded elsewhere. A route that
 // names it throws it back: at the station its bit shows the route's position once the route is
 // set, whichever way the bit was turned.
+// The station watch follows several writes waiting for one byte: the one going out is the
+// oldest, also when the link changed its value at the sending; a value that overtakes an
+// older decision is a fault.
+TEST(StationWriteWatch, SeveralWritesWaitingForAByteAreFollowedInTheirOrder)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> decided;
+        std::vector<std::pair<int, int>> sent; // (decided value, value at the station)
+        bool fault;
+    };
+    const Case cases[] = {
+        {"in order", {28, 13, 28}, {{28, 28}, {13, 13}, {28, 28}}, false},
+        {"the oldest changed at the sending", {28, 13, 28}, {{28, 12}, {13, 13}, {28, 28}}, false},
+        {"each changed at the sending", {28, 28}, {{28, 12}, {28, 12}}, false},
+        {"merged into a later one", {28, 13, 29}, {{29, 29}}, false},
+        {"a later one overtakes", {13, 28}, {{28, 28}, {13, 13}}, true},
+    };
+    const diagram::Layout layout;
+    const AddressIndex index;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StationWriteWatch watch;
+        for (const int v : c.decided)
+            watch.decided(1, 21, v);
+        int station = 0;
+        for (const auto &[decided, value] : c.sent) {
+            if (decided != value)
+                watch.changedAtSending(1, 21, decided, value);
+            watch.sent(layout, index, 1, 21, station, value);
+            station = value;
+        }
+        EXPECT_EQ(!watch.takeFaults().empty(), c.fault);
+    }
+}
+
 TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
 {
     for (const int position : {0, 1}) {

@@ -74,7 +74,8 @@ class StationWriteWatch {
 public:
     // A write accepted into the queue, in the order of acceptance.
     void decided(int line, int address, int value);
-    // The waiting write of `from` goes out as `to` (the link re-judged it at its sending).
+    // The waiting write of `from` goes out as `to` (the link re-judged it at its sending); a
+    // byte's writes go out in the order they were queued, so it is the oldest waiting one.
     void changedAtSending(int line, int address, int from, int to);
     // A byte reached the station, in order, replacing `before` there. Judged against the layout
     // as it is now (the turnouts on the byte by the address index).
