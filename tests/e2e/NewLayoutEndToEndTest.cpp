@@ -351,15 +351,9 @@ TEST_F(NewLayoutEndToEnd, EveryProgramReadsWhatTheOthersWroteAndTheDeskRunsIt)
     }
 
     // The desk on the operator's files with the simulated station.
-    MessageBoxAnswerer answerer([](const QString &) { return QMessageBox::Ok; });
-    startSimulator({});
-    makeDesk();
-    ASSERT_TRUE(desk->start());
-    desk->actions().action(63)->setChecked(true);
-    desk->HandleMenuCommand(63);   // the operation log window, for the failure messages
-    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
-        return desk->core().link().portState(1).state == buslink::PortAnswering;
-    }, 30000));
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(whilePaused(*desk, [&] {
         const diagram::Layout &l = desk->core().layout();
         return l.blocks[2].description == "Strecke" && l.routes[2].name == "Einfahrt" && l.leds[1].name == "Besetzt";
