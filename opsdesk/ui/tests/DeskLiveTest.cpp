@@ -358,6 +358,9 @@ TEST_F(DeskLiveTest, AutomaticSignalsStayAtStopIntoABlockARouteHolds)
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[1].state == 5; }, 30000))
         << routeState(1);
     ASSERT_TRUE(waitFor([&] { return shownBy(e, simValue(1, kSignalByte)) == diagram::ShownHp1; }, 30000));
+    // E may show proceed from the saved state already: the station has the route's writes once
+    // it holds what the desk sent.
+    ASSERT_TRUE(stationCaughtUp(1, kSignalByte));
     EXPECT_TRUE(bothShow(diagram::ShownHp0)) << simValue(1, kSignalByte);
 
     // A train enters block 1 and leaves it while the route holds it.
