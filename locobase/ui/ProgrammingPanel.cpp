@@ -1,5 +1,6 @@
 #include "ProgrammingPanel.h"
 
+#include "common/ui/GuiCall.h"
 #include "common/ui/WindowHelpers.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -17,11 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QThread>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <future>
 
 namespace locobase::ui {
 
@@ -394,29 +392,11 @@ void ProgrammingPanel::toggleFunctionMap()
 template <typename F>
 auto ProgrammingPanel::onGui(F f) -> decltype(f())
 {
-    using R = decltype(f());
-    if (QThread::currentThread() == thread())
-        return f();
-    auto promise = std::make_shared<std::promise<std::conditional_t<std::is_void_v<R>, int, R>>>();
-    auto future = promise->get_future();
-    QMetaObject::invokeMethod(
-        this,
-        [promise, f]() mutable {
-            if constexpr (std::is_void_v<R>) {
-                f();
-                promise->set_value(0);
-            } else {
-                promise->set_value(f());
-            }
-        },
-        Qt::QueuedConnection);
-    while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        if (m_abort)
-            return R();
-    if constexpr (std::is_void_v<R>)
-        future.get();
+    const auto aborted = [this] { return m_abort.load(); };
+    if constexpr (std::is_void_v<decltype(f())>)
+        common::ui::waitForGuiCall(this, std::move(f), aborted);
     else
-        return future.get();
+        return common::ui::callInGuiThread(this, std::move(f), aborted);
 }
 
 // ---------------------------------------------------------------- ProgrammingView

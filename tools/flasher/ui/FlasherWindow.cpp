@@ -99,7 +99,9 @@ FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options
         if (m_detailsText)
             m_detailsText->appendPlainText(text.endsWith('\n') ? text.chopped(1) : text);
     };
-    m_host = std::make_unique<GuiHost>(this, std::move(hooks));
+    // The run stops waiting for the window once the window closes or the session ends.
+    m_host = std::make_unique<GuiHost>(
+        this, std::move(hooks), [this] { return m_stop.load() || common::ui::sessionEnding(); });
     m_programmer = std::make_unique<Programmer>(
         platform::SystemClock::instance(), m_options.ports, [this](int n) { return comDevice(n); }, *m_host, m_stop);
 
@@ -117,9 +119,16 @@ FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options
 
 FlasherWindow::~FlasherWindow()
 {
+    stopJob();
+}
+
+void FlasherWindow::stopJob()
+{
     m_stop = true;
-    if (m_job.joinable())
+    // exit() called in the run itself leaves it as it is.
+    if (m_job.joinable() && m_job.get_id() != std::this_thread::get_id())
         m_job.join();
+    m_exitStop.disarm();
 }
 
 std::string FlasherWindow::comDevice(int port) const
@@ -305,7 +314,10 @@ void FlasherWindow::runJob(std::function<void()> work, std::function<void()> don
         QMetaObject::invokeMethod(
             this,
             [this, done] {
+                if (!m_busy)
+                    return; // the window has ended the run already
                 m_job.join();
+                m_exitStop.disarm();
                 m_busy = false;
                 setBusy(false);
                 if (done && !m_closeAfterJob)
@@ -316,6 +328,7 @@ void FlasherWindow::runJob(std::function<void()> work, std::function<void()> don
             },
             Qt::QueuedConnection);
     });
+    m_exitStop.arm([this] { stopJob(); });
 }
 
 void FlasherWindow::setBusy(bool busy)
@@ -386,11 +399,17 @@ void FlasherWindow::moveEvent(QMoveEvent *event)
 void FlasherWindow::closeEvent(QCloseEvent *event)
 {
     if (m_busy) {
-        // The run stops at its next wait; the window closes when it has.
-        m_stop = true;
-        m_closeAfterJob = true;
-        event->ignore();
-        return;
+        if (!common::ui::sessionEnding()) {
+            // The run stops at its next wait; the window closes when it has.
+            m_stop = true;
+            m_closeAfterJob = true;
+            event->ignore();
+            return;
+        }
+        // The session ends: the run gives up its waits for the device and the window at
+        // once and ends here, before the preferences are saved and the window closes.
+        stopJob();
+        m_busy = false;
     }
     const std::string prefPath = m_folder.filePath(std::string(kFlasherPreferencesFileName));
     common::WriteResult saved = saveFlasherPreferences(prefPath, m_prefs);

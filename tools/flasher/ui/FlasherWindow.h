@@ -6,6 +6,7 @@
 
 #include "common/GeneralPreferences.h"
 #include "platform/DataFolder.h"
+#include "platform/ExitStop.h"
 
 #include <QWidget>
 
@@ -74,6 +75,8 @@ private:
     void showExistingPorts();
     void chooseFile(Device device);
     void runJob(std::function<void()> work, std::function<void()> done = {});
+    // Makes the run give up its waits (the device's and the window's) and joins it.
+    void stopJob();
     void setBusy(bool busy);
     void lockControls(bool locked);
     void toggleDetails(bool on);
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<Programmer> m_programmer;
     std::atomic<bool> m_stop { false };
     std::thread m_job;
+    platform::ExitStop m_exitStop; // exit() joins the run first
     bool m_busy = false;
     bool m_locked = false;
     bool m_closeAfterJob = false;

@@ -2,30 +2,24 @@
 
 #include "MessageBoxes.h"
 
-#include <QThread>
+#include "common/ui/GuiCall.h"
 
 namespace flasher::ui
 {
 
-GuiHost::GuiHost(QWidget *dialogParent, Hooks hooks)
+GuiHost::GuiHost(QWidget *dialogParent, Hooks hooks, std::function<bool()> ending)
     : m_parent(dialogParent)
     , m_hooks(std::move(hooks))
+    , m_ending(std::move(ending))
 {
-}
-
-void GuiHost::onGui(const std::function<void()> &f)
-{
-    if (QThread::currentThread() == thread())
-        f();
-    else
-        QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
 }
 
 int GuiHost::box(const Message &message, int buttons)
 {
-    int answer = QMessageBox::NoButton;
-    onGui([&] { answer = showMessageBox(m_parent, message, QMessageBox::StandardButtons(buttons)); });
-    return answer;
+    // Given up: no button, which is neither Yes nor Retry.
+    return common::ui::callInGuiThread(
+        this, [this, message, buttons] { return showMessageBox(m_parent, message, QMessageBox::StandardButtons(buttons)); },
+        m_ending, int(QMessageBox::NoButton));
 }
 
 void GuiHost::showMessage(const Message &message)
@@ -51,7 +45,7 @@ void GuiHost::setProgress(Device device, int value)
 
 void GuiHost::lockControls(bool locked)
 {
-    onGui([&] { m_hooks.lockControls(locked); });
+    common::ui::waitForGuiCall(this, [this, locked] { m_hooks.lockControls(locked); }, m_ending);
 }
 
 void GuiHost::clearDetails()

@@ -13,7 +13,9 @@ namespace flasher::ui
 {
 
 // The window's side of the firmware runs. The runs call it from their thread; messages and
-// questions are shown modally in the GUI thread and the call returns with the answer.
+// questions are shown modally in the GUI thread and the call returns with the answer. Once
+// ending() is true a run no longer waits for the window: a message counts as closed, a
+// question as answered No or Cancel, so the run stops at its next step.
 class GuiHost final : public QObject, public FlasherHost
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
         std::function<void(const QString &)> appendDetails;
     };
 
-    GuiHost(QWidget *dialogParent, Hooks hooks);
+    GuiHost(QWidget *dialogParent, Hooks hooks, std::function<bool()> ending);
 
     void showMessage(const Message &message) override;
     bool askYesNo(const Message &message) override;
@@ -39,12 +41,11 @@ public:
     void setDetailsOpen(bool open) { m_detailsOpen.store(open); }
 
 private:
-    // Runs f in the GUI thread and waits for it.
-    void onGui(const std::function<void()> &f);
     int box(const Message &message, int buttons);
 
     QPointer<QWidget> m_parent;
     Hooks m_hooks;
+    std::function<bool()> m_ending;
     std::atomic<bool> m_detailsOpen { false };
 };
 

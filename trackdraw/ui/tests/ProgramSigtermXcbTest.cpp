@@ -173,6 +173,21 @@ protected:
         EXPECT_EQ(m_program->exitCode(), 0);
     }
 
+    // The simulated station, started on the file "sim", is COM 1 of the data folder.
+    void startSimulatorOnCom1(ChildProcess &sim)
+    {
+        sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+                  {QStringLiteral("--link"), QString::fromStdString(file("sim").string())});
+        ASSERT_TRUE(sim.waitForStarted(30000));
+        ASSERT_TRUE(sim.waitForReadyRead(30000));
+        sim.readLine();   // the device path
+        const std::string general = std::regex_replace(bytesOf(file("QX_PREF_Alle_V3.pref")),
+                                                       std::regex("(ComPort01Device = )[^\r]*"),
+                                                       "$1" + file("sim").string());
+        ASSERT_NE(general.find("ComPort01Device = " + file("sim").string()), std::string::npos);
+        std::ofstream(file("QX_PREF_Alle_V3.pref"), std::ios::binary) << general;
+    }
+
     // A fresh copy of the demo for the next program.
     void freshDataFolder()
     {
@@ -325,16 +340,8 @@ TEST_F(ProgramSigterm, BuswatchEndsWhileItsStationIsSilent)
 {
     // The simulated station on COM 1, in the extended format that has loco slots.
     ChildProcess sim("quit\n");
-    sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
-              {QStringLiteral("--link"), QString::fromStdString(file("sim").string())});
-    ASSERT_TRUE(sim.waitForStarted(30000));
-    ASSERT_TRUE(sim.waitForReadyRead(30000));
-    sim.readLine();   // the device path
+    ASSERT_NO_FATAL_FAILURE(startSimulatorOnCom1(sim));
     ASSERT_EQ(simulatorSays(sim, QStringLiteral("write 0 110 2")), QStringLiteral("ok"));
-    const std::string general = std::regex_replace(bytesOf(file("QX_PREF_Alle_V3.pref")),
-                                                   std::regex("(ComPort01Device = )[^\r]*"), "$1" + file("sim").string());
-    ASSERT_NE(general.find("ComPort01Device = " + file("sim").string()), std::string::npos);
-    std::ofstream(file("QX_PREF_Alle_V3.pref"), std::ios::binary) << general;
     std::ofstream(file("ZADedAvazivu.pref"), std::ios::binary) << "[Interface]\r\nComPort = 1\r\n";
 
     startProgram("buswatch");
@@ -377,4 +384,38 @@ TEST_F(ProgramSigterm, BuswatchEndsWhileItsStationIsSilent)
     ASSERT_TRUE(pressLocoButton(QStringLiteral("shift+Tab space")));
     ASSERT_EQ(simulatorSays(sim, QStringLiteral("mute on")), QStringLiteral("ok"));
     terminateAndExpectOrderlyEnd(false);
+}
+
+// SIGTERM while flasher relays a firmware to the hand-held through the simulated station, which
+// stopped answering during the pages: the run shows its fault with the window's controls locked
+// (or, had it not reached the pages yet, asks whether to read again) and waits for that box.
+// The run gives up its waits for the window, and the program ends within the time.
+TEST_F(ProgramSigterm, FlasherEndsWhileARelayWaitsForItsBox)
+{
+    ChildProcess sim("quit\n");
+    ASSERT_NO_FATAL_FAILURE(startSimulatorOnCom1(sim));
+    ASSERT_EQ(simulatorSays(sim, QStringLiteral("power off")), QStringLiteral("ok"));
+    ASSERT_EQ(simulatorSays(sim, QStringLiteral("device on")), QStringLiteral("ok"));
+    // The hand-held's firmware: one record and the end record.
+    std::ofstream(file("tobrin.hex"), std::ios::binary)
+        << ":1000000000000000000000000000000000000000F0\r\n:00000001FF\r\n";
+    std::ofstream(file("flasher.pref"), std::ios::binary)
+        << "[ComPort]\r\nPort = 1\r\n[HexDatei]\r\nDatei = \r\nDatei1 = " << file("tobrin.hex").string() << "\r\n";
+
+    startProgram("flasher");
+    const QString mainTitle = QStringLiteral("Update   V ");
+    ASSERT_TRUE(windowShown(mainTitle));
+    // From the port option to the tab bar, the hand-held's tab, over its file field and buttons
+    // to its "Programmieren".
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(mainTitle).first()}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Tab Tab Right Tab Tab Tab Tab space")));
+    const QString question = QStringLiteral("^TOBRIN Update$");
+    ASSERT_TRUE(windowShown(question));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(question).first()}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));   // Yes
+    ASSERT_TRUE(waitFor([&] { return shownWindows(question).isEmpty(); }));
+    ASSERT_EQ(simulatorSays(sim, QStringLiteral("mute on")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return !shownWindows(QStringLiteral("^(TIMEOUT-)?FEHLER$")).isEmpty(); }))
+        << "the run never showed that the station is silent";
+    terminateAndExpectOrderlyEnd();
 }

@@ -2,6 +2,7 @@
 #include "FlasherTestSupport.h"
 
 #include "common/AtomicFile.h"
+#include "common/ui/QtTestSupport.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <fstream>
@@ -24,25 +26,32 @@ void put(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Answers every message box with its default button and keeps the texts.
+// Answers every message box with the given button where it has one, else with its default
+// button, and keeps the texts.
 struct BoxAnswerer {
     QStringList texts;
     QTimer timer;
-    BoxAnswerer()
+    explicit BoxAnswerer(QMessageBox::StandardButton preferred = QMessageBox::NoButton)
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
+        QObject::connect(&timer, &QTimer::timeout, [this, preferred] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 texts << box->text();
-                box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
+                if (preferred != QMessageBox::NoButton && box->button(preferred))
+                    box->done(preferred);
+                else
+                    box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
             }
         });
         timer.start(20);
     }
 };
 
-// A data folder whose COM 1 is the simulator and whose flasher.pref names a station file.
+// A data folder whose COM 1 is the simulator (in the boot loader unless told otherwise) and
+// whose flasher.pref names the files: "orbaze.hex" for the station, "tobrin.hex" for the
+// hand-held.
 struct WindowRig {
-    explicit WindowRig(const std::string &flasherPref)
+    explicit WindowRig(const std::string &flasherPref, simulator::Options simOptions = bootLoader())
+        : sim(simOptions)
     {
         std::string general = "[ComPorts]\r\n";
         for (int n = 1; n <= 8; ++n)
@@ -53,8 +62,9 @@ struct WindowRig {
         for (int a = 0; a < 512; a += 16)
             records.emplace_back(a, 16);
         put(data.file("orbaze.hex"), hexFile(records));
+        put(data.file("tobrin.hex"), hexFile({ { 0, 16 } }));
         std::string pref = flasherPref;
-        if (size_t at = pref.find("%DATA%"); at != std::string::npos)
+        for (size_t at; (at = pref.find("%DATA%")) != std::string::npos;)
             pref.replace(at, 6, data.path());
         put(data.file("flasher.pref"), pref);
         ui::FlasherWindow::Options options;
@@ -78,7 +88,7 @@ struct WindowRig {
         return !window->busy();
     }
 
-    SimOnPty sim { bootLoader() };
+    SimOnPty sim;
     TempFolder data;
     std::unique_ptr<ui::FlasherWindow> window;
 };
@@ -146,4 +156,82 @@ TEST(FlasherWindowTest, SearchPressesThePortOfTheStation)
     EXPECT_EQ(checked, 1);
     ASSERT_FALSE(answers.texts.isEmpty());
     EXPECT_EQ(answers.texts.last(), QStringLiteral("ORBA Zentrale an ComPort 1 gefunden!    "));
+}
+
+namespace
+{
+
+// The hand-held's relay on a station that runs normally, its track power off and the
+// hand-held in its update mode: the run's only question is whether to start the update.
+std::unique_ptr<WindowRig> relayRig()
+{
+    auto rig = std::make_unique<WindowRig>(
+        "[ComPort]\r\nPort = 1\r\n[HexDatei]\r\nDatei1 = %DATA%/tobrin.hex\r\n", simulator::Options {});
+    rig->sim.with([](simulator::Simulator &s) {
+        EXPECT_EQ(s.control("power off"), "ok");
+        EXPECT_EQ(s.control("device on"), "ok");
+    });
+    rig->window->loadRememberedFiles();
+    EXPECT_TRUE(rig->window->image(Device::Tobrin).loaded);
+    return rig;
+}
+
+bool relayEnded(WindowRig &rig)
+{
+    return rig.sim.with(
+        [](simulator::Simulator &s) { return s.station()->relay().target() == simulator::RelayTarget::None; });
+}
+
+} // namespace
+
+// The window goes (as at the program's end) while the relay sends its pages with the window's
+// controls locked: the run gives up at once, the unlocking of the controls included, rather
+// than wait for a window that waits for the run; the relay is ended at the station.
+TEST(FlasherWindowTest, ARelayThatHoldsTheControlsEndsWithTheWindow)
+{
+    auto rig = relayRig();
+    BoxAnswerer answers(QMessageBox::Yes); // the update starts
+    rig->button(QStringLiteral("program1"))->click();
+    auto *tabs = rig->window->findChild<QTabWidget *>();
+    ASSERT_TRUE(common::ui::test::waitFor([&] { return !tabs->isEnabled(); }))
+        << "the pages were never sent: " << answers.texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(relayEnded(*rig));
+
+    rig->window.reset();
+    EXPECT_TRUE(relayEnded(*rig));
+    ASSERT_EQ(answers.texts.size(), 1) << "the update question only, no fault";
+}
+
+// The run's question is open when the window is closed: the run takes it as No at once and
+// ends the relay without a page sent, while the question still shows; the window closes after
+// the run, and the later answer changes nothing.
+TEST(FlasherWindowTest, ARunThatIsToEndTakesItsOpenQuestionAsNo)
+{
+    auto rig = relayRig();
+    QMessageBox *question = nullptr;
+    bool runEndedWhileAsked = false;
+    // The question's own event loop: the window is closed from there, and the box answered
+    // Yes once the run has ended (or the wait for that has given up).
+    QTimer inQuestion;
+    QObject::connect(&inQuestion, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || question)
+            return;
+        question = box;
+        EXPECT_TRUE(box->text().startsWith(QStringLiteral("HINWEIS"))) << box->text().toStdString();
+        rig->window->close();
+        runEndedWhileAsked = common::ui::test::waitFor([&] { return !rig->window->busy(); }, 10000);
+        box->done(QMessageBox::Yes);
+    });
+    inQuestion.start(20);
+    rig->button(QStringLiteral("program1"))->click();
+    ASSERT_TRUE(common::ui::test::waitFor([&] { return question != nullptr && !rig->window->busy(); }));
+    EXPECT_TRUE(runEndedWhileAsked) << "the run waited for the answer";
+    EXPECT_TRUE(rig->window->isHidden()) << "the window closes once the run has ended";
+    EXPECT_TRUE(relayEnded(*rig));
+    rig->sim.with([](simulator::Simulator &s) {
+        const auto &memory = s.station()->relay().memory(simulator::RelayTarget::Tobrin);
+        EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](uint8_t b) { return b == 0; }))
+            << "no page was sent";
+    });
 }
