@@ -30,6 +30,12 @@ size_t collect(char *data, size_t size, size_t count, void *user)
     return n;
 }
 
+// Called by curl about once a second at least, also while it waits for the server.
+int stopRequested(void *stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return stop && static_cast<const std::atomic<bool> *>(stop)->load() ? 1 : 0;
+}
+
 void initialiseOnce()
 {
     static std::once_flag once;
@@ -70,6 +76,9 @@ DownloadResult CurlDownloader::fetch(const std::string &url, const std::string &
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopRequested);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, m_stop);
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
 

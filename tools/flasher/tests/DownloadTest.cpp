@@ -6,8 +6,15 @@
 
 #include "common/AtomicFile.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace flasher;
 using namespace flasher::test;
@@ -136,4 +143,38 @@ TEST(Download, NoServerSetAndNoConnection)
     }
     EXPECT_FALSE(rig.run("http://127.0.0.1:" + std::to_string(closedPort)).has_value());
     EXPECT_EQ(rig.host.lastText(), "Keine Internet-Verbindung möglich!   \n");
+}
+
+// A server that takes the connection and never answers (it is never accepted): a fetch that is
+// told to stop once its request is on the way ends within a few seconds, without a file, instead
+// of waiting out its time limit of two minutes.
+TEST(Download, AStoppedFetchDoesNotWaitForASilentServer)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/Ver.dat";
+
+    std::atomic<bool> stop { false };
+    std::thread stopper([&] {
+        pollfd waiting { server, POLLIN, 0 }; // the connection is waiting to be accepted
+        ::poll(&waiting, 1, 30000);
+        stop = true;
+    });
+    TempFolder data;
+    CurlDownloader downloader(&stop);
+    const auto started = std::chrono::steady_clock::now();
+    const DownloadResult result = downloader.fetch(url, data.file("Ver.dat"), 1000);
+    const auto took = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    ::close(server);
+    EXPECT_FALSE(result.ok());
+    EXPECT_LT(took, std::chrono::seconds(20)) << "the fetch waited for the server";
+    EXPECT_FALSE(exists(data.file("Ver.dat")));
 }

@@ -77,7 +77,7 @@ FlasherWindow::FlasherWindow(const platform::DataFolder &folder, Options options
     if (!m_options.ports)
         m_options.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
     if (!m_options.downloader)
-        m_options.downloader = std::make_unique<CurlDownloader>();
+        m_options.downloader = std::make_unique<CurlDownloader>(&m_stop);
     loadFlasherPreferences(m_folder.filePath(std::string(kFlasherPreferencesFileName)), m_prefs);
     // The general preferences only map COM numbers to devices here.
     common::LoadGeneralPreferences(m_general, m_folder.filePath(std::string(common::kGeneralPreferencesFileName)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -23,11 +24,20 @@ public:
     virtual DownloadResult fetch(const std::string &url, const std::string &destination, size_t maxBytes) = 0;
 };
 
-// HTTP and HTTPS through libcurl, with time limits and at most three redirects.
+// HTTP and HTTPS through libcurl, with time limits and at most three redirects. A fetch gives
+// up within about a second once stop (when given) is set: a program that ends does not wait
+// out the time limits of a silent server.
 class CurlDownloader final : public Downloader
 {
 public:
+    explicit CurlDownloader(const std::atomic<bool> *stop = nullptr)
+        : m_stop(stop)
+    {
+    }
     DownloadResult fetch(const std::string &url, const std::string &destination, size_t maxBytes) override;
+
+private:
+    const std::atomic<bool> *m_stop;
 };
 
 // The server's base address joined with a file name: "http://host/dir" + "x.hex".
