@@ -14,6 +14,11 @@ server's round trips are not counted. The states:
                    opens and never answers (the search alone would take seconds);
   buswatch-silent  buswatch with a loco registered at the simulated station (sxsim), the
                    "Format" chain started and the station muted just before the signal;
+  flasher-relay    flasher relaying a firmware to the hand-held through the simulated station,
+                   which stopped answering during the pages: the run waits for its fault box
+                   (or, had it not reached the pages, for its question to read again);
+  flasher-download flasher downloading the station's firmware from an update server that took
+                   the connection and never answers;
   sxsim            the simulated station with a program's port open on it.
 
 It prints one row per state: the runs' median and highest time in ms, the exit codes, and
@@ -32,6 +37,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -43,7 +49,7 @@ DEMO = os.path.join(ROOT, "examples", "demo")
 GOAL_MS = 3000
 PROGRAMS = ["trackdraw", "routeedit", "locobase", "schededit", "opsdesk", "hubmenu", "busconf", "flasher",
             "buswatch", "linkconfig"]
-STATES = PROGRAMS + ["linkconfig-search", "buswatch-silent", "sxsim"]
+STATES = PROGRAMS + ["linkconfig-search", "buswatch-silent", "flasher-relay", "flasher-download", "sxsim"]
 
 
 class Failed(Exception):
@@ -169,6 +175,28 @@ def run_state(state, build, env, data, cleanups):
         set_com_ports(data, os.path.join(data, "sim"), [1])
         with open(os.path.join(data, "ZADedAvazivu.pref"), "wb") as f:
             f.write(b"[Interface]\r\nComPort = 1\r\n")
+    if state == "flasher-relay":
+        sim = Simulator(build, os.path.join(data, "sim"))
+        cleanups.append(sim.close)
+        for line in ("power off", "device on"):
+            if sim.say(line) != "ok":
+                raise Failed("the simulator does not answer")
+        set_com_ports(data, os.path.join(data, "sim"), [1])
+        # The hand-held's firmware: one record and the end record.
+        tobrin = os.path.join(data, "tobrin.hex")
+        with open(tobrin, "wb") as f:
+            f.write(b":1000000000000000000000000000000000000000F0\r\n:00000001FF\r\n")
+        with open(os.path.join(data, "flasher.pref"), "wb") as f:
+            f.write(f"[ComPort]\r\nPort = 1\r\n[HexDatei]\r\nDatei = \r\nDatei1 = {tobrin}\r\n".encode("cp1252"))
+    if state == "flasher-download":
+        # Its connections wait to be accepted, and never are.
+        server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        cleanups.append(server.close)
+        server.bind(("127.0.0.1", 0))
+        server.listen(4)
+        with open(os.path.join(data, "flasher.pref"), "wb") as f:
+            f.write(f"[ComPort]\r\nPort = 1\r\n[Server]\r\nAdresse = http://127.0.0.1:{server.getsockname()[1]}\r\n"
+                    .encode("cp1252"))
     process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     cleanups.append(lambda: (process.poll() is None and (process.kill(), process.wait())))
     if state == "linkconfig-search":
@@ -204,7 +232,27 @@ def run_state(state, build, env, data, cleanups):
         if sim.say("mute on") != "ok":
             raise Failed("the simulator does not answer")
         return process
-    wait_until(lambda: windows(env, "--pid", str(process.pid)), 60, "no window shown")
+    if state == "flasher-relay":
+        wait_until(lambda: windows(env, "--name", "Update   V "), 60, "no main window")
+        # From the port option to the tab bar, the hand-held's tab, over its file field and
+        # buttons to its "Programmieren".
+        press(env, windows(env, "--name", "Update   V ")[0], "Tab Tab Right Tab Tab Tab Tab space")
+        question = "^TOBRIN Update$"
+        wait_until(lambda: windows(env, "--name", question), 30, "the update question never showed")
+        press(env, windows(env, "--name", question)[0], "Return")   # Yes
+        wait_until(lambda: not windows(env, "--name", question), 30, "the question stayed")
+        if sim.say("mute on") != "ok":
+            raise Failed("the simulator does not answer")
+        wait_until(lambda: windows(env, "--name", "^(TIMEOUT-)?FEHLER$"), 30, "the run never showed its fault")
+    elif state == "flasher-download":
+        wait_until(lambda: windows(env, "--name", "Update   V "), 60, "no main window")
+        # None of the demo's ports exists: from the port search to the tab bar, over the
+        # station's file field and its "suchen..." to its "laden von Internet".
+        press(env, windows(env, "--name", "Update   V ")[0], "Tab Tab Tab Tab space")
+        if not select.select([server], [], [], 30)[0]:
+            raise Failed("the download never reached the server")
+    else:
+        wait_until(lambda: windows(env, "--pid", str(process.pid)), 60, "no window shown")
     wait_quiet(process.pid)
     return process
 

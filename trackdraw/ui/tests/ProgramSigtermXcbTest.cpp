@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <filesystem>
@@ -418,4 +420,35 @@ TEST_F(ProgramSigterm, FlasherEndsWhileARelayWaitsForItsBox)
     ASSERT_TRUE(waitFor([&] { return !shownWindows(QStringLiteral("^(TIMEOUT-)?FEHLER$")).isEmpty(); }))
         << "the run never showed that the station is silent";
     terminateAndExpectOrderlyEnd();
+}
+
+// SIGTERM while flasher downloads the station's firmware from an update server that took the
+// connection and never answers: the download gives up, and the program ends within the time
+// rather than after the download's time limit.
+TEST_F(ProgramSigterm, FlasherEndsWhileADownloadWaitsForASilentServer)
+{
+    // Its connections wait to be accepted, and never are.
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    std::ofstream(file("flasher.pref"), std::ios::binary)
+        << "[ComPort]\r\nPort = 1\r\n[Server]\r\nAdresse = http://127.0.0.1:" << ntohs(address.sin_port) << "\r\n";
+
+    startProgram("flasher");
+    const QString mainTitle = QStringLiteral("Update   V ");
+    ASSERT_TRUE(windowShown(mainTitle));
+    // None of the demo's ports exists: from the port search to the tab bar, over the station's
+    // file field and its "suchen..." to its "laden von Internet".
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(mainTitle).first()}));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Tab Tab Tab Tab space")));
+    pollfd waiting{server, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 30000), 1) << "the download never reached the server";
+    terminateAndExpectOrderlyEnd();
+    ::close(server);
 }
