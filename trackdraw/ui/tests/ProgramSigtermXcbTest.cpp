@@ -420,6 +420,8 @@ TEST_F(ProgramSigterm, FlasherEndsWhileARelayWaitsForItsBox)
     ASSERT_TRUE(waitFor([&] { return !shownWindows(QStringLiteral("^(TIMEOUT-)?FEHLER$")).isEmpty(); }))
         << "the run never showed that the station is silent";
     terminateAndExpectOrderlyEnd();
+    // Written anew with every key: the window saved its preferences after the run had ended.
+    EXPECT_NE(bytesOf(file("flasher.pref")).find("[Leer]"), std::string::npos);
 }
 
 // SIGTERM while flasher downloads the station's firmware from an update server that took the
