@@ -2,10 +2,13 @@
 #include "buslink/InterlockingGate.h"
 
 #include "diagram/SignalBits.h"
+#include "diagram/SxBitElement.h"
 
 #include <algorithm>
 #include <map>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 namespace buslink {
 
@@ -28,19 +31,29 @@ const std::string *holderOf(const diagram::Layout &l, int kind, int n)
     return nullptr;
 }
 
+// The activation elements of a route that is set and holds what it names; empty for any
+// other route.
+std::vector<const diagram::RouteElement *> elementsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
+{
+    std::vector<const diagram::RouteElement *> elements;
+    const diagram::Route &route = l.routes[size_t(r)];
+    if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
+        || route.firstActivationElement < 1)
+        return elements;
+    const auto &list = l.activationElements;
+    for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
+        elements.push_back(&list[i]);
+    return elements;
+}
+
 // The turnout positions a set route put (turnout -> position, the last element naming it);
 // empty for a route that is not set and holding what it names.
 std::map<int, int> positionsOfSetRoute(const diagram::Layout &l, const RouteRunner &routes, int r)
 {
     std::map<int, int> wanted;
-    const diagram::Route &route = l.routes[size_t(r)];
-    if (!routes.holdsItsObjects(r) || (route.state != RouteSetManual && route.state != RouteSetTimetable)
-        || route.firstActivationElement < 1)
-        return wanted;
-    const auto &list = l.activationElements;
-    for (size_t i = size_t(route.firstActivationElement) - 1; i < list.size() && list[i].route == r; ++i)
-        if (list[i].kind == diagram::KindTurnout && (list[i].state == "0" || list[i].state == "1"))
-            wanted[int(int16_t(list[i].element))] = list[i].state == "1" ? 1 : 0;
+    for (const diagram::RouteElement *e : elementsOfSetRoute(l, routes, r))
+        if (e->kind == diagram::KindTurnout && (e->state == "0" || e->state == "1"))
+            wanted[int(int16_t(e->element))] = e->state == "1" ? 1 : 0;
     return wanted;
 }
 
@@ -141,6 +154,29 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
                     << "') lies " << shown << " at the station, the route set it " << position << "\n";
         }
     }
+    // A set route's SX bits show at the station as its elements set them (the last element
+    // naming a bit counts).
+    for (int r = 1; r < int(l.routes.size()); ++r) {
+        std::map<std::tuple<int, int, int>, int> wanted; // (line, address, bit) -> value
+        for (const diagram::RouteElement *e : elementsOfSetRoute(l, routes, r)) {
+            if (e->kind != diagram::KindSxBit)
+                continue;
+            const diagram::routefile::SxBitReading sx = diagram::routefile::readSxBitText(e->state);
+            const int address = int(int16_t(e->element));
+            if (!sx.usable() || sx.target.busLine > 8 || address < 0 || address > 127 || sx.target.bit < 1
+                || sx.target.bit > 8)
+                continue; // sets nothing
+            wanted[{sx.target.busLine, address, sx.target.bit}] = sx.target.value != 0 ? 1 : 0;
+        }
+        for (const auto &[target, value] : wanted) {
+            const auto [line, address, bit] = target;
+            const int shown = bitAt(line, address, bit);
+            if (shown != value)
+                out << "SX bit " << bit << " of " << line << ":" << address << " of set route " << r << " (for '"
+                    << l.routes[size_t(r)].requester << "') is " << shown << " at the station, the route set it "
+                    << value << "\n";
+        }
+    }
     // A signal at proceed at the station leads only into blocks held for it.
     for (size_t n = 1; check.signalsIntoHeldBlocks && n < l.signals.size(); ++n) {
         const diagram::Signal &s = l.signals[n];
@@ -172,6 +208,53 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
             } else if (!s.requestLoco.empty() && s.requestLoco != block.requestLoco) {
                 out << "signal " << n << " held for '" << s.requestLoco << "' shows proceed at the station into block "
                     << b << " held for '" << block.requestLoco << "'\n";
+            }
+        }
+    }
+    return out.str();
+}
+
+std::string checkRouteOrderAtStation(const diagram::Layout &l, const std::function<int(int line, int address)> &stationByte,
+                                     int line, int address)
+{
+    std::ostringstream out;
+    const auto &list = l.activationElements;
+    for (int r = 1; r < int(l.routes.size()); ++r) {
+        const diagram::Route &route = l.routes[size_t(r)];
+        if (route.state < RouteActivatingManual || route.state > RouteSetTimetable || route.firstActivationElement < 1)
+            continue;
+        // The elements the activation has run: all of a set route's, those before the cursor
+        // of one being set.
+        const size_t first = size_t(route.firstActivationElement) - 1;
+        size_t end = first;
+        while (end < list.size() && list[end].route == r)
+            ++end;
+        if (route.state == RouteActivatingManual || route.state == RouteActivatingTimetable)
+            end = route.activationCursor >= 1 ? std::min(end, size_t(route.activationCursor) - 1) : first;
+        std::map<std::tuple<int, int, int>, int> earlier; // (line, address, bit) -> value
+        for (size_t i = first; i < end; ++i) {
+            const diagram::RouteElement &e = list[i];
+            const int n = int(int16_t(e.element));
+            if (e.kind == diagram::KindSxBit) {
+                const diagram::routefile::SxBitReading sx = diagram::routefile::readSxBitText(e.state);
+                if (sx.usable() && sx.target.busLine <= 8 && n >= 0 && n <= 127 && sx.target.bit >= 1 && sx.target.bit <= 8)
+                    earlier[{sx.target.busLine, n, sx.target.bit}] = sx.target.value != 0 ? 1 : 0;
+                continue;
+            }
+            if (e.kind != diagram::KindSignal || n < 1 || size_t(n) >= l.signals.size())
+                continue;
+            const diagram::Signal &s = l.signals[size_t(n)];
+            if (s.type < 1 || s.busLine != line || s.address != address
+                || !diagram::signalShowsProceed(s.type, s.inverted != 0,
+                                                diagram::signalAspectFromByte(s, stationByte(line, address))))
+                continue;
+            for (const auto &[target, value] : earlier) {
+                const auto [sxLine, sxAddress, bit] = target;
+                const int shown = (stationByte(sxLine, sxAddress) >> (bit - 1)) & 1;
+                if (shown != value)
+                    out << "signal " << n << " of route " << r << " (for '" << route.requester
+                        << "') shows proceed at the station before SX bit " << bit << " of " << sxLine << ":"
+                        << sxAddress << " shows " << value << ", which an earlier element set\n";
             }
         }
     }

@@ -142,6 +142,28 @@ void RouteRunner::holdGuardSignal(int route, int signal, const std::string &requ
         m_ctx.trace.addLine(line, "   Lok: " + requester);
 }
 
+void RouteRunner::holdOwnSignalsAtStop(int route, const std::string &requester)
+{
+    // The route's own signals stay at stop until its signal element clears them: a proceed left
+    // from before would let a train in while the route's turnouts and bits are still being set.
+    // One another set route of the requester clears stays as that route set it.
+    const InterlockingGate g = gate();
+    const auto [first, end] = checkEntries(route);
+    for (size_t i = first; i < end; ++i) {
+        const diagram::RouteCheckEntry &entry = m_ctx.layout.checkEntries[i];
+        const int s = entry.element;
+        if (entry.kind != diagram::KindSignal || s < 1 || s > diagram::SignalCount)
+            continue;
+        bool named = false;
+        for (int n = 1; n < diagram::RouteEntries && !named; ++n)
+            named = n != route && g.routeHolds(n) && g.routeNames(n, diagram::KindSignal, s)
+                && !g.routeLetGo(n, diagram::KindSignal, s);
+        const diagram::Signal &sg = m_ctx.layout.signals[size_t(s)];
+        if (!named && sg.type >= 1 && diagram::signalShown(sg.type, sg.inverted != 0, sg.aspect) != diagram::ShownHp0)
+            holdGuardSignal(route, s, requester);
+    }
+}
+
 void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
 {
     const InterlockingGate g = gate();
@@ -693,6 +715,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         r->letGo.clear();
         for (const int s : guards)
             holdGuardSignal(route, s, requester);
+        holdOwnSignalsAtStop(route, requester);
         summary += text(355);
         objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
         m_stepCounter = 1;

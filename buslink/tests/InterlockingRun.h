@@ -81,7 +81,8 @@ public:
                 owned.clear();
                 continue;
             }
-            if ((before == RouteRequestedManual || before == RouteRequestedTimetable)
+            // (Requested and checked within one look: a route another route's element asked for.)
+            if ((before < RouteActivatingManual || before > RouteSetTimetable)
                 && (route.state == RouteActivatingManual || route.state == RouteActivatingTimetable)) {
                 // A passed check holds everything the route names for its requester.
                 owned.clear();
@@ -182,7 +183,28 @@ inline constexpr int kSignals = 7;
 // which reports its position by feedback (address 13, bit 1), as turnout 3 does (bit 3);
 // turnouts 1 and 3 are coupled (routes 1 and 2 name turnout 1, route 4 turnout 3); signal 2
 // guards blocks 2 and 5 without a turnout; distant signal 5 has the inverted partner 6,
-// signal 7 the inverted one-bit partner 1.
+// signal 7 the inverted one-bit partner 1. Route 1 sets SX bit 8 of the signals' byte 21 before
+// it clears its signal and takes the bit back after its first deactivation element (kRouteSxAddress, kRouteSxBit: the
+// run's other writers leave that bit alone, so that the station shows what the route set).
+inline constexpr int kRouteSxAddress = 21;
+inline constexpr int kRouteSxBit = 8;
+
+// Puts an element into a route's list of activation or deactivation elements at `at` (0 is the
+// route's first), moving the later routes' first elements along.
+inline void insertRouteElement(diagram::Layout &l, bool activation, int route, size_t at, diagram::RouteElement e)
+{
+    auto &list = activation ? l.activationElements : l.deactivationElements;
+    const int first = activation ? l.routes[size_t(route)].firstActivationElement
+                                 : l.routes[size_t(route)].firstDeactivationElement;
+    const size_t index = size_t(first) - 1 + at;
+    list.insert(list.begin() + std::ptrdiff_t(index), e);
+    for (diagram::Route &r : l.routes) {
+        int &f = activation ? r.firstActivationElement : r.firstDeactivationElement;
+        if (&r != &l.routes[size_t(route)] && f >= 1 && size_t(f) - 1 >= index)
+            ++f;
+    }
+}
+
 inline void extendDemo(diagram::Layout &l, AddressIndex &index)
 {
     l.signals[4].secondBlock = 4;
@@ -198,6 +220,17 @@ inline void extendDemo(diagram::Layout &l, AddressIndex &index)
     l.signals[7].partnerSignal = 1;
     l.signals[1].inverted = 0x80;
     index.rebuildSignalLinks(l);
+    // Route 1: block 3, turnout 1, block 1, the SX bit, signal 4.
+    const std::string set = std::to_string(kRouteSxBit) + "%1%1", clear = std::to_string(kRouteSxBit) + "%1%0";
+    insertRouteElement(l, true, 1, 3, diagram::RouteElement{1, diagram::KindSxBit, kRouteSxAddress, set});
+    insertRouteElement(l, false, 1, 1, diagram::RouteElement{1, diagram::KindSxBit, kRouteSxAddress, clear});
+}
+
+// A value the run's other writers put on a byte: the bit route 1 sets stays as it was.
+inline int keepRouteSxBit(int address, int value, int before)
+{
+    const int mask = 1 << (kRouteSxBit - 1);
+    return address == kRouteSxAddress ? (value & ~mask) | (before & mask) : value;
 }
 
 // Which signals may show proceed over an occupied block: those another controller put there,

@@ -310,6 +310,91 @@ TEST(RouteInterlocking, AWaitingProceedIntoABlockARouteReservedSinceGoesOutAtSto
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
 }
 
+// A route's SX bit and its signal are on two bytes; while the timetable's lane is backed up the
+// bit goes out before the signal clears, as the route's elements ask, and the route ends set
+// with the bit at the station.
+TEST(RouteInterlocking, ARoutesSxBitReachesTheStationBeforeItsSignalClears)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    rig.drain();
+    rig.bus.written.clear();
+    auto station = rig.bus.bytes;
+    rig.fillTimetableLane();
+    rig.link.SendQueuedBusWrite(); // room for one more timetable write
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    std::string faults;
+    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty() || i < 20; ++i) {
+        rig.routeCycle();
+        rig.tick(100);
+        for (const BusWrite &w : rig.bus.written) {
+            station[size_t(w.line)][size_t(w.address)] = uint8_t(w.value);
+            faults += checkRouteOrderAtStation(
+                rig.layout, [&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
+                w.address);
+        }
+        rig.bus.written.clear();
+    }
+    EXPECT_EQ(faults, "");
+    ASSERT_EQ(rig.state(1), RouteSetManual);
+    EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
+    const diagram::Signal &s = rig.layout.signals[4];
+    EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
+}
+
+// The route's SX-bit write is refused (its lane is full): the route is not set without it, as
+// without a refused turnout; the station never shows the route set without the bit.
+TEST(RouteInterlocking, ARefusedSxBitWriteFailsTheRoute)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    const auto &list = rig.layout.activationElements;
+    const diagram::Route &route = rig.layout.routes[1];
+    ASSERT_TRUE(rig.cyclesUntil([&] {
+        return route.activationCursor >= 1 && list[size_t(route.activationCursor) - 1].kind == diagram::KindSxBit;
+    }));
+    rig.drain();
+    rig.tick(1000);
+    rig.fillDeskLane();
+    // The route's next step, with the lane full (the queue of route steps takes one route a call).
+    const int sxElement = route.activationCursor;
+    for (size_t i = 0; i <= rig.layout.routeSteps.size() && route.activationCursor == sxElement; ++i)
+        rig.runner.RunRouteStepQueue();
+    for (int i = 0; i < 2000 && !rig.link.writeQueue().empty(); ++i)
+        rig.cycle();
+    rig.cyclesUntil([&] { return route.state != RouteActivatingManual; });
+    EXPECT_NE(rig.state(1), RouteSetManual);
+    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+}
+
+// A route's own signal left at proceed (a click while nothing held it) goes to stop when the
+// route's check passes and clears only at the route's signal element: no train passes it while
+// the route's turnouts and bits are being set.
+TEST(RouteInterlocking, ARoutesOwnSignalStaysAtStopUntilItsElementClearsIt)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    diagram::Signal &s = rig.layout.signals[4];
+    ASSERT_TRUE(InterlockingGate(rig.layout).routeNames(1, diagram::KindSignal, 4));
+    ASSERT_TRUE(rig.outputs.signals.HandleSignalClick(4, 1, false, false).switched);
+    rig.drain();
+    auto shownAtStation = [&] {
+        return diagram::signalShown(s.type, s.inverted != 0,
+                                    diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+    };
+    ASSERT_NE(shownAtStation(), diagram::ShownHp0);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(1) == RouteActivatingManual; }));
+    rig.drain();
+    EXPECT_EQ(diagram::signalShown(s.type, s.inverted != 0, s.aspect), diagram::ShownHp0);
+    EXPECT_EQ(shownAtStation(), diagram::ShownHp0);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    rig.drain();
+    EXPECT_NE(shownAtStation(), diagram::ShownHp0);
+}
+
 // Random requests, releases, block requests and locos moving in and out, with the time
 // running so that timed releases fall due while routes are released and set again; signals
 // clicked, switched by batches and by the timetable's commands, automatic signals on and
@@ -353,16 +438,20 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // station's bytes against the routes and signals once nothing waits.
     bool tracing = false;
     auto stationFaults = [&] {
+        std::string order;
         for (const BusWrite &w : rig.bus.written) {
             if (tracing)
                 std::cerr << "sent " << w.line << ":" << w.address << " = " << w.value << " (origin " << w.originTag << ")\n";
             uint8_t &byte = station[size_t(w.line)][size_t(w.address)];
             stationWrites.sent(rig.layout, rig.index, w.line, w.address, byte, w.value);
             byte = uint8_t(w.value);
+            order += checkRouteOrderAtStation(
+                rig.layout, [&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
+                w.address);
         }
         rig.bus.written.clear();
         station = rig.bus.bytes;
-        std::string faults = stationWrites.takeFaults();
+        std::string faults = stationWrites.takeFaults() + order;
         if (rig.link.writeQueue().empty()) {
             overridden.clear();
             for (auto it = overriddenFollow.begin(); it != overriddenFollow.end();)
@@ -477,7 +566,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             // waits, the link does not read the byte (its lock) and the waiting write overwrites
             // it on the bus: the other controller's write is lost (the same for a report above).
             const int address = pick(20, 21);
-            const int value = pick(0, 255);
+            const int value = keepRouteSxBit(address, pick(0, 255), station[1][size_t(address)]);
             if (!rig.link.lineLocks().queued(1, address)) {
                 external = true;
                 fromOutside(address, value);
@@ -515,8 +604,16 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             }
             rig.outputs.turnouts.SwitchTurnoutManually(turnout, pick(0, 2), OriginClick, shift, pick(0, 1) == 1);
         } else if (action < 127) {
-            // The desk's lane fills up: the next writes are refused.
-            rig.fillDeskLane();
+            // The desk's or the timetable's lane fills up: the next writes there are refused,
+            // the other lanes' writes overtake what waits in it.
+            if (pick(0, 1))
+                rig.fillDeskLane();
+            else
+                rig.fillTimetableLane();
+            // Routes take steps before a write goes out (the network's thread filled the lane
+            // between two cycles).
+            for (int n = pick(0, int(rig.layout.routeSteps.size())); n > 0; --n)
+                rig.runner.RunRouteStepQueue();
             ++fullLanes;
         } else if (action < 130) {
             // The timetable's BN and BF, as the gate lets them.
@@ -558,7 +655,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const int path = pick(0, 2);
             const int address = kAddresses[size_t(pick(0, 3))];
             const int before = rig.link.writeQueue().waitingValue(1, address, rig.link.image().get(1, address)) & 0xFF;
-            const int value = before ^ (1 << pick(0, 7)) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0);
+            const int value = keepRouteSxBit(address, before ^ (1 << pick(0, 7)) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0), before);
             BusWrite w{1, address, value, path == 2 ? int(OriginTimetable) : int(OriginNetwork), 0, 0, 0};
             w.fromClient = path == 0;
             w.evaluateWhenSent = path == 1;
@@ -651,7 +748,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
     // a block the requester's loco stands in, timed releases, and signals held at stop.
     // Route 5 calls route 1 and is set only together with it: fewer sets than checks passed.
-    EXPECT_GT(sets, 400);
+    // (Routes take steps also while a lane is full: the default seed sets 398.)
+    EXPECT_GT(sets, 350);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
     // (The default seed's run meets 47 timed releases since signals into a block another route
@@ -663,3 +761,4 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     EXPECT_GT(clientRefusals, 50);
     EXPECT_GT(followRefusals, 20);
 }
+

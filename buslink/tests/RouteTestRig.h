@@ -156,11 +156,14 @@ public:
     }
     // Fills the desk's lane of the write queue with writes to bytes no demo object uses: the
     // writes that follow are refused until the lane drains.
-    void fillDeskLane()
+    void fillDeskLane() { fillLane(BusWrite { 0, 0, 1, 0, 0, 0, 0 }); }
+    // The same for the timetable's lane.
+    void fillTimetableLane() { fillLane(BusWrite { 0, 0, 1, OriginTimetable, 1, 10, 0 }); }
+    void fillLane(BusWrite w)
     {
-        for (int line = 2; line <= 4; ++line)
-            for (int a = 0; a < 127; ++a)
-                if (!link.queueWrite(BusWrite { line, a, 1, 0, 0, 0, 0 }))
+        for (w.line = 2; w.line <= 4; ++w.line)
+            for (w.address = 0; w.address < 127; ++w.address)
+                if (!link.queueWrite(w))
                     return;
     }
     // The objects of a route's check list.

@@ -99,7 +99,7 @@ std::string dump(const diagram::Layout &l)
 {
     std::ostringstream out;
     for (int r = 1; r <= kRoutes; ++r)
-        out << "route " << r << ": state " << int(l.routes[size_t(r)].state) << ", requester '"
+        out << "route " << r << ": state " << int(l.routes[size_t(r)].state) << " cursor " << l.routes[size_t(r)].activationCursor << ", requester '"
             << l.routes[size_t(r)].requester << "'\n";
     for (int n = 1; n <= kBlocks; ++n) {
         const diagram::Block &b = l.blocks[size_t(n)];
@@ -163,11 +163,13 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     InterlockingModel model(view);
     SignalWatch signals(view);
     std::set<int> sentWhileFree; // signals sent to proceed over free blocks, while they show it
+    std::string routeOrder;      // route signals the station took at proceed before their SX bits
     // Every bus write the station takes is judged the moment it arrives, against what the desk
     // knew then.
     rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) {
         const size_t from = rig.station.commands.size();
         const auto before = rig.station.sx;
+        auto shown = before; // the station after each write, in order
         rig.station.receive(p, bytes);
         for (size_t i = from; i < rig.station.commands.size(); ++i) {
             const std::vector<uint8_t> &c = rig.station.commands[i];
@@ -180,6 +182,11 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             if (tracing)
                 std::cerr << "  station got " << line << ":" << address << " = " << int(c[2]) << " (was " << was << ")\n";
             stationWrites.sent(layout, core.addressIndex(), line, address, was, c[2]);
+            shown[size_t(line == 0 ? address : 113 + address)] = c[2];
+            routeOrder += checkRouteOrderAtStation(
+                layout,
+                [&](int l, int a) { return l <= 1 && a >= 0 && a <= 111 ? int(shown[size_t(l == 0 ? a : 113 + a)]) : 0; },
+                line, address);
             // A signal sent to proceed while its blocks were free, as far as the desk knew: a
             // train the station shows in them entered after it (the frame it comes with may be
             // read in the same cycle).
@@ -210,7 +217,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         }
     };
     auto stationFaults = [&] {
-        std::string faults = stationWrites.takeFaults();
+        std::string faults = stationWrites.takeFaults() + routeOrder;
+        routeOrder.clear();
         if (core.link().writeQueue().empty()) {
             overridden.clear();
             for (auto it = overriddenFollow.begin(); it != overriddenFollow.end();)
@@ -401,8 +409,9 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             static constexpr std::array<int, 4> kAddresses{12, 13, 20, 21};
             const int address = kAddresses[size_t(pick(0, 3))];
             const int before = core.link().writeQueue().waitingValue(1, address, core.link().image().get(1, address)) & 0xFF;
-            const int bit = pick(0, 7);
-            const int value = before ^ (1 << bit) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0);
+            // Route 1's SX bit is left to the route.
+            const int bit = pick(0, address == kRouteSxAddress ? kRouteSxBit - 2 : 7);
+            const int value = keepRouteSxBit(address, before ^ (1 << bit) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0), before);
             const int path = pick(0, 3);
             const bool byHand = path == 1 || path == 3;
             if (byHand && shift)

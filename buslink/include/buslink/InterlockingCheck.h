@@ -45,8 +45,9 @@ std::string checkGuardedSignalsStop(const diagram::Layout &layout, const Guarded
 
 // The rules judged on what the station was sent (its bytes), not on the fields the desk set.
 // stationByte(line, address): the byte the station holds; turnoutBitsInverted: [Weiche] Drehen.
-// - a set route's turnouts show the route's positions in the station's bytes (call it when no
-//   write waits: a waiting write is decided but not sent yet);
+// - a set route's turnouts show the route's positions in the station's bytes, and its SX-bit
+//   elements their values (call it when no write waits: a waiting write is decided but not
+//   sent yet);
 // - no signal whose bits show proceed leads into a block a route holds that does not name the
 //   signal, nor into a block held by hand for another requester than the one the signal is
 //   held for. A signal another controller wrote is exempt (writtenByOther).
@@ -62,6 +63,14 @@ struct StationImageCheck {
     bool signalsIntoHeldBlocks = true;
 };
 std::string checkStationImage(const diagram::Layout &layout, const RouteRunner &routes, const StationImageCheck &check);
+
+// A route's signal reaches the station at proceed only after the route's earlier SX-bit
+// elements: judged when the station takes a write of (line, address), with stationByte
+// showing the station after it. For every route being set or set whose activation has run a
+// signal element on that byte, with the signal at proceed there, each SX bit an earlier
+// element of the route set shows its value. One line per broken rule; empty when none.
+std::string checkRouteOrderAtStation(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte,
+                                     int line, int address);
 
 // The writes themselves, as the link decided them (queued, with the value a write got at its
 // sending) and as they reached the station:

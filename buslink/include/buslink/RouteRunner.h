@@ -149,6 +149,8 @@ public:
     // After a release: each of these signals that leads into a block another route still
     // holds, which neither names it nor lets it go, is held at stop for that route again.
     void holdGuardSignalsAgain(const std::vector<int> &signals);
+    // A route whose check passed: its own signals that show more than stop go to stop.
+    void holdOwnSignalsAtStop(int route, const std::string &requester);
     // A turnout of the route's element not sent: a route being set or set is taken back.
     void routeWriteRefused(int route, const GateAnswer &answer) override;
     // Whether the route has given the block back behind its train since its check passed.
