@@ -6,6 +6,8 @@
 #include "diagram/SignalBits.h"
 #include "diagram/TurntableLogic.h"
 
+#include <algorithm>
+
 namespace buslink {
 
 namespace {
@@ -237,17 +239,26 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     // A turnout the write throws whose block a train entered since it was queued: only under
     // the requester's own train; otherwise its bit stays as the station has it, and a route
     // that asked for it is taken back. (A write put into the queue directly, not by the link,
-    // carries no byte from before it: nothing to compare.)
+    // carries no byte from before it: nothing to compare.) Each bit is judged for whoever
+    // decided it: a write merged into this one left its requester, route and occupied bits
+    // with the bits it changed.
     const int before = write.valueBefore & 0xFF;
-    bool turnoutRefused = false;
+    std::vector<std::pair<int, GateAnswer>> routesRefused;
     for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
         const int mask = 1 << bit;
-        if (!((before ^ value) & mask) || (write.occupiedTurnoutBits & mask))
+        const BusWrite::EarlierDecision *earlier = nullptr;
+        for (const BusWrite::EarlierDecision &d : write.earlier)
+            if (d.bits & mask)
+                earlier = &d;
+        const int occupied = earlier ? earlier->occupiedTurnoutBits : write.occupiedTurnoutBits;
+        if (!((before ^ value) & mask) || (occupied & mask))
             continue;
+        const GateRequester who =
+            earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)
                 continue;
-            const GateAnswer answer = gate.mayThrowTurnout(e.number, sendingRequest(write.requester, write.route));
+            const GateAnswer answer = gate.mayThrowTurnout(e.number, who);
             if (answer.allowed())
                 continue;
             value = (value & ~mask) | (before & mask);
@@ -255,12 +266,15 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
             if (diagram::Turnout *t = at(m_layout.turnouts, e.number))
                 t->commandedPosition = int8_t(((before & mask) != 0) != (t->inverted != 0) != (m_settings.drehen != 0));
             refused.push_back(answer);
-            turnoutRefused = true;
+            if (who.route > 0
+                && std::none_of(routesRefused.begin(), routesRefused.end(), [&](const auto &r) { return r.first == who.route; }))
+                routesRefused.emplace_back(who.route, answer);
             break;
         }
     }
-    if (turnoutRefused && write.route > 0 && m_switching)
-        m_switching->routeWriteRefused(write.route, refused.back());
+    if (m_switching)
+        for (const auto &[route, answer] : routesRefused)
+            m_switching->routeWriteRefused(route, answer);
     // A signal at proceed: never over an occupied block. One the write takes to proceed (also
     // merged into a write that stops another signal) is judged again by the holds: a route's
     // check may have reserved its block since, holding it at stop.

@@ -509,21 +509,28 @@ TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
 
 // A turnout throw waiting in the queue while a train enters its block is not sent: the station
 // keeps the turnout where it was, the refusal is logged and a route that asked for it is taken
-// back. A throw under the requester's own train, or into a block still free, goes out.
+// back. A throw under the requester's own train, or into a block still free, goes out. A write
+// of another requester merged into the waiting one (turnout 2, on the same byte, in a free
+// block) changes nothing of that: each throw is judged for whoever asked for it.
 TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
 {
+    enum class Merged { None, Click, TimetableForV200 };
     struct Case {
         const char *name;
         bool route;        // route 2's element, else the operator's click
         bool occupied;     // a train enters block 3 while the throw waits
         const char *detected;
+        Merged merged;     // then turnout 2 is thrown by
         bool sent;
     };
     const Case cases[] = {
-        {"click, block still free", false, false, "", true},
-        {"click, a train entered", false, true, "", false},
-        {"route, a train entered", true, true, "", false},
-        {"route, its own loco entered", true, true, "V200", true},
+        {"click, block still free", false, false, "", Merged::None, true},
+        {"click, a train entered", false, true, "", Merged::None, false},
+        {"route, a train entered", true, true, "", Merged::None, false},
+        {"route, its own loco entered", true, true, "V200", Merged::None, true},
+        {"route, its own loco entered, a click merged", true, true, "V200", Merged::Click, true},
+        {"route, a train entered, a click merged", true, true, "", Merged::Click, false},
+        {"click, V200 entered, V200's timetable throw merged", false, true, "V200", Merged::TimetableForV200, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,6 +551,14 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
         rig.layout.blocks[3].detectedLoco = c.detected;
         if (c.occupied)
             ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+        const diagram::Turnout &other = rig.layout.turnouts[2];
+        ASSERT_EQ(other.address, 12);
+        ASSERT_EQ(other.block, 4);
+        if (c.merged == Merged::Click)
+            ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(2, 1, 6, false, false));
+        else if (c.merged == Merged::TimetableForV200)
+            ASSERT_TRUE(rig.outputs.turnouts.throwTurnout(2, 1, 2, timetableRequest("V200")).allowed());
+        const int otherMask = 1 << (other.bit - 1);
         rig.bus.written.clear();
         rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
         ASSERT_TRUE(rig.link.writeQueue().empty());
@@ -557,6 +572,10 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
         EXPECT_EQ(logged(reporter.log, "<203> 001 <782>003"), !c.sent);
         if (c.route)
             EXPECT_EQ(rig.state(2), c.sent ? RouteActivatingTimetable : RouteDeactivatingTimetable);
+        if (c.merged != Merged::None) {
+            EXPECT_EQ(rig.bus.bytes[1][12] & otherMask, otherMask);
+            EXPECT_EQ(other.commandedPosition, 1);
+        }
     }
 }
 

@@ -154,6 +154,17 @@ struct BusWrite {
     // train; in a block that fills later, only under the requester's own).
     int valueBefore = 0;
     int occupiedTurnoutBits = 0;
+    // Bits that waiting writes merged into this one changed and this one left as they were,
+    // with who asked for them: each such bit is judged at the sending for its own requester
+    // (a route's turnout under its own train stays thrown, an operator's is not taken for the
+    // route's), with the occupied bits of its own queueing.
+    struct EarlierDecision {
+        int bits = 0;
+        std::string requester;
+        int route = 0;
+        int occupiedTurnoutBits = 0;
+    };
+    std::vector<EarlierDecision> earlier;
     uint64_t queuedOrder = 0;   // set by the queue
 };
 
@@ -248,6 +259,7 @@ public:
                 carryPendingEvaluation(*it, merged);
                 merged.valueBefore = it->valueBefore;
                 merged.occupiedTurnoutBits &= it->occupiedTurnoutBits;
+                keepEarlierDecisions(*it, merged);
                 if (last) {
                     merged.queuedOrder = it->queuedOrder;
                     *it = merged;
@@ -428,6 +440,23 @@ private:
         merged.evaluateWhenSent = true;
         merged.replacedValue = (waiting.replacedValue & pending) | (merged.value & ~pending & 0xFF);
         merged.fromClient = waiting.fromClient;   // the pending evaluation is the waiting write's
+    }
+    // The bits the waiting write decided (or took from writes before it) that the merged one
+    // leaves as they were stay theirs.
+    static void keepEarlierDecisions(const BusWrite &waiting, BusWrite &merged)
+    {
+        const int changedNow = (merged.value ^ waiting.value) & 0xFF;
+        int own = (waiting.value ^ waiting.valueBefore) & 0xFF;
+        merged.earlier.clear();
+        for (const BusWrite::EarlierDecision &d : waiting.earlier) {
+            own &= ~d.bits;
+            if (d.bits & ~changedNow) {
+                merged.earlier.push_back(d);
+                merged.earlier.back().bits &= ~changedNow;
+            }
+        }
+        if (own & ~changedNow)
+            merged.earlier.push_back({own & ~changedNow, waiting.requester, waiting.route, waiting.occupiedTurnoutBits});
     }
     bool fullUnlocked(size_t lane) const { return m_lanes[lane].size() >= kLaneCapacity; }
     // The lane whose first write goes next: power first, the others in turn; -1 when empty.
