@@ -246,10 +246,7 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     std::vector<std::pair<int, GateAnswer>> routesRefused;
     for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
         const int mask = 1 << bit;
-        const BusWrite::EarlierDecision *earlier = nullptr;
-        for (const BusWrite::EarlierDecision &d : write.earlier)
-            if (d.bits & mask)
-                earlier = &d;
+        const BusWrite::EarlierDecision *earlier = write.decisionOf(mask);
         const int occupied = earlier ? earlier->occupiedTurnoutBits : write.occupiedTurnoutBits;
         if (!((before ^ value) & mask) || (occupied & mask))
             continue;

@@ -511,10 +511,11 @@ TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
 // keeps the turnout where it was, the refusal is logged and a route that asked for it is taken
 // back. A throw under the requester's own train, or into a block still free, goes out. A write
 // of another requester merged into the waiting one (turnout 2, on the same byte, in a free
-// block) changes nothing of that: each throw is judged for whoever asked for it.
+// block) changes nothing of that: each throw is judged for whoever asked for it, also after
+// several merges that move the write from lane to lane.
 TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
 {
-    enum class Merged { None, Click, TimetableForV200 };
+    enum class Merged { None, Click, TimetableForV200, ClickThenV200sTimetableBack, V200sTimetableThenClickBack };
     struct Case {
         const char *name;
         bool route;        // route 2's element, else the operator's click
@@ -531,6 +532,12 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
         {"route, its own loco entered, a click merged", true, true, "V200", Merged::Click, true},
         {"route, a train entered, a click merged", true, true, "", Merged::Click, false},
         {"click, V200 entered, V200's timetable throw merged", false, true, "V200", Merged::TimetableForV200, false},
+        {"route, its own loco entered, a click and V200's timetable throw back merged", true, true, "V200",
+         Merged::ClickThenV200sTimetableBack, true},
+        {"route, a train entered, a click and V200's timetable throw back merged", true, true, "",
+         Merged::ClickThenV200sTimetableBack, false},
+        {"route, its own loco entered, V200's timetable throw and a click back merged", true, true, "V200",
+         Merged::V200sTimetableThenClickBack, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -554,11 +561,18 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
         const diagram::Turnout &other = rig.layout.turnouts[2];
         ASSERT_EQ(other.address, 12);
         ASSERT_EQ(other.block, 4);
-        if (c.merged == Merged::Click)
+        if (c.merged == Merged::Click || c.merged == Merged::ClickThenV200sTimetableBack)
             ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(2, 1, 6, false, false));
-        else if (c.merged == Merged::TimetableForV200)
+        if (c.merged == Merged::TimetableForV200 || c.merged == Merged::V200sTimetableThenClickBack)
             ASSERT_TRUE(rig.outputs.turnouts.throwTurnout(2, 1, 2, timetableRequest("V200")).allowed());
+        if (c.merged == Merged::ClickThenV200sTimetableBack)
+            ASSERT_TRUE(rig.outputs.turnouts.throwTurnout(2, 0, 2, timetableRequest("V200")).allowed());
+        if (c.merged == Merged::V200sTimetableThenClickBack)
+            ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(2, 0, 6, false, false));
         const int otherMask = 1 << (other.bit - 1);
+        const bool thrownBack =
+            c.merged == Merged::ClickThenV200sTimetableBack || c.merged == Merged::V200sTimetableThenClickBack;
+        const int otherPosition = thrownBack ? 0 : 1;
         rig.bus.written.clear();
         rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
         ASSERT_TRUE(rig.link.writeQueue().empty());
@@ -573,8 +587,8 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
         if (c.route)
             EXPECT_EQ(rig.state(2), c.sent ? RouteActivatingTimetable : RouteDeactivatingTimetable);
         if (c.merged != Merged::None) {
-            EXPECT_EQ(rig.bus.bytes[1][12] & otherMask, otherMask);
-            EXPECT_EQ(other.commandedPosition, 1);
+            EXPECT_EQ(rig.bus.bytes[1][12] & otherMask, otherPosition ? otherMask : 0);
+            EXPECT_EQ(other.commandedPosition, otherPosition);
         }
     }
 }

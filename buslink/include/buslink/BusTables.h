@@ -166,6 +166,24 @@ struct BusWrite {
     };
     std::vector<EarlierDecision> earlier;
     uint64_t queuedOrder = 0;   // set by the queue
+
+    // The write is queued over the byte `before` with the turnout bits `occupiedBits` occupied:
+    // every bit it changes is its own requester's decision.
+    void queuedOver(int before, int occupiedBits)
+    {
+        valueBefore = before;
+        occupiedTurnoutBits = occupiedBits;
+        earlier.clear();
+    }
+    // Who decided the bit `mask`: a write merged into this one, or null for this write's own
+    // requester.
+    const EarlierDecision *decisionOf(int mask) const
+    {
+        for (const EarlierDecision &d : earlier)
+            if (d.bits & mask)
+                return &d;
+        return nullptr;
+    }
 };
 
 constexpr int kWriteSourceTimetable = 1;
@@ -244,7 +262,7 @@ public:
                     // its own place (a stop that is last in its lane takes only a later stop).
                     if (!unbounded && fullUnlocked(lane))
                         return Result::Full;
-                    w.valueBefore = it->value;
+                    w.queuedOver(it->value, w.occupiedTurnoutBits);
                     leaveToTheLaterWrite(w, it->value);
                     m_lanes[lane].push_back(w);
                     mark(w, true);
@@ -255,11 +273,7 @@ public:
                 if (!last && l != lane && !unbounded && fullUnlocked(lane))
                     return Result::Full;
                 leaveToTheLaterWrite(w, it->value);
-                BusWrite merged = w;
-                carryPendingEvaluation(*it, merged);
-                merged.valueBefore = it->valueBefore;
-                merged.occupiedTurnoutBits &= it->occupiedTurnoutBits;
-                keepEarlierDecisions(*it, merged);
+                BusWrite merged = mergedInto(*it, w);
                 if (last) {
                     merged.queuedOrder = it->queuedOrder;
                     *it = merged;
@@ -440,6 +454,18 @@ private:
         merged.evaluateWhenSent = true;
         merged.replacedValue = (waiting.replacedValue & pending) | (merged.value & ~pending & 0xFF);
         merged.fromClient = waiting.fromClient;   // the pending evaluation is the waiting write's
+    }
+    // A write that takes the place of one waiting for its byte goes out as one write from the
+    // byte the waiting one found: the bits whose turnouts were occupied at both queueings count
+    // as occupied, and what the waiting one decided stays its requester's.
+    static BusWrite mergedInto(const BusWrite &waiting, const BusWrite &later)
+    {
+        BusWrite merged = later;
+        carryPendingEvaluation(waiting, merged);
+        merged.valueBefore = waiting.valueBefore;
+        merged.occupiedTurnoutBits &= waiting.occupiedTurnoutBits;
+        keepEarlierDecisions(waiting, merged);
+        return merged;
     }
     // The bits the waiting write decided (or took from writes before it) that the merged one
     // leaves as they were stay theirs.
