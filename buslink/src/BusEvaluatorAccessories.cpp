@@ -29,6 +29,24 @@ std::string place(int line, int address, int bit)
     return "  (" + std::to_string(line) + ":" + threeDigits(address) + ":" + std::to_string(bit + 1);
 }
 
+// The route holding the turnout whose activation sets it to `position`, 0 when none. A route
+// that found the turnout commanded there wrote nothing: it relies on the throw still waiting.
+int routeSettingTurnout(const diagram::Layout &l, const InterlockingGate &gate, int turnout, int position)
+{
+    const auto &list = l.activationElements;
+    for (size_t n = 1; n < l.routes.size(); ++n) {
+        const diagram::Route &r = l.routes[n];
+        if (r.firstActivationElement < 1 || !gate.routeHolds(int(n))
+            || gate.routeLetGo(int(n), diagram::KindTurnout, turnout))
+            continue;
+        for (size_t i = size_t(r.firstActivationElement) - 1; i < list.size() && list[i].route == int(n); ++i)
+            if (list[i].kind == diagram::KindTurnout && int(int16_t(list[i].element)) == turnout
+                && list[i].state == (position ? "1" : "0"))
+                return int(n);
+    }
+    return 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- turnouts
@@ -241,9 +259,16 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     // that asked for it is taken back. (A write put into the queue directly, not by the link,
     // carries no byte from before it: nothing to compare.) Each bit is judged for whoever
     // decided it: a write merged into this one left its requester, route and occupied bits
-    // with the bits it changed.
+    // with the bits it changed. A route that holds the turnout and sets it where the write
+    // throws it relies on the write: refused to whoever decided it, the throw is judged as that
+    // route's, and the route is taken back as well when it is refused.
     const int before = write.valueBefore & 0xFF;
     std::vector<std::pair<int, GateAnswer>> routesRefused;
+    auto takeBack = [&](int route, const GateAnswer &answer) {
+        if (route > 0
+            && std::none_of(routesRefused.begin(), routesRefused.end(), [&](const auto &r) { return r.first == route; }))
+            routesRefused.emplace_back(route, answer);
+    };
     for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
         const int mask = 1 << bit;
         const BusWrite::EarlierDecision *earlier = write.decisionOf(mask);
@@ -255,17 +280,27 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)
                 continue;
-            const GateAnswer answer = gate.mayThrowTurnout(e.number, who);
+            diagram::Turnout *t = at(m_layout.turnouts, e.number);
+            auto positionOf = [&](int byte) {
+                return int(((byte & mask) != 0) != (t && t->inverted != 0) != (m_settings.drehen != 0));
+            };
+            GateAnswer answer = gate.mayThrowTurnout(e.number, who);
+            int relying = 0;
+            if (!answer.allowed()) {
+                relying = routeSettingTurnout(m_layout, gate, e.number, positionOf(value));
+                if (relying > 0 && relying != who.route)
+                    answer = gate.mayThrowTurnout(
+                        e.number, sendingRequest(m_layout.routes[size_t(relying)].requester, relying));
+            }
             if (answer.allowed())
                 continue;
             value = (value & ~mask) | (before & mask);
             // The turnout stays commanded where the station keeps it.
-            if (diagram::Turnout *t = at(m_layout.turnouts, e.number))
-                t->commandedPosition = int8_t(((before & mask) != 0) != (t->inverted != 0) != (m_settings.drehen != 0));
+            if (t)
+                t->commandedPosition = int8_t(positionOf(before));
             refused.push_back(answer);
-            if (who.route > 0
-                && std::none_of(routesRefused.begin(), routesRefused.end(), [&](const auto &r) { return r.first == who.route; }))
-                routesRefused.emplace_back(who.route, answer);
+            takeBack(who.route, answer);
+            takeBack(relying, answer);
             break;
         }
     }

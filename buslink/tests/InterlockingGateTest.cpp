@@ -593,6 +593,55 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
     }
 }
 
+// A route that finds its turnout already commanded where it names it writes nothing: it relies
+// on the throw still waiting in the queue (here the operator's, queued before the route held
+// the turnout). At the sending that throw is judged as the route's: it goes out into a free
+// block or under the route's own train; under a train that entered since it stays, the refusal
+// is logged and the route is taken back, never set with its turnout lying wrong.
+TEST(InterlockingGate, RouteRelyingOnAWaitingThrowOfItsTurnoutHasItJudgedAsItsOwn)
+{
+    struct Case {
+        const char *name;
+        bool occupied;   // a train enters block 3 before the throw is sent
+        const char *detected;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"block still free", false, "", true},
+        {"route's own loco entered", true, "V200", true},
+        {"a train entered", true, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        TextReporter reporter;
+        rig.link.setReporter(&reporter);
+        rig.fillDeskLane();
+        rig.cycle();   // one place free: the click waits behind the others
+        ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(1, 1, 6, false, false));
+        ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+        ASSERT_EQ(rig.bus.bytes[1][12] & 0x01, 0x00);
+
+        ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+        const int32_t turnoutElement = rig.layout.routes[2].firstActivationElement + 1;
+        ASSERT_EQ(rig.layout.activationElements[size_t(turnoutElement) - 1].kind, diagram::KindTurnout);
+        ASSERT_EQ(rig.layout.activationElements[size_t(turnoutElement) - 1].element, 1);
+        ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.routes[2].activationCursor > turnoutElement; }, 200));
+        ASSERT_FALSE(rig.link.writeQueue().empty());   // the click still waits
+        ASSERT_EQ(rig.layout.turnouts[1].requestLoco, "V200");
+        rig.layout.blocks[3].detectedLoco = c.detected;
+        if (c.occupied)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+
+        rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+        ASSERT_TRUE(rig.link.writeQueue().empty());
+        EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, c.sent ? 0x01 : 0x00);
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, c.sent ? 1 : 0);
+        EXPECT_EQ(logged(reporter.log, "<203> 001 <782>003"), !c.sent);
+        EXPECT_EQ(rig.state(2) == RouteDeactivatingTimetable, !c.sent) << rig.state(2);
+    }
+}
+
 // A refused SX-bit write (its lane full) fails the route's element as a refused turnout write
 // does: the route is taken back, never set without it.
 TEST(InterlockingGate, RefusedSxBitWriteAbandonsTheActivation)
