@@ -259,9 +259,10 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     // that asked for it is taken back. (A write put into the queue directly, not by the link,
     // carries no byte from before it: nothing to compare.) Each bit is judged for whoever
     // decided it: a write merged into this one left its requester, route and occupied bits
-    // with the bits it changed. A route that holds the turnout and sets it where the write
-    // throws it relies on the write: refused to whoever decided it, the throw is judged as that
-    // route's, and the route is taken back as well when it is refused.
+    // with the bits it changed; a route's rights end with its hold. A route that holds the
+    // turnout and sets it where the write throws it relies on the write: refused to whoever
+    // decided it, the throw is judged as that route's, and the route is taken back as well when
+    // it is refused.
     const int before = write.valueBefore & 0xFF;
     std::vector<std::pair<int, GateAnswer>> routesRefused;
     auto takeBack = [&](int route, const GateAnswer &answer) {
@@ -275,8 +276,8 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
         const int occupied = earlier ? earlier->occupiedTurnoutBits : write.occupiedTurnoutBits;
         if (!((before ^ value) & mask) || (occupied & mask))
             continue;
-        const GateRequester who =
-            earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
+        const GateRequester who = gate.rightsNow(
+            earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route));
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)
                 continue;

@@ -221,13 +221,9 @@ bool TurnoutSwitching::coupledMayFollow(int leader, bool pending)
     GateRequester who = operatorRequest();
     if (pending) {
         if (auto it = m_pendingFollowAs.find(leader); it != m_pendingFollowAs.end()) {
-            // A route's rights end with its hold for that requester: a route taken back (or
-            // asked for another loco) before the feedback came leaves the operator's.
-            const diagram::Route *r = it->second.route >= 1 && size_t(it->second.route) < m_ctx.layout.routes.size()
-                ? &m_ctx.layout.routes[size_t(it->second.route)]
-                : nullptr;
-            if (it->second.route == 0 || (r && r->requester == it->second.name && gate.routeHolds(it->second.route)))
-                who = it->second;
+            // A route taken back (or asked for another loco) before the feedback came leaves
+            // the operator's.
+            who = gate.rightsNow(it->second);
             m_pendingFollowAs.erase(it);
         }
     } else if (m_thrower) {
