@@ -274,10 +274,12 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
         const int mask = 1 << bit;
         const BusWrite::EarlierDecision *earlier = write.decisionOf(mask);
         const int occupied = earlier ? earlier->occupiedTurnoutBits : write.occupiedTurnoutBits;
-        if (!((before ^ value) & mask) || (occupied & mask))
+        const GateRequester asked =
+            earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
+        const GateRequester who = gate.rightsNow(asked);
+        // A throw allowed under the train there at its queueing stands only with its rights.
+        if (!((before ^ value) & mask) || ((occupied & mask) && who.route == asked.route))
             continue;
-        const GateRequester who = gate.rightsNow(
-            earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route));
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)
                 continue;

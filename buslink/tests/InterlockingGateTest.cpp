@@ -595,30 +595,37 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
 
 // A route's throw waiting in the queue carries the route's rights only while the route holds
 // for its requester: route 2, asked for BR01 since it threw turnout 1 for V200, no longer
-// throws it under V200's train. The throw stays, and route 2, relying on it for BR01, is taken
-// back.
+// throws it under V200's train, whether the train entered after the throw was queued or stood
+// there already (the throw then went under the requester's own train). The throw stays, and
+// route 2, relying on it for BR01, is taken back.
 TEST(InterlockingGate, QueuedRouteThrowLosesItsRightsWithTheRoutesHold)
 {
-    RouteRig rig;
-    TextReporter reporter;
-    rig.link.setReporter(&reporter);
-    route2AtItsTurnout(rig);
-    rig.fillDeskLane();
-    rig.cycle();   // one place free: the throw waits behind the others
-    rig.runner.RouteActivationStep(2, "V200");
-    ASSERT_EQ(rig.state(2), RouteActivatingTimetable);
-    ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
-    rig.layout.routes[2].requester = "BR01";
-    rig.layout.turnouts[1].requestLoco = "BR01";
-    rig.layout.blocks[3].detectedLoco = "V200";
-    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    for (const bool trainAtQueueing : {false, true}) {
+        SCOPED_TRACE(trainAtQueueing ? "V200's train stood there when the throw was queued" : "V200's train entered");
+        RouteRig rig;
+        TextReporter reporter;
+        rig.link.setReporter(&reporter);
+        route2AtItsTurnout(rig);
+        rig.layout.blocks[3].detectedLoco = "V200";
+        if (trainAtQueueing)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+        rig.fillDeskLane();
+        rig.cycle();   // one place free: the throw waits behind the others
+        rig.runner.RouteActivationStep(2, "V200");
+        ASSERT_EQ(rig.state(2), RouteActivatingTimetable);
+        ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+        rig.layout.routes[2].requester = "BR01";
+        rig.layout.turnouts[1].requestLoco = "BR01";
+        if (!trainAtQueueing)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
 
-    rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
-    ASSERT_TRUE(rig.link.writeQueue().empty());
-    EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, 0x00);
-    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
-    EXPECT_TRUE(logged(reporter.log, "<203> 001 <782>003"));
-    EXPECT_EQ(rig.state(2), RouteDeactivatingTimetable);
+        rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+        ASSERT_TRUE(rig.link.writeQueue().empty());
+        EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, 0x00);
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
+        EXPECT_TRUE(logged(reporter.log, "<203> 001 <782>003"));
+        EXPECT_EQ(rig.state(2), RouteDeactivatingTimetable);
+    }
 }
 
 // A route that finds its turnout already commanded where it names it writes nothing: it relies
