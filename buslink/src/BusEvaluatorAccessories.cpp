@@ -6,6 +6,8 @@
 #include "diagram/SignalBits.h"
 #include "diagram/TurntableLogic.h"
 
+#include <algorithm>
+
 namespace buslink {
 
 namespace {
@@ -25,6 +27,24 @@ int withBit(int value, int bit, bool on)
 std::string place(int line, int address, int bit)
 {
     return "  (" + std::to_string(line) + ":" + threeDigits(address) + ":" + std::to_string(bit + 1);
+}
+
+// The route holding the turnout whose activation sets it to `position`, 0 when none. A route
+// that found the turnout commanded there wrote nothing: it relies on the throw still waiting.
+int routeSettingTurnout(const diagram::Layout &l, const InterlockingGate &gate, int turnout, int position)
+{
+    const auto &list = l.activationElements;
+    for (size_t n = 1; n < l.routes.size(); ++n) {
+        const diagram::Route &r = l.routes[n];
+        if (r.firstActivationElement < 1 || !gate.routeHolds(int(n))
+            || gate.routeLetGo(int(n), diagram::KindTurnout, turnout))
+            continue;
+        for (size_t i = size_t(r.firstActivationElement) - 1; i < list.size() && list[i].route == int(n); ++i)
+            if (list[i].kind == diagram::KindTurnout && int(int16_t(list[i].element)) == turnout
+                && list[i].state == (position ? "1" : "0"))
+                return int(n);
+    }
+    return 0;
 }
 
 } // namespace
@@ -237,30 +257,59 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     // A turnout the write throws whose block a train entered since it was queued: only under
     // the requester's own train; otherwise its bit stays as the station has it, and a route
     // that asked for it is taken back. (A write put into the queue directly, not by the link,
-    // carries no byte from before it: nothing to compare.)
+    // carries no byte from before it: nothing to compare.) Each bit is judged for whoever
+    // decided it: a write merged into this one left its requester, route and occupied bits
+    // with the bits it changed; a route's rights end with its hold. A route that holds the
+    // turnout and sets it where the write throws it relies on the write: refused to whoever
+    // decided it, the throw is judged as that route's, and the route is taken back as well when
+    // it is refused.
     const int before = write.valueBefore & 0xFF;
-    bool turnoutRefused = false;
+    std::vector<std::pair<int, GateAnswer>> routesRefused;
+    auto takeBack = [&](int route, const GateAnswer &answer) {
+        if (route > 0
+            && std::none_of(routesRefused.begin(), routesRefused.end(), [&](const auto &r) { return r.first == route; }))
+            routesRefused.emplace_back(route, answer);
+    };
     for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
         const int mask = 1 << bit;
-        if (!((before ^ value) & mask) || (write.occupiedTurnoutBits & mask))
+        const BusWrite::EarlierDecision *earlier = write.decisionOf(mask);
+        const int occupied = earlier ? earlier->occupiedTurnoutBits : write.occupiedTurnoutBits;
+        const GateRequester asked =
+            earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
+        const GateRequester who = gate.rightsNow(asked);
+        // A throw allowed under the train there at its queueing stands only with its rights.
+        if (!((before ^ value) & mask) || ((occupied & mask) && who.route == asked.route))
             continue;
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)
                 continue;
-            const GateAnswer answer = gate.mayThrowTurnout(e.number, sendingRequest(write.requester, write.route));
+            diagram::Turnout *t = at(m_layout.turnouts, e.number);
+            auto positionOf = [&](int byte) {
+                return int(((byte & mask) != 0) != (t && t->inverted != 0) != (m_settings.drehen != 0));
+            };
+            GateAnswer answer = gate.mayThrowTurnout(e.number, who);
+            int relying = 0;
+            if (!answer.allowed()) {
+                relying = routeSettingTurnout(m_layout, gate, e.number, positionOf(value));
+                if (relying > 0 && relying != who.route)
+                    answer = gate.mayThrowTurnout(
+                        e.number, sendingRequest(m_layout.routes[size_t(relying)].requester, relying));
+            }
             if (answer.allowed())
                 continue;
             value = (value & ~mask) | (before & mask);
             // The turnout stays commanded where the station keeps it.
-            if (diagram::Turnout *t = at(m_layout.turnouts, e.number))
-                t->commandedPosition = int8_t(((before & mask) != 0) != (t->inverted != 0) != (m_settings.drehen != 0));
+            if (t)
+                t->commandedPosition = int8_t(positionOf(before));
             refused.push_back(answer);
-            turnoutRefused = true;
+            takeBack(who.route, answer);
+            takeBack(relying, answer);
             break;
         }
     }
-    if (turnoutRefused && write.route > 0 && m_switching)
-        m_switching->routeWriteRefused(write.route, refused.back());
+    if (m_switching)
+        for (const auto &[route, answer] : routesRefused)
+            m_switching->routeWriteRefused(route, answer);
     // A signal at proceed: never over an occupied block. One the write takes to proceed (also
     // merged into a write that stops another signal) is judged again by the holds: a route's
     // check may have reserved its block since, holding it at stop.

@@ -173,8 +173,8 @@ bool BusLink::queueWrite(const BusWrite &write)
     w.echoLock = true;
     if (w.evaluateWhenSent)
         w.replacedValue = m_image.get(w.line, w.address);
-    w.valueBefore = m_image.get(w.line, w.address);
-    w.occupiedTurnoutBits = m_evaluator && w.address <= 111 ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0;
+    w.queuedOver(m_image.get(w.line, w.address),
+                 m_evaluator && w.address <= 111 ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0);
     if (m_writes.append(w) == BusWriteQueue::Result::Full) {
         // Logged once for each run of refusals; the count follows with the next write taken.
         if (m_refusedWrites.fetch_add(1) == 0)

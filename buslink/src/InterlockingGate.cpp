@@ -29,6 +29,14 @@ bool InterlockingGate::routeHolds(int route) const
     return r && r->holdsObjects && r->state >= 3 && r->state <= 11;
 }
 
+GateRequester InterlockingGate::rightsNow(const GateRequester &who) const
+{
+    const diagram::Route *r = entryAt(m_layout.routes, who.route);
+    if (who.route == 0 || (r && r->requester == who.name && routeHolds(who.route)))
+        return who;
+    return who.asker == GateAsker::Sending ? sendingRequest() : operatorRequest();
+}
+
 int InterlockingGate::routeHolding(int kind, int number, int exceptRoute, const std::string &holder,
                                    const std::string &otherThan) const
 {

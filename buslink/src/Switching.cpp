@@ -152,13 +152,17 @@ bool TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
 
     // A coupled pair: the first switch marks itself pending, so its feedback makes the partner
     // follow; the partner's follow-up switch clears the mark again, so the pair never oscillates.
-    // A coupled turnout held back (Ctrl, or refused by the gate) is not marked to follow.
+    // A coupled turnout held back (Ctrl, or refused by the gate) is not marked to follow, and a
+    // follow an earlier throw left pending ends: the feedback would move it as that thrower.
     if (diagram::Turnout *c = turnoutAt(t.coupledTurnout)) {
         if (c->couplingPending != 0) {
             c->couplingPending = 0;
         } else if (!holdCoupled) {
             t.couplingPending = 1;
             m_pendingFollowAs[turnout] = m_thrower ? *m_thrower : operatorRequest();
+        } else {
+            t.couplingPending = 0;
+            m_pendingFollowAs.erase(turnout);
         }
     }
 
@@ -213,16 +217,19 @@ bool TurnoutSwitching::coupledMayFollow(int leader, bool pending)
     const diagram::Turnout *t = turnoutAt(leader);
     if (!t || !turnoutAt(t->coupledTurnout))
         return true;
+    const InterlockingGate gate(m_ctx.layout);
     GateRequester who = operatorRequest();
     if (pending) {
         if (auto it = m_pendingFollowAs.find(leader); it != m_pendingFollowAs.end()) {
-            who = it->second;
+            // A route taken back (or asked for another loco) before the feedback came leaves
+            // the operator's.
+            who = gate.rightsNow(it->second);
             m_pendingFollowAs.erase(it);
         }
     } else if (m_thrower) {
         who = *m_thrower;
     }
-    const GateAnswer answer = InterlockingGate(m_ctx.layout).mayThrowTurnout(t->coupledTurnout, who);
+    const GateAnswer answer = gate.mayThrowTurnout(t->coupledTurnout, who);
     if (answer.allowed())
         return true;
     logFollowRefused(leader, answer);

@@ -509,21 +509,35 @@ TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
 
 // A turnout throw waiting in the queue while a train enters its block is not sent: the station
 // keeps the turnout where it was, the refusal is logged and a route that asked for it is taken
-// back. A throw under the requester's own train, or into a block still free, goes out.
+// back. A throw under the requester's own train, or into a block still free, goes out. A write
+// of another requester merged into the waiting one (turnout 2, on the same byte, in a free
+// block) changes nothing of that: each throw is judged for whoever asked for it, also after
+// several merges that move the write from lane to lane.
 TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
 {
+    enum class Merged { None, Click, TimetableForV200, ClickThenV200sTimetableBack, V200sTimetableThenClickBack };
     struct Case {
         const char *name;
         bool route;        // route 2's element, else the operator's click
         bool occupied;     // a train enters block 3 while the throw waits
         const char *detected;
+        Merged merged;     // then turnout 2 is thrown by
         bool sent;
     };
     const Case cases[] = {
-        {"click, block still free", false, false, "", true},
-        {"click, a train entered", false, true, "", false},
-        {"route, a train entered", true, true, "", false},
-        {"route, its own loco entered", true, true, "V200", true},
+        {"click, block still free", false, false, "", Merged::None, true},
+        {"click, a train entered", false, true, "", Merged::None, false},
+        {"route, a train entered", true, true, "", Merged::None, false},
+        {"route, its own loco entered", true, true, "V200", Merged::None, true},
+        {"route, its own loco entered, a click merged", true, true, "V200", Merged::Click, true},
+        {"route, a train entered, a click merged", true, true, "", Merged::Click, false},
+        {"click, V200 entered, V200's timetable throw merged", false, true, "V200", Merged::TimetableForV200, false},
+        {"route, its own loco entered, a click and V200's timetable throw back merged", true, true, "V200",
+         Merged::ClickThenV200sTimetableBack, true},
+        {"route, a train entered, a click and V200's timetable throw back merged", true, true, "",
+         Merged::ClickThenV200sTimetableBack, false},
+        {"route, its own loco entered, V200's timetable throw and a click back merged", true, true, "V200",
+         Merged::V200sTimetableThenClickBack, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,6 +558,21 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
         rig.layout.blocks[3].detectedLoco = c.detected;
         if (c.occupied)
             ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+        const diagram::Turnout &other = rig.layout.turnouts[2];
+        ASSERT_EQ(other.address, 12);
+        ASSERT_EQ(other.block, 4);
+        if (c.merged == Merged::Click || c.merged == Merged::ClickThenV200sTimetableBack)
+            ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(2, 1, 6, false, false));
+        if (c.merged == Merged::TimetableForV200 || c.merged == Merged::V200sTimetableThenClickBack)
+            ASSERT_TRUE(rig.outputs.turnouts.throwTurnout(2, 1, 2, timetableRequest("V200")).allowed());
+        if (c.merged == Merged::ClickThenV200sTimetableBack)
+            ASSERT_TRUE(rig.outputs.turnouts.throwTurnout(2, 0, 2, timetableRequest("V200")).allowed());
+        if (c.merged == Merged::V200sTimetableThenClickBack)
+            ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(2, 0, 6, false, false));
+        const int otherMask = 1 << (other.bit - 1);
+        const bool thrownBack =
+            c.merged == Merged::ClickThenV200sTimetableBack || c.merged == Merged::V200sTimetableThenClickBack;
+        const int otherPosition = thrownBack ? 0 : 1;
         rig.bus.written.clear();
         rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
         ASSERT_TRUE(rig.link.writeQueue().empty());
@@ -557,6 +586,94 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
         EXPECT_EQ(logged(reporter.log, "<203> 001 <782>003"), !c.sent);
         if (c.route)
             EXPECT_EQ(rig.state(2), c.sent ? RouteActivatingTimetable : RouteDeactivatingTimetable);
+        if (c.merged != Merged::None) {
+            EXPECT_EQ(rig.bus.bytes[1][12] & otherMask, otherPosition ? otherMask : 0);
+            EXPECT_EQ(other.commandedPosition, otherPosition);
+        }
+    }
+}
+
+// A route's throw waiting in the queue carries the route's rights only while the route holds
+// for its requester: route 2, asked for BR01 since it threw turnout 1 for V200, no longer
+// throws it under V200's train, whether the train entered after the throw was queued or stood
+// there already (the throw then went under the requester's own train). The throw stays, and
+// route 2, relying on it for BR01, is taken back.
+TEST(InterlockingGate, QueuedRouteThrowLosesItsRightsWithTheRoutesHold)
+{
+    for (const bool trainAtQueueing : {false, true}) {
+        SCOPED_TRACE(trainAtQueueing ? "V200's train stood there when the throw was queued" : "V200's train entered");
+        RouteRig rig;
+        TextReporter reporter;
+        rig.link.setReporter(&reporter);
+        route2AtItsTurnout(rig);
+        rig.layout.blocks[3].detectedLoco = "V200";
+        if (trainAtQueueing)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+        rig.fillDeskLane();
+        rig.cycle();   // one place free: the throw waits behind the others
+        rig.runner.RouteActivationStep(2, "V200");
+        ASSERT_EQ(rig.state(2), RouteActivatingTimetable);
+        ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+        rig.layout.routes[2].requester = "BR01";
+        rig.layout.turnouts[1].requestLoco = "BR01";
+        if (!trainAtQueueing)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+
+        rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+        ASSERT_TRUE(rig.link.writeQueue().empty());
+        EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, 0x00);
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
+        EXPECT_TRUE(logged(reporter.log, "<203> 001 <782>003"));
+        EXPECT_EQ(rig.state(2), RouteDeactivatingTimetable);
+    }
+}
+
+// A route that finds its turnout already commanded where it names it writes nothing: it relies
+// on the throw still waiting in the queue (here the operator's, queued before the route held
+// the turnout). At the sending that throw is judged as the route's: it goes out into a free
+// block or under the route's own train; under a train that entered since it stays, the refusal
+// is logged and the route is taken back, never set with its turnout lying wrong.
+TEST(InterlockingGate, RouteRelyingOnAWaitingThrowOfItsTurnoutHasItJudgedAsItsOwn)
+{
+    struct Case {
+        const char *name;
+        bool occupied;   // a train enters block 3 before the throw is sent
+        const char *detected;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"block still free", false, "", true},
+        {"route's own loco entered", true, "V200", true},
+        {"a train entered", true, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        TextReporter reporter;
+        rig.link.setReporter(&reporter);
+        rig.fillDeskLane();
+        rig.cycle();   // one place free: the click waits behind the others
+        ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(1, 1, 6, false, false));
+        ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+        ASSERT_EQ(rig.bus.bytes[1][12] & 0x01, 0x00);
+
+        ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+        const int32_t turnoutElement = rig.layout.routes[2].firstActivationElement + 1;
+        ASSERT_EQ(rig.layout.activationElements[size_t(turnoutElement) - 1].kind, diagram::KindTurnout);
+        ASSERT_EQ(rig.layout.activationElements[size_t(turnoutElement) - 1].element, 1);
+        ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.routes[2].activationCursor > turnoutElement; }, 200));
+        ASSERT_FALSE(rig.link.writeQueue().empty());   // the click still waits
+        ASSERT_EQ(rig.layout.turnouts[1].requestLoco, "V200");
+        rig.layout.blocks[3].detectedLoco = c.detected;
+        if (c.occupied)
+            ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+
+        rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+        ASSERT_TRUE(rig.link.writeQueue().empty());
+        EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, c.sent ? 0x01 : 0x00);
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, c.sent ? 1 : 0);
+        EXPECT_EQ(logged(reporter.log, "<203> 001 <782>003"), !c.sent);
+        EXPECT_EQ(rig.state(2) == RouteDeactivatingTimetable, !c.sent) << rig.state(2);
     }
 }
 

@@ -325,6 +325,7 @@ public:
             m_watch.changedAtSending(write.line, write.address, write.value, value);
         return value;
     }
+    int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
 
 private:
     BusEvaluator &m_inner;
@@ -357,14 +358,21 @@ public:
             it = diagram::blockStateOccupied(l.blocks[size_t(it->second)].state) ? std::next(it) : m_started.erase(it);
     }
     // Whether the train in the turnout's block is the turnout holder's (or the block holder's).
+    // A turnout held by no one follows its coupled turnout as whoever threw that one: under the
+    // train of the route's requester that holds it, the follow is that requester's.
     bool own(int turnout, int block) const
     {
         const diagram::Layout &l = m_rig.layout;
-        std::string holder = l.turnouts[size_t(turnout)].requestLoco;
-        if (holder.empty())
-            holder = l.blocks[size_t(block)].requestLoco;
-        return !holder.empty()
-            && (l.blocks[size_t(block)].detectedLoco == holder || m_started.count({holder, block}) > 0);
+        auto trainOf = [&](const std::string &holder) {
+            return !holder.empty()
+                && (l.blocks[size_t(block)].detectedLoco == holder || m_started.count({holder, block}) > 0);
+        };
+        const diagram::Turnout &t = l.turnouts[size_t(turnout)];
+        if (trainOf(t.requestLoco.empty() ? l.blocks[size_t(block)].requestLoco : t.requestLoco))
+            return true;
+        const int leader = t.coupledTurnout;
+        return t.requestLoco.empty() && leader >= 1 && size_t(leader) < l.turnouts.size() && leader != turnout
+            && trainOf(l.turnouts[size_t(leader)].requestLoco);
     }
     std::array<int, kRoutes + 1> states() const
     {

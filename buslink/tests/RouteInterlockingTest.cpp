@@ -45,7 +45,7 @@ void occupyQuickly(RouteRig &rig, int block, bool on, const std::string &detecte
 }
 
 // The routes and blocks as a failure message shows them.
-std::string dump(const RouteRig &rig)
+std::string dump(RouteRig &rig)
 {
     std::ostringstream out;
     for (int r = 1; r <= kRoutes; ++r)
@@ -54,8 +54,8 @@ std::string dump(const RouteRig &rig)
     for (int n = 1; n <= kBlocks; ++n) {
         const diagram::Block &b = rig.layout.blocks[size_t(n)];
         out << "block " << n << ": state " << int(b.state) << ", requested '" << b.requestLoco << "', route "
-            << b.route << ", detected '" << b.detectedLoco << "', release when free " << int(b.releaseWhenFree)
-            << "\n";
+            << b.route << ", detected '" << b.detectedLoco << "', standing '" << b.standingLoco
+            << "', release when free " << int(b.releaseWhenFree) << "\n";
     }
     const diagram::Layout &l = rig.layout;
     for (size_t n = 1; n < l.signals.size(); ++n) {
@@ -67,8 +67,9 @@ std::string dump(const RouteRig &rig)
             << ", held for '" << s.requestLoco << "'\n";
     }
     for (size_t n = 1; n < l.turnouts.size(); ++n)
-        out << "turnout " << n << ": commanded " << int(l.turnouts[n].commandedPosition) << ", block "
-            << l.turnouts[n].block << ", held for '" << l.turnouts[n].requestLoco << "'\n";
+        out << "turnout " << n << ": commanded " << int(l.turnouts[n].commandedPosition) << ", shown "
+            << int(l.turnouts[n].shownPosition) << ", block " << l.turnouts[n].block << ", held for '"
+            << l.turnouts[n].requestLoco << "', coupling pending " << int(l.turnouts[n].couplingPending) << "\n";
     return out.str();
 }
 

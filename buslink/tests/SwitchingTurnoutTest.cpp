@@ -270,6 +270,48 @@ TEST_F(TurnoutSwitchingTest, CoupledTurnoutFollowsTheFeedbackOnceAndNeverSwitche
     EXPECT_TRUE(turnouts().checks().empty());
 }
 
+// A throw that holds its coupled turnout back (Ctrl at the click, or the gate refusing the
+// coupled turnout to whoever throws) ends a follow an earlier throw left waiting for the
+// feedback: the feedback then moves nothing, not even with the earlier thrower's Shift.
+TEST_F(TurnoutSwitchingTest, ThrowHoldingItsCoupledTurnoutBackEndsAFollowLeftPending)
+{
+    struct Case {
+        const char *name;
+        bool shiftFirst; // the first click with Shift
+        bool ctrlSecond; // the second click with Ctrl
+        int blockState;  // of the coupled turnout's block 12 after the first click
+    };
+    const Case cases[] = {
+        {"Ctrl at the second click", false, true, 0},
+        {"a train entered the coupled turnout's block", true, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.clearDiagram();
+        addTurnout(1, 1, 20, 1, 21).coupledTurnout = 2;
+        diagram::Turnout &coupled = addTurnout(2, 1, 22, 1, 23);
+        coupled.coupledTurnout = 1;
+        coupled.block = 12;
+        layout.blocks[12].state = 0;
+        buildIndex();
+        bus.image.set(1, 20, 0x00);
+        bus.image.set(1, 21, 0x01);
+        bus.image.set(1, 22, 0x00);
+        bus.image.set(1, 23, 0x01);
+
+        ASSERT_TRUE(turnouts().SwitchTurnoutManually(1, 1, OriginClick, c.shiftFirst, false));
+        ASSERT_EQ(layout.turnouts[1].couplingPending, 1);
+        layout.blocks[12].state = int8_t(c.blockState);
+        ASSERT_TRUE(turnouts().SwitchTurnoutManually(1, 0, OriginClick, false, c.ctrlSecond));
+        EXPECT_EQ(layout.turnouts[1].couplingPending, 0);
+
+        bus.writes.clear();
+        fromBus(1, 21, 0x00); // the feedback of the first throw
+        EXPECT_TRUE(bus.writes.empty());
+        EXPECT_EQ(bus.image.get(1, 22), 0x00);
+    }
+}
+
 TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessShiftIsHeld)
 {
     struct Case {
@@ -344,6 +386,45 @@ void coupledPairWithRoutes(diagram::Layout &layout, bool held, bool namesBoth)
     r6.holdsObjects = 1;
     r6.requester = "V200";
     layout.turnouts[2].requestLoco = held ? "BR01" : "";
+}
+
+// A follow left pending by a route's throw is asked, when the feedback comes, as that route's
+// requester only while the route still holds for that requester: route 6 threw turnout 1 for
+// V200 with V200's train identified in turnout 2's block; taken back and asked for BR01 before
+// the feedback came, its old requester's rights move nothing under that train.
+TEST_F(TurnoutSwitchingTest, PendingFollowOfARouteEndsWithItsRequesterRights)
+{
+    for (const bool requestedAgain : {false, true}) {
+        SCOPED_TRACE(requestedAgain ? "route 6 asked for BR01 since" : "route 6 still V200's");
+        layout.clearDiagram();
+        bus.writes.clear();
+        desk.log.clear();
+        addTurnout(1, 1, 20, 1, 21).coupledTurnout = 2;
+        diagram::Turnout &coupled = addTurnout(2, 1, 22, 1, 23);
+        coupled.coupledTurnout = 1;
+        coupled.block = 12;
+        coupledPairWithRoutes(layout, false, false);
+        layout.turnouts[1].requestLoco = "V200";
+        layout.blocks[12].state = 1;
+        layout.blocks[12].detectedLoco = "V200";
+        buildIndex();
+        bus.image.set(1, 20, 0x00);
+        bus.image.set(1, 21, 0x01);
+        bus.image.set(1, 22, 0x00);
+        bus.image.set(1, 23, 0x01);
+
+        ASSERT_TRUE(turnouts().throwTurnout(1, 1, 3, routeRequest(6, "V200")).allowed());
+        ASSERT_EQ(layout.turnouts[1].couplingPending, 1);
+        if (requestedAgain) {
+            layout.routes[6].requester = "BR01";
+            layout.turnouts[1].requestLoco = "BR01";
+        }
+        bus.writes.clear();
+        fromBus(1, 21, 0x00); // turnout 1's feedback
+        EXPECT_EQ(bus.writes.size(), requestedAgain ? 0u : 1u);
+        EXPECT_EQ(bus.image.get(1, 22), requestedAgain ? 0x00 : 0x01);
+        EXPECT_EQ(layout.turnouts[1].couplingPending, 0);
+    }
 }
 
 // A coupled turnout follows only where the interlocking lets whoever throws its partner throw

@@ -227,6 +227,74 @@ TEST(WritePath, AStopLastInItsLaneKeepsItsMarkWhenALaterValueComes)
     }
 }
 
+// Writes of several requesters merged into one keep, bit by bit, who changed the bit from the
+// byte the first found: the sending judges each turnout bit for its own requester. A later
+// write that changes a bit again makes it its own; a write queued behind a waiting stop starts
+// from the stop's value with no decisions but its own, whatever the write handed in carried.
+TEST(WritePath, EachBitOfAMergedWriteKeepsTheRequesterThatChangedIt)
+{
+    auto write = [](int value, int before, const std::string &requester, int route, bool timetable) {
+        BusWrite w = timetable ? timetableWrite(1, 20, value) : deskWrite(1, 20, value);
+        w.echoLock = true;
+        w.valueBefore = before;
+        w.requester = requester;
+        w.route = route;
+        w.occupiedTurnoutBits = route ? 0x01 : 0x00;
+        return w;
+    };
+    struct Expected {
+        int mask;
+        const char *requester;   // nullptr: the write's own
+        int route;
+    };
+    auto check = [](const BusWrite &w, std::initializer_list<Expected> bits) {
+        for (const Expected &e : bits) {
+            SCOPED_TRACE(e.mask);
+            const BusWrite::EarlierDecision *d = w.decisionOf(e.mask);
+            ASSERT_EQ(d != nullptr, e.requester != nullptr);
+            if (d) {
+                EXPECT_EQ(d->requester, e.requester);
+                EXPECT_EQ(d->route, e.route);
+                EXPECT_EQ(d->occupiedTurnoutBits, e.route ? 0x01 : 0x00);
+            }
+        }
+    };
+
+    BusWriteQueue q;
+    ASSERT_EQ(q.append(deskWrite(1, 30, 0x01)), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(write(0x01, 0x00, "BR01", 4, false)), BusWriteQueue::Result::Queued);
+    // The operator's bit 1, from the timetable's lane: the merged write moves there.
+    ASSERT_EQ(q.append(write(0x03, 0x01, "", 0, true)), BusWriteQueue::Result::Merged);
+    std::vector<BusWrite> waiting = q.snapshot();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[1].valueBefore, 0x00);
+    EXPECT_EQ(waiting[1].requester, "");
+    check(waiting[1], {{0x01, "BR01", 4}, {0x02, nullptr, 0}});
+    // V200's write takes bit 0 back and sets bit 2; bit 1 stays the operator's.
+    ASSERT_EQ(q.append(write(0x06, 0x03, "V200", 0, false)), BusWriteQueue::Result::Merged);
+    waiting = q.snapshot();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[1].value, 0x06);
+    EXPECT_EQ(waiting[1].requester, "V200");
+    check(waiting[1], {{0x01, nullptr, 0}, {0x02, "", 0}, {0x04, nullptr, 0}});
+    // A further write of BR01's route: bit 1 is still the operator's, bit 2 V200's.
+    ASSERT_EQ(q.append(write(0x07, 0x06, "BR01", 4, false)), BusWriteQueue::Result::Merged);
+    waiting = q.snapshot();
+    check(waiting.back(), {{0x01, nullptr, 0}, {0x02, "", 0}, {0x04, "V200", 0}});
+
+    BusWriteQueue stops;
+    BusWrite stop = write(0x00, 0x10, "", 0, false);
+    stop.stopsSignal = true;
+    ASSERT_EQ(stops.append(stop), BusWriteQueue::Result::Queued);
+    BusWrite behind = write(0x01, 0x10, "BR01", 4, false);
+    behind.earlier.push_back({0x01, "V200", 0, 0});
+    ASSERT_EQ(stops.append(behind), BusWriteQueue::Result::Queued);
+    waiting = stops.snapshot();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[1].valueBefore, 0x00);
+    check(waiting[1], {{0x01, nullptr, 0}});
+}
+
 // A route's writes go in the desk's lane, whatever its sequence field holds (an SX-bit
 // element puts the route's number there).
 TEST(WritePath, RouteWritesGoInTheDeskLane)

@@ -108,7 +108,8 @@ std::string dump(const diagram::Layout &l)
     }
     for (int n = 1; n <= 3; ++n)
         out << "turnout " << n << ": commanded " << int(l.turnouts[size_t(n)].commandedPosition) << ", held for '"
-            << l.turnouts[size_t(n)].requestLoco << "'\n";
+            << l.turnouts[size_t(n)].requestLoco << "', block " << l.turnouts[size_t(n)].block << ", at 1:"
+            << l.turnouts[size_t(n)].address << " bit " << int(l.turnouts[size_t(n)].bit) << "\n";
     for (int n = 1; n <= kSignals; ++n)
         out << "signal " << n << ": aspect " << int(l.signals[size_t(n)].aspect) << ", held for '"
             << l.signals[size_t(n)].requestLoco << "'\n";
@@ -468,9 +469,15 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         owners.observe(statesBefore);
         tracing = step >= traceFrom;
         if (tracing)
-            for (const BusWrite &w : core.link().writeQueue().snapshot())
+            for (const BusWrite &w : core.link().writeQueue().snapshot()) {
                 std::cerr << "  waiting " << w.line << ":" << w.address << " = " << w.value << " origin " << w.originTag
-                          << " source " << w.source << "\n";
+                          << " source " << w.source << " for '" << w.requester << "' route " << w.route << " over "
+                          << w.valueBefore << " occupied " << w.occupiedTurnoutBits;
+                for (const BusWrite::EarlierDecision &d : w.earlier)
+                    std::cerr << ", bits " << d.bits << " for '" << d.requester << "' route " << d.route << " occupied "
+                              << d.occupiedTurnoutBits;
+                std::cerr << "\n";
+            }
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);

@@ -154,7 +154,36 @@ struct BusWrite {
     // train; in a block that fills later, only under the requester's own).
     int valueBefore = 0;
     int occupiedTurnoutBits = 0;
+    // Bits that waiting writes merged into this one changed and this one left as they were,
+    // with who asked for them: each such bit is judged at the sending for its own requester
+    // (a route's turnout under its own train stays thrown, an operator's is not taken for the
+    // route's), with the occupied bits of its own queueing.
+    struct EarlierDecision {
+        int bits = 0;
+        std::string requester;
+        int route = 0;
+        int occupiedTurnoutBits = 0;
+    };
+    std::vector<EarlierDecision> earlier;
     uint64_t queuedOrder = 0;   // set by the queue
+
+    // The write is queued over the byte `before` with the turnout bits `occupiedBits` occupied:
+    // every bit it changes is its own requester's decision.
+    void queuedOver(int before, int occupiedBits)
+    {
+        valueBefore = before;
+        occupiedTurnoutBits = occupiedBits;
+        earlier.clear();
+    }
+    // Who decided the bit `mask`: a write merged into this one, or null for this write's own
+    // requester.
+    const EarlierDecision *decisionOf(int mask) const
+    {
+        for (const EarlierDecision &d : earlier)
+            if (d.bits & mask)
+                return &d;
+        return nullptr;
+    }
 };
 
 constexpr int kWriteSourceTimetable = 1;
@@ -233,7 +262,7 @@ public:
                     // its own place (a stop that is last in its lane takes only a later stop).
                     if (!unbounded && fullUnlocked(lane))
                         return Result::Full;
-                    w.valueBefore = it->value;
+                    w.queuedOver(it->value, w.occupiedTurnoutBits);
                     leaveToTheLaterWrite(w, it->value);
                     m_lanes[lane].push_back(w);
                     mark(w, true);
@@ -244,10 +273,7 @@ public:
                 if (!last && l != lane && !unbounded && fullUnlocked(lane))
                     return Result::Full;
                 leaveToTheLaterWrite(w, it->value);
-                BusWrite merged = w;
-                carryPendingEvaluation(*it, merged);
-                merged.valueBefore = it->valueBefore;
-                merged.occupiedTurnoutBits &= it->occupiedTurnoutBits;
+                BusWrite merged = mergedInto(*it, w);
                 if (last) {
                     merged.queuedOrder = it->queuedOrder;
                     *it = merged;
@@ -428,6 +454,35 @@ private:
         merged.evaluateWhenSent = true;
         merged.replacedValue = (waiting.replacedValue & pending) | (merged.value & ~pending & 0xFF);
         merged.fromClient = waiting.fromClient;   // the pending evaluation is the waiting write's
+    }
+    // A write that takes the place of one waiting for its byte goes out as one write from the
+    // byte the waiting one found: the bits whose turnouts were occupied at both queueings count
+    // as occupied, and what the waiting one decided stays its requester's.
+    static BusWrite mergedInto(const BusWrite &waiting, const BusWrite &later)
+    {
+        BusWrite merged = later;
+        carryPendingEvaluation(waiting, merged);
+        merged.valueBefore = waiting.valueBefore;
+        merged.occupiedTurnoutBits &= waiting.occupiedTurnoutBits;
+        keepEarlierDecisions(waiting, merged);
+        return merged;
+    }
+    // The bits the waiting write decided (or took from writes before it) that the merged one
+    // leaves as they were stay theirs.
+    static void keepEarlierDecisions(const BusWrite &waiting, BusWrite &merged)
+    {
+        const int changedNow = (merged.value ^ waiting.value) & 0xFF;
+        int own = (waiting.value ^ waiting.valueBefore) & 0xFF;
+        merged.earlier.clear();
+        for (const BusWrite::EarlierDecision &d : waiting.earlier) {
+            own &= ~d.bits;
+            if (d.bits & ~changedNow) {
+                merged.earlier.push_back(d);
+                merged.earlier.back().bits &= ~changedNow;
+            }
+        }
+        if (own & ~changedNow)
+            merged.earlier.push_back({own & ~changedNow, waiting.requester, waiting.route, waiting.occupiedTurnoutBits});
     }
     bool fullUnlocked(size_t lane) const { return m_lanes[lane].size() >= kLaneCapacity; }
     // The lane whose first write goes next: power first, the others in turn; -1 when empty.

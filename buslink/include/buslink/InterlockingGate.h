@@ -86,6 +86,10 @@ public:
     // Whether the route holds what its check list names (its check passed, it is being set,
     // is set or is being taken back, and it was not released since).
     bool routeHolds(int route) const;
+    // The rights a decision taken earlier by `who` still carries: a route's end with its hold
+    // for that requester (taken back, released, or asked for another loco since), leaving the
+    // operator's.
+    GateRequester rightsNow(const GateRequester &who) const;
     // A route other than exceptRoute that holds the object and names it (check list, and for a
     // turnout also its activation set); with holder non-empty only a route of that requester,
     // with otherThan non-empty only a route of another requester. 0 when none.
