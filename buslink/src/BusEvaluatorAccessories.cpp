@@ -87,7 +87,7 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
         m_drawer->drawTurnout(t.coupledTurnout);
         return;
     }
-    const int byte = (c->busLine == line && c->address == address) ? value : m_bus.valueToBe(c->busLine, c->address);
+    const int byte = (c->busLine == line && c->address == address) ? value : m_bus.imageValue(c->busLine, c->address);
     // The coupled turnout's bit is written the way its own evaluation reads it back.
     const bool wanted = (target != 0) != turnoutInverted(*c);
     if (bitOf(byte, cBit) == wanted)
@@ -198,7 +198,7 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
             p->aspect = int8_t(wanted);
             m_drawer->drawSignal(s->partnerSignal, 1);
         } else {
-            const int byte = r == 6 || r == 3 ? value : m_bus.valueToBe(p->busLine, p->address);
+            const int byte = r == 6 || r == 3 ? value : m_bus.imageValue(p->busLine, p->address);
             const int w = diagram::withSignalBits(byte, *p, wanted);
             const bool stop = diagram::signalShown(p->type, p->inverted != 0, wanted) == diagram::ShownHp0;
             if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal, stop)) {

@@ -161,7 +161,7 @@ void BusEvaluator::showSignal(int signal, int aspect)
 {
     diagram::Signal &s = m_layout.signals[size_t(signal)];
     if (s.address >= 1 && s.address <= 110) {
-        const int value = diagram::withSignalBits(m_bus.valueToBe(s.busLine, s.address), s, aspect);
+        const int value = diagram::withSignalBits(m_bus.imageValue(s.busLine, s.address), s, aspect);
         // A refused write leaves the signal showing what its bits show.
         const bool stop = diagram::signalShown(s.type, s.inverted != 0, aspect) == diagram::ShownHp0;
         if (!writeDependent(s.busLine, s.address, value, 0, KindSignal, stop))

@@ -99,7 +99,7 @@ bool ButtonSwitching::SwitchButtonOutput(int button, int mode, int origin, int a
 
     if (b.address >= 1) {
         if (isValidLine(b.busLine) && b.address <= 127 && (b.bit < 1 || validOutputBit(b.bit))) {
-            int value = m_ctx.bus.valueToBe(b.busLine, b.address);
+            int value = m_ctx.bus.imageValue(b.busLine, b.address);
             if (b.bit >= 1)
                 value = b.state ? common::SetBit(value, b.bit - 1) : common::ClearBit(value, b.bit - 1);
             else
@@ -200,7 +200,7 @@ void ButtonSwitching::ResetMomentaryButtons()
     diagram::PushButton &b = m_ctx.layout.buttons[size_t(taken)];
     m_ctx.drawer.drawButton(taken, 1);
     if (b.address >= 1 && isValidLine(b.busLine) && b.address <= 127 && (b.bit < 1 || validOutputBit(b.bit))) {
-        int value = m_ctx.bus.valueToBe(b.busLine, b.address);
+        int value = m_ctx.bus.imageValue(b.busLine, b.address);
         // A pattern button goes off the way it is switched off: with its off pattern.
         value = b.bit >= 1 ? common::ClearBit(value, b.bit - 1) : applyButtonPattern(value, b.offPattern);
         writeButtonByte(b, value, OriginMomentaryReset);
@@ -225,7 +225,7 @@ bool ButtonSwitching::SwitchLed(int led, int mode, int origin)
             text += ", " + ui.uiText(219) + " " + std::to_string(l.busLine) + " (Com "
                 + std::to_string(ui.comPortOfLine(l.busLine)) + "), " + ui.uiText(211) + " " + pad3(l.address) + ", "
                 + ui.uiText(212) + " " + std::to_string(l.bit);
-            int value = m_ctx.bus.valueToBe(l.busLine, l.address) & 0xFF;
+            int value = m_ctx.bus.imageValue(l.busLine, l.address) & 0xFF;
             value = mode == LedOn ? common::SetBit(value, l.bit - 1) : common::ClearBit(value, l.bit - 1);
             BusWrite w;
             w.line = l.busLine;

@@ -89,8 +89,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     diagram::Signal *s = signalAt(signal);
     if (!s || !isValidLine(s->busLine) || address < 1 || address > 127 || s->bit < 1 || s->bit > 8)
         return true;
-    // Built on the byte the bus will hold: a write still waiting for it (a partner's stop) stays.
-    int value = diagram::withSignalBits(m_ctx.bus.valueToBe(s->busLine, address), *s, s->aspect);
+    int value = diagram::withSignalBits(m_ctx.bus.imageValue(s->busLine, address), *s, s->aspect);
     // A partner on other bits of the same byte goes out in the same write: a write of its own
     // would be overtaken by this one.
     if (const diagram::Signal *p = signalAt(s->partnerSignal); p && p != s && p->busLine == s->busLine

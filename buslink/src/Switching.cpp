@@ -58,7 +58,7 @@ bool TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
     const int line = t.busLine;
     const int address = t.address;
     const int bit = t.bit - 1;
-    int value = m_ctx.bus.valueToBe(line, address);
+    int value = m_ctx.bus.imageValue(line, address);
     const int inv = IsTurnoutInverted(turnout, t.inverted);
     const int8_t commandedBefore = t.commandedPosition;
 

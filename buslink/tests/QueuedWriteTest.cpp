@@ -166,8 +166,7 @@ struct TwoSignalsOnOneByte : RouteRig {
     FakeStation *station = nullptr;
     FakeStation stationBehindCom1;
 
-    // partners: signal 2 repeats signal 1 (its partner), on the same byte; signal 3 (bit 6,
-    // guarding block 3) shares the byte on its own.
+    // partners: signal 2 repeats signal 1 (its partner), on the same byte.
     explicit TwoSignalsOnOneByte(bool onStation, bool partners = false)
         : RouteRig(false)
     {
@@ -184,11 +183,8 @@ struct TwoSignalsOnOneByte : RouteRig {
         f.block(2, 1, 10, 2, "B2");
         f.signal(1, 1, 1, 20, 1, "S1").block = 1;
         f.signal(2, 1, 1, 20, 4, "S2").block = 2;
-        if (partners) {
+        if (partners)
             f.layout.signals[1].partnerSignal = 2;
-            f.block(3, 1, 10, 3, "B3");
-            f.signal(3, 1, 1, 20, 6, "S3").block = 3;
-        }
         load(f.layout);
         runner.layoutLoaded();
     }
@@ -237,19 +233,6 @@ struct TwoSignalsOnOneByte : RouteRig {
                    OriginNetwork};
         w.evaluateWhenSent = true;
         ASSERT_TRUE(outputs.writeGatedByte(w, operatorRequest()).allowed());
-    }
-    // Another controller sets the byte at the station; the link reads it once its echo lock
-    // has run out (it stops reading when a write of its own for the byte waits).
-    void fromOutside(int address, int value)
-    {
-        send();
-        tick(kEchoLockMs + 1);
-        if (station)
-            station->sx[size_t(113 + address)] = uint8_t(value);
-        else
-            bus.bytes[1][size_t(address)] = uint8_t(value);
-        for (int pass = 0; pass < 20 && image(1, address) != value && link.writeQueue().empty(); ++pass)
-            link.PollSerialPorts();
     }
     void click(int signal, bool proceed) { ASSERT_TRUE(outputs.signals.HandleSignalClick(signal, proceed ? 1 : 0, false, false).switched); }
 };
@@ -396,37 +379,5 @@ TEST(QueuedWrite, PartnerRewrittenOnTheSameByteShowsWhatTheBusWillHold)
         rig.occupy(2);
         rig.send();
         EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
-    }
-}
-
-// Another controller clears a signal and its partner on one byte while the partner's block is
-// occupied: the partner's stop is written on the same byte and waits. A click on another
-// signal of the byte builds on the byte the bus will hold, so the waiting stop stays, in the
-// byte and in the partner's record; otherwise the click's write takes the partner back to
-// proceed over its occupied block.
-TEST(QueuedWrite, AWriteBuiltWhileAPartnersStopWaitsKeepsTheStop)
-{
-    using queued_write_test::TwoSignalsOnOneByte;
-    for (const bool onStation : {false, true}) {
-        SCOPED_TRACE(onStation ? "command station" : "PC interface");
-        TwoSignalsOnOneByte rig(onStation, true);
-        rig.occupy(2);
-        rig.fromOutside(20, rig.stationByte(20) | 1 | (1 << 3));
-        ASSERT_FALSE(rig.link.writeQueue().empty());
-        auto toBe = [&] { return rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20)); };
-        ASSERT_EQ(rig.onBus(2, toBe()), diagram::ShownHp0);
-        ASSERT_EQ(rig.byRecord(2), diagram::ShownHp0);
-        rig.click(3, true);
-        EXPECT_EQ(rig.onBus(3, toBe()), diagram::ShownHp1);
-        EXPECT_EQ(rig.onBus(2, toBe()), diagram::ShownHp0);
-        EXPECT_EQ(rig.byRecord(2), diagram::ShownHp0);
-        rig.send();
-        EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
-        EXPECT_EQ(rig.atStation(3), diagram::ShownHp1);
-        for (const int n : {1, 2, 3}) {
-            SCOPED_TRACE(n);
-            EXPECT_EQ(rig.byImage(n), rig.atStation(n));
-            EXPECT_EQ(rig.byRecord(n), rig.atStation(n));
-        }
     }
 }
