@@ -121,6 +121,7 @@ bool BusEvaluator::writeAndEvaluate(const BusWrite &write)
     // A refused write changes nothing: the objects on the byte keep showing the bus.
     if (!m_bus.queueWrite(write))
         return false;
+    writtenUnderEvaluation(write.line, write.address, value);
     m_bus.pushBusChange(write.line, write.address, value);
     const bool held = m_holdCoupled;
     m_holdCoupled = held || write.holdCoupled;
@@ -143,9 +144,10 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
     if (changed == 0)
         return;
 
-    m_evaluating.emplace_back(line, address);
+    m_evaluating.push_back(Evaluating{line, address, value, 0});
+    const size_t self = m_evaluating.size() - 1;
     struct Done {
-        std::vector<std::pair<int, int>> &stack;
+        std::vector<Evaluating> &stack;
         ~Done() { stack.pop_back(); }
     } done{m_evaluating};
 
@@ -155,6 +157,10 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
     Flow flow = Flow::Continue;
     for (int bit = 0; bit < 8 && flow == Flow::Continue; ++bit) {
         if (!((changed >> bit) & 1))
+            continue;
+        // A reaction wrote the byte with this bit otherwise (a signal's partner on the same
+        // byte): its objects show what that write puts on the bus, not this value.
+        if ((m_evaluating[self].rewritten >> bit) & 1)
             continue;
         // By position, re-reading the size: the cell stays in place if the index changes.
         const AddressIndex::Cell &cell = m_index.cell(line, address, bit);
@@ -303,11 +309,21 @@ bool BusEvaluator::writeDependent(int line, int address, int value, int origin, 
     // learn the byte, as they would have from its evaluation. A byte under evaluation is
     // stored by its reader afterwards and evaluated again when the write is sent, which
     // tells them then.
-    const bool underEvaluation =
-        std::find(m_evaluating.begin(), m_evaluating.end(), std::make_pair(line, address)) != m_evaluating.end();
+    const bool underEvaluation = writtenUnderEvaluation(line, address, value);
     if (address <= 111 && !underEvaluation)
         m_desk->sendNetStateMessage(20 + line, address, value & 0xFF, 0, 0);
     return true;
+}
+
+bool BusEvaluator::writtenUnderEvaluation(int line, int address, int value)
+{
+    bool found = false;
+    for (Evaluating &e : m_evaluating)
+        if (e.line == line && e.address == address) {
+            e.rewritten |= (e.value ^ value) & 0xFF;
+            found = true;
+        }
+    return found;
 }
 
 bool BusEvaluator::turnoutInverted(const diagram::Turnout &t) const

@@ -140,6 +140,23 @@ void BusLink::evaluateSentWrite(const BusWrite &w)
         m_evaluator->evaluateBusChange(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
 }
 
+void BusLink::followSentWrite(const BusWrite &w)
+{
+    // A newer write of the byte still waits (a signal's stop keeps its place): the image and
+    // the objects show that one already, so this older value, on the bus until the newer one
+    // follows, takes neither back.
+    const bool newerWaits = m_lineLocks.queued(w.line, w.address);
+    // A write left to its sending is evaluated from the byte it replaced. Any other is
+    // evaluated from the image: a write a reaction queued for a byte under evaluation changes
+    // it only now.
+    if (w.evaluateWhenSent)
+        evaluateSentWrite(w);
+    else if (!newerWaits)
+        evaluate(w.line, w.address, w.value);
+    if (!newerWaits)
+        m_image.set(w.line, w.address, w.value & 0xFF);
+}
+
 InterfaceKind BusLink::configuredKind(int port) const
 {
     if (!isValidComPort(port))
@@ -171,8 +188,11 @@ bool BusLink::queueWrite(const BusWrite &write)
     if (w.source == 0)
         w.source = WriteSourceScope::current();
     w.echoLock = true;
+    // Left to its sending, the write is evaluated from the byte the bus holds before it: the
+    // value of the latest write of the byte still waiting (its objects show it by then), else
+    // the image.
     if (w.evaluateWhenSent)
-        w.replacedValue = m_image.get(w.line, w.address);
+        w.replacedValue = m_writes.waitingValue(w.line, w.address, m_image.get(w.line, w.address));
     w.queuedOver(m_image.get(w.line, w.address),
                  m_evaluator && w.address <= 111 ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0);
     if (m_writes.append(w) == BusWriteQueue::Result::Full) {
@@ -769,23 +789,17 @@ void BusLink::SendQueuedBusWrite()
         // A port that is not open carries no bus: its write reaches no other line behind
         // the port (they are other buses, or the same one that nothing now reports).
         const bool open = m_portState[size_t(P)].handle != 0;
-        // A newer write of the byte still waits (a signal's stop keeps its place): the write's
-        // own line shows that one in its image and objects already, so this older value, on
-        // the bus until the newer one follows, takes neither back.
-        const bool newerWaits = m_lineLocks.queued(L, A);
         for (int l2 = 0; l2 < kBusLines; ++l2) {
             if (!lineUsesPort(l2, P) || (!open && l2 != L))
                 continue;
             if ((K == InterfaceKind::Mc2004 || K == InterfaceKind::Slx852) && m_lines[l2].sxBus != S)
                 continue;
-            // The image of the write's own line took the value when it was queued; a write
-            // that was not evaluated then is evaluated from the byte it replaced.
-            if (l2 == L && w.evaluateWhenSent)
-                evaluateSentWrite(w);
-            else if (l2 != L || !newerWaits)
-                evaluate(l2, A, V);
-            if (l2 != L || !newerWaits)
-                m_image.set(l2, A, V);
+            if (l2 == L) {
+                followSentWrite(w);
+                continue;
+            }
+            evaluate(l2, A, V);
+            m_image.set(l2, A, V);
         }
     }
 }

@@ -189,11 +189,9 @@ bool BusLink::sendStationWrite(int p, bool powerOnly)
         }
         send(p, {uint8_t(w.line), uint8_t(w.address + 0x80), uint8_t(w.value & 0xFF)});
         m_expectedLength = 1;
-        if (w.evaluateWhenSent) {
-            // Its producer left the evaluation to the sending: the objects on the byte follow now.
+        if (w.evaluateWhenSent)
             PushBusChange(w.line, w.address, w.value);
-            evaluateSentWrite(w);
-        }
+        followSentWrite(w);
         return true;
     }
     return false;

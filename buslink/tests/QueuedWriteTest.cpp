@@ -166,7 +166,8 @@ struct TwoSignalsOnOneByte : RouteRig {
     FakeStation *station = nullptr;
     FakeStation stationBehindCom1;
 
-    explicit TwoSignalsOnOneByte(bool onStation)
+    // partners: signal 2 repeats signal 1 (its partner), on the same byte.
+    explicit TwoSignalsOnOneByte(bool onStation, bool partners = false)
         : RouteRig(false)
     {
         if (onStation) {
@@ -182,6 +183,8 @@ struct TwoSignalsOnOneByte : RouteRig {
         f.block(2, 1, 10, 2, "B2");
         f.signal(1, 1, 1, 20, 1, "S1").block = 1;
         f.signal(2, 1, 1, 20, 4, "S2").block = 2;
+        if (partners)
+            f.layout.signals[1].partnerSignal = 2;
         load(f.layout);
         runner.layoutLoaded();
     }
@@ -295,4 +298,86 @@ TEST(QueuedWrite, LeftToTheSendingKeepsItsEvaluationWhenALaterWriteJoinsIt)
             EXPECT_EQ(rig.atStation(1), diagram::ShownHp0);
             EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
         }
+}
+
+// A byte write evaluated by its producer (the timetable's byte command) that stops a signal
+// whose partner shares the byte: the partner's stop is written on the same byte and is what
+// the bus holds next. The image holds that byte, and a write left to its sending that waits
+// behind the stop (the bus monitor clearing the partner again) is evaluated from it, on both
+// port kinds. Otherwise the partner keeps stop in its record while the station shows it at
+// proceed, and the automatic signals leave it at proceed over its occupied block.
+TEST(QueuedWrite, PartnerStoppedOnTheSameByteIsWhatTheNextWriteIsEvaluatedFrom)
+{
+    using queued_write_test::TwoSignalsOnOneByte;
+    for (const bool onStation : {false, true})
+        for (const bool monitorClearsThePartner : {false, true}) {
+            SCOPED_TRACE(std::string(onStation ? "command station" : "PC interface")
+                         + (monitorClearsThePartner ? ", the monitor clears the partner" : ""));
+            TwoSignalsOnOneByte rig(onStation, true);
+            rig.click(1, true);
+            rig.send();
+            ASSERT_EQ(rig.atStation(1), diagram::ShownHp1);
+            ASSERT_EQ(rig.atStation(2), diagram::ShownHp1);
+            const int byte = rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20));
+            const BusWrite stop{1, 20, byte & ~1, OriginTimetable};
+            ASSERT_TRUE(rig.outputs.writeGatedByte(stop, timetableRequest("SQ001")).allowed());
+            EXPECT_EQ(rig.byRecord(2), diagram::ShownHp0);
+            if (monitorClearsThePartner)
+                rig.monitorTurns(2);
+            rig.send();
+            EXPECT_EQ(rig.atStation(1), diagram::ShownHp0);
+            EXPECT_EQ(rig.atStation(2), monitorClearsThePartner ? diagram::ShownHp1 : diagram::ShownHp0);
+            for (const int n : {1, 2}) {
+                SCOPED_TRACE(n);
+                EXPECT_EQ(rig.byImage(n), rig.atStation(n));
+                EXPECT_EQ(rig.byRecord(n), rig.atStation(n));
+            }
+            rig.settings.autoSignals = true;
+            rig.switchSettings.autoSignals = true;
+            rig.switchSettings.sigSchalten = 1;
+            rig.occupy(2);
+            rig.send();
+            EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
+        }
+}
+
+// A network client's byte that clears a signal and stops its partner on the same byte: the
+// partner repeats the signal, and the partner's bits on the bus are those its rule writes. Its
+// record shows them from then on, not the bits the client's byte asked for, on both port kinds;
+// otherwise it keeps stop in its record while the station shows proceed, and the automatic
+// signals leave it at proceed over its occupied block.
+TEST(QueuedWrite, PartnerRewrittenOnTheSameByteShowsWhatTheBusWillHold)
+{
+    using queued_write_test::TwoSignalsOnOneByte;
+    for (const bool onStation : {false, true}) {
+        SCOPED_TRACE(onStation ? "command station" : "PC interface");
+        TwoSignalsOnOneByte rig(onStation, true);
+        rig.click(2, true);
+        rig.send();
+        ASSERT_EQ(rig.atStation(1), diagram::ShownHp0);
+        ASSERT_EQ(rig.atStation(2), diagram::ShownHp1);
+        const int byte = rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20));
+        BusWrite w{1, 20, (byte | 1) & ~(1 << 3), OriginNetwork};
+        w.fromClient = true;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+        const int toBe = rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20));
+        for (const int n : {1, 2}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(rig.onBus(n, toBe), diagram::ShownHp1);
+            EXPECT_EQ(rig.byRecord(n), diagram::ShownHp1);
+        }
+        rig.send();
+        for (const int n : {1, 2}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(rig.atStation(n), diagram::ShownHp1);
+            EXPECT_EQ(rig.byImage(n), rig.atStation(n));
+            EXPECT_EQ(rig.byRecord(n), rig.atStation(n));
+        }
+        rig.settings.autoSignals = true;
+        rig.switchSettings.autoSignals = true;
+        rig.switchSettings.sigSchalten = 1;
+        rig.occupy(2);
+        rig.send();
+        EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
+    }
 }

@@ -138,7 +138,9 @@ TEST(StationPass, EchoLockedDifferenceIsSkippedAndKeepsTheWrite)
     rig.link.PollSerialPorts();
     EXPECT_EQ(rig.link.image().get(0, 20), 0x0F);
     EXPECT_EQ(rig.link.image().get(0, 21), 5);    // the pass went on past address 20
-    EXPECT_EQ(rig.evaluator.changes, (std::vector<Change>{{0, 21, 0, 5}}));
+    // The locked byte is not evaluated from the frame; the write sent is, against the image
+    // that holds it already (nothing changes).
+    EXPECT_EQ(rig.evaluator.changes, (std::vector<Change>{{0, 20, 0x0F, 0x0F}, {0, 21, 0, 5}}));
     EXPECT_EQ(rig.peer(1).take(), (std::vector<uint8_t>{0x00, 0x80 + 20, 0x0F}));   // sent first
 }
 

@@ -179,8 +179,18 @@ private:
     LocoControl *m_locos;
     SwitchingServices *m_switching;
     std::vector<DelayedInput> m_delayedInputs;
-    // The bytes whose evaluation is under way (reactions may evaluate further bytes).
-    std::vector<std::pair<int, int>> m_evaluating;
+    // The bytes whose evaluation is under way (reactions may evaluate further bytes), with the
+    // value evaluated and the bits a reaction's write of the same byte set otherwise.
+    struct Evaluating {
+        int line = 0;
+        int address = 0;
+        int value = 0;
+        int rewritten = 0;
+    };
+    std::vector<Evaluating> m_evaluating;
+    // A write of a byte queued: marks the bits it sets otherwise in an evaluation of the byte
+    // under way; true when there is one.
+    bool writtenUnderEvaluation(int line, int address, int value);
     // Set while a write made with Ctrl held is evaluated.
     bool m_holdCoupled = false;
 };

@@ -187,6 +187,8 @@ private:
     void evaluate(int line, int address, int value);
     // A write sent whose producer asked for its evaluation: the byte it replaced to its value.
     void evaluateSentWrite(const BusWrite &write);
+    // The objects on a byte and its image follow a write the station or an interface took.
+    void followSentWrite(const BusWrite &write);
     InterfaceKind configuredKind(int port) const;
     // A write taken from the queue for sending: its echo lock starts now, and a signal it clears
     // that the interlocking now refuses is set to stop in it.

@@ -127,7 +127,7 @@ struct BusWrite {
     int timetableLine = 0;
     int objectKind = 0;      // AddressKind of the object that asked, 0 = none
     // A producer that does not evaluate its own write asks for it to be evaluated when the
-    // write is sent; the link then keeps the byte the write replaced in the image.
+    // write is sent; the link keeps the byte it replaces on the bus (waiting, else the image).
     bool evaluateWhenSent = false;
     int replacedValue = 0;
     // A network client's own write: the client shows the value already and such a write is
