@@ -560,6 +560,89 @@ TEST(InterlockingGate, TurnoutThrowQueuedBeforeATrainEnteredIsNotSent)
     }
 }
 
+// A route moves a turnout under its requester's own train only in a block it holds: its loco
+// identified in a block the route does not hold is not on the route's way and may be moving.
+// Here turnout 1's coupled turnout lies in such a block: turnout 1 is thrown, its partner stays.
+TEST(InterlockingGate, RouteMovesNoTurnoutUnderItsLocoInABlockItDoesNotHold)
+{
+    struct Case {
+        const char *name;
+        int block;  // where V200 is identified
+        bool follows;
+    };
+    RouteRig probe;
+    const int partnerBlock = probe.layout.turnouts[2].block;
+    ASSERT_NE(partnerBlock, 3);
+    ASSERT_NE(partnerBlock, 2);
+    const Case cases[] = {
+        {"its loco in a block the route does not hold", partnerBlock, false},
+        {"its loco in the route's block, the partner's block free", 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        rig.layout.turnouts[1].coupledTurnout = 2;
+        rig.layout.turnouts[2].coupledTurnout = 1;
+        route2AtItsTurnout(rig);
+        rig.layout.blocks[size_t(c.block)].detectedLoco = "V200";
+        const diagram::Turnout &partner = rig.layout.turnouts[2];
+        ASSERT_TRUE(rig.setBit(1, 10, c.block, true));
+        ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(c.block)));
+        const int partnerPosition = partner.shownPosition;
+        const int partnerMask = 1 << (partner.bit - 1);
+        const int partnerBit = rig.image(partner.busLine, partner.address) & partnerMask;
+        rig.desk.log.clear();
+
+        rig.runner.RouteActivationStep(2, "V200");
+        rig.drain();
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+        EXPECT_EQ(rig.state(2), RouteActivatingTimetable);
+        EXPECT_EQ(partner.shownPosition != partnerPosition, c.follows);
+        EXPECT_EQ((rig.bus.bytes[size_t(partner.busLine)][size_t(partner.address)] & partnerMask) != partnerBit,
+                  c.follows);
+        EXPECT_EQ(logged(rig.desk.log, "<203> 002 <782>" + common::zeroPadded(partnerBlock, 3)), !c.follows);
+    }
+}
+
+// A route's deactivation throw that waits in the queue while the route is released and its
+// loco enters the turnout's block is not sent: the route no longer holds the block, so no train
+// there is its own. The turnout stays where it was, and the refusal is logged.
+TEST(InterlockingGate, DeactivationThrowSentAfterItsRouteReleasedMovesNothingUnderItsLoco)
+{
+    RouteRig rig;
+    TextReporter reporter;
+    rig.link.setReporter(&reporter);
+    diagram::RouteElement &first = rig.layout.deactivationElements[size_t(rig.layout.routes[2].firstDeactivationElement) - 1];
+    ASSERT_EQ(first.route, 2);
+    first = diagram::RouteElement{2, diagram::KindTurnout, 1, "0"};
+    setRoute2ForV200(rig);
+    rig.fillDeskLane();
+    rig.cycle();   // one place free: the throw waits behind the others
+
+    rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(2, RouteIdle, 200));
+    ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
+    const std::vector<BusWrite> waiting = rig.queued();
+    ASSERT_TRUE(std::any_of(waiting.begin(), waiting.end(), [](const BusWrite &w) {
+        return w.line == 1 && w.address == 12 && (w.value & 0x01) == 0 && w.route == 2;
+    }));
+    rig.layout.blocks[3].detectedLoco = "V200";
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(3)));
+    rig.bus.written.clear();
+    rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+    ASSERT_TRUE(rig.link.writeQueue().empty());
+
+    for (const BusWrite &x : rig.bus.written)
+        if (x.line == 1 && x.address == 12)
+            EXPECT_EQ(x.value & 0x01, 0x01);
+    EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, 0x01);
+    EXPECT_EQ(rig.image(1, 12) & 0x01, 0x01);
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+    EXPECT_TRUE(logged(reporter.log, "<203> 001 <782>003"));
+    EXPECT_EQ(rig.state(2), RouteIdle);
+}
+
 // A refused SX-bit write (its lane full) fails the route's element as a refused turnout write
 // does: the route is taken back, never set without it.
 TEST(InterlockingGate, RefusedSxBitWriteAbandonsTheActivation)
