@@ -237,12 +237,14 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     // A turnout the write throws whose block a train entered since it was queued: only under
     // the requester's own train; otherwise its bit stays as the station has it, and a route
     // that asked for it is taken back. (A write put into the queue directly, not by the link,
-    // carries no byte from before it: nothing to compare.)
+    // carries no byte from before it: nothing to compare.) A throw without a requester under
+    // the train that stood there at the queueing (the operator's Shift) keeps that decision; one
+    // with a requester is judged again: its route may have been released since.
     const int before = write.valueBefore & 0xFF;
     bool turnoutRefused = false;
     for (int bit = 0; bit < 8 && write.echoLock; ++bit) {
         const int mask = 1 << bit;
-        if (!((before ^ value) & mask) || (write.occupiedTurnoutBits & mask))
+        if (!((before ^ value) & mask) || (write.requester.empty() && (write.occupiedTurnoutBits & mask)))
             continue;
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)

@@ -102,7 +102,13 @@ std::string InterlockingGate::holderOf(int kind, int number) const
 bool InterlockingGate::ownTrain(int block, const std::string &requester) const
 {
     const diagram::Block *b = entryAt(m_layout.blocks, block);
-    return b && !requester.empty() && (b->detectedLoco == requester || b->standingLoco == requester);
+    if (!b || requester.empty())
+        return false;
+    // A loco the detection identified there decides: a train marked as the requester's when
+    // the check reserved the block is not its own once the detection names another loco.
+    if (!b->detectedLoco.empty())
+        return b->detectedLoco == requester;
+    return b->standingLoco == requester;
 }
 
 bool InterlockingGate::mayMoveUnderTrain(int block, const GateRequester &who) const

@@ -465,7 +465,14 @@ int32_t route2AtItsTurnout(RouteRig &rig)
 // train that entered after the check is no one's: the turnout stays and the route is taken back.
 TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
 {
-    enum class Train { EnteredAfterCheck, StoodAtCheck, IdentifiedAfterCheck, StoodThenLeftAndAnotherEntered };
+    enum class Train {
+        EnteredAfterCheck,
+        StoodAtCheck,
+        IdentifiedAfterCheck,
+        StoodThenLeftAndAnotherEntered,
+        AnotherIdentifiedAtCheck,
+        AnotherIdentifiedAfterCheck,
+    };
     struct Case {
         const char *name;
         Train train;
@@ -476,19 +483,28 @@ TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
         {"its train stood in the start block at the check", Train::StoodAtCheck, true},
         {"a train entered after the check, identified as its loco", Train::IdentifiedAfterCheck, true},
         {"its train left, another entered", Train::StoodThenLeftAndAnotherEntered, false},
+        {"the train in its requested block identified as another loco at the check", Train::AnotherIdentifiedAtCheck,
+         false},
+        {"the train that stood at the check identified as another loco since", Train::AnotherIdentifiedAfterCheck, false},
     };
     opsdesk::BlockRequestHost blockHost;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RouteRig rig;
         ASSERT_EQ(rig.layout.turnouts[1].block, 3);
-        const bool standing = c.train == Train::StoodAtCheck || c.train == Train::StoodThenLeftAndAnotherEntered;
+        const bool standing = c.train == Train::StoodAtCheck || c.train == Train::StoodThenLeftAndAnotherEntered
+            || c.train == Train::AnotherIdentifiedAtCheck || c.train == Train::AnotherIdentifiedAfterCheck;
         if (standing) {
             ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blockHost));
             ASSERT_TRUE(rig.setBit(1, 10, 3, true));
             ASSERT_EQ(rig.blockState(3), 3);
         }
+        if (c.train == Train::AnotherIdentifiedAtCheck)
+            rig.layout.blocks[3].detectedLoco = "BR01";
         route2AtItsTurnout(rig);
+        ASSERT_EQ(rig.layout.blocks[3].route, 2);
+        if (c.train == Train::AnotherIdentifiedAfterCheck)
+            rig.layout.blocks[3].detectedLoco = "BR01";
         if (c.train == Train::StoodThenLeftAndAnotherEntered)
             ASSERT_TRUE(rig.setBit(1, 10, 3, false));
         if (c.train == Train::IdentifiedAfterCheck)
@@ -641,6 +657,45 @@ TEST(InterlockingGate, DeactivationThrowSentAfterItsRouteReleasedMovesNothingUnd
     EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
     EXPECT_TRUE(logged(reporter.log, "<203> 001 <782>003"));
     EXPECT_EQ(rig.state(2), RouteIdle);
+}
+
+// A route's throw under its requester's train in its start block, waiting in the queue while
+// the route is released: at the sending the route holds nothing, so the train is not its own
+// any more and the throw is not sent (whatever stood in the block when it was queued).
+TEST(InterlockingGate, ThrowUnderItsOwnTrainSentAfterItsRouteReleasedIsNotSent)
+{
+    RouteRig rig;
+    TextReporter reporter;
+    rig.link.setReporter(&reporter);
+    opsdesk::BlockRequestHost blockHost;
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blockHost));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    route2AtItsTurnout(rig);
+    ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(3)));
+    rig.fillDeskLane();
+    rig.cycle();   // one place free: the throw waits behind the others
+    rig.runner.RouteActivationStep(2, "V200");
+    ASSERT_EQ(rig.state(2), RouteActivatingTimetable);
+    ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+
+    rig.runner.ReleaseRoute(2, "", 1);
+    ASSERT_FALSE(InterlockingGate(rig.layout).routeHolds(2));
+    ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(3)));
+    const std::vector<BusWrite> waiting = rig.queued();
+    ASSERT_TRUE(std::any_of(waiting.begin(), waiting.end(), [](const BusWrite &w) {
+        return w.line == 1 && w.address == 12 && (w.value & 0x01) && w.route == 2;
+    }));
+    rig.bus.written.clear();
+    rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+    ASSERT_TRUE(rig.link.writeQueue().empty());
+
+    for (const BusWrite &x : rig.bus.written)
+        if (x.line == 1 && x.address == 12)
+            EXPECT_EQ(x.value & 0x01, 0x00);
+    EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, 0x00);
+    EXPECT_EQ(rig.image(1, 12) & 0x01, 0x00);
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
+    EXPECT_TRUE(logged(reporter.log, "<203> 001 <782>003"));
 }
 
 // A refused SX-bit write (its lane full) fails the route's element as a refused turnout write

@@ -101,8 +101,9 @@ public:
     std::string holderOf(int kind, int number) const;
 
     // Whether the train in the block is requester's own: the loco the detection identified
-    // there, or the requester's train that stood there when a route's check reserved the block
-    // for it. A train that entered later is no one's own. False for an empty requester.
+    // there, or, with no loco identified, the requester's train that stood there when a route's
+    // check reserved the block for it. A train that entered later is no one's own. False for an
+    // empty requester.
     bool ownTrain(int block, const std::string &requester) const;
     // Whether the asker may move a turnout under the train in the block: the train is its
     // requester's own (ownTrain), and for a route the route is being set and holds the block
