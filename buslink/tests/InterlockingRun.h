@@ -288,8 +288,7 @@ public:
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
     {
         const int value = m_inner.valueToSend(write, refused);
-        if ((value & 0xFF) != (write.value & 0xFF))
-            m_watch.changedAtSending(write.line, write.address, write.value, value);
+        m_watch.goingOut(write.line, write.address, write.value, value);
         return value;
     }
 
@@ -323,15 +322,17 @@ public:
         for (auto it = m_started.begin(); it != m_started.end();)
             it = diagram::blockStateOccupied(l.blocks[size_t(it->second)].state) ? std::next(it) : m_started.erase(it);
     }
-    // Whether the train in the turnout's block is the turnout holder's (or the block holder's).
+    // Whether the train in the turnout's block is the turnout holder's (or the block holder's):
+    // the loco the detection identified there, or, with none identified, the holder's train
+    // that stood there when its route's check passed.
     bool own(int turnout, int block) const
     {
         const diagram::Layout &l = m_rig.layout;
         std::string holder = l.turnouts[size_t(turnout)].requestLoco;
         if (holder.empty())
             holder = l.blocks[size_t(block)].requestLoco;
-        return !holder.empty()
-            && (l.blocks[size_t(block)].detectedLoco == holder || m_started.count({holder, block}) > 0);
+        const std::string &detected = l.blocks[size_t(block)].detectedLoco;
+        return !holder.empty() && (detected.empty() ? m_started.count({holder, block}) > 0 : detected == holder);
     }
     std::array<int, kRoutes + 1> states() const
     {
