@@ -168,6 +168,7 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
             // The timetable, as a click, not in a block held for another loco.
             if (timetable && requested(b->state) && !ownHold(b->requestLoco, diagram::KindBlock, t->block))
                 return refuse(GateReason::HeldByOther, kind, turnout, t->block, 0, b->requestLoco);
+            // Under a train only the asker's own, where it may move a turnout under it.
             if (occupied && !mayMoveUnderTrain(t->block, who))
                 return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
         }
