@@ -259,10 +259,11 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     // that asked for it is taken back. (A write put into the queue directly, not by the link,
     // carries no byte from before it: nothing to compare.) Each bit is judged for whoever
     // decided it: a write merged into this one left its requester, route and occupied bits
-    // with the bits it changed; a route's rights end with its hold. A route that holds the
-    // turnout and sets it where the write throws it relies on the write: refused to whoever
-    // decided it, the throw is judged as that route's, and the route is taken back as well when
-    // it is refused.
+    // with the bits it changed; a route's rights end with its hold. A throw without a requester
+    // under the train that stood there at the queueing (the operator's Shift) keeps that
+    // decision; one with a requester is judged again. A route that holds the turnout and sets it
+    // where the write throws it relies on the write: refused to whoever decided it, the throw is
+    // judged as that route's, and the route is taken back as well when it is refused.
     const int before = write.valueBefore & 0xFF;
     std::vector<std::pair<int, GateAnswer>> routesRefused;
     auto takeBack = [&](int route, const GateAnswer &answer) {
@@ -274,11 +275,11 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
         const int mask = 1 << bit;
         const BusWrite::EarlierDecision *earlier = write.decisionOf(mask);
         const int occupied = earlier ? earlier->occupiedTurnoutBits : write.occupiedTurnoutBits;
+        const std::string &requester = earlier ? earlier->requester : write.requester;
         const GateRequester asked =
             earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
         const GateRequester who = gate.rightsNow(asked);
-        // A throw allowed under the train there at its queueing stands only with its rights.
-        if (!((before ^ value) & mask) || ((occupied & mask) && who.route == asked.route))
+        if (!((before ^ value) & mask) || (requester.empty() && (occupied & mask)))
             continue;
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)

@@ -266,18 +266,23 @@ void StationWriteWatch::decided(int line, int address, int value)
     m_bytes[{line, address}].pending.push_back(value & 0xFF);
 }
 
-void StationWriteWatch::changedAtSending(int line, int address, int from, int to)
+void StationWriteWatch::goingOut(int line, int address, int from, int to)
 {
     auto it = m_bytes.find({line, address});
     if (it == m_bytes.end())
         return;
     // A byte's writes go out in the order they were queued: the one going out is the oldest
-    // waiting, and its value is the first decision still pending with that value (those before
-    // it were merged into it).
-    auto &pending = it->second.pending;
-    const auto at = std::find(pending.begin(), pending.end(), from & 0xFF);
-    if (at != pending.end())
-        *at = to & 0xFF;
+    // waiting, and its value is the first decision with that value after those the writes gone
+    // out before it carry (the ones between were merged into it). Several may go out before
+    // the first is seen at the station.
+    Byte &byte = it->second;
+    auto &pending = byte.pending;
+    const auto at = std::find(pending.begin() + std::ptrdiff_t(std::min(byte.goneOut, pending.size())), pending.end(),
+                              from & 0xFF);
+    if (at == pending.end())
+        return;
+    *at = to & 0xFF;
+    byte.goneOut = size_t(at - pending.begin()) + 1;
 }
 
 void StationWriteWatch::sent(const diagram::Layout &l, const AddressIndex &index, int line, int address, int before,
@@ -291,7 +296,10 @@ void StationWriteWatch::sent(const diagram::Layout &l, const AddressIndex &index
         auto &pending = it->second.pending;
         const auto at = std::find(pending.begin(), pending.end(), value);
         if (at != pending.end()) {
+            const size_t seen = size_t(at - pending.begin()) + 1;
             pending.erase(pending.begin(), std::next(at));
+            size_t &goneOut = it->second.goneOut;
+            goneOut = goneOut > seen ? goneOut - seen : 0;
         } else {
             std::ostringstream out;
             out << "bus " << line << " address " << address << " got " << value << ", which was not decided after the "

@@ -110,7 +110,31 @@ std::string InterlockingGate::holderOf(int kind, int number) const
 bool InterlockingGate::ownTrain(int block, const std::string &requester) const
 {
     const diagram::Block *b = entryAt(m_layout.blocks, block);
-    return b && !requester.empty() && (b->detectedLoco == requester || b->standingLoco == requester);
+    if (!b || requester.empty())
+        return false;
+    // A loco the detection identified there decides: a train marked as the requester's when
+    // the check reserved the block is not its own once the detection names another loco.
+    if (!b->detectedLoco.empty())
+        return b->detectedLoco == requester;
+    return b->standingLoco == requester;
+}
+
+bool InterlockingGate::mayMoveUnderTrain(int block, const GateRequester &who) const
+{
+    if (!ownTrain(block, who.name))
+        return false;
+    // The timetable for its loco (also its write at the sending); the operator never.
+    if (who.route == 0)
+        return who.asker == GateAsker::Timetable || who.asker == GateAsker::Sending;
+    // A route only while it is being set and holds the block for that requester: its start
+    // block with the exit turnouts. A block it does not hold (one of another route's, one it
+    // let go behind its train) is not on its way: the train there may be moving. A route
+    // being taken back, or released since, moves nothing under a train.
+    const diagram::Route *r = entryAt(m_layout.routes, who.route);
+    const diagram::Block *b = entryAt(m_layout.blocks, block);
+    return r && b && (r->state == 3 || r->state == 4) && r->requester == who.name && routeHolds(who.route)
+        && routeNames(who.route, diagram::KindBlock, block) && !routeLetGo(who.route, diagram::KindBlock, block)
+        && requested(b->state) && b->requestLoco == who.name;
 }
 
 GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &who) const
@@ -123,8 +147,9 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
     const diagram::Block *b = entryAt(m_layout.blocks, t->block);
     const bool occupied = b && diagram::blockStateOccupied(b->state);
     if (who.asker == GateAsker::Sending) {
-        // Its holds were asked when it was queued; a train in its block since is asked again.
-        if (occupied && !ownTrain(t->block, who.name))
+        // Its holds were asked when it was queued; a train in its block since is asked again,
+        // as at the queueing (a route's write: the route may have been released meanwhile).
+        if (occupied && !mayMoveUnderTrain(t->block, who))
             return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
         return {};
     }
@@ -151,12 +176,8 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
             // The timetable, as a click, not in a block held for another loco.
             if (timetable && requested(b->state) && !ownHold(b->requestLoco, diagram::KindBlock, t->block))
                 return refuse(GateReason::HeldByOther, kind, turnout, t->block, 0, b->requestLoco);
-            // Under a train only the requester's own: a route while it is being set (a start
-            // block with its exit turnouts), the timetable for its loco; a route being taken
-            // back under no train at all.
-            const diagram::Route *r = entryAt(m_layout.routes, who.route);
-            const bool mayOwn = timetable || (r && (r->state == 3 || r->state == 4));
-            if (occupied && !(mayOwn && ownTrain(t->block, who.name)))
+            // Under a train only the asker's own, where it may move a turnout under it.
+            if (occupied && !mayMoveUnderTrain(t->block, who))
                 return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
         }
     }

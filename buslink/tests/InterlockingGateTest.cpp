@@ -465,7 +465,14 @@ int32_t route2AtItsTurnout(RouteRig &rig)
 // train that entered after the check is no one's: the turnout stays and the route is taken back.
 TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
 {
-    enum class Train { EnteredAfterCheck, StoodAtCheck, IdentifiedAfterCheck, StoodThenLeftAndAnotherEntered };
+    enum class Train {
+        EnteredAfterCheck,
+        StoodAtCheck,
+        IdentifiedAfterCheck,
+        StoodThenLeftAndAnotherEntered,
+        AnotherIdentifiedAtCheck,
+        AnotherIdentifiedAfterCheck,
+    };
     struct Case {
         const char *name;
         Train train;
@@ -476,19 +483,28 @@ TEST(InterlockingGate, RouteThrowsATurnoutOnlyUnderItsRequestersOwnTrain)
         {"its train stood in the start block at the check", Train::StoodAtCheck, true},
         {"a train entered after the check, identified as its loco", Train::IdentifiedAfterCheck, true},
         {"its train left, another entered", Train::StoodThenLeftAndAnotherEntered, false},
+        {"the train in its requested block identified as another loco at the check", Train::AnotherIdentifiedAtCheck,
+         false},
+        {"the train that stood at the check identified as another loco since", Train::AnotherIdentifiedAfterCheck, false},
     };
     opsdesk::BlockRequestHost blockHost;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RouteRig rig;
         ASSERT_EQ(rig.layout.turnouts[1].block, 3);
-        const bool standing = c.train == Train::StoodAtCheck || c.train == Train::StoodThenLeftAndAnotherEntered;
+        const bool standing = c.train == Train::StoodAtCheck || c.train == Train::StoodThenLeftAndAnotherEntered
+            || c.train == Train::AnotherIdentifiedAtCheck || c.train == Train::AnotherIdentifiedAfterCheck;
         if (standing) {
             ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blockHost));
             ASSERT_TRUE(rig.setBit(1, 10, 3, true));
             ASSERT_EQ(rig.blockState(3), 3);
         }
+        if (c.train == Train::AnotherIdentifiedAtCheck)
+            rig.layout.blocks[3].detectedLoco = "BR01";
         route2AtItsTurnout(rig);
+        ASSERT_EQ(rig.layout.blocks[3].route, 2);
+        if (c.train == Train::AnotherIdentifiedAfterCheck)
+            rig.layout.blocks[3].detectedLoco = "BR01";
         if (c.train == Train::StoodThenLeftAndAnotherEntered)
             ASSERT_TRUE(rig.setBit(1, 10, 3, false));
         if (c.train == Train::IdentifiedAfterCheck)
@@ -675,6 +691,128 @@ TEST(InterlockingGate, RouteRelyingOnAWaitingThrowOfItsTurnoutHasItJudgedAsItsOw
         EXPECT_EQ(logged(reporter.log, "<203> 001 <782>003"), !c.sent);
         EXPECT_EQ(rig.state(2) == RouteDeactivatingTimetable, !c.sent) << rig.state(2);
     }
+}
+
+// A route moves a turnout under its requester's own train only in a block it holds: its loco
+// identified in a block the route does not hold is not on the route's way and may be moving.
+// Here turnout 1's coupled turnout lies in such a block: turnout 1 is thrown, its partner stays.
+TEST(InterlockingGate, RouteMovesNoTurnoutUnderItsLocoInABlockItDoesNotHold)
+{
+    struct Case {
+        const char *name;
+        int block;  // where V200 is identified
+        bool follows;
+    };
+    RouteRig probe;
+    const int partnerBlock = probe.layout.turnouts[2].block;
+    ASSERT_NE(partnerBlock, 3);
+    ASSERT_NE(partnerBlock, 2);
+    const Case cases[] = {
+        {"its loco in a block the route does not hold", partnerBlock, false},
+        {"its loco in the route's block, the partner's block free", 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        rig.layout.turnouts[1].coupledTurnout = 2;
+        rig.layout.turnouts[2].coupledTurnout = 1;
+        route2AtItsTurnout(rig);
+        rig.layout.blocks[size_t(c.block)].detectedLoco = "V200";
+        const diagram::Turnout &partner = rig.layout.turnouts[2];
+        ASSERT_TRUE(rig.setBit(1, 10, c.block, true));
+        ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(c.block)));
+        const int partnerPosition = partner.shownPosition;
+        const int partnerMask = 1 << (partner.bit - 1);
+        const int partnerBit = rig.image(partner.busLine, partner.address) & partnerMask;
+        rig.desk.log.clear();
+
+        rig.runner.RouteActivationStep(2, "V200");
+        rig.drain();
+        EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+        EXPECT_EQ(rig.state(2), RouteActivatingTimetable);
+        EXPECT_EQ(partner.shownPosition != partnerPosition, c.follows);
+        EXPECT_EQ((rig.bus.bytes[size_t(partner.busLine)][size_t(partner.address)] & partnerMask) != partnerBit,
+                  c.follows);
+        EXPECT_EQ(logged(rig.desk.log, "<203> 002 <782>" + common::zeroPadded(partnerBlock, 3)), !c.follows);
+    }
+}
+
+// A route's deactivation throw that waits in the queue while the route is released and its
+// loco enters the turnout's block is not sent: the route no longer holds the block, so no train
+// there is its own. The turnout stays where it was, and the refusal is logged.
+TEST(InterlockingGate, DeactivationThrowSentAfterItsRouteReleasedMovesNothingUnderItsLoco)
+{
+    RouteRig rig;
+    TextReporter reporter;
+    rig.link.setReporter(&reporter);
+    diagram::RouteElement &first = rig.layout.deactivationElements[size_t(rig.layout.routes[2].firstDeactivationElement) - 1];
+    ASSERT_EQ(first.route, 2);
+    first = diagram::RouteElement{2, diagram::KindTurnout, 1, "0"};
+    setRoute2ForV200(rig);
+    rig.fillDeskLane();
+    rig.cycle();   // one place free: the throw waits behind the others
+
+    rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(2, RouteIdle, 200));
+    ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
+    const std::vector<BusWrite> waiting = rig.queued();
+    ASSERT_TRUE(std::any_of(waiting.begin(), waiting.end(), [](const BusWrite &w) {
+        return w.line == 1 && w.address == 12 && (w.value & 0x01) == 0 && w.route == 2;
+    }));
+    rig.layout.blocks[3].detectedLoco = "V200";
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(3)));
+    rig.bus.written.clear();
+    rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+    ASSERT_TRUE(rig.link.writeQueue().empty());
+
+    for (const BusWrite &x : rig.bus.written)
+        if (x.line == 1 && x.address == 12)
+            EXPECT_EQ(x.value & 0x01, 0x01);
+    EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, 0x01);
+    EXPECT_EQ(rig.image(1, 12) & 0x01, 0x01);
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+    EXPECT_TRUE(logged(reporter.log, "<203> 001 <782>003"));
+    EXPECT_EQ(rig.state(2), RouteIdle);
+}
+
+// A route's throw under its requester's train in its start block, waiting in the queue while
+// the route is released: at the sending the route holds nothing, so the train is not its own
+// any more and the throw is not sent (whatever stood in the block when it was queued).
+TEST(InterlockingGate, ThrowUnderItsOwnTrainSentAfterItsRouteReleasedIsNotSent)
+{
+    RouteRig rig;
+    TextReporter reporter;
+    rig.link.setReporter(&reporter);
+    opsdesk::BlockRequestHost blockHost;
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blockHost));
+    ASSERT_TRUE(rig.setBit(1, 10, 3, true));
+    route2AtItsTurnout(rig);
+    ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(3)));
+    rig.fillDeskLane();
+    rig.cycle();   // one place free: the throw waits behind the others
+    rig.runner.RouteActivationStep(2, "V200");
+    ASSERT_EQ(rig.state(2), RouteActivatingTimetable);
+    ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
+
+    rig.runner.ReleaseRoute(2, "", 1);
+    ASSERT_FALSE(InterlockingGate(rig.layout).routeHolds(2));
+    ASSERT_TRUE(diagram::blockStateOccupied(rig.blockState(3)));
+    const std::vector<BusWrite> waiting = rig.queued();
+    ASSERT_TRUE(std::any_of(waiting.begin(), waiting.end(), [](const BusWrite &w) {
+        return w.line == 1 && w.address == 12 && (w.value & 0x01) && w.route == 2;
+    }));
+    rig.bus.written.clear();
+    rig.drain(int(BusWriteQueue::kLaneCapacity) + 10);
+    ASSERT_TRUE(rig.link.writeQueue().empty());
+
+    for (const BusWrite &x : rig.bus.written)
+        if (x.line == 1 && x.address == 12)
+            EXPECT_EQ(x.value & 0x01, 0x00);
+    EXPECT_EQ(rig.bus.bytes[1][12] & 0x01, 0x00);
+    EXPECT_EQ(rig.image(1, 12) & 0x01, 0x00);
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
+    EXPECT_TRUE(logged(reporter.log, "<203> 001 <782>003"));
 }
 
 // A refused SX-bit write (its lane full) fails the route's element as a refused turnout write

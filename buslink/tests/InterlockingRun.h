@@ -321,8 +321,7 @@ public:
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
     {
         const int value = m_inner.valueToSend(write, refused);
-        if ((value & 0xFF) != (write.value & 0xFF))
-            m_watch.changedAtSending(write.line, write.address, write.value, value);
+        m_watch.goingOut(write.line, write.address, write.value, value);
         return value;
     }
     int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
@@ -357,15 +356,17 @@ public:
         for (auto it = m_started.begin(); it != m_started.end();)
             it = diagram::blockStateOccupied(l.blocks[size_t(it->second)].state) ? std::next(it) : m_started.erase(it);
     }
-    // Whether the train in the turnout's block is the turnout holder's (or the block holder's).
-    // A turnout held by no one follows its coupled turnout as whoever threw that one: under the
-    // train of the route's requester that holds it, the follow is that requester's.
+    // Whether the train in the turnout's block is the turnout holder's (or the block holder's):
+    // the loco the detection identified there, or, with none identified, the holder's train
+    // that stood there when its route's check passed. A turnout held by no one follows its
+    // coupled turnout as whoever threw that one: under the train of the route's requester that
+    // holds it, the follow is that requester's.
     bool own(int turnout, int block) const
     {
         const diagram::Layout &l = m_rig.layout;
+        const std::string &detected = l.blocks[size_t(block)].detectedLoco;
         auto trainOf = [&](const std::string &holder) {
-            return !holder.empty()
-                && (l.blocks[size_t(block)].detectedLoco == holder || m_started.count({holder, block}) > 0);
+            return !holder.empty() && (detected.empty() ? m_started.count({holder, block}) > 0 : detected == holder);
         };
         const diagram::Turnout &t = l.turnouts[size_t(turnout)];
         if (trainOf(t.requestLoco.empty() ? l.blocks[size_t(block)].requestLoco : t.requestLoco))

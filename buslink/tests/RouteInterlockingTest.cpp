@@ -160,22 +160,26 @@ TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
 // names it throws it back: at the station its bit shows the route's position once the route is
 // set, whichever way the bit was turned.
 // The station watch follows several writes waiting for one byte: the one going out is the
-// oldest, also when the link changed its value at the sending; a value that overtakes an
-// older decision is a fault.
+// oldest, also when the link changed its value at the sending and when several went out before
+// the first reached the station; a value that overtakes an older decision is a fault.
 TEST(StationWriteWatch, SeveralWritesWaitingForAByteAreFollowedInTheirOrder)
 {
     struct Case {
         const char *what;
         std::vector<int> decided;
         std::vector<std::pair<int, int>> sent; // (decided value, value at the station)
+        bool allOutFirst;                      // every write goes out before the first arrives
         bool fault;
     };
     const Case cases[] = {
-        {"in order", {28, 13, 28}, {{28, 28}, {13, 13}, {28, 28}}, false},
-        {"the oldest changed at the sending", {28, 13, 28}, {{28, 12}, {13, 13}, {28, 28}}, false},
-        {"each changed at the sending", {28, 28}, {{28, 12}, {28, 12}}, false},
-        {"merged into a later one", {28, 13, 29}, {{29, 29}}, false},
-        {"a later one overtakes", {13, 28}, {{28, 28}, {13, 13}}, true},
+        {"in order", {28, 13, 28}, {{28, 28}, {13, 13}, {28, 28}}, false, false},
+        {"the oldest changed at the sending", {28, 13, 28}, {{28, 12}, {13, 13}, {28, 28}}, false, false},
+        {"each changed at the sending", {28, 28}, {{28, 12}, {28, 12}}, false, false},
+        {"merged into a later one", {28, 13, 29}, {{29, 29}}, false, false},
+        {"a later one overtakes", {13, 28}, {{28, 28}, {13, 13}}, false, true},
+        {"two out before either arrived, a value merged into the first repeated by the second",
+         {139, 155, 139}, {{155, 153}, {139, 137}}, true, false},
+        {"two out before either arrived, the first unchanged", {28, 28}, {{28, 28}, {28, 12}}, true, false},
     };
     const diagram::Layout layout;
     const AddressIndex index;
@@ -185,12 +189,18 @@ TEST(StationWriteWatch, SeveralWritesWaitingForAByteAreFollowedInTheirOrder)
         for (const int v : c.decided)
             watch.decided(1, 21, v);
         int station = 0;
-        for (const auto &[decided, value] : c.sent) {
-            if (decided != value)
-                watch.changedAtSending(1, 21, decided, value);
+        auto arrive = [&](int value) {
             watch.sent(layout, index, 1, 21, station, value);
             station = value;
+        };
+        for (const auto &[decided, value] : c.sent) {
+            watch.goingOut(1, 21, decided, value);
+            if (!c.allOutFirst)
+                arrive(value);
         }
+        if (c.allOutFirst)
+            for (const auto &[decided, value] : c.sent)
+                arrive(value);
         EXPECT_EQ(!watch.takeFaults().empty(), c.fault);
     }
 }

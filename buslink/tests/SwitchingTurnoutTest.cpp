@@ -390,7 +390,7 @@ void coupledPairWithRoutes(diagram::Layout &layout, bool held, bool namesBoth)
 
 // A follow left pending by a route's throw is asked, when the feedback comes, as that route's
 // requester only while the route still holds for that requester: route 6 threw turnout 1 for
-// V200 with V200's train identified in turnout 2's block; taken back and asked for BR01 before
+// V200 with V200's train identified in turnout 2's block, which it holds; taken back and asked for BR01 before
 // the feedback came, its old requester's rights move nothing under that train.
 TEST_F(TurnoutSwitchingTest, PendingFollowOfARouteEndsWithItsRequesterRights)
 {
@@ -405,7 +405,11 @@ TEST_F(TurnoutSwitchingTest, PendingFollowOfARouteEndsWithItsRequesterRights)
         coupled.block = 12;
         coupledPairWithRoutes(layout, false, false);
         layout.turnouts[1].requestLoco = "V200";
-        layout.blocks[12].state = 1;
+        // Route 6 holds the block its requester's train stands in.
+        layout.checkEntries.push_back({6, diagram::KindBlock, 12});
+        layout.blocks[12].state = 5;
+        layout.blocks[12].requestLoco = "V200";
+        layout.blocks[12].route = 6;
         layout.blocks[12].detectedLoco = "V200";
         buildIndex();
         bus.image.set(1, 20, 0x00);

@@ -150,8 +150,9 @@ struct BusWrite {
     std::string requester;
     int route = 0;
     // Set by the link when it queues the write: the byte the station holds before it, and the
-    // bits of turnouts whose block was occupied then (a throw there was allowed under that
-    // train; in a block that fills later, only under the requester's own).
+    // bits of turnouts whose block was occupied then (a throw there without a requester was
+    // allowed under that train; one with a requester, or in a block that fills later, only
+    // under the requester's own).
     int valueBefore = 0;
     int occupiedTurnoutBits = 0;
     // Bits that waiting writes merged into this one changed and this one left as they were,

@@ -83,9 +83,10 @@ class StationWriteWatch {
 public:
     // A write accepted into the queue, in the order of acceptance.
     void decided(int line, int address, int value);
-    // The waiting write of `from` goes out as `to` (the link re-judged it at its sending); a
-    // byte's writes go out in the order they were queued, so it is the oldest waiting one.
-    void changedAtSending(int line, int address, int from, int to);
+    // A waiting write of `from` goes out as `to` (the link may change it at its sending); told
+    // for every write at its sending, before it reaches the station. A byte's writes go out in
+    // the order they were queued, so it is the oldest waiting one not gone out yet.
+    void goingOut(int line, int address, int from, int to);
     // A byte reached the station, in order, replacing `before` there. Judged against the layout
     // as it is now (the turnouts on the byte by the address index).
     void sent(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before, int value);
@@ -101,6 +102,7 @@ public:
 private:
     struct Byte {
         std::deque<int> pending; // decided, not yet seen at the station, oldest first
+        size_t goneOut = 0;      // the first of them claimed by writes gone out, not yet seen
     };
     std::map<std::pair<int, int>, Byte> m_bytes;
     std::string m_faults;

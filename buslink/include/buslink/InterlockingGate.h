@@ -105,14 +105,20 @@ public:
     std::string holderOf(int kind, int number) const;
 
     // Whether the train in the block is requester's own: the loco the detection identified
-    // there, or the requester's train that stood there when a route's check reserved the block
-    // for it. A train that entered later is no one's own. False for an empty requester.
+    // there, or, with no loco identified, the requester's train that stood there when a route's
+    // check reserved the block for it. A train that entered later is no one's own. False for an
+    // empty requester.
     bool ownTrain(int block, const std::string &requester) const;
+    // Whether the asker may move a turnout under the train in the block: the train is its
+    // requester's own (ownTrain), and for a route the route is being set and holds the block
+    // for that requester (a start block with its exit turnouts). The timetable for its loco;
+    // never the operator without Shift, nor a route being taken back or released.
+    bool mayMoveUnderTrain(int block, const GateRequester &who) const;
     // May the requester throw the turnout: no route but the asking one holds it, no other
     // requester holds it (for the timetable: neither the turnout nor its block, unless held
     // for its loco or marked by its sequence), and its block is not occupied but by the
-    // requester's own train (ownTrain). While it waits to be sent (Sending) only a train
-    // counts again.
+    // requester's own train where it may move a turnout under it (mayMoveUnderTrain). While
+    // it waits to be sent (Sending) only a train counts again, by the same rule.
     GateAnswer mayThrowTurnout(int turnout, const GateRequester &who) const;
     // May the signal leave stop: every block it guards is free; for a route, every one is
     // reserved for that route's requester; for the operator and the timetable, none is held by
