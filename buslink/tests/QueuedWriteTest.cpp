@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 using namespace buslink;
 using namespace buslink::test;
 
@@ -226,6 +228,28 @@ struct TwoSignalsOnOneByte : RouteRig {
     }
     int byImage(int n) const { return onBus(n, image(1, 20)); }
     int atStation(int n) const { return onBus(n, stationByte(20)); }
+    // The image and the records of both signals show what the station shows.
+    void expectImageAndRecordsFollowTheStation() const
+    {
+        for (const int n : {1, 2}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(byImage(n), atStation(n));
+            EXPECT_EQ(byRecord(n), atStation(n));
+        }
+    }
+    // With automatic signals on, a train entering each block n puts signal n (its signal) to
+    // stop at the station.
+    void expectAutomaticStopsWhenTheseBlocksFill(std::initializer_list<int> blocks)
+    {
+        settings.autoSignals = true;
+        switchSettings.autoSignals = true;
+        switchSettings.sigSchalten = 1;
+        for (const int b : blocks)
+            occupy(b);
+        send();
+        for (const int b : blocks)
+            EXPECT_EQ(atStation(b), diagram::ShownHp0) << "signal " << b;
+    }
     // The bus monitor's write of byte 20 with the signal's bit turned: evaluated when sent.
     void monitorTurns(int signal)
     {
@@ -282,21 +306,10 @@ TEST(QueuedWrite, LeftToTheSendingKeepsItsEvaluationWhenALaterWriteJoinsIt)
             rig.monitorTurns(1);
             c.later(rig);
             rig.send();
-            for (const int n : {1, 2}) {
-                SCOPED_TRACE(n);
-                EXPECT_EQ(rig.atStation(n), n == 1 ? c.signal1 : c.signal2);
-                EXPECT_EQ(rig.byImage(n), rig.atStation(n));
-                EXPECT_EQ(rig.byRecord(n), rig.atStation(n));
-            }
-            // With automatic signals on, a train in each block: both signals show stop at the station.
-            rig.settings.autoSignals = true;
-            rig.switchSettings.autoSignals = true;
-            rig.switchSettings.sigSchalten = 1;
-            rig.occupy(1);
-            rig.occupy(2);
-            rig.send();
-            EXPECT_EQ(rig.atStation(1), diagram::ShownHp0);
-            EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
+            EXPECT_EQ(rig.atStation(1), c.signal1);
+            EXPECT_EQ(rig.atStation(2), c.signal2);
+            rig.expectImageAndRecordsFollowTheStation();
+            rig.expectAutomaticStopsWhenTheseBlocksFill({1, 2});
         }
 }
 
@@ -327,17 +340,8 @@ TEST(QueuedWrite, PartnerStoppedOnTheSameByteIsWhatTheNextWriteIsEvaluatedFrom)
             rig.send();
             EXPECT_EQ(rig.atStation(1), diagram::ShownHp0);
             EXPECT_EQ(rig.atStation(2), monitorClearsThePartner ? diagram::ShownHp1 : diagram::ShownHp0);
-            for (const int n : {1, 2}) {
-                SCOPED_TRACE(n);
-                EXPECT_EQ(rig.byImage(n), rig.atStation(n));
-                EXPECT_EQ(rig.byRecord(n), rig.atStation(n));
-            }
-            rig.settings.autoSignals = true;
-            rig.switchSettings.autoSignals = true;
-            rig.switchSettings.sigSchalten = 1;
-            rig.occupy(2);
-            rig.send();
-            EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
+            rig.expectImageAndRecordsFollowTheStation();
+            rig.expectAutomaticStopsWhenTheseBlocksFill({2});
         }
 }
 
@@ -367,17 +371,9 @@ TEST(QueuedWrite, PartnerRewrittenOnTheSameByteShowsWhatTheBusWillHold)
             EXPECT_EQ(rig.byRecord(n), diagram::ShownHp1);
         }
         rig.send();
-        for (const int n : {1, 2}) {
-            SCOPED_TRACE(n);
-            EXPECT_EQ(rig.atStation(n), diagram::ShownHp1);
-            EXPECT_EQ(rig.byImage(n), rig.atStation(n));
-            EXPECT_EQ(rig.byRecord(n), rig.atStation(n));
-        }
-        rig.settings.autoSignals = true;
-        rig.switchSettings.autoSignals = true;
-        rig.switchSettings.sigSchalten = 1;
-        rig.occupy(2);
-        rig.send();
-        EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
+        EXPECT_EQ(rig.atStation(1), diagram::ShownHp1);
+        EXPECT_EQ(rig.atStation(2), diagram::ShownHp1);
+        rig.expectImageAndRecordsFollowTheStation();
+        rig.expectAutomaticStopsWhenTheseBlocksFill({2});
     }
 }
