@@ -498,6 +498,28 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             check.busByte = [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; };
         return checkGuardedSignalsStop(rig.layout, check);
     };
+    // A train enters a block of a route being set (blocksToEnter), identified as the route's
+    // requester's loco, as another loco, or not at all; of a route `among` names.
+    auto enterDuringActivation = [&](auto among) {
+        std::vector<int> activating;
+        for (int n = 1; n <= kRoutes; ++n)
+            if (among(n) && (rig.state(n) == RouteActivatingManual || rig.state(n) == RouteActivatingTimetable))
+                activating.push_back(n);
+        if (activating.empty())
+            return false;
+        const int chosen = activating[size_t(pick(0, int(activating.size()) - 1))];
+        const std::vector<int> free = blocksToEnter(RunView{rig.layout, rig.runner}, chosen);
+        if (free.empty())
+            return false;
+        const int n = free[size_t(pick(0, int(free.size()) - 1))];
+        const std::string &requester = rig.layout.routes[size_t(chosen)].requester;
+        std::string other = anyLoco();
+        while (other == requester)
+            other = anyLoco();
+        const int who = pick(0, 2);
+        occupyQuickly(rig, n, true, who == 0 ? requester : who == 1 ? other : std::string());
+        return true;
+    };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
     int clientWrites = 0, clientRefusals = 0, followRefusals = 0, enteredDuringActivation = 0;
 
@@ -586,21 +608,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
             occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 120) {
-            // A train enters a block of a route while the route is being set (identified as its
-            // requester's loco, as another, or not at all).
-            const diagram::Route &r = rig.layout.routes[size_t(route)];
-            if (r.state == RouteActivatingManual || r.state == RouteActivatingTimetable) {
-                std::vector<int> free;
-                for (const auto &e : rig.checkList(route))
-                    if (e.kind == diagram::KindBlock && !diagram::blockStateOccupied(rig.blockState(e.element)))
-                        free.push_back(e.element);
-                if (!free.empty()) {
-                    const int n = free[size_t(pick(0, int(free.size()) - 1))];
-                    const int who = pick(0, 2);
-                    occupyQuickly(rig, n, true, who == 0 ? r.requester : who == 1 ? anyLoco() : std::string());
-                    ++enteredDuringActivation;
-                }
-            }
+            // A train enters a block of a route while the route is being set, where the route
+            // has still to throw a turnout if there is one (identified as its requester's loco,
+            // as another loco, or not at all).
+            if (enterDuringActivation([&](int n) { return n == route; }))
+                ++enteredDuringActivation;
         } else if (action < 122) {
             // The toolbar's three turnout batches.
             rig.outputs.turnouts.startBatch(pick(0, 2));
@@ -730,6 +742,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                           + guardedSignals(rig.link.writeQueue().empty()) + stationFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
+            // Now and then a train enters a block of a route whose check passed in this cycle,
+            // before the route throws its turnouts.
+            if (pick(0, 7) == 0 && enterDuringActivation([&](int n) { return !holding(before[size_t(n)]); }))
+                ++enteredDuringActivation;
         }
         for (const std::string &line : rig.desk.log)
             if (line.find("-> Signal bleibt auf Halt") != std::string::npos)

@@ -257,6 +257,31 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         if ((b.state == 2 || b.state == 3) && b.requestLoco == loco)
             model.requestedByHand(block, loco);
     };
+    // A train enters a block of a route being set (blocksToEnter), identified as the route's
+    // requester's loco, as another loco, or not at all; with checkedSince, only of a route whose
+    // check passed since those states.
+    auto enterDuringActivation = [&](const std::array<int, kRoutes + 1> *checkedSince = nullptr) {
+        std::vector<int> activating;
+        for (int n = 1; n <= kRoutes; ++n)
+            if (!checkedSince || !holding((*checkedSince)[size_t(n)]))
+                if (layout.routes[size_t(n)].state == RouteActivatingManual
+                    || layout.routes[size_t(n)].state == RouteActivatingTimetable)
+                    activating.push_back(n);
+        if (activating.empty())
+            return false;
+        const int chosen = activating[size_t(pick(0, int(activating.size()) - 1))];
+        const std::vector<int> free = blocksToEnter(view, chosen);
+        if (free.empty())
+            return false;
+        const std::string &requester = layout.routes[size_t(chosen)].requester;
+        std::string other = anyLoco();
+        while (other == requester)
+            other = anyLoco();
+        const int who = pick(0, 2);
+        occupy(free[size_t(pick(0, int(free.size()) - 1))], true,
+               who == 0 ? requester : who == 1 ? other : std::string());
+        return true;
+    };
     bool savedBus = false;
     int reopens = 0, replays = 0, entered = 0, sets = 0, refusals = 0;
 
@@ -335,26 +360,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             const bool occupied = (byte >> (block <= 8 ? block - 1 : block - 9)) & 1;
             occupy(block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 121) {
-            // A train enters a block of a route while the route is being set.
-            std::vector<int> activating;
-            for (int n = 1; n <= kRoutes; ++n)
-                if (layout.routes[size_t(n)].state == RouteActivatingManual
-                    || layout.routes[size_t(n)].state == RouteActivatingTimetable)
-                    activating.push_back(n);
-            if (!activating.empty()) {
-                const int chosen = activating[size_t(pick(0, int(activating.size()) - 1))];
-                const diagram::Route &r = layout.routes[size_t(chosen)];
-                std::vector<int> free;
-                for (const auto &e : view.checkList(chosen))
-                    if (e.kind == diagram::KindBlock && !diagram::blockStateOccupied(layout.blocks[size_t(e.element)].state))
-                        free.push_back(e.element);
-                if (!free.empty()) {
-                    const int who = pick(0, 2);
-                    occupy(free[size_t(pick(0, int(free.size()) - 1))], true,
-                           who == 0 ? r.requester : who == 1 ? anyLoco() : std::string());
-                    ++entered;
-                }
-            }
+            // A train enters a block of a route while the route is being set, where the route
+            // has still to throw a turnout if there is one.
+            if (enterDuringActivation())
+                ++entered;
         } else if (action < 123) {
             execute(WorkerCommand{cmd::AllTurnoutsStraight + pick(0, 2)});
         } else if (action < 127) {
@@ -503,6 +512,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                           + guardedSignals(core.link().writeQueue().empty()) + stationFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
+            // Now and then a train enters a block of a route whose check passed in this cycle,
+            // before the route throws its turnouts.
+            if (pick(0, 1) == 0 && enterDuringActivation(&before))
+                ++entered;
         }
     }
     std::fprintf(stderr, "sets %d refusals %d reopens %d replays %d entered %d\n", sets, refusals, reopens, replays,
