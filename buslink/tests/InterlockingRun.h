@@ -262,6 +262,41 @@ inline std::vector<int> blocksToEnter(const RunView &view, int route)
     return checked;
 }
 
+// A turnout the timetable's commands switch (1..3): now and then one whose block is held for a
+// loco with a train in it, which a sequence asking as itself must leave where it lies.
+template <typename Pick> int turnoutForTimetable(const diagram::Layout &l, Pick pick)
+{
+    std::vector<int> underHeldTrain;
+    for (int n = 1; n <= 3; ++n) {
+        const int block = l.turnouts[size_t(n)].block;
+        if (block >= 1 && block <= kBlocks && (l.blocks[size_t(block)].state == 3 || l.blocks[size_t(block)].state == 5))
+            underHeldTrain.push_back(n);
+    }
+    if (!underHeldTrain.empty() && pick(0, 1))
+        return underHeldTrain[size_t(pick(0, int(underHeldTrain.size()) - 1))];
+    return pick(1, 3);
+}
+
+// A signal a click or the timetable asks to show an aspect: now and then one that leads into a
+// block a route holds without naming the signal, which must stay at stop; else `signal`.
+template <typename Pick> int signalToSwitch(const diagram::Layout &l, int signal, Pick pick)
+{
+    const buslink::InterlockingGate gate(l);
+    std::vector<int> intoRouteBlock;
+    for (int n = 1; n <= kSignals; ++n) {
+        const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, l.signals[size_t(n)]);
+        for (const int block : {g.first, g.second})
+            if (const int route = block >= 1 && block <= kBlocks ? gate.routeHolding(diagram::KindBlock, block) : 0;
+                route != 0 && !gate.routeNames(route, diagram::KindSignal, n)) {
+                intoRouteBlock.push_back(n);
+                break;
+            }
+    }
+    if (!intoRouteBlock.empty() && pick(0, 1))
+        return intoRouteBlock[size_t(pick(0, int(intoRouteBlock.size()) - 1))];
+    return signal;
+}
+
 // A value the run's other writers put on a byte: the bit route 1 sets stays as it was.
 inline int keepRouteSxBit(int address, int value, int before)
 {

@@ -673,14 +673,16 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             setAutoSignals(!rig.settings.autoSignals);
         } else if (action < 75) {
             // The operator clicks a lamp or the foot, Ctrl and Shift as they come.
-            if (rig.outputs.signals.HandleSignalClick(signal, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0).switched)
-                targeted = signal;
+            const int clicked = signalToSwitch(rig.layout, signal, pick);
+            if (rig.outputs.signals.HandleSignalClick(clicked, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0).switched)
+                targeted = clicked;
         } else if (action < 80) {
             // The timetable's HS0..HS3, now and then for a loco.
-            const int aspect = rig.layout.signals[size_t(signal)].aspect;
-            timetable.command(58 + pick(0, 3), std::to_string(signal), pick(0, 2) ? std::string() : anyLoco());
-            if (rig.layout.signals[size_t(signal)].aspect != aspect)
-                targeted = signal;
+            const int asked = signalToSwitch(rig.layout, signal, pick);
+            const int aspect = rig.layout.signals[size_t(asked)].aspect;
+            timetable.command(58 + pick(0, 3), std::to_string(asked), pick(0, 2) ? std::string() : anyLoco());
+            if (rig.layout.signals[size_t(asked)].aspect != aspect)
+                targeted = asked;
         } else if (action < 81) {
             rig.outputs.signals.startBatch(pick(0, 2));
         } else if (action < 85) {
@@ -751,7 +753,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             rig.link.OpenAllSerialPorts();
         } else if (action < 138) {
             // The timetable's WG, WR and WU.
-            timetable.command(90 + pick(0, 2), std::to_string(pick(1, 3)));
+            timetable.command(90 + pick(0, 2), std::to_string(turnoutForTimetable(rig.layout, pick)));
         } else if (action < 140) {
             // A pattern button switched on or off (a click, or the timetable's TE/TA).
             const int button = pick(1, 2);
@@ -867,8 +869,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // Route 5 calls route 1 and is set only together with it: fewer sets than checks passed.
     // (Routes take steps also while a lane is full; trains entering a route's blocks while it
     // is being set make it give up where it would throw a turnout under them: the default seed
-    // sets 350.)
-    EXPECT_GT(sets, 300);
+    // sets 380.)
+    EXPECT_GT(sets, 350);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
     // (The default seed's run meets 47 timed releases since signals into a block another route

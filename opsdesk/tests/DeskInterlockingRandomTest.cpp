@@ -341,10 +341,11 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             else
                 core.network().setAutomaticSignals(on);
         } else if (action < 77) {
-            execute(WorkerCommand{cmd::SignalClicked, signal, pick(0, 5)}, shift, ctrl);
+            execute(WorkerCommand{cmd::SignalClicked, signalToSwitch(layout, signal, pick), pick(0, 5)}, shift, ctrl);
         } else if (action < 82) {
             // HS0..HS3, now and then for a loco.
-            timetableCommand(core, 58 + pick(0, 3), std::to_string(signal), pick(0, 2) ? std::string() : anyLoco());
+            timetableCommand(core, 58 + pick(0, 3), std::to_string(signalToSwitch(layout, signal, pick)),
+                             pick(0, 2) ? std::string() : anyLoco());
         } else if (action < 83) {
             execute(WorkerCommand{cmd::AllSignalsStop + pick(0, 2)});
         } else if (action < 87) {
@@ -389,7 +390,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             ++reopens;
         } else if (action < 138) {
             // WG, WR, WU; the turnout held or given back for a loco.
-            const int turnout = pick(1, 3);
+            const int turnout = turnoutForTimetable(layout, pick);
             if (pick(0, 3))
                 timetableCommand(core, 90 + pick(0, 2), std::to_string(turnout));
             else {
