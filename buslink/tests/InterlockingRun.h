@@ -13,6 +13,7 @@
 #include "diagram/Layout.h"
 #include "diagram/SignalBits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -186,8 +187,11 @@ inline constexpr int kSignals = 7;
 // signal 7 the inverted one-bit partner 1. Route 1 sets SX bit 8 of the signals' byte 21 before
 // it clears its signal and takes the bit back after its first deactivation element (kRouteSxAddress, kRouteSxBit: the
 // run's other writers leave that bit alone, so that the station shows what the route set).
+// Routes 2 and 4 pause before their turnout (kRoutePauseMs): a train may enter the turnout's
+// block after the check and before the throw.
 inline constexpr int kRouteSxAddress = 21;
 inline constexpr int kRouteSxBit = 8;
+inline constexpr int kRoutePauseMs = 600;
 
 // Puts an element into a route's list of activation or deactivation elements at `at` (0 is the
 // route's first), moving the later routes' first elements along.
@@ -224,6 +228,73 @@ inline void extendDemo(diagram::Layout &l, AddressIndex &index)
     const std::string set = std::to_string(kRouteSxBit) + "%1%1", clear = std::to_string(kRouteSxBit) + "%1%0";
     insertRouteElement(l, true, 1, 3, diagram::RouteElement{1, diagram::KindSxBit, kRouteSxAddress, set});
     insertRouteElement(l, false, 1, 1, diagram::RouteElement{1, diagram::KindSxBit, kRouteSxAddress, clear});
+    for (const int route : {2, 4})
+        insertRouteElement(l, true, route, 1, diagram::RouteElement{int16_t(route), diagram::KindPause, kRoutePauseMs, ""});
+}
+
+// The free blocks a train may enter while the route is being set: those of the turnouts its
+// activation has still to throw (and of their coupled turnouts), where the throw would go under
+// the train; with none left, the free blocks of its check list.
+inline std::vector<int> blocksToEnter(const RunView &view, int route)
+{
+    const diagram::Layout &l = view.layout;
+    std::vector<int> ahead, checked;
+    auto add = [&](std::vector<int> &to, int block) {
+        if (block >= 1 && block <= kBlocks && !diagram::blockStateOccupied(l.blocks[size_t(block)].state)
+            && std::find(to.begin(), to.end(), block) == to.end())
+            to.push_back(block);
+    };
+    auto turnoutBlock = [&](int n) { return n >= 1 && size_t(n) < l.turnouts.size() ? l.turnouts[size_t(n)].block : 0; };
+    const auto &list = l.activationElements;
+    const int cursor = l.routes[size_t(route)].activationCursor;
+    if (cursor >= 1)
+        for (size_t i = size_t(cursor) - 1; i < list.size() && list[i].route == route; ++i)
+            if (list[i].kind == diagram::KindTurnout) {
+                add(ahead, turnoutBlock(list[i].element));
+                if (list[i].element >= 1 && size_t(list[i].element) < l.turnouts.size())
+                    add(ahead, turnoutBlock(l.turnouts[size_t(list[i].element)].coupledTurnout));
+            }
+    if (!ahead.empty())
+        return ahead;
+    for (const auto &e : view.checkList(route))
+        if (e.kind == diagram::KindBlock)
+            add(checked, e.element);
+    return checked;
+}
+
+// A turnout the timetable's commands switch (1..3): now and then one whose block is held for a
+// loco with a train in it, which a sequence asking as itself must leave where it lies.
+template <typename Pick> int turnoutForTimetable(const diagram::Layout &l, Pick pick)
+{
+    std::vector<int> underHeldTrain;
+    for (int n = 1; n <= 3; ++n) {
+        const int block = l.turnouts[size_t(n)].block;
+        if (block >= 1 && block <= kBlocks && (l.blocks[size_t(block)].state == 3 || l.blocks[size_t(block)].state == 5))
+            underHeldTrain.push_back(n);
+    }
+    if (!underHeldTrain.empty() && pick(0, 1))
+        return underHeldTrain[size_t(pick(0, int(underHeldTrain.size()) - 1))];
+    return pick(1, 3);
+}
+
+// A signal a click or the timetable asks to show an aspect: now and then one that leads into a
+// block a route holds without naming the signal, which must stay at stop; else `signal`.
+template <typename Pick> int signalToSwitch(const diagram::Layout &l, int signal, Pick pick)
+{
+    const buslink::InterlockingGate gate(l);
+    std::vector<int> intoRouteBlock;
+    for (int n = 1; n <= kSignals; ++n) {
+        const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, l.signals[size_t(n)]);
+        for (const int block : {g.first, g.second})
+            if (const int route = block >= 1 && block <= kBlocks ? gate.routeHolding(diagram::KindBlock, block) : 0;
+                route != 0 && !gate.routeNames(route, diagram::KindSignal, n)) {
+                intoRouteBlock.push_back(n);
+                break;
+            }
+    }
+    if (!intoRouteBlock.empty() && pick(0, 1))
+        return intoRouteBlock[size_t(pick(0, int(intoRouteBlock.size()) - 1))];
+    return signal;
 }
 
 // A value the run's other writers put on a byte: the bit route 1 sets stays as it was.

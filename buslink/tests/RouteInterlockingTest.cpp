@@ -4,6 +4,10 @@
 #include "InterlockingRun.h"
 #include "RouteTestRig.h"
 
+#include "automation/LocoList.h"
+#include "automation/TimetableObjects.h"
+#include "common/Log.h"
+
 #include "buslink/InterlockingCheck.h"
 #include "buslink/InterlockingGate.h"
 #include "diagram/BlockReservation.h"
@@ -43,6 +47,111 @@ void occupyQuickly(RouteRig &rig, int block, bool on, const std::string &detecte
     rig.evaluator.EvaluateBusChange(1, address, value, 1);
     rig.link.image().set(1, address, value);
 }
+
+// The timetable's object commands on the rig, wired as the desk wires them (its gated byte
+// write, signal and turnout switching with the timetable's origin, route requests), so that
+// the run drives the timetable's own block and signal commands. Its locos drive nowhere.
+struct NoLocoBus final : automation::LocoBus {
+    int busValue(int, int) const override { return 0; }
+    void writeRampByte(int, int) override {}
+    void writeTimetableByte(int, int, int, int) override {}
+    void writeDecouplingByte(int, int) override {}
+    void queueSlotCommand(int, int, int, int) override {}
+    automation::SlotValues slotValues(int) const override { return {}; }
+    int registeredSlot(int, int) const override { return 255; }
+    bool registerLoco(int, int, const std::string &, int) override { return false; }
+    void setSlotSequence(int, int) override {}
+    void setSlotOwner(int, int) override {}
+    void serveDelayedResets() override {}
+};
+struct NoThrottles final : automation::LocoThrottles {
+    int throttleOnAddress(int) const override { return 0; }
+    int throttleOnSlot(int, bool) const override { return 0; }
+    int throttleWithLoco(const std::string &) const override { return 0; }
+    void rampStepShown(int, int, bool) override {}
+    void throttleRampFinished(int) override {}
+    void throttleRampTakenOver(int) override {}
+    void setThrottleTarget(int, int) override {}
+    void holdThrottleKeys(int, int64_t) override {}
+};
+class RigTimetable final : public automation::ObjectCommandHost
+{
+public:
+    RigTimetable(RouteRig &rig, const std::vector<std::string> &locoNames) : m_rig(rig)
+    {
+        for (const std::string &name : locoNames) {
+            automation::LocoEntry loco;
+            static_cast<LocoView &>(loco) = makeLoco(name, 40 + int(m_locos.entries().size()));
+            m_locos.entries().push_back(loco);
+        }
+    }
+    // The byte command (A4) on line 1: what the gated byte write answered.
+    GateAnswer byteCommand(int address, int value)
+    {
+        m_written = {};
+        command(4, std::to_string(address), "1", std::to_string(value));
+        return m_written;
+    }
+    // A line of sequence 1 run through the object commands, in the timetable's lane.
+    void command(int id, std::string p1, std::string p2 = {}, std::string p3 = {})
+    {
+        automation::TimetableAction action;
+        action.commandId = int16_t(id);
+        action.p1Value = std::move(p1);
+        action.p2Value = std::move(p2);
+        action.p3Value = std::move(p3);
+        bool advance = true;
+        automation::TimetableLocoCommands::Step step{action, 1, 3, advance};
+        const WriteSourceScope source(kWriteSourceTimetable);
+        m_objects.ExecuteObjectCommand(step);
+    }
+
+    diagram::Layout &layout() override { return m_rig.layout; }
+    int busValue(int line, int address) const override { return m_rig.link.image().get(line, address); }
+    GateAnswer timetableBusWrite(int line, int address, int value, int sequence, int programCounter,
+                                 const GateRequester &who) override
+    {
+        m_written = m_rig.outputs.writeGatedByte(BusWrite{line, address, value, OriginTimetable, sequence, programCounter}, who);
+        return m_written;
+    }
+    void drawBlock(int, int) override {}
+    void drawLed(int) override {}
+    void sendNetTextMessage(int, int, const std::string &) override {}
+    bool objectLogFollows(const std::string &, int) const override { return false; }
+    void logObjectEvent(const std::string &) override {}
+    void writeOperationLog(const std::string &text) override { m_rig.host.operationLog.push_back(text); }
+    std::string uiText(int number) const override { return "<" + std::to_string(number) + ">"; }
+    bool traceOn() const override { return false; }
+    void appendTrace(const std::string &) override {}
+    std::string timeOfDay() const override { return "12:00:00"; }
+    void requestRoute(int route, bool activate, const std::string &requester) override
+    {
+        m_rig.runner.RequestRouteActivation(route, activate ? 1 : 0, 1, requester, 0);
+    }
+    void switchButtonOutput(int button, bool on) override
+    {
+        m_rig.outputs.buttons.SwitchButtonOutput(button, on ? 1 : 2, OriginTimetable, 1);
+    }
+    bool setSignalAspect(int signal) override { return m_rig.outputs.signals.SetSignalAspect(signal, OriginTimetable); }
+    GateAnswer switchTurnout(int turnout, int mode, const GateRequester &who) override
+    {
+        return m_rig.outputs.turnouts.throwTurnout(turnout, mode, OriginTimetable, who);
+    }
+    void switchLed(int led, bool on) override { m_rig.outputs.buttons.SwitchLed(led, on ? 99 : 98, OriginTimetable); }
+    void drawFittedText(int, int, const std::string &, int, int) override {}
+    void showDiagramPage(int) override {}
+    void openDisplayEntryWindow() override {}
+
+private:
+    RouteRig &m_rig;
+    GateAnswer m_written;
+    automation::TimetableModel m_model;
+    automation::LocoList m_locos{[](int n) { return "<" + std::to_string(n) + ">"; }, common::NullLog::instance()};
+    NoLocoBus m_bus;
+    NoThrottles m_throttles;
+    automation::SpeedRamps m_ramps{m_bus, m_throttles, m_rig.clock};
+    automation::TimetableObjects m_objects{m_model, m_locos, m_ramps, *this, m_rig.clock};
+};
 
 // The routes and blocks as a failure message shows them.
 std::string dump(RouteRig &rig)
@@ -479,6 +588,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // Few locos, so that routes share requesters and locos stand in blocks they request.
     const std::array<std::string, 3> locos { "V200", "BR01", "E10" };
     auto anyLoco = [&] { return locos[size_t(pick(0, 2))]; };
+    RigTimetable timetable(rig, {locos.begin(), locos.end()});
     auto setAutoSignals = [&](bool on) {
         rig.settings.autoSignals = on;
         rig.switchSettings.autoSignals = on;
@@ -497,6 +607,28 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         if (sent)
             check.busByte = [&](int line, int address) { return rig.link.image().get(line, address) & 0xFF; };
         return checkGuardedSignalsStop(rig.layout, check);
+    };
+    // A train enters a block of a route being set (blocksToEnter), identified as the route's
+    // requester's loco, as another loco, or not at all; of a route `among` names.
+    auto enterDuringActivation = [&](auto among) {
+        std::vector<int> activating;
+        for (int n = 1; n <= kRoutes; ++n)
+            if (among(n) && (rig.state(n) == RouteActivatingManual || rig.state(n) == RouteActivatingTimetable))
+                activating.push_back(n);
+        if (activating.empty())
+            return false;
+        const int chosen = activating[size_t(pick(0, int(activating.size()) - 1))];
+        const std::vector<int> free = blocksToEnter(RunView{rig.layout, rig.runner}, chosen);
+        if (free.empty())
+            return false;
+        const int n = free[size_t(pick(0, int(free.size()) - 1))];
+        const std::string &requester = rig.layout.routes[size_t(chosen)].requester;
+        std::string other = anyLoco();
+        while (other == requester)
+            other = anyLoco();
+        const int who = pick(0, 2);
+        occupyQuickly(rig, n, true, who == 0 ? requester : who == 1 ? other : std::string());
+        return true;
     };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
     int clientWrites = 0, clientRefusals = 0, followRefusals = 0, enteredDuringActivation = 0;
@@ -541,24 +673,16 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             setAutoSignals(!rig.settings.autoSignals);
         } else if (action < 75) {
             // The operator clicks a lamp or the foot, Ctrl and Shift as they come.
-            if (rig.outputs.signals.HandleSignalClick(signal, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0).switched)
-                targeted = signal;
+            const int clicked = signalToSwitch(rig.layout, signal, pick);
+            if (rig.outputs.signals.HandleSignalClick(clicked, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0).switched)
+                targeted = clicked;
         } else if (action < 80) {
-            // The timetable's HS0..HS3: the aspect that shows what is asked, type and
-            // inversion included; a proceed as the timetable's command asks the gate (an
-            // occupied block is left to the hold at stop).
-            diagram::Signal &s = rig.layout.signals[size_t(signal)];
-            const int aspect = diagram::signalAspectFor(s.type, s.inverted != 0, pick(0, 3));
-            const GateAnswer answer = aspect >= 0 && diagram::signalShowsProceed(s.type, s.inverted != 0, aspect)
-                ? InterlockingGate(rig.layout).maySignalLeaveStop(signal, timetableRequest("SQ001"))
-                : GateAnswer{};
-            if (!answer.allowed() && answer.reason != GateReason::BlockOccupied) {
-                ++gateRefusals;
-            } else if (aspect >= 0) {
-                targeted = signal;
-                s.aspect = int8_t(aspect);
-                rig.outputs.signals.SetSignalAspect(signal, 2);
-            }
+            // The timetable's HS0..HS3, now and then for a loco.
+            const int asked = signalToSwitch(rig.layout, signal, pick);
+            const int aspect = rig.layout.signals[size_t(asked)].aspect;
+            timetable.command(58 + pick(0, 3), std::to_string(asked), pick(0, 2) ? std::string() : anyLoco());
+            if (rig.layout.signals[size_t(asked)].aspect != aspect)
+                targeted = asked;
         } else if (action < 81) {
             rig.outputs.signals.startBatch(pick(0, 2));
         } else if (action < 85) {
@@ -586,21 +710,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const bool occupied = rig.layout.blocks[size_t(block)].state % 2 == 1;
             occupyQuickly(rig, block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 120) {
-            // A train enters a block of a route while the route is being set (identified as its
-            // requester's loco, as another, or not at all).
-            const diagram::Route &r = rig.layout.routes[size_t(route)];
-            if (r.state == RouteActivatingManual || r.state == RouteActivatingTimetable) {
-                std::vector<int> free;
-                for (const auto &e : rig.checkList(route))
-                    if (e.kind == diagram::KindBlock && !diagram::blockStateOccupied(rig.blockState(e.element)))
-                        free.push_back(e.element);
-                if (!free.empty()) {
-                    const int n = free[size_t(pick(0, int(free.size()) - 1))];
-                    const int who = pick(0, 2);
-                    occupyQuickly(rig, n, true, who == 0 ? r.requester : who == 1 ? anyLoco() : std::string());
-                    ++enteredDuringActivation;
-                }
-            }
+            // A train enters a block of a route while the route is being set, where the route
+            // has still to throw a turnout if there is one (identified as its requester's loco,
+            // as another loco, or not at all).
+            if (enterDuringActivation([&](int n) { return n == route; }))
+                ++enteredDuringActivation;
         } else if (action < 122) {
             // The toolbar's three turnout batches.
             rig.outputs.turnouts.startBatch(pick(0, 2));
@@ -627,52 +741,42 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 rig.runner.RunRouteStepQueue();
             ++fullLanes;
         } else if (action < 130) {
-            // The timetable's BN and BF, as the gate lets them.
+            // The timetable's BN and BF.
             const std::string loco = anyLoco();
-            diagram::Block &b = rig.layout.blocks[size_t(block)];
-            const InterlockingGate gate(rig.layout);
-            if (pick(0, 1) == 0) {
-                if (gate.mayBlockChangeHands(block, loco).allowed() && b.state != 4 && b.state != 5) {
-                    if (b.state == 0)
-                        b.state = 2;
-                    b.requestLoco = loco;
-                    if (b.state == 2 || b.state == 3)
-                        model.requestedByHand(block, loco);
-                } else {
-                    ++gateRefusals;
-                }
-            } else if (gate.mayBlockChangeHands(block, {}).allowed() && b.requestLoco == loco) {
-                diagram::releaseBlock(b);
-            }
+            const bool name = pick(0, 1) == 0;
+            timetable.command(name ? 10 : 6, std::to_string(block), loco);
+            const diagram::Block &b = rig.layout.blocks[size_t(block)];
+            if (name && (b.state == 2 || b.state == 3) && b.requestLoco == loco)
+                model.requestedByHand(block, loco);
         } else if (action < 131) {
             // The station's time-out: the ports are opened again.
             rig.link.OpenAllSerialPorts();
         } else if (action < 138) {
-            // The timetable's turnout commands: the switching asks the gate.
-            const int turnout = pick(1, 3);
-            if (!rig.outputs.turnouts.throwTurnout(turnout, pick(0, 2), 2, timetableRequest("SQ001")).allowed())
-                ++gateRefusals;
+            // The timetable's WG, WR and WU.
+            timetable.command(90 + pick(0, 2), std::to_string(turnoutForTimetable(rig.layout, pick)));
         } else if (action < 140) {
             // A pattern button switched on or off (a click, or the timetable's TE/TA).
             const int button = pick(1, 2);
-            const int origin = pick(0, 1) ? OriginClick : OriginTimetable;
-            rig.outputs.buttons.SwitchButtonOutput(button, pick(1, 3), origin, 0);
+            if (pick(0, 1))
+                rig.outputs.buttons.SwitchButtonOutput(button, pick(1, 3), OriginClick, 0);
+            else
+                timetable.command(56 + pick(0, 1), std::to_string(button));
         } else {
             // A whole byte of turnouts (12), their feedback (13) or signals (20, 21), one or two bits
             // changed, through the desk's one gated byte write as its paths call it: a network
             // client (evaluated at once), the bus monitor (Shift as it comes, evaluated when sent)
-            // and the timetable's byte command.
+            // and the timetable's byte command (run as the timetable runs it).
             static constexpr std::array<int, 4> kAddresses{12, 13, 20, 21};
             const int path = pick(0, 2);
             const int address = kAddresses[size_t(pick(0, 3))];
             const int before = rig.link.writeQueue().waitingValue(1, address, rig.link.image().get(1, address)) & 0xFF;
             const int value = keepRouteSxBit(address, before ^ (1 << pick(0, 7)) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0), before);
-            BusWrite w{1, address, value, path == 2 ? int(OriginTimetable) : int(OriginNetwork), 0, 0, 0};
+            BusWrite w{1, address, value, int(OriginNetwork), 0, 0, 0};
             w.fromClient = path == 0;
             w.evaluateWhenSent = path == 1;
             const bool shift = path == 1 && pick(0, 3) == 0;
-            const GateRequester who = path == 2 ? timetableRequest("SQ001") : operatorRequest(shift);
-            const GateAnswer answer = rig.outputs.writeGatedByte(w, who);
+            const GateRequester who = operatorRequest(shift);
+            const GateAnswer answer = path == 2 ? timetable.byteCommand(address, value) : rig.outputs.writeGatedByte(w, who);
             if (step >= traceFrom)
                 std::cerr << "byte path " << path << " shift " << shift << " address " << address << " " << before
                           << " -> " << value << " refused " << int(answer.reason) << "\n";
@@ -730,6 +834,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                           + guardedSignals(rig.link.writeQueue().empty()) + stationFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
+            // Now and then a train enters a block of a route whose check passed in this cycle,
+            // before the route throws its turnouts.
+            if (pick(0, 7) == 0 && enterDuringActivation([&](int n) { return !holding(before[size_t(n)]); }))
+                ++enteredDuringActivation;
         }
         for (const std::string &line : rig.desk.log)
             if (line.find("-> Signal bleibt auf Halt") != std::string::npos)
@@ -759,7 +867,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
     // a block the requester's loco stands in, timed releases, and signals held at stop.
     // Route 5 calls route 1 and is set only together with it: fewer sets than checks passed.
-    // (Routes take steps also while a lane is full: the default seed sets 398.)
+    // (Routes take steps also while a lane is full; trains entering a route's blocks while it
+    // is being set make it give up where it would throw a turnout under them: the default seed
+    // sets 380.)
     EXPECT_GT(sets, 350);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);

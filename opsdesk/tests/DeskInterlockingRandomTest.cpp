@@ -257,6 +257,31 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         if ((b.state == 2 || b.state == 3) && b.requestLoco == loco)
             model.requestedByHand(block, loco);
     };
+    // A train enters a block of a route being set (blocksToEnter), identified as the route's
+    // requester's loco, as another loco, or not at all; with checkedSince, only of a route whose
+    // check passed since those states.
+    auto enterDuringActivation = [&](const std::array<int, kRoutes + 1> *checkedSince = nullptr) {
+        std::vector<int> activating;
+        for (int n = 1; n <= kRoutes; ++n)
+            if (!checkedSince || !holding((*checkedSince)[size_t(n)]))
+                if (layout.routes[size_t(n)].state == RouteActivatingManual
+                    || layout.routes[size_t(n)].state == RouteActivatingTimetable)
+                    activating.push_back(n);
+        if (activating.empty())
+            return false;
+        const int chosen = activating[size_t(pick(0, int(activating.size()) - 1))];
+        const std::vector<int> free = blocksToEnter(view, chosen);
+        if (free.empty())
+            return false;
+        const std::string &requester = layout.routes[size_t(chosen)].requester;
+        std::string other = anyLoco();
+        while (other == requester)
+            other = anyLoco();
+        const int who = pick(0, 2);
+        occupy(free[size_t(pick(0, int(free.size()) - 1))], true,
+               who == 0 ? requester : who == 1 ? other : std::string());
+        return true;
+    };
     bool savedBus = false;
     int reopens = 0, replays = 0, entered = 0, sets = 0, refusals = 0;
 
@@ -316,10 +341,11 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             else
                 core.network().setAutomaticSignals(on);
         } else if (action < 77) {
-            execute(WorkerCommand{cmd::SignalClicked, signal, pick(0, 5)}, shift, ctrl);
+            execute(WorkerCommand{cmd::SignalClicked, signalToSwitch(layout, signal, pick), pick(0, 5)}, shift, ctrl);
         } else if (action < 82) {
             // HS0..HS3, now and then for a loco.
-            timetableCommand(core, 58 + pick(0, 3), std::to_string(signal), pick(0, 2) ? std::string() : anyLoco());
+            timetableCommand(core, 58 + pick(0, 3), std::to_string(signalToSwitch(layout, signal, pick)),
+                             pick(0, 2) ? std::string() : anyLoco());
         } else if (action < 83) {
             execute(WorkerCommand{cmd::AllSignalsStop + pick(0, 2)});
         } else if (action < 87) {
@@ -335,26 +361,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             const bool occupied = (byte >> (block <= 8 ? block - 1 : block - 9)) & 1;
             occupy(block, !occupied, pick(0, 2) ? anyLoco() : std::string());
         } else if (action < 121) {
-            // A train enters a block of a route while the route is being set.
-            std::vector<int> activating;
-            for (int n = 1; n <= kRoutes; ++n)
-                if (layout.routes[size_t(n)].state == RouteActivatingManual
-                    || layout.routes[size_t(n)].state == RouteActivatingTimetable)
-                    activating.push_back(n);
-            if (!activating.empty()) {
-                const int chosen = activating[size_t(pick(0, int(activating.size()) - 1))];
-                const diagram::Route &r = layout.routes[size_t(chosen)];
-                std::vector<int> free;
-                for (const auto &e : view.checkList(chosen))
-                    if (e.kind == diagram::KindBlock && !diagram::blockStateOccupied(layout.blocks[size_t(e.element)].state))
-                        free.push_back(e.element);
-                if (!free.empty()) {
-                    const int who = pick(0, 2);
-                    occupy(free[size_t(pick(0, int(free.size()) - 1))], true,
-                           who == 0 ? r.requester : who == 1 ? anyLoco() : std::string());
-                    ++entered;
-                }
-            }
+            // A train enters a block of a route while the route is being set, where the route
+            // has still to throw a turnout if there is one.
+            if (enterDuringActivation())
+                ++entered;
         } else if (action < 123) {
             execute(WorkerCommand{cmd::AllTurnoutsStraight + pick(0, 2)});
         } else if (action < 127) {
@@ -380,7 +390,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             ++reopens;
         } else if (action < 138) {
             // WG, WR, WU; the turnout held or given back for a loco.
-            const int turnout = pick(1, 3);
+            const int turnout = turnoutForTimetable(layout, pick);
             if (pick(0, 3))
                 timetableCommand(core, 90 + pick(0, 2), std::to_string(turnout));
             else {
@@ -503,6 +513,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                           + guardedSignals(core.link().writeQueue().empty()) + stationFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
+            // Now and then a train enters a block of a route whose check passed in this cycle,
+            // before the route throws its turnouts.
+            if (pick(0, 1) == 0 && enterDuringActivation(&before))
+                ++entered;
         }
     }
     std::fprintf(stderr, "sets %d refusals %d reopens %d replays %d entered %d\n", sets, refusals, reopens, replays,
