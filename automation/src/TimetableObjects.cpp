@@ -1,6 +1,7 @@
 #include "automation/TimetableObjects.h"
 
 #include "automation/LocoList.h"
+#include "buslink/BlockRelease.h"
 #include "buslink/InterlockingGate.h"
 #include "common/Val.h"
 #include "diagram/BlockReservation.h"
@@ -275,7 +276,7 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
                                      " wird wieder beschleunigt...");
             restartLoco(loco, step.sequence, locoDelay(loco, 0));
         }
-        diagram::reserveBlock(b, 2, loco.name, 0, withRelease);
+        diagram::requestBlock(b, 2, loco.name, withRelease);
         b.autoStop = withStop ? 1 : 0;
         if (withStop)
             step.advance = true;
@@ -336,8 +337,17 @@ void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string 
         return;
     }
     const bool occupied = b.state == 1 || b.state == 3;
-    if (b.state == 0)
-        b.state = 2;
+    if (b.state == 0) {
+        diagram::requestBlock(b, 2, loco, false);
+    } else if ((b.state == 2 || b.state == 3) && b.requestLoco != loco) {
+        // Another loco's request ends here: the block is named for this one from now on.
+        if (!b.requestLoco.empty())
+            m_host.writeOperationLog(buslink::requestEndedText([this](int n) { return m_host.uiText(n); }, blockNumber,
+                                                               b.requestLoco, buslink::RequestEnd::HandedOver, loco));
+        diagram::requestBlock(b, b.state, loco, false);
+    } else if (b.state == 2 || b.state == 3) {
+        b.byRequest = 1;
+    }
     if (occupied && !b.occupantLoco.empty())
         b.occupantLoco = loco;
     b.requestLoco = loco;

@@ -198,6 +198,27 @@ TEST_F(ObjectCommandsTest, ReleaseNeverShowsAnOccupiedOrRouteBlockFree)
     }
 }
 
+// BN names a block another loco requested for its own loco: that request ends, and the
+// operation log says whose it was; naming a free block or the requester's own block ends none.
+TEST_F(ObjectCommandsTest, NamingABlockForAnotherLocoLogsTheRequestItEnds)
+{
+    auto &l = host.layoutData;
+    at(1, 1, 5, "5", "BR 218");   // BA
+    objectTurn(1);
+    ASSERT_EQ(l.blocks[5].state, 2);
+    host.logLines.clear();
+    at(1, 2, 10, "5", "BR 218");  // BN, the requester's own loco
+    objectTurn(1);
+    at(1, 3, 10, "6", "V 100");   // BN, a free block
+    objectTurn(1);
+    EXPECT_TRUE(host.logLines.empty());
+    at(1, 4, 10, "5", "V 100");   // BN, another loco
+    objectTurn(1);
+    EXPECT_EQ(l.blocks[5].state, 2);
+    EXPECT_EQ(l.blocks[5].requestLoco, "V 100");
+    EXPECT_EQ(host.logLines, (std::vector<std::string>{"T202 005: T844 BR 218 T847 V 100"}));
+}
+
 // Route 2, set for V 100, holds block 5 and turnout 1 (its check passed).
 void holdByRoute(diagram::Layout &l)
 {

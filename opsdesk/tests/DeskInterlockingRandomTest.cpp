@@ -163,6 +163,15 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     core.routes().StoreAutoRouteSwitch(true);
     InterlockingModel model(view);
     SignalWatch signals(view);
+    // Block requests by hand and by the timetable, judged with the lines of the desk's
+    // operation log.
+    BlockRequestWatch requests({[&](int n) { return core.texts().uiText(n); }});
+    struct LogLines final : opsdesk::LogDisplay {
+        BlockRequestWatch &watch;
+        explicit LogLines(BlockRequestWatch &w) : watch(w) {}
+        void showLogLine(const std::string &line, bool) override { watch.logged(line); }
+    } logLines{requests};
+    core.log().setDisplay(&logLines);
     std::set<int> sentWhileFree; // signals sent to proceed over free blocks, while they show it
     std::string routeOrder;      // route signals the station took at proceed before their SX bits
     // Every bus write the station takes is judged the moment it arrives, against what the desk
@@ -254,8 +263,10 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     // A block the step asked to hold by hand for a loco: noted for the model when it is held so.
     auto notedByHand = [&](int block, const std::string &loco) {
         const diagram::Block &b = layout.blocks[size_t(block)];
-        if ((b.state == 2 || b.state == 3) && b.requestLoco == loco)
+        if ((b.state == 2 || b.state == 3) && b.requestLoco == loco) {
             model.requestedByHand(block, loco);
+            requests.granted(block, loco);
+        }
     };
     bool savedBus = false;
     int reopens = 0, replays = 0, entered = 0, sets = 0, refusals = 0;
@@ -289,20 +300,26 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             execute(WorkerCommand{cmd::BlockRequestButton, 1, block, pick(0, 1), 0, 0, 0, {}, loco});
             notedByHand(block, loco);
         } else if (action < 65) {
+            requests.releaseAsked(block);
             execute(WorkerCommand{cmd::BlockRequestButton, 2, block, 0, 0, 0, 0, {}, {}});
         } else if (action < 70) {
             // A network client's block and route messages.
             const std::string loco = anyLoco();
             switch (pick(0, 4)) {
-            case 0:
-                core.network().setBlockState(block, pick(0, 1) ? 2 : 0, loco);
+            case 0: {
+                const int state = pick(0, 1) ? 2 : 0;
+                if (state < 2)
+                    requests.releaseAsked(block);
+                core.network().setBlockState(block, state, loco);
                 notedByHand(block, loco);
                 break;
+            }
             case 1:
                 core.network().requestBlock(block, loco);
                 notedByHand(block, loco);
                 break;
             case 2:
+                requests.releaseAsked(block);
                 core.network().releaseBlock(block, loco);
                 break;
             default:
@@ -368,6 +385,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             // The timetable's BN, BF and BA.
             const std::string loco = anyLoco();
             const int id = std::array{10, 6, 5}[size_t(pick(0, 2))];
+            if (id == 6 && layout.blocks[size_t(block)].requestLoco == loco)
+                requests.releaseAsked(block);
             timetableCommand(core, id, std::to_string(block), loco);
             if (id != 6)
                 notedByHand(block, loco);
@@ -482,7 +501,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
         ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), allowed) + guardedSignals(false)
-                      + stationFaults(),
+                      + stationFaults() + requests.check(layout),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(layout);
@@ -500,7 +519,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(layout);
             ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), allowed)
-                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults(),
+                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
         }
