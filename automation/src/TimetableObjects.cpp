@@ -266,7 +266,11 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
                   ", A: " + std::to_string(step.programCounter) + ") von " + loco.name + " -> " + text);
 
     if (mine && state != 0) {
-        // Already this loco's: the sequence goes on with its next line.
+        // Already this loco's: the sequence goes on with its next line, relying on a request
+        // of its own from here on (should a route of the loco hold the block, its release is
+        // logged as ending it).
+        if (state == 2 || state == 3)
+            b.byRequest = 1;
         step.advance = true;
         return;
     }

@@ -1,6 +1,7 @@
 #include "LocoDriveFixture.h"
 
 #include "automation/TimetableObjects.h"
+#include "diagram/BlockReservation.h"
 #include "diagram/SignalBits.h"
 
 #include <algorithm>
@@ -231,6 +232,19 @@ void holdByRoute(diagram::Layout &l)
     l.blocks[5].requestLoco = "V 100";
     l.blocks[5].route = 2;
     l.turnouts[1].requestLoco = "V 100";
+}
+
+// BA on a block a route of the same loco holds goes on at once, and the block holds the
+// timetable's request from then on: the route's release, which frees it, ends that request
+// (and logs it).
+TEST_F(ObjectCommandsTest, RequestingTheBlockOfTheLocosOwnRouteKeepsTheRequest)
+{
+    auto &l = host.layoutData;
+    holdByRoute(l);
+    at(1, 1, 5, "5", "V 100");   // BA
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_EQ(l.blocks[5].route, 2);
+    EXPECT_TRUE(diagram::releaseBlock(l.blocks[5]).byRequest);
 }
 
 // BN never hands a route's block to another loco, BF never frees it, and a turnout command

@@ -261,11 +261,14 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         core.execute(c);
     };
     // A block the step asked to hold by hand for a loco: noted for the model when it is held so.
-    auto notedByHand = [&](int block, const std::string &loco) {
+    // The request was granted when the step reserved the block anew (reservation before the
+    // step), or by the timetable's BA and BN, which the block the loco holds already grants.
+    auto notedByHand = [&](int block, const std::string &loco, uint32_t before, bool timetable = false) {
         const diagram::Block &b = layout.blocks[size_t(block)];
         if ((b.state == 2 || b.state == 3) && b.requestLoco == loco) {
             model.requestedByHand(block, loco);
-            requests.granted(block, loco);
+            if (timetable || b.reservation != before)
+                requests.granted(block, loco);
         }
     };
     bool savedBus = false;
@@ -280,6 +283,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         const int signal = pick(1, kSignals);
         const bool shift = pick(0, 3) == 0;
         const bool ctrl = pick(0, 1) == 1;
+        const uint32_t reservation = layout.blocks[size_t(block)].reservation;
         if (action < 16) {
             execute(WorkerCommand{pick(0, 1) ? cmd::SetRoute : cmd::RouteFieldEnter, route});
         } else if (action < 30) {
@@ -298,7 +302,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         } else if (action < 57) {
             const std::string loco = anyLoco();
             execute(WorkerCommand{cmd::BlockRequestButton, 1, block, pick(0, 1), 0, 0, 0, {}, loco});
-            notedByHand(block, loco);
+            notedByHand(block, loco, reservation);
         } else if (action < 65) {
             requests.releaseAsked(block);
             execute(WorkerCommand{cmd::BlockRequestButton, 2, block, 0, 0, 0, 0, {}, {}});
@@ -311,12 +315,12 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                 if (state < 2)
                     requests.releaseAsked(block);
                 core.network().setBlockState(block, state, loco);
-                notedByHand(block, loco);
+                notedByHand(block, loco, reservation);
                 break;
             }
             case 1:
                 core.network().requestBlock(block, loco);
-                notedByHand(block, loco);
+                notedByHand(block, loco, reservation);
                 break;
             case 2:
                 requests.releaseAsked(block);
@@ -389,7 +393,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                 requests.releaseAsked(block);
             timetableCommand(core, id, std::to_string(block), loco);
             if (id != 6)
-                notedByHand(block, loco);
+                notedByHand(block, loco, reservation, true);
         } else if (action < 131) {
             // The station's time-out, or new settings: the ports are opened again.
             if (pick(0, 1))
