@@ -95,10 +95,10 @@ buslink::GateRequester TimetableObjects::sequenceRequester(int sequence, const s
     return buslink::timetableRequest(name, std::move(marks));
 }
 
-void TimetableObjects::mark(int sequence, int kind, int number)
+void TimetableObjects::mark(int sequence, int kind, int number, const std::string &holder)
 {
     if (m_model.sequences[size_t(sequence)].marking)
-        m_markings.push_back({sequence, kind, number});
+        m_markings.push_back({sequence, kind, number, holder});
 }
 
 void TimetableObjects::ExecuteObjectCommand(Step &step)
@@ -287,7 +287,7 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
         else
             pc = a.thenLine;
         m_host.drawBlock(blockNumber, kColourRequested);
-        mark(step.sequence, 1, blockNumber);
+        mark(step.sequence, 1, blockNumber, loco.name);
         m_host.sendNetTextMessage(blockNumber, 2, loco.name);
         return;
     }
@@ -378,8 +378,9 @@ void TimetableObjects::markingCommand(Step &step)
             return false;
         if (m.kind == 1 && exists(layout.blocks, m.number)) {
             diagram::Block &b = layout.blocks[size_t(m.number)];
-            // An occupied block stays occupied; a block of a route stays the route's.
-            if ((b.state == 2 || b.state == 3) &&
+            // An occupied block stays occupied; a block of a route stays the route's, and a block
+            // requested since for another loco stays that loco's.
+            if ((b.state == 2 || b.state == 3) && b.requestLoco == m.holder &&
                 buslink::InterlockingGate(layout).mayBlockChangeHands(m.number, {}).allowed()) {
                 const bool occupied = diagram::releaseBlock(b).occupied;
                 m_host.drawBlock(m.number, occupied ? kColourOccupied : kColourFree);
@@ -389,11 +390,12 @@ void TimetableObjects::markingCommand(Step &step)
                               "  -> gehört einer Fahrstraße");
             }
         } else if (m.kind == 4 && exists(layout.turnouts, m.number) &&
-                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindTurnout, m.number, 0, {}, true)) {
-            // A turnout or signal a route has taken over stays the route's.
+                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindTurnout, m.number, 0, m.holder, false)) {
+            // A turnout or signal a route has taken over stays the route's, one held since for
+            // another loco that loco's.
             layout.turnouts[size_t(m.number)].requestLoco.clear();
         } else if (m.kind == 7 && exists(layout.signals, m.number) &&
-                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindSignal, m.number, 0, {}, true)) {
+                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindSignal, m.number, 0, m.holder, false)) {
             layout.signals[size_t(m.number)].requestLoco.clear();
         }
         return true;
@@ -617,7 +619,7 @@ void TimetableObjects::signalCommand(Step &step)
         if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindSignal, n, loco).allowed() &&
             sig.requestLoco.empty()) {
             sig.requestLoco = loco;
-            mark(step.sequence, 7, n);
+            mark(step.sequence, 7, n, loco);
             pc = a.thenLine;
             text = "   anfordern von Lok: " + loco + "   -> ok";
         } else if (sig.requestLoco == loco) {
@@ -663,7 +665,7 @@ void TimetableObjects::turnoutCommand(Step &step)
             if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindTurnout, n, loco).allowed() &&
                 t.requestLoco.empty()) {
                 t.requestLoco = loco;
-                mark(step.sequence, 4, n);
+                mark(step.sequence, 4, n, loco);
                 pc = a.thenLine;
                 text = "-> anfordern von Lok  " + loco + "   OK";
             } else if (t.requestLoco == loco) {

@@ -385,6 +385,37 @@ TEST_F(ObjectCommandsTest, MarkingReleasesOnlyItsOwnSequencesObjects)
     EXPECT_EQ(model.sequences[1].marking, 0);
 }
 
+// MZ gives back what its sequence was granted, not what another loco requested since (the
+// block released by hand and requested by hand for another loco, the turnout and signal
+// given back and taken by another loco's sequence).
+TEST_F(ObjectCommandsTest, MarkingResetLeavesWhatAnotherLocoHoldsSince)
+{
+    auto &l = host.layoutData;
+    at(1, 1, 47);                      // MS
+    objectTurn(1);
+    at(1, 2, 5, "3", "BR 218");        // BA, block 3
+    objectTurn(1);
+    at(1, 3, 5, "4", "BR 218");        // BA, block 4
+    objectTurn(1);
+    at(1, 4, 88, "2", "BR 218");       // WA
+    objectTurn(1);
+    at(1, 5, 62, "1", "BR 218");       // SA
+    objectTurn(1);
+    ASSERT_EQ(objects.markings().size(), 4u);
+    diagram::releaseBlock(l.blocks[3]);
+    diagram::requestBlock(l.blocks[3], 2, "V 100", false);
+    l.turnouts[2].requestLoco = "V 100";
+    l.signals[1].requestLoco = "V 100";
+    at(1, 6, 48);                      // MZ
+    objectTurn(1);
+    EXPECT_EQ(l.blocks[3].state, 2);
+    EXPECT_EQ(l.blocks[3].requestLoco, "V 100");
+    EXPECT_EQ(l.turnouts[2].requestLoco, "V 100");
+    EXPECT_EQ(l.signals[1].requestLoco, "V 100");
+    EXPECT_EQ(l.blocks[4].state, 0);   // still its own: given back
+    EXPECT_TRUE(objects.markings().empty());
+}
+
 TEST_F(ObjectCommandsTest, RouteRequestStates)
 {
     struct Case {
