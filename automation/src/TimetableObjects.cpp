@@ -1,6 +1,7 @@
 #include "automation/TimetableObjects.h"
 
 #include "automation/LocoList.h"
+#include "buslink/BlockRelease.h"
 #include "buslink/InterlockingGate.h"
 #include "common/Val.h"
 #include "diagram/BlockReservation.h"
@@ -94,10 +95,10 @@ buslink::GateRequester TimetableObjects::sequenceRequester(int sequence, const s
     return buslink::timetableRequest(name, std::move(marks));
 }
 
-void TimetableObjects::mark(int sequence, int kind, int number)
+void TimetableObjects::mark(int sequence, int kind, int number, const std::string &holder)
 {
     if (m_model.sequences[size_t(sequence)].marking)
-        m_markings.push_back({sequence, kind, number});
+        m_markings.push_back({sequence, kind, number, holder});
 }
 
 void TimetableObjects::ExecuteObjectCommand(Step &step)
@@ -265,7 +266,11 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
                   ", A: " + std::to_string(step.programCounter) + ") von " + loco.name + " -> " + text);
 
     if (mine && state != 0) {
-        // Already this loco's: the sequence goes on with its next line.
+        // Already this loco's: the sequence goes on with its next line, relying on a request
+        // of its own from here on (should a route of the loco hold the block, its release is
+        // logged as ending it).
+        if (state == 2 || state == 3)
+            b.byRequest = 1;
         step.advance = true;
         return;
     }
@@ -275,14 +280,14 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
                                      " wird wieder beschleunigt...");
             restartLoco(loco, step.sequence, locoDelay(loco, 0));
         }
-        diagram::reserveBlock(b, 2, loco.name, 0, withRelease);
+        diagram::requestBlock(b, 2, loco.name, withRelease);
         b.autoStop = withStop ? 1 : 0;
         if (withStop)
             step.advance = true;
         else
             pc = a.thenLine;
         m_host.drawBlock(blockNumber, kColourRequested);
-        mark(step.sequence, 1, blockNumber);
+        mark(step.sequence, 1, blockNumber, loco.name);
         m_host.sendNetTextMessage(blockNumber, 2, loco.name);
         return;
     }
@@ -336,8 +341,17 @@ void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string 
         return;
     }
     const bool occupied = b.state == 1 || b.state == 3;
-    if (b.state == 0)
-        b.state = 2;
+    if (b.state == 0) {
+        diagram::requestBlock(b, 2, loco, false);
+    } else if ((b.state == 2 || b.state == 3) && b.requestLoco != loco) {
+        // Another loco's request ends here: the block is named for this one from now on.
+        if (!b.requestLoco.empty())
+            m_host.writeOperationLog(buslink::requestEndedText([this](int n) { return m_host.uiText(n); }, blockNumber,
+                                                               b.requestLoco, buslink::RequestEnd::HandedOver, loco));
+        diagram::requestBlock(b, b.state, loco, false);
+    } else if (b.state == 2 || b.state == 3) {
+        b.byRequest = 1;
+    }
     if (occupied && !b.occupantLoco.empty())
         b.occupantLoco = loco;
     b.requestLoco = loco;
@@ -364,8 +378,9 @@ void TimetableObjects::markingCommand(Step &step)
             return false;
         if (m.kind == 1 && exists(layout.blocks, m.number)) {
             diagram::Block &b = layout.blocks[size_t(m.number)];
-            // An occupied block stays occupied; a block of a route stays the route's.
-            if ((b.state == 2 || b.state == 3) &&
+            // An occupied block stays occupied; a block of a route stays the route's, and a block
+            // requested since for another loco stays that loco's.
+            if ((b.state == 2 || b.state == 3) && b.requestLoco == m.holder &&
                 buslink::InterlockingGate(layout).mayBlockChangeHands(m.number, {}).allowed()) {
                 const bool occupied = diagram::releaseBlock(b).occupied;
                 m_host.drawBlock(m.number, occupied ? kColourOccupied : kColourFree);
@@ -375,11 +390,12 @@ void TimetableObjects::markingCommand(Step &step)
                               "  -> gehört einer Fahrstraße");
             }
         } else if (m.kind == 4 && exists(layout.turnouts, m.number) &&
-                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindTurnout, m.number, 0, {}, true)) {
-            // A turnout or signal a route has taken over stays the route's.
+                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindTurnout, m.number, 0, m.holder, false)) {
+            // A turnout or signal a route has taken over stays the route's, one held since for
+            // another loco that loco's.
             layout.turnouts[size_t(m.number)].requestLoco.clear();
         } else if (m.kind == 7 && exists(layout.signals, m.number) &&
-                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindSignal, m.number, 0, {}, true)) {
+                   buslink::InterlockingGate(layout).releaseFrees(diagram::KindSignal, m.number, 0, m.holder, false)) {
             layout.signals[size_t(m.number)].requestLoco.clear();
         }
         return true;
@@ -603,7 +619,7 @@ void TimetableObjects::signalCommand(Step &step)
         if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindSignal, n, loco).allowed() &&
             sig.requestLoco.empty()) {
             sig.requestLoco = loco;
-            mark(step.sequence, 7, n);
+            mark(step.sequence, 7, n, loco);
             pc = a.thenLine;
             text = "   anfordern von Lok: " + loco + "   -> ok";
         } else if (sig.requestLoco == loco) {
@@ -649,7 +665,7 @@ void TimetableObjects::turnoutCommand(Step &step)
             if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindTurnout, n, loco).allowed() &&
                 t.requestLoco.empty()) {
                 t.requestLoco = loco;
-                mark(step.sequence, 4, n);
+                mark(step.sequence, 4, n, loco);
                 pc = a.thenLine;
                 text = "-> anfordern von Lok  " + loco + "   OK";
             } else if (t.requestLoco == loco) {

@@ -1,6 +1,7 @@
 #include "LocoDriveFixture.h"
 
 #include "automation/TimetableObjects.h"
+#include "diagram/BlockReservation.h"
 #include "diagram/SignalBits.h"
 
 #include <algorithm>
@@ -198,6 +199,27 @@ TEST_F(ObjectCommandsTest, ReleaseNeverShowsAnOccupiedOrRouteBlockFree)
     }
 }
 
+// BN names a block another loco requested for its own loco: that request ends, and the
+// operation log says whose it was; naming a free block or the requester's own block ends none.
+TEST_F(ObjectCommandsTest, NamingABlockForAnotherLocoLogsTheRequestItEnds)
+{
+    auto &l = host.layoutData;
+    at(1, 1, 5, "5", "BR 218");   // BA
+    objectTurn(1);
+    ASSERT_EQ(l.blocks[5].state, 2);
+    host.logLines.clear();
+    at(1, 2, 10, "5", "BR 218");  // BN, the requester's own loco
+    objectTurn(1);
+    at(1, 3, 10, "6", "V 100");   // BN, a free block
+    objectTurn(1);
+    EXPECT_TRUE(host.logLines.empty());
+    at(1, 4, 10, "5", "V 100");   // BN, another loco
+    objectTurn(1);
+    EXPECT_EQ(l.blocks[5].state, 2);
+    EXPECT_EQ(l.blocks[5].requestLoco, "V 100");
+    EXPECT_EQ(host.logLines, (std::vector<std::string>{"T202 005: T844 BR 218 T847 V 100"}));
+}
+
 // Route 2, set for V 100, holds block 5 and turnout 1 (its check passed).
 void holdByRoute(diagram::Layout &l)
 {
@@ -210,6 +232,19 @@ void holdByRoute(diagram::Layout &l)
     l.blocks[5].requestLoco = "V 100";
     l.blocks[5].route = 2;
     l.turnouts[1].requestLoco = "V 100";
+}
+
+// BA on a block a route of the same loco holds goes on at once, and the block holds the
+// timetable's request from then on: the route's release, which frees it, ends that request
+// (and logs it).
+TEST_F(ObjectCommandsTest, RequestingTheBlockOfTheLocosOwnRouteKeepsTheRequest)
+{
+    auto &l = host.layoutData;
+    holdByRoute(l);
+    at(1, 1, 5, "5", "V 100");   // BA
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_EQ(l.blocks[5].route, 2);
+    EXPECT_TRUE(diagram::releaseBlock(l.blocks[5]).byRequest);
 }
 
 // BN never hands a route's block to another loco, BF never frees it, and a turnout command
@@ -348,6 +383,37 @@ TEST_F(ObjectCommandsTest, MarkingReleasesOnlyItsOwnSequencesObjects)
     EXPECT_EQ(host.layoutData.signals[1].requestLoco, "V 100");
     EXPECT_EQ(objects.markings().size(), 1u);
     EXPECT_EQ(model.sequences[1].marking, 0);
+}
+
+// MZ gives back what its sequence was granted, not what another loco requested since (the
+// block released by hand and requested by hand for another loco, the turnout and signal
+// given back and taken by another loco's sequence).
+TEST_F(ObjectCommandsTest, MarkingResetLeavesWhatAnotherLocoHoldsSince)
+{
+    auto &l = host.layoutData;
+    at(1, 1, 47);                      // MS
+    objectTurn(1);
+    at(1, 2, 5, "3", "BR 218");        // BA, block 3
+    objectTurn(1);
+    at(1, 3, 5, "4", "BR 218");        // BA, block 4
+    objectTurn(1);
+    at(1, 4, 88, "2", "BR 218");       // WA
+    objectTurn(1);
+    at(1, 5, 62, "1", "BR 218");       // SA
+    objectTurn(1);
+    ASSERT_EQ(objects.markings().size(), 4u);
+    diagram::releaseBlock(l.blocks[3]);
+    diagram::requestBlock(l.blocks[3], 2, "V 100", false);
+    l.turnouts[2].requestLoco = "V 100";
+    l.signals[1].requestLoco = "V 100";
+    at(1, 6, 48);                      // MZ
+    objectTurn(1);
+    EXPECT_EQ(l.blocks[3].state, 2);
+    EXPECT_EQ(l.blocks[3].requestLoco, "V 100");
+    EXPECT_EQ(l.turnouts[2].requestLoco, "V 100");
+    EXPECT_EQ(l.signals[1].requestLoco, "V 100");
+    EXPECT_EQ(l.blocks[4].state, 0);   // still its own: given back
+    EXPECT_TRUE(objects.markings().empty());
 }
 
 TEST_F(ObjectCommandsTest, RouteRequestStates)

@@ -2,26 +2,53 @@
 
 #include "buslink/InterlockingGate.h"
 
+#include "common/Val.h"
 #include "diagram/BlockReservation.h"
 
 namespace buslink {
 
-bool releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
-                       SwitchingServices &holders)
+std::string requestEndedHead(const std::function<std::string(int)> &uiText, int block, const std::string &loco)
+{
+    // Texts 202 "Block", 844 "request of loco".
+    return uiText(202) + " " + common::zeroPadded(block, 3) + ": " + uiText(844) + " " + loco + " ";
+}
+
+std::string requestEndedText(const std::function<std::string(int)> &uiText, int block, const std::string &loco,
+                             RequestEnd how, const std::string &detail)
+{
+    // Texts 845 "released behind the train", 846 "released with route", 119 "Reset all
+    // routes and block requests", 847 "handed to loco".
+    std::string line = requestEndedHead(uiText, block, loco);
+    switch (how) {
+    case RequestEnd::BehindTrain:
+        return line + uiText(845);
+    case RequestEnd::WithRoute:
+        return line + uiText(846) + " " + detail;
+    case RequestEnd::Reset:
+        return line + "- " + uiText(119);
+    case RequestEnd::HandedOver:
+        return line + uiText(847) + " " + detail;
+    }
+    return line;
+}
+
+diagram::BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
+                                        SwitchingServices &holders, const std::function<std::string(int)> &uiText,
+                                        const std::function<void(const std::string &)> &log)
 {
     if (block < 1 || size_t(block) >= layout.blocks.size())
-        return false;
+        return {};
     diagram::Block &b = layout.blocks[size_t(block)];
     if (b.state != 2 || !b.releaseWhenFree || b.reservation != reservation)
-        return false;
+        return {};
     // Only behind a train: a block its train was never seen in (a reading that was never the
     // train's, such as a bus image copied from another line) stays reserved.
     if (b.seenOccupiedIn != int64_t(b.reservation))
-        return false;
+        return {};
     // Another route of the same holder still names the block: it stays that route's.
     if (const int other = InterlockingGate(layout).routeHolding(diagram::KindBlock, block, b.route, b.requestLoco)) {
         diagram::reserveBlock(b, b.state, b.requestLoco, other, layout.routes[size_t(other)].releaseWhenFree != 0);
-        return false;
+        return {};
     }
     const diagram::BlockRelease r = diagram::releaseBlock(b);
     if (r.route > 0)
@@ -29,7 +56,9 @@ bool releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation,
     holders.ClearTurnoutHolders(block, r.holder, r.route);
     holders.ClearSignalHolder(block, r.holder, r.route);
     drawer.drawBlock(block, BlockFrei, 1);
-    return true;
+    if (r.byRequest)
+        log(requestEndedText(uiText, block, r.holder, RequestEnd::BehindTrain));
+    return r;
 }
 
 } // namespace buslink

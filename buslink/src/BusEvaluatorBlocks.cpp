@@ -122,7 +122,9 @@ void BusEvaluator::releaseFreedBlock(int number)
     // or reserved anew before it is due, it does nothing.
     const TimedBlockRelease release{m_clock.nowMs() + int64_t(m_settings.fTimer) * 1000, number, b.reservation};
     if (m_settings.fTimer < 1)
-        buslink::releaseFreedBlock(m_layout, number, release.reservation, *m_drawer, *m_switching);
+        buslink::releaseFreedBlock(m_layout, number, release.reservation, *m_drawer, *m_switching,
+                                   [this](int n) { return m_desk->uiText(n); },
+                                   [this](const std::string &line) { m_desk->writeOperationLog(line); });
     else
         m_switching->appendTimedBlockRelease(release);
 }

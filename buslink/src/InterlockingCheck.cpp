@@ -1,4 +1,5 @@
 #include "buslink/InterlockingCheck.h"
+#include "buslink/BlockRelease.h"
 #include "buslink/InterlockingGate.h"
 
 #include "diagram/SignalBits.h"
@@ -370,6 +371,51 @@ std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSigna
             }
         }
     }
+    return out.str();
+}
+
+void BlockRequestWatch::granted(int block, const std::string &loco)
+{
+    if (!loco.empty())
+        m_grants.emplace_back(block, loco);
+}
+
+void BlockRequestWatch::releaseAsked(int block) { m_asked.push_back(block); }
+
+std::string BlockRequestWatch::check(const diagram::Layout &l)
+{
+    std::ostringstream out;
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        const auto &[n, loco] = *it;
+        const diagram::Block *b = n >= 1 && size_t(n) < l.blocks.size() ? &l.blocks[size_t(n)] : nullptr;
+        if (b && b->state >= 2 && b->state <= 5 && b->requestLoco == loco) {
+            ++it;
+            continue;
+        }
+        const bool asked = std::find(m_asked.begin(), m_asked.end(), n) != m_asked.end();
+        bool told = false;
+        for (const TextLookup &texts : m_texts) {
+            const std::string head = requestEndedHead(texts, n, loco);
+            told = told || std::any_of(m_lines.begin(), m_lines.end(), [&](const std::string &line) {
+                       return line.find(head) != std::string::npos;
+                   });
+        }
+        if (!asked && !told) {
+            out << "block " << n << " requested for '" << loco << "' by hand or by the timetable lost its request without a "
+                << "log line (state " << (b ? int(b->state) : -1) << ", held for '" << (b ? b->requestLoco : "")
+                << "', route " << (b ? b->route : 0) << ")\n";
+        }
+        it = m_requests.erase(it);
+    }
+    // Requests granted in the step are watched from here on, once the requests they may have
+    // replaced were judged.
+    for (const auto &[n, loco] : m_grants)
+        if (n >= 1 && size_t(n) < l.blocks.size() && l.blocks[size_t(n)].state >= 2 && l.blocks[size_t(n)].state <= 5
+            && l.blocks[size_t(n)].requestLoco == loco)
+            m_requests[n] = loco;
+    m_grants.clear();
+    m_asked.clear();
+    m_lines.clear();
     return out.str();
 }
 

@@ -1,4 +1,6 @@
 #include "buslink/OperatingState.h"
+
+#include "diagram/BlockReservation.h"
 #include "buslink/Switching.h"
 
 #include "common/TextLines.h"
@@ -262,7 +264,11 @@ void applyOperatingState(
                     skip(r, "block " + std::to_string(n) + " is not in this layout");
                 else if (r.number[1] < 0 || r.number[1] > kBlockStates)
                     skip(r, "block state " + std::to_string(r.number[1]) + " is out of range");
-                else {
+                else if ((r.number[1] == 2 || r.number[1] == 3) && !r.text.empty()) {
+                    // No route holds anything at a start: a block requested for a loco holds
+                    // that loco's request.
+                    diagram::requestBlock(layout.blocks[size_t(n)], r.number[1], r.text, false);
+                } else {
                     layout.blocks[size_t(n)].state = int8_t(r.number[1]);
                     layout.blocks[size_t(n)].requestLoco = r.text;
                 }

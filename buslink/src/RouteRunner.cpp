@@ -812,6 +812,10 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             if (take) {
                 const diagram::BlockRelease released = diagram::releaseBlock(*b);
                 m_ctx.drawer.drawBlock(n, released.occupied ? BlockBel : BlockFrei, 1);
+                // A request by hand or by the timetable the route had taken over ends with it.
+                if (released.byRequest)
+                    host.writeOperationLog(requestEndedText([this](int t) { return text(t); }, n, released.holder,
+                                                            everyone ? RequestEnd::Reset : RequestEnd::WithRoute, rrr));
                 tail = text(202) + " " + LF + nnn + " " + LF + text(330) + (released.occupied ? " -> belegt" : "");
                 if (sel)
                     objText = wasFree ? "Block phy. FREI   -> freigegeben" : "Block phy. BELEGT   -> freigegeben";
@@ -885,7 +889,9 @@ void RouteRunner::ProcessTimedBlockReleases()
         }
         const TimedBlockRelease due = m_timed[i];
         m_timed.erase(m_timed.begin() + std::ptrdiff_t(i));
-        releaseFreedBlock(m_ctx.layout, due.block, due.reservation, m_ctx.drawer, m_ctx.outputs);
+        releaseFreedBlock(m_ctx.layout, due.block, due.reservation, m_ctx.drawer, m_ctx.outputs,
+                          [this](int n) { return text(n); },
+                          [this](const std::string &line) { m_ctx.host.writeOperationLog(line); });
     }
 }
 

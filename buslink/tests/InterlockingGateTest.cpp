@@ -258,7 +258,7 @@ TEST(InterlockingGate, ABlockTheGlobalResetFreedIsNoLongerHeldByARouteBeingTaken
     ASSERT_TRUE(rig.setToState(3, RouteReleaseTimetable));
     ASSERT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1, 0, "V200"), 3);
     rig.runner.ResetAllRoutes();
-    opsdesk::ResetBlockRequests(rig.layout, blocks);
+    opsdesk::ResetBlockRequests(rig.layout, blocks, [&](int n) { return rig.desk.uiText(n); });
     ASSERT_EQ(rig.state(3), RouteReleaseTimetable);   // it waits for its timetable's release
     ASSERT_EQ(rig.blockState(1), 0);
     EXPECT_EQ(rig.runner.gate().routeHolding(diagram::KindBlock, 1, 0, "V200"), 0);

@@ -3,6 +3,8 @@
 #include "common/AtomicFile.h"
 #include "kvtest/TempFolder.h"
 
+#include "diagram/BlockReservation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -157,6 +159,28 @@ TEST_F(OperatingStateTest, StateComesBackAfterARestart)
     EXPECT_NE(std::find(restored.replayed.begin(), restored.replayed.end(), std::make_tuple(2, 17, 0xA5)),
         restored.replayed.end());
     EXPECT_TRUE(log.lines().empty());
+}
+
+// A block requested for a loco comes back as that loco's request (no route holds it at a
+// start), so that its end by other means than the loco's release is logged.
+TEST_F(OperatingStateTest, ARestoredBlockRequestIsTheLocosRequest)
+{
+    layout.blocks[3].state = 2;
+    layout.blocks[3].requestLoco = "V 200";
+    layout.blocks[7].state = 3;
+    layout.blocks[7].requestLoco = "BR 218";
+    StateSwitches blocksOnly;
+    blocksOnly[StateGroup::Blocks] = true;
+    WriteOperatingState(diagramPath, layout, host, blocksOnly);
+    diagram::Layout fresh;
+    defineObjects(fresh);
+    applyOperatingState(ReadOperatingState(diagramPath, blocksOnly), fresh, host, log);
+    for (const int n : {3, 7}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(fresh.blocks[size_t(n)].requestLoco, layout.blocks[size_t(n)].requestLoco);
+        EXPECT_EQ(fresh.blocks[size_t(n)].state, layout.blocks[size_t(n)].state);
+        EXPECT_TRUE(diagram::releaseBlock(fresh.blocks[size_t(n)]).byRequest);
+    }
 }
 
 TEST_F(OperatingStateTest, OnlyTheSwitchedGroupsAreWrittenAndRead)

@@ -6,6 +6,7 @@
 
 #include "automation/LocoList.h"
 #include "automation/TimetableObjects.h"
+#include "buslink/BlockRelease.h"
 #include "common/Log.h"
 
 #include "buslink/InterlockingCheck.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <set>
 #include <iostream>
@@ -263,6 +265,97 @@ TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
     EXPECT_TRUE(rig.sink.hasPart("<350>BR01<351>"));
 }
 
+
+// Block 3, requested by hand for V200, is taken over by route 1 (blocks 3 and 1) set for V200
+// with release behind the train. Whatever ends the request then, other than V200's own
+// release, the operation log tells it: the route's release by another route's element, the
+// release behind the train at once (the evaluation) or after F-Timer (the timed release).
+TEST(RouteInterlocking, ARequestByHandARouteTookOverIsLoggedWhenTheRouteEndsIt)
+{
+    enum class End { RouteElement, BehindTrainAtOnce, BehindTrainTimed };
+    struct Case {
+        End end;
+        const char *line;
+    } cases[] = {
+        {End::RouteElement, "<202> 003: <844> V200 <846> 001"},
+        {End::BehindTrainAtOnce, "Block 003: Anforderung von Lok V200 freigegeben hinter dem Zug"},
+        {End::BehindTrainTimed, "<202> 003: <844> V200 <845>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        RouteRig rig;
+        opsdesk::BlockRequestHost blocks;
+        ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 3, "V200", false, false, blocks));
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 1), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+        ASSERT_EQ(rig.layout.blocks[3].route, 1);
+        rig.host.operationLog.clear();
+        rig.desk.log.clear();
+        if (c.end == End::RouteElement) {
+            rig.runner.ReleaseRoute(1, "", 1);
+        } else {
+            rig.settings.fTimer = c.end == End::BehindTrainTimed ? 1 : 0;
+            occupy(rig, 3, true, "V200");
+            occupy(rig, 3, false);
+            rig.tick(1000);
+            rig.routeCycle();
+        }
+        EXPECT_EQ(rig.blockState(3), 0);
+        std::vector<std::string> lines = rig.host.operationLog;
+        lines.insert(lines.end(), rig.desk.log.begin(), rig.desk.log.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+    }
+}
+
+// The watch of block requests: a request that leaves its block without a log line is caught;
+// the line of its end, the requester's own release, or a route of the requester taking the
+// block over is not.
+TEST(BlockRequestWatch, ARequestLostWithoutALogLineIsCaught)
+{
+    auto texts = [](int n) { return "<" + std::to_string(n) + ">"; };
+    struct Case {
+        const char *what;
+        std::function<void(diagram::Block &, BlockRequestWatch &)> step;
+        bool caught;
+    } cases[] = {
+        {"released without a line", [](diagram::Block &b, BlockRequestWatch &) { diagram::releaseBlock(b); }, true},
+        {"handed to another loco without a line",
+         [](diagram::Block &b, BlockRequestWatch &) { diagram::requestBlock(b, 2, "BR01", false); }, true},
+        {"released with its line",
+         [&](diagram::Block &b, BlockRequestWatch &w) {
+             diagram::releaseBlock(b);
+             w.logged("12:34:56 - " + requestEndedText(texts, 3, "V200", RequestEnd::BehindTrain));
+         },
+         false},
+        {"released with another block's line",
+         [&](diagram::Block &b, BlockRequestWatch &w) {
+             diagram::releaseBlock(b);
+             w.logged(requestEndedText(texts, 4, "V200", RequestEnd::BehindTrain));
+         },
+         true},
+        {"released by its requester",
+         [](diagram::Block &b, BlockRequestWatch &w) {
+             w.releaseAsked(3);
+             diagram::releaseBlock(b);
+         },
+         false},
+        {"taken over by a route of its requester",
+         [](diagram::Block &b, BlockRequestWatch &) { diagram::reserveBlock(b, 2, "V200", 1, true); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        diagram::Layout layout;
+        layout.blocks.resize(6);
+        BlockRequestWatch watch({texts});
+        diagram::requestBlock(layout.blocks[3], 2, "V200", false);
+        watch.granted(3, "V200");
+        ASSERT_EQ(watch.check(layout), "");
+        c.step(layout.blocks[3], watch);
+        EXPECT_EQ(watch.check(layout).find("block 3 requested for 'V200'") != std::string::npos, c.caught);
+        // Told once.
+        EXPECT_EQ(watch.check(layout), "");
+    }
+}
 
 // A whole byte written by hand turns the command bit of a turnout whose position its feedback
 // shows: the feedback has not moved yet, but the turnout is commanded elsewhere. A route that
@@ -551,8 +644,24 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     };
     rig.trace.setWindowOpen(false);
     rig.runner.StoreAutoRouteSwitch(true);
-    opsdesk::BlockRequestHost blockHost;
+    // The block requests by hand log to the desk's operation log.
+    struct LoggingBlockHost final : opsdesk::BlockRequestHost {
+        std::vector<std::string> &log;
+        explicit LoggingBlockHost(std::vector<std::string> &lines) : log(lines) {}
+        void writeOperationLog(const std::string &text) override { log.push_back(text); }
+    } blockHost{rig.desk.log};
     InterlockingModel model(RunView{rig.layout, rig.runner});
+    // Block requests by hand and by the timetable, with the lines both logs got since the last
+    // look (the route runner's host writes its texts as "<number>").
+    BlockRequestWatch requests({[&](int n) { return rig.desk.uiText(n); }, [&](int n) { return rig.host.uiText(n); }});
+    size_t deskLogSeen = 0, routeLogSeen = 0;
+    auto requestFaults = [&] {
+        for (; deskLogSeen < rig.desk.log.size(); ++deskLogSeen)
+            requests.logged(rig.desk.log[deskLogSeen]);
+        for (; routeLogSeen < rig.host.operationLog.size(); ++routeLogSeen)
+            requests.logged(rig.host.operationLog[routeLogSeen]);
+        return requests.check(rig.layout);
+    };
     SignalWatch signals(RunView{rig.layout, rig.runner});
     // The writes that reached the station since the last look, judged in order; then the
     // station's bytes against the routes and signals once nothing waits.
@@ -658,14 +767,17 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 47) {
             // WorkerCommand 19: every route, then every block request.
             rig.runner.ResetAllRoutes();
-            opsdesk::ResetBlockRequests(rig.layout, blockHost);
+            opsdesk::ResetBlockRequests(rig.layout, blockHost, [&](int n) { return rig.desk.uiText(n); });
         } else if (action < 49) {
             rig.runner.ReleaseRoute(route, "", 1); // an other-route element's release
         } else if (action < 59) {
             const std::string loco = anyLoco();
-            if (opsdesk::RequestBlockManually(rig.layout, block, loco, true, pick(0, 1) == 1, blockHost))
+            if (opsdesk::RequestBlockManually(rig.layout, block, loco, true, pick(0, 1) == 1, blockHost)) {
                 model.requestedByHand(block, loco);
+                requests.granted(block, loco);
+            }
         } else if (action < 67) {
+            requests.releaseAsked(block);
             opsdesk::ReleaseBlockManually(rig.layout, block, true, blockHost);
         } else if (action < 68) {
             rig.settings.fTimer = pick(0, 2);
@@ -744,10 +856,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             // The timetable's BN and BF.
             const std::string loco = anyLoco();
             const bool name = pick(0, 1) == 0;
-            timetable.command(name ? 10 : 6, std::to_string(block), loco);
             const diagram::Block &b = rig.layout.blocks[size_t(block)];
-            if (name && (b.state == 2 || b.state == 3) && b.requestLoco == loco)
+            if (!name && b.requestLoco == loco)
+                requests.releaseAsked(block);
+            timetable.command(name ? 10 : 6, std::to_string(block), loco);
+            if (name && (b.state == 2 || b.state == 3) && b.requestLoco == loco) {
                 model.requestedByHand(block, loco);
+                requests.granted(block, loco);
+            }
         } else if (action < 131) {
             // The station's time-out: the ports are opened again.
             rig.link.OpenAllSerialPorts();
@@ -798,7 +914,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(rig);
         ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false)
-                      + stationFaults(),
+                      + stationFaults() + requestFaults(),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(rig);
@@ -831,7 +947,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(rig);
             ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
-                          + guardedSignals(rig.link.writeQueue().empty()) + stationFaults(),
+                          + guardedSignals(rig.link.writeQueue().empty()) + stationFaults() + requestFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
             // Now and then a train enters a block of a route whose check passed in this cycle,
@@ -857,6 +973,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.host.operationLog.clear();
         rig.desk.log.clear();
         rig.desk.net.clear();
+        deskLogSeen = routeLogSeen = 0;
     }
     std::fprintf(stderr,
                  "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d\n",

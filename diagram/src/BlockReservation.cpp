@@ -4,6 +4,8 @@ namespace diagram {
 
 void reserveBlock(Block &b, int state, const std::string &holder, int route, bool releaseWhenFree)
 {
+    const bool sameRequest = b.byRequest != 0 && b.state >= 2 && b.state <= 5 && b.requestLoco == holder;
+    b.byRequest = sameRequest ? 1 : 0;
     b.state = int8_t(state);
     b.requestLoco = holder;
     b.route = int16_t(route);
@@ -13,11 +15,18 @@ void reserveBlock(Block &b, int state, const std::string &holder, int route, boo
     b.seenOccupiedIn = state == 3 || state == 5 ? int64_t(b.reservation) : -1;
 }
 
+void requestBlock(Block &b, int state, const std::string &holder, bool releaseWhenFree)
+{
+    reserveBlock(b, state, holder, 0, releaseWhenFree);
+    b.byRequest = 1;
+}
+
 BlockRelease releaseBlock(Block &b)
 {
     BlockRelease r;
     r.holder = b.requestLoco;
     r.route = b.route;
+    r.byRequest = b.byRequest != 0 && b.state >= 2 && b.state <= 5;
     switch (b.state) {
     case 2:
     case 4:
@@ -42,6 +51,7 @@ BlockRelease releaseBlock(Block &b)
     b.route = 0;
     b.releaseWhenFree = 0;
     b.autoStop = 0;
+    b.byRequest = 0;
     ++b.reservation;
     b.seenOccupiedIn = -1;
     return r;

@@ -1,5 +1,7 @@
 #include "opsdesk/BlockInfo.h"
 
+#include "buslink/BlockRelease.h"
+
 #include "diagram/BlockReservation.h"
 
 #include "common/Val.h"
@@ -102,11 +104,11 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
     std::string logText;
     BlockColour colour;
     if (b->state == 0) {
-        diagram::reserveBlock(*b, 2, loco, 0, false);
+        diagram::requestBlock(*b, 2, loco, false);
         logText = "von Lok " + loco + " (war frei - über manuelle Anforderung)";
         colour = BlockColour::Requested;
     } else if (b->state == 1 && occupiedAllowed) {
-        diagram::reserveBlock(*b, 3, loco, 0, false);
+        diagram::requestBlock(*b, 3, loco, false);
         logText = "von Lok " + loco + " (war belegt - über manuelle Anforderung)";
         colour = BlockColour::Occupied;
     } else {
@@ -148,7 +150,7 @@ buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, boo
     return {};
 }
 
-void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host)
+void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host, const std::function<std::string(int)> &uiText)
 {
     const int last = std::min<int>(diagram::BlockCount, int(layout.blocks.size()) - 1);
     for (int n = 1; n <= last; ++n) {
@@ -161,6 +163,8 @@ void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host)
         if (r.route > 0 && size_t(r.route) < layout.routes.size())
             layout.routes[size_t(r.route)].letGo.push_back(int16_t(n));
         host.drawBlock(n, r.occupied ? BlockColour::Occupied : BlockColour::Free);
+        if (r.byRequest)
+            host.writeOperationLog(buslink::requestEndedText(uiText, n, r.holder, buslink::RequestEnd::Reset));
     }
 }
 

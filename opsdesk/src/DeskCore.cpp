@@ -675,7 +675,7 @@ void DeskCore::execute(const WorkerCommand &c)
         break;
     case cmd::ResetRoutes:
         m_routes->executeRouteCommand(buslink::RouteCommand::ResetAll, c.a1, c.a2, c.a4, c.s1, c.ctrl);
-        ResetBlockRequests(*m_layout, *m_hosts);
+        ResetBlockRequests(*m_layout, *m_hosts, [this](int n) { return texts().uiText(n); });
         break;
     case cmd::ReleaseRoute:
         m_routes->executeRouteCommand(buslink::RouteCommand::Release, c.a1, c.a2, c.a4, c.s1, c.ctrl);

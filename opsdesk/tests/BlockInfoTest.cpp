@@ -1,4 +1,5 @@
 #include "opsdesk/BlockInfo.h"
+#include "diagram/BlockReservation.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,26 @@ TEST_F(BlockInfoTest, ReleaseOutsideTheTableDoesNothing)
 
 // ---- reset of every request
 
+// A request by hand ends with the reset, and the operation log says so; a route's
+// reservation goes with the routes' reset, unlogged here.
+TEST_F(BlockInfoTest, ResetLogsTheRequestsByHandItEnds)
+{
+    texts.UiTexts[119] = "Reset all routes and block requests";
+    texts.ExtraTexts[844 - common::kExtraTextFirst] = "request of loco";
+    layout.blocks[4].state = 1;
+    ASSERT_TRUE(RequestBlockManually(layout, 3, "V200", false, false, host));
+    ASSERT_TRUE(RequestBlockManually(layout, 4, "E10", false, true, host));
+    diagram::reserveBlock(layout.blocks[5], 2, "BR01", 2, false);
+    host.operationLog.clear();
+    ResetBlockRequests(layout, host, [&](int n) { return texts.uiText(n); });
+    EXPECT_EQ(layout.blocks[3].state, 0);
+    EXPECT_EQ(layout.blocks[4].state, 1);
+    EXPECT_EQ(layout.blocks[5].state, 0);
+    const std::vector<std::string> expected = {"Block 003: request of loco V200 - Reset all routes and block requests",
+                                               "Block 004: request of loco E10 - Reset all routes and block requests"};
+    EXPECT_EQ(host.operationLog, expected);
+}
+
 TEST_F(BlockInfoTest, ResetReleasesRequestedBlocksOnly)
 {
     const int states[] = {0, 1, 2, 3, 4, 5};
@@ -301,7 +322,7 @@ TEST_F(BlockInfoTest, ResetReleasesRequestedBlocksOnly)
         layout.blocks[size_t(10 + i)].requestLoco = "L" + std::to_string(i);
     }
     layout.blocks[diagram::BlockCount].state = 2;
-    ResetBlockRequests(layout, host);
+    ResetBlockRequests(layout, host, [&](int n) { return texts.uiText(n); });
 
     EXPECT_EQ(layout.blocks[12].state, 0);
     EXPECT_EQ(layout.blocks[12].requestLoco, "");

@@ -163,6 +163,15 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     core.routes().StoreAutoRouteSwitch(true);
     InterlockingModel model(view);
     SignalWatch signals(view);
+    // Block requests by hand and by the timetable, judged with the lines of the desk's
+    // operation log.
+    BlockRequestWatch requests({[&](int n) { return core.texts().uiText(n); }});
+    struct LogLines final : opsdesk::LogDisplay {
+        BlockRequestWatch &watch;
+        explicit LogLines(BlockRequestWatch &w) : watch(w) {}
+        void showLogLine(const std::string &line, bool) override { watch.logged(line); }
+    } logLines{requests};
+    core.log().setDisplay(&logLines);
     std::set<int> sentWhileFree; // signals sent to proceed over free blocks, while they show it
     std::string routeOrder;      // route signals the station took at proceed before their SX bits
     // Every bus write the station takes is judged the moment it arrives, against what the desk
@@ -252,10 +261,15 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         core.execute(c);
     };
     // A block the step asked to hold by hand for a loco: noted for the model when it is held so.
-    auto notedByHand = [&](int block, const std::string &loco) {
+    // The request was granted when the step reserved the block anew (reservation before the
+    // step), or by the timetable's BA and BN, which the block the loco holds already grants.
+    auto notedByHand = [&](int block, const std::string &loco, uint32_t before, bool timetable = false) {
         const diagram::Block &b = layout.blocks[size_t(block)];
-        if ((b.state == 2 || b.state == 3) && b.requestLoco == loco)
+        if ((b.state == 2 || b.state == 3) && b.requestLoco == loco) {
             model.requestedByHand(block, loco);
+            if (timetable || b.reservation != before)
+                requests.granted(block, loco);
+        }
     };
     // A train enters a block of a route being set (blocksToEnter), identified as the route's
     // requester's loco, as another loco, or not at all; with checkedSince, only of a route whose
@@ -294,6 +308,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         const int signal = pick(1, kSignals);
         const bool shift = pick(0, 3) == 0;
         const bool ctrl = pick(0, 1) == 1;
+        const uint32_t reservation = layout.blocks[size_t(block)].reservation;
         if (action < 16) {
             execute(WorkerCommand{pick(0, 1) ? cmd::SetRoute : cmd::RouteFieldEnter, route});
         } else if (action < 30) {
@@ -312,22 +327,28 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         } else if (action < 57) {
             const std::string loco = anyLoco();
             execute(WorkerCommand{cmd::BlockRequestButton, 1, block, pick(0, 1), 0, 0, 0, {}, loco});
-            notedByHand(block, loco);
+            notedByHand(block, loco, reservation);
         } else if (action < 65) {
+            requests.releaseAsked(block);
             execute(WorkerCommand{cmd::BlockRequestButton, 2, block, 0, 0, 0, 0, {}, {}});
         } else if (action < 70) {
             // A network client's block and route messages.
             const std::string loco = anyLoco();
             switch (pick(0, 4)) {
-            case 0:
-                core.network().setBlockState(block, pick(0, 1) ? 2 : 0, loco);
-                notedByHand(block, loco);
+            case 0: {
+                const int state = pick(0, 1) ? 2 : 0;
+                if (state < 2)
+                    requests.releaseAsked(block);
+                core.network().setBlockState(block, state, loco);
+                notedByHand(block, loco, reservation);
                 break;
+            }
             case 1:
                 core.network().requestBlock(block, loco);
-                notedByHand(block, loco);
+                notedByHand(block, loco, reservation);
                 break;
             case 2:
+                requests.releaseAsked(block);
                 core.network().releaseBlock(block, loco);
                 break;
             default:
@@ -378,9 +399,11 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             // The timetable's BN, BF and BA.
             const std::string loco = anyLoco();
             const int id = std::array{10, 6, 5}[size_t(pick(0, 2))];
+            if (id == 6 && layout.blocks[size_t(block)].requestLoco == loco)
+                requests.releaseAsked(block);
             timetableCommand(core, id, std::to_string(block), loco);
             if (id != 6)
-                notedByHand(block, loco);
+                notedByHand(block, loco, reservation, true);
         } else if (action < 131) {
             // The station's time-out, or new settings: the ports are opened again.
             if (pick(0, 1))
@@ -492,7 +515,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
         ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), allowed) + guardedSignals(false)
-                      + stationFaults(),
+                      + stationFaults() + requests.check(layout),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(layout);
@@ -510,7 +533,7 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(layout);
             ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), allowed)
-                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults(),
+                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
             // Now and then a train enters a block of a route whose check passed in this cycle,

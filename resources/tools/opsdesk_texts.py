@@ -633,6 +633,13 @@ OPSDESK = [
 (839, "Systemformat an die Zentrale übertragen", "Send the system format to the command station", "Trasmetti il formato di sistema alla centrale", "Transmettre le format système à la centrale"),
 (840, "Hilfe", "Help", "Guida", "Aide"),
 (841, "Hilfe öffnen", "Open help", "Apri la guida", "Ouvrir l'aide"),
+# The end of a block request made by hand or by the timetable other than by its requester's
+# release: "Block 005: " + 844 + " " + loco + " " + 845, 846 + " " + route, "- " + 119, or
+# 847 + " " + loco.
+(844, "Anforderung von Lok", "request of loco", "richiesta della locomotiva", "réservation de la locomotive"),
+(845, "freigegeben hinter dem Zug", "released behind the train", "liberata dietro il treno", "libérée derrière le train"),
+(846, "freigegeben mit Fahrstraße", "released with route", "liberata con l'itinerario", "libérée avec l'itinéraire"),
+(847, "übergeben an Lok", "handed to loco", "ceduta alla locomotiva", "cédée à la locomotive"),
 # The timetable's own refusals and a help page nothing can show.
 # Status field 1 when the network server did not start (the port follows 760).
 (760, "NetzServer-Fehler: Port ", "Network server error: port ", "Errore del server di rete: porta ", "Erreur du serveur réseau : port "),

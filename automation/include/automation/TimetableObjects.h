@@ -78,6 +78,7 @@ public:
         int sequence = 0;
         int kind = 0;   // 1 block, 4 turnout, 7 signal
         int number = 0;
+        std::string holder; // the loco it was granted for
     };
     const std::vector<Marking> &markings() const { return m_markings; }
     // A layout switch: the markings, turnout waits and crossing counters name old objects.
@@ -114,7 +115,7 @@ private:
     void displayEntryCommand(Step &step);
     void showDisplayText(int display, const std::string &text);
 
-    void mark(int sequence, int kind, int number);
+    void mark(int sequence, int kind, int number, const std::string &holder);
     void objectLog(const char *kindWord, int number, const std::string &text);
     // Writes the interlocking gate's refusal to the operation log; true when it refused.
     bool refusedByGate(const buslink::GateAnswer &answer);

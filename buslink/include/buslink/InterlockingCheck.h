@@ -108,4 +108,34 @@ private:
     std::string m_faults;
 };
 
+// No block request made by hand or by the timetable is lost without a log line: once a
+// request of loco L for block B was granted, B stays requested for L (states 2..5, requestLoco
+// L; a route of L may take it over) until L's own release, or until a release the operation
+// log tells (requestEndedHead of B and L in a line written since the last look).
+class BlockRequestWatch {
+public:
+    using TextLookup = std::function<std::string(int)>;
+    // The texts the log lines may be written in (the desk's language; a rig's hosts may differ).
+    explicit BlockRequestWatch(std::vector<TextLookup> texts) : m_texts(std::move(texts)) {}
+
+    // The request of loco for block was granted (by hand, over the network, by the timetable).
+    void granted(int block, const std::string &loco);
+    // The step releases the block by its requester's own command (a release by hand or over the
+    // network, the timetable's release): such a release is not logged.
+    void releaseAsked(int block);
+    // A line the operation log got.
+    void logged(const std::string &line) { m_lines.push_back(line); }
+    // Judges the blocks against the requests, after a step or a cycle; one line per request
+    // lost without a log line (each told once), empty when none. Forgets the released blocks
+    // and the lines.
+    std::string check(const diagram::Layout &layout);
+
+private:
+    std::vector<TextLookup> m_texts;
+    std::map<int, std::string> m_requests; // block -> loco
+    std::vector<std::pair<int, std::string>> m_grants;
+    std::vector<int> m_asked;
+    std::vector<std::string> m_lines;
+};
+
 } // namespace buslink

@@ -12,13 +12,20 @@
 namespace diagram {
 
 // Reserves the block for holder in one of the requested states (2..5). route 0: no route.
+// A request by hand or by the timetable that the block held for the same holder goes on
+// inside the new reservation (byRequest stays); for another holder it is gone.
 void reserveBlock(Block &block, int state, const std::string &holder, int route, bool releaseWhenFree);
+
+// A request by hand, over the network or by the timetable (2 or 3, no route): reserveBlock
+// marking the reservation as made by request.
+void requestBlock(Block &block, int state, const std::string &holder, bool releaseWhenFree);
 
 struct BlockRelease {
     bool released = false; // false: the block held no reservation (states 0 and 1)
     std::string holder;    // who held it
     int route = 0;         // the route it was held for
     bool occupied = false; // the block is occupied (state 1 now)
+    bool byRequest = false; // the reservation held a request by hand or by the timetable
 };
 
 // Ends the block's reservation: 2 and 4 become free (0), 3 and 5 occupied (1). The holder,

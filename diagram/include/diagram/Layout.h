@@ -72,6 +72,10 @@ struct Block {
     int8_t autoRunSpeedFlag = 0;
     int16_t route = 0;
     uint32_t reservation = 0;     // counts the reservations made and ended (run time only)
+    // Run time only: the reservation holds a request made for requestLoco by hand, over the
+    // network or by the timetable (a route of the same loco may have taken the block over
+    // since). Its end by anything but the requester's own release is logged.
+    int8_t byRequest = 0;
     // The reservation during which a train was last seen in the block (run time only; -1 none):
     // a block is released behind its train only once the train was seen in it.
     int64_t seenOccupiedIn = -1;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,9 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
 buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, bool notify, BlockRequestHost &host);
 
 // Releases every request at once (after all routes were reset): requested blocks become
-// free, requested and occupied ones occupied by their requesting loco.
-void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host);
+// free, requested and occupied ones occupied by their requesting loco. A request made by hand
+// or by the timetable is logged as reset (in the texts of uiText).
+void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host, const std::function<std::string(int)> &uiText);
 
 // The block request window's fields when one of its buttons was pressed.
 struct BlockRequestInput {
