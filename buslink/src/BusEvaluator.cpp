@@ -52,6 +52,13 @@ int BusLinkAccess::valueToBe(int line, int address) const
     return m_link.writeQueue().waitingValue(line, address, m_link.image().get(line, address));
 }
 
+bool BusLinkAccess::routeWriteWaiting(int route) const
+{
+    return route > 0 && m_link.writeQueue().anyWaiting([route](const BusWrite &w) {
+        return w.originTag == OriginRoute && w.route == route;
+    });
+}
+
 void BusLinkAccess::setImageValue(int line, int address, int value)
 {
     m_link.image().set(line, address, value);

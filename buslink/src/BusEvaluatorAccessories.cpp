@@ -320,12 +320,23 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
             if (!s || !diagram::signalShowsProceed(s->type, s->inverted != 0, aspectFromByte(*s, value)))
                 continue;
             GateAnswer answer = gate.maySignalLeaveStop(e.number, sendingRequest());
-            if (answer.allowed() && write.echoLock
-                && !diagram::signalShowsProceed(s->type, s->inverted != 0, aspectFromByte(*s, before)))
+            const bool clears = !diagram::signalShowsProceed(s->type, s->inverted != 0, aspectFromByte(*s, before));
+            if (answer.allowed() && write.echoLock && clears)
                 answer = gate.mayLeadInto(e.number);
             const int stop = diagram::signalAspectFor(s->type, s->inverted != 0, diagram::ShownHp0);
-            if (answer.allowed() || stop < 0)
+            if (stop < 0)
                 continue;
+            if (answer.allowed()) {
+                // A route clears its signal with its own element's write, after the writes of its
+                // earlier elements: any other write that would clear it while writes of the route
+                // still wait (one decided before the route held the signal, or merged with such
+                // a one) leaves it at stop for the route's own write.
+                const int route = clears ? gate.routeHolding(diagram::KindSignal, e.number) : 0;
+                const bool routesOwn = write.originTag == OriginRoute && write.route == route;
+                if (route > 0 && !routesOwn && m_bus.routeWriteWaiting(route))
+                    value = diagram::withSignalBits(value, *s, stop);
+                continue;
+            }
             value = diagram::withSignalBits(value, *s, stop);
             refused.push_back(answer);
         }

@@ -437,7 +437,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                     GateAnswer answer;
                     if (diagram::signalShowsProceed(s.type, s.inverted != 0, value))
                         answer = gate().maySignalLeaveStop(number, routeRequest(route, requester));
-                    if (answer.allowed() && !m_ctx.outputs.signals.SetSignalAspectForRoute(number, value))
+                    if (answer.allowed() && !m_ctx.outputs.signals.SetSignalAspectForRoute(number, value, route))
                         answer = writeRefused(diagram::KindSignal, number);
                     if (refuseElement(answer, line, obj))
                         break;

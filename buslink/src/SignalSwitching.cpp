@@ -113,6 +113,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     w.timetableSequence = m_ctx.host.timetableSequence();
     w.timetableLine = m_ctx.host.timetableLine();
     w.objectKind = KindSignal;
+    w.route = m_writingRoute;
     w.stopsSignal = diagram::signalShown(s->type, s->inverted != 0, s->aspect) == diagram::ShownHp0;
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The write was refused (a line its port cannot carry): the signal keeps showing
@@ -124,13 +125,15 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     return true;
 }
 
-bool SignalSwitching::SetSignalAspectForRoute(int signal, int aspect)
+bool SignalSwitching::SetSignalAspectForRoute(int signal, int aspect, int route)
 {
     diagram::Signal *s = signalAt(signal);
     if (!s)
         return true;
     s->aspect = int8_t(aspect);
+    m_writingRoute = route;
     const bool taken = SetSignalAspect(signal, 3);
+    m_writingRoute = 0;
     m_ctx.drawer.drawSignal(signal, 1);
     return taken;
 }

@@ -555,6 +555,54 @@ TEST(RouteInterlocking, ARoutesSxBitReachesTheStationBeforeItsSignalClears)
     EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
 }
 
+// A network client's write that clears route 1's signal, decided before the route held it and
+// evaluated at its sending, waits while the route's writes wait behind a backed-up desk lane: it goes out with the signal
+// at stop, and the route's own writes clear it after its SX bit.
+TEST(RouteInterlocking, AnEarlierWriteDoesNotClearARoutesSignalBeforeTheRoutesOwnWrites)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    rig.drain();
+    rig.bus.written.clear();
+    auto station = rig.bus.bytes;
+    for (int a = 0; a < 60; ++a)
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+    const diagram::Signal &s = rig.layout.signals[4];
+    ASSERT_EQ(s.address, 20);
+    const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+    {
+        const WriteSourceScope client(kWriteSourceNetwork + 1);
+        for (int a = 0; a < 3; ++a)
+            ASSERT_TRUE(rig.link.queueWrite(BusWrite{3, a, 1, 0}));
+        // Left to its sending for its evaluation, as a client's write: the signal's record
+        // still shows stop when the route's check looks.
+        BusWrite clear{1, 20, diagram::withSignalBits(rig.image(1, 20), s, proceed), 0};
+        clear.evaluateWhenSent = true;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(clear, GateRequester{}).allowed());
+    }
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    // The route runs its elements while its writes wait.
+    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
+        rig.runner.RunRouteStepQueue();
+        rig.tick(100);
+    }
+    ASSERT_EQ(rig.state(1), RouteSetManual);
+    std::string faults;
+    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
+        rig.link.SendQueuedBusWrite();
+        for (const BusWrite &w : rig.bus.written) {
+            station[size_t(w.line)][size_t(w.address)] = uint8_t(w.value);
+            faults += checkRouteOrderAtStation(
+                rig.layout, [&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
+                w.address);
+        }
+        rig.bus.written.clear();
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
+    EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
+}
+
 // The route's SX-bit write is refused (its lane is full): the route is not set without it, as
 // without a refused turnout; the station never shows the route set without the bit.
 TEST(RouteInterlocking, ARefusedSxBitWriteFailsTheRoute)

@@ -331,6 +331,15 @@ public:
             n += items.size();
         return n;
     }
+    // Whether a waiting write satisfies `is`.
+    template <typename Predicate> bool anyWaiting(Predicate is) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &items : m_lanes)
+            if (std::any_of(items.begin(), items.end(), is))
+                return true;
+        return false;
+    }
     // The waiting writes of one lane.
     size_t laneSize(Lane lane) const
     {

@@ -25,6 +25,8 @@ public:
     // waiting for it, else the image. (A byte read from the bus is stored after its evaluation,
     // over a write the evaluation queued for it, until that write goes out.)
     virtual int valueToBe(int line, int address) const { return imageValue(line, address); }
+    // Whether a write of the route's elements (origin route, with its number) still waits.
+    virtual bool routeWriteWaiting(int route) const { return false; }
     virtual void setImageValue(int line, int address, int value) = 0;
     // Appends the write, stores its value in the image and locks the byte for 200 ms.
     // False when the write was refused (its line cannot be written): nothing changed.
@@ -40,6 +42,7 @@ public:
     explicit BusLinkAccess(BusLink &link) : m_link(link) {}
     int imageValue(int line, int address) const override;
     int valueToBe(int line, int address) const override;
+    bool routeWriteWaiting(int route) const override;
     void setImageValue(int line, int address, int value) override;
     bool queueWrite(const BusWrite &write) override;
     void pushBusChange(int line, int address, int value) override;

@@ -39,7 +39,8 @@ public:
     // False when the bus refused the write (the signal then shows what its bits show).
     bool SetSignalAspect(int signal, int origin);
     bool WriteSignalBits(int signal, int address, int origin);
-    bool SetSignalAspectForRoute(int signal, int aspect);
+    // route: the route whose signal element asks (its write carries the number), else 0.
+    bool SetSignalAspectForRoute(int signal, int aspect, int route = 0);
     // Whether the interlocking gate refuses who to let the signal show aspect (a proceed
     // aspect over a block a route of another holds, or not reserved for the route that asks);
     // a refusal is written to the operation log. Occupied blocks are left to the hold at stop.
@@ -82,6 +83,7 @@ private:
     bool storeShown(diagram::Signal &s, int shown);
 
     SwitchingContext m_ctx;
+    int m_writingRoute = 0;   // the route whose signal element writes now, else 0
     std::deque<DelayedAspect> m_delayed;
     SwitchBatch m_batch;
 };
