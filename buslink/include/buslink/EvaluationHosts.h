@@ -22,8 +22,7 @@ public:
     virtual ~BusAccess() = default;
     virtual int imageValue(int line, int address) const = 0;
     // What the bus will hold at the byte before a write queued now: the value of the write
-    // waiting for it, else the image. (A byte read from the bus is stored after its evaluation,
-    // over a write the evaluation queued for it, until that write goes out.)
+    // waiting for it, else the image.
     virtual int valueToBe(int line, int address) const { return imageValue(line, address); }
     virtual void setImageValue(int line, int address, int value) = 0;
     // Appends the write, stores its value in the image and locks the byte for 200 ms.
