@@ -171,8 +171,8 @@ void BusLink::followSentWrite(const BusWrite &w)
     // follows, takes neither back.
     const bool newerWaits = m_lineLocks.queued(w.line, w.address);
     // A write left to its sending is evaluated from the byte it replaced. Any other is
-    // evaluated from the image: a write a reaction queued for a byte under evaluation changes
-    // it only now.
+    // evaluated from the image (the image holds the value already when its producer evaluated
+    // it, or a reaction queued it for a byte under evaluation, which set its objects itself).
     if (w.evaluateWhenSent)
         evaluateSentWrite(w, newerWaits);
     else if (!newerWaits)
@@ -247,7 +247,8 @@ void BusLink::writeSent(BusWrite &w)
         return;
     // A write decided while the blocks its signals guard were free may go out after a train
     // entered one: such a signal goes out at stop. The image and the objects on the byte
-    // follow the value sent (a write evaluated at its sending is evaluated with it there).
+    // follow the value sent, or with newer writes of the byte waiting, the latest of them (a
+    // write evaluated at its sending is evaluated with it there).
     std::vector<GateAnswer> refused;
     const int value = m_evaluator->valueToSend(w, refused) & 0xFF;
     for (const GateAnswer &answer : refused)
