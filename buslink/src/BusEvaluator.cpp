@@ -134,9 +134,9 @@ bool BusEvaluator::writeAndEvaluate(const BusWrite &write)
     m_holdCoupled = held || write.holdCoupled;
     evaluate(write.line, write.address, old, value, write.fromClient ? 0 : 1);
     m_holdCoupled = held;
-    // The producer's byte is what went to the bus: the image holds it, whatever the
-    // evaluation wrote in between.
-    m_bus.setImageValue(write.line, write.address, value);
+    // The image holds the byte as the bus will: the producer's value with what the evaluation
+    // wrote in between (a partner's stop), which a later write must not take back.
+    m_bus.setImageValue(write.line, write.address, m_bus.valueToBe(write.line, write.address));
     return true;
 }
 
@@ -151,7 +151,7 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
     if (changed == 0)
         return;
 
-    m_evaluating.push_back(Evaluating{line, address, value, 0});
+    m_evaluating.push_back(Evaluating{line, address, value, 0, value});
     const size_t self = m_evaluating.size() - 1;
     struct Done {
         std::vector<Evaluating> &stack;
@@ -166,16 +166,20 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
         if (!((changed >> bit) & 1))
             continue;
         // A reaction wrote the byte with this bit otherwise (a signal's partner on the same
-        // byte): its objects show what that write puts on the bus, not this value.
+        // byte): its objects show what that write puts on the bus, not this value; and an
+        // object that reads other bits of the byte too (a signal's second bit) reads them as
+        // that write leaves them.
         if ((m_evaluating[self].rewritten >> bit) & 1)
             continue;
         // By position, re-reading the size: the cell stays in place if the index changes.
         const AddressIndex::Cell &cell = m_index.cell(line, address, bit);
         for (size_t i = 0; i < cell.size(); ++i) {
             const AddressAssignment e = cell[i];
+            const int rewritten = m_evaluating[self].rewritten;
+            const int shown = (value & ~rewritten) | (m_evaluating[self].latest & rewritten);
             if (m_desk->traceOn())
-                traceEntry(e, line, address, bit, value);
-            Flow f = react(e, line, address, bit, oldValue, value);
+                traceEntry(e, line, address, bit, shown);
+            Flow f = react(e, line, address, bit, oldValue, shown);
             if (f == Flow::Stop || f == Flow::StopSilently) {
                 flow = f;
                 break;
@@ -186,8 +190,9 @@ void BusEvaluator::evaluate(int line, int address, int oldValue, int value, int 
     }
     if (flow == Flow::StopSilently)
         return;
+    // The clients hear the byte as it goes out: with the writes its evaluation queued for it.
     if (notify)
-        m_desk->sendNetStateMessage(20 + line, address, value, 0, 0);
+        m_desk->sendNetStateMessage(20 + line, address, m_evaluating[self].latest, 0, 0);
 }
 
 BusEvaluator::Flow BusEvaluator::react(const AddressAssignment &e, int line, int address, int bit, int oldValue,
@@ -313,9 +318,8 @@ bool BusEvaluator::writeDependent(int line, int address, int value, int origin, 
     if (!m_bus.queueWrite(w))
         return false;
     // Not evaluated again: the reaction has set the object it meant. The network clients still
-    // learn the byte, as they would have from its evaluation. A byte under evaluation is
-    // stored by its reader afterwards and evaluated again when the write is sent, which
-    // tells them then.
+    // learn the byte, as they would have from its evaluation; of a byte under evaluation, the
+    // evaluation tells them the byte with this write when it ends.
     const bool underEvaluation = writtenUnderEvaluation(line, address, value);
     if (address <= 111 && !underEvaluation)
         m_desk->sendNetStateMessage(20 + line, address, value & 0xFF, 0, 0);
@@ -328,6 +332,7 @@ bool BusEvaluator::writtenUnderEvaluation(int line, int address, int value)
     for (Evaluating &e : m_evaluating)
         if (e.line == line && e.address == address) {
             e.rewritten |= (e.value ^ value) & 0xFF;
+            e.latest = value & 0xFF;
             found = true;
         }
     return found;

@@ -123,6 +123,20 @@ void BusLink::evaluate(int line, int address, int value)
         m_evaluator->evaluateBusChange(line, address, m_image.get(line, address), value & 0xFF);
 }
 
+void BusLink::evaluateAndStore(int line, int address, int value)
+{
+    const bool waited = m_lineLocks.queued(line, address);
+    evaluate(line, address, value);
+    storeEvaluated(line, address, value, waited);
+}
+
+void BusLink::storeEvaluated(int line, int address, int value, bool waited)
+{
+    // Stored over a write the evaluation queued, the byte would be taken for the one that
+    // goes out, and a later write built on it would take that write's stop back.
+    m_image.set(line, address, waited ? value : m_writes.waitingValue(line, address, value));
+}
+
 void BusLink::PushBusChange(int line, int address, int value)
 {
     m_changes.push(line, address, value);
@@ -130,14 +144,24 @@ void BusLink::PushBusChange(int line, int address, int value)
 
 // ---------------------------------------------------------------- producers
 
-void BusLink::evaluateSentWrite(const BusWrite &w)
+void BusLink::evaluateSentWrite(const BusWrite &w, bool newerWaits)
 {
     if (!m_evaluator)
         return;
+    int from = w.replacedValue & 0xFF, to = w.value & 0xFF;
+    if (newerWaits) {
+        // Only the bits whose evaluation is still pending are this write's: the others show
+        // the newer writes already, and an object that reads several bits of the byte (a
+        // signal's two bits) must find theirs there, not this older value's.
+        const int pending = from ^ to;
+        const int latest = m_image.get(w.line, w.address) & 0xFF & ~pending;
+        from = (from & pending) | latest;
+        to = (to & pending) | latest;
+    }
     if (w.fromClient)
-        m_evaluator->evaluateClientWrite(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
+        m_evaluator->evaluateClientWrite(w.line, w.address, from, to);
     else
-        m_evaluator->evaluateBusChange(w.line, w.address, w.replacedValue & 0xFF, w.value & 0xFF);
+        m_evaluator->evaluateBusChange(w.line, w.address, from, to);
 }
 
 void BusLink::followSentWrite(const BusWrite &w)
@@ -147,14 +171,14 @@ void BusLink::followSentWrite(const BusWrite &w)
     // follows, takes neither back.
     const bool newerWaits = m_lineLocks.queued(w.line, w.address);
     // A write left to its sending is evaluated from the byte it replaced. Any other is
-    // evaluated from the image: a write a reaction queued for a byte under evaluation changes
-    // it only now.
+    // evaluated from the image (the image holds the value already when its producer evaluated
+    // it, or a reaction queued it for a byte under evaluation, which set its objects itself).
     if (w.evaluateWhenSent)
-        evaluateSentWrite(w);
+        evaluateSentWrite(w, newerWaits);
     else if (!newerWaits)
         evaluate(w.line, w.address, w.value);
     if (!newerWaits)
-        m_image.set(w.line, w.address, w.value & 0xFF);
+        storeEvaluated(w.line, w.address, w.value & 0xFF, false);
 }
 
 InterfaceKind BusLink::configuredKind(int port) const
@@ -223,17 +247,35 @@ void BusLink::writeSent(BusWrite &w)
         return;
     // A write decided while the blocks its signals guard were free may go out after a train
     // entered one: such a signal goes out at stop. The image and the objects on the byte
-    // follow the value sent (a write evaluated at its sending is evaluated with it there).
+    // follow the value sent, or with newer writes of the byte waiting, the latest of them (a
+    // write evaluated at its sending is evaluated with it there).
     std::vector<GateAnswer> refused;
     const int value = m_evaluator->valueToSend(w, refused) & 0xFF;
     for (const GateAnswer &answer : refused)
         m_reporter->writeOperationLog(refusalText(answer, [this](int n) { return m_reporter->uiText(n); }));
-    if (value == (w.value & 0xFF))
+    const int decided = w.value & 0xFF;
+    if (value == decided)
         return;
-    if (!w.evaluateWhenSent)
-        evaluate(w.line, w.address, value);
-    m_image.set(w.line, w.address, value);
     w.value = value;
+    const int corrected = value ^ decided;
+    const int latest = m_writes.followSentCorrection(w.line, w.address, corrected, decided, value);
+    if (latest < 0) {
+        if (!w.evaluateWhenSent)
+            evaluateAndStore(w.line, w.address, value);
+        else
+            m_image.set(w.line, w.address, value);
+        return;
+    }
+    // Newer writes of the byte wait, built on the decided bits: they carry the sent ones now,
+    // and the image and the objects show the latest of them. A write left to its sending still
+    // evaluates its own pending bits; the corrected bits it had left to the later writes follow
+    // with them.
+    if (w.evaluateWhenSent) {
+        const int pending = (w.replacedValue ^ decided) & 0xFF;
+        w.replacedValue = (w.replacedValue & ~(corrected & ~pending)) | (value & corrected & ~pending);
+    }
+    if (latest != (m_image.get(w.line, w.address) & 0xFF))
+        evaluateAndStore(w.line, w.address, latest);
 }
 
 void BusLink::WriteLocoByte(int address, int value)
@@ -798,8 +840,7 @@ void BusLink::SendQueuedBusWrite()
                 followSentWrite(w);
                 continue;
             }
-            evaluate(l2, A, V);
-            m_image.set(l2, A, V);
+            evaluateAndStore(l2, A, V);
         }
     }
 }

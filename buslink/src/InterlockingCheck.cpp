@@ -282,6 +282,13 @@ void StationWriteWatch::goingOut(int line, int address, int from, int to)
                               from & 0xFF);
     if (at == pending.end())
         return;
+    // The decisions after it were built on its value: where they hold the bits it changed at
+    // its sending as decided, they go out with the bits it was sent with.
+    const int mask = (from ^ to) & 0xFF;
+    for (auto later = std::next(at); later != pending.end(); ++later) {
+        const int carried = mask & ~(*later ^ from);
+        *later = (*later & ~carried) | (to & carried);
+    }
     *at = to & 0xFF;
     byte.goneOut = size_t(at - pending.begin()) + 1;
 }

@@ -159,9 +159,10 @@ bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
         m_reporter->postDeskMessage(0, DeskMsgSystemFormat);
     }
     PushBusChange(bus, a, v);
+    const bool waited = m_lineLocks.queued(bus, a);
     if (m_evaluator)
         m_evaluator->evaluateBusChange(bus, a, old, v);
-    m_image.set(bus, a, v);
+    storeEvaluated(bus, a, v, waited);
     if (bus == 0)
         reportFramePower(sx[kPowerStatusByte] != 0);
     return true;

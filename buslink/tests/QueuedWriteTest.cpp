@@ -168,8 +168,9 @@ struct TwoSignalsOnOneByte : RouteRig {
     FakeStation *station = nullptr;
     FakeStation stationBehindCom1;
 
-    // partners: signal 2 repeats signal 1 (its partner), on the same byte.
-    explicit TwoSignalsOnOneByte(bool onStation, bool partners = false)
+    // partners: signal 2 repeats signal 1 (its partner), on the same byte. distant: both are
+    // two-bit distant signals (bits 1-2 and 3-4), signal 2 inverted.
+    explicit TwoSignalsOnOneByte(bool onStation, bool partners = false, bool distant = false)
         : RouteRig(false)
     {
         if (onStation) {
@@ -183,8 +184,11 @@ struct TwoSignalsOnOneByte : RouteRig {
         Fixture f;
         f.block(1, 1, 10, 1, "B1");
         f.block(2, 1, 10, 2, "B2");
-        f.signal(1, 1, 1, 20, 1, "S1").block = 1;
-        f.signal(2, 1, 1, 20, 4, "S2").block = 2;
+        f.signal(1, distant ? 6 : 1, 1, 20, 1, "S1").block = 1;
+        f.signal(2, distant ? 6 : 1, 1, 20, distant ? 3 : 4, "S2").block = 2;
+        if (distant)
+            f.layout.signals[2].inverted = 0x80;
+        f.turnout(1, 1, 20, 7, "W1");   // in no block
         if (partners)
             f.layout.signals[1].partnerSignal = 2;
         load(f.layout);
@@ -375,5 +379,101 @@ TEST(QueuedWrite, PartnerRewrittenOnTheSameByteShowsWhatTheBusWillHold)
         EXPECT_EQ(rig.atStation(2), diagram::ShownHp1);
         rig.expectImageAndRecordsFollowTheStation();
         rig.expectAutomaticStopsWhenTheseBlocksFill({2});
+    }
+}
+
+// A write held at stop at its sending (a train entered the block of the signal it cleared)
+// while later writes of its byte wait, built on its proceed: they carry the stop instead, and
+// the image and the records show the byte as the last of them leaves it. Otherwise the stop is
+// evaluated over the later writes' bits, taking the other signal of the byte back to stop in
+// its record while the later write clears it at the station, and the automatic signals leave
+// that signal at proceed over its occupied block.
+TEST(QueuedWrite, StopAtTheSendingIsCarriedIntoTheLaterWritesOfItsByte)
+{
+    using queued_write_test::TwoSignalsOnOneByte;
+    TwoSignalsOnOneByte rig(false);
+    rig.click(2, true);
+    rig.send();
+    rig.click(1, true);
+    rig.click(2, false);   // joins the waiting write, which keeps its place as a stop
+    // The bus monitor turns a bit of no object, evaluated when sent; the desk clears signal 2
+    // again, evaluated at once.
+    BusWrite monitor{1, 20, rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20)) ^ 0x40, OriginNetwork};
+    monitor.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.outputs.writeGatedByte(monitor, operatorRequest()).allowed());
+    rig.click(2, true);
+    // A train enters block 1 before the writes go out (automatic signals off: nothing else
+    // stops signal 1).
+    rig.bus.bytes[1][10] |= 1;
+    for (int pass = 0; pass < 20 && !(rig.image(1, 10) & 1); ++pass)
+        rig.link.PollSerialPorts();
+    ASSERT_TRUE(rig.image(1, 10) & 1);
+    ASSERT_FALSE(rig.link.writeQueue().empty());
+    rig.send();
+    EXPECT_EQ(rig.atStation(1), diagram::ShownHp0);
+    EXPECT_EQ(rig.atStation(2), diagram::ShownHp1);
+    rig.expectImageAndRecordsFollowTheStation();
+    rig.expectAutomaticStopsWhenTheseBlocksFill({2});
+}
+
+// A byte write (the timetable's byte command) clears a two-bit distant signal and stops its
+// partner on the same byte; the partner repeats the signal, and its rule rewrites only one of
+// the partner's two bits. The partner's record reads both bits as the bus will hold them, on
+// both port kinds; otherwise it reads the other bit from the byte asked for, keeps stop in its
+// record while the station shows proceed, and the automatic signals leave it at proceed over
+// its occupied block.
+TEST(QueuedWrite, TwoBitPartnerHalfRewrittenOnTheSameByteShowsWhatTheBusWillHold)
+{
+    using queued_write_test::TwoSignalsOnOneByte;
+    for (const bool onStation : {false, true}) {
+        SCOPED_TRACE(onStation ? "command station" : "PC interface");
+        TwoSignalsOnOneByte rig(onStation, true, true);
+        // Signal 1 at proceed slowly (bits 11), its partner repeating it (inverted: bits 00).
+        const BusWrite slowly{1, 20, 0b0011, OriginTimetable};
+        ASSERT_TRUE(rig.outputs.writeGatedByte(slowly, timetableRequest("SQ001")).allowed());
+        rig.send();
+        ASSERT_EQ(rig.atStation(1), diagram::ShownHp2);
+        ASSERT_EQ(rig.atStation(2), diagram::ShownHp2);
+        // Signal 1 to proceed (01), signal 2 asked to stop (11): its rule puts 10 there.
+        const BusWrite w{1, 20, 0b1101, OriginTimetable};
+        ASSERT_TRUE(rig.outputs.writeGatedByte(w, timetableRequest("SQ001")).allowed());
+        const int toBe = rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20));
+        EXPECT_EQ(rig.onBus(2, toBe), diagram::ShownHp1);
+        EXPECT_EQ(rig.byRecord(2), diagram::ShownHp1);
+        rig.send();
+        EXPECT_EQ(rig.atStation(1), diagram::ShownHp1);
+        rig.expectImageAndRecordsFollowTheStation();
+        rig.expectAutomaticStopsWhenTheseBlocksFill({2});
+    }
+}
+
+// Signal 2 shows proceed as a train enters its block (automatic signals off). A network
+// client's byte clears signal 1, whose partner it is, and leaves signal 2's bit as it was: the
+// partner's rule holds it at stop over its occupied block, on the same byte. The image holds
+// the byte with that stop, so a later write of another object of the byte (a turnout's click)
+// keeps it, on both port kinds. Otherwise the image holds the client's byte, the click is
+// built on it and takes the stop back: signal 2 shows proceed over its occupied block.
+TEST(QueuedWrite, StopHeldOnTheSameByteStaysUnderALaterWriteOfTheByte)
+{
+    using queued_write_test::TwoSignalsOnOneByte;
+    for (const bool onStation : {false, true}) {
+        SCOPED_TRACE(onStation ? "command station" : "PC interface");
+        TwoSignalsOnOneByte rig(onStation, true);
+        rig.click(2, true);
+        rig.occupy(2);
+        ASSERT_EQ(rig.atStation(2), diagram::ShownHp1);
+        const int byte = rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20));
+        BusWrite w{1, 20, byte | 1, OriginNetwork};
+        w.fromClient = true;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+        rig.outputs.turnouts.SwitchTurnout(1, 1, OriginClick);
+        const int toBe = rig.link.writeQueue().waitingValue(1, 20, rig.image(1, 20));
+        EXPECT_EQ(rig.onBus(2, toBe), diagram::ShownHp0);
+        EXPECT_EQ(rig.byRecord(2), diagram::ShownHp0);
+        EXPECT_EQ(rig.byRecord(1), diagram::ShownHp1);
+        rig.send();
+        EXPECT_EQ(rig.atStation(1), diagram::ShownHp1);
+        EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
+        rig.expectImageAndRecordsFollowTheStation();
     }
 }

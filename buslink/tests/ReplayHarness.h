@@ -376,17 +376,7 @@ public:
     // The layout's byte changes; the link polls until it has taken it (false when it did not,
     // e.g. while an echo lock holds the reading back). Writes still queued go out first, as
     // they would long before the next change from outside.
-    bool fromBus(int line, int address, int value)
-    {
-        drain();
-        bus.bytes[size_t(line)][size_t(address)] = uint8_t(value);
-        for (int pass = 0; pass < 20; ++pass) {
-            if (link.image().get(line, address) == (value & 0xFF))
-                return true;
-            link.PollSerialPorts();
-        }
-        return link.image().get(line, address) == (value & 0xFF);
-    }
+    bool fromBus(int line, int address, int value) { return fromBusBytes(line, {{address, value}}); }
     // Several bytes of one line change together (as a module updates its data bytes); the
     // link takes them in address order within a poll page.
     bool fromBusBytes(int line, const std::vector<std::pair<int, int>> &bytes)
@@ -394,9 +384,12 @@ public:
         drain();
         for (const auto &[address, value] : bytes)
             bus.bytes[size_t(line)][size_t(address)] = uint8_t(value);
+        // Taken: the image holds the byte, or the write its evaluation queued for it (nothing
+        // waited before).
         auto taken = [&] {
             for (const auto &[address, value] : bytes)
-                if (link.image().get(line, address) != (value & 0xFF))
+                if (link.image().get(line, address) != (value & 0xFF)
+                    && link.writeQueue().waitingValue(line, address, -1) != link.image().get(line, address))
                     return false;
             return true;
         };

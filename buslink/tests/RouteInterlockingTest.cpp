@@ -362,8 +362,10 @@ TEST(BlockRequestWatch, ARequestLostWithoutALogLineIsCaught)
 // names it throws it back: at the station its bit shows the route's position once the route is
 // set, whichever way the bit was turned.
 // The station watch follows several writes waiting for one byte: the one going out is the
-// oldest, also when the link changed its value at the sending and when several went out before
-// the first reached the station; a value that overtakes an older decision is a fault.
+// oldest, also when the link changed its value at the sending (the later decisions that hold
+// the bits it changed go out with the bits it was sent with) and when several went out before
+// the first reached the station; a value that overtakes an older decision is a fault, and so is
+// a later write that takes back a bit changed at the sending.
 TEST(StationWriteWatch, SeveralWritesWaitingForAByteAreFollowedInTheirOrder)
 {
     struct Case {
@@ -375,8 +377,9 @@ TEST(StationWriteWatch, SeveralWritesWaitingForAByteAreFollowedInTheirOrder)
     };
     const Case cases[] = {
         {"in order", {28, 13, 28}, {{28, 28}, {13, 13}, {28, 28}}, false, false},
-        {"the oldest changed at the sending", {28, 13, 28}, {{28, 12}, {13, 13}, {28, 28}}, false, false},
+        {"the oldest changed at the sending", {28, 13, 28}, {{28, 12}, {13, 13}, {12, 12}}, false, false},
         {"each changed at the sending", {28, 28}, {{28, 12}, {28, 12}}, false, false},
+        {"a later one takes back a bit changed at the sending", {28, 29}, {{28, 12}, {29, 29}}, false, true},
         {"merged into a later one", {28, 13, 29}, {{29, 29}}, false, false},
         {"a later one overtakes", {13, 28}, {{28, 28}, {13, 13}}, false, true},
         {"two out before either arrived, a value merged into the first repeated by the second",
@@ -687,8 +690,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     auto fromOutside = [&](int address, int value) {
         rig.bus.bytes[1][size_t(address)] = uint8_t(value);
         station[1][size_t(address)] = uint8_t(value);
-        rig.evaluator.EvaluateBusChange(1, address, value, 1);
-        rig.link.image().set(1, address, value);
+        rig.link.evaluateAndStore(1, address, value);
     };
     rig.trace.setWindowOpen(false);
     rig.runner.StoreAutoRouteSwitch(true);

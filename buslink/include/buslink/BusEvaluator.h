@@ -186,6 +186,7 @@ private:
         int address = 0;
         int value = 0;
         int rewritten = 0;
+        int latest = 0;   // the byte as the writes queued under the evaluation leave it
     };
     std::vector<Evaluating> m_evaluating;
     // A write of a byte queued: marks the bits it sets otherwise in an evaluation of the byte

@@ -177,6 +177,11 @@ public:
     enum class HandshakeResult { NotOnStation, Done, GaveUp };
     HandshakeResult RunStationRegisterHandshake(const std::function<bool()> &stopRequested = {});
 
+    // A byte read from the bus: the objects on it follow `value` from the image, and the image
+    // takes the byte as the bus will hold it: the value, or the write the evaluation queued for
+    // the byte (a partner's stop), which goes out after it.
+    void evaluateAndStore(int line, int address, int value);
+
 private:
     struct PortRuntime;
 
@@ -185,8 +190,10 @@ private:
     void traceText(const std::string &text);
     std::string traceStamp() const;
     void evaluate(int line, int address, int value);
+    // Stores an evaluated byte; `waited`: a write of it waited before the evaluation.
+    void storeEvaluated(int line, int address, int value, bool waited);
     // A write sent whose producer asked for its evaluation: the byte it replaced to its value.
-    void evaluateSentWrite(const BusWrite &write);
+    void evaluateSentWrite(const BusWrite &write, bool newerWaits);
     // The objects on a byte and its image follow a write the station or an interface took.
     void followSentWrite(const BusWrite &write);
     InterfaceKind configuredKind(int port) const;

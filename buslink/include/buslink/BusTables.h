@@ -366,6 +366,35 @@ public:
                     latest = &w;
         return latest ? latest->value : otherwise;
     }
+    // A write of the byte went out with the bits `mask` changed at its sending from `decided`
+    // to `sent` (a signal held at stop, a throw refused). The writes still waiting for the byte
+    // were built on the decided bits: each that holds them holds the sent ones instead, so no
+    // later write takes the stop back (one that holds a bit otherwise keeps it). Returns what
+    // the byte's latest waiting write now holds, or -1 when none waits.
+    int followSentCorrection(int line, int address, int mask, int decided, int sent)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!isValidLine(line) || !isValidAddress(address) || !m_waiting[size_t(line)][size_t(address)])
+            return -1;
+        std::vector<BusWrite *> byte;
+        for (auto &items : m_lanes)
+            for (BusWrite &w : items)
+                if (w.line == line && w.address == address)
+                    byte.push_back(&w);
+        std::sort(byte.begin(), byte.end(), [](const BusWrite *a, const BusWrite *b) { return a->queuedOrder < b->queuedOrder; });
+        for (BusWrite *w : byte) {
+            const int carried = mask & ~(w->value ^ decided);
+            const int kept = w->replacedValue;
+            w->value = (w->value & ~carried) | (sent & carried);
+            const int before = carried & ~(w->valueBefore ^ decided);
+            w->valueBefore = (w->valueBefore & ~before) | (sent & before);
+            // Objects that showed the decided bits show the sent ones once the correction is
+            // evaluated: a write left to its sending finds them so.
+            if (w->evaluateWhenSent)
+                w->replacedValue = (kept & ~(carried & ~(kept ^ decided))) | (sent & carried & ~(kept ^ decided));
+        }
+        return byte.back()->value & 0xFF;
+    }
     // The waiting writes of one source.
     size_t waitingOf(int source) const
     {

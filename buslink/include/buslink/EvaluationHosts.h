@@ -22,8 +22,7 @@ public:
     virtual ~BusAccess() = default;
     virtual int imageValue(int line, int address) const = 0;
     // What the bus will hold at the byte before a write queued now: the value of the write
-    // waiting for it, else the image. (A byte read from the bus is stored after its evaluation,
-    // over a write the evaluation queued for it, until that write goes out.)
+    // waiting for it, else the image.
     virtual int valueToBe(int line, int address) const { return imageValue(line, address); }
     // Whether a write of the route's elements (origin route, with its number) still waits.
     virtual bool routeWriteWaiting(int route) const { return false; }
