@@ -141,7 +141,7 @@ void BusEvaluator::hornRule(int position, int oldValue, int value)
         m_locos->playSound(loco->hornSound);
 }
 
-void BusEvaluator::ownWriteQueued(int line, int address, int value)
+void BusEvaluator::ownWriteQueued(int line, int address, int value, int)
 {
     // Loco bytes written by the desk come back from the bus unchanged and are never evaluated
     // as a change: the run clock takes them here. Address 0 is no loco's (0 reads as none).

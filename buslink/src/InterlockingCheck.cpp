@@ -262,9 +262,11 @@ std::string checkRouteOrderAtStation(const diagram::Layout &l, const std::functi
     return out.str();
 }
 
-void StationWriteWatch::decided(int line, int address, int value)
+void StationWriteWatch::decided(int line, int address, int value, int ownBits)
 {
-    m_bytes[{line, address}].pending.push_back(value & 0xFF);
+    Byte &byte = m_bytes[{line, address}];
+    byte.pending.push_back(value & 0xFF);
+    byte.own.push_back(ownBits & 0xFF);
 }
 
 void StationWriteWatch::goingOut(int line, int address, int from, int to)
@@ -286,7 +288,7 @@ void StationWriteWatch::goingOut(int line, int address, int from, int to)
     // its sending as decided, they go out with the bits it was sent with.
     const int mask = (from ^ to) & 0xFF;
     for (auto later = std::next(at); later != pending.end(); ++later) {
-        const int carried = mask & ~(*later ^ from);
+        const int carried = mask & ~(*later ^ from) & ~byte.own[size_t(later - pending.begin())];
         *later = (*later & ~carried) | (to & carried);
     }
     *at = to & 0xFF;
@@ -306,6 +308,8 @@ void StationWriteWatch::sent(const diagram::Layout &l, const AddressIndex &index
         if (at != pending.end()) {
             const size_t seen = size_t(at - pending.begin()) + 1;
             pending.erase(pending.begin(), std::next(at));
+            auto &own = it->second.own;
+            own.erase(own.begin(), own.begin() + std::ptrdiff_t(seen));
             size_t &goneOut = it->second.goneOut;
             goneOut = goneOut > seen ? goneOut - seen : 0;
         } else {

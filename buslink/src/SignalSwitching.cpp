@@ -90,15 +90,15 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     if (!s || !isValidLine(s->busLine) || address < 1 || address > 127 || s->bit < 1 || s->bit > 8)
         return true;
     int value = diagram::withSignalBits(m_ctx.bus.imageValue(s->busLine, address), *s, s->aspect);
+    auto bits = [](const diagram::Signal &x) {
+        const int first = x.bit - 1;
+        return (first >= 0 && first < 8 ? 1 << first : 0)
+            | (diagram::SignalUsesTwoBits(x.type) && first + 1 < 8 ? 1 << (first + 1) : 0);
+    };
     // A partner on other bits of the same byte goes out in the same write: a write of its own
     // would be overtaken by this one.
     if (const diagram::Signal *p = signalAt(s->partnerSignal); p && p != s && p->busLine == s->busLine
         && p->address == address) {
-        auto bits = [](const diagram::Signal &x) {
-            const int first = x.bit - 1;
-            return (first >= 0 && first < 8 ? 1 << first : 0)
-                | (diagram::SignalUsesTwoBits(x.type) && first + 1 < 8 ? 1 << (first + 1) : 0);
-        };
         if ((bits(*s) & bits(*p)) == 0)
             value = diagram::withSignalBits(
                 value, *p,
@@ -114,6 +114,8 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     w.timetableLine = m_ctx.host.timetableLine();
     w.objectKind = KindSignal;
     w.route = m_writingRoute;
+    if (m_writingRoute > 0)
+        w.ownBits = bits(*s);
     w.stopsSignal = diagram::signalShown(s->type, s->inverted != 0, s->aspect) == diagram::ShownHp0;
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The write was refused (a line its port cannot carry): the signal keeps showing

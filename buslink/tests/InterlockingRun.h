@@ -384,10 +384,10 @@ public:
     {
         m_inner.evaluateClientWrite(line, address, oldValue, newValue);
     }
-    void ownWriteQueued(int line, int address, int value) override
+    void ownWriteQueued(int line, int address, int value, int ownBits) override
     {
-        m_watch.decided(line, address, value);
-        m_inner.ownWriteQueued(line, address, value);
+        m_watch.decided(line, address, value, ownBits);
+        m_inner.ownWriteQueued(line, address, value, ownBits);
     }
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
     {

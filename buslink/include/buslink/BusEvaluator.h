@@ -69,7 +69,7 @@ public:
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
     void evaluateClientWrite(int line, int address, int oldValue, int newValue) override;
     // The desk's own write of a loco byte on line 0 runs that loco's run clock.
-    void ownWriteQueued(int line, int address, int value) override;
+    void ownWriteQueued(int line, int address, int value, int ownBits) override;
     // Every signal on the byte the write clears is asked of the interlocking gate again (a
     // write that stops a signal goes as it is); one it refuses now goes at stop.
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override;

@@ -167,6 +167,9 @@ struct BusWrite {
     };
     std::vector<EarlierDecision> earlier;
     uint64_t queuedOrder = 0;   // set by the queue
+    // The bits the write sets for its own object whatever waits before it (a route's signal
+    // element clears its signal itself): a correction at an earlier write's sending leaves them.
+    int ownBits = 0;
 
     // The write is queued over the byte `before` with the turnout bits `occupiedBits` occupied:
     // every bit it changes is its own requester's decision.
@@ -383,7 +386,7 @@ public:
                     byte.push_back(&w);
         std::sort(byte.begin(), byte.end(), [](const BusWrite *a, const BusWrite *b) { return a->queuedOrder < b->queuedOrder; });
         for (BusWrite *w : byte) {
-            const int carried = mask & ~(w->value ^ decided);
+            const int carried = mask & ~(w->value ^ decided) & ~w->ownBits;
             const int kept = w->replacedValue;
             w->value = (w->value & ~carried) | (sent & carried);
             const int before = carried & ~(w->valueBefore ^ decided);

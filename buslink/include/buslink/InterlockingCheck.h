@@ -81,8 +81,9 @@ std::string checkRouteOrderAtStation(const diagram::Layout &layout, const std::f
 //   operator asked for (overridden).
 class StationWriteWatch {
 public:
-    // A write accepted into the queue, in the order of acceptance.
-    void decided(int line, int address, int value);
+    // A write accepted into the queue, in the order of acceptance; ownBits: the bits it sets
+    // for its own object, which a change at an earlier write's sending leaves (BusWrite::ownBits).
+    void decided(int line, int address, int value, int ownBits = 0);
     // A waiting write of `from` goes out as `to` (the link may change it at its sending); told
     // for every write at its sending, before it reaches the station. A byte's writes go out in
     // the order they were queued, so it is the oldest waiting one not gone out yet.
@@ -102,6 +103,7 @@ public:
 private:
     struct Byte {
         std::deque<int> pending; // decided, not yet seen at the station, oldest first
+        std::deque<int> own;     // the own bits of each of them
         size_t goneOut = 0;      // the first of them claimed by writes gone out, not yet seen
     };
     std::map<std::pair<int, int>, Byte> m_bytes;
