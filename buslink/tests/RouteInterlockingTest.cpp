@@ -526,6 +526,21 @@ TEST(RouteInterlocking, AWaitingProceedIntoABlockARouteReservedSinceGoesOutAtSto
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
 }
 
+// The writes the bus got since the last call, taken into `station` one by one, each judged by
+// the route order rule at the station; the fault lines.
+template <typename Station> std::string writtenToStation(RouteRig &rig, Station &station)
+{
+    std::string faults;
+    for (const BusWrite &w : rig.bus.written) {
+        station[size_t(w.line)][size_t(w.address)] = uint8_t(w.value);
+        faults += checkRouteOrderAtStation(
+            rig.layout, [&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
+            w.address);
+    }
+    rig.bus.written.clear();
+    return faults;
+}
+
 // A route's SX bit and its signal are on two bytes; while the timetable's lane is backed up the
 // bit goes out before the signal clears, as the route's elements ask, and the route ends set
 // with the bit at the station.
@@ -543,13 +558,7 @@ TEST(RouteInterlocking, ARoutesSxBitReachesTheStationBeforeItsSignalClears)
     for (int i = 0; i < 3000 && !rig.link.writeQueue().empty() || i < 20; ++i) {
         rig.routeCycle();
         rig.tick(100);
-        for (const BusWrite &w : rig.bus.written) {
-            station[size_t(w.line)][size_t(w.address)] = uint8_t(w.value);
-            faults += checkRouteOrderAtStation(
-                rig.layout, [&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
-                w.address);
-        }
-        rig.bus.written.clear();
+        faults += writtenToStation(rig, station);
     }
     EXPECT_EQ(faults, "");
     ASSERT_EQ(rig.state(1), RouteSetManual);
@@ -593,13 +602,7 @@ TEST(RouteInterlocking, AnEarlierWriteDoesNotClearARoutesSignalBeforeTheRoutesOw
     std::string faults;
     for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
         rig.link.SendQueuedBusWrite();
-        for (const BusWrite &w : rig.bus.written) {
-            station[size_t(w.line)][size_t(w.address)] = uint8_t(w.value);
-            faults += checkRouteOrderAtStation(
-                rig.layout, [&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
-                w.address);
-        }
-        rig.bus.written.clear();
+        faults += writtenToStation(rig, station);
     }
     EXPECT_EQ(faults, "");
     EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
