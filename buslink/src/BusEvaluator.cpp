@@ -54,9 +54,7 @@ int BusLinkAccess::valueToBe(int line, int address) const
 
 bool BusLinkAccess::routeWriteWaiting(int route) const
 {
-    return route > 0 && m_link.writeQueue().anyWaiting([route](const BusWrite &w) {
-        return w.originTag == OriginRoute && w.route == route;
-    });
+    return route > 0 && m_link.writeQueue().anyWaiting([route](const BusWrite &w) { return w.carriesRoute(route); });
 }
 
 void BusLinkAccess::setImageValue(int line, int address, int value)

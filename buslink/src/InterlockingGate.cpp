@@ -90,6 +90,20 @@ bool InterlockingGate::routeNames(int route, int kind, int number) const
     return false;
 }
 
+bool InterlockingGate::routeYetToClear(int route, int signal) const
+{
+    const diagram::Route *r = entryAt(m_layout.routes, route);
+    if (!r || (r->state != 3 && r->state != 4) || r->firstActivationElement < 1)   // being set
+        return false;
+    const auto &elements = m_layout.activationElements;
+    // The cursor names the element the activation runs next (those before it have run).
+    const size_t next = std::max(size_t(r->firstActivationElement), size_t(std::max(r->activationCursor, 1))) - 1;
+    for (size_t i = next; i < elements.size() && elements[i].route == route; ++i)
+        if (elements[i].kind == diagram::KindSignal && int(int16_t(elements[i].element)) == signal)
+            return true;
+    return false;
+}
+
 std::string InterlockingGate::holderOf(int kind, int number) const
 {
     if (kind == diagram::KindBlock) {

@@ -609,6 +609,57 @@ TEST(RouteInterlocking, AnEarlierWriteDoesNotClearARoutesSignalBeforeTheRoutesOw
     EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
 }
 
+// The same write going out while none of the route's writes waits, before the route's
+// activation reached its signal (its earlier elements not run yet): it goes out with the
+// signal at stop too; the route's own element clears it after the route's SX bit.
+TEST(RouteInterlocking, AnEarlierWriteLeavesARoutesSignalAtStopUntilTheActivationReachesIt)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    rig.drain();
+    rig.bus.written.clear();
+    auto station = rig.bus.bytes;
+    const diagram::Signal &s = rig.layout.signals[4];
+    ASSERT_EQ(s.address, 20);
+    const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+    auto shownAtStation = [&] {
+        return diagram::signalShown(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20]));
+    };
+    {
+        const WriteSourceScope client(kWriteSourceNetwork + 1);
+        for (int a = 0; a < 20; ++a)
+            ASSERT_TRUE(rig.link.queueWrite(BusWrite{3, a, 1, 0}));
+        BusWrite clear{1, 20, diagram::withSignalBits(rig.image(1, 20), s, proceed), 0};
+        clear.evaluateWhenSent = true;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(clear, GateRequester{}).allowed());
+    }
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    // The route's check passes; its activation starts.
+    for (int i = 0; i < 10 && rig.state(1) != RouteActivatingManual; ++i)
+        rig.runner.RunRouteStepQueue();
+    ASSERT_EQ(rig.state(1), RouteActivatingManual);
+    ASSERT_TRUE(InterlockingGate(rig.layout).routeYetToClear(1, 4));
+    // Every write goes out before the route runs a step.
+    std::string faults;
+    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
+        rig.link.SendQueuedBusWrite();
+        faults += writtenToStation(rig, station);
+    }
+    EXPECT_EQ(shownAtStation(), diagram::ShownHp0);
+    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
+        rig.runner.RunRouteStepQueue();
+        rig.tick(100);
+        for (int k = 0; k < 50 && !rig.link.writeQueue().empty(); ++k) {
+            rig.link.SendQueuedBusWrite();
+            faults += writtenToStation(rig, station);
+        }
+    }
+    ASSERT_EQ(rig.state(1), RouteSetManual);
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
+    EXPECT_EQ(shownAtStation(), diagram::ShownHp1);
+}
+
 // The route's SX-bit write is refused (its lane is full): the route is not set without it, as
 // without a refused turnout; the station never shows the route set without the bit.
 TEST(RouteInterlocking, ARefusedSxBitWriteFailsTheRoute)

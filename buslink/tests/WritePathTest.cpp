@@ -306,6 +306,69 @@ TEST(WritePath, RouteWritesGoInTheDeskLane)
     EXPECT_EQ(BusWriteQueue::laneOf(timetableWrite(1, 33, 0x04)), BusWriteQueue::Lane::Timetable);
 }
 
+// A route's element keeps its place when a later value of its byte comes from another lane or
+// behind other writes (the timetable's byte write, a write merged into the route's one): moved
+// to the end it would reach the station after the route's later writes (its signal).
+TEST(WritePath, ARoutesElementKeepsItsPlaceBeforeTheRoutesLaterWrites)
+{
+    struct Case {
+        const char *name;
+        bool laterFromTimetable; // else a desk write after the route's signal write
+        bool mergedFirst;        // a desk write merged into the route's element in its place first
+    };
+    for (const Case &c : {Case{"timetable", true, false}, Case{"desk", false, false}, Case{"merged, then timetable", true, true}}) {
+        SCOPED_TRACE(c.name);
+        BusWriteQueue q;
+        BusWrite element{1, 21, 0x80, OriginRoute};
+        element.route = 1;
+        ASSERT_EQ(q.append(element), BusWriteQueue::Result::Queued);
+        if (c.mergedFirst)
+            ASSERT_EQ(q.append(deskWrite(1, 21, 0x81)), BusWriteQueue::Result::Merged);
+        BusWrite signal{1, 20, 0x20, OriginRoute};
+        signal.route = 1;
+        ASSERT_EQ(q.append(signal), BusWriteQueue::Result::Queued);
+        const int later = c.mergedFirst ? 0x83 : 0x82;
+        q.append(c.laterFromTimetable ? timetableWrite(1, 21, later) : deskWrite(1, 21, later));
+        // What byte 21 held when the route's signal went out, and at the end.
+        int station21 = 0;
+        int whenSignal = -1;
+        BusWrite sent;
+        while (q.takeFront(sent)) {
+            if (sent.address == 21)
+                station21 = sent.value;
+            else if (sent.address == 20)
+                whenSignal = station21;
+        }
+        EXPECT_EQ(whenSignal & 0x80, 0x80);
+        EXPECT_EQ(station21, later);
+    }
+}
+
+// A write of a byte that went out changed at its sending (a throw refused) leaves the station
+// holding the sent bits: each later waiting write counts from them, so one that sets the bit
+// the station already shows is no throw of its own (judged at its sending as one, it would be
+// refused back to the decided position and move the turnout it was to leave).
+TEST(WritePath, ACorrectionAtSendingIsWhatTheLaterWritesOfTheByteCountFrom)
+{
+    BusWriteQueue q;
+    BusWrite throwIt = deskWrite(1, 12, 0x88);
+    throwIt.queuedOver(0x89, 0);
+    ASSERT_EQ(q.append(throwIt), BusWriteQueue::Result::Queued);
+    BusWrite sent;
+    ASSERT_TRUE(q.takeFront(sent));
+    // Decided over the throw: sets bit 1 again.
+    BusWrite back = timetableWrite(1, 12, 0x89);
+    back.queuedOver(0x88, 0);
+    ASSERT_EQ(q.append(back), BusWriteQueue::Result::Queued);
+    // The throw went out refused: bit 1 stays 1 at the station.
+    q.followSentCorrection(1, 12, 0x01, 0x88, 0x89);
+    std::vector<std::pair<int, int>> byte12; // value, the byte before it
+    while (q.takeFront(sent))
+        if (sent.address == 12)
+            byte12.emplace_back(sent.value, sent.valueBefore);
+    EXPECT_EQ(byte12, (std::vector<std::pair<int, int>>{{0x89, 0x89}}));
+}
+
 // A write left to the sending for its evaluation, merged, is evaluated from the byte the
 // first one replaced, so the objects see the whole change.
 TEST(WritePath, MergedWriteIsEvaluatedFromTheByteTheFirstReplaced)

@@ -164,6 +164,7 @@ struct BusWrite {
         std::string requester;
         int route = 0;
         int occupiedTurnoutBits = 0;
+        bool byRoute = false;   // a route's element decided them
     };
     std::vector<EarlierDecision> earlier;
     uint64_t queuedOrder = 0;   // set by the queue
@@ -178,6 +179,15 @@ struct BusWrite {
         valueBefore = before;
         occupiedTurnoutBits = occupiedBits;
         earlier.clear();
+    }
+    // Whether a route's element queued this write, or a write merged into it (route 0: any
+    // route).
+    bool carriesRoute(int routeNumber = 0) const
+    {
+        const auto is = [routeNumber](int r) { return r > 0 && (routeNumber == 0 || r == routeNumber); };
+        if (originTag == OriginRoute && is(route))
+            return true;
+        return std::any_of(earlier.begin(), earlier.end(), [&](const EarlierDecision &d) { return d.byRoute && is(d.route); });
     }
     // Who decided the bit `mask`: a write merged into this one, or null for this write's own
     // requester.
@@ -213,7 +223,7 @@ private:
 //   waiting write's place only when that write is the last of the new write's lane, else the
 //   waiting write is dropped and the new one goes to the end of its lane; but a waiting write
 //   that stops a signal keeps its place and its mark: a new value that stops nothing waits
-//   behind it (two per byte at most);
+//   behind it (two per byte at most); so does a waiting route element (one per route);
 // - a write goes in its producer's lane: a route's writes in the desk lane;
 // - the station power (address 127) goes before every other write;
 // - the other writes wait in one lane per kind of producer (the desk, the timetable, the
@@ -261,7 +271,9 @@ public:
                         l = k, it = i, found = true;
             if (found) {
                 const bool last = l == lane && std::next(it) == m_lanes[l].end();
-                if (it->stopsSignal && !(last && w.stopsSignal)) {
+                // A route's element keeps its place too: moved behind the route's later writes
+                // (or into another lane) it would reach the station after the route's signal.
+                if ((it->stopsSignal && !(last && w.stopsSignal)) || (!last && it->carriesRoute())) {
                     // Every stop goes out where it waits, as a stop; the new value follows it in
                     // its own place (a stop that is last in its lane takes only a later stop).
                     if (!unbounded && fullUnlocked(lane))
@@ -385,12 +397,16 @@ public:
                 if (w.line == line && w.address == address)
                     byte.push_back(&w);
         std::sort(byte.begin(), byte.end(), [](const BusWrite *a, const BusWrite *b) { return a->queuedOrder < b->queuedOrder; });
+        // What the station holds on the bits before each of them: the sent bits before the
+        // first, then what the one before it sends (also where it holds a bit otherwise: a
+        // write that sets the bit the station already shows moves nothing).
+        int held = sent & mask;
         for (BusWrite *w : byte) {
             const int carried = mask & ~(w->value ^ decided) & ~w->ownBits;
             const int kept = w->replacedValue;
             w->value = (w->value & ~carried) | (sent & carried);
-            const int before = carried & ~(w->valueBefore ^ decided);
-            w->valueBefore = (w->valueBefore & ~before) | (sent & before);
+            w->valueBefore = (w->valueBefore & ~mask) | held;
+            held = w->value & mask;
             // Objects that showed the decided bits show the sent ones once the correction is
             // evaluated: a write left to its sending finds them so.
             if (w->evaluateWhenSent)
@@ -524,7 +540,8 @@ private:
             }
         }
         if (own & ~changedNow)
-            merged.earlier.push_back({own & ~changedNow, waiting.requester, waiting.route, waiting.occupiedTurnoutBits});
+            merged.earlier.push_back({own & ~changedNow, waiting.requester, waiting.route, waiting.occupiedTurnoutBits,
+                                      waiting.originTag == OriginRoute});
     }
     bool fullUnlocked(size_t lane) const { return m_lanes[lane].size() >= kLaneCapacity; }
     // The lane whose first write goes next: power first, the others in turn; -1 when empty.

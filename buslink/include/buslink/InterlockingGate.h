@@ -100,6 +100,9 @@ public:
     bool routeLetGo(int route, int kind, int number) const;
     // Whether the route names the object in its check list or its activation set.
     bool routeNames(int route, int kind, int number) const;
+    // Whether the route is being set and its activation has not yet run its element for the
+    // signal: until then the signal is the route's to clear, after its earlier elements.
+    bool routeYetToClear(int route, int signal) const;
     // Who holds the object: the turnout's or signal's holder, a block's holder while it is
     // requested (states 2..5). Empty for nobody or a number outside the tables.
     std::string holderOf(int kind, int number) const;
