@@ -52,9 +52,11 @@ int BusLinkAccess::valueToBe(int line, int address) const
     return m_link.writeQueue().waitingValue(line, address, m_link.image().get(line, address));
 }
 
-bool BusLinkAccess::routeWriteWaiting(int route) const
+bool BusLinkAccess::routeWriteWaiting(int route, int line, int address, int bits) const
 {
-    return route > 0 && m_link.writeQueue().anyWaiting([route](const BusWrite &w) { return w.carriesRoute(route); });
+    return route > 0 && m_link.writeQueue().anyWaiting([=](const BusWrite &w) {
+        return bits == 0 ? w.carriesRoute(route) : w.line == line && w.address == address && w.carriesRoute(route, bits);
+    });
 }
 
 void BusLinkAccess::setImageValue(int line, int address, int value)

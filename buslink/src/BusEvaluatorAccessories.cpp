@@ -330,12 +330,14 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
                 // A route clears its signal with its own element's write, after the writes of its
                 // earlier elements: any other write (one decided before the route held the
                 // signal, or merged with such a one) leaves it at stop while the route's
-                // activation has yet to reach the signal, or would clear it while writes of the
-                // route still wait.
+                // activation has yet to reach the signal or the route's own write of it waits,
+                // or would clear it while writes of the route still wait.
                 const int route = gate.routeHolding(diagram::KindSignal, e.number);
                 const bool routesOwn = write.originTag == OriginRoute && write.route == route;
                 if (route > 0 && !routesOwn
-                    && (gate.routeYetToClear(route, e.number) || (clears && m_bus.routeWriteWaiting(route))))
+                    && (gate.routeYetToClear(route, e.number)
+                        || m_bus.routeWriteWaiting(route, write.line, write.address, diagram::signalBitMask(*s))
+                        || (clears && m_bus.routeWriteWaiting(route))))
                     value = diagram::withSignalBits(value, *s, stop);
                 continue;
             }

@@ -90,11 +90,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     if (!s || !isValidLine(s->busLine) || address < 1 || address > 127 || s->bit < 1 || s->bit > 8)
         return true;
     int value = diagram::withSignalBits(m_ctx.bus.imageValue(s->busLine, address), *s, s->aspect);
-    auto bits = [](const diagram::Signal &x) {
-        const int first = x.bit - 1;
-        return (first >= 0 && first < 8 ? 1 << first : 0)
-            | (diagram::SignalUsesTwoBits(x.type) && first + 1 < 8 ? 1 << (first + 1) : 0);
-    };
+    const auto bits = diagram::signalBitMask;
     // A partner on other bits of the same byte goes out in the same write: a write of its own
     // would be overtaken by this one.
     if (const diagram::Signal *p = signalAt(s->partnerSignal); p && p != s && p->busLine == s->busLine

@@ -660,6 +660,54 @@ TEST(RouteInterlocking, AnEarlierWriteLeavesARoutesSignalAtStopUntilTheActivatio
     EXPECT_EQ(shownAtStation(), diagram::ShownHp1);
 }
 
+// The route's own signal at proceed from before (a click while nothing held it), and a write
+// of its byte decided then that keeps it there, waiting behind a backed-up lane while the route
+// is set (a stop of another signal, which keeps its place): the write goes out with the signal at stop while the route's own write of the signal
+// waits; the station shows proceed again only after the route's SX bit.
+TEST(RouteInterlocking, AWriteKeepingARoutesSignalAtProceedGoesOutAtStopWhileTheRoutesOwnWaits)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    const diagram::Signal &s = rig.layout.signals[4];
+    ASSERT_TRUE(rig.outputs.signals.HandleSignalClick(4, 1, false, false).switched);
+    rig.drain();
+    rig.bus.written.clear();
+    auto station = rig.bus.bytes;
+    ASSERT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
+    for (int a = 0; a < 60; ++a)
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+    {
+        const WriteSourceScope client(kWriteSourceNetwork + 1);
+        for (int a = 0; a < 3; ++a)
+            ASSERT_TRUE(rig.link.queueWrite(BusWrite{3, a, 1, 0}));
+        // One that stops another signal keeps its place: the route's stop of its own signal
+        // waits behind it.
+        int unused = 0;
+        for (int bit = 0; bit < 8 && !unused; ++bit)
+            if (rig.index.cell(1, 20, bit).empty())
+                unused = 1 << bit;
+        ASSERT_NE(unused, 0);
+        BusWrite other{1, 20, rig.image(1, 20) ^ unused, 0};
+        other.evaluateWhenSent = true;
+        other.stopsSignal = true;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(other, GateRequester{}).allowed());
+    }
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
+        rig.runner.RunRouteStepQueue();
+        rig.tick(100);
+    }
+    ASSERT_EQ(rig.state(1), RouteSetManual);
+    std::string faults;
+    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
+        rig.link.SendQueuedBusWrite();
+        faults += writtenToStation(rig, station);
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
+    EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
+}
+
 // The route's SX-bit write is refused (its lane is full): the route is not set without it, as
 // without a refused turnout; the station never shows the route set without the bit.
 TEST(RouteInterlocking, ARefusedSxBitWriteFailsTheRoute)

@@ -246,6 +246,14 @@ int partnerAspect(const Signal &signal, int aspect, const Signal &partner)
     return result < 0 ? 0 : result;
 }
 
+int signalBitMask(const Signal &signal)
+{
+    const int first = signal.bit - 1;
+    if (first < 0 || first > 7)
+        return 0;
+    return (1 << first) | (SignalUsesTwoBits(signal.type) && first + 1 < 8 ? 1 << (first + 1) : 0);
+}
+
 int withSignalBits(int value, const Signal &signal, int aspect)
 {
     const int pattern = signalAspectPattern(aspect);

@@ -181,13 +181,14 @@ struct BusWrite {
         earlier.clear();
     }
     // Whether a route's element queued this write, or a write merged into it (route 0: any
-    // route).
-    bool carriesRoute(int routeNumber = 0) const
+    // route); with bits, one that set some of those bits as its own (a route's signal).
+    bool carriesRoute(int routeNumber = 0, int bits = 0) const
     {
         const auto is = [routeNumber](int r) { return r > 0 && (routeNumber == 0 || r == routeNumber); };
-        if (originTag == OriginRoute && is(route))
+        if (originTag == OriginRoute && is(route) && (bits == 0 || (ownBits & bits)))
             return true;
-        return std::any_of(earlier.begin(), earlier.end(), [&](const EarlierDecision &d) { return d.byRoute && is(d.route); });
+        return std::any_of(earlier.begin(), earlier.end(),
+                           [&](const EarlierDecision &d) { return d.byRoute && is(d.route) && (bits == 0 || (d.bits & bits)); });
     }
     // Who decided the bit `mask`: a write merged into this one, or null for this write's own
     // requester.

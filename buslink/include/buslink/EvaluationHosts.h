@@ -24,8 +24,9 @@ public:
     // What the bus will hold at the byte before a write queued now: the value of the write
     // waiting for it, else the image.
     virtual int valueToBe(int line, int address) const { return imageValue(line, address); }
-    // Whether a write of the route's elements (origin route, with its number) still waits.
-    virtual bool routeWriteWaiting(int route) const { return false; }
+    // Whether a write of the route's elements (origin route, with its number) still waits;
+    // with bits, one of the byte (line, address) in which the route set those bits itself.
+    virtual bool routeWriteWaiting(int route, int line = 0, int address = 0, int bits = 0) const { return false; }
     virtual void setImageValue(int line, int address, int value) = 0;
     // Appends the write, stores its value in the image and locks the byte for 200 ms.
     // False when the write was refused (its line cannot be written): nothing changed.
@@ -41,7 +42,7 @@ public:
     explicit BusLinkAccess(BusLink &link) : m_link(link) {}
     int imageValue(int line, int address) const override;
     int valueToBe(int line, int address) const override;
-    bool routeWriteWaiting(int route) const override;
+    bool routeWriteWaiting(int route, int line = 0, int address = 0, int bits = 0) const override;
     void setImageValue(int line, int address, int value) override;
     bool queueWrite(const BusWrite &write) override;
     void pushBusChange(int line, int address, int value) override;

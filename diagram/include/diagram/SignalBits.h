@@ -105,5 +105,7 @@ int partnerAspect(const Signal &signal, int aspect, const Signal &partner);
 int withSignalBits(int value, const Signal &signal, int aspect);
 // The aspect value that the signal's bits in the byte `value` give it.
 int signalAspectFromByte(const Signal &signal, int value);
+// The bits of its byte the signal uses (one or two; none for a bit outside 1..8).
+int signalBitMask(const Signal &signal);
 
 } // namespace diagram
