@@ -278,9 +278,12 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
         const std::string &requester = earlier ? earlier->requester : write.requester;
         const GateRequester asked =
             earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
-        const GateRequester who = gate.rightsNow(asked);
-        if (!((before ^ value) & mask) || (requester.empty() && (occupied & mask)))
+        GateRequester who = gate.rightsNow(asked);
+        if (!((before ^ value) & mask))
             continue;
+        // The operator's throw under the train that stood there at the queueing (Shift) keeps
+        // that decision; a route's hold since is judged all the same.
+        who.shift = requester.empty() && (occupied & mask);
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             if (e.kind != KindTurnout)
                 continue;
@@ -331,12 +334,18 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
                 // earlier elements: any other write (one decided before the route held the
                 // signal, or merged with such a one) leaves it at stop while the route's
                 // activation has yet to reach the signal or the route's own write of it waits,
-                // or would clear it while writes of the route still wait.
+                // while the signal stands at stop (the route's stop of it waits behind), or
+                // would clear it while writes of the route still wait.
                 const int route = gate.routeHolding(diagram::KindSignal, e.number);
                 const bool routesOwn = write.originTag == OriginRoute && write.route == route;
+                // (A write left to its sending that changes the signal's bits itself is not in
+                // its record yet.)
+                const int bits = diagram::signalBitMask(*s);
+                const bool recordAtStop = !(write.evaluateWhenSent && ((write.replacedValue ^ write.value) & bits))
+                    && !diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect);
                 if (route > 0 && !routesOwn
-                    && (gate.routeYetToClear(route, e.number)
-                        || m_bus.routeWriteWaiting(route, write.line, write.address, diagram::signalBitMask(*s))
+                    && (gate.routeYetToClear(route, e.number) || recordAtStop
+                        || m_bus.routeWriteWaiting(route, write.line, write.address, bits)
                         || (clears && m_bus.routeWriteWaiting(route))))
                     value = diagram::withSignalBits(value, *s, stop);
                 continue;

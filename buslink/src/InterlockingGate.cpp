@@ -161,8 +161,15 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
     const diagram::Block *b = entryAt(m_layout.blocks, t->block);
     const bool occupied = b && diagram::blockStateOccupied(b->state);
     if (who.asker == GateAsker::Sending) {
-        // Its holds were asked when it was queued; a train in its block since is asked again,
-        // as at the queueing (a route's write: the route may have been released meanwhile).
+        // Its holds were asked when it was queued; a route that took the turnout since holds it
+        // against every earlier decision (Shift's too), and a train in its block since is asked
+        // again, as at the queueing (a route's write: the route may have been released
+        // meanwhile). Shift at the queueing let it move under the train that stood there.
+        if (!holder.empty())
+            if (const int route = routeHolding(kind, turnout, who.route, holder))
+                return refuse(GateReason::HeldByRoute, kind, turnout, 0, route, holder);
+        if (who.shift)
+            return {};
         if (occupied && !mayMoveUnderTrain(t->block, who))
             return refuse(GateReason::BlockOccupied, kind, turnout, t->block);
         return {};

@@ -662,10 +662,13 @@ TEST(RouteInterlocking, AnEarlierWriteLeavesARoutesSignalAtStopUntilTheActivatio
 
 // The route's own signal at proceed from before (a click while nothing held it), and a write
 // of its byte decided then that keeps it there, waiting behind a backed-up lane while the route
-// is set (a stop of another signal, which keeps its place): the write goes out with the signal at stop while the route's own write of the signal
-// waits; the station shows proceed again only after the route's SX bit.
+// is set (a stop of another signal, which keeps its place): the write goes out with the signal
+// at stop while the route's own write of the signal waits, or while the signal stands at stop
+// (the operator stopped it again); the station shows the route's proceed only after its SX bit.
 TEST(RouteInterlocking, AWriteKeepingARoutesSignalAtProceedGoesOutAtStopWhileTheRoutesOwnWaits)
 {
+    for (const bool stoppedByHand : {false, true}) {
+    SCOPED_TRACE(stoppedByHand);
     RouteRig rig;
     extendDemo(rig.layout, rig.index);
     const diagram::Signal &s = rig.layout.signals[4];
@@ -698,6 +701,12 @@ TEST(RouteInterlocking, AWriteKeepingARoutesSignalAtProceedGoesOutAtStopWhileThe
         rig.tick(100);
     }
     ASSERT_EQ(rig.state(1), RouteSetManual);
+    if (stoppedByHand) {
+        // The operator takes the route's signal back to stop (Shift) before its writes went out: the
+        // signal stands at stop, and so it reaches the station.
+        ASSERT_TRUE(rig.outputs.signals.HandleSignalClick(4, 0, false, true).switched);
+        ASSERT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
+    }
     std::string faults;
     for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
         rig.link.SendQueuedBusWrite();
@@ -705,7 +714,45 @@ TEST(RouteInterlocking, AWriteKeepingARoutesSignalAtProceedGoesOutAtStopWhileThe
     }
     EXPECT_EQ(faults, "");
     EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
-    EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
+    EXPECT_EQ(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])),
+              !stoppedByHand);
+    }
+}
+
+// The operator throws turnout 1 with Shift under the train in block 3 (the bus monitor's
+// byte, evaluated at its sending) while writes are backed up; the train leaves and route 1,
+// which holds turnout 1 where it lies, is set before the throw goes out (the turnout's record
+// still shows the old position): the throw is refused at its sending, as the route's hold
+// refuses Shift at a click, and the station keeps the route's position.
+TEST(RouteInterlocking, AShiftThrowDecidedBeforeARouteHeldTheTurnoutIsRefusedAtItsSending)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    rig.drain();
+    const diagram::Turnout &t = rig.layout.turnouts[1];
+    ASSERT_EQ(t.block, 3);
+    ASSERT_TRUE(InterlockingGate(rig.layout).routeNames(1, diagram::KindTurnout, 1));
+    const int mask = 1 << (t.bit - 1);
+    occupy(rig, 3, true);
+    rig.drain();
+    const int lies = rig.bus.bytes[1][12] & mask;
+    for (int a = 0; a < 60; ++a)
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+    BusWrite w{1, 12, rig.image(1, 12) ^ mask, int(OriginNetwork), 0, 0, 0};
+    w.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest(true)).allowed());
+    occupyQuickly(rig, 3, false, {});
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
+        rig.runner.RunRouteStepQueue();
+        rig.tick(100);
+    }
+    ASSERT_EQ(rig.state(1), RouteSetManual);
+    rig.drain(3000);
+    EXPECT_EQ(rig.bus.bytes[1][12] & mask, lies);
+    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
 }
 
 // The route's SX-bit write is refused (its lane is full): the route is not set without it, as

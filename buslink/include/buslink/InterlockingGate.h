@@ -121,7 +121,8 @@ public:
     // requester holds it (for the timetable: neither the turnout nor its block, unless held
     // for its loco or marked by its sequence), and its block is not occupied but by the
     // requester's own train where it may move a turnout under it (mayMoveUnderTrain). While
-    // it waits to be sent (Sending) only a train counts again, by the same rule.
+    // it waits to be sent (Sending) a route's hold taken since counts (also against Shift)
+    // and a train counts again, by the same rule (Shift at the queueing excepted).
     GateAnswer mayThrowTurnout(int turnout, const GateRequester &who) const;
     // May the signal leave stop: every block it guards is free; for a route, every one is
     // reserved for that route's requester; for the operator and the timetable, none is held by
