@@ -175,16 +175,15 @@ void timetableCommand(opsdesk::DeskCore &core, int id, std::string p1, std::stri
 
 } // namespace
 
-// KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh);
-// KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on.
-TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
+namespace {
+
+// One run of the seed, with a two-byte PC interface on COM 1 (pcInterface) or the command
+// station.
+void runDesk(unsigned long seed, bool pcInterface)
 {
-    const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20261215);
     const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 3000));
     const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
-    // The port kind comes with the seed: odd seeds run a two-byte PC interface, even ones the
-    // command station.
-    DeskRig rig(seed % 2 == 1);
+    DeskRig rig(pcInterface);
     opsdesk::DeskCore &core = *rig.core;
     diagram::Layout &layout = core.layout();
     extendDemo(layout, core.addressIndex());
@@ -594,6 +593,25 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d %s\n",
                  rig.pcInterface ? "PC interface" : "station", sets, refusals, reopens, replays, entered,
                  holds.text().c_str());
+}
+
+} // namespace
+
+// KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh):
+// an odd seed runs a two-byte PC interface, an even one the command station; without a seed
+// both run. KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on.
+TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
+{
+    if (const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 0); seed != 0) {
+        runDesk(seed, seed % 2 == 1);
+        return;
+    }
+    for (const bool pcInterface : {false, true}) {
+        SCOPED_TRACE(pcInterface ? "PC interface" : "station");
+        runDesk(20261215, pcInterface);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace desk_interlocking_random_test
