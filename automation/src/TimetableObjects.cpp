@@ -253,9 +253,17 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
     int16_t &pc = m_model.sequences[size_t(step.sequence)].programCounter;
     const int state = inRange(b.state, 0, 5) ? b.state : 0;
     const bool mine = !b.requestLoco.empty() && b.requestLoco == loco.name;
+    // A free block goes to the loco as to a request by hand: not while a signal held for
+    // another requester shows proceed into it.
+    const buslink::GateAnswer gate =
+        state == 0 ? buslink::InterlockingGate(m_host.layout()).mayBlockChangeHands(blockNumber, loco.name)
+                   : buslink::GateAnswer{};
+    const bool free = state == 0 && gate.allowed();
     std::string text;
-    if (state == 0)
+    if (free)
         text = "Block war frei";
+    else if (state == 0)
+        text = "nicht frei - " + refusalLine(gate);
     else if (mine)
         text = "ist schon von dieser Lok angefordert";
     else
@@ -274,7 +282,7 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
         step.advance = true;
         return;
     }
-    if (state == 0) {
+    if (free) {
         if (withStop && loco.halted) {
             m_host.writeOperationLog("Block " + std::to_string(blockNumber) + " ist frei. Lok  " + loco.name +
                                      " wird wieder beschleunigt...");

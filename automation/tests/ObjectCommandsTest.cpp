@@ -158,6 +158,43 @@ TEST_F(ObjectCommandsTest, BlockRequestWithAndWithoutStop)
     EXPECT_EQ(pc(2), 60);
 }
 
+// A free block goes to a loco's block request as to a request by hand: not while a signal
+// held for another requester shows proceed into it (BA and BR take the else-line, BL and BH
+// wait on their line); a signal held for the same loco does not stand in the way, and once
+// the signal shows stop the block is taken.
+TEST_F(ObjectCommandsTest, BlockRequestIsRefusedWhileASignalHeldForAnotherLeadsIntoTheBlock)
+{
+    struct Case {
+        int id;
+        const char *signalHolder;
+        int pcRefused;
+    };
+    diagram::Layout &l = host.layoutData;
+    ASSERT_TRUE(diagram::signalShowsProceed(1, false, 1));
+    ASSERT_FALSE(diagram::signalShowsProceed(1, false, 0));
+    for (const Case &c : {Case{5, "FS003", 60}, Case{9, "FS003", 60}, Case{7, "V 100", 1}, Case{8, "FS003", 1},
+                          Case{5, "BR 218", 0}, Case{7, "BR 218", 0}}) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.signalHolder);
+        l.blocks[3] = {};
+        diagram::Signal &s = l.signals[1];
+        s.type = 1;
+        s.block = 3;
+        s.aspect = 1;
+        s.requestLoco = c.signalHolder;
+        at(1, 1, c.id, "3", "BR 218", "3");
+        objectTurn(1);
+        if (c.pcRefused != 0) {
+            EXPECT_EQ(l.blocks[3].state, 0);
+            EXPECT_EQ(pc(1), c.pcRefused);
+            s.aspect = 0;
+            at(1, 1, c.id, "3", "BR 218", "3");
+            objectTurn(1);
+        }
+        EXPECT_EQ(l.blocks[3].state, 2);
+        EXPECT_EQ(l.blocks[3].requestLoco, "BR 218");
+    }
+}
+
 TEST_F(ObjectCommandsTest, BlockWithStopHaltsOnceAndRestartsWhenFree)
 {
     LocoEntry &br = *locos.find("BR 218");

@@ -479,6 +479,125 @@ inline void patternButtons(diagram::Layout &layout)
     }
 }
 
+// The timetable's markings as a run made them: whether each sequence marks (MS, MF, MZ) and
+// the blocks its block requests took for a loco while it marked. MZ gives back what the
+// sequence marked: a block still held for the loco it was requested for is that loco's own
+// release (no log line); any other block MZ frees lost its request.
+class TimetableMarks
+{
+public:
+    // MS (47), MF (46) or MZ (48) of the sequence.
+    void markingCommand(int sequence, int id)
+    {
+        m_on[size_t(sequence)] = id == 47;
+        if (id == 48)
+            m_blocks[size_t(sequence)].clear();
+    }
+    // A block request of the sequence for loco, with the block's state before it: granted
+    // from free, it is marked while the sequence marks.
+    void requested(const diagram::Layout &l, int sequence, int block, const std::string &loco, int stateBefore)
+    {
+        const diagram::Block &b = l.blocks[size_t(block)];
+        if (m_on[size_t(sequence)] && stateBefore == 0 && (b.state == 2 || b.state == 3) && b.requestLoco == loco)
+            m_blocks[size_t(sequence)].emplace_back(block, loco);
+    }
+    // Before MZ of the sequence: the blocks it gives back as their requester's own release.
+    std::vector<int> ownReleases(const diagram::Layout &l, int sequence) const
+    {
+        std::vector<int> blocks;
+        for (const auto &[n, loco] : m_blocks[size_t(sequence)])
+            if ((l.blocks[size_t(n)].state == 2 || l.blocks[size_t(n)].state == 3) && l.blocks[size_t(n)].requestLoco == loco)
+                blocks.push_back(n);
+        return blocks;
+    }
+    // Whether the sequence marked anything MZ would give back.
+    bool holds(int sequence) const { return !m_blocks[size_t(sequence)].empty(); }
+
+private:
+    std::array<bool, 3> m_on {};
+    std::array<std::vector<std::pair<int, std::string>>, 3> m_blocks;
+};
+
+// Blocks requested (states 2..5) for any loco: how many a step gave back.
+inline int heldBlocks(const diagram::Layout &l)
+{
+    int n = 0;
+    for (int b = 1; b <= kBlocks; ++b)
+        n += l.blocks[size_t(b)].state >= 2 && l.blocks[size_t(b)].state <= 5;
+    return n;
+}
+
+// What a run's timetable holds steps changed: block requests granted and refused, give-backs
+// (MZ) of a sequence that held blocks and of one that held none, and the blocks they freed.
+struct TimetableHoldCounts {
+    int requestsGranted = 0, requestsRefused = 0, turnoutsHeld = 0, giveBacksHolding = 0, giveBacksEmpty = 0,
+        blocksGivenBack = 0;
+    std::string text() const
+    {
+        return "BA " + std::to_string(requestsGranted) + "/" + std::to_string(requestsRefused) + " WA "
+            + std::to_string(turnoutsHeld) + " MZ " + std::to_string(giveBacksHolding) + "/"
+            + std::to_string(giveBacksEmpty) + " freed " + std::to_string(blocksGivenBack);
+    }
+};
+
+// A block request of the timetable (BA) for loco, run by run(id, p1, p2, sequence) through the
+// real command: the model and the request watch learn what it was granted, the marks what it
+// marked.
+template <typename Run>
+void timetableBlockRequest(const diagram::Layout &l, Run run, int sequence, int block, const std::string &loco,
+                           InterlockingModel &model, BlockRequestWatch &requests, TimetableMarks &marks,
+                           TimetableHoldCounts &counts)
+{
+    const diagram::Block &b = l.blocks[size_t(block)];
+    const int before = b.state;
+    run(5, std::to_string(block), loco, sequence);
+    if ((b.state == 2 || b.state == 3) && b.requestLoco == loco) {
+        model.requestedByHand(block, loco);
+        requests.granted(block, loco);
+        counts.requestsGranted += before == 0;
+    } else {
+        ++counts.requestsRefused;
+    }
+    marks.requested(l, sequence, block, loco, before);
+}
+
+// One step of a sequence's holds through the timetable's real commands: a block requested
+// (BA) or a turnout held (WA) for loco, marking switched on or off (MS, MF), or everything
+// the sequence marked given back (MZ), by a sequence that holds something or by one that
+// holds nothing.
+template <typename Run, typename Pick>
+void timetableHoldStep(const diagram::Layout &l, Run run, Pick pick, const std::string &loco, InterlockingModel &model,
+                       BlockRequestWatch &requests, TimetableMarks &marks, TimetableHoldCounts &counts)
+{
+    const int sequence = pick(1, 2);
+    const int kind = pick(0, 10);
+    if (kind < 4) {
+        timetableBlockRequest(l, run, sequence, pick(1, kBlocks), loco, model, requests, marks, counts);
+    } else if (kind < 5) {
+        const int turnout = pick(1, 3);
+        run(88, std::to_string(turnout), loco, sequence);
+        if (l.turnouts[size_t(turnout)].requestLoco == loco) {
+            model.heldOutsideRoutes(diagram::KindTurnout, turnout, loco);
+            ++counts.turnoutsHeld;
+        }
+    } else if (kind < 8) {
+        const int id = pick(0, 3) ? 47 : 46;
+        run(id, std::string(), std::string(), sequence);
+        marks.markingCommand(sequence, id);
+    } else {
+        // Only the blocks still held for the loco the sequence requested them for are given
+        // back as that loco's own release.
+        const std::vector<int> own = marks.ownReleases(l, sequence);
+        for (const int n : own)
+            requests.releaseAsked(n);
+        const int held = heldBlocks(l);
+        run(48, std::string(), std::string(), sequence);
+        marks.markingCommand(sequence, 48);
+        ++(own.empty() ? counts.giveBacksEmpty : counts.giveBacksHolding);
+        counts.blocksGivenBack += held - heldBlocks(l);
+    }
+}
+
 // A number from the environment, else the given one.
 inline unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 {

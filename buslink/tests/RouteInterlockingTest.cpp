@@ -94,8 +94,8 @@ public:
         command(4, std::to_string(address), "1", std::to_string(value));
         return m_written;
     }
-    // A line of sequence 1 run through the object commands, in the timetable's lane.
-    void command(int id, std::string p1, std::string p2 = {}, std::string p3 = {})
+    // A line of a sequence (1 unless told) run through the object commands, in the timetable's lane.
+    void command(int id, std::string p1, std::string p2 = {}, std::string p3 = {}, int sequence = 1)
     {
         automation::TimetableAction action;
         action.commandId = int16_t(id);
@@ -103,7 +103,7 @@ public:
         action.p2Value = std::move(p2);
         action.p3Value = std::move(p3);
         bool advance = true;
-        automation::TimetableLocoCommands::Step step{action, 1, 3, advance};
+        automation::TimetableLocoCommands::Step step{action, sequence, 3, advance};
         const WriteSourceScope source(kWriteSourceTimetable);
         m_objects.ExecuteObjectCommand(step);
     }
@@ -940,13 +940,19 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
     int clientWrites = 0, clientRefusals = 0, followRefusals = 0, enteredDuringActivation = 0;
+    // The timetable's block requests (BA) and give-backs (MZ) of its sequences' marks.
+    TimetableMarks marks;
+    TimetableHoldCounts holds;
+    auto runLine = [&](int id, const std::string &p1, const std::string &p2, int sequence) {
+        timetable.command(id, p1, p2, {}, sequence);
+    };
 
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         if (step == traceFrom)
             std::cerr << routeLists(rig);
         tracing = step >= traceFrom;
-        const int action = pick(0, 149);
+        const int action = pick(0, 153);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
         const int signal = pick(1, kSignals);
@@ -1076,7 +1082,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 rig.outputs.buttons.SwitchButtonOutput(button, pick(1, 3), OriginClick, 0);
             else
                 timetable.command(56 + pick(0, 1), std::to_string(button));
-        } else {
+        } else if (action < 150) {
             // A whole byte of turnouts (12), their feedback (13) or signals (20, 21), one or two bits
             // changed, through the desk's one gated byte write as its paths call it: a network
             // client (evaluated at once), the bus monitor (Shift as it comes, evaluated when sent)
@@ -1106,6 +1112,12 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             } else if (answer.reason != GateReason::WriteRefused) {
                 ++clientRefusals;
             }
+        } else if (action < 151) {
+            // The timetable's BA for a loco.
+            timetableBlockRequest(rig.layout, runLine, pick(1, 2), block, anyLoco(), model, requests, marks, holds);
+        } else {
+            // A sequence's marks: BA, WA, MS, MF and MZ.
+            timetableHoldStep(rig.layout, runLine, pick, anyLoco(), model, requests, marks, holds);
         }
         signals.observe(external, targeted);
         owners.observe(statesBefore);
@@ -1175,18 +1187,18 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         deskLogSeen = routeLogSeen = 0;
     }
     std::fprintf(stderr,
-                 "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d\n",
+                 "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
-                 followRefusals, enteredDuringActivation);
+                 followRefusals, enteredDuringActivation, holds.text().c_str());
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
     // a block the requester's loco stands in, timed releases, and signals held at stop.
     // Route 5 calls route 1 and is set only together with it: fewer sets than checks passed.
     // (Routes take steps also while a lane is full; trains entering a route's blocks while it
-    // is being set make it give up where it would throw a turnout under them: the default seed
-    // sets 380.)
-    EXPECT_GT(sets, 350);
+    // is being set make it give up where it would throw a turnout under them, and blocks the
+    // timetable's sequences hold keep routes back: the default seed sets 310.)
+    EXPECT_GT(sets, 280);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
     // (The default seed's run meets 47 timed releases since signals into a block another route
@@ -1197,5 +1209,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     EXPECT_GT(clientWrites, 1000);
     EXPECT_GT(clientRefusals, 50);
     EXPECT_GT(followRefusals, 20);
+    // The timetable's BA granted and refused, WA held turnouts, and MZ gave back blocks of a
+    // sequence that held some as well as ran for one that held none (the default seed: BA
+    // 447/753, WA 115, MZ 34/498, 34 blocks freed).
+    EXPECT_GT(holds.requestsGranted, 300);
+    EXPECT_GT(holds.requestsRefused, 300);
+    EXPECT_GT(holds.turnoutsHeld, 50);
+    EXPECT_GT(holds.giveBacksHolding, 20);
+    EXPECT_GT(holds.giveBacksEmpty, 100);
+    EXPECT_GT(holds.blocksGivenBack, 20);
 }
 

@@ -39,18 +39,26 @@ struct NoPrompts final : automation::LocoDatabasePrompts {
     void showMessage(const std::string &, const std::string &) override {}
 };
 
-// The desk's core on the demo, with the demo's loco database, and a command station on COM 1
-// carrying bus lines 0 and 1.
+// A bus write that reached the far side of COM 1.
+struct Arrived {
+    int line, address, value;
+};
+
+// The desk's core on the demo, with the demo's loco database, and on COM 1 a command station
+// carrying bus lines 0 and 1, or (pcInterface) a polled two-byte PC interface carrying line 1,
+// its one SX bus, with an image of its own.
 class DeskRig
 {
 public:
     platform::FakeClock clock{100000};
     std::map<std::string, std::shared_ptr<FakePeer>> peers;
     FakeStation station;
+    const bool pcInterface;
+    std::array<uint8_t, 128> interfaceBus{};
     fs::path folder;
     std::unique_ptr<opsdesk::DeskCore> core;
 
-    DeskRig()
+    explicit DeskRig(bool pc = false) : pcInterface(pc)
     {
         folder = kvtest::makeTempFolder("kv_deskrandom");
         fs::copy_file(fs::path(KV_DEMO_DIR) / "RorOD_V3.dat", folder / "RorOD_V3.dat");
@@ -66,9 +74,9 @@ public:
         core->layoutLoaded();
         // The station on COM 1, as the general preferences set it up.
         common::GeneralPreferences &prefs = core->generalPrefs();
-        prefs.busLineMap[0] = {1, 1, 0};
+        prefs.busLineMap[0] = pcInterface ? common::BusLineMapEntry{} : common::BusLineMapEntry{1, 1, 0};
         prefs.busLineMap[1] = {1, 1, 0};
-        prefs.comPort(1)->interfaceRow = int8_t(kRowStation);
+        prefs.comPort(1)->interfaceRow = int8_t(pcInterface ? kRowStandard : kRowStation);
         prefs.comPort(1)->device = "/fake/com1";
         prefs.comPort(1)->used = 1;
         core->link().LoadInterfaceTypes();
@@ -80,16 +88,49 @@ public:
         kvtest::removeTempFolder(folder);
     }
     FakePeer &peer() { return *peers["/fake/com1"]; }
-    // The byte the station holds.
+    // The byte the station (or the interface's bus) holds.
     int stationByte(int line, int address) const
     {
+        if (pcInterface)
+            return line == 1 ? interfaceBus[size_t(address)] : 0;
         if (line == 0)
             return address == 127 ? station.sx[112] : station.sx[size_t(address)];
         return station.sx[size_t(113 + address)];
     }
     void setStationByte(int line, int address, int value)
     {
-        station.sx[size_t(line == 0 ? address : 113 + address)] = uint8_t(value);
+        if (pcInterface)
+            interfaceBus[size_t(address)] = uint8_t(line == 1 ? value : interfaceBus[size_t(address)]);
+        else
+            station.sx[size_t(line == 0 ? address : 113 + address)] = uint8_t(value);
+    }
+    // What the far side of COM 1 makes of bytes the desk sent: it answers them and takes their
+    // bus writes (to addresses 0..111), which it returns in order.
+    std::vector<Arrived> receive(FakePeer &p, const std::vector<uint8_t> &bytes)
+    {
+        std::vector<Arrived> writes;
+        if (!pcInterface) {
+            station.receive(p, bytes);
+            for (const std::vector<uint8_t> &c : station.commands)
+                if (c.size() == 3 && c[0] <= 1 && c[1] >= 0x80 && c[1] - 0x80 <= 111)
+                    writes.push_back({c[0], c[1] - 0x80, c[2]});
+            station.commands.clear();
+            return writes;
+        }
+        // The two-byte interface: a write is the address with bit 7 set and the value; a
+        // request names the eight addresses of a page twice each (address 127 alone for the
+        // last), answered with the bus's bytes.
+        if (bytes.size() == 2 && bytes[0] >= 0x80) {
+            const int address = bytes[0] & 0x7F;
+            interfaceBus[size_t(address)] = bytes[1];
+            if (address <= 111)
+                writes.push_back({1, address, bytes[1]});
+        } else if (bytes == pollRequestBytes(127)) {
+            p.say({interfaceBus[127]});
+        } else if (bytes.size() == 16 && bytes[0] == bytes[1] && bytes[0] <= 104) {
+            p.say(std::vector<uint8_t>(interfaceBus.begin() + bytes[0], interfaceBus.begin() + bytes[0] + 8));
+        }
+        return writes;
     }
     // One cycle of the worker, as its thread runs it, without the pause.
     void cycle() { core->worker().runSteps(); }
@@ -116,9 +157,10 @@ std::string dump(const diagram::Layout &l)
     return out.str();
 }
 
-// A timetable line of sequence 1 run through the desk's object commands, in the timetable's
-// lane of the write queue as the worker runs the timetable.
-void timetableCommand(opsdesk::DeskCore &core, int id, std::string p1, std::string p2 = {}, std::string p3 = {})
+// A timetable line of a sequence (1 unless told) run through the desk's object commands, in
+// the timetable's lane of the write queue as the worker runs the timetable.
+void timetableCommand(opsdesk::DeskCore &core, int id, std::string p1, std::string p2 = {}, std::string p3 = {},
+                      int sequence = 1)
 {
     automation::TimetableAction action;
     action.commandId = int16_t(id);
@@ -126,21 +168,22 @@ void timetableCommand(opsdesk::DeskCore &core, int id, std::string p1, std::stri
     action.p2Value = std::move(p2);
     action.p3Value = std::move(p3);
     bool advance = true;
-    automation::TimetableLocoCommands::Step step{action, 1, 3, advance};
+    automation::TimetableLocoCommands::Step step{action, sequence, 3, advance};
     const WriteSourceScope source(kWriteSourceTimetable);
     core.deskObjects().commands().ExecuteObjectCommand(step);
 }
 
 } // namespace
 
-// KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh);
-// KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on.
-TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
+namespace {
+
+// One run of the seed, with a two-byte PC interface on COM 1 (pcInterface) or the command
+// station.
+void runDesk(unsigned long seed, bool pcInterface)
 {
-    const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20261215);
     const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 3000));
     const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
-    DeskRig rig;
+    DeskRig rig(pcInterface);
     opsdesk::DeskCore &core = *rig.core;
     diagram::Layout &layout = core.layout();
     extendDemo(layout, core.addressIndex());
@@ -177,25 +220,19 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     // Every bus write the station takes is judged the moment it arrives, against what the desk
     // knew then.
     rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) {
-        const size_t from = rig.station.commands.size();
-        const auto before = rig.station.sx;
-        auto shown = before; // the station after each write, in order
-        rig.station.receive(p, bytes);
-        for (size_t i = from; i < rig.station.commands.size(); ++i) {
-            const std::vector<uint8_t> &c = rig.station.commands[i];
-            if (c.size() != 3 || c[0] > 1)
-                continue;
-            const int line = c[0], address = c[1] - 0x80;
-            if (address < 0 || address > 111)
-                continue;
-            const int was = before[size_t(line == 0 ? address : 113 + address)];
+        std::array<std::array<uint8_t, 112>, 2> shown{}; // the station after each write, in order
+        for (int l = 0; l <= 1; ++l)
+            for (int a = 0; a <= 111; ++a)
+                shown[size_t(l)][size_t(a)] = uint8_t(rig.stationByte(l, a));
+        for (const Arrived &w : rig.receive(p, bytes)) {
+            const int line = w.line, address = w.address, value = w.value;
+            const int was = shown[size_t(line)][size_t(address)];
             if (tracing)
-                std::cerr << "  station got " << line << ":" << address << " = " << int(c[2]) << " (was " << was << ")\n";
-            stationWrites.sent(layout, core.addressIndex(), line, address, was, c[2]);
-            shown[size_t(line == 0 ? address : 113 + address)] = c[2];
+                std::cerr << "  station got " << line << ":" << address << " = " << value << " (was " << was << ")\n";
+            stationWrites.sent(layout, core.addressIndex(), line, address, was, value);
+            shown[size_t(line)][size_t(address)] = uint8_t(value);
             routeOrder += checkRouteOrderAtStation(
-                layout,
-                [&](int l, int a) { return l <= 1 && a >= 0 && a <= 111 ? int(shown[size_t(l == 0 ? a : 113 + a)]) : 0; },
+                layout, [&](int l, int a) { return l <= 1 && a >= 0 && a <= 111 ? int(shown[size_t(l)][size_t(a)]) : 0; },
                 line, address);
             // A signal sent to proceed while its blocks were free, as far as the desk knew: a
             // train the station shows in them entered after it (the frame it comes with may be
@@ -205,12 +242,11 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                     if (e.kind != KindSignal || e.number < 1 || e.number > kSignals)
                         continue;
                     const diagram::Signal &sg = layout.signals[size_t(e.number)];
-                    if (diagram::signalShowsProceed(sg.type, sg.inverted != 0, diagram::signalAspectFromByte(sg, c[2]))
+                    if (diagram::signalShowsProceed(sg.type, sg.inverted != 0, diagram::signalAspectFromByte(sg, value))
                         && !diagram::signalBlockOccupied(layout, sg))
                         sentWhileFree.insert(e.number);
                 }
         }
-        rig.station.commands.clear();
     };
     core.link().OpenAllSerialPorts();
     std::mt19937 random(seed);
@@ -298,11 +334,17 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     };
     bool savedBus = false;
     int reopens = 0, replays = 0, entered = 0, sets = 0, refusals = 0;
+    // The timetable's marks and their give-back (MZ).
+    TimetableMarks marks;
+    TimetableHoldCounts holds;
+    auto runLine = [&](int id, const std::string &p1, const std::string &p2, int sequence) {
+        timetableCommand(core, id, p1, p2, {}, sequence);
+    };
 
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         const bool autoBefore = core.switchingSettings().autoSignals;
-        const int action = pick(0, 151);
+        const int action = pick(0, 155);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
         const int signal = pick(1, kSignals);
@@ -401,9 +443,12 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             const int id = std::array{10, 6, 5}[size_t(pick(0, 2))];
             if (id == 6 && layout.blocks[size_t(block)].requestLoco == loco)
                 requests.releaseAsked(block);
+            const int stateBefore = layout.blocks[size_t(block)].state;
             timetableCommand(core, id, std::to_string(block), loco);
             if (id != 6)
                 notedByHand(block, loco, reservation, true);
+            if (id == 5)
+                marks.requested(layout, 1, block, loco, stateBefore);
         } else if (action < 131) {
             // The station's time-out, or new settings: the ports are opened again.
             if (pick(0, 1))
@@ -481,6 +526,9 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
             core.deskPrefs().end = {};
             core.deskPrefs().end.bus = 1;
             savedBus = core.writeOperatingState().empty();
+        } else if (action < 155) {
+            // A sequence's marks: BA, WA, MS, MF and MZ.
+            timetableHoldStep(layout, runLine, pick, anyLoco(), model, requests, marks, holds);
         } else if (savedBus) {
             // Read back at a start: the routes are idle then.
             bool idle = true;
@@ -542,8 +590,28 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
                 ++entered;
         }
     }
-    std::fprintf(stderr, "sets %d refusals %d reopens %d replays %d entered %d\n", sets, refusals, reopens, replays,
-                 entered);
+    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d %s\n",
+                 rig.pcInterface ? "PC interface" : "station", sets, refusals, reopens, replays, entered,
+                 holds.text().c_str());
+}
+
+} // namespace
+
+// KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh):
+// an odd seed runs a two-byte PC interface, an even one the command station; without a seed
+// both run. KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on.
+TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
+{
+    if (const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 0); seed != 0) {
+        runDesk(seed, seed % 2 == 1);
+        return;
+    }
+    for (const bool pcInterface : {false, true}) {
+        SCOPED_TRACE(pcInterface ? "PC interface" : "station");
+        runDesk(20261215, pcInterface);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace desk_interlocking_random_test
