@@ -374,9 +374,13 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         line = text(203) + sep + n + sep;
         if (number >= 1 && number <= diagram::TurnoutCount) {
             const diagram::Turnout &t = layout.turnouts[size_t(number)];
-            // In place only when it shows the position and was commanded to it: a turnout whose
-            // command bit says otherwise would move there.
-            auto inPlace = [&](int position) { return t.shownPosition == position && t.commandedPosition == position; };
+            // In place only when it shows the position and was commanded to it, and its command
+            // bit as the bus will hold it says so: a turnout whose bit says otherwise (a write
+            // waiting to be evaluated at its sending) would move there.
+            auto inPlace = [&](int position) {
+                return t.shownPosition == position && t.commandedPosition == position
+                    && m_ctx.outputs.turnouts.positionInByte(number, m_ctx.bus.valueToBe(t.busLine, t.address)) == position;
+            };
             int target = -1;
             if (state == "0") {
                 if (inPlace(0)) {

@@ -25,6 +25,16 @@ int TurnoutSwitching::IsTurnoutInverted(int, int inverted) const
     return (inverted != 0) != (m_ctx.settings.drehen != 0) ? 1 : 0;
 }
 
+int TurnoutSwitching::positionInByte(int turnout, int byte) const
+{
+    if (turnout < 1 || turnout >= int(m_ctx.layout.turnouts.size()))
+        return -1;
+    const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(turnout)];
+    if (t.bit < 1 || t.bit > 8)
+        return -1;
+    return int((common::TestBit(byte, t.bit - 1) != 0) != (IsTurnoutInverted(turnout, t.inverted) != 0));
+}
+
 void TurnoutSwitching::armCheck(int turnout, diagram::Turnout &t)
 {
     const int seconds = t.driveKind == 1 ? m_ctx.settings.zeitMotor : m_ctx.settings.zeitSpule;

@@ -410,10 +410,15 @@ TEST(StationWriteWatch, SeveralWritesWaitingForAByteAreFollowedInTheirOrder)
     }
 }
 
+// Also when the byte write still waits to be evaluated at its sending (the bus monitor's) while
+// the route is set: the turnout's record shows the route's position, the bit as the bus will
+// hold it the other one.
 TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
 {
-    for (const int position : {0, 1}) {
+    for (const int position : {0, 1})
+    for (const bool waiting : {false, true}) {
         SCOPED_TRACE(position);
+        SCOPED_TRACE(waiting);
         RouteRig rig;
         extendDemo(rig.layout, rig.index);
         // Route 1 sets turnout 1 (bit 1 of 1:12) to `position`.
@@ -439,16 +444,30 @@ TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
         rig.drain();
         const int mask = 1 << (t.bit - 1);
         const int turned = rig.link.image().get(1, 12) ^ mask;
-        ASSERT_TRUE(rig.outputs.writeGatedByte(BusWrite{1, 12, turned, OriginNetwork, 0, 0, 0}, operatorRequest()).allowed());
-        rig.drain();
-        ASSERT_EQ(rig.bus.bytes[1][12], turned);
+        BusWrite byte{1, 12, turned, OriginNetwork, 0, 0, 0};
+        if (waiting) {
+            for (int a = 0; a < 60; ++a)
+                ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+            byte.evaluateWhenSent = true;
+        }
+        ASSERT_TRUE(rig.outputs.writeGatedByte(byte, operatorRequest()).allowed());
+        if (!waiting) {
+            rig.drain();
+            ASSERT_EQ(rig.bus.bytes[1][12], turned);
+        }
 
         ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        if (waiting)
+            for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
+                rig.runner.RunRouteStepQueue();
+                rig.tick(100);
+            }
         ASSERT_TRUE(rig.setToState(1, RouteSetManual));
-        rig.drain();
+        rig.drain(3000);
         StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
         check.signalsIntoHeldBlocks = false; // the turnouts here
         EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
     }
 }
 
@@ -750,6 +769,55 @@ TEST(RouteInterlocking, AShiftThrowDecidedBeforeARouteHeldTheTurnoutIsRefusedAtI
     ASSERT_EQ(rig.state(1), RouteSetManual);
     rig.drain(3000);
     EXPECT_EQ(rig.bus.bytes[1][12] & mask, lies);
+    StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
+    EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
+// A turnout's record shows route 1's position (a client's byte write, evaluated at once, put
+// it there) while the monitor's write that turns it back waits to be evaluated at its sending:
+// the route does not take the turnout for in place, it throws it; the station ends in the
+// route's position.
+TEST(RouteInterlocking, ARouteThrowsATurnoutWhoseWaitingCommandBitSaysOtherwiseThanItsRecord)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    int position = -1;
+    const diagram::Route &route = rig.layout.routes[1];
+    for (size_t i = size_t(route.firstActivationElement) - 1;
+         i < rig.layout.activationElements.size() && rig.layout.activationElements[i].route == 1; ++i)
+        if (rig.layout.activationElements[i].kind == diagram::KindTurnout && rig.layout.activationElements[i].element == 1)
+            position = rig.layout.activationElements[i].state == "1" ? 1 : 0;
+    ASSERT_GE(position, 0);
+    const diagram::Turnout &t = rig.layout.turnouts[1];
+    const int mask = 1 << (t.bit - 1);
+    auto positionAt = [&](int byte) { return rig.outputs.turnouts.positionInByte(1, byte); };
+    rig.drain();
+    if (positionAt(rig.link.image().get(1, 12)) == position) {
+        ASSERT_TRUE(rig.outputs.writeGatedByte(BusWrite{1, 12, rig.image(1, 12) ^ mask, OriginNetwork, 0, 0, 0},
+                                               operatorRequest()).allowed());
+        rig.drain();
+    }
+    ASSERT_NE(positionAt(rig.bus.bytes[1][12]), position);
+    for (int a = 0; a < 60; ++a)
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+    BusWrite client{1, 12, rig.image(1, 12) ^ mask, OriginNetwork, 0, 0, 0};
+    client.fromClient = true;
+    ASSERT_TRUE(rig.outputs.writeGatedByte(client, operatorRequest()).allowed());
+    ASSERT_EQ(t.commandedPosition, position);
+    BusWrite monitor{1, 12, rig.image(1, 12) ^ mask, OriginNetwork, 0, 0, 0};
+    monitor.evaluateWhenSent = true;
+    ASSERT_TRUE(rig.outputs.writeGatedByte(monitor, operatorRequest()).allowed());
+    ASSERT_EQ(t.commandedPosition, position);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
+        rig.runner.RunRouteStepQueue();
+        rig.tick(100);
+    }
+    ASSERT_EQ(rig.state(1), RouteSetManual);
+    rig.drain(3000);
+    EXPECT_EQ(positionAt(rig.bus.bytes[1][12]), position);
+    EXPECT_EQ(t.commandedPosition, position);
     StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
     EXPECT_EQ(checkStationImage(rig.layout, rig.runner, check), "");
     EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");

@@ -152,6 +152,9 @@ public:
 
     // 1 when exactly one of the turnout's own flag and [Weiche] Drehen is set.
     int IsTurnoutInverted(int turnout, int inverted) const;
+    // The position (0 straight, 1 diverging) the turnout's command bit in `byte` gives; -1
+    // for a number outside the table or a bit outside 1..8.
+    int positionInByte(int turnout, int byte) const;
     // The status line; an empty text names the commanded position.
     std::string turnoutInfoLine(int turnout, const std::string &text) const;
     void ShowTurnoutInfo(int turnout, const std::string &text);
