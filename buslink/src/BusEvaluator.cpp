@@ -304,7 +304,8 @@ void BusEvaluator::traceEntry(const AddressAssignment &e, int line, int address,
 
 // ---------------------------------------------------------------- shared helpers
 
-bool BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind, bool stopsSignal)
+bool BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind, bool stopsSignal,
+                                  const FollowAsker *asker)
 {
     if (!isValidLine(line) || address < 0 || address > 127)
         return false;
@@ -315,6 +316,10 @@ bool BusEvaluator::writeDependent(int line, int address, int value, int origin, 
     w.originTag = origin;
     w.objectKind = kind;
     w.stopsSignal = stopsSignal;
+    if (asker) {
+        w.requester = asker->requester;
+        w.route = asker->route;
+    }
     if (!m_bus.queueWrite(w))
         return false;
     // Not evaluated again: the reaction has set the object it meant. The network clients still

@@ -112,9 +112,10 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
     const bool wanted = (target != 0) != turnoutInverted(*c);
     if (bitOf(byte, cBit) == wanted)
         return;
-    if (!m_switching->coupledMayFollow(number, false))
+    FollowAsker asker;
+    if (!m_switching->coupledMayFollow(number, false, &asker))
         return;
-    if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout))
+    if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout, false, &asker))
         return;
     c->shownPosition = int8_t(target);
     m_drawer->drawTurnout(t.coupledTurnout);
@@ -144,8 +145,8 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
         }
     }
     if (t->couplingPending != 0) {
-        if (m_switching->coupledMayFollow(number, true))
-            m_switching->SwitchTurnout(t->coupledTurnout, 2, kOriginCoupledTurnout);
+        if (FollowAsker asker; m_switching->coupledMayFollow(number, true, &asker))
+            m_switching->followCoupled(t->coupledTurnout, kOriginCoupledTurnout, asker);
         else
             t->couplingPending = 0;
     }

@@ -141,8 +141,9 @@ void BusEvaluator::hornRule(int position, int oldValue, int value)
         m_locos->playSound(loco->hornSound);
 }
 
-void BusEvaluator::ownWriteQueued(int line, int address, int value, int)
+void BusEvaluator::ownWriteQueued(const BusWrite &write)
 {
+    const int line = write.line, address = write.address, value = write.value & 0xFF;
     // Loco bytes written by the desk come back from the bus unchanged and are never evaluated
     // as a change: the run clock takes them here. Address 0 is no loco's (0 reads as none).
     if (line != 0 || address < 1 || address > 111)

@@ -233,7 +233,7 @@ bool BusLink::queueWrite(const BusWrite &write)
     m_image.set(w.line, w.address, w.value);
     m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
     if (m_evaluator)
-        m_evaluator->ownWriteQueued(w.line, w.address, w.value & 0xFF, w.ownBits);
+        m_evaluator->ownWriteQueued(w);
     return true;
 }
 

@@ -262,14 +262,88 @@ std::string checkRouteOrderAtStation(const diagram::Layout &l, const std::functi
     return out.str();
 }
 
-void StationWriteWatch::decided(int line, int address, int value, int ownBits)
+void StationWriteWatch::decided(int line, int address, int value, int ownBits, WriteAsker asker)
 {
-    Byte &byte = m_bytes[{line, address}];
-    byte.pending.push_back(value & 0xFF);
-    byte.own.push_back(ownBits & 0xFF);
+    m_bytes[{line, address}].pending.push_back(Decision{value & 0xFF, ownBits & 0xFF, std::move(asker), {}, -1, false});
 }
 
-void StationWriteWatch::goingOut(int line, int address, int from, int to)
+namespace {
+
+// A route that holds the turnout: its requester holds the turnout, and the route holds what it
+// names (its check passed, it was not released since) and names the turnout in its check
+// list, without having let it go behind its train. 0 when none.
+int routeHoldingTurnout(const diagram::Layout &l, int turnout)
+{
+    const std::string &holder = l.turnouts[size_t(turnout)].requestLoco;
+    if (holder.empty())
+        return 0;
+    const auto &list = l.checkEntries;
+    for (size_t r = 1; r < l.routes.size(); ++r) {
+        const diagram::Route &route = l.routes[r];
+        if (!route.holdsObjects || route.state < RouteActivatingManual || route.state > RouteReleaseTimetable
+            || route.requester != holder || route.firstCheckEntry < 1)
+            continue;
+        for (size_t i = size_t(route.firstCheckEntry) - 1; i < list.size() && list[i].route == int(r); ++i)
+            if (list[i].kind == diagram::KindTurnout && list[i].element == turnout
+                && !InterlockingGate(l).routeLetGo(int(r), diagram::KindTurnout, turnout))
+                return int(r);
+    }
+    return 0;
+}
+
+// The turnout positions the route's activation sets (turnout -> position, the last element
+// naming it).
+std::map<int, int> positionsOfRoute(const diagram::Layout &l, int route)
+{
+    std::map<int, int> wanted;
+    const diagram::Route &r = l.routes[size_t(route)];
+    const auto &list = l.activationElements;
+    if (r.firstActivationElement >= 1)
+        for (size_t i = size_t(r.firstActivationElement) - 1; i < list.size() && list[i].route == route; ++i)
+            if (list[i].kind == diagram::KindTurnout && (list[i].state == "0" || list[i].state == "1"))
+                wanted[int(int16_t(list[i].element))] = list[i].state == "1" ? 1 : 0;
+    return wanted;
+}
+
+std::string askerText(const WriteAsker &asker)
+{
+    std::string text = "'" + asker.requester + "'";
+    if (asker.route > 0)
+        text += " (route " + std::to_string(asker.route) + ")";
+    return text;
+}
+
+} // namespace
+
+void StationWriteWatch::decided(const diagram::Layout &l, const AddressIndex &index, int line, int address, int before,
+                                int value, int ownBits, WriteAsker asker)
+{
+    Decision d{value & 0xFF, ownBits & 0xFF, std::move(asker), {}, (before ^ value) & 0xFF, false};
+    // Who holds each turnout on the byte, as the asker found it: only the route that holds a
+    // turnout moves it; a hold for a loco (the turnout's, or its block's request) only that
+    // loco's requester, or the operator with Shift.
+    for (int bit = 0; isValidLine(line) && address >= 0 && address <= 127 && bit < AddressIndex::Bits; ++bit) {
+        for (const AddressAssignment &e : index.cell(line, address, bit)) {
+            if (e.kind != KindTurnout || e.number < 1 || size_t(e.number) >= l.turnouts.size())
+                continue;
+            const diagram::Turnout &t = l.turnouts[size_t(e.number)];
+            const diagram::Block *b =
+                t.block >= 1 && size_t(t.block) < l.blocks.size() ? &l.blocks[size_t(t.block)] : nullptr;
+            const std::string &requested = b && b->state >= 2 && b->state <= 5 ? b->requestLoco : std::string();
+            if (const int route = routeHoldingTurnout(l, e.number); route > 0) {
+                if (route != d.asker.route)
+                    d.held.push_back({bit, e.number, t.requestLoco, route, false});
+            } else if (!t.requestLoco.empty() && t.requestLoco != d.asker.requester) {
+                d.held.push_back({bit, e.number, t.requestLoco, 0, d.asker.requester.empty()});
+            } else if (!requested.empty() && requested != d.asker.requester) {
+                d.held.push_back({bit, e.number, requested, 0, d.asker.requester.empty()});
+            }
+        }
+    }
+    m_bytes[{line, address}].pending.push_back(std::move(d));
+}
+
+void StationWriteWatch::goingOut(int line, int address, int from, int to, const WriteAsker *asker)
 {
     auto it = m_bytes.find({line, address});
     if (it == m_bytes.end())
@@ -280,18 +354,28 @@ void StationWriteWatch::goingOut(int line, int address, int from, int to)
     // the first is seen at the station.
     Byte &byte = it->second;
     auto &pending = byte.pending;
-    const auto at = std::find(pending.begin() + std::ptrdiff_t(std::min(byte.goneOut, pending.size())), pending.end(),
-                              from & 0xFF);
+    const auto first = pending.begin() + std::ptrdiff_t(std::min(byte.goneOut, pending.size()));
+    auto at = std::find_if(first, pending.end(), [&](const Decision &d) { return d.value == (from & 0xFF); });
+    if (asker) {
+        // The latest decision merged into the write is its asker's: one of that value by
+        // another asker before it was dropped, or merged into it.
+        const auto byAsker = std::find_if(at, pending.end(), [&](const Decision &d) {
+            return d.value == (from & 0xFF) && d.asker.requester == asker->requester && d.asker.route == asker->route;
+        });
+        if (byAsker != pending.end())
+            at = byAsker;
+    }
     if (at == pending.end())
         return;
     // The decisions after it were built on its value: where they hold the bits it changed at
     // its sending as decided, they go out with the bits it was sent with.
     const int mask = (from ^ to) & 0xFF;
     for (auto later = std::next(at); later != pending.end(); ++later) {
-        const int carried = mask & ~(*later ^ from) & ~byte.own[size_t(later - pending.begin())];
-        *later = (*later & ~carried) | (to & carried);
+        const int carried = mask & ~(later->value ^ from) & ~later->own;
+        later->value = (later->value & ~carried) | (to & carried);
     }
-    *at = to & 0xFF;
+    at->value = to & 0xFF;
+    at->out = true;
     byte.goneOut = size_t(at - pending.begin()) + 1;
 }
 
@@ -302,44 +386,83 @@ void StationWriteWatch::sent(const diagram::Layout &l, const AddressIndex &index
     before &= 0xFF;
     // In the order decided: the value is one decided since the last one sent; those decided
     // before it were merged into it.
+    std::vector<Decision> merged;
     if (auto it = m_bytes.find({line, address}); it != m_bytes.end()) {
         auto &pending = it->second.pending;
-        const auto at = std::find(pending.begin(), pending.end(), value);
+        // The write gone out as a decision of that value, else the first decision of it.
+        auto at = std::find_if(pending.begin(), pending.end(), [&](const Decision &d) { return d.out && d.value == value; });
+        if (at == pending.end())
+            at = std::find_if(pending.begin(), pending.end(), [&](const Decision &d) { return d.value == value; });
         if (at != pending.end()) {
             const size_t seen = size_t(at - pending.begin()) + 1;
+            merged.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(std::next(at)));
             pending.erase(pending.begin(), std::next(at));
-            auto &own = it->second.own;
-            own.erase(own.begin(), own.begin() + std::ptrdiff_t(seen));
             size_t &goneOut = it->second.goneOut;
             goneOut = goneOut > seen ? goneOut - seen : 0;
         } else {
             std::ostringstream out;
             out << "bus " << line << " address " << address << " got " << value << ", which was not decided after the "
                 << "value it had (waiting:";
-            for (const int v : pending)
-                out << " " << v;
+            for (const Decision &d : pending)
+                out << " " << d.value;
             out << ")\n";
             m_faults += out.str();
         }
     }
-    // No turnout moves under a train that is not its holder's.
+    judgeTurnouts(l, index, line, address, before, value, merged);
+}
+
+void StationWriteWatch::judgeTurnouts(const diagram::Layout &l, const AddressIndex &index, int line, int address,
+                                      int before, int value, const std::vector<Decision> &merged)
+{
+    static const Decision unknown; // a change no decision of the link made: nobody asked for it
     const int changed = before ^ value;
     for (int bit = 0; bit < AddressIndex::Bits; ++bit) {
         if (!((changed >> bit) & 1))
             continue;
+        // The bit as the station has it came from the last merged decision that changed it.
+        const Decision *decider = &unknown;
+        for (size_t i = 0; i < merged.size(); ++i) {
+            const int changedHere = merged[i].changed >= 0 ? merged[i].changed
+                                                           : merged[i].value ^ (i == 0 ? before : merged[i - 1].value);
+            if ((changedHere >> bit) & 1)
+                decider = &merged[i];
+        }
+        const WriteAsker &asker = decider->asker;
         for (const AddressAssignment &e : index.cell(line, address, bit)) {
             if (e.kind != KindTurnout || e.number < 1 || size_t(e.number) >= l.turnouts.size())
                 continue;
+            const bool overriddenHere = asker.requester.empty() && overridden && overridden(e.number);
+            for (const HeldBit &h : decider->held) {
+                if (h.bit != bit || h.turnout != e.number || (h.overridable && overriddenHere))
+                    continue;
+                std::ostringstream out;
+                out << "turnout " << e.number << " held for '" << h.holder << "'";
+                if (h.route > 0)
+                    out << " by route " << h.route;
+                out << " moved at the station by a write asked by " << askerText(asker) << "\n";
+                m_faults += out.str();
+            }
             const int block = l.turnouts[size_t(e.number)].block;
             if (block < 1 || size_t(block) >= l.blocks.size() || !diagram::blockStateOccupied(l.blocks[size_t(block)].state))
                 continue;
-            if ((overridden && overridden(e.number)) || (ownTrain && ownTrain(e.number, block)))
+            if (asker.requester.empty() ? overriddenHere : ownTrain && ownTrain(asker.requester, block))
                 continue;
+            // A throw to where the route that holds the turnout sets it, under that route's
+            // requester's own train, is the one the route would make itself.
+            if (const int route = routeHoldingTurnout(l, e.number); route > 0 && ownTrain
+                && ownTrain(l.routes[size_t(route)].requester, block)
+                && positionsOfRoute(l, route).count(e.number) > 0) {
+                const diagram::Turnout &t = l.turnouts[size_t(e.number)];
+                const bool set = ((value >> bit) & 1) != 0;
+                if (((set != (t.inverted != 0)) != turnoutBitsInverted ? 1 : 0) == positionsOfRoute(l, route).at(e.number))
+                    continue;
+            }
             std::ostringstream out;
             out << "turnout " << e.number << " (held for '" << l.turnouts[size_t(e.number)].requestLoco
                 << "') moved at the station under the train in block " << block << " (detected '"
                 << l.blocks[size_t(block)].detectedLoco << "', block held for '" << l.blocks[size_t(block)].requestLoco
-                << "')\n";
+                << "') by a write asked by " << askerText(asker) << "\n";
             m_faults += out.str();
         }
     }

@@ -194,8 +194,8 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
             if (b->state != 0)
                 return refuse(GateReason::HeldByOther, kind, turnout, t->block, 0, b->requestLoco);
         } else {
-            // The timetable, as a click, not in a block held for another loco.
-            if (timetable && requested(b->state) && !ownHold(b->requestLoco, diagram::KindBlock, t->block))
+            // A route or the timetable, as a click, not in a block held for another loco.
+            if (requested(b->state) && !ownHold(b->requestLoco, diagram::KindBlock, t->block))
                 return refuse(GateReason::HeldByOther, kind, turnout, t->block, 0, b->requestLoco);
             // Under a train only the asker's own, where it may move a turnout under it.
             if (occupied && !mayMoveUnderTrain(t->block, who))

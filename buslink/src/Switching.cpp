@@ -222,7 +222,7 @@ bool TurnoutSwitching::gatedSwitch(int turnout, int mode, int origin, const Gate
     return false;
 }
 
-bool TurnoutSwitching::coupledMayFollow(int leader, bool pending)
+bool TurnoutSwitching::coupledMayFollow(int leader, bool pending, FollowAsker *asker)
 {
     const diagram::Turnout *t = turnoutAt(leader);
     if (!t || !turnoutAt(t->coupledTurnout))
@@ -240,10 +240,22 @@ bool TurnoutSwitching::coupledMayFollow(int leader, bool pending)
         who = *m_thrower;
     }
     const GateAnswer answer = gate.mayThrowTurnout(t->coupledTurnout, who);
-    if (answer.allowed())
+    if (answer.allowed()) {
+        if (asker)
+            *asker = FollowAsker{who.name, who.route};
         return true;
+    }
     logFollowRefused(leader, answer);
     return false;
+}
+
+void TurnoutSwitching::followCoupled(int turnout, int origin, const FollowAsker &asker)
+{
+    const GateRequester who{asker.route > 0 ? GateAsker::Route : GateAsker::Operator, asker.requester, asker.route, false, {}};
+    const GateRequester *before = m_thrower;
+    m_thrower = &who;
+    SwitchTurnout(turnout, 2, origin);
+    m_thrower = before;
 }
 
 void TurnoutSwitching::logFollowRefused(int leader, const GateAnswer &answer)

@@ -320,6 +320,67 @@ TEST(InterlockingGate, AnswersForEachAsker)
         EXPECT_EQ(c.answer.reason, c.reason) << c.what;
 }
 
+// A block requested by hand for a loco holds the turnouts in it for that loco against a route
+// as against a click: a route of another requester, also one released before its check whose
+// deactivation set throws the turnout, leaves it; a route of that loco throws it.
+TEST(InterlockingGate, RouteThrowsNoTurnoutInABlockRequestedForAnotherLoco)
+{
+    RouteRig rig;
+    // Route 1's deactivation set puts turnout 1 (block 3) diverging.
+    diagram::RouteElement &first = rig.layout.deactivationElements[size_t(rig.layout.routes[1].firstDeactivationElement) - 1];
+    ASSERT_EQ(first.route, 1);
+    first = diagram::RouteElement{1, diagram::KindTurnout, 1, "1"};
+    ASSERT_EQ(rig.layout.turnouts[1].block, 3);
+    rig.layout.blocks[3].state = 2;
+    rig.layout.blocks[3].requestLoco = "V200";
+    const InterlockingGate gate(rig.layout);
+    EXPECT_EQ(gate.mayThrowTurnout(1, routeRequest(1, "BR01")).reason, GateReason::HeldByOther);
+    EXPECT_EQ(gate.mayThrowTurnout(1, routeRequest(1, "V200")).reason, GateReason::None);
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "BR01", 0), 1);
+    rig.runner.RequestRouteActivation(1, 0, 1, "BR01", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    rig.drain();
+    EXPECT_EQ(rig.layout.turnouts[1].commandedPosition, 0);
+    EXPECT_EQ(rig.bus.bytes[1][12] & 1, rig.switchSettings.drehen != 0 ? 1 : 0);
+    EXPECT_TRUE(logged(rig.host.operationLog, "<203> 001 ")) << rig.host.operationLog.size();
+}
+
+// A coupled turnout's follow-up is written for whoever it was allowed to, on both of its
+// paths (the leader's command bit without feedback, the leader's feedback): the sending judges
+// its bit again for that asker, and the station watch learns it.
+TEST(InterlockingGate, CoupledTurnoutsFollowUpWriteCarriesWhoItWasAllowedTo)
+{
+    for (const bool feedback : {false, true}) {
+        SCOPED_TRACE(feedback ? "after the leader's feedback" : "with the leader's command bit");
+        RouteRig rig;
+        rig.layout.turnouts[1].coupledTurnout = 2;
+        rig.layout.turnouts[2].coupledTurnout = 1;
+        const diagram::Turnout &leader = rig.layout.turnouts[1];
+        const diagram::Turnout &partner = rig.layout.turnouts[2];
+        if (feedback) {
+            rig.layout.turnouts[1].feedbackAddress = 13;
+            ASSERT_TRUE(rig.index.AddElementAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, leader.bit - 1));
+        }
+        ASSERT_TRUE(rig.outputs.turnouts.throwTurnout(1, 1, 2, timetableRequest("V200")).allowed());
+        if (feedback) {
+            rig.drain();
+            const int bit = leader.bit;
+            ASSERT_TRUE(rig.setBit(1, 13, bit, (rig.bus.bytes[1][13] & (1 << (bit - 1))) == 0));
+        }
+        const int mask = 1 << (partner.bit - 1);
+        int follows = 0;
+        for (const BusWrite &w : rig.queued()) {
+            if (w.line != partner.busLine || w.address != partner.address || !((w.value ^ w.valueBefore) & mask))
+                continue;
+            ++follows;
+            const BusWrite::EarlierDecision *d = w.decisionOf(mask);
+            EXPECT_EQ(d ? d->requester : w.requester, "V200");
+        }
+        EXPECT_EQ(follows, 1);
+    }
+}
+
 // A route being taken back throws no turnout under a train, not even under its own.
 TEST(InterlockingGate, DeactivationThrowsNoTurnoutUnderItsOwnTrain)
 {

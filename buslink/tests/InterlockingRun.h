@@ -2,7 +2,8 @@
 
 // What the randomized interlocking runs share, on the bus side's rig and on the desk's core:
 // the demo's extension, the model of who holds what, the signals a train passed, whose train
-// stands in a block, and the link's decisions handed to the station watch.
+// stands in a block, and the link's decisions, with who asked for them, handed to the station
+// watch.
 
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
@@ -375,7 +376,11 @@ inline void turnoutsInDeactivationSets(diagram::Layout &layout)
 class DecisionRecorder final : public BusChangeEvaluator
 {
 public:
-    DecisionRecorder(BusEvaluator &inner, StationWriteWatch &watch) : m_inner(inner), m_watch(watch) {}
+    DecisionRecorder(BusEvaluator &inner, StationWriteWatch &watch, const diagram::Layout &layout,
+                     const AddressIndex &index)
+        : m_inner(inner), m_watch(watch), m_layout(layout), m_index(index)
+    {
+    }
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override
     {
         m_inner.evaluateBusChange(line, address, oldValue, newValue);
@@ -384,15 +389,17 @@ public:
     {
         m_inner.evaluateClientWrite(line, address, oldValue, newValue);
     }
-    void ownWriteQueued(int line, int address, int value, int ownBits) override
+    void ownWriteQueued(const BusWrite &write) override
     {
-        m_watch.decided(line, address, value, ownBits);
-        m_inner.ownWriteQueued(line, address, value, ownBits);
+        m_watch.decided(m_layout, m_index, write.line, write.address, write.valueBefore, write.value & 0xFF,
+                        write.ownBits, {write.requester, write.route});
+        m_inner.ownWriteQueued(write);
     }
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
     {
         const int value = m_inner.valueToSend(write, refused);
-        m_watch.goingOut(write.line, write.address, write.value, value);
+        const WriteAsker asker{write.requester, write.route};
+        m_watch.goingOut(write.line, write.address, write.value, value, &asker);
         return value;
     }
     int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
@@ -400,6 +407,8 @@ public:
 private:
     BusEvaluator &m_inner;
     StationWriteWatch &m_watch;
+    const diagram::Layout &m_layout;
+    const AddressIndex &m_index;
 };
 
 // Whose train stands in a block: the loco the detection identified there, or the requester whose
@@ -427,24 +436,13 @@ public:
         for (auto it = m_started.begin(); it != m_started.end();)
             it = diagram::blockStateOccupied(l.blocks[size_t(it->second)].state) ? std::next(it) : m_started.erase(it);
     }
-    // Whether the train in the turnout's block is the turnout holder's (or the block holder's):
-    // the loco the detection identified there, or, with none identified, the holder's train
-    // that stood there when its route's check passed. A turnout held by no one follows its
-    // coupled turnout as whoever threw that one: under the train of the route's requester that
-    // holds it, the follow is that requester's.
-    bool own(int turnout, int block) const
+    // Whether the train in the occupied block is the requester's: the loco the detection
+    // identified there, or, with none identified, the requester's train that stood there when
+    // a route of it passed its check.
+    bool own(const std::string &requester, int block) const
     {
-        const diagram::Layout &l = m_rig.layout;
-        const std::string &detected = l.blocks[size_t(block)].detectedLoco;
-        auto trainOf = [&](const std::string &holder) {
-            return !holder.empty() && (detected.empty() ? m_started.count({holder, block}) > 0 : detected == holder);
-        };
-        const diagram::Turnout &t = l.turnouts[size_t(turnout)];
-        if (trainOf(t.requestLoco.empty() ? l.blocks[size_t(block)].requestLoco : t.requestLoco))
-            return true;
-        const int leader = t.coupledTurnout;
-        return t.requestLoco.empty() && leader >= 1 && size_t(leader) < l.turnouts.size() && leader != turnout
-            && trainOf(l.turnouts[size_t(leader)].requestLoco);
+        const std::string &detected = m_rig.layout.blocks[size_t(block)].detectedLoco;
+        return !requester.empty() && (detected.empty() ? m_started.count({requester, block}) > 0 : detected == requester);
     }
     std::array<int, kRoutes + 1> states() const
     {

@@ -895,12 +895,13 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // What the station was sent is judged as well as the fields: the link's decisions and the
     // bytes that reached the station, with who owns the train in a block.
     StationWriteWatch stationWrites;
-    DecisionRecorder decisions(rig.evaluator, stationWrites);
+    DecisionRecorder decisions(rig.evaluator, stationWrites, rig.layout, rig.index);
     rig.link.setEvaluator(&decisions);
     TrainOwners owners(RunView{rig.layout, rig.runner});
     std::set<int> overridden; // turnouts the operator threw with Shift, until their writes went out
     std::map<int, int> overriddenFollow; // coupled turnout -> the leader thrown with Shift, until it followed
-    stationWrites.ownTrain = [&](int turnout, int block) { return owners.own(turnout, block); };
+    stationWrites.ownTrain = [&](const std::string &requester, int block) { return owners.own(requester, block); };
+    stationWrites.turnoutBitsInverted = rig.switchSettings.drehen != 0;
     stationWrites.overridden = [&](int turnout) { return overridden.count(turnout) > 0 || overriddenFollow.count(turnout) > 0; };
     std::array<std::array<uint8_t, 128>, kBusLines> station = rig.bus.bytes;
     // Another controller, or the layout, changes a byte at the station: the link reads it.

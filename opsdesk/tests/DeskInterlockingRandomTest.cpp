@@ -193,12 +193,13 @@ void runDesk(unsigned long seed, bool pcInterface)
 
     bool tracing = false;
     StationWriteWatch stationWrites;
-    DecisionRecorder decisions(core.evaluator(), stationWrites);
+    DecisionRecorder decisions(core.evaluator(), stationWrites, layout, core.addressIndex());
     core.link().setEvaluator(&decisions);
     TrainOwners owners(view);
     std::set<int> overridden; // turnouts thrown with Shift, until their writes went out
     std::map<int, int> overriddenFollow; // coupled turnout -> the leader thrown with Shift
-    stationWrites.ownTrain = [&](int turnout, int block) { return owners.own(turnout, block); };
+    stationWrites.ownTrain = [&](const std::string &requester, int block) { return owners.own(requester, block); };
+    stationWrites.turnoutBitsInverted = core.switchingSettings().drehen != 0;
     stationWrites.overridden = [&](int turnout) {
         return overridden.count(turnout) > 0 || overriddenFollow.count(turnout) > 0;
     };

@@ -69,7 +69,7 @@ public:
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override;
     void evaluateClientWrite(int line, int address, int oldValue, int newValue) override;
     // The desk's own write of a loco byte on line 0 runs that loco's run clock.
-    void ownWriteQueued(int line, int address, int value, int ownBits) override;
+    void ownWriteQueued(const BusWrite &write) override;
     // Every signal on the byte the write clears is asked of the interlocking gate again (a
     // write that stops a signal goes as it is); one it refuses now goes at stop.
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override;
@@ -151,7 +151,9 @@ private:
     // network clients; it is not evaluated again. False when the bus refused it (a line the
     // station cannot carry): the object it was for keeps showing what its bits show.
     // stopsSignal: the write puts a signal to stop, which a full lane never refuses.
-    bool writeDependent(int line, int address, int value, int origin = 0, int kind = 0, bool stopsSignal = false);
+    // asker: who a coupled turnout's follow-up was allowed to, carried by the write.
+    bool writeDependent(int line, int address, int value, int origin = 0, int kind = 0, bool stopsSignal = false,
+                        const FollowAsker *asker = nullptr);
     // The signal's aspect as its own bits in the byte give it.
     int aspectFromByte(const diagram::Signal &s, int value) const;
     // One object-log line, built only when the object log follows the object.

@@ -145,14 +145,22 @@ public:
     virtual void playSound(const std::string &file) {}
 };
 
+// Who a coupled turnout's follow-up is asked as: the requester and route its write carries.
+struct FollowAsker {
+    std::string requester;
+    int route = 0;
+};
+
 // The switching code of turnouts, signals, buttons and the route release.
 class SwitchingServices {
 public:
     virtual ~SwitchingServices() = default;
     virtual void SwitchTurnout(int turnout, int mode, int origin) {}
     // Whether the coupled turnout of leader may follow it now (pending: the follow-up its
-    // feedback starts); a refusal is logged by the switching.
-    virtual bool coupledMayFollow(int leader, bool pending) { return true; }
+    // feedback starts); a refusal is logged by the switching. asker: who it was allowed to.
+    virtual bool coupledMayFollow(int leader, bool pending, FollowAsker *asker = nullptr) { return true; }
+    // The coupled turnout follows its leader's feedback (over), its write asked as asker.
+    virtual void followCoupled(int turnout, int origin, const FollowAsker &asker) { SwitchTurnout(turnout, 2, origin); }
     virtual void SetSignalAspect(int signal, int origin) {}
     // The holders loco has in the block, except those another route than releasingRoute still
     // holds (a route of the same loco naming them).

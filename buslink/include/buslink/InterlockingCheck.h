@@ -72,40 +72,82 @@ std::string checkStationImage(const diagram::Layout &layout, const RouteRunner &
 std::string checkRouteOrderAtStation(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte,
                                      int line, int address);
 
+// Who asked for a write: the requester it carries (a loco, a route's requester, empty for the
+// operator) and the route whose element queued it (0 none).
+struct WriteAsker {
+    std::string requester;
+    int route = 0;
+};
+
 // The writes themselves, as the link decided them (queued, with the value a write got at its
 // sending) and as they reached the station:
 // - per byte, the station gets the values in the order they were decided (a value merged into
 //   a later one may be skipped, never sent after it);
-// - no turnout's switching bit changes at the station while the turnout's block is occupied,
-//   unless its train is the turnout holder's own (ownTrain) or the change was an override the
-//   operator asked for (overridden).
+// - each turnout switching bit that changes at the station is judged for the asker of the
+//   write that changed it (of the writes merged into the one sent, the last that changed the
+//   bit):
+//   - under an occupied block only for a requester whose own train stands there (ownTrain),
+//     or for the operator's override (overridden); the operator alone never; whoever asked,
+//     a throw to the position the route that holds the turnout sets it to, under that route's
+//     requester's own train, is the route's own;
+//   - a turnout a route holds (its requester holds it and the route names it in its check
+//     list) only for that route; a turnout held for a loco, or lying in a block requested for
+//     one, only for that loco's requester or a route of it, or for the operator's override.
+//     The holds are judged as they were when the write was decided: a later reservation sets
+//     the turnout by its own writes, queued after it.
 class StationWriteWatch {
 public:
     // A write accepted into the queue, in the order of acceptance; ownBits: the bits it sets
     // for its own object, which a change at an earlier write's sending leaves (BusWrite::ownBits).
-    void decided(int line, int address, int value, int ownBits = 0);
+    // Its turnout bits are not judged for holds.
+    void decided(int line, int address, int value, int ownBits = 0, WriteAsker asker = {});
+    // The same, decided over the byte `before` (the value the desk had for it then: the bits it
+    // changes are the asker's), with the holds of the turnouts on the byte judged for the
+    // asker as the layout shows them now (turnouts by the address index).
+    void decided(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before,
+                 int value, int ownBits, WriteAsker asker);
     // A waiting write of `from` goes out as `to` (the link may change it at its sending); told
     // for every write at its sending, before it reaches the station. A byte's writes go out in
-    // the order they were queued, so it is the oldest waiting one not gone out yet.
-    void goingOut(int line, int address, int from, int to);
+    // the order they were queued, so it is the oldest waiting one not gone out yet; with
+    // `asker`, the one that asker decided last (a write the link dropped never goes out).
+    void goingOut(int line, int address, int from, int to, const WriteAsker *asker = nullptr);
     // A byte reached the station, in order, replacing `before` there. Judged against the layout
     // as it is now (the turnouts on the byte by the address index).
     void sent(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before, int value);
     // The fault lines since the last call; empty when none.
     std::string takeFaults();
 
-    // Whether a train in the turnout's occupied block is its holder's own.
-    std::function<bool(int turnout, int block)> ownTrain;
-    // Whether the operator overrode the block rule for this turnout (Shift).
+    // Whether the train in the occupied block is the requester's own: the loco the detection
+    // identified there, or, with none identified, the requester's that stood there when a
+    // route's check reserved the block for it.
+    std::function<bool(const std::string &requester, int block)> ownTrain;
+    // Whether the operator overrode the block and hold rules for this turnout (Shift).
     std::function<bool(int turnout)> overridden;
     bool turnoutBitsInverted = false;
 
 private:
-    struct Byte {
-        std::deque<int> pending; // decided, not yet seen at the station, oldest first
-        std::deque<int> own;     // the own bits of each of them
-        size_t goneOut = 0;      // the first of them claimed by writes gone out, not yet seen
+    // A turnout bit the asker was not entitled to by the holds when the write was decided.
+    struct HeldBit {
+        int bit = 0;
+        int turnout = 0;
+        std::string holder;
+        int route = 0;          // the route that holds it, 0 for a hold without one
+        bool overridable = false; // the operator's Shift lets it move
     };
+    struct Decision {
+        int value = 0;
+        int own = 0;
+        WriteAsker asker;
+        std::vector<HeldBit> held;
+        int changed = -1;   // the bits it changed when decided; -1: over the decision before it
+        bool out = false;   // a write gone out as this decision, not seen at the station yet
+    };
+    struct Byte {
+        std::deque<Decision> pending; // decided, not yet seen at the station, oldest first
+        size_t goneOut = 0;           // the first of them claimed by writes gone out, not yet seen
+    };
+    void judgeTurnouts(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before,
+                       int value, const std::vector<Decision> &merged);
     std::map<std::pair<int, int>, Byte> m_bytes;
     std::string m_faults;
 };

@@ -118,8 +118,9 @@ public:
     // never the operator without Shift, nor a route being taken back or released.
     bool mayMoveUnderTrain(int block, const GateRequester &who) const;
     // May the requester throw the turnout: no route but the asking one holds it, no other
-    // requester holds it (for the timetable: neither the turnout nor its block, unless held
-    // for its loco or marked by its sequence), and its block is not occupied but by the
+    // requester holds it (for a route and the timetable: neither the turnout nor its block,
+    // unless held for its requester or marked by its sequence; for the operator, without
+    // Shift, its block is neither held nor occupied), and its block is not occupied but by the
     // requester's own train where it may move a turnout under it (mayMoveUnderTrain). While
     // it waits to be sent (Sending) a route's hold taken since counts (also against Shift)
     // and a train counts again, by the same rule (Shift at the queueing excepted).

@@ -70,7 +70,14 @@ public:
     }
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
-    bool coupledMayFollow(int leader, bool pending) override { return turnouts.coupledMayFollow(leader, pending); }
+    bool coupledMayFollow(int leader, bool pending, FollowAsker *asker = nullptr) override
+    {
+        return turnouts.coupledMayFollow(leader, pending, asker);
+    }
+    void followCoupled(int turnout, int origin, const FollowAsker &asker) override
+    {
+        turnouts.followCoupled(turnout, origin, asker);
+    }
     void SetSignalAspect(int signal, int origin) override { signals.SetSignalAspect(signal, origin); }
     void ClearTurnoutHolders(int block, const std::string &loco, int releasingRoute = 0) override
     {

@@ -25,8 +25,8 @@ public:
     }
     // A byte the program itself queued for the bus, stored in the image at once: what keeps
     // time by a byte (a loco's run clock) sees it as it sees a byte read from the bus. The
-    // editors keep no such time.
-    virtual void ownWriteQueued(int line, int address, int value, int ownBits) {}
+    // editors keep no such time. The write as queued, with who asked for it.
+    virtual void ownWriteQueued(const BusWrite &write) {}
     // A queued write about to go out: the value to send. A write decided earlier may have
     // become unsafe while it waited (a train entered a block a signal it clears guards); the
     // program puts such a signal's bits at stop and adds the reason to refused.

@@ -143,7 +143,10 @@ public:
     // follow-up a feedback starts (asked as whoever threw the leader then), else for the one
     // the leader's own switching bit starts (asked as whoever throws it now, or the operator
     // for a change from outside). A refusal is logged; a pending follow-up ends with it.
-    bool coupledMayFollow(int leader, bool pending);
+    // asker, when given, gets who the follow-up was allowed to: its write carries it.
+    bool coupledMayFollow(int leader, bool pending, FollowAsker *asker = nullptr);
+    // The follow-up a feedback starts: the coupled turnout goes over, its write asked as asker.
+    void followCoupled(int turnout, int origin, const FollowAsker &asker);
     // A click or the operator's command: refused with a log line while the turnout's block is
     // not free or another holds the turnout, unless Shift was held when the command was made;
     // a route's turnout is refused whatever. With Ctrl held its coupled turnout stays where it
