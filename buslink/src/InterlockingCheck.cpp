@@ -330,12 +330,13 @@ void StationWriteWatch::decided(const diagram::Layout &l, const AddressIndex &in
             const diagram::Block *b =
                 t.block >= 1 && size_t(t.block) < l.blocks.size() ? &l.blocks[size_t(t.block)] : nullptr;
             const std::string &requested = b && b->state >= 2 && b->state <= 5 ? b->requestLoco : std::string();
+            auto ownMark = [&](int kind, int number) { return marked && marked(d.asker.requester, kind, number); };
             if (const int route = routeHoldingTurnout(l, e.number); route > 0) {
                 if (route != d.asker.route)
                     d.held.push_back({bit, e.number, t.requestLoco, route, false});
-            } else if (!t.requestLoco.empty() && t.requestLoco != d.asker.requester) {
+            } else if (!t.requestLoco.empty() && t.requestLoco != d.asker.requester && !ownMark(diagram::KindTurnout, e.number)) {
                 d.held.push_back({bit, e.number, t.requestLoco, 0, d.asker.requester.empty()});
-            } else if (!requested.empty() && requested != d.asker.requester) {
+            } else if (!requested.empty() && requested != d.asker.requester && !ownMark(diagram::KindBlock, t.block)) {
                 d.held.push_back({bit, e.number, requested, 0, d.asker.requester.empty()});
             }
         }

@@ -596,6 +596,17 @@ void timetableHoldStep(const diagram::Layout &l, Run run, Pick pick, const std::
     }
 }
 
+// Whether the timetable sequence named by requester (as the timetable names its asker) marked
+// the object: what it was granted while marking counts as its own hold.
+template <typename Objects>
+bool sequenceMarked(const Objects &objects, const std::string &requester, int kind, int number)
+{
+    for (const auto &m : objects.markings())
+        if (m.kind == kind && m.number == number && objects.sequenceRequester(m.sequence).name == requester)
+            return true;
+    return false;
+}
+
 // A number from the environment, else the given one.
 inline unsigned long fromEnvironment(const char *name, unsigned long otherwise)
 {

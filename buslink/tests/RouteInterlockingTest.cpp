@@ -108,6 +108,7 @@ public:
         m_objects.ExecuteObjectCommand(step);
     }
 
+    const automation::TimetableObjects &objects() const { return m_objects; }
     diagram::Layout &layout() override { return m_rig.layout; }
     int busValue(int line, int address) const override { return m_rig.link.image().get(line, address); }
     GateAnswer timetableBusWrite(int line, int address, int value, int sequence, int programCounter,
@@ -966,6 +967,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     const std::array<std::string, 3> locos { "V200", "BR01", "E10" };
     auto anyLoco = [&] { return locos[size_t(pick(0, 2))]; };
     RigTimetable timetable(rig, {locos.begin(), locos.end()});
+    stationWrites.marked = [&](const std::string &requester, int kind, int number) {
+        return sequenceMarked(timetable.objects(), requester, kind, number);
+    };
     auto setAutoSignals = [&](bool on) {
         rig.settings.autoSignals = on;
         rig.switchSettings.autoSignals = on;

@@ -203,6 +203,9 @@ void runDesk(unsigned long seed, bool pcInterface)
     stationWrites.overridden = [&](int turnout) {
         return overridden.count(turnout) > 0 || overriddenFollow.count(turnout) > 0;
     };
+    stationWrites.marked = [&](const std::string &requester, int kind, int number) {
+        return sequenceMarked(core.deskObjects().commands(), requester, kind, number);
+    };
     core.routeTrace().setWindowOpen(false);
     core.routes().StoreAutoRouteSwitch(true);
     InterlockingModel model(view);

@@ -123,6 +123,9 @@ public:
     std::function<bool(const std::string &requester, int block)> ownTrain;
     // Whether the operator overrode the block and hold rules for this turnout (Shift).
     std::function<bool(int turnout)> overridden;
+    // Whether the timetable sequence that asked (by its requester) marked the object (kind
+    // diagram::KindTurnout or KindBlock) while marking: the holds it was granted so are its own.
+    std::function<bool(const std::string &requester, int kind, int number)> marked;
     bool turnoutBitsInverted = false;
 
 private:
