@@ -79,7 +79,9 @@ public:
             const int before = m_state[size_t(r)];
             m_state[size_t(r)] = route.state;
             auto &owned = m_owned[size_t(r)];
-            if (!holding(route.state)) {
+            // A released route (its requester gone) that runs its deactivation holds nothing: what
+            // it held is its requester's by other means, or free.
+            if (!holding(route.state) || (route.requester.empty() && route.state >= RouteDeactivatingManual)) {
                 owned.clear();
                 continue;
             }
