@@ -50,6 +50,16 @@ void occupyQuickly(RouteRig &rig, int block, bool on, const std::string &detecte
     rig.link.image().set(1, address, value);
 }
 
+// Runs route 1's steps 100 ms apart, sending no write, until it is set (at most 200 steps):
+// its writes wait behind what was queued before.
+void setRouteOneWhileWritesWait(RouteRig &rig)
+{
+    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
+        rig.runner.RunRouteStepQueue();
+        rig.tick(100);
+    }
+}
+
 // The timetable's object commands on the rig, wired as the desk wires them (its gated byte
 // write, signal and turnout switching with the timetable's origin, route requests), so that
 // the run drives the timetable's own block and signal commands. Its locos drive nowhere.
@@ -459,10 +469,7 @@ TEST(RouteInterlocking, ARouteThrowsBackATurnoutWhoseCommandBitAByteWriteTurned)
 
         ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
         if (waiting)
-            for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
-                rig.runner.RunRouteStepQueue();
-                rig.tick(100);
-            }
+            setRouteOneWhileWritesWait(rig);
         ASSERT_TRUE(rig.setToState(1, RouteSetManual));
         rig.drain(3000);
         StationImageCheck check{[&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); }};
@@ -614,10 +621,7 @@ TEST(RouteInterlocking, AnEarlierWriteDoesNotClearARoutesSignalBeforeTheRoutesOw
     }
     ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
     // The route runs its elements while its writes wait.
-    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
-        rig.runner.RunRouteStepQueue();
-        rig.tick(100);
-    }
+    setRouteOneWhileWritesWait(rig);
     ASSERT_EQ(rig.state(1), RouteSetManual);
     std::string faults;
     for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
@@ -716,10 +720,7 @@ TEST(RouteInterlocking, AWriteKeepingARoutesSignalAtProceedGoesOutAtStopWhileThe
         ASSERT_TRUE(rig.outputs.writeGatedByte(other, GateRequester{}).allowed());
     }
     ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
-    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
-        rig.runner.RunRouteStepQueue();
-        rig.tick(100);
-    }
+    setRouteOneWhileWritesWait(rig);
     ASSERT_EQ(rig.state(1), RouteSetManual);
     if (stoppedByHand) {
         // The operator takes the route's signal back to stop (Shift) before its writes went out: the
@@ -763,10 +764,7 @@ TEST(RouteInterlocking, AShiftThrowDecidedBeforeARouteHeldTheTurnoutIsRefusedAtI
     ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest(true)).allowed());
     occupyQuickly(rig, 3, false, {});
     ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
-    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
-        rig.runner.RunRouteStepQueue();
-        rig.tick(100);
-    }
+    setRouteOneWhileWritesWait(rig);
     ASSERT_EQ(rig.state(1), RouteSetManual);
     rig.drain(3000);
     EXPECT_EQ(rig.bus.bytes[1][12] & mask, lies);
@@ -811,10 +809,7 @@ TEST(RouteInterlocking, ARouteThrowsATurnoutWhoseWaitingCommandBitSaysOtherwiseT
     ASSERT_TRUE(rig.outputs.writeGatedByte(monitor, operatorRequest()).allowed());
     ASSERT_EQ(t.commandedPosition, position);
     ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
-    for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
-        rig.runner.RunRouteStepQueue();
-        rig.tick(100);
-    }
+    setRouteOneWhileWritesWait(rig);
     ASSERT_EQ(rig.state(1), RouteSetManual);
     rig.drain(3000);
     EXPECT_EQ(positionAt(rig.bus.bytes[1][12]), position);
