@@ -316,9 +316,9 @@ std::string askerText(const WriteAsker &asker)
 } // namespace
 
 void StationWriteWatch::decided(const diagram::Layout &l, const AddressIndex &index, int line, int address, int before,
-                                int value, int ownBits, WriteAsker asker)
+                                int value, int ownBits, WriteAsker asker, uint64_t write)
 {
-    Decision d{value & 0xFF, ownBits & 0xFF, std::move(asker), {}, (before ^ value) & 0xFF, false};
+    Decision d{value & 0xFF, ownBits & 0xFF, std::move(asker), {}, (before ^ value) & 0xFF, false, write};
     // Who holds each turnout on the byte, as the asker found it: only the route that holds a
     // turnout moves it; a hold for a loco (the turnout's, or its block's request) only that
     // loco's requester, or the operator with Shift.
@@ -344,7 +344,7 @@ void StationWriteWatch::decided(const diagram::Layout &l, const AddressIndex &in
     m_bytes[{line, address}].pending.push_back(std::move(d));
 }
 
-void StationWriteWatch::goingOut(int line, int address, int from, int to, const WriteAsker *asker)
+void StationWriteWatch::goingOut(int line, int address, int from, int to, const WriteAsker *asker, uint64_t write)
 {
     auto it = m_bytes.find({line, address});
     if (it == m_bytes.end())
@@ -357,7 +357,14 @@ void StationWriteWatch::goingOut(int line, int address, int from, int to, const 
     auto &pending = byte.pending;
     const auto first = pending.begin() + std::ptrdiff_t(std::min(byte.goneOut, pending.size()));
     auto at = std::find_if(first, pending.end(), [&](const Decision &d) { return d.value == (from & 0xFF); });
-    if (asker) {
+    // By its queue order: the last decision made into it or into an earlier write of the byte
+    // (a later decision is made into the latest waiting write, so the orders never fall). A
+    // value decided twice in a row is one write, whose decisions go out together.
+    const auto byOrder = std::find_if(std::make_reverse_iterator(pending.end()), std::make_reverse_iterator(first),
+                                      [&](const Decision &d) { return d.write > 0 && d.write <= write; });
+    if (write > 0 && byOrder != std::make_reverse_iterator(first))
+        at = std::prev(byOrder.base());
+    else if (asker) {
         // The latest decision merged into the write is its asker's: one of that value by
         // another asker before it was dropped, or merged into it.
         const auto byAsker = std::find_if(at, pending.end(), [&](const Decision &d) {

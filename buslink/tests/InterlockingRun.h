@@ -379,8 +379,8 @@ class DecisionRecorder final : public BusChangeEvaluator
 {
 public:
     DecisionRecorder(BusEvaluator &inner, StationWriteWatch &watch, const diagram::Layout &layout,
-                     const AddressIndex &index)
-        : m_inner(inner), m_watch(watch), m_layout(layout), m_index(index)
+                     const AddressIndex &index, const BusWriteQueue &queue)
+        : m_inner(inner), m_watch(watch), m_layout(layout), m_index(index), m_queue(queue)
     {
     }
     void evaluateBusChange(int line, int address, int oldValue, int newValue) override
@@ -393,15 +393,22 @@ public:
     }
     void ownWriteQueued(const BusWrite &write) override
     {
+        // The write the decision went into: the byte's latest waiting one, just queued or merged.
+        uint64_t into = 0;
+        m_queue.anyWaiting([&](const BusWrite &w) {
+            if (w.line == write.line && w.address == write.address)
+                into = std::max(into, w.queuedOrder);
+            return false;
+        });
         m_watch.decided(m_layout, m_index, write.line, write.address, write.valueBefore, write.value & 0xFF,
-                        write.ownBits, {write.requester, write.route});
+                        write.ownBits, {write.requester, write.route}, into);
         m_inner.ownWriteQueued(write);
     }
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
     {
         const int value = m_inner.valueToSend(write, refused);
         const WriteAsker asker{write.requester, write.route};
-        m_watch.goingOut(write.line, write.address, write.value, value, &asker);
+        m_watch.goingOut(write.line, write.address, write.value, value, &asker, write.queuedOrder);
         return value;
     }
     int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
@@ -411,6 +418,7 @@ private:
     StationWriteWatch &m_watch;
     const diagram::Layout &m_layout;
     const AddressIndex &m_index;
+    const BusWriteQueue &m_queue;
 };
 
 // Whose train stands in a block: the loco the detection identified there, or the requester whose

@@ -891,7 +891,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // What the station was sent is judged as well as the fields: the link's decisions and the
     // bytes that reached the station, with who owns the train in a block.
     StationWriteWatch stationWrites;
-    DecisionRecorder decisions(rig.evaluator, stationWrites, rig.layout, rig.index);
+    DecisionRecorder decisions(rig.evaluator, stationWrites, rig.layout, rig.index, rig.link.writeQueue());
     rig.link.setEvaluator(&decisions);
     TrainOwners owners(RunView{rig.layout, rig.runner});
     std::set<int> overridden; // turnouts the operator threw with Shift, until their writes went out

@@ -179,4 +179,39 @@ TEST(StationWriteWatch, ATurnoutMovesAtTheStationOnlyForAnAskerTheTrainAndTheHol
     }
 }
 
+// A write carries every decision made into it (a value decided twice in a row as well): none of
+// them is left behind to be taken for a later write of the same value. Here an operator's
+// throw in a block requested for V200 waits merged with its own throw back; after the request
+// ended, the operator's new throw of the same value is his alone.
+TEST(StationWriteWatch, AWriteCarriesEveryDecisionMadeIntoIt)
+{
+    WatchLayout w;
+    StationWriteWatch watch;
+    watch.ownTrain = [](const std::string &, int) { return false; };
+    watch.overridden = [](int) { return false; };
+    int station = 0;
+    // Decisions (value, write order), then the write that goes out.
+    auto decide = [&](int before, int value, uint64_t write) {
+        watch.decided(w.layout, w.index, 1, 12, before, value, 0, {}, write);
+    };
+    auto send = [&](int value, uint64_t write) {
+        const WriteAsker asker;
+        watch.goingOut(1, 12, value, value, &asker, write);
+        watch.sent(w.layout, w.index, 1, 12, station, value);
+        station = value;
+    };
+    decide(0, 2, 5); // turnout 2, twice into write 5
+    decide(2, 2, 5);
+    send(2, 5);
+    w.requestByHand(3, "V200");
+    decide(2, 3, 6); // turnout 1 in the requested block, then back: one write, nothing moves
+    decide(3, 2, 6);
+    send(2, 6);
+    EXPECT_EQ(watch.takeFaults(), "");
+    w.layout.blocks[3] = diagram::Block{};
+    decide(2, 3, 7);
+    send(3, 7);
+    EXPECT_EQ(watch.takeFaults(), "");
+}
+
 } // namespace buslink

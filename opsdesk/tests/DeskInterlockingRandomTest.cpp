@@ -193,7 +193,7 @@ void runDesk(unsigned long seed, bool pcInterface)
 
     bool tracing = false;
     StationWriteWatch stationWrites;
-    DecisionRecorder decisions(core.evaluator(), stationWrites, layout, core.addressIndex());
+    DecisionRecorder decisions(core.evaluator(), stationWrites, layout, core.addressIndex(), core.link().writeQueue());
     core.link().setEvaluator(&decisions);
     TrainOwners owners(view);
     std::set<int> overridden; // turnouts thrown with Shift, until their writes went out

@@ -103,14 +103,17 @@ public:
     void decided(int line, int address, int value, int ownBits = 0, WriteAsker asker = {});
     // The same, decided over the byte `before` (the value the desk had for it then: the bits it
     // changes are the asker's), with the holds of the turnouts on the byte judged for the
-    // asker as the layout shows them now (turnouts by the address index).
+    // asker as the layout shows them now (turnouts by the address index). `write`: the queue
+    // order of the waiting write the decision went into (BusWrite::queuedOrder), 0 unknown.
     void decided(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before,
-                 int value, int ownBits, WriteAsker asker);
+                 int value, int ownBits, WriteAsker asker, uint64_t write = 0);
     // A waiting write of `from` goes out as `to` (the link may change it at its sending); told
     // for every write at its sending, before it reaches the station. A byte's writes go out in
-    // the order they were queued, so it is the oldest waiting one not gone out yet; with
-    // `asker`, the one that asker decided last (a write the link dropped never goes out).
-    void goingOut(int line, int address, int from, int to, const WriteAsker *asker = nullptr);
+    // the order they were queued. With the write's queue order, it carries every decision made
+    // into it or into a write merged into it (those of a write the link dropped, too); without
+    // it, the oldest waiting one not gone out yet, or with `asker`, the one that asker decided
+    // last.
+    void goingOut(int line, int address, int from, int to, const WriteAsker *asker = nullptr, uint64_t write = 0);
     // A byte reached the station, in order, replacing `before` there. Judged against the layout
     // as it is now (the turnouts on the byte by the address index).
     void sent(const diagram::Layout &layout, const AddressIndex &index, int line, int address, int before, int value);
@@ -144,6 +147,7 @@ private:
         std::vector<HeldBit> held;
         int changed = -1;   // the bits it changed when decided; -1: over the decision before it
         bool out = false;   // a write gone out as this decision, not seen at the station yet
+        uint64_t write = 0; // the queue order of the write it went into, 0 unknown
     };
     struct Byte {
         std::deque<Decision> pending; // decided, not yet seen at the station, oldest first
