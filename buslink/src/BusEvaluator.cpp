@@ -59,6 +59,11 @@ bool BusLinkAccess::routeWriteWaiting(int route, int line, int address, int bits
     });
 }
 
+bool BusLinkAccess::writeWaiting(int line, int address) const
+{
+    return m_link.writeQueue().anyWaiting([=](const BusWrite &w) { return w.line == line && w.address == address; });
+}
+
 void BusLinkAccess::setImageValue(int line, int address, int value)
 {
     m_link.image().set(line, address, value);

@@ -337,11 +337,13 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
                 // activation has yet to reach the signal or the route's own write of it waits,
                 // while the signal stands at stop (the route's stop of it waits behind), or
                 // would clear it while writes of the route still wait.
+                // The route's own write is one in which the route set the signal's bits (not a
+                // write of its other elements that another decision for the signal merged into).
                 const int route = gate.routeHolding(diagram::KindSignal, e.number);
-                const bool routesOwn = write.originTag == OriginRoute && write.route == route;
+                const int bits = diagram::signalBitMask(*s);
+                const bool routesOwn = write.carriesRoute(route, bits);
                 // (A write left to its sending that changes the signal's bits itself is not in
                 // its record yet.)
-                const int bits = diagram::signalBitMask(*s);
                 const bool recordAtStop = !(write.evaluateWhenSent && ((write.replacedValue ^ write.value) & bits))
                     && !diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect);
                 if (route > 0 && !routesOwn

@@ -429,7 +429,13 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                 static constexpr int kAlready[4] = { 341, 342, 343, 383 };
                 static constexpr int kSwitch[4] = { 338, 339, 340, 369 };
                 static constexpr const char *kNames[4] = { "HP0", "HP1", "HP2", "SH1" };
-                if (s.aspect == value) {
+                // In place where the station shows it or the route's own write of it waits: a
+                // value another write carries goes out at stop while this route's elements wait,
+                // so the route writes its signal itself, behind its earlier elements.
+                const int bits = diagram::signalBitMask(s);
+                if (s.aspect == value
+                    && (!m_ctx.bus.writeWaiting(s.busLine, s.address)
+                        || m_ctx.bus.routeWriteWaiting(route, s.busLine, s.address, bits))) {
                     line += text(kAlready[wanted]);
                     if (selected("Signal"))
                         obj = "Signal " + n + "   ist schon " + kNames[wanted];

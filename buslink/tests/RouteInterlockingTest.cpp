@@ -740,6 +740,73 @@ TEST(RouteInterlocking, AWriteKeepingARoutesSignalAtProceedGoesOutAtStopWhileThe
     }
 }
 
+// Route 1 is being set while writes are backed up; before its activation reaches its signal,
+// the signal's record shows proceed from a write of its byte that is not the route's and still
+// waits (the record follows the byte's latest waiting write once an earlier one went out). The
+// route writes its signal itself, behind its SX bit, and the other write goes out with the
+// signal at stop: also where that write is one of the route's other elements', which took the
+// proceed in (the signal on the byte of the route's turnout).
+TEST(RouteInterlocking, ARoutesSignalAWaitingWriteShowsAtProceedIsClearedByTheRouteAfterItsSxBit)
+{
+    for (const bool turnoutsByte : {false, true}) {
+    SCOPED_TRACE(turnoutsByte);
+    RouteRig rig;
+    diagram::Signal &s = rig.layout.signals[4];
+    if (turnoutsByte) {
+        // Signal 4 moves to free bits of turnout 1's byte.
+        const diagram::Turnout &t = rig.layout.turnouts[1];
+        int bit = 0;
+        for (int b = 1; b <= 7 && bit == 0; ++b)
+            if (rig.index.cell(t.busLine, t.address, b - 1).empty() && rig.index.cell(t.busLine, t.address, b).empty())
+                bit = b;
+        ASSERT_NE(bit, 0);
+        for (int b = 0; b < 8; ++b)
+            for (const AddressAssignment &e : std::vector<AddressAssignment>(rig.index.cell(s.busLine, s.address, b)))
+                if (e.kind == KindSignal && e.number == 4) {
+                    ASSERT_TRUE(rig.index.RemoveAddressAssignment(KindSignal, 4, s.busLine, s.address, b));
+                    ASSERT_TRUE(rig.index.AddElementAssignment(KindSignal, 4, t.busLine, t.address, b - (s.bit - bit)));
+                }
+        s.busLine = t.busLine;
+        s.address = t.address;
+        s.bit = int8_t(bit);
+    }
+    extendDemo(rig.layout, rig.index);
+    // The route has its turnout to throw: its write of the byte takes the other one in.
+    int wanted = -1;
+    for (const diagram::RouteElement &e : rig.layout.activationElements)
+        if (e.route == 1 && e.kind == diagram::KindTurnout && e.element == 1)
+            wanted = e.state == "1" ? 1 : 0;
+    ASSERT_GE(wanted, 0);
+    if (rig.layout.turnouts[1].commandedPosition == wanted)
+        ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(1, 1 - wanted, 6, false, false));
+    rig.drain();
+    rig.bus.written.clear();
+    auto station = rig.bus.bytes;
+    for (int a = 0; a < 60; ++a)
+        ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, a, 1, 0}));
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    for (int i = 0; i < 10 && rig.state(1) != RouteActivatingManual; ++i)
+        rig.runner.RunRouteStepQueue();
+    ASSERT_TRUE(InterlockingGate(rig.layout).routeYetToClear(1, 4));
+    const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+    BusWrite other{s.busLine, s.address, diagram::withSignalBits(rig.image(s.busLine, s.address), s, proceed), 0};
+    ASSERT_EQ(rig.link.writeQueue().append(other), BusWriteQueue::Result::Queued);
+    rig.link.image().set(s.busLine, s.address, other.value);
+    s.aspect = int8_t(proceed);
+    setRouteOneWhileWritesWait(rig);
+    ASSERT_EQ(rig.state(1), RouteSetManual);
+    std::string faults;
+    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
+        rig.link.SendQueuedBusWrite();
+        faults += writtenToStation(rig, station);
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
+    EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0,
+                                            diagram::signalAspectFromByte(s, station[size_t(s.busLine)][size_t(s.address)])));
+    }
+}
+
 // The operator throws turnout 1 with Shift under the train in block 3 (the bus monitor's
 // byte, evaluated at its sending) while writes are backed up; the train leaves and route 1,
 // which holds turnout 1 where it lies, is set before the throw goes out (the turnout's record

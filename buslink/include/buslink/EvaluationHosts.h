@@ -27,6 +27,8 @@ public:
     // Whether a write of the route's elements (origin route, with its number) still waits;
     // with bits, one of the byte (line, address) in which the route set those bits itself.
     virtual bool routeWriteWaiting(int route, int line = 0, int address = 0, int bits = 0) const { return false; }
+    // Whether a write of the byte still waits: what the image holds is not at the station yet.
+    virtual bool writeWaiting(int line, int address) const { return false; }
     virtual void setImageValue(int line, int address, int value) = 0;
     // Appends the write, stores its value in the image and locks the byte for 200 ms.
     // False when the write was refused (its line cannot be written): nothing changed.
@@ -43,6 +45,7 @@ public:
     int imageValue(int line, int address) const override;
     int valueToBe(int line, int address) const override;
     bool routeWriteWaiting(int route, int line = 0, int address = 0, int bits = 0) const override;
+    bool writeWaiting(int line, int address) const override;
     void setImageValue(int line, int address, int value) override;
     bool queueWrite(const BusWrite &write) override;
     void pushBusChange(int line, int address, int value) override;

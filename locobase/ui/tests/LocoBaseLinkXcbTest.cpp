@@ -4,6 +4,7 @@
 #include "common/ui/RealInput.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
 

@@ -9,6 +9,7 @@
 
 #include "common/ui/RealInput.h"
 
+#include <QPushButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
