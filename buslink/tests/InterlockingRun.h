@@ -402,6 +402,8 @@ public:
         });
         m_watch.decided(m_layout, m_index, write.line, write.address, write.valueBefore, write.value & 0xFF,
                         write.ownBits, {write.requester, write.route}, into);
+        if (queued)
+            queued(write);
         m_inner.ownWriteQueued(write);
     }
     int valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused) override
@@ -412,6 +414,9 @@ public:
         return value;
     }
     int occupiedTurnoutBits(int line, int address) const override { return m_inner.occupiedTurnoutBits(line, address); }
+
+    // Told of every write the link queues, after the watch.
+    std::function<void(const BusWrite &)> queued;
 
 private:
     BusEvaluator &m_inner;

@@ -153,7 +153,10 @@ std::string dump(const diagram::Layout &l)
             << l.turnouts[size_t(n)].address << " bit " << int(l.turnouts[size_t(n)].bit) << "\n";
     for (int n = 1; n <= kSignals; ++n)
         out << "signal " << n << ": aspect " << int(l.signals[size_t(n)].aspect) << ", held for '"
-            << l.signals[size_t(n)].requestLoco << "'\n";
+            << l.signals[size_t(n)].requestLoco << "', at " << int(l.signals[size_t(n)].busLine) << ":"
+            << int(l.signals[size_t(n)].address) << " bit " << int(l.signals[size_t(n)].bit) << ", type "
+            << int(l.signals[size_t(n)].type) << ", block " << l.signals[size_t(n)].block << ", partner "
+            << l.signals[size_t(n)].partnerSignal << "\n";
     return out.str();
 }
 
@@ -259,12 +262,36 @@ void runDesk(unsigned long seed, bool pcInterface)
     const std::array<std::string, 3> locos{"BR 218", "E 94", "V 100"};
     auto anyLoco = [&] { return locos[size_t(pick(0, 2))]; };
     auto allowed = [&](int n) { return signals.allowed(n) || sentWhileFree.count(n) > 0; };
+    // Signals a write took to proceed while their blocks were free, as far as the desk knew: a
+    // train may enter before the write goes out (in the same cycle, too). Their record shows
+    // proceed while the write waits; at its sending it goes out at stop, which the station's
+    // checks judge.
+    std::set<int> decidedWhileFree;
+    decisions.queued = [&](const BusWrite &w) {
+        for (int bit = 0; bit < 8; ++bit)
+            for (const AddressAssignment &e : core.addressIndex().cell(w.line, w.address, bit)) {
+                if (e.kind != KindSignal || e.number < 1 || e.number > kSignals)
+                    continue;
+                const diagram::Signal &sg = layout.signals[size_t(e.number)];
+                if (diagram::signalShowsProceed(sg.type, sg.inverted != 0, diagram::signalAspectFromByte(sg, w.value))
+                    && !diagram::signalBlockOccupied(layout, sg))
+                    decidedWhileFree.insert(e.number);
+            }
+    };
+    auto recordAllowed = [&](int n) {
+        const diagram::Signal &sg = layout.signals[size_t(n)];
+        return allowed(n)
+            || (decidedWhileFree.count(n) > 0 && core.link().writeQueue().anyWaiting([&](const BusWrite &w) {
+                   return w.line == sg.busLine && w.address == sg.address;
+               }));
+    };
     // A signal leaves the set once its record shows no proceed.
     auto forgetStopped = [&] {
-        for (auto it = sentWhileFree.begin(); it != sentWhileFree.end();) {
-            const diagram::Signal &sg = layout.signals[size_t(*it)];
-            it = diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect) ? std::next(it) : sentWhileFree.erase(it);
-        }
+        for (std::set<int> *set : {&sentWhileFree, &decidedWhileFree})
+            for (auto it = set->begin(); it != set->end();) {
+                const diagram::Signal &sg = layout.signals[size_t(*it)];
+                it = diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect) ? std::next(it) : set->erase(it);
+            }
     };
     auto stationFaults = [&] {
         std::string faults = stationWrites.takeFaults() + routeOrder;
@@ -566,7 +593,7 @@ void runDesk(unsigned long seed, bool pcInterface)
         if (step >= traceFrom)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
-        ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), allowed) + guardedSignals(false)
+        ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed) + guardedSignals(false)
                       + stationFaults() + requests.check(layout),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
@@ -584,7 +611,7 @@ void runDesk(unsigned long seed, bool pcInterface)
             owners.observe(before);
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(layout);
-            ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), allowed)
+            ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed)
                           + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
