@@ -3,6 +3,7 @@
 #include "buslink/BusEvaluator.h"
 #include "buslink/InterlockingGate.h"
 
+#include "diagram/DiagramState.h"
 #include "diagram/SignalBits.h"
 #include "diagram/TurntableLogic.h"
 
@@ -64,7 +65,7 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
         // commanded to, whoever wrote it (a route finds it in place only where both agree).
         const bool wd = t->inverted != 0;
         const bool gwd = m_settings.drehen != 0;
-        const bool diverging = set != (wd != gwd);
+        const bool diverging = diagram::turnoutPositionFromBit(*t, set, m_settings.drehen) == 1;
         t->commandedPosition = diverging ? 1 : 0;
         objectLog("Weiche", number, [&] { return
                   head() + "),  wurde gestellt, phy. Bit " + (set ? "1" : "0") + (wd ? " (+wd, " : " (-wd, ")
@@ -72,7 +73,7 @@ void BusEvaluator::evaluateTurnout(int number, int line, int address, int bit, i
         return;
     }
 
-    const bool diverging = (set != (t->inverted != 0)) != (m_settings.drehen != 0);
+    const bool diverging = diagram::turnoutPositionFromBit(*t, set, m_settings.drehen) == 1;
     std::string state;
     if (diverging) {
         state = std::string(set ? "1" : "0") + (t->inverted ? ", +dreh" : ", -dreh")
@@ -290,7 +291,7 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
                 continue;
             diagram::Turnout *t = at(m_layout.turnouts, e.number);
             auto positionOf = [&](int byte) {
-                return int(((byte & mask) != 0) != (t && t->inverted != 0) != (m_settings.drehen != 0));
+                return t ? diagram::turnoutPositionFromBit(*t, (byte & mask) != 0, m_settings.drehen) : 0;
             };
             GateAnswer answer = gate.mayThrowTurnout(e.number, who);
             int relying = 0;

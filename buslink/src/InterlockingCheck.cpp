@@ -2,6 +2,7 @@
 #include "buslink/BlockRelease.h"
 #include "buslink/InterlockingGate.h"
 
+#include "diagram/DiagramState.h"
 #include "diagram/SignalBits.h"
 #include "diagram/SxBitElement.h"
 
@@ -149,7 +150,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
             if (t.address < 1 || t.address > 111 || t.bit < 1 || t.bit > 8 || t.busLine < 0 || t.busLine > 8)
                 continue; // never switched: nothing to hold
             const bool set = bitAt(t.busLine, t.address, t.bit) != 0;
-            const int shown = (set != (t.inverted != 0)) != check.turnoutBitsInverted ? 1 : 0;
+            const int shown = diagram::turnoutPositionFromBit(t, set, check.turnoutBitsInverted);
             if (shown != position)
                 out << "turnout " << n << " of set route " << r << " (for '" << route.requester
                     << "') lies " << shown << " at the station, the route set it " << position << "\n";
@@ -463,7 +464,7 @@ void StationWriteWatch::judgeTurnouts(const diagram::Layout &l, const AddressInd
                 && positionsOfRoute(l, route).count(e.number) > 0) {
                 const diagram::Turnout &t = l.turnouts[size_t(e.number)];
                 const bool set = ((value >> bit) & 1) != 0;
-                if (((set != (t.inverted != 0)) != turnoutBitsInverted ? 1 : 0) == positionsOfRoute(l, route).at(e.number))
+                if (diagram::turnoutPositionFromBit(t, set, turnoutBitsInverted) == positionsOfRoute(l, route).at(e.number))
                     continue;
             }
             std::ostringstream out;

@@ -3,6 +3,7 @@
 #include "buslink/InterlockingGate.h"
 
 #include "common/Bits.h"
+#include "diagram/DiagramState.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ int TurnoutSwitching::positionInByte(int turnout, int byte) const
     const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(turnout)];
     if (t.bit < 1 || t.bit > 8)
         return -1;
-    return int((common::TestBit(byte, t.bit - 1) != 0) != (IsTurnoutInverted(turnout, t.inverted) != 0));
+    return diagram::turnoutPositionFromBit(t, common::TestBit(byte, t.bit - 1) != 0, m_ctx.settings.drehen);
 }
 
 void TurnoutSwitching::armCheck(int turnout, diagram::Turnout &t)

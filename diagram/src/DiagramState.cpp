@@ -38,11 +38,12 @@ int turnoutPositionFromBus(const Turnout &t, const BusValues &bus, int rmAus, in
         value = ~bus.busValue(t.busLine, t.feedbackAddress);
     else
         value = bus.busValue(t.busLine, t.address);
-    const bool set = testBit(value & 0xFF, t.bit - 1);
-    const bool flipped = (t.inverted != 0) != (drehen != 0);
-    if (flipped)
-        return set ? 0 : 1;
-    return set ? 1 : 0;
+    return turnoutPositionFromBit(t, testBit(value & 0xFF, t.bit - 1), drehen);
+}
+
+int turnoutPositionFromBit(const Turnout &t, bool set, int drehen)
+{
+    return set != ((t.inverted != 0) != (drehen != 0)) ? 1 : 0;
 }
 
 int buttonStateFromBus(const PushButton &button, int value)

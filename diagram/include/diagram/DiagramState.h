@@ -30,6 +30,10 @@ bool blockOccupied(const Block &block, const BusValues &bus);
 // The aspect the full redraw gives signal s: from its own bits, else its partner's, else 0.
 int signalAspectFromBus(const Layout &layout, int signal, const BusValues &bus);
 
+// The position (0 straight, 1 diverging) a turnout's bus bit gives it: read the other way for
+// an inverted turnout, and again for every turnout with drehen.
+int turnoutPositionFromBit(const Turnout &turnout, bool set, int drehen);
+
 // The turnout's position from the bus (0 straight, 1 diverging), or -1 when its address
 // lies outside 1..128 and the position is not taken from the bus.
 int turnoutPositionFromBus(const Turnout &turnout, const BusValues &bus, int rmAus, int drehen);

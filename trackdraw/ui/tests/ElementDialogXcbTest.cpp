@@ -9,10 +9,10 @@
 
 #include "common/ui/RealInput.h"
 
-#include <QPushButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
