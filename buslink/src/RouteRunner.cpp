@@ -129,6 +129,9 @@ void RouteRunner::holdGuardSignal(int route, int signal, const std::string &requ
 {
     diagram::Signal &s = m_ctx.layout.signals[size_t(signal)];
     s.requestLoco = requester;
+    auto &guarded = m_ctx.layout.routes[size_t(route)].guarded;
+    if (std::find(guarded.begin(), guarded.end(), signal) == guarded.end())
+        guarded.push_back(int16_t(signal));
     const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
     std::string line = now() + LF + common::zeroPadded(route, 3) + LF + text(234) + LF + text(205) + "  " + LF
         + common::zeroPadded(signal, 3) + "  " + LF;
@@ -262,6 +265,7 @@ void RouteRunner::layoutLoaded()
         diagram::Route &r = m_ctx.layout.routes[size_t(n)];
         r.holdsObjects = 0;
         r.letGo.clear();
+        r.guarded.clear();
         m_globalReset[size_t(n)] = false;
         m_tellRefusal[size_t(n)] = false;
         if (!routeDefined(n)) {
@@ -713,6 +717,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         r->requester = requester;
         r->holdsObjects = 1;
         r->letGo.clear();
+        r->guarded.clear();
         for (const int s : guards)
             holdGuardSignal(route, s, requester);
         holdOwnSignalsAtStop(route, requester);
@@ -851,16 +856,20 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     }
 
     // The signals held at stop into its blocks are free again, but one another route of the
-    // holder names.
+    // holder names: those that lead into them now and those held for it when they did.
+    std::vector<int> guards = guardSignals(route);
+    for (const int s : r->guarded)
+        if (s >= 1 && size_t(s) < layout.signals.size() && std::find(guards.begin(), guards.end(), s) == guards.end())
+            guards.push_back(s);
     if (mayFree)
-        for (const int s : guardSignals(route))
+        for (const int s : guards)
             if (std::string &holder = layout.signals[size_t(s)].requestLoco;
                 !holder.empty() && g.releaseFrees(diagram::KindSignal, s, route, owner, everyone))
                 holder.clear();
 
     // What this route named or held at stop may lead into a block another route still holds
     // without naming it: that route's signal to keep at stop again.
-    std::vector<int> released = guardSignals(route);
+    std::vector<int> released = guards;
     for (size_t s = 1; s < layout.signals.size(); ++s)
         if (g.routeNames(route, diagram::KindSignal, int(s)))
             released.push_back(int(s));
@@ -870,6 +879,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     r->releaseWhenFree = 0;
     r->holdsObjects = 0;
     r->letGo.clear();
+    r->guarded.clear();
     m_globalReset[size_t(route)] = false;
     holdGuardSignalsAgain(released);
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));

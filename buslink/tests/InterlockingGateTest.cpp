@@ -963,6 +963,39 @@ TEST(InterlockingGate, OtherSignalsIntoARoutesBlockAreHeldAtStop)
     EXPECT_TRUE(rig.sink.hasPart(std::string("<205>  \n") + common::zeroPadded(other, 3) + "  \n<350>BR01<351>"));
 }
 
+// A signal that reads a turnout is held at stop for route 1 while it leads into the route's
+// block 3; the turnout is thrown meanwhile, so that it leads elsewhere when the route is
+// released: the route's release frees it all the same.
+TEST(InterlockingGate, ARoutesReleaseFreesTheSignalsItHeldWhereverTheirTurnoutsLieNow)
+{
+    RouteRig rig;
+    diagram::Signal &s = rig.layout.signals[2];
+    const int turnout = 2;
+    ASSERT_NE(rig.layout.turnouts[turnout].block, 3);
+    ASSERT_FALSE(InterlockingGate(rig.layout).routeNames(1, diagram::KindSignal, 2));
+    ASSERT_FALSE(InterlockingGate(rig.layout).routeNames(1, diagram::KindTurnout, turnout));
+    s.type = 3;
+    s.turnout = int16_t(turnout);
+    const int position = rig.layout.turnouts[turnout].shownPosition;
+    (position == 1 ? s.secondBlock : s.block) = 3;
+    (position == 1 ? s.block : s.secondBlock) = 5;
+    rig.index.rebuildSignalLinks(rig.layout);
+    ASSERT_TRUE(diagram::signalGuardedBlocks(rig.layout, s).contains(3));
+
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    rig.drain();
+    ASSERT_EQ(rig.signalHolder(2), "FS001");
+    ASSERT_TRUE(rig.outputs.turnouts.SwitchTurnoutManually(turnout, 1 - position, 6, false, false));
+    rig.drain();
+    ASSERT_EQ(rig.layout.turnouts[turnout].shownPosition, 1 - position);
+    ASSERT_FALSE(diagram::signalGuardedBlocks(rig.layout, s).contains(3));
+
+    rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    EXPECT_EQ(rig.signalHolder(2), "");
+}
+
 // A signal held for BR01 shows proceed into free block 3: neither a request by hand nor the
 // timetable's BN gives the block to V200 meanwhile; to BR01 itself it may go.
 TEST(InterlockingGate, NoBlockGoesToAnotherWhileASignalHeldForOneShowsProceedIntoIt)

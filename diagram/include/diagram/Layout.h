@@ -224,6 +224,9 @@ struct Route {
     // Run time only: the blocks it gave back behind its train since its check passed. It no
     // longer holds them, nor the turnouts and signals in them.
     std::vector<int16_t> letGo;
+    // Run time only: the signals held at stop for it into its blocks since its check passed
+    // (which signals lead into a block follows the turnouts, which may move meanwhile).
+    std::vector<int16_t> guarded;
 };
 
 struct BlockSegment { int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; };
