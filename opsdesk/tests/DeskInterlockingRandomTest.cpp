@@ -278,19 +278,24 @@ void runDesk(unsigned long seed, bool pcInterface)
                     decidedWhileFree.insert(e.number);
             }
     };
-    auto recordAllowed = [&](int n) {
+    // Whether a waiting write of the signal's byte carries it at proceed.
+    auto proceedWaits = [&](int n) {
         const diagram::Signal &sg = layout.signals[size_t(n)];
-        return allowed(n)
-            || (decidedWhileFree.count(n) > 0 && core.link().writeQueue().anyWaiting([&](const BusWrite &w) {
-                   return w.line == sg.busLine && w.address == sg.address;
-               }));
+        return core.link().writeQueue().anyWaiting([&](const BusWrite &w) {
+            return w.line == sg.busLine && w.address == sg.address
+                && diagram::signalShowsProceed(sg.type, sg.inverted != 0, diagram::signalAspectFromByte(sg, w.value));
+        });
     };
+    auto recordAllowed = [&](int n) { return allowed(n) || (decidedWhileFree.count(n) > 0 && proceedWaits(n)); };
     // A signal leaves the set once its record shows no proceed.
     auto forgetStopped = [&] {
         for (std::set<int> *set : {&sentWhileFree, &decidedWhileFree})
             for (auto it = set->begin(); it != set->end();) {
                 const diagram::Signal &sg = layout.signals[size_t(*it)];
-                it = diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect) ? std::next(it) : set->erase(it);
+                // A proceed decided while free counts until no waiting write carries it either.
+                const bool kept = diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect)
+                    || (set == &decidedWhileFree && proceedWaits(*it));
+                it = kept ? std::next(it) : set->erase(it);
             }
     };
     auto stationFaults = [&] {
