@@ -568,6 +568,17 @@ template <typename Station> std::string writtenToStation(RouteRig &rig, Station 
     return faults;
 }
 
+// Sends every waiting write (at most 3000), judging the order at the station after each.
+template <typename Station> std::string sendAllToStation(RouteRig &rig, Station &station)
+{
+    std::string faults;
+    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
+        rig.link.SendQueuedBusWrite();
+        faults += writtenToStation(rig, station);
+    }
+    return faults;
+}
+
 // A route's SX bit and its signal are on two bytes; while the timetable's lane is backed up the
 // bit goes out before the signal clears, as the route's elements ask, and the route ends set
 // with the bit at the station.
@@ -623,11 +634,7 @@ TEST(RouteInterlocking, AnEarlierWriteDoesNotClearARoutesSignalBeforeTheRoutesOw
     // The route runs its elements while its writes wait.
     setRouteOneWhileWritesWait(rig);
     ASSERT_EQ(rig.state(1), RouteSetManual);
-    std::string faults;
-    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
-        rig.link.SendQueuedBusWrite();
-        faults += writtenToStation(rig, station);
-    }
+    std::string faults = sendAllToStation(rig, station);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
     EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])));
@@ -664,11 +671,7 @@ TEST(RouteInterlocking, AnEarlierWriteLeavesARoutesSignalAtStopUntilTheActivatio
     ASSERT_EQ(rig.state(1), RouteActivatingManual);
     ASSERT_TRUE(InterlockingGate(rig.layout).routeYetToClear(1, 4));
     // Every write goes out before the route runs a step.
-    std::string faults;
-    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
-        rig.link.SendQueuedBusWrite();
-        faults += writtenToStation(rig, station);
-    }
+    std::string faults = sendAllToStation(rig, station);
     EXPECT_EQ(shownAtStation(), diagram::ShownHp0);
     for (int i = 0; i < 200 && rig.state(1) != RouteSetManual; ++i) {
         rig.runner.RunRouteStepQueue();
@@ -728,11 +731,7 @@ TEST(RouteInterlocking, AWriteKeepingARoutesSignalAtProceedGoesOutAtStopWhileThe
         ASSERT_TRUE(rig.outputs.signals.HandleSignalClick(4, 0, false, true).switched);
         ASSERT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
     }
-    std::string faults;
-    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
-        rig.link.SendQueuedBusWrite();
-        faults += writtenToStation(rig, station);
-    }
+    std::string faults = sendAllToStation(rig, station);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
     EXPECT_EQ(diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, station[1][20])),
@@ -795,11 +794,7 @@ TEST(RouteInterlocking, ARoutesSignalAWaitingWriteShowsAtProceedIsClearedByTheRo
     s.aspect = int8_t(proceed);
     setRouteOneWhileWritesWait(rig);
     ASSERT_EQ(rig.state(1), RouteSetManual);
-    std::string faults;
-    for (int i = 0; i < 3000 && !rig.link.writeQueue().empty(); ++i) {
-        rig.link.SendQueuedBusWrite();
-        faults += writtenToStation(rig, station);
-    }
+    std::string faults = sendAllToStation(rig, station);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(station[1][kRouteSxAddress] >> (kRouteSxBit - 1) & 1, 1);
     EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0,
