@@ -158,13 +158,21 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
 void BusEvaluator::signalsAfterTurnoutMoved(int turnout)
 {
     // Each signal that reads the turnout now reads the block in its new direction: an
-    // automatic signal follows that block, any other is held at stop when that block is occupied.
+    // automatic signal follows that block, any other is held at stop when that block is
+    // occupied, and a signal at proceed goes to stop where it now leads into a block the holds
+    // do not let it into (a turnout moved under it by its feedback or from outside).
+    const InterlockingGate gate(m_layout);
     for (int signal : m_index.signalLinks().readingTurnout(turnout)) {
         diagram::Signal &s = m_layout.signals[size_t(signal)];
         if (m_settings.autoSignals)
             SetAutoSignalFromBlock(signal, diagram::signalBlockOccupied(m_layout, s));
         else if (diagram::signalHeldAtStop(m_layout, s, s.aspect))
             showSignal(signal, diagram::signalAspectToShow(m_layout, s, s.aspect));
+        if (diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect) && !gate.mayLeadInto(signal).allowed()) {
+            const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
+            if (stop >= 0)
+                showSignal(signal, stop);
+        }
     }
 }
 

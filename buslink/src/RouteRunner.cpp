@@ -254,6 +254,7 @@ void RouteRunner::layoutLoaded()
     m_stepCursor = 0;
     m_triggerCursor = 0;
     m_timed.clear();
+    m_feedbackWait = {};
     m_conditionRoute = 0;
     m_conditionTexts = {};
     m_conditionStatus.clear();

@@ -16,6 +16,8 @@ namespace
 {
 
 constexpr char LF = '\n';
+// How often a route's signal element that waits for a turnout's feedback looks again.
+constexpr int64_t kFeedbackPollMs = 50;
 
 const char *const kBlockStateNames[6] = {
     "Frei",
@@ -68,6 +70,9 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     if (!r || r->dueTick >= m_ctx.clock.nowMs())
         return;
     auto &list = m_ctx.layout.activationElements;
+    if (const int32_t c = r->activationCursor; c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == route
+        && waitsForTurnoutFeedback(route, list[size_t(c) - 1]))
+        return;
     const std::string rrr = common::zeroPadded(route, 3);
     // The step counter shows in two characters (it runs on past 99 and wraps).
     const std::string prefix
@@ -121,6 +126,32 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     after.activationCursor = cursor + 1;
     if (size_t(cursor) >= list.size())
         finishActivation(route, requester);
+}
+
+bool RouteRunner::waitsForTurnoutFeedback(int route, const diagram::RouteElement &element)
+{
+    // A signal the route clears leads where its turnout lies: while that turnout's feedback
+    // does not yet show the position it was commanded to, the element waits (at most the
+    // turnout's moving time); then the gate judges the signal by what the feedback shows.
+    diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    FeedbackWait &wait = m_feedbackWait[size_t(route)];
+    const int number = int16_t(element.element);
+    const diagram::Signal *s = element.kind == diagram::KindSignal && number >= 1
+            && size_t(number) < m_ctx.layout.signals.size() ? &m_ctx.layout.signals[size_t(number)] : nullptr;
+    const int turnout = s && s->type >= 1 && s->type <= 5 && element.state != "0" ? s->turnout : 0;
+    if (turnout < 1 || !m_ctx.outputs.turnouts.awaitsFeedback(turnout)) {
+        wait = {};
+        return false;
+    }
+    const int64_t now = m_ctx.clock.nowMs();
+    if (wait.cursor != r.activationCursor || wait.since <= 0)
+        wait = {r.activationCursor, now};
+    if (now - wait.since >= m_ctx.outputs.turnouts.movingTimeMs(turnout)) {
+        wait = {};
+        return false;
+    }
+    r.dueTick = now + kFeedbackPollMs;
+    return true;
 }
 
 void RouteRunner::finishActivation(int route, const std::string &requester)

@@ -36,10 +36,25 @@ int TurnoutSwitching::positionInByte(int turnout, int byte) const
     return diagram::turnoutPositionFromBit(t, common::TestBit(byte, t.bit - 1) != 0, m_ctx.settings.drehen);
 }
 
+int64_t TurnoutSwitching::movingTimeMs(int turnout) const
+{
+    const diagram::Turnout *t = turnout >= 1 && turnout < int(m_ctx.layout.turnouts.size())
+        ? &m_ctx.layout.turnouts[size_t(turnout)] : nullptr;
+    const int seconds = t && t->driveKind == 1 ? m_ctx.settings.zeitMotor : m_ctx.settings.zeitSpule;
+    return int64_t(seconds) * 1000;
+}
+
+bool TurnoutSwitching::awaitsFeedback(int turnout) const
+{
+    if (turnout < 1 || turnout >= int(m_ctx.layout.turnouts.size()))
+        return false;
+    const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(turnout)];
+    return t.feedbackAddress >= 1 && m_ctx.settings.rmAus == 0 && t.shownPosition != t.commandedPosition;
+}
+
 void TurnoutSwitching::armCheck(int turnout, diagram::Turnout &t)
 {
-    const int seconds = t.driveKind == 1 ? m_ctx.settings.zeitMotor : m_ctx.settings.zeitSpule;
-    const int64_t due = m_ctx.clock.nowMs() + int64_t(seconds) * 1000;
+    const int64_t due = m_ctx.clock.nowMs() + movingTimeMs(turnout);
     for (TurnoutCheck &c : m_checks) {
         if (t.pendingCheck != 0 && c.id == t.pendingCheck) {
             c.turnout = turnout;

@@ -96,11 +96,12 @@ public:
                             << " (held for '" << holder(e.kind, e.element) << "')\n";
                     owned.insert({ e.kind, e.element });
                 }
-                // And the other signals into its blocks, held at stop for it.
-                for (const int s : m_rig.runner.guardSignals(r))
-                    if (holder(diagram::KindSignal, s) == route.requester)
-                        owned.insert({ diagram::KindSignal, s });
             }
+            // And the other signals into its blocks, held at stop for it (also one a turnout's
+            // move made lead into them since).
+            for (const int s : m_rig.runner.guardSignals(r))
+                if (holder(diagram::KindSignal, s) == route.requester)
+                    owned.insert({ diagram::KindSignal, s });
             for (auto it = owned.begin(); it != owned.end();) {
                 const std::string &h = holder(it->first, it->second);
                 if (h.empty()) {
@@ -183,8 +184,9 @@ private:
 
 inline constexpr int kSignals = 7;
 
-// The demo with what the random run needs besides: signal 4 reads block 3 or 4 by turnout 1,
-// which reports its position by feedback (address 13, bit 1), as turnout 3 does (bit 3);
+// The demo with what the random run needs besides: signal 4 reads block 3 or, with turnout 1
+// diverging, block 2 (as routes 1 and 2 lead), and turnout 1 reports its position by feedback
+// (address 13, bit 1), as turnout 3 does (bit 3);
 // turnouts 1 and 3 are coupled (routes 1 and 2 name turnout 1, route 4 turnout 3); signal 2
 // guards blocks 2 and 5 without a turnout; distant signal 5 has the inverted partner 6,
 // signal 7 the inverted one-bit partner 1. Route 1 sets SX bit 8 of the signals' byte 21 before
@@ -214,10 +216,10 @@ inline void insertRouteElement(diagram::Layout &l, bool activation, int route, s
 
 inline void extendDemo(diagram::Layout &l, AddressIndex &index)
 {
-    l.signals[4].secondBlock = 4;
-    l.blocks[4].signal = 4;
+    l.signals[4].secondBlock = 2;
+    l.blocks[2].signal = 4;
     l.turnouts[1].feedbackAddress = 13;
-    index.AddAddressAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, 0);
+    index.AddElementAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, 0);
     l.turnouts[1].coupledTurnout = 3;
     l.turnouts[3].coupledTurnout = 1;
     l.signals[2].secondBlock = 5;

@@ -941,6 +941,98 @@ TEST(RouteInterlocking, ARoutesOwnSignalStaysAtStopUntilItsElementClearsIt)
 // position by feedback. The invariants are checked after every step and every cycle.
 // KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh);
 // KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on with its routes and blocks.
+namespace {
+
+// Turnout 1 of the extended demo reports its position by bit 1 of 1:13 (set: straight), read
+// as if the layout had reported it.
+void reportTurnoutOne(RouteRig &rig, int position)
+{
+    const int value = position == 0 ? rig.bus.bytes[1][13] | 1 : rig.bus.bytes[1][13] & ~1;
+    rig.bus.bytes[1][13] = uint8_t(value);
+    rig.link.evaluateAndStore(1, 13, value);
+}
+
+bool signalFourAtProceedAtStation(const RouteRig &rig)
+{
+    const diagram::Signal &s = rig.layout.signals[4];
+    const int byte = rig.bus.bytes[size_t(s.busLine)][size_t(s.address)];
+    return diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, byte));
+}
+
+} // namespace
+
+// Route 2 throws turnout 1 diverging and clears signal 4, which reads the turnout: the signal
+// stays at stop while the turnout's feedback does not show the route's position, and clears
+// when it does; a feedback that never comes holds the route no longer than the turnout's
+// moving time.
+TEST(RouteInterlocking, ARoutesSignalWaitsUntilItsTurnoutsFeedbackShowsTheRoutesPosition)
+{
+    for (const bool arrives : {true, false}) {
+        SCOPED_TRACE(arrives);
+        RouteRig rig;
+        extendDemo(rig.layout, rig.index);
+        // A motor turnout (it may take 3 s), and no wait of the route's own after its elements.
+        rig.layout.turnouts[1].driveKind = 1;
+        rig.layout.routes[2].time = 0;
+        reportTurnoutOne(rig, 0);
+        ASSERT_EQ(rig.layout.turnouts[1].shownPosition, 0);
+        ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.turnouts[1].commandedPosition == 1; }));
+        const int64_t moving = rig.outputs.turnouts.movingTimeMs(1);
+        for (int64_t t = 0; t < moving - 100; t += 10) {
+            rig.routeCycle();
+            rig.tick(10);
+        }
+        rig.drain();
+        EXPECT_EQ(rig.state(2), RouteActivatingManual);
+        EXPECT_FALSE(signalFourAtProceedAtStation(rig));
+        if (arrives)
+            reportTurnoutOne(rig, 1);
+        ASSERT_TRUE(rig.setToState(2, RouteSetManual));
+        rig.drain();
+        EXPECT_TRUE(signalFourAtProceedAtStation(rig));
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    }
+}
+
+// Route 1 has set turnout 1 straight and signal 4 at proceed into block 3. The turnout's
+// feedback then reports it diverging (moved from outside): signal 4 now leads into block 2 and
+// goes to stop where it may not lead there.
+TEST(RouteInterlocking, ASignalAtProceedGoesToStopWhenItsTurnoutsFeedbackLeadsItWhereItMayNot)
+{
+    enum class Block2 { Free, HeldForAnother, Occupied };
+    const struct {
+        const char *name;
+        Block2 block2;
+        bool staysAtProceed;
+    } cases[] = {
+        {"free", Block2::Free, true},
+        {"held for another loco", Block2::HeldForAnother, false},
+        {"occupied", Block2::Occupied, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteRig rig;
+        extendDemo(rig.layout, rig.index);
+        reportTurnoutOne(rig, 0);
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.drain();
+        ASSERT_TRUE(signalFourAtProceedAtStation(rig));
+        opsdesk::BlockRequestHost blocks;
+        if (c.block2 == Block2::HeldForAnother)
+            ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blocks));
+        if (c.block2 == Block2::Occupied)
+            occupyQuickly(rig, 2, true, "");
+        rig.drain();
+        ASSERT_TRUE(signalFourAtProceedAtStation(rig));
+        reportTurnoutOne(rig, 1);
+        rig.drain();
+        EXPECT_EQ(signalFourAtProceedAtStation(rig), c.staysAtProceed);
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+    }
+}
+
 TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
 {
     const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20240611);
@@ -1327,8 +1419,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // Route 5 calls route 1 and is set only together with it: fewer sets than checks passed.
     // (Routes take steps also while a lane is full; trains entering a route's blocks while it
     // is being set make it give up where it would throw a turnout under them, and blocks the
-    // timetable's sequences hold keep routes back: the default seed sets 310.)
-    EXPECT_GT(sets, 280);
+    // timetable's sequences hold keep routes back, and a route's signal waits for the feedback
+    // of turnout 1, which comes as the run reports it: the default seed sets 264.)
+    EXPECT_GT(sets, 240);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
     // (The default seed's run meets 47 timed releases since signals into a block another route

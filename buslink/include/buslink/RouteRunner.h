@@ -230,6 +230,14 @@ private:
     };
     std::array<std::vector<CalledRoute>, diagram::RouteEntries> m_called {};
     // The element a step ran was refused (set by RunRouteElement), and why.
+    // A route whose signal element waits for a turnout's feedback: the element (the route's
+    // activation cursor) and since when, per route.
+    struct FeedbackWait {
+        int32_t cursor = 0;
+        int64_t since = 0;
+    };
+    std::array<FeedbackWait, diagram::RouteEntries> m_feedbackWait {};
+    bool waitsForTurnoutFeedback(int route, const diagram::RouteElement &element);
     bool m_elementRefused = false;
     std::string m_refusal;
     std::atomic<bool> m_autoRoutes { false };

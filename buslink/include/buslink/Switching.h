@@ -158,6 +158,12 @@ public:
     // The position (0 straight, 1 diverging) the turnout's command bit in `byte` gives; -1
     // for a number outside the table or a bit outside 1..8.
     int positionInByte(int turnout, int byte) const;
+    // Milliseconds the turnout may take to move: [Weiche] ZeitMotor for a motor drive, else
+    // ZeitSpule.
+    int64_t movingTimeMs(int turnout) const;
+    // Whether the turnout reports its position by watched feedback and that feedback does not
+    // yet show the position it was commanded to (it is still moving, or failed to).
+    bool awaitsFeedback(int turnout) const;
     // The status line; an empty text names the commanded position.
     std::string turnoutInfoLine(int turnout, const std::string &text) const;
     void ShowTurnoutInfo(int turnout, const std::string &text);
