@@ -97,14 +97,12 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
         return;
     const int target = ((t.inverted != 0) != (c->inverted != 0)) ? 1 - position : position;
     const int cBit = c->bit - 1;
-    if (c->busLine == line && c->address == address && cBit == t.bit - 1) {
+    if ((c->busLine == line && c->address == address && cBit == t.bit - 1)
+        || c->address < 1 || c->address > 111 || cBit < 0 || cBit > 7) {
+        // The same bit, or nothing to write: the coupled turnout only shows the position, and
+        // the signals that read it follow as for a turnout of its own bit.
         c->shownPosition = int8_t(target);
-        m_drawer->drawTurnout(t.coupledTurnout);
-        return;
-    }
-    if (c->address < 1 || c->address > 111 || cBit < 0 || cBit > 7) {
-        // Nothing to write: the coupled turnout only shows the position.
-        c->shownPosition = int8_t(target);
+        signalsAfterTurnoutMoved(t.coupledTurnout);
         m_drawer->drawTurnout(t.coupledTurnout);
         return;
     }
@@ -119,6 +117,7 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
     if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout, false, &asker))
         return;
     c->shownPosition = int8_t(target);
+    signalsAfterTurnoutMoved(t.coupledTurnout);
     m_drawer->drawTurnout(t.coupledTurnout);
 }
 

@@ -154,13 +154,34 @@ TEST(GuardingSignals, TheIndexNamesTheSignalsOfEachBlockAndTurnoutOfTheLoadedLay
 // When the turnout reports diverging, both read block 2 and stop.
 TEST(GuardingSignals, EverySignalReadingAMovedTurnoutFollowsItsNewBlock)
 {
+    // How turnout 7 comes to lie diverging: by its own command bit (1:30 bit 1), by its
+    // feedback (1:31 bit 1, clear: diverging), or as the coupled turnout of turnout 8 (1:30
+    // bit 1), sharing its bit or without a bit of its own.
+    enum class Moved { CommandBit, Feedback, CoupledSameBit, CoupledWithoutBit };
+    const struct {
+        const char *name;
+        Moved moved;
+    } cases[] = {
+        {"its command bit", Moved::CommandBit},
+        {"its feedback", Moved::Feedback},
+        {"coupled, sharing the leader's bit", Moved::CoupledSameBit},
+        {"coupled, without a bit", Moved::CoupledWithoutBit},
+    };
+    for (const auto &c : cases)
     for (const bool automaticSignals : {true, false}) {
+        SCOPED_TRACE(c.name);
         SCOPED_TRACE(automaticSignals ? "automatic signals" : "signals by hand");
         RouteRig rig(false);
         Fixture f;
         f.block(1, 1, 10, 1, "B1");
         f.block(2, 1, 10, 2, "B2");
-        f.turnout(7, 1, 30, 1, "W7");
+        Turnout &w7 = c.moved == Moved::CoupledWithoutBit ? f.turnout(7, 1, 0, 0, "W7") : f.turnout(7, 1, 30, 1, "W7");
+        if (c.moved == Moved::Feedback)
+            w7.feedbackAddress = 31;
+        if (c.moved == Moved::CoupledSameBit || c.moved == Moved::CoupledWithoutBit) {
+            f.turnout(8, 1, 30, 1, "W8").coupledTurnout = 7;
+            f.layout.turnouts[7].coupledTurnout = 8;
+        }
         for (int n : {1, 2}) {
             Signal &s = f.signal(n, 2, 1, 20, n, "S");
             s.block = 1;
@@ -170,10 +191,18 @@ TEST(GuardingSignals, EverySignalReadingAMovedTurnoutFollowsItsNewBlock)
         rig.load(f.layout);
         rig.runner.layoutLoaded();
         EXPECT_EQ(signalsReadingTurnout(rig.layout, 7), (std::vector<int>{1, 2}));
+        if (c.moved == Moved::Feedback) {
+            ASSERT_TRUE(rig.fromBus(1, 31, 0x01)); // straight: block 1 ahead
+            ASSERT_EQ(rig.layout.turnouts[7].shownPosition, 0);
+        }
         automatic(rig, automaticSignals);
         ASSERT_TRUE(rig.setBit(1, 10, 2, true));
         proceedFromOutside(rig, {1, 2}); // block 1 ahead is free
-        ASSERT_TRUE(rig.fromBus(1, 30, 0x01)); // the turnout lies diverging: block 2 ahead
+        // The turnout comes to lie diverging: block 2 ahead, occupied.
+        if (c.moved == Moved::Feedback)
+            ASSERT_TRUE(rig.fromBus(1, 31, 0x00));
+        else
+            ASSERT_TRUE(rig.fromBus(1, 30, 0x01));
         ASSERT_EQ(rig.layout.turnouts[7].shownPosition, 1);
         for (int n : {1, 2}) {
             EXPECT_EQ(shown(rig, n), ShownHp0) << "signal " << n;
