@@ -248,8 +248,10 @@ bool TurnoutSwitching::coupledMayFollow(int leader, bool pending, FollowAsker *a
     if (pending) {
         if (auto it = m_pendingFollowAs.find(leader); it != m_pendingFollowAs.end()) {
             // A route taken back (or asked for another loco) before the feedback came leaves
-            // the operator's.
+            // the operator's. What a timetable sequence had marked counted when it threw the
+            // leader; by the time the feedback comes it may have given those back.
             who = gate.rightsNow(it->second);
+            who.marks.clear();
             m_pendingFollowAs.erase(it);
         }
     } else if (m_thrower) {

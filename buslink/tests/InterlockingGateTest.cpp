@@ -381,6 +381,39 @@ TEST(InterlockingGate, CoupledTurnoutsFollowUpWriteCarriesWhoItWasAllowedTo)
     }
 }
 
+// The timetable throws turnout 1 while its sequence marks the block of the coupled turnout 2,
+// which is requested by hand for another loco. The mark counts for the throw; the coupled
+// turnout follows when the leader's feedback comes, by then the sequence may have given the
+// mark back: the follow-up is asked without it and refused, with a log line.
+TEST(InterlockingGate, ACoupledTurnoutFollowingItsLeadersFeedbackIsNotThrownOnTheTimetablesEarlierMarks)
+{
+    RouteRig rig;
+    rig.layout.turnouts[1].coupledTurnout = 2;
+    rig.layout.turnouts[2].coupledTurnout = 1;
+    const diagram::Turnout &leader = rig.layout.turnouts[1];
+    const diagram::Turnout &partner = rig.layout.turnouts[2];
+    rig.layout.turnouts[1].feedbackAddress = 13;
+    ASSERT_TRUE(rig.index.AddElementAssignment(diagram::AddrTurnoutFeedback, 1, 1, 13, leader.bit - 1));
+    ASSERT_NE(partner.block, leader.block);
+    opsdesk::BlockRequestHost blocks;
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, partner.block, "BR01", false, false, blocks));
+    const GateRequester sequence = timetableRequest("SQ001", {{diagram::KindBlock, partner.block}});
+    ASSERT_TRUE(InterlockingGate(rig.layout).mayThrowTurnout(2, sequence).allowed());
+    ASSERT_TRUE(rig.outputs.turnouts.throwTurnout(1, 1, 2, sequence).allowed());
+    rig.drain();
+    const int partnerByte = rig.bus.bytes[size_t(partner.busLine)][size_t(partner.address)];
+    rig.desk.log.clear();
+    const int bit = leader.bit;
+    ASSERT_TRUE(rig.setBit(1, 13, bit, (rig.bus.bytes[1][13] & (1 << (bit - 1))) == 0));
+    rig.drain();
+    EXPECT_EQ(rig.bus.bytes[size_t(partner.busLine)][size_t(partner.address)], partnerByte);
+    EXPECT_EQ(rig.layout.turnouts[1].couplingPending, 0);
+    bool logged = false;
+    for (const std::string &line : rig.desk.log)
+        logged = logged || line.find("<770>") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 // A route being taken back throws no turnout under a train, not even under its own.
 TEST(InterlockingGate, DeactivationThrowsNoTurnoutUnderItsOwnTrain)
 {
