@@ -323,9 +323,11 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
     if (m_switching)
         for (const auto &[route, answer] : routesRefused)
             m_switching->routeWriteRefused(route, answer);
-    // A signal at proceed: never over an occupied block. One the write takes to proceed (also
-    // merged into a write that stops another signal) is judged again by the holds: a route's
-    // check may have reserved its block since, holding it at stop.
+    // A signal at proceed: never over an occupied block, and judged again by the holds
+    // wherever the desk's write carries it: a route's check may have reserved its block since
+    // the proceed was decided (also one merged into a write that stops another signal), and
+    // one another controller set, or whose turnout moved since, goes out only where it may
+    // lead.
     for (int bit = 0; bit < 8; ++bit) {
         for (const AddressAssignment &e : m_index.cell(write.line, write.address, bit)) {
             const diagram::Signal *s = e.kind == KindSignal ? at(m_layout.signals, e.number) : nullptr;
@@ -333,7 +335,7 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
                 continue;
             GateAnswer answer = gate.maySignalLeaveStop(e.number, sendingRequest());
             const bool clears = !diagram::signalShowsProceed(s->type, s->inverted != 0, aspectFromByte(*s, before));
-            if (answer.allowed() && write.echoLock && clears)
+            if (answer.allowed() && write.echoLock)
                 answer = gate.mayLeadInto(e.number);
             const int stop = diagram::signalAspectFor(s->type, s->inverted != 0, diagram::ShownHp0);
             if (stop < 0)

@@ -1033,6 +1033,39 @@ TEST(RouteInterlocking, ASignalAtProceedGoesToStopWhenItsTurnoutsFeedbackLeadsIt
     }
 }
 
+// Signal 4, held for V200 by its set route 1, leads into block 2 (turnout 1 reported
+// diverging), requested by hand for BR01. Another controller sets it to proceed; the desk's
+// next write of the byte (a network client's, changing a bit of no object) carries it at stop.
+TEST(RouteInterlocking, ADesksWriteCarriesAnotherControllersProceedOnlyWhereTheSignalMayLead)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    reportTurnoutOne(rig, 0);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 1), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    rig.drain();
+    ASSERT_EQ(rig.layout.signals[4].requestLoco, "V200");
+    opsdesk::BlockRequestHost blocks;
+    ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blocks));
+    reportTurnoutOne(rig, 1);
+    rig.drain();
+    ASSERT_FALSE(signalFourAtProceedAtStation(rig));
+    rig.tick(300); // past the echo lock of the desk's stop
+    const diagram::Signal &s = rig.layout.signals[4];
+    const int proceed = diagram::withSignalBits(rig.bus.bytes[1][20], s,
+                                                diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));
+    rig.bus.bytes[1][20] = uint8_t(proceed);
+    rig.link.evaluateAndStore(1, 20, proceed);
+    ASSERT_TRUE(signalFourAtProceedAtStation(rig));
+    ASSERT_TRUE(rig.index.cell(1, 20, 7).empty());
+    BusWrite w{1, 20, proceed ^ 0x80, int(OriginNetwork), 0, 0, 0};
+    w.fromClient = true;
+    ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+    rig.drain();
+    EXPECT_EQ(rig.bus.bytes[1][20] & 0x80, (proceed & 0x80) ^ 0x80);
+    EXPECT_FALSE(signalFourAtProceedAtStation(rig));
+}
+
 TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
 {
     const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20240611);
