@@ -871,4 +871,71 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
     }
 }
 
+// A coupled turnout's follow left pending by the timetable's throw is asked, when the leader's
+// feedback comes, with what the sequence holds then: sequence 1 marked block 3 (turnout 1's)
+// with a request for V 100; the block was freed and E 94 requested it; the sequence threw
+// turnout 3, whose partner the mark let follow, and gave its marks back before the feedback
+// came. Turnout 1 must then stay in E 94's block.
+// DISABLED: the pending follow keeps the marks the sequence had at the throw and moves turnout 1
+// for 'SQ001' (found by the random run on the MC2004, seed 40062, step 2136).
+TEST(DeskInterlocking, DISABLED_APendingFollowOfTheTimetableEndsWithTheMarksItGaveBack)
+{
+    DeskRig rig(PortKind::Mc2004);
+    opsdesk::DeskCore &core = *rig.core;
+    diagram::Layout &layout = core.layout();
+    extendDemo(layout, core.addressIndex());
+    rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) { rig.receive(p, bytes); };
+    core.link().OpenAllSerialPorts();
+    ASSERT_TRUE(rig.switchInterfaceOn());
+    auto settle = [&] {
+        for (int c = 0; c < 10; ++c) {
+            rig.cycle();
+            rig.clock.advance(100);
+        }
+    };
+    auto execute = [&](WorkerCommand c) {
+        core.execute(c);
+        settle();
+    };
+    settle();
+    const diagram::Block &block3 = layout.blocks[3];
+    ASSERT_EQ(layout.turnouts[1].block, 3);
+    ASSERT_EQ(layout.turnouts[1].coupledTurnout, 3);
+
+    timetableCommand(core, 47, {}, {}, {}, 1); // MS
+    timetableCommand(core, 5, "3", "V 100", {}, 1); // BA
+    settle();
+    ASSERT_EQ(block3.requestLoco, "V 100");
+    ASSERT_TRUE(sequenceMarked(core.deskObjects().commands(), "SQ001", diagram::KindBlock, 3));
+    execute(WorkerCommand{cmd::BlockRequestButton, 2, 3, 0, 0, 0, 0, {}, {}});
+    ASSERT_EQ(block3.state, 0);
+    execute(WorkerCommand{cmd::BlockRequestButton, 1, 3, 0, 0, 0, 0, {}, "E 94"});
+    ASSERT_EQ(block3.requestLoco, "E 94");
+
+    const diagram::Turnout &t1 = layout.turnouts[1];
+    const diagram::Turnout &t3 = layout.turnouts[3];
+    // The interface reports turnout 3's position on its feedback byte.
+    auto report = [&](int position) {
+        const int mask = 1 << (t3.bit - 1);
+        const int before = rig.stationByte(1, 13);
+        rig.setStationByte(1, 13, position == 0 ? before | mask : before & ~mask);
+        settle();
+    };
+    report(t3.commandedPosition);
+    const int position1 = t1.commandedPosition;
+    const int byte12 = rig.stationByte(1, 12);
+    timetableCommand(core, t3.commandedPosition == 0 ? 91 : 90, "3", {}, {}, 1); // WR or WG
+    settle();
+    ASSERT_EQ(t3.couplingPending, 1);
+    timetableCommand(core, 48, {}, {}, {}, 1); // MZ
+    settle();
+    ASSERT_FALSE(sequenceMarked(core.deskObjects().commands(), "SQ001", diagram::KindBlock, 3));
+    ASSERT_EQ(block3.requestLoco, "E 94");
+
+    report(t3.commandedPosition); // where it was thrown
+    EXPECT_EQ(t1.commandedPosition, position1);
+    const int bit1 = 1 << (t1.bit - 1);
+    EXPECT_EQ(rig.stationByte(1, 12) & bit1, byte12 & bit1);
+}
+
 } // namespace desk_interlocking_random_test
