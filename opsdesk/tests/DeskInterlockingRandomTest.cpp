@@ -20,9 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <set>
+#include <utility>
 
 namespace desk_interlocking_random_test {
 
@@ -44,25 +48,56 @@ struct Arrived {
     int line, address, value;
 };
 
-// The desk's core on the demo, with the demo's loco database, and on COM 1 a command station
-// carrying bus lines 0 and 1, or (pcInterface) a polled two-byte PC interface carrying line 1,
-// its one SX bus, with an image of its own.
+// What is on COM 1: the command station carrying bus lines 0 and 1, or a PC interface carrying
+// line 1 on its one SX bus (bus 0), with a bus image of its own: the polled two-byte interface,
+// or one of the two that push every change of their bus to the desk.
+enum class PortKind { Station, TwoByte, Mc2004, Slx852 };
+
+struct PortKindRow {
+    PortKind kind;
+    int interfaceRow;
+    const char *name;
+};
+
+constexpr std::array<PortKindRow, 4> kPortKinds{{{PortKind::Station, kRowStation, "station"},
+                                                 {PortKind::TwoByte, kRowStandard, "PC interface"},
+                                                 {PortKind::Mc2004, kRowMc2004, "MC2004"},
+                                                 {PortKind::Slx852, kRowSlx852, "SLX852"}}};
+
+const PortKindRow &portKindRow(PortKind kind)
+{
+    return kPortKinds[size_t(kind)];
+}
+
+// The desk's core on the demo, with the demo's loco database, and on COM 1 the port kind.
 class DeskRig
 {
 public:
     platform::FakeClock clock{100000};
     std::map<std::string, std::shared_ptr<FakePeer>> peers;
     FakeStation station;
+    const PortKind kind;
     const bool pcInterface;
     std::array<uint8_t, 128> interfaceBus{};
+    // A pushing interface: the bytes the desk sent that make no whole message yet, the starts
+    // of its bus 0 it took, the changes it reported, the addresses the desk cannot know until
+    // they change again (their last report was dropped unread at a reset of the interface, or
+    // crossed a write of the desk to the byte), and what it could not make sense of.
+    std::vector<uint8_t> pending;
+    int busStarts = 0;
+    int pushed = 0;
+    std::set<int> unheard;
+    std::string protocolFaults;
     fs::path folder;
     std::unique_ptr<opsdesk::DeskCore> core;
 
-    explicit DeskRig(bool pc = false) : pcInterface(pc)
+    explicit DeskRig(PortKind k = PortKind::Station) : kind(k), pcInterface(k != PortKind::Station)
     {
         folder = kvtest::makeTempFolder("kv_deskrandom");
         fs::copy_file(fs::path(KV_DEMO_DIR) / "RorOD_V3.dat", folder / "RorOD_V3.dat");
         peers["/fake/com1"] = std::make_shared<FakePeer>();
+        // A pushing interface is off until the run switches it on (cts rises).
+        peers["/fake/com1"]->cts = !pushes();
         core = std::make_unique<opsdesk::DeskCore>(clock, folder.string(),
                                                    [this] { return std::make_unique<FakeSerialPort>(peers); });
         NoPrompts prompts;
@@ -76,7 +111,7 @@ public:
         common::GeneralPreferences &prefs = core->generalPrefs();
         prefs.busLineMap[0] = pcInterface ? common::BusLineMapEntry{} : common::BusLineMapEntry{1, 1, 0};
         prefs.busLineMap[1] = {1, 1, 0};
-        prefs.comPort(1)->interfaceRow = int8_t(pcInterface ? kRowStandard : kRowStation);
+        prefs.comPort(1)->interfaceRow = int8_t(portKindRow(kind).interfaceRow);
         prefs.comPort(1)->device = "/fake/com1";
         prefs.comPort(1)->used = 1;
         core->link().LoadInterfaceTypes();
@@ -88,6 +123,24 @@ public:
         kvtest::removeTempFolder(folder);
     }
     FakePeer &peer() { return *peers["/fake/com1"]; }
+    // An interface that reports every change of its bus as a message, unasked.
+    bool pushes() const { return kind == PortKind::Mc2004 || kind == PortKind::Slx852; }
+    // A pushing interface is switched on: its cts rises and the desk starts its bus (the SLX852
+    // a second after the rise). Whether the desk started it.
+    bool switchInterfaceOn()
+    {
+        if (!pushes())
+            return true;
+        cycle();
+        const int startsBefore = busStarts;
+        peer().cts = true;
+        cycle();
+        if (kind == PortKind::Slx852) {
+            clock.advance(1001);
+            cycle();
+        }
+        return busStarts > startsBefore;
+    }
     // The byte the station (or the interface's bus) holds.
     int stationByte(int line, int address) const
     {
@@ -97,18 +150,51 @@ public:
             return address == 127 ? station.sx[112] : station.sx[size_t(address)];
         return station.sx[size_t(113 + address)];
     }
+    // A byte changes at the far side; a pushing interface reports it to the desk at once.
     void setStationByte(int line, int address, int value)
     {
-        if (pcInterface)
-            interfaceBus[size_t(address)] = uint8_t(line == 1 ? value : interfaceBus[size_t(address)]);
-        else
+        if (!pcInterface) {
             station.sx[size_t(line == 0 ? address : 113 + address)] = uint8_t(value);
+            return;
+        }
+        if (line != 1 || interfaceBus[size_t(address)] == uint8_t(value))
+            return;
+        interfaceBus[size_t(address)] = uint8_t(value);
+        if (!pushes())
+            return;
+        ++pushed;
+        unheard.erase(address);
+        if (kind == PortKind::Mc2004)
+            peer().say({0x80, uint8_t(address), uint8_t(value)});
+        else
+            peer().say({uint8_t(address), uint8_t(value)});
+    }
+    // The addresses of the reports on their way to the desk.
+    std::set<int> reportsOnTheirWay()
+    {
+        std::set<int> addresses;
+        const size_t length = kind == PortKind::Mc2004 ? 3 : 2;
+        const std::deque<uint8_t> &waiting = peer().toDesk;
+        for (size_t m = 0; m + length <= waiting.size(); m += length)
+            addresses.insert(waiting[m + length - 2] & 0x7F);
+        return addresses;
+    }
+    // The desk resets the interface and then drops what waits from it: the reports on their
+    // way are lost.
+    void reportsLostAtReset()
+    {
+        for (int a : reportsOnTheirWay())
+            unheard.insert(a);
     }
     // What the far side of COM 1 makes of bytes the desk sent: it answers them and takes their
     // bus writes (to addresses 0..111), which it returns in order.
     std::vector<Arrived> receive(FakePeer &p, const std::vector<uint8_t> &bytes)
     {
         std::vector<Arrived> writes;
+        if (pushes()) {
+            pending.insert(pending.end(), bytes.begin(), bytes.end());
+            return takeWrites();
+        }
         if (!pcInterface) {
             station.receive(p, bytes);
             for (const std::vector<uint8_t> &c : station.commands)
@@ -132,6 +218,102 @@ public:
         }
         return writes;
     }
+    // The whole messages among the bytes a pushing interface got: its bus takes the writes,
+    // which are returned in order (those to addresses 0..111); the control messages (reset,
+    // start, power) are passed over. MC2004: a write is 0xF0|bus, 0x80 + address, value; a
+    // control message is 0xF0/0xF1 followed by 0x71 and its parameters (bytes below 0x80), or
+    // 0x71 and its parameters. SLX852: a write is 0xFE, bus, 0x80 + address, value; a control
+    // message is 0xFE and 0x50, 0x51 or 0xA0|bus.
+    std::vector<Arrived> takeWrites()
+    {
+        std::vector<Arrived> writes;
+        auto write = [&](int bus, int address, int value) {
+            if (bus != 0) {
+                protocolFaults += "a write to SX bus " + std::to_string(bus) + ", which carries no line\n";
+                return;
+            }
+            // The interface reports outside changes only: a report of the byte on its way
+            // crossed this write, and the desk takes it for the byte after the write.
+            interfaceBus[size_t(address)] = uint8_t(value);
+            if (reportsOnTheirWay().count(address))
+                unheard.insert(address);
+            else
+                unheard.erase(address);
+            if (address <= 111)
+                writes.push_back({1, address, value});
+        };
+        size_t i = 0;
+        while (i < pending.size()) {
+            const uint8_t b = pending[i];
+            if (kind == PortKind::Mc2004) {
+                if (b == 0xF0 || b == 0xF1) {
+                    if (i + 1 >= pending.size())
+                        break;
+                    if (pending[i + 1] < 0x80) {
+                        if (b == 0xF0 && i + 2 < pending.size() && pending[i + 1] == 0x71 && pending[i + 2] == 0x04)
+                            ++busStarts;
+                        ++i; // a control message: its parameters follow
+                        continue;
+                    }
+                    if (i + 2 >= pending.size())
+                        break;
+                    write(b & 1, pending[i + 1] - 0x80, pending[i + 2]);
+                    i += 3;
+                } else if (b < 0x80) {
+                    if (b == 0x71 && i + 1 < pending.size() && pending[i + 1] == 0x00)
+                        reportsLostAtReset();
+                    ++i; // 0x71 and the parameters of a control message
+                } else {
+                    protocolFaults += "a stray byte " + std::to_string(b) + " to the MC2004\n";
+                    ++i;
+                }
+                continue;
+            }
+            if (b != 0xFE) {
+                protocolFaults += "a stray byte " + std::to_string(b) + " to the SLX852\n";
+                ++i;
+                continue;
+            }
+            if (i + 1 >= pending.size())
+                break;
+            const uint8_t c = pending[i + 1];
+            if (c == 0x50 || c == 0x51 || c == 0xA0 || c == 0xA1) {
+                if (c == 0x50)
+                    reportsLostAtReset();
+                busStarts += c == 0xA0;
+                i += 2;
+            } else if (c <= 1) {
+                if (i + 3 >= pending.size())
+                    break;
+                if (pending[i + 2] < 0x80)
+                    protocolFaults += "an SLX852 write without the address flag\n";
+                else
+                    write(c, pending[i + 2] - 0x80, pending[i + 3]);
+                i += 4;
+            } else {
+                protocolFaults += "an unknown SLX852 message 0xFE " + std::to_string(c) + "\n";
+                i += 2;
+            }
+        }
+        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(i));
+        return writes;
+    }
+    // A pushing interface reports every change and the desk sends every write: once no message
+    // waits either way, the desk's image of line 1 is the interface's bus (but for the bytes it
+    // cannot know).
+    std::string imageFaults(bool nothingWaits)
+    {
+        std::string faults;
+        if (!pushes() || !nothingWaits || !peer().toDesk.empty() || !pending.empty())
+            return faults;
+        for (int a = 0; a <= 111; ++a)
+            if (const int desk = core->link().image().get(1, a); desk != interfaceBus[size_t(a)] && !unheard.count(a))
+                faults += "the desk shows 1:" + std::to_string(a) + " = " + std::to_string(desk) + ", the interface's bus "
+                    + std::to_string(interfaceBus[size_t(a)]) + "\n";
+        return faults;
+    }
+    // What the far side could not make sense of since the last call.
+    std::string takeProtocolFaults() { return std::exchange(protocolFaults, {}); }
     // One cycle of the worker, as its thread runs it, without the pause.
     void cycle() { core->worker().runSteps(); }
 };
@@ -180,13 +362,18 @@ void timetableCommand(opsdesk::DeskCore &core, int id, std::string p1, std::stri
 
 namespace {
 
-// One run of the seed, with a two-byte PC interface on COM 1 (pcInterface) or the command
-// station.
-void runDesk(unsigned long seed, bool pcInterface)
+// What a run reached: routes set and refused, ports opened again, bus bytes read back, trains
+// that entered a route's block while it was being set, changes a pushing interface reported.
+struct Figures {
+    int sets = 0, refusals = 0, reopens = 0, replays = 0, entered = 0, pushed = 0;
+};
+
+// One run of the seed, with the port kind on COM 1.
+void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
 {
     const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 3000));
     const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
-    DeskRig rig(pcInterface);
+    DeskRig rig(portKind);
     opsdesk::DeskCore &core = *rig.core;
     diagram::Layout &layout = core.layout();
     extendDemo(layout, core.addressIndex());
@@ -256,6 +443,7 @@ void runDesk(unsigned long seed, bool pcInterface)
         }
     };
     core.link().OpenAllSerialPorts();
+    ASSERT_TRUE(rig.switchInterfaceOn()) << "the desk did not start the interface's bus when its cts rose";
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     // The demo database's locos; few, so that routes share requesters.
@@ -299,8 +487,9 @@ void runDesk(unsigned long seed, bool pcInterface)
             }
     };
     auto stationFaults = [&] {
-        std::string faults = stationWrites.takeFaults() + routeOrder;
+        std::string faults = stationWrites.takeFaults() + routeOrder + rig.takeProtocolFaults();
         routeOrder.clear();
+        faults += rig.imageFaults(core.link().writeQueue().empty());
         if (core.link().writeQueue().empty()) {
             overridden.clear();
             for (auto it = overriddenFollow.begin(); it != overriddenFollow.end();)
@@ -626,28 +815,127 @@ void runDesk(unsigned long seed, bool pcInterface)
                 ++entered;
         }
     }
-    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d %s\n",
-                 rig.pcInterface ? "PC interface" : "station", sets, refusals, reopens, replays, entered,
-                 holds.text().c_str());
+    std::fprintf(stderr, "%s: sets %d refusals %d reopens %d replays %d entered %d %s%s\n", portKindRow(portKind).name,
+                 sets, refusals, reopens, replays, entered, holds.text().c_str(),
+                 rig.pushes() ? (" pushed " + std::to_string(rig.pushed)).c_str() : "");
+    figures = {sets, refusals, reopens, replays, entered, rig.pushed};
 }
 
 } // namespace
 
 // KV_INTERLOCKING_SEED and KV_INTERLOCKING_STEPS choose another run (scripts/interlocking-soak.sh):
-// an odd seed runs a two-byte PC interface, an even one the command station; without a seed
-// both run. KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on.
+// the seed's remainder by 4 chooses the port kind (0 the command station, 1 the two-byte PC
+// interface, 2 the MC2004, 3 the SLX852), or KV_INTERLOCKING_PORT names it as the figures do
+// ("station", "PC interface", "MC2004", "SLX852"); without a seed every kind runs, and reaches at
+// least the figures below. KV_INTERLOCKING_TRACE_FROM=<step> prints every step from there on.
 TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
 {
+    Figures figures;
     if (const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 0); seed != 0) {
-        runDesk(seed, seed % 2 == 1);
+        PortKind kind = kPortKinds[seed % kPortKinds.size()].kind;
+        if (const char *name = std::getenv("KV_INTERLOCKING_PORT")) {
+            const auto named = std::find_if(kPortKinds.begin(), kPortKinds.end(),
+                                            [&](const PortKindRow &row) { return std::string(row.name) == name; });
+            ASSERT_NE(named, kPortKinds.end()) << "no port kind '" << name << "'";
+            kind = named->kind;
+        }
+        runDesk(seed, kind, figures);
         return;
     }
-    for (const bool pcInterface : {false, true}) {
-        SCOPED_TRACE(pcInterface ? "PC interface" : "station");
-        runDesk(20261215, pcInterface);
+    // A little under what the default seed reaches in 3000 steps, so that a run that no longer
+    // sets, refuses, reopens, reads back, lets trains enter or hears the interface shows.
+    struct Floor {
+        PortKind kind;
+        Figures least;
+    };
+    const std::array<Floor, 4> floors{{
+        {PortKind::Station, {2, 50, 15, 3, 10, 0}}, // reached 3, 62, 20, 5, 14
+        {PortKind::TwoByte, {3, 45, 15, 3, 10, 0}}, // reached 4, 57, 19, 5, 14
+        {PortKind::Mc2004, {1, 55, 12, 4, 7, 500}}, // reached 2, 68, 16, 6, 9, 620 pushed
+        {PortKind::Slx852, {1, 50, 11, 5, 8, 500}}, // reached 2, 64, 14, 7, 11, 628 pushed
+    }};
+    const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
+    for (const Floor &floor : floors) {
+        SCOPED_TRACE(portKindRow(floor.kind).name);
+        runDesk(20261215, floor.kind, figures);
         if (HasFatalFailure())
             return;
+        if (!defaultSteps)
+            continue;
+        EXPECT_GE(figures.sets, floor.least.sets);
+        EXPECT_GE(figures.refusals, floor.least.refusals);
+        EXPECT_GE(figures.reopens, floor.least.reopens);
+        EXPECT_GE(figures.replays, floor.least.replays);
+        EXPECT_GE(figures.entered, floor.least.entered);
+        EXPECT_GE(figures.pushed, floor.least.pushed);
     }
+}
+
+// A coupled turnout's follow left pending by the timetable's throw is asked, when the leader's
+// feedback comes, with what the sequence holds then: sequence 1 marked block 3 (turnout 1's)
+// with a request for V 100; the block was freed and E 94 requested it; the sequence threw
+// turnout 3, whose partner the mark let follow, and gave its marks back before the feedback
+// came. Turnout 1 must then stay in E 94's block.
+// DISABLED: the pending follow keeps the marks the sequence had at the throw and moves turnout 1
+// for 'SQ001' (found by the random run on the MC2004, seed 40062, step 2136).
+TEST(DeskInterlocking, DISABLED_APendingFollowOfTheTimetableEndsWithTheMarksItGaveBack)
+{
+    DeskRig rig(PortKind::Mc2004);
+    opsdesk::DeskCore &core = *rig.core;
+    diagram::Layout &layout = core.layout();
+    extendDemo(layout, core.addressIndex());
+    rig.peer().onWrite = [&](FakePeer &p, const std::vector<uint8_t> &bytes) { rig.receive(p, bytes); };
+    core.link().OpenAllSerialPorts();
+    ASSERT_TRUE(rig.switchInterfaceOn());
+    auto settle = [&] {
+        for (int c = 0; c < 10; ++c) {
+            rig.cycle();
+            rig.clock.advance(100);
+        }
+    };
+    auto execute = [&](WorkerCommand c) {
+        core.execute(c);
+        settle();
+    };
+    settle();
+    const diagram::Block &block3 = layout.blocks[3];
+    ASSERT_EQ(layout.turnouts[1].block, 3);
+    ASSERT_EQ(layout.turnouts[1].coupledTurnout, 3);
+
+    timetableCommand(core, 47, {}, {}, {}, 1); // MS
+    timetableCommand(core, 5, "3", "V 100", {}, 1); // BA
+    settle();
+    ASSERT_EQ(block3.requestLoco, "V 100");
+    ASSERT_TRUE(sequenceMarked(core.deskObjects().commands(), "SQ001", diagram::KindBlock, 3));
+    execute(WorkerCommand{cmd::BlockRequestButton, 2, 3, 0, 0, 0, 0, {}, {}});
+    ASSERT_EQ(block3.state, 0);
+    execute(WorkerCommand{cmd::BlockRequestButton, 1, 3, 0, 0, 0, 0, {}, "E 94"});
+    ASSERT_EQ(block3.requestLoco, "E 94");
+
+    const diagram::Turnout &t1 = layout.turnouts[1];
+    const diagram::Turnout &t3 = layout.turnouts[3];
+    // The interface reports turnout 3's position on its feedback byte.
+    auto report = [&](int position) {
+        const int mask = 1 << (t3.bit - 1);
+        const int before = rig.stationByte(1, 13);
+        rig.setStationByte(1, 13, position == 0 ? before | mask : before & ~mask);
+        settle();
+    };
+    report(t3.commandedPosition);
+    const int position1 = t1.commandedPosition;
+    const int byte12 = rig.stationByte(1, 12);
+    timetableCommand(core, t3.commandedPosition == 0 ? 91 : 90, "3", {}, {}, 1); // WR or WG
+    settle();
+    ASSERT_EQ(t3.couplingPending, 1);
+    timetableCommand(core, 48, {}, {}, {}, 1); // MZ
+    settle();
+    ASSERT_FALSE(sequenceMarked(core.deskObjects().commands(), "SQ001", diagram::KindBlock, 3));
+    ASSERT_EQ(block3.requestLoco, "E 94");
+
+    report(t3.commandedPosition); // where it was thrown
+    EXPECT_EQ(t1.commandedPosition, position1);
+    const int bit1 = 1 << (t1.bit - 1);
+    EXPECT_EQ(rig.stationByte(1, 12) & bit1, byte12 & bit1);
 }
 
 } // namespace desk_interlocking_random_test
