@@ -875,10 +875,8 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
 // feedback comes, with what the sequence holds then: sequence 1 marked block 3 (turnout 1's)
 // with a request for V 100; the block was freed and E 94 requested it; the sequence threw
 // turnout 3, whose partner the mark let follow, and gave its marks back before the feedback
-// came. Turnout 1 must then stay in E 94's block.
-// DISABLED: the pending follow keeps the marks the sequence had at the throw and moves turnout 1
-// for 'SQ001' (found by the random run on the MC2004, seed 40062, step 2136).
-TEST(DeskInterlocking, DISABLED_APendingFollowOfTheTimetableEndsWithTheMarksItGaveBack)
+// came. Turnout 1 must then stay in E 94's block (found by the random run on the MC2004).
+TEST(DeskInterlocking, APendingFollowOfTheTimetableEndsWithTheMarksItGaveBack)
 {
     DeskRig rig(PortKind::Mc2004);
     opsdesk::DeskCore &core = *rig.core;
