@@ -501,8 +501,11 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         }
         return faults;
     };
+    // (A record's proceed decided while the blocks were free counts as in the record check.)
     auto guardedSignals = [&](bool sent) {
-        GuardedSignalsCheck check{core.switchingSettings().autoSignals, [&](int n) { return signals.stays(n); }, {}};
+        GuardedSignalsCheck check{core.switchingSettings().autoSignals,
+                                  [&](int n) { return signals.stays(n) || (decidedWhileFree.count(n) > 0 && proceedWaits(n)); },
+                                  {}};
         if (sent)
             check.busByte = [&](int line, int address) { return core.link().image().get(line, address) & 0xFF; };
         return checkGuardedSignalsStop(layout, check);
