@@ -8,7 +8,8 @@
 # to see the step and the layout; KV_INTERLOCKING_TRACE_FROM=<step> prints the steps).
 #
 # RUN chooses the test: buslink (default: the bus side's rig), desk (the desk's core and its
-# callers, with a command station behind a fake port), or both (every run of both, same seed).
+# callers behind a fake port; the seed picks the port kind: command station, PC interface,
+# MC2004 or SLX852; KV_INTERLOCKING_PORT=<kind> fixes it), or both (every run of both, same seed).
 #
 #   scripts/interlocking-soak.sh [TOTAL_STEPS [PROCESSES [STEPS_PER_RUN]]]
 #       defaults: 10000000 steps over 3 processes, at most 1000000 steps per run

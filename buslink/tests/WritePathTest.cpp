@@ -344,6 +344,36 @@ TEST(WritePath, ARoutesElementKeepsItsPlaceBeforeTheRoutesLaterWrites)
     }
 }
 
+// A route's signal write that merges into a waiting write already holding its proceed (a
+// click's) changes no bit itself; it stays the route's write when later values of its byte
+// merge in, so a timetable write of the byte cannot carry the proceed out before the route's
+// earlier element.
+TEST(WritePath, ARoutesSignalWriteMergedIntoAnEqualValueStaysTheRoutesAfterLaterMerges)
+{
+    BusWriteQueue q;
+    ASSERT_EQ(q.append(deskWrite(1, 30, 1)), BusWriteQueue::Result::Queued);
+    BusWrite element{1, 21, 0x80, OriginRoute};
+    element.route = 1;
+    ASSERT_EQ(q.append(element), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(1, 20, 0x20)), BusWriteQueue::Result::Queued);
+    BusWrite signal{1, 20, 0x20, OriginRoute};
+    signal.route = 1;
+    signal.ownBits = 0x60;
+    ASSERT_EQ(q.append(signal), BusWriteQueue::Result::Merged);
+    ASSERT_EQ(q.append(deskWrite(1, 20, 0x21)), BusWriteQueue::Result::Merged);
+    q.append(timetableWrite(1, 20, 0x23));
+    int station21 = 0;
+    int whenSignal = -1;
+    BusWrite sent;
+    while (q.takeFront(sent)) {
+        if (sent.address == 21)
+            station21 = sent.value;
+        else if (sent.address == 20 && whenSignal < 0)
+            whenSignal = station21;
+    }
+    EXPECT_EQ(whenSignal, 0x80);
+}
+
 // A write of a byte that went out changed at its sending (a throw refused) leaves the station
 // holding the sent bits: each later waiting write counts from them, so one that sets the bit
 // the station already shows is no throw of its own (judged at its sending as one, it would be

@@ -527,7 +527,7 @@ private:
         return merged;
     }
     // The bits the waiting write decided (or took from writes before it) that the merged one
-    // leaves as they were stay theirs.
+    // leaves as they were stay theirs (a bit in several entries is judged for the first).
     static void keepEarlierDecisions(const BusWrite &waiting, BusWrite &merged)
     {
         const int changedNow = (merged.value ^ waiting.value) & 0xFF;
@@ -540,6 +540,10 @@ private:
                 merged.earlier.back().bits &= ~changedNow;
             }
         }
+        // A route's write that set its signal to the value already waiting changed no bit, but
+        // stays the route's write of the signal (it keeps its place before later values).
+        if (waiting.originTag == OriginRoute && waiting.route > 0)
+            own |= waiting.ownBits & 0xFF;
         if (own & ~changedNow)
             merged.earlier.push_back({own & ~changedNow, waiting.requester, waiting.route, waiting.occupiedTurnoutBits,
                                       waiting.originTag == OriginRoute});
