@@ -274,8 +274,12 @@ void BusLink::writeSent(BusWrite &w)
         const int pending = (w.replacedValue ^ decided) & 0xFF;
         w.replacedValue = (w.replacedValue & ~(corrected & ~pending)) | (value & corrected & ~pending);
     }
-    if (latest != (m_image.get(w.line, w.address) & 0xFF))
-        evaluateAndStore(w.line, w.address, latest);
+    // The evaluation may queue a write of the byte itself (a signal its train has reached
+    // held at stop): the image then holds that one, not the value it replaced.
+    if (latest != (m_image.get(w.line, w.address) & 0xFF)) {
+        evaluate(w.line, w.address, latest);
+        storeEvaluated(w.line, w.address, latest, false);
+    }
 }
 
 void BusLink::WriteLocoByte(int address, int value)

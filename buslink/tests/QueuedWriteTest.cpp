@@ -477,3 +477,30 @@ TEST(QueuedWrite, StopHeldOnTheSameByteStaysUnderALaterWriteOfTheByte)
         rig.expectImageAndRecordsFollowTheStation();
     }
 }
+
+// A write whose signal is held at stop at its sending (a train entered the signal's block)
+// carries the stop into the later write of its byte; evaluating that one stops the partner too,
+// in a write of its own. The image holds that write, so a turnout's click on the byte keeps the
+// partner's stop. Otherwise the image keeps the later write's value, the click is built on it
+// and takes the partner back to proceed at the station while its record shows stop.
+TEST(QueuedWrite, WriteTheSendingsCorrectionQueuesIsWhatTheImageHolds)
+{
+    using queued_write_test::TwoSignalsOnOneByte;
+    TwoSignalsOnOneByte rig(false, true);
+    rig.click(1, true);    // signal 1 and its partner to proceed
+    rig.click(2, false);   // the partner to stop: the write stops a signal and keeps its place
+    rig.click(2, true);    // waits behind it
+    ASSERT_EQ(rig.link.writeQueue().size(), 2u);
+    rig.bus.bytes[1][10] |= 1;
+    for (int pass = 0; pass < 20 && !(rig.image(1, 10) & 1); ++pass)
+        rig.link.PollSerialPorts();
+    ASSERT_TRUE(rig.image(1, 10) & 1);
+    ASSERT_FALSE(rig.link.writeQueue().empty());
+    rig.link.SendQueuedBusWrite();
+    EXPECT_EQ(rig.image(1, 20), rig.link.writeQueue().waitingValue(1, 20, -1));
+    rig.outputs.turnouts.SwitchTurnout(1, 1, OriginClick);
+    rig.send();
+    EXPECT_EQ(rig.atStation(1), diagram::ShownHp0);
+    EXPECT_EQ(rig.atStation(2), diagram::ShownHp0);
+    rig.expectImageAndRecordsFollowTheStation();
+}
