@@ -995,6 +995,52 @@ TEST(RouteInterlocking, ARoutesSignalWaitsUntilItsTurnoutsFeedbackShowsTheRoutes
     }
 }
 
+// Turnout 1 is shown diverging when route 1 throws it straight: while the route waits for the
+// feedback before clearing signal 4, the signal reads the turnout diverging, into block 2,
+// which the route does not hold. With automatic signals on, a train passing through block 2
+// leaves signal 4 at stop: only the route's own element clears it, after its turnout and SX
+// bit. Otherwise the block's freeing clears it in its record at once, the turnout still
+// moving (the sending holds it at stop while the route holds it; a route that lets it go
+// before its element would send it).
+TEST(RouteInterlocking, AutomaticSignalsLeaveASignalTheRouteBeingSetHasYetToClear)
+{
+    RouteRig rig;
+    extendDemo(rig.layout, rig.index);
+    rig.layout.turnouts[1].driveKind = 1;
+    rig.layout.routes[1].time = 0;
+    rig.settings.autoSignals = true;
+    rig.switchSettings.autoSignals = true;
+    reportTurnoutOne(rig, 0);
+    rig.outputs.turnouts.SwitchTurnout(1, 1, OriginClick);
+    rig.drain();
+    reportTurnoutOne(rig, 1);
+    ASSERT_EQ(rig.layout.turnouts[1].shownPosition, 1);
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.turnouts[1].commandedPosition == 0; }));
+    ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, rig.layout.signals[4]), 2);
+    ASSERT_EQ(rig.layout.blocks[2].state, 0);
+    occupyQuickly(rig, 2, true, "");
+    rig.drain();
+    occupyQuickly(rig, 2, false, "");
+    const diagram::Signal &s = rig.layout.signals[4];
+    EXPECT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
+    const int64_t moving = rig.outputs.turnouts.movingTimeMs(1);
+    for (int64_t t = 0; t < moving - 200; t += 10) {
+        rig.outputs.signals.ProcessDelayedSignalAspects();
+        rig.routeCycle();
+        rig.tick(10);
+        rig.drain();
+        ASSERT_FALSE(signalFourAtProceedAtStation(rig)) << "after " << t << " ms";
+        ASSERT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)) << "after " << t << " ms";
+    }
+    EXPECT_EQ(rig.state(1), RouteActivatingManual);
+    reportTurnoutOne(rig, 0);
+    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+    rig.drain();
+    EXPECT_TRUE(signalFourAtProceedAtStation(rig));
+    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
+}
+
 // Route 1 has set turnout 1 straight and signal 4 at proceed into block 3. The turnout's
 // feedback then reports it diverging (moved from outside): signal 4 now leads into block 2 and
 // goes to stop where it may not lead there.
