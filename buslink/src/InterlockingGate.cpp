@@ -211,6 +211,13 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
                                                 const std::vector<int> &guarded) const
 {
     const int kind = diagram::KindSignal;
+    // A route being set holds its signal at stop until its own element clears it, after its
+    // earlier elements: no click (Shift or not), timetable command, raw write or automatic
+    // signal clears it before.
+    if (who.asker == GateAsker::Operator || who.asker == GateAsker::Timetable)
+        for (size_t r = 1; r < m_layout.routes.size(); ++r)
+            if (routeYetToClear(int(r), signal))
+                return refuse(GateReason::HeldByRoute, kind, signal, 0, int(r), m_layout.routes[r].requester);
     for (const int n : guarded) {
         const diagram::Block *b = entryAt(m_layout.blocks, n);
         if (!b)

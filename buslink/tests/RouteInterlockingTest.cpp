@@ -997,48 +997,71 @@ TEST(RouteInterlocking, ARoutesSignalWaitsUntilItsTurnoutsFeedbackShowsTheRoutes
 
 // Turnout 1 is shown diverging when route 1 throws it straight: while the route waits for the
 // feedback before clearing signal 4, the signal reads the turnout diverging, into block 2,
-// which the route does not hold. With automatic signals on, a train passing through block 2
-// leaves signal 4 at stop: only the route's own element clears it, after its turnout and SX
-// bit. Otherwise the block's freeing clears it in its record at once, the turnout still
-// moving (the sending holds it at stop while the route holds it; a route that lets it go
-// before its element would send it).
-TEST(RouteInterlocking, AutomaticSignalsLeaveASignalTheRouteBeingSetHasYetToClear)
+// which the route does not hold. No path clears signal 4 before the route's own element, after
+// its turnout and SX bit: not the automatic signals when a train has passed through block 2,
+// not a click (with Shift either: the refusal is logged), not a raw write of the byte (a network
+// client's: refused to its caller). Otherwise each clears it (the automatic signals in its record at once,
+// the sending holding it at stop while the route holds it; a route that lets it go before its
+// element would send it).
+TEST(RouteInterlocking, NoPathClearsASignalTheRouteBeingSetHasYetToClear)
 {
-    RouteRig rig;
-    extendDemo(rig.layout, rig.index);
-    rig.layout.turnouts[1].driveKind = 1;
-    rig.layout.routes[1].time = 0;
-    rig.settings.autoSignals = true;
-    rig.switchSettings.autoSignals = true;
-    reportTurnoutOne(rig, 0);
-    rig.outputs.turnouts.SwitchTurnout(1, 1, OriginClick);
-    rig.drain();
-    reportTurnoutOne(rig, 1);
-    ASSERT_EQ(rig.layout.turnouts[1].shownPosition, 1);
-    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
-    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.turnouts[1].commandedPosition == 0; }));
-    ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, rig.layout.signals[4]), 2);
-    ASSERT_EQ(rig.layout.blocks[2].state, 0);
-    occupyQuickly(rig, 2, true, "");
-    rig.drain();
-    occupyQuickly(rig, 2, false, "");
-    const diagram::Signal &s = rig.layout.signals[4];
-    EXPECT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
-    const int64_t moving = rig.outputs.turnouts.movingTimeMs(1);
-    for (int64_t t = 0; t < moving - 200; t += 10) {
-        rig.outputs.signals.ProcessDelayedSignalAspects();
-        rig.routeCycle();
-        rig.tick(10);
+    enum class Path { Automatic, Click, ClickWithShift, RawByte };
+    for (const Path path : {Path::Automatic, Path::Click, Path::ClickWithShift, Path::RawByte}) {
+        SCOPED_TRACE(int(path));
+        RouteRig rig;
+        extendDemo(rig.layout, rig.index);
+        rig.layout.turnouts[1].driveKind = 1;
+        rig.layout.routes[1].time = 0;
+        rig.settings.autoSignals = path == Path::Automatic;
+        rig.switchSettings.autoSignals = path == Path::Automatic;
+        reportTurnoutOne(rig, 0);
+        rig.outputs.turnouts.SwitchTurnout(1, 1, OriginClick);
         rig.drain();
-        ASSERT_FALSE(signalFourAtProceedAtStation(rig)) << "after " << t << " ms";
-        ASSERT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)) << "after " << t << " ms";
+        reportTurnoutOne(rig, 1);
+        ASSERT_EQ(rig.layout.turnouts[1].shownPosition, 1);
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
+        ASSERT_TRUE(rig.cyclesUntil([&] { return rig.layout.turnouts[1].commandedPosition == 0; }));
+        ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, rig.layout.signals[4]), 2);
+        ASSERT_EQ(rig.layout.blocks[2].state, 0);
+        const diagram::Signal &s = rig.layout.signals[4];
+        const size_t logged = rig.desk.log.size();
+        switch (path) {
+        case Path::Automatic:
+            occupyQuickly(rig, 2, true, "");
+            rig.drain();
+            occupyQuickly(rig, 2, false, "");
+            break;
+        case Path::Click:
+        case Path::ClickWithShift:
+            EXPECT_FALSE(rig.outputs.signals.HandleSignalClick(4, 1, false, path == Path::ClickWithShift).switched);
+            break;
+        case Path::RawByte: {
+            const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
+            const int byte = rig.link.writeQueue().waitingValue(1, s.address, rig.link.image().get(1, s.address));
+            const BusWrite w{1, s.address, diagram::withSignalBits(byte, s, proceed), OriginNetwork};
+            EXPECT_FALSE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+            break;
+        }
+        }
+        EXPECT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
+        if (path == Path::Click || path == Path::ClickWithShift)
+            EXPECT_GT(rig.desk.log.size(), logged);
+        const int64_t moving = rig.outputs.turnouts.movingTimeMs(1);
+        for (int64_t t = 0; t < moving - 200; t += 10) {
+            rig.outputs.signals.ProcessDelayedSignalAspects();
+            rig.routeCycle();
+            rig.tick(10);
+            rig.drain();
+            ASSERT_FALSE(signalFourAtProceedAtStation(rig)) << "after " << t << " ms";
+            ASSERT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)) << "after " << t << " ms";
+        }
+        EXPECT_EQ(rig.state(1), RouteActivatingManual);
+        reportTurnoutOne(rig, 0);
+        ASSERT_TRUE(rig.setToState(1, RouteSetManual));
+        rig.drain();
+        EXPECT_TRUE(signalFourAtProceedAtStation(rig));
+        EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
     }
-    EXPECT_EQ(rig.state(1), RouteActivatingManual);
-    reportTurnoutOne(rig, 0);
-    ASSERT_TRUE(rig.setToState(1, RouteSetManual));
-    rig.drain();
-    EXPECT_TRUE(signalFourAtProceedAtStation(rig));
-    EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
 }
 
 // Route 1 has set turnout 1 straight and signal 4 at proceed into block 3. The turnout's

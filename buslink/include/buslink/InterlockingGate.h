@@ -143,14 +143,10 @@ public:
     // again for a proceed sent after it was queued (a route's check may have reserved the
     // block meanwhile) and for an automatic proceed.
     GateAnswer mayLeadInto(int signal) const;
-    // Whether an automatic signal may go to proceed: where the operator's click may, not into
-    // a block held for another than the signal's holder, and not while a route being set has
-    // yet to clear it (its check holds it at stop until its own element).
+    // Whether an automatic signal may go to proceed: where the operator's click may, and not
+    // into a block held for another than the signal's holder.
     bool automaticProceedAllowed(int signal) const
     {
-        for (size_t r = 1; r < m_layout.routes.size(); ++r)
-            if (routeYetToClear(int(r), signal))
-                return false;
         return maySignalLeaveStop(signal, operatorRequest()).allowed() && mayLeadInto(signal).allowed();
     }
     // May the block's reservation change hands: be given to newHolder (BN, a check, a
