@@ -999,10 +999,10 @@ TEST(RouteInterlocking, ARoutesSignalWaitsUntilItsTurnoutsFeedbackShowsTheRoutes
 // feedback before clearing signal 4, the signal reads the turnout diverging, into block 2,
 // which the route does not hold. No path clears signal 4 before the route's own element, after
 // its turnout and SX bit: not the automatic signals when a train has passed through block 2,
-// not a click (with Shift either: the refusal is logged), not a raw write of the byte (a network
-// client's: refused to its caller). Otherwise each clears it (the automatic signals in its record at once,
-// the sending holding it at stop while the route holds it; a route that lets it go before its
-// element would send it).
+// not a click (with Shift either: the refusal is logged), not a raw write of the byte (a
+// network client's: refused to its caller). Otherwise each clears it (the automatic signals in
+// its record at once, the sending holding it at stop while the route holds it; a route that
+// lets it go before its element would send it).
 TEST(RouteInterlocking, NoPathClearsASignalTheRouteBeingSetHasYetToClear)
 {
     enum class Path { Automatic, Click, ClickWithShift, RawByte };

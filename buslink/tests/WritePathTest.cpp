@@ -45,6 +45,26 @@ std::vector<std::vector<int>> stationWrites(const FakeStation &station)
     return out;
 }
 
+// Every waiting write sent in turn: what byte 21 (a route's element) held when byte 20 (its
+// signal) first went out (-1: never), and what it holds at the end.
+struct SentOrder {
+    int elementByteWhenSignal = -1;
+    int elementByte = 0;
+};
+
+SentOrder sendAll(BusWriteQueue &q)
+{
+    SentOrder order;
+    BusWrite sent;
+    while (q.takeFront(sent)) {
+        if (sent.address == 21)
+            order.elementByte = sent.value;
+        else if (sent.address == 20 && order.elementByteWhenSignal < 0)
+            order.elementByteWhenSignal = order.elementByte;
+    }
+    return order;
+}
+
 } // namespace
 
 // Writes to one byte that wait together go out once, with the latest value; the latest value
@@ -329,18 +349,9 @@ TEST(WritePath, ARoutesElementKeepsItsPlaceBeforeTheRoutesLaterWrites)
         ASSERT_EQ(q.append(signal), BusWriteQueue::Result::Queued);
         const int later = c.mergedFirst ? 0x83 : 0x82;
         q.append(c.laterFromTimetable ? timetableWrite(1, 21, later) : deskWrite(1, 21, later));
-        // What byte 21 held when the route's signal went out, and at the end.
-        int station21 = 0;
-        int whenSignal = -1;
-        BusWrite sent;
-        while (q.takeFront(sent)) {
-            if (sent.address == 21)
-                station21 = sent.value;
-            else if (sent.address == 20)
-                whenSignal = station21;
-        }
-        EXPECT_EQ(whenSignal & 0x80, 0x80);
-        EXPECT_EQ(station21, later);
+        const SentOrder sent = sendAll(q);
+        EXPECT_EQ(sent.elementByteWhenSignal & 0x80, 0x80);
+        EXPECT_EQ(sent.elementByte, later);
     }
 }
 
@@ -362,16 +373,7 @@ TEST(WritePath, ARoutesSignalWriteMergedIntoAnEqualValueStaysTheRoutesAfterLater
     ASSERT_EQ(q.append(signal), BusWriteQueue::Result::Merged);
     ASSERT_EQ(q.append(deskWrite(1, 20, 0x21)), BusWriteQueue::Result::Merged);
     q.append(timetableWrite(1, 20, 0x23));
-    int station21 = 0;
-    int whenSignal = -1;
-    BusWrite sent;
-    while (q.takeFront(sent)) {
-        if (sent.address == 21)
-            station21 = sent.value;
-        else if (sent.address == 20 && whenSignal < 0)
-            whenSignal = station21;
-    }
-    EXPECT_EQ(whenSignal, 0x80);
+    EXPECT_EQ(sendAll(q).elementByteWhenSignal, 0x80);
 }
 
 // A write of a byte that went out changed at its sending (a throw refused) leaves the station

@@ -229,7 +229,6 @@ private:
         bool accepted = false;
     };
     std::array<std::vector<CalledRoute>, diagram::RouteEntries> m_called {};
-    // The element a step ran was refused (set by RunRouteElement), and why.
     // A route whose signal element waits for a turnout's feedback: the element (the route's
     // activation cursor) and since when, per route.
     struct FeedbackWait {
@@ -238,6 +237,7 @@ private:
     };
     std::array<FeedbackWait, diagram::RouteEntries> m_feedbackWait {};
     bool waitsForTurnoutFeedback(int route, const diagram::RouteElement &element);
+    // The element a step ran was refused (set by RunRouteElement), and why.
     bool m_elementRefused = false;
     std::string m_refusal;
     std::atomic<bool> m_autoRoutes { false };
