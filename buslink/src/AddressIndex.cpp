@@ -127,7 +127,7 @@ void AddressIndex::RebuildAddressIndex(diagram::Layout &layout)
             appendAtEnd(e);
     }
     layout.addressSources.clear();
-    m_signalLinks.rebuild(layout);
+    layout.linksChanged();
 }
 
 void AddressIndex::RebuildLocoAddressIndex(diagram::Layout &layout, const std::vector<int> &locoAddresses)

@@ -1,6 +1,8 @@
 // Turnouts and their feedback, signals and partner signals, push buttons, multi buttons,
 // LEDs and turntables as their bus bits change.
 #include "buslink/BusEvaluator.h"
+
+#include "diagram/LayoutLinks.h"
 #include "buslink/InterlockingGate.h"
 
 #include "diagram/DiagramState.h"
@@ -35,15 +37,14 @@ std::string place(int line, int address, int bit)
 int routeSettingTurnout(const diagram::Layout &l, const InterlockingGate &gate, int turnout, int position)
 {
     const auto &list = l.activationElements;
-    for (size_t n = 1; n < l.routes.size(); ++n) {
-        const diagram::Route &r = l.routes[n];
-        if (r.firstActivationElement < 1 || !gate.routeHolds(int(n))
-            || gate.routeLetGo(int(n), diagram::KindTurnout, turnout))
+    for (const int n : diagram::linksOf(l).routesActivating(diagram::KindTurnout, turnout)) {
+        const diagram::Route &r = l.routes[size_t(n)];
+        if (r.firstActivationElement < 1 || !gate.routeHolds(n) || gate.routeLetGo(n, diagram::KindTurnout, turnout))
             continue;
-        for (size_t i = size_t(r.firstActivationElement) - 1; i < list.size() && list[i].route == int(n); ++i)
+        for (size_t i = size_t(r.firstActivationElement) - 1; i < list.size() && list[i].route == n; ++i)
             if (list[i].kind == diagram::KindTurnout && int(int16_t(list[i].element)) == turnout
                 && list[i].state == (position ? "1" : "0"))
-                return int(n);
+                return n;
     }
     return 0;
 }
@@ -161,7 +162,7 @@ void BusEvaluator::signalsAfterTurnoutMoved(int turnout)
     // occupied, and a signal at proceed goes to stop where it now leads into a block the holds
     // do not let it into (a turnout moved under it by its feedback or from outside).
     const InterlockingGate gate(m_layout);
-    for (int signal : m_index.signalLinks().readingTurnout(turnout)) {
+    for (int signal : diagram::signalsReadingTurnout(m_layout, turnout)) {
         diagram::Signal &s = m_layout.signals[size_t(signal)];
         if (m_settings.autoSignals)
             SetAutoSignalFromBlock(signal, diagram::signalBlockOccupied(m_layout, s));

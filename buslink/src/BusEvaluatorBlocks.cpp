@@ -136,7 +136,7 @@ void BusEvaluator::autoSignalForBlock(int number, bool)
     // Every signal that guards the block follows it (a signal guards the block in its
     // turnout's direction, or both of its blocks): it shows stop while any block it guards is
     // occupied, whichever one changed.
-    for (int s : m_index.signalLinks().guardingBlock(m_layout, number))
+    for (int s : diagram::signalsGuardingBlock(m_layout, number))
         SetAutoSignalFromBlock(s, diagram::signalBlockOccupied(m_layout, m_layout.signals[size_t(s)]));
 }
 

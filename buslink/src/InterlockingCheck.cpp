@@ -3,6 +3,7 @@
 #include "buslink/InterlockingGate.h"
 
 #include "diagram/DiagramState.h"
+#include "diagram/LayoutLinks.h"
 #include "diagram/SignalBits.h"
 #include "diagram/SxBitElement.h"
 
@@ -70,7 +71,7 @@ bool settingOrSet(const RouteRunner &routes, int route)
 // (or let it go behind the train): the desk never commands it elsewhere.
 void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, std::ostream &out)
 {
-    for (int r = 1; r < int(l.routes.size()); ++r) {
+    for (const int r : diagram::linksOf(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
         const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
         for (const auto &[n, position] : wanted) {
@@ -97,7 +98,7 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
 {
     std::ostringstream out;
     const int routeCount = int(l.routes.size());
-    for (int r = 1; r < routeCount; ++r) {
+    for (const int r : diagram::linksOf(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
         if (!settingOrSet(routes, r))
             continue;
@@ -110,8 +111,9 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
                     << kindName(e.kind) << e.element << ", held for '" << *h << "'\n";
         }
     }
-    for (size_t n = 1; n < l.blocks.size(); ++n) {
-        const diagram::Block &b = l.blocks[n];
+    // A route reserves only the blocks its check list names.
+    for (const int n : diagram::linksOf(l).checkedBlocks()) {
+        const diagram::Block &b = l.blocks[size_t(n)];
         if (b.state < 2 || b.state > 5 || b.route < 1 || b.route >= routeCount)
             continue;
         const diagram::Route &route = l.routes[size_t(b.route)];
@@ -119,12 +121,12 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
             out << "block " << n << " of route " << b.route << " is held for '" << b.requestLoco
                 << "', the route for '" << route.requester << "'\n";
     }
-    for (size_t n = 1; n < l.signals.size(); ++n) {
-        const diagram::Signal &s = l.signals[n];
+    for (const int n : diagram::linksOf(l).signalsInUse()) {
+        const diagram::Signal &s = l.signals[size_t(n)];
         if (s.type < 1 || !diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)
             || !diagram::signalBlockOccupied(l, s))
             continue;
-        if (allowed && allowed(int(n)))
+        if (allowed && allowed(n))
             continue;
         out << "signal " << n << " shows proceed over occupied block " << diagram::signalGuardedBlock(l, s) << "\n";
     }
@@ -140,7 +142,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     const InterlockingGate gate(l);
     auto bitAt = [&](int line, int address, int bit) { return (check.stationByte(line, address) >> (bit - 1)) & 1; };
     // A set route's turnouts lie where it put them, at the station.
-    for (int r = 1; r < int(l.routes.size()); ++r) {
+    for (const int r : diagram::linksOf(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
         const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
         for (const auto &[n, position] : wanted) {
@@ -158,7 +160,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     }
     // A set route's SX bits show at the station as its elements set them (the last element
     // naming a bit counts).
-    for (int r = 1; r < int(l.routes.size()); ++r) {
+    for (const int r : diagram::linksOf(l).routesWithEntries()) {
         std::map<std::tuple<int, int, int>, int> wanted; // (line, address, bit) -> value
         for (const diagram::RouteElement *e : elementsOfSetRoute(l, routes, r)) {
             if (e->kind != diagram::KindSxBit)
@@ -180,13 +182,13 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
         }
     }
     // A signal at proceed at the station leads only into blocks held for it.
-    for (size_t n = 1; check.signalsIntoHeldBlocks && n < l.signals.size(); ++n) {
-        const diagram::Signal &s = l.signals[n];
+    for (const int n : check.signalsIntoHeldBlocks ? diagram::linksOf(l).signalsInUse() : std::vector<int>()) {
+        const diagram::Signal &s = l.signals[size_t(n)];
         if (s.type < 1 || s.address < 1 || s.address > 111 || s.busLine < 0 || s.busLine > 8
             || !diagram::signalShowsProceed(s.type, s.inverted != 0,
                                             diagram::signalAspectFromByte(s, check.stationByte(s.busLine, s.address))))
             continue;
-        if (check.writtenByOther && check.writtenByOther(int(n)))
+        if (check.writtenByOther && check.writtenByOther(n))
             continue;
         const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, s);
         for (const int b : {g.first, g.second}) {
@@ -200,11 +202,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
             if (const int route = gate.routeHolding(diagram::KindBlock, b)) {
                 // Where routes of one requester share the block, the one that names the signal
                 // cleared it (the others' signals into it were held at stop by its check).
-                bool named = false;
-                for (size_t r = 1; r < l.routes.size() && !named; ++r)
-                    named = gate.routeHolds(int(r)) && gate.routeNames(int(r), diagram::KindBlock, b)
-                        && !gate.routeLetGo(int(r), diagram::KindBlock, b) && gate.routeNames(int(r), diagram::KindSignal, int(n));
-                if (!named)
+                if (!gate.namingHolds(diagram::KindBlock, b, 0, {}, int(n)))
                     out << "signal " << n << " shows proceed at the station into block " << b << " of route " << route
                         << " (for '" << block.requestLoco << "'), which does not name it\n";
             } else if (!s.requestLoco.empty() && s.requestLoco != block.requestLoco) {
@@ -221,7 +219,7 @@ std::string checkRouteOrderAtStation(const diagram::Layout &l, const std::functi
 {
     std::ostringstream out;
     const auto &list = l.activationElements;
-    for (int r = 1; r < int(l.routes.size()); ++r) {
+    for (const int r : diagram::linksOf(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
         if (route.state < RouteActivatingManual || route.state > RouteSetTimetable || route.firstActivationElement < 1)
             continue;
@@ -276,20 +274,7 @@ namespace {
 int routeHoldingTurnout(const diagram::Layout &l, int turnout)
 {
     const std::string &holder = l.turnouts[size_t(turnout)].requestLoco;
-    if (holder.empty())
-        return 0;
-    const auto &list = l.checkEntries;
-    for (size_t r = 1; r < l.routes.size(); ++r) {
-        const diagram::Route &route = l.routes[r];
-        if (!route.holdsObjects || route.state < RouteActivatingManual || route.state > RouteReleaseTimetable
-            || route.requester != holder || route.firstCheckEntry < 1)
-            continue;
-        for (size_t i = size_t(route.firstCheckEntry) - 1; i < list.size() && list[i].route == int(r); ++i)
-            if (list[i].kind == diagram::KindTurnout && list[i].element == turnout
-                && !InterlockingGate(l).routeLetGo(int(r), diagram::KindTurnout, turnout))
-                return int(r);
-    }
-    return 0;
+    return holder.empty() ? 0 : InterlockingGate(l).routeHolding(diagram::KindTurnout, turnout, 0, holder);
 }
 
 // The turnout positions the route's activation sets (turnout -> position, the last element
@@ -489,10 +474,10 @@ std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSigna
     std::ostringstream out;
     if (!check.autoSignals)
         return {};
-    for (size_t b = 1; b < l.blocks.size(); ++b) {
-        if (!diagram::blockStateOccupied(l.blocks[b].state))
+    for (const int b : diagram::linksOf(l).blocksWithSignals()) {
+        if (!diagram::blockStateOccupied(l.blocks[size_t(b)].state))
             continue;
-        for (int n : diagram::signalsGuardingBlock(l, int(b))) {
+        for (int n : diagram::signalsGuardingBlock(l, b)) {
             const diagram::Signal &s = l.signals[size_t(n)];
             const bool inverted = s.inverted != 0;
             if (s.type < 1)

@@ -1,9 +1,11 @@
 #include "buslink/InterlockingGate.h"
 
 #include "common/Val.h"
+#include "diagram/LayoutLinks.h"
 #include "diagram/SignalBits.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace buslink {
 
@@ -40,17 +42,27 @@ GateRequester InterlockingGate::rightsNow(const GateRequester &who) const
 int InterlockingGate::routeHolding(int kind, int number, int exceptRoute, const std::string &holder,
                                    const std::string &otherThan) const
 {
-    const auto &list = m_layout.checkEntries;
-    for (size_t n = 1; n < m_layout.routes.size(); ++n) {
-        const diagram::Route &r = m_layout.routes[n];
-        if (int(n) == exceptRoute || !routeHolds(int(n)) || (!holder.empty() && r.requester != holder)
-            || (!otherThan.empty() && r.requester == otherThan) || r.firstCheckEntry < 1)
+    for (const int n : diagram::linksOf(m_layout).routesChecking(kind, number)) {
+        const diagram::Route *r = entryAt(m_layout.routes, n);
+        if (!r || n == exceptRoute || !routeHolds(n) || (!holder.empty() && r->requester != holder)
+            || (!otherThan.empty() && r->requester == otherThan))
             continue;
-        for (size_t i = size_t(r.firstCheckEntry) - 1; i < list.size() && list[i].route == int(n); ++i)
-            if (list[i].kind == kind && list[i].element == number && !routeLetGo(int(n), kind, number))
-                return int(n);
+        if (checkListNames(n, kind, number) && !routeLetGo(n, kind, number))
+            return n;
     }
     return 0;
+}
+
+bool InterlockingGate::checkListNames(int route, int kind, int number) const
+{
+    const diagram::Route *r = entryAt(m_layout.routes, route);
+    if (!r || r->firstCheckEntry < 1)
+        return false;
+    const auto &checks = m_layout.checkEntries;
+    for (size_t i = size_t(r->firstCheckEntry) - 1; i < checks.size() && checks[i].route == route; ++i)
+        if (checks[i].kind == kind && checks[i].element == number)
+            return true;
+    return false;
 }
 
 bool InterlockingGate::routeLetGo(int route, int kind, int number) const
@@ -77,17 +89,26 @@ bool InterlockingGate::routeNames(int route, int kind, int number) const
     const diagram::Route *r = entryAt(m_layout.routes, route);
     if (!r)
         return false;
-    const auto &checks = m_layout.checkEntries;
-    if (r->firstCheckEntry >= 1)
-        for (size_t i = size_t(r->firstCheckEntry) - 1; i < checks.size() && checks[i].route == route; ++i)
-            if (checks[i].kind == kind && checks[i].element == number)
-                return true;
+    if (checkListNames(route, kind, number))
+        return true;
     const auto &elements = m_layout.activationElements;
     if (r->firstActivationElement >= 1)
         for (size_t i = size_t(r->firstActivationElement) - 1; i < elements.size() && elements[i].route == route; ++i)
             if (elements[i].kind == kind && elements[i].element == number)
                 return true;
     return false;
+}
+
+std::vector<int> InterlockingGate::routesNaming(int kind, int number) const
+{
+    const diagram::LayoutLinks &links = diagram::linksOf(m_layout);
+    const std::vector<int16_t> &checking = links.routesChecking(kind, number);
+    const std::vector<int16_t> &activating = links.routesActivating(kind, number);
+    std::vector<int> out;
+    out.reserve(checking.size() + activating.size());
+    std::set_union(checking.begin(), checking.end(), activating.begin(), activating.end(), std::back_inserter(out));
+    std::erase_if(out, [&](int n) { return !routeNames(n, kind, number); });
+    return out;
 }
 
 bool InterlockingGate::routeYetToClear(int route, int signal) const
@@ -151,6 +172,28 @@ bool InterlockingGate::mayMoveUnderTrain(int block, const GateRequester &who) co
         && requested(b->state) && b->requestLoco == who.name;
 }
 
+GateAnswer InterlockingGate::heldByRoute(int kind, int number, int route, const GateRequester &who, int block) const
+{
+    const diagram::Route &r = m_layout.routes[size_t(route)];
+    // Being taken back or released (7..11): the requester's next command waits for what the
+    // release frees instead of being refused and passed over.
+    const bool releasing = r.state >= 7 && r.state <= 11;
+    if (releasing && !who.name.empty() && r.requester == who.name
+        && (who.asker == GateAsker::Timetable || who.asker == GateAsker::Route))
+        return refuse(GateReason::ReleaseUnderWay, kind, number, block, route, r.requester);
+    return refuse(GateReason::HeldByRoute, kind, number, block, route, r.requester);
+}
+
+GateAnswer InterlockingGate::mayOperatorSwitchSignal(int signal, bool shift) const
+{
+    const diagram::Signal *s = entryAt(m_layout.signals, signal);
+    if (!s || shift || s->requestLoco.empty())
+        return {};
+    if (const int route = routeHolding(diagram::KindSignal, signal, 0, s->requestLoco))
+        return refuse(GateReason::HeldByRoute, diagram::KindSignal, signal, 0, route, s->requestLoco);
+    return refuse(GateReason::HeldByOther, diagram::KindSignal, signal, 0, 0, s->requestLoco);
+}
+
 GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &who) const
 {
     const diagram::Turnout *t = entryAt(m_layout.turnouts, turnout);
@@ -167,7 +210,7 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
         // meanwhile). Shift at the queueing let it move under the train that stood there.
         if (!holder.empty())
             if (const int route = routeHolding(kind, turnout, who.route, holder))
-                return refuse(GateReason::HeldByRoute, kind, turnout, 0, route, holder);
+                return heldByRoute(kind, turnout, route, who);
         if (who.shift)
             return {};
         if (occupied && !mayMoveUnderTrain(t->block, who))
@@ -179,7 +222,7 @@ GateAnswer InterlockingGate::mayThrowTurnout(int turnout, const GateRequester &w
     // still be on it).
     if (!holder.empty())
         if (const int route = routeHolding(kind, turnout, who.route, holder))
-            return refuse(GateReason::HeldByRoute, kind, turnout, 0, route, holder);
+            return heldByRoute(kind, turnout, route, who);
     if (who.shift)
         return {};
     const bool timetable = who.asker == GateAsker::Timetable;
@@ -215,9 +258,9 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
     // earlier elements: no click (Shift or not), timetable command, raw write or automatic
     // signal clears it before.
     if (who.asker == GateAsker::Operator || who.asker == GateAsker::Timetable)
-        for (size_t r = 1; r < m_layout.routes.size(); ++r)
-            if (routeYetToClear(int(r), signal))
-                return refuse(GateReason::HeldByRoute, kind, signal, 0, int(r), m_layout.routes[r].requester);
+        for (const int r : diagram::linksOf(m_layout).routesActivating(kind, signal))
+            if (routeYetToClear(r, signal))
+                return refuse(GateReason::HeldByRoute, kind, signal, 0, r, m_layout.routes[size_t(r)].requester);
     for (const int n : guarded) {
         const diagram::Block *b = entryAt(m_layout.blocks, n);
         if (!b)
@@ -250,11 +293,40 @@ int InterlockingGate::routeNotNamingSignal(int block, int signal) const
     if (route == 0)
         return 0;
     // Routes of one requester may share the block: the one naming the signal cleared it.
-    for (size_t r = 1; r < m_layout.routes.size(); ++r)
-        if (routeHolds(int(r)) && routeNames(int(r), diagram::KindBlock, block)
-            && !routeLetGo(int(r), diagram::KindBlock, block) && routeNames(int(r), diagram::KindSignal, signal))
-            return 0;
-    return route;
+    return namingHolds(diagram::KindBlock, block, 0, {}, signal) ? 0 : route;
+}
+
+bool InterlockingGate::namingHolds(int kind, int number, int exceptRoute, const std::string &requester, int alsoSignal) const
+{
+    for (const int r : routesNaming(kind, number))
+        if (r != exceptRoute && routeHolds(r) && !routeLetGo(r, kind, number)
+            && (requester.empty() || m_layout.routes[size_t(r)].requester == requester)
+            && (alsoSignal == 0 || routeNames(r, diagram::KindSignal, alsoSignal)))
+            return true;
+    return false;
+}
+
+std::vector<int> InterlockingGate::signalsOfRoute(int route) const
+{
+    std::vector<int> out;
+    const diagram::Route *r = entryAt(m_layout.routes, route);
+    if (!r)
+        return out;
+    auto add = [&](int kind, int number) {
+        if (kind == diagram::KindSignal && number >= 1 && size_t(number) < m_layout.signals.size())
+            out.push_back(number);
+    };
+    const auto &checks = m_layout.checkEntries;
+    if (r->firstCheckEntry >= 1)
+        for (size_t i = size_t(r->firstCheckEntry) - 1; i < checks.size() && checks[i].route == route; ++i)
+            add(checks[i].kind, checks[i].element);
+    const auto &elements = m_layout.activationElements;
+    if (r->firstActivationElement >= 1)
+        for (size_t i = size_t(r->firstActivationElement) - 1; i < elements.size() && elements[i].route == route; ++i)
+            add(elements[i].kind, elements[i].element);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 GateAnswer InterlockingGate::mayLeadInto(int signal) const
@@ -357,6 +429,22 @@ GateAnswer InterlockingGate::mayWriteByte(const AddressIndex &index, int line, i
     return {};
 }
 
+bool InterlockingGate::guardHoldOnly(int signal) const
+{
+    const diagram::Signal *s = entryAt(m_layout.signals, signal);
+    if (!s || s->requestLoco.empty() || routeHolding(diagram::KindSignal, signal, 0, s->requestLoco) != 0)
+        return false;
+    const diagram::LayoutLinks &links = diagram::linksOf(m_layout);
+    for (const int block : {int(s->block), int(s->secondBlock)})
+        for (const int n : links.routesChecking(diagram::KindBlock, block)) {
+            const diagram::Route &r = m_layout.routes[size_t(n)];
+            if (routeHolds(n) && r.requester == s->requestLoco
+                && std::find(r.guarded.begin(), r.guarded.end(), signal) != r.guarded.end())
+                return true;
+        }
+    return false;
+}
+
 GateAnswer InterlockingGate::mayReserve(int kind, int number, const std::string &requester) const
 {
     const std::string holder = holderOf(kind, number);
@@ -389,6 +477,7 @@ std::string refusalText(const GateAnswer &a, const std::function<std::string(int
     case GateReason::None:
         return {};
     case GateReason::HeldByRoute:
+    case GateReason::ReleaseUnderWay:
         line += uiText(780) + common::zeroPadded(a.route, 3) + " (" + a.holder + ")";
         break;
     case GateReason::HeldByOther:

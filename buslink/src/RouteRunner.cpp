@@ -2,6 +2,7 @@
 #include "buslink/RouteRunner.h"
 
 #include "diagram/BlockReservation.h"
+#include "diagram/LayoutLinks.h"
 #include "diagram/SignalBits.h"
 
 #include <algorithm>
@@ -128,7 +129,10 @@ std::vector<int> RouteRunner::guardSignals(int route) const
 void RouteRunner::holdGuardSignal(int route, int signal, const std::string &requester)
 {
     diagram::Signal &s = m_ctx.layout.signals[size_t(signal)];
-    s.requestLoco = requester;
+    // Held at stop for another route's guard already: the hold is shared, it stays its holder's
+    // (the release of that route hands it on, holdGuardSignalsAgain).
+    if (s.requestLoco.empty() || s.requestLoco == requester || !gate().guardHoldOnly(signal))
+        s.requestLoco = requester;
     auto &guarded = m_ctx.layout.routes[size_t(route)].guarded;
     if (std::find(guarded.begin(), guarded.end(), signal) == guarded.end())
         guarded.push_back(int16_t(signal));
@@ -158,9 +162,8 @@ void RouteRunner::holdOwnSignalsAtStop(int route, const std::string &requester)
         if (entry.kind != diagram::KindSignal || s < 1 || s > diagram::SignalCount)
             continue;
         bool named = false;
-        for (int n = 1; n < diagram::RouteEntries && !named; ++n)
-            named = n != route && g.routeHolds(n) && g.routeNames(n, diagram::KindSignal, s)
-                && !g.routeLetGo(n, diagram::KindSignal, s);
+        for (const int n : g.routesNaming(diagram::KindSignal, s))
+            named = named || (n != route && g.routeHolds(n) && !g.routeLetGo(n, diagram::KindSignal, s));
         const diagram::Signal &sg = m_ctx.layout.signals[size_t(s)];
         if (!named && sg.type >= 1 && diagram::signalShown(sg.type, sg.inverted != 0, sg.aspect) != diagram::ShownHp0)
             holdGuardSignal(route, s, requester);
@@ -170,7 +173,18 @@ void RouteRunner::holdOwnSignalsAtStop(int route, const std::string &requester)
 void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
 {
     const InterlockingGate g = gate();
-    for (int other = 1; other < diagram::RouteEntries; ++other) {
+    // The routes that may hold one of the signals as a guard: those whose check list names a
+    // block the signal guards now (guardSignals), ascending as the routes are numbered.
+    std::vector<int> candidates;
+    for (const int s : signals) {
+        const diagram::GuardedBlocks blocks = diagram::blocksGuardedBySignal(m_ctx.layout, s);
+        for (const int b : {blocks.first, blocks.second})
+            for (const int n : diagram::linksOf(m_ctx.layout).routesChecking(diagram::KindBlock, b))
+                candidates.push_back(n);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (const int other : candidates) {
         const diagram::Route *r = routeAt(other);
         if (!r || !g.routeHolds(other))
             continue;
@@ -179,11 +193,8 @@ void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
                 continue;
             // Not one held for another requester, nor one another route of the holder names.
             const std::string &holder = m_ctx.layout.signals[size_t(s)].requestLoco;
-            bool named = false;
-            for (int n = 1; n < diagram::RouteEntries && !named; ++n)
-                named = n != other && g.routeHolds(n) && routeAt(n)->requester == r->requester
-                    && g.routeNames(n, diagram::KindSignal, s) && !g.routeLetGo(n, diagram::KindSignal, s);
-            if ((!holder.empty() && holder != r->requester) || named)
+            if ((!holder.empty() && holder != r->requester)
+                || g.namingHolds(diagram::KindSignal, s, other, r->requester))
                 continue;
             holdGuardSignal(other, s, r->requester);
         }
@@ -298,8 +309,10 @@ std::string RouteRunner::stepRequester(int route) const
     if (route < 1 || route >= diagram::RouteEntries)
         return {};
     const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
+    // By hand the route is its own requester, but a route another route called by hand is
+    // that route's ("FS" + its number): the two hold their shared blocks as one.
     if (manualStep(r.state))
-        return "FS" + common::zeroPadded(route, 3);
+        return r.requester.starts_with("FS") && r.requester.size() == 5 ? r.requester : "FS" + common::zeroPadded(route, 3);
     if (locoStep(r.state))
         return r.requester;
     if (r.state == RouteReleaseNow)
@@ -688,7 +701,8 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     const std::vector<int> guards = ok == 1 ? guardSignals(route) : std::vector<int>();
     for (const int s : guards) {
         const std::string &holder = layout.signals[size_t(s)].requestLoco;
-        if (holder.empty() || holder == requester)
+        // A hold at stop for another route's guard is shared: this route needs it at stop too.
+        if (holder.empty() || holder == requester || gate().guardHoldOnly(s))
             continue;
         const std::string sss = common::zeroPadded(s, 3);
         ok = 0;
@@ -719,8 +733,10 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         r->holdsObjects = 1;
         r->letGo.clear();
         r->guarded.clear();
+        // A signal another holding route of this requester names stays as that route set it.
         for (const int s : guards)
-            holdGuardSignal(route, s, requester);
+            if (!gate().namingHolds(diagram::KindSignal, s, route, requester))
+                holdGuardSignal(route, s, requester);
         holdOwnSignalsAtStop(route, requester);
         summary += text(355);
         objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
@@ -871,9 +887,8 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     // What this route named or held at stop may lead into a block another route still holds
     // without naming it: that route's signal to keep at stop again.
     std::vector<int> released = guards;
-    for (size_t s = 1; s < layout.signals.size(); ++s)
-        if (g.routeNames(route, diagram::KindSignal, int(s)))
-            released.push_back(int(s));
+    for (const int s : g.signalsOfRoute(route))
+        released.push_back(s);
 
     r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
     r->requester.clear();

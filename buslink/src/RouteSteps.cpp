@@ -161,29 +161,44 @@ void RouteRunner::finishActivation(int route, const std::string &requester)
         completeActivation(route, requester);
         return;
     }
-    // A called route is on its way while requested (1) or activating (3), set when 5; any
-    // other state, or a request that was not accepted, means it was not set for this route.
+    // A called route, requested for this route's requester as this route was (by hand or for a
+    // loco), is on its way while requested or activating, and set when set; any other state,
+    // another requester, or a request that was not accepted means it was not set for this route.
+    const bool byLoco = r.state == RouteActivatingTimetable;
+    const int requested = byLoco ? RouteRequestedTimetable : RouteRequestedManual;
+    const int activating = byLoco ? RouteActivatingTimetable : RouteActivatingManual;
+    const int set = byLoco ? RouteSetTimetable : RouteSetManual;
     std::vector<CalledRoute> &called = m_called[size_t(route)];
     int notSet = 0;
     for (const CalledRoute &c : called) {
         const int state = routeState(c.route);
-        if (!c.accepted || (state != RouteRequestedManual && state != RouteActivatingManual && state != RouteSetManual)) {
+        if (!c.accepted || m_ctx.layout.routes[size_t(c.route)].requester != requester
+            || (state != requested && state != activating && state != set)) {
             notSet = c.route;
             break;
         }
     }
     if (notSet == 0) {
         for (const CalledRoute &c : called)
-            if (routeState(c.route) != RouteSetManual)
+            if (routeState(c.route) != set)
                 return; // the step comes back until every called route is set
         called.clear();
         completeActivation(route, requester);
         return;
     }
-    // Taken back whole: the called routes this route's requests set or are setting go too.
-    for (const CalledRoute &c : called)
-        if (c.accepted && c.route != notSet)
-            RequestRouteActivation(c.route, 0, 0, "", 0);
+    // Taken back whole: the called routes this route's requests set or are setting go too; one
+    // whose check failed (14) is idle again, as nobody else waits on it.
+    for (const CalledRoute &c : called) {
+        if (!c.accepted)
+            continue;
+        diagram::Route &callee = m_ctx.layout.routes[size_t(c.route)];
+        if (callee.state == RouteRefused && callee.requester == requester) {
+            callee.state = RouteIdle;
+            callee.requester.clear();
+        }
+        else if (c.route != notSet && callee.requester == requester)
+            RequestRouteActivation(c.route, 0, byLoco ? 1 : 0, requester, 0);
+    }
     called.clear();
     abandonActivation(route, text(574) + common::zeroPadded(notSet, 3));
 }
@@ -666,7 +681,11 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             } else {
                 if (routeSelected)
                     obj = "Fahrstrasse " + n + "   -> anfordern";
-                const bool accepted = RequestRouteActivation(other, 1, 0, "", 0) == 1;
+                // For this route's requester, as this route was asked (by hand or for a loco):
+                // the called routes may share a block with it and with each other, and the
+                // whole is set or taken back as one.
+                const bool byLoco = r->state == RouteActivatingTimetable;
+                const bool accepted = RequestRouteActivation(other, 1, byLoco ? 1 : 0, requester, 0) == 1;
                 // The activation is set only when every route it calls is (finishActivation).
                 if (activation && other >= 1 && other < diagram::RouteEntries)
                     m_called[size_t(route)].push_back({other, accepted});

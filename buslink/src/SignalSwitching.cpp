@@ -181,7 +181,7 @@ void SignalSwitching::LogSignalSwitch(int signal)
 bool SignalSwitching::refusedByHolder(int signal, bool shift)
 {
     const diagram::Signal *s = signalAt(signal);
-    if (!s || shift || s->requestLoco.empty())
+    if (!s || InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(signal, shift).allowed())
         return false;
     m_ctx.desk.writeOperationLog(
         "Signal " + common::zeroPadded(signal, 3) + " ist angefordert von:  " + s->requestLoco + "   (Umschalt-Taste)");
@@ -355,6 +355,11 @@ void SignalSwitching::SwitchAllSignalsStep()
     diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
     bool switched = false;
     const int shown = diagram::signalShown(s.type, s.inverted != 0, s.aspect);
+    // A signal held for a loco or a route stays as its holder set it, as it does for a click.
+    if (!InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(n, false).allowed()) {
+        m_batch.next = n + 1;
+        return;
+    }
     if ((m_batch.mode == 0 || m_batch.mode == 2) && shown != diagram::ShownHp0) {
         if (storeShown(s, diagram::ShownHp0)) {
             SetSignalAspect(n, OriginSignalBatchHp0);

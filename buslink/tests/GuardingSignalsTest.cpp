@@ -108,7 +108,7 @@ TEST(GuardingSignals, EitherBlockOfATwoBlockSignalAndTheOtherSignalOfThatBlock)
     EXPECT_EQ(shownOnBus(rig, 1), ShownHp1);
 }
 
-// The evaluation takes the signals of a block or a turnout from the address index: the lists
+// The evaluation looks the signals of a block or a turnout up in the layout's links: the lists
 // name exactly the signals the signals' own fields name, and loading another layout replaces
 // them.
 TEST(GuardingSignals, TheIndexNamesTheSignalsOfEachBlockAndTurnoutOfTheLoadedLayout)
@@ -138,16 +138,27 @@ TEST(GuardingSignals, TheIndexNamesTheSignalsOfEachBlockAndTurnoutOfTheLoadedLay
             s.turnout = int16_t(c.turnout);
         }
         rig.load(f.layout);
-        const SignalLinks &links = rig.index.signalLinks();
+        // The looked-up lists against every signal's own fields.
+        auto where = [&](auto keep) {
+            std::vector<int> out;
+            for (size_t n = 1; n < rig.layout.signals.size(); ++n)
+                if (keep(rig.layout.signals[n]))
+                    out.push_back(int(n));
+            return out;
+        };
         for (int b = 0; b <= 4; ++b) {
-            EXPECT_EQ(links.namingBlock(b), signalsNamingBlock(rig.layout, b)) << "block " << b;
-            EXPECT_EQ(links.guardingBlock(rig.layout, b), signalsGuardingBlock(rig.layout, b)) << "block " << b;
+            EXPECT_EQ(signalsNamingBlock(rig.layout, b), where([&](const Signal &s) { return signalNamesBlock(s, b); }))
+                << "block " << b;
+            EXPECT_EQ(signalsGuardingBlock(rig.layout, b), where([&](const Signal &s) {
+                          return signalGuardedBlocks(rig.layout, s).contains(b);
+                      })) << "block " << b;
         }
         for (int t : {0, 7, 8, 9})
-            EXPECT_EQ(links.readingTurnout(t), signalsReadingTurnout(rig.layout, t)) << "turnout " << t;
+            EXPECT_EQ(signalsReadingTurnout(rig.layout, t), where([&](const Signal &s) { return signalReadsTurnout(s, t); }))
+                << "turnout " << t;
     }
-    EXPECT_EQ(rig.index.signalLinks().readingTurnout(7), std::vector<int>{4});
-    EXPECT_EQ(rig.index.signalLinks().namingBlock(1), std::vector<int>{1});
+    EXPECT_EQ(signalsReadingTurnout(rig.layout, 7), std::vector<int>{4});
+    EXPECT_EQ(signalsNamingBlock(rig.layout, 1), std::vector<int>{1});
 }
 
 // Two signals read turnout 7 (block 1 straight, block 2 diverging); block 2 is occupied.

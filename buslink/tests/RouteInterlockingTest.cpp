@@ -1522,8 +1522,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // (Routes take steps also while a lane is full; trains entering a route's blocks while it
     // is being set make it give up where it would throw a turnout under them, and blocks the
     // timetable's sequences hold keep routes back, and a route's signal waits for the feedback
-    // of turnout 1, which comes as the run reports it: the default seed sets 264.)
-    EXPECT_GT(sets, 240);
+    // of turnout 1, which comes as the run reports it; a guard held at stop is shared, so more
+    // checks pass and their routes keep others back: the default seed sets 234.)
+    EXPECT_GT(sets, 200);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
     // (The default seed's run meets 47 timed releases since signals into a block another route

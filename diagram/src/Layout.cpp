@@ -69,6 +69,7 @@ void Layout::clearDiagram()
     drmFlags2 = {};
     diagramLoaded = 0;
     crossingsPresent = 0;
+    linksChanged();
 }
 
 void AddTurntableButtons(Layout &layout, int turntable)

@@ -370,6 +370,7 @@ void clearRoutes(Layout &layout)
     layout.routeSteps.clear();
     layout.activationTriggers.clear();
     layout.deactivationTriggers.clear();
+    layout.linksChanged();
 }
 
 } // namespace
@@ -380,6 +381,7 @@ ReadResult parseRouteFile(std::string_view bytes, const std::string &name, Layou
     clearRoutes(layout);
     ReadResult result;
     result.skippedLines = RouteFileReader(name, layout, log, unit).run(fileLines(bytes));
+    layout.linksChanged();
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "diagram/SignalBits.h"
+#include "diagram/LayoutLinks.h"
 
 namespace diagram {
 
@@ -134,79 +135,23 @@ GuardedBlocks blocksGuardedBySignal(const Layout &layout, int signal)
     return signalGuardedBlocks(layout, layout.signals[size_t(signal)]);
 }
 
-namespace {
-
-// The numbers of the signals for which keep holds, ascending.
-template <typename Keep> std::vector<int> signalsWhere(const Layout &layout, Keep keep)
-{
-    std::vector<int> out;
-    for (size_t n = 1; n < layout.signals.size(); ++n)
-        if (keep(layout.signals[n]))
-            out.push_back(int(n));
-    return out;
-}
-
-} // namespace
-
 std::vector<int> signalsNamingBlock(const Layout &layout, int block)
 {
-    if (block < 1 || size_t(block) >= layout.blocks.size())
-        return {};
-    return signalsWhere(layout, [&](const Signal &s) { return signalNamesBlock(s, block); });
+    return linksOf(layout).signalsNamingBlock(block);
 }
 
 std::vector<int> signalsGuardingBlock(const Layout &layout, int block)
 {
-    std::vector<int> out = signalsNamingBlock(layout, block);
-    std::erase_if(out, [&](int n) { return !signalGuardedBlocks(layout, layout.signals[size_t(n)]).contains(block); });
+    std::vector<int> out;
+    for (const int n : linksOf(layout).signalsNamingBlock(block))
+        if (size_t(n) < layout.signals.size() && signalGuardedBlocks(layout, layout.signals[size_t(n)]).contains(block))
+            out.push_back(n);
     return out;
 }
 
 std::vector<int> signalsReadingTurnout(const Layout &layout, int turnout)
 {
-    if (turnout < 1 || size_t(turnout) >= layout.turnouts.size())
-        return {};
-    return signalsWhere(layout, [&](const Signal &s) { return signalReadsTurnout(s, turnout); });
-}
-
-void SignalLinks::rebuild(const Layout &layout)
-{
-    m_namingBlock.assign(layout.blocks.size(), {});
-    m_readingTurnout.assign(layout.turnouts.size(), {});
-    auto add = [](std::vector<std::vector<int>> &lists, int at, int signal) {
-        if (at >= 1 && size_t(at) < lists.size() && (lists[size_t(at)].empty() || lists[size_t(at)].back() != signal))
-            lists[size_t(at)].push_back(signal);
-    };
-    for (size_t n = 1; n < layout.signals.size(); ++n) {
-        const Signal &s = layout.signals[n];
-        if (signalNamesBlock(s, s.block))
-            add(m_namingBlock, s.block, int(n));
-        if (signalNamesBlock(s, s.secondBlock))
-            add(m_namingBlock, s.secondBlock, int(n));
-        if (signalReadsTurnout(s, s.turnout))
-            add(m_readingTurnout, s.turnout, int(n));
-    }
-}
-
-const std::vector<int> &SignalLinks::namingBlock(int block) const
-{
-    static const std::vector<int> none;
-    return block >= 1 && size_t(block) < m_namingBlock.size() ? m_namingBlock[size_t(block)] : none;
-}
-
-const std::vector<int> &SignalLinks::readingTurnout(int turnout) const
-{
-    static const std::vector<int> none;
-    return turnout >= 1 && size_t(turnout) < m_readingTurnout.size() ? m_readingTurnout[size_t(turnout)] : none;
-}
-
-std::vector<int> SignalLinks::guardingBlock(const Layout &layout, int block) const
-{
-    std::vector<int> out;
-    for (int n : namingBlock(block))
-        if (size_t(n) < layout.signals.size() && signalGuardedBlocks(layout, layout.signals[size_t(n)]).contains(block))
-            out.push_back(n);
-    return out;
+    return linksOf(layout).signalsReadingTurnout(turnout);
 }
 
 int signalGuardedBlock(const Layout &layout, const Signal &signal)

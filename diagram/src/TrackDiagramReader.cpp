@@ -686,6 +686,7 @@ ReadResult parseTrackDiagram(std::string_view bytes, const std::string &name, La
     TrackDiagramReader reader(lines, name, layout, log);
     result.skippedLines = reader.run();
     result.lastTurnoutBusLine = reader.lastTurnoutBusLine();
+    layout.linksChanged();
     return result;
 }
 

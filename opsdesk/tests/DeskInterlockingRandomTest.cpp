@@ -852,10 +852,11 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         Figures least;
     };
     const std::array<Floor, 4> floors{{
-        {PortKind::Station, {2, 50, 15, 3, 10, 0}}, // reached 3, 62, 20, 5, 14
-        {PortKind::TwoByte, {3, 45, 15, 3, 10, 0}}, // reached 4, 57, 19, 5, 14
-        {PortKind::Mc2004, {1, 55, 12, 4, 7, 500}}, // reached 2, 68, 16, 6, 9, 620 pushed
-        {PortKind::Slx852, {1, 50, 11, 5, 8, 500}}, // reached 2, 64, 14, 7, 11, 628 pushed
+        // (A guard held at stop is shared by the routes that need it at stop: fewer checks fail.)
+        {PortKind::Station, {2, 40, 13, 4, 11, 0}}, // reached 2, 47, 16, 6, 14
+        {PortKind::TwoByte, {3, 32, 15, 3, 11, 0}}, // reached 5, 38, 19, 5, 14
+        {PortKind::Mc2004, {4, 40, 13, 3, 13, 500}}, // reached 8, 47, 17, 4, 17, 631 pushed
+        {PortKind::Slx852, {2, 36, 16, 4, 12, 500}}, // reached 4, 42, 20, 5, 15, 595 pushed
     }};
     const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
     for (const Floor &floor : floors) {

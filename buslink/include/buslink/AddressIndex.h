@@ -78,12 +78,11 @@ public:
     void clear();
     // Builds the cells from the layout's source list and empties it. Entries of one bit keep
     // the order in which they were collected. Sources outside the table are dropped. The
-    // signals' links to their blocks and turnouts are taken from the layout at the same time.
+    // signals' links to their blocks and turnouts are taken from the layout anew
+    // (diagram::LayoutLinks) at the same time.
     void RebuildAddressIndex(diagram::Layout &layout);
-    // Which signals name a block or read a turnout, as the layout was at the last rebuild.
-    const diagram::SignalLinks &signalLinks() const { return m_signalLinks; }
     // Takes the signals' links anew from a layout whose signals were changed in place.
-    void rebuildSignalLinks(const diagram::Layout &layout) { m_signalLinks.rebuild(layout); }
+    void rebuildSignalLinks(const diagram::Layout &layout) { layout.linksChanged(); }
     // Adds a source per bit of every loco address (kind 37, number = position from 0) and the
     // two data addresses of every detector module (kinds 31 and 32), rebuilds, then fills the
     // button groups.
@@ -113,7 +112,6 @@ private:
 
     std::vector<Cell> m_cells = std::vector<Cell>(size_t(Lines) * Addresses * Bits);
     std::array<std::vector<int>, 512> m_groups{};
-    diagram::SignalLinks m_signalLinks;
 
     struct ThrottleBinding {
         int throttle = 0;

@@ -67,6 +67,7 @@ enum class GateReason {
     BlockOccupied,     // the turnout's block, or a block the signal guards, is occupied
     BlockNotReserved,  // a block the signal guards is not reserved for the route that sets it
     WriteRefused,      // the bus did not take the write (its lane is full)
+    ReleaseUnderWay,   // the asker's own route is being released and still holds it: wait
 };
 
 struct GateAnswer {
@@ -77,6 +78,8 @@ struct GateAnswer {
     int route = 0;      // the route that holds the object, for HeldByRoute
     std::string holder; // who holds it
     bool allowed() const { return reason == GateReason::None; }
+    // Not refused but not yet: the asker waits (on its timetable line, at its route element) and asks again.
+    bool waits() const { return reason == GateReason::ReleaseUnderWay; }
 };
 
 class InterlockingGate {
@@ -100,6 +103,18 @@ public:
     bool routeLetGo(int route, int kind, int number) const;
     // Whether the route names the object in its check list or its activation set.
     bool routeNames(int route, int kind, int number) const;
+    // Whether the route's check list names the object.
+    bool checkListNames(int route, int kind, int number) const;
+    // The routes that name the object (routeNames), ascending: looked up in the layout's links,
+    // not by asking every route.
+    std::vector<int> routesNaming(int kind, int number) const;
+    // Whether a route other than exceptRoute (of requester, where given) holds what it names,
+    // names the object and has not let it go behind its train, and (where alsoSignal is given)
+    // names that signal too: into such a route's block the signal leads by that route's right.
+    bool namingHolds(int kind, int number, int exceptRoute = 0, const std::string &requester = {},
+                     int alsoSignal = 0) const;
+    // The signals the route names in its check list or activation set, ascending.
+    std::vector<int> signalsOfRoute(int route) const;
     // Whether the route is being set and its activation has not yet run its element for the
     // signal: until then the signal is the route's to clear, after its earlier elements.
     bool routeYetToClear(int route, int signal) const;
@@ -164,6 +179,13 @@ public:
     // The first refusal, or allowed.
     GateAnswer mayWriteByte(const AddressIndex &index, int line, int address, int before, int after,
                             const GateRequester &who) const;
+    // May the operator change the signal at all (towards stop as well): not while it is held
+    // for a loco or a route, unless with Shift; nothing but the operator asks this.
+    GateAnswer mayOperatorSwitchSignal(int signal, bool shift) const;
+    // Whether the signal's holder holds it only at stop, as the guard of a route's block (the
+    // route holds, lists the signal among its guards and is its holder's), and no route of the
+    // holder names it: another route that needs the signal at stop shares that hold.
+    bool guardHoldOnly(int signal) const;
     // May a requester reserve a turnout or signal: nobody holds it, or the requester does.
     GateAnswer mayReserve(int kind, int number, const std::string &requester) const;
     // Whether the release of route frees the object: it is held by owner (any holder for the
@@ -171,6 +193,9 @@ public:
     bool releaseFrees(int kind, int number, int route, const std::string &owner, bool everyone) const;
 
 private:
+    // A refusal because the route holds the object, or a wait where the route is the asker's
+    // own and is being released: what it frees is the asker's in a moment.
+    GateAnswer heldByRoute(int kind, int number, int route, const GateRequester &who, int block = 0) const;
     // A route that holds the block when no route holding it names the signal (0 none): into
     // such a block the signal may not lead.
     int routeNotNamingSignal(int block, int signal) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -342,6 +343,8 @@ struct AddressSource {
 
 // The whole diagram with its routes. Tables are sized once in the constructor and never
 // resized; clearDiagram() zeroes them and empties the lists.
+class LayoutLinks;
+
 class Layout {
 public:
     Layout();
@@ -387,6 +390,17 @@ public:
 
     uint8_t diagramLoaded = 0;
     uint8_t crossingsPresent = 0;
+
+    // The lookup lists of which routes and signals name each object (LayoutLinks) are built on
+    // first use after a change. Readers and clearDiagram call this; so must whoever changes a
+    // signal's blocks, turnout or type, or a route's entries, in place.
+    void linksChanged() const { ++m_linksVersion; }
+    uint64_t linksVersion() const { return m_linksVersion; }
+
+private:
+    friend const LayoutLinks &linksOf(const Layout &layout);
+    mutable uint64_t m_linksVersion = 0;
+    mutable std::shared_ptr<const LayoutLinks> m_links;
 };
 
 // The places of text display n (1..127) in the diagram; empty for a number outside the

@@ -55,8 +55,8 @@ GuardedBlocks signalGuardedBlocks(const Layout &layout, const Signal &signal);
 // The same for signal number n; none for a number outside the table.
 GuardedBlocks blocksGuardedBySignal(const Layout &layout, int signal);
 // Every signal that names the block as its block or second block, whichever way its turnout
-// lies, ascending. Taken from the signals' own fields on each call, so it cannot go stale; a
-// block's `signal` names only the last of them the reader saw.
+// lies, ascending (looked up in the layout's links, LayoutLinks); a block's `signal` names only
+// the last of them the reader saw.
 std::vector<int> signalsNamingBlock(const Layout &layout, int block);
 // Every signal that guards the block now (a block may have several), ascending: those of
 // signalsNamingBlock whose signalGuardedBlocks contain it.
@@ -67,24 +67,6 @@ std::vector<int> signalsReadingTurnout(const Layout &layout, int turnout);
 inline bool signalNamesBlock(const Signal &s, int block) { return block > 0 && (s.block == block || s.secondBlock == block); }
 inline bool signalReadsTurnout(const Signal &s, int turnout) { return turnout > 0 && s.turnout == turnout && s.type >= 1 && s.type <= 5; }
 
-// The lists of signalsNamingBlock and signalsReadingTurnout for every block and turnout at
-// once, built in one pass over the signals when a layout is loaded, so that the evaluation of
-// the bus looks them up instead of scanning every signal for each changed bit. A signal's
-// block, second block, turnout and type change only when a layout is read: whoever replaces
-// the layout rebuilds this with it.
-class SignalLinks {
-public:
-    void rebuild(const Layout &layout);
-    // Ascending; empty for a number outside the table or a layout not yet given.
-    const std::vector<int> &namingBlock(int block) const;
-    const std::vector<int> &readingTurnout(int turnout) const;
-    // Those of namingBlock that guard the block now (their turnout's position decides).
-    std::vector<int> guardingBlock(const Layout &layout, int block) const;
-
-private:
-    std::vector<std::vector<int>> m_namingBlock;
-    std::vector<std::vector<int>> m_readingTurnout;
-};
 // The guarded block that is occupied, else the first guarded block; 0 when none.
 int signalGuardedBlock(const Layout &layout, const Signal &signal);
 // Whether a guarded block is occupied.
