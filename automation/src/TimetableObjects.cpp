@@ -718,6 +718,11 @@ void TimetableObjects::turnoutCommand(Step &step)
         // on with the next line, without a wait.
         const buslink::GateRequester who = requester(step, {});
         buslink::GateAnswer answer = buslink::InterlockingGate(m_host.layout()).mayThrowTurnout(n, who);
+        // Its own route still holds the turnout while being released: the line waits for it.
+        if (answer.waits()) {
+            step.advance = false;
+            return;
+        }
         if (answer.allowed())
             answer = m_host.switchTurnout(n, mode, who);
         if (refusedByGate(answer)) {

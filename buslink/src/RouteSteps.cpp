@@ -18,6 +18,8 @@ namespace
 constexpr char LF = '\n';
 // How often a route's signal element that waits for a turnout's feedback looks again.
 constexpr int64_t kFeedbackPollMs = 50;
+// How long a route element waits for a release of its own requester before it is refused.
+constexpr int64_t kReleaseWaitMs = 5000;
 
 const char *const kBlockStateNames[6] = {
     "Frei",
@@ -90,6 +92,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
     bool refused = false;
     std::string why;
     m_elementRefused = false;
+    m_elementWaits = false;
     if (element.kind == diagram::KindBlock) {
         refused = !activationBlock(route, number, texts, requester);
         why = text(202) + " " + common::zeroPadded(number, 3) + text(360);   // "Block nnn nicht frei"
@@ -98,6 +101,22 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
         // A turnout or signal the gate or the bus refused: the route is not set without it.
         refused = m_elementRefused;
         why = m_refusal;
+        // What it needs is being freed by a release of the same requester: the element runs
+        // again shortly, and is refused only if the release has not come by then.
+        FeedbackWait &wait = m_releaseWait[size_t(route)];
+        if (m_elementWaits) {
+            const int64_t nowMs = m_ctx.clock.nowMs();
+            if (wait.cursor != cursor || wait.since <= 0)
+                wait = {cursor, nowMs};
+            if (nowMs - wait.since < kReleaseWaitMs) {
+                r->dueTick = nowMs + kFeedbackPollMs;
+                return;
+            }
+            refused = true;
+            why = refusalText(m_waitedFor, [this](int t) { return text(t); });
+            m_ctx.host.writeOperationLog(why);
+        }
+        wait = {};
     }
 
     auto &host = m_ctx.host;
@@ -386,10 +405,16 @@ void RouteRunner::waitRouteTime(diagram::Route &route, RouteSet set, std::string
     line += " : " + text(336) + (set == RouteSet::Activation ? " " : "") + secondsText(route.time, 2) + text(337);
 }
 
-bool RouteRunner::refuseElement(const GateAnswer &answer, std::string &line, std::string &objectLog)
+bool RouteRunner::refuseElement(const GateAnswer &answer, bool activation, std::string &line, std::string &objectLog)
 {
     if (answer.allowed())
         return false;
+    // Only an activation waits; the deactivation goes on without the element, as for a refusal.
+    if (answer.waits() && activation) {
+        m_elementWaits = true;
+        m_waitedFor = answer;
+        return true;
+    }
     m_refusal = refusalText(answer, [this](int n) { return text(n); });
     m_ctx.host.writeOperationLog(m_refusal);
     line += " : " + m_refusal;
@@ -456,7 +481,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                 // is one whose write the bus refused; the activation is then taken back.
                 const GateAnswer answer =
                     m_ctx.outputs.turnouts.throwTurnout(number, target, kOriginRoute, routeRequest(route, requester));
-                if (refuseElement(answer, line, obj))
+                if (refuseElement(answer, activation, line, obj))
                     break;
                 waitRouteTime(*r, set, line);
             }
@@ -495,7 +520,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
                         answer = gate().maySignalLeaveStop(number, routeRequest(route, requester));
                     if (answer.allowed() && !m_ctx.outputs.signals.SetSignalAspectForRoute(number, value, route))
                         answer = writeRefused(diagram::KindSignal, number);
-                    if (refuseElement(answer, line, obj))
+                    if (refuseElement(answer, activation, line, obj))
                         break;
                     waitRouteTime(*r, set, line);
                 }
@@ -590,7 +615,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         write.timetableSequence = route;
         write.evaluateWhenSent = true;
         // A bit of a turnout or signal is the gate's to allow, as the element of that kind.
-        if (refuseElement(m_ctx.outputs.writeGatedByte(write, routeRequest(route, requester)), line, obj))
+        if (refuseElement(m_ctx.outputs.writeGatedByte(write, routeRequest(route, requester)), activation, line, obj))
             break;
         break;
     }

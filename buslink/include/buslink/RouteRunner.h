@@ -190,7 +190,7 @@ private:
     bool selects(const std::string &kindWord, int number) const { return m_ctx.host.objectLogSelects(kindWord, number); }
     // A refused turnout or signal element: logged, added to the element's texts and noted for
     // the step. False when the answer allows.
-    bool refuseElement(const GateAnswer &answer, std::string &line, std::string &objectLog);
+    bool refuseElement(const GateAnswer &answer, bool activation, std::string &line, std::string &objectLog);
     // Writes the gate's refusal to the operation log; false when it refused.
     bool allowed(const GateAnswer &answer);
     // A refused check, told in the operation log when the operator or the timetable asked.
@@ -239,6 +239,11 @@ private:
     bool waitsForTurnoutFeedback(int route, const diagram::RouteElement &element);
     // The element a step ran was refused (set by RunRouteElement), and why.
     bool m_elementRefused = false;
+    // The element waits for a route of the same requester whose release frees what it needs:
+    // it runs again in a moment, at most kReleaseWaitMs after it first waited (m_releaseWait).
+    bool m_elementWaits = false;
+    GateAnswer m_waitedFor;
+    std::array<FeedbackWait, diagram::RouteEntries> m_releaseWait {};
     std::string m_refusal;
     std::atomic<bool> m_autoRoutes { false };
     // The condition window as last written.
