@@ -309,6 +309,42 @@ TEST_F(ObjectCommandsTest, BlockNamesAndTurnoutsOfARouteAreRefused)
     EXPECT_EQ(host.logLines.size(), 3u);
 }
 
+// A turnout command of the loco whose route is being taken back or released (7..11) waits on its
+// line for the release instead of being refused and passed over; once the route is idle it
+// throws the turnout. Another loco is still refused at once.
+TEST_F(ObjectCommandsTest, TurnoutOfTheLocosOwnRouteBeingReleasedWaitsForTheRelease)
+{
+    auto &l = host.layoutData;
+    for (const int releasing : {7, 8, 9, 10, 11}) {
+        SCOPED_TRACE(releasing);
+        holdByRoute(l);
+        l.routes[2].state = int8_t(releasing);
+        host.calls.clear();
+        host.logLines.clear();
+        model.sequences[1].locoName = "V 100";
+        at(1, 3, 90, "1");   // WG
+        EXPECT_FALSE(objectTurn(1));
+        EXPECT_FALSE(objectTurn(1));
+        EXPECT_EQ(pc(1), 3);
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "turnout 1 0"), 0);
+        EXPECT_TRUE(host.logLines.empty());
+        // The release is done: the line throws the turnout and goes on.
+        l.routes[2].state = 0;
+        l.routes[2].holdsObjects = 0;
+        l.turnouts[1].requestLoco.clear();
+        EXPECT_TRUE(objectTurn(1));
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "turnout 1 0"), 1);
+        // Another loco's sequence meets the same release with a refusal.
+        holdByRoute(l);
+        l.routes[2].state = int8_t(releasing);
+        host.logLines.clear();
+        model.sequences[2].locoName = "BR 218";
+        at(2, 3, 90, "1");
+        objectTurn(2);
+        EXPECT_EQ(host.logLines, (std::vector<std::string>{"T203 001 T780002 (V 100)"}));
+    }
+}
+
 // A bit of a turnout a route holds is not changed by a bus-bit command; the other bits of its
 // byte are, and the refusal is logged.
 TEST_F(ObjectCommandsTest, BusBitsOfAHeldTurnoutAreRefused)

@@ -330,3 +330,94 @@ TEST(RouteScenario, ResetAllRoutesReleasesEveryRouteInOnePass)
     for (int s = 1; s <= 7; ++s)
         EXPECT_EQ(rig.signalHolder(s), "") << s;
 }
+
+// Two routes of one loco end alike in either order: route 3 (A1 into blocks 1 and 4) and route 1
+// (E over blocks 3 and 1, where A1 stands). A signal that a holding route of the same loco names
+// and cleared is not held at stop by the other route's check.
+TEST(RouteScenario, TwoRoutesOfOneLocoEndAlikeInEitherOrder)
+{
+    struct Case {
+        const char *what;
+        int first, second;
+    } cases[] = {{"exit route first", 3, 1}, {"entry route first", 1, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteRig rig;
+        for (const int route : {c.first, c.second}) {
+            ASSERT_EQ(rig.runner.RequestRouteActivation(route, 1, 1, "V200", 0), 1);
+            ASSERT_TRUE(rig.setToState(route, RouteSetTimetable));
+        }
+        for (const int route : {1, 3})
+            EXPECT_EQ(rig.state(route), RouteSetTimetable) << "route " << route;
+        // A1 (signal 1) and E (signal 4) both at proceed, each as its route set it.
+        for (const int signal : {1, 4}) {
+            const diagram::Signal &s = rig.layout.signals[size_t(signal)];
+            EXPECT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)) << "signal " << signal;
+        }
+        EXPECT_EQ(rig.signalHolder(1), "V200");
+    }
+}
+
+// A guard hold is a hold at stop that every route needing the signal at stop shares: P1 guards
+// block 1 (route 1's) and block 12 (route 4's); route 1's check holds it at stop for V200, and
+// route 4 for BR01 passes its check all the same. When route 1 is released, P1 stays held for
+// route 4.
+TEST(RouteScenario, AGuardHeldAtStopIsSharedByRoutesOfOtherLocos)
+{
+    RouteRig rig;
+    rig.layout.signals[3].secondBlock = 12;
+    rig.layout.linksChanged();
+    ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+    ASSERT_EQ(rig.signalHolder(3), "V200");
+    ASSERT_EQ(rig.runner.RequestRouteActivation(4, 1, 1, "BR01", 0), 1);
+    ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(4) != RouteRequestedTimetable; }));
+    EXPECT_NE(rig.state(4), RouteRefused);
+    ASSERT_TRUE(rig.setToState(4, RouteSetTimetable));
+    const diagram::Signal &p1 = rig.layout.signals[3];
+    EXPECT_FALSE(diagram::signalShowsProceed(p1.type, p1.inverted != 0, p1.aspect));
+    rig.runner.RequestRouteActivation(1, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(1, RouteIdle));
+    EXPECT_EQ(rig.signalHolder(3), "BR01");
+    EXPECT_FALSE(diagram::signalShowsProceed(p1.type, p1.inverted != 0, p1.aspect));
+}
+
+// "All signals to proceed" leaves a signal held for a loco as a click does; a free one clears.
+TEST(RouteScenario, TheSignalBatchLeavesASignalHeldForALoco)
+{
+    RouteRig rig;
+    rig.layout.signals[2].requestLoco = "V200";
+    ASSERT_FALSE(rig.outputs.signals.HandleSignalClick(2, 1, false, false).switched);
+    rig.outputs.signals.startBatch(1);
+    ASSERT_TRUE(rig.cyclesUntil([&] {
+        rig.outputs.signals.SwitchAllSignalsStep();
+        return std::any_of(rig.desk.log.begin(), rig.desk.log.end(),
+                           [](const std::string &l) { return l.find("HP1 wurde beendet") != std::string::npos; });
+    }));
+    const diagram::Signal &held = rig.layout.signals[2], &free = rig.layout.signals[3];
+    EXPECT_FALSE(diagram::signalShowsProceed(held.type, held.inverted != 0, held.aspect));
+    EXPECT_TRUE(diagram::signalShowsProceed(free.type, free.inverted != 0, free.aspect));
+}
+
+// A route that calls two routes sharing a block (routes 1 and 3 share block 1) is set whole for
+// its requester, by hand and for a loco; the called routes hold their blocks for it.
+TEST(RouteScenario, ARouteCallingTwoRoutesThatShareABlockIsSetWhole)
+{
+    for (const bool byLoco : {false, true}) {
+        SCOPED_TRACE(byLoco ? "for a loco" : "by hand");
+        RouteRig rig;
+        common::ReadResult file = common::readFileBytes(diagram::routeFilePath(demoLayoutPath()));
+        ASSERT_TRUE(file.ok);
+        diagram::parseRouteFile(file.bytes + "007%1238%001%ange\r\n007%1238%003%ange\r\n", "Demo.FS", rig.layout,
+                                common::NullLog::instance(), diagram::RouteTimeUnit::Milliseconds);
+        rig.runner.layoutLoaded();
+        ASSERT_EQ(rig.runner.RequestRouteActivation(7, 1, byLoco ? 1 : 0, byLoco ? "V200" : "", 0), 1);
+        const int set = byLoco ? RouteSetTimetable : RouteSetManual;
+        ASSERT_TRUE(rig.setToState(7, set));
+        EXPECT_EQ(rig.state(1), set);
+        EXPECT_EQ(rig.state(3), set);
+        const std::string holder = byLoco ? "V200" : "FS007";
+        for (const int block : {3, 1, 4})
+            EXPECT_EQ(rig.layout.blocks[size_t(block)].requestLoco, holder) << "block " << block;
+    }
+}
