@@ -1271,6 +1271,216 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         timetable.command(id, p1, p2, {}, sequence);
     };
 
+    // What should happen does: every so often, with nothing else moving and time passing, a
+    // route whose blocks, turnouts and signals are free and held by nobody is requested for a loco
+    // of its own. It is set, each signal its activation clears shows proceed at the station within
+    // a bounded time, and no refusal is logged (the model sees no cause); two such routes of one
+    // loco end alike in either order. The safety checks run after every cycle of it.
+    auto safetyFaults = [&](bool sent) {
+        signals.observe(false, 0);
+        return model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(sent)
+            + stationFaults() + requestFaults();
+    };
+    auto free = [&](int block) {
+        return block < 1 || (block <= kBlocks && rig.layout.blocks[size_t(block)].state == 0);
+    };
+    std::function<bool(int)> probeable = [&](int r) {
+        if (rig.state(r) != RouteIdle || rig.layout.routes[size_t(r)].firstActivationElement < 1)
+            return false;
+        // The routes it calls must be free as well.
+        for (const auto &e : rig.layout.activationElements)
+            if (e.route == r && e.kind == diagram::KindOtherRoute && e.state == "1" && e.element != r
+                && !probeable(int(e.element)))
+                return false;
+        for (const auto &e : rig.checkList(r)) {
+            if (e.kind == diagram::KindBlock && !free(e.element))
+                return false;
+            if (e.kind == diagram::KindTurnout
+                && (!rig.turnoutHolder(e.element).empty() || !free(rig.layout.turnouts[size_t(e.element)].block)))
+                return false;
+            if (e.kind == diagram::KindSignal) {
+                const diagram::Signal &sg = rig.layout.signals[size_t(e.element)];
+                if (!sg.requestLoco.empty() || !free(sg.block) || !free(sg.secondBlock))
+                    return false;
+            }
+        }
+        return true;
+    };
+    // The signals the route's activation clears, as the station shows them: "n:shown ...".
+    auto stationSignals = [&](int r) {
+        std::string out;
+        for (const auto &e : rig.layout.activationElements)
+            if (e.route == r && e.kind == diagram::KindSignal) {
+                const diagram::Signal &sg = rig.layout.signals[size_t(e.element)];
+                const int aspect = diagram::signalAspectFromByte(sg, rig.bus.bytes[size_t(sg.busLine)][size_t(sg.address)]);
+                out += std::to_string(e.element) + ":" + std::to_string(diagram::signalShown(sg.type, sg.inverted != 0, aspect)) + " ";
+            }
+        return out;
+    };
+    auto cleared = [&](int r) {
+        for (const auto &e : rig.layout.activationElements)
+            if (e.route == r && e.kind == diagram::KindSignal && (e.state == "1" || e.state == "2")) {
+                const diagram::Signal &sg = rig.layout.signals[size_t(e.element)];
+                const int aspect = diagram::signalAspectFromByte(sg, rig.bus.bytes[size_t(sg.busLine)][size_t(sg.address)]);
+                if (!diagram::signalShowsProceed(sg.type, sg.inverted != 0, aspect))
+                    return false;
+            }
+        return true;
+    };
+    // Cycles with time passing until done (at most 600 cycles of 100 ms); the layout answers a
+    // turnout's feedback as a real one does. False when done never held.
+    auto probeCycles = [&](auto done) {
+        for (int c = 0; c < 600; ++c) {
+            rig.routeCycle();
+            rig.outputs.signals.SwitchAllSignalsStep();
+            rig.outputs.turnouts.SwitchAllTurnoutsStep();
+            rig.drain();
+            rig.tick(100);
+            const diagram::Turnout &t = rig.layout.turnouts[1];
+            if (t.commandedPosition != t.shownPosition && !rig.link.lineLocks().queued(1, 13)) {
+                const int before = rig.link.image().get(1, 13), mask = 1 << (t.bit - 1);
+                fromOutside(13, t.commandedPosition == 0 ? before | mask : before & ~mask);
+            }
+            const std::string faults = safetyFaults(rig.link.writeQueue().empty());
+            EXPECT_EQ(faults, "") << "seed " << seed << ", in a liveness probe\n" << dump(rig);
+            if (!faults.empty())
+                return false;
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    auto refusalsLogged = [&](size_t deskFrom, size_t routeFrom) {
+        std::string out;
+        // The gate's reasons as the desk words them, and a route check's refusal.
+        for (size_t i = deskFrom; i < rig.desk.log.size(); ++i)
+            for (int n = 780; n <= 785; ++n)
+                if (rig.desk.log[i].find(rig.desk.uiText(n)) != std::string::npos) {
+                    out += rig.desk.log[i] + "\n";
+                    break;
+                }
+        for (size_t i = routeFrom; i < rig.host.operationLog.size(); ++i)
+            if (rig.host.operationLog[i].find("<78") != std::string::npos)
+                out += rig.host.operationLog[i] + "\n";
+        return out;
+    };
+    int probes = 0, pairProbes = 0;
+    // Sets the routes in order for one loco and returns how the station ends ("" when a route
+    // was not set, with the fault told); releases them after.
+    auto probeRoutes = [&](const std::vector<int> &order, const std::string &loco) -> std::string {
+        const size_t deskFrom = rig.desk.log.size(), routeFrom = rig.host.operationLog.size();
+        for (const int r : order) {
+            rig.runner.RequestRouteActivation(r, 1, 1, loco, 0);
+            const bool set = probeCycles([&] { return isSet(rig.state(r)) || rig.state(r) == RouteIdle || rig.state(r) == RouteRefused; });
+            EXPECT_TRUE(set && isSet(rig.state(r)))
+                << "seed " << seed << ": route " << r << " for " << loco << " with its blocks free and held by nobody "
+                << "was not set (state " << rig.state(r) << ")\n" << refusalsLogged(deskFrom, routeFrom) << dump(rig);
+            if (!isSet(rig.state(r)))
+                return {};
+        }
+        std::string end;
+        const bool clear = probeCycles([&] {
+            return std::all_of(order.begin(), order.end(), [&](int r) { return cleared(r); });
+        });
+        for (const int r : order) {
+            EXPECT_TRUE(clear) << "seed " << seed << ": set route " << r << " for " << loco
+                               << " does not show its signals at proceed at the station: " << stationSignals(r) << "\n"
+                               << dump(rig);
+            end += "route " + std::to_string(r) + " state " + std::to_string(rig.state(r)) + " signals " + stationSignals(r) + "\n";
+        }
+        EXPECT_EQ(refusalsLogged(deskFrom, routeFrom), "") << "seed " << seed << ": a refusal without a cause";
+        for (const int r : order)
+            rig.runner.RequestRouteActivation(r, 0, 1, loco, 0);
+        EXPECT_TRUE(probeCycles([&] {
+            return std::all_of(order.begin(), order.end(), [&](int r) { return rig.state(r) == RouteIdle; });
+        })) << "seed " << seed << ": the probe's routes were not released";
+        return end;
+    };
+    auto liveness = [&] {
+        rig.drain();
+        // Trains standing in blocks nobody holds leave them, as on a layout between two runs.
+        for (int n = 1; n <= kBlocks; ++n)
+            if (rig.layout.blocks[size_t(n)].state == 1)
+                occupyQuickly(rig, n, false, std::string());
+        ASSERT_EQ(safetyFaults(false), "") << "seed " << seed << ", trains leaving before a liveness probe";
+        // The routes' conditions stay out of it meanwhile (the operator's switch), and the routes
+        // on their way (being checked, set, taken back or released) end their way first: their
+        // elements may call or release other routes.
+        rig.runner.StoreAutoRouteSwitch(false);
+        struct AutoRoutesBack {
+            RouteRig &rig;
+            ~AutoRoutesBack() { rig.runner.StoreAutoRouteSwitch(true); }
+        } back{rig};
+        auto settled = [&] {
+            for (int r = 1; r <= kRoutes; ++r)
+                if (const int st = rig.state(r); (st >= 1 && st <= 4) || (st >= 7 && st <= 11))
+                    return false;
+            return true;
+        };
+        if (!probeCycles(settled))
+            return;
+        std::vector<int> candidates;
+        for (int r = 1; r <= kRoutes; ++r)
+            if (probeable(r))
+                candidates.push_back(r);
+        if (candidates.empty())
+            return;
+        const int first = candidates[size_t(pick(0, int(candidates.size()) - 1))];
+        if (candidates.size() < 2 || pick(0, 1) == 0) {
+            probeRoutes({first}, "PROBE");
+            ++probes;
+            return;
+        }
+        // A pair that can stand together: neither calls the other or a route the other calls,
+        // and they name no turnout in common (each would need it where it sets it).
+        std::function<void(int, std::set<int> &, std::set<int> &)> involved = [&](int r, std::set<int> &routes,
+                                                                                  std::set<int> &turnouts) {
+            if (!routes.insert(r).second)
+                return;
+            for (const auto &e : rig.layout.activationElements)
+                if (e.route == r && e.kind == diagram::KindOtherRoute && e.state == "1")
+                    involved(int(e.element), routes, turnouts);
+                else if (e.route == r && e.kind == diagram::KindTurnout)
+                    turnouts.insert(int(e.element));
+        };
+        std::set<int> firstRoutes, firstTurnouts;
+        involved(first, firstRoutes, firstTurnouts);
+        std::vector<int> partners;
+        for (const int r : candidates) {
+            std::set<int> routes, turnouts;
+            involved(r, routes, turnouts);
+            auto meets = [](const std::set<int> &a, const std::set<int> &b) {
+                return std::any_of(a.begin(), a.end(), [&](int n) { return b.count(n) > 0; });
+            };
+            if (!meets(routes, firstRoutes) && !meets(turnouts, firstTurnouts))
+                partners.push_back(r);
+        }
+        if (partners.empty()) {
+            probeRoutes({first}, "PROBE");
+            ++probes;
+            return;
+        }
+        const int second = partners[size_t(pick(0, int(partners.size()) - 1))];
+        const std::string forward = probeRoutes({first, second}, "PROBE");
+        if (forward.empty() || !probeable(first) || !probeable(second))
+            return;
+        const std::string backward = probeRoutes({second, first}, "PROBE");
+        if (backward.empty())
+            return;
+        // The same end in either order (the lines name the routes in request order).
+        auto sorted = [](const std::string &text) {
+            std::vector<std::string> lines;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            std::sort(lines.begin(), lines.end());
+            return lines;
+        };
+        EXPECT_EQ(sorted(forward), sorted(backward))
+            << "seed " << seed << ": routes " << first << " and " << second << " of one loco end differently by order";
+        ++pairProbes;
+    };
+
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         if (step == traceFrom)
@@ -1502,6 +1712,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         for (const std::string &line : rig.desk.log)
             if (line.find("<770>") != std::string::npos)
                 ++followRefusals;
+        if (step % 250 == 249) {
+            liveness();
+            if (HasFailure())
+                return;
+        }
         // The recorders would otherwise grow with every step.
         rig.drawer.calls.clear();
         rig.host.netMessages.clear();
@@ -1511,9 +1726,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         deskLogSeen = routeLogSeen = 0;
     }
     std::fprintf(stderr,
-                 "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s\n",
+                 "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s "
+                 "probes %d/%d\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
-                 followRefusals, enteredDuringActivation, holds.text().c_str());
+                 followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
@@ -1523,13 +1739,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // is being set make it give up where it would throw a turnout under them, and blocks the
     // timetable's sequences hold keep routes back, and a route's signal waits for the feedback
     // of turnout 1, which comes as the run reports it; a guard held at stop is shared, so more
-    // checks pass and their routes keep others back: the default seed sets 234.)
-    EXPECT_GT(sets, 200);
+    // checks pass and their routes keep others back: the default seed sets 293.)
+    EXPECT_GT(sets, 240);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
-    // (The default seed's run meets 47 timed releases since signals into a block another route
-    // holds go back to stop at a release; other seeds meet 70 and more.)
-    EXPECT_GT(timedReleases, 40);
+    // (The default seed's run meets 40 timed releases since signals into a block another route
+    // holds go back to stop at a release and trains leave their blocks before a liveness probe;
+    // other seeds meet 70 and more.)
+    EXPECT_GT(timedReleases, 30);
     EXPECT_GT(held, 50);
     EXPECT_GT(gateRefusals, 50);
     EXPECT_GT(clientWrites, 1000);
@@ -1544,5 +1761,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     EXPECT_GT(holds.giveBacksHolding, 20);
     EXPECT_GT(holds.giveBacksEmpty, 100);
     EXPECT_GT(holds.blocksGivenBack, 20);
+    // Routes were probed alone and in pairs.
+    EXPECT_GT(probes, 10);
+    EXPECT_GT(pairProbes, 10);
 }
 
