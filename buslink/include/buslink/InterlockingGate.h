@@ -13,6 +13,27 @@
 // elements, the request check and the release, the timetable's object commands, network
 // requests and the restore at start. It only reads the layout; the caller acts and reports a
 // refusal (refusalText) in the operation log, which is also the desk's status bar.
+//
+// Every rule that refuses or holds, by the question that answers it:
+//   mayThrowTurnout         a route (not the asking one) holds it: refused, or the asker waits
+//                           where that route is its own and is being taken back or released;
+//                           held for another (turnout or its block): refused; its block occupied
+//                           by a train not the asker's own (or the operator's, without Shift)
+//   maySignalLeaveStop      a route being set has yet to clear it (routeYetToClear); a guarded
+//                           block occupied; for a route, a guarded block not reserved for it;
+//                           for others, one a route of another requester holds; into a block
+//                           a route holds that does not name it
+//   mayOperatorSwitchSignal held for a loco or a route: clicks and the signal batch alike,
+//                           unless with Shift (the batch has none)
+//   mayLeadInto             a proceed, whoever set it, only into blocks its holds allow
+//   automaticProceedAllowed an automatic proceed as a click's, and not into another's block
+//   mayBlockChangeHands     a route's block, a tentative reservation, a proceed held for another
+//   mayWriteByte            a raw byte: each turnout and signal bit it changes, as above
+//   mayReserve              a route's check: nobody holds it, or its requester; guardHoldOnly:
+//                           a guard held at stop is shared by every route that needs it at stop
+//   namingHolds             a guard is not held at stop where another holding route of the
+//                           same requester names and cleared it
+//   releaseFrees            a release frees only what no other route of the holder names
 namespace buslink {
 
 // Who asks: the operator (clicks, batches, network clients), a route's element, the
