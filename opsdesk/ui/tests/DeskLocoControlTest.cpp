@@ -119,8 +119,11 @@ TEST_F(DeskLocoControlTest, DemoTimetableSetsItsRouteAndWaitsForItsBlock)
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[4].state == 6; }, 30000)) << logLines();
     EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().routes[4].requester; }), "BR 218");
     EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().routes[4].state != 6; }, 30000)) << logLines();
-    // The turnout lines run, and the block request stands on its line.
+    // The turnout lines run, and the block request stands on its line. The release of route 4
+    // frees W3 for the loco's next lines: they wait for it instead of being refused and passed
+    // over, so the log has no refusal.
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[1].programCounter >= 13; }, 30000)) << logLines();
+    EXPECT_EQ(logLines().find("gesperrt"), std::string::npos) << logLines();
     // The block request waits while the block is occupied, and goes on once it is free: the
     // next line puts LED 1 (1:32.1) on.
     ASSERT_TRUE(waitFor([&] { return logLines().find("Block9 ist nicht frei - Lok BR 218") != std::string::npos; },
