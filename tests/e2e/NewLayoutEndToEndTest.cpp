@@ -576,9 +576,6 @@ TEST_F(NewLayoutEndToEnd, AMultipleTractionMovesItsSx1FollowerAndWritesNothingEl
         return others;
     };
     EXPECT_TRUE(waitFor([&] { return simValue(0, 7) == 38; }, 30000)) << simValue(0, 7) << logWindowLines();
-    EXPECT_TRUE(waitFor([&] {
-        return logWindowLines().find("Traktion 1: E 44 hat keine SX1-Adresse und bleibt draußen") != std::string::npos;
-    }, 30000)) << logWindowLines();
     EXPECT_EQ(onlyTheFollowerWritten(), "");
 
     // BR 50 forward at step 10 with its light on: BR 52 follows (its light stays off).
@@ -594,7 +591,9 @@ TEST_F(NewLayoutEndToEnd, AMultipleTractionMovesItsSx1FollowerAndWritesNothingEl
     EXPECT_EQ(window->locoBox(1, 1)->currentText(), QStringLiteral("E 44"));
     window->applyButton()->click();
     EXPECT_TRUE(window->leftOutNote()->isVisible());
-    EXPECT_TRUE(window->leftOutNote()->text().contains(QStringLiteral("E 44 hat keine SX1-Adresse")))
+    EXPECT_EQ(window->leftOutNote()->text(),
+              QStringLiteral("Traktion 1: E 44 hat keine SX1-Adresse und bleibt draußen (eine Traktion fährt ihre Loks "
+                             "über deren SX1-Byte)"))
         << window->leftOutNote()->text().toStdString();
     EXPECT_EQ(window->locoBox(1, 1)->currentText(), QString());
     EXPECT_EQ(window->locoBox(1, 2)->currentText(), QStringLiteral("BR 52"));
@@ -612,6 +611,7 @@ TEST_F(NewLayoutEndToEnd, TheQuitBoxSaysWhatIsSavedAndTheRoutesComeBackAfterARes
 {
     writeOwnDiagram(false);
     writeOwnLocos();
+    writeOwnTimetable("Autofahrt", kAutoRunLines);
     if (HasFatalFailure())
         return;
     startOwnDesk();
