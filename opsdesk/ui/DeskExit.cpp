@@ -41,6 +41,15 @@ void DeskController::refreshExitNote()
     const std::string note = exitSaveNote(core.endStateSwitches(), core.autoloadStateSwitches(),
                                           [&core](int n) { return core.texts().uiText(n); });
     m_exitNote->setText(qs(note));
+    // A long note takes the lines it needs; the buttons and the box's bottom move with it.
+    const int height = std::max(36, m_exitNote->heightForWidth(m_exitNote->width()));
+    m_exitNote->resize(m_exitNote->width(), height);
+    const int buttonsTop = m_exitNote->y() + height + 7;
+    if (QWidget *box = m_exitNote->parentWidget()) {
+        for (QPushButton *b : box->findChildren<QPushButton *>(QStringLiteral("exitButton")))
+            b->move(b->x(), buttonsTop);
+        box->setFixedSize(box->width(), buttonsTop + 45);
+    }
 }
 
 void DeskController::ExitDesk(int mode)
@@ -92,14 +101,16 @@ void DeskController::ExitDesk(int mode)
         m_exitNote->setWordWrap(true);
         m_exitNote->setGeometry(15, 82, width - 30, 36);
         connect(m_writeStateBox, &QCheckBox::toggled, m_exitNote, &QWidget::setEnabled);
-        refreshExitNote();
         dlg->setFixedSize(width, 170);
         info->setGeometry(10, 10, width - 20, 20);
         auto *ok = new QPushButton(qs(texts.uiText(543)), dlg);
+        ok->setObjectName(QStringLiteral("exitButton"));
         ok->setGeometry(130, 125, 130, 30);
         ok->setDefault(true);
         auto *cancel = new QPushButton(qs(texts.uiText(544)), dlg);
+        cancel->setObjectName(QStringLiteral("exitButton"));
         cancel->setGeometry(260, 125, 120, 30);
+        refreshExitNote();
         connect(ok, &QPushButton::clicked, this, [this] { ExitDesk(3); });
         connect(cancel, &QPushButton::clicked, this, [this] { ExitDesk(2); });
         m_exitDialog = dlg;
