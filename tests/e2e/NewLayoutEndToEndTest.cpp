@@ -209,6 +209,21 @@ protected:
         ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[2].state != 0; }, 30000));
     }
 
+    // The route trace window's rows, each as its cells.
+    std::vector<QStringList> traceRows()
+    {
+        std::vector<QStringList> rows;
+        opsdesk::RouteTraceWindow *trace = desk->routeTraceWindow();
+        for (int i = 0; trace && i < trace->list()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = trace->list()->topLevelItem(i);
+            QStringList cells;
+            for (int c = 0; c < row->columnCount(); ++c)
+                cells << row->text(c);
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+
     int routeState(int route)
     {
         return int(whilePaused(*desk, [&] { return desk->core().layout().routes[size_t(route)].state; }));
@@ -421,16 +436,10 @@ TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused
                && routes[2].state == buslink::RouteIdle && routes[1].state == buslink::RouteIdle;
     }, 30000)) << "routes 1, 2, 3 in states " << routeState(1) << ", " << routeState(2) << ", " << routeState(3) << logWindowLines();
     // The trace never shows route 3's set-up done.
-    opsdesk::RouteTraceWindow *trace = desk->routeTraceWindow();
-    ASSERT_NE(trace, nullptr);
-    for (int i = 0; i < trace->list()->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = trace->list()->topLevelItem(i);
-        QStringList cells;
-        for (int c = 0; c < row->columnCount(); ++c)
-            cells << row->text(c);
+    ASSERT_NE(desk->routeTraceWindow(), nullptr);
+    for (const QStringList &cells : traceRows())
         EXPECT_FALSE(cells.contains(QStringLiteral("003")) && cells.contains(QStringLiteral("Stellen beendet")))
             << cells.join(QLatin1Char('|')).toStdString();
-    }
 }
 
 // The automatic run of a new folder: the timetable's LD line requests route 1 for BR 50, the
@@ -689,17 +698,11 @@ TEST_F(NewLayoutEndToEnd, AnLdLineAskingAgainLogsTheSameRefusalOnce)
     if (HasFatalFailure())
         return;
 
-    opsdesk::RouteTraceWindow *trace = desk->routeTraceWindow();
-    ASSERT_NE(trace, nullptr);
+    ASSERT_NE(desk->routeTraceWindow(), nullptr);
     const auto requests = [&] {
         int n = 0;
-        for (int i = 0; i < trace->list()->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *row = trace->list()->topLevelItem(i);
-            QStringList cells;
-            for (int c = 0; c < row->columnCount(); ++c)
-                cells << row->text(c);
+        for (const QStringList &cells : traceRows())
             n += cells.contains(QStringLiteral("001")) && cells.contains(QStringLiteral("Anforderung (Lok)"));
-        }
         return n;
     };
     const auto refusals = [&] {
