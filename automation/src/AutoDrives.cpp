@@ -2,6 +2,7 @@
 
 #include "automation/LocoList.h"
 #include "automation/Timetable.h"
+#include "common/ReadProblem.h"
 #include "common/Val.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ constexpr int kNotSetWithinText = 696;
 constexpr int kSecondsSetText = 697;
 constexpr int kRouteWordText = 604;      // "Fahrstrasse "
 constexpr int kDoesNotExistText = 608;
+constexpr int kNoSpeedTableText = 746;   // steps from the top speed
+constexpr int kNoSpeedsText = 747;       // neither table nor top speed: the settings' steps
 
 // While the route is on its way to being set for the run's loco.
 bool routeOnItsWay(int state) { return state == kRouteRequestedForLoco || state == kRouteActivatingForLoco; }
@@ -101,6 +104,30 @@ void AutoDrives::driveLoco(const LocoEntry &loco, int step, int delay)
     m_ramps.SetLocoSpeedTarget(addressOf(loco), step, delay, slot, loco.decoderFormat);
 }
 
+void AutoDrives::startLoco(const AutoDrive &run, LocoEntry &loco, const AutoDriveSettings &set)
+{
+    // A loco without a speed table: its km/h come from its top speed, and without that the
+    // run drives at the steps of the settings. Said once, as the run starts.
+    const std::array<double, 32> speeds = buslink::drivingSpeeds(loco);
+    const bool kmhKnown = buslink::anySpeed(speeds);
+    if (!buslink::anySpeed(loco.speedTable)) {
+        const std::string used =
+            kmhKnown ? common::fillPlaceholders(text(kNoSpeedTableText), {run.locoName, std::to_string(loco.topSpeed)})
+                     : common::fillPlaceholders(text(kNoSpeedsText), {run.locoName, std::to_string(set.startStep),
+                                                                      std::to_string(set.blockStep)});
+        m_host.writeOperationLog(text(kAutoRunText) + ": " + used);
+    }
+    const bool bySpeed = set.startSpeed > 0 && kmhKnown;
+    const int step = bySpeed ? speedToStep(set.startSpeed, speeds) : set.startStep;
+    const int delay = set.startDelay >= 1 ? set.startDelay : loco.ownDelay;
+    loco.targetStep = step;
+    driveLoco(loco, step, delay);
+    m_host.writeOperationLog(text(kAutoRunText) + ": " + run.locoName + "(" + std::to_string(addressOf(loco)) +
+                             text(kAcceleratesText) + std::to_string(step) +
+                             (bySpeed ? "(" + std::to_string(set.startSpeed) + " KmH)" : std::string()) +
+                             text(kWithDelayText) + std::to_string(delay));
+}
+
 void AutoDrives::RunAutoDrives()
 {
     const AutoDriveSettings set = m_host.autoDriveSettings();
@@ -114,16 +141,7 @@ void AutoDrives::RunAutoDrives()
             if (state == kRouteSetForLoco) {
                 run.phase = 1;
                 if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
-                    const bool bySpeed = set.startSpeed > 0;
-                    const int step = bySpeed ? speedToStep(set.startSpeed, loco->speedTable) : set.startStep;
-                    const int delay = set.startDelay >= 1 ? set.startDelay : loco->ownDelay;
-                    loco->targetStep = step;
-                    driveLoco(*loco, step, delay);
-                    m_host.writeOperationLog(text(kAutoRunText) + ": " + run.locoName + "(" +
-                                             std::to_string(addressOf(*loco)) + text(kAcceleratesText) +
-                                             std::to_string(step) +
-                                             (bySpeed ? "(" + std::to_string(set.startSpeed) + " KmH)" : std::string()) +
-                                             text(kWithDelayText) + std::to_string(delay));
+                    startLoco(run, *loco, set);
                 } else {
                     m_host.writeOperationLog(text(kStartingLocoText) + run.locoName + text(kNotInDatabaseText));
                     done = true;

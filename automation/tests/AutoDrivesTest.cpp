@@ -82,6 +82,43 @@ TEST_F(AutoDrivesTest, StartStepFromSpeedOrFromTheSetting)
     }
 }
 
+// A loco without a speed table starts at the step its top speed gives for the start speed
+// (straight up to the top speed at step 31), and without a top speed at the start step; the
+// run says so once, as it starts.
+TEST_F(AutoDrivesTest, ALocoWithoutASpeedTableStartsByItsTopSpeedOrTheStartStep)
+{
+    LocoEntry &br = *locos.find("BR 218");
+    br.speedTable = {};
+    desk.layoutData.routes[4].state = 6;
+    struct Case {
+        int topSpeed, step;
+        const char *said, *started;
+    } cases[] = {
+        {80, 19, "Lok-Autofahrt: BR 218 hat keine Geschwindigkeitstabelle (km/h je Fahrstufe): die Fahrstufen kommen "
+                 "aus der Höchstgeschwindigkeit 80 km/h bei Fahrstufe 31",
+         "Lok beschleunigt auf Fahrstufe: 19(50 KmH) mit verz. 10"},
+        {0, 12, "Lok-Autofahrt: BR 218 hat weder Geschwindigkeitstabelle noch Höchstgeschwindigkeit: Fahrstufe 12 "
+                "(AnfahrFS), in Blöcken Fahrstufe 26 (BlockFs)",
+         "Lok beschleunigt auf Fahrstufe: 12 mit verz. 10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.topSpeed);
+        br.topSpeed = c.topSpeed;
+        desk.logLines.clear();
+        autoDrives.startFromDesk(4, 7, "BR 218");
+        for (int cycle = 0; cycle < 5; ++cycle)
+            autoDrives.RunAutoDrives();
+        ASSERT_EQ(ramps.ramps().size(), 1u);
+        EXPECT_EQ(ramps.ramps()[0].target, c.step);
+        EXPECT_EQ(std::count_if(desk.logLines.begin(), desk.logLines.end(),
+                                [&](const std::string &l) { return l.find(c.said) != std::string::npos; }),
+                  1);
+        EXPECT_TRUE(desk.logged(c.started));
+        ramps.removeUnownedRamps();
+        autoDrives.clear();
+    }
+}
+
 TEST_F(AutoDrivesTest, RouteNotSetInTime)
 {
     turn(1);

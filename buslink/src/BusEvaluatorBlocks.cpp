@@ -96,13 +96,17 @@ void BusEvaluator::startAutoRuns(int number)
         LocoView *loco = position >= 0 ? m_locos->loco(position) : nullptr;
         if (!loco)
             continue;
+        // A loco without a speed table runs by its top speed; with neither, the block's km/h
+        // cannot be turned into a step and the block step ("BlockFs") is taken.
+        const std::array<double, 32> speeds = drivingSpeeds(*loco);
+        const bool bySpeed = anySpeed(speeds);
         int step;
-        if (b.speedStep != 0)
-            step = m_locos->SpeedToStep(b.speedStep, loco->speedTable);
-        else if (m_settings.blockSpeed != 0)
-            step = m_locos->SpeedToStep(m_settings.blockSpeed, loco->speedTable);
+        if (b.speedStep != 0 && bySpeed)
+            step = m_locos->SpeedToStep(b.speedStep, speeds);
+        else if (m_settings.blockSpeed != 0 && bySpeed)
+            step = m_locos->SpeedToStep(m_settings.blockSpeed, speeds);
         else
-            step = m_settings.blockFs >= 1 ? m_settings.blockFs : 26;
+            step = autoRunBlockStep(m_settings.blockFs);
         const int delay = m_settings.anfahrDel >= 1 ? m_settings.anfahrDel : loco->ownDelay;
         loco->targetStep = step;
         m_locos->SetLocoSpeedTarget(position, loco->sxAddress, step, delay);

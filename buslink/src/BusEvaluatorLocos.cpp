@@ -1,10 +1,26 @@
 // Loco bytes on line 0: throttles that follow the bus, loco entries of the loco list,
 // multiple traction, horn, running time and the delayed reset of decouplers.
 #include "buslink/BusEvaluator.h"
+#include "buslink/LinkTypes.h"
 
 #include <algorithm>
 
 namespace buslink {
+
+bool anySpeed(const std::array<double, 32> &speeds)
+{
+    return std::any_of(speeds.begin() + 1, speeds.end(), [](double v) { return v > 0; });
+}
+
+std::array<double, 32> drivingSpeeds(const LocoView &loco)
+{
+    if (anySpeed(loco.speedTable) || loco.topSpeed < 1)
+        return loco.speedTable;
+    std::array<double, 32> straight{};
+    for (int step = 1; step < 32; ++step)
+        straight[size_t(step)] = double(loco.topSpeed) * step / 31.0;
+    return straight;
+}
 
 void BusEvaluator::evaluateThrottleLoco(const AddressAssignment &e, int line, int address, int oldValue, int value)
 {
@@ -114,7 +130,9 @@ void BusEvaluator::runMultipleTraction(int leader, int value)
                 continue;
             const int position = locoByName(f.name);
             const LocoView *follower = position >= 0 ? m_locos->loco(position) : nullptr;
-            if (!follower)
+            // A follower is driven through its own SX1 byte only: a loco without one (an SX2,
+            // DCC or Motorola loco) has no byte that could take the leader's.
+            if (!follower || !sxLocoAddressInRange(follower->sxAddress))
                 continue;
             int step = leaderStep;
             if (g.speed && leaderStep > 0 && leaderSpeed > 0) {
@@ -146,7 +164,7 @@ void BusEvaluator::ownWriteQueued(const BusWrite &write)
     const int line = write.line, address = write.address, value = write.value & 0xFF;
     // Loco bytes written by the desk come back from the bus unchanged and are never evaluated
     // as a change: the run clock takes them here. Address 0 is no loco's (0 reads as none).
-    if (line != 0 || address < 1 || address > 111)
+    if (line != 0 || !sxLocoAddressInRange(address))
         return;
     if (const int position = locoByAddress(address); position >= 0)
         runningTime(position, value);

@@ -284,6 +284,9 @@ void BusLink::writeSent(BusWrite &w)
 
 void BusLink::WriteLocoByte(int address, int value)
 {
+    // Never a loco byte at an address no SX1 loco can have (0 reads as "no address").
+    if (!sxLocoAddressInRange(address))
+        return;
     BusWrite w;
     w.line = 0;
     w.address = address;

@@ -98,4 +98,9 @@ bool decoderAddressInRange(int decoderFormat, int address)
     return address >= 1 && address <= highestDecoderAddress(decoderFormat);
 }
 
+bool sxLocoAddressInRange(int address)
+{
+    return address >= 1 && address <= 111;
+}
+
 } // namespace buslink

@@ -98,10 +98,25 @@ bool RouteRunner::allowed(const GateAnswer &answer)
     return false;
 }
 
-void RouteRunner::reportRefusedCheck(int route, const std::string &reason)
+void RouteRunner::reportRefusedCheck(int route, const std::string &requester, const std::string &reason)
 {
     if (route >= 1 && route < diagram::RouteEntries && m_tellRefusal[size_t(route)])
-        m_ctx.host.writeOperationLog(text(303) + " " + common::zeroPadded(route, 3) + text(785) + reason);
+        logRefusal(route, requester, m_autoRunRequest[size_t(route)],
+                   text(303) + " " + common::zeroPadded(route, 3) + text(785) + reason);
+}
+
+void RouteRunner::logRefusal(int route, const std::string &requester, bool autoRun, const std::string &line)
+{
+    // An automatic run's line asks again each turn while it is refused: the same refusal for the
+    // same loco is told once, until the route is set or the reason changes.
+    if (route >= 1 && route < diagram::RouteEntries) {
+        std::string &told = m_toldAutoRunRefusal[size_t(route)];
+        const std::string refusal = requester + "\n" + line;
+        if (autoRun && told == refusal)
+            return;
+        told = autoRun ? refusal : std::string();
+    }
+    m_ctx.host.writeOperationLog(line);
 }
 
 void RouteRunner::blockLetGoBehindTrain(int block, int route)
@@ -280,6 +295,8 @@ void RouteRunner::layoutLoaded()
         r.guarded.clear();
         m_globalReset[size_t(n)] = false;
         m_tellRefusal[size_t(n)] = false;
+        m_autoRunRequest[size_t(n)] = false;
+        m_toldAutoRunRefusal[size_t(n)].clear();
         if (!routeDefined(n)) {
             // Not in the step queue: whatever state it carries, it would never move on.
             if (r.state != RouteUndefinedReported)
@@ -397,6 +414,7 @@ int RouteRunner::RequestRouteActivation(
             r->dueTick = 0;
             r->requester = requester;
             m_tellRefusal[size_t(route)] = true;
+            m_autoRunRequest[size_t(route)] = m_requestingForAutoRun;
             m_called[size_t(route)].clear();
             result = 1;
         } else {
@@ -409,7 +427,7 @@ int RouteRunner::RequestRouteActivation(
                 reason = text(310 + s);
             line += text(322) + reason + "    Lok: " + requester;
             objText = "ist nicht aktivierbar da auf: " + reason;
-            m_ctx.host.writeOperationLog(text(303) + " " + rrr + text(785) + text(322) + reason);
+            logRefusal(route, requester, m_requestingForAutoRun, text(303) + " " + rrr + text(785) + text(322) + reason);
         }
     } else {
         const std::string tail = LF + text(303) + LF + rrr + LF;
@@ -490,7 +508,10 @@ int RouteRunner::RequestRouteForAutoRun(int route, const std::string &loco)
     if (!r)
         return 0;
     r->autoRunSpeedFlag = 1;
-    return RequestRouteActivation(route, 1, 1, loco, 1);
+    m_requestingForAutoRun = true;
+    const int accepted = RequestRouteActivation(route, 1, 1, loco, 1);
+    m_requestingForAutoRun = false;
+    return accepted;
 }
 
 void RouteRunner::executeRouteCommand(
@@ -739,6 +760,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 holdGuardSignal(route, s, requester);
         holdOwnSignalsAtStop(route, requester);
         summary += text(355);
+        m_toldAutoRunRefusal[size_t(route)].clear();
         objText += " ----> Anforderung OK, Strasse kann gestellt werden <----";
         m_stepCounter = 1;
     } else {
@@ -768,7 +790,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
         summary += text(356);
         objText = " ----> Anforderung NICHT OK! <----";
         r->state = r->state == RouteRequestedManual ? RouteIdle : RouteRefused;
-        reportRefusedCheck(route, refusal);
+        reportRefusedCheck(route, requester, refusal);
     }
 
     if (visible)

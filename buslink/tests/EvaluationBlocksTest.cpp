@@ -151,19 +151,30 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
     struct Case {
         int blockSpeedStep, blockSpeed, blockFs, anfahrDel;
         int step, delay;
+        int topSpeed = -1;   // from 0: V200 without its speed table, with this top speed
     };
     // V200 runs 5 km/h per step: 40 km/h -> step 8 (the first step above is 9), 90 -> 18.
+    // Without its table a top speed of 155 km/h gives it the same 5 km/h per step; without a
+    // top speed either, no km/h can be turned into a step and "BlockFs" is taken.
     const Case cases[] = {
         {40, 90, 26, 10, 8, 10},
         {0, 90, 26, 10, 18, 10},
         {0, 0, 12, 10, 12, 10},
         {0, 0, 0, 10, 26, 10},
         {40, 90, 26, 0, 8, 7},   // no start delay set: the loco's own
+        {40, 90, 26, 10, 8, 10, 155},
+        {0, 90, 26, 10, 18, 10, 155},
+        {40, 90, 20, 10, 20, 10, 0},
+        {0, 90, 0, 10, 26, 10, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(std::to_string(c.step) + " top speed " + std::to_string(c.topSpeed));
         BlockRig rig;
         rig.locos.list[0].ownDelay = 7;
+        if (c.topSpeed >= 0) {
+            rig.locos.list[0].speedTable = {};
+            rig.locos.list[0].topSpeed = c.topSpeed;
+        }
         rig.settings.blockSpeed = c.blockSpeed;
         rig.settings.blockFs = c.blockFs;
         rig.settings.anfahrDel = c.anfahrDel;

@@ -230,6 +230,25 @@ TEST(MultipleTraction, FollowerKeepsItsHornAndLightWithoutTheLightFlag)
     EXPECT_TRUE(rig.queued().empty());
 }
 
+// A follower without an SX1 address (an SX2 loco reads as address 0) or with one outside the
+// loco bytes is never written: only the follower with a loco byte takes the leader's.
+TEST(MultipleTraction, AFollowerWithoutALocoByteIsNeverWritten)
+{
+    for (const int address : {0, 112, 127, -1}) {
+        SCOPED_TRACE(address);
+        LocoRig rig;
+        rig.loco(2).sxAddress = address;   // E10
+        rig.takeOnThrottle(0);
+        rig.traction(false, true);
+        ASSERT_TRUE(rig.fromBus(0, 37, 0x48));
+        const auto q = rig.queued();
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_EQ(q[0].address, 38);
+        if (address >= 0)
+            EXPECT_EQ(rig.image(0, address), 0);
+    }
+}
+
 TEST(LocoEntry, LocoOnTheBusLeadsItsTractionPlaysTheHornAndCountsTime)
 {
     LocoRig rig;

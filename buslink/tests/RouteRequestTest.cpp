@@ -212,6 +212,54 @@ TEST(RouteCheck, BlockStatesDecideTheCheck)
     }
 }
 
+// An automatic run's line asks again each turn while its route is refused: the same refusal
+// is told once. Another reason, another kind of request, or the route passing its check in
+// between tells it again.
+TEST(RouteCheck, AnAutomaticRunRefusedAgainForTheSameReasonIsToldOnce)
+{
+    RouteRig rig;
+    diagram::Route &r = rig.layout.routes[4];
+    diagram::Block &b = rig.layout.blocks[12];
+    ASSERT_EQ(r.lastBlock, 12);
+    // Requests route 4 for BR01 (for an automatic run, or as a timetable line does), checks it,
+    // and sets it idle again as the LD line does after a refusal: the lines logged.
+    const auto asked = [&](bool autoRun) {
+        const size_t before = rig.host.operationLog.size();
+        EXPECT_EQ(autoRun ? rig.runner.RequestRouteForAutoRun(4, "BR01") : rig.runner.RequestRouteActivation(4, 1, 1, "BR01", 1), 1);
+        rig.runner.CheckRouteRequest(4, "BR01");
+        if (r.state == RouteRefused)
+            r.state = RouteIdle;
+        return std::vector<std::string>(rig.host.operationLog.begin() + long(before), rig.host.operationLog.end());
+    };
+    using Lines = std::vector<std::string>;
+    const auto heldBy = [&](int state, const std::string &loco) {
+        b.state = int8_t(state);
+        b.requestLoco = loco;
+    };
+    heldBy(2, "V200");
+    const Lines requested = asked(true);
+    ASSERT_EQ(requested.size(), 1u);
+    EXPECT_EQ(asked(true), Lines{});
+    EXPECT_EQ(asked(true), Lines{});
+    // Another reason.
+    heldBy(3, "BR 52");
+    const Lines occupied = asked(true);
+    ASSERT_EQ(occupied.size(), 1u);
+    EXPECT_NE(occupied, requested);
+    EXPECT_EQ(asked(true), Lines{});
+    // A timetable line's request is told, and the automatic run's next refusal again.
+    EXPECT_EQ(asked(false), occupied);
+    EXPECT_EQ(asked(true), occupied);
+    // The route passes its check in between: the same refusal afterwards is told again.
+    heldBy(0, "");
+    EXPECT_EQ(asked(true), Lines{});
+    EXPECT_EQ(r.state, RouteActivatingTimetable);
+    rig.runner.ReleaseRoute(4, "BR01", 1);
+    r.state = RouteIdle;
+    heldBy(3, "BR 52");
+    EXPECT_EQ(asked(true), occupied);
+}
+
 TEST(RouteCheck, RollBackTakesBackOnlyItsOwnReservations)
 {
     RouteRig rig;

@@ -317,6 +317,9 @@ std::vector<std::string> DeskCore::layoutLoaded()
     m_index.clear();
     m_index.RebuildLocoAddressIndex(*m_layout, m_locos.sxAddresses());
     applyLayoutSettings();
+    // The stored sets name locos they cannot drive: the operator reads which ones.
+    for (const TractionLeftOut &leftOut : applyTractionSets())
+        m_log.WriteOperationLog(tractionLeftOutText(leftOut, [this](int n) { return m_texts.uiText(n); }));
     bindRouteTriggerLocos();
     m_deskLocos->throttles().rebindAfterLayoutSwitch();
     m_routes->layoutLoaded();
@@ -378,13 +381,23 @@ void DeskCore::applyLayoutSettings()
     m_switchSettings.drehen = m_general.drehen;
     m_switchSettings.sigSchalten = m_general.sigSchalten;
     m_switchSettings.sigZeit = m_general.sigZeit;
-    m_evalSettings.traction.replace(evaluatedTractionSets(m_desk.traction));
+    applyTractionSets();
+}
+
+std::vector<TractionLeftOut> DeskCore::applyTractionSets()
+{
+    // The records stay as the operator chose them; the bus evaluation gets the sets without
+    // the locos they cannot drive.
+    TractionRecords drivable = m_desk.traction;
+    std::vector<TractionLeftOut> leftOut = leaveOutLocosWithoutSxByte(drivable, m_locos);
+    m_evalSettings.traction.replace(evaluatedTractionSets(drivable));
+    return leftOut;
 }
 
 void DeskCore::setTractionSets(const TractionRecords &records)
 {
     m_desk.traction = records;
-    m_evalSettings.traction.replace(evaluatedTractionSets(records));
+    applyTractionSets();
 }
 
 buslink::StateSwitches DeskCore::endStateSwitches() const

@@ -156,7 +156,9 @@ automation::AutoDriveSettings DeskLocos::autoDriveSettings() const
 {
     // The preference file holds each value as a signed byte.
     const auto &d = m_core.deskPrefs().autoDrive;
-    return {int8_t(d.waitTime), int8_t(d.startSpeed), int8_t(d.startRoute), int8_t(d.startDelay), int8_t(d.brakeDelay)};
+    const int blockStep = buslink::autoRunBlockStep(int8_t(d.blockRoute));
+    return {int8_t(d.waitTime), int8_t(d.startSpeed), int8_t(d.startRoute), int8_t(d.startDelay), int8_t(d.brakeDelay),
+            blockStep};
 }
 
 // ---------------------------------------------------------------- LocoCommandServices

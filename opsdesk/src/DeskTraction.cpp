@@ -1,6 +1,13 @@
 #include "opsdesk/DeskTraction.h"
 
+#include "buslink/LinkTypes.h"
+#include "common/ReadProblem.h"
+
 namespace opsdesk {
+
+namespace {
+constexpr int kLeftOutText = 515;
+} // namespace
 
 buslink::TractionSets::Sets evaluatedTractionSets(const TractionRecords &records)
 {
@@ -16,6 +23,28 @@ buslink::TractionSets::Sets evaluatedTractionSets(const TractionRecords &records
         g.speed = r.speed != 0;
     }
     return sets;
+}
+
+std::vector<TractionLeftOut> leaveOutLocosWithoutSxByte(TractionRecords &records, const automation::LocoList &locos)
+{
+    std::vector<TractionLeftOut> leftOut;
+    for (int n = 1; n < int(records.size()); ++n) {
+        DeskPreferences::TractionSet &r = records[size_t(n)];
+        for (int l = 0; l < 4; ++l) {
+            std::string &name = l == 0 ? r.loco1 : r.loco[size_t(l - 1)];
+            const automation::LocoEntry *loco = name.empty() ? nullptr : locos.find(name);
+            if (!loco || buslink::sxLocoAddressInRange(loco->sxAddress))
+                continue;
+            leftOut.push_back({n, l, name});
+            name.clear();
+        }
+    }
+    return leftOut;
+}
+
+std::string tractionLeftOutText(const TractionLeftOut &leftOut, const std::function<std::string(int)> &uiText)
+{
+    return common::fillPlaceholders(uiText(kLeftOutText), {std::to_string(leftOut.set), leftOut.name});
 }
 
 } // namespace opsdesk

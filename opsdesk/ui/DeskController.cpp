@@ -88,6 +88,9 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     connect(m_settings.get(), &common::ui::SettingsWindow::openChanged, this, [this](bool open) {
         // The timetable does not start while the settings dialog is open.
         m_core->timetable().runner().settingsDialogOpen = open;
+        // The quit box's note follows what the settings' exit page chose.
+        if (!open)
+            refreshExitNote();
         if (QAction *a = m_actions.action(27))
             a->setChecked(open);
     });

@@ -71,6 +71,8 @@ public:
     DeskKeys &keys() { return m_keys; }
     QTreeWidget *logWindow() const { return m_logWindow; }
     QDialog *exitDialog() const { return m_exitDialog; }
+    // The quit box's note on what the operating state saves (null while the box is closed).
+    QLabel *exitNote() const { return m_exitNote; }
     DeskDiagram &diagram() { return *m_diagram; }
     BlockRequestWindow *blockRequestWindow() const { return m_blockRequest; }
     BlockListWindow *blockListWindow() const { return m_blockList; }
@@ -152,6 +154,8 @@ Q_SIGNALS:
     void finished();
 
 private:
+    // Sets the quit box's note from the exit and start switches as they are now.
+    void refreshExitNote();
     // The numbers of the main window and the log window in the stored window geometry.
     static constexpr int kMainWindow = 0;
     static constexpr int kLogWindow = 5;
@@ -221,6 +225,7 @@ private:
     std::unique_ptr<DeskSettings> m_settingsHost;
     std::unique_ptr<common::ui::SettingsWindow> m_settings;
     QPointer<QCheckBox> m_writeStateBox;
+    QPointer<QLabel> m_exitNote;
     QPointer<QCheckBox> m_writeTimetableBox;
     QTimer m_backlogTimer;
     buslink::BusChangeConsumer *m_busChanges = nullptr;

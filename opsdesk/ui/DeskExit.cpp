@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/GeneralPreferences.h"
+#include "opsdesk/ExitSaveNote.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/WindowPlacement.h"
 #include "platform/ProgramStarter.h"
@@ -31,6 +32,25 @@ QString qs(const std::string &s)
     return QString::fromStdString(s);
 }
 } // namespace
+
+void DeskController::refreshExitNote()
+{
+    if (!m_exitNote)
+        return;
+    DeskCore &core = *m_core;
+    const std::string note = exitSaveNote(core.endStateSwitches(), core.autoloadStateSwitches(),
+                                          [&core](int n) { return core.texts().uiText(n); });
+    m_exitNote->setText(qs(note));
+    // A long note takes the lines it needs; the buttons and the box's bottom move with it.
+    const int height = std::max(36, m_exitNote->heightForWidth(m_exitNote->width()));
+    m_exitNote->resize(m_exitNote->width(), height);
+    const int buttonsTop = m_exitNote->y() + height + 7;
+    if (QWidget *box = m_exitNote->parentWidget()) {
+        for (QPushButton *b : box->findChildren<QPushButton *>(QStringLiteral("exitButton")))
+            b->move(b->x(), buttonsTop);
+        box->setFixedSize(box->width(), buttonsTop + 45);
+    }
+}
 
 void DeskController::ExitDesk(int mode)
 {
@@ -74,13 +94,23 @@ void DeskController::ExitDesk(int mode)
         m_writeTimetableBox->resize(boxWidth, 25);
         settings->setGeometry(std::max(380, 15 + boxWidth + 10), 30, std::max(95, settings->sizeHint().width()), 25);
         const int width = std::max({489, settings->geometry().right() + 15, info->sizeHint().width() + 20});
-        dlg->setFixedSize(width, 140);
+        // What the box saves, or that nothing is chosen and where to choose it: under the
+        // boxes, above the buttons, which move down for it.
+        m_exitNote = new QLabel(dlg);
+        m_exitNote->setObjectName(QStringLiteral("exitSaveNote"));
+        m_exitNote->setWordWrap(true);
+        m_exitNote->setGeometry(15, 82, width - 30, 36);
+        connect(m_writeStateBox, &QCheckBox::toggled, m_exitNote, &QWidget::setEnabled);
+        dlg->setFixedSize(width, 170);
         info->setGeometry(10, 10, width - 20, 20);
         auto *ok = new QPushButton(qs(texts.uiText(543)), dlg);
-        ok->setGeometry(130, 95, 130, 30);
+        ok->setObjectName(QStringLiteral("exitButton"));
+        ok->setGeometry(130, 125, 130, 30);
         ok->setDefault(true);
         auto *cancel = new QPushButton(qs(texts.uiText(544)), dlg);
-        cancel->setGeometry(260, 95, 120, 30);
+        cancel->setObjectName(QStringLiteral("exitButton"));
+        cancel->setGeometry(260, 125, 120, 30);
+        refreshExitNote();
         connect(ok, &QPushButton::clicked, this, [this] { ExitDesk(3); });
         connect(cancel, &QPushButton::clicked, this, [this] { ExitDesk(2); });
         m_exitDialog = dlg;

@@ -27,8 +27,16 @@ void DeskTractionUi::ToggleTractionWindow()
     else
         common::ui::restoreWindowGeometry(m_window, m_core.generalPrefs().windows, TractionWindow::kWindowNumber);
     m_window->resize(size);
-    connect(m_window, &TractionWindow::applied, this,
-            [this](const TractionRecords &records) { m_core.setTractionSets(records); });
+    connect(m_window, &TractionWindow::applied, this, [this](const TractionRecords &applied) {
+        // A loco the sets cannot drive stays out of its set, and the window says which and why.
+        TractionRecords records = applied;
+        const std::vector<TractionLeftOut> leftOut = leaveOutLocosWithoutSxByte(records, m_core.locos());
+        std::vector<std::string> lines;
+        for (const TractionLeftOut &l : leftOut)
+            lines.push_back(tractionLeftOutText(l, [this](int n) { return m_core.texts().uiText(n); }));
+        m_window->showLeftOut(leftOut, lines);
+        m_core.setTractionSets(records);
+    });
     connect(m_window, &TractionWindow::closed, this, [this] {
         if (m_window)
             common::ui::StoreWindowGeometry(m_window, m_core.generalPrefs().windows, TractionWindow::kWindowNumber);

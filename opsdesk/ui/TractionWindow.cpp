@@ -91,9 +91,15 @@ TractionWindow::TractionWindow(const common::LanguageTexts &texts, const std::ve
     buttons->addWidget(m_apply);
     buttons->addWidget(m_close);
     buttons->addStretch(1);
+    m_leftOutNote = new QLabel;
+    m_leftOutNote->setObjectName(QStringLiteral("tractionLeftOut"));
+    m_leftOutNote->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+    m_leftOutNote->setWordWrap(true);
+    m_leftOutNote->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);
+    layout->addWidget(m_leftOutNote);
     layout->addLayout(buttons);
     connect(m_apply, &QPushButton::clicked, this, [this] { Q_EMIT applied(records()); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
@@ -116,6 +122,18 @@ TractionRecords TractionWindow::records() const
         r.light = row.light->isChecked() ? 1 : 0;
     }
     return records;
+}
+
+void TractionWindow::showLeftOut(const std::vector<TractionLeftOut> &leftOut, const std::vector<std::string> &lines)
+{
+    for (const TractionLeftOut &l : leftOut)
+        if (l.set >= 1 && l.set <= 8 && l.loco >= 0 && l.loco <= 3)
+            m_rows[size_t(l.set)].loco[size_t(l.loco)]->setCurrentText(QString());
+    QStringList text;
+    for (const std::string &line : lines)
+        text << qs(line);
+    m_leftOutNote->setText(text.join(QLatin1Char('\n')));
+    m_leftOutNote->setVisible(!text.isEmpty());
 }
 
 void TractionWindow::closeEvent(QCloseEvent *event)

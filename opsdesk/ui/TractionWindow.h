@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace opsdesk {
@@ -28,6 +29,10 @@ public:
 
     // The gadgets as records.
     TractionRecords records() const;
+    // Empties the boxes of locos that were left out of their sets and says why, one line
+    // each (no lines: the note goes).
+    void showLeftOut(const std::vector<TractionLeftOut> &leftOut, const std::vector<std::string> &lines);
+    QLabel *leftOutNote() const { return m_leftOutNote; }
 
     // Set n = 1..8; loco 0 is the lead, 1..3 the followers (locos 2..4).
     QCheckBox *activeBox(int set) const { return m_rows[size_t(set)].active; }
@@ -55,6 +60,7 @@ private:
     };
     std::array<Row, 9> m_rows{};
     QPushButton *m_apply, *m_close;
+    QLabel *m_leftOutNote;
 };
 
 } // namespace opsdesk

@@ -451,13 +451,19 @@ OPSDESK = [
 
 # Exit dialog.
 (540, "Stellpult beenden", "Quit the operating desk", "Chiudi il banco di manovra", "Quitter le pupitre de commande"),
-(541, "Betriebszustand speichern (Blöcke, Weichen, Signale, ...)", "Save the operating state (blocks, turnouts, signals, ...)", "Salva lo stato d'esercizio (blocchi, scambi, segnali, ...)", "Enregistrer l'état d'exploitation (cantons, aiguillages, signaux, ...)"),
+(541, "Betriebszustand speichern", "Save the operating state", "Salva lo stato d'esercizio", "Enregistrer l'état d'exploitation"),
 (542, "Einstellungen", "Settings", "Impostazioni", "Paramètres"),
 (543, "Beenden", "Quit", "Esci", "Quitter"),
 (544, "Abbrechen", "Cancel", "Annulla", "Annuler"),
 (545, "Achtung: Der Fahrplan läuft noch!", "Caution: the timetable is still running!", "Attenzione: l'orario è ancora in corso!", "Attention : l'horaire est encore en cours !"),
 (546, "Soll das Stellpult beendet werden?", "Do you want to quit the operating desk?", "Chiudere il banco di manovra?", "Voulez-vous quitter le pupitre de commande ?"),
 (547, "Geänderten Fahrplan speichern", "Save the changed timetable", "Salva l'orario modificato", "Enregistrer l'horaire modifié"),
+# The quit box's note on the operating state: what is saved (%1 the groups, text 554 names
+# them with "|" between), which of it the next start does not load, or that nothing is chosen.
+(548, "Beim Beenden gespeichert: %1", "Saved at quitting: %1", "Salvati all'uscita: %1", "Enregistrés à la fin : %1"),
+(549, "Nichts ist zum Speichern gewählt: wählen in \"Einstellungen\", Seite \"Beenden\".", "Nothing is chosen to be saved: choose it in \"Settings\", page \"Exit\".", "Nulla è scelto per il salvataggio: sceglierlo in \"Impostazioni\", pagina \"Uscita\".", "Rien n'est choisi pour l'enregistrement : le choisir dans \"Paramètres\", page \"Fin\"."),
+(554, "Blöcke|Weichen|Signale|Taster|Fahrstraßen|Fahrplanstand|Busabbild|belegte Blöcke", "blocks|turnouts|signals|push buttons|routes|timetable state|bus image|occupied blocks", "blocchi|scambi|segnali|pulsanti|itinerari|stato dell'orario|immagine del bus|blocchi occupati", "cantons|aiguillages|signaux|boutons|itinéraires|état de l'horaire|image du bus|cantons occupés"),
+(555, "; beim nächsten Start nicht geladen: %1", "; not loaded at the next start: %1", "; non caricati al prossimo avvio: %1", "; non rechargés au prochain démarrage : %1"),
 
 # Bus monitor window.
 (461, "Bus-Monitor", "Bus monitor", "Monitor bus", "Moniteur du bus"),
@@ -580,6 +586,8 @@ OPSDESK = [
 (512, "Häkchen: ", "Ticked: ", "Selezionato: ", "Coché : "),
 (513, "Traktion ", "set ", "trazione ", "unité "),
 (514, " ist aktiv", " is active", " è attiva", " est active"),
+# A loco that a multiple traction cannot drive: %1 the set, %2 the loco.
+(515, "Traktion %1: %2 hat keine SX1-Adresse und bleibt draußen (eine Traktion fährt ihre Loks über deren SX1-Byte)", "Set %1: %2 has no SX1 address and is left out (a set drives its locos through their SX1 bytes)", "Trazione %1: %2 non ha un indirizzo SX1 e resta esclusa (una trazione guida le sue loco tramite il loro byte SX1)", "Unité %1 : %2 n'a pas d'adresse SX1 et reste exclue (une unité conduit ses locos par leur octet SX1)"),
 (516, " fährt in Gegenrichtung", " runs in the opposite direction", " viaggia in direzione opposta", " roule en sens inverse"),
 (517, " der ", " of ", " della ", " de l'"),
 (518, ": Folgeloks fahren mit gleicher Geschwindigkeit in km/h", ": the other locos run at the same speed in km/h", ": le altre loco viaggiano alla stessa velocità in km/h", " : les autres locos roulent à la même vitesse en km/h"),
@@ -645,6 +653,10 @@ OPSDESK = [
 (760, "NetzServer-Fehler: Port ", "Network server error: port ", "Errore del server di rete: porta ", "Erreur du serveur réseau : port "),
 (761, "kein Netzwerk", "no network", "nessuna rete", "pas de réseau"),
 # Log lines of automatic runs, pieces joined with the loco, its address, steps and delays.
+# An automatic run of a loco without a speed table, said once as the run starts: %1 the loco,
+# %2 its top speed; or, with no top speed either, %2 the start step and %3 the block step.
+(746, "%1 hat keine Geschwindigkeitstabelle (km/h je Fahrstufe): die Fahrstufen kommen aus der Höchstgeschwindigkeit %2 km/h bei Fahrstufe 31", "%1 has no speed table (km/h per step): its steps are taken from its top speed of %2 km/h at step 31", "%1 non ha una tabella delle velocità (km/h per gradino): i gradini derivano dalla velocità massima di %2 km/h al gradino 31", "%1 n'a pas de table de vitesses (km/h par cran) : les crans viennent de sa vitesse maximale de %2 km/h au cran 31"),
+(747, "%1 hat weder Geschwindigkeitstabelle noch Höchstgeschwindigkeit: Fahrstufe %2 (AnfahrFS), in Blöcken Fahrstufe %3 (BlockFs)", "%1 has neither a speed table nor a top speed: step %2 (AnfahrFS), in blocks step %3 (BlockFs)", "%1 non ha né tabella delle velocità né velocità massima: gradino %2 (AnfahrFS), nei blocchi gradino %3 (BlockFs)", "%1 n'a ni table de vitesses ni vitesse maximale : cran %2 (AnfahrFS), dans les cantons cran %3 (BlockFs)"),
 (686, "Lok-Autofahrt", "Automatic run", "Marcia automatica", "Marche automatique"),
 (687, "). Lok beschleunigt auf Fahrstufe: ", "). Loco accelerates to step: ", "). La loco accelera al gradino: ", "). La loco accélère au cran : "),
 (688, " mit verz. ", " with delay ", " con ritardo ", " avec temporisation "),

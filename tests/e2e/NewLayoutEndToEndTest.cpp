@@ -174,11 +174,13 @@ protected:
     }
 
     // The desk started on the folder with the simulated station answering on COM 1, its
-    // operation log window open.
-    void startOwnDesk()
+    // operation log window open. beforeDesk runs once the simulator runs.
+    void startOwnDesk(const QStringList &simulatorArgs = {}, const std::function<void()> &beforeDesk = {})
     {
         answerer.emplace([](const QString &) { return QMessageBox::Ok; });
-        startSimulator({});
+        startSimulator(simulatorArgs);
+        if (beforeDesk)
+            beforeDesk();
         makeDesk();
         ASSERT_TRUE(desk->start());
         desk->actions().action(63)->setChecked(true);
@@ -205,6 +207,21 @@ protected:
     {
         ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("set 1 10 2 1")).isEmpty());
         ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[2].state != 0; }, 30000));
+    }
+
+    // The route trace window's rows, each as its cells.
+    std::vector<QStringList> traceRows()
+    {
+        std::vector<QStringList> rows;
+        opsdesk::RouteTraceWindow *trace = desk->routeTraceWindow();
+        for (int i = 0; trace && i < trace->list()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = trace->list()->topLevelItem(i);
+            QStringList cells;
+            for (int c = 0; c < row->columnCount(); ++c)
+                cells << row->text(c);
+            rows.push_back(cells);
+        }
+        return rows;
     }
 
     int routeState(int route)
@@ -419,16 +436,10 @@ TEST_F(NewLayoutEndToEnd, ARouteCallingTwoOthersIsTakenBackWholeWhenOneIsRefused
                && routes[2].state == buslink::RouteIdle && routes[1].state == buslink::RouteIdle;
     }, 30000)) << "routes 1, 2, 3 in states " << routeState(1) << ", " << routeState(2) << ", " << routeState(3) << logWindowLines();
     // The trace never shows route 3's set-up done.
-    opsdesk::RouteTraceWindow *trace = desk->routeTraceWindow();
-    ASSERT_NE(trace, nullptr);
-    for (int i = 0; i < trace->list()->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = trace->list()->topLevelItem(i);
-        QStringList cells;
-        for (int c = 0; c < row->columnCount(); ++c)
-            cells << row->text(c);
+    ASSERT_NE(desk->routeTraceWindow(), nullptr);
+    for (const QStringList &cells : traceRows())
         EXPECT_FALSE(cells.contains(QStringLiteral("003")) && cells.contains(QStringLiteral("Stellen beendet")))
             << cells.join(QLatin1Char('|')).toStdString();
-    }
 }
 
 // The automatic run of a new folder: the timetable's LD line requests route 1 for BR 50, the
@@ -533,6 +544,179 @@ TEST_F(NewLayoutEndToEnd, AnLdLineToAnOccupiedTargetTakesItsElseLine)
     EXPECT_TRUE(waitFor([&] { return logWindowLines().find("Fahrstraße 001 nicht gestellt") != std::string::npos; }, 30000))
         << logWindowLines();
     EXPECT_EQ(logWindowLines().find("Lok beschleunigt"), std::string::npos) << logWindowLines();
+}
+
+// A multiple traction as the desk preferences store it: BR 50 (SX1, address 5) leads E 44, an
+// SX2 loco without an SX1 address, and BR 52 (SX1, address 7). At start and at every change of
+// BR 50's byte, BR 52's byte follows; E 44 has no byte, so nothing else is written (never bus 0
+// address 0). The log says which loco is left out and why; the window's Apply keeps it out.
+TEST_F(NewLayoutEndToEnd, AMultipleTractionMovesItsSx1FollowerAndWritesNothingElse)
+{
+    writeOwnDiagram(false);
+    const std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("E 44", 1, "", 44),
+                                                  ownLoco("BR 52", 0, "7", 0)};
+    ASSERT_TRUE(common::writeFileAtomic((folder / "RorOD_V3.dat").string(), locobase::encodeDatabase(locos)).ok);
+    ASSERT_TRUE(common::writeFileAtomic((folder / opsdesk::DeskPreferences::kFileName).string(),
+                                        "[Doppeltraktion]\r\nV1Aktiv = 1\r\nV1Lok1N = BR 50\r\nV1Lok2N = E 44\r\n"
+                                        "V1Lok2A = 1\r\nV1Lok3N = BR 52\r\nV1Lok3A = 1\r\n")
+                    .ok);
+    const std::string writeLog = (folder / "station-writes.log").string();
+    // BR 50 stands reversed at step 6 before the desk starts: its first look at the bus applies
+    // the stored set.
+    startOwnDesk({QStringLiteral("--write-log"), QString::fromStdString(writeLog)}, [&] {
+        ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("write 0 5 38")).isEmpty());
+    });
+    if (HasFatalFailure())
+        return;
+    const auto stationWrites = [&] {
+        std::vector<std::array<int, 3>> writes;
+        std::ifstream in(writeLog);
+        int b = 0, a = 0, v = 0;
+        while (in >> b >> a >> v)
+            writes.push_back({b, a, v});
+        return writes;
+    };
+    // Of the loco line's bytes, only BR 52's is written (BR 50's comes from the bus itself).
+    const auto onlyTheFollowerWritten = [&] {
+        std::string others;
+        for (const auto &w : stationWrites())
+            if (w[0] == 0 && w[1] <= 111 && w[1] != 5 && w[1] != 7)
+                others += " " + std::to_string(w[1]) + "=" + std::to_string(w[2]);
+        return others;
+    };
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 7) == 38; }, 30000)) << simValue(0, 7) << logWindowLines();
+    EXPECT_EQ(onlyTheFollowerWritten(), "");
+
+    // BR 50 forward at step 10 with its light on: BR 52 follows (its light stays off).
+    ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("write 0 5 74")).isEmpty());
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 7) == 10; }, 30000)) << simValue(0, 7);
+    EXPECT_EQ(onlyTheFollowerWritten(), "");
+    EXPECT_EQ(simValue(0, 0), 0);
+
+    // The window shows the stored set; Apply leaves E 44 out and says why.
+    desk->traction().ToggleTractionWindow();
+    opsdesk::TractionWindow *window = desk->traction().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->locoBox(1, 1)->currentText(), QStringLiteral("E 44"));
+    window->applyButton()->click();
+    EXPECT_TRUE(window->leftOutNote()->isVisible());
+    EXPECT_EQ(window->leftOutNote()->text(),
+              QStringLiteral("Traktion 1: E 44 hat keine SX1-Adresse und bleibt draußen (eine Traktion fährt ihre Loks "
+                             "über deren SX1-Byte)"))
+        << window->leftOutNote()->text().toStdString();
+    EXPECT_EQ(window->locoBox(1, 1)->currentText(), QString());
+    EXPECT_EQ(window->locoBox(1, 2)->currentText(), QStringLiteral("BR 52"));
+    EXPECT_EQ(desk->core().deskPrefs().traction[1].loco[0], "");
+    EXPECT_EQ(desk->core().deskPrefs().traction[1].loco[1], "BR 52");
+    ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("write 0 5 3")).isEmpty());
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 7) == 3; }, 30000)) << simValue(0, 7);
+    EXPECT_EQ(onlyTheFollowerWritten(), "");
+}
+
+// A new folder saves no operating state at quitting until the operator chooses what: the quit
+// box says so and where, the settings opened from it choose the routes, and the box then says
+// what is saved and whether the next start loads it. Quit and started again, route 1 is set.
+TEST_F(NewLayoutEndToEnd, TheQuitBoxSaysWhatIsSavedAndTheRoutesComeBackAfterARestart)
+{
+    writeOwnDiagram(false);
+    writeOwnLocos();
+    writeOwnTimetable("Autofahrt", kAutoRunLines);
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RequestRoute, 1, 1});
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().layout().routes[1].state == buslink::RouteSetManual;
+    }, 30000)) << routeState(1) << logWindowLines();
+
+    desk->ExitDesk(1);
+    ASSERT_NE(desk->exitDialog(), nullptr);
+    QLabel *note = desk->exitNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("Nichts ist zum Speichern gewählt: wählen in \"Einstellungen\", Seite \"Beenden\"."));
+
+    // The settings from the quit box: its exit page; the routes saved at quitting.
+    const auto chooseInSettings = [&](const QString &box) {
+        desk->exitDialog()->findChild<QPushButton *>(QStringLiteral("exitSettings"))->click();
+        common::ui::SettingsDialog *settings = desk->settingsWindow().dialog();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->pages()->currentIndex(), int(common::ui::SettingsDialog::ExitPage));
+        QCheckBox *check = settings->findChild<QCheckBox *>(box);
+        ASSERT_NE(check, nullptr);
+        check->setChecked(true);
+        settings->findChild<QPushButton *>(QStringLiteral("Apply"))->click();
+        settings->close();
+        ASSERT_TRUE(waitFor([&] { return !desk->settingsWindow().isOpen(); }, 30000));
+    };
+    chooseInSettings(QStringLiteral("Ende.Fahrstrasse"));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(note->text(), QStringLiteral("Beim Beenden gespeichert: Fahrstraßen; beim nächsten Start nicht geladen: Fahrstraßen"));
+    chooseInSettings(QStringLiteral("Autoload.Fahrstrasse"));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(note->text(), QStringLiteral("Beim Beenden gespeichert: Fahrstraßen"));
+
+    // Quit with the box ticked, and start again: route 1 is set again.
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().link().portState(1).state == buslink::PortAnswering;
+    }, 30000));
+    desk->ExitDesk(3);
+    EXPECT_TRUE(fs::exists(folder / "Stellwerk" / "Mein_FsS.dat"));
+    desk.reset();
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().layout().routes[1].state == buslink::RouteSetManual;
+    }, 30000)) << routeState(1);
+}
+
+// An LD line whose else-line asks again: while a train stands in route 1's target block, the
+// route is requested and refused turn after turn, and the refusal is logged once.
+TEST_F(NewLayoutEndToEnd, AnLdLineAskingAgainLogsTheSameRefusalOnce)
+{
+    writeOwnDiagram(false);
+    writeOwnLocos(true);
+    const schededit::BuiltLine lines[] = {
+        {1, "K", "", "", "", 0, 0, "Automatisch nach Strecke"},
+        {2, "LD", "1", "BR 50", "", 3, 2, "bis es geht"},
+        {3, "IW", "1", "", "3600", 0, 0, "hier bleiben"},
+    };
+    writeOwnTimetable("Autofahrt", lines);
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    desk->HandleMenuCommand(60);   // the route trace shows each request
+    occupyBlockTwo();
+    if (HasFatalFailure())
+        return;
+    runSequenceOne();
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_NE(desk->routeTraceWindow(), nullptr);
+    const auto requests = [&] {
+        int n = 0;
+        for (const QStringList &cells : traceRows())
+            n += cells.contains(QStringLiteral("001")) && cells.contains(QStringLiteral("Anforderung (Lok)"));
+        return n;
+    };
+    const auto refusals = [&] {
+        const std::string log = logWindowLines();
+        int n = 0;
+        for (size_t at = log.find("Fahrstraße 001 nicht gestellt"); at != std::string::npos;
+             at = log.find("Fahrstraße 001 nicht gestellt", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(waitFor([&] { return requests() >= 10; }, 30000)) << requests() << logWindowLines();
+    EXPECT_TRUE(waitFor([&] { return refusals() >= 1; }, 30000)) << logWindowLines();
+    EXPECT_EQ(refusals(), 1) << logWindowLines();
+    EXPECT_EQ(pc(1), 2);
 }
 
 } // namespace

@@ -37,6 +37,7 @@ struct AutoDriveSettings {
     int startStep = 12;    // AnfahrFS, when AnfahrSpeed is 0
     int startDelay = 10;   // AnfahrDel
     int brakeDelay = 10;   // AbbremsDel
+    int blockStep = 26;    // BlockFs, for a block on the way that gives no km/h
 };
 
 // What the runs need of the routes, blocks and logs.
@@ -80,6 +81,8 @@ public:
 private:
     // The loco's address and the slot it is logged on.
     void driveLoco(const struct LocoEntry &loco, int step, int delay);
+    // The run's loco starts: towards the step for the start speed, else the start step.
+    void startLoco(const AutoDrive &run, struct LocoEntry &loco, const AutoDriveSettings &set);
     std::string text(int number) const { return m_host.uiText(number); }
 
     AutoDriveHost &m_host;

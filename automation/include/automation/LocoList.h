@@ -17,13 +17,12 @@ namespace automation {
 // name, SX1 address, default delay (ownDelay), speed-table row (speedTable: km/h of the
 // internal steps 1..31, step 0 stays 0), last target step (targetStep), whistle flag and
 // sound (hasHorn, hornSound), electric coupling, start tick (runningSince), run time
-// since maintenance (runTime1) and total run time (runTime2), in seconds.
+// since maintenance (runTime1) and total run time (runTime2), in seconds; top speed in km/h.
 struct LocoEntry : buslink::LocoView {
     int accelerationDelay = 0;   // set by timetable commands; used before the default delay
     bool halted = false;         // held before a block it did not get
     int blockDelay = 0;          // the ramp delay of a halt before a block (BL, BH)
     int row = 0;                 // the record's index in the file
-    int topSpeed = 0;            // km/h
     int maintenanceInterval = 0; // minutes
     int timerAdjustment = 0;     // seconds
     bool markerFlag = false;     // the diagram's loco marker

@@ -35,6 +35,10 @@ struct EvaluationSettings {
     TractionSets traction;   // rows 1..8, shared with the desk's window
 };
 
+// The step of an automatic run in a block on the way that gives no km/h: [Autofahrt]
+// "BlockFs", 26 when not above 0.
+inline int autoRunBlockStep(int blockFs) { return blockFs >= 1 ? blockFs : 26; }
+
 // A decoupler bit to clear once due.
 struct DelayedInput {
     int64_t dueTick = 0;

@@ -107,6 +107,7 @@ struct LocoView {
     int sxAddress = 0;
     int ownDelay = 0;
     std::array<double, 32> speedTable{};   // km/h per step 0..31
+    int topSpeed = 0;                      // km/h, the loco database's top speed
     int targetStep = 0;
     bool hasHorn = false;                  // the loco's horn-sound flag
     std::string hornSound;                 // the horn's sound file; empty: none
@@ -115,6 +116,13 @@ struct LocoView {
     int64_t runTime1 = 0;                  // seconds
     int64_t runTime2 = 0;
 };
+
+// Whether a row of km/h per step gives any step 1..31 a speed.
+bool anySpeed(const std::array<double, 32> &speeds);
+// The km/h per step by which an automatic run turns speeds into steps: the loco's speed
+// table or, for a loco without one, a straight rise to its top speed at step 31; no speed
+// at all (every step 0.0) when it has neither.
+std::array<double, 32> drivingSpeeds(const LocoView &loco);
 
 // The loco control: loco list, throttles, automatic runs and sound.
 class LocoControl {

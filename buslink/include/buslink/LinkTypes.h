@@ -130,6 +130,9 @@ uint8_t MapDecoderFormatToSlotFormat(uint8_t decoderFormat);
 int highestDecoderAddress(int decoderFormat);
 // Whether a loco of that format may be logged on at that address.
 bool decoderAddressInRange(int decoderFormat, int address);
+// Whether an SX1 loco address names a loco byte on bus line 0 (1..111): 0 is no address,
+// and the bytes above 111 are the station's.
+bool sxLocoAddressInRange(int address);
 
 // Codes of window message 1166 posted to the desk's main window.
 enum DeskMessageCode : int {

@@ -194,7 +194,10 @@ private:
     // Writes the gate's refusal to the operation log; false when it refused.
     bool allowed(const GateAnswer &answer);
     // A refused check, told in the operation log when the operator or the timetable asked.
-    void reportRefusedCheck(int route, const std::string &reason);
+    void reportRefusedCheck(int route, const std::string &requester, const std::string &reason);
+    // Writes a refusal of the route; autoRun: an automatic run's request, whose repeats of the
+    // same refusal are told once.
+    void logRefusal(int route, const std::string &requester, bool autoRun, const std::string &line);
     // Gives a route restored as holding its requester, its blocks' route, and gives it back
     // when what it names is held by another.
     void restoreHoldingRoute(int route);
@@ -222,6 +225,11 @@ private:
     // Per route: its request came from the operator, the timetable or a network client, who
     // are told when its check fails (not the route triggers).
     std::array<bool, diagram::RouteEntries> m_tellRefusal {};
+    // Per route: its request came from an automatic run, and the refusal last told for such a
+    // request (requester and line; empty once the route passed its check).
+    std::array<bool, diagram::RouteEntries> m_autoRunRequest {};
+    std::array<std::string, diagram::RouteEntries> m_toldAutoRunRefusal {};
+    bool m_requestingForAutoRun = false;
     // Per route: the routes its activation's other-route elements requested, and whether each
     // request was accepted. Emptied when the route is requested again.
     struct CalledRoute {

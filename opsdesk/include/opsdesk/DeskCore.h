@@ -146,6 +146,9 @@ public:
     // The multiple-traction window's records: kept for the preferences and handed to the bus
     // evaluation, which applies them from the next loco change (GUI thread, worker running).
     void setTractionSets(const TractionRecords &records);
+    // Hands the records to the bus evaluation without the locos the sets cannot drive (no
+    // SX1 address); returns those.
+    std::vector<TractionLeftOut> applyTractionSets();
     // The operating-state switches of the desk preferences: written at the end, read at start.
     buslink::StateSwitches endStateSwitches() const;
     buslink::StateSwitches autoloadStateSwitches() const;
