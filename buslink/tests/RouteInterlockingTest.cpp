@@ -1276,6 +1276,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // of its own. It is set, each signal its activation clears shows proceed at the station within
     // a bounded time, and no refusal is logged (the model sees no cause); two such routes of one
     // loco end alike in either order. The safety checks run after every cycle of it.
+    long probeStep = 0;
     auto safetyFaults = [&](bool sent) {
         signals.observe(false, 0);
         return model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(sent)
@@ -1331,6 +1332,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // turnout's feedback as a real one does. False when done never held.
     auto probeCycles = [&](auto done) {
         for (int c = 0; c < 600; ++c) {
+            const std::array<int, kRoutes + 1> before = owners.states();
             rig.routeCycle();
             rig.outputs.signals.SwitchAllSignalsStep();
             rig.outputs.turnouts.SwitchAllTurnoutsStep();
@@ -1338,11 +1340,12 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             rig.tick(100);
             const diagram::Turnout &t = rig.layout.turnouts[1];
             if (t.commandedPosition != t.shownPosition && !rig.link.lineLocks().queued(1, 13)) {
-                const int before = rig.link.image().get(1, 13), mask = 1 << (t.bit - 1);
-                fromOutside(13, t.commandedPosition == 0 ? before | mask : before & ~mask);
+                const int bits = rig.link.image().get(1, 13), mask = 1 << (t.bit - 1);
+                fromOutside(13, t.commandedPosition == 0 ? bits | mask : bits & ~mask);
             }
+            owners.observe(before);
             const std::string faults = safetyFaults(rig.link.writeQueue().empty());
-            EXPECT_EQ(faults, "") << "seed " << seed << ", in a liveness probe\n" << dump(rig);
+            EXPECT_EQ(faults, "") << "seed " << seed << ", in a liveness probe after step " << probeStep << "\n" << dump(rig);
             if (!faults.empty())
                 return false;
             if (done())
@@ -1402,6 +1405,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         for (int n = 1; n <= kBlocks; ++n)
             if (rig.layout.blocks[size_t(n)].state == 1)
                 occupyQuickly(rig, n, false, std::string());
+        owners.observe(owners.states());
         ASSERT_EQ(safetyFaults(false), "") << "seed " << seed << ", trains leaving before a liveness probe";
         // The routes' conditions stay out of it meanwhile (the operator's switch), and the routes
         // on their way (being checked, set, taken back or released) end their way first: their
@@ -1437,12 +1441,29 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                                                                                   std::set<int> &turnouts) {
             if (!routes.insert(r).second)
                 return;
-            for (const auto &e : rig.layout.activationElements)
-                if (e.route == r && e.kind == diagram::KindOtherRoute && e.state == "1")
-                    involved(int(e.element), routes, turnouts);
-                else if (e.route == r && e.kind == diagram::KindTurnout)
-                    turnouts.insert(int(e.element));
+            // Turnouts with their coupled partners, signals with the partners that follow them
+            // (or that they follow): either route would move what the other set.
+            for (const auto &e : rig.layout.activationElements) {
+                const int n = int(e.element);
+                if (e.route != r)
+                    continue;
+                if (e.kind == diagram::KindOtherRoute && e.state == "1") {
+                    involved(n, routes, turnouts);
+                } else if (e.kind == diagram::KindTurnout && n >= 1 && n < int(rig.layout.turnouts.size())) {
+                    turnouts.insert(n);
+                    turnouts.insert(rig.layout.turnouts[size_t(n)].coupledTurnout);
+                } else if (e.kind == diagram::KindSignal && n >= 1 && n < int(rig.layout.signals.size())) {
+                    turnouts.insert(-n);
+                    for (size_t m = 1; m < rig.layout.signals.size(); ++m) {
+                        const diagram::Signal &sg = rig.layout.signals[m];
+                        if (int(m) == rig.layout.signals[size_t(n)].partnerSignal || sg.partnerSignal == n
+                            || int(m) == rig.layout.signals[size_t(n)].partnerSignal2 || sg.partnerSignal2 == n)
+                            turnouts.insert(-int(m));
+                    }
+                }
+            }
         };
+        // (Signals go in as their negative numbers.)
         std::set<int> firstRoutes, firstTurnouts;
         involved(first, firstRoutes, firstTurnouts);
         std::vector<int> partners;
@@ -1713,6 +1734,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             if (line.find("<770>") != std::string::npos)
                 ++followRefusals;
         if (step % 250 == 249) {
+            probeStep = step;
             liveness();
             if (HasFailure())
                 return;
