@@ -449,6 +449,14 @@ bool NetServer::readInput(Client &c)
     uint8_t buffer[16384];
     size_t taken = 0;
     for (;;) {
+        // A full input is never left as it is: the socket is read again only below the limit.
+        if (limit > size_t(kMessageSize) && c.input.size() >= limit) {
+            coalesceWaitingWrites(c);
+            if (c.input.size() >= limit)
+                return true;   // still full: the rest waits at the client's end
+        }
+        if (taken >= limit)
+            return true;
         const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
         if (got < 0)
             return false;
@@ -456,13 +464,8 @@ bool NetServer::readInput(Client &c)
             return true;
         c.input.insert(c.input.end(), buffer, buffer + got);
         taken += size_t(got);
-        if (limit <= size_t(kMessageSize) || taken >= limit)
+        if (limit <= size_t(kMessageSize))
             return true;
-        if (c.input.size() >= limit) {
-            coalesceWaitingWrites(c);
-            if (c.input.size() >= limit)
-                return true;   // still full: the rest waits at the client's end
-        }
     }
 }
 
