@@ -530,9 +530,9 @@ TEST(NetServer, IdleSocketsNeitherLockOutAPermittedClientNorStay)
 }
 
 // A client whose writes wait for the bus up to its budget is held, never refused: its
-// further bus writes, buttons and routes wait, unread beyond a little, until writes of it
-// have gone out, and then every one is taken in order; its power message goes at once.
-TEST(NetServer, AClientOverItsWriteBudgetWaitsLosesNothingAndItsPowerGoesThrough)
+// further bus writes, buttons and routes wait until writes of it have gone out, and then
+// every one is taken in order; its stop goes at once.
+TEST(NetServer, AClientOverItsWriteBudgetWaitsLosesNothingAndItsStopGoesThrough)
 {
     NetRig rig;
     auto c = rig.logIn();
@@ -545,7 +545,6 @@ TEST(NetServer, AClientOverItsWriteBudgetWaitsLosesNothingAndItsPowerGoesThrough
     c->send(net::stateMessage('T', 1, 0, 5, 0));
     c->send(net::stateMessage('F', 1, 0, 7, 0));
     c->send(net::stateMessage('Z', 0, 0, 0, 0));
-    // More than is read ahead of a waiting message: the rest waits at the client's end.
     constexpr int kMore = 600;
     for (int n = 0; n < kMore; ++n)
         c->send(net::stateMessage(20, n % 100, n / 100, 0, 0));
