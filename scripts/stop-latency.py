@@ -14,7 +14,10 @@ the power-off write (the simulator's write log with its monotonic time stamps):
            file requester of toolbar button 3 open; the box of a failing Ctrl+S open (a
            folder in place of the block state file); own2k: a client's own "Z" sent right
            after 2,000 bus writes of its own in one send (source "own" only: the time is
-           taken before the send).
+           taken before the send); mixed6k: the same after 6,000 messages of its own of four
+           kinds in turn (a bus write, a layout note "G", another bus write, a request for the
+           toolbar states "Y6"), of which the writes to one byte cannot coalesce across the
+           other messages.
 
 Between two measurements the station power is switched on again by the second client and
 the script waits until the station has taken it. It prints one table row per case and
@@ -41,7 +44,7 @@ import time
 
 MESSAGE = 64
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CASES = ["idle", "flood20k", "flood200k", "timetable", "requester", "savebox", "own2k"]
+CASES = ["idle", "flood20k", "flood200k", "timetable", "requester", "savebox", "own2k", "mixed6k"]
 
 
 def message(*head):
@@ -371,12 +374,19 @@ def main():
                     return
             raise RuntimeError("the station's power did not go on")
 
-        def own_stop(count):
-            """A client's own stop behind `count` writes of its own, all in one send."""
+        def own_stop(count, mixed=False):
+            """A client's own stop behind `count` writes of its own (with mixed, messages of
+            four kinds in turn), all in one send."""
             own = Client(port, "Flood")
             burst = bytearray()
             for n in range(count):
-                burst += message(20, 40 + n % 48, n & 0xFF)
+                kind = n % 4 if mixed else 0
+                if kind == 1:
+                    burst += message(ord("G"), ord("0"), ord("0"), ord("1"), ord("x"), ord("y"), ord("z"))
+                elif kind == 3:
+                    burst += message(ord("Y"), ord("6"))
+                else:
+                    burst += message(20, 40 + n % 48, n & 0xFF)
             burst += message(ord("Z"), 0, 0)
             start = time.monotonic()
             sender = threading.Thread(target=own.send, args=(bytes(burst),), daemon=True)
@@ -389,6 +399,8 @@ def main():
         def give_stop(source, target_window):
             if source == "own":
                 return own_stop(2000)
+            if source == "mixed":
+                return own_stop(6000, mixed=True)
             if source == "key":
                 focus(target_window)
                 start = time.monotonic()
@@ -431,7 +443,8 @@ def main():
                     print("%-10s the box of the failing save did not open; skipped" % case)
                     continue
                 closer = "Return"
-            for source in (("own",) if case == "own2k" else ("key", "net")):
+            sources = {"own2k": ("own",), "mixed6k": ("mixed",)}.get(case, ("key", "net"))
+            for source in sources:
                 samples, frames, lost = [], [], 0
                 for run in range(args.runs):
                     power_on()

@@ -1,6 +1,7 @@
 // Loco bytes on line 0: throttles that follow the bus, loco entries of the loco list,
 // multiple traction, horn, running time and the delayed reset of decouplers.
 #include "buslink/BusEvaluator.h"
+#include "buslink/LayoutOutputs.h"
 #include "buslink/LinkTypes.h"
 
 #include <algorithm>
@@ -145,7 +146,15 @@ void BusEvaluator::runMultipleTraction(int leader, int value)
             w = reverse ? w | 0x20 : w & ~0x20;
             if (g.light)
                 w = (value & 0x40) ? w | 0x40 : w & ~0x40;
-            m_bus.writeLocoByte(follower->sxAddress, w);
+            // A follower's byte that also holds a turnout or signal is a raw write the gate judges.
+            EvaluatedSwitchBus bus(m_bus, *this);
+            const auto gated = writeLocoByteThroughGate(m_layout, m_index, bus,
+                                                        BusWrite{0, follower->sxAddress, w, OriginLocoByte},
+                                                        operatorRequest());
+            if (!gated)
+                m_bus.writeLocoByte(follower->sxAddress, w);
+            else if (!gated->allowed() && gated->reason != GateReason::WriteRefused && m_desk)
+                m_desk->writeOperationLog(refusalText(*gated, [this](int n) { return m_desk->uiText(n); }));
         }
     }
 }

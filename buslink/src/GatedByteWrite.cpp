@@ -20,4 +20,21 @@ GateAnswer writeGatedByte(const diagram::Layout &layout, const AddressIndex &ind
     return written ? GateAnswer{} : writeRefused(diagram::KindSxBit, write.address);
 }
 
+bool byteHoldsInterlockedObject(const AddressIndex &index, int line, int address)
+{
+    for (int bit = 0; bit < AddressIndex::Bits; ++bit)
+        for (const AddressAssignment &e : index.cell(line, address, bit))
+            if (e.kind == KindTurnout || e.kind == KindTurnoutFeedback || e.kind == KindSignal)
+                return true;
+    return false;
+}
+
+std::optional<GateAnswer> writeLocoByteThroughGate(const diagram::Layout &layout, const AddressIndex &index,
+                                                   SwitchBus &bus, const BusWrite &write, const GateRequester &who)
+{
+    if (!byteHoldsInterlockedObject(index, write.line, write.address))
+        return std::nullopt;
+    return writeGatedByte(layout, index, bus, write, who);
+}
+
 } // namespace buslink

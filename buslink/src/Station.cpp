@@ -168,7 +168,7 @@ bool BusLink::compareFrameBus(int p, int bus, int a, const uint8_t *sx)
     return true;
 }
 
-bool BusLink::sendStationWrite(int p, bool powerOnly)
+bool BusLink::sendStationWrite(int p, bool stopOnly)
 {
     auto stationLine = [this](const BusWrite &w) {
         const int wp = isValidLine(w.line) ? m_lines[size_t(w.line)].comPort : 0;
@@ -178,7 +178,7 @@ bool BusLink::sendStationWrite(int p, bool powerOnly)
     while (m_writes.takeFrontIf(
         [&](const BusWrite &x) {
             // A write for a PC interface: SendQueuedBusWrite sends it; ask for the next frame.
-            return stationLine(x) && (!powerOnly || BusWriteQueue::laneOf(x) == BusWriteQueue::Lane::Power);
+            return stationLine(x) && (!stopOnly || BusWriteQueue::isStop(x));
         },
         w)) {
         writeSent(w);
@@ -198,14 +198,24 @@ bool BusLink::sendStationWrite(int p, bool powerOnly)
     return false;
 }
 
+bool BusLink::powerOnWaitsForCommand() const
+{
+    BusWrite next;
+    if (!m_writes.front(next) || !BusWriteQueue::isPowerWrite(next) || BusWriteQueue::isStop(next))
+        return false;
+    std::lock_guard<std::mutex> lock(m_commandMutex);
+    return !m_commands.empty() && m_commands.front().queuedOrder < next.queuedOrder;
+}
+
 void BusLink::sendAfterFrame(int p)
 {
-    // The station power goes before everything else waiting, loco commands included.
+    // The stop goes before everything else waiting, loco commands included.
     if (sendStationWrite(p, true))
         return;
     // Loco commands and bus writes take turns, so neither a flood of commands nor one of
-    // writes holds the other back.
-    if (m_commandSentLast && sendStationWrite(p, false)) {
+    // writes holds the other back; but power on waits for the loco commands queued before it
+    // (a loco's stop reaches the station first).
+    if (m_commandSentLast && !powerOnWaitsForCommand() && sendStationWrite(p, false)) {
         m_commandSentLast = false;
         return;
     }
@@ -317,7 +327,9 @@ bool BusLink::queueOrbaCommand(const OrbaCommandEntry &entry)
             if (it->code == 1 || it->slot != entry.slot)
                 continue;
             if (it->code == entry.code) {
+                const uint64_t place = it->queuedOrder;
                 *it = entry;
+                it->queuedOrder = place;
                 return true;
             }
             break;
@@ -336,6 +348,7 @@ bool BusLink::queueOrbaCommand(const OrbaCommandEntry &entry)
         m_refusedCommands = 0;
     }
     m_commands.push_back(entry);
+    m_commands.back().queuedOrder = m_writes.nextOrder();
     return true;
 }
 
@@ -614,17 +627,20 @@ void BusLink::SwitchStationPower(bool notify, PowerRequest request)
     reportStationPower(queueStationPower(request), notify);
 }
 
+int BusLink::powerByteFor(PowerRequest request) const
+{
+    if (request == PowerRequest::On)
+        return 128;
+    if (request == PowerRequest::Off)
+        return 0;
+    if (m_stationPresent)
+        return m_stationPowerFlag ? 0 : 128;
+    return m_reporter->powerButtonPressed() ? 128 : 0;
+}
+
 int BusLink::queueStationPower(PowerRequest request)
 {
-    int v = 0;
-    if (request == PowerRequest::On)
-        v = 128;
-    else if (request == PowerRequest::Off)
-        v = 0;
-    else if (m_stationPresent)
-        v = m_stationPowerFlag ? 0 : 128;
-    else
-        v = m_reporter->powerButtonPressed() ? 128 : 0;
+    const int v = powerByteFor(request);
     BusWrite w;
     w.line = 0;
     w.address = kStationPowerAddress;

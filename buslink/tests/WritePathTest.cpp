@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace buslink;
 using namespace buslink::test;
 
@@ -504,15 +507,139 @@ TEST(WritePath, StopJumpsTheQueueOnTheCommandStation)
     rig.cycle();
     ASSERT_FALSE(rig.station.commands.empty());
     EXPECT_EQ(rig.station.commands[0], (std::vector<uint8_t>{0, 0x80 + 127, 0}));
-    // Power on goes first as well; an off and an on waiting together leave the latest.
-    rig.link.SwitchStationPower(false, BusLink::PowerRequest::Off);
+}
+
+// Only the stop goes ahead: power on takes its place in its sender's order (a loco's stop
+// queued before it reaches the station first), from the desk, the timetable and a network
+// client alike, through the station and a PC interface. A stop takes back a power on still
+// waiting, and a power on given after a stop follows it.
+TEST(WritePath, PowerOnKeepsItsPlaceInItsSendersOrder)
+{
+    struct Sender {
+        const char *name;
+        int source;
+    };
+    for (const Sender sender : {Sender{"desk", 0}, Sender{"timetable", kWriteSourceTimetable},
+                                Sender{"network client", kWriteSourceNetwork + 7}}) {
+        for (const bool station : {true, false}) {
+            SCOPED_TRACE(std::string(sender.name) + (station ? " on the station" : " on a PC interface"));
+            std::unique_ptr<StationRig> stationRig;
+            std::unique_ptr<LinkRig> interfaceRig;
+            LinkRig *rig = nullptr;
+            std::vector<std::vector<int>> sent;   // (line, address, value) as the bus takes them
+            std::function<void()> cycle;
+            if (station) {
+                stationRig = std::make_unique<StationRig>();
+                StationRig *sr = stationRig.get();
+                rig = sr;
+                cycle = [sr, &sent] {
+                    sr->station.commands.clear();
+                    sr->cycle();
+                    for (const auto &w : stationWrites(sr->station))
+                        sent.push_back(w);
+                };
+            } else {
+                interfaceRig = std::make_unique<LinkRig>();
+                rig = interfaceRig.get();
+                rig->mapLine(0, 2, kRowStandard);
+                rig->mapLine(1, 3, kRowStandard);
+                rig->link.OpenAllSerialPorts();
+                rig->peer(2).take();
+                rig->peer(3).take();
+                LinkRig *lr = rig;
+                cycle = [lr, &sent] {
+                    lr->link.SendQueuedBusWrite();
+                    for (int port : {2, 3}) {
+                        const std::vector<uint8_t> bytes = lr->peer(port).take();
+                        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+                            sent.push_back({port - 2, bytes[i] - 0x80, bytes[i + 1]});
+                    }
+                };
+            }
+            auto sendAll = [&] {
+                for (int n = 0; n < 400 && !rig->link.writeQueue().empty(); ++n)
+                    cycle();
+                ASSERT_TRUE(rig->link.writeQueue().empty());
+            };
+            const std::vector<int> powerOn{0, 127, 0x80}, powerOff{0, 127, 0};
+            auto at = [&](const std::vector<int> &w) { return std::find(sent.begin(), sent.end(), w) - sent.begin(); };
+            {
+                const WriteSourceScope scope(sender.source);
+                for (int a = 1; a <= 40; ++a)
+                    ASSERT_TRUE(rig->link.queueWrite(BusWrite{1, a, 0x11, 0}));
+                ASSERT_TRUE(rig->link.queueWrite(BusWrite{0, 37, 0, OriginLocoByte}));   // loco 37 stops
+                rig->link.SwitchStationPower(false, BusLink::PowerRequest::On);
+            }
+            sendAll();
+            ASSERT_LT(at({0, 37, 0}), std::ptrdiff_t(sent.size()));
+            ASSERT_LT(at(powerOn), std::ptrdiff_t(sent.size()));
+            EXPECT_LT(at({0, 37, 0}), at(powerOn)) << "the power went on before the loco's stop";
+            EXPECT_LT(at({1, 40, 0x11}), at(powerOn));
+
+            // A power on still waiting behind its sender's writes is taken back by a stop.
+            sent.clear();
+            {
+                const WriteSourceScope scope(sender.source);
+                for (int a = 1; a <= 40; ++a)
+                    ASSERT_TRUE(rig->link.queueWrite(BusWrite{1, a, 0x22, 0}));
+                rig->link.SwitchStationPower(false, BusLink::PowerRequest::On);
+            }
+            rig->link.SwitchStationPower(false, BusLink::PowerRequest::Off);
+            cycle();
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front(), powerOff);
+            sendAll();
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), powerOn), 0) << "a stop was undone";
+            EXPECT_EQ(rig->link.image().get(0, 127), 0);
+
+            // A power on given after a stop that still waits follows it, in its own place.
+            sent.clear();
+            {
+                const WriteSourceScope scope(sender.source);
+                for (int a = 1; a <= 10; ++a)
+                    ASSERT_TRUE(rig->link.queueWrite(BusWrite{1, a, 0x33, 0}));
+            }
+            rig->link.SwitchStationPower(false, BusLink::PowerRequest::Off);
+            {
+                const WriteSourceScope scope(sender.source);
+                rig->link.SwitchStationPower(false, BusLink::PowerRequest::On);
+            }
+            sendAll();
+            EXPECT_EQ(at(powerOff), 0);
+            EXPECT_LT(at({1, 10, 0x33}), at(powerOn));
+            EXPECT_EQ(rig->link.image().get(0, 127), 0x80);
+        }
+    }
+}
+
+// On the command station a loco's stop may be a slot command: power on waits for the loco
+// commands queued before it, also where it is a bus write's turn after the frame; a command
+// queued after it waits its turn.
+TEST(WritePath, PowerOnWaitsForTheLocoCommandsQueuedBeforeIt)
+{
+    StationRig rig;
+    auto speed = [](int slot, int value) {
+        OrbaCommandEntry e;
+        e.code = 3;
+        e.slot = uint8_t(slot);
+        e.value = uint8_t(value);
+        return e;
+    };
+    rig.link.queueOrbaCommand(speed(1, 10));
+    rig.cycle();   // a command went last: a bus write has the next turn
+    rig.link.queueOrbaCommand(speed(2, 0));   // the loco in slot 2 stops
     rig.link.SwitchStationPower(false, BusLink::PowerRequest::On);
+    rig.link.queueOrbaCommand(speed(3, 20));
     rig.station.commands.clear();
-    rig.cycle();
-    rig.cycle();
-    ASSERT_GE(rig.station.commands.size(), 2u);
-    EXPECT_EQ(rig.station.commands[0], (std::vector<uint8_t>{0, 0x80 + 127, 0x80}));
-    EXPECT_NE(rig.station.commands[1], (std::vector<uint8_t>{0, 0x80 + 127, 0}));
+    for (int frame = 0; frame < 6; ++frame)
+        rig.cycle();
+    const auto &sent = rig.station.commands;
+    const auto stop = std::find(sent.begin(), sent.end(), std::vector<uint8_t>{0x79, 3, 2, 0, 0});
+    const auto on = std::find(sent.begin(), sent.end(), std::vector<uint8_t>{0, 0x80 + 127, 0x80});
+    ASSERT_NE(stop, sent.end());
+    ASSERT_NE(on, sent.end());
+    EXPECT_LT(stop, on) << "the power went on before the loco's stop";
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::vector<uint8_t>{0x79, 3, 3, 20, 20}), sent.end());
 }
 
 // Through a PC interface the power write is the next write sent, whatever waits.

@@ -254,12 +254,12 @@ DeskCore::DeskCore(platform::Clock &clock, std::string dataFolder, buslink::BusL
     m_link.setSlotHost(m_deskLocos.get());
     m_link.setTimeOfDay([this] { return m_log.timeText(); });
     // While an interface starts up on the worker (new settings, a station time-out), the
-    // clients' power messages are still taken: their stop waits in the power lane for the port.
+    // clients' stops are still taken: they wait in the power lane for the port.
     m_link.setStartupWait([this](int ms) {
         const int64_t until = m_clock.nowMs() + ms;
         for (int64_t now = m_clock.nowMs(); now < until; now = m_clock.nowMs()) {
             if (m_worker.onWorkerThread())
-                m_netServer->ServePowerMessages();
+                m_netServer->ServeStopMessages();
             m_clock.sleepMs(int(std::min<int64_t>(until - now, 5)));
         }
     });
@@ -969,7 +969,11 @@ void DeskCore::postDeskMessage(int wParam, int lParam)
 
 void DeskCore::switchStationPowerNow(buslink::BusLink::PowerRequest request)
 {
-    post(WorkerCommand{cmd::StationPowerQueued, m_link.queueStationPower(request)});
+    if (m_link.powerByteFor(request) != 0) {
+        post(WorkerCommand{cmd::StationPower, 1});
+        return;
+    }
+    post(WorkerCommand{cmd::StationPowerQueued, m_link.queueStationPower(buslink::BusLink::PowerRequest::Off)});
 }
 
 void DeskCore::setPowerButton(bool pressed)

@@ -164,34 +164,28 @@ void NetServer::ServeNetwork()
         Client &c = m_clients[i];
         if (wantsInput(c) &&
             std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end() &&
-            !readInput(c, mustWait(c) ? kHeldReadAhead : size_t(kMessageSize))) {
+            !readInput(c)) {
             m_nextClient = i;
             disconnect(i, true);
             return;
         }
-        if (mustWait(c)) {
-            // Its writes still wait for the bus; the power goes before them all the same.
-            if (const auto power = takePowerMessage(c, kMessageSize)) {
-                m_nextClient = i + 1;
-                handleMessage(c, *power);
-                reapFailed();
-                return;
-            }
-            continue;
+        // The client's stop goes before everything it sent ahead of it, held or not.
+        std::optional<NetMessage> m = takeStop(c);
+        if (!m && !mustWait(c) && c.input.size() >= size_t(kMessageSize)) {
+            m.emplace();
+            std::copy_n(c.input.begin(), kMessageSize, m->begin());
+            dropFirstMessage(c);
         }
-        if (c.input.size() >= size_t(kMessageSize)) {
-            NetMessage m;
-            std::copy_n(c.input.begin(), kMessageSize, m.begin());
-            c.input.erase(c.input.begin(), c.input.begin() + kMessageSize);
+        if (m) {
             m_nextClient = i + 1;
-            handleMessage(c, m);
+            handleMessage(c, *m);
             reapFailed();
             return;
         }
     }
 }
 
-void NetServer::ServePowerMessages()
+void NetServer::ServeStopMessages()
 {
     if (!m_running || m_clients.empty())
         return;
@@ -199,14 +193,14 @@ void NetServer::ServePowerMessages()
     for (Client &c : m_clients) {
         if (c.failed || !c.active || !counts(c))
             continue;
-        if (c.input.size() < kHeldReadAhead &&
+        if (wantsInput(c) &&
             std::find(m_ready.readable.begin(), m_ready.readable.end(), c.handle) != m_ready.readable.end() &&
-            !readInput(c, kHeldReadAhead)) {
+            !readInput(c)) {
             c.failed = true;   // disconnected by the next ServeNetwork
             continue;
         }
-        while (const auto power = takePowerMessage(c, 0))
-            handleMessage(c, *power);
+        while (const auto stop = takeStop(c))
+            handleMessage(c, *stop);
     }
 }
 
@@ -444,16 +438,25 @@ bool NetServer::mustWait(const Client &c) const
 
 bool NetServer::wantsInput(const Client &c) const
 {
-    return c.input.size() < size_t(kMessageSize) || (c.input.size() < kHeldReadAhead && mustWait(c));
+    return c.input.size() < size_t(kMessageSize) || (c.input.size() < kReadAhead && counts(c));
 }
 
-bool NetServer::readInput(Client &c, size_t limit)
+bool NetServer::readInput(Client &c)
 {
-    // A client that may go on is read one buffer at a time; a held one up to the limit (and
-    // at most that much in one step), so that its stop behind many writes is found now.
+    // A counted client is read up to the read-ahead (and at most that much in one step), so
+    // that its stop behind many messages is found now; another one buffer at a time.
+    const size_t limit = counts(c) ? kReadAhead : size_t(kMessageSize);
     uint8_t buffer[16384];
     size_t taken = 0;
     for (;;) {
+        // A full input is never left as it is: the socket is read again only below the limit.
+        if (limit > size_t(kMessageSize) && c.input.size() >= limit) {
+            coalesceWaitingWrites(c);
+            if (c.input.size() >= limit)
+                return true;   // still full: the rest waits at the client's end
+        }
+        if (taken >= limit)
+            return true;
         const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
         if (got < 0)
             return false;
@@ -461,17 +464,21 @@ bool NetServer::readInput(Client &c, size_t limit)
             return true;
         c.input.insert(c.input.end(), buffer, buffer + got);
         taken += size_t(got);
-        if (limit <= size_t(kMessageSize) || taken >= limit)
+        if (limit <= size_t(kMessageSize))
             return true;
-        if (c.input.size() >= limit) {
-            coalesceHeldWrites(c);
-            if (c.input.size() >= limit)
-                return true;   // still full: the rest waits at the client's end
-        }
     }
 }
 
-void NetServer::coalesceHeldWrites(Client &c)
+namespace {
+
+bool isStopMessage(const uint8_t *m)
+{
+    return m[0] == kPower && m[2] == 0;
+}
+
+} // namespace
+
+void NetServer::coalesceWaitingWrites(Client &c)
 {
     const size_t whole = c.input.size() / kMessageSize * kMessageSize;
     // For each (line, address) the place of its latest write in the current run of writes.
@@ -487,8 +494,9 @@ void NetServer::coalesceHeldWrites(Client &c)
                 keep[size_t(latest[key])] = false;
             latest[key] = int32_t(index);
             runKeys.push_back(key);
-        } else if (code != kPower) {
-            // Any other message may depend on the values written before it: a new run.
+        } else if (!isStopMessage(&c.input[at])) {
+            // Any other message may depend on the values written before it (a power on on
+            // the loco's stop): a new run.
             for (size_t key : runKeys)
                 latest[key] = -1;
             runKeys.clear();
@@ -502,18 +510,42 @@ void NetServer::coalesceHeldWrites(Client &c)
                         c.input.begin() + std::ptrdiff_t((index + 1) * kMessageSize));
     kept.insert(kept.end(), c.input.begin() + std::ptrdiff_t(whole), c.input.end());
     c.input.swap(kept);
+    c.stopFreeBytes = 0;
 }
 
-std::optional<NetMessage> NetServer::takePowerMessage(Client &c, size_t from)
+void NetServer::dropFirstMessage(Client &c)
 {
-    for (size_t at = from; at + kMessageSize <= c.input.size(); at += kMessageSize)
-        if (c.input[at] == kPower) {
-            NetMessage m;
-            std::copy_n(c.input.begin() + std::ptrdiff_t(at), kMessageSize, m.begin());
-            c.input.erase(c.input.begin() + std::ptrdiff_t(at), c.input.begin() + std::ptrdiff_t(at + kMessageSize));
-            return m;
-        }
-    return std::nullopt;
+    c.input.erase(c.input.begin(), c.input.begin() + kMessageSize);
+    c.stopFreeBytes = c.stopFreeBytes > size_t(kMessageSize) ? c.stopFreeBytes - size_t(kMessageSize) : 0;
+}
+
+std::optional<NetMessage> NetServer::takeStop(Client &c)
+{
+    if (!c.active || !counts(c))
+        return std::nullopt;
+    const size_t whole = c.input.size() / kMessageSize * kMessageSize;
+    size_t at = c.stopFreeBytes;
+    while (at < whole && !isStopMessage(&c.input[at]))
+        at += kMessageSize;
+    if (at >= whole) {
+        c.stopFreeBytes = whole;
+        return std::nullopt;
+    }
+    NetMessage stop;
+    std::copy_n(c.input.begin() + std::ptrdiff_t(at), kMessageSize, stop.begin());
+    // Before the stop lie no stops: every power message there is a power on, which the stop
+    // overrides. The other messages keep their order.
+    size_t kept = 0;
+    for (size_t from = 0; from < at; from += kMessageSize) {
+        if (c.input[from] == kPower)
+            continue;
+        if (kept != from)
+            std::copy_n(c.input.begin() + std::ptrdiff_t(from), kMessageSize, c.input.begin() + std::ptrdiff_t(kept));
+        kept += kMessageSize;
+    }
+    c.input.erase(c.input.begin() + std::ptrdiff_t(kept), c.input.begin() + std::ptrdiff_t(at + kMessageSize));
+    c.stopFreeBytes = kept;
+    return stop;
 }
 
 void NetServer::handleMessage(Client &c, const NetMessage &m)

@@ -530,9 +530,9 @@ TEST(NetServer, IdleSocketsNeitherLockOutAPermittedClientNorStay)
 }
 
 // A client whose writes wait for the bus up to its budget is held, never refused: its
-// further bus writes, buttons and routes wait, unread beyond a little, until writes of it
-// have gone out, and then every one is taken in order; its power message goes at once.
-TEST(NetServer, AClientOverItsWriteBudgetWaitsLosesNothingAndItsPowerGoesThrough)
+// further bus writes, buttons and routes wait until writes of it have gone out, and then
+// every one is taken in order; its stop goes at once.
+TEST(NetServer, AClientOverItsWriteBudgetWaitsLosesNothingAndItsStopGoesThrough)
 {
     NetRig rig;
     auto c = rig.logIn();
@@ -545,7 +545,6 @@ TEST(NetServer, AClientOverItsWriteBudgetWaitsLosesNothingAndItsPowerGoesThrough
     c->send(net::stateMessage('T', 1, 0, 5, 0));
     c->send(net::stateMessage('F', 1, 0, 7, 0));
     c->send(net::stateMessage('Z', 0, 0, 0, 0));
-    // More than is read ahead of a waiting message: the rest waits at the client's end.
     constexpr int kMore = 600;
     for (int n = 0; n < kMore; ++n)
         c->send(net::stateMessage(20, n % 100, n / 100, 0, 0));
@@ -575,19 +574,19 @@ TEST(NetServer, AHeldClientsOwnStopIsFoundBehindAnyNumberOfItsWrites)
     c->send(net::stateMessage(21, 10, 1, 0, 0));
     ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 1; }));
     rig.host.waiting[source] = NetServer::kClientWriteBudget;
-    // Two runs of writes to 50 bytes each, line 0 before a button message and line 1 after it,
-    // far more than is read ahead; then the stop.
-    constexpr int kWrites = 10000, kBytes = 50;
+    // Four runs of writes to 110 bytes each, on lines 0 to 3 with a button message between two
+    // runs, more than is read ahead; then the stop.
+    constexpr int kRuns = 4, kBytes = 110, kValues = 160, kRun = kBytes * kValues;
     std::vector<uint8_t> burst;
     auto add = [&](const net::NetMessage &m) { burst.insert(burst.end(), m.begin(), m.end()); };
-    for (int n = 0; n < kWrites; ++n) {
-        if (n == kWrites / 2)
-            add(net::stateMessage('T', 1, 0, 5, 0));
-        const int run = n % (kWrites / 2);
-        add(net::stateMessage(20 + n / (kWrites / 2), run % kBytes, run / kBytes, 0, 0));
+    for (int run = 0; run < kRuns; ++run) {
+        if (run > 0)
+            add(net::stateMessage('T', 1, 0, 4 + run, 0));
+        for (int n = 0; n < kRun; ++n)
+            add(net::stateMessage(20 + run, n % kBytes, n / kBytes, 0, 0));
     }
     add(net::stateMessage('Z', 0, 0, 0, 0));
-    ASSERT_GT(burst.size(), 2 * NetServer::kHeldReadAhead);
+    ASSERT_GT(burst.size(), NetServer::kReadAhead + NetServer::kReadAhead / 16);
     std::thread sender([&] { c->send(burst); });
     const bool stopped = serveUntil(rig.server, [&] { return rig.host.calls.size() >= 2; });
     sender.join();
@@ -596,33 +595,99 @@ TEST(NetServer, AHeldClientsOwnStopIsFoundBehindAnyNumberOfItsWrites)
     EXPECT_EQ(rig.host.calls[1], "power 0");
 
     // Released: what waited is taken in order.
-    const int last = kWrites / 2 / kBytes - 1;
     rig.host.waiting[source] = 0;
-    const std::string finalWrite = "bus 1 " + std::to_string(kBytes - 1) + " " + std::to_string(last);
+    const std::string finalWrite = "bus " + std::to_string(kRuns - 1) + " " + std::to_string(kBytes - 1) + " " +
+                                   std::to_string(kValues - 1);
     ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.back() == finalWrite; }, 60000));
     serveFor(rig.server, 100);
     const std::vector<std::string> calls(rig.host.calls.begin() + 2, rig.host.calls.end());
-    EXPECT_LT(calls.size(), size_t(kWrites)) << "nothing coalesced";
-    const auto button = std::find(calls.begin(), calls.end(), "button 5 1");
-    ASSERT_NE(button, calls.end());
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "button 5 1"), 1);
+    EXPECT_LT(calls.size(), size_t(kRuns * kRun)) << "nothing coalesced";
+    int buttons = 0;
     std::map<std::pair<int, int>, int> lastValue;
-    for (auto it = calls.begin(); it != calls.end(); ++it) {
-        if (it == button)
+    for (const std::string &call : calls) {
+        if (call.rfind("button", 0) == 0) {
+            ++buttons;
+            EXPECT_EQ(call, "button " + std::to_string(4 + buttons) + " 1");
             continue;
+        }
         int line = -1, address = -1, value = -1;
-        ASSERT_EQ(std::sscanf(it->c_str(), "bus %d %d %d", &line, &address, &value), 3) << *it;
-        EXPECT_EQ(line, it < button ? 0 : 1) << *it << ": a write passed the button";
+        ASSERT_EQ(std::sscanf(call.c_str(), "bus %d %d %d", &line, &address, &value), 3) << call;
+        EXPECT_EQ(line, buttons) << call << ": a write passed a button";
         auto [previous, fresh] = lastValue.try_emplace({line, address}, value);
         if (!fresh) {
-            EXPECT_GT(value, previous->second) << *it << ": out of order";
+            EXPECT_GT(value, previous->second) << call << ": out of order";
             previous->second = value;
         }
     }
-    for (int line : {0, 1})
+    EXPECT_EQ(buttons, kRuns - 1);
+    for (int line = 0; line < kRuns; ++line)
         for (int a = 0; a < kBytes; ++a)
-            EXPECT_EQ((lastValue[{line, a}]), last) << line << ":" << a;
+            EXPECT_EQ((lastValue[{line, a}]), kValues - 1) << line << ":" << a;
     EXPECT_FALSE(hasLine(rig.host.log, "verworfen"));
+}
+
+// Only the stop goes ahead of what a client sent: its power on waits for its turn behind its
+// writes, held or not, and a stop overrides the power on sent before it (which would switch the
+// power on again behind it); a power on sent after the stop keeps its place.
+TEST(NetServer, OnlyAClientsStopGoesAheadOfItsWaitingMessages)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    const int source = buslink::kWriteSourceNetwork + rig.server.clientRows()[0].handle;
+    c->send(net::stateMessage(21, 10, 1, 0, 0));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 1; }));
+    rig.host.waiting[source] = NetServer::kClientWriteBudget;
+    c->send(net::stateMessage(21, 11, 1, 0, 0));
+    c->send(net::stateMessage('Z', 0, 1, 0, 0));
+    c->send(net::stateMessage(21, 12, 1, 0, 0));
+    serveFor(rig.server, 200);
+    EXPECT_EQ(rig.host.calls.size(), 1u) << rig.host.calls.back() << " went ahead of the client's writes";
+
+    c->send(net::stateMessage('Z', 0, 0, 0, 0));
+    c->send(net::stateMessage('Z', 0, 1, 0, 0));
+    c->send(net::stateMessage(21, 13, 1, 0, 0));
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == 2; }));
+    EXPECT_EQ(rig.host.calls[1], "power 0");
+    rig.host.waiting[source] = 0;
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.back() == "bus 1 13 1"; }));
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"bus 1 10 1", "power 0", "bus 1 11 1", "bus 1 12 1",
+                                                        "power 1", "bus 1 13 1"}));
+}
+
+// A client that is not held has its stop found as soon as it arrives, however many messages of
+// any kind wait before it, not when those are done; they follow in their order.
+TEST(NetServer, AClientsStopIsFoundBehindThousandsOfMessagesOfAnyKind)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    constexpr int kMessages = 6000;
+    std::vector<uint8_t> burst;
+    auto add = [&](const net::NetMessage &m) { burst.insert(burst.end(), m.begin(), m.end()); };
+    int writes = 0;
+    for (int n = 0; n < kMessages; ++n) {
+        if (n % 2 == 0) {
+            add(net::stateMessage(21, n % 100, (n / 100) & 0xFF, 0, 0));
+            ++writes;
+        } else {
+            add(n % 4 == 1 ? net::stateMessage('G', '0', '0', 0x3131, 0x3131) : net::stateMessage('H', 0, 0, 0, 0));
+        }
+    }
+    add(net::stateMessage('Z', 0, 0, 0, 0));
+    std::thread sender([&] { c->send(burst); });
+    const bool stopped = serveUntil(rig.server, [&] {
+        return std::find(rig.host.calls.begin(), rig.host.calls.end(), "power 0") != rig.host.calls.end();
+    });
+    sender.join();
+    ASSERT_TRUE(stopped);
+    const auto stop = std::find(rig.host.calls.begin(), rig.host.calls.end(), "power 0") - rig.host.calls.begin();
+    EXPECT_LT(stop, 200) << "the stop waited behind the client's messages";
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() == size_t(writes + 1); }, 60000));
+    std::vector<std::string> expected;
+    for (int n = 0; n < kMessages; n += 2)
+        expected.push_back("bus 1 " + std::to_string(n % 100) + " " + std::to_string((n / 100) & 0xFF));
+    std::vector<std::string> got(rig.host.calls);
+    got.erase(got.begin() + stop);
+    EXPECT_EQ(got, expected);
 }
 
 // A write the full write queue refuses is logged, and the client is told the value the byte

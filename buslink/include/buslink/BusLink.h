@@ -163,9 +163,12 @@ public:
     // the power button's state); On always writes power on.
     enum class PowerRequest { Toggle, On, Off };
     void SwitchStationPower(bool notify, PowerRequest request = PowerRequest::Toggle);
-    // The stop's own path, any thread: the power byte goes into the queue's power lane at
-    // once (sent after the station's next frame, before everything else waiting), whatever
-    // the worker is doing. Returns the byte queued (128 on, 0 off); reportStationPower tells
+    // The power byte a request writes: 128 on, 0 off.
+    int powerByteFor(PowerRequest request) const;
+    // Queues the power byte at once, any thread: the stop goes into the queue's power lane
+    // (sent after the station's next frame, before everything else waiting), whatever the
+    // worker is doing; power on waits in the lane of the thread's source behind what that
+    // source queued before. Returns the byte queued (128 on, 0 off); reportStationPower tells
     // the rest of the desk on the worker.
     int queueStationPower(PowerRequest request);
     // Worker: the power button, the log line, the trace and (notify) the clients' "Z" for a
@@ -236,8 +239,10 @@ private:
     void stationStart(int port);
     bool pollStation(int port);
     void sendAfterFrame(int port);
-    // Sends the next queued write if it is for the station (only a power write when powerOnly).
-    bool sendStationWrite(int port, bool powerOnly);
+    // Sends the next queued write if it is for the station (only a stop when stopOnly).
+    bool sendStationWrite(int port, bool stopOnly);
+    // Whether the next write is a power on with a loco command queued before it still waiting.
+    bool powerOnWaitsForCommand() const;
     bool compareFrameBus(int port, int bus, int address, const uint8_t *sx);
     void reportFramePower(bool on);
     void handleAnswer(uint8_t answer);

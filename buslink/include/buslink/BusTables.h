@@ -226,7 +226,10 @@ private:
 //   that stops a signal keeps its place and its mark: a new value that stops nothing waits
 //   behind it (two per byte at most); so does a waiting route element (one per route);
 // - a write goes in its producer's lane: a route's writes in the desk lane;
-// - the station power (address 127) goes before every other write;
+// - only the stop (station power off) goes before every other write, and it takes back every
+//   power on still waiting (queued before it); power on waits in its producer's lane, so a
+//   loco's stop queued before it reaches the station first, and it never takes a waiting
+//   stop's place: it follows the stop;
 // - the other writes wait in one lane per kind of producer (the desk, the timetable, the
 //   network clients), first in first out within a lane, and the lanes take turns;
 // - a lane holds at most kLaneCapacity writes: a further write is refused, nothing grows.
@@ -238,9 +241,13 @@ public:
     static constexpr size_t kLaneCapacity = 256;
     enum class Result { Queued, Merged, Full };
 
+    // A write of the station power byte, and one that switches the power off.
+    static bool isPowerWrite(const BusWrite &w) { return w.address == kStationPowerAddress; }
+    static bool isStop(const BusWrite &w) { return isPowerWrite(w) && (w.value & 0x80) == 0; }
+
     static Lane laneOf(const BusWrite &w)
     {
-        if (w.address == 127)
+        if (isStop(w))
             return Lane::Power;
         if (w.originTag == OriginRoute)
             return Lane::Desk;
@@ -260,7 +267,10 @@ public:
         BusWrite w = write;
         w.queuedOrder = ++m_order;
         const size_t lane = size_t(laneOf(w));
-        const bool unbounded = lane == size_t(Lane::Power) || w.stopsSignal;
+        // Never refused: at most a stop and a power on wait for the power byte.
+        const bool unbounded = isPowerWrite(w) || w.stopsSignal;
+        if (isStop(w))
+            dropWaitingPowerOn(w.line);
         if (isValidLine(w.line) && isValidAddress(w.address) && m_waiting[size_t(w.line)][size_t(w.address)] > 0) {
             // The latest write waiting for the byte.
             size_t l = 0;
@@ -274,7 +284,8 @@ public:
                 const bool last = l == lane && std::next(it) == m_lanes[l].end();
                 // A route's element keeps its place too: moved behind the route's later writes
                 // (or into another lane) it would reach the station after the route's signal.
-                if ((it->stopsSignal && !(last && w.stopsSignal)) || (!last && it->carriesRoute())) {
+                if ((it->stopsSignal && !(last && w.stopsSignal)) || (!last && it->carriesRoute())
+                    || (isStop(*it) && !isStop(w))) {
                     // Every stop goes out where it waits, as a stop; the new value follows it in
                     // its own place (a stop that is last in its lane takes only a later stop).
                     if (!unbounded && fullUnlocked(lane))
@@ -306,6 +317,13 @@ public:
         m_lanes[lane].push_back(w);
         mark(w, true);
         return Result::Queued;
+    }
+    // A place in the order of the queued writes for something queued beside them (a loco
+    // command), so that a power on queued after it waits for it.
+    uint64_t nextOrder()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return ++m_order;
     }
     // The write that goes next.
     bool front(BusWrite &out) const
@@ -591,6 +609,17 @@ private:
         count = waiting ? count + 1 : count > 0 ? count - 1 : 0;
         if (m_locks)
             m_locks->setQueued(w.line, w.address, count > 0);
+    }
+    // A stop takes back the power on still waiting for its byte (under the lock).
+    void dropWaitingPowerOn(int line)
+    {
+        for (auto &items : m_lanes)
+            std::erase_if(items, [&](const BusWrite &x) {
+                if (x.line != line || !isPowerWrite(x) || isStop(x))
+                    return false;
+                mark(x, false);
+                return true;
+            });
     }
     template <typename Predicate> void removeIf(Predicate drop)
     {

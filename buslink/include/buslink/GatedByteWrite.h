@@ -6,6 +6,8 @@
 
 #include "diagram/Layout.h"
 
+#include <optional>
+
 // A bus byte written as a whole rather than through the switching of one object: a network
 // client's write, the timetable's bus bit and byte commands, a route's SX-bit element, the
 // bus monitor, the SX monitor, push buttons and the replay of the saved bus bytes at start.
@@ -23,5 +25,17 @@ namespace buslink {
 // gate where its path reports (refusalText).
 GateAnswer writeGatedByte(const diagram::Layout &layout, const AddressIndex &index, SwitchBus &bus,
                           const BusWrite &write, const GateRequester &who);
+
+// Whether a bit of the byte holds a turnout (its switching or feedback bit) or a signal: a
+// loco byte written there (line 0 shares its addresses with the locos) is such a raw write.
+bool byteHoldsInterlockedObject(const AddressIndex &index, int line, int address);
+
+// A loco byte of line 0 (a throttle, a speed ramp, a decoupling run, the timetable's loco
+// commands, a multiple traction's follower): where the byte holds a turnout or signal it goes
+// through writeGatedByte as who; the answer then says whether it was written (a refusal is
+// the caller's to log). nullopt: the byte holds neither, and the caller writes it as a loco
+// byte.
+std::optional<GateAnswer> writeLocoByteThroughGate(const diagram::Layout &layout, const AddressIndex &index,
+                                                   SwitchBus &bus, const BusWrite &write, const GateRequester &who);
 
 } // namespace buslink

@@ -68,6 +68,12 @@ public:
     {
         return buslink::writeGatedByte(m_layout, m_index, m_bus, write, who);
     }
+    // A loco byte of line 0 (writeLocoByteThroughGate): nullopt when the byte holds no turnout
+    // or signal.
+    std::optional<GateAnswer> writeLocoByte(const BusWrite &write, const GateRequester &who)
+    {
+        return buslink::writeLocoByteThroughGate(m_layout, m_index, m_bus, write, who);
+    }
 
     void SwitchTurnout(int turnout, int mode, int origin) override { turnouts.SwitchTurnout(turnout, mode, origin); }
     bool coupledMayFollow(int leader, bool pending, FollowAsker *asker = nullptr) override

@@ -101,6 +101,7 @@ struct OrbaCommandEntry {
     uint8_t owner = 0;
     int32_t sequence = 0;
     std::string locoName;
+    uint64_t queuedOrder = 0;   // set by the link: its place among the queued bus writes
 };
 
 struct OrbaPendingAnswer {

@@ -194,9 +194,11 @@ public:
 
     // Posts a command by the posting rule (any thread but the worker's own steps).
     void post(const WorkerCommand &command) { m_queue.post(command); }
-    // The station power from the GUI (the stop, the power button, the exit), any thread: the
-    // power byte is in the write queue's power lane when this returns, whether the worker
-    // runs, is paused or is busy; the worker then logs it and tells the clients.
+    // The station power from the GUI (the stop, the power button, the exit), any thread: a
+    // stop is in the write queue's power lane when this returns, whether the worker runs, is
+    // paused or is busy; the worker then logs it and tells the clients. Power on goes to the
+    // worker as a command, behind the desk's commands posted before it (a throttle's stop), and
+    // waits in the desk's lane behind their writes.
     void switchStationPowerNow(buslink::BusLink::PowerRequest request);
     // The operation log's line for the GUI thread's own operations goes through the worker.
     void PostLogText(const std::string &text);

@@ -4,6 +4,7 @@
 #include "automation/EvaluationLocos.h"
 #include "automation/SpeedRamps.h"
 #include "automation/TimetableLocos.h"
+#include "buslink/InterlockingGate.h"
 #include "buslink/LinkHosts.h"
 #include "opsdesk/DeskThrottles.h"
 #include "opsdesk/WorkerCommand.h"
@@ -37,6 +38,12 @@ public:
     // WorkerCommands 43 (automatic run from the desk), 59 (loco-name entry) and the throttles';
     // false for others.
     bool execute(const WorkerCommand &command);
+
+    // A loco byte of line 0 from the desk: through the gated raw write as who where the byte
+    // holds a turnout or signal (a refusal is logged and the byte keeps its value), else by
+    // asLocoByte.
+    void writeLocoLineByte(const buslink::BusWrite &write, const buslink::GateRequester &who,
+                           const std::function<void()> &asLocoByte);
 
     // ---- LocoBus
     int busValue(int line, int address) const override;

@@ -101,13 +101,14 @@ public:
     static constexpr size_t kMaxWaitingForLogIn = 8;
     // Writes one client may have waiting for the bus. While they wait, or while the clients'
     // shared place in the write queue is full, its next message that queues writes waits too
-    // (back-pressure: its socket is read no further than kHeldReadAhead, and TCP holds the
-    // rest at the client), so nothing it sends is lost.
+    // (back-pressure: its socket is read no further than kReadAhead, and TCP holds the rest at
+    // the client), so nothing it sends is lost.
     static constexpr size_t kClientWriteBudget = 32;
-    // What is read ahead of a waiting message, so that a power message behind it is found.
-    // Bus writes read ahead coalesce per (line, address) into the latest value, so a client's
+    // What a counted client's socket is read ahead of the message handled next, so that its
+    // stop is found and switched as soon as it arrives, not when the messages before it are
+    // done. Bus writes read ahead coalesce per (line, address) into the latest value, so a
     // stop is found behind any number of writes; only other messages fill this place.
-    static constexpr size_t kHeldReadAhead = 4096 * 64;
+    static constexpr size_t kReadAhead = size_t(1) << 16 << 6;   // 65,536 messages
 
     NetServer(NetServerHost &host, platform::Clock &clock,
               std::unique_ptr<platform::NetSockets> sockets = std::make_unique<platform::PosixNetSockets>());
@@ -124,10 +125,10 @@ public:
     // ---- worker steps
     // One event: a connection, a disconnection or one complete message, clients in turn.
     void ServeNetwork();
-    // Only the power messages of the counted clients, taken out of what they sent (read now,
-    // up to kHeldReadAhead each) and handled: the worker calls it while it waits in a long
+    // Only the stops (power off) of the counted clients, taken out of what they sent (read
+    // now, up to kReadAhead each) and handled: the worker calls it while it waits in a long
     // step (a port starting up), so a client's stop never waits for that step.
-    void ServePowerMessages();
+    void ServeStopMessages();
     // Passes the queued relays on (bytes 0-6) to every other counted client.
     void SendNetRelays();
     // The 500 ms heartbeat: A = B = 1 and A = B = 0 on alternate calls.
@@ -153,6 +154,7 @@ private:
         int64_t connectedAt = 0;
         uint64_t droppedBeforeLogIn = 0;   // messages dropped for want of a log-in
         std::vector<uint8_t> input; // bytes not yet taken as messages
+        size_t stopFreeBytes = 0;   // the first bytes of input, known to hold no stop
         std::vector<uint8_t> output;
         size_t sent = 0;            // bytes of output already sent
     };
@@ -181,14 +183,19 @@ private:
     bool mustWait(const Client &c) const;
     // Whether the client's socket is read in this step.
     bool wantsInput(const Client &c) const;
-    // The first power message at or after byte `from` of the input, taken out of it.
-    std::optional<net::NetMessage> takePowerMessage(Client &c, size_t from);
-    // Reads what the client sent while its input is below `limit`; a held client's bus writes
-    // are coalesced on the way. False when the connection is gone.
-    bool readInput(Client &c, size_t limit);
-    // Of the bus writes waiting in a held client's input, only the latest per (line, address)
-    // of each run of writes stays (no write passes another message).
-    static void coalesceHeldWrites(Client &c);
+    // A counted client's first stop in its input, taken out of it, with the power-on messages
+    // before it, which it overrides (they would switch the power on again behind it).
+    std::optional<net::NetMessage> takeStop(Client &c);
+    // Reads what the client sent: a counted client's input up to kReadAhead (its bus writes
+    // coalesced on the way when it fills), another's one buffer while it holds no whole
+    // message. False when the connection is gone.
+    bool readInput(Client &c);
+    // Takes the first message of the input.
+    static void dropFirstMessage(Client &c);
+    // Of the bus writes waiting in a client's input, only the latest per (line, address) of
+    // each run of writes stays (no write passes another message; a stop, taken out ahead
+    // anyway, ends no run).
+    static void coalesceWaitingWrites(Client &c);
     void handleMessage(Client &c, const net::NetMessage &m);
     void handleRequest(Client &c, const net::NetMessage &m);
     void logIn(Client &c, const net::NetMessage &m);

@@ -12,6 +12,7 @@
 #include <array>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -225,6 +226,102 @@ TEST_F(DeskNetworkTest, AClientsOwnStopGoesBeforeItsWaitingWrites)
     ASSERT_TRUE(waitFor([&] {
         const auto now = stationWrites();
         return std::count_if(powerOffIn(now), now.end(), [&](const auto &w) { return sent.count(w) > 0; }) >= 10;
+    }, 30000));
+}
+
+// Power on takes its place in its sender's order: the station gets it after the writes the
+// sender gave before it (a loco's stop before the power that would let it run), from a client
+// and from the desk's own power button.
+TEST_F(DeskNetworkTest, PowerOnReachesTheStationAfterItsSendersEarlierWrites)
+{
+    configure(freePort());
+    startDesk();
+    const std::vector<int> addresses = spareAddresses(40);
+    ASSERT_EQ(addresses.size(), 40u);
+    auto client = logIn();
+    struct Sender {
+        const char *name;
+        std::function<void(int)> writesThenPowerOn;
+    };
+    const std::vector<Sender> senders{
+        {"a network client",
+         [&](int value) {
+             std::vector<uint8_t> burst;
+             for (int a : addresses) {
+                 const net::NetMessage m = net::stateMessage(21, a, value, 0, 0);
+                 burst.insert(burst.end(), m.begin(), m.end());
+             }
+             const net::NetMessage on = net::stateMessage('Z', 0, 1, 0, 0);
+             burst.insert(burst.end(), on.begin(), on.end());
+             client->send(burst);
+         }},
+        {"the desk's power button",
+         [&](int value) {
+             for (int a : addresses)
+                 desk->core().post(WorkerCommand{cmd::QueueBusWrite, 1, a, value});
+             desk->actions().action(5)->setChecked(true);
+             desk->HandleMenuCommand(5);
+         }},
+    };
+    int value = 0x40;
+    for (const Sender &sender : senders) {
+        SCOPED_TRACE(sender.name);
+        ++value;
+        EXPECT_EQ(ask(QStringLiteral("power off")), QStringLiteral("ok"));
+        ASSERT_TRUE(waitFor([&] { return !desk->core().powerButtonPressed(); }, 30000));
+        const size_t start = stationWrites().size();
+        sender.writesThenPowerOn(value);
+        ASSERT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power on"); }, 30000));
+        const auto writes = stationWrites();
+        const auto on = std::find(writes.begin() + std::ptrdiff_t(start), writes.end(), std::array<int, 3>{0, 127, 128});
+        ASSERT_NE(on, writes.end());
+        for (int a : addresses)
+            EXPECT_NE(std::find(writes.begin() + std::ptrdiff_t(start), on, std::array<int, 3>{1, a, value}), on)
+                << "address " << a << " reached the station after the power on";
+    }
+}
+
+// A client's own stop behind 6,000 messages of its own of several kinds (bus writes and layout
+// notes in turn, so the writes cannot coalesce) is found as soon as it arrives: the station
+// takes the power-off while nearly all of those writes still wait, and they go on after it.
+TEST_F(DeskNetworkTest, AClientsOwnStopGoesBeforeThousandsOfItsMessagesOfAnyKind)
+{
+    configure(freePort());
+    startDesk();
+    const std::vector<int> addresses = spareAddresses(40);
+    ASSERT_EQ(addresses.size(), 40u);
+    EXPECT_EQ(ask(QStringLiteral("power on")), QStringLiteral("ok"));
+    auto client = logIn();
+    constexpr int kMessages = 6000;
+    std::vector<uint8_t> burst;
+    std::set<std::array<int, 3>> sent;
+    for (int n = 0; n < kMessages; ++n) {
+        net::NetMessage m = net::stateMessage('G', '0', '0', 0x3131, 0x3131);
+        if (n % 2 == 0) {
+            const int address = addresses[size_t(n / 2) % addresses.size()];
+            const int value = 1 + n / 2 / int(addresses.size());   // 1..75, in the order sent
+            m = net::stateMessage(21, address, value, 0, 0);
+            sent.insert({1, address, value});
+        }
+        burst.insert(burst.end(), m.begin(), m.end());
+    }
+    const net::NetMessage stop = net::stateMessage('Z', 0, 0, 0, 0);
+    burst.insert(burst.end(), stop.begin(), stop.end());
+    const std::ptrdiff_t start = std::ptrdiff_t(stationWrites().size());
+    std::thread sender([&] { client->send(burst); });
+    const bool off = waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 30000);
+    sender.join();
+    ASSERT_TRUE(off);
+    const auto writes = stationWrites();
+    const auto powerOff = std::find(writes.begin() + start, writes.end(), std::array<int, 3>{0, 127, 0});
+    ASSERT_NE(powerOff, writes.end());
+    const auto before = std::count_if(writes.begin() + start, powerOff, [&](const auto &w) { return sent.count(w) > 0; });
+    EXPECT_LT(before, 200) << before << " of the client's writes went before its stop";
+    // The writes go on after the stop (one a frame: the rest would take a minute).
+    EXPECT_TRUE(waitFor([&] {
+        const auto now = stationWrites();
+        const auto off = std::find(now.begin() + start, now.end(), std::array<int, 3>{0, 127, 0});
+        return std::count_if(off, now.end(), [&](const auto &w) { return sent.count(w) > 0; }) >= 10;
     }, 30000));
 }
 
