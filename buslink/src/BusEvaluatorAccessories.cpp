@@ -37,7 +37,7 @@ std::string place(int line, int address, int bit)
 int routeSettingTurnout(const diagram::Layout &l, const InterlockingGate &gate, int turnout, int position)
 {
     const auto &list = l.activationElements;
-    for (const int n : diagram::linksOf(l).routesActivating(diagram::KindTurnout, turnout)) {
+    for (const int n : diagram::layoutLinks(l).routesActivating(diagram::KindTurnout, turnout)) {
         const diagram::Route &r = l.routes[size_t(n)];
         if (r.firstActivationElement < 1 || !gate.routeHolds(n) || gate.routeLetGo(n, diagram::KindTurnout, turnout))
             continue;
@@ -365,7 +365,14 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
                 continue;
             }
             value = diagram::withSignalBits(value, *s, stop);
-            refused.push_back(answer);
+            // A refusal only where the write (or one merged into it) set the signal's bits: one
+            // that carries a proceed from before it, decided by no one here, goes out at stop
+            // without a word (the signal's record went to stop when its block filled).
+            int decided = (before ^ (write.value & 0xFF));
+            for (const BusWrite::EarlierDecision &d : write.earlier)
+                decided |= d.bits;
+            if (decided & diagram::signalBitMask(*s))
+                refused.push_back(answer);
         }
     }
     return value;

@@ -71,7 +71,7 @@ bool settingOrSet(const RouteRunner &routes, int route)
 // (or let it go behind the train): the desk never commands it elsewhere.
 void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, std::ostream &out)
 {
-    for (const int r : diagram::linksOf(l).routesWithEntries()) {
+    for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
         const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
         for (const auto &[n, position] : wanted) {
@@ -98,7 +98,7 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
 {
     std::ostringstream out;
     const int routeCount = int(l.routes.size());
-    for (const int r : diagram::linksOf(l).routesWithEntries()) {
+    for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
         if (!settingOrSet(routes, r))
             continue;
@@ -112,7 +112,7 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
         }
     }
     // A route reserves only the blocks its check list names.
-    for (const int n : diagram::linksOf(l).checkedBlocks()) {
+    for (const int n : diagram::layoutLinks(l).checkedBlocks()) {
         const diagram::Block &b = l.blocks[size_t(n)];
         if (b.state < 2 || b.state > 5 || b.route < 1 || b.route >= routeCount)
             continue;
@@ -121,7 +121,7 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
             out << "block " << n << " of route " << b.route << " is held for '" << b.requestLoco
                 << "', the route for '" << route.requester << "'\n";
     }
-    for (const int n : diagram::linksOf(l).signalsInUse()) {
+    for (const int n : diagram::layoutLinks(l).signalsInUse()) {
         const diagram::Signal &s = l.signals[size_t(n)];
         if (s.type < 1 || !diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect)
             || !diagram::signalBlockOccupied(l, s))
@@ -142,7 +142,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     const InterlockingGate gate(l);
     auto bitAt = [&](int line, int address, int bit) { return (check.stationByte(line, address) >> (bit - 1)) & 1; };
     // A set route's turnouts lie where it put them, at the station.
-    for (const int r : diagram::linksOf(l).routesWithEntries()) {
+    for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
         const std::map<int, int> wanted = positionsOfSetRoute(l, routes, r);
         for (const auto &[n, position] : wanted) {
@@ -160,7 +160,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     }
     // A set route's SX bits show at the station as its elements set them (the last element
     // naming a bit counts).
-    for (const int r : diagram::linksOf(l).routesWithEntries()) {
+    for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         std::map<std::tuple<int, int, int>, int> wanted; // (line, address, bit) -> value
         for (const diagram::RouteElement *e : elementsOfSetRoute(l, routes, r)) {
             if (e->kind != diagram::KindSxBit)
@@ -182,7 +182,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
         }
     }
     // A signal at proceed at the station leads only into blocks held for it.
-    for (const int n : check.signalsIntoHeldBlocks ? diagram::linksOf(l).signalsInUse() : std::vector<int>()) {
+    for (const int n : check.signalsIntoHeldBlocks ? diagram::layoutLinks(l).signalsInUse() : std::vector<int>()) {
         const diagram::Signal &s = l.signals[size_t(n)];
         if (s.type < 1 || s.address < 1 || s.address > 111 || s.busLine < 0 || s.busLine > 8
             || !diagram::signalShowsProceed(s.type, s.inverted != 0,
@@ -219,7 +219,7 @@ std::string checkRouteOrderAtStation(const diagram::Layout &l, const std::functi
 {
     std::ostringstream out;
     const auto &list = l.activationElements;
-    for (const int r : diagram::linksOf(l).routesWithEntries()) {
+    for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
         if (route.state < RouteActivatingManual || route.state > RouteSetTimetable || route.firstActivationElement < 1)
             continue;
@@ -474,7 +474,7 @@ std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSigna
     std::ostringstream out;
     if (!check.autoSignals)
         return {};
-    for (const int b : diagram::linksOf(l).blocksWithSignals()) {
+    for (const int b : diagram::layoutLinks(l).blocksWithSignals()) {
         if (!diagram::blockStateOccupied(l.blocks[size_t(b)].state))
             continue;
         for (int n : diagram::signalsGuardingBlock(l, b)) {

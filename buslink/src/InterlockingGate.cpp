@@ -42,7 +42,7 @@ GateRequester InterlockingGate::rightsNow(const GateRequester &who) const
 int InterlockingGate::routeHolding(int kind, int number, int exceptRoute, const std::string &holder,
                                    const std::string &otherThan) const
 {
-    for (const int n : diagram::linksOf(m_layout).routesChecking(kind, number)) {
+    for (const int n : diagram::layoutLinks(m_layout).routesChecking(kind, number)) {
         const diagram::Route *r = entryAt(m_layout.routes, n);
         if (!r || n == exceptRoute || !routeHolds(n) || (!holder.empty() && r->requester != holder)
             || (!otherThan.empty() && r->requester == otherThan))
@@ -101,7 +101,7 @@ bool InterlockingGate::routeNames(int route, int kind, int number) const
 
 std::vector<int> InterlockingGate::routesNaming(int kind, int number) const
 {
-    const diagram::LayoutLinks &links = diagram::linksOf(m_layout);
+    const diagram::LayoutLinks &links = diagram::layoutLinks(m_layout);
     const std::vector<int16_t> &checking = links.routesChecking(kind, number);
     const std::vector<int16_t> &activating = links.routesActivating(kind, number);
     std::vector<int> out;
@@ -258,7 +258,7 @@ GateAnswer InterlockingGate::maySignalLeaveStop(int signal, const GateRequester 
     // earlier elements: no click (Shift or not), timetable command, raw write or automatic
     // signal clears it before.
     if (who.asker == GateAsker::Operator || who.asker == GateAsker::Timetable)
-        for (const int r : diagram::linksOf(m_layout).routesActivating(kind, signal))
+        for (const int r : diagram::layoutLinks(m_layout).routesActivating(kind, signal))
             if (routeYetToClear(r, signal))
                 return refuse(GateReason::HeldByRoute, kind, signal, 0, r, m_layout.routes[size_t(r)].requester);
     for (const int n : guarded) {
@@ -434,7 +434,7 @@ bool InterlockingGate::guardHoldOnly(int signal) const
     const diagram::Signal *s = entryAt(m_layout.signals, signal);
     if (!s || s->requestLoco.empty() || routeHolding(diagram::KindSignal, signal, 0, s->requestLoco) != 0)
         return false;
-    const diagram::LayoutLinks &links = diagram::linksOf(m_layout);
+    const diagram::LayoutLinks &links = diagram::layoutLinks(m_layout);
     for (const int block : {int(s->block), int(s->secondBlock)})
         for (const int n : links.routesChecking(diagram::KindBlock, block)) {
             const diagram::Route &r = m_layout.routes[size_t(n)];

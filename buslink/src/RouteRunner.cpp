@@ -194,7 +194,7 @@ void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
     for (const int s : signals) {
         const diagram::GuardedBlocks blocks = diagram::blocksGuardedBySignal(m_ctx.layout, s);
         for (const int b : {blocks.first, blocks.second})
-            for (const int n : diagram::linksOf(m_ctx.layout).routesChecking(diagram::KindBlock, b))
+            for (const int n : diagram::layoutLinks(m_ctx.layout).routesChecking(diagram::KindBlock, b))
                 candidates.push_back(n);
     }
     std::sort(candidates.begin(), candidates.end());

@@ -195,3 +195,44 @@ TEST(SignalAspectRule, InversionReversesTheBitsOfWhatTheTypeCanShow)
 }
 
 } // namespace signal_paths_test
+
+namespace signal_paths_test {
+
+// A write going out over a signal whose guarded block a train entered since sends the signal
+// at stop; it tells a refusal only where the write (or one merged into it) set the signal's
+// proceed itself, not where it carries a proceed from before it that no one asked for here
+// (another signal of the byte, a release's stop).
+TEST(SignalPaths, AWriteCarryingAnEarlierProceedStopsItWithoutARefusal)
+{
+    struct Case {
+        const char *what;
+        bool proceedBefore;   // signal 2 (1:20 bits 2 and 3) at proceed in the byte before the write
+        bool setsProceed;     // the write itself clears signal 2
+        bool merged;          // a write merged into it cleared signal 2
+        bool refusal;
+    } cases[] = {
+        {"carried from before", true, false, false, false},
+        {"set by the write", false, true, false, true},
+        {"set by a merged write", true, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteRig rig;
+        const Signal &s = rig.layout.signals[2];
+        const int proceed = signalAspectFor(s.type, s.inverted != 0, ShownHp1);
+        const int stop = signalAspectFor(s.type, s.inverted != 0, ShownHp0);
+        const int withProceed = withSignalBits(0, s, proceed), withStop = withSignalBits(0, s, stop);
+        rig.layout.blocks[2].state = 1;   // a train entered block 2
+        BusWrite w{1, 20, (c.proceedBefore || c.setsProceed ? withProceed : withStop) | 0x01, 0, 0, 0, 0};
+        w.queuedOver(c.proceedBefore ? withProceed : withStop, 0);
+        if (c.merged)
+            w.earlier.push_back({signalBitMask(s), "", 0, 0, false});
+        std::vector<GateAnswer> refused;
+        const int sent = rig.evaluator.valueToSend(w, refused);
+        EXPECT_EQ(signalAspectFromByte(s, sent), stop);
+        EXPECT_EQ(sent & 0x01, 0x01) << "the write's own bit goes out";
+        EXPECT_EQ(refused.size(), c.refusal ? 1u : 0u);
+    }
+}
+
+} // namespace signal_paths_test

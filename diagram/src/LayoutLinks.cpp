@@ -143,7 +143,7 @@ bool LayoutLinks::sameLists(const LayoutLinks &other) const
         && m_readingTurnout == other.m_readingTurnout;
 }
 
-const LayoutLinks &linksOf(const Layout &layout)
+const LayoutLinks &layoutLinks(const Layout &layout)
 {
     if (!layout.m_links || !layout.m_links->builtFrom(layout, layout.linksVersion()))
         layout.m_links = std::make_shared<const LayoutLinks>(layout);

@@ -137,13 +137,13 @@ GuardedBlocks blocksGuardedBySignal(const Layout &layout, int signal)
 
 std::vector<int> signalsNamingBlock(const Layout &layout, int block)
 {
-    return linksOf(layout).signalsNamingBlock(block);
+    return layoutLinks(layout).signalsNamingBlock(block);
 }
 
 std::vector<int> signalsGuardingBlock(const Layout &layout, int block)
 {
     std::vector<int> out;
-    for (const int n : linksOf(layout).signalsNamingBlock(block))
+    for (const int n : layoutLinks(layout).signalsNamingBlock(block))
         if (size_t(n) < layout.signals.size() && signalGuardedBlocks(layout, layout.signals[size_t(n)]).contains(block))
             out.push_back(n);
     return out;
@@ -151,7 +151,7 @@ std::vector<int> signalsGuardingBlock(const Layout &layout, int block)
 
 std::vector<int> signalsReadingTurnout(const Layout &layout, int turnout)
 {
-    return linksOf(layout).signalsReadingTurnout(turnout);
+    return layoutLinks(layout).signalsReadingTurnout(turnout);
 }
 
 int signalGuardedBlock(const Layout &layout, const Signal &signal)

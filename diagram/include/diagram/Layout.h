@@ -398,7 +398,7 @@ public:
     uint64_t linksVersion() const { return m_linksVersion; }
 
 private:
-    friend const LayoutLinks &linksOf(const Layout &layout);
+    friend const LayoutLinks &layoutLinks(const Layout &layout);
     mutable uint64_t m_linksVersion = 0;
     mutable std::shared_ptr<const LayoutLinks> m_links;
 };

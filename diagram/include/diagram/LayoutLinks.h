@@ -62,6 +62,6 @@ private:
 };
 
 // The layout's links, built anew when its tables changed since the last call.
-const LayoutLinks &linksOf(const Layout &layout);
+const LayoutLinks &layoutLinks(const Layout &layout);
 
 } // namespace diagram

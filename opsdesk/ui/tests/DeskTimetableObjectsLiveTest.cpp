@@ -46,15 +46,15 @@ TEST_F(DeskTimetableObjectsLiveTest, DemoTimetableSetsItsRouteAndSwitchesTurnout
     for (int address : {12, 21})
         EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 30000)) << address;
 
-    // WR with "T": the feedback arrives within 2 s. WG then asks for turnout 3 straight while
-    // route 4 still holds it: the interlocking refuses, says why, and the turnout stays.
+    // Line 10 releases route 4; WR with "T" and then WG wait on their lines for the release of
+    // the loco's own route instead of being refused, and then switch turnout 3: diverging (the
+    // feedback arrives within 2 s) and back to straight. Nothing is refused.
     // (Past line 12 the sequence runs on to its end and starts again at line 1.)
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) >= 13 || pc(1) < 8; }, 30000)) << logWindowLines();
-    // The feedback (inverted) reports the turnout diverging.
-    EXPECT_TRUE(waitFor([&] { return (simValue(1, 13) & 0x04) == 0; }, 30000));
-    EXPECT_TRUE(waitFor([&] { return logWindowLines().find("Weiche 003 gesperrt") != std::string::npos; }, 30000))
-        << logWindowLines();
-    EXPECT_NE(simValue(1, 12) & 0x04, 0);
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 12) & 0x04) == 0; }, 30000)) << logWindowLines();
+    // The feedback (inverted) reports the turnout straight.
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 13) & 0x04) != 0; }, 30000));
+    EXPECT_EQ(logWindowLines().find("gesperrt"), std::string::npos) << logWindowLines();
     for (int address : {12, 13, 21})
         EXPECT_TRUE(waitFor([&] { return simValue(1, address) == image(1, address); }, 30000)) << address;
     // The free block lets the loco on: LED 1 (1:32.1) comes on in the station.
