@@ -82,8 +82,9 @@ bool TimetableRunner::LoadTimetableFile(const std::string &path)
             m_recent.insert(m_recent.begin(), path);
     }
     m_host.writeOperationLog(m_host.uiText(632) + path);
-    for (const std::string &damaged : r.damagedLines)
-        m_host.writeOperationLog(damaged);
+    for (const common::ReadProblem &damaged : r.damagedLines)
+        m_host.writeOperationLog(common::readProblemText(
+            damaged, [this](int offset) { return m_host.uiText(kDeskReadProblemTextBase + offset); }));
     m_host.timetableReloaded();
     return true;
 }
