@@ -57,6 +57,11 @@ void DeskNetwork::writeLog(const std::string &line)
     m_core.log().WriteOperationLog(line);
 }
 
+std::string DeskNetwork::uiText(int n) const
+{
+    return m_core.texts().uiText(n);
+}
+
 const std::array<common::PermittedClient, common::kPermittedClientCount> &DeskNetwork::permittedClients() const
 {
     // The settings change them only while the worker is stopped.

@@ -3,6 +3,7 @@
 // the server's steps itself).
 #include "NetTestSupport.h"
 
+#include "common/ReadProblem.h"
 #include "opsdesk/DeskCore.h"
 #include "kvtest/TempFolder.h"
 
@@ -11,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <tuple>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace desk_network_test {
@@ -100,6 +104,49 @@ TEST_F(DeskNetworkCoreTest, ThePortRule)
             EXPECT_EQ(status, "NetzServer-Fehler: Port 6666");
         }
         EXPECT_EQ(desk.generalPrefs().serverPort, k.portAfter);
+    }
+}
+
+// The server's start is logged in the desk's language, started or not.
+TEST_F(DeskNetworkCoreTest, TheServersStartIsLoggedInTheDesksLanguage)
+{
+    const char *started[] = {"Netzwerk:  Server auf Port %1 gestartet", "Network:  server started on port %1",
+                             "Rete:  server avviato sulla porta %1", "Réseau :  serveur démarré sur le port %1"};
+    const char *notStarted[] = {"Netzwerk:  Server nicht gestartet: ", "Network:  server not started: ",
+                                "Rete:  server non avviato: ", "Réseau :  serveur non démarré : "};
+    for (int language = 1; language <= 4; ++language) {
+        for (bool free : {true, false}) {
+            SCOPED_TRACE(std::to_string(language) + (free ? " free port" : " port taken"));
+            const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_ANY);
+            ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+            ASSERT_EQ(::listen(taken, 1), 0);
+            socklen_t len = sizeof addr;
+            ::getsockname(taken, reinterpret_cast<sockaddr *>(&addr), &len);
+            int port = ntohs(addr.sin_port);
+            if (free) {
+                ::close(taken);
+                port = nettest::freePort();
+            }
+            DeskCore desk(clock, folder.string());
+            desk.texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+            ASSERT_TRUE(desk.texts().setCurrentLanguage(language));
+            ASSERT_TRUE(desk.texts().LoadLanguageFile().loaded);
+            RecordingDisplay shown;
+            desk.log().setDisplay(&shown);
+            desk.generalPrefs().serverPort = port;
+            desk.network().StartNetServer();
+            ASSERT_EQ(shown.lines.size(), 1u);
+            const std::string line = shown.lines[0].substr(std::string("hh:ii:ss - ").size());
+            if (free)
+                EXPECT_EQ(line, common::fillPlaceholders(started[language - 1], {std::to_string(port)}));
+            else
+                EXPECT_EQ(line.rfind(notStarted[language - 1], 0), 0u) << line;
+            if (!free)
+                ::close(taken);
+        }
     }
 }
 

@@ -105,6 +105,13 @@ struct FakeNetHost : NetServerHost {
     std::array<bool, 3> toolbar{};
 
     void writeLog(const std::string &line) override { log.push_back(line); }
+    // The desk's German texts where a test looks at them, else the number.
+    std::map<int, std::string> texts{{NetServer::kServerStartedText, "Netzwerk:  Server auf Port %1 gestartet"}};
+    std::string uiText(int n) const override
+    {
+        auto it = texts.find(n);
+        return it == texts.end() ? "<" + std::to_string(n) + ">" : it->second;
+    }
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override
     {
         return permitted;

@@ -23,6 +23,7 @@ public:
     std::string statusText() const;
 
     void writeLog(const std::string &line) override;
+    std::string uiText(int n) const override;
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override;
     size_t waitingWrites(int client) const override;
     bool clientWritesFull() const override;
