@@ -32,6 +32,7 @@ constexpr int kTextCoupleTitle = 262, kTextAlreadyCoupled = 297, kTextCoupleSame
 constexpr int kTextCouplePick = 253;
 constexpr int kTextUncoupleTitle = 281, kTextUncoupleQuestion = 380, kTextNotCoupled = 381;
 constexpr int kTextLabelTitle = 285, kTextHasLabel = 286, kTextRemoveLabel = 382;
+constexpr int kTextLabelHint = 508;   // left click places, right click turns, Esc cancels
 constexpr int kTextWalkEnd = 31;
 constexpr int32_t kRingColour = 0x0000FF;   // red
 constexpr int32_t kMoveColour = 0xFF00FF;   // magenta
@@ -151,10 +152,33 @@ void TurnoutEditor::place(int x, int y, int kind)
     m_number = number;
     changed();
     // The label follows the pointer until it is put down or Esc leaves the part without.
+    followLabel(m_position, 0);
+}
+
+void TurnoutEditor::followLabel(int position, int style)
+{
+    const diagram::Layout &layout = m_e.document().layout();
+    const diagram::TurnoutPart &part = layout.turnoutParts[size_t(position)];
     m_mode = Mode::Label;
-    m_labelText = QString::fromStdString(turnoutLabelText(layout, number));
-    m_labelStyle = 0;
-    m_pointerX = -1;
+    m_labelText = QString::fromStdString(turnoutLabelText(layout, part.turnout));
+    m_labelStyle = style;
+    // The label starts at its place, a new one beside its turnout, with the pointer on it: the
+    // sheet may have scrolled to the turnout, and a click without a move puts it there.
+    const bool placed = part.labelX != 0 || part.labelY != 0;
+    m_pointerX = placed ? part.labelX : part.x + 8;
+    m_pointerY = placed ? part.labelY - 6 : part.y - 16;
+    m_e.putPointerOn(m_pointerX, m_pointerY);
+    if (m_statusBeforeLabel.isNull())
+        m_statusBeforeLabel = m_e.statusText();
+    m_e.showStatusMessage(text(kTextLabelTitle) + QStringLiteral(": ") + text(kTextLabelHint));
+    m_e.updateOverlay();
+}
+
+void TurnoutEditor::labelDone()
+{
+    if (!m_statusBeforeLabel.isNull())
+        m_e.showStatusMessage(m_statusBeforeLabel);
+    m_statusBeforeLabel = QString();
 }
 
 int TurnoutEditor::openDialog(int number, int block)
@@ -254,6 +278,7 @@ bool TurnoutEditor::leftClick(int x, int y)
         part.style = int8_t(m_labelStyle);
         m_mode = Mode::Idle;
         m_pointerX = -1;
+        labelDone();
         changed();
         stepDone();
         return true;
@@ -360,6 +385,8 @@ bool TurnoutEditor::key(int key)
     case Mode::Label:
     case Mode::Move:
         // Nothing changes: a new part stays without a label, a part where it was.
+        if (m_mode == Mode::Label)
+            labelDone();
         m_mode = Mode::Idle;
         m_pointerX = -1;
         m_e.redrawSheet();
@@ -517,10 +544,7 @@ void TurnoutEditor::runOperation(int op, int n, int position)
             inform(kTextLabelTitle, text(kTextHasLabel));
             break;
         }
-        m_mode = Mode::Label;
-        m_labelText = QString::fromStdString(turnoutLabelText(layout, n));
-        m_labelStyle = part.style;
-        m_pointerX = -1;
+        followLabel(position, part.style);
         return;
     case Delete: {
         highlight(n, position, false);
