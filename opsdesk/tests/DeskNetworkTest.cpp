@@ -11,10 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <tuple>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace desk_network_test {
@@ -117,19 +115,10 @@ TEST_F(DeskNetworkCoreTest, TheServersStartIsLoggedInTheDesksLanguage)
     for (int language = 1; language <= 4; ++language) {
         for (bool free : {true, false}) {
             SCOPED_TRACE(std::to_string(language) + (free ? " free port" : " port taken"));
-            const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_ANY);
-            ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-            ASSERT_EQ(::listen(taken, 1), 0);
-            socklen_t len = sizeof addr;
-            ::getsockname(taken, reinterpret_cast<sockaddr *>(&addr), &len);
-            int port = ntohs(addr.sin_port);
-            if (free) {
-                ::close(taken);
-                port = nettest::freePort();
-            }
+            std::optional<TakenPort> taken;
+            if (!free)
+                ASSERT_NE(taken.emplace().port, 0);
+            const int port = free ? freePort() : taken->port;
             DeskCore desk(clock, folder.string());
             desk.texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
             ASSERT_TRUE(desk.texts().setCurrentLanguage(language));
@@ -144,8 +133,6 @@ TEST_F(DeskNetworkCoreTest, TheServersStartIsLoggedInTheDesksLanguage)
                 EXPECT_EQ(line, common::fillPlaceholders(started[language - 1], {std::to_string(port)}));
             else
                 EXPECT_EQ(line.rfind(notStarted[language - 1], 0), 0u) << line;
-            if (!free)
-                ::close(taken);
         }
     }
 }

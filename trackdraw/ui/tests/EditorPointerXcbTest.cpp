@@ -290,11 +290,7 @@ TEST_F(SheetPointers, ADetectedTurnoutsLabelWaitsBesideItsTurnout)
 {
     EditorController &e = shown(start());
     diagram::Layout &layout = e.document().layout();
-    // Section 700 forks up and to the right far down the sheet.
-    layout.blocks[700].firstSegment = int32_t(layout.segments.size());
-    layout.blocks[700].segmentCount = 2;
-    layout.segments.push_back({1450, 1250, 1550, 1250});
-    layout.segments.push_back({1500, 1250, 1525, 1225});
+    addForkAtCell300x250(layout);
     e.command(CmdSelectTool);
     e.turnouts().setDialogRunner([](TurnoutDialog &d) { d.accept(); });   // the offered number
     const size_t parts = layout.turnoutParts.size();

@@ -245,11 +245,7 @@ TEST_F(Turnouts, DetectionCancelledChangesNothingAndAcceptedProposalsArePlaced)
 {
     EditorController &e = startEditor();
     diagram::Layout &layout = e.document().layout();
-    // Section 700 forks up and to the right at cell (300, 250).
-    layout.blocks[700].firstSegment = int32_t(layout.segments.size());
-    layout.blocks[700].segmentCount = 2;
-    layout.segments.push_back({1450, 1250, 1550, 1250});
-    layout.segments.push_back({1500, 1250, 1525, 1225});
+    addForkAtCell300x250(layout);
     e.command(CmdSelectTool);
     const std::string before = diagram::encodeTrackDiagram(layout);
     e.command(463);
