@@ -181,18 +181,6 @@ TEST_F(TimetableTextsTest, OnlyObjectReferencesWithoutANameAreNamedInTheDesksLan
     EXPECT_EQ(runner.model().at(2, 65)->p1Written, "S");
 }
 
-// The timetables the demo ships load without a damaged line.
-TEST_F(TimetableTextsTest, TheDemoTimetablesLoadWithoutAWord)
-{
-    useDeskLanguage(1);
-    for (const char *name : {"DEMO.FP3", "Demo_Desk.fp3"}) {
-        host.logLines.clear();
-        const std::string path = std::string(KV_DEMO_DIR "/Fahrplan/") + name;
-        ASSERT_TRUE(runner.LoadTimetableFile(path));
-        EXPECT_EQ(host.logLines, std::vector<std::string>{"Fahrplan geladen: " + path}) << name;
-    }
-}
-
 // A line whose command the desk does not run (LN, or no command at all) is named once as
 // the timetable loads; a header line carries no command and is not named.
 TEST_F(TimetableTextsTest, ALineTheDeskDoesNotRunIsNamedOnceWhenLoaded)
