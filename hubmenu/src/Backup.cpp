@@ -217,12 +217,9 @@ std::vector<std::string> runBackup(const std::string &dataFolder, const std::str
 {
     std::vector<std::string> log;
     const fs::path data(dataFolder), target(backupFolder);
-    // A file's folder is made when the file is copied into it, so no empty folder is left.
-    const auto copyInto = [](const fs::path &from, const fs::path &to) {
-        std::error_code ec;
-        fs::create_directories(to.parent_path(), ec);
-        return copyFile(from, to);
-    };
+    std::error_code ec;
+    for (const char *sub : {kDiagramFolder, kTimetableFolder, kDatabaseFolder})
+        fs::create_directories(target / sub, ec);
     auto state = readState(target);
     auto copyRows = [&](std::vector<BackupRow> &rows, int prefix, int summary) {
         int count = 0;
@@ -239,7 +236,7 @@ std::vector<std::string> runBackup(const std::string &dataFolder, const std::str
                     break;   // a diagram that could not be copied takes no companions along
                 const std::string name = fs::path(relative).filename().string();
                 const std::string dest = companionTarget(target, relative);
-                const bool ok = copyInto(data / relative, target / dest);
+                const bool ok = copyFile(data / relative, target / dest);
                 if (ok)
                     state[relative] = stampOf(data / relative);
                 all = all && ok;
@@ -258,7 +255,7 @@ std::vector<std::string> runBackup(const std::string &dataFolder, const std::str
     copyRows(lists.diagrams, 222, 223);
     copyRows(lists.timetables, 224, 225);
     if (lists.database) {
-        const bool ok = copyInto(data / kDatabase, target / kDatabaseFolder / kDatabase);
+        const bool ok = copyFile(data / kDatabase, target / kDatabaseFolder / kDatabase);
         if (ok) {
             state[kDatabase] = stampOf(data / kDatabase);
             lists.database = false;

@@ -129,8 +129,9 @@ TEST(BackupTest, RestoreCopiesTheCheckedFilesBack)
 
 // A diagram in the data folder itself is offered as well, and a diagram travels with its
 // route and detector-flag files both ways; a changed route file offers its diagram again.
-// The backup makes only the folders it copies into, and names them for the question.
-TEST(BackupTest, OnlyTheFoldersWrittenToAreMadeAndNamed)
+// The question names the folders the chosen files go into: the backup folder itself for a
+// diagram of the data folder itself, "Fahrplan/" for a timetable of the timetable folder.
+TEST(BackupTest, TheFoldersTheChosenFilesGoIntoAreNamed)
 {
     TempFolder data, target;
     std::ofstream(data.file("Anlage.bws")) << "diagram";
@@ -144,8 +145,6 @@ TEST(BackupTest, OnlyTheFoldersWrittenToAreMadeAndNamed)
     EXPECT_TRUE(backupTargetFolders(lists.timetables).empty());
     runBackup(data.path.string(), to, lists, numbered);
     EXPECT_EQ(readBytes(target.file("Anlage.bws")), "diagram");
-    for (const char *sub : {"Stellwerk", "Fahrplan", "RorOD"})
-        EXPECT_FALSE(fs::exists(target.path / sub)) << sub;
 }
 
 TEST(BackupTest, ADiagramAtTheRootAndTheFilesBesideItAreBackedUpAndRestored)

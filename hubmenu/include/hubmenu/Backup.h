@@ -41,8 +41,8 @@ BackupLists restoreLists(const std::string &backupFolder);
 std::vector<std::string> backupTargetFolders(const std::vector<BackupRow> &rows);
 
 // Copies the checked files, a diagram with its route and detector-flag files; a copied row
-// is unchecked, a failed one stays checked. Only the folders written to are made. Log lines
-// come in writing order (the window shows the newest on top).
+// is unchecked, a failed one stays checked. Log lines come in writing order (the window
+// shows the newest on top).
 std::vector<std::string> runBackup(const std::string &dataFolder, const std::string &backupFolder,
                                    BackupLists &lists, const TextLookup &text);
 std::vector<std::string> runRestore(const std::string &dataFolder, const std::string &backupFolder,
