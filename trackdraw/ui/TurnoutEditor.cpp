@@ -131,11 +131,13 @@ void TurnoutEditor::place(int x, int y, int kind)
     const int block = grid.slot(x / 5, y / 5, 0);
     // Where sections meet the part takes one of them: the status line says which.
     const std::vector<int> here = sectionsAtCell(layout, x / 5, y / 5);
+    QString sectionNote;
     if (here.size() > 1) {
         QStringList numbers;
         for (int section : here)
             numbers << QString::number(section);
-        m_e.showStatusMessage(text(kTextSectionTaken).arg(block).arg(numbers.join(QStringLiteral(", "))));
+        sectionNote = text(kTextSectionTaken).arg(block).arg(numbers.join(QStringLiteral(", ")));
+        m_e.showStatusMessage(sectionNote);
     }
     m_previewKind = kind;
     m_previewX = x;
@@ -152,10 +154,10 @@ void TurnoutEditor::place(int x, int y, int kind)
     m_number = number;
     changed();
     // The label follows the pointer until it is put down or Esc leaves the part without.
-    followLabel(m_position, 0);
+    followLabel(m_position, 0, sectionNote);
 }
 
-void TurnoutEditor::followLabel(int position, int style)
+void TurnoutEditor::followLabel(int position, int style, const QString &note)
 {
     const diagram::Layout &layout = m_e.document().layout();
     const diagram::TurnoutPart &part = layout.turnoutParts[size_t(position)];
@@ -168,17 +170,19 @@ void TurnoutEditor::followLabel(int position, int style)
     m_pointerX = placed ? part.labelX : part.x + 8;
     m_pointerY = placed ? part.labelY - 6 : part.y - 16;
     m_e.putPointerOn(m_pointerX, m_pointerY);
-    if (m_statusBeforeLabel.isNull())
+    if (!m_labelHintShown)
         m_statusBeforeLabel = m_e.statusText();
-    m_e.showStatusMessage(text(kTextLabelTitle) + QStringLiteral(": ") + text(kTextLabelHint));
+    m_labelHintShown = true;
+    const QString hint = text(kTextLabelTitle) + QStringLiteral(": ") + text(kTextLabelHint);
+    m_e.showStatusMessage(note.isEmpty() ? hint : note + QStringLiteral(". ") + hint);
     m_e.updateOverlay();
 }
 
 void TurnoutEditor::labelDone()
 {
-    if (!m_statusBeforeLabel.isNull())
+    if (m_labelHintShown)
         m_e.showStatusMessage(m_statusBeforeLabel);
-    m_statusBeforeLabel = QString();
+    m_labelHintShown = false;
 }
 
 int TurnoutEditor::openDialog(int number, int block)

@@ -81,8 +81,9 @@ private:
     void inform(int title, const QString &message) const;
     bool ask(int title, const QString &question) const;
     void centreOn(int x, int y);
-    // The label of the part at list position p follows the pointer until it is put down.
-    void followLabel(int position, int style);
+    // The label of the part at list position p follows the pointer until it is put down; the
+    // status line says what a click does, after the note given.
+    void followLabel(int position, int style, const QString &note = {});
     // The label was put down or left: the status line says again what it said before.
     void labelDone();
 
@@ -104,6 +105,7 @@ private:
     QString m_labelText;
     int m_labelStyle = 0;
     QString m_statusBeforeLabel;
+    bool m_labelHintShown = false;
     std::vector<int> m_marked;  // list positions of the highlighted parts
 
     bool m_detecting = false;
