@@ -221,6 +221,31 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     }
 }
 
+// A client's release of a block a set route holds is refused with the interlocking's reason,
+// in the desk's language.
+TEST_F(DeskNetworkCoreTest, AReleaseOfARoutesBlockIsLoggedWithTheGatesReason)
+{
+    core->texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+    ASSERT_TRUE(core->texts().setCurrentLanguage(2));
+    ASSERT_TRUE(core->texts().LoadLanguageFile().loaded);
+    auto &layout = core->layout();
+    layout.checkEntries.push_back({5, diagram::KindBlock, 8});
+    layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
+    layout.routes[5].state = 6;
+    layout.routes[5].requester = "FS005";
+    layout.routes[5].holdsObjects = 1;
+    layout.blocks[8].route = 5;
+    layout.blocks[8].state = 2;
+    layout.blocks[8].requestLoco = "FS005";
+    auto c = logIn();
+    const size_t logged = display.lines.size();
+    c->send(net::blockMessage(8, 7, ""));
+    ASSERT_TRUE(served([&] { return display.lines.size() > logged; }));
+    EXPECT_EQ(layout.blocks[8].state, 2);
+    EXPECT_EQ(display.lines.back().substr(std::string("hh:ii:ss - ").size()),
+              "Netzwerk:  Block 008 refused: held by route 005 (FS005)");
+}
+
 // A client's raw write of a byte asks the interlocking for every turnout and signal whose bits
 // it changes: turnout 3 (bit 1 of 1:30), held by set route 5, is not thrown; signal 2 (bit 3)
 // does not go to proceed over its occupied block 6; signal 4 (bit 5) over its free block 7
