@@ -105,19 +105,6 @@ TEST_F(TimetableTest, ReadingSkipsCommentsKeepsEmptyLinesAndReplacesDuplicates)
 // wide for its field never wraps onto another line: that line is not run. A comma inside
 // the comment keeps the line's command; a line that lost a comma between two fields, or
 // was cut, is not run at all (never as another command, never as an action without one).
-// The desk's language file of language 1..4 (German, English, Italian, French) for the log.
-class TimetableTextsTest : public TimetableTest {
-protected:
-    void useDeskLanguage(int language)
-    {
-        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
-        ASSERT_TRUE(texts.setCurrentLanguage(language));
-        ASSERT_TRUE(texts.LoadLanguageFile().loaded);
-        host.texts = &texts;
-    }
-    common::LanguageTexts texts;
-};
-
 TEST_F(TimetableTextsTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
 {
     useDeskLanguage(2);

@@ -176,4 +176,18 @@ protected:
     TimetableRunner runner{host, clock};
 };
 
+// The desk's language file of language 1..4 (German, English, Italian, French) for the log.
+class TimetableTextsTest : public TimetableTest {
+protected:
+    void useDeskLanguage(int language)
+    {
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(texts.setCurrentLanguage(language));
+        ASSERT_TRUE(texts.LoadLanguageFile().loaded);
+        host.texts = &texts;
+    }
+    common::LanguageTexts texts;
+};
+
+
 } // namespace automation::test
