@@ -61,6 +61,19 @@ protected:
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
     bool served(const std::function<bool()> &condition) { return serveUntil(core->netServer(), condition); }
+    // Route r, in the state given, holds block b for its requester (its check list names it).
+    void routeHoldsBlock(int r, int b, const std::string &requester, int state)
+    {
+        auto &layout = core->layout();
+        layout.checkEntries.push_back({int16_t(r), diagram::KindBlock, int16_t(b)});
+        layout.routes[size_t(r)].firstCheckEntry = int32_t(layout.checkEntries.size());
+        layout.routes[size_t(r)].state = int8_t(state);
+        layout.routes[size_t(r)].requester = requester;
+        layout.routes[size_t(r)].holdsObjects = 1;
+        layout.blocks[size_t(b)].route = int16_t(r);
+        layout.blocks[size_t(b)].state = 2;
+        layout.blocks[size_t(b)].requestLoco = requester;
+    }
 
     platform::FakeClock clock;
     RecordingDisplay display;
@@ -178,15 +191,7 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     core->link().image().set(1, 10, 0x04);
     blocks[7].state = 1;
     // Block 8 is held by route 5, set by hand.
-    auto &layout = core->layout();
-    layout.checkEntries.push_back({5, diagram::KindBlock, 8});
-    layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
-    layout.routes[5].state = 5;
-    layout.routes[5].requester = "FS005";
-    layout.routes[5].holdsObjects = 1;
-    blocks[8].route = 5;
-    blocks[8].state = 2;
-    blocks[8].requestLoco = "FS005";
+    routeHoldsBlock(5, 8, "FS005", 5);
     blocks[9].state = 4;       // tentatively requested by a route check
     blocks[10].state = 2;      // requested by hand for another loco
     blocks[10].requestLoco = "BR01";
@@ -229,14 +234,7 @@ TEST_F(DeskNetworkCoreTest, AReleaseOfARoutesBlockIsLoggedWithTheGatesReason)
     ASSERT_TRUE(core->texts().setCurrentLanguage(2));
     ASSERT_TRUE(core->texts().LoadLanguageFile().loaded);
     auto &layout = core->layout();
-    layout.checkEntries.push_back({5, diagram::KindBlock, 8});
-    layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
-    layout.routes[5].state = 6;
-    layout.routes[5].requester = "FS005";
-    layout.routes[5].holdsObjects = 1;
-    layout.blocks[8].route = 5;
-    layout.blocks[8].state = 2;
-    layout.blocks[8].requestLoco = "FS005";
+    routeHoldsBlock(5, 8, "FS005", 6);
     auto c = logIn();
     const size_t logged = display.lines.size();
     c->send(net::blockMessage(8, 7, ""));
