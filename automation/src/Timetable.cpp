@@ -42,30 +42,42 @@ std::string lowestNamed(const Table &table, int last, const std::string &name)
 
 } // namespace
 
+ObjectKind objectKindOf(int id)
+{
+    if ((id >= 5 && id <= 10) || id == 51 || id == 65 || id == 74)
+        return ObjectKind::Block;
+    if ((id >= 88 && id <= 92) || id == 80)
+        return ObjectKind::Turnout;
+    if ((id >= 58 && id <= 63) || id == 76)
+        return ObjectKind::Signal;
+    if (id == 56 || id == 57 || id == 75)
+        return ObjectKind::Button;
+    if (id == 98 || id == 99)
+        return ObjectKind::Led;
+    return ObjectKind::None;
+}
+
 std::string ResolveObjectName(int id, const std::string &name, const diagram::Layout *layout)
 {
-    const bool blocks = (id >= 5 && id <= 10) || id == 51 || id == 65 || id == 74;
-    const bool turnouts = (id >= 88 && id <= 92) || id == 80;
-    const bool signals = (id >= 58 && id <= 63) || id == 76;
-    const bool buttons = id == 56 || id == 57 || id == 75;
-    const bool leds = id == 98 || id == 99;
-    if (!blocks && !turnouts && !signals && !buttons && !leds)
+    const ObjectKind kind = objectKindOf(id);
+    if (kind == ObjectKind::None)
         return std::to_string(common::Val(name) + 1024);
     if (!layout || namesNothing(name))
         return {};
-    if (blocks) {
+    switch (kind) {
+    case ObjectKind::Block: {
         const int end = int(layout->blocks.size()) - 1;
         for (int n = 1; n <= end; ++n)
             if (layout->blocks[size_t(n)].shortName == name)
                 return std::to_string(n);
         return {};
     }
-    if (turnouts)
-        return lowestNamed(layout->turnouts, int(layout->turnouts.size()) - 1, name);
-    if (signals)
-        return lowestNamed(layout->signals, int(layout->signals.size()) - 1, name);
-    if (buttons)
-        return lowestNamed(layout->buttons, 511, name);
+    case ObjectKind::Turnout: return lowestNamed(layout->turnouts, int(layout->turnouts.size()) - 1, name);
+    case ObjectKind::Signal: return lowestNamed(layout->signals, int(layout->signals.size()) - 1, name);
+    case ObjectKind::Button: return lowestNamed(layout->buttons, 511, name);
+    case ObjectKind::Led:
+    case ObjectKind::None: break;
+    }
     return lowestNamed(layout->leds, 511, name);
 }
 
@@ -218,23 +230,27 @@ TimetableLoadResult readTimetableFile(const std::string &path, const diagram::La
             continue;
         // A damaged line is named in the operation log; one that cannot be read whole is
         // not run at all (the sequence stands on its empty line).
-        const std::string where = fileName + ", line " + std::to_string(i + 1) + ": ";
+        const auto name = [&](common::ReadClause what, common::ReadClause done = {}) {
+            common::ReadProblem p{fileName, int64_t(i + 1), std::move(what), std::move(done), {}};
+            p.logLine = fileName + ", line " + std::to_string(i + 1) + ": " + common::readProblemEnglish(p.what, p.done);
+            result.damagedLines.push_back(std::move(p));
+        };
         common::TimetableLineRead read;
         const TimetableAction *a = model.ParseTimetableLine(line, layout, &read);
         if (!read.what.empty())
-            result.damagedLines.push_back(where + common::readProblemEnglish(read.what, read.done));
+            name(read.what, read.done);
         if (!a)
             continue;
         if (!read.blank && (a->sequence < 1 || a->sequence > kSequenceCount || a->line < 0 || a->line > kLastLine))
-            result.damagedLines.push_back(where + "sequence " + std::to_string(a->sequence) + ", line " +
-                                          std::to_string(a->line) + " lies outside the timetable");
+            name({common::ReadText::OutsideTimetable, {a->sequence, a->line, 1, kSequenceCount, 0, kLastLine}},
+                 {common::ReadText::LineSkipped, {}});
         else if (!read.blank && a->line > 0 && !deskRunsCommand(a->commandId))
-            result.damagedLines.push_back(
-                where + common::readClauseEnglish({common::ReadText::NotRunByDesk, {int(a->commandId)}}));
-        else if (!read.blank && isNameReference(a->p1Written) && namesNothing(a->p1Name))
-            result.damagedLines.push_back(where + "sequence " + std::to_string(a->sequence) + ", line " +
-                                          std::to_string(a->line) + ": the first parameter \"" + a->p1Written +
-                                          "\" names no object");
+            name({common::ReadText::NotRunByDesk, {int(a->commandId)}});
+        // Only a command that names an object takes its first parameter as a name; the key
+        // of a wait-for-key line or the time of a clock line is a text of its own.
+        else if (!read.blank && objectKindOf(a->commandId) != ObjectKind::None && isNameReference(a->p1Written)
+                 && namesNothing(a->p1Name))
+            name({common::ReadText::NamesNoObject, {a->p1Written}});
         order.push_back(a);
     }
     int previous = -1;

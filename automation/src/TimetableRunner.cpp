@@ -82,8 +82,8 @@ bool TimetableRunner::LoadTimetableFile(const std::string &path)
             m_recent.insert(m_recent.begin(), path);
     }
     m_host.writeOperationLog(m_host.uiText(632) + path);
-    for (const std::string &damaged : r.damagedLines)
-        m_host.writeOperationLog(damaged);
+    for (const common::ReadProblem &damaged : r.damagedLines)
+        logDamagedLine(damaged);
     m_host.timetableReloaded();
     return true;
 }
@@ -927,11 +927,16 @@ void TimetableRunner::continueReload(int s)
     common::TimetableLineRead read;
     const TimetableAction *a = m_model.ParseTimetableLine(own, m_host.layout(), &read);
     if (!read.what.empty())
-        m_host.writeOperationLog(m_reloadNames[size_t(s)] + ", line " + std::to_string(lineNumber) + ": " +
-                                 common::readProblemEnglish(read.what, read.done));
+        logDamagedLine({m_reloadNames[size_t(s)], lineNumber, read.what, read.done, {}});
     // A header read again gives the sequence its new title.
     if (a && a->line == 0)
         publishTitles();
+}
+
+void TimetableRunner::logDamagedLine(const common::ReadProblem &problem)
+{
+    m_host.writeOperationLog(common::readProblemText(
+        problem, [this](int offset) { return m_host.uiText(kDeskReadProblemTextBase + offset); }));
 }
 
 } // namespace automation

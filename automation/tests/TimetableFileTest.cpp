@@ -105,8 +105,9 @@ TEST_F(TimetableTest, ReadingSkipsCommentsKeepsEmptyLinesAndReplacesDuplicates)
 // wide for its field never wraps onto another line: that line is not run. A comma inside
 // the comment keeps the line's command; a line that lost a comma between two fields, or
 // was cut, is not run at all (never as another command, never as an action without one).
-TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
+TEST_F(TimetableTextsTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
 {
+    useDeskLanguage(2);
     std::string cut = actionLine(1, 3, "F", "FS", 21, "3");
     cut.resize(cut.size() - 3); // its mask and last comma are gone
     std::string lostComma = actionLine(1, 5, "Block", "anfordern", 5, "3", "BR 50", "", 6, 7, 111);
@@ -122,9 +123,9 @@ TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
                            actionLine(1, 7, "Block", "anfordern", 5, "="),
                        })));
     EXPECT_EQ(runner.model().at(1, 1)->p1Written, "1") << "line 65537 does not replace line 1";
-    EXPECT_TRUE(host.logged("d.fp3, line 2: line number 65537 outside -32768..32767; line skipped"));
-    EXPECT_TRUE(host.logged("d.fp3, line 3: sequence 3, line 2 lies outside the timetable"));
-    EXPECT_TRUE(host.logged("d.fp3, line 4: only 14 of 16 fields closed: the line is cut; line skipped"));
+    EXPECT_TRUE(host.logged("d.fp3 line 2: line number 65537 outside -32768..32767; line skipped"));
+    EXPECT_TRUE(host.logged("d.fp3 line 3: sequence 3, line 2 lies outside the timetable (sequences 1..2, lines 0..1999); line skipped"));
+    EXPECT_TRUE(host.logged("d.fp3 line 4: only 14 of 16 fields closed: the line is cut; line skipped"));
     EXPECT_EQ(runner.model().at(1, 3), nullptr);
     const TimetableAction *commented = runner.model().at(1, 4);
     ASSERT_NE(commented, nullptr);
@@ -133,20 +134,45 @@ TEST_F(TimetableTest, DamagedLinesAreLoggedAndWrappingNumbersAreNotRun)
     EXPECT_EQ(commented->thenLine, 6);
     EXPECT_EQ(commented->elseLine, 7);
     EXPECT_EQ(commented->comment, "Aufenthalt  kurz");
-    EXPECT_TRUE(host.logged("d.fp3, line 5: 17 commas where 16 belong: one too many; read as the comment, its "
+    EXPECT_TRUE(host.logged("d.fp3 line 5: 17 commas where 16 belong: one too many; read as the comment, its "
                             "commas as blanks"));
     EXPECT_EQ(runner.model().at(1, 5), nullptr) << "never run as another command";
-    EXPECT_TRUE(host.logged("d.fp3, line 6: 15 fields where 16 belong: a comma is missing; line skipped"));
+    EXPECT_TRUE(host.logged("d.fp3 line 6: 15 fields where 16 belong: a comma is missing; line skipped"));
     // A name reference without a name: no block is meant, and the line is named.
     ASSERT_NE(runner.model().at(1, 7), nullptr);
     EXPECT_EQ(runner.model().at(1, 7)->p1Value, "");
-    EXPECT_TRUE(host.logged("d.fp3, line 7: sequence 1, line 7: the first parameter \"=\" names no object"));
+    EXPECT_TRUE(host.logged("d.fp3 line 7: the first parameter \"=\" names no object"));
+}
+
+// Only a command that names an object reads its first parameter as a name: the key of a
+// wait-for-key line ("S") or a clock time is no damaged reference. What is named is told in
+// the desk's language.
+TEST_F(TimetableTextsTest, OnlyObjectReferencesWithoutANameAreNamedInTheDesksLanguage)
+{
+    useDeskLanguage(1);
+    ASSERT_TRUE(runner.LoadTimetableFile(write("k.fp3", {
+                                                            actionLine(2, 65, "Teste", "Taste", 77, "S"),
+                                                            actionLine(2, 66, "Uhr", "stellen", 84, "9:30"),
+                                                            actionLine(2, 67, "Block", "anfordern", 5, "="),
+                                                            actionLine(2, 68, "Signal", "HP1", 59, "= "),
+                                                            actionLine(3, 1, "F", "FS", 21, "1"),
+                                                        })));
+    const std::vector<std::string> expected = {
+        "Fahrplan geladen: " + std::string(runner.path()),
+        "k.fp3 Zeile 3: der erste Parameter \"=\" nennt kein Objekt",
+        "k.fp3 Zeile 4: der erste Parameter \"= \" nennt kein Objekt",
+        "k.fp3 Zeile 5: Sequenz 3, Zeile 1 liegt außerhalb des Fahrplans (Sequenzen 1..2, Zeilen 0..1999); Zeile übergangen",
+    };
+    EXPECT_EQ(host.logLines, expected);
+    ASSERT_NE(runner.model().at(2, 65), nullptr);
+    EXPECT_EQ(runner.model().at(2, 65)->p1Written, "S");
 }
 
 // A line whose command the desk does not run (LN, or no command at all) is named once as
 // the timetable loads; a header line carries no command and is not named.
-TEST_F(TimetableTest, ALineTheDeskDoesNotRunIsNamedOnceWhenLoaded)
+TEST_F(TimetableTextsTest, ALineTheDeskDoesNotRunIsNamedOnceWhenLoaded)
 {
+    useDeskLanguage(2);
     ASSERT_TRUE(runner.LoadTimetableFile(write("n.fp3", {
                                                             actionLine(1, 0, "BR 50", "Pendel", 0),
                                                             actionLine(1, 1, "Lok", "anhalten", 121, "20", "BR 50"),
@@ -157,10 +183,10 @@ TEST_F(TimetableTest, ALineTheDeskDoesNotRunIsNamedOnceWhenLoaded)
         return std::count_if(host.logLines.begin(), host.logLines.end(),
                              [&](const std::string &l) { return l.find(part) != std::string::npos; });
     };
-    EXPECT_EQ(named("n.fp3, line 2: the desk does not run command id 121: the line does nothing"), 1);
-    EXPECT_EQ(named("n.fp3, line 3: the desk does not run command id 0"), 1);
-    EXPECT_EQ(named("n.fp3, line 1:"), 0);
-    EXPECT_EQ(named("n.fp3, line 4:"), 0);
+    EXPECT_EQ(named("n.fp3 line 2: the desk does not run command id 121: the line does nothing"), 1);
+    EXPECT_EQ(named("n.fp3 line 3: the desk does not run command id 0"), 1);
+    EXPECT_EQ(named("n.fp3 line 1:"), 0);
+    EXPECT_EQ(named("n.fp3 line 4:"), 0);
     EXPECT_FALSE(deskRunsCommand(121));
     EXPECT_TRUE(deskRunsCommand(37));
 }

@@ -4,6 +4,7 @@
 // a fake clock; timetable files written into a temporary folder.
 #include "automation/LocoList.h"
 #include "automation/TimetableRunner.h"
+#include "common/LanguageTexts.h"
 #include "common/TextLines.h"
 #include "diagram/Layout.h"
 #include "platform/Clock.h"
@@ -58,7 +59,9 @@ struct FakeHost final : TimetableHost, common::LogSink {
     std::string folder;
 
     void log(const std::string &line) override { logLines.push_back(line); }
-    std::string uiText(int number) const override { return "T" + std::to_string(number); }
+    // The desk's shipped texts when a test loads them (useDeskLanguage), else "T" + the number.
+    const common::LanguageTexts *texts = nullptr;
+    std::string uiText(int number) const override { return texts ? texts->uiText(number) : "T" + std::to_string(number); }
     void writeOperationLog(const std::string &text) override { logLines.push_back(text); }
     int busValue(int line, int address) const override
     {
@@ -172,5 +175,19 @@ protected:
     FakeHost host;
     TimetableRunner runner{host, clock};
 };
+
+// The desk's language file of language 1..4 (German, English, Italian, French) for the log.
+class TimetableTextsTest : public TimetableTest {
+protected:
+    void useDeskLanguage(int language)
+    {
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(texts.setCurrentLanguage(language));
+        ASSERT_TRUE(texts.LoadLanguageFile().loaded);
+        host.texts = &texts;
+    }
+    common::LanguageTexts texts;
+};
+
 
 } // namespace automation::test

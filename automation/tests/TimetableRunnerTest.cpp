@@ -233,9 +233,11 @@ TEST_F(TimetableTest, SequenceReloadLoadsOneLinePerTurnWhileTheOtherRuns)
 }
 
 // A line of the reloaded sequence whose line number does not fit its field would read as
-// line 0 and replace the sequence's header: it is logged and skipped, as the reader does.
-TEST_F(TimetableTest, SequenceReloadSkipsALineNumberOutsideItsField)
+// line 0 and replace the sequence's header: it is logged and skipped, as the reader does, in
+// the desk's language.
+TEST_F(TimetableTextsTest, SequenceReloadSkipsALineNumberOutsideItsField)
 {
+    useDeskLanguage(1);
     write("part.fp3", {actionLine(2, 0, "Kopf", "Titel", 0), "  2,  65536,,F,FS,A,7,B,,C,,0,0,,21,0,",
                        actionLine(2, 1, "F", "FS", 21, "9")});
     start({actionLine(1, 1, "N", "NS", 50, "", "part.fp3", "2"), plain(2, 1)});
@@ -247,7 +249,7 @@ TEST_F(TimetableTest, SequenceReloadSkipsALineNumberOutsideItsField)
     EXPECT_EQ(runner.model().at(1, 1)->p1Value, "9");
     bool skipped = false;
     for (const auto &l : host.logLines)
-        skipped = skipped || (l.rfind("part.fp3, line 2: ", 0) == 0 && l.find("line skipped") != std::string::npos);
+        skipped = skipped || (l.rfind("part.fp3 Zeile 2: ", 0) == 0 && l.find("Zeile übergangen") != std::string::npos);
     EXPECT_TRUE(skipped);
 }
 

@@ -55,6 +55,7 @@ constexpr std::array<std::string_view, kReadTextCount> kEnglish{
     "%1 %2 has no place on the sheet",
     "the track-diagram editor leaves it out when it saves",
     "record %1 has no line of its parts: the next line is a record",
+    "the first parameter \"%1\" names no object",
 };
 
 std::vector<std::string> englishValues(const ReadClause &clause)

@@ -198,6 +198,20 @@ bool backupIntoItself(const std::string &dataFolder, const std::string &backupFo
     return false;
 }
 
+std::vector<std::string> backupTargetFolders(const std::vector<BackupRow> &rows)
+{
+    std::vector<std::string> folders;
+    for (const BackupRow &row : rows) {
+        if (!row.checked)
+            continue;
+        const std::string parent = fs::path(row.relative).parent_path().generic_string();
+        const std::string folder = parent.empty() ? parent : parent + "/";
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
 std::vector<std::string> runBackup(const std::string &dataFolder, const std::string &backupFolder,
                                    BackupLists &lists, const TextLookup &text)
 {

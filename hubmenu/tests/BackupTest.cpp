@@ -129,6 +129,24 @@ TEST(BackupTest, RestoreCopiesTheCheckedFilesBack)
 
 // A diagram in the data folder itself is offered as well, and a diagram travels with its
 // route and detector-flag files both ways; a changed route file offers its diagram again.
+// The question names the folders the chosen files go into: the backup folder itself for a
+// diagram of the data folder itself, "Fahrplan/" for a timetable of the timetable folder.
+TEST(BackupTest, TheFoldersTheChosenFilesGoIntoAreNamed)
+{
+    TempFolder data, target;
+    std::ofstream(data.file("Anlage.bws")) << "diagram";
+    fs::create_directories(data.path / "Fahrplan");
+    std::ofstream(data.file("Fahrplan/Tag.fp3")) << "timetable";
+    const std::string to = target.path.string() + "/";
+    auto lists = backupLists(data.path.string(), to);
+    EXPECT_EQ(backupTargetFolders(lists.diagrams), std::vector<std::string>{""});
+    EXPECT_EQ(backupTargetFolders(lists.timetables), std::vector<std::string>{"Fahrplan/"});
+    lists.timetables[0].checked = false;
+    EXPECT_TRUE(backupTargetFolders(lists.timetables).empty());
+    runBackup(data.path.string(), to, lists, numbered);
+    EXPECT_EQ(readBytes(target.file("Anlage.bws")), "diagram");
+}
+
 TEST(BackupTest, ADiagramAtTheRootAndTheFilesBesideItAreBackedUpAndRestored)
 {
     BackupFixture f;

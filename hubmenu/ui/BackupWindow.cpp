@@ -234,14 +234,12 @@ void BackupWindow::runBackup()
     }
     const std::string f = withSeparator(folder);
     BackupLists lists = taken(0, m_database);
-    const auto anyChecked = [](const std::vector<BackupRow> &rows) {
-        return std::any_of(rows.begin(), rows.end(), [](const BackupRow &r) { return r.checked; });
-    };
+    // Each kind names the folders its files are copied into, and only those.
     QString question;
-    if (anyChecked(lists.diagrams))
-        question += text(210) + QLatin1Char('\t') + qs(f) + text(211) + QLatin1Char('\n');
-    if (anyChecked(lists.timetables))
-        question += text(212) + QLatin1Char('\t') + qs(f) + text(213) + QLatin1Char('\n');
+    for (const std::string &to : hubmenu::backupTargetFolders(lists.diagrams))
+        question += text(210) + QLatin1Char('\t') + qs(f + to) + QLatin1Char('\n');
+    for (const std::string &to : hubmenu::backupTargetFolders(lists.timetables))
+        question += text(212) + QLatin1Char('\t') + qs(f + to) + QLatin1Char('\n');
     if (lists.database)
         question += text(214) + QStringLiteral("\t\t") + qs(f) + text(215) + QLatin1Char('\n');
     if (question.isEmpty()) {

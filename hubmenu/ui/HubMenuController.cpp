@@ -104,6 +104,10 @@ bool HubMenuController::start()
     m_settings = std::make_unique<HubMenuSettings>(*m_core, m_texts, m_folder, [this] { return m_window.get(); });
     m_settings->message = [this](const QString &title, const QString &body) { m_options.message(title, body, true); };
     m_settings->showHelp = [this](const QString &path) { return openOutside(QUrl::fromLocalFile(path)); };
+    m_settings->linkApplied = [this] {
+        m_window->setStationOnLink(m_core->stationOnLink());
+        showPortStates();
+    };
     const bool menuFile = m_core->loadPreferences();
     m_settings->loadDeskPreferences();
     // Without a menu file the desk's language holds.

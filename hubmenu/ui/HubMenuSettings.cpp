@@ -73,7 +73,11 @@ std::vector<common::SettingsProblem> HubMenuSettings::applySettings(const common
     if (!deskFile.ok)
         message(qs(m_texts.uiText(kTextErrorTitle)), qs(common::saveFailureText(deskFile, m_texts, common::kSaveTextBaseHubmenu)));
     m_core.applyLinkSettings();
+    // The ports may now reach a command station, or no longer: the menu offers what it finds.
+    m_core.probeStation();
     m_core.startLink();
+    if (linkApplied)
+        linkApplied();
     return {};
 }
 

@@ -37,6 +37,8 @@ public:
     // How a help page and a failed save are shown; tests replace them.
     std::function<bool(const QString &path)> showHelp;   // false: nothing could show the page
     std::function<void(const QString &title, const QString &text)> message;
+    // Called after the settings were applied and the link started again.
+    std::function<void()> linkApplied;
 
 private:
     HubMenuCore &m_core;

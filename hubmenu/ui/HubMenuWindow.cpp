@@ -104,9 +104,6 @@ HubMenuWindow::HubMenuWindow(const common::LanguageTexts &texts, bool stationOnL
     setFixedSize(750, 450);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     retranslate();
-    const int top = (m_stationOnLink ? kPanelYWithStation : kPanelY) - kTitleBarHeight - menuBar()->sizeHint().height();
-    m_panel->move(kPanelX, std::max(0, top));
-    m_shadow->setGeometry(m_panel->geometry().translated(9, 9));
     const QSize area(750, 450 - menuBar()->sizeHint().height() - statusBar()->sizeHint().height());
     m_background->setGeometry(QRect(QPoint(0, 0), area));
     m_background->setPixmap(common::ui::picture(QStringLiteral("main-menu-background"), area));
@@ -222,13 +219,22 @@ void HubMenuWindow::buildPanel()
     QPalette pal = m_panel->palette();
     pal.setColor(QPalette::Window, QColor(240, 240, 240));
     m_panel->setPalette(pal);
-    m_panel->resize(kPanelWidth, m_stationOnLink ? 364 : 304);
-    const QFont panelFont(QStringLiteral("Verdana"), 9);
     m_header = new QLabel(m_panel);
     m_header->setGeometry(10, 5, 310, 20);
     m_header->setAlignment(Qt::AlignCenter);
-    m_header->setFont(panelFont);
+    m_header->setFont(QFont(QStringLiteral("Verdana"), 9));
     m_header->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+}
+
+// The panel's buttons, size and place: the station's monitors are offered only while a
+// command station is on the link.
+void HubMenuWindow::layoutPanel()
+{
+    for (auto &[number, button] : m_buttons)
+        delete button;
+    m_buttons.clear();
+    m_panel->resize(kPanelWidth, m_stationOnLink ? 364 : 304);
+    const QFont panelFont(QStringLiteral("Verdana"), 9);
     for (const auto &b : kPanelButtons) {
         if (b.needsStation && !m_stationOnLink)
             continue;
@@ -241,7 +247,19 @@ void HubMenuWindow::buildPanel()
         QAction *a = m_actions[b.command];
         connect(button, &QPushButton::clicked, a, &QAction::trigger);
         m_buttons[b.number] = button;
+        button->show();
     }
+    const int top = (m_stationOnLink ? kPanelYWithStation : kPanelY) - kTitleBarHeight - menuBar()->sizeHint().height();
+    m_panel->move(kPanelX, std::max(0, top));
+    m_shadow->setGeometry(m_panel->geometry().translated(9, 9));
+}
+
+void HubMenuWindow::setStationOnLink(bool on)
+{
+    if (on == m_stationOnLink)
+        return;
+    m_stationOnLink = on;
+    retranslate();
 }
 
 void HubMenuWindow::buildStatusBar()
@@ -296,6 +314,7 @@ void HubMenuWindow::retranslate()
     info->addSeparator();
     info->addAction(m_actions[Command::ChangeLog]);
     menuBar()->addMenu(text(111))->addAction(m_actions[Command::Help]);
+    m_formatMenu = nullptr;
     if (m_stationOnLink) {
         m_formatMenu = menuBar()->addMenu(QStringLiteral("   ") + m_formatName);
         m_formatMenu->addAction(m_actions[Command::ChangeFormat]);
@@ -303,6 +322,7 @@ void HubMenuWindow::retranslate()
         m_formatMenu->addAction(m_actions[Command::StationVersion]);
     }
 
+    layoutPanel();
     for (const auto &b : kPanelButtons) {
         auto *button = panelButton(b.number);
         if (!button)

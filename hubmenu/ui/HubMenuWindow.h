@@ -48,6 +48,9 @@ public:
     // The station's system format as menu title 3 shows it, and its firmware version.
     void setStationFormat(const QString &name, const QString &firmware);
     QMenu *formatMenu() const { return m_formatMenu; }
+    // A command station found on the link (or gone) after the settings were applied: the
+    // panel's monitors and the format menu come and go with it.
+    void setStationOnLink(bool on);
 
     // Menu bar, panel and status texts in the current language.
     void retranslate();
@@ -74,13 +77,14 @@ protected:
 private:
     QAction *makeAction(Command c, int key = 0);
     void buildPanel();
+    void layoutPanel();
     void buildStatusBar();
     void fitStatusFields();
     // The status fields as the window is made: port states, program and computer, clock.
     static constexpr int kStatusWidths[3] = {150, 470, 130};
 
     const common::LanguageTexts &m_texts;
-    const bool m_stationOnLink;
+    bool m_stationOnLink;
     std::map<Command, QAction *> m_actions;
     std::map<int, Command> m_keys;   // key -> command
     bool m_keysEnabled = true;

@@ -561,7 +561,7 @@ void LocoEditorForm::clear(bool keepName)
 {
     const QString name = m_name->currentText();
     LocoForm empty;
-    empty.category = "00";
+    empty.category = m_texts.categoryItem(0);   // "00 - none", as a loco without a category shows
     setForm(empty, true);
     m_address->clear();
     m_delay->clear();

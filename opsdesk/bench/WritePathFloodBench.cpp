@@ -170,6 +170,7 @@ public:
     }
     std::atomic<uint64_t> messages{0};   // write messages the server took
     void writeLog(const std::string &) override {}
+    std::string uiText(int) const override { return {}; }
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override
     {
         return m_permitted;

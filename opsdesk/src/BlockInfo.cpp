@@ -93,14 +93,18 @@ int FindBlockByShortName(const diagram::Layout &layout, const std::string &short
 }
 
 bool RequestBlockManually(diagram::Layout &layout, int block, const std::string &loco, bool notify,
-                          bool occupiedAllowed, BlockRequestHost &host)
+                          bool occupiedAllowed, BlockRequestHost &host, buslink::GateAnswer *refusal)
 {
     diagram::Block *b = blockAt(layout, block);
     if (!b || loco.empty())
         return false;
 
-    if (!buslink::InterlockingGate(layout).mayBlockChangeHands(block, loco).allowed())
+    if (const buslink::GateAnswer answer = buslink::InterlockingGate(layout).mayBlockChangeHands(block, loco, true);
+        !answer.allowed()) {
+        if (refusal)
+            *refusal = answer;
         return false;
+    }
     std::string logText;
     BlockColour colour;
     if (b->state == 0) {
@@ -201,14 +205,19 @@ BlockRequestResult HandleBlockRequestWindow(diagram::Layout &layout, int mode, c
     }
     result.block = block;
 
+    buslink::GateAnswer answer;
     if (mode == kBlockRequestButton) {
         if (input.loco.empty())
             return refuse(texts.uiText(243), kBlockLocoGadget);
         if (!locos.CheckLocoInList(input.loco))
             return refuse(texts.uiText(233) + ":  " + input.loco + "   " + texts.uiText(241), kBlockLocoGadget);
-        result.changed = RequestBlockManually(layout, block, input.loco, true, input.occupiedAllowed, host);
-    } else if (const buslink::GateAnswer answer = ReleaseBlockManually(layout, block, true, host); !answer.allowed()) {
-        // Told in the window and in the operation log (the status bar).
+        result.changed = RequestBlockManually(layout, block, input.loco, true, input.occupiedAllowed, host, &answer);
+    } else {
+        answer = ReleaseBlockManually(layout, block, true, host);
+    }
+    if (!answer.allowed()) {
+        // The interlocking's refusal of either button: told in the window and in the operation
+        // log (the status bar).
         result = refuse(buslink::refusalText(answer, [&](int n) { return texts.uiText(n); }), kBlockNumberGadget);
         result.block = block;
         host.writeOperationLog(result.text);

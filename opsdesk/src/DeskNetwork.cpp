@@ -11,15 +11,6 @@
 
 namespace opsdesk {
 
-namespace {
-
-std::string three(int v)
-{
-    return common::zeroPadded(v, 3);
-}
-
-} // namespace
-
 std::string DeskNetwork::StartNetServer()
 {
     auto &gp = m_core.generalPrefs();
@@ -55,6 +46,11 @@ std::string DeskNetwork::statusText() const
 void DeskNetwork::writeLog(const std::string &line)
 {
     m_core.log().WriteOperationLog(line);
+}
+
+std::string DeskNetwork::uiText(int n) const
+{
+    return m_core.texts().uiText(n);
 }
 
 const std::array<common::PermittedClient, common::kPermittedClientCount> &DeskNetwork::permittedClients() const
@@ -97,9 +93,9 @@ void DeskNetwork::switchTimetable(int mode, bool on)
     m_core.timetable().runner().SwitchTimetable(mode, on, false);
 }
 
-bool DeskNetwork::heldByRoute(int block) const
+void DeskNetwork::logRefusal(const buslink::GateAnswer &answer)
 {
-    return !buslink::InterlockingGate(m_core.layout()).mayBlockChangeHands(block, {}).allowed();
+    writeLog("Netzwerk:  " + buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); }));
 }
 
 bool DeskNetwork::setBlockState(int block, int state, const std::string &text)
@@ -122,7 +118,7 @@ bool DeskNetwork::setBlockState(int block, int state, const std::string &text)
     }
     if (answer.allowed())
         return true;
-    writeLog("Netzwerk:  " + buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); }));
+    logRefusal(answer);
     return false;
 }
 
@@ -137,13 +133,13 @@ bool DeskNetwork::releaseBlock(int block, const std::string & /*loco*/)
 {
     if (size_t(block) >= m_core.layout().blocks.size())
         return false;
-    if (heldByRoute(block)) {
-        writeLog("Netzwerk:  Block " + three(block) + " gehört einer Fahrstraße: Freigabe abgelehnt");
-        return false;
-    }
-    // A release by hand, as at the desk's own block request window: whoever holds the block.
-    ReleaseBlockManually(m_core.layout(), block, true, m_core.blockRequestHost());
-    return true;
+    // A release by hand, as at the desk's own block request window: whoever holds the block,
+    // unless the interlocking keeps it (a route's block); its reason in the desk's language.
+    const buslink::GateAnswer answer = ReleaseBlockManually(m_core.layout(), block, true, m_core.blockRequestHost());
+    if (answer.allowed())
+        return true;
+    logRefusal(answer);
+    return false;
 }
 
 void DeskNetwork::requestRoute(int route, bool activate)

@@ -125,7 +125,8 @@ void DeskPreferences::read(const common::PrefFile &file)
         th.delay = shortOf(f.readInteger(p + "-Vrz", 10));
         th.delayActive = byteOf(f.readInteger(p + "-VAk", 0));
         th.pictureShown = byteOf(f.readInteger(p + "-BAk", 0));
-        th.functionsShown = byteOf(f.readInteger(p + "-FAk", 0));
+        // A throttle the file does not know yet shows its function keys.
+        th.functionsShown = byteOf(f.readInteger(p + "-FAk", 1));
         th.speedometerShown = byteOf(f.readInteger(p + "-TAk", 0));
     }
     regMask = int32_t(f.readInteger("RegMask", 0));

@@ -1,5 +1,7 @@
 #include "opsdesk/NetServer.h"
 
+#include "common/ReadProblem.h"
+
 #include "opsdesk/OperationLog.h"
 
 #include "buslink/BusTables.h"
@@ -57,18 +59,23 @@ std::string NetServer::StartNetServer(int port)
 {
     if (m_running)
         return "S: " + m_sockets->hostName();
+    // The log lines in the desk's language; the status texts are the desk's own words, which
+    // the desk turns into the status field's text.
+    const auto say = [this](int text, const std::string &value) {
+        m_host.writeLog(common::fillPlaceholders(m_host.uiText(text), {value}));
+    };
     switch (m_sockets->listen(port)) {
     case platform::NetSockets::ListenResult::Listening:
         m_running = true;
-        m_host.writeLog("Netzwerk:  Server auf Port " + std::to_string(m_sockets->port()) + " gestartet");
+        say(kServerStartedText, std::to_string(m_sockets->port()));
         return "S: " + m_sockets->hostName();
     case platform::NetSockets::ListenResult::NoNetwork:
-        m_host.writeLog("Netzwerk:  kein Netzwerk (" + m_sockets->errorText() + ")");
+        say(kNoNetworkLogText, m_sockets->errorText());
         return "kein Netzwerk";
     case platform::NetSockets::ListenResult::Failed:
         break;
     }
-    m_host.writeLog("Netzwerk:  Server nicht gestartet: " + m_sockets->errorText());
+    say(kServerNotStartedText, m_sockets->errorText());
     return "NetzServer-Fehler";
 }
 

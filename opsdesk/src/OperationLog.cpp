@@ -2,6 +2,7 @@
 
 #include "common/Bits.h"
 #include "common/Cp1252.h"
+#include "common/SaveFailure.h"
 #include "common/Val.h"
 
 #include <cerrno>
@@ -81,14 +82,34 @@ bool OperationLog::traceOpen() const
     return m_trace != nullptr;
 }
 
+namespace {
+
+// The folder followed by one separator, for a file name to follow.
+std::string folderWithSeparator(const std::string &folder)
+{
+    const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
+    return folder + (separated ? "" : "/");
+}
+} // namespace
+
 bool OperationLog::openTrace(const std::string &folder, const TraceHeader &header)
 {
-    // The opening is logged before the flag is set, so this line stays out of the file.
-    WriteOperationLog(m_uiText(622) + folder + m_uiText(615));
-
-    std::FILE *file = std::fopen((folder + "/QX_TRACE.TXT").c_str(), "wb");
-    if (!file)
+    const std::string path = folderWithSeparator(folder) + "QX_TRACE.TXT";
+    // A file that cannot be created or written is told with the reason; the flag stays clear.
+    const auto fail = [&](std::FILE *file, int error) {
+        if (file)
+            std::fclose(file);
+        common::WriteResult r;
+        r.failure = common::WriteFailure::Write;
+        r.path = path;
+        r.errorNumber = error;
+        WriteOperationLog(
+            common::saveFailureText(r, [this](int offset) { return m_uiText(common::kSaveTextBaseDesk + offset); }));
         return false;
+    };
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return fail(nullptr, errno);
     std::vector<std::string> lines;
     std::tm tm = m_localTime();
     lines.push_back(m_uiText(582) + two(tm.tm_mday) + "." + two(tm.tm_mon + 1) + "." +
@@ -129,10 +150,11 @@ bool OperationLog::openTrace(const std::string &folder, const TraceHeader &heade
     std::string bytes;
     for (const auto &l : lines)
         bytes += common::utf8ToCp1252(l) + "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
-        std::fclose(file);
-        return false;
-    }
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0)
+        return fail(file, errno);
+    // The opening is logged before the flag is set, so this line stays out of the file.
+    WriteOperationLog(m_uiText(622) + folderWithSeparator(folder) + m_uiText(615));
     std::lock_guard<std::mutex> lock(m_fileMutex);
     if (m_trace)
         std::fclose(m_trace);
@@ -144,10 +166,8 @@ void OperationLog::closeTrace(const std::string &folder)
 {
     if (!traceOpen())
         return;
-    // Logged while the file is still open, so the closing line reaches it; the file name
-    // follows the folder after a separator.
-    const bool separated = folder.empty() || folder.back() == '/' || folder.back() == '\\';
-    WriteOperationLog(m_uiText(580) + folder + (separated ? "" : "/") + m_uiText(581));
+    // Logged while the file is still open, so the closing line reaches it.
+    WriteOperationLog(m_uiText(580) + folderWithSeparator(folder) + m_uiText(581));
     std::lock_guard<std::mutex> lock(m_fileMutex);
     if (m_trace)
         std::fclose(m_trace);

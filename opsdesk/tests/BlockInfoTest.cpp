@@ -412,6 +412,46 @@ TEST_F(BlockInfoTest, WindowReleaseOfARoutesBlockIsRefusedAndTold)
     EXPECT_TRUE(host.draws.empty());
 }
 
+// "Anfordern" on a block the interlocking keeps from the loco is refused with the gate's reason
+// as the refused release is: in the window and in the operation log.
+TEST_F(BlockInfoTest, WindowRequestTheGateRefusesIsTold)
+{
+    texts.UiTexts[780] = "gehört der Fahrstraße ";
+    texts.UiTexts[781] = "angefordert von ";
+    layout.checkEntries.push_back({4, diagram::KindBlock, 7});
+    layout.routes[4].firstCheckEntry = int32_t(layout.checkEntries.size());
+    layout.routes[4].requester = "V 100";
+    layout.routes[4].holdsObjects = 1;
+    const struct {
+        int state;
+        int routeState;   // 0: no route holds the block
+        const char *text;
+    } cases[] = {
+        {2, 6, "Block 007 gehört der Fahrstraße 004 (V 100)"},   // a set route's block
+        {4, 3, "Block 007 gehört der Fahrstraße 004 (V 100)"},   // reserved by a route's check
+        {2, 0, "Block 007 angefordert von V 100"},               // requested by hand for another loco
+        {3, 0, "Block 007 angefordert von V 100"},
+    };
+    for (const auto &c : cases) {
+        host.operationLog.clear();
+        auto &b = layout.blocks[7];
+        b.state = int8_t(c.state);
+        b.requestLoco = "V 100";
+        b.route = c.routeState ? 4 : 0;
+        layout.routes[4].state = int8_t(c.routeState);
+        auto r = HandleBlockRequestWindow(layout, kBlockRequestButton, {7, "", "BR 218", true}, locos, texts, host);
+        EXPECT_TRUE(r.refused) << c.text;
+        EXPECT_EQ(r.title, "Blockanforderung");
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.block, 7);
+        EXPECT_EQ(host.operationLog, std::vector<std::string>{r.text});
+        EXPECT_EQ(b.state, c.state);
+        EXPECT_EQ(b.requestLoco, "V 100");
+    }
+    EXPECT_TRUE(host.draws.empty());
+    EXPECT_TRUE(host.net.empty());
+}
+
 TEST_F(BlockInfoTest, WindowRequestWithoutALocoListKnowsNoLoco)
 {
     LocoNameList none;

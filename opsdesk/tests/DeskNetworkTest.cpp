@@ -3,6 +3,7 @@
 // the server's steps itself).
 #include "NetTestSupport.h"
 
+#include "common/ReadProblem.h"
 #include "opsdesk/DeskCore.h"
 #include "kvtest/TempFolder.h"
 
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <tuple>
 #include <unistd.h>
 
@@ -59,6 +61,19 @@ protected:
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
     bool served(const std::function<bool()> &condition) { return serveUntil(core->netServer(), condition); }
+    // Route r, in the state given, holds block b for its requester (its check list names it).
+    void routeHoldsBlock(int r, int b, const std::string &requester, int state)
+    {
+        auto &layout = core->layout();
+        layout.checkEntries.push_back({int16_t(r), diagram::KindBlock, int16_t(b)});
+        layout.routes[size_t(r)].firstCheckEntry = int32_t(layout.checkEntries.size());
+        layout.routes[size_t(r)].state = int8_t(state);
+        layout.routes[size_t(r)].requester = requester;
+        layout.routes[size_t(r)].holdsObjects = 1;
+        layout.blocks[size_t(b)].route = int16_t(r);
+        layout.blocks[size_t(b)].state = 2;
+        layout.blocks[size_t(b)].requestLoco = requester;
+    }
 
     platform::FakeClock clock;
     RecordingDisplay display;
@@ -103,6 +118,38 @@ TEST_F(DeskNetworkCoreTest, ThePortRule)
     }
 }
 
+// The server's start is logged in the desk's language, started or not.
+TEST_F(DeskNetworkCoreTest, TheServersStartIsLoggedInTheDesksLanguage)
+{
+    const char *started[] = {"Netzwerk:  Server auf Port %1 gestartet", "Network:  server started on port %1",
+                             "Rete:  server avviato sulla porta %1", "Réseau :  serveur démarré sur le port %1"};
+    const char *notStarted[] = {"Netzwerk:  Server nicht gestartet: ", "Network:  server not started: ",
+                                "Rete:  server non avviato: ", "Réseau :  serveur non démarré : "};
+    for (int language = 1; language <= 4; ++language) {
+        for (bool free : {true, false}) {
+            SCOPED_TRACE(std::to_string(language) + (free ? " free port" : " port taken"));
+            std::optional<TakenPort> taken;
+            if (!free)
+                ASSERT_NE(taken.emplace().port, 0);
+            const int port = free ? freePort() : taken->port;
+            DeskCore desk(clock, folder.string());
+            desk.texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+            ASSERT_TRUE(desk.texts().setCurrentLanguage(language));
+            ASSERT_TRUE(desk.texts().LoadLanguageFile().loaded);
+            RecordingDisplay shown;
+            desk.log().setDisplay(&shown);
+            desk.generalPrefs().serverPort = port;
+            desk.network().StartNetServer();
+            ASSERT_EQ(shown.lines.size(), 1u);
+            const std::string line = shown.lines[0].substr(std::string("hh:ii:ss - ").size());
+            if (free)
+                EXPECT_EQ(line, common::fillPlaceholders(started[language - 1], {std::to_string(port)}));
+            else
+                EXPECT_EQ(line.rfind(notStarted[language - 1], 0), 0u) << line;
+        }
+    }
+}
+
 TEST_F(DeskNetworkCoreTest, FileRequestsSendTheDiagramAndItsRouteFile)
 {
     write("Plan.bws", std::string("KVA-GB-V3\r\nx\r\n"));
@@ -144,15 +191,7 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     core->link().image().set(1, 10, 0x04);
     blocks[7].state = 1;
     // Block 8 is held by route 5, set by hand.
-    auto &layout = core->layout();
-    layout.checkEntries.push_back({5, diagram::KindBlock, 8});
-    layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
-    layout.routes[5].state = 5;
-    layout.routes[5].requester = "FS005";
-    layout.routes[5].holdsObjects = 1;
-    blocks[8].route = 5;
-    blocks[8].state = 2;
-    blocks[8].requestLoco = "FS005";
+    routeHoldsBlock(5, 8, "FS005", 5);
     blocks[9].state = 4;       // tentatively requested by a route check
     blocks[10].state = 2;      // requested by hand for another loco
     blocks[10].requestLoco = "BR01";
@@ -185,6 +224,24 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
         if (k.refused)
             EXPECT_GT(display.lines.size(), logged);
     }
+}
+
+// A client's release of a block a set route holds is refused with the interlocking's reason,
+// in the desk's language.
+TEST_F(DeskNetworkCoreTest, AReleaseOfARoutesBlockIsLoggedWithTheGatesReason)
+{
+    core->texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+    ASSERT_TRUE(core->texts().setCurrentLanguage(2));
+    ASSERT_TRUE(core->texts().LoadLanguageFile().loaded);
+    auto &layout = core->layout();
+    routeHoldsBlock(5, 8, "FS005", 6);
+    auto c = logIn();
+    const size_t logged = display.lines.size();
+    c->send(net::blockMessage(8, 7, ""));
+    ASSERT_TRUE(served([&] { return display.lines.size() > logged; }));
+    EXPECT_EQ(layout.blocks[8].state, 2);
+    EXPECT_EQ(display.lines.back().substr(std::string("hh:ii:ss - ").size()),
+              "Netzwerk:  Block 008 refused: held by route 005 (FS005)");
 }
 
 // A client's raw write of a byte asks the interlocking for every turnout and signal whose bits

@@ -50,6 +50,9 @@ TEST(DeskPreferences, MissingFileGivesTheDefaultsAndTheSaveWritesThem)
     EXPECT_EQ(prefs.language, 1);
     EXPECT_EQ(prefs.throttle[2].x, 205);
     EXPECT_EQ(prefs.throttle[1].delay, 10);
+    // A new throttle shows its function keys (its window is made big enough for them).
+    EXPECT_EQ(prefs.throttle[1].functionsShown, 1);
+    EXPECT_EQ(prefs.throttle[2].functionsShown, 1);
     // Sequences start not runnable in a folder without the file.
     EXPECT_EQ(prefs.runnableSequence[1], 0);
     EXPECT_EQ(prefs.runnableSequence[2], 0);
@@ -61,6 +64,7 @@ TEST(DeskPreferences, MissingFileGivesTheDefaultsAndTheSaveWritesThem)
               std::string::npos)
         << bytes;
     EXPECT_NE(bytes.find("Reg01-Vrz = 10\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("Reg01-FAk = 1\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("Seq_01 = 0\r\n"), std::string::npos);
 }
 

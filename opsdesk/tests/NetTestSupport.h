@@ -34,6 +34,26 @@ inline int freePort()
     return ntohs(addr.sin_port);
 }
 
+// A port another program listens on (every address), until the object ends.
+struct TakenPort {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    TakenPort()
+    {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0)
+            return;
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ~TakenPort() { ::close(fd); }
+    TakenPort(const TakenPort &) = delete;
+    TakenPort &operator=(const TakenPort &) = delete;
+};
+
 // A client of the desk on loopback: a plain blocking socket read without waiting.
 class LoopbackClient {
 public:
@@ -105,6 +125,13 @@ struct FakeNetHost : NetServerHost {
     std::array<bool, 3> toolbar{};
 
     void writeLog(const std::string &line) override { log.push_back(line); }
+    // The desk's German texts where a test looks at them, else the number.
+    std::map<int, std::string> texts{{NetServer::kServerStartedText, "Netzwerk:  Server auf Port %1 gestartet"}};
+    std::string uiText(int n) const override
+    {
+        auto it = texts.find(n);
+        return it == texts.end() ? "<" + std::to_string(n) + ">" : it->second;
+    }
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override
     {
         return permitted;

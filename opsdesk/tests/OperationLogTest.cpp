@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 using namespace opsdesk;
@@ -121,6 +122,43 @@ TEST(OperationLog, TraceThatCannotBeCreatedStaysClosed)
     EXPECT_FALSE(log.openTrace("/no/such/folder", {}));
     EXPECT_FALSE(log.traceOpen());
     log.closeTrace("/no/such/folder");   // harmless
+}
+
+// The opening is logged as done only when the file was created, with the file's whole path;
+// otherwise the line says that it failed and why, in the desk's language.
+TEST(OperationLog, TraceOpeningLineSaysWhatHappenedAndNamesTheWholePath)
+{
+    TempDir dir;
+    const std::map<int, std::string> german{{622, "Trace-Datei "},
+                                            {615, "QX_TRACE.TXT geöffnet"},
+                                            {789, "%1 kann nicht geschrieben werden"},
+                                            {797, "der Ordner existiert nicht"}};
+    const auto lookup = [&german](int n) {
+        auto it = german.find(n);
+        return it == german.end() ? "<" + std::to_string(n) + ">" : it->second;
+    };
+    const std::string created = dir.path.string();
+    const std::string missing = (dir.path / "gone").string();
+    const struct {
+        std::string folder;
+        bool opens;
+        std::string line;
+    } cases[] = {
+        {created, true, "Trace-Datei " + created + "/QX_TRACE.TXT geöffnet"},
+        {created + "/", true, "Trace-Datei " + created + "/QX_TRACE.TXT geöffnet"},
+        {missing, false, missing + "/QX_TRACE.TXT kann nicht geschrieben werden: der Ordner existiert nicht"},
+    };
+    for (const auto &c : cases) {
+        platform::FakeClock clock(4321);
+        OperationLog log(clock, lookup, fixedTime);
+        Display display;
+        log.setDisplay(&display);
+        EXPECT_EQ(log.openTrace(c.folder, {}), c.opens) << c.folder;
+        EXPECT_EQ(log.traceOpen(), c.opens);
+        ASSERT_EQ(display.lines.size(), 1u) << c.folder;
+        EXPECT_EQ(display.lines[0].first, "09:05:07 - " + c.line);
+        log.closeTrace(c.folder);
+    }
 }
 
 TEST(OperationLog, Formatting)

@@ -115,6 +115,10 @@ void DeskController::ExitDesk(int mode)
         connect(cancel, &QPushButton::clicked, this, [this] { ExitDesk(2); });
         m_exitDialog = dlg;
         dlg->show();
+        // The box takes the keys at once: Enter is its default button, without a click first.
+        dlg->raise();
+        dlg->activateWindow();
+        ok->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (mode == 2) {

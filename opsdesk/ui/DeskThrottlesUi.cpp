@@ -133,6 +133,7 @@ void DeskThrottlesUi::openThrottle(int n, const std::string &loco)
     w->setAttribute(Qt::WA_DeleteOnClose);
     m_windows[size_t(n)] = w;
     w->move(settings.x, settings.y);
+    common::ui::keepClearOfMenuBar(w, m_mainWindow);
     updateLocoNames();
     const bool known = m_core.locos().find(loco) != nullptr;
     w->setSettings(known ? loco : std::string(), settings.delay, settings.delayActive != 0,

@@ -652,6 +652,10 @@ OPSDESK = [
 # Status field 1 when the network server did not start (the port follows 760).
 (760, "NetzServer-Fehler: Port ", "Network server error: port ", "Errore del server di rete: porta ", "Erreur du serveur réseau : port "),
 (761, "kein Netzwerk", "no network", "nessuna rete", "pas de réseau"),
+# Log lines of the network server's start: %1 the port, or the system's reason.
+(775, "Netzwerk:  Server auf Port %1 gestartet", "Network:  server started on port %1", "Rete:  server avviato sulla porta %1", "Réseau :  serveur démarré sur le port %1"),
+(776, "Netzwerk:  kein Netzwerk (%1)", "Network:  no network (%1)", "Rete:  nessuna rete (%1)", "Réseau :  pas de réseau (%1)"),
+(777, "Netzwerk:  Server nicht gestartet: %1", "Network:  server not started: %1", "Rete:  server non avviato: %1", "Réseau :  serveur non démarré : %1"),
 # Log lines of automatic runs, pieces joined with the loco, its address, steps and delays.
 # An automatic run of a loco without a speed table, said once as the run starts: %1 the loco,
 # %2 its top speed; or, with no top speed either, %2 the start step and %3 the block step.

@@ -56,6 +56,7 @@ SENTENCES = [
 ("%1 %2 hat keinen Platz auf dem Blatt", "%1 %2 has no place on the sheet", "%1 %2 non ha un posto sul foglio", "%1 %2 n'a pas de place sur la feuille"),
 ("der Gleisbild-Editor lässt den Eintrag beim Speichern weg", "the track-diagram editor leaves it out when it saves", "l'editor del quadro binari lo tralascia al salvataggio", "l'éditeur du schéma l'omet à l'enregistrement"),
 ("Eintrag %1 hat keine Zeile mit seinen Teilen: die nächste Zeile ist ein Eintrag", "record %1 has no line of its parts: the next line is a record", "il record %1 non ha la riga delle sue parti: la riga seguente è un record", "l'enregistrement %1 n'a pas de ligne de parties : la ligne suivante est un enregistrement"),
+("der erste Parameter \"%1\" nennt kein Objekt", "the first parameter \"%1\" names no object", "il primo parametro \"%1\" non indica alcun oggetto", "le premier paramètre \"%1\" ne désigne aucun objet"),
 ]
 
 FIELDS = [

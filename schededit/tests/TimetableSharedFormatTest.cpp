@@ -104,8 +104,11 @@ TEST(TimetableSharedFormatDamage, DeskAndEditorTakeAndNameTheSameDamagedLines)
     EXPECT_EQ(model.at(1, 2)->columnMask, 7);
     // Every line is named, by both, in the same words.
     ASSERT_EQ(editor.problems.size(), 5u);
-    EXPECT_EQ(editor.problems, desk.damagedLines);
-    EXPECT_EQ(desk.damagedLines[2], "DAMAGED.FP3, line 3: 15 fields where 16 belong: a comma is missing; line skipped");
+    std::vector<std::string> deskLines;
+    for (const common::ReadProblem &p : desk.damagedLines)
+        deskLines.push_back(p.logLine);
+    EXPECT_EQ(editor.problems, deskLines);
+    EXPECT_EQ(deskLines[2], "DAMAGED.FP3, line 3: 15 fields where 16 belong: a comma is missing; line skipped");
 }
 
 // Opening and saving every timetable the system ships or tests with changes no byte.

@@ -1211,6 +1211,15 @@ bool EditorController::saveDiagram(bool ask)
 
 void EditorController::rememberDiagram(const std::string &path)
 {
+    // The first diagram saved in a folder that opens none at start (nothing remembered, or the
+    // remembered file is gone) is opened at the next start of the programs: automatic loading
+    // goes on with it. Where the user switched it off for a diagram that is there, it stays off.
+    std::string before = m_general.autoLoadBWS;
+    if (!before.empty() && std::filesystem::path(before).is_relative())
+        before = m_folder.filePath(before);
+    std::error_code ec;
+    if (m_general.autoLoadGP == 0 && (before.empty() || !std::filesystem::is_regular_file(before, ec)))
+        m_general.autoLoadGP = 1;
     // Inside the data folder the path is kept relative to it, as the shipped preferences do.
     m_general.autoLoadBWS = common::pathForPreferences(m_folder.path(), path);
 }

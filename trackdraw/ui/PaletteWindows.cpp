@@ -132,7 +132,9 @@ QWidget *PaletteWindows::open(bool turnouts)
     (turnouts ? m_turnoutButtons : m_signalButtons) = group;
     if (m_text)
         retranslate(m_text);
-    common::ui::restoreWindowGeometry(window, m_geometry, turnouts ? kTurnoutWindow : kSignalWindow);
+    if (!common::ui::restoreWindowGeometry(window, m_geometry, turnouts ? kTurnoutWindow : kSignalWindow) && m_owner)
+        window->move(m_owner->window()->pos());   // never placed: at the main window, below its menus
+    common::ui::keepClearOfMenuBar(window, m_owner);
     window->show();
     return window;
 }

@@ -32,6 +32,7 @@ constexpr int kTextCoupleTitle = 262, kTextAlreadyCoupled = 297, kTextCoupleSame
 constexpr int kTextCouplePick = 253;
 constexpr int kTextUncoupleTitle = 281, kTextUncoupleQuestion = 380, kTextNotCoupled = 381;
 constexpr int kTextLabelTitle = 285, kTextHasLabel = 286, kTextRemoveLabel = 382;
+constexpr int kTextLabelHint = 508;   // left click places, right click turns, Esc cancels
 constexpr int kTextWalkEnd = 31;
 constexpr int32_t kRingColour = 0x0000FF;   // red
 constexpr int32_t kMoveColour = 0xFF00FF;   // magenta
@@ -130,11 +131,13 @@ void TurnoutEditor::place(int x, int y, int kind)
     const int block = grid.slot(x / 5, y / 5, 0);
     // Where sections meet the part takes one of them: the status line says which.
     const std::vector<int> here = sectionsAtCell(layout, x / 5, y / 5);
+    QString sectionNote;
     if (here.size() > 1) {
         QStringList numbers;
         for (int section : here)
             numbers << QString::number(section);
-        m_e.showStatusMessage(text(kTextSectionTaken).arg(block).arg(numbers.join(QStringLiteral(", "))));
+        sectionNote = text(kTextSectionTaken).arg(block).arg(numbers.join(QStringLiteral(", ")));
+        m_e.showStatusMessage(sectionNote);
     }
     m_previewKind = kind;
     m_previewX = x;
@@ -151,10 +154,35 @@ void TurnoutEditor::place(int x, int y, int kind)
     m_number = number;
     changed();
     // The label follows the pointer until it is put down or Esc leaves the part without.
+    followLabel(m_position, 0, sectionNote);
+}
+
+void TurnoutEditor::followLabel(int position, int style, const QString &note)
+{
+    const diagram::Layout &layout = m_e.document().layout();
+    const diagram::TurnoutPart &part = layout.turnoutParts[size_t(position)];
     m_mode = Mode::Label;
-    m_labelText = QString::fromStdString(turnoutLabelText(layout, number));
-    m_labelStyle = 0;
-    m_pointerX = -1;
+    m_labelText = QString::fromStdString(turnoutLabelText(layout, part.turnout));
+    m_labelStyle = style;
+    // The label starts at its place, a new one beside its turnout, with the pointer on it: the
+    // sheet may have scrolled to the turnout, and a click without a move puts it there.
+    const bool placed = part.labelX != 0 || part.labelY != 0;
+    m_pointerX = placed ? part.labelX : part.x + 8;
+    m_pointerY = placed ? part.labelY - 6 : part.y - 16;
+    m_e.putPointerOn(m_pointerX, m_pointerY);
+    if (!m_labelHintShown)
+        m_statusBeforeLabel = m_e.statusText();
+    m_labelHintShown = true;
+    const QString hint = text(kTextLabelTitle) + QStringLiteral(": ") + text(kTextLabelHint);
+    m_e.showStatusMessage(note.isEmpty() ? hint : note + QStringLiteral(". ") + hint);
+    m_e.updateOverlay();
+}
+
+void TurnoutEditor::labelDone()
+{
+    if (m_labelHintShown)
+        m_e.showStatusMessage(m_statusBeforeLabel);
+    m_labelHintShown = false;
 }
 
 int TurnoutEditor::openDialog(int number, int block)
@@ -254,6 +282,7 @@ bool TurnoutEditor::leftClick(int x, int y)
         part.style = int8_t(m_labelStyle);
         m_mode = Mode::Idle;
         m_pointerX = -1;
+        labelDone();
         changed();
         stepDone();
         return true;
@@ -360,6 +389,8 @@ bool TurnoutEditor::key(int key)
     case Mode::Label:
     case Mode::Move:
         // Nothing changes: a new part stays without a label, a part where it was.
+        if (m_mode == Mode::Label)
+            labelDone();
         m_mode = Mode::Idle;
         m_pointerX = -1;
         m_e.redrawSheet();
@@ -517,10 +548,7 @@ void TurnoutEditor::runOperation(int op, int n, int position)
             inform(kTextLabelTitle, text(kTextHasLabel));
             break;
         }
-        m_mode = Mode::Label;
-        m_labelText = QString::fromStdString(turnoutLabelText(layout, n));
-        m_labelStyle = part.style;
-        m_pointerX = -1;
+        followLabel(position, part.style);
         return;
     case Delete: {
         highlight(n, position, false);

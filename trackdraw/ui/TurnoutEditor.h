@@ -81,6 +81,11 @@ private:
     void inform(int title, const QString &message) const;
     bool ask(int title, const QString &question) const;
     void centreOn(int x, int y);
+    // The label of the part at list position p follows the pointer until it is put down; the
+    // status line says what a click does, after the note given.
+    void followLabel(int position, int style, const QString &note = {});
+    // The label was put down or left: the status line says again what it said before.
+    void labelDone();
 
     EditorToolHost &m_e;
     DialogRunner m_runDialog;
@@ -99,6 +104,8 @@ private:
     int m_pointerX = -1, m_pointerY = -1;
     QString m_labelText;
     int m_labelStyle = 0;
+    QString m_statusBeforeLabel;
+    bool m_labelHintShown = false;
     std::vector<int> m_marked;  // list positions of the highlighted parts
 
     bool m_detecting = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AtomicFile.h"
+#include "common/ReadProblem.h"
 #include "common/TimetableRecord.h"
 
 #include <array>
@@ -57,6 +58,11 @@ struct TimetableSequence {
 // The p1 value of a name reference: the number of the object of the command's kind that
 // has this name (lowest first; empty when none), or for a command without an object kind
 // the name's number plus 1024. layout may be null (no diagram: nothing is found).
+// The kind of object a command's first parameter names (a name reference is looked up in its
+// table); None for a command whose first parameter is a number or a text of its own.
+enum class ObjectKind { None, Block, Turnout, Signal, Button, Led };
+ObjectKind objectKindOf(int commandId);
+
 std::string ResolveObjectName(int commandId, const std::string &name, const diagram::Layout *layout);
 
 // Sets p1 written and from it the p1 name and value, as a line read from the file does.
@@ -113,11 +119,14 @@ private:
 // not absolute, no drive and no ".." part.
 bool staysInTimetableFolder(const std::string &name);
 
+// Where the desk's language file keeps the read-problem texts (common::ReadText).
+inline constexpr int kDeskReadProblemTextBase = 851;
+
 struct TimetableLoadResult {
     bool ok = false;
     std::string error;   // the file could not be opened
-    // Lines not read as written (file, line, why), for the operation log.
-    std::vector<std::string> damagedLines;
+    // Lines not read as written (file, line, why), for the operation log in the desk's language.
+    std::vector<common::ReadProblem> damagedLines;
 };
 
 // Reads a timetable file into a new model; the caller puts it in place only when it opened,

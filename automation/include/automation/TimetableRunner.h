@@ -254,6 +254,8 @@ private:
     void soundCommand(const TimetableAction &a);
     void reloadCommand(const TimetableAction &a, int s);
     void continueReload(int s);
+    // A line of a timetable file not read as written, in the operation log in the desk's language.
+    void logDamagedLine(const common::ReadProblem &problem);
     void monitorStep(const TimetableAction &a, int s);
     void monitorEmptyRow(int s, int line, int text);
     std::string traceLine(const std::string &text) const;

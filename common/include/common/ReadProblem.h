@@ -122,6 +122,8 @@ enum class ReadText : uint8_t {
     NoPlaceOnSheet,
     LeftOutOnSaving,
     PartsLineMissing,
+    // A timetable line whose object reference is a name of blanks or none.
+    NamesNoObject,
     Count
 };
 

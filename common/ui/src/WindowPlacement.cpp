@@ -2,6 +2,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,6 +23,21 @@ void centreOnScreen(QWidget *window)
 {
     const ScreenRect screen = primaryScreenRect();
     window->move(screen.x + (screen.width - window->width()) / 2, screen.y + (screen.height - window->height()) / 2);
+}
+
+void keepClearOfMenuBar(QWidget *tool, const QWidget *owner)
+{
+    const auto *main = owner ? qobject_cast<const QMainWindow *>(owner->window()) : nullptr;
+    if (!tool || !main || !main->isVisible())
+        return;
+    const QMenuBar *bar = main->menuBar();
+    const QRect frame = main->frameGeometry();
+    // The main window's caption and menu bar, on the screen.
+    const int barBottom = bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y() : main->y();
+    const QRect covered(frame.left(), frame.top(), frame.width(), barBottom - frame.top());
+    const QRect place(tool->pos(), tool->frameGeometry().size());
+    if (place.intersects(covered))
+        tool->move(tool->x(), barBottom + 1);
 }
 
 bool restoreWindowGeometry(

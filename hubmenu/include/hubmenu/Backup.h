@@ -36,6 +36,10 @@ BackupLists backupLists(const std::string &dataFolder, const std::string &backup
 // The files of a backup folder, none checked; the database is present when "RorOD" exists.
 BackupLists restoreLists(const std::string &backupFolder);
 
+// The folders below the backup folder that the checked rows go into, each once in the rows'
+// order: "" for the backup folder itself, else the subfolder with its "/" ("Fahrplan/").
+std::vector<std::string> backupTargetFolders(const std::vector<BackupRow> &rows);
+
 // Copies the checked files, a diagram with its route and detector-flag files; a copied row
 // is unchecked, a failed one stays checked. Log lines come in writing order (the window
 // shows the newest on top).

@@ -179,6 +179,34 @@ TEST(HubMenuControllerTest, TheBackupRefusesTheDataFolderAsItsTarget)
     EXPECT_EQ(warned.last(), QStringLiteral("Kein Zielordner gewählt."));
 }
 
+// The backup's question names the folders the files go into, and no other: a diagram of the
+// data folder itself goes into the target folder itself, not into a "Stellwerk/" below it.
+TEST(HubMenuControllerTest, TheBackupQuestionNamesOnlyTheFoldersItWritesTo)
+{
+    MenuFixture f;
+    fs::create_directories(f.dir.path / "Fahrplan");
+    std::ofstream(f.dir.file("Anlage.bws")) << "diagram";
+    std::ofstream(f.dir.file("Fahrplan/Tag.fp3")) << "timetable";
+    TempFolder target;
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->panelButton(8)->click();
+    auto *backup = f.menu->window()->findChild<BackupWindow *>();
+    ASSERT_NE(backup, nullptr);
+    QStringList asked;
+    backup->ask = [&](const QString &t) {
+        asked << t;
+        return false;
+    };
+    const QString to = QString::fromStdString(target.path.string()) + QLatin1Char('/');
+    backup->targetField()->setText(to);
+    backup->start();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Gleisbilder nach\t") + to + QStringLiteral("\n") +
+                                    QStringLiteral("Fahrpläne nach\t") + to + QStringLiteral("Fahrplan/\n")))
+        << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("Stellwerk/"))) << asked[0].toStdString();
+}
+
 TEST(HubMenuControllerTest, ApplyingTheSettingsWritesBothFilesKeepsTheDesksListsAndReopensTheLink)
 {
     MenuFixture f;

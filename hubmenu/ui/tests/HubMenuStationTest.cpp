@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -28,16 +29,28 @@ protected:
     // COM 1 carries the command station (interface row 6) with bus lines 0 and 1.
     void startSimulatorAndMenu()
     {
+        writeSettings();
+        startSimulator();
+        startMenu();
+    }
+    void writeSettings()
+    {
         std::ofstream(dir.file("QX_PREF_Alle_V3.pref"), std::ios::binary)
             << "[Bus2Com]\r\nBus0Com = 1\r\nBus0Akt = 1\r\nBus0SX1 = 0\r\nBus1Com = 1\r\nBus1Akt = 1\r\nBus1SX1 = 1\r\n"
             << "[ComPorts]\r\nComPort01used = 1\r\nComPort01Typ = 6\r\nComPort01Baud = 0\r\nComPort01Device = "
             << dir.file("sim") << "\r\n";
+    }
+    void startSimulator()
+    {
         sim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                   {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(dir.file("sim")),
                    QStringLiteral("--write-log"), QString::fromStdString(dir.file("writes.log"))});
         ASSERT_TRUE(sim.waitForStarted(30000));
         ASSERT_TRUE(sim.waitForReadyRead(30000));
         sim.readLine();
+    }
+    void startMenu()
+    {
         platform::DataFolder folder(dir.path.string());
         folder.setResourcePath(KV_RESOURCES_DIR);
         HubMenuController::Options o;
@@ -73,6 +86,34 @@ TEST_F(HubMenuStationTest, TheStationsFormatIsMenuTitleThreeAndThePanelOffersThe
     EXPECT_TRUE(common::ui::test::waitFor([&] { return w->formatMenu()->title() == QStringLiteral("MM"); }));
     common::ui::test::simulatorSays(sim, QStringLiteral("write 0 110 3"));
     EXPECT_TRUE(common::ui::test::waitFor([&] { return w->formatMenu()->title().isEmpty(); }));
+}
+
+// The settings' Apply that reaches the command station shows its monitors and its format
+// menu at once, without starting the menu again.
+TEST_F(HubMenuStationTest, ApplyThatReachesTheStationOffersItsMonitorsAtOnce)
+{
+    writeSettings();   // COM 1 names the station's device, which is not there yet
+    startMenu();
+    ASSERT_FALSE(menu->core().stationOnLink());
+    auto *w = menu->window();
+    EXPECT_EQ(w->panelButton(9), nullptr);
+    EXPECT_EQ(w->formatMenu(), nullptr);
+    EXPECT_EQ(w->panel()->height(), 304);
+
+    startSimulator();
+    w->action(Command::Settings)->trigger();
+    ASSERT_TRUE(menu->settingsWindow().isOpen());
+    menu->settingsWindow().dialog()->apply();
+    ASSERT_TRUE(menu->core().stationOnLink());
+    ASSERT_NE(w->panelButton(9), nullptr);
+    ASSERT_NE(w->panelButton(10), nullptr);
+    EXPECT_TRUE(w->panelButton(9)->isVisible());
+    EXPECT_EQ(w->panelButton(12)->y(), 325);
+    EXPECT_EQ(w->panel()->height(), 364);
+    ASSERT_NE(w->formatMenu(), nullptr);
+    EXPECT_TRUE(w->menuBar()->actions().contains(w->formatMenu()->menuAction()));
+    common::ui::test::simulatorSays(sim, QStringLiteral("write 0 110 4"));
+    EXPECT_TRUE(common::ui::test::waitFor([&] { return w->formatMenu()->title() == QStringLiteral("SX1+SX2+DCC"); }));
 }
 
 // The port field says the station's state in the language chosen, whole.

@@ -243,6 +243,15 @@ TEST_F(LocoBaseStart, TwoLocosEnteredAndSavedAreInTheDesksLocoList)
     EXPECT_NE(desk.find("V 200"), nullptr);
 }
 
+// A new loco's form shows the category "none" as the list names it, as a loco stored without
+// a category shows it.
+TEST_F(LocoBaseStart, NewShowsTheCategoryNoneAsTheListNamesIt)
+{
+    startWith("E 94");
+    program->window()->newAction->trigger();
+    EXPECT_EQ(form().form().category, "00 - keine");
+}
+
 TEST_F(LocoBaseStart, ALanguageSwitchRebuildsTheWindowInTheNewLanguage)
 {
     startWith("E 94");

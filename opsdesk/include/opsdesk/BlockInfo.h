@@ -77,9 +77,11 @@ int FindBlockByShortName(const diagram::Layout &layout, const std::string &short
 
 // Reserves a block for a loco: a free block becomes requested, an occupied one requested
 // and occupied when occupiedAllowed (the request window is open with its "occupied too"
-// box ticked). True when the state changed. With notify the network clients hear of it.
+// box ticked). True when the state changed. With notify the network clients hear of it. A
+// block the interlocking gate keeps from the loco stays as it is; refusal, when given, gets
+// the gate's answer.
 bool RequestBlockManually(diagram::Layout &layout, int block, const std::string &loco, bool notify,
-                          bool occupiedAllowed, BlockRequestHost &host);
+                          bool occupiedAllowed, BlockRequestHost &host, buslink::GateAnswer *refusal = nullptr);
 
 // Releases a manual request whatever loco made it. A block outside 1..BlockCount is left
 // alone. A block a route holds is refused by the interlocking gate: the answer says why.

@@ -2,6 +2,10 @@
 
 #include "opsdesk/NetServer.h"
 
+namespace buslink {
+struct GateAnswer;
+}
+
 namespace opsdesk {
 
 class DeskCore;
@@ -23,6 +27,7 @@ public:
     std::string statusText() const;
 
     void writeLog(const std::string &line) override;
+    std::string uiText(int n) const override;
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override;
     size_t waitingWrites(int client) const override;
     bool clientWritesFull() const override;
@@ -52,8 +57,8 @@ private:
     int m_serverPort = 0;
     std::string m_runningStatus;
 
-    // The block a route holds (set by a route, or tentatively requested) is refused.
-    bool heldByRoute(int block) const;
+    // The interlocking's refusal of a client's block change, in the log in the desk's language.
+    void logRefusal(const buslink::GateAnswer &answer);
 
     DeskCore &m_core;
     NetGui *m_gui = nullptr;

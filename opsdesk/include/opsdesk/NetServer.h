@@ -21,6 +21,8 @@ class NetServerHost {
 public:
     virtual ~NetServerHost() = default;
     virtual void writeLog(const std::string &line) = 0;
+    // The desk's language text n.
+    virtual std::string uiText(int n) const = 0;
     // The clients that may log in (read on every message: the settings may change them).
     virtual const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const = 0;
 
@@ -90,6 +92,10 @@ public:
 class NetServer final : public NetworkServerHook {
 public:
     static constexpr int kDefaultPort = 6666;
+    // The log lines of the server's start (%1: the port, or the system's reason).
+    static constexpr int kServerStartedText = 775;
+    static constexpr int kNoNetworkLogText = 776;
+    static constexpr int kServerNotStartedText = 777;
     static constexpr size_t kMaxConnections = 64;
     static constexpr size_t kMaxQueuedBytes = 1 << 20;
     // How long a refused client is given to read its "X" before its connection closes.

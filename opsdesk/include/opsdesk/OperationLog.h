@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/Timetable.h"
 #include "platform/Clock.h"
 
 #include <array>
@@ -47,7 +48,7 @@ struct TraceHeader {
 std::tm systemLocalTime();
 
 // The desk's language texts of a reader's problems (for the operation log) start here.
-inline constexpr int kReadProblemTextBase = 851;
+inline constexpr int kReadProblemTextBase = automation::kDeskReadProblemTextBase;
 
 class OperationLog {
 public:

@@ -201,15 +201,16 @@ TEST_F(DeskKeysXcbTest, HelpOpensThePageOfTheLanguage)
         opened << path;
         return true;
     };
+    // F2 switches the timetable and the track power: its page says both.
     struct Case {
-        const char *desk, *settings, *deskPageSays;
+        const char *desk, *settings, *deskPageSays, *f2Says;
     };
     const Case cases[] = {
-        {"", "", ""},
-        {"opsdeskV3.html", "EinstellungenV3.html", "Strg+N"},
-        {"opsdeskV3_EN.html", "EinstellungenV3_EN.html", "Ctrl+N"},
-        {"opsdeskV3_IT.html", "EinstellungenV3_IT.html", "Ctrl+N"},
-        {"opsdeskV3_FR.html", "EinstellungenV3_EN.html", "Ctrl+N"},
+        {"", "", "", ""},
+        {"opsdeskV3.html", "EinstellungenV3.html", "Strg+N", "F2 schaltet den Fahrplan und den Fahrstrom"},
+        {"opsdeskV3_EN.html", "EinstellungenV3_EN.html", "Ctrl+N", "F2 switches the timetable and the track power"},
+        {"opsdeskV3_IT.html", "EinstellungenV3_IT.html", "Ctrl+N", "F2 accende e spegne l'orario e la corrente"},
+        {"opsdeskV3_FR.html", "EinstellungenV3_EN.html", "Ctrl+N", "F2 met en marche et arrête l'horaire et le courant"},
     };
     for (int language = 1; language <= 4; ++language) {
         SCOPED_TRACE(language);
@@ -223,8 +224,9 @@ TEST_F(DeskKeysXcbTest, HelpOpensThePageOfTheLanguage)
             EXPECT_TRUE(p.endsWith(QStringLiteral("Help/") + QString::fromUtf8(c.desk))) << p.toStdString();
             QFile page(p);
             ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QString::fromUtf8(c.deskPageSays)))
-                << "the desk's page helps on operating";
+            const QString text = QString::fromUtf8(page.readAll());
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.deskPageSays))) << "the desk's page helps on operating";
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.f2Says))) << "F2 switches the track power too";
         }
 
         opened.clear();
@@ -298,6 +300,17 @@ TEST_F(DeskKeysXcbTest, ExitDialogSettingsButtonIsOffWhileTheTimetableRuns)
         desk->ExitDesk(2);
         EXPECT_TRUE(waitFor([&] { return desk->exitDialog() == nullptr; }));
     }
+}
+
+// The exit dialog takes the keys as it opens: Enter, without a click first, is its OK.
+TEST_F(DeskKeysXcbTest, ExitDialogTakesEnterAtOnce)
+{
+    ASSERT_TRUE(type(QStringLiteral("Escape")));
+    QDialog *dialog = desk->exitDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == dialog; }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    EXPECT_TRUE(waitFor([&] { return desk->shutDown(); }));
 }
 
 // The demo's preferences hold no place for the tool windows (all 0): each opens the first

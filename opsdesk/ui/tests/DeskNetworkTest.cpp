@@ -600,15 +600,9 @@ TEST_F(DeskReopenStopTest, AStopDuringThePortsReopeningWaitsForNothing)
 
 TEST_F(DeskNetworkTest, WithThePortTakenTheDeskRunsWithoutServer)
 {
-    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(taken, 1), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(taken, reinterpret_cast<sockaddr *>(&addr), &len);
-    configure(ntohs(addr.sin_port));
+    const nettest::TakenPort taken;
+    ASSERT_NE(taken.port, 0);
+    configure(taken.port);
     startDesk();
     EXPECT_EQ(desk->mainWindow()->statusField(1)->text(), QStringLiteral("NetzServer-Fehler: Port %1").arg(port));
     desk->HandleMenuCommand(28 + 2);   // English
@@ -620,7 +614,6 @@ TEST_F(DeskNetworkTest, WithThePortTakenTheDeskRunsWithoutServer)
     desk->actions().action(5)->setChecked(true);
     desk->HandleMenuCommand(5);
     EXPECT_TRUE(waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power on"); }, 30000));
-    ::close(taken);
 }
 
 // "STP-ButtonCli" reopens the client window at start, and a window open at exit sets it.

@@ -181,6 +181,38 @@ TEST_F(Editor, SaveAsMakesTheNewDiagramTheRememberedOne)
     EXPECT_EQ(openRequests, 0);
 }
 
+// The first diagram saved in a folder that opens none at start is opened at the next start
+// (the desk and routeedit read the same switch); a switch the user turned off for a diagram
+// that is there stays off.
+TEST_F(Editor, AFirstDiagramSavedAsSwitchesAutomaticLoadingOn)
+{
+    const struct {
+        const char *prefs;   // the general preference file before, empty: none
+        const char *autoLoadAfter;
+    } cases[] = {
+        {"", "AutoLoadGP = 1"},
+        {"[Autostart]\r\nAutoLoadGP = 0\r\nAutoLoadBWS = \r\n", "AutoLoadGP = 1"},
+        {"[Autostart]\r\nAutoLoadGP = 0\r\nAutoLoadBWS = Weg.bws\r\n", "AutoLoadGP = 1"},
+        {"[Autostart]\r\nAutoLoadGP = 0\r\nAutoLoadBWS = Demo.bws\r\n", "AutoLoadGP = 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.prefs);
+        fs::remove(file("QX_PREF_Alle_V3.pref"));
+        fs::remove(file("Erste.bws"));
+        if (*c.prefs)
+            std::ofstream(file("QX_PREF_Alle_V3.pref"), std::ios::binary) << c.prefs;
+        openAnswer = QString::fromStdString(file("Demo.bws"));
+        EditorController &e = start();
+        saveAsAnswer = QString::fromStdString(file("Erste.bws"));
+        e.command(CmdSaveAs);
+        ASSERT_EQ(e.document().path(), file("Erste.bws"));
+        ASSERT_TRUE(e.quit());
+        const std::string prefs = bytesOf(file("QX_PREF_Alle_V3.pref"));
+        EXPECT_NE(prefs.find(std::string(c.autoLoadAfter) + "\r\n"), std::string::npos) << prefs;
+        EXPECT_NE(prefs.find("AutoLoadBWS = Erste.bws\r\n"), std::string::npos);
+    }
+}
+
 // SIGTERM with unsaved changes keeps them in a copy beside the diagram, which stays as it
 // was; the next start offers the copy: Yes takes it as the modified diagram, No leaves it.
 TEST_F(Editor, UnsavedChangesKeptAtTheSessionEndAreOfferedAtTheNextStart)

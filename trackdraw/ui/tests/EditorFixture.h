@@ -37,6 +37,16 @@ inline std::string bytesOf(const std::string &path)
 }
 
 // The demo in a fresh data folder, with a main-menu stub that notes its arguments.
+// Section 700 forking up and to the right at cell (300, 250), away from the demo's track: the
+// turnout detection proposes a turnout there.
+inline void addForkAtCell300x250(diagram::Layout &layout)
+{
+    layout.blocks[700].firstSegment = int32_t(layout.segments.size());
+    layout.blocks[700].segmentCount = 2;
+    layout.segments.push_back({1450, 1250, 1550, 1250});
+    layout.segments.push_back({1500, 1250, 1525, 1225});
+}
+
 class Editor : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 #include "PaletteWindows.h"
 
 #include <QActionGroup>
+#include <QMenuBar>
 #include <QShortcut>
 
 using namespace trackdraw;
@@ -104,4 +105,21 @@ TEST_F(Palettes, EscInThePaletteItselfClosesIt)
     Q_EMIT escape->activated();
     EXPECT_EQ(e.palettes()->turnoutPalette(), nullptr);
     EXPECT_EQ(e.actions().checkedTool(), CmdSelectTool);
+}
+
+// A palette never placed opens at the main window, below its menu bar, not over it.
+TEST_F(Palettes, APaletteNeverPlacedOpensBelowTheMenuBar)
+{
+    EditorController &e = start();
+    QMainWindow *main = e.window();
+    main->show();
+    main->move(20, 20);
+    for (int tool : {17, 18}) {
+        e.command(tool);
+        QWidget *palette = tool == 17 ? e.palettes()->turnoutPalette() : e.palettes()->signalPalette();
+        ASSERT_NE(palette, nullptr);
+        const int barBottom = main->menuBar()->mapToGlobal(QPoint(0, main->menuBar()->height())).y();
+        EXPECT_GT(palette->y(), barBottom) << tool;
+        EXPECT_GE(palette->x(), main->x()) << tool;
+    }
 }

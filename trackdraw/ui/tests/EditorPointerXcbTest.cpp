@@ -1,7 +1,10 @@
 #include "EditorFixture.h"
 
 #include "SheetCursor.h"
+#include "TurnoutDialog.h"
+#include "TurnoutEditor.h"
 #include "trackdraw/PushButtonParts.h"
+#include "trackdraw/TurnoutParts.h"
 
 #include "diagram/ui/DiagramView.h"
 
@@ -10,6 +13,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <set>
 
 namespace editor_pointer_xcb_test {
 
@@ -275,6 +281,49 @@ TEST_F(SheetPointers, WithTheSheetScrolledTheButtonAndLedToolsPutThePointerOnThe
         ASSERT_TRUE(moveTo(e, 313, 413)); // the Esc is seen before the next tool starts
         e.command(CmdSelectTool);
     }
+}
+
+// "Detect turnouts" scrolls the sheet to each proposal; once its dialog is done, the label
+// waits beside its turnout with the pointer on it and the status line says what a click does:
+// a click without a move puts the label next to the turnout.
+TEST_F(SheetPointers, ADetectedTurnoutsLabelWaitsBesideItsTurnout)
+{
+    EditorController &e = shown(start());
+    diagram::Layout &layout = e.document().layout();
+    addForkAtCell300x250(layout);
+    e.command(CmdSelectTool);
+    e.turnouts().setDialogRunner([](TurnoutDialog &d) { d.accept(); });   // the offered number
+    const size_t parts = layout.turnoutParts.size();
+    std::set<int> known;
+    for (const diagram::TurnoutPart &p : layout.turnoutParts)
+        known.insert(p.turnout);
+    QCursor::setPos(QPoint(3, 3));
+    e.command(463);
+    int placed = 0;
+    while (e.turnouts().active() && placed < 100) {
+        ASSERT_EQ(layout.turnoutParts.size(), parts + size_t(placed) + 1);
+        // The newest part: the one of a turnout not there before.
+        const auto it = std::find_if(layout.turnoutParts.begin(), layout.turnoutParts.end(),
+                                     [&](const diagram::TurnoutPart &p) { return !known.count(p.turnout); });
+        ASSERT_NE(it, layout.turnoutParts.end());
+        const int turnout = it->turnout;
+        known.insert(turnout);
+        const QPoint partAt(it->x, it->y);
+        EXPECT_TRUE(e.window()->statusText(MessageField).contains(QString::fromStdString(e.texts().text(508))))
+            << e.window()->statusText(MessageField).toStdString();
+        const QPoint pointer = canvasOf(e)->mapFromGlobal(QCursor::pos());
+        EXPECT_LT((pointer - partAt).manhattanLength(), 30) << "the pointer waits beside the turnout";
+        ASSERT_TRUE(click(e, pointer.x(), pointer.y()));
+        ASSERT_TRUE(waitFor([&] {
+            const int p = turnoutPartPosition(layout, turnout, 0);
+            return p >= 0 && layout.turnoutParts[size_t(p)].labelX != 0;
+        }));
+        const diagram::TurnoutPart &part = layout.turnoutParts[size_t(turnoutPartPosition(layout, turnout, 0))];
+        EXPECT_LT((QPoint(part.labelX, part.labelY) - partAt).manhattanLength(), 30) << "turnout " << turnout;
+        ++placed;
+        ASSERT_TRUE(waitFor([&] { return !e.turnouts().active() || layout.turnoutParts.size() > parts + size_t(placed); }));
+    }
+    EXPECT_GT(placed, 0);
 }
 
 } // namespace editor_pointer_xcb_test

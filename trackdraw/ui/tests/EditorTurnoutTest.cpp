@@ -245,11 +245,7 @@ TEST_F(Turnouts, DetectionCancelledChangesNothingAndAcceptedProposalsArePlaced)
 {
     EditorController &e = startEditor();
     diagram::Layout &layout = e.document().layout();
-    // Section 700 forks up and to the right at cell (300, 250).
-    layout.blocks[700].firstSegment = int32_t(layout.segments.size());
-    layout.blocks[700].segmentCount = 2;
-    layout.segments.push_back({1450, 1250, 1550, 1250});
-    layout.segments.push_back({1500, 1250, 1525, 1225});
+    addForkAtCell300x250(layout);
     e.command(CmdSelectTool);
     const std::string before = diagram::encodeTrackDiagram(layout);
     e.command(463);
@@ -305,9 +301,12 @@ TEST_F(Turnouts, APartWhereSectionsMeetSaysWhichSectionItTook)
     e.command(17);
     e.command(703);   // the first symbol
     clickCell(e, 300, 250);
-    const QString status = e.window()->statusText(MessageField);
-    EXPECT_EQ(status, QString::fromStdString(e.texts().text(1184)).arg(700).arg(QStringLiteral("700, 701, 702")));
+    // While the label waits, the line says what a click does after the section taken.
+    const QString note = QString::fromStdString(e.texts().text(1184)).arg(700).arg(QStringLiteral("700, 701, 702"));
+    const QString hint = QString::fromStdString(e.texts().text(285) + ": " + e.texts().text(508));
+    EXPECT_EQ(e.window()->statusText(MessageField), note + QStringLiteral(". ") + hint);
     e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(e.window()->statusText(MessageField), note);
     EXPECT_EQ(shown, QStringLiteral("700"));
     const auto placed = std::find_if(layout.turnoutParts.begin(), layout.turnoutParts.end(),
                                      [](const diagram::TurnoutPart &p) { return p.x == 5 * 300 + 1 && p.y == 5 * 250 + 1; });
@@ -320,8 +319,9 @@ TEST_F(Turnouts, APartWhereSectionsMeetSaysWhichSectionItTook)
     e.command(703);
     e.window()->showStatusMessage(QString());
     clickCell(e, s.x1 + 2, s.y1);
-    EXPECT_TRUE(e.window()->statusText(MessageField).isEmpty()) << e.window()->statusText(MessageField).toStdString();
+    EXPECT_EQ(e.window()->statusText(MessageField), hint);
     e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(e.window()->statusText(MessageField).isEmpty());
 }
 
 TEST_F(Turnouts, TheListPrintsWithTheHeadOnEveryPage)

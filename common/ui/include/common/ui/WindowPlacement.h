@@ -15,6 +15,11 @@ ScreenRect primaryScreenRect();
 // Moves a window so that it stands in the middle of the primary screen's available area.
 void centreOnScreen(QWidget *window);
 
+// A tool window placed over its main window's caption or menu bar (a new data folder places
+// them at 0, 0, where the main window stands too) moves down below the menu bar, so the menus
+// stay within reach. Owner is the main window or one of its widgets; a hidden one places nothing.
+void keepClearOfMenuBar(QWidget *tool, const QWidget *owner);
+
 // Puts a window at the geometry remembered for its number: outer frame at x, y and
 // client size width x height. A place off the screen is replaced by the fall-back place
 // first; one larger than the screen counts as never stored. A place never stored (all 0)
