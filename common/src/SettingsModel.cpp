@@ -199,6 +199,11 @@ std::vector<SettingsProblem> checkSettings(const SettingsForm &form, int pageCou
     return problems;
 }
 
+std::function<int64_t(const std::string &)> storedFileSizes(const std::string &dataFolder)
+{
+    return [dataFolder](const std::string &stored) { return storedFileSize(dataFolder, stored); };
+}
+
 void commitPortSettings(const SettingsForm &f, GeneralPreferences &p)
 {
     for (int n = 1; n <= kComPortCount; ++n) {

@@ -463,13 +463,10 @@ bool EditorController::start()
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
     // when the automatic loading is on and the file is there.
-    std::string remembered = m_general.autoLoadBWS;
-    if (!remembered.empty() && std::filesystem::path(remembered).is_relative())
-        remembered = m_folder.filePath(remembered);
+    const std::string remembered = common::storedPathInFolder(m_folder.path(), m_general.autoLoadBWS);
     std::error_code ec;
     const bool ctrl = m_prompts.ctrlHeld && m_prompts.ctrlHeld();
-    if (!ctrl && m_general.autoLoadGP != 0 && !m_general.autoLoadBWS.empty() &&
-        std::filesystem::is_regular_file(remembered, ec) && std::filesystem::file_size(remembered, ec) > 0 && !ec) {
+    if (!ctrl && m_general.autoLoadGP != 0 && common::storedFileSize(m_folder.path(), m_general.autoLoadBWS) > 0) {
         openDiagram(false, qs(remembered));
     } else {
         // A remembered diagram that is not there is said before the requester asks.
