@@ -1,5 +1,7 @@
 #include "ThrottleWindow.h"
 
+#include "locobase/LocoForm.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -136,6 +138,11 @@ void ThrottleWindow::build()
         connect(key, &QPushButton::clicked, this, &ThrottleWindow::functionKeyClicked);
     }
     layout->addLayout(keys);
+    m_refusal = new QLabel;
+    m_refusal->setObjectName(QStringLiteral("ThrottleRefusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
+    layout->addWidget(m_refusal);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_trackBar, &QSlider::valueChanged, this, &ThrottleWindow::speedMoved);
@@ -225,8 +232,16 @@ void ThrottleWindow::setLocoName(const QString &name)
 
 void ThrottleWindow::setAddress(int address, int decoderFormat)
 {
-    if (!m_throttle.slotPath())
-        m_throttle.setAddress(address, decoderFormat);
+    if (m_throttle.slotPath())
+        return;
+    const bool drives = m_throttle.setAddress(address, decoderFormat);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_trackBar, m_speed, m_light, m_horn, m_forward, m_reverse, m_keysBox})
+        w->setEnabled(drives);
+    for (QPushButton *key : m_keys)
+        key->setEnabled(drives);
+    // On the command station such a loco is driven on a slot: by a throttle opened for it.
+    m_refusal->setText(t(m_link.stationIsOrba() ? kDrivenOnASlotText : kDrivenByStationOnlyText));
+    m_refusal->setVisible(!drives);
 }
 
 void ThrottleWindow::showSystemFormat()
