@@ -286,9 +286,9 @@ int32_t defaultDiagramColour(int entry)
 std::string settingsHelpFileName(int language)
 {
     switch (language) {
-    case LanguageEnglish:
-    case LanguageFrench: return "EinstellungenV3_EN.html";
+    case LanguageEnglish: return "EinstellungenV3_EN.html";
     case LanguageItalian: return "EinstellungenV3_IT.html";
+    case LanguageFrench: return "EinstellungenV3_FR.html";
     default: return "EinstellungenV3.html";
     }
 }

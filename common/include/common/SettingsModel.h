@@ -136,8 +136,7 @@ std::string presentPortsText(const std::array<bool, kComPortCount> &present);
 int32_t defaultDiagramColour(int entry);
 
 // The settings dialog's help page in the folder "Help/", the same in every program that shows
-// the dialog: "EinstellungenV3.html" and its English and Italian pages; French has no page of
-// its own and gets the English one.
+// the dialog: "EinstellungenV3.html" and its English, Italian and French pages.
 std::string settingsHelpFileName(int language);
 
 } // namespace common

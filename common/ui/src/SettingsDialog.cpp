@@ -66,8 +66,8 @@ SettingsDialog::SettingsDialog(GeneralPreferences &prefs, const LanguageTexts &t
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SettingsPages"));
-    // Every tab's name shows whole: no scroll arrows and no eliding, so the tab row's width is
-    // the least the dialog takes.
+    // Every tab's name shows whole while the row fits the screen: no scroll arrows and no
+    // eliding, so the tab row's width is the least the dialog takes (fitTabsToScreen).
     m_tabs->setUsesScrollButtons(false);
     m_tabs->setElideMode(Qt::ElideNone);
     m_tabs->addTab(buildAutoStartPage(), text(6));
@@ -106,6 +106,22 @@ SettingsDialog::SettingsDialog(GeneralPreferences &prefs, const LanguageTexts &t
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
     ClientServerMode(true);
+    fitTabsToScreen();
+}
+
+void SettingsDialog::fitTabsToScreen()
+{
+    // A tab text may be 200 characters long: a row of whole tabs wider than the screen would
+    // push the dialog and its buttons off it, so such a row elides its texts and scrolls.
+    const ScreenRect screen = primaryScreenRect();
+    if (screen.width <= 0 || layout()->minimumSize().width() <= screen.width)
+        return;
+    m_tabs->setElideMode(Qt::ElideRight);
+    m_tabs->setUsesScrollButtons(true);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->setTabToolTip(i, m_tabs->tabText(i));
+    m_tabs->updateGeometry();
+    layout()->activate();
 }
 
 QCheckBox *SettingsDialog::check(const QString &key, int label, int tip, bool on)

@@ -209,7 +209,7 @@ TEST_F(DeskKeysXcbTest, HelpOpensThePageOfTheLanguage)
         {"opsdeskV3.html", "EinstellungenV3.html", "Strg+N"},
         {"opsdeskV3_EN.html", "EinstellungenV3_EN.html", "Ctrl+N"},
         {"opsdeskV3_IT.html", "EinstellungenV3_IT.html", "Ctrl+N"},
-        {"opsdeskV3_FR.html", "EinstellungenV3_EN.html", "Ctrl+N"},
+        {"opsdeskV3_FR.html", "EinstellungenV3_FR.html", "Ctrl+N"},
     };
     for (int language = 1; language <= 4; ++language) {
         SCOPED_TRACE(language);
