@@ -305,7 +305,10 @@ TEST_F(SettingsDialogTest, TheHelpPageDescribesEveryTabInEachLanguage)
         SettingsDialog *d = open_();
         ASSERT_NE(d, nullptr);
         for (int i = 0; i < d->pages()->count(); ++i) {
-            const QString tab = d->pages()->tabText(i).trimmed().toHtmlEscaped();
+            // A tab cut to fit a small screen keeps its whole text as its tip.
+            const QTabBar *bar = d->pages()->tabBar();
+            const QString whole = bar->tabToolTip(i).isEmpty() ? bar->tabText(i) : bar->tabToolTip(i);
+            const QString tab = whole.trimmed().toHtmlEscaped();
             EXPECT_TRUE(page.contains(QStringLiteral("<h2>") + tab + QStringLiteral("</h2>"))) << tab.toStdString();
         }
         window.close();
@@ -321,15 +324,19 @@ TEST_F(SettingsDialogTest, ALongTabTextKeepsTheDialogOnTheScreen)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const bool longText : {false, true}) {
         SCOPED_TRACE(longText ? "long" : "short");
-        texts.SetupTexts[6] = longText ? std::string(200, 'W') : std::string("Autostart");
+        const std::string first = longText ? std::string(200, 'W') : std::string("Autostart");
+        texts.SetupTexts[6] = first;
+        texts.SetupTexts[23] = "Farben";
         SettingsDialog *d = open_();
         ASSERT_NE(d, nullptr);
         QApplication::processEvents();
         QTabBar *bar = d->pages()->tabBar();
-        if (!longText) {
-            EXPECT_EQ(bar->elideMode(), Qt::ElideNone);
-            EXPECT_GE(bar->tabRect(0).width(), bar->fontMetrics().horizontalAdvance(QStringLiteral("Autostart")));
-        }
+        // The other tabs stay whole; the long one is cut and tells its whole text as its tip.
+        EXPECT_EQ(bar->tabText(1), QStringLiteral("Farben"));
+        EXPECT_GE(bar->tabRect(1).width(), bar->fontMetrics().horizontalAdvance(QStringLiteral("Farben")));
+        EXPECT_EQ(bar->tabText(0) == QString::fromStdString(first), !longText);
+        if (longText)
+            EXPECT_EQ(bar->tabToolTip(0), QString::fromStdString(first));
         EXPECT_LE(d->frameGeometry().width(), screen.width());
         for (const char *name : {"Apply", "Close", "Help", "DeviceManager"}) {
             auto *button = child<QPushButton>(d, name);
