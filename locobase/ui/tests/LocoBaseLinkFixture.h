@@ -78,6 +78,13 @@ protected:
         return *program;
     }
     LocoEditorForm &form() { return *program->window()->form(); }
+    // The form shows a loco: its name, address and decoder format (index of the format list).
+    void showLoco(const QString &name, const QString &address, int format)
+    {
+        form().setNameText(name);
+        form().addressEdit()->setText(address);
+        form().formatCombo()->setCurrentIndex(format);
+    }
     // The program on a PC interface speaking the two-byte protocol, with the throttle open on
     // the SX1 loco "Köf" at address 12; null when the link does not answer or no throttle opens.
     ThrottleWindow *openSx1Throttle()

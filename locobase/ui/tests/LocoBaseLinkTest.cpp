@@ -206,17 +206,13 @@ TEST_F(LocoBaseLink, OnTheStationAnSx1ThrottleNeverDrivesTheSxAddressOfADccLocos
     test::SimulatedPeer &station = connectSimulator(5);
     start();
     ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
-    form().setNameText(QStringLiteral("Köf"));
-    form().addressEdit()->setText(QStringLiteral("12"));
-    form().formatCombo()->setCurrentIndex(0);
+    showLoco(QStringLiteral("Köf"), QStringLiteral("12"), 0);
     program->window()->throttleAction->trigger();
     ThrottleWindow *throttle = program->throttleWindow();
     ASSERT_NE(throttle, nullptr);
     ASSERT_FALSE(throttle->controller().slotPath());
 
-    form().setNameText(QStringLiteral("V 100"));
-    form().addressEdit()->setText(QStringLiteral("100"));
-    form().formatCombo()->setCurrentIndex(3);   // DCC kurz, 28 FS
+    showLoco(QStringLiteral("V 100"), QStringLiteral("100"), 3);   // DCC kurz, 28 FS
     EXPECT_FALSE(throttle->lightBox()->isEnabled());
     EXPECT_EQ(throttle->refusalLabel()->text(), QString::fromStdString(program->texts().text(409)));
     throttle->lightBox()->setChecked(true);
@@ -239,9 +235,7 @@ TEST_F(LocoBaseLink, MeasuringALocoAtAnAddressItsFormatDoesNotTakeIsRefusedFirst
     connectSimulator(5);
     start();
     ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
-    form().setNameText(QStringLiteral("V 60"));
-    form().addressEdit()->setText(QStringLiteral("0"));
-    form().formatCombo()->setCurrentIndex(3);
+    showLoco(QStringLiteral("V 60"), QStringLiteral("0"), 3);
     program->window()->measureAction->trigger();
     MeasureWindow *window = program->tools().measureWindow();
     ASSERT_NE(window, nullptr);
