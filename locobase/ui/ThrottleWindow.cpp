@@ -164,26 +164,33 @@ void ThrottleWindow::addKeys()
         auto *s = new QShortcut(QKeySequence(k), this);
         connect(s, &QShortcut::activated, this, std::move(f));
     };
-    key(Qt::Key_S, [this] { stop(); });
-    key(Qt::Key_F, [this] {
+    // The loco's keys act as its controls do: not at all while those are disabled.
+    const auto driveKey = [this, &key](Qt::Key k, std::function<void()> f) {
+        key(k, [this, f = std::move(f)] {
+            if (m_throttle.drivesLoco())
+                f();
+        });
+    };
+    driveKey(Qt::Key_S, [this] { stop(); });
+    driveKey(Qt::Key_F, [this] {
         m_keysBox->toggle();
         showFunctionKeys();
     });
-    key(Qt::Key_H, [this] {
+    driveKey(Qt::Key_H, [this] {
         if (m_horn->isVisible()) {
             m_horn->toggle();
             hornClicked();
         }
     });
-    key(Qt::Key_L, [this] {
+    driveKey(Qt::Key_L, [this] {
         m_light->toggle();
         lightClicked();
     });
-    key(Qt::Key_R, [this] {
+    driveKey(Qt::Key_R, [this] {
         m_reverse->setChecked(true);
         directionClicked(true);
     });
-    key(Qt::Key_V, [this] {
+    driveKey(Qt::Key_V, [this] {
         m_forward->setChecked(true);
         directionClicked(false);
     });
@@ -196,7 +203,7 @@ void ThrottleWindow::addKeys()
         powerClicked(false);
     });
     for (int n = 1; n <= 8; ++n)
-        key(Qt::Key(Qt::Key_0 + n), [this, n] { numberKey(n); });
+        driveKey(Qt::Key(Qt::Key_0 + n), [this, n] { numberKey(n); });
 }
 
 Registration ThrottleWindow::open(const QString &name, int decoderFormat, int address)
