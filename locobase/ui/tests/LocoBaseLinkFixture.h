@@ -100,6 +100,23 @@ protected:
         return program->throttleWindow();
     }
 
+    // The program on the command station (sxsim's core), with the throttle open on the SX1 loco
+    // "Köf" at address 12 and the form then showing the DCC loco "V 100" at 100; null when the
+    // link does not answer or no throttle opens.
+    ThrottleWindow *openSx1ThrottleThenShowADccLoco()
+    {
+        connectSimulator(5);
+        start();
+        if (!common::ui::test::waitFor([&] { return program->busLink().link().linkAnswering(); }))
+            return nullptr;
+        showLoco(QStringLiteral("Köf"), QStringLiteral("12"), 0);
+        program->window()->throttleAction->trigger();
+        ThrottleWindow *throttle = program->throttleWindow();
+        if (throttle)
+            showLoco(QStringLiteral("V 100"), QStringLiteral("100"), 3);   // DCC kurz, 28 FS
+        return throttle;
+    }
+
     fs::path m_dir;
     std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> m_peers;
     platform::SystemClock m_simClock;

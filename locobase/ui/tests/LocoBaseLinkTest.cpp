@@ -203,16 +203,10 @@ TEST_F(LocoBaseLink, OnAPcInterfaceTheThrottleRefusesALocoOfAnotherFormatThanSx1
 // never writes the SX address of the DCC loco's number.
 TEST_F(LocoBaseLink, OnTheStationAnSx1ThrottleNeverDrivesTheSxAddressOfADccLocosNumber)
 {
-    test::SimulatedPeer &station = connectSimulator(5);
-    start();
-    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
-    showLoco(QStringLiteral("Köf"), QStringLiteral("12"), 0);
-    program->window()->throttleAction->trigger();
-    ThrottleWindow *throttle = program->throttleWindow();
+    ThrottleWindow *throttle = openSx1ThrottleThenShowADccLoco();
     ASSERT_NE(throttle, nullptr);
+    test::SimulatedPeer &station = *m_simulated;
     ASSERT_FALSE(throttle->controller().slotPath());
-
-    showLoco(QStringLiteral("V 100"), QStringLiteral("100"), 3);   // DCC kurz, 28 FS
     EXPECT_FALSE(throttle->lightBox()->isEnabled());
     EXPECT_EQ(throttle->refusalLabel()->text(), QString::fromStdString(program->texts().text(409)));
     throttle->lightBox()->setChecked(true);

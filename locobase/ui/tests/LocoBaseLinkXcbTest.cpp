@@ -57,14 +57,9 @@ TEST_F(LocoBaseLink, OnTheStationTheStepFieldTakesNoTyping)
 // SX1 loco the L key switches its light.
 TEST_F(LocoBaseLink, OnTheStationTheLightOfAnSx1ThrottleNeverGoesToADccLocosNumber)
 {
-    test::SimulatedPeer &station = connectSimulator(5);
-    start();
-    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
-    showLoco(QStringLiteral("Köf"), QStringLiteral("12"), 0);
-    program->window()->throttleAction->trigger();
-    ThrottleWindow *throttle = program->throttleWindow();
+    ThrottleWindow *throttle = openSx1ThrottleThenShowADccLoco();
     ASSERT_NE(throttle, nullptr);
-    showLoco(QStringLiteral("V 100"), QStringLiteral("100"), 3);
+    test::SimulatedPeer &station = *m_simulated;
     ASSERT_TRUE(showFocused(*throttle));
     ASSERT_TRUE(clickAt(throttle->lightBox()));
     ASSERT_TRUE(pressKeys(QStringLiteral("l")));
