@@ -149,6 +149,9 @@ private:
     void stellerClosedByUser(QPoint position);
     void releaseFollowBoxes();
     void showAnswer(const SequenceAnswer &answer);
+    // The fields a read's answer fills on the pages whose registers are asked without
+    // colouring a field (the slider, timer, function, range, address and four-register pages).
+    std::vector<QWidget *> unmarkedAnswerFields(int tag) const;
     void showRangeAnswer(const SequenceAnswer &answer);
     void showTimerAnswer(const SequenceAnswer &answer);
     void showFunctionAnswer(const SequenceAnswer &answer);

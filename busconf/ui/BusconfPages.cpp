@@ -4,8 +4,10 @@
 
 #include "BusconfTexts.h"
 #include "ChannelPage.h"
+#include "FunctionPage.h"
 #include "PageFields.h"
 #include "SliderPage.h"
+#include "TimerPage.h"
 #include "TurntablePage.h"
 
 #include "common/TextLines.h"
@@ -13,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -213,13 +216,68 @@ std::vector<QWidget *> BusconfController::markedWidgets(MarkedField field, int i
     return {};
 }
 
+std::vector<QWidget *> BusconfController::unmarkedAnswerFields(int tag) const
+{
+    ModulePanel *panel = m_window->modulePanel();
+    switch (m_sequenceType) {
+    case SliderModule: {
+        SliderPage *page = panel->sliderPage();
+        if (tag == 1)
+            return {page->field(0), page->field(1)};
+        if (tag == slider_module::kVersionTag)   // the further setting comes with the version
+            return {page->field(2), page->field(3)};
+        break;
+    }
+    case TimerModule: {
+        TimerPage *page = panel->timerPage();
+        if (tag == 1)
+            return {page->addressField()};
+        if (tag >= 3 && tag < 3 + timer_module::kChannels)
+            return {page->timeField(tag - 3)};
+        break;
+    }
+    case FunctionModule: {
+        FunctionPage *page = panel->functionPage();
+        if (tag == 1 || tag == 2)
+            return {page->addressField(tag - 1)};
+        if (tag >= 3 && tag < 3 + function_module::kChannels) {
+            const int c = tag - 3;
+            return {page->functionChoice(c), page->parameterChoice(c), page->option(c, 0), page->option(c, 1)};
+        }
+        break;
+    }
+    case RangeModule:
+        switch (tag) {
+        case range_module::AddressTag: return {panel->rangeField(0)};
+        case range_module::ValueTag: return {panel->rangeField(1)};
+        case range_module::SmallTag: return {panel->rangeField(2)};
+        case range_module::Version1Y: return {panel->rangeVersion(0)};
+        case range_module::Version2Y: return {panel->rangeVersion(1)};
+        default: break;
+        }
+        break;
+    case AddressModule:
+        if (tag == address_module::kAnswerTag)
+            return {panel->addressModuleField()};
+        break;
+    case FourRegisterModule:
+        if (tag == four_register::kAnswerTag)
+            return {panel->fourRegisterField(0), panel->fourRegisterField(1), panel->fourRegisterField(2)};
+        break;
+    default: break;
+    }
+    return {};
+}
+
 std::vector<QWidget *> BusconfController::answeredWidgets(int tag) const
 {
+    std::vector<QWidget *> widgets = unmarkedAnswerFields(tag);
     const auto it = m_readAnswerFields.find(tag);
     if (it == m_readAnswerFields.end())
-        return {};
+        return widgets;
     const auto [field, index] = it->second;
-    std::vector<QWidget *> widgets = markedWidgets(field, index);
+    for (QWidget *w : markedWidgets(field, index))
+        widgets.push_back(w);
     if (m_sequenceType == ChannelModule) {
         // A channel's answer gives its function as well as its address.
         const auto variant = channel_module::Variant(m_pageVariant);

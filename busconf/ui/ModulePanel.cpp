@@ -63,6 +63,10 @@ ModulePanel::ModulePanel(const common::LanguageTexts &texts, QWidget *parent) : 
     m_partlyRead->setObjectName(QStringLiteral("PartlyRead"));
     m_partlyRead->setStyleSheet(QStringLiteral("color: #FF0000;"));
     m_partlyRead->hide();
+    // Its line is kept while it is hidden: the mark of a partial read does not grow the window.
+    QSizePolicy kept = m_partlyRead->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    m_partlyRead->setSizePolicy(kept);
     v->addWidget(m_partlyRead);
     m_channel = new ChannelPage(texts, this);
     addModulePage(m_channel, ChannelModule);

@@ -80,6 +80,7 @@ public:
 
     // Type 3: address, value, small value, the two version displays and the option pairs.
     QLineEdit *rangeField(int i) const { return m_rangeFields[size_t(i)]; }   // 0 address, 1 value, 2 small
+    QLineEdit *fourRegisterField(int i) const { return m_fourFields[size_t(i)]; }
     QLineEdit *rangeVersion(int i) const { return m_rangeVersions[size_t(i)]; }
     bool rangeHardwareA() const;
     bool rangeSecondChosen() const;

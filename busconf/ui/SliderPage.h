@@ -43,6 +43,8 @@ public:
     void setLiveFields(slider_module::LiveFields live);
 
     QLineEdit *firstField() const { return m_fields[0]; }
+    // 0 first, 1 second, 2 further setting, 3 version.
+    QLineEdit *field(int i) const { return m_fields[size_t(i)]; }
     QLineEdit *liveAddress() const { return m_liveAddress; }
     QCheckBox *liveAdjust() const { return m_liveAdjust; }
     QSpinBox *channelNumber() const { return m_channel; }

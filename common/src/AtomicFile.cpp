@@ -124,6 +124,59 @@ void syncFolder(const std::string &path)
     }
 }
 
+constexpr std::string_view kJournalMark = ".saving";
+constexpr std::string_view kJournalFirstLine = "KV-SAVE-SET";
+constexpr std::string_view kJournalLastLine = "END";
+
+void saveStep()
+{
+    if (testing::setSaveStep)
+        testing::setSaveStep();
+}
+
+// A path as the journal names it: the file name alone when it lies in the journal's folder
+// (so a folder moved after a kill is still finished), else the path as given.
+std::string journalName(const std::string &path, const std::string &journal)
+{
+    return folderOf(path) == folderOf(journal) ? fileNameOf(path) : path;
+}
+
+std::string pathFromJournal(const std::string &name, const std::string &journal)
+{
+    if (name.find('/') != std::string::npos || journal.find('/') == std::string::npos)
+        return name;
+    const std::string folder = folderOf(journal);
+    return (folder == "/" ? "" : folder) + "/" + name;
+}
+
+// Puts the journal of the written temporaries in place whole: its own temporary, flushed,
+// renamed. False with error set when it cannot be written.
+bool putJournal(const std::string &journal, const std::vector<Temporary> &written, WriteResult &error)
+{
+    std::string bytes = std::string(kJournalFirstLine) + "\n";
+    for (const Temporary &t : written)
+        bytes += journalName(t.target, journal) + "\t" + journalName(t.path, journal) + "\n";
+    bytes += std::string(kJournalLastLine) + "\n";
+    removeStaleTemporaries(journal);
+    Temporary t = writeTemporary(journal, bytes, error);
+    if (t.fd < 0)
+        return false;
+    if (::rename(t.path.c_str(), journal.c_str()) != 0) {
+        failure(error, WriteFailure::Replace, journal);
+        discard(t);
+        return false;
+    }
+    ::close(t.fd);
+    syncFolder(journal);
+    return true;
+}
+
+void removeJournal(const std::string &journal)
+{
+    ::unlink(journal.c_str());
+    syncFolder(journal);
+}
+
 } // namespace
 
 WriteResult writeFileAtomic(const std::string &path, std::string_view bytes)
@@ -134,6 +187,9 @@ WriteResult writeFileAtomic(const std::string &path, std::string_view bytes)
 WriteResult writeFilesAtomic(const std::vector<FileContent> &files)
 {
     WriteResult r;
+    // A set whose last save was killed half-way is made whole before it is saved again.
+    if (files.size() > 1)
+        finishInterruptedSave(files.front().path);
     std::vector<Temporary> written;
     for (const FileContent &file : files) {
         removeStaleTemporaries(file.path);
@@ -166,6 +222,15 @@ WriteResult writeFilesAtomic(const std::vector<FileContent> &files)
             previous[i] = {old.ok, std::move(old.bytes)};
         }
     }
+    // From here on the set is the new one: the journal lets a killed save be finished.
+    const std::string journal = written.size() > 1 ? saveJournalPath(written.front().target) : std::string();
+    saveStep();
+    if (!journal.empty() && !putJournal(journal, written, r)) {
+        for (Temporary &w : written)
+            discard(w);
+        return r;
+    }
+    saveStep();
     for (size_t i = 0; i < written.size(); ++i) {
         Temporary &t = written[i];
         if (::rename(t.path.c_str(), t.target.c_str()) != 0) {
@@ -179,16 +244,107 @@ WriteResult writeFilesAtomic(const std::vector<FileContent> &files)
                 else
                     ::unlink(written[j].target.c_str());
             }
+            if (!journal.empty())
+                removeJournal(journal);
             return r;
         }
         // The data was flushed before the rename; the lock ends with the descriptor.
         ::close(t.fd);
         t.fd = -1;
         syncFolder(t.target);
+        saveStep();
+    }
+    if (!journal.empty()) {
+        removeJournal(journal);
+        saveStep();
     }
     r.ok = true;
     return r;
 }
+
+std::string saveJournalPath(const std::string &firstPath)
+{
+    return firstPath + std::string(kJournalMark);
+}
+
+InterruptedSaveResult finishInterruptedSave(const std::string &firstPath)
+{
+    InterruptedSaveResult result;
+    const std::string journal = saveJournalPath(firstPath);
+    const ReadResult read = readFileBytes(journal, 64 * 1024);
+    if (!read.ok) {
+        if (!read.missing) {
+            result.state = InterruptedSave::Failed;
+            result.error = read.error;
+        }
+        return result;
+    }
+    // The journal's lines: its first line, "<file>\t<temporary>" per file, its last line.
+    std::vector<std::pair<std::string, std::string>> entries;
+    bool whole = false;
+    size_t start = 0;
+    for (size_t lineNo = 0; start < read.bytes.size(); ++lineNo) {
+        const size_t end = read.bytes.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        const std::string line = read.bytes.substr(start, end - start);
+        start = end + 1;
+        if (lineNo == 0) {
+            if (line != kJournalFirstLine)
+                break;
+            continue;
+        }
+        if (line == kJournalLastLine) {
+            whole = start == read.bytes.size() && !entries.empty();
+            break;
+        }
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0 || tab + 1 == line.size())
+            break;
+        entries.emplace_back(pathFromJournal(line.substr(0, tab), journal), pathFromJournal(line.substr(tab + 1), journal));
+    }
+    if (!whole) {
+        removeJournal(journal);
+        return result;
+    }
+    // A temporary still locked belongs to a save that is running, not to a killed one.
+    std::vector<int> held;
+    auto release = [&held] {
+        for (int fd : held)
+            ::close(fd);
+    };
+    for (const auto &[target, temporary] : entries) {
+        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue; // renamed before the kill
+        held.push_back(fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            release();
+            return result;
+        }
+    }
+    for (const auto &[target, temporary] : entries) {
+        if (::access(temporary.c_str(), F_OK) != 0)
+            continue;
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            WriteResult w;
+            failure(w, WriteFailure::Replace, target);
+            release();
+            result.state = InterruptedSave::Failed;
+            result.error = w.error;
+            return result;
+        }
+        syncFolder(target);
+    }
+    release();
+    removeJournal(journal);
+    result.state = InterruptedSave::Finished;
+    return result;
+}
+
+namespace testing {
+void (*setSaveStep)() = nullptr;
+} // namespace testing
 
 ReadResult readFileBytes(const std::string &path, size_t maxBytes)
 {

@@ -41,6 +41,29 @@ std::string pathForPreferences(const std::string &dataFolder, const std::string 
     return inside ? relative.generic_string() : file.generic_string();
 }
 
+std::string storedPathInFolder(const std::string &dataFolder, const std::string &stored)
+{
+    if (stored.empty())
+        return stored;
+    std::string path = stored;
+    for (char &c : path)
+        if (c == '\\')
+            c = '/';
+    if (std::filesystem::path(path).is_absolute() || dataFolder.empty())
+        return path;
+    return (std::filesystem::path(dataFolder) / path).lexically_normal().string();
+}
+
+int64_t storedFileSize(const std::string &dataFolder, const std::string &stored)
+{
+    const std::string path = storedPathInFolder(dataFolder, stored);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+        return -1;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? -1 : int64_t(size);
+}
+
 std::string defaultComDeviceOf(int comNumber)
 {
     return "/dev/ttyUSB" + std::to_string(comNumber - 1);

@@ -199,6 +199,11 @@ std::vector<SettingsProblem> checkSettings(const SettingsForm &form, int pageCou
     return problems;
 }
 
+std::function<int64_t(const std::string &)> storedFileSizes(const std::string &dataFolder)
+{
+    return [dataFolder](const std::string &stored) { return storedFileSize(dataFolder, stored); };
+}
+
 void commitPortSettings(const SettingsForm &f, GeneralPreferences &p)
 {
     for (int n = 1; n <= kComPortCount; ++n) {
@@ -281,9 +286,9 @@ int32_t defaultDiagramColour(int entry)
 std::string settingsHelpFileName(int language)
 {
     switch (language) {
-    case LanguageEnglish:
-    case LanguageFrench: return "EinstellungenV3_EN.html";
+    case LanguageEnglish: return "EinstellungenV3_EN.html";
     case LanguageItalian: return "EinstellungenV3_IT.html";
+    case LanguageFrench: return "EinstellungenV3_FR.html";
     default: return "EinstellungenV3.html";
     }
 }

@@ -416,4 +416,27 @@ TEST(GeneralPreferences, ChosenFilesInsideTheDataFolderAreKeptRelative)
     }
 }
 
+// A stored path is found in the data folder whatever the working folder is; the paths a
+// chosen file is kept as come back to the same file.
+TEST(GeneralPreferences, StoredPathsAreResolvedAgainstTheDataFolder)
+{
+    TempFolder dir;
+    const std::string folder = dir.file("data");
+    std::filesystem::create_directories(folder + "/Fahrplan");
+    ASSERT_TRUE(writeFileAtomic(folder + "/Fahrplan/Demo.fp3", "12345").ok);
+    ASSERT_TRUE(writeFileAtomic(folder + "/Leer.bws", "").ok);
+    struct Case {
+        std::string stored;
+        int64_t size;
+    };
+    for (const Case &c : {Case{"Fahrplan/Demo.fp3", 5}, Case{"Fahrplan\\Demo.fp3", 5}, Case{folder + "/Fahrplan/Demo.fp3", 5},
+                          Case{pathForPreferences(folder, folder + "/Fahrplan/Demo.fp3"), 5}, Case{"Leer.bws", 0},
+                          Case{"Fehlt.bws", -1}, Case{"Fahrplan", -1}, Case{"", -1}}) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(storedFileSize(folder, c.stored), c.size);
+    }
+    EXPECT_EQ(storedPathInFolder(folder, "Fahrplan\\Demo.fp3"), folder + "/Fahrplan/Demo.fp3");
+    EXPECT_EQ(storedPathInFolder(folder, "/elsewhere/Plan.bws"), "/elsewhere/Plan.bws");
+}
+
 } // namespace general_preferences_test

@@ -60,6 +60,7 @@ void reportUnreadable(common::LogSink &log, const std::string &path, const std::
 
 ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::LogSink &log, RouteTimeUnit unit)
 {
+    const common::InterruptedSaveResult interrupted = finishInterruptedLayoutSave(diagramPath);
     const std::string name = detail::displayName(diagramPath);
     common::ReadResult file = common::readFileBytes(diagramPath);
     ReadResult result;
@@ -91,6 +92,7 @@ ReadResult openLayout(const std::string &diagramPath, Layout &layout, common::Lo
         reportUnreadable(log, drmFilePath(diagramPath), drm.message);
     if (result.ok() && routes.status == ReadStatus::Unreadable)
         reportUnreadable(log, routeFilePath(diagramPath), routes.message);
+    result.interruptedSave = interrupted;
     return result;
 }
 
@@ -105,6 +107,11 @@ common::WriteResult writeLayoutFile(const std::string &diagramPath, const Layout
     const std::string diagram = encodeTrackDiagram(layout);
     const std::string flags = encodeDrmFile(layout);
     return common::writeFilesAtomic({{diagramPath, diagram}, {drmFilePath(diagramPath), flags}});
+}
+
+common::InterruptedSaveResult finishInterruptedLayoutSave(const std::string &diagramPath)
+{
+    return common::finishInterruptedSave(diagramPath);
 }
 
 common::WriteResult writeRouteFile(const std::string &routeFile, const Layout &layout, RouteTimeUnit unit,

@@ -8,6 +8,7 @@
 #include "common/Cp1252.h"
 #include "common/Val.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace diagram {
@@ -74,6 +75,9 @@ public:
         for (m_index = 1; m_index < m_lines.size(); ++m_index) {
             std::string_view line = m_lines[m_index];
             const LineCheck c(m_log, m_name, m_index + 1);
+            // A parts line without its record carries nothing that could be placed.
+            if (lineKind(line) == LineKind::Parts)
+                continue;
             bool kept = true;
             switch (value(line.substr(0, 4))) {
             case 1234: kept = readBlock(line, c); break;
@@ -97,24 +101,46 @@ public:
     }
 
 private:
-    // Whether a line is a record line (its code, then its separator or nothing): the lines
-    // of parts begin with a blank or are empty.
-    static bool isRecordLine(std::string_view line)
+    enum class LineKind {
+        Record,  // can only be a record line
+        Parts,   // can be a line of parts
+        Damaged, // neither: read as what its place asks for
+    };
+
+    // Decides a line's kind by what it can be, not by its first characters alone (the first
+    // value of a parts line may well be 1234..1251): a parts line is empty or ends with ";";
+    // a record line begins with its code and separator, and the records followed by parts
+    // end with "," (the signal's with its last partner number). A block short name is
+    // its number and at most three characters, which may end with ";".
+    static LineKind lineKind(std::string_view line)
     {
-        if (line.size() < 4 || (line.size() > 4 && line[4] != ',' && line[4] != '\xA7'))
-            return false;
-        for (size_t i = 0; i < 4; ++i)
-            if (line[i] < '0' || line[i] > '9')
-                return false;
-        const int64_t code = value(line.substr(0, 4));
-        return code >= 1234 && code <= 1251;
+        const bool coded = line.size() >= 4 && (line.size() == 4 || line[4] == ',' || line[4] == '\xA7') &&
+                           std::all_of(line.begin(), line.begin() + 4, [](char ch) { return ch >= '0' && ch <= '9'; });
+        const int64_t code = coded ? value(line.substr(0, 4)) : 0;
+        if (code == 1244) {
+            const size_t comma = line.find(',', 5);
+            if (comma != std::string_view::npos && line.size() - comma - 1 <= 3)
+                return LineKind::Record;
+        }
+        const std::string_view trimmed = trimBlanks(line);
+        if (trimmed.empty() || trimmed.back() == ';')
+            return LineKind::Parts;
+        if (code < 1234 || code > 1251)
+            return LineKind::Damaged;
+        switch (code) {
+        case 1234: case 1235: case 1239: case 1243: case 1248: case 1251:
+            return trimmed.back() == ',' ? LineKind::Record : LineKind::Damaged;
+        default:
+            return LineKind::Record;
+        }
     }
 
     // The next line as a sub-line of the current record (empty at the end of the file). A
-    // record line in its place is left to be read as the record it is.
+    // line that can only be a record is left to be read as the record it is; a damaged
+    // line in its place is taken as the sub-line.
     SubLine subLine()
     {
-        if (m_index + 1 < m_lines.size() && isRecordLine(m_lines[m_index + 1])) {
+        if (m_index + 1 < m_lines.size() && lineKind(m_lines[m_index + 1]) == LineKind::Record) {
             const size_t record = m_index;
             if (m_missingNoted != record) {
                 m_missingNoted = record;

@@ -341,3 +341,73 @@ TEST(TrackDiagramReader, ARecordWithAnEmptyPartsLineIsNamed)
                                   "out when it saves",
                               }));
 }
+
+namespace {
+
+struct CodedPartsLine {
+    const char *what;
+    std::vector<std::string> lines; // a record and its parts line, whose first value is 1234..1251
+    size_t (*partsOf)(const Layout &);
+};
+
+class PartsLineStartingWithACode : public ::testing::TestWithParam<CodedPartsLine> {};
+
+} // namespace
+
+// The first value of a parts line may be 1234..1251 (a crossing's or display's pixel x, a
+// button's or LED's cell column); written without a leading blank, the line is still the
+// parts line of its record, and the record after it still loads.
+TEST_P(PartsLineStartingWithACode, KeepsItsParts)
+{
+    std::string bytes = "KVA-GB-V3\r\n";
+    for (const auto &line : GetParam().lines)
+        bytes += line + "\r\n";
+    bytes += "1248, 3,Danach,1,5,2,\r\n 2, 3, 255, 0, 3, 6;\r\n";
+    auto l = load(bytes);
+    ASSERT_TRUE(l->result.ok());
+    EXPECT_TRUE(l->log.lines().empty()) << l->log.lines().front();
+    EXPECT_EQ(GetParam().partsOf(l->layout), 2u);
+    EXPECT_EQ(l->layout.leds[3].partCount, 1);
+    // Saved and read again, the parts are all there.
+    auto again = load(encodeTrackDiagram(l->layout));
+    EXPECT_EQ(GetParam().partsOf(again->layout), 2u);
+    EXPECT_EQ(encodeTrackDiagram(again->layout), encodeTrackDiagram(l->layout));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, PartsLineStartingWithACode,
+    ::testing::Values(
+        CodedPartsLine{"crossing",
+                       {"1251, 7, 1, 2, 0, 0, 0, 3, ", "1240, 100, 0, 40, 8, 3, 1260, 120; 1251, 140, 0, 40, 8, 3, 0, 0; "},
+                       [](const Layout &l) { return l.crossingParts.size(); }},
+        CodedPartsLine{"display", {"1243, 3,Zugziel,Hamburg,7,", "1248, 2, 60, 12, 0, 255, 1250, 2, 0;1300, 2, 60, 12, 0, 255, 1250, 2, 0;"},
+                       [](const Layout &l) { return l.displayParts.size(); }},
+        CodedPartsLine{"button", {"1239, 3, 5, 1, 1, 0, , , , 0,T,", "1234, 20, 0, 1, 0, 0;1235, 20, 0, 1, 0, 0;"},
+                       [](const Layout &l) { return l.buttonParts.size(); }},
+        CodedPartsLine{"led", {"1248, 4,Rot,1,9,2,", "1236, 10, 255, 3158064, 113, 51;1237, 10, 255, 0, 3, 6;"},
+                       [](const Layout &l) { return l.ledParts.size() - 1; }},
+        CodedPartsLine{"blockSegments", {"1234, 7, 1, 12, 3, 0, 0,Gleis 3,0,1,", "", "", "1247, 20: 1248, 20; 1248, 20: 1248, 26;"},
+                       [](const Layout &l) { return l.segments.size(); }}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// A damaged sub-line of a block that looks like an LED record stays the block's line: no
+// LED appears, nothing is bound at its address, the block keeps the lines after it, and
+// the report names the damaged line.
+TEST(TrackDiagramReader, DamagedSubLineShapedLikeARecordStaysASubLine)
+{
+    for (const std::string ghost : {"1248, 9,Ghost,1,99,3;", "1248, 9,Ghost,1,99,3"}) {
+        auto l = load(file({"KVA-GB-V3", "1234, 7, 1, 12, 3, 0, 0,Gleis 3,0,1,", " 1, 40, 20;", ghost,
+                            " 40, 20: 48, 20; 48, 20: 48, 26;", "1248, 3,Danach,1,5,2,", " 2, 3, 255, 0, 3, 6;"}));
+        ASSERT_TRUE(l->result.ok());
+        const Layout &layout = l->layout;
+        EXPECT_EQ(layout.leds[9].name, "") << ghost;
+        EXPECT_EQ(layout.leds[9].partCount, 0) << ghost;
+        EXPECT_EQ(layout.blocks[7].cellCount, 1) << ghost;
+        EXPECT_EQ(layout.blocks[7].segmentCount, 2) << ghost;
+        EXPECT_EQ(layout.leds[3].partCount, 1) << ghost;
+        for (const AddressSource &s : layout.addressSources)
+            EXPECT_NE(s.address, 99) << ghost;
+        for (const std::string &line : l->log.lines())
+            EXPECT_EQ(line.rfind("Test.bws line 4: ", 0), 0u) << ghost << ": " << line;
+    }
+}

@@ -49,13 +49,8 @@ common::ui::SettingsContext HubMenuSettings::settingsContext()
 
 std::vector<common::SettingsProblem> HubMenuSettings::applySettings(const common::SettingsForm &form)
 {
-    auto problems = common::checkSettings(form, opsdesk::DeskSettings::kStartPages, [](const std::string &path) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
-            return int64_t(-1);
-        const auto size = std::filesystem::file_size(path, ec);
-        return ec ? int64_t(-1) : int64_t(size);
-    });
+    auto problems = common::checkSettings(form, opsdesk::DeskSettings::kStartPages,
+                                          common::storedFileSizes(m_folder.path()));
     if (!problems.empty())
         return problems;
 

@@ -11,6 +11,7 @@ namespace locobase {
 namespace {
 constexpr int kHighestSxAddress = 110;   // the functions byte follows at the next address
 constexpr int kNoAddress = -1;
+constexpr int kSx1Format = 0;   // the only format the SX path drives
 constexpr int64_t kDirectionPauseMs = 100;
 constexpr uint8_t kRegister = 1, kRelease = 2, kSpeed = 3, kDirection = 4, kLightMode = 5, kKeys1 = 6, kKeys2 = 7;
 
@@ -55,7 +56,7 @@ Registration ThrottleController::open(int decoderFormat, int address)
     m_open = true;
     m_format = decoderFormat;
     m_address = address;
-    m_slotPath = m_bus.stationIsOrba() && decoderFormat != 0;
+    m_slotPath = m_bus.stationIsOrba() && decoderFormat != kSx1Format;
     m_fourteenStep = 0;
     m_registration.reset();
     m_directionPending = false;
@@ -81,10 +82,11 @@ Registration ThrottleController::open(int decoderFormat, int address)
     return r;
 }
 
-void ThrottleController::setAddress(int address, int decoderFormat)
+bool ThrottleController::setAddress(int address, int decoderFormat)
 {
-    // Never the SX address of the same number as another format's loco.
-    m_address = formatDrivable(decoderFormat, m_bus.stationIsOrba()) ? address : kNoAddress;
+    // Never the SX address of the same number as another format's loco, on any interface.
+    m_address = decoderFormat == kSx1Format ? address : kNoAddress;
+    return drivesLoco();
 }
 
 void ThrottleController::close()

@@ -1,5 +1,7 @@
 #include "ThrottleWindow.h"
 
+#include "locobase/LocoForm.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -136,6 +138,11 @@ void ThrottleWindow::build()
         connect(key, &QPushButton::clicked, this, &ThrottleWindow::functionKeyClicked);
     }
     layout->addLayout(keys);
+    m_refusal = new QLabel;
+    m_refusal->setObjectName(QStringLiteral("ThrottleRefusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
+    layout->addWidget(m_refusal);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_trackBar, &QSlider::valueChanged, this, &ThrottleWindow::speedMoved);
@@ -157,26 +164,33 @@ void ThrottleWindow::addKeys()
         auto *s = new QShortcut(QKeySequence(k), this);
         connect(s, &QShortcut::activated, this, std::move(f));
     };
-    key(Qt::Key_S, [this] { stop(); });
-    key(Qt::Key_F, [this] {
+    // The loco's keys act as its controls do: not at all while those are disabled.
+    const auto driveKey = [this, &key](Qt::Key k, std::function<void()> f) {
+        key(k, [this, f = std::move(f)] {
+            if (m_throttle.drivesLoco())
+                f();
+        });
+    };
+    driveKey(Qt::Key_S, [this] { stop(); });
+    driveKey(Qt::Key_F, [this] {
         m_keysBox->toggle();
         showFunctionKeys();
     });
-    key(Qt::Key_H, [this] {
+    driveKey(Qt::Key_H, [this] {
         if (m_horn->isVisible()) {
             m_horn->toggle();
             hornClicked();
         }
     });
-    key(Qt::Key_L, [this] {
+    driveKey(Qt::Key_L, [this] {
         m_light->toggle();
         lightClicked();
     });
-    key(Qt::Key_R, [this] {
+    driveKey(Qt::Key_R, [this] {
         m_reverse->setChecked(true);
         directionClicked(true);
     });
-    key(Qt::Key_V, [this] {
+    driveKey(Qt::Key_V, [this] {
         m_forward->setChecked(true);
         directionClicked(false);
     });
@@ -189,7 +203,7 @@ void ThrottleWindow::addKeys()
         powerClicked(false);
     });
     for (int n = 1; n <= 8; ++n)
-        key(Qt::Key(Qt::Key_0 + n), [this, n] { numberKey(n); });
+        driveKey(Qt::Key(Qt::Key_0 + n), [this, n] { numberKey(n); });
 }
 
 Registration ThrottleWindow::open(const QString &name, int decoderFormat, int address)
@@ -225,8 +239,16 @@ void ThrottleWindow::setLocoName(const QString &name)
 
 void ThrottleWindow::setAddress(int address, int decoderFormat)
 {
-    if (!m_throttle.slotPath())
-        m_throttle.setAddress(address, decoderFormat);
+    if (m_throttle.slotPath())
+        return;
+    const bool drives = m_throttle.setAddress(address, decoderFormat);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_trackBar, m_speed, m_light, m_horn, m_forward, m_reverse, m_keysBox})
+        w->setEnabled(drives);
+    for (QPushButton *key : m_keys)
+        key->setEnabled(drives);
+    // On the command station such a loco is driven on a slot: by a throttle opened for it.
+    m_refusal->setText(t(m_link.stationIsOrba() ? kDrivenOnASlotText : kDrivenByStationOnlyText));
+    m_refusal->setVisible(!drives);
 }
 
 void ThrottleWindow::showSystemFormat()

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -35,7 +36,9 @@ public:
     Registration open(const QString &name, int decoderFormat, int address);
     ThrottleController &controller() { return m_throttle; }
     void setLocoName(const QString &name);
-    // The editor form shows another address: SX commands go there.
+    // The editor form shows another address: SX commands go there. A throttle on a slot keeps
+    // the loco it was opened for. A loco the SX path cannot drive leaves the driving controls
+    // disabled, with the reason shown, until the form shows an SX1 loco again.
     void setAddress(int address, int decoderFormat);
     // The station's system format (after the link reported a change).
     void showSystemFormat();
@@ -59,6 +62,7 @@ public:
     QRadioButton *powerOnOption() const { return m_powerOn; }
     QPushButton *handshakeButton() const { return m_handshakeButton; }
     QPushButton *functionKey(int n) const { return m_keys[size_t(n - 1)]; }
+    QLabel *refusalLabel() const { return m_refusal; }
 
     // The window's reactions, as its gadgets and keys call them.
     void speedMoved(int step);
@@ -113,6 +117,7 @@ private:
     std::optional<ThrottleController::SxView> m_lastSx;
     int m_lastPower = -1;
     QLineEdit *m_marked = nullptr;
+    QLabel *m_refusal = nullptr;
 };
 
 } // namespace locobase::ui

@@ -119,13 +119,7 @@ common::ui::SettingsContext DeskSettings::settingsContext()
 
 std::vector<common::SettingsProblem> DeskSettings::applySettings(const common::SettingsForm &form)
 {
-    auto problems = common::checkSettings(form, kStartPages, [](const std::string &path) -> int64_t {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
-            return -1;
-        const auto size = std::filesystem::file_size(path, ec);
-        return ec ? -1 : int64_t(size);
-    });
+    auto problems = common::checkSettings(form, kStartPages, common::storedFileSizes(m_folder.path()));
     if (!problems.empty())
         return problems; // nothing is taken over, the worker and the ports stay as they are
 

@@ -32,12 +32,6 @@ constexpr int kTextFileUnreadable = 774;
 // The rows of the reopening at start that the menu dispatcher opens as their button shows.
 constexpr int kReopenedByMenu[] = {58, 59, 60, 61, 62, 63, 64, 65, 75, 77, 81, 82, 66, 425};
 
-bool fileExistsNonEmpty(const std::string &path)
-{
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
-}
-
 QString qs(const std::string &s)
 {
     return QString::fromStdString(s);
@@ -149,7 +143,7 @@ bool DeskController::startSteps()
     m_window->statusField(1)->setText(m_network->start());
 
     // 13. The track diagram: Ctrl held or nothing remembered opens the file requester.
-    bool ask = m_options.ctrlHeld || !gp.autoLoadGP || !fileExistsNonEmpty(gp.autoLoadBWS);
+    bool ask = m_options.ctrlHeld || !gp.autoLoadGP || common::storedFileSize(m_folder.path(), gp.autoLoadBWS) <= 0;
     m_layoutOpen = OpenLayoutFile(ask, ask ? std::string() : gp.autoLoadBWS);
     if (versionWindow)
         versionWindow->close();

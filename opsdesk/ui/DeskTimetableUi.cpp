@@ -39,12 +39,6 @@ constexpr int kDelayedStartMs = 500;
 
 QString qs(const std::string &s) { return QString::fromStdString(s); }
 
-bool fileExistsNonEmpty(const std::string &path)
-{
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
-}
-
 // "Name|*.fp3|Other|*.*" as a Qt filter "Name (*.fp3);;Other (*.*)".
 QString fileFilter(const std::string &pattern)
 {
@@ -130,12 +124,8 @@ void DeskTimetableUi::loadAtStart()
     // The sequences the desk preferences let run (the worker does not run yet).
     for (int s = 1; s <= automation::kSequenceCount; ++s)
         runner.runnable[size_t(s)] = m_core.deskPrefs().runnableSequence[size_t(s)] != 0;
-    std::string path = gp.autoLoadFP3;
-    // A relative path is taken in the data folder.
-    if (!path.empty() && !std::filesystem::path(path).is_absolute())
-        path = m_core.dataFolder() + "/" + path;
-    if (gp.autoLoadFP && fileExistsNonEmpty(path))
-        runner.LoadTimetableFile(path);
+    if (gp.autoLoadFP && common::storedFileSize(m_core.dataFolder(), gp.autoLoadFP3) > 0)
+        runner.LoadTimetableFile(common::storedPathInFolder(m_core.dataFolder(), gp.autoLoadFP3));
 }
 
 void DeskTimetableUi::startAutomatically()

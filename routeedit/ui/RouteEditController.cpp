@@ -182,11 +182,9 @@ bool RouteEditController::start()
 
     // The diagram and its routes are read before the windows open.
     // A relative path in the preferences is taken from the data folder.
-    std::string remembered = m_general.autoLoadBWS;
-    if (!remembered.empty() && std::filesystem::path(remembered).is_relative())
-        remembered = m_folder.filePath(remembered);
+    const std::string remembered = common::storedPathInFolder(m_folder.path(), m_general.autoLoadBWS);
     std::error_code ec;
-    if (m_general.autoLoadGP != 0 && !remembered.empty() && std::filesystem::file_size(remembered, ec) > 0 && !ec) {
+    if (m_general.autoLoadGP != 0 && common::storedFileSize(m_folder.path(), m_general.autoLoadBWS) > 0) {
         m_requesterPreset = qs(remembered);
         openDiagram(false);
     } else {

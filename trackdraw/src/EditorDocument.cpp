@@ -53,6 +53,8 @@ HeaderCheck EditorDocument::checkHeader(const std::string &path)
 
 diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSink &log)
 {
+    // A save of this pair killed between its renames is finished before either is read.
+    const common::InterruptedSaveResult interrupted = diagram::finishInterruptedLayoutSave(path);
     m_path = path;
     m_modified = false;
     m_ownFile.clear();
@@ -76,6 +78,7 @@ diagram::ReadResult EditorDocument::open(const std::string &path, common::LogSin
     if (flags.status == diagram::ReadStatus::Unreadable)
         diagram::reportUnreadable(log, diagram::drmFilePath(path), flags.message);
     rebuildAddressIndex();
+    result.interruptedSave = interrupted;
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace trackdraw;
@@ -198,4 +200,93 @@ TEST(EditorDocument, AFileWithAnotherFirstLineIsSavedOverOnlyWhenTheUserAgrees)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(doc.save([&] { return ++asked, true; }).outcome, EditorDocument::SaveOutcome::Saved);
     EXPECT_EQ(asked, 2) << "the written file is the document's own";
+}
+
+namespace {
+
+// The step of a set save at which the forked saver ends itself, as a kill would.
+int killAtStep = 0;
+int stepsSeen = 0;
+constexpr int kKilledExit = 75;
+
+void endAtChosenStep()
+{
+    if (++stepsSeen == killAtStep)
+        ::_exit(kKilledExit);
+}
+
+std::set<std::string> leftovers(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename() != "Plan.bws" && e.path().filename() != "Plan.drm")
+            names.insert(e.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// A save killed at any point leaves the diagram and its flags both old or both new once the
+// pair is opened again: killed before its journal, the old pair stands; after it, the open
+// finishes the renames and says so.
+TEST(EditorDocument, ASaveKilledAtAnyStepIsFoundAtTheNextOpenAndThePairIsWhole)
+{
+    TempFolder dir;
+    const std::string bws = dir.file("Plan.bws"), drm = dir.file("Plan.drm");
+    const std::string oldBws = bytesOf(kDemo), oldDrm = bytesOf(kDemoDrm);
+    common::CollectingLog log;
+    EditorDocument changed;
+    ASSERT_TRUE(changed.open(kDemo, log).ok());
+    changed.layout().blocks[1].description = "Neu";
+    changed.layout().drmFlags[1][100][0] = 1;
+    const std::string newBws = diagram::encodeTrackDiagram(changed.layout());
+    const std::string newDrm = diagram::encodeDrmFile(changed.layout());
+    ASSERT_NE(newBws, oldBws);
+    ASSERT_NE(newDrm, oldDrm);
+
+    bool mixedOnDisk = false;
+    for (killAtStep = 1;; ++killAtStep) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAtStep));
+        dir.write("Plan.bws", oldBws);
+        dir.write("Plan.drm", oldDrm);
+        changed.setPath(bws);
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            stepsSeen = 0;
+            common::testing::setSaveStep = endAtChosenStep;
+            ::_exit(changed.save([] { return true; }).outcome == EditorDocument::SaveOutcome::Saved ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool killed = WEXITSTATUS(status) == kKilledExit;
+        ASSERT_TRUE(killed || WEXITSTATUS(status) == 0);
+        mixedOnDisk = mixedOnDisk || (bytesOf(bws) == newBws) != (bytesOf(drm) == newDrm);
+
+        EditorDocument reopened;
+        const diagram::ReadResult read = reopened.open(bws, log);
+        ASSERT_TRUE(read.ok());
+        const bool isNew = bytesOf(bws) == newBws;
+        EXPECT_EQ(bytesOf(drm), isNew ? newDrm : oldDrm) << "the pair is whole";
+        EXPECT_EQ(reopened.layout().blocks[1].description == "Neu", isNew);
+        EXPECT_FALSE(std::filesystem::exists(common::saveJournalPath(bws)));
+        if (!killed) {
+            EXPECT_TRUE(isNew);
+            EXPECT_EQ(read.interruptedSave.state, common::InterruptedSave::None);
+            EXPECT_TRUE(leftovers(dir.file("")).empty());
+            break;
+        }
+        // Killed with the journal in place but the last rename not confirmed: finished now.
+        const bool journalWasThere = killAtStep >= 2 && killAtStep <= 4;
+        EXPECT_EQ(isNew, killAtStep >= 2);
+        EXPECT_EQ(read.interruptedSave.state,
+                  journalWasThere ? common::InterruptedSave::Finished : common::InterruptedSave::None);
+        // The next save takes what a kill left behind away.
+        reopened.setPath(bws);
+        ASSERT_EQ(reopened.save([] { return true; }).outcome, EditorDocument::SaveOutcome::Saved);
+        EXPECT_TRUE(leftovers(dir.file("")).empty());
+    }
+    EXPECT_EQ(killAtStep, 6) << "temporaries written, journal in place, two renames, journal gone";
+    EXPECT_TRUE(mixedOnDisk) << "some kill left the files mixed on disk, which only the journal mends";
 }

@@ -103,6 +103,8 @@ constexpr int kDropSelectionFromMenu = 859;
 constexpr int kTextReadReportTitle = 1181;
 constexpr int kTextRememberedMissing = 1183;
 constexpr int kTextKeptWork = 1185;
+constexpr int kTextSaveFinished = 1186;
+constexpr int kTextSaveNotFinished = 1187;
 
 } // namespace
 
@@ -463,13 +465,10 @@ bool EditorController::start()
 
     // The diagram: with Ctrl held always through the requester, else the remembered one
     // when the automatic loading is on and the file is there.
-    std::string remembered = m_general.autoLoadBWS;
-    if (!remembered.empty() && std::filesystem::path(remembered).is_relative())
-        remembered = m_folder.filePath(remembered);
+    const std::string remembered = common::storedPathInFolder(m_folder.path(), m_general.autoLoadBWS);
     std::error_code ec;
     const bool ctrl = m_prompts.ctrlHeld && m_prompts.ctrlHeld();
-    if (!ctrl && m_general.autoLoadGP != 0 && !m_general.autoLoadBWS.empty() &&
-        std::filesystem::is_regular_file(remembered, ec) && std::filesystem::file_size(remembered, ec) > 0 && !ec) {
+    if (!ctrl && m_general.autoLoadGP != 0 && common::storedFileSize(m_folder.path(), m_general.autoLoadBWS) > 0) {
         openDiagram(false, qs(remembered));
     } else {
         // A remembered diagram that is not there is said before the requester asks.
@@ -1125,10 +1124,18 @@ bool EditorController::openDiagram(bool ask, QString path)
     updateOverlay();
     if (!read.ok())
         m_log->log(read.message);
-    // What the reader skipped stays readable after the status bar has moved on.
+    // What the reader skipped stays readable after the status bar has moved on; a save of
+    // the pair that was killed half-way and finished now is said first.
+    QStringList report;
+    if (read.interruptedSave.state == common::InterruptedSave::Finished)
+        report << text(kTextSaveFinished).arg(path);
+    else if (read.interruptedSave.state == common::InterruptedSave::Failed)
+        report << text(kTextSaveNotFinished).arg(path, qs(read.interruptedSave.error));
+    if (!report.isEmpty())
+        m_log->log(report.front().toStdString());
     if (read.ok())
         common::ui::showReadReport(m_window.get(), text(kTextReadReportTitle),
-                                   common::ui::readProblemLines(readLog.problems, m_log->texts));
+                                   report + common::ui::readProblemLines(readLog.problems, m_log->texts));
     updateTitle();
     if (m_prefs.rememberRecent(m_document.path()))
         m_actions->setRecentFiles(m_prefs.recentFiles);

@@ -42,16 +42,8 @@ common::ui::SettingsContext EditorSettingsHost::settingsContext()
 std::vector<common::SettingsProblem> EditorSettingsHost::applySettings(const common::SettingsForm &form)
 {
     const int pages = m_editor.window() ? m_editor.window()->pages().PageCount() : 0;
-    const EditorSettingsCheck check = checkEditorSettings(form, pages, [this](const std::string &path) {
-        std::filesystem::path p(path);
-        if (p.is_relative())
-            p = m_folder.filePath(path);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(p, ec))
-            return int64_t(-1);
-        const auto size = std::filesystem::file_size(p, ec);
-        return ec ? int64_t(-1) : int64_t(size);
-    });
+    const EditorSettingsCheck check =
+        checkEditorSettings(form, pages, common::storedFileSizes(m_folder.path()));
     if (check.result != SettingsValid)
         return check.problems;
 

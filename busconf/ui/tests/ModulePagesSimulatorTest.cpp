@@ -1,10 +1,12 @@
 // The channel and turntable pages against sxsim's bus modules on a pseudo-terminal.
 #include "BusconfUiRig.h"
 #include "ChannelPage.h"
+#include "SliderPage.h"
 #include "TurntablePage.h"
 
 #include "busconf/ChannelModule.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,20 @@ struct ModuleSimRig : SimulatorRig {
             if (bus == 0)
                 out.emplace_back(address, value);
         return out;
+    }
+    // Waits until the writes after the first `from` hold these, in this order.
+    bool waitForWrites(size_t from, const std::vector<std::pair<int, int>> &inOrder, int timeoutMs = 20000) const
+    {
+        return waitFor([&] {
+            const auto all = writes();
+            auto at = all.begin() + long(std::min(from, all.size()));
+            for (const auto &write : inOrder) {
+                at = std::find(at, all.end(), write);
+                if (at == all.end())
+                    return false;
+            }
+            return true;
+        }, timeoutMs);
     }
 };
 
@@ -265,10 +281,7 @@ TEST(ModulePagesSimulator, RowsReadBeforeTheStationWentSilentKeepWhatTheModuleHo
     w->readButton()->click();   // the fresh module holds empty rows
     ASSERT_TRUE(s.rig.program->moduleBusy());
     // Register 4 asked: the answers of registers 1 and 2 are in.
-    ASSERT_TRUE(waitFor([&] {
-        const auto all = s.writes();
-        return std::find(all.begin() + long(before), all.end(), std::make_pair(0, 4)) != all.end();
-    }, 20000));
+    ASSERT_TRUE(s.waitForWrites(before, {{0, 4}}));
     EXPECT_EQ(s.sim.say(QStringLiteral("mute on")), QStringLiteral("ok"));
     ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 15000));
     ASSERT_FALSE(s.rig.messages.empty());
@@ -281,6 +294,41 @@ TEST(ModulePagesSimulator, RowsReadBeforeTheStationWentSilentKeepWhatTheModuleHo
     }
     EXPECT_EQ(page->addressField(channel_module::SplitTables, 19)->text(), QStringLiteral("55")) << "never read";
     EXPECT_EQ(page->functionChoice(channel_module::SplitTables, 19)->currentIndex(), 2);
+}
+
+// The slider module holds empty values; the user types 66 and 77 and reads, and the interface
+// falls silent at register 12: register 1 answered, so its two fields show the module's empty
+// values and never the 66 and 77 from before (Program would write those). The mark of the
+// partial read does not grow the window.
+TEST(ModulePagesSimulator, ASliderReadStoppedAfterRegisterOneKeepsItsEmptyAnswer)
+{
+    ModuleSimRig s;
+    ASSERT_TRUE(s.start(QStringLiteral("module 1"), 2));
+    BusconfWindow *w = s.rig.program->window();
+    s.show(SliderModule);
+    SliderPage *page = s.panel()->sliderPage();
+    page->field(0)->clear();
+    page->field(1)->clear();
+    ASSERT_TRUE(s.run(w->programButton()));   // the module holds empty values now
+    s.rig.messages.clear();
+    page->field(0)->setText(QStringLiteral("66"));
+    page->field(1)->setText(QStringLiteral("77"));
+    const QSize before = w->size();
+    const size_t written = s.writes().size();
+    w->readButton()->click();
+    ASSERT_TRUE(s.rig.program->moduleBusy());
+    // Register 12 asked (its number, then the 0 after it): the next step waits for its answer.
+    ASSERT_TRUE(s.waitForWrites(written, {{0, 12}, {1, 0}}));
+    EXPECT_EQ(s.sim.say(QStringLiteral("mute on")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor([&] { return !s.rig.program->moduleBusy(); }, 15000));
+    ASSERT_FALSE(s.rig.messages.empty());
+    EXPECT_TRUE(s.rig.messages.back().second.startsWith(s.rig.text(795))) << s.rig.messages.back().second.toStdString();
+    EXPECT_EQ(page->field(0)->text(), QString());
+    EXPECT_EQ(page->field(1)->text(), QString());
+    EXPECT_TRUE(s.panel()->partlyReadMark()->isVisibleTo(s.panel()));
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), before);
+    s.sim.say(QStringLiteral("mute off"));
 }
 
 // The station goes dead while a module is programmed: the run stops at the first missing answer

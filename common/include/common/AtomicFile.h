@@ -37,7 +37,37 @@ struct FileContent {
 // and only when all are written are they renamed over the old ones. When a rename fails,
 // the files already replaced get their old contents back (a file that did not exist is
 // removed again), so the set stays either all old or all new.
+// Before the renames a journal ("<first file>.saving") naming every file and its temporary
+// is put in place whole; it goes when the last rename is done. A save killed before the
+// journal leaves the old set (its temporaries are removed by the next save); one killed
+// after it is finished by finishInterruptedSave, which the next save also calls first.
 WriteResult writeFilesAtomic(const std::vector<FileContent> &files);
+
+// The journal of a set whose first file is firstPath.
+std::string saveJournalPath(const std::string &firstPath);
+
+enum class InterruptedSave {
+    None,     // no journal, or a save still running holds its temporaries
+    Finished, // the renames a killed save left undone are done now: the set is the new one
+    Failed,   // a rename was refused: the journal stays for the next try (error set)
+};
+
+struct InterruptedSaveResult {
+    InterruptedSave state = InterruptedSave::None;
+    std::string error;
+};
+
+// Finishes a set save that was killed after its journal was in place: renames the
+// temporaries still there over their files and removes the journal. A journal that is
+// not one whole (not written by writeFilesAtomic) is removed and changes nothing.
+InterruptedSaveResult finishInterruptedSave(const std::string &firstPath);
+
+namespace testing {
+// Called at every step of a set save at which a kill leaves a different state on disk
+// (temporaries written, journal in place, each rename, journal removed); tests end the
+// process there to show that each state is recovered. Null in the programs.
+extern void (*setSaveStep)();
+} // namespace testing
 
 struct ReadResult {
     bool ok = false;

@@ -53,6 +53,12 @@ struct PermittedClient {
 // How "AutoLoadBWS" and "AutoLoadFP3" keep a chosen file: relative to the data folder when
 // it lies inside it (so a moved or restored folder still finds it), else the full path.
 std::string pathForPreferences(const std::string &dataFolder, const std::string &path);
+// The other way: a path as "AutoLoadBWS" or "AutoLoadFP3" keep it, resolved against the data
+// folder (a relative path names a file inside it, whatever the working folder is; either
+// separator is accepted). An absolute path and an empty one stay as they are.
+std::string storedPathInFolder(const std::string &dataFolder, const std::string &stored);
+// The size of the file a stored path names (resolved as above), -1 when it is no regular file.
+int64_t storedFileSize(const std::string &dataFolder, const std::string &stored);
 
 // The device COM n opens unless the preferences name another: /dev/ttyUSB{n-1}.
 std::string defaultComDeviceOf(int comNumber);

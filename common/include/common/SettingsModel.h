@@ -118,6 +118,9 @@ struct SettingsProblem {
 // and timetable (107, 106). fileSize gives a file's size, -1 when it does not exist.
 std::vector<SettingsProblem> checkSettings(const SettingsForm &form, int pageCount,
     const std::function<int64_t(const std::string &)> &fileSize);
+// The file sizes an apply checks: the stored paths resolved against the data folder, as every
+// program that loads them at start resolves them (storedFileSize).
+std::function<int64_t(const std::string &)> storedFileSizes(const std::string &dataFolder);
 
 // Copies the form into the preferences and the desk's values. Only called once every
 // check passed; numbers beyond their field's width are held at its limits.
@@ -133,8 +136,7 @@ std::string presentPortsText(const std::array<bool, kComPortCount> &present);
 int32_t defaultDiagramColour(int entry);
 
 // The settings dialog's help page in the folder "Help/", the same in every program that shows
-// the dialog: "EinstellungenV3.html" and its English and Italian pages; French has no page of
-// its own and gets the English one.
+// the dialog: "EinstellungenV3.html" and its English, Italian and French pages.
 std::string settingsHelpFileName(int language);
 
 } // namespace common

@@ -19,8 +19,11 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace common::ui {
 
@@ -66,8 +69,8 @@ SettingsDialog::SettingsDialog(GeneralPreferences &prefs, const LanguageTexts &t
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SettingsPages"));
-    // Every tab's name shows whole: no scroll arrows and no eliding, so the tab row's width is
-    // the least the dialog takes.
+    // Every tab's name shows whole while the row fits the screen: no scroll arrows and no
+    // eliding, so the tab row's width is the least the dialog takes (fitTabsToScreen).
     m_tabs->setUsesScrollButtons(false);
     m_tabs->setElideMode(Qt::ElideNone);
     m_tabs->addTab(buildAutoStartPage(), text(6));
@@ -106,6 +109,55 @@ SettingsDialog::SettingsDialog(GeneralPreferences &prefs, const LanguageTexts &t
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
     ClientServerMode(true);
+    fitTabsToScreen();
+}
+
+void SettingsDialog::fitTabsToScreen()
+{
+    // A tab text may be 200 characters long: a row of whole tabs wider than the screen would
+    // push the dialog and its buttons off it. The widest texts are then cut to one common
+    // width, the least cut that lets the row fit (the window's frame included); the others
+    // stay whole, and a cut tab shows its whole text as its tip.
+    constexpr int kFrameAllowance = 16;
+    const ScreenRect screen = primaryScreenRect();
+    const int excess = layout()->minimumSize().width() - (screen.width - kFrameAllowance);
+    if (screen.width <= 0 || excess <= 0)
+        return;
+    QTabBar *bar = m_tabs->tabBar();
+    const QFontMetrics metrics(bar->font());
+    std::vector<int> widths;
+    for (int i = 0; i < bar->count(); ++i)
+        widths.push_back(metrics.horizontalAdvance(bar->tabText(i)));
+    auto cutTo = [&widths](int cap) {
+        int sum = 0;
+        for (int w : widths)
+            sum += std::min(w, cap);
+        return sum;
+    };
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    const int target = total - excess;
+    int cap = 0;
+    for (int high = *std::max_element(widths.begin(), widths.end()); cap < high;) {
+        const int middle = (cap + high + 1) / 2;
+        if (cutTo(middle) <= target)
+            cap = middle;
+        else
+            high = middle - 1;
+    }
+    for (int i = 0; i < bar->count(); ++i) {
+        if (widths[size_t(i)] <= cap)
+            continue;
+        const QString whole = bar->tabText(i);
+        bar->setTabText(i, metrics.elidedText(whole, Qt::ElideRight, cap));
+        bar->setTabToolTip(i, whole);
+    }
+    // Should the row still not fit (a screen narrower than the shortest texts), it scrolls.
+    if (cutTo(cap) > target)
+        m_tabs->setUsesScrollButtons(true);
+    m_tabs->updateGeometry();
+    layout()->activate();
 }
 
 QCheckBox *SettingsDialog::check(const QString &key, int label, int tip, bool on)
@@ -705,10 +757,12 @@ SettingsDialog *SettingsWindow::OpenSettingsDialog(QWidget *owner, bool ctrlHeld
     connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT openChanged(false); });
     dialog->resize(430, 425);
     restoreWindowGeometry(dialog, m_prefs.windows, SettingsDialog::kWindowNumber);
-    if (ctrlHeld) {
-        const ScreenRect screen = primaryScreenRect();
+    const ScreenRect screen = primaryScreenRect();
+    if (ctrlHeld)
         dialog->move(screen.x + (screen.width - dialog->width()) / 2, screen.y + (screen.height - dialog->height()) / 2);
-    }
+    // A dialog wider than its stored place leaves room for (its row of tabs) stays on the screen.
+    if (screen.width > 0 && dialog->x() + dialog->width() > screen.x + screen.width)
+        dialog->move(std::max(screen.x, screen.x + screen.width - dialog->width()), dialog->y());
     dialog->show();
     Q_EMIT openChanged(true);
     return dialog;

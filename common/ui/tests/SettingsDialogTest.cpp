@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -282,6 +285,65 @@ TEST_F(SettingsDialogTest, DeviceManagerAndPowerOffTipAreInTheDialogsLanguage)
         });
         d->showDeviceMap();
         EXPECT_EQ(title, QString::fromUtf8(c.button));
+        window.close();
+        QApplication::processEvents();
+    }
+}
+
+// The dialog's help page, in each language its own, describes every tab under the tab's name.
+TEST_F(SettingsDialogTest, TheHelpPageDescribesEveryTabInEachLanguage)
+{
+    for (const auto &[language, code] : {std::pair{1, "de"}, std::pair{2, "en"}, std::pair{3, "it"}, std::pair{4, "fr"}}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(texts.setCurrentLanguage(language));
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(texts.LoadSetupLanguageFile().loaded);
+        QFile file(QStringLiteral(KV_RESOURCE_DIR "/Help/") + QString::fromStdString(settingsHelpFileName(language)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString page = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(page.contains(QStringLiteral("<html lang=\"%1\">").arg(QLatin1String(code))));
+        SettingsDialog *d = open_();
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < d->pages()->count(); ++i) {
+            // A tab cut to fit a small screen keeps its whole text as its tip.
+            const QTabBar *bar = d->pages()->tabBar();
+            const QString whole = bar->tabToolTip(i).isEmpty() ? bar->tabText(i) : bar->tabToolTip(i);
+            const QString tab = whole.trimmed().toHtmlEscaped();
+            EXPECT_TRUE(page.contains(QStringLiteral("<h2>") + tab + QStringLiteral("</h2>"))) << tab.toStdString();
+        }
+        window.close();
+        QApplication::processEvents();
+    }
+}
+
+// Tabs show whole while their row fits the screen; a tab text of 200 characters (as long as
+// the setup file allows) elides instead of widening the dialog past the screen, and every
+// button stays on it.
+TEST_F(SettingsDialogTest, ALongTabTextKeepsTheDialogOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool longText : {false, true}) {
+        SCOPED_TRACE(longText ? "long" : "short");
+        const std::string first = longText ? std::string(200, 'W') : std::string("Autostart");
+        texts.SetupTexts[6] = first;
+        texts.SetupTexts[23] = "Farben";
+        SettingsDialog *d = open_();
+        ASSERT_NE(d, nullptr);
+        QApplication::processEvents();
+        QTabBar *bar = d->pages()->tabBar();
+        // The other tabs stay whole; the long one is cut and tells its whole text as its tip.
+        EXPECT_EQ(bar->tabText(1), QStringLiteral("Farben"));
+        EXPECT_GE(bar->tabRect(1).width(), bar->fontMetrics().horizontalAdvance(QStringLiteral("Farben")));
+        EXPECT_EQ(bar->tabText(0) == QString::fromStdString(first), !longText);
+        if (longText)
+            EXPECT_EQ(bar->tabToolTip(0), QString::fromStdString(first));
+        EXPECT_LE(d->frameGeometry().width(), screen.width());
+        for (const char *name : {"Apply", "Close", "Help", "DeviceManager"}) {
+            auto *button = child<QPushButton>(d, name);
+            ASSERT_NE(button, nullptr);
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(screen.contains(onScreen)) << name;
+        }
         window.close();
         QApplication::processEvents();
     }

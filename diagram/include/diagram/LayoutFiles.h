@@ -35,6 +35,9 @@ struct ReadResult {
     std::string message;   // a sentence naming the file when status is not Ok
     int skippedLines = 0;  // records dropped for numbers outside their tables
     int lastTurnoutBusLine = -1; // bus line of the last turnout record kept, -1 when none
+    // A save of the diagram and its detector flags killed half-way, found before reading:
+    // Finished when the pair is the saved one now, Failed (with its error) when not.
+    common::InterruptedSaveResult interruptedSave;
     bool ok() const { return status == ReadStatus::Ok; }
 };
 
@@ -98,6 +101,9 @@ std::string encodeRouteFile(const Layout &layout, RouteTimeUnit unit);
 // of any letter case is replaced, else "<name>.drm"). Both files are replaced, or
 // neither; a failure is returned, never hidden.
 common::WriteResult writeLayoutFile(const std::string &diagramPath, const Layout &layout);
+// Finishes a save of the diagram and its flags that was killed between its renames, so
+// that every reader finds the pair both old or both new. Called before either is read.
+common::InterruptedSaveResult finishInterruptedLayoutSave(const std::string &diagramPath);
 // Writes the route file (the path routeFilePath gave when the diagram was opened): the
 // old file is first copied to its backup. When that copy fails, continueWithoutBackup is
 // asked with the error; without it, or when it says no, nothing is replaced and the

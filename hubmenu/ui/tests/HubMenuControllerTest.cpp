@@ -228,6 +228,38 @@ TEST(HubMenuControllerTest, ApplyingTheSettingsWritesBothFilesKeepsTheDesksLists
     EXPECT_NE(desk.find("[Sprache]\r\nSprache = 3\r\n"), std::string::npos);   // the menu's language
 }
 
+// The auto-load files are stored relative to the data folder; the menu runs in another
+// working folder (as scripts/run.sh starts it) and Apply still finds them. A stored file
+// that is not in the data folder is still refused.
+TEST(HubMenuControllerTest, ApplyFindsTheAutoLoadFilesInTheDataFolderFromAnotherWorkingFolder)
+{
+    MenuFixture f;
+    ASSERT_NE(fs::current_path(), fs::path(f.dir.path));
+    fs::create_directories(f.dir.file("Fahrplan"));
+    std::ofstream(f.dir.file("Demo.bws"), std::ios::binary) << "KVA-GB-V3\r\n";
+    std::ofstream(f.dir.file("Fahrplan/Demo_Desk.fp3"), std::ios::binary) << "1\r\n";
+    const std::string autostart = "[Autostart]\r\nAutoLoadGP = 1\r\nAutoLoadFP = 1\r\nAutoLoadFP3 = Fahrplan\\Demo_Desk.fp3\r\n"
+                                  "AutoLoadBld = 1\r\n";
+    std::ofstream(f.dir.file("QX_PREF_Alle_V3.pref"), std::ios::binary) << autostart << "AutoLoadBWS = Demo.bws\r\n";
+    ASSERT_TRUE(f.startAndShow());
+    f.menu->window()->action(Command::Settings)->trigger();
+    ASSERT_TRUE(f.menu->settingsWindow().isOpen());
+    auto *dialog = f.menu->settingsWindow().dialog();
+    QStringList refused;
+    dialog->message = [&refused](const QString &, const QString &text) { refused << text; };
+    dialog->apply();
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_NE(readBytes(f.dir.file("QX_PREF_Alle_V3.pref")).find("AutoLoadFP3 = Fahrplan\\Demo_Desk.fp3\r\n"),
+              std::string::npos);
+
+    auto *diagram = dialog->findChild<QLineEdit *>(QStringLiteral("AutoLoadBWS"));
+    ASSERT_NE(diagram, nullptr);
+    diagram->setText(QStringLiteral("Fehlt.bws"));
+    dialog->apply();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("Gleisbild"))) << refused[0].toStdString();
+}
+
 TEST(HubMenuControllerTest, TheMenuStaysOnTopAndStepsBackForAPageUntilTheUserComesBack)
 {
     MenuFixture f;

@@ -178,7 +178,7 @@ TEST(HubMenuKeys, TheSettingsDialogsHelpOpensTheSettingsPage)
         {Command::LanguageGerman, "Help/EinstellungenV3.html", "Fehler"},
         {Command::LanguageEnglish, "Help/EinstellungenV3_EN.html", "Error"},
         {Command::LanguageItalian, "Help/EinstellungenV3_IT.html", "Errore"},
-        {Command::LanguageFrench, "Help/EinstellungenV3_EN.html", "Erreur"},
+        {Command::LanguageFrench, "Help/EinstellungenV3_FR.html", "Erreur"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.page);

@@ -97,6 +97,8 @@ std::optional<FormProblem> addressProblem(const std::string &address, int format
 bool formatDrivable(int format, bool commandStation);
 // The refusal shown when a loco of another format than SX1 is to be driven on a PC interface.
 constexpr int kDrivenByStationOnlyText = 400;
+// An open SX throttle whose form shows a loco of another format, on the command station.
+constexpr int kDrivenOnASlotText = 409;
 // Why the throttle or the speed measurement refuses to drive the loco: an address its format
 // does not take (checked first), or a format the link cannot drive; nullopt when it can go.
 std::optional<FormProblem> driveProblem(const std::string &address, int format, bool commandStation,

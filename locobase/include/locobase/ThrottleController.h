@@ -28,9 +28,12 @@ public:
     bool slotPath() const { return m_slotPath; }
     int decoderFormat() const { return m_format; }
     int address() const { return m_address; }
-    // The editor form shows another loco: SX commands go to its address from now on, none when
-    // the link cannot drive its format.
-    void setAddress(int address, int decoderFormat);
+    // The editor form shows another loco: SX commands go to its address from now on. The SX
+    // path drives SX1 locos only (another format's loco is driven on a slot of the command
+    // station, or not at all): for any other, nothing is sent and false comes back.
+    bool setAddress(int address, int decoderFormat);
+    // Whether the controls drive a loco: the registered one, or the SX1 loco of the form.
+    bool drivesLoco() const { return m_slotPath || m_address >= 0; }
     // The registration command of the open loco, queued again after a link break.
     std::optional<buslink::OrbaCommandEntry> registration() const { return m_registration; }
     // The track bar's top: the speed steps of the loco's format.

@@ -78,6 +78,13 @@ protected:
         return *program;
     }
     LocoEditorForm &form() { return *program->window()->form(); }
+    // The form shows a loco: its name, address and decoder format (index of the format list).
+    void showLoco(const QString &name, const QString &address, int format)
+    {
+        form().setNameText(name);
+        form().addressEdit()->setText(address);
+        form().formatCombo()->setCurrentIndex(format);
+    }
     // The program on a PC interface speaking the two-byte protocol, with the throttle open on
     // the SX1 loco "Köf" at address 12; null when the link does not answer or no throttle opens.
     ThrottleWindow *openSx1Throttle()
@@ -91,6 +98,23 @@ protected:
         form().addressEdit()->setText(QStringLiteral("12"));
         program->window()->throttleAction->trigger();
         return program->throttleWindow();
+    }
+
+    // The program on the command station (sxsim's core), with the throttle open on the SX1 loco
+    // "Köf" at address 12 and the form then showing the DCC loco "V 100" at 100; null when the
+    // link does not answer or no throttle opens.
+    ThrottleWindow *openSx1ThrottleThenShowADccLoco()
+    {
+        connectSimulator(5);
+        start();
+        if (!common::ui::test::waitFor([&] { return program->busLink().link().linkAnswering(); }))
+            return nullptr;
+        showLoco(QStringLiteral("Köf"), QStringLiteral("12"), 0);
+        program->window()->throttleAction->trigger();
+        ThrottleWindow *throttle = program->throttleWindow();
+        if (throttle)
+            showLoco(QStringLiteral("V 100"), QStringLiteral("100"), 3);   // DCC kurz, 28 FS
+        return throttle;
     }
 
     fs::path m_dir;

@@ -176,17 +176,49 @@ TEST_F(LocoBaseLink, OnAPcInterfaceTheThrottleRefusesALocoOfAnotherFormatThanSx1
     program->window()->throttleAction->trigger();
     ThrottleWindow *throttle = program->throttleWindow();
     ASSERT_NE(throttle, nullptr);
-    // The form shows a DCC loco at 30 while the throttle is open: its number is not driven.
+    // The form shows a DCC loco at 30 while the throttle is open: its number is not driven,
+    // and the throttle says why instead of moving its slider for nothing.
     form().formatCombo()->setCurrentIndex(3);
     form().addressEdit()->setText(QStringLiteral("30"));
-    throttle->trackBar()->setValue(9);
-    throttle->lightBox()->click();
+    EXPECT_FALSE(throttle->trackBar()->isEnabled());
+    EXPECT_FALSE(throttle->lightBox()->isEnabled());
+    EXPECT_FALSE(throttle->refusalLabel()->isHidden());
+    EXPECT_EQ(throttle->refusalLabel()->text(), QString::fromStdString(program->texts().text(400)));
+    throttle->speedMoved(9);
+    throttle->lightBox()->setChecked(true);
+    throttle->lightClicked();
     form().formatCombo()->setCurrentIndex(0);
     form().addressEdit()->setText(QStringLiteral("31"));
+    EXPECT_TRUE(throttle->trackBar()->isEnabled());
+    EXPECT_TRUE(throttle->refusalLabel()->isHidden());
     throttle->trackBar()->setValue(4);
     EXPECT_TRUE(waitFor([&] { return interface.value(0, 31) == 4 + 64; }));
     EXPECT_EQ(interface.value(0, 30), 0);
     EXPECT_EQ(interface.value(0, 100), 0);
+    throttle->close();
+}
+
+// On the command station a throttle opened for an SX1 loco drives that loco by its SX address;
+// once the form shows a DCC loco it drives nothing (that loco runs on a slot), says so, and
+// never writes the SX address of the DCC loco's number.
+TEST_F(LocoBaseLink, OnTheStationAnSx1ThrottleNeverDrivesTheSxAddressOfADccLocosNumber)
+{
+    ThrottleWindow *throttle = openSx1ThrottleThenShowADccLoco();
+    ASSERT_NE(throttle, nullptr);
+    test::SimulatedPeer &station = *m_simulated;
+    ASSERT_FALSE(throttle->controller().slotPath());
+    EXPECT_FALSE(throttle->lightBox()->isEnabled());
+    EXPECT_EQ(throttle->refusalLabel()->text(), QString::fromStdString(program->texts().text(409)));
+    throttle->lightBox()->setChecked(true);
+    throttle->lightClicked();
+    throttle->speedMoved(5);
+
+    form().setNameText(QStringLiteral("Köf"));
+    form().formatCombo()->setCurrentIndex(0);
+    form().addressEdit()->setText(QStringLiteral("12"));
+    throttle->speedMoved(3);
+    EXPECT_TRUE(waitFor([&] { return station.value(0, 12) == 3 + 64; }));
+    EXPECT_EQ(station.value(0, 100), 0);
     throttle->close();
 }
 
@@ -197,9 +229,7 @@ TEST_F(LocoBaseLink, MeasuringALocoAtAnAddressItsFormatDoesNotTakeIsRefusedFirst
     connectSimulator(5);
     start();
     ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
-    form().setNameText(QStringLiteral("V 60"));
-    form().addressEdit()->setText(QStringLiteral("0"));
-    form().formatCombo()->setCurrentIndex(3);
+    showLoco(QStringLiteral("V 60"), QStringLiteral("0"), 3);
     program->window()->measureAction->trigger();
     MeasureWindow *window = program->tools().measureWindow();
     ASSERT_NE(window, nullptr);

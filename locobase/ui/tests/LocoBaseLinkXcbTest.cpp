@@ -51,3 +51,24 @@ TEST_F(LocoBaseLink, OnTheStationTheStepFieldTakesNoTyping)
     EXPECT_EQ(throttle->trackBar()->value(), 0);
     throttle->close();
 }
+
+// On the command station a throttle opened for an SX1 loco: once the form shows the DCC loco
+// "V 100", a click on "Licht" and the L key drive nothing (never SX address 100); back on the
+// SX1 loco the L key switches its light.
+TEST_F(LocoBaseLink, OnTheStationTheLightOfAnSx1ThrottleNeverGoesToADccLocosNumber)
+{
+    ThrottleWindow *throttle = openSx1ThrottleThenShowADccLoco();
+    ASSERT_NE(throttle, nullptr);
+    test::SimulatedPeer &station = *m_simulated;
+    ASSERT_TRUE(showFocused(*throttle));
+    ASSERT_TRUE(clickAt(throttle->lightBox()));
+    ASSERT_TRUE(pressKeys(QStringLiteral("l")));
+    EXPECT_TRUE(throttle->refusalLabel()->isVisible());
+
+    showLoco(QStringLiteral("Köf"), QStringLiteral("12"), 0);
+    ASSERT_TRUE(showFocused(*throttle));
+    ASSERT_TRUE(pressKeys(QStringLiteral("l")));
+    EXPECT_TRUE(waitFor([&] { return (station.value(0, 12) & 64) != 0; }));
+    EXPECT_EQ(station.value(0, 100), 0);
+    throttle->close();
+}

@@ -210,7 +210,7 @@ TEST_F(DeskKeysXcbTest, HelpOpensThePageOfTheLanguage)
         {"opsdeskV3.html", "EinstellungenV3.html", "Strg+N", "F2 schaltet den Fahrplan und den Fahrstrom"},
         {"opsdeskV3_EN.html", "EinstellungenV3_EN.html", "Ctrl+N", "F2 switches the timetable and the track power"},
         {"opsdeskV3_IT.html", "EinstellungenV3_IT.html", "Ctrl+N", "F2 accende e spegne l'orario e la corrente"},
-        {"opsdeskV3_FR.html", "EinstellungenV3_EN.html", "Ctrl+N", "F2 met en marche et arrête l'horaire et le courant"},
+        {"opsdeskV3_FR.html", "EinstellungenV3_FR.html", "Ctrl+N", "F2 met en marche et arrête l'horaire et le courant"},
     };
     for (int language = 1; language <= 4; ++language) {
         SCOPED_TRACE(language);

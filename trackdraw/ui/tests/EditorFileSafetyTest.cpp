@@ -196,3 +196,26 @@ TEST(EditorReadProblemTexts, EveryProblemHasItsTextInEachLanguage)
         EXPECT_TRUE(faults.empty()) << name << ": " << faults.size() << " faults, first: " << faults.front();
     }
 }
+
+// A save of the diagram pair killed between its renames (the diagram replaced, its flag file
+// not yet) is finished when the diagram is opened at the start, and the read report says so
+// first.
+TEST_F(Editor, ASaveKilledBetweenItsRenamesIsFinishedAtTheNextOpenAndReported)
+{
+    const std::string oldFlags = bytesOf(file("Demo.drm"));
+    std::string newFlags = oldFlags;
+    newFlags[0] = newFlags[0] == '1' ? '0' : '1';
+    std::ofstream(file("Demo.drm.tmpAb12Cd"), std::ios::binary) << newFlags;
+    std::ofstream(file(common::saveJournalPath("Demo.bws")), std::ios::binary)
+        << "KV-SAVE-SET\nDemo.bws\tDemo.bws.tmpZz99Yy\nDemo.drm\tDemo.drm.tmpAb12Cd\nEND\n";
+    EditorController &e = start();
+    ASSERT_EQ(e.document().path(), file("Demo.bws"));
+    EXPECT_EQ(bytesOf(file("Demo.drm")), newFlags);
+    EXPECT_FALSE(fs::exists(file("Demo.drm.tmpAb12Cd")));
+    EXPECT_FALSE(fs::exists(file(common::saveJournalPath("Demo.bws"))));
+    ASSERT_TRUE(waitFor([] { return readReport() != nullptr; }));
+    const QString lines = readReport()->findChild<QPlainTextEdit *>()->toPlainText();
+    EXPECT_EQ(lines.section(QLatin1Char('\n'), 0, 0),
+              QString::fromStdString(e.texts().text(1186)).arg(QString::fromStdString(file("Demo.bws"))));
+    readReport()->close();
+}

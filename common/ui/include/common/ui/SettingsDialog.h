@@ -133,6 +133,7 @@ private:
     QWidget *buildNetworkPage();
     QWidget *buildExitPage();
     void ClientServerMode(bool server);
+    void fitTabsToScreen();
     // After the device window: probes the ports whose device changed and shows which exist.
     void showPortsOfDevices(const std::array<std::string, kComPortCount> &before);
     void DrawColourPreview();
