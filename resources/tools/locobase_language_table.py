@@ -279,4 +279,5 @@ TEXTS += [
 (406, ' wurde nicht als Lok-Datenbank gelesen und wird darum nicht überschrieben.', ' was not read as a locomotive database and is therefore not saved over.', ' non è stato letto come database locomotive e quindi non viene sovrascritto.', " n'a pas été lu comme base de locomotives et n'est donc pas écrasé."),
 (407, 'keine Leserechte', 'no permission to read it', 'nessun permesso di lettura', 'pas le droit de le lire'),
 (408, 'die Datei ist zu groß', 'the file is too large', 'il file è troppo grande', 'le fichier est trop volumineux'),
+(409, 'Diese Lok fährt die Zentrale über einen Slot, nicht über ihre SX-Adresse: den Fahrregler schließen und für sie neu öffnen.', 'The command station drives this locomotive on a slot, not by its SX address: close the throttle and open it again for it.', 'La centrale guida questa locomotiva su uno slot, non col suo indirizzo SX: chiudere il regolatore e riaprirlo per essa.', 'La centrale conduit cette locomotive sur un slot, pas par son adresse SX : fermer le régulateur et le rouvrir pour elle.'),
 ]

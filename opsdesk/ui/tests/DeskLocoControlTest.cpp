@@ -137,3 +137,48 @@ TEST_F(DeskLocoControlTest, DemoTimetableSetsItsRouteAndWaitsForItsBlock)
 
 } // namespace
 } // namespace opsdesk
+
+namespace opsdesk {
+namespace {
+
+// A demo evening: the desk with the simulator and the demo train runs the demo timetable for
+// three cycles of its shuttle (sequence 1, counter 1) with automatic signals on, the contact
+// the shuttle waits for given each cycle; the operation log has no refusal on the way: the
+// routes its sequences request are set, the turnout lines after a release wait for it, and the
+// automatic signals refuse nothing a route needs. The timetable's own waits take most of a
+// minute, so the run is left to the optimized build.
+TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutARefusal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "three timetable cycles take about a minute of the timetable's own waits: run in the optimized build";
+#endif
+    startSimulator({QStringLiteral("--feedback"), QStringLiteral("1:12:3=!1:13:3"), QStringLiteral("--script"),
+                    QString::fromStdString((folder / "Demo_Zug.sxs").string())});
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    ASSERT_TRUE(whilePaused(*desk, [&] { return runner().loaded(); }));
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);   // the operation log window
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().link().portState(1).state == buslink::PortAnswering; }, 30000));
+    desk->core().post(WorkerCommand{cmd::AutomaticSignals, 1});
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().running(); }, 30000));
+    const int start = whilePaused(*desk, [&] { return runner().counter(1); });
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        // The shuttle waits for contact 90.1 on its line 3, and is let go.
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[1].programCounter == 3; }, 60000))
+            << logLines();
+        sim.write("set 1 90 1 1\n");
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[1].programCounter > 3; }, 30000));
+        sim.write("set 1 90 1 0\n");
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().counter(1) >= start + cycle; }, 90000)) << logLines();
+    }
+    const std::string log = logLines();
+    for (const char *refusal : {"gesperrt", "nicht gestellt", "nicht geschaltet"})
+        EXPECT_EQ(log.find(refusal), std::string::npos) << refusal << "\n" << log;
+}
+
+} // namespace
+} // namespace opsdesk
