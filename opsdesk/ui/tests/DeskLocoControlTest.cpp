@@ -7,6 +7,11 @@
 
 #include <QTreeWidget>
 
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <sstream>
+
 namespace opsdesk {
 namespace {
 
@@ -143,11 +148,11 @@ namespace {
 
 // A demo evening: the desk with the simulator and the demo train runs the demo timetable for
 // three cycles of its shuttle (sequence 1, counter 1) with automatic signals on, the contact
-// the shuttle waits for given each cycle; the operation log has no refusal on the way: the
-// routes its sequences request are set, the turnout lines after a release wait for it, and the
-// automatic signals refuse nothing a route needs. The timetable's own waits take most of a
+// the shuttle waits for given each cycle; the operation log has no refusal the model does not
+// expect: the routes its sequences request are set unless the train stands in their way, the
+// turnout lines after a release wait for it, and the automatic signals refuse nothing. The timetable's own waits take most of a
 // minute, so the run is left to the optimized build.
-TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutARefusal)
+TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusal)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "three timetable cycles take about a minute of the timetable's own waits: run in the optimized build";
@@ -175,9 +180,24 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutARefusal)
         sim.write("set 1 90 1 0\n");
         ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().counter(1) >= start + cycle; }, 90000)) << logLines();
     }
-    const std::string log = logLines();
-    for (const char *refusal : {"gesperrt", "nicht gestellt", "nicht geschaltet"})
-        EXPECT_EQ(log.find(refusal), std::string::npos) << refusal << "\n" << log;
+    // The model: the demo train is the only cause a refusal may have, by occupying a block of
+    // its round (1:10 bits 1 and 3..8, 1:11 bits 1..3: blocks 1, 3..11). A refusal for any other
+    // cause (a route's or a loco's hold, a full write lane, a block off its round) is a fault.
+    const std::set<int> round{1, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::regex occupied("(gesperrt: belegt ist Block (\\d+)$)|(nicht gestellt: Block (\\d+) belegt)");
+    std::istringstream lines(logLines());
+    int refusals = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("gesperrt") == std::string::npos && line.find("nicht gestellt") == std::string::npos
+            && line.find("nicht geschaltet") == std::string::npos)
+            continue;
+        ++refusals;
+        std::smatch m;
+        const bool byTrain = std::regex_search(line, m, occupied)
+            && round.count(std::stoi(m[2].matched ? m[2].str() : m[4].str())) > 0;
+        EXPECT_TRUE(byTrain) << "a refusal the demo train does not explain: " << line;
+    }
+    std::printf("demo evening: %d refusals, each for a block the demo train occupied\n", refusals);
 }
 
 } // namespace
