@@ -1,6 +1,7 @@
 #include "EditGridView.h"
 
 #include "common/ui/Cp1252Guard.h"
+#include "common/ui/WindowHelpers.h"
 
 #include "common/Cp1252.h"
 
@@ -197,7 +198,8 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         const bool editable = grid.cellType() == GridCellType::EditableDropDown;
         auto *box = new QComboBox(parent);
         box->setObjectName(editable ? QStringLiteral("gridEditableDropDown") : QStringLiteral("gridDropDown"));
-        box->setEditable(editable);
+        if (editable)
+            common::ui::makeValueCombo(box, common::ui::ComboTyping::CompleteTyped);
         box->setInsertPolicy(QComboBox::NoInsert);
         // An item is the value the cell stores, with what the list shows for it after a tab
         // where that differs (a word the desk compares, with its meaning).
