@@ -1,7 +1,6 @@
 #include "EditGridView.h"
 
 #include "common/ui/Cp1252Guard.h"
-#include "common/ui/WindowHelpers.h"
 
 #include "common/Cp1252.h"
 
@@ -198,8 +197,10 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         const bool editable = grid.cellType() == GridCellType::EditableDropDown;
         auto *box = new QComboBox(parent);
         box->setObjectName(editable ? QStringLiteral("gridEditableDropDown") : QStringLiteral("gridDropDown"));
-        if (editable)
-            common::ui::makeValueCombo(box, common::ui::ComboTyping::CompleteTyped);
+        // The cell's field keeps Qt's inline completion: Return, Enter and Tab never reach it
+        // (editorKey takes them to go to the next cell), so the completion cannot replace what
+        // the field shows on Return.
+        box->setEditable(editable);
         box->setInsertPolicy(QComboBox::NoInsert);
         // An item is the value the cell stores, with what the list shows for it after a tab
         // where that differs (a word the desk compares, with its meaning).
