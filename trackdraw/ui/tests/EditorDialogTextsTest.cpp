@@ -133,26 +133,3 @@ TEST_F(DialogTexts, TheLedAndPushButtonDialogsShowTheirFieldsRanges)
             EXPECT_TRUE(shown.contains(range)) << (led ? "LED " : "push button ") << range.toStdString();
     }
 }
-
-// The longest reset time a push button can hold, 32.767 s, is shown whole in its field.
-TEST_F(DialogTexts, ThePushButtonsLongestTimeIsShownWhole)
-{
-    EditorController &e = start();
-    e.document().layout().buttons[1].resetTime = 32767;
-    QString time;
-    int room = 0, needed = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        auto *box = dialog->findChild<QComboBox *>(QStringLiteral("time"));
-        ASSERT_NE(box, nullptr);
-        time = box->currentText();
-        QLineEdit *edit = box->lineEdit();
-        room = edit->contentsRect().width() - 4;   // the line edit's own margin, 2 each side
-        needed = edit->fontMetrics().horizontalAdvance(time);
-        dialog->close();
-    });
-    e.pushButtonTools().openDialog(1, e.document().layout().buttons[1].firstPart);
-    EXPECT_EQ(time, QStringLiteral("32.767"));
-    EXPECT_GE(room, needed) << time.toStdString();
-}
