@@ -37,8 +37,8 @@ enum class ComboTyping {
 // is what closing with OK takes, however the user closes it (the button, Return in any field,
 // Tab through to Return). Qt's own completer is left out, since on Return it puts its current
 // completion (the first item when nothing was typed) over a field whose text is selected, as
-// it is after Tab; typed texts are never inserted as items. Every editable value combo of the
-// programs is made so.
+// it is after Tab; typed texts are never inserted as items. The editors' dialogs and forms
+// make their value combos so.
 void makeValueCombo(QComboBox *combo, ComboTyping typing);
 
 // Tooltip icons.
