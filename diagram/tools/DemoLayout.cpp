@@ -154,7 +154,9 @@ Layout demoLayout()
     d.element(A, 4, KindBlock, 8);
     d.element(A, 4, KindTurnout, 3, "1");
     d.element(A, 4, KindBlock, 12);
-    d.element(A, 4, KindSignal, 7, "1"); // Sh is a one-bit signal: Hp1 is its proceed
+    // Sh is a one-bit signal that cannot show Sh1; the shunting move keeps it at stop (Hp0), as
+    // the desk showed it for Sh1.
+    d.element(A, 4, KindSignal, 7, "0");
     d.element(A, 4, KindPushButton, 2, "1");
     d.element(A, 5, KindOtherRoute, 1, "1");
     d.element(A, 5, KindTextDisplay, 1, "Rundfahrt");
@@ -166,7 +168,6 @@ Layout demoLayout()
     d.element(B, 2, KindSignal, 4, "0");
     d.element(B, 3, KindSignal, 1, "0");
     d.element(B, 3, KindLevelCrossing, 1, "1");
-    d.element(B, 4, KindSignal, 7, "0");
     d.element(B, 4, KindPushButton, 2, "0");
     d.element(B, 5, KindOtherRoute, 1, "0");
     return d.layout;
