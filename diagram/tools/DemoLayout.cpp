@@ -145,7 +145,7 @@ Layout demoLayout()
     d.element(A, 2, KindTurnout, 1, "1");
     d.element(A, 2, KindBlock, 2);
     d.element(A, 2, KindPause, 1000);
-    d.element(A, 2, KindSignal, 4, "2");
+    d.element(A, 2, KindSignal, 4, "1"); // E has two aspects: Hp1 is its proceed
     d.element(A, 3, KindBlock, 1);
     d.element(A, 3, KindTurnout, 2, "0");
     d.element(A, 3, KindBlock, 4);
@@ -154,7 +154,9 @@ Layout demoLayout()
     d.element(A, 4, KindBlock, 8);
     d.element(A, 4, KindTurnout, 3, "1");
     d.element(A, 4, KindBlock, 12);
-    d.element(A, 4, KindSignal, 7, "3");
+    // Sh is a one-bit signal that cannot show Sh1; the shunting move keeps it at stop (Hp0), as
+    // the desk showed it for Sh1.
+    d.element(A, 4, KindSignal, 7, "0");
     d.element(A, 4, KindPushButton, 2, "1");
     d.element(A, 5, KindOtherRoute, 1, "1");
     d.element(A, 5, KindTextDisplay, 1, "Rundfahrt");

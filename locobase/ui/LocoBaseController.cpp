@@ -115,7 +115,17 @@ void LocoBaseController::saveCategories()
         m_log.log(categories.error);
 }
 
-LocoBaseController::~LocoBaseController() = default;
+LocoBaseController::~LocoBaseController()
+{
+    // The window goes after the panels and tables it shows; while it closes (a field that loses
+    // the focus reports its edit, the name field a name to show) nothing of it reaches this
+    // controller, whose members are partly gone.
+    if (m_window) {
+        QObject::disconnect(m_window.get(), nullptr, this, nullptr);
+        for (QObject *child : m_window->findChildren<QObject *>())
+            QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 QString LocoBaseController::t(int n) const
 {

@@ -86,14 +86,12 @@ private:
 QComboBox *editableCombo(const std::array<std::string, kChoiceListSize> &choices, int maxLength)
 {
     auto *c = new QComboBox;
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    common::ui::makeValueCombo(c, common::ui::ComboTyping::CompleteTyped);
     c->lineEdit()->setMaxLength(maxLength);
     for (const std::string &s : choices)
         if (!s.empty())
             c->addItem(qs(s));
     c->setCurrentIndex(-1);
-    common::ui::enableComboTypeAhead(c);
     return c;
 }
 
@@ -125,11 +123,8 @@ void LocoEditorForm::build()
     auto *g = new QGridLayout(head);
     m_noCompletion = new QCheckBox;
     m_name = new QComboBox;
-    m_name->setEditable(true);
-    // The form completes names itself (unless the user switched it off); Qt's own completer
-    // would complete the same keys a second time and append to the completed name.
-    m_name->setCompleter(nullptr);
-    m_name->setInsertPolicy(QComboBox::NoInsert);
+    // The form completes names itself (unless the user switched it off).
+    common::ui::makeValueCombo(m_name, common::ui::ComboTyping::KeepTyped);
     m_name->lineEdit()->setMaxLength(width::Name);
     m_name->setMinimumWidth(130);
     m_address = field(kAddressFieldLength, true);
@@ -180,7 +175,7 @@ void LocoEditorForm::build()
     m_text119 = editableCombo(m_texts.listC, width::Text119);
     m_value169 = field(3, true);
     m_category = new QComboBox;
-    m_category->setEditable(true);
+    common::ui::makeValueCombo(m_category, common::ui::ComboTyping::CompleteTyped);
     for (int n = 0; n <= kCategoryCount; ++n)
         m_category->addItem(qs(m_texts.categoryItem(n)));
     m_topSpeed = field(5, true);

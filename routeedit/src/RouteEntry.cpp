@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cmath>
 
 namespace routeedit {
@@ -179,6 +181,48 @@ bool signalOptionOffered(const diagram::Layout &layout, int64_t signal, int opti
         return true;
     const int type = layout.signals[size_t(signal)].type;
     return type < 1 || type > 7 || diagram::signalCanShow(type, option);
+}
+
+std::vector<UnshownAspect> unshownAspects(const diagram::Layout &layout, const std::string &routeFileText)
+{
+    // The route file's lines, to find each element's line by its route, code, signal and
+    // aspect ("002%1236%004%Hp2"); a line matched once is not matched again.
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < routeFileText.size();) {
+        size_t end = routeFileText.find('\n', start);
+        if (end == std::string::npos)
+            end = routeFileText.size();
+        lines.push_back(routeFileText.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<bool> taken(lines.size(), false);
+    auto lineOf = [&](int route, bool activation, int signal, int option) -> int64_t {
+        static const char *const aspects[] = {"Hp0", "Hp1", "Hp2", "Sh1"};   // as the file writes them
+        char written[40];
+        std::snprintf(written, sizeof written, "%03d%%%d%%%03d%%%s", route, activation ? 1236 : 2236, signal,
+                      aspects[option]);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!taken[i] && lines[i].rfind(written, 0) == 0) {
+                taken[i] = true;
+                return int64_t(i + 1);
+            }
+        return 0;
+    };
+    std::vector<UnshownAspect> found;
+    for (const bool activation : {true, false})
+        for (const diagram::RouteElement &e : activation ? layout.activationElements : layout.deactivationElements) {
+            if (e.kind != diagram::KindSignal)
+                continue;
+            const int option = e.state == "1" ? 1 : e.state == "2" ? 2 : e.state == "3" ? 3 : 0;
+            if (signalOptionOffered(layout, e.element, option))
+                continue;
+            found.push_back(
+                {e.route, activation, int(e.element), option, lineOf(e.route, activation, int(e.element), option)});
+        }
+    std::stable_sort(found.begin(), found.end(), [](const UnshownAspect &a, const UnshownAspect &b) {
+        return (a.line == 0 ? INT64_MAX : a.line) < (b.line == 0 ? INT64_MAX : b.line);
+    });
+    return found;
 }
 
 bool entryOptionOffered(const diagram::Layout &layout, const EntryInput &input, int option)

@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 #include "kvtest/TreeFiles.h"
 #include "routeedit/RouteDocument.h"
+#include "routeedit/RouteEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,11 @@ TEST(ShippedRouteFiles, OpenAndSaveOfEveryShippedRouteFileIsByteIdentical)
         common::CollectingLog log;
         ASSERT_TRUE(doc.open(dir.file(stem + ".bws"), log).ok());
         EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        // No route the system ships asks a signal for an aspect it cannot show (test files may).
+        if (file.rfind("examples/", 0) == 0)
+            for (const UnshownAspect &u : unshownAspects(doc.layout(), original))
+                ADD_FAILURE() << "line " << u.line << ": route " << u.route << ", signal " << u.signal << ", option "
+                              << u.option;
         const common::WriteResult saved = doc.save([](const std::string &error) {
             ADD_FAILURE() << "backup failed: " << error;
             return false;

@@ -9,9 +9,12 @@
 #include "common/ui/HelpPage.h"
 #include "common/ui/ReadReport.h"
 #include "routeedit/RouteDisplayTexts.h"
+#include "routeedit/RouteEntry.h"
 #include "routeedit/RouteInputLimits.h"
 
+#include "common/AtomicFile.h"
 #include "common/ProgramVersion.h"
+#include "common/TextLines.h"
 #include "common/RecoveryCopy.h"
 #include "common/ui/Cp1252Guard.h"
 #include "common/ui/QtLanguage.h"
@@ -43,6 +46,8 @@
 #include <filesystem>
 
 namespace routeedit {
+
+namespace fs = std::filesystem;
 
 namespace {
 QString qs(const std::string &s)
@@ -386,6 +391,36 @@ void RouteEditController::command(int id, Qt::KeyboardModifiers)
     }
 }
 
+void RouteEditController::reportWhatWasNotRead(const std::vector<common::ReadProblem> &problems)
+{
+    QStringList lines = common::ui::readProblemLines(problems, m_log->texts);
+    // Signal elements asking for an aspect their signal cannot show: the element dialog would
+    // refuse them, and the desk cannot show them.
+    const std::string routeFile = m_document.routeFilePath();
+    const std::string routeName = fs::path(routeFile).filename().string();
+    const common::ReadResult bytes = common::readFileBytes(routeFile);
+    for (const UnshownAspect &u : unshownAspects(m_document.layout(), bytes.ok ? bytes.bytes : std::string())) {
+        const std::string body = common::fillPlaceholders(
+            m_texts.text(kTextUnshownAspect),
+            {std::to_string(u.route), std::to_string(u.signal), common::trim(m_texts.text(kTextFirstAspect + u.option))});
+        lines << QString::fromStdString(common::fillPlaceholders(
+            m_texts.text(kReadProblemTextBase + int(common::ReadText::Place)),
+            {routeName, std::to_string(u.line), body}));
+    }
+    if (lines.isEmpty())
+        return;
+    // The title names the file the lines are about: the route file, unless the reader named
+    // others (the diagram or its companion) as well.
+    QStringList named;
+    for (const common::ReadProblem &p : problems)
+        if (!named.contains(QString::fromStdString(p.file)))
+            named << QString::fromStdString(p.file);
+    const bool onlyRouteFile =
+        std::all_of(named.begin(), named.end(), [&](const QString &n) { return n.toStdString() == routeName; });
+    m_prompts.readReport(text(359) + (onlyRouteFile ? QString::fromStdString(routeFile) : named.join(QStringLiteral(", "))),
+                         lines);
+}
+
 bool RouteEditController::openDiagram(bool ask)
 {
     if (ask || !m_generalFound) {
@@ -400,8 +435,8 @@ bool RouteEditController::openDiagram(bool ask)
     m_log->collected = &problems;
     const diagram::ReadResult read = m_document.open(m_requesterPreset.toStdString(), *m_log);
     m_log->collected = nullptr;
-    if (!problems.empty() && read.status != diagram::ReadStatus::NotLayoutFile)
-        m_prompts.readReport(text(359) + m_requesterPreset, common::ui::readProblemLines(problems, m_log->texts));
+    if (read.status != diagram::ReadStatus::NotLayoutFile && read.status != diagram::ReadStatus::Unreadable)
+        reportWhatWasNotRead(problems);
     if (read.status == diagram::ReadStatus::NotLayoutFile || read.status == diagram::ReadStatus::Unreadable) {
         // The reader's own sentence goes to the log; the user is told in the program's language.
         m_log->log(read.message);

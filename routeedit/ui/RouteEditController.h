@@ -7,6 +7,7 @@
 
 #include "common/GeneralPreferences.h"
 #include "common/Log.h"
+#include "common/ReadProblem.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 
@@ -109,6 +110,9 @@ private:
     QString text(int n) const;
     void updateTitles();
     bool openDiagram(bool ask);
+    // The read report after opening: the reader's problems and the route file's signal
+    // elements whose aspect the signal cannot show, under the name of the file they are about.
+    void reportWhatWasNotRead(const std::vector<common::ReadProblem> &problems);
     bool askToSaveChanges();
     bool save();
     void routeSelectorEdited(const QString &text);

@@ -102,8 +102,7 @@ RouteEditWindow::RouteEditWindow(RouteEditActions &actions, QWidget *parent)
     m_routeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_route = new QComboBox(m_routeFrame);
     m_route->setObjectName(QStringLiteral("routeSelector"));
-    m_route->setEditable(true);
-    m_route->setInsertPolicy(QComboBox::NoInsert);
+    common::ui::makeValueCombo(m_route, common::ui::ComboTyping::CompleteTyped);
     m_route->setMaxVisibleItems(20);
     m_route->setMinimumContentsLength(4);
     for (int r = 1; r <= 999; ++r)
@@ -160,8 +159,7 @@ QWidget *RouteEditWindow::buildSet(int set)
         combo->setObjectName(QStringLiteral("trigger%1_%2").arg(set).arg(key));
         combo->setMinimumWidth(kTriggerRowMinWidth);
         // The edit line shows the row's condition; the entries choose a kind.
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
+        common::ui::makeValueCombo(combo, common::ui::ComboTyping::KeepTyped);
         combo->lineEdit()->setReadOnly(true);
         combo->lineEdit()->installEventFilter(this); // a click on the text opens the entries
         m_triggerLabels[size_t(set)][size_t(key - 1)] = label;
@@ -334,34 +332,40 @@ void RouteEditWindow::fitTriggerRows(const QStringList &texts)
 {
     // Measured a point and a half smaller than the rows' font: a condition a little longer
     // than the field is drawn smaller (fitTriggerText) rather than making every row wider.
+    int widest = 0;
+    for (const QString &t : texts)
+        widest = std::max(widest, triggerRowWidthFor(t));
+    m_triggerRowWidth = std::max(kTriggerRowMinWidth, widest);
+    for (auto &set : m_triggerRows)
+        for (QComboBox *row : set)
+            fitTriggerText(row);
+}
+
+int RouteEditWindow::triggerRowWidthFor(const QString &text) const
+{
     QComboBox *first = m_triggerRows[0][0];
     QFont font = first->font();
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() - 1.5);
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const QString &t : texts)
-        widest = std::max(widest, metrics.horizontalAdvance(t));
     QStyleOptionComboBox option;
     option.initFrom(first);
     option.editable = true;
-    const int width = first->style()
-                          ->sizeFromContents(QStyle::CT_ComboBox, &option,
-                                             QSize(widest + 4, first->fontMetrics().height()), first)
-                          .width();
-    for (auto &set : m_triggerRows)
-        for (QComboBox *row : set) {
-            row->setMinimumWidth(std::max(kTriggerRowMinWidth, width));
-            fitTriggerText(row);
-        }
+    return first->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                           QSize(QFontMetrics(font).horizontalAdvance(text) + 4, first->fontMetrics().height()), first)
+        .width();
 }
 
 void RouteEditWindow::fitTriggerText(QComboBox *row)
 {
     // A condition longer than its field ("Pulsante 001 acceso ?") is drawn smaller, never
-    // cut; its tool tip holds it in full.
+    // cut; its tool tip holds it in full. One longer than the rows' common width (a line
+    // kept as written) widens its row instead.
     QLineEdit *edit = row->lineEdit();
     const QString text = edit->text();
+    const int width = std::max(m_triggerRowWidth, triggerRowWidthFor(text));
+    if (row->minimumWidth() != width)
+        row->setMinimumWidth(width); // fitted again when its edit line has the new width
     QFont font = row->font();
     const int room = edit->contentsRect().width() - 4; // the line edit's own margin, 2 each side
     while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(text) > room)

@@ -93,6 +93,8 @@ private:
     QPushButton *makeButton(int id);
     void fitColumns(QTreeWidget *list, const TextLookup &text);
     void fitTriggerText(QComboBox *row);
+    // The width a trigger row needs to show text whole, a point and a half smaller.
+    int triggerRowWidthFor(const QString &text) const;
 
     RouteEditActions &m_actions;
     QToolBar *m_toolbar = nullptr;
@@ -108,6 +110,7 @@ private:
     std::array<QGroupBox *, 2> m_triggerFrames{};
     std::array<std::array<QLabel *, kTriggerKeys>, 2> m_triggerLabels{};
     std::array<std::array<QComboBox *, kTriggerKeys>, 2> m_triggerRows{};
+    int m_triggerRowWidth = 0; // the rows' common width (fitTriggerRows)
     std::array<QTreeWidget *, 2> m_lists{};
     QHash<int, QPushButton *> m_buttons;
     QDoubleSpinBox *m_time = nullptr;

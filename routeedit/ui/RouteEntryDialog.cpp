@@ -3,6 +3,7 @@
 #include "routeedit/RouteInputLimits.h"
 
 #include "common/ui/Cp1252Guard.h"
+#include "common/ui/WindowHelpers.h"
 #include "diagram/Layout.h"
 #include "diagram/RouteFileLimits.h"
 
@@ -68,8 +69,7 @@ int textFieldOf(int kind)
 QComboBox *numberCombo(const diagram::routefile::Range &range, const QString &preset, QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
+    common::ui::makeValueCombo(combo, common::ui::ComboTyping::CompleteTyped);
     for (int64_t n = range.lo; n <= range.hi; ++n)
         combo->addItem(QString::number(n));
     combo->setCurrentText(preset);

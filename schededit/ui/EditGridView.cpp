@@ -197,6 +197,9 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         const bool editable = grid.cellType() == GridCellType::EditableDropDown;
         auto *box = new QComboBox(parent);
         box->setObjectName(editable ? QStringLiteral("gridEditableDropDown") : QStringLiteral("gridDropDown"));
+        // The cell's field keeps Qt's inline completion: Return, Enter and Tab never reach it
+        // (editorKey takes them to go to the next cell), so the completion cannot replace what
+        // the field shows on Return.
         box->setEditable(editable);
         box->setInsertPolicy(QComboBox::NoInsert);
         // An item is the value the cell stores, with what the list shows for it after a tab

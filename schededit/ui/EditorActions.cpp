@@ -1,5 +1,7 @@
 #include "EditorActions.h"
 
+#include "common/ui/Pictures.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QStyle>
@@ -48,6 +50,7 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent)
     for (int id = cmd::LanguageFirst; id <= cmd::LanguageLast; ++id) {
         QAction *a = make(id, 28 + id - cmd::LanguageFirst, 0);
         a->setCheckable(true);
+        a->setIcon(common::ui::languageFlagIcon(1 + id - cmd::LanguageFirst));
         languages->addAction(a);
     }
 }

@@ -21,14 +21,10 @@ FindCommandDialog::FindCommandDialog(const TimetableDocument &doc, const Command
     auto t = [&texts](int n) { return QString::fromStdString(texts.text(n)); };
     setWindowTitle(t(159));
     m_group = new QComboBox(this);
-    m_group->setEditable(true);
-    m_group->setInsertPolicy(QComboBox::NoInsert);
+    completeWhileTyping(m_group);
     for (const std::string &name : groupNames(catalogue))
         m_group->addItem(QString::fromStdString(name));
     m_command = new QComboBox(this);
-    m_command->setEditable(true);
-    m_command->setInsertPolicy(QComboBox::NoInsert);
-    completeWhileTyping(m_group);
     completeWhileTyping(m_command);
     m_line = digitField(4, this);
     auto *form = new QFormLayout;

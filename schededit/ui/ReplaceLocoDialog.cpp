@@ -7,6 +7,7 @@
 #include "schededit/SequenceTools.h"
 
 #include "common/ui/Cp1252Guard.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -27,12 +28,10 @@ ReplaceLocoDialog::ReplaceLocoDialog(const EditorTexts &texts, const std::string
     setWindowTitle(t(243));
     auto choice = [&](const std::string &current) {
         auto *box = new QComboBox(this);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
+        completeWhileTyping(box);
         for (const std::string &name : GridController::splitItems(locos))
             box->addItem(QString::fromStdString(name));
         box->setEditText(QString::fromStdString(current));
-        completeWhileTyping(box);
         common::ui::guardCp1252Field(box->lineEdit(), 0, common::ui::showRefusalAtField(box->lineEdit(), t(708)));
         return box;
     };
@@ -79,7 +78,7 @@ int ReplaceLocoDialog::toLine() const
 
 void completeWhileTyping(QComboBox *choice)
 {
-    choice->setCompleter(nullptr);
+    common::ui::makeValueCombo(choice, common::ui::ComboTyping::KeepTyped);
     auto lastLength = std::make_shared<int>(0);
     QObject::connect(choice->lineEdit(), &QLineEdit::textEdited, choice, [choice, lastLength](const QString &text) {
         const int n = int(text.size());

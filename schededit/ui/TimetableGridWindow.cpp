@@ -1,6 +1,7 @@
 #include "TimetableGridWindow.h"
 
 #include "common/ui/Cp1252Guard.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -146,7 +147,7 @@ void TimetableGridWindow::buildToolBarFields()
     connect(m_sequence, &QSpinBox::valueChanged, this, [this](int value) { switchSequence(value); });
     m_titles = new QComboBox(bar);
     m_titles->setObjectName(QStringLiteral("sequenceTitles"));
-    m_titles->setEditable(true);
+    common::ui::makeValueCombo(m_titles, common::ui::ComboTyping::CompleteTyped);
     m_titles->setFixedWidth(200);
     connect(m_titles, &QComboBox::activated, this, [this](int index) { switchSequence(index + 1, false); });
     bar->addWidget(m_titles);
@@ -172,9 +173,8 @@ void TimetableGridWindow::buildToolBarFields()
     bar->addWidget(locoCaption);
     m_loco = new QComboBox(bar);
     m_loco->setObjectName(QStringLiteral("locoName"));
-    m_loco->setEditable(true);
-    m_loco->setFixedWidth(130);
     completeWhileTyping(m_loco);
+    m_loco->setFixedWidth(130);
     // The box itself has the focus (its edit field only stands in for it): leaving the
     // field is the box's focus-out.
     m_loco->installEventFilter(this);

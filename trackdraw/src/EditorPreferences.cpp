@@ -4,8 +4,11 @@
 #include "common/TextLines.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace trackdraw {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,7 +61,9 @@ bool EditorPreferences::load(const std::string &path, common::LogSink &log)
     recentFiles.clear();
     for (int key = 1; key <= kRecentFilesKept; ++key) {
         const std::string entry = file.readText(std::to_string(key), "");
-        if (!blank(entry))
+        // A file listed twice (relative and absolute, as earlier versions kept it) once.
+        if (!blank(entry) && std::none_of(recentFiles.begin(), recentFiles.end(),
+                                          [&](const std::string &kept) { return sameDiagramFile(kept, entry); }))
             recentFiles.push_back(entry);
     }
     return true;
@@ -74,9 +79,20 @@ common::WriteResult EditorPreferences::save(const std::string &path) const
     return writer(*this).save(path);
 }
 
+bool sameDiagramFile(const std::string &a, const std::string &b)
+{
+    if (a == b)
+        return true;
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ea), ea);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, eb), eb);
+    return !ea && !eb && ca == cb;
+}
+
 bool EditorPreferences::rememberRecent(const std::string &path)
 {
-    if (path.empty() || std::find(recentFiles.begin(), recentFiles.end(), path) != recentFiles.end())
+    if (path.empty() || std::any_of(recentFiles.begin(), recentFiles.end(),
+                                    [&](const std::string &kept) { return sameDiagramFile(kept, path); }))
         return false;
     recentFiles.insert(recentFiles.begin(), path);
     return true;

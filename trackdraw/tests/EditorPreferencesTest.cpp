@@ -68,3 +68,27 @@ TEST(EditorPreferences, ARecentPathAlreadyListedStaysWhereItIs)
     EXPECT_FALSE(p.rememberRecent("a.bws"));
     EXPECT_EQ(p.recentFiles, (std::vector<std::string>{"b.bws", "a.bws"}));
 }
+
+// A diagram opened once by a path relative to the data folder and once by its absolute path
+// (or one with "." and ".." in it) is one entry; a file read with both keeps the first.
+TEST(EditorPreferences, TheSameDiagramByAnotherPathIsListedOnce)
+{
+    TempFolder dir;
+    dir.write("Demo.bws", "");
+    const std::string absolute = dir.file("Demo.bws");
+    const std::string relative = std::filesystem::relative(absolute).string();
+    ASSERT_NE(relative, absolute);
+    EditorPreferences p;
+    EXPECT_TRUE(p.rememberRecent(relative));
+    EXPECT_FALSE(p.rememberRecent(absolute));
+    EXPECT_FALSE(p.rememberRecent(dir.file("./sub/../Demo.bws")));
+    EXPECT_TRUE(p.rememberRecent(dir.file("Other.bws")));
+    EXPECT_EQ(p.recentFiles, (std::vector<std::string>{dir.file("Other.bws"), relative}));
+
+    dir.write("p.pref", "[Dateien]\r\n1 = " + relative + "\r\n2 = " + absolute + "\r\n3 = " + dir.file("Other.bws") +
+                            "\r\n");
+    EditorPreferences read;
+    common::CollectingLog log;
+    ASSERT_TRUE(read.load(dir.file("p.pref"), log));
+    EXPECT_EQ(read.recentFiles, (std::vector<std::string>{relative, dir.file("Other.bws")}));
+}

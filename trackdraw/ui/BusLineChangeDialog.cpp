@@ -2,6 +2,8 @@
 
 #include "trackdraw/ElementBinding.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,7 +27,7 @@ QComboBox *numberBox(QWidget *parent, const char *name)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
+    common::ui::makeValueCombo(box, common::ui::ComboTyping::CompleteTyped);
     box->setMaxVisibleItems(12);
     box->setMinimumWidth(60);
     return box;

@@ -1,6 +1,7 @@
 #include "DialogFields.h"
 
 #include "common/ui/Cp1252Guard.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QLineEdit>
 
@@ -36,10 +37,9 @@ namespace {
 QComboBox *editableCombo(const QStringList &items, bool typeAhead)
 {
     auto *box = new QComboBox;
-    box->setEditable(true);
     // What the user types stays as typed: only the binding fields complete it.
-    if (!typeAhead)
-        box->setCompleter(nullptr);
+    common::ui::makeValueCombo(box, typeAhead ? common::ui::ComboTyping::CompleteTyped
+                                              : common::ui::ComboTyping::KeepTyped);
     box->addItems(items);
     return box;
 }

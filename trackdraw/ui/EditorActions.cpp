@@ -53,11 +53,10 @@ EditorActions::EditorActions(QObject *parent) : QObject(parent), m_tools(new QAc
         }
     }
     // Each language with its flag.
-    static const char *const kFlags[] = {"flag-german", "flag-english", "flag-italian", "flag-french"};
     for (int id = CmdGerman; id <= CmdFrench; ++id) {
         QAction *language = make(id);
         language->setCheckable(true);
-        language->setIcon(common::ui::pictureIcon(QLatin1String(kFlags[id - CmdGerman])));
+        language->setIcon(common::ui::languageFlagIcon(1 + id - CmdGerman));
     }
     action(CmdHelp)->setIcon(toolIcon(CmdHelpButton));
     action(CmdSaveAs)->setIcon(toolIcon(CmdSave));

@@ -3,6 +3,8 @@
 #include "AddressLearning.h"
 #include "DialogFields.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,14 +13,20 @@
 
 namespace trackdraw {
 
+namespace {
+constexpr int kTextNameLength = 423;   // "( max. 6 )"
+constexpr int kTextLineRange = 425;    // "( 0 - 8 )", also the bits' hint
+constexpr int kTextUpTo = 426;         // "( 1 - ", the highest number and " )" follow
+constexpr int kHighestObjectAddress = 103;
+} // namespace
+
 ElementDialog::ElementDialog(Text text, QWidget *parent) : QDialog(parent), m_text(std::move(text)) {}
 
 void ElementDialog::createBindingFields(int nameLength, int lastAddress)
 {
     m_numberBox = new QComboBox;
-    m_numberBox->setEditable(true);
     // The number stays as typed: a number in use can be typed to add a part to it.
-    m_numberBox->setCompleter(nullptr);
+    common::ui::makeValueCombo(m_numberBox, common::ui::ComboTyping::KeepTyped);
     m_name = new QLineEdit;
     guardDiagramText(m_name, nameLength, m_text(kTextCharacterRefused));
     m_line = typeAheadCombo(0, 8);
@@ -28,13 +36,22 @@ void ElementDialog::createBindingFields(int nameLength, int lastAddress)
     m_bit->setCurrentText(QString());
 }
 
-void ElementDialog::addBindingRows(QFormLayout *form, const BindingLabels &labels) const
+void ElementDialog::addBindingRows(QFormLayout *form, const BindingLabels &labels, const BindingHints &hints) const
 {
-    form->addRow(m_text(labels.number), m_numberBox);
-    form->addRow(m_text(labels.name), m_name);
-    form->addRow(m_text(labels.line), m_line);
-    form->addRow(m_text(labels.address), m_address);
-    form->addRow(m_text(labels.bit), m_bit);
+    // A field without a hint keeps the whole row.
+    auto field = [](QWidget *f, const QString &hint) { return hint.isEmpty() ? f : withHint(f, hint); };
+    form->addRow(m_text(labels.number), field(m_numberBox, hints.number));
+    form->addRow(m_text(labels.name), field(m_name, hints.name));
+    form->addRow(m_text(labels.line), field(m_line, hints.line));
+    form->addRow(m_text(labels.address), field(m_address, hints.address));
+    form->addRow(m_text(labels.bit), field(m_bit, hints.bit));
+}
+
+ElementDialog::BindingHints ElementDialog::rangeHints(int lastNumber) const
+{
+    const QString upTo = m_text(kTextUpTo);
+    return {upTo + QString::number(lastNumber) + QStringLiteral(" )"), m_text(kTextNameLength), m_text(kTextLineRange),
+            upTo + QString::number(kHighestObjectAddress) + QStringLiteral(" )"), m_text(kTextLineRange)};
 }
 
 void ElementDialog::showBinding(int line, int address, int bit)

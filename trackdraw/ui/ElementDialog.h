@@ -56,8 +56,15 @@ protected:
     struct BindingLabels {
         int number, name, line, address, bit;
     };
+    // The hints to the right of number, name, line, address and bit (empty: none).
+    struct BindingHints {
+        QString number, name, line, address, bit;
+    };
     // Adds the rows of number, name, line, address and bit to form, in this order.
-    void addBindingRows(QFormLayout *form, const BindingLabels &labels) const;
+    void addBindingRows(QFormLayout *form, const BindingLabels &labels, const BindingHints &hints = {}) const;
+    // The hints of the element dialogs that show them: the numbers up to lastNumber, the name's
+    // length, the bus lines, the addresses up to the highest object address and the bits.
+    BindingHints rangeHints(int lastNumber) const;
     // Shows a stored bus bit: its line, its address and bit when set.
     void showBinding(int line, int address, int bit);
     // Number, line, address and bit as typed.

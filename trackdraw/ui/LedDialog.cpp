@@ -45,7 +45,7 @@ LedDialog::LedDialog(LedDialogContext &context, int opened, int circle, int32_t 
     }
 
     auto *form = new QFormLayout;
-    addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit});
+    addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit}, rangeHints(kLastLed));
     form->addRow(m_text(kTextOffColour), m_offSample);
     form->addRow(m_text(kTextOnColour), m_onSample);
 

@@ -23,8 +23,8 @@ constexpr int kTextWithButton = 631;
 constexpr int kTextFirstSection = 634;
 constexpr int kTextFurtherSection = 635;
 constexpr int kTextSectionsFrame = 636;
-// What the sections do: two lines and a paragraph below them.
-constexpr int kTextExplanation[] = {637, 638, 639};
+// What the sections do: a sentence in two texts, and a paragraph below it.
+constexpr int kTextSentenceStart = 637, kTextSentenceEnd = 638, kTextParagraph = 639;
 } // namespace
 
 LevelCrossingDialog::LevelCrossingDialog(diagram::Layout &layout, int opened, int newBar, Text text, Message message,
@@ -67,9 +67,13 @@ LevelCrossingDialog::LevelCrossingDialog(diagram::Layout &layout, int opened, in
             m_sections[i]->setText(QString::number(crossing->blocks[i]));
         sections->addRow(m_text(i == 0 ? kTextFirstSection : kTextFurtherSection), m_sections[i]);
     }
-    for (int line : kTextExplanation) {
-        auto *label = new QLabel(m_text(line));
-        label->setObjectName(QStringLiteral("explanation%1").arg(line));
+    // Each paragraph one label, wrapped between words at the frame's width (the sentence's
+    // two texts joined, never broken where one text ends).
+    const QString paragraphs[] = {m_text(kTextSentenceStart).trimmed() + QLatin1Char(' ') + m_text(kTextSentenceEnd).trimmed(),
+                                  m_text(kTextParagraph).trimmed()};
+    for (int k = 0; k < 2; ++k) {
+        auto *label = new QLabel(paragraphs[k]);
+        label->setObjectName(QStringLiteral("explanation%1").arg(k + 1));
         label->setWordWrap(true);
         sections->addRow(label);
     }

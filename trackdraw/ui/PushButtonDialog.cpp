@@ -49,21 +49,23 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     for (int half = 1; half <= 19; ++half)
         times << seconds(half * 500);
     m_time = valueCombo(times);
+    // Room for the longest time a button holds, "32.767", beside the items' "9.50".
+    m_time->setMinimumContentsLength(6);
     m_group = valueCombo(1, kLastButtonGroup);
     m_offColour = new QPushButton;
     m_onColour = new QPushButton;
 
+    const BindingHints hints = rangeHints(diagram::LastPlainButton);
     auto *form = new QFormLayout;
-    form->addRow(barrier ? m_text(kTextCrossingTitle) : m_text(129),
-                 withHint(m_numberBox, m_text(426) + QStringLiteral("511 )")));
-    form->addRow(m_text(728), withHint(m_name, m_text(423)));
+    form->addRow(barrier ? m_text(kTextCrossingTitle) : m_text(129), withHint(m_numberBox, hints.number));
+    form->addRow(m_text(728), withHint(m_name, hints.name));
     auto *addressBox = new QGroupBox(m_text(462));
     auto *addressForm = new QFormLayout(addressBox);
-    addressForm->addRow(m_text(424), withHint(m_line, m_text(425)));
-    addressForm->addRow(m_text(192), withHint(m_address, m_text(426) + QStringLiteral("103 )")));
+    addressForm->addRow(m_text(424), withHint(m_line, hints.line));
+    addressForm->addRow(m_text(192), withHint(m_address, hints.address));
     auto *bitBox = new QGroupBox(m_text(463));
     auto *bitForm = new QFormLayout(bitBox);
-    bitForm->addRow(m_text(196), withHint(m_bit, m_text(425)));
+    bitForm->addRow(m_text(196), withHint(m_bit, hints.bit));
     auto *patternBox = new QGroupBox(m_text(464));
     auto *patternForm = new QFormLayout(patternBox);
     patternForm->addRow(m_text(427), withHint(m_patterns[0], m_text(428)));

@@ -2,11 +2,12 @@
 
 #include "DialogFields.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include "diagram/ui/DiagramFonts.h"
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,7 +56,8 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
 
     // The box's own number first, then every free one.
     m_number = new QComboBox;
-    m_number->setEditable(true);
+    // The number stays as typed: "1" names display 1 even where a free 10 follows in the list.
+    common::ui::makeValueCombo(m_number, common::ui::ComboTyping::KeepTyped);
     const int own = part.display;
     fillNumberCombo(m_number, own, diagram::TextDisplayEntries - 1,
                     [&layout](int n) { return layout.displays[size_t(n)].partCount <= 0; });
@@ -119,10 +121,7 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     showSample();
 
     connect(m_ok, &QPushButton::clicked, this, &TextDisplayDialog::ok);
-    // The number stays as typed: "1" names display 1 even where a free 10 follows in the
-    // list. Return in the number field is OK too.
-    m_number->setCompleter(nullptr);
-    m_number->setInsertPolicy(QComboBox::NoInsert);
+    // Return in the number field is OK too.
     connect(m_number->lineEdit(), &QLineEdit::returnPressed, this, &TextDisplayDialog::ok);
 }
 

@@ -57,7 +57,6 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
 
     // Enter in a combo's edit field is OK as well (the combo would take it for itself).
     for (QComboBox *box : {m_numberBox, m_line, m_address, m_bit, m_feedback}) {
-        box->setInsertPolicy(QComboBox::NoInsert);
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
             if (m_ok->isEnabled())
                 accept();

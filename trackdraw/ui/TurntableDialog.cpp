@@ -5,7 +5,6 @@
 #include "diagram/ui/DiagramPainter.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -110,11 +109,8 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
     connect(m_colour, &QPushButton::clicked, this, &TurntableDialog::chooseColour);
     connect(m_ok, &QPushButton::clicked, this, &TurntableDialog::ok);
     // Typing selects an item in place, and Return in a number field is OK too.
-    for (QComboBox *box : {m_line, m_address}) {
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    for (QComboBox *box : {m_line, m_address})
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &TurntableDialog::ok);
-    }
 }
 
 void TurntableDialog::chooseColour()

@@ -129,4 +129,12 @@ QIcon pictureIcon(const QString &name, const QString &pressedName)
     return QIcon(new SvgIconEngine(normal, pressed ? pressed : normal));
 }
 
+QIcon languageFlagIcon(int language)
+{
+    static const char *const kFlags[] = {"flag-german", "flag-english", "flag-italian", "flag-french"};
+    if (language < 1 || language > 4)
+        return {};
+    return pictureIcon(QLatin1String(kFlags[language - 1]));
+}
+
 } // namespace common::ui

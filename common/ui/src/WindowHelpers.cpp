@@ -107,13 +107,14 @@ void SelectComboItemByTyping(QComboBox *combo)
     }
 }
 
-void enableComboTypeAhead(QComboBox *combo)
+void makeValueCombo(QComboBox *combo, ComboTyping typing)
 {
     combo->setEditable(true);
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                     [combo](const QString &) { SelectComboItemByTyping(combo); });
+    if (typing == ComboTyping::CompleteTyped)
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                         [combo](const QString &) { SelectComboItemByTyping(combo); });
 }
 
 QString toolTipMarkup(const QString &text, const QString &title, int icon)

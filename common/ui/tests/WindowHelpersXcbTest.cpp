@@ -28,7 +28,7 @@ struct TypeAheadWindow {
         for (const QStringList &items : lists) {
             auto *combo = new QComboBox(&window);
             combo->addItems(items);
-            enableComboTypeAhead(combo);
+            makeValueCombo(combo, ComboTyping::CompleteTyped);
             combo->setCurrentIndex(-1);
             combo->clearEditText();
             layout->addWidget(combo);

@@ -2,6 +2,7 @@
 #include "LocoBaseStartFixture.h"
 
 #include "common/ui/RealInput.h"
+#include "common/ui/StoredValuesInput.h"
 
 namespace input = common::ui::test;
 
@@ -107,3 +108,29 @@ TEST_F(LocoBaseStart, TextFieldsRefuseCharactersCodePage1252CannotHold)
     EXPECT_TRUE(input::waitFor([&] { return form().nameText() == QStringLiteral("ÄÖÜäöüßéèê"); }))
         << form().nameText().toStdString();
 }
+
+// Every demo loco's stored values gone through with the keys and nothing typed: Return in each
+// field of the form in turn, reached with Tab (its text selected, as the user finds it),
+// changes nothing the form shows, and saving writes the database read, byte for byte. (The
+// category list once completed a Tab-selected category to its first entry on Return.)
+class FormOfEachLoco : public LocoBaseStart, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FormOfEachLoco, ReturnInEveryFieldOfTheFormKeepsTheDatabaseByteForByte)
+{
+    const std::string before = bytesOf(m_dir / kLocoDatabaseFileName);
+    startWith("KVAMenu");
+    ASSERT_LT(GetParam(), program->book().count());
+    ASSERT_TRUE(input::showFocused(*program->window()));
+    program->window()->firstAction->trigger();
+    for (int i = 0; i < GetParam(); ++i)
+        program->window()->nextAction->trigger();
+    const QString name = form().nameText();
+    const QStringList faults = input::returnInEveryField(&form(), form().nameCombo(), name);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    program->window()->saveAction->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(bytesOf(m_dir / kLocoDatabaseFileName) == before) << name.toStdString();
+}
+
+// The demo's four locos.
+INSTANTIATE_TEST_SUITE_P(DemoLocos, FormOfEachLoco, ::testing::Range(0, 4));

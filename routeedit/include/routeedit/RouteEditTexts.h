@@ -13,6 +13,9 @@ namespace routeedit {
 constexpr int kTextLast = 600; // texts 0..600
 // What a file reader skipped or changed: texts from here on (see common/ReadProblem.h).
 constexpr int kReadProblemTextBase = 401;
+// "Route %1: signal %2 cannot show %3", and the aspect names Hp0, Hp1, Hp2, Sh1 (from 207).
+constexpr int kTextUnshownAspect = 598;
+constexpr int kTextFirstAspect = 207;
 inline constexpr const char *kPreferenceFileName = "QX_PREF_routeedit_V3.pref";
 inline constexpr const char *kLanguageGroup = "Sprache";
 inline constexpr const char *kLanguageKey = "Sprache";

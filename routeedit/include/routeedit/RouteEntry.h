@@ -5,6 +5,7 @@
 #include "diagram/Layout.h"
 
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ ElementEntry elementFromEntry(const EntryInput &input, int route, int number);
 // only the aspects the signal's type can show, the rule the desk switches signals by. A
 // signal the diagram does not define is offered every aspect.
 bool signalOptionOffered(const diagram::Layout &layout, int64_t signal, int option);
+// A signal element of a route whose aspect the signal's type cannot show (the dialog would
+// not offer it): its route, set (true: activation), signal and option, and the line of the
+// route file that holds it (1-based; 0 when the text given holds no such line).
+struct UnshownAspect {
+    int route = 0;
+    bool activation = true;
+    int signal = 0;
+    int option = 0;
+    int64_t line = 0;
+};
+// Every such element of the layout's routes, in the file's order; routeFileText is the route
+// file as read, to find the lines in.
+std::vector<UnshownAspect> unshownAspects(const diagram::Layout &layout, const std::string &routeFileText);
 // The options the dialog offers for the input: the signal typed into field 1 decides for a
 // signal, every option is offered for every other kind.
 bool entryOptionOffered(const diagram::Layout &layout, const EntryInput &input, int option);

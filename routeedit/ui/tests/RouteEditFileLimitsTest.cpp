@@ -102,7 +102,9 @@ TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
         ASSERT_TRUE(waitFor([] { return readReportWindow() != nullptr; })) << c.language;
         QDialog *report = readReportWindow();
         EXPECT_EQ(report->parentWidget(), editor->mainWindow()) << "opened over the main window";
-        EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
+        // Titled with the file its lines are about.
+        EXPECT_TRUE(report->windowTitle().endsWith(QStringLiteral("Demo.FS"))) << report->windowTitle().toStdString();
+        EXPECT_FALSE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
         const QStringList shown =
             common::ui::test::readReportText(report).split('\n');
         EXPECT_TRUE(shown.contains(QString::fromUtf8(c.columns).arg(lines + 1))) << shown.join('\n').toStdString();
@@ -111,6 +113,24 @@ TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
         ASSERT_TRUE(waitFor([] { return readReportWindow() == nullptr; }));
         editor.reset();
     }
+}
+
+// A signal element asking for an aspect its signal cannot show (Hp2 of the two-aspect signal
+// 4, Sh1 of the one-bit signal 7) is named with its line in the report, which the element
+// dialog would refuse to enter.
+TEST_F(RouteEditStart, ASignalAspectItsSignalCannotShowIsNamedInTheReport)
+{
+    std::string routes = bytesOf(file("Demo.FS"));
+    const size_t lines = size_t(std::count(routes.begin(), routes.end(), '\n'));
+    common::writeFileAtomic(file("Demo.FS"), routes + "002%1236%004%Hp2\r\n004%2236%007%Sh1\r\n");
+    start();
+    ASSERT_TRUE(waitFor([] { return readReportWindow() != nullptr; }));
+    QDialog *report = readReportWindow();
+    EXPECT_TRUE(report->windowTitle().endsWith(QStringLiteral("Demo.FS"))) << report->windowTitle().toStdString();
+    const QStringList shown = common::ui::test::readReportText(report).split('\n');
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Demo.FS Zeile %1: Fahrstra\u00DFe 2: Signal 4 kann Hp2 nicht zeigen").arg(lines + 1),
+                                  QStringLiteral("Demo.FS Zeile %1: Fahrstra\u00DFe 4: Signal 7 kann Sh1 nicht zeigen").arg(lines + 2)}));
+    report->close();
 }
 
 // Every sentence and field a reader's problem can name has its text in each shipped

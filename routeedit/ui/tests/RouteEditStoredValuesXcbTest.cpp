@@ -1,11 +1,13 @@
 // Every field and dialog that shows a route's stored values, gone through on every route
-// with nothing edited and closed with OK or Enter (pressed as the user's X server delivers
-// it), writes back what it showed: the route file saved afterwards is the file it was read
-// from, byte for byte.
+// with nothing edited and closed with OK every way the user does so (the OK button, Return in
+// each field reached with Tab, Tab through to Return; the keys go through the X server), writes
+// back what it showed: the route file saved afterwards is the file it was read from, byte for
+// byte.
 #include "RouteEditFixture.h"
 
 #include "common/ui/ReadReportTestSupport.h"
 #include "common/ui/RealInput.h"
+#include "common/ui/StoredValuesInput.h"
 #include "common/ui/StoredValuesTestSupport.h"
 #include "routeedit/RouteEditing.h"
 #include "routeedit/RouteEntry.h"
@@ -18,25 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using StoredRouteValues = RouteEditStart;
-
 // The route dialogs name their OK button "entryOk".
 void okWhenOpen(QStringList &faults, const QString &what)
 {
     common::ui::test::okWhenOpen(faults, what, QStringLiteral("entryOk"));
 }
 
-// Enter in the field: clicked into, the key goes through the X server to it.
-bool pressEnter(QWidget *field)
-{
-    namespace input = common::ui::test;
-    return input::clickAt(field, QPoint(6, field->height() / 2)) &&
-           input::waitFor([field] { return field->hasFocus(); }) && input::pressKeys(QStringLiteral("Return")) &&
-           input::settle();
-}
-
-// Chooses every route by its number, closes its name, time and conditions with Enter or OK,
-// on both sets.
+// Chooses every route by its number, presses Return in each of its fields, closes its
+// conditions with OK, on both sets.
 QStringList okEveryRoute(RouteEditController &e)
 {
     QStringList faults;
@@ -49,14 +40,18 @@ QStringList okEveryRoute(RouteEditController &e)
         for (const diagram::RouteElement &element : *list)
             routes.insert(element.route);
     RouteEditWindow *window = e.mainWindow();
+    std::set<int> keysTried;
     for (int route : routes) {
         window->routeSelector()->setEditText(QString::number(route));
         if (e.currentRoute() != route) {
             faults << QStringLiteral("route %1: not chosen").arg(route);
             continue;
         }
-        if (!pressEnter(window->nameField()) || !pressEnter(window->timeField()))
-            faults << QStringLiteral("route %1: Enter not delivered").arg(route);
+        // Return in every field of the window (the route's number, name, time, conditions),
+        // on the first route (the fields are the same on every route).
+        if (route == *routes.begin())
+            faults << common::ui::test::returnInEveryField(window->centralWidget(), window->nameField(),
+                                                           QStringLiteral("route %1").arg(route));
         for (int set : {0, 1}) {
             window->sets()->setCurrentIndex(set);
             std::vector<diagram::RouteTrigger> stored;
@@ -74,8 +69,15 @@ QStringList okEveryRoute(RouteEditController &e)
                     faults << what + QStringLiteral(": no entry for its kind");
                     continue;
                 }
-                okWhenOpen(faults, what);
-                Q_EMIT row->activated(index);
+                // Every way of closing with OK on the first condition of each kind, the button
+                // on the others.
+                if (keysTried.insert(c.kind).second) {
+                    faults << common::ui::test::okEveryWay(what, [&] { Q_EMIT row->activated(index); },
+                                                           QStringLiteral("entryOk"));
+                } else {
+                    okWhenOpen(faults, what);
+                    Q_EMIT row->activated(index);
+                }
             }
         }
         window->sets()->setCurrentIndex(0);
@@ -87,26 +89,28 @@ QStringList okEveryRoute(RouteEditController &e)
 
 // On the demo's routes and on a route file whose names and texts fill their columns, with
 // the characters of the code page, going through every route changes no byte.
-TEST_F(StoredRouteValues, EveryRouteGoneThroughWithNothingEditedKeepsTheFileByteForByte)
+class StoredRouteValues : public RouteEditStart, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoredRouteValues, EveryRouteGoneThroughWithNothingEditedKeepsTheFileByteForByte)
 {
     prompts.editEntry = nullptr;   // the element dialog itself
-    const std::vector<std::string> sources =
-        common::ui::test::storedValuesSources(KV_DEMO_DIR, "Demo.FS", "routeedit/ui/tests/data/StoredValues.FS");
-    for (const std::string &source : sources) {
-        SCOPED_TRACE(source);
-        fs::copy_file(source, file("Demo.FS"), fs::copy_options::overwrite_existing);
-        RouteEditController &e = start();
-        if (QDialog *report = common::ui::test::shownReadReport())
-            delete report;
-        ASSERT_TRUE(common::ui::test::showFocused(*e.mainWindow()));
-        messages.clear();
-        const QStringList faults = okEveryRoute(e);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-        EXPECT_FALSE(e.document().modified());
-        e.document().setModified();
-        e.command(CmdSave);
-        EXPECT_EQ(bytesOf(file("Demo.FS")), bytesOf(source));
-        editor.reset();
-    }
+    const std::string source =
+        common::ui::test::storedValuesSources(KV_DEMO_DIR, "Demo.FS", "routeedit/ui/tests/data/StoredValues.FS")
+            .at(size_t(GetParam()));
+    fs::copy_file(source, file("Demo.FS"), fs::copy_options::overwrite_existing);
+    RouteEditController &e = start();
+    if (QDialog *report = common::ui::test::shownReadReport())
+        delete report;
+    ASSERT_TRUE(common::ui::test::showFocused(*e.mainWindow()));
+    messages.clear();
+    const QStringList faults = okEveryRoute(e);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_FALSE(e.document().modified());
+    e.document().setModified();
+    e.command(CmdSave);
+    EXPECT_EQ(bytesOf(file("Demo.FS")), bytesOf(source));
 }
+
+// The demo (0) and the file at the columns' limits (1).
+INSTANTIATE_TEST_SUITE_P(RouteFiles, StoredRouteValues, ::testing::Range(0, 2));

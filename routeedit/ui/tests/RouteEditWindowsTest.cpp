@@ -16,6 +16,8 @@ const char *const kEveryKind[] = {
     "998%1248%001%ein",   "998%1249%001%zu",   "998%1255%998%2.5",
     // Conditions whose texts are long in some language.
     "998%2003%001%ein%  1", "998%2008%001%12%  2", "998%2005%012%Dampflok%  3", "998%2001%001%abbiedend%  4",
+    // A condition kept as written (no push button 999): its row says so and shows the line.
+    "998%2003%999%ein%  5",
 };
 constexpr int kElementLines = 13;
 
@@ -51,9 +53,9 @@ TEST_F(RouteEditStart, FixedWindowsCutNoTextInAnyLanguage)
             << found.join(QLatin1Char('|')).toStdString();
         // The kind words, each after its icon, fit their column.
         EXPECT_LE(static_cast<QAbstractItemView *>(list)->sizeHintForColumn(0), list->columnWidth(0));
-        // Each condition fits its field, in a smaller font where it must, and its tool tip
-        // holds it whole.
-        for (int key = 1; key <= 4; ++key) {
+        // Each condition fits its field, in a smaller font where it must (a kept line in a
+        // row of its own width), and its tool tip holds it whole.
+        for (int key = 1; key <= 5; ++key) {
             QLineEdit *edit = window->triggerRow(0, key)->lineEdit();
             SCOPED_TRACE(edit->text().toStdString());
             ASSERT_FALSE(edit->text().isEmpty());

@@ -47,6 +47,9 @@ TEST(EditorStart, AutoLoadOpensTheDemoTimetableAndShowsItsName)
     EXPECT_EQ(w->groupActions().front()->text(), QStringLiteral("SX-(A)dresse"));
     EXPECT_EQ(w->menuBar()->actions().size(), 5);
     EXPECT_TRUE(f.editor->actions().action(cmd::LanguageFirst)->isChecked());
+    // Every language in the menu with its flag.
+    for (int id = cmd::LanguageFirst; id <= cmd::LanguageLast; ++id)
+        EXPECT_FALSE(f.editor->actions().action(id)->icon().isNull()) << id;
 
     // The value lists from the folders at start-up.
     EXPECT_EQ(f.editor->valueLists().list(ValueListKind::TimetableFile), "DEMO.FP3");

@@ -5,7 +5,9 @@
 #include "JumpReportWindow.h"
 #include "TimetableGridWindow.h"
 #include "common/ui/RealInput.h"
+#include "common/ui/StoredValuesInput.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QSpinBox>
@@ -525,6 +527,53 @@ TEST(LocoCellXcb, ACompletedLocoIsStoredAsShown)
     EXPECT_EQ(f.cell(0, col::Value2), QStringLiteral("V 100"));
     EXPECT_EQ(f.editor->document().at(1, 1)->value2, "V 100");
     EXPECT_TRUE(f.dialogs.messages.empty());
+}
+
+// The timetable's stored values gone through with the keys and nothing typed: Return in every
+// field of the tool bar (the sequence's title and loco, ...), then Return and Tab from cell to
+// cell over the sequence's first lines (every column, each cell's editor opening on its stored
+// value with its text selected). Nothing changes, and the file saved is the file read.
+TEST(StoredValuesXcb, ReturnAndTabThroughEveryFieldAndCellKeepTheTimetableByteForByte)
+{
+    XcbEditor f(true);
+    const std::string original = f.bytes("Fahrplan/DEMO.FP3");
+    ASSERT_TRUE(f.shown());
+    // The tool bar's fields (the grid keeps Tab for its cells, so each is given the focus).
+    QWidget *bar = f.locoField()->parentWidget();
+    QList<QWidget *> fields;
+    for (QWidget *w : bar->findChildren<QWidget *>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            (qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QCheckBox *>(w)))
+            fields << w;
+    ASSERT_GE(fields.size(), 3);
+    QStringList faults = ri::returnInEach(bar, fields, QStringLiteral("tool bar"));
+    // The cells: from the first line's command on, Return in every cell with an editor (its
+    // stored value selected), Tab on the others; both go on to the next cell.
+    constexpr int kLines = 6;
+    const QStringList before = f.rows(kLines);
+    ASSERT_TRUE(f.clickCell(0, col::Group));
+    ASSERT_TRUE(f.at(0, col::Group));
+    GridController &grid = f.grid->grid();
+    int returns = 0;
+    for (int step = 0; step < 300 && grid.currentRow() < kLines; ++step) {
+        const int row = grid.currentRow(), column = grid.currentColumn();
+        const bool editor = f.grid->view().currentEditor() != nullptr;
+        returns += editor ? 1 : 0;
+        ASSERT_TRUE(ri::pressKeys(editor ? QStringLiteral("Return") : QStringLiteral("Tab")));
+        ASSERT_TRUE(ri::waitFor([&] { return grid.currentRow() != row || grid.currentColumn() != column; }, 5000))
+            << row << ", " << column;
+    }
+    EXPECT_GE(grid.currentRow(), kLines);
+    EXPECT_GT(returns, kLines);
+    EXPECT_EQ(f.rows(kLines), before);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_TRUE(f.dialogs.messages.empty());
+    EXPECT_FALSE(f.editor->document().modified);
+    f.editor->document().modified = true;
+    f.editor->HandleMenuCommand(cmd::Save);
+    const std::string saved = f.bytes("Fahrplan/DEMO.FP3");
+    // The file's last line is the date of the save.
+    EXPECT_EQ(saved.substr(0, saved.rfind("; ")), original.substr(0, original.rfind("; ")));
 }
 
 } // namespace

@@ -28,9 +28,13 @@ struct EditorPreferences {
     std::string bytes() const;
     common::WriteResult save(const std::string &path) const;
 
-    // Puts a path at the top of the recent list unless an entry equals it already.
-    // True when the list changed.
+    // Puts a path at the top of the recent list unless an entry names the same file already
+    // (sameDiagramFile). True when the list changed.
     bool rememberRecent(const std::string &path);
 };
+
+// Whether two paths name the same file: compared as canonical absolute paths, so a path
+// relative to the data folder (the working folder) and the absolute one are the same file.
+bool sameDiagramFile(const std::string &a, const std::string &b);
 
 } // namespace trackdraw

@@ -3,6 +3,8 @@
 #include "BlockDialog.h"
 #include "LevelCrossingDialog.h"
 #include "LevelCrossingTools.h"
+#include "LedEditor.h"
+#include "PushButtonTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,7 +85,9 @@ TEST_F(DialogTexts, TheSectionDialogsNumbersAndOptionsExplainTheirMeaningAtTheir
     }
 }
 
-// The level-crossing dialog says what its track sections do.
+// The level-crossing dialog says what its track sections do, its sentence in one paragraph
+// (the two texts it is made of joined, never a line break between them), each paragraph
+// wrapped only between words.
 TEST_F(DialogTexts, TheLevelCrossingDialogExplainsItsSections)
 {
     EditorController &e = start();
@@ -99,8 +103,33 @@ TEST_F(DialogTexts, TheLevelCrossingDialogExplainsItsSections)
     e.command(26);
     ASSERT_EQ(e.levelCrossingTools().mode(), LevelCrossingTools::Mode::PlaceBar);
     e.sheetClicked(600, 700, Qt::LeftButton, Qt::NoModifier);
-    for (int n : {637, 638, 639}) {
+    for (int n : {637, 638, 639})
         EXPECT_FALSE(say(e, n).isEmpty()) << n;
-        EXPECT_TRUE(shown.contains(say(e, n))) << n;
+    EXPECT_TRUE(shown.contains(say(e, 637).trimmed() + ' ' + say(e, 638).trimmed())) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.contains(say(e, 639).trimmed())) << shown.join('\n').toStdString();
+}
+
+// The LED dialog shows the ranges of its fields beside them, as the push-button dialog does.
+TEST_F(DialogTexts, TheLedAndPushButtonDialogsShowTheirFieldsRanges)
+{
+    EditorController &e = start();
+    const QStringList ranges{say(e, 426) + QStringLiteral("511 )"), say(e, 423), say(e, 425),
+                             say(e, 426) + QStringLiteral("103 )")};
+    for (const bool led : {true, false}) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                shown << label->text();
+            dialog->close();
+        });
+        const diagram::Layout &layout = e.document().layout();
+        if (led)
+            e.leds()->openDialog(1, layout.leds[1].firstPart);
+        else
+            e.pushButtonTools().openDialog(1, layout.buttons[1].firstPart);
+        for (const QString &range : ranges)
+            EXPECT_TRUE(shown.contains(range)) << (led ? "LED " : "push button ") << range.toStdString();
     }
 }

@@ -24,8 +24,9 @@ using namespace common::ui::test;
 using ElementDialogs = Editor;
 
 // The number field keeps what is typed: "1" with 1 in use stays "1" (so "add a part to 1?"
-// can be asked), where a completing field would show "10". The binding fields complete.
-TEST_F(ElementDialogs, TheNumberFieldKeepsWhatIsTypedAndOnlyTheBindingFieldsComplete)
+// can be asked), where a completing field would show "10". No field has Qt's own completer,
+// which would put its first item over a selected text on Return.
+TEST_F(ElementDialogs, TheNumberFieldKeepsWhatIsTypedAndNoFieldHasQtsCompleter)
 {
     EditorController &e = start();
     ASSERT_TRUE(showFocused(*e.window()));
@@ -37,7 +38,7 @@ TEST_F(ElementDialogs, TheNumberFieldKeepsWhatIsTypedAndOnlyTheBindingFieldsComp
     };
     for (const auto &[name, open] : cases) {
         QString typed;
-        bool numberCompletes = true, bindingCompletes = false;
+        bool numberCompletes = true, bindingCompletes = true;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
@@ -50,15 +51,15 @@ TEST_F(ElementDialogs, TheNumberFieldKeepsWhatIsTypedAndOnlyTheBindingFieldsComp
             waitFor([&] { return number->currentText().startsWith(QLatin1Char('1')); });
             typed = number->currentText();
             numberCompletes = number->completer() != nullptr;
-            bindingCompletes = dialog->findChild<QComboBox *>(QStringLiteral("address"))->completer() != nullptr &&
-                               dialog->findChild<QComboBox *>(QStringLiteral("line"))->completer() != nullptr &&
+            bindingCompletes = dialog->findChild<QComboBox *>(QStringLiteral("address"))->completer() != nullptr ||
+                               dialog->findChild<QComboBox *>(QStringLiteral("line"))->completer() != nullptr ||
                                dialog->findChild<QComboBox *>(QStringLiteral("bit"))->completer() != nullptr;
             dialog->reject();
         });
         open(e);
         EXPECT_EQ(typed, QStringLiteral("1")) << name;
         EXPECT_FALSE(numberCompletes) << name;
-        EXPECT_TRUE(bindingCompletes) << name;
+        EXPECT_FALSE(bindingCompletes) << name;
     }
 }
 

@@ -23,5 +23,8 @@ QPixmap picture(const QString &name, const QSize &size);
 // The picture as an icon for buttons, menus and toolbars, drawn afresh at whatever size they
 // ask; a toggle shows the pressed picture while it is on. Null when the picture is missing.
 QIcon pictureIcon(const QString &name, const QString &pressedName = QString());
+// The flag of a language of the language menus (1 German, 2 English, 3 Italian, 4 French);
+// null for any other number.
+QIcon languageFlagIcon(int language);
 
 } // namespace common::ui

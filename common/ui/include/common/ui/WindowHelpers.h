@@ -28,9 +28,18 @@ QWidget *ShowStartupVersionWindow(const QString &text);
 // Deleting (a text no longer than at the last completion in the same box) completes
 // nothing. Call it each time the user edits the text.
 void SelectComboItemByTyping(QComboBox *combo);
-// Makes a combo box editable and calls SelectComboItemByTyping on every edit by the user
-// (Qt's own completer and insertion of typed texts are switched off).
-void enableComboTypeAhead(QComboBox *combo);
+// How an editable combo box takes what the user types.
+enum class ComboTyping {
+    KeepTyped,      // what is typed stays as typed
+    CompleteTyped,  // SelectComboItemByTyping completes it from the items on every edit
+};
+// Makes a combo box editable for a value a dialog or form shows and takes: what the field shows
+// is what closing with OK takes, however the user closes it (the button, Return in any field,
+// Tab through to Return). Qt's own completer is left out, since on Return it puts its current
+// completion (the first item when nothing was typed) over a field whose text is selected, as
+// it is after Tab; typed texts are never inserted as items. The editors' dialogs and forms
+// make their value combos so.
+void makeValueCombo(QComboBox *combo, ComboTyping typing);
 
 // Tooltip icons.
 enum ToolTipIcon { ToolTipNoIcon = 0, ToolTipInfo = 1, ToolTipWarning = 2, ToolTipError = 3 };
