@@ -305,6 +305,7 @@ TEXTS = [
 (327, "unbekannte Bedingung", "unknown condition", "condizione sconosciuta", "condition inconnue"),
 # A signal aspect that the signal's type has no lamps for.
 (597, "Dieses Signal kann dieses Signalbild nicht zeigen.", "This signal cannot show this aspect.", "Questo segnale non può mostrare questo aspetto.", "Ce signal ne peut pas montrer cet aspect."),
+(598, "Fahrstraße %1: Signal %2 kann %3 nicht zeigen", "Route %1: signal %2 cannot show %3", "Itinerario %1: il segnale %2 non può mostrare %3", "Itinéraire %1 : le signal %2 ne peut pas montrer %3"),
 # A help page nothing on the system can show; the page's path follows.
 (590, "Die Hilfeseite kann nicht geöffnet werden (kein Programm zum Anzeigen gefunden):", "The help page cannot be opened (no program to show it was found):", "Impossibile aprire la pagina della guida (nessun programma per visualizzarla):", "La page d'aide ne peut pas être ouverte (aucun programme pour l'afficher) :"),
 # A condition line of the route file the reader could not take: kept and saved as written, it never holds on the desk. The line follows.
