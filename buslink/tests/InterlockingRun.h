@@ -349,6 +349,8 @@ public:
     // blocks change.
     void automaticSignalsOn()
     {
+        // As the layout is now: a train may have entered a block since the last look.
+        observe(false, 0);
         for (Seen &s : m_seen)
             s.stays = s.proceed && s.occupied;
     }
