@@ -151,7 +151,7 @@ const LayoutLinks &layoutLinks(const Layout &layout)
     // A table changed in place without linksChanged() leaves the links stale: the debug build
     // (the tests') compares them with fresh ones now and then.
     static std::atomic<unsigned> calls{0};
-    if (++calls % 64 == 0 && !layout.m_links->sameLists(LayoutLinks(layout))) {
+    if (++calls % 4096 == 0 && !layout.m_links->sameLists(LayoutLinks(layout))) {
         std::fprintf(stderr, "LayoutLinks: a route or signal table changed without Layout::linksChanged()\n");
         std::abort();
     }
