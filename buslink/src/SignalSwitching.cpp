@@ -75,9 +75,13 @@ bool SignalSwitching::SetSignalAspect(int signal, int origin)
         return true;
     // The partner shows what this signal shows, by its own type and inversion, and is held
     // at stop over its own occupied block.
-    p->aspect = int8_t(diagram::partnerAspect(*s, s->aspect, *p));
-    holdOverOccupiedBlock(s->partnerSignal);
-    p->aspect = int8_t(InterlockingGate(m_ctx.layout).partnerAspectToShow(s->partnerSignal, p->aspect));
+    const int asked = diagram::partnerAspect(*s, s->aspect, *p);
+    if (const int wanted = InterlockingGate(m_ctx.layout).partnerAspectToShow(s->partnerSignal, asked);
+        wanted != p->aspect) {
+        p->aspect = int8_t(asked);
+        holdOverOccupiedBlock(s->partnerSignal);
+        p->aspect = int8_t(wanted);
+    }
     if (hasBusAddress(*p))
         return WriteSignalBits(s->partnerSignal, p->address, origin);
     m_ctx.drawer.drawSignal(s->partnerSignal, 1);

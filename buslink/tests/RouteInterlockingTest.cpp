@@ -1376,7 +1376,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             rig.runner.RequestRouteActivation(r, 1, 1, loco, 0);
             const bool set = probeCycles([&] { return isSet(rig.state(r)) || rig.state(r) == RouteIdle || rig.state(r) == RouteRefused; });
             EXPECT_TRUE(set && isSet(rig.state(r)))
-                << "seed " << seed << ": route " << r << " for " << loco << " with its blocks free and held by nobody "
+                << "seed " << seed << ", probe after step " << probeStep << ": route " << r << " for " << loco << " with its blocks free and held by nobody "
                 << "was not set (state " << rig.state(r) << ")\n" << refusalsLogged(deskFrom, routeFrom) << dump(rig);
             if (!isSet(rig.state(r)))
                 return {};
@@ -1386,7 +1386,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             return std::all_of(order.begin(), order.end(), [&](int r) { return cleared(r); });
         });
         for (const int r : order) {
-            EXPECT_TRUE(clear) << "seed " << seed << ": set route " << r << " for " << loco
+            EXPECT_TRUE(clear) << "seed " << seed << ", probe after step " << probeStep << ": set route " << r << " for " << loco
                                << " does not show its signals at proceed at the station: " << stationSignals(r) << "\n"
                                << dump(rig);
             end += "route " + std::to_string(r) + " state " + std::to_string(rig.state(r)) + " signals " + stationSignals(r) + "\n";
@@ -1498,7 +1498,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             return lines;
         };
         EXPECT_EQ(sorted(forward), sorted(backward))
-            << "seed " << seed << ": routes " << first << " and " << second << " of one loco end differently by order";
+            << "seed " << seed << ", probe after step " << probeStep << ": routes " << first << " and " << second << " of one loco end differently by order";
         ++pairProbes;
     };
 

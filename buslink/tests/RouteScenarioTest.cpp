@@ -358,6 +358,72 @@ TEST(RouteScenario, TwoRoutesOfOneLocoEndAlikeInEitherOrder)
     }
 }
 
+// A partner follows its signal only while no holding route names it: A1 (signal 1) repeats
+// signal 7, but with route 3 set for V200 it keeps the proceed the route gave it when signal 7
+// goes to stop, from outside or by the desk's own write; once route 3 is released it follows
+// again.
+TEST(RouteScenario, APartnerARouteClearedKeepsItsProceedUntilTheRouteLetsGo)
+{
+    RouteRig rig;
+    rig.layout.signals[7].partnerSignal = 1;
+    rig.layout.linksChanged();
+    const diagram::Signal &a1 = rig.layout.signals[1], &s7 = rig.layout.signals[7];
+    auto shows = [](const diagram::Signal &s) { return diagram::signalShown(s.type, s.inverted != 0, s.aspect); };
+    auto setSeven = [&](int shown) {
+        const int value = diagram::withSignalBits(rig.link.image().get(s7.busLine, s7.address), s7,
+                                                  diagram::signalAspectFor(s7.type, s7.inverted != 0, shown));
+        rig.bus.bytes[size_t(s7.busLine)][size_t(s7.address)] = uint8_t(value);
+        rig.link.evaluateAndStore(s7.busLine, s7.address, value);
+        rig.drain();
+    };
+    auto stationShows = [&](const diagram::Signal &s) {
+        return diagram::signalShown(s.type, s.inverted != 0,
+                                    diagram::signalAspectFromByte(s, rig.bus.bytes[size_t(s.busLine)][size_t(s.address)]));
+    };
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteSetTimetable));
+    rig.drain();
+    ASSERT_EQ(stationShows(a1), diagram::ShownHp1);
+    // Signal 7 to proceed and back to stop from outside, then by the desk's command.
+    setSeven(diagram::ShownHp1);
+    setSeven(diagram::ShownHp0);
+    EXPECT_EQ(shows(a1), diagram::ShownHp1);
+    EXPECT_EQ(stationShows(a1), diagram::ShownHp1) << "the station got A1 at stop from its partner";
+    setSeven(diagram::ShownHp1);
+    rig.layout.signals[7].aspect = int8_t(diagram::signalAspectFor(s7.type, s7.inverted != 0, diagram::ShownHp0));
+    rig.outputs.signals.SetSignalAspectManually(7, 0, false);
+    rig.drain();
+    ASSERT_EQ(shows(s7), diagram::ShownHp0);
+    EXPECT_EQ(stationShows(a1), diagram::ShownHp1);
+    // The route let go: A1 follows signal 7 again.
+    rig.runner.RequestRouteActivation(3, 0, 1, "V200", 0);
+    ASSERT_TRUE(rig.setToState(3, RouteIdle));
+    rig.drain();
+    setSeven(diagram::ShownHp1);
+    EXPECT_EQ(stationShows(a1), diagram::ShownHp1);
+    setSeven(diagram::ShownHp0);
+    EXPECT_EQ(stationShows(a1), diagram::ShownHp0) << "a partner no route names follows its signal";
+
+    // A signal without a bus address hands its aspect to its partner directly: the same rule.
+    RouteRig bare;
+    bare.layout.signals[7].partnerSignal = 1;
+    bare.layout.signals[7].address = 0;
+    bare.layout.linksChanged();
+    ASSERT_EQ(bare.runner.RequestRouteActivation(3, 1, 1, "V200", 0), 1);
+    ASSERT_TRUE(bare.setToState(3, RouteSetTimetable));
+    for (const int shown : {diagram::ShownHp1, diagram::ShownHp0}) {
+        diagram::Signal &s = bare.layout.signals[7];
+        s.aspect = int8_t(diagram::signalAspectFor(s.type, s.inverted != 0, shown));
+        bare.outputs.signals.SetSignalAspectManually(7, 0, false);
+        bare.drain();
+        const diagram::Signal &p = bare.layout.signals[1];
+        EXPECT_EQ(shows(p), diagram::ShownHp1) << "signal 7 to " << shown;
+        EXPECT_EQ(diagram::signalShown(p.type, p.inverted != 0,
+                                       diagram::signalAspectFromByte(p, bare.bus.bytes[size_t(p.busLine)][size_t(p.address)])),
+                  diagram::ShownHp1);
+    }
+}
+
 // A guard hold is a hold at stop that every route needing the signal at stop shares: P1 guards
 // block 1 (route 1's) and block 12 (route 4's); route 1's check holds it at stop for V200, and
 // route 4 for BR01 passes its check all the same. When route 1 is released, P1 stays held for

@@ -33,6 +33,8 @@
 //                           a guard held at stop is shared by every route that needs it at stop
 //   namingHolds             a guard is not held at stop where another holding route of the
 //                           same requester names and cleared it
+//   partnerAspectToShow     a partner follows its signal only as far as the holds allow, and
+//                           not at all while a holding route names it
 //   releaseFrees            a release frees only what no other route of the holder names
 namespace buslink {
 
@@ -171,7 +173,8 @@ public:
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who) const;
     // The aspect a partner shows when it follows its signal: the asked one, but stop over its
     // occupied block and into a block held by a route that does not name it (a partner is not
-    // asked of the gate by itself when its signal clears).
+    // asked of the gate by itself when its signal clears). A partner a holding route names
+    // keeps what that route set: the route, not the other signal, decides it until it lets go.
     int partnerAspectToShow(int partner, int askedAspect) const;
     // Whether the signal at proceed leads only where the holds let it, whoever cleared it:
     // into a block a route holds only where a route holding that block names the signal, into
