@@ -436,15 +436,24 @@ bool InterlockingGate::guardHoldOnly(int signal) const
     const diagram::Signal *s = entryAt(m_layout.signals, signal);
     if (!s || s->requestLoco.empty() || routeHolding(diagram::KindSignal, signal, 0, s->requestLoco) != 0)
         return false;
+    return routeGuarding(signal, s->requestLoco) != 0;
+}
+
+int InterlockingGate::routeGuarding(int signal, const std::string &holder, int exceptRoute) const
+{
+    const diagram::Signal *s = entryAt(m_layout.signals, signal);
+    if (!s || holder.empty())
+        return 0;
     const diagram::LayoutLinks &links = diagram::layoutLinks(m_layout);
     for (const int block : {int(s->block), int(s->secondBlock)})
         for (const int n : links.routesChecking(diagram::KindBlock, block)) {
             const diagram::Route &r = m_layout.routes[size_t(n)];
-            if (routeHolds(n) && r.requester == s->requestLoco
-                && std::find(r.guarded.begin(), r.guarded.end(), signal) != r.guarded.end())
-                return true;
+            if (n != exceptRoute && routeHolds(n) && r.requester == holder
+                && std::find(r.guarded.begin(), r.guarded.end(), signal) != r.guarded.end()
+                && !routeLetGo(n, diagram::KindSignal, signal))
+                return n;
         }
-    return false;
+    return 0;
 }
 
 GateAnswer InterlockingGate::mayReserve(int kind, int number, const std::string &requester) const
@@ -462,8 +471,11 @@ bool InterlockingGate::releaseFrees(int kind, int number, int route, const std::
     const std::string holder = holderOf(kind, number);
     if (!everyone && holder != owner)
         return false;
-    // Another route of the holder still names it: it stays that route's.
-    return holder.empty() || routeHolding(kind, number, route, holder) == 0;
+    // Another route of the holder still names it, or holds it at stop as a guard: it stays
+    // that route's.
+    return holder.empty()
+        || (routeHolding(kind, number, route, holder) == 0
+            && (kind != diagram::KindSignal || routeGuarding(number, holder, route) == 0));
 }
 
 GateAnswer writeRefused(int kind, int number) { return refuse(GateReason::WriteRefused, kind, number); }

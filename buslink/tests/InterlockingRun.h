@@ -25,7 +25,7 @@
 
 namespace buslink::test {
 
-inline constexpr int kRoutes = 6; // 1..5 defined, 6 not
+inline constexpr int kRoutes = 7; // 1..5 defined (6 too in the bus run: callingRoutes), 7 not
 inline constexpr int kBlocks = 14;
 
 inline bool holding(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
@@ -81,7 +81,9 @@ public:
             auto &owned = m_owned[size_t(r)];
             // A released route (its requester gone) that runs its deactivation holds nothing: what
             // it held is its requester's by other means, or free.
-            if (!holding(route.state) || (route.requester.empty() && route.state >= RouteDeactivatingManual)) {
+            // Nor one taken back before its check passed (a called route whose caller gave up).
+            if (!holding(route.state) || !route.holdsObjects
+                || (route.requester.empty() && route.state >= RouteDeactivatingManual)) {
                 owned.clear();
                 continue;
             }
@@ -96,16 +98,28 @@ public:
                             << " (held for '" << holder(e.kind, e.element) << "')\n";
                     owned.insert({ e.kind, e.element });
                 }
+            } else if (before < RouteActivatingManual && route.state >= RouteDeactivatingManual) {
+                // Checked and already being taken back within one look (its first write was
+                // refused while routes took steps between two cycles): it holds what it took
+                // for its requester until the take-back frees it, not what was held before.
+                owned.clear();
+                for (const auto &e : m_checkLists[size_t(r)])
+                    if (holder(e.kind, e.element) == route.requester && !m_manual.count({e.kind, e.element})
+                        && (e.kind != diagram::KindBlock || l.blocks[size_t(e.element)].route == r))
+                        owned.insert({ e.kind, e.element });
             }
             // And the other signals into its blocks, held at stop for it (also one a turnout's
             // move made lead into them since).
             for (const int s : m_rig.runner.guardSignals(r))
                 if (holder(diagram::KindSignal, s) == route.requester)
                     owned.insert({ diagram::KindSignal, s });
+            const buslink::InterlockingGate gate(l);
             for (auto it = owned.begin(); it != owned.end();) {
                 const std::string &h = holder(it->first, it->second);
-                if (h.empty()) {
-                    it = owned.erase(it); // released: the route has let it go
+                // Released, or let go behind the train (a guard whose block the train left,
+                // which another route may take at once).
+                if (h.empty() || (h != route.requester && gate.routeLetGo(r, it->first, it->second))) {
+                    it = owned.erase(it);
                     continue;
                 }
                 if (h != route.requester)

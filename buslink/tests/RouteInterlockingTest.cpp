@@ -3,6 +3,7 @@
 // or signal be held for two requesters, nor held by a route that did not reserve it.
 #include "InterlockingRun.h"
 #include "RouteTestRig.h"
+#include "diagram/LayoutFiles.h"
 
 #include "automation/LocoList.h"
 #include "automation/TimetableObjects.h"
@@ -1135,13 +1136,29 @@ TEST(RouteInterlocking, ADesksWriteCarriesAnotherControllersProceedOnlyWhereTheS
     EXPECT_FALSE(signalFourAtProceedAtStation(rig));
 }
 
+// Route 6 calls routes 1 and 3, which share block 1: it is set whole for one requester, or
+// taken back whole. Read from the route file's own lines, as a user would write them.
+static void callingRoutes(diagram::Layout &l)
+{
+    const common::ReadResult file = common::readFileBytes(diagram::routeFilePath(demoLayoutPath()));
+    if (file.ok)
+        diagram::parseRouteFile(file.bytes + "006%1238%001%ange\r\n006%1238%003%ange\r\n", "Demo.FS", l,
+                                common::NullLog::instance(), diagram::RouteTimeUnit::Milliseconds);
+}
+
 TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
 {
     const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20240611);
     const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 100000));
     const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
     RouteRig rig;
+    callingRoutes(rig.layout);
+    rig.runner.layoutLoaded();
     extendDemo(rig.layout, rig.index);
+    // P1 (signal 3) guards route 4's block 12 as well as block 1: a guard two routes of
+    // different locos share at stop.
+    rig.layout.signals[3].secondBlock = 12;
+    rig.layout.linksChanged();
     turnoutsInDeactivationSets(rig.layout);
     patternButtons(rig.layout);
     // What the station was sent is judged as well as the fields: the link's decisions and the
@@ -1761,8 +1778,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // is being set make it give up where it would throw a turnout under them, and blocks the
     // timetable's sequences hold keep routes back, and a route's signal waits for the feedback
     // of turnout 1, which comes as the run reports it; a guard held at stop is shared, so more
-    // checks pass and their routes keep others back: the default seed sets 293.)
-    EXPECT_GT(sets, 240);
+    // checks pass and their routes keep others back; route 6 takes the blocks of routes 1 and
+    // 3 at once and P1 guards the blocks of routes 1, 3 and 4: the default seed sets 214.)
+    EXPECT_GT(sets, 180);
     EXPECT_GT(refusals, 1000);
     EXPECT_GT(detectedPasses, 20);
     // (The default seed's run meets 40 timed releases since signals into a block another route

@@ -35,7 +35,8 @@
 //                           same requester names and cleared it
 //   partnerAspectToShow     a partner follows its signal only as far as the holds allow, and
 //                           not at all while a holding route names it
-//   releaseFrees            a release frees only what no other route of the holder names
+//   releaseFrees            a release frees only what no other route of the holder names or
+//                           holds at stop as a guard
 namespace buslink {
 
 // Who asks: the operator (clicks, batches, network clients), a route's element, the
@@ -210,10 +211,14 @@ public:
     // route holds, lists the signal among its guards and is its holder's), and no route of the
     // holder names it: another route that needs the signal at stop shares that hold.
     bool guardHoldOnly(int signal) const;
+    // A holding route other than exceptRoute that holds the signal at stop as a guard for
+    // holder; 0 for none.
+    int routeGuarding(int signal, const std::string &holder, int exceptRoute = 0) const;
     // May a requester reserve a turnout or signal: nobody holds it, or the requester does.
     GateAnswer mayReserve(int kind, int number, const std::string &requester) const;
     // Whether the release of route frees the object: it is held by owner (any holder for the
-    // global reset) and no other route of its holder still names it.
+    // global reset) and no other route of its holder still names it or, for a signal, holds it
+    // at stop as a guard.
     bool releaseFrees(int kind, int number, int route, const std::string &owner, bool everyone) const;
 
 private:
