@@ -365,7 +365,6 @@ void DeskController::createBlockWindows()
     connect(m_routeTrace, &RouteTraceWindow::logText, this,
             [this](const QString &text) { m_core->PostLogText(text.toStdString()); });
     if (QComboBox *field = m_window->routeField()) {
-        field->setInsertPolicy(QComboBox::NoInsert);
         if (field->lineEdit())
             connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
                 routeFieldEntered(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
