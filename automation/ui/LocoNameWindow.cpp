@@ -1,5 +1,7 @@
 #include "LocoNameWindow.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,7 +16,8 @@ LocoNameWindow::LocoNameWindow(int sequence, const std::vector<std::string> &nam
     auto *label = new QLabel(QStringLiteral("Lokname für Sequenz ") + QString::number(sequence), this);
     label->setGeometry(10, 10, 170, 20);
     m_names = new QComboBox(this);
-    m_names->setEditable(true);
+    // Typing selects the first matching name.
+    common::ui::makeValueCombo(m_names, common::ui::ComboTyping::CompleteTyped);
     for (const std::string &name : names)
         m_names->addItem(QString::fromStdString(name));
     m_names->setGeometry(45, 30, 100, 24);

@@ -2,6 +2,7 @@
 
 #include "common/TextLines.h"
 #include "common/Val.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <algorithm>
 
@@ -176,12 +177,12 @@ TimetableWindow::TimetableWindow(const common::LanguageTexts &texts, const QStri
     auto *choice = new QGroupBox;
     auto *choiceForm = new QFormLayout;
     m_sequence = new QComboBox;
-    m_sequence->setEditable(true);
+    common::ui::makeValueCombo(m_sequence, common::ui::ComboTyping::KeepTyped);
     for (int s = 1; s <= kSequenceCount; ++s)
         m_sequence->addItem(QString::number(s));
     m_sequence->setCurrentText(QString::number(sequence));
     m_line = new QComboBox;
-    m_line->setEditable(true);
+    common::ui::makeValueCombo(m_line, common::ui::ComboTyping::KeepTyped);
     for (int l = 1; l <= kLastLine; ++l)
         m_line->addItem(QString::number(l));
     m_line->setCurrentText(QString::number(line > 0 ? line : 1));

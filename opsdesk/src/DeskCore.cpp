@@ -788,10 +788,14 @@ void DeskCore::execute(const WorkerCommand &c)
         m_link.SwitchMc2004PowerAll(false);
         break;
     case cmd::OpenTrace:
-        m_log.openTrace(m_dataFolder, traceHeader());
-        break;
     case cmd::CloseTrace:
-        m_log.closeTrace(m_dataFolder);
+        if (c.code == cmd::OpenTrace)
+            m_log.openTrace(m_dataFolder, traceHeader());
+        else
+            m_log.closeTrace(m_dataFolder);
+        // A file that could not be created leaves the trace closed: the menu shows what is.
+        if (m_gui)
+            m_gui->traceStateChanged(m_log.traceOpen());
         break;
     case cmd::RegisterHandshake:
         m_link.RunStationRegisterHandshake();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Val.h"
+#include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 #include "diagram/Layout.h"
 #include "opsdesk/BlockInfo.h"
@@ -64,8 +65,8 @@ BlockRequestWindow::BlockRequestWindow(const common::LanguageTexts &texts, commo
     m_loco = new QComboBox(this);
     // The list drops down to the gadget's full height of 200 pixels.
     m_loco->setGeometry(50, 60, 100, 22);
-    m_loco->setEditable(true);
-    m_loco->setInsertPolicy(QComboBox::NoInsert);
+    // Typing selects the first matching name.
+    common::ui::makeValueCombo(m_loco, common::ui::ComboTyping::CompleteTyped);
     m_loco->setMaxVisibleItems(10);
 
     m_occupied = new QCheckBox(this);

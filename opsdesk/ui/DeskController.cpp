@@ -65,6 +65,7 @@ DeskController::DeskController(const platform::DataFolder &folder, platform::Clo
     createReopening();
     connect(&m_bridge, &GuiBridge::logLine, this, &DeskController::showLogLine);
     connect(&m_bridge, &GuiBridge::deskMessage, this, &DeskController::applyDeskMessage);
+    connect(&m_bridge, &GuiBridge::traceState, this, &DeskController::showTraceState);
     connect(&m_bridge, &GuiBridge::portStatus, this, [this](int image, const QString &text) {
         if (m_window)
             m_window->setPortStatus(statusIcon(image), text);
@@ -365,7 +366,6 @@ void DeskController::createBlockWindows()
     connect(m_routeTrace, &RouteTraceWindow::logText, this,
             [this](const QString &text) { m_core->PostLogText(text.toStdString()); });
     if (QComboBox *field = m_window->routeField()) {
-        field->setInsertPolicy(QComboBox::NoInsert);
         if (field->lineEdit())
             connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
                 routeFieldEntered(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
@@ -541,7 +541,14 @@ void DeskController::rebuildMenu()
                             core.deskPrefs().recentTimetables, core.texts().currentLanguage(), stationTitle);
     if (!stationTitle.isEmpty())
         m_actions.action(620)->setText(QStringLiteral("ORBA Version ") + m_stationVersion);
-    m_actions.action(87)->setText(qs(core.texts().uiText(core.log().traceOpen() ? 819 : 818)));
+    showTraceState(core.log().traceOpen());
+}
+
+void DeskController::showTraceState(bool open)
+{
+    QAction *entry = m_actions.action(87);
+    entry->setChecked(open);
+    entry->setText(qs(m_core->texts().uiText(open ? 819 : 818)));
 }
 
 void DeskController::SwitchLanguage(int language, bool rebuild)

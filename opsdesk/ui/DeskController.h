@@ -176,6 +176,8 @@ private:
     void addShortcuts();
     void showMessages(const std::vector<std::string> &messages);
     void rebuildMenu();
+    // Menu item 87 ticked (text 819) while the trace file is open, else unticked (text 818).
+    void showTraceState(bool open);
     // The openers of the reopening at start for the windows and switches this desk has.
     void createReopening();
     void fillRouteField();

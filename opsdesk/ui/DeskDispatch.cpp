@@ -115,9 +115,10 @@ void DeskController::HandleMenuCommand(int id)
         ExitDesk(1);
         break;
     case 87: {
+        // The entry shows the trace's state until the worker says how the try went (a menu
+        // click has ticked it already).
         const bool open = core.log().traceOpen();
-        m_actions.action(87)->setChecked(!open);
-        m_actions.action(87)->setText(qs(core.texts().uiText(open ? 818 : 819)));
+        showTraceState(open);
         core.post(WorkerCommand{open ? cmd::CloseTrace : cmd::OpenTrace});
         break;
     }

@@ -35,8 +35,8 @@ void DeskMainWindow::createToolbar()
         } else if (id == -1) {
             m_routeField = new QComboBox(m_toolbar);
             m_routeField->setObjectName(QStringLiteral("routeField"));
-            m_routeField->setEditable(true);
-            m_routeField->setInsertPolicy(QComboBox::InsertAlphabetically);
+            // Its first three characters are the route number the user typed or picked.
+            common::ui::makeValueCombo(m_routeField, common::ui::ComboTyping::KeepTyped);
             m_routeField->setFixedWidth(158);
             m_toolbar->addWidget(m_routeField);
         } else if (QAction *a = m_actions.action(id)) {

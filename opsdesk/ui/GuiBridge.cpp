@@ -30,6 +30,11 @@ void GuiBridge::setPowerButton(bool pressed)
     Q_EMIT powerButton(pressed);
 }
 
+void GuiBridge::traceStateChanged(bool open)
+{
+    Q_EMIT traceState(open);
+}
+
 void GuiBridge::diagramChanged()
 {
     Q_EMIT diagramUpdated();

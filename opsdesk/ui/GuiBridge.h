@@ -28,6 +28,7 @@ public:
     void busChangesWaiting() override;
     void showDiagramPage(int page) override;
     void addressUsageRows(const std::vector<buslink::AddressUsageRow> &rows) override;
+    void traceStateChanged(bool open) override;
 
 Q_SIGNALS:
     void logLine(const QString &line, bool toWindow);
@@ -44,6 +45,7 @@ Q_SIGNALS:
     void busChangesReady();
     void diagramPage(int page);
     void addressUsageFilled(const std::vector<buslink::AddressUsageRow> &rows);
+    void traceState(bool open);
 };
 
 } // namespace opsdesk

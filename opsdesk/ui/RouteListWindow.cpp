@@ -1,5 +1,7 @@
 #include "RouteListWindow.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
@@ -39,7 +41,7 @@ RouteListWindow::RouteListWindow(const common::LanguageTexts &texts, buslink::Ro
 
     (new QLabel(text(300), this))->setGeometry(20, 10, 130, 20);
     m_chooser = new QComboBox(this);
-    m_chooser->setEditable(true);
+    common::ui::makeValueCombo(m_chooser, common::ui::ComboTyping::KeepTyped);
     m_chooser->setGeometry(120, 6, 250, 24);
     (new QLabel(text(301), this))->setGeometry(10, 30, 90, 20);
     (new QLabel(text(302), this))->setGeometry(10, 180, 90, 20);

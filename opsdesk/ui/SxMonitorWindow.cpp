@@ -1,5 +1,7 @@
 #include "SxMonitorWindow.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,15 +21,15 @@ SxMonitorWindow::SxMonitorWindow(const common::LanguageTexts &texts, QWidget *pa
         const int y = 3 + 27 * (r - 1);
         (new QLabel(text(210), this))->setGeometry(2, y + 2, 28, 18);
         row.line = new QComboBox(this);
-        row.line->setEditable(true);
-        row.line->setInsertPolicy(QComboBox::NoInsert);
+        row.line->setObjectName(QStringLiteral("sxLine%1").arg(r));
+        common::ui::makeValueCombo(row.line, common::ui::ComboTyping::KeepTyped);
         row.line->setGeometry(30, y - 1, 38, 22);
         for (int n = 0; n <= 8; ++n)
             row.line->addItem(QString::number(n));
         (new QLabel(text(211), this))->setGeometry(72, y + 2, 52, 18);
         row.address = new QComboBox(this);
-        row.address->setEditable(true);
-        row.address->setInsertPolicy(QComboBox::NoInsert);
+        row.address->setObjectName(QStringLiteral("sxAddress%1").arg(r));
+        common::ui::makeValueCombo(row.address, common::ui::ComboTyping::KeepTyped);
         row.address->setGeometry(125, y - 1, 45, 22);
         for (int n = 0; n <= 111; ++n)
             row.address->addItem(QString::number(n));

@@ -5,11 +5,11 @@
 #include "ThrottleImages.h"
 #include "common/Val.h"
 #include "common/ui/ImageLoader.h"
+#include "common/ui/WindowHelpers.h"
 #include "opsdesk/ThrottleGauge.h"
 
 #include <QCloseEvent>
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -66,13 +66,11 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
     const auto after = [](QLabel *caption, int x) { return std::max(x, caption->geometry().right() + 2); };
 
     m_loco = new QComboBox(this);
-    m_loco->setEditable(true);
-    m_loco->setInsertPolicy(QComboBox::NoInsert);
+    // Typing selects the first matching name.
+    common::ui::makeValueCombo(m_loco, common::ui::ComboTyping::CompleteTyped);
     m_loco->setGeometry(after(locoLabel, 24), 2, 128 - after(locoLabel, 24), 22);
     m_loco->view()->setMinimumWidth(180);
     m_loco->setToolTip(text(264));
-    m_loco->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    m_loco->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     connect(m_loco->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         const QString name = locoField();
         if (name.toStdString() != m_shownLoco)

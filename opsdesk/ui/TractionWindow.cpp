@@ -1,5 +1,7 @@
 #include "TractionWindow.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -63,7 +65,7 @@ TractionWindow::TractionWindow(const common::LanguageTexts &texts, const std::ve
         grid->addWidget(row.active, n, column++);
         for (int l = 0; l < 4; ++l) {
             auto *combo = new QComboBox;
-            combo->setEditable(true);
+            common::ui::makeValueCombo(combo, common::ui::ComboTyping::CompleteTyped);
             combo->addItems(items);
             combo->setMinimumWidth(115);
             combo->setToolTip(qs(t(kLocoCaption[l]) + t(517) + set + ". " + t(264)));

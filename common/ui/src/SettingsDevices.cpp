@@ -1,5 +1,6 @@
 // The device window of the settings dialog: which serial device each COM number opens.
 #include "common/ui/SettingsDialog.h"
+#include "common/ui/WindowHelpers.h"
 
 #include "common/GeneralPreferences.h"
 #include "platform/SerialPort.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace common::ui {
@@ -29,7 +31,18 @@ QStringList serialDevicesPresent()
         devices << byId.filePath(name);
     return devices;
 }
+
+SerialDeviceLister &replacedLister()
+{
+    static SerialDeviceLister lister;
+    return lister;
+}
 } // namespace
+
+void SettingsDialog::setSerialDeviceLister(SerialDeviceLister lister)
+{
+    replacedLister() = std::move(lister);
+}
 
 void SettingsDialog::showDeviceMap()
 {
@@ -38,13 +51,13 @@ void SettingsDialog::showDeviceMap()
     window.setWindowTitle(text(kDeviceManagerText));
     auto *layout = new QVBoxLayout(&window);
     auto *grid = new QGridLayout;
-    const QStringList present = serialDevicesPresent();
+    const QStringList present = replacedLister() ? replacedLister()() : serialDevicesPresent();
     std::array<QComboBox *, kComPortCount> boxes {};
     for (int n = 1; n <= kComPortCount; ++n) {
         grid->addWidget(new QLabel(QStringLiteral("Com %1").arg(n)), n - 1, 0);
         auto *box = new QComboBox;
         box->setObjectName(QStringLiteral("ComPort%1Device").arg(n, 2, 10, QLatin1Char('0')));
-        box->setEditable(true);
+        makeValueCombo(box, ComboTyping::KeepTyped);
         box->addItems(present);
         box->setCurrentText(QString::fromStdString(m_form.portDevice[size_t(n - 1)]));
         box->setMinimumWidth(260);
@@ -59,6 +72,7 @@ void SettingsDialog::showDeviceMap()
     list->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(list);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("DeviceMapOk"));
     connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
     layout->addWidget(buttons);

@@ -66,6 +66,8 @@ public:
     virtual void busChangesWaiting() = 0;
     // The diagram scrolls to page n when the current zoom level has it.
     virtual void showDiagramPage(int page) = 0;
+    // Whether the trace file is open, after each try to open or close it.
+    virtual void traceStateChanged(bool open) = 0;
 };
 
 // Draws on the diagram surface for the worker: single objects (deferred when the surface

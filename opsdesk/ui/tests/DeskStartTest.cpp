@@ -6,6 +6,7 @@
 #include "opsdesk/ObjectProtocol.h"
 #include "platform/Clock.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -111,6 +112,33 @@ TEST_F(DeskStartTest, OrderlyExitWritesBothPreferenceFilesAndTheTrace)
     const std::string trace = readAll(folder / "QX_TRACE.TXT");
     EXPECT_FALSE(trace.empty());
     EXPECT_EQ(trace.find('\n') != std::string::npos ? trace[trace.find('\n') - 1] : '\r', '\r');
+}
+
+// The trace entry's tick follows whether the trace file is open: a file that cannot be created
+// leaves it unticked (the failure is logged), one that opens ticks it, closing unticks it; the
+// menu and Ctrl+T go the same way.
+TEST_F(DeskStartTest, TheTraceEntryIsTickedOnlyWhileTheTraceFileIsOpen)
+{
+    ASSERT_TRUE(desk->start());
+    QAction *entry = desk->actions().action(87);
+    ASSERT_TRUE(entry->isCheckable());
+    // A folder in the file's place: the file cannot be created.
+    fs::create_directory(folder / "QX_TRACE.TXT");
+    entry->trigger();   // as the menu does: Qt ticks the entry before the desk hears of it
+    auto *logField = desk->mainWindow()->findChild<QLabel *>(QStringLiteral("statusField5"));
+    ASSERT_NE(logField, nullptr);
+    ASSERT_TRUE(waitFor([&] { return logField->text().contains(QStringLiteral("QX_TRACE.TXT")); }))
+        << logField->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return !entry->isChecked(); }, 5000)) << "the failed opening leaves the tick on";
+    EXPECT_FALSE(desk->core().log().traceOpen());
+
+    fs::remove(folder / "QX_TRACE.TXT");
+    desk->HandleMenuCommand(87);   // Ctrl+T
+    ASSERT_TRUE(waitFor([&] { return desk->core().log().traceOpen(); }));
+    EXPECT_TRUE(waitFor([&] { return entry->isChecked(); }, 5000));
+    entry->trigger();
+    ASSERT_TRUE(waitFor([&] { return !desk->core().log().traceOpen(); }));
+    EXPECT_TRUE(waitFor([&] { return !entry->isChecked(); }, 5000));
 }
 
 TEST_F(DeskStartTest, DoubleClickOnABlockOpensTheBlockRequestWindowWithIt)

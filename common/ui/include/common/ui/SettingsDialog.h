@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QColor>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -72,6 +73,8 @@ void LoadSetupTextsSaying(common::LanguageTexts &texts,
 // The colour chooser as the dialog calls it: the start colour and the program's custom
 // colours; an invalid colour when cancelled. Tests replace it.
 using ColourChooser = std::function<QColor(const QColor &start, QWidget *owner)>;
+// The serial devices the device window offers, as its list shows them. Tests replace it.
+using SerialDeviceLister = std::function<QStringList()>;
 
 // The settings dialog (window 13): ten tab pages over the general preferences and the
 // desk's own values; its widgets are named by their preference keys.
@@ -113,6 +116,8 @@ public:
     // Replaces the chooser; an empty one brings back QColorDialog, whose custom colours
     // stay for the program's run.
     static void setColourChooser(ColourChooser chooser);
+    // Replaces the look for serial devices in /dev; an empty one brings it back.
+    static void setSerialDeviceLister(SerialDeviceLister lister);
 
 Q_SIGNALS:
     // The dialog closed without applying.

@@ -44,6 +44,15 @@ inline bool isValueField(QWidget *w)
            qobject_cast<QAbstractButton *>(w);
 }
 
+// Selects the text of a line edit or editable combo box, as Tab leaves it.
+inline void selectAsTabDoes(QWidget *field)
+{
+    if (auto *box = qobject_cast<QComboBox *>(field); box && box->lineEdit())
+        box->lineEdit()->selectAll();
+    else if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+}
+
 inline QWidget *focusedField()
 {
     return fieldOf(QApplication::focusWidget());
@@ -250,8 +259,13 @@ inline QStringList returnInEach(QWidget *within, const QList<QWidget *> &fields,
     for (QWidget *field : fields) {
         const QString name = detail::nameOf(field);
         field->setFocus(Qt::TabFocusReason);
-        if (!waitFor([&] { return detail::focusedField() == detail::fieldOf(field); }, 5000) ||
-            !pressKeys(QStringLiteral("Return")) || !settle()) {
+        if (!waitFor([&] { return detail::focusedField() == detail::fieldOf(field); }, 5000)) {
+            faults << what + QStringLiteral(", Return in ") + name + QStringLiteral(": takes no focus");
+            continue;
+        }
+        // A field that had the focus already keeps its cursor: select its text as Tab does.
+        detail::selectAsTabDoes(field);
+        if (!pressKeys(QStringLiteral("Return")) || !settle()) {
             faults << what + QStringLiteral(", Return in ") + name + QStringLiteral(": input not delivered");
             continue;
         }
