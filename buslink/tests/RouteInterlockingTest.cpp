@@ -1637,7 +1637,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             if (!name && b.requestLoco == loco)
                 requests.releaseAsked(block);
             timetable.command(name ? 10 : 6, std::to_string(block), loco);
-            if (name && (b.state == 2 || b.state == 3) && b.requestLoco == loco) {
+            // Granted: the block is named for the loco as a request (one a route holds stays
+            // the route's, and its release frees it).
+            if (name && (b.state == 2 || b.state == 3) && b.requestLoco == loco && b.byRequest != 0) {
                 model.requestedByHand(block, loco);
                 requests.granted(block, loco);
             }
