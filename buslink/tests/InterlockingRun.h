@@ -127,13 +127,15 @@ public:
                         << name(it->first, it->second) << " to '" << h << "' without releasing it\n";
                 ++it;
             }
-            // Taken again for the same requester (a block freed by hand meanwhile); not what
-            // the route gave back behind its train, which is its requester's by other means.
-            if (route.state <= RouteSetTimetable)
-                for (const auto &e : m_checkLists[size_t(r)])
-                    if (holder(e.kind, e.element) == route.requester
-                        && !buslink::InterlockingGate(l).routeLetGo(r, e.kind, e.element))
-                        owned.insert({ e.kind, e.element });
+            // Taken again for the same requester (a block freed by hand meanwhile), or a block
+            // handed on to it by another route of the requester that was released, also while
+            // it is being released itself; not what the route gave back behind its train, which
+            // is its requester's by other means.
+            for (const auto &e : m_checkLists[size_t(r)])
+                if (holder(e.kind, e.element) == route.requester && !gate.routeLetGo(r, e.kind, e.element)
+                    && (route.state <= RouteSetTimetable
+                        || (e.kind == diagram::KindBlock && l.blocks[size_t(e.element)].route == r)))
+                    owned.insert({ e.kind, e.element });
         }
         for (int r1 = 1; r1 <= kRoutes; ++r1)
             for (int r2 = r1 + 1; r2 <= kRoutes; ++r2) {

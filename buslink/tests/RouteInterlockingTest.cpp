@@ -105,8 +105,9 @@ public:
         command(4, std::to_string(address), "1", std::to_string(value));
         return m_written;
     }
-    // A line of a sequence (1 unless told) run through the object commands, in the timetable's lane.
-    void command(int id, std::string p1, std::string p2 = {}, std::string p3 = {}, int sequence = 1)
+    // A line of a sequence (1 unless told) run through the object commands, in the timetable's
+    // lane; false when the line waits (it is run again in the sequence's next turn).
+    bool command(int id, std::string p1, std::string p2 = {}, std::string p3 = {}, int sequence = 1)
     {
         automation::TimetableAction action;
         action.commandId = int16_t(id);
@@ -117,7 +118,10 @@ public:
         automation::TimetableLocoCommands::Step step{action, sequence, 3, advance};
         const WriteSourceScope source(kWriteSourceTimetable);
         m_objects.ExecuteObjectCommand(step);
+        return advance;
     }
+    // The loco a sequence runs for.
+    void setSequenceLoco(int sequence, const std::string &loco) { m_model.sequences[size_t(sequence)].locoName = loco; }
 
     const automation::TimetableObjects &objects() const { return m_objects; }
     diagram::Layout &layout() override { return m_rig.layout; }
@@ -1384,7 +1388,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 out += rig.host.operationLog[i] + "\n";
         return out;
     };
-    int probes = 0, pairProbes = 0;
+    int probes = 0, pairProbes = 0, releaseWaits = 0;
     // Sets the routes in order for one loco and returns how the station ends ("" when a route
     // was not set, with the fault told); releases them after.
     auto probeRoutes = [&](const std::vector<int> &order, const std::string &loco) -> std::string {
@@ -1411,9 +1415,32 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         EXPECT_EQ(refusalsLogged(deskFrom, routeFrom), "") << "seed " << seed << ": a refusal without a cause";
         for (const int r : order)
             rig.runner.RequestRouteActivation(r, 0, 1, loco, 0);
+        // The loco's own timetable line for turnout 2 of route 3 (it has no coupled partner)
+        // while the route is being released: it waits on its line for the release, and then
+        // throws the turnout; it is not refused.
+        const bool releaseWait = std::find(order.begin(), order.end(), 3) != order.end();
+        const int other = 1 - rig.layout.turnouts[2].commandedPosition;
+        const int line = other == 0 ? 90 : 91; // WG, WR
+        const size_t waitFrom = rig.host.operationLog.size(), deskWaitFrom = rig.desk.log.size();
+        bool thrown = !releaseWait;
+        if (releaseWait) {
+            timetable.setSequenceLoco(2, loco);
+            thrown = timetable.command(line, "2", {}, {}, 2);
+            releaseWaits += thrown ? 0 : 1;
+        }
         EXPECT_TRUE(probeCycles([&] {
-            return std::all_of(order.begin(), order.end(), [&](int r) { return rig.state(r) == RouteIdle; });
-        })) << "seed " << seed << ": the probe's routes were not released";
+            if (!thrown)
+                thrown = timetable.command(line, "2", {}, {}, 2);
+            return thrown && std::all_of(order.begin(), order.end(), [&](int r) { return rig.state(r) == RouteIdle; });
+        })) << "seed " << seed << ", probe after step " << probeStep << ": the probe's routes were not released, or "
+            << "the loco's line for turnout 2 did not get through";
+        if (releaseWait) {
+            EXPECT_EQ(rig.layout.turnouts[2].commandedPosition, other)
+                << "seed " << seed << ", probe after step " << probeStep << ": the loco's line for turnout 2";
+            EXPECT_EQ(refusalsLogged(deskWaitFrom, waitFrom), "")
+                << "seed " << seed << ", probe after step " << probeStep << ": a refusal while the loco's route was released";
+            timetable.setSequenceLoco(2, "");
+        }
         return end;
     };
     auto liveness = [&] {
@@ -1768,9 +1795,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     }
     std::fprintf(stderr,
                  "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s "
-                 "probes %d/%d\n",
+                 "probes %d/%d/%d\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
-                 followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes);
+                 followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes, releaseWaits);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
@@ -1806,5 +1833,6 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // Routes were probed alone and in pairs (the default seed: 144 and 8).
     EXPECT_GT(probes, 50);
     EXPECT_GT(pairProbes, 3);
+    EXPECT_GT(releaseWaits, 10); // the loco's line met its route's release
 }
 
