@@ -352,7 +352,7 @@ int InterlockingGate::partnerAspectToShow(int partner, int askedAspect) const
     const diagram::Signal *p = entryAt(m_layout.signals, partner);
     if (!p)
         return askedAspect;
-    if (namingHolds(diagram::KindSignal, partner))
+    if (!p->requestLoco.empty() || namingHolds(diagram::KindSignal, partner))
         return p->aspect;
     const int aspect = diagram::signalAspectToShow(m_layout, *p, askedAspect);
     if (!diagram::signalShowsProceed(p->type, p->inverted != 0, aspect))

@@ -1736,7 +1736,23 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 before[size_t(r)] = rig.state(r);
             const size_t timed = rig.runner.timedReleases().size();
             rig.routeCycle();
+            // The signal batch clears no signal held at stop for a loco or a route, as a click
+            // without Shift does not (a partner may still follow its signal to stop).
+            auto proceed = [&](int n) {
+                const diagram::Signal &sg = rig.layout.signals[size_t(n)];
+                return diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect);
+            };
+            std::vector<int> heldAtStop;
+            for (int n = 1; n <= kSignals; ++n)
+                if (!rig.layout.signals[size_t(n)].requestLoco.empty() && !proceed(n))
+                    heldAtStop.push_back(n);
             rig.outputs.signals.SwitchAllSignalsStep();
+            for (const int n : heldAtStop)
+                EXPECT_FALSE(proceed(n)) << "seed " << seed << ", after step " << step << ": the signal batch cleared signal "
+                                         << n << " held for '" << rig.layout.signals[size_t(n)].requestLoco << "'\n"
+                                         << dump(rig);
+            if (HasFailure())
+                return;
             rig.outputs.turnouts.SwitchAllTurnoutsStep();
             // Writes still queued go out before the check: an older write of a byte sent after a
             // newer one was queued shows its value for a frame until the newer one follows.

@@ -358,11 +358,11 @@ TEST(RouteScenario, TwoRoutesOfOneLocoEndAlikeInEitherOrder)
     }
 }
 
-// A partner follows its signal only while no holding route names it: A1 (signal 1) repeats
+// A partner follows its signal only while nobody holds it: A1 (signal 1) repeats
 // signal 7, but with route 3 set for V200 it keeps the proceed the route gave it when signal 7
 // goes to stop, from outside or by the desk's own write; once route 3 is released it follows
 // again.
-TEST(RouteScenario, APartnerARouteClearedKeepsItsProceedUntilTheRouteLetsGo)
+TEST(RouteScenario, APartnerKeepsWhatItsHolderSetUntilTheHolderLetsGo)
 {
     RouteRig rig;
     rig.layout.signals[7].partnerSignal = 1;
@@ -403,6 +403,23 @@ TEST(RouteScenario, APartnerARouteClearedKeepsItsProceedUntilTheRouteLetsGo)
     EXPECT_EQ(stationShows(a1), diagram::ShownHp1);
     setSeven(diagram::ShownHp0);
     EXPECT_EQ(stationShows(a1), diagram::ShownHp0) << "a partner no route names follows its signal";
+
+    // A partner held for a loco outside any route (as the batch and a click leave it) stays at
+    // stop when its signal clears.
+    RouteRig held;
+    held.layout.signals[7].partnerSignal = 1;
+    held.layout.linksChanged();
+    held.layout.signals[1].requestLoco = "BR01";
+    {
+        const diagram::Signal &s = held.layout.signals[7];
+        const int value = diagram::withSignalBits(held.link.image().get(s.busLine, s.address), s,
+                                                  diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));
+        held.bus.bytes[size_t(s.busLine)][size_t(s.address)] = uint8_t(value);
+        held.link.evaluateAndStore(s.busLine, s.address, value);
+        held.drain();
+        const diagram::Signal &p = held.layout.signals[1];
+        EXPECT_EQ(shows(p), diagram::ShownHp0) << "a partner held for a loco followed its signal to proceed";
+    }
 
     // A signal without a bus address hands its aspect to its partner directly: the same rule.
     RouteRig bare;

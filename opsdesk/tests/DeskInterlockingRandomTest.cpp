@@ -573,7 +573,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         const bool autoBefore = core.switchingSettings().autoSignals;
         const int action = pick(0, 155);
-        const int route = pick(1, kRoutes);
+        // Routes 1..5 and 6, which the desk's layout leaves undefined (the bus run defines it).
+        const int route = pick(1, 6);
         const int block = pick(1, kBlocks);
         const int signal = pick(1, kSignals);
         const bool shift = pick(0, 3) == 0;

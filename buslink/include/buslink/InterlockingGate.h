@@ -34,7 +34,7 @@
 //   namingHolds             a guard is not held at stop where another holding route of the
 //                           same requester names and cleared it
 //   partnerAspectToShow     a partner follows its signal only as far as the holds allow, and
-//                           not at all while a holding route names it
+//                           not at all while it is held or a holding route names it
 //   releaseFrees            a release frees only what no other route of the holder names or
 //                           holds at stop as a guard
 namespace buslink {
@@ -174,8 +174,9 @@ public:
     GateAnswer maySignalLeaveStop(int signal, const GateRequester &who) const;
     // The aspect a partner shows when it follows its signal: the asked one, but stop over its
     // occupied block and into a block held by a route that does not name it (a partner is not
-    // asked of the gate by itself when its signal clears). A partner a holding route names
-    // keeps what that route set: the route, not the other signal, decides it until it lets go.
+    // asked of the gate by itself when its signal clears). A partner held for a loco or a
+    // route, or named by a holding route, keeps what its holder set: the holder, not the other
+    // signal, decides it until it lets go (as a click or the batch leaves it).
     int partnerAspectToShow(int partner, int askedAspect) const;
     // Whether the signal at proceed leads only where the holds let it, whoever cleared it:
     // into a block a route holds only where a route holding that block names the signal, into
