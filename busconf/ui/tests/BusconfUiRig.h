@@ -69,6 +69,10 @@ struct BusconfUiRig {
         fast.factor = factor;
         clock = &fast;
     }
+    // Only the module pauses run faster by a factor: the link keeps its time-outs in real time,
+    // so a loaded machine does not find the station silent. For modules that answer at once.
+    FastClock fastPauses;
+    void useFastPauses(int64_t factor) { fastPauses.factor = factor; }
     std::vector<QString> chosenFiles;   // the answers of the file requesters, in turn
     bool ctrlHeld = false;
 
@@ -87,6 +91,8 @@ struct BusconfUiRig {
         BusconfController::Options o;
         if (fakePorts)
             o.portFactory = [this] { return std::make_unique<FakeSerialPort>(peers); };
+        if (fastPauses.factor > 1)
+            o.pauseClock = &fastPauses;
         o.hubMenuPath = std::move(hubMenuPath);
         o.startHubMenu = !o.hubMenuPath.empty();
         o.message = [this](const QString &title, const QString &text) { messages.push_back({title, text}); };
