@@ -5,6 +5,7 @@
 #include "TurntablePage.h"
 
 #include "common/ui/QtTestSupport.h"
+#include "kvtest/FastClock.h"
 #include "kvtest/TempFolder.h"
 
 #include <QCheckBox>
@@ -43,12 +44,7 @@ struct TempFolder {
 
 // Time runs faster for busconf by a factor, so the module pauses pass quickly where the
 // answers allow it.
-class FastClock final : public platform::Clock {
-public:
-    int64_t nowMs() const override { return platform::SystemClock::instance().nowMs() * factor; }
-    void sleepMs(int64_t ms) override { platform::SystemClock::instance().sleepMs(ms / factor); }
-    int64_t factor = 1;
-};
+using kvtest::FastClock;
 
 // busconf in a temporary data folder; what it shows the user is collected.
 struct BusconfUiRig {
