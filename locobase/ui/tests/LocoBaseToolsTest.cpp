@@ -273,14 +273,16 @@ TEST_F(LocoTools, MeasureSettingsAreKeptInThePreferenceFile)
 // measured from step 50 to 60 and its speeds go into the form.
 TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
 {
-    // The loco's time runs eight times as fast as real time: sxsim's loco runs at eight times
-    // its speed and the measurement counts on a clock eight times as fast, so every lap, pause
-    // and ramp takes an eighth of its time and the speeds come out as at real time. The link
-    // keeps real time (its time-outs), and sxsim answers at full speed, so the station takes
-    // the ramps' speed commands as fast as they come. The loco stays on a 40 mm sensor for over
-    // 100 ms and a lap takes about a second: the 10 % allowed below is a stall of 80 ms.
+    // The loco's time runs twice as fast as real time: sxsim's loco runs at twice its speed and
+    // the measurement counts on a clock twice as fast, so every lap, pause and ramp takes half
+    // its time and the speeds come out as at real time. The link keeps real time (its
+    // time-outs), and sxsim answers at full speed, so the station takes the ramps' speed
+    // commands as fast as they come. Not faster: a lap then takes 3 to 4 s and a sensor pass
+    // over 400 ms, so a program held up for 300 ms on a busy machine still measures within the
+    // 10 % allowed below and sees every pass (four times as fast, laps were measured 10 % off
+    // under the sanitizers on a loaded machine).
     constexpr int kTopSpeedMmPerS = 100;
-    constexpr int64_t kTimeFactor = 8;
+    constexpr int64_t kTimeFactor = 2;
     m_measureClock.factor = kTimeFactor;
     options.measureClock = &m_measureClock;
     const std::string link = (m_dir / "station").string();
