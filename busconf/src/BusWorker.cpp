@@ -131,8 +131,8 @@ void BusWorker::runSequence()
             break;
         case SequenceStep::Pause:
             if (m_pauseUntil == 0)
-                m_pauseUntil = m_clock.nowMs() + step.ms;
-            if (m_clock.nowMs() < m_pauseUntil)
+                m_pauseUntil = m_pauseClock->nowMs() + step.ms;
+            if (m_pauseClock->nowMs() < m_pauseUntil)
                 return;
             m_pauseUntil = 0;
             ++m_stepIndex;

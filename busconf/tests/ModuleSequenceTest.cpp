@@ -41,6 +41,28 @@ TEST(ModuleSequence, AddressModuleProgramKeepsItsPausesAndOtherWritesWait)
     EXPECT_NE(std::find(events.begin(), events.end(), Event{"finished", 0}), events.end());
 }
 
+// The fixed pauses count on the pause clock alone: the worker's own clock may run on for long
+// without ending one, and the pause clock ends it at once.
+TEST(ModuleSequence, PausesCountOnThePauseClock)
+{
+    SequenceRig rig;
+    platform::FakeClock pauses{5000};
+    rig.worker.setPauseClock(pauses);
+    ASSERT_TRUE(rig.worker.startSequence(ModuleSequence().write(0, 5, 400).write(1, 7, 0)));
+    std::vector<SequenceRig::Written> written = rig.runToEnd(1000);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].address, 0);
+    EXPECT_TRUE(rig.worker.sequenceRunning());
+    pauses.advance(399);
+    EXPECT_TRUE(rig.runToEnd(10).empty());
+    pauses.advance(1);
+    written = rig.runToEnd();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].address, 1);
+    EXPECT_EQ(written[0].value, 7);
+    EXPECT_FALSE(rig.worker.sequenceRunning());
+}
+
 TEST(ModuleSequence, ReadReportsTheAddressesZeroToThree)
 {
     SequenceRig rig;

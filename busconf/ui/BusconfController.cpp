@@ -81,6 +81,8 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     m_core = std::make_unique<BusconfCore>(clock, m_folder.path(), m_options.portFactory,
                                            common::ui::primaryScreenRect(), m_log);
     m_core->setSink(this);
+    if (m_options.pauseClock)
+        m_core->worker().setPauseClock(*m_options.pauseClock);
     m_settings = std::make_unique<common::ui::SettingsWindow>(m_core->generalPrefs(), m_texts, *this);
 
     connect(this, &BusconfController::portStateQueued, this, &BusconfController::showPortState, Qt::QueuedConnection);

@@ -40,6 +40,8 @@ public:
         // A file chosen in the open or save requester; empty when cancelled.
         std::function<QString(bool save, const QString &title, const QString &defaultPath, const QString &filter)>
             chooseFile;
+        // The clock of the module sequences' fixed pauses; null: the program's clock.
+        platform::Clock *pauseClock = nullptr;
     };
 
     BusconfController(const platform::DataFolder &folder, platform::Clock &clock, Options options,

@@ -24,10 +24,13 @@ Layout::Layout()
 }
 
 namespace {
+// A table of empty entries: the old entries are dropped and new ones made in place, rather than
+// each one assigned a copy of an empty entry, member by member.
 template <typename T>
 void refill(std::vector<T> &table, size_t entries)
 {
-    table.assign(entries, T{});
+    table.clear();
+    table.resize(entries);
 }
 } // namespace
 

@@ -104,7 +104,8 @@ void LocoBaseController::makeTools()
         nameEdited(name);
     };
     hooks.saveCategories = [this] { saveCategories(); };
-    m_tools = std::make_unique<LocoBaseTools>(m_book, m_texts, m_busLink->link(), m_clock, hooks);
+    m_tools = std::make_unique<LocoBaseTools>(m_book, m_texts, m_busLink->link(),
+                                              m_options.measureClock ? *m_options.measureClock : m_clock, hooks);
 }
 
 void LocoBaseController::saveCategories()

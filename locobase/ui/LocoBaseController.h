@@ -51,6 +51,8 @@ public:
         std::function<bool(const QUrl &)> openUrl;   // false: nothing could open it
         // The sound output of the play button; nullptr: no sound device (the button stays off).
         common::SoundOutput *sound = nullptr;
+        // The clock the speed measurement times its laps and pauses on; nullptr: the program's.
+        const platform::Clock *measureClock = nullptr;
     };
 
     LocoBaseController(platform::DataFolder folder, platform::Clock &clock, Options options, Prompts prompts,

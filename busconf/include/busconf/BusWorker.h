@@ -76,6 +76,11 @@ public:
     BusWorker(const BusWorker &) = delete;
     BusWorker &operator=(const BusWorker &) = delete;
 
+    // The clock the sequences' fixed pauses count on: the time a module is given to act on a
+    // write. The worker's own clock unless set; the link's time-outs, the silence limit and the
+    // waits for a value keep the worker's clock. Set before start().
+    void setPauseClock(platform::Clock &clock) { m_pauseClock = &clock; }
+
     // Starts the thread with fresh shown values; the ports are already open.
     void start();
     // Stops by flag and joins; the link is left to the caller.
@@ -127,6 +132,7 @@ private:
     BusconfLink &m_link;
     ModuleWriteQueue &m_writes;
     platform::Clock &m_clock;
+    platform::Clock *m_pauseClock = &m_clock;
     BusWorkerSink &m_sink;
     ManualRows m_rows;
 

@@ -5,6 +5,7 @@
 #include "TurntablePage.h"
 
 #include "common/ui/QtTestSupport.h"
+#include "kvtest/FastClock.h"
 #include "kvtest/TempFolder.h"
 
 #include <QCheckBox>
@@ -43,12 +44,7 @@ struct TempFolder {
 
 // Time runs faster for busconf by a factor, so the module pauses pass quickly where the
 // answers allow it.
-class FastClock final : public platform::Clock {
-public:
-    int64_t nowMs() const override { return platform::SystemClock::instance().nowMs() * factor; }
-    void sleepMs(int64_t ms) override { platform::SystemClock::instance().sleepMs(ms / factor); }
-    int64_t factor = 1;
-};
+using kvtest::FastClock;
 
 // busconf in a temporary data folder; what it shows the user is collected.
 struct BusconfUiRig {
@@ -69,6 +65,10 @@ struct BusconfUiRig {
         fast.factor = factor;
         clock = &fast;
     }
+    // Only the module pauses run faster by a factor: the link keeps its time-outs in real time,
+    // so a loaded machine does not find the station silent. For modules that answer at once.
+    FastClock fastPauses;
+    void useFastPauses(int64_t factor) { fastPauses.factor = factor; }
     std::vector<QString> chosenFiles;   // the answers of the file requesters, in turn
     bool ctrlHeld = false;
 
@@ -87,6 +87,8 @@ struct BusconfUiRig {
         BusconfController::Options o;
         if (fakePorts)
             o.portFactory = [this] { return std::make_unique<FakeSerialPort>(peers); };
+        if (fastPauses.factor > 1)
+            o.pauseClock = &fastPauses;
         o.hubMenuPath = std::move(hubMenuPath);
         o.startHubMenu = !o.hubMenuPath.empty();
         o.message = [this](const QString &title, const QString &text) { messages.push_back({title, text}); };

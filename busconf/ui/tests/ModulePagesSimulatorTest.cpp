@@ -87,9 +87,16 @@ QString item(ChannelPage *page, int index, int itemIndex)
 
 } // namespace
 
+// sxsim's modules answer at once, so the module pauses run 20 times as fast; the link keeps
+// real time, as a faster clock would also shorten the station's time-outs, and a loaded machine
+// would then find the station silent. Each write still waits until it has gone out and each
+// answer until the station reported the bus after the register was asked.
+constexpr int64_t kModulePagesFastPauses = 20;
+
 TEST(ModulePagesSimulator, SplitTablesAreProgrammedAndReadBackAsANewUserWould)
 {
     ModuleSimRig s;
+    s.rig.useFastPauses(kModulePagesFastPauses);
     ASSERT_TRUE(s.start(QStringLiteral("module 0"), 1));
     BusconfWindow *w = s.rig.program->window();
     s.show(ChannelModule);
@@ -177,11 +184,10 @@ TEST(ModulePagesSimulator, AnInterfaceFallingSilentStopsTheReadAndLeavesUnreadFi
     }
 }
 
-// In real time: a faster clock would also shorten the station's time-outs, and a loaded machine
-// would then find the station silent.
 TEST(ModulePagesSimulator, TrackStepsAreProgrammedAndReadBack)
 {
     ModuleSimRig s;
+    s.rig.useFastPauses(kModulePagesFastPauses);
     ASSERT_TRUE(s.start(QStringLiteral("module 2"), 1));
     BusconfWindow *w = s.rig.program->window();
     s.show(TurntableModule);

@@ -7,6 +7,7 @@
 #include "common/TextLines.h"
 #include "common/ui/QtTestSupport.h"
 #include "locobase/LocoDatabase.h"
+#include "kvtest/FastClock.h"
 #include "kvtest/TempFolder.h"
 
 #include <QComboBox>
@@ -91,6 +92,7 @@ protected:
     fs::path m_dir;
     std::map<std::string, std::shared_ptr<buslink::test::FakePeer>> m_noPorts;
     platform::FakeClock m_clock{500000};
+    kvtest::FastClock m_measureClock;   // a measurement faster than real time; lives as long as the program
     common::CollectingLog log;
     LocoBaseController::Options options;
     LocoBaseController::Prompts prompts;
@@ -271,15 +273,24 @@ TEST_F(LocoTools, MeasureSettingsAreKeptInThePreferenceFile)
 // measured from step 50 to 60 and its speeds go into the form.
 TEST_F(LocoTools, Sx2LocoIsMeasuredOnSxsimsMeasuringTrack)
 {
-    // The simulated loco runs in real time. Slow enough that it stays on a 40 mm sensor for
-    // over a second: a simulator held up for half a second on a busy machine skipped a shorter
-    // pulse, and the next lap was measured.
+    // The loco's time runs twice as fast as real time: sxsim's loco runs at twice its speed and
+    // the measurement counts on a clock twice as fast, so every lap, pause and ramp takes half
+    // its time and the speeds come out as at real time. The link keeps real time (its
+    // time-outs), and sxsim answers at full speed, so the station takes the ramps' speed
+    // commands as fast as they come. Not faster: a lap then takes 3 to 4 s and a sensor pass
+    // over 400 ms, so a program held up for 300 ms on a busy machine still measures within the
+    // 10 % allowed below and sees every pass (four times as fast, laps were measured 10 % off
+    // under the sanitizers on a loaded machine).
     constexpr int kTopSpeedMmPerS = 100;
+    constexpr int64_t kTimeFactor = 2;
+    m_measureClock.factor = kTimeFactor;
+    options.measureClock = &m_measureClock;
     const std::string link = (m_dir / "station").string();
     common::ui::test::ChildProcess sxsim{"quit\n"};
     sxsim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
                 {QStringLiteral("--kind"), QStringLiteral("5"), QStringLiteral("--link"), QString::fromStdString(link),
-                 QStringLiteral("--measure-track"), QStringLiteral("0:20:1:2,length=300,top=%1").arg(kTopSpeedMmPerS)});
+                 QStringLiteral("--full-speed"), QStringLiteral("--measure-track"),
+                 QStringLiteral("0:20:1:2,length=300,top=%1").arg(kTopSpeedMmPerS * kTimeFactor)});
     ASSERT_TRUE(sxsim.waitForStarted(30000));
     ASSERT_TRUE(sxsim.waitForReadyRead(30000));
     sxsim.readLine();
