@@ -214,10 +214,8 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     return out.str();
 }
 
-std::string checkRouteOrderAtStation(const diagram::Layout &l, const std::function<int(int line, int address)> &stationByte,
-                                     int line, int address)
+RouteOrderAtStation::RouteOrderAtStation(const diagram::Layout &l) : m_layout(l)
 {
-    std::ostringstream out;
     const auto &list = l.activationElements;
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
@@ -241,21 +239,36 @@ std::string checkRouteOrderAtStation(const diagram::Layout &l, const std::functi
                     earlier[{sx.target.busLine, n, sx.target.bit}] = sx.target.value != 0 ? 1 : 0;
                 continue;
             }
-            if (e.kind != diagram::KindSignal || n < 1 || size_t(n) >= l.signals.size())
+            if (e.kind != diagram::KindSignal || n < 1 || size_t(n) >= l.signals.size() || l.signals[size_t(n)].type < 1)
                 continue;
-            const diagram::Signal &s = l.signals[size_t(n)];
-            if (s.type < 1 || s.busLine != line || s.address != address
-                || !diagram::signalShowsProceed(s.type, s.inverted != 0,
-                                                diagram::signalAspectFromByte(s, stationByte(line, address))))
-                continue;
+            Entry entry{r, n, {}};
             for (const auto &[target, value] : earlier) {
                 const auto [sxLine, sxAddress, bit] = target;
-                const int shown = (stationByte(sxLine, sxAddress) >> (bit - 1)) & 1;
-                if (shown != value)
-                    out << "signal " << n << " of route " << r << " (for '" << route.requester
-                        << "') shows proceed at the station before SX bit " << bit << " of " << sxLine << ":"
-                        << sxAddress << " shows " << value << ", which an earlier element set\n";
+                entry.earlier.push_back({sxLine, sxAddress, bit, value});
             }
+            const diagram::Signal &s = l.signals[size_t(n)];
+            m_byByte[{s.busLine, s.address}].push_back(std::move(entry));
+        }
+    }
+}
+
+std::string RouteOrderAtStation::check(const std::function<int(int line, int address)> &stationByte, int line,
+                                       int address) const
+{
+    const auto found = m_byByte.find({line, address});
+    if (found == m_byByte.end())
+        return {};
+    std::ostringstream out;
+    for (const Entry &e : found->second) {
+        const diagram::Signal &s = m_layout.signals[size_t(e.signal)];
+        if (!diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, stationByte(line, address))))
+            continue;
+        for (const Bit &b : e.earlier) {
+            const int shown = (stationByte(b.line, b.address) >> (b.bit - 1)) & 1;
+            if (shown != b.value)
+                out << "signal " << e.signal << " of route " << e.route << " (for '" << m_layout.routes[size_t(e.route)].requester
+                    << "') shows proceed at the station before SX bit " << b.bit << " of " << b.line << ":" << b.address
+                    << " shows " << b.value << ", which an earlier element set\n";
         }
     }
     return out.str();

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -563,11 +565,11 @@ TEST(RouteInterlocking, AWaitingProceedIntoABlockARouteReservedSinceGoesOutAtSto
 template <typename Station> std::string writtenToStation(RouteRig &rig, Station &station)
 {
     std::string faults;
+    const RouteOrderAtStation order(rig.layout);
     for (const BusWrite &w : rig.bus.written) {
         station[size_t(w.line)][size_t(w.address)] = uint8_t(w.value);
-        faults += checkRouteOrderAtStation(
-            rig.layout, [&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
-            w.address);
+        faults += order.check([&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
+                              w.address);
     }
     rig.bus.written.clear();
     return faults;
@@ -1153,7 +1155,15 @@ static void callingRoutes(diagram::Layout &l)
 TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation)
 {
     const unsigned long seed = fromEnvironment("KV_INTERLOCKING_SEED", 20240611);
-    const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", 100000));
+    // The whole default run, with the floors of what it must meet, in the optimized build (CI
+    // runs this executable there too); the sanitized build runs the same seed's first 40,000
+    // steps for memory and undefined-behaviour faults.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned long kDefaultSteps = 40000;
+#else
+    constexpr unsigned long kDefaultSteps = 100000;
+#endif
+    const long kSteps = long(fromEnvironment("KV_INTERLOCKING_STEPS", kDefaultSteps));
     const long traceFrom = long(fromEnvironment("KV_INTERLOCKING_TRACE_FROM", ~0UL >> 1));
     RouteRig rig;
     callingRoutes(rig.layout);
@@ -1209,15 +1219,18 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     bool tracing = false;
     auto stationFaults = [&] {
         std::string order;
+        // The routes stand still while the writes are judged: their elements are gathered once.
+        std::optional<RouteOrderAtStation> routeOrder;
+        if (!rig.bus.written.empty())
+            routeOrder.emplace(rig.layout);
         for (const BusWrite &w : rig.bus.written) {
             if (tracing)
                 std::cerr << "sent " << w.line << ":" << w.address << " = " << w.value << " (origin " << w.originTag << ")\n";
             uint8_t &byte = station[size_t(w.line)][size_t(w.address)];
             stationWrites.sent(rig.layout, rig.index, w.line, w.address, byte, w.value);
             byte = uint8_t(w.value);
-            order += checkRouteOrderAtStation(
-                rig.layout, [&](int line, int address) { return int(station[size_t(line)][size_t(address)]); }, w.line,
-                w.address);
+            order += routeOrder->check([&](int line, int address) { return int(station[size_t(line)][size_t(address)]); },
+                                      w.line, w.address);
         }
         rig.bus.written.clear();
         station = rig.bus.bytes;

@@ -418,6 +418,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         for (int l = 0; l <= 1; ++l)
             for (int a = 0; a <= 111; ++a)
                 shown[size_t(l)][size_t(a)] = uint8_t(rig.stationByte(l, a));
+        const RouteOrderAtStation order(layout); // the routes stand still while the writes arrive
         for (const Arrived &w : rig.receive(p, bytes)) {
             const int line = w.line, address = w.address, value = w.value;
             const int was = shown[size_t(line)][size_t(address)];
@@ -425,9 +426,9 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                 std::cerr << "  station got " << line << ":" << address << " = " << value << " (was " << was << ")\n";
             stationWrites.sent(layout, core.addressIndex(), line, address, was, value);
             shown[size_t(line)][size_t(address)] = uint8_t(value);
-            routeOrder += checkRouteOrderAtStation(
-                layout, [&](int l, int a) { return l <= 1 && a >= 0 && a <= 111 ? int(shown[size_t(l)][size_t(a)]) : 0; },
-                line, address);
+            routeOrder += order.check(
+                [&](int l, int a) { return l <= 1 && a >= 0 && a <= 111 ? int(shown[size_t(l)][size_t(a)]) : 0; }, line,
+                address);
             // A signal sent to proceed while its blocks were free, as far as the desk knew: a
             // train the station shows in them entered after it (the frame it comes with may be
             // read in the same cycle).

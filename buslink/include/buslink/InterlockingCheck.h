@@ -68,9 +68,26 @@ std::string checkStationImage(const diagram::Layout &layout, const RouteRunner &
 // elements: judged when the station takes a write of (line, address), with stationByte
 // showing the station after it. For every route being set or set whose activation has run a
 // signal element on that byte, with the signal at proceed there, each SX bit an earlier
-// element of the route set shows its value. One line per broken rule; empty when none.
-std::string checkRouteOrderAtStation(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte,
-                                     int line, int address);
+// element of the route set shows its value. One line per broken rule; empty when none. The
+// routes' run elements are gathered once, for a look at the writes that arrive while the
+// routes stand still (the writes a step sent); each write looks only at the signals on its byte.
+class RouteOrderAtStation {
+public:
+    explicit RouteOrderAtStation(const diagram::Layout &layout);
+    std::string check(const std::function<int(int line, int address)> &stationByte, int line, int address) const;
+
+private:
+    struct Bit {
+        int line, address, bit, value;
+    };
+    struct Entry {
+        int route = 0;
+        int signal = 0;
+        std::vector<Bit> earlier; // the SX bits the route's elements set before the signal's
+    };
+    const diagram::Layout &m_layout;
+    std::map<std::pair<int, int>, std::vector<Entry>> m_byByte; // the signal's (line, address)
+};
 
 // Who asked for a write: the requester it carries (a loco, a route's requester, empty for the
 // operator) and the route whose element queued it (0 none).
