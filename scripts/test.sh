@@ -37,23 +37,17 @@ if command -v ld.lld > /dev/null; then
   LINKER=(-fuse-ld=lld)
 fi
 
-# Every test under the sanitizers. The benchmarks are built in the optimized tree below. Its
-# executables are not position-independent: the loader then has no millions of relocations of
-# the instrumented code to apply at each of the thousands of test starts. The test files are
-# compiled a few at a time (KV_UNITY_TESTS): that halves the work of building the tree anew.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF \
-  -DKV_UNITY_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS="-no-pie ${LINKER[*]}"
-cmake --build "$BUILD_DIR" -j "$JOBS"
-phase "sanitized build"
-
-# While the sanitized tests run, the optimized build users run (Release, as scripts/run.sh
-# builds it) and the fuzz targets (clang) are built, and each is run as soon as it is built:
+# Beside the sanitized build and tests, the optimized build users run (Release, as
+# scripts/run.sh builds it) and the fuzz targets (clang) are built, and each is run as soon as
+# it is built:
 # the optimized tests that drive the programs against the simulator (they mostly wait for it),
 # and each reader's fuzz target briefly on its seed corpus (a regression check: the same inputs
 # every time; scripts/fuzz.sh runs them for longer by hand). The tests are written to pass on
 # a loaded machine. In the optimized tree only the benchmarks and the test executables with
 # tests against the simulator are built; ctest lists the others as not built. Both builds yield
-# to the sanitized tests, and the fuzz build to the optimized one, whose tests take longer.
+# to the sanitized build and tests, and the fuzz build to the optimized one, whose tests take
+# longer. Every tree compiles the files of each target a few at a time (KV_UNITY_BUILD): that
+# halves the work of building a tree anew.
 OPT_DIR="$BUILD_DIR-opt"
 FUZZ_DIR="$BUILD_DIR-fuzz"
 LOGS="$(mktemp -d)"
@@ -66,7 +60,7 @@ HALF=$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))
 (
   set -e
   cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
-    -DKV_UNITY_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" > "$LOGS/opt-build.log" 2>&1
+    -DKV_UNITY_BUILD=ON -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" > "$LOGS/opt-build.log" 2>&1
   if ! nice -n 5 cmake --build "$OPT_DIR" -j "$JOBS" --target kv_live_tests kv_benchmarks >> "$LOGS/opt-build.log" 2>&1; then
     cat "$LOGS/opt-build.log"
     echo "The optimized build failed."
@@ -89,9 +83,9 @@ if command -v clang++ > /dev/null; then
     set -e
     if [ ! -f "$FUZZ_DIR/build.ninja" ]; then
       CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKV_BUILD_FUZZ=ON -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF > "$LOGS/fuzz-build.log" 2>&1
+        -DKV_BUILD_FUZZ=ON -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_UNITY_BUILD=ON > "$LOGS/fuzz-build.log" 2>&1
     fi
-    if ! nice -n 10 cmake --build "$FUZZ_DIR" -j "$JOBS" --target kv_fuzzers >> "$LOGS/fuzz-build.log" 2>&1; then
+    if ! nice -n 10 cmake --build "$FUZZ_DIR" -j "$HALF" --target kv_fuzzers >> "$LOGS/fuzz-build.log" 2>&1; then
       cat "$LOGS/fuzz-build.log"
       echo "The fuzz targets did not build."
       exit 1
@@ -106,6 +100,17 @@ if command -v clang++ > /dev/null; then
 else
   echo "clang++ is not installed: the fuzz targets are not run."
 fi
+
+# Every test under the sanitizers. The benchmarks are built in the optimized tree above. Its
+# executables are not position-independent: the loader then has no millions of relocations of
+# the instrumented code to apply at each of the thousands of test starts. It is compiled with
+# -Og and line tables only: the tests then run three times as fast as at -O0 for no more
+# compile time, and a sanitizer's report still names file and line.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DCMAKE_C_FLAGS_DEBUG="-Og -g1" -DKV_UNITY_BUILD=ON \
+  -DCMAKE_EXE_LINKER_FLAGS="-no-pie ${LINKER[*]}"
+cmake --build "$BUILD_DIR" -j "$JOBS"
+phase "sanitized build"
 
 seed_costs "$BUILD_DIR"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600

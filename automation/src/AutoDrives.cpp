@@ -2,6 +2,7 @@
 
 #include "automation/LocoList.h"
 #include "automation/Timetable.h"
+#include "buslink/RouteRunner.h"
 #include "common/ReadProblem.h"
 #include "common/Val.h"
 
@@ -14,7 +15,6 @@ namespace {
 constexpr int kRouteRequestedForLoco = 2;
 constexpr int kRouteActivatingForLoco = 4;
 constexpr int kRouteSetForLoco = 6;
-constexpr int kRouteRefused = 14;
 
 // The log lines' pieces in the desk's language.
 constexpr int kAutoRunText = 686;        // "Lok-Autofahrt"
@@ -59,7 +59,7 @@ void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableA
             // The route was not set for the run: the loco never started.
             if (a.elseLine >= 0 && a.elseLine <= kLastLine)
                 counter = a.elseLine;
-            if (state == kRouteRefused)
+            if (state == buslink::RouteRefused)
                 m_host.setRouteState(it->route, 0);
             m_runs.erase(it);
         }

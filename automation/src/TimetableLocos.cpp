@@ -15,7 +15,7 @@ namespace {
 constexpr int kSx2Format = 1;
 constexpr int kKmhBase = 1024;
 
-int num(const std::string &text) { return int(std::clamp<int64_t>(common::Val(text), INT32_MIN, INT32_MAX)); }
+using common::ValInt;
 
 } // namespace
 
@@ -216,7 +216,7 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
         text = "Licht aus";
         break;
     case 33: // LB
-        loco.accelerationDelay = num(a.p3Value) + m_services.locoDelaySetting();
+        loco.accelerationDelay = ValInt(a.p3Value) + m_services.locoDelaySetting();
         text = "Beschleunigung absetzen  " + std::to_string(loco.accelerationDelay);
         break;
     case 34: // LE
@@ -225,7 +225,7 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
         text = "Horn ein";
         break;
     case 35: { // LF
-        const int fs = num(a.p1Value);
+        const int fs = ValInt(a.p1Value);
         int target = fs;
         if (fs == kKmhBase)
             target = 0;
@@ -240,7 +240,7 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
             return;
         }
         loco.targetStep = target;
-        m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, num(a.p3Value), 2), slot, loco.decoderFormat);
+        m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, ValInt(a.p3Value), 2), slot, loco.decoderFormat);
         if (const int t = m_throttles.throttleWithLoco(loco.name))
             m_throttles.setThrottleTarget(t, target);
         text = "fahren auf Fs " + std::to_string(target);
@@ -248,19 +248,19 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
     }
     case 36: { // LG
         const diagram::Layout *layout = m_services.layout();
-        const int block = num(a.p1Value);
+        const int block = ValInt(a.p1Value);
         if (!layout || block < 1 || size_t(block) >= layout->blocks.size())
             return;
         const int target = speedToStep(layout->blocks[size_t(block)].speedStep, loco.speedTable);
         loco.targetStep = target;
-        m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, num(a.p3Value), 1), slot, loco.decoderFormat);
+        m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, ValInt(a.p3Value), 1), slot, loco.decoderFormat);
         text = "fahren auf Block-Fs " + std::to_string(target) + ", Block " + a.p1Value;
         break;
     }
     case 123: { // LT
         const int target = speedToStep(loco.topSpeed, loco.speedTable);
         loco.targetStep = target;
-        m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, num(a.p3Value), 1), slot, loco.decoderFormat);
+        m_ramps.SetLocoSpeedTarget(address, target, speedDelay(loco, ValInt(a.p3Value), 1), slot, loco.decoderFormat);
         text = "fahren auf Max-Fs " + std::to_string(target);
         break;
     }
@@ -333,8 +333,8 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
         text = "Lok -> Vorwärts";
         break;
     case 126: { // LZ
-        const int fn = num(a.p1Value);
-        const int state = num(a.p3Value);
+        const int fn = ValInt(a.p1Value);
+        const int state = ValInt(a.p3Value);
         if (fn < 1 || fn > 8)
             return;
         const int bit = 1 << (fn - 1);
@@ -392,7 +392,7 @@ void TimetableLocos::ExecuteLocoNameCommand(Step &step)
     if (!validSequence(s))
         return;
     TimetableSequence &seq = m_model.sequences[size_t(s)];
-    const int n = num(a.p1Value);
+    const int n = ValInt(a.p1Value);
     step.advance = false;
     const std::string tag = " Seq: " + common::zeroPadded(s, 2) + ",  Akt: " + common::zeroPadded(pc, 4);
     switch (seq.nameState) {

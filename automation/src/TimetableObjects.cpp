@@ -3,6 +3,7 @@
 #include "automation/LocoList.h"
 #include "buslink/BlockRelease.h"
 #include "buslink/InterlockingGate.h"
+#include "buslink/RouteRunner.h"
 #include "common/Val.h"
 #include "diagram/BlockReservation.h"
 #include "diagram/Layout.h"
@@ -16,7 +17,7 @@ namespace automation {
 
 namespace {
 
-int num(const std::string &text) { return int(std::clamp<int64_t>(common::Val(text), INT32_MIN, INT32_MAX)); }
+using common::ValInt;
 
 bool inRange(int v, int low, int high) { return v >= low && v <= high; }
 
@@ -123,7 +124,7 @@ void TimetableObjects::ExecuteObjectCommand(Step &step)
         markingCommand(step);
         break;
     case 55:
-        m_host.showDiagramPage(num(step.action.p1Value));
+        m_host.showDiagramPage(ValInt(step.action.p1Value));
         break;
     case 56: case 57:
         buttonCommand(step);
@@ -159,9 +160,9 @@ void TimetableObjects::ExecuteObjectCommand(Step &step)
 void TimetableObjects::busBits(Step &step)
 {
     const TimetableAction &a = step.action;
-    const int address = num(a.p1Value);
-    const int line = num(a.p2Value);
-    const int b = num(a.p3Value);
+    const int address = ValInt(a.p1Value);
+    const int line = ValInt(a.p2Value);
+    const int b = ValInt(a.p3Value);
     if (!inRange(line, 0, 8) || !inRange(address, 0, 111))
         return;
     const int v = m_host.busValue(line, address);
@@ -215,7 +216,7 @@ void TimetableObjects::blockCommand(Step &step)
 {
     const TimetableAction &a = step.action;
     step.advance = false;
-    const int block = num(a.p1Value);
+    const int block = ValInt(a.p1Value);
     const std::string name = a.p2Value;
     if (!exists(m_host.layout().blocks, block) || !inRange(a.thenLine, 0, kLastLine) ||
         !inRange(a.elseLine, 0, kLastLine) || !m_locos.CheckLocoInList(name, step.sequence, step.programCounter))
@@ -229,11 +230,11 @@ void TimetableObjects::blockCommand(Step &step)
         RequestBlockForLoco(step, block, loco, true, false);
         break;
     case 7: // BL
-        loco.blockDelay = num(a.p3Value);
+        loco.blockDelay = ValInt(a.p3Value);
         RequestBlockForLoco(step, block, loco, false, true);
         break;
     case 8: // BH
-        loco.blockDelay = num(a.p3Value);
+        loco.blockDelay = ValInt(a.p3Value);
         RequestBlockForLoco(step, block, loco, true, true);
         break;
     case 6: // BF
@@ -412,16 +413,11 @@ void TimetableObjects::markingCommand(Step &step)
 
 // ---------------------------------------------------------------- routes
 
-namespace {
-constexpr int kRouteIdle = 0, kRouteActivatingTimetable = 4, kRouteSetManual = 5, kRouteSetTimetable = 6,
-              kRouteUndefined = 12, kRouteUndefinedReported = 13, kRouteRefused = 14;
-} // namespace
-
 void TimetableObjects::routeCommand(Step &step)
 {
     const TimetableAction &a = step.action;
-    const int r = num(a.p1Value);
-    const int arg = num(a.p3Value);
+    const int r = ValInt(a.p1Value);
+    const int arg = ValInt(a.p3Value);
     const std::string &loco = a.p2Value;
     auto &routes = m_host.layout().routes;
     if (!inRange(r, 1, 999) || !exists(routes, r) || !inRange(a.thenLine, 0, kLastLine) ||
@@ -475,32 +471,32 @@ void TimetableObjects::waitForRoute(Step &step, int r, const std::string &reques
     step.advance = false;
     std::string result;
     switch (route.state) {
-    case kRouteIdle:
+    case buslink::RouteIdle:
         m_host.requestRoute(r, true, requester);
         result = ", ist inaktiv";
         break;
-    case kRouteActivatingTimetable:
+    case buslink::RouteActivatingTimetable:
         if (waits)
             return;
         [[fallthrough]];
-    case kRouteSetTimetable: {
+    case buslink::RouteSetTimetable: {
         const bool mine = route.requester == requester;
         pc = mine ? a.thenLine : a.elseLine;
         result = ", ist angefordet von " + route.requester + "  ->  " + (mine ? "ok" : "nicht ok");
         break;
     }
-    case kRouteRefused:
-        route.state = kRouteIdle;
+    case buslink::RouteRefused:
+        route.state = buslink::RouteIdle;
         route.requester.clear();
         pc = a.elseLine;
         result = ", nicht ausführbar -> nicht ok";
         break;
-    case kRouteUndefined:
+    case buslink::RouteUndefined:
         m_host.writeOperationLog("Fahrstrasse " + std::to_string(r) + " gibt es nicht!");
-        route.state = kRouteUndefinedReported;
+        route.state = buslink::RouteUndefinedReported;
         result = ", FS gibt es nicht -> nicht ok";
         break;
-    case kRouteSetManual:
+    case buslink::RouteSetManual:
         pc = a.elseLine;
         result = ", ist manuell gestellt -> nicht ok";
         break;
@@ -523,29 +519,29 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
     bool requested = false;
     std::string result;
     switch (route.state) {
-    case kRouteIdle:
+    case buslink::RouteIdle:
         m_host.requestRoute(r, true, loco.name);
         requested = true;
         result = el ? ", inaktiv -> anfordern" : ", inaktiv -> ok";
         break;
-    case kRouteRefused:
+    case buslink::RouteRefused:
         if (el) {
-            route.state = kRouteIdle;
+            route.state = buslink::RouteIdle;
             m_host.requestRoute(r, true, loco.name);
             requested = true;
             result = ", nicht ausführbar  -> nicht ok";
         }
         break;
-    case kRouteUndefined:
+    case buslink::RouteUndefined:
         m_host.writeOperationLog("Fahrstrasse " + std::to_string(r) + " gibt es nicht!");
-        route.state = kRouteUndefinedReported;
+        route.state = buslink::RouteUndefinedReported;
         result = ", FS gibt es nicht";
         break;
     default:
         break;
     }
     const bool granted = route.requester == loco.name &&
-                         (route.state == kRouteSetTimetable || (el && route.state == kRouteActivatingTimetable));
+                         (route.state == buslink::RouteSetTimetable || (el && route.state == buslink::RouteActivatingTimetable));
     const int delay = locoDelay(loco, delayArg > 1 ? delayArg : 0);
     const std::string speed = std::to_string(loco.targetStep);
     if (granted) {
@@ -573,7 +569,7 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
 
 void TimetableObjects::buttonCommand(Step &step)
 {
-    const int n = num(step.action.p1Value);
+    const int n = ValInt(step.action.p1Value);
     if (!inRange(n, 1, 511) || !exists(m_host.layout().buttons, n))
         return;
     const bool on = step.action.commandId == 57;
@@ -584,7 +580,7 @@ void TimetableObjects::buttonCommand(Step &step)
 void TimetableObjects::signalCommand(Step &step)
 {
     const TimetableAction &a = step.action;
-    const int n = num(a.p1Value);
+    const int n = ValInt(a.p1Value);
     const std::string &loco = a.p2Value;
     auto &signals = m_host.layout().signals;
     if (!exists(signals, n))
@@ -653,7 +649,7 @@ void TimetableObjects::signalCommand(Step &step)
 void TimetableObjects::turnoutCommand(Step &step)
 {
     const TimetableAction &a = step.action;
-    const int n = num(a.p1Value);
+    const int n = ValInt(a.p1Value);
     auto &turnouts = m_host.layout().turnouts;
     if (!exists(turnouts, n))
         return;
@@ -733,7 +729,7 @@ void TimetableObjects::turnoutCommand(Step &step)
         if (w == 'W' || w == 'T') {
             if (w == 'T' && (!inRange(a.thenLine, 0, kLastLine) || !inRange(a.elseLine, 0, kLastLine)))
                 return;
-            wait = now + int64_t(std::max(0, num(a.p3Value))) * 100;
+            wait = now + int64_t(std::max(0, ValInt(a.p3Value))) * 100;
             step.advance = false;
             text += ". Timer auf " + std::to_string(wait);
         }
@@ -746,8 +742,8 @@ void TimetableObjects::turnoutCommand(Step &step)
 void TimetableObjects::turntableCommand(Step &step)
 {
     const TimetableAction &a = step.action;
-    const int t = num(a.p1Value);
-    const int pos = num(a.p3Value);
+    const int t = ValInt(a.p1Value);
+    const int pos = ValInt(a.p3Value);
     auto &tables = m_host.layout().turntables;
     if (!diagram::turntableUsable(m_host.layout(), t) || (a.commandId == 97 && !inRange(pos, 0, 47)))
         return;
@@ -775,7 +771,7 @@ void TimetableObjects::turntableCommand(Step &step)
 
 void TimetableObjects::ledCommand(Step &step)
 {
-    const int n = num(step.action.p1Value);
+    const int n = ValInt(step.action.p1Value);
     auto &leds = m_host.layout().leds;
     if (!inRange(n, 1, 511) || !exists(leds, n))
         return;
@@ -788,7 +784,7 @@ void TimetableObjects::ledCommand(Step &step)
 
 void TimetableObjects::crossingCommand(Step &step)
 {
-    const int c = num(step.action.p1Value);
+    const int c = ValInt(step.action.p1Value);
     auto &crossings = m_host.layout().crossings;
     if (!inRange(c, 1, 32) || !exists(crossings, c) || crossings[size_t(c)].partCount <= 0)
         return;
@@ -822,14 +818,14 @@ void TimetableObjects::crossingCommand(Step &step)
 void TimetableObjects::displayCommand(Step &step)
 {
     const TimetableAction &a = step.action;
-    const int d = num(a.p1Value);
+    const int d = ValInt(a.p1Value);
     diagram::Layout &layout = m_host.layout();
     if (!inRange(d, 1, 127) || !exists(layout.displays, d))
         return;
     std::string text = a.p2Value;
     if (a.commandId == 85) {
         // The loco found on the block by its address, else the block's loco name.
-        const int blk = num(a.p3Value);
+        const int blk = ValInt(a.p3Value);
         if (!exists(layout.blocks, blk))
             return;
         const diagram::Block &b = layout.blocks[size_t(blk)];
@@ -851,7 +847,7 @@ void TimetableObjects::showDisplayText(int display, const std::string &text)
 // pending at a time: a VT of another sequence waits until the window is free again.
 void TimetableObjects::displayEntryCommand(Step &step)
 {
-    const int d = num(step.action.p1Value);
+    const int d = ValInt(step.action.p1Value);
     if (!inRange(d, 0, 127))
         return;
     if (m_answeredSequence == step.sequence) {

@@ -14,7 +14,7 @@ namespace automation {
 
 namespace {
 
-int num(const std::string &text) { return int(std::clamp<int64_t>(common::Val(text), INT32_MIN, INT32_MAX)); }
+using common::ValInt;
 
 bool inRange(int v, int low, int high) { return v >= low && v <= high; }
 
@@ -177,7 +177,7 @@ void TimetableRunner::dispatch(TimetableAction &a, int s)
         jumpCommand(a, s);
         break;
     case 26: {
-        const int n = num(a.p1Value);
+        const int n = ValInt(a.p1Value);
         if (inRange(n, 1, 511))
             m_host.writeOperationLog(m_host.helpText(n));
         break;
@@ -372,7 +372,7 @@ std::array<std::string, kSequenceCount + 1> TimetableRunner::titlesCopy() const
 
 void TimetableRunner::flagCommand(const TimetableAction &a)
 {
-    const int n = num(a.p1Value);
+    const int n = ValInt(a.p1Value);
     if (!inRange(n, 0, 255))
         return;
     setFlagValue(n, a.commandId == 21 ? 1 : 0);
@@ -383,7 +383,7 @@ void TimetableRunner::flagCommand(const TimetableAction &a)
 void TimetableRunner::jumpCommand(const TimetableAction &a, int s)
 {
     m_advance = false;
-    const int target = num(a.p1Value);
+    const int target = ValInt(a.p1Value);
     if (!inRange(target, 0, kLastLine))
         return;
     int16_t &pc = m_model.sequences[size_t(s)].programCounter;
@@ -430,8 +430,8 @@ std::string TimetableRunner::drawLog(int s, const char *what, int n, int r) cons
 
 void TimetableRunner::timerCommand(const TimetableAction &a, int s)
 {
-    const int t = num(a.p1Value);
-    int v = num(a.p3Value);
+    const int t = ValInt(a.p1Value);
+    int v = ValInt(a.p3Value);
     const int id = a.commandId;
     if (!inRange(t, 0, 255))
         return;
@@ -518,8 +518,8 @@ void TimetableRunner::showCounter(int n)
 
 void TimetableRunner::counterCommand(const TimetableAction &a, int s)
 {
-    const int n = num(a.p1Value);
-    if (!inRange(n, 0, 255) || !inRange(num(a.p3Value), 0, 999))
+    const int n = ValInt(a.p1Value);
+    if (!inRange(n, 0, 255) || !inRange(ValInt(a.p3Value), 0, 999))
         return;
     changeCounter(a, s, m_counters[size_t(n)]);
     showCounter(n);
@@ -527,8 +527,8 @@ void TimetableRunner::counterCommand(const TimetableAction &a, int s)
 
 void TimetableRunner::changeCounter(const TimetableAction &a, int s, int &c)
 {
-    const int n = num(a.p1Value);
-    const int w = num(a.p3Value);
+    const int n = ValInt(a.p1Value);
+    const int w = ValInt(a.p3Value);
     const int id = a.commandId;
     switch (id) {
     case 100: c = w; break;
@@ -577,8 +577,8 @@ void TimetableRunner::testCommand(const TimetableAction &a, int s)
 bool TimetableRunner::testCondition(const TimetableAction &a, int s, bool &ok)
 {
     const int id = a.commandId;
-    const int av = num(a.p1Value);
-    const int c = num(a.p3Value);
+    const int av = ValInt(a.p1Value);
+    const int c = ValInt(a.p3Value);
     const std::string &text = a.p2Value;
     const diagram::Layout *layout = m_host.layout();
     auto check = [&ok](bool inside) {
@@ -591,7 +591,7 @@ bool TimetableRunner::testCondition(const TimetableAction &a, int s, bool &ok)
     auto busPlace = [](int line, int address) { return inRange(line, 0, 7) && inRange(address, 0, 111); };
     switch (id) {
     case 64: {
-        const int line = num(text);
+        const int line = ValInt(text);
         if (!check(busPlace(line, av) && inRange(c, 1, 8)))
             return false;
         return bitSet(line, av, c);
@@ -780,9 +780,9 @@ void TimetableRunner::clockCommand(const TimetableAction &a)
     std::string time = a.p1Written;
     if (time.size() < 4)
         time.insert(0, 4 - time.size(), '0');
-    const int hour = num(time.substr(0, 2));
-    const int minute = num(time.substr(2, 2));
-    int factor = num(a.p3Value) & 0xFF;
+    const int hour = ValInt(time.substr(0, 2));
+    const int minute = ValInt(time.substr(2, 2));
+    int factor = ValInt(a.p3Value) & 0xFF;
     if (factor == 0)
         factor = 1;
     if (!inRange(hour, 0, 23) || !inRange(minute, 0, 59))
@@ -841,7 +841,7 @@ void TimetableRunner::soundCommand(const TimetableAction &a)
         const size_t tail = name.size() >= 5 ? name.size() - 5 : 0;
         if (name.find(".WAV", tail) == std::string::npos)
             name += ".WAV";
-        switch (m_host.playSound(name, num(a.p1Value) == 2)) {
+        switch (m_host.playSound(name, ValInt(a.p1Value) == 2)) {
         case TimetableHost::SoundResult::Missing:
             m_host.writeOperationLog("Sound-File: " + name + m_host.uiText(493));
             break;
@@ -857,7 +857,7 @@ void TimetableRunner::soundCommand(const TimetableAction &a)
         m_host.beep(1000, 100);
         break;
     case 120:
-        m_host.setSoundVolume(std::clamp(num(a.p1Value), 0, 255) * 254, std::clamp(num(a.p3Value), 0, 255) * 254);
+        m_host.setSoundVolume(std::clamp(ValInt(a.p1Value), 0, 255) * 254, std::clamp(ValInt(a.p3Value), 0, 255) * 254);
         break;
     }
 }
@@ -870,7 +870,7 @@ void TimetableRunner::reloadCommand(const TimetableAction &a, int s)
     // The action belongs to the model that a reload replaces: take what is needed first.
     const std::string name = a.p2Value;
     const int id = a.commandId;
-    const int q = num(a.p3Value);
+    const int q = ValInt(a.p3Value);
     const size_t cut = m_path.find_last_of("/\\");
     const std::string path = (cut == std::string::npos ? std::string() : m_path.substr(0, cut + 1)) + name;
     if (id == 50 && !inRange(q, 1, kSequenceCount))
@@ -921,7 +921,7 @@ void TimetableRunner::continueReload(int s)
     const std::vector<std::string> lines = common::decodeTextLines(bytes, common::TextEncoding::Cp1252);
     const std::string line = lines.empty() ? std::string() : lines.front();
     const size_t comma = line.find(',');
-    if (line.empty() || line[0] == ';' || comma == std::string::npos || num(line.substr(0, comma)) != m_reloadSource)
+    if (line.empty() || line[0] == ';' || comma == std::string::npos || ValInt(line.substr(0, comma)) != m_reloadSource)
         return;
     const std::string own = " " + std::to_string(s) + line.substr(comma);
     common::TimetableLineRead read;

@@ -11,8 +11,8 @@ namespace automation {
 
 namespace {
 
-constexpr int kClientWidth = 320;
-constexpr int kClientHeight = 330;
+constexpr int kMaintenanceClientWidth = 320;
+constexpr int kMaintenanceClientHeight = 330;
 
 } // namespace
 
@@ -22,7 +22,7 @@ MaintenanceWindow::MaintenanceWindow(const common::LanguageTexts &texts, const s
 {
     auto text = [&texts](int n) { return QString::fromStdString(texts.uiText(n)); };
     setWindowTitle(text(623));
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(kMaintenanceClientWidth, kMaintenanceClientHeight);
 
     m_list = new QTableWidget(int(due.size()), 4, this);
     m_list->setGeometry(10, 10, 300, 280);
@@ -63,7 +63,7 @@ void MaintenanceWindow::buttonPressed()
 std::optional<std::string> MaintenanceWindow::run()
 {
     const common::ScreenRect screen = common::ui::primaryScreenRect();
-    move(screen.x + (screen.width - kClientWidth) / 2, screen.y + (screen.height - kClientHeight) / 2);
+    move(screen.x + (screen.width - kMaintenanceClientWidth) / 2, screen.y + (screen.height - kMaintenanceClientHeight) / 2);
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     return m_chosen;

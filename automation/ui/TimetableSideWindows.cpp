@@ -1,4 +1,5 @@
 #include "TimetableSideWindows.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/Val.h"
 
@@ -17,7 +18,7 @@
 namespace automation {
 
 namespace {
-QString qs(const std::string &s) { return QString::fromStdString(s); }
+using common::ui::qs;
 } // namespace
 
 RunnableSequencesWindow::RunnableSequencesWindow(const common::LanguageTexts &texts, const QString &timetableFile,

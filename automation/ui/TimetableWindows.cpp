@@ -1,4 +1,5 @@
 #include "TimetableWindows.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/TextLines.h"
 #include "common/Val.h"
@@ -31,11 +32,11 @@ namespace {
 
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-constexpr int kColumnTexts[10] = {295, 408, 409, 410, 411, 233, 412, 413, 414, 415};
-constexpr int kColumnWidths[10] = {70, 40, 40, 160, 96, 100, 78, 40, 44, 300};
+constexpr int kTimetableColumnTexts[10] = {295, 408, 409, 410, 411, 233, 412, 413, 414, 415};
+constexpr int kTimetableColumnWidths[10] = {70, 40, 40, 160, 96, 100, 78, 40, 44, 300};
 constexpr int kFieldTexts[5] = {411, 233, 412, 413, 414};
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
+using common::ui::qs;
 
 QString sequenceItem(int s, const std::string &title)
 {
@@ -94,8 +95,8 @@ SequenceMonitorWindow::SequenceMonitorWindow(const common::LanguageTexts &texts,
     m_list->setShowGrid(true);
     QStringList headers;
     for (int c = 0; c < 10; ++c) {
-        headers << qs(texts.uiText(kColumnTexts[c]));
-        m_list->setColumnWidth(c, kColumnWidths[c]);
+        headers << qs(texts.uiText(kTimetableColumnTexts[c]));
+        m_list->setColumnWidth(c, kTimetableColumnWidths[c]);
     }
     m_list->setHorizontalHeaderLabels(headers);
     m_list->setRowCount(kEmptyRows);

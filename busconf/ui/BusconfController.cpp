@@ -1,4 +1,5 @@
 #include "BusconfController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
 
@@ -35,10 +36,7 @@ namespace busconf::ui {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 // busconf's help page of a language; French has none.
 std::string helpFileName(int language)

@@ -1,6 +1,7 @@
 // The channel, slider and turntable pages of the controller: reading and programming them,
 // their files and their live commands.
 #include "BusconfController.h"
+#include "common/ui/QtStrings.h"
 
 #include "BusconfTexts.h"
 #include "ChannelPage.h"
@@ -40,10 +41,7 @@ using channel_module::SplitTables;
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 std::string str(const QLineEdit *field)
 {

@@ -21,7 +21,7 @@ namespace busconf::ui {
 
 namespace {
 // Texts of the buttons: text, tooltip.
-constexpr int kButtonTexts[SliderPage::ButtonCount][2] = {
+constexpr int kSliderButtonTexts[SliderPage::ButtonCount][2] = {
     {211, 212}, {213, 214}, {227, 229}, {227, 231}, {227, 234}, {236, 237}, {238, 239},
     {240, 241}, {242, 243}, {245, 246}, {248, 249}, {250, 251}, {252, 253}};
 constexpr int kSliderTexts[SliderPage::kSliders][2] = {{215, 217}, {216, 218}, {225, 228}, {226, 230}, {232, 233}};
@@ -139,8 +139,8 @@ void SliderPage::retranslate()
     m_liveCaptions[1]->setText(t(209));
     common::ui::SetGadgetToolTip(this, m_liveAddress, t(210));
     for (int b = 0; b < ButtonCount; ++b) {
-        m_buttons[size_t(b)]->setText(t(kButtonTexts[b][0]));
-        common::ui::SetGadgetToolTip(this, m_buttons[size_t(b)], t(kButtonTexts[b][1]));
+        m_buttons[size_t(b)]->setText(t(kSliderButtonTexts[b][0]));
+        common::ui::SetGadgetToolTip(this, m_buttons[size_t(b)], t(kSliderButtonTexts[b][1]));
     }
     for (int s = 0; s < kSliders; ++s) {
         m_sliderCaptions[size_t(s)]->setText(t(kSliderTexts[s][0]));

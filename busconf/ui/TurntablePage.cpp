@@ -26,7 +26,7 @@ constexpr const char *kSetStep = "background-color: #FFFFFF;";
 constexpr const char *kFullTurnStyle = "background-color: #D0FFD0;";
 constexpr const char *kSmallFont = "font-size: 8pt;";
 // Button texts and tooltips.
-constexpr int kButtonTexts[TurntablePage::ButtonCount][2] = {
+constexpr int kTurntableButtonTexts[TurntablePage::ButtonCount][2] = {
     {297, 298}, {295, 296}, {299, 300}, {293, 294}, {288, 289}, {290, 291},
     {308, 309}, {310, 311}, {313, 314}, {323, 324}, {325, 326}, {0, 328}, {329, 330}};
 
@@ -262,9 +262,9 @@ void TurntablePage::retranslate()
     m_frames[4]->setTitle(t(327));
     m_patternFileFrame->setTitle(t(322));
     for (int b = 0; b < ButtonCount; ++b) {
-        if (kButtonTexts[b][0])
-            m_buttons[size_t(b)]->setText(t(kButtonTexts[b][0]));
-        common::ui::SetGadgetToolTip(this, m_buttons[size_t(b)], t(kButtonTexts[b][1]));
+        if (kTurntableButtonTexts[b][0])
+            m_buttons[size_t(b)]->setText(t(kTurntableButtonTexts[b][0]));
+        common::ui::SetGadgetToolTip(this, m_buttons[size_t(b)], t(kTurntableButtonTexts[b][1]));
     }
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < 3; ++i)

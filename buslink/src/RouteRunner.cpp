@@ -14,7 +14,7 @@ namespace buslink
 namespace
 {
 
-constexpr char LF = '\n';
+using route_text::LF;
 
 // The states that take a step, by the requester the step uses.
 bool manualStep(int state) { return state == 1 || state == 3 || state == 7 || state == 10; }

@@ -15,7 +15,7 @@ namespace buslink
 namespace
 {
 
-constexpr char LF = '\n';
+using route_text::LF;
 // How often a route's signal element that waits for a turnout's feedback looks again.
 constexpr int64_t kFeedbackPollMs = 50;
 // How long a route element waits for a release of its own requester before it is refused.

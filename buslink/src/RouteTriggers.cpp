@@ -9,7 +9,7 @@ namespace buslink
 namespace
 {
 
-constexpr char LF = '\n';
+using route_text::LF;
 
 int groupMask(int32_t keyMask, int group) { return (keyMask >> (4 * group)) & 0xF; }
 

@@ -89,4 +89,12 @@ std::string trim(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
+std::string trimSpaces(std::string_view s)
+{
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
 } // namespace common

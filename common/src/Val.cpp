@@ -1,5 +1,7 @@
 #include "common/Val.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -108,6 +110,11 @@ std::string zeroPadded(int64_t value, int width)
     if (digits.size() < size_t(width > 0 ? width : 0))
         digits.insert(0, size_t(width) - digits.size(), '0');
     return (value < 0 ? "-" : "") + digits;
+}
+
+int ValInt(std::string_view text)
+{
+    return int(std::clamp<int64_t>(Val(text), INT32_MIN, INT32_MAX));
 }
 
 } // namespace common

@@ -1,4 +1,5 @@
 #include "BackupWindow.h"
+#include "common/ui/QtStrings.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -16,10 +17,7 @@
 namespace hubmenu {
 
 namespace {
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 // A folder as the file names are appended to it: with a trailing separator.
 std::string withSeparator(std::string folder)

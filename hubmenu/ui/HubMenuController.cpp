@@ -1,4 +1,5 @@
 #include "HubMenuController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
 
@@ -29,10 +30,7 @@
 namespace hubmenu {
 
 namespace {
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 constexpr const char *kLockFileName = "hubmenu.lock";
 constexpr const char *kChangeLogFileName = "Veraenderungen.txt";

@@ -1,4 +1,5 @@
 #include "HubMenuSettings.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
 
@@ -16,10 +17,7 @@
 namespace hubmenu {
 
 namespace {
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 HubMenuSettings::HubMenuSettings(HubMenuCore &core, common::LanguageTexts &texts, const platform::DataFolder &folder,

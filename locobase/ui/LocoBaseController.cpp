@@ -1,4 +1,5 @@
 #include "LocoBaseController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
 #include "common/SettingsModel.h"
@@ -49,15 +50,9 @@ constexpr int kNewDatabaseText = 358;
 // A database that was not read is not saved over (follows the file's path).
 constexpr int kNotSavedOverText = 406;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
-std::string ss(const QString &s)
-{
-    return s.toStdString();
-}
+using common::ui::ss;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "LocoEditorForm.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/Val.h"
 #include "common/ui/Cp1252Guard.h"
@@ -32,15 +33,9 @@ const QColor kYellow(255, 255, 225);
 const QColor kUnreadable(255, 208, 208);   // a file that cannot be opened
 const QColor kNoPicture(208, 208, 255);    // a file that is no picture
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
-std::string ss(const QString &s)
-{
-    return s.toStdString();
-}
+using common::ui::ss;
 
 void setBackground(QWidget *w, const QColor &c)
 {

@@ -1,4 +1,5 @@
 #include "LocoPrintout.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/Val.h"
 #include "locobase/LocoForm.h"
@@ -18,10 +19,7 @@ namespace {
 constexpr int kTextYes = 157, kTextNo = 158, kTextTitle = 160, kTextNoMotor = 161;
 constexpr double kPageWidthCm = 21.0, kPageHeightUnits = 29.7;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 QString positive(int64_t v)
 {

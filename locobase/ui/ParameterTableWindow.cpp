@@ -1,4 +1,5 @@
 #include "ParameterTableWindow.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/ui/WindowHelpers.h"
 #include "common/Val.h"
@@ -20,10 +21,7 @@ namespace locobase::ui {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 const QColor kLightYellow(255, 255, 225);
 const QColor kLightGrey(239, 239, 239);

@@ -1,4 +1,5 @@
 #include "ProgrammingPanel.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/ui/GuiCall.h"
 #include "common/ui/WindowHelpers.h"
@@ -25,15 +26,9 @@ namespace locobase::ui {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
-std::string ss(const QString &s)
-{
-    return s.toStdString();
-}
+using common::ui::ss;
 
 // Gadgets 547..550 are the options of bits 5, 7, 6, 8.
 constexpr int kOptionBits[] = {5, 7, 6, 8};

@@ -26,10 +26,6 @@ enum Key : int {
     KeyStop = 55, KeySpeed = 56, KeyDecouple = 138
 };
 
-std::string two(int v)
-{
-    return common::zeroPadded(v, 2);
-}
 
 std::string kmhText(double v)
 {
@@ -89,7 +85,7 @@ const Throttle &DeskThrottles::record(int n) const
 
 std::string DeskThrottles::prefix(int n) const
 {
-    return " R: " + two(n);
+    return " R: " + common::zeroPadded(n, 2);
 }
 
 const automation::LocoEntry *DeskThrottles::loco(const Throttle &t) const
@@ -413,7 +409,7 @@ void DeskThrottles::AssignThrottleLoco(int n, const std::string &requested)
             text += " " + std::to_string(conflict.number);
         t.title = prefix(n) + "(" + text + ")";
         m_core.log().WriteOperationLog(prefix(n) + " " + name + "  (" + m_core.texts().uiText(227) + " " +
-                                       two(address) + ") " + m_core.texts().uiText(228) + " " + conflict.text);
+                                       common::zeroPadded(address, 2) + ") " + m_core.texts().uiText(228) + " " + conflict.text);
         publish(n, true, true);
         return;
     }
@@ -425,7 +421,7 @@ void DeskThrottles::AssignThrottleLoco(int n, const std::string &requested)
     m_core.addressIndex().bindThrottle(n, 0, address, entry->electricCoupling, nextFree);
     t.susiFree = nextFree;
 
-    std::string title = prefix(n) + "," + m_core.texts().uiText(259) + two(address);
+    std::string title = prefix(n) + "," + m_core.texts().uiText(259) + common::zeroPadded(address, 2);
     t.maxStep = throttle::maxStepOf(entry->speedTable, entry->topSpeed);
     if (t.maxStep >= 1)
         title += ", " + m_core.texts().uiText(288) + std::to_string(entry->topSpeed) + m_core.texts().uiText(289) +

@@ -9,12 +9,6 @@
 
 namespace opsdesk {
 
-namespace {
-
-std::string two(int v) { return common::zeroPadded(v, 2); }
-
-} // namespace
-
 DeskTimetable::DeskTimetable(DeskCore &core) : m_core(core), m_runner(*this, core.clock()) {}
 
 bool DeskTimetable::execute(const WorkerCommand &c)
@@ -110,8 +104,8 @@ std::string DeskTimetable::dateTime() const
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    return two(tm.tm_mday) + "." + two(tm.tm_mon + 1) + "." + common::zeroPadded(tm.tm_year + 1900, 4) + " " +
-           two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec);
+    return common::zeroPadded(tm.tm_mday, 2) + "." + common::zeroPadded(tm.tm_mon + 1, 2) + "." + common::zeroPadded(tm.tm_year + 1900, 4) + " " +
+           common::zeroPadded(tm.tm_hour, 2) + ":" + common::zeroPadded(tm.tm_min, 2) + ":" + common::zeroPadded(tm.tm_sec, 2);
 }
 
 std::string DeskTimetable::logFolder() const { return m_core.dataFolder() + "/"; }

@@ -1,4 +1,5 @@
 #include "DeskController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/GeneralPreferences.h"
 #include "common/ui/QtLanguage.h"
@@ -35,10 +36,7 @@
 namespace opsdesk {
 
 namespace {
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 DeskController::DeskController(const platform::DataFolder &folder, platform::Clock &clock, Options options,

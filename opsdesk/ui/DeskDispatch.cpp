@@ -1,5 +1,6 @@
 // The desk's menu and toolbar commands and the messages the worker hands to the GUI.
 #include "DeskController.h"
+#include "common/ui/QtStrings.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -8,10 +9,7 @@
 namespace opsdesk {
 
 namespace {
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 void DeskController::HandleMenuCommand(int id)

@@ -1,5 +1,6 @@
 // The desk's exit: the question, the preferences and operating state saved, the session's end.
 #include "DeskController.h"
+#include "common/ui/QtStrings.h"
 
 #include <algorithm>
 
@@ -27,10 +28,7 @@ namespace {
 constexpr std::pair<int, int> kWindowFlagButtons[] = {{1, 58}, {2, 59}, {3, 60}, {4, 61}, {5, 62},
                                                       {6, 63}, {7, 64}, {8, 65}, {12, 81}, {13, 82}};
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 void DeskController::refreshExitNote()

@@ -1,4 +1,5 @@
 #include "DeskLocoList.h"
+#include "common/ui/QtStrings.h"
 
 #include "MaintenanceWindow.h"
 #include "platform/ProgramStarter.h"
@@ -11,10 +12,7 @@ namespace opsdesk {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 bool programFileFound(platform::Program program)
 {

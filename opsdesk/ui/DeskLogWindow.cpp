@@ -1,5 +1,6 @@
 // The desk's log window.
 #include "DeskController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/ui/WindowPlacement.h"
 
@@ -9,10 +10,7 @@
 namespace opsdesk {
 
 namespace {
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 void insertLogRow(QTreeWidget &window, const QString &line)

@@ -1,4 +1,5 @@
 #include "DeskSettings.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/Cp1252.h"
 #include "common/ui/HelpPage.h"
@@ -18,10 +19,7 @@ namespace {
 // "The help page cannot be opened (no program to show it):" above the page's path.
 constexpr int kTextHelpNotShown = 788;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 // The desk's fields in the dialog's order of the operating-state and automatic-run values.
 using EndField = uint8_t DeskPreferences::EndSwitches::*;

@@ -1,5 +1,6 @@
 // The desk's start-up: preferences, windows, the layout and the windows reopened from the last session.
 #include "DeskController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
@@ -32,10 +33,7 @@ constexpr int kTextFileUnreadable = 774;
 // The rows of the reopening at start that the menu dispatcher opens as their button shows.
 constexpr int kReopenedByMenu[] = {58, 59, 60, 61, 62, 63, 64, 65, 75, 77, 81, 82, 66, 425};
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 // What a reader reported while a diagram is read, in order, for the operation log once the
 // layout is taken: its lines as written, its problems in the desk's language.

@@ -1,4 +1,5 @@
 #include "DeskThrottlesUi.h"
+#include "common/ui/QtStrings.h"
 
 #include "automation/DecoderFormats.h"
 #include "common/Val.h"
@@ -17,10 +18,7 @@ namespace opsdesk {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 bool validThrottle(int n)
 {

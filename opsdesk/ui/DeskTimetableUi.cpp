@@ -1,4 +1,5 @@
 #include "DeskTimetableUi.h"
+#include "common/ui/QtStrings.h"
 
 #include "DeskIcons.h"
 #include "common/Log.h"
@@ -37,7 +38,7 @@ constexpr int kButtonOn = 35;
 // Automatic start: the timetable goes on this long after the desk is up.
 constexpr int kDelayedStartMs = 500;
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
+using common::ui::qs;
 
 // "Name|*.fp3|Other|*.*" as a Qt filter "Name (*.fp3);;Other (*.*)".
 QString fileFilter(const std::string &pattern)

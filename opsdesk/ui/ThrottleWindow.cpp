@@ -1,4 +1,5 @@
 #include "ThrottleWindow.h"
+#include "common/ui/QtStrings.h"
 
 #include <algorithm>
 
@@ -21,10 +22,7 @@ namespace opsdesk {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 enum Button { Direction = 6, Light, Horn, Stop, Whistle };
 

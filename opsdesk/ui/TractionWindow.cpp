@@ -1,4 +1,5 @@
 #include "TractionWindow.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/ui/WindowHelpers.h"
 
@@ -15,7 +16,7 @@ namespace opsdesk {
 
 namespace {
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
+using common::ui::qs;
 
 // Columns: the active box, then per loco its name and, for the followers, the follow (A)
 // and reverse (D) boxes, then the speed and light boxes.

@@ -29,14 +29,9 @@ namespace {
 constexpr int kTitleSize = 12, kHeadSize = 11, kBodySize = 10;
 constexpr int kMaxLines = 64;
 
-std::string nnn(int64_t n)
-{
-    return common::zeroPadded(n, 3);
-}
-
 std::string withName(int64_t number, const std::string &name)
 {
-    std::string text = nnn(number);
+    std::string text = common::zeroPadded(number, 3);
     if (name.find_first_not_of(' ') != std::string::npos)
         text += "\\" + name;
     return text;
@@ -47,7 +42,7 @@ std::string conditionText(const RouteEditTexts &texts, const RouteTrigger &c)
     auto t = [&texts](int n) { return texts.text(n); };
     if (!c.unreadLine.empty())
         return t(593) + c.unreadLine;
-    const std::string number = nnn(c.element);
+    const std::string number = common::zeroPadded(c.element, 3);
     auto twoState = [&](int prefix, int state2, int state1) {
         return t(prefix) + number + " " + (c.state == 2 ? t(state2) : c.state == 1 ? t(state1) : std::string());
     };
@@ -94,17 +89,17 @@ ElementTexts elementTexts(const diagram::Layout &layout, const RouteEditTexts &t
     case diagram::KindPushButton: return {true, t(240), withName(e.element, name), stateOf(texts, e.state, 241, 2)};
     case diagram::KindLed: return {true, t(256), withName(e.element, name), stateOf(texts, e.state, 257, 2)};
     case diagram::KindOtherRoute:
-        return {true, t(259), nnn(e.element), t(260) + std::to_string(route) + stateOf(texts, e.state, 261, 2)};
+        return {true, t(259), common::zeroPadded(e.element, 3), t(260) + std::to_string(route) + stateOf(texts, e.state, 261, 2)};
     case diagram::KindTextDisplay: return {true, t(243), withName(e.element, name), t(244) + "'" + e.state + "'"};
     case diagram::KindSxBit: {
         const SxParts p = sxParts(e.state);
-        return {true, t(248), nnn(e.element), t(249) + p.bit + t(250) + p.bus + t(251) + p.value + t(252)};
+        return {true, t(248), common::zeroPadded(e.element, 3), t(249) + p.bit + t(250) + p.bus + t(251) + p.value + t(252)};
     }
     case diagram::KindPause: return {true, t(245), secondsText(e.element), t(247)};
     case diagram::KindLoco: return {true, t(263), e.state, t(264) + common::zeroPadded(e.element, 2) + t(265)};
-    case diagram::KindTurntable: return {true, t(269), nnn(e.element), t(270) + e.state + t(271)};
+    case diagram::KindTurntable: return {true, t(269), common::zeroPadded(e.element, 3), t(270) + e.state + t(271)};
     case diagram::KindSound: return {true, t(266), "", t(267) + "'" + e.state + "'" + t(268)};
-    case diagram::KindLevelCrossing: return {true, t(253), nnn(e.element), stateOf(texts, e.state, 254, 2)};
+    case diagram::KindLevelCrossing: return {true, t(253), common::zeroPadded(e.element, 3), stateOf(texts, e.state, 254, 2)};
     default: return {false, {}, {}, {}};
     }
 }
@@ -171,7 +166,7 @@ public:
             ++n;
             const int line = m_page.Y(y);
             text(m_page.Y(3.0), line, kBodySize,
-                 m_texts.text(17) + " " + nnn(m_route) + "/" + common::zeroPadded(n, 2));
+                 m_texts.text(17) + " " + common::zeroPadded(m_route, 3) + "/" + common::zeroPadded(n, 2));
             text(m_page.Y(10.0), line, kBodySize, e.kind);
             text(m_page.Y(14.0), line, kBodySize, e.number);
             text(m_page.Y(18.0), line, kBodySize, e.state);

@@ -1,6 +1,7 @@
 // The route editor's editing commands: adding and removing elements by click and menu,
 // trigger conditions, showing a route, the list commands and the printout.
 #include "RouteCanvasWindow.h"
+#include "common/ui/QtStrings.h"
 #include "RouteDiagramDisplay.h"
 #include "RouteEditController.h"
 #include "RouteEditWindow.h"
@@ -28,10 +29,7 @@ using diagram::RouteElement;
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 constexpr int64_t kClickGuardMs = 500;
 constexpr int kElementTitle = 118, kTriggerTitle = 97, kQuestionTitle = 17, kListTitle = 119;

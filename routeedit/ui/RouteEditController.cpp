@@ -1,4 +1,5 @@
 #include "RouteEditController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
 
@@ -50,10 +51,7 @@ namespace routeedit {
 namespace fs = std::filesystem;
 
 namespace {
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 constexpr int kCanvasWindowNumber = 0; // remembered geometry of the canvas window
 constexpr int kTextRememberedMissing = 398;

@@ -1,4 +1,6 @@
 #include "RouteEditWindow.h"
+#include "routeedit/RouteInputLimits.h"
+#include "common/ui/QtStrings.h"
 
 #include "RouteEditActions.h"
 #include "common/ui/WindowHelpers.h"
@@ -34,7 +36,6 @@ namespace routeedit {
 namespace {
 // The trigger kinds offered by every row, in their order; the last clears the row.
 constexpr int kTriggerKindTexts[] = {87, 95, 91, 92, 94, 89, 93, 90, 88, 96};
-constexpr int kNameMaxChars = 40;
 // The element list's columns (kind, number and name, state, route and position): the widths of
 // the first three where their texts need no more; the last takes the rest.
 constexpr int kColumnWidths[] = {130, 130, 410};
@@ -43,10 +44,7 @@ constexpr int kKindWordTexts[] = {230, 232, 235, 240, 243, 245, 248, 253, 256, 2
 constexpr int kRowIconWidth = 19;
 constexpr int kTriggerRowMinWidth = 150;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 // Texts of buttons: caption, tool tip.
 struct ButtonTexts {
@@ -111,7 +109,7 @@ RouteEditWindow::RouteEditWindow(RouteEditActions &actions, QWidget *parent)
     m_nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_name = new QLineEdit(m_routeFrame);
     m_name->setObjectName(QStringLiteral("routeName"));
-    m_name->setMaxLength(kNameMaxChars);
+    m_name->setMaxLength(int(kNameMaxChars));
     m_name->setMinimumWidth(230);
     m_count = new QLineEdit(m_routeFrame);
     m_count->setReadOnly(true);

@@ -6,7 +6,7 @@ namespace schededit {
 
 namespace {
 
-const std::string kEmpty;
+const std::string kNoText;
 
 } // namespace
 
@@ -15,7 +15,7 @@ GridController::GridController(int columns) : m_columns(std::max(1, columns)) {}
 const std::string &GridController::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
-        return kEmpty;
+        return kNoText;
     return m_cells[size_t(row)][size_t(column)];
 }
 

@@ -1,4 +1,5 @@
 #include "EditorController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
 
@@ -30,10 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 class StderrLog final : public common::LogSink {
 public:

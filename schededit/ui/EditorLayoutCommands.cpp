@@ -1,6 +1,7 @@
 // The editor's commands around the layout, the loco database, the older timetable format
 // and printing.
 #include "EditorController.h"
+#include "common/ui/QtStrings.h"
 
 #include "PrintDialog.h"
 #include "common/AtomicFile.h"
@@ -27,10 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 // The loco database's questions through the editor's requesters. Converting an older
 // database rewrites the file, so Enter answers No, as in the desk and the loco database.

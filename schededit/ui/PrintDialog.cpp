@@ -1,4 +1,5 @@
 #include "PrintDialog.h"
+#include "common/ui/QtStrings.h"
 
 #include "DigitField.h"
 #include "common/Val.h"
@@ -20,10 +21,7 @@ namespace schededit {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 // The printout's drawing on a printer: millimetres of the printable area to device pixels.
 class PrinterSurface final : public PrintSurface {

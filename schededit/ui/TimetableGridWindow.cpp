@@ -1,4 +1,5 @@
 #include "TimetableGridWindow.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/ui/Cp1252Guard.h"
 #include "common/ui/WindowHelpers.h"
@@ -36,10 +37,7 @@ namespace schededit {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 // The faces of the panel below the grid.
 enum Face { GroupFace = 0, CommandFace = 1, PromptFace = 2 };

@@ -19,11 +19,11 @@ constexpr int kTextMoreConflicts = 1021;
 std::vector<int> entryKinds(BusLineChangeKind kind)
 {
     switch (kind) {
-    case BusLineChangeKind::Blocks: return {KindBlock};
-    case BusLineChangeKind::Turnouts: return {KindTurnout, KindTurnoutFeedback};
-    case BusLineChangeKind::Signals: return {KindSignal};
-    case BusLineChangeKind::PushButtons: return {KindPushButton, KindMultiButton};
-    case BusLineChangeKind::Leds: return {KindLed};
+    case BusLineChangeKind::Blocks: return {buslink::KindBlock};
+    case BusLineChangeKind::Turnouts: return {buslink::KindTurnout, buslink::KindTurnoutFeedback};
+    case BusLineChangeKind::Signals: return {buslink::KindSignal};
+    case BusLineChangeKind::PushButtons: return {buslink::KindPushButton, buslink::KindMultiButton};
+    case BusLineChangeKind::Leds: return {buslink::KindLed};
     }
     return {};
 }

@@ -12,7 +12,7 @@ constexpr int kTextSelectTool = 31;     // menu text: the select tool's status
 constexpr int kTextLedWord = 209;
 constexpr int kTextDelete = 147;
 constexpr int kTextMove = 161;
-constexpr int kTextEnds = 163;          // "right click or Esc ends"
+constexpr int kLedTextEnds = 163;          // "right click or Esc ends"
 constexpr int kTextLedLabels = 514;
 constexpr int kTextPickLabelToMove = 521;
 constexpr int kTextPickLabelToRemove = 522;
@@ -79,7 +79,7 @@ void LedCommands::clearHighlight()
 void LedCommands::startPick(bool label, int prompt)
 {
     m_step = label ? Step::PickingLabel : Step::Picking;
-    m_host.showStatus(m_host.text(prompt) + ". " + m_host.text(kTextEnds));
+    m_host.showStatus(m_host.text(prompt) + ". " + m_host.text(kLedTextEnds));
 }
 
 void LedCommands::editOrDelete(int command, int n, int picked)
@@ -368,7 +368,7 @@ void LedCommands::showWalkStep()
     std::string line = ledDescription(m_layout, s.led, [this](int t) { return m_host.text(t); });
     if (s.count > 1)
         line += "  (" + std::to_string(s.ordinal) + " von " + std::to_string(s.count) + ")";
-    m_host.showStatus(line + ".  " + m_host.text(kTextWalkKeys) + ", " + m_host.text(kTextEnds));
+    m_host.showStatus(line + ".  " + m_host.text(kTextWalkKeys) + ", " + m_host.text(kLedTextEnds));
     const diagram::LedPart &p = m_layout.ledParts[size_t(s.circle)];
     m_host.centreOn(p.x, p.y);
     highlight(s.led, false, false, s.circle);

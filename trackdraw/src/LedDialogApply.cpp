@@ -1,5 +1,6 @@
 #include "trackdraw/LedDialogApply.h"
 #include "common/Cp1252.h"
+#include "common/TextLines.h"
 #include "diagram/DiagramLimits.h"
 
 #include "trackdraw/BlockDialogApply.h"
@@ -21,13 +22,7 @@ LedDialogField fieldOf(BindingField f)
     return LedDialogField::None;
 }
 
-std::string trimmed(const std::string &s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+using common::trimSpaces;
 
 void store(diagram::Led &led, const Binding &bus, const std::string &name)
 {
@@ -60,7 +55,7 @@ LedDialogOutcome applyLedDialog(LedDialogContext &context, int opened, int circl
             message = kTextLedNumberTooHigh;
         return refuse(message, fieldOf(checked.field));
     }
-    const std::string name = trimmed(values.name);
+    const std::string name = trimSpaces(values.name);
     if (name.find(',') != std::string::npos)
         return refuse(kTextLedCommaRefused, LedDialogField::Name);
 

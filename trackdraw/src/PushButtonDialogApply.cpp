@@ -1,5 +1,6 @@
 #include "trackdraw/PushButtonDialogApply.h"
 #include "common/Cp1252.h"
+#include "common/TextLines.h"
 #include "diagram/DiagramLimits.h"
 
 #include "trackdraw/BlockDialogApply.h"
@@ -17,15 +18,9 @@ namespace {
 using diagram::Layout;
 using diagram::PushButton;
 
-std::string trimmed(const std::string &s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+using common::trimSpaces;
 
-PushButtonField fieldOf(BindingField f)
+PushButtonField pushButtonFieldOf(BindingField f)
 {
     switch (f) {
     case BindingField::Number: return PushButtonField::Number;
@@ -76,7 +71,7 @@ int CheckBitPattern(const std::string &text, int k)
 
 std::optional<int> buttonTimeMs(const std::string &text)
 {
-    const std::string t = trimmed(text);
+    const std::string t = trimSpaces(text);
     if (t.empty())
         return 0;
     double seconds = 0, scale = 1;
@@ -144,14 +139,14 @@ PushButtonDialogOutcome applyPushButtonDialog(PushButtonDialogContext &context, 
         {std::to_string(*number), values.line, values.address, patternButton ? std::string("1") : values.bit},
         diagram::LastBarrierButton);
     if (!binding.ok())
-        return refuse(binding.text, fieldOf(binding.field), say(binding.text));
+        return refuse(binding.text, pushButtonFieldOf(binding.field), say(binding.text));
     const std::optional<int> time = buttonTimeMs(values.time);
     if (!time)
         return refuse(kTextButtonTimeRange, PushButtonField::Time, say(kTextButtonTimeRange));
     const std::optional<int> group = fieldValue(values.group);
     if (!group || *group > kLastButtonGroup)
         return refuse(kTextButtonGroupRange, PushButtonField::Group, say(kTextButtonGroupRange));
-    const std::string text = trimmed(values.text);
+    const std::string text = trimSpaces(values.text);
     if (text.find(',') != std::string::npos)
         return refuse(kTextCommaRefused, PushButtonField::Text, say(kTextCommaRefused));
 

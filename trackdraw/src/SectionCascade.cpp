@@ -8,10 +8,7 @@ namespace {
 
 using diagram::Layout;
 
-bool validSection(int n)
-{
-    return n >= 1 && n <= diagram::BlockCount;
-}
+using diagram::validBlockNumber;
 
 // Removes owner `number`'s run of parts (first index with `base` 0 or 1) from the list;
 // every run behind it moves down. The owner keeps no parts.
@@ -76,7 +73,7 @@ void rebuildSortedIndex(std::vector<Item> &items, std::vector<diagram::Block> &b
     }
     for (size_t i = 0; i < items.size(); ++i) {
         const int n = items[i].block;
-        if (!validSection(n))
+        if (!validBlockNumber(n))
             continue;
         diagram::Block &b = blocks[size_t(n)];
         if (b.*count == 0)
@@ -105,7 +102,7 @@ void removeElementAssignments(buslink::AddressIndex &index, int kind, int number
 
 bool sectionInUse(const Layout &layout, int n)
 {
-    return validSection(n) && layout.blocks[size_t(n)].segmentCount > 0;
+    return validBlockNumber(n) && layout.blocks[size_t(n)].segmentCount > 0;
 }
 
 void rebuildTurnoutChains(Layout &layout)
@@ -116,7 +113,7 @@ void rebuildTurnoutChains(Layout &layout)
     for (size_t i = 0; i < layout.turnoutParts.size(); ++i) {
         diagram::TurnoutPart &part = layout.turnoutParts[i];
         part.nextOnBlock = 0;
-        if (!validSection(part.block))
+        if (!validBlockNumber(part.block))
             continue;
         int32_t &previous = last[size_t(part.block)];
         if (previous < 0)
@@ -206,7 +203,7 @@ void deleteLedsOnSection(Layout &layout, buslink::AddressIndex &index, int n)
 
 void deleteSection(Layout &layout, buslink::AddressIndex &index, int n, const BlockDeleteOptions &options)
 {
-    if (!validSection(n))
+    if (!validBlockNumber(n))
         return;
     eraseRun(layout.segments, layout.blocks, size_t(n), &diagram::Block::firstSegment, &diagram::Block::segmentCount,
              0);

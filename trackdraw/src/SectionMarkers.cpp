@@ -8,10 +8,7 @@ namespace trackdraw {
 
 namespace {
 
-bool validSection(int n)
-{
-    return n >= 1 && n <= diagram::BlockCount;
-}
+using diagram::validBlockNumber;
 
 // The position of the element just inserted: the last of its section after sorting.
 template <typename Item>
@@ -109,12 +106,12 @@ std::vector<std::array<SheetPoint, 3>> markerTriangles(int kind, int x, int y)
 
 bool canAddNameLabel(const diagram::Layout &layout, int n)
 {
-    return validSection(n) && layout.blocks[size_t(n)].cellCount < kMaxPointsPerSection;
+    return validBlockNumber(n) && layout.blocks[size_t(n)].cellCount < kMaxPointsPerSection;
 }
 
 bool canAddMarker(const diagram::Layout &layout, int n)
 {
-    return validSection(n) && layout.blocks[size_t(n)].labelCount < kMaxPointsPerSection;
+    return validBlockNumber(n) && layout.blocks[size_t(n)].labelCount < kMaxPointsPerSection;
 }
 
 int addNameLabel(diagram::Layout &layout, int n, int style, int x, int y)

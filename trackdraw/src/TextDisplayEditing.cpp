@@ -1,5 +1,6 @@
 #include "trackdraw/TextDisplayEditing.h"
 #include "common/Cp1252.h"
+#include "common/TextLines.h"
 #include "diagram/DiagramLimits.h"
 
 #include <algorithm>
@@ -15,19 +16,13 @@ using diagram::TextDisplayEntries;
 
 bool validBox(const Layout &layout, int i) { return i >= 0 && size_t(i) < layout.displayParts.size(); }
 
-std::string trimmed(const std::string &s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+using common::trimSpaces;
 
 // The digits at the start of the text (blanks skipped), kept in 16 bits: a stored timer
 // of more digits than can be typed stays as it was.
 int16_t leadingTimer(const std::string &text)
 {
-    const std::string t = trimmed(text);
+    const std::string t = trimSpaces(text);
     int value = 0;
     for (size_t k = 0; k < t.size() && value < 100000 && std::isdigit(static_cast<unsigned char>(t[k])); ++k)
         value = value * 10 + (t[k] - '0');
@@ -145,7 +140,7 @@ TextDisplayDialogOutcome applyTextDisplayDialog(Layout &layout, int i, const Tex
         return {0, kTextDisplayNumberMissing, TextDisplayField::Number};
     if (*number >= TextDisplayEntries)
         return {0, kTextNumberTooHigh, TextDisplayField::Number};
-    const std::string name = trimmed(values.name), text = trimmed(values.text);
+    const std::string name = trimSpaces(values.name), text = trimSpaces(values.text);
     // A comma would end the field in the diagram file.
     if (name.find(',') != std::string::npos)
         return {0, 994, TextDisplayField::Name};

@@ -1,4 +1,5 @@
 #include "AddressUsageWindow.h"
+#include "common/ui/QtStrings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,10 +12,7 @@ constexpr int kAllLines = 774;
 constexpr int kPrint = 194;
 constexpr int kPageWord = 708;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 AddressUsageWindow::AddressUsageWindow(const EditorDocument &document, std::function<QString(int)> text,

@@ -1,4 +1,5 @@
 #include "BlockListWindow.h"
+#include "common/ui/QtStrings.h"
 
 #include <QDate>
 #include <QPainter>
@@ -11,10 +12,7 @@ constexpr int kNoAddress = 241;
 constexpr int kPrint = 194;
 constexpr int kPageWord = 708;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 int printEditorBlockList(QPainter &painter, const std::vector<EditorBlockListRow> &rows, const QString &diagramPath,

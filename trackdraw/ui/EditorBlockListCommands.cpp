@@ -1,5 +1,6 @@
 // The editor's track-section list, the walk through the sections and the bus-line change.
 #include "EditorController.h"
+#include "common/ui/QtStrings.h"
 
 #include "BlockListWindow.h"
 #include "BusLineChangeDialog.h"
@@ -20,10 +21,7 @@ constexpr int kChangeQuestion = 764;
 constexpr int kChangeDone = 765;
 constexpr size_t kConflictsShown = 20;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 bool EditorController::runBlockListCommand(const ElementCommand &command)

@@ -1,4 +1,5 @@
 #include "EditorController.h"
+#include "common/ui/QtStrings.h"
 
 #include "DeleteSelectionDialog.h"
 #include "DialogFields.h"
@@ -68,10 +69,7 @@ namespace trackdraw {
 
 namespace {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 constexpr int kMainWindowNumber = 0;
 // Commands and texts of the track tool.

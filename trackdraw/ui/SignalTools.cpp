@@ -1,4 +1,5 @@
 #include "SignalTools.h"
+#include "common/ui/QtStrings.h"
 
 #include "EditorActions.h"
 #include "EditorToolHost.h"
@@ -31,10 +32,7 @@ constexpr int kTextLabelTitle = 349, kTextHasLabel = 350, kTextRemoveLabel = 377
 constexpr int kTextRemove = 147, kTextPlaceLabel = 360, kTextPickLabel = 332, kTextPickSignal = 333;
 constexpr int kTextDialogStatus = 352, kTextWalkKeys = 724;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "TurntableDisplayTools.h"
+#include "common/ui/QtStrings.h"
 
 #include "EditorSheetHost.h"
 #include "EditorWindow.h"
@@ -26,7 +27,7 @@ constexpr size_t kDisplayTextColour = 12;
 constexpr size_t kDisplayLabelColour = 13;
 constexpr size_t kTurntableColour = 14;
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
+using common::ui::qs;
 
 } // namespace
 

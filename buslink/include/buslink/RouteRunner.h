@@ -24,6 +24,12 @@
 namespace buslink
 {
 
+namespace route_text
+{
+// The line break between the parts of a route step's text.
+inline constexpr char LF = '\n';
+}
+
 // RouteState, the route's state byte. Odd states 1..10 belong to manual requests, even
 // states 2..11 to requests made for a loco.
 //

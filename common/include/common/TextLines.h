@@ -38,5 +38,7 @@ WriteResult writeTextLines(const std::string &path, const std::vector<std::strin
 
 // Leading and trailing blanks and tabs removed.
 std::string trim(std::string_view s);
+// Leading and trailing spaces removed (tabs stay).
+std::string trimSpaces(std::string_view s);
 
 } // namespace common

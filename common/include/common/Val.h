@@ -13,6 +13,8 @@ namespace common {
 int64_t Val(std::string_view text);
 // The same for decimals: digits, one "." and an optional exponent ("1.5", "-2e3").
 double ValF(std::string_view text);
+// Val held to the range of an int.
+int ValInt(std::string_view text);
 
 // Strict forms for input that must be a whole number and nothing else (blanks around
 // allowed); nullopt when the text is not one or lies outside [min, max].

@@ -1,4 +1,5 @@
 #include "common/ui/SettingsDialog.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
@@ -32,10 +33,7 @@ namespace {
 // The heading of the bus-line page's SX-bus column.
 constexpr int kSxBusHeadingText = 184;
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 QString two(int n)
 {

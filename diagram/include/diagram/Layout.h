@@ -19,6 +19,8 @@
 namespace diagram {
 
 constexpr int BlockCount = 800;
+// Whether n names a block (1 .. BlockCount).
+constexpr bool validBlockNumber(int n) { return n >= 1 && n <= BlockCount; }
 constexpr int TurnoutCount = 800;
 constexpr int SignalCount = 800;
 constexpr int ButtonEntries = 567;        // 1..511 buttons, 512..531 turntable positions, 533..566 barriers

@@ -1,4 +1,5 @@
 #include "BusWatchController.h"
+#include "common/ui/QtStrings.h"
 
 #include "common/GeneralPreferences.h"
 #include "common/LanguageTexts.h"
@@ -25,10 +26,7 @@ constexpr int kHousekeepingMs = 100;
 constexpr int kRestartPauseMs = 100;
 const char *const kVersion = "Beta 0.39";
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 } // namespace
 
 BusWatchController::BusWatchController(platform::DataFolder folder, platform::Clock &clock, Options options)

@@ -1,4 +1,5 @@
 #include "FlasherWindow.h"
+#include "common/ui/QtStrings.h"
 
 #include "GuiHost.h"
 
@@ -33,10 +34,7 @@ namespace flasher::ui
 namespace
 {
 
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 QString fileTitle(Device device)
 {
