@@ -12,10 +12,6 @@ namespace automation {
 
 namespace {
 
-constexpr int kRouteRequestedForLoco = 2;
-constexpr int kRouteActivatingForLoco = 4;
-constexpr int kRouteSetForLoco = 6;
-
 // The log lines' pieces in the desk's language.
 constexpr int kAutoRunText = 686;        // "Lok-Autofahrt"
 constexpr int kAcceleratesText = 687;
@@ -32,7 +28,7 @@ constexpr int kNoSpeedTableText = 746;   // steps from the top speed
 constexpr int kNoSpeedsText = 747;       // neither table nor top speed: the settings' steps
 
 // While the route is on its way to being set for the run's loco.
-bool routeOnItsWay(int state) { return state == kRouteRequestedForLoco || state == kRouteActivatingForLoco; }
+bool routeOnItsWay(int state) { return state == buslink::RouteRequestedTimetable || state == buslink::RouteActivatingTimetable; }
 
 int addressOf(const LocoEntry &loco) { return loco.decoderFormat == 0 ? loco.sxAddress : loco.decoderAddress; }
 
@@ -51,7 +47,7 @@ void AutoDrives::ExecuteAutoDriveCommand(TimetableModel &model, const TimetableA
     int16_t &counter = model.sequences[size_t(s)].programCounter;
     if (it != m_runs.end()) {
         const int state = m_host.routeState(it->route);
-        const bool set = !it->failed && (it->phase == 1 || state == kRouteSetForLoco);
+        const bool set = !it->failed && (it->phase == 1 || state == buslink::RouteSetTimetable);
         if (set) {
             if (a.thenLine >= 0 && a.thenLine <= kLastLine)
                 counter = a.thenLine;
@@ -138,7 +134,7 @@ void AutoDrives::RunAutoDrives()
             // Waits for its LD line to take the else-line.
         } else if (run.phase == 0) {
             const int state = m_host.routeState(run.route);
-            if (state == kRouteSetForLoco) {
+            if (state == buslink::RouteSetTimetable) {
                 run.phase = 1;
                 if (LocoEntry *loco = m_locos.CheckLocoInList(run.locoName) ? m_locos.find(run.locoName) : nullptr) {
                     startLoco(run, *loco, set);
