@@ -46,7 +46,8 @@ fi
 # a loaded machine. In the optimized tree only the benchmarks and the test executables with
 # tests against the simulator are built; ctest lists the others as not built. Both builds yield
 # to the sanitized build and tests, and the fuzz build to the optimized one, whose tests take
-# longer. Every tree compiles the files of each target a few at a time (KV_UNITY_BUILD): that
+# longer. The optimized tree compiles the test executables' own files at -O1 (the programs and
+# libraries they test stay as users build them): that halves their cost. Every tree compiles the files of each target a few at a time (KV_UNITY_BUILD): that
 # halves the work of building a tree anew.
 OPT_DIR="$BUILD_DIR-opt"
 FUZZ_DIR="$BUILD_DIR-fuzz"
@@ -60,7 +61,7 @@ HALF=$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))
 (
   set -e
   cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
-    -DKV_UNITY_BUILD=ON -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" > "$LOGS/opt-build.log" 2>&1
+    -DKV_UNITY_BUILD=ON -DKV_TEST_COMPILE_OPTIONS=-O1 -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" > "$LOGS/opt-build.log" 2>&1
   if ! nice -n 5 cmake --build "$OPT_DIR" -j "$JOBS" --target kv_live_tests kv_benchmarks >> "$LOGS/opt-build.log" 2>&1; then
     cat "$LOGS/opt-build.log"
     echo "The optimized build failed."

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <vector>
 
 using namespace diagram;
 using namespace diagram::test;
@@ -103,18 +104,49 @@ void runCorpus(const std::string &bytes, bool routeFile, RouteTimeUnit unit = Ro
 
 } // namespace
 
-TEST(Corpus, TrackDiagramReaderSurvivesDamagedFiles)
+// Each track-diagram fixture, with the kinds of problem its damage reaches (each fixture runs
+// as a test of its own: they run side by side).
+struct DiagramFixture {
+    const char *name;
+    std::vector<common::ReadText> kinds;
+};
+
+class TrackDiagramCorpus : public ::testing::TestWithParam<DiagramFixture> {};
+
+TEST_P(TrackDiagramCorpus, ReaderSurvivesDamagedFiles)
 {
+    const DiagramFixture &fixture = GetParam();
+    const std::string path =
+        std::string(fixture.name) == "Demo.bws" ? std::string(KV_DEMO_DIR) + "/Demo.bws" : dataFile(fixture.name);
     std::set<int> kinds;
-    for (const char *name : {"AllRecords.bws", "CodedPartners.bws", "SignalLinks.bws", "TurnoutLinks.bws",
-                             "OtherRecords.bws"})
-        runCorpus(bytesOf(dataFile(name)), false, RouteTimeUnit::Milliseconds, &kinds);
-    runCorpus(bytesOf(std::string(KV_DEMO_DIR) + "/Demo.bws"), false);
+    runCorpus(bytesOf(path), false, RouteTimeUnit::Milliseconds, &kinds);
     // The damage reached the reader's kinds of problem, not only one.
-    for (common::ReadText t : {common::ReadText::OutOfRange, common::ReadText::PartOutOfRange,
-                               common::ReadText::FileEndsInRecord, common::ReadText::TextRecordShort})
+    for (common::ReadText t : fixture.kinds)
         EXPECT_TRUE(kinds.count(int(t))) << common::readTextEnglish(t);
 }
+
+using common::ReadText;
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, TrackDiagramCorpus,
+    ::testing::Values(
+        DiagramFixture{"AllRecords.bws",
+                       {ReadText::OutOfRange, ReadText::PartOutOfRange, ReadText::FileEndsInRecord,
+                        ReadText::TextRecordShort}},
+        DiagramFixture{"CodedPartners.bws",
+                       {ReadText::OutOfRange, ReadText::PartOutOfRange, ReadText::FileEndsInRecord}},
+        DiagramFixture{"SignalLinks.bws",
+                       {ReadText::OutOfRange, ReadText::FileEndsInRecord, ReadText::TextRecordShort}},
+        DiagramFixture{"TurnoutLinks.bws", {ReadText::OutOfRange, ReadText::FileEndsInRecord}},
+        DiagramFixture{"OtherRecords.bws",
+                       {ReadText::OutOfRange, ReadText::PartOutOfRange, ReadText::FileEndsInRecord,
+                        ReadText::TextRecordShort}},
+        DiagramFixture{"Demo.bws",
+                       {ReadText::OutOfRange, ReadText::PartOutOfRange, ReadText::FileEndsInRecord,
+                        ReadText::TextRecordShort}}),
+    [](const ::testing::TestParamInfo<DiagramFixture> &info) {
+        std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
 
 TEST(Corpus, RouteFileReaderSurvivesDamagedFiles)
 {
