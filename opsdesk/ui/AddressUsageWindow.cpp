@@ -11,7 +11,7 @@
 namespace opsdesk {
 
 namespace {
-constexpr int kWidth = 490;
+constexpr int kAddressUsageWidth = 490;
 // The height the first time, before any is remembered (that of the default window places).
 constexpr int kFirstHeight = 500;
 // Columns: bus line, address, bit, object, number, name (text number, width).
@@ -46,8 +46,8 @@ void AddressUsageWindow::toggle(bool centred)
     widenColumnsToHeadings(this);
     setWindowTitle(QStringLiteral("   ") + QString::fromStdString(m_texts.uiText(200)));
     if (!common::ui::restoreWindowGeometry(this, m_windows, kWindowNumber))
-        resize(kWidth, kFirstHeight);
-    resize(kWidth, height());
+        resize(kAddressUsageWidth, kFirstHeight);
+    resize(kAddressUsageWidth, height());
     if (centred) {
         const common::ScreenRect screen = common::ui::primaryScreenRect();
         move(screen.x + (screen.width - width()) / 2, screen.y + (screen.height - height()) / 2);

@@ -12,8 +12,8 @@ namespace opsdesk {
 
 namespace {
 
-constexpr int kClientWidth = 398;
-constexpr int kClientHeight = 400;
+constexpr int kBlockListClientWidth = 398;
+constexpr int kBlockListClientHeight = 400;
 const QColor kAlternateRowColour(255, 255, 223);
 
 } // namespace
@@ -22,7 +22,7 @@ BlockListWindow::BlockListWindow(const common::LanguageTexts &texts, QWidget *pa
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_texts(texts)
 {
-    resize(kClientWidth, kClientHeight);
+    resize(kBlockListClientWidth, kBlockListClientHeight);
 
     m_list = new QTreeWidget(this);
     m_list->setGeometry(5, 5, 388, 390);
@@ -59,9 +59,10 @@ bool BlockListWindow::OpenBlockListWindow()
     for (int r = 0; r < BlockListRows::kRowCount; ++r)
         showRow(r);
 
-    resize(kClientWidth, kClientHeight);
+    resize(kBlockListClientWidth, kBlockListClientHeight);
     const common::ScreenRect screen = common::ui::primaryScreenRect();
-    move(screen.x + (screen.width - kClientWidth) / 2, screen.y + (screen.height - kClientHeight) / 2);
+    move(screen.x + (screen.width - kBlockListClientWidth) / 2,
+        screen.y + (screen.height - kBlockListClientHeight) / 2);
     show();
     m_open = true;
     Q_EMIT opened();

@@ -21,8 +21,8 @@ namespace opsdesk {
 
 namespace {
 
-constexpr int kClientWidth = 190;
-constexpr int kClientHeight = 240;
+constexpr int kBlockRequestClientWidth = 190;
+constexpr int kBlockRequestClientHeight = 240;
 
 QLabel *rightAlignedText(QWidget *parent, int x, int y, int w, int h)
 {
@@ -32,7 +32,7 @@ QLabel *rightAlignedText(QWidget *parent, int x, int y, int w, int h)
     return label;
 }
 
-QLabel *borderedText(QWidget *parent, int x, int y, int w, int h)
+QLabel *sunkenText(QWidget *parent, int x, int y, int w, int h)
 {
     auto *label = new QLabel(parent);
     label->setGeometry(x, y, w, h);
@@ -48,7 +48,7 @@ BlockRequestWindow::BlockRequestWindow(const common::LanguageTexts &texts, commo
     , m_texts(texts)
     , m_geometry(geometry)
 {
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(kBlockRequestClientWidth, kBlockRequestClientHeight);
 
     m_numberLabel = rightAlignedText(this, 12, 12, 74, 20);
     m_number = new QLineEdit(this);
@@ -82,9 +82,9 @@ BlockRequestWindow::BlockRequestWindow(const common::LanguageTexts &texts, commo
     m_stateLabel = rightAlignedText(this, 12, 160, 50, 20);
     m_requestLocoLabel = rightAlignedText(this, 12, 180, 50, 20);
     m_routeLabel = rightAlignedText(this, 12, 200, 50, 20);
-    m_state = borderedText(this, 70, 160, 110, 20);
-    m_requestLoco = borderedText(this, 70, 180, 110, 20);
-    m_route = borderedText(this, 70, 200, 110, 20);
+    m_state = sunkenText(this, 70, 160, 110, 20);
+    m_requestLoco = sunkenText(this, 70, 180, 110, 20);
+    m_route = sunkenText(this, 70, 200, 110, 20);
 
     connect(m_request, &QPushButton::clicked, this, [this] { HandleBlockRequestWindow(kBlockRequestButton); });
     connect(m_release, &QPushButton::clicked, this, [this] { HandleBlockRequestWindow(kBlockReleaseButton); });
@@ -116,7 +116,7 @@ void BlockRequestWindow::fitTexts()
     const auto advance = [](QWidget *w, const QString &t) {
         return w->fontMetrics().horizontalAdvance(QString(t).remove(QLatin1Char('&')));
     };
-    int right = kClientWidth - 6;   // the right edge as the window is made
+    int right = kBlockRequestClientWidth - 6;   // the right edge as the window is made
     // The number and short-name captions, right-aligned before their fields.
     const int captions = std::max({74, advance(m_numberLabel, m_numberLabel->text()) + 4,
                                    advance(m_shortNameLabel, m_shortNameLabel->text()) + 4});
@@ -143,7 +143,7 @@ void BlockRequestWindow::fitTexts()
         field->move(12 + labels + 8, field->y());
     right = std::max(right, m_state->geometry().right());
     m_width = right + 6;
-    setFixedSize(m_width, kClientHeight);
+    setFixedSize(m_width, kBlockRequestClientHeight);
 }
 
 void BlockRequestWindow::setLocoNames(const QStringList &names)
@@ -166,10 +166,10 @@ void BlockRequestWindow::open(bool ctrlHeld)
 
     if (ctrlHeld || !common::ui::restoreWindowGeometry(this, m_geometry, kWindowNumber)) {
         const common::ScreenRect screen = common::ui::primaryScreenRect();
-        move(screen.x + (screen.width - m_width) / 2, screen.y + (screen.height - kClientHeight) / 2);
+        move(screen.x + (screen.width - m_width) / 2, screen.y + (screen.height - kBlockRequestClientHeight) / 2);
     }
     // The gadgets sit at fixed places: the window keeps its size whatever was stored.
-    setFixedSize(m_width, kClientHeight);
+    setFixedSize(m_width, kBlockRequestClientHeight);
     show();
     activateWindow();
     setOpen(true);

@@ -12,7 +12,7 @@ namespace {
 // Column headers (UI text, or 0 for the fixed "Bus") and widths; the eleventh column holds
 // the last field of rows whose interface has two buses.
 constexpr int kHeaderText[kBusLogColumns] = {451, 0, 452, 245, 453, 454, 455, 456, 457, 458, -1};
-constexpr int kWidth[kBusLogColumns] = {48, 58, 76, 60, 64, 64, 70, 70, 64, 64, 64};
+constexpr int kBusLogColumnWidth[kBusLogColumns] = {48, 58, 76, 60, 64, 64, 70, 70, 64, 64, 64};
 } // namespace
 
 BusLogModel::BusLogModel(const common::LanguageTexts &texts, QObject *parent)
@@ -90,7 +90,7 @@ BusLogWindow::BusLogWindow(const common::LanguageTexts &texts, BusLogFeed &feed,
     const QFontMetrics metrics(horizontalHeader()->font());
     for (int c = 0; c < kBusLogColumns; ++c) {
         const QString heading = m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        setColumnWidth(c, std::max(kWidth[c], metrics.horizontalAdvance(heading) + 12));
+        setColumnWidth(c, std::max(kBusLogColumnWidth[c], metrics.horizontalAdvance(heading) + 12));
     }
     m_model.reset(101);
 }

@@ -13,7 +13,8 @@ constexpr int kAddressMonitorItem = 85, kObjectProtocolItem = 587;
 // Desk window flags of the bus log and the bus monitor.
 constexpr size_t kBusLogFlag = 7, kBusMonitorFlag = 8;
 
-bool ctrlHeld() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
+// Whether Ctrl is down, asked of the keyboard itself.
+bool ctrlHeldNow() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
 
 int highest(size_t tableSize) { return tableSize > 0 ? int(tableSize) - 1 : 0; }
 } // namespace
@@ -77,10 +78,10 @@ bool DeskMonitorsUi::handleCommand(int id)
 {
     switch (id) {
     case kBusLogButton:
-        ToggleBusLogWindow(ctrlHeld());
+        ToggleBusLogWindow(ctrlHeldNow());
         return true;
     case kBusMonitorButton:
-        ToggleBusMonitorWindow(ctrlHeld());
+        ToggleBusMonitorWindow(ctrlHeldNow());
         return true;
     case kSxMonitorButton:
         OpenSxMonitorWindow();

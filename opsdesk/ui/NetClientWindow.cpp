@@ -10,9 +10,9 @@ namespace opsdesk {
 
 namespace {
 
-constexpr int kClientWidth = 216;
-constexpr int kClientHeight = 164;
-constexpr int kEmptyRows = 8;
+constexpr int kNetClientClientWidth = 216;
+constexpr int kNetClientClientHeight = 164;
+constexpr int kNetClientEmptyRows = 8;
 
 } // namespace
 
@@ -21,7 +21,7 @@ NetClientWindow::NetClientWindow(const common::LanguageTexts &texts, common::Win
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_texts(texts),
       m_geometry(geometry)
 {
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(kNetClientClientWidth, kNetClientClientHeight);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("netClients"));
     m_list->setGeometry(2, 2, 212, 160);
@@ -45,7 +45,8 @@ void NetClientWindow::OpenClientWindow(bool ctrl)
     m_list->setColumnWidth(1, 80);
     const common::ScreenRect screen = common::ui::primaryScreenRect();
     if (ctrl || !common::ui::restoreWindowGeometry(this, m_geometry, kWindowNumber))
-        move(screen.x + (screen.width - kClientWidth) / 2, screen.y + (screen.height - kClientHeight) / 2);
+        move(screen.x + (screen.width - kNetClientClientWidth) / 2,
+            screen.y + (screen.height - kNetClientClientHeight) / 2);
     m_open = true;
     refill();
     show();
@@ -87,7 +88,7 @@ void NetClientWindow::refill()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, it->active ? Qt::Checked : Qt::Unchecked);
     }
-    for (int i = 0; i < kEmptyRows; ++i)
+    for (int i = 0; i < kNetClientEmptyRows; ++i)
         new QTreeWidgetItem(m_list);
 }
 

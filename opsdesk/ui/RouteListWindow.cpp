@@ -14,7 +14,7 @@ namespace {
 
 const QColor kRowBackground(0xF0, 0xF0, 0xF0);
 
-QLabel *borderedText(QWidget *parent, int x, int y, int w, int h)
+QLabel *boxedText(QWidget *parent, int x, int y, int w, int h)
 {
     auto *label = new QLabel(parent);
     label->setGeometry(x, y, w, h);
@@ -47,9 +47,9 @@ RouteListWindow::RouteListWindow(const common::LanguageTexts &texts, buslink::Ro
     (new QLabel(text(302), this))->setGeometry(10, 180, 90, 20);
     for (int r = 0; r < buslink::kConditionRows; ++r) {
         const buslink::ConditionRowPlace place = buslink::conditionRowPlace(r);
-        m_rows[size_t(r)] = borderedText(this, place.x, place.y, 110, 20);
+        m_rows[size_t(r)] = boxedText(this, place.x, place.y, 110, 20);
     }
-    m_status = borderedText(this, 1, 320, 528, 20);
+    m_status = boxedText(this, 1, 320, 528, 20);
     clearRows();
 
     connect(m_chooser, &QComboBox::currentTextChanged, this, [this] { chooserChanged(); });

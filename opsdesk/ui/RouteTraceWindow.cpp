@@ -20,7 +20,7 @@ namespace opsdesk {
 
 namespace {
 
-constexpr int kWidth = 730;
+constexpr int kRouteTraceWidth = 730;
 constexpr int kDefaultHeight = 400;
 
 } // namespace
@@ -34,7 +34,7 @@ RouteTraceWindow::RouteTraceWindow(
 {
     auto text = [this](int n) { return QString::fromStdString(m_texts.uiText(n)); };
     setWindowTitle(QStringLiteral("   ") + text(290));
-    resize(kWidth, kDefaultHeight);
+    resize(kRouteTraceWidth, kDefaultHeight);
 
     (new QLabel(text(291), this))->setGeometry(10, 10, 115, 20);
     m_filter = new QComboBox(this);

@@ -30,7 +30,8 @@ enum Button { Direction = 6, Light, Horn, Stop, Whistle };
 constexpr int kSusiTitleText = 762;
 constexpr int kSusiNotFreeText = 763;
 
-bool ctrlHeld()
+// Whether Ctrl is down as of the input events handled so far.
+bool ctrlHeldWithInput()
 {
     return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
 }
@@ -113,11 +114,11 @@ ThrottleWindow::ThrottleWindow(int throttle, const TextLookup &uiText, PictureFi
     connect(button(Light), &QToolButton::clicked, this,
             [this] { post(cmd::ThrottleKey, 0, m_throttle, m_view.light ? 52 : 51); });
     connect(button(Horn), &QToolButton::clicked, this, [this] {
-        const int key = m_view.horn ? 54 : ctrlHeld() ? 138 : 53;
+        const int key = m_view.horn ? 54 : ctrlHeldWithInput() ? 138 : 53;
         post(cmd::ThrottleKey, 0, m_throttle, key);
     });
     connect(button(Stop), &QToolButton::clicked, this, [this] {
-        if (ctrlHeld()) {
+        if (ctrlHeldWithInput()) {
             post(cmd::ThrottleRampToZero, m_throttle);
             return;
         }
@@ -253,7 +254,7 @@ void ThrottleWindow::post(int code, int a1, int a2, int a3, int a4, const std::s
 {
     WorkerCommand c{code, a1, a2, a3, a4};
     c.s2 = s2;
-    c.ctrl = ctrlHeld();
+    c.ctrl = ctrlHeldWithInput();
     Q_EMIT command(c);
 }
 

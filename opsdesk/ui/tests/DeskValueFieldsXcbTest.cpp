@@ -17,6 +17,7 @@
 #include "common/Val.h"
 #include "common/ui/SettingsDialog.h"
 #include "common/ui/StoredValuesInput.h"
+#include "opsdesk/BlockInfo.h"
 
 #include <QComboBox>
 #include <QLineEdit>
