@@ -16,8 +16,8 @@ namespace trackdraw {
 
 namespace {
 constexpr int kPortAnswering = 4;
-constexpr int kTextOk = 121;
-constexpr int kTextCancel = 124;
+constexpr int kLearningTextOk = 121;
+constexpr int kLearningTextCancel = 124;
 constexpr int kTextLearn = 126;
 }
 
@@ -60,10 +60,10 @@ AddressLearning::DialogButtons AddressLearning::makeDialogButtons(QDialog *dialo
                                                                   const Text &text, Inform inform, Fields fields)
 {
     DialogButtons b;
-    b.ok = new QPushButton(text(kTextOk));
+    b.ok = new QPushButton(text(kLearningTextOk));
     b.ok->setDefault(true);
     b.ok->setObjectName(QStringLiteral("ok"));
-    b.cancel = new QPushButton(text(kTextCancel));
+    b.cancel = new QPushButton(text(kLearningTextCancel));
     b.cancel->setObjectName(QStringLiteral("cancel"));
     b.learn = new QPushButton(text(kTextLearn));
     b.learn->setObjectName(QStringLiteral("learn"));

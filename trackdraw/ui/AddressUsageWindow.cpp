@@ -7,10 +7,10 @@
 namespace trackdraw {
 
 namespace {
-constexpr int kTitle = 727;
+constexpr int kAddressUsageTitle = 727;
 constexpr int kAllLines = 774;
-constexpr int kPrint = 194;
-constexpr int kPageWord = 708;
+constexpr int kAddressUsagePrint = 194;
+constexpr int kAddressUsagePageWord = 708;
 
 using common::ui::qs;
 } // namespace
@@ -38,14 +38,14 @@ void AddressUsageWindow::open()
         return;
     }
     const Qt::Alignment centred = Qt::AlignCenter;
-    setHeads(m_text(kTitle),
+    setHeads(m_text(kAddressUsageTitle),
              {{m_text(188), 70, centred},
               {m_text(192), 90, centred},
               {m_text(187), 90, centred},
               {m_text(343), 130},
               {m_text(129), 68, centred},
               {m_text(130), 150}},
-             m_text(kPrint));
+             m_text(kAddressUsagePrint));
     {
         const QSignalBlocker quiet(m_filter);
         m_filter->clear();
@@ -78,7 +78,7 @@ void AddressUsageWindow::applyFilter(bool force)
 
 bool AddressUsageWindow::print()
 {
-    return printRows(m_text(kPageWord),
+    return printRows(m_text(kAddressUsagePageWord),
                      {{10, QStringLiteral("Bus"), 8, 0},
                       {38, QStringLiteral("Adr"), 38, 3},
                       {68, QStringLiteral("Bit"), 68, 0},

@@ -7,10 +7,10 @@
 namespace trackdraw {
 
 namespace {
-constexpr int kTitle = 709;
+constexpr int kBlockListTitle = 709;
 constexpr int kNoAddress = 241;
-constexpr int kPrint = 194;
-constexpr int kPageWord = 708;
+constexpr int kBlockListPrint = 194;
+constexpr int kBlockListPageWord = 708;
 
 using common::ui::qs;
 } // namespace
@@ -29,7 +29,7 @@ int printEditorBlockList(QPainter &painter, const std::vector<EditorBlockListRow
     layout.columns = {{10, text(146), 8, 0},  {18, {}, 18, 0},         {45, text(705), 38, 0},
                       {76, text(706), 72, 0}, {90, text(133), 86, 0}, {110, text(707), 105, 0},
                       {127, text(135), 125, 0}};
-    layout.pageWord = text(kPageWord).trimmed();
+    layout.pageWord = text(kBlockListPageWord).trimmed();
     layout.date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     layout.titleFont = QFont(QStringLiteral("Verdana"), 9);
     layout.columnFont = QFont(QStringLiteral("Verdana"), 12);
@@ -62,7 +62,7 @@ BlockListWindow::BlockListWindow(const EditorDocument &document, std::function<Q
 void BlockListWindow::open()
 {
     const Qt::Alignment centred = Qt::AlignCenter;
-    setHeads(m_text(kTitle),
+    setHeads(m_text(kBlockListTitle),
              {{m_text(106), 70, centred},
               {m_text(110), 80, centred},
               {m_text(192), 90, centred},
@@ -71,7 +71,7 @@ void BlockListWindow::open()
               {m_text(189), 60},
               {m_text(190), 60},
               {m_text(198), 200}},
-             m_text(kPrint));
+             m_text(kBlockListPrint));
     m_sort.reset();
     // The remembered place, always the same size.
     if (!isVisible())

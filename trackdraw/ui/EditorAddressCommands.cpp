@@ -11,6 +11,7 @@
 #include "trackdraw/EditorAddresses.h"
 
 #include "common/AtomicFile.h"
+#include "common/ui/QtStrings.h"
 #include "diagram/LayoutFiles.h"
 
 #include <filesystem>
@@ -22,10 +23,7 @@ constexpr int kImportTitle = 770;
 constexpr int kConvertRoutes = 771;
 constexpr int kImportedStatus = 41;
 
-QString qstr(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
+using common::ui::qs;
 
 constexpr int AddressKindBlock = 1;
 constexpr int32_t kHighlightColour = 255;
@@ -138,10 +136,10 @@ bool EditorController::checkAddressInUse(int line, int address, int bit, int err
 {
     AddressCheckPrompts prompts;
     prompts.error = [this](const std::string &title, const std::string &message) {
-        m_prompts.message(qstr(title), qstr(message));
+        m_prompts.message(qs(title), qs(message));
     };
     prompts.askYesNo = [this](const std::string &title, const std::string &message) {
-        return m_prompts.askYesNo(qstr(title), qstr(message));
+        return m_prompts.askYesNo(qs(title), qs(message));
     };
     return CheckAddressInUse(m_document.addressIndex(), m_document.layout(),
                              [this](int n) { return m_texts.text(n); }, line, address, bit, errorOnly, prompts);
@@ -152,7 +150,7 @@ void EditorController::importV2Layout()
     // Unsaved changes are not replaced without asking.
     if (!askToSaveChanges())
         return;
-    const QString oldPath = m_prompts.chooseOpenFile(text(kImportTitle), qstr(m_folder.filePath("Stellwerk/")),
+    const QString oldPath = m_prompts.chooseOpenFile(text(kImportTitle), qs(m_folder.filePath("Stellwerk/")),
                                                      QStringLiteral("Gleisbild V2 (*.BWS *.bws)"));
     if (oldPath.isEmpty())
         return;
@@ -179,7 +177,7 @@ void EditorController::importV2Layout()
     updateOverlay();
     redrawSheet();
     updateTitle();
-    showStatusText(kImportedStatus, qstr(m_document.path()));
+    showStatusText(kImportedStatus, qs(m_document.path()));
 
     const bool saved = saveDiagram(true);
     const std::string oldRoutes = diagram::routeFilePath(oldPath.toStdString());
@@ -190,7 +188,7 @@ void EditorController::importV2Layout()
         return;
     const std::string newRoutes = diagram::routeFilePath(m_document.path());
     if (std::filesystem::exists(newRoutes, ec)) {
-        const QString question = text(20) + QStringLiteral("\n\n") + qstr(newRoutes) + QStringLiteral("\n\n") +
+        const QString question = text(20) + QStringLiteral("\n\n") + qs(newRoutes) + QStringLiteral("\n\n") +
                                  text(21) + QStringLiteral(". ") + text(22);
         if (!m_prompts.askYesNo(text(19), question))
             return;
@@ -198,7 +196,7 @@ void EditorController::importV2Layout()
     const common::WriteResult converted = ConvertV2RouteFile(oldRoutes, newRoutes, m_importSettings);
     if (!converted.ok) {
         logSink().log(converted.error);
-        m_prompts.message(text(kImportTitle), qstr(fileNotSavedMessage(m_texts, newRoutes, converted)));
+        m_prompts.message(text(kImportTitle), qs(fileNotSavedMessage(m_texts, newRoutes, converted)));
     }
 }
 

@@ -77,18 +77,11 @@ constexpr int kDragBlockCommand = 433; // runs even while new track is pending
 constexpr int kTrackToolButtonOnly = 444;
 constexpr int kTextTrackTool = 112;
 constexpr int kTextToolWhileDrawing = 173;
-// The text tool and its commands for the tool's own font and colour.
-constexpr int kTurnoutTool = 17;
-constexpr int kSignalTool = 18;
-constexpr int kTextTool = 21;
-constexpr int kGraphicTool = 22;
 constexpr int kHelpErrorTitle = 1391; // "Fehler": the title of the messages about a help page
-constexpr int kLedTool = 20;
-constexpr int kPushButtonTool = 19;
-constexpr int kLevelCrossingTool = 26;
 constexpr SheetPoint kPushButtonToolPointer{340, 50};
 constexpr SheetPoint kLedToolPointer{390, 50};
-constexpr int32_t kHighlight = 255;
+constexpr int32_t kSelectedBlockColour = 255; // red: the blocks inside a rectangle selection
+// The text tool's commands for its own font and colour.
 constexpr int kTextFontForTool = 543;
 constexpr int kTextColourForTool = 547;
 constexpr int kTextSectionSignRefused = 502;
@@ -278,7 +271,7 @@ public:
     bool chooseTextFont() override { return m_e.chooseTextFont(); }
     bool chooseTextColour() override { return m_e.chooseTextColour(); }
     void takeCurrentTextSettings() override { m_e.takeCurrentTextSettings(); }
-    void startTextTool() override { m_e.handleToolButton(kTextTool); }
+    void startTextTool() override { m_e.handleToolButton(CmdTextTool); }
 
 private:
     EditorController &m_e;
@@ -639,28 +632,28 @@ void EditorController::handleToolButton(int tool)
     m_crossingTools->reset();
     if (tool == CmdSelectTool)
         redrawSheet();
-    if (tool == kTurnoutTool || tool == kSignalTool)
+    if (tool == CmdTurnoutTool || tool == CmdSignalTool)
         return; // they place with a click on the sheet
-    if (tool == kTextTool) {
+    if (tool == CmdTextTool) {
         if (askTextToPlace())
-            m_currentTool = kTextTool;
+            m_currentTool = CmdTextTool;
         return;
     }
-    if (tool == kGraphicTool) {
+    if (tool == CmdGraphicTool) {
         m_sheetTools->startGraphicTool();
         return;
     }
     // The push-button and LED tools start with the pointer near the top of the visible
     // sheet, wherever it is scrolled to; the crossing tool puts it on its new bar.
-    if (tool == kPushButtonTool) {
+    if (tool == CmdPushButtonTool) {
         putPointerOnVisibleSheet(kPushButtonToolPointer);
         return;
     }
-    if (tool == kLedTool) {
+    if (tool == CmdLedTool) {
         putPointerOnVisibleSheet(kLedToolPointer);
         return;
     }
-    if (tool == kLevelCrossingTool) {
+    if (tool == CmdLevelCrossingTool) {
         m_crossingTools->newLevelCrossing();
         return;
     }
@@ -773,7 +766,7 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         m_track.leftClick(x, y);
         updateOverlay();
         return;
-    case kTextTool:
+    case CmdTextTool:
         m_document.setModified(true);
         if (snapped(y) <= 0)
             return;
@@ -782,20 +775,20 @@ void EditorController::sheetClicked(int x, int y, Qt::MouseButton button, Qt::Ke
         redrawSheet();
         askTextToPlace();
         return;
-    case kPushButtonTool:
+    case CmdPushButtonTool:
         m_document.setModified(true);
         if (snapped(y) > 0)
             m_buttonTools->placeButton(snapped(x), snapped(y));
         return;
-    case kTurnoutTool:
+    case CmdTurnoutTool:
         m_document.setModified(true);
         if (snapped(y) > 0)
             m_turnouts->toolClicked(x / 5 * 5 + 1, y / 5 * 5, m_palettes->paletteState());
         return;
-    case kSignalTool:
+    case CmdSignalTool:
         m_signalTools->place(x, y);
         return;
-    case kLedTool:
+    case CmdLedTool:
         m_leds->place(x, y);
         return;
     default:
@@ -857,7 +850,7 @@ void EditorController::selectionReleased()
     m_multiSelection = blocksInRectangle(m_window->hitGrid(), m_selectionStart.x, m_selectionStart.y,
                                          m_selectionEnd.x, m_selectionEnd.y);
     for (int block : m_multiSelection)
-        m_window->drawBlock(block, kHighlight);
+        m_window->drawBlock(block, kSelectedBlockColour);
     m_selectionMenu->popup(QCursor::pos());
 }
 
@@ -929,7 +922,7 @@ void EditorController::cancelPlacing()
         return;
     }
     // Of the placing tools only the text tool is built; the others end with their editors.
-    if (m_actions->checkedTool() != kTextTool)
+    if (m_actions->checkedTool() != CmdTextTool)
         return;
     m_currentTool = CmdSelectTool;
     m_actions->checkTool(CmdSelectTool);

@@ -49,4 +49,12 @@ void DrawGridDots(QPainter &p, int width, int height)
     diagram::ui::setPixelGrid(p, 5, 10, width, height, 0);
 }
 
+void DrawMarkRings(QPainter &p, int x, int y)
+{
+    p.setPen(QPen(QColor(255, 0, 0), 1));
+    p.setBrush(Qt::NoBrush);
+    for (int r = 10; r <= 14; ++r)
+        p.drawEllipse(QPoint(x, y), r, r);
+}
+
 } // namespace trackdraw

@@ -13,4 +13,7 @@ void drawFreeGraphicInEditor(QPainter &p, const diagram::FreeGraphic &g);
 // The grid dots of the sheet: a black pixel at every (5 + 10 i, 5 + 10 j) inside the size.
 void DrawGridDots(QPainter &p, int width, int height);
 
+// The editor's mark on a sheet element: five red rings of radius 10 to 14 around (x, y).
+void DrawMarkRings(QPainter &p, int x, int y);
+
 } // namespace trackdraw

@@ -17,11 +17,11 @@ namespace trackdraw {
 
 namespace {
 
-constexpr int kTextNumber = 129;
-constexpr int kTextName = 728;
-constexpr int kTextLine = 424;
-constexpr int kTextAddress = 1110;   // the address field's label
-constexpr int kTextBit = 196;
+constexpr int kLedTextNumber = 129;
+constexpr int kLedTextName = 728;
+constexpr int kLedTextLine = 424;
+constexpr int kLedTextAddress = 1110;   // the address field's label
+constexpr int kLedTextBit = 196;
 constexpr int kTextOffColour = 516;
 constexpr int kTextOnColour = 517;
 constexpr int kSampleSize = 14;
@@ -45,7 +45,8 @@ LedDialog::LedDialog(LedDialogContext &context, int opened, int circle, int32_t 
     }
 
     auto *form = new QFormLayout;
-    addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit}, rangeHints(kLastLed));
+    addBindingRows(form, {kLedTextNumber, kLedTextName, kLedTextLine, kLedTextAddress, kLedTextBit},
+                   rangeHints(kLastLed));
     form->addRow(m_text(kTextOffColour), m_offSample);
     form->addRow(m_text(kTextOnColour), m_onSample);
 

@@ -3,6 +3,7 @@
 #include "EditorActions.h"
 #include "EditorSheetHost.h"
 #include "EditorWindow.h"
+#include "FigurePainter.h"
 #include "LedDialog.h"
 #include "LedListWindow.h"
 #include "SheetPicker.h"
@@ -16,10 +17,6 @@
 #include <QScrollBar>
 
 namespace trackdraw {
-
-namespace {
-constexpr int32_t kRingColour = 255;   // red
-} // namespace
 
 // What the LED commands ask of the editor.
 class LedEditor::Host final : public EditorSheetHost<LedCommandHost> {
@@ -240,10 +237,7 @@ void LedEditor::paintPreview(QPainter &p) const
         const diagram::LedPart &c = layout.ledParts[size_t(index)];
         if (m_commands.highlightDrawsCircle())
             diagram::ui::DrawLedCircle(p, c.x, c.y, 1, c.offColour, c.onColour);
-        p.setPen(QPen(diagram::ui::colourRef(kRingColour), 1));
-        p.setBrush(Qt::NoBrush);
-        for (int r = 10; r <= 14; ++r)
-            p.drawEllipse(QPoint(c.x, c.y), r, r);
+        DrawMarkRings(p, c.x, c.y);
     }
     switch (m_commands.previewKind()) {
     case LedCommands::PreviewKind::Circle:

@@ -5,12 +5,12 @@
 namespace trackdraw {
 
 namespace {
-constexpr int kTitle = 534;
-constexpr int kTextNumber = 106;
-constexpr int kTextName = 110;
-constexpr int kTextLine = 188;
-constexpr int kTextAddress = 192;
-constexpr int kTextBit = 187;
+constexpr int kLedListTitle = 534;
+constexpr int kLedListTextNumber = 106;
+constexpr int kLedListTextName = 110;
+constexpr int kLedListTextLine = 188;
+constexpr int kLedListTextAddress = 192;
+constexpr int kLedListTextBit = 187;
 constexpr int kTextPrint = 194;
 constexpr int kTextPrintName = 705;
 constexpr int kTextPrintLine = 706;
@@ -34,12 +34,12 @@ void LedListWindow::open()
         return;
     }
     const Qt::Alignment centred = Qt::AlignCenter;
-    setHeads(m_text(kTitle),
-             {{m_text(kTextNumber), 58, centred},
-              {m_text(kTextName), 68},
-              {m_text(kTextLine), 68, centred},
-              {m_text(kTextAddress), 88, centred},
-              {m_text(kTextBit), 68, centred}},
+    setHeads(m_text(kLedListTitle),
+             {{m_text(kLedListTextNumber), 58, centred},
+              {m_text(kLedListTextName), 68},
+              {m_text(kLedListTextLine), 68, centred},
+              {m_text(kLedListTextAddress), 88, centred},
+              {m_text(kLedListTextBit), 68, centred}},
              m_text(kTextPrint));
     showAtRememberedPlace({380, 310});
     refresh();

@@ -18,7 +18,7 @@ namespace trackdraw {
 
 namespace {
 constexpr int kTextDialogTitle = 627;
-constexpr int kTextNumber = 630;
+constexpr int kCrossingTextNumber = 630;
 constexpr int kTextWithButton = 631;
 constexpr int kTextFirstSection = 634;
 constexpr int kTextFurtherSection = 635;
@@ -53,7 +53,7 @@ LevelCrossingDialog::LevelCrossingDialog(diagram::Layout &layout, int opened, in
     numberRow->addWidget(m_number);
     numberRow->addWidget(new QLabel(QStringLiteral("( 1 - 32 )")));
     numberRow->addStretch();
-    head->addRow(m_text(kTextNumber), numberRow);
+    head->addRow(m_text(kCrossingTextNumber), numberRow);
     head->addRow(QString(), m_withButton);
 
     auto *frame = new QGroupBox(m_text(kTextSectionsFrame));

@@ -9,6 +9,7 @@
 #include "trackdraw/BlockDialogApply.h"
 #include "trackdraw/EditorMenus.h"
 #include "trackdraw/PushButtonParts.h"
+#include "trackdraw/TrackDrawing.h"
 
 #include "diagram/ui/DiagramPainter.h"
 
@@ -19,17 +20,15 @@ namespace trackdraw {
 namespace {
 
 constexpr int kTextPlaceBar = 621;
-constexpr int kTextDeleteTitle = 622;
+constexpr int kCrossingToolTextDeleteTitle = 622;
 constexpr int kTextDeleteButtonTitle = 632;
 constexpr int kTextDeleteButtonQuestion = 633;
-constexpr int kTextDeleteQuestion = 640;
-constexpr int kTextWholeQuestion = 641;
+constexpr int kCrossingToolTextDeleteQuestion = 640;
+constexpr int kCrossingToolTextWholeQuestion = 641;
 constexpr int kTextPlaceButton = 1089;
 constexpr int kTextPickCrossing = 1091;
-constexpr int kTextCancelHint = 163;
-constexpr int kTextReady = 31;
-
-int snap(int v) { return v / 5 * 5; }
+constexpr int kCrossingToolTextCancelHint = 163;
+constexpr int kCrossingToolTextReady = 31;
 
 } // namespace
 
@@ -61,7 +60,7 @@ bool LevelCrossingTools::command(const ElementCommand &c)
     }
     m_operation = c.operation;
     m_mode = Mode::PickCrossing;
-    m_e.showStatusMessage(m_e.text(kTextPickCrossing) + QStringLiteral(" ") + m_e.text(kTextCancelHint));
+    m_e.showStatusMessage(m_e.text(kTextPickCrossing) + QStringLiteral(" ") + m_e.text(kCrossingToolTextCancelHint));
     return true;
 }
 
@@ -82,7 +81,7 @@ void LevelCrossingTools::run(ElementOperation operation, int n, int bar)
         m_working = layout.crossingParts[size_t(first)];
         m_mode = Mode::PlaceBar;
         pointTo(m_working.x, m_working.y + 20);
-        m_e.showStatusMessage(m_e.text(kTextPlaceBar) + QStringLiteral("  ") + m_e.text(kTextCancelHint));
+        m_e.showStatusMessage(m_e.text(kTextPlaceBar) + QStringLiteral("  ") + m_e.text(kCrossingToolTextCancelHint));
         return;
     case ElementOperation::DeleteLevelCrossing: deleteCrossing(n, bar); break;
     case ElementOperation::PickAndEditLevelCrossing:
@@ -116,7 +115,8 @@ void LevelCrossingTools::run(ElementOperation operation, int n, int bar)
             m_bar = -1;
             m_mode = Mode::PlaceButton;
             pointTo(layout.crossingParts[size_t(first)].x + 5, layout.crossingParts[size_t(first)].y + 5);
-            m_e.showStatusMessage(m_e.text(kTextPlaceButton) + QStringLiteral(" ") + m_e.text(kTextCancelHint));
+            m_e.showStatusMessage(m_e.text(kTextPlaceButton) + QStringLiteral(" ") +
+                                  m_e.text(kCrossingToolTextCancelHint));
             return;
         }
         break;
@@ -140,7 +140,7 @@ void LevelCrossingTools::newLevelCrossing()
     m_working = layout.crossingParts.back();
     m_mode = Mode::PlaceBar;
     pointTo(m_working.x, m_working.y);
-    m_e.showStatusMessage(m_e.text(kTextPlaceBar) + QStringLiteral("  ") + m_e.text(kTextCancelHint));
+    m_e.showStatusMessage(m_e.text(kTextPlaceBar) + QStringLiteral("  ") + m_e.text(kCrossingToolTextCancelHint));
     m_e.updateOverlay();
 }
 
@@ -168,7 +168,7 @@ void LevelCrossingTools::crossingDialog(int n)
     if (dialog.withButton()) {
         m_crossing = result;
         m_mode = Mode::PlaceButton;
-        m_e.showStatusMessage(m_e.text(kTextPlaceButton) + QStringLiteral(" ") + m_e.text(kTextCancelHint));
+        m_e.showStatusMessage(m_e.text(kTextPlaceButton) + QStringLiteral(" ") + m_e.text(kCrossingToolTextCancelHint));
         return;
     }
     leaveTool();
@@ -180,15 +180,15 @@ void LevelCrossingTools::deleteCrossing(int n, int bar)
     const int count = crossingExists(layout, n) ? layout.crossings[size_t(n)].partCount : 0;
     if (count == 0)
         return;
-    const QString title = m_e.text(kTextDeleteTitle);
+    const QString title = m_e.text(kCrossingToolTextDeleteTitle);
     auto ask = [&](int text, std::vector<std::string> values) {
         return m_e.prompts().askYesNo(title,
                                       QString::fromStdString(fillTemplate(m_e.text(text).toStdString(), values)));
     };
-    if (!ask(kTextDeleteQuestion, {std::to_string(n)}))
+    if (!ask(kCrossingToolTextDeleteQuestion, {std::to_string(n)}))
         return;
     auto &index = m_e.document().addressIndex();
-    if (count == 1 || ask(kTextWholeQuestion, {std::to_string(n), std::to_string(count)})) {
+    if (count == 1 || ask(kCrossingToolTextWholeQuestion, {std::to_string(n), std::to_string(count)})) {
         deleteLevelCrossing(layout, index, n);
     } else if (bar >= 0 && size_t(bar) < layout.crossingParts.size() && layout.crossingParts[size_t(bar)].crossing == n) {
         deleteBarrierBar(layout, index, bar);
@@ -204,8 +204,8 @@ bool LevelCrossingTools::leftClick(int x, int y, Qt::KeyboardModifiers modifiers
     switch (m_mode) {
     case Mode::Idle: return false;
     case Mode::PickCrossing: {
-        const SheetHit hit = HitTestSheet(layout, m_e.window()->hitGrid(), m_e.window()->blockCellMap(), snap(x),
-                                          snap(y), false, m_e.picker().measure());
+        const SheetHit hit = HitTestSheet(layout, m_e.window()->hitGrid(), m_e.window()->blockCellMap(), snapped(x),
+                                          snapped(y), false, m_e.picker().measure());
         if (hit.selection.levelCrossing >= 1)
             run(m_operation, hit.selection.levelCrossing, hit.selection.barrierBar);
         return true;
@@ -223,7 +223,7 @@ bool LevelCrossingTools::leftClick(int x, int y, Qt::KeyboardModifiers modifiers
     case Mode::PlaceButton: {
         if (m_bar >= 0)
             attachBar(layout, m_crossing, m_bar);
-        const int part = placeBarrierButton(layout, m_crossing, snap(x), snap(y), m_e.general().tasterAus,
+        const int part = placeBarrierButton(layout, m_crossing, snapped(x), snapped(y), m_e.general().tasterAus,
                                             m_e.general().tasterEin);
         m_mode = Mode::Idle;
         changed();
@@ -234,7 +234,7 @@ bool LevelCrossingTools::leftClick(int x, int y, Qt::KeyboardModifiers modifiers
     }
     case Mode::MoveButton:
         if (y > 0) {
-            moveBarrierButton(layout, m_crossing, snap(x), snap(y));
+            moveBarrierButton(layout, m_crossing, snapped(x), snapped(y));
             changed();
         }
         finish();
@@ -306,7 +306,7 @@ void LevelCrossingTools::paintPreview(QPainter &p) const
         diagram::ui::DrawBarrier(p, m_pointerX, m_pointerY, m_working.length, m_working.spacing,
                                  m_working.orientation, m_working.lineWidth, 0);
     } else if (m_mode == Mode::PlaceButton || m_mode == Mode::MoveButton) {
-        diagram::ui::DrawBevelBox(p, snap(m_pointerX) + 1, snap(m_pointerY) - 2, 0, m_e.general().tasterAus,
+        diagram::ui::DrawBevelBox(p, snapped(m_pointerX) + 1, snapped(m_pointerY) - 2, 0, m_e.general().tasterAus,
                                   m_e.general().tasterEin, 0, 0, diagram::barrierButton(m_crossing),
                                   m_e.window()->style().buttonSize,
                                   m_e.window()->style().colour(diagram::ui::Hintergrund));
@@ -333,7 +333,7 @@ void LevelCrossingTools::finish()
 {
     if (m_mode == Mode::Idle) {
         m_pointerX = m_pointerY = -1;
-        m_e.showStatusMessage(m_e.text(kTextReady));
+        m_e.showStatusMessage(m_e.text(kCrossingToolTextReady));
     }
     m_e.updateOverlay();
 }

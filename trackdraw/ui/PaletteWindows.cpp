@@ -1,5 +1,8 @@
 #include "PaletteWindows.h"
 
+#include "trackdraw/EditorMenus.h"
+
+
 #include "common/ui/WindowPlacement.h"
 #include "diagram/ui/DiagramPainter.h"
 
@@ -22,7 +25,6 @@ namespace trackdraw {
 namespace {
 
 constexpr int kTurnoutWindow = 28, kSignalWindow = 29;
-constexpr int kTurnoutTool = 17, kSignalTool = 18;
 constexpr int32_t kTurnoutPreviewColour = 0xFF00FF;
 
 void drawSignalOutline(QPainter &p, const SignalOutline &o, const QColor &colour)
@@ -169,13 +171,13 @@ void PaletteWindows::toolChosen(int tool)
 {
     // The turnout tool keeps its palette, the signal tool its own; every other tool
     // closes both.
-    if (tool != kTurnoutTool)
+    if (tool != CmdTurnoutTool)
         close(true, false);
-    if (tool != kSignalTool)
+    if (tool != CmdSignalTool)
         close(false, false);
-    if (tool == kTurnoutTool || tool == kSignalTool) {
+    if (tool == CmdTurnoutTool || tool == CmdSignalTool) {
         m_previewShown = false;
-        open(tool == kTurnoutTool);
+        open(tool == CmdTurnoutTool);
     }
 }
 

@@ -5,9 +5,9 @@
 namespace trackdraw {
 
 namespace {
-constexpr int kTitle = 465;
-constexpr int kPrint = 194;
-constexpr int kPageWord = 708;
+constexpr int kButtonListTitle = 465;
+constexpr int kButtonListPrint = 194;
+constexpr int kButtonListPageWord = 708;
 } // namespace
 
 PushButtonListWindow::PushButtonListWindow(const EditorDocument &document, std::function<QString(int)> text,
@@ -23,7 +23,7 @@ void PushButtonListWindow::open()
 {
     if (!isVisible()) {
         const Qt::Alignment centred = Qt::AlignCenter;
-        setHeads(m_text(kTitle),
+        setHeads(m_text(kButtonListTitle),
                  {{m_text(106), 58, centred},
                   {m_text(110), 68},
                   {m_text(188), 68, centred},
@@ -34,7 +34,7 @@ void PushButtonListWindow::open()
                   {m_text(441), 68, centred},
                   {m_text(442), 68, centred},
                   {m_text(443).trimmed(), 50, centred}},
-                 m_text(kPrint));
+                 m_text(kButtonListPrint));
         showAtRememberedPlace({700, 310});
     }
     raise();
@@ -58,7 +58,7 @@ bool PushButtonListWindow::print()
     layout.titleFont = QFont(QStringLiteral("Verdana"), 9);
     layout.columnFont = QFont(QStringLiteral("Verdana"), 12);
     layout.rowFont = QFont(QStringLiteral("Verdana"), 11);
-    return printRows(m_text(kPageWord), std::move(layout), rowsAsShown(m_rows, pushButtonPrintCells));
+    return printRows(m_text(kButtonListPageWord), std::move(layout), rowsAsShown(m_rows, pushButtonPrintCells));
 }
 
 } // namespace trackdraw

@@ -3,6 +3,7 @@
 #include "EditorActions.h"
 #include "EditorToolHost.h"
 #include "EditorWindow.h"
+#include "FigurePainter.h"
 #include "PushButtonDialog.h"
 #include "PushButtonListWindow.h"
 #include "SheetPicker.h"
@@ -10,6 +11,7 @@
 #include "trackdraw/EditorMenus.h"
 #include "trackdraw/PushButtonList.h"
 #include "trackdraw/PushButtonParts.h"
+#include "trackdraw/TrackDrawing.h"
 
 #include "diagram/ui/DiagramPainter.h"
 
@@ -22,21 +24,19 @@ namespace {
 
 constexpr int kTextButtonWord = 415;       // "Push button"
 constexpr int kTextLabelWord = 414;
-constexpr int kTextDelete = 147;
-constexpr int kTextMove = 161;
-constexpr int kTextCancelHint = 163;
+constexpr int kButtonToolTextDelete = 147;
+constexpr int kButtonToolTextMove = 161;
+constexpr int kButtonToolTextCancelHint = 163;
 constexpr int kTextPickLabelToMove = 444;
 constexpr int kTextPickButton = 445;
 constexpr int kTextPickLabelToDelete = 446;
-constexpr int kTextDeleteTitle = 447;
-constexpr int kTextHasLabel = 450;
-constexpr int kTextDeleteQuestion = 476;
-constexpr int kTextWholeQuestion = 477;
+constexpr int kButtonToolTextDeleteTitle = 447;
+constexpr int kButtonToolTextHasLabel = 450;
+constexpr int kButtonToolTextDeleteQuestion = 476;
+constexpr int kButtonToolTextWholeQuestion = 477;
 constexpr int kTextDeleteLabelQuestion = 478;
-constexpr int kTextPlaceLabel = 1090;
-constexpr int kTextReady = 31;
-
-int snap(int v) { return v / 5 * 5; }
+constexpr int kButtonToolTextPlaceLabel = 1090;
+constexpr int kButtonToolTextReady = 31;
 
 } // namespace
 
@@ -78,7 +78,7 @@ void PushButtonTools::start(int action)
     m_mode = label ? Mode::PickLabel : Mode::PickButton;
     const int prompt = action == DeleteLabel ? kTextPickLabelToDelete : action == MoveLabel ? kTextPickLabelToMove
                                                                                             : kTextPickButton;
-    m_e.showStatusMessage(m_e.text(prompt) + QStringLiteral(" ") + m_e.text(kTextCancelHint));
+    m_e.showStatusMessage(m_e.text(prompt) + QStringLiteral(" ") + m_e.text(kButtonToolTextCancelHint));
 }
 
 void PushButtonTools::run(int action, int number, int part)
@@ -97,13 +97,13 @@ void PushButtonTools::run(int action, int number, int part)
     case MoveBox:
         m_part = part;
         m_mode = Mode::MoveBox;
-        m_e.showStatusMessage(m_e.text(kTextButtonWord) + QStringLiteral(" ") + m_e.text(kTextMove));
+        m_e.showStatusMessage(m_e.text(kTextButtonWord) + QStringLiteral(" ") + m_e.text(kButtonToolTextMove));
         return;
     case PlaceLabel: placeLabel(part); return;
     case MoveLabel:
         m_part = part;
         m_mode = Mode::PlaceLabel;
-        m_e.showStatusMessage(m_e.text(kTextLabelWord) + QStringLiteral(" ") + m_e.text(kTextMove));
+        m_e.showStatusMessage(m_e.text(kTextLabelWord) + QStringLiteral(" ") + m_e.text(kButtonToolTextMove));
         return;
     case DeleteLabel: deleteLabel(part); break;
     case Edit:
@@ -151,26 +151,26 @@ void PushButtonTools::placeButton(int x, int y)
     // The label follows the pointer until it is placed; Esc leaves the box without one.
     m_repeat = false;
     m_mode = Mode::PlaceLabel;
-    m_e.showStatusMessage(m_e.text(kTextPlaceLabel));
+    m_e.showStatusMessage(m_e.text(kButtonToolTextPlaceLabel));
 }
 
 void PushButtonTools::deleteButton(int number, int part)
 {
     auto &layout = m_e.document().layout();
     const diagram::PushButton &b = layout.buttons[size_t(number)];
-    m_e.showStatusMessage(m_e.text(kTextButtonWord) + QStringLiteral(" ") + m_e.text(kTextDelete));
+    m_e.showStatusMessage(m_e.text(kTextButtonWord) + QStringLiteral(" ") + m_e.text(kButtonToolTextDelete));
     std::string name = std::to_string(number);
     if (!b.name.empty())
         name += " (" + b.name + ")";
-    const QString title = m_e.text(kTextDeleteTitle);
+    const QString title = m_e.text(kButtonToolTextDeleteTitle);
     auto ask = [&](int text, std::vector<std::string> values) {
         return m_e.prompts().askYesNo(title, QString::fromStdString(
                                                  fillTemplate(m_e.text(text).toStdString(), values)));
     };
-    if (!ask(kTextDeleteQuestion, {name}))
+    if (!ask(kButtonToolTextDeleteQuestion, {name}))
         return;
     auto &index = m_e.document().addressIndex();
-    if (b.partCount >= 2 && !ask(kTextWholeQuestion, {name, std::to_string(b.partCount)}))
+    if (b.partCount >= 2 && !ask(kButtonToolTextWholeQuestion, {name, std::to_string(b.partCount)}))
         deletePushButtonPart(layout, index, part);
     else
         deletePushButton(layout, index, number);
@@ -182,13 +182,13 @@ void PushButtonTools::placeLabel(int part)
     auto &layout = m_e.document().layout();
     // A box whose label was never placed has none: only a drawn label refuses.
     if (hasButtonLabel(layout.buttonParts[size_t(part)])) {
-        m_e.prompts().information(m_e.text(kTextLabelWord), m_e.text(kTextHasLabel));
+        m_e.prompts().information(m_e.text(kTextLabelWord), m_e.text(kButtonToolTextHasLabel));
         finish();
         return;
     }
     m_part = part;
     m_mode = Mode::PlaceLabel;
-    m_e.showStatusMessage(m_e.text(kTextPlaceLabel));
+    m_e.showStatusMessage(m_e.text(kButtonToolTextPlaceLabel));
 }
 
 void PushButtonTools::deleteLabel(int part)
@@ -213,7 +213,7 @@ void PushButtonTools::finish()
     }
     m_mode = Mode::Idle;
     m_e.updateOverlay();
-    m_e.showStatusMessage(m_e.text(kTextReady));
+    m_e.showStatusMessage(m_e.text(kButtonToolTextReady));
 }
 
 void PushButtonTools::changed()
@@ -300,7 +300,7 @@ void PushButtonTools::showWalkStep()
     const int count = layout.buttons[size_t(n)].partCount;
     if (count >= 2)
         status += QStringLiteral("  (%1 von %2)").arg(part - layout.buttons[size_t(n)].firstPart + 1).arg(count);
-    status += QStringLiteral(".  ") + m_e.text(724) + QStringLiteral(", ") + m_e.text(kTextCancelHint);
+    status += QStringLiteral(".  ") + m_e.text(724) + QStringLiteral(", ") + m_e.text(kButtonToolTextCancelHint);
     m_e.showStatusMessage(status);
     const diagram::ButtonPart &p = layout.buttonParts[size_t(part)];
     centreOn(p.x, p.y);
@@ -373,7 +373,7 @@ bool PushButtonTools::leftClick(int x, int y)
     }
     case Mode::MoveBox:
         if (y > 0) {
-            movePushButtonPart(layout, m_part, snap(x), snap(y));
+            movePushButtonPart(layout, m_part, snapped(x), snapped(y));
             changed();
         }
         finish();
@@ -449,10 +449,7 @@ void PushButtonTools::paintPreview(QPainter &p) const
                 diagram::ui::DrawBevelBox(p, part.x, part.y, 1, part.offColour, part.onColour, 0, 0, m_highlight,
                                           m_e.window()->style().buttonSize,
                                           m_e.window()->style().colour(diagram::ui::Hintergrund));
-            p.setPen(QPen(QColor(255, 0, 0), 1));
-            p.setBrush(Qt::NoBrush);
-            for (int r = 10; r <= 14; ++r)
-                p.drawEllipse(QPoint(part.x, part.y + 1), r, r);
+            DrawMarkRings(p, part.x, part.y + 1);
         }
     }
     if (m_pointerX < 0 || m_part < 0 || size_t(m_part) >= layout.buttonParts.size())
@@ -460,7 +457,7 @@ void PushButtonTools::paintPreview(QPainter &p) const
     const diagram::ButtonPart &part = layout.buttonParts[size_t(m_part)];
     if (m_mode == Mode::MoveBox) {
         const diagram::PushButton &b = layout.buttons[size_t(part.button)];
-        diagram::ui::DrawBevelBox(p, snap(m_pointerX) + 1, snap(m_pointerY) - 2, 1, m_e.general().tasterAus,
+        diagram::ui::DrawBevelBox(p, snapped(m_pointerX) + 1, snapped(m_pointerY) - 2, 1, m_e.general().tasterAus,
                                   m_e.general().tasterEin, b.address, b.resetTime, part.button,
                                   m_e.window()->style().buttonSize,
                                   m_e.window()->style().colour(diagram::ui::Hintergrund));

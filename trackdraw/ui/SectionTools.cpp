@@ -22,7 +22,7 @@ namespace {
 
 // Language lines of these commands.
 constexpr int kTextSection = 146;
-constexpr int kTextDelete = 147;
+constexpr int kSectionToolTextDelete = 147;
 constexpr int kTextWholeOrSegment = 148;
 constexpr int kTextSegment = 149;
 constexpr int kTextOnlySegment = 150;
@@ -32,16 +32,16 @@ constexpr int kTextNoSectionForMarker = 156;
 constexpr int kTextTurnMarker = 157;
 constexpr int kTextClickOn = 159;
 constexpr int kTextNew = 160;
-constexpr int kTextMove = 161;
+constexpr int kSectionToolTextMove = 161;
 constexpr int kTextPickHint = 162;
-constexpr int kTextEnds = 163;
+constexpr int kSectionToolTextEnds = 163;
 constexpr int kTextMarker = 164;
 constexpr int kTextOfSection = 165;
 constexpr int kTextTurnDirection = 166;
 constexpr int kTextDeleteMarker = 170;
-constexpr int kTextCancel = 124;
+constexpr int kSectionToolTextCancel = 124;
 constexpr int kTextMarkerKeys = 722;
-constexpr int kTextHasLabel = 789;
+constexpr int kSectionToolTextHasLabel = 789;
 constexpr int kTextHasMarker = 790;
 constexpr int kTextDeleteLabel = 791;
 constexpr int kTextOtherTrack = 792;
@@ -63,7 +63,7 @@ int defaultChoice(const QString &title, const QString &text, bool several, const
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton *whole = box.addButton(t(kTextSection), QMessageBox::AcceptRole);
     QPushButton *segment = several ? box.addButton(t(kTextSegment), QMessageBox::AcceptRole) : nullptr;
-    box.addButton(t(kTextCancel), QMessageBox::RejectRole);
+    box.addButton(t(kSectionToolTextCancel), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == whole)
         return 1;
@@ -216,11 +216,11 @@ void SectionTools::startPointPick()
 {
     m_mode = Mode::PickPoint;
     const bool labels = labelPurpose();
-    int action = kTextMove;
+    int action = kSectionToolTextMove;
     if (isNewPoint())
         action = kTextNew;
     else if (m_purpose == Purpose::LabelDelete || m_purpose == Purpose::MarkerDelete)
-        action = kTextDelete;
+        action = kSectionToolTextDelete;
     const QString head = text(labels ? kTextNameLabel : kTextMarker);
     QString prompt;
     if (m_purpose == Purpose::MarkerFlip)
@@ -228,7 +228,7 @@ void SectionTools::startPointPick()
                  QLatin1Char(' ') + text(kTextTurnDirection);
     else
         prompt = head + QLatin1Char(' ') + text(kTextClickOn) + QLatin1Char(' ') + text(action) + QLatin1Char(' ') +
-                 text(kTextPickHint) + QStringLiteral(".   ") + text(kTextEnds);
+                 text(kTextPickHint) + QStringLiteral(".   ") + text(kSectionToolTextEnds);
     m_e.showStatusMessage(prompt);
 }
 
@@ -312,14 +312,14 @@ void SectionTools::sectionPicked(int section, int ordinal, int x, int y)
         return;
     case Purpose::Drag:
         m_mode = Mode::Drag;
-        m_e.showStatusMessage(text(kTextSection) + QLatin1Char(' ') + text(kTextMove));
+        m_e.showStatusMessage(text(kTextSection) + QLatin1Char(' ') + text(kSectionToolTextMove));
         break;
     case Purpose::Copy: {
         std::vector<PendingSegment> &pending = m_e.track().pendingSegments();
         pending = copiedSegments(layout, section, m_ordinal);
         m_mode = Mode::Copy;
         m_e.showStatusMessage(text(kTextSection) + QLatin1Char(' ') + text(kTextNew) + QStringLiteral(". ") +
-                              text(kTextEnds));
+                              text(kSectionToolTextEnds));
         break;
     }
     case Purpose::DeleteSegments:
@@ -348,12 +348,12 @@ void SectionTools::deleteSegments(int section, int ordinal)
     QString head = number(section);
     if (!b.shortName.empty())
         head += QStringLiteral(" (") + QString::fromStdString(b.shortName) + QLatin1Char(')');
-    head += QLatin1Char(' ') + text(kTextDelete);
+    head += QLatin1Char(' ') + text(kSectionToolTextDelete);
     const bool several = b.segmentCount > 1;
     const QString question = head + QLatin1Char('\n') + text(several ? kTextWholeOrSegment : kTextOnlySegment);
-    m_e.showStatusMessage(text(kTextSection) + QLatin1Char(' ') + text(kTextDelete));
+    m_e.showStatusMessage(text(kTextSection) + QLatin1Char(' ') + text(kSectionToolTextDelete));
     const int choice = chooseSegmentDelete(QStringLiteral("   ") + text(kTextSection) + QLatin1Char(' ') +
-                                               text(kTextDelete),
+                                               text(kSectionToolTextDelete),
                                            question, several);
     if (choice == 1) {
         // The whole section with its turnouts; what else stood on it stays.
@@ -425,7 +425,7 @@ void SectionTools::startPlacing(int section, int index)
     // A new one shows at once; a moved one from the first pointer move on.
     m_previewShown = index < 0;
     QString prompt = text(labels ? kTextNameLabel : kTextMarker) + QLatin1Char(' ') +
-                     text(index < 0 ? kTextNew : kTextMove) + QLatin1Char(' ') + text(kTextOfSection) +
+                     text(index < 0 ? kTextNew : kSectionToolTextMove) + QLatin1Char(' ') + text(kTextOfSection) +
                      QLatin1Char(' ') + number(section);
     if (!labels)
         prompt += QLatin1Char('.') + text(kTextMarkerKeys);
@@ -444,7 +444,7 @@ void SectionTools::askAboutLabel(int index)
     m_markCentre = nameLabelCentre(layout.cells[size_t(index)]);
     m_markRadius = 12;
     m_e.updateOverlay();
-    m_e.showStatusMessage(text(kTextNameLabel) + QLatin1Char(' ') + text(kTextDelete) + QLatin1Char(' ') +
+    m_e.showStatusMessage(text(kTextNameLabel) + QLatin1Char(' ') + text(kSectionToolTextDelete) + QLatin1Char(' ') +
                           text(kTextOfSection) + QLatin1Char(' ') + number(section));
     const QString question = QString::fromStdString(fillTemplate(text(kTextDeleteLabel).toStdString(),
                                                                  {std::to_string(section)}));
@@ -472,8 +472,8 @@ void SectionTools::askAboutMarker(int index)
     const bool flip = m_purpose == Purpose::MarkerFlip;
     m_e.showStatusMessage(flip ? text(kTextTurnDirection) + QLatin1Char(' ') + text(kTextOfSection) +
                                      QLatin1Char(' ') + number(section)
-                               : text(kTextMarker) + QLatin1Char(' ') + text(kTextDelete) + QLatin1Char(' ') +
-                                     text(kTextOfSection) + QLatin1Char(' ') + number(section));
+                               : text(kTextMarker) + QLatin1Char(' ') + text(kSectionToolTextDelete) +
+                                     QLatin1Char(' ') + text(kTextOfSection) + QLatin1Char(' ') + number(section));
     const bool yes = m_e.prompts().askYesNo(text(kTextNameLabel), text(flip ? kTextTurnMarker : kTextDeleteMarker));
     m_markRadius = 0;
     if (yes) {
@@ -574,7 +574,7 @@ bool SectionTools::leftClick(int x, int y)
             finish();
         } else {
             m_e.showStatusMessage(text(kTextSection) + QLatin1Char(' ') + text(kTextNew) + QStringLiteral(". ") +
-                                  text(kTextEnds));
+                                  text(kSectionToolTextEnds));
         }
         return true;
     }
@@ -617,8 +617,8 @@ bool SectionTools::leftClick(int x, int y)
                                       text(labels ? kTextNoSectionForLabel : kTextNoSectionForMarker));
             return true;
         }
-        const QString question = QString::fromStdString(
-            fillTemplate(text(labels ? kTextHasLabel : kTextHasMarker).toStdString(), {std::to_string(found)}));
+        const QString question = QString::fromStdString(fillTemplate(
+            text(labels ? kSectionToolTextHasLabel : kTextHasMarker).toStdString(), {std::to_string(found)}));
         if (m_e.prompts().askYesNo(text(labels ? kTextNameLabel : kTextMarker), question))
             pointChosen(found, -1);
         return true;

@@ -1,4 +1,5 @@
 #include "SheetPicker.h"
+#include "common/ui/QtStrings.h"
 
 #include "EditorWindow.h"
 #include "trackdraw/EditorMenus.h"
@@ -20,9 +21,9 @@ namespace {
 
 // The context menus of the sheet's elements, by number.
 constexpr int kContextMenus[] = {5, 7, 8, 9, 10, 12, 13, 15, 16, 18, 19, 21, 23, 27, 29, 30, 32, 33, 34};
-constexpr int32_t kHighlight = 255;
+constexpr int32_t kPickedBlockColour = 255;
 
-QString fromUtf8(const std::string &s) { return QString::fromStdString(s); }
+using common::ui::qs;
 
 } // namespace
 
@@ -32,11 +33,11 @@ SheetPicker::SheetPicker(EditorWindow &window, diagram::Layout &layout, QObject 
     // Labels are measured in the label font; a diagram text in its own font.
     m_measure.labelWidth = [](const std::string &s) {
         static const QFont font(QStringLiteral("Times New Roman"), 8);
-        return QFontMetrics(font).horizontalAdvance(fromUtf8(s));
+        return QFontMetrics(font).horizontalAdvance(qs(s));
     };
     m_measure.textWidth = [](const diagram::DiagramText &t) {
-        const QFont font = diagram::ui::freeTextFont(fromUtf8(t.font), float(std::lround(t.size)), t.style);
-        return QFontMetrics(font).horizontalAdvance(fromUtf8(t.text));
+        const QFont font = diagram::ui::freeTextFont(qs(t.font), float(std::lround(t.size)), t.style);
+        return QFontMetrics(font).horizontalAdvance(qs(t.text));
     };
     for (int number : kContextMenus) {
         auto *menu = new QMenu(&window);
@@ -96,7 +97,7 @@ void SheetPicker::pick(int x, int y)
     m_selection = hit.selection;
     if (hit.highlightBlock) {
         m_highlightedBlock = hit.highlightBlock;
-        m_window.drawBlock(m_highlightedBlock, kHighlight);
+        m_window.drawBlock(m_highlightedBlock, kPickedBlockColour);
     }
     if (m_selection.graphicSelected)
         highlightGraphic(m_layout.graphics.at(size_t(m_selection.listIndex)));
@@ -145,7 +146,7 @@ void SheetPicker::showNextMenu()
         return;
     QString title;
     for (const TitlePiece &piece : next.title)
-        title += piece.text ? m_text(piece.text) : fromUtf8(piece.literal);
+        title += piece.text ? m_text(piece.text) : qs(piece.literal);
     menu->actions().constFirst()->setText(title);
     if (next.number == kCrossingMenu) {
         for (QAction *a : menu->findChildren<QAction *>()) {

@@ -20,15 +20,8 @@ namespace trackdraw {
 
 namespace {
 
-constexpr int kGraphicTool = 22;
-constexpr int kTextTool = 21;
-constexpr int kTextDeleteTitle = 504;
-constexpr int kTextDeleteQuestion = 512;
-
-int32_t colourRefOf(const QColor &c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
+constexpr int kDiagramTextDeleteTitle = 504;
+constexpr int kDiagramTextDeleteQuestion = 512;
 
 } // namespace
 
@@ -46,10 +39,10 @@ public:
     std::optional<int32_t> chooseColour(int32_t preset) override
     {
         const QColor chosen = m_e.prompts().chooseColour(diagram::ui::colourRef(preset));
-        return chosen.isValid() ? std::optional<int32_t>(colourRefOf(chosen)) : std::nullopt;
+        return chosen.isValid() ? std::optional<int32_t>(diagram::ui::toColourRef(chosen)) : std::nullopt;
     }
     void movePointerTo(int x, int y) override { putPointerOn(x, y); }
-    void pressGraphicTool() override { m_e.checkTool(kGraphicTool); }
+    void pressGraphicTool() override { m_e.checkTool(CmdGraphicTool); }
 };
 
 // What the text commands ask of the editor.
@@ -60,12 +53,12 @@ public:
     bool askToDelete(int index) override
     {
         // Two fields around the text; "@" is a line break.
-        QString question = m_e.text(kTextDeleteQuestion);
+        QString question = m_e.text(kDiagramTextDeleteQuestion);
         question.replace(QLatin1Char('@'), QLatin1Char('\n'));
         const QString first = question.section(QLatin1Char('#'), 0, 0);
         const QString second = question.section(QLatin1Char('#'), 1);
         const QString text = QString::fromStdString(m_e.document().layout().texts[size_t(index)].text);
-        return m_e.prompts().askYesNo(m_e.text(kTextDeleteTitle), first + text + second);
+        return m_e.prompts().askYesNo(m_e.text(kDiagramTextDeleteTitle), first + text + second);
     }
     void chooseFontOrColour(int mode, int index) override
     {

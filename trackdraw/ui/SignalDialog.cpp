@@ -20,10 +20,11 @@ namespace trackdraw {
 namespace {
 
 // Texts of the dialog.
-constexpr int kTextNumber = 129, kTextName = 728, kTextLine = 230, kTextAddress = 231, kTextBit = 232;
+constexpr int kSignalTextNumber = 129, kSignalTextName = 728, kSignalTextLine = 230;
+constexpr int kSignalTextAddress = 231, kSignalTextBit = 232;
 constexpr int kTextSection1 = 300, kTextTurnout = 301, kTextSection2 = 302;
 constexpr int kTextPartners = 355, kTextPartner1 = 356, kTextPartner2 = 357;
-constexpr int kTextPolarity = 1160, kTextNormal = 240, kTextInverted = 239;
+constexpr int kTextPolarity = 1160, kSignalTextNormal = 240, kSignalTextInverted = 239;
 
 } // namespace
 
@@ -60,7 +61,7 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
         box->setCurrentText(QString());
 
     auto *form = new QFormLayout;
-    addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit});
+    addBindingRows(form, {kSignalTextNumber, kSignalTextName, kSignalTextLine, kSignalTextAddress, kSignalTextBit});
     form->addRow(m_text(kTextSection1), m_section1);
     form->addRow(m_text(kTextTurnout), m_turnout);
     form->addRow(m_text(kTextSection2), m_section2);
@@ -77,8 +78,8 @@ SignalDialog::SignalDialog(SignalDialogContext &context, int n, int typeCode, in
     partnerForm->addRow(m_text(kTextPartner2), m_partner2);
     partners->setEnabled(signalTakesPartners(type));
 
-    m_normal = new QRadioButton(m_text(kTextNormal));
-    m_inverted = new QRadioButton(m_text(kTextInverted));
+    m_normal = new QRadioButton(m_text(kSignalTextNormal));
+    m_inverted = new QRadioButton(m_text(kSignalTextInverted));
     m_normal->setChecked(true);
     auto *groups = new QHBoxLayout;
     groups->addWidget(partners);

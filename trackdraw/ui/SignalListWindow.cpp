@@ -13,7 +13,7 @@
 namespace trackdraw {
 
 namespace {
-constexpr int kTitle = 330, kPrint = 194, kPageWord = 708;
+constexpr int kSignalListTitle = 330, kSignalListPrint = 194, kSignalListPageWord = 708;
 } // namespace
 
 SignalListWindow::SignalListWindow(EditorToolHost &editor, SignalTools &tools,
@@ -36,7 +36,7 @@ void SignalListWindow::open()
 {
     auto text = [this](int n) { return QString::fromStdString(m_editor.texts().text(n)); };
     const Qt::Alignment centred = Qt::AlignCenter;
-    setHeads(text(kTitle),
+    setHeads(text(kSignalListTitle),
              {{text(106), 58, centred},
               {text(110), 68},
               {text(188), 68, centred},
@@ -47,7 +47,7 @@ void SignalListWindow::open()
               {text(255), 60, centred},
               {text(254), 70, centred},
               {text(357), 62, centred}},
-             text(kPrint));
+             text(kSignalListPrint));
     QPalette p = table()->palette();
     p.setColor(QPalette::Window, kListBackground);
     table()->setPalette(p);
@@ -93,7 +93,7 @@ bool SignalListWindow::print()
     // The rows in the order shown.
     const std::vector<QStringList> rows =
         rowsAsShown(m_rows, [&text](const SignalListRow &r) { return signalPrintCells(r, text); });
-    return printRows(qtext(kPageWord), columns, rows);
+    return printRows(qtext(kSignalListPageWord), columns, rows);
 }
 
 } // namespace trackdraw

@@ -4,6 +4,7 @@
 #include "EditorActions.h"
 #include "EditorToolHost.h"
 #include "EditorWindow.h"
+#include "FigurePainter.h"
 #include "PaletteWindows.h"
 #include "SheetPicker.h"
 #include "SignalDialog.h"
@@ -23,13 +24,15 @@ namespace trackdraw {
 namespace {
 
 // Texts of the signal commands.
-constexpr int kTextEnds = 163, kTextMove = 161, kTextSelect = 31;
+constexpr int kSignalToolTextEnds = 163, kSignalToolTextMove = 161, kTextSelect = 31;
 constexpr int kTextPickPartner = 305, kTextCouple = 326, kTextUncouple = 346;
-constexpr int kTextSignal = 342, kTextDelete = 345, kTextDeleteQuestion = 370, kTextDeleteWhole = 371;
-constexpr int kTextHasPartner = 372, kTextCoupleSelf = 373, kTextCoupleQuestion = 374;
-constexpr int kTextUncoupleQuestion = 375, kTextNoPartner = 376, kTextBitUsage1 = 358, kTextBitUsage2 = 359;
-constexpr int kTextLabelTitle = 349, kTextHasLabel = 350, kTextRemoveLabel = 377, kTextLabelAgain = 725;
-constexpr int kTextRemove = 147, kTextPlaceLabel = 360, kTextPickLabel = 332, kTextPickSignal = 333;
+constexpr int kTextSignal = 342, kSignalToolTextDelete = 345;
+constexpr int kSignalToolTextDeleteQuestion = 370, kSignalToolTextDeleteWhole = 371;
+constexpr int kTextHasPartner = 372, kTextCoupleSelf = 373, kSignalToolTextCoupleQuestion = 374;
+constexpr int kSignalToolTextUncoupleQuestion = 375, kTextNoPartner = 376, kTextBitUsage1 = 358, kTextBitUsage2 = 359;
+constexpr int kSignalToolTextLabelTitle = 349, kSignalToolTextHasLabel = 350, kSignalToolTextRemoveLabel = 377;
+constexpr int kTextLabelAgain = 725;
+constexpr int kTextRemove = 147, kSignalToolTextPlaceLabel = 360, kTextPickLabel = 332, kTextPickSignal = 333;
 constexpr int kTextDialogStatus = 352, kTextWalkKeys = 724;
 
 using common::ui::qs;
@@ -232,7 +235,7 @@ void SignalTools::startPick(int action)
     m_statusBefore = m_e.statusText();
     m_mode = Mode::Pick;
     const int prompt = action == PlaceLabel ? kTextPickLabel : kTextPickSignal;
-    status(text(prompt) + QStringLiteral(". ") + text(kTextEnds));
+    status(text(prompt) + QStringLiteral(". ") + text(kSignalToolTextEnds));
 }
 
 void SignalTools::runOnce(int action, int n, int position)
@@ -257,7 +260,7 @@ void SignalTools::finish()
     if (m_repeat) {
         m_mode = Mode::Pick;
         const int prompt = m_action == PlaceLabel ? kTextPickLabel : kTextPickSignal;
-        status(text(prompt) + QStringLiteral(". ") + text(kTextEnds));
+        status(text(prompt) + QStringLiteral(". ") + text(kSignalToolTextEnds));
         return;
     }
     status(m_statusBefore);
@@ -291,7 +294,7 @@ void SignalTools::act(int action, int n, int position)
             break;
         }
         m_mode = Mode::PickPartner;
-        status(text(kTextPickPartner) + QStringLiteral(". ") + text(kTextEnds));
+        status(text(kTextPickPartner) + QStringLiteral(". ") + text(kSignalToolTextEnds));
         return;
     }
     case Uncouple: {
@@ -299,8 +302,9 @@ void SignalTools::act(int action, int n, int position)
         highlight(n, position, false);
         const int partner = layout.signals[size_t(n)].partnerSignal;
         if (partner > 0) {
-            if (m_e.prompts().askYesNo(text(kTextUncouple),
-                                       fill(kTextUncoupleQuestion, {T.toStdString(), std::to_string(partner)}))) {
+            if (m_e.prompts().askYesNo(
+                    text(kTextUncouple),
+                    fill(kSignalToolTextUncoupleQuestion, {T.toStdString(), std::to_string(partner)}))) {
                 unlinkPartner(layout, n, false);
                 changed();
             }
@@ -311,16 +315,17 @@ void SignalTools::act(int action, int n, int position)
         break;
     }
     case LabelAgain:
-        status(text(kTextLabelTitle) + QStringLiteral(" ") + text(kTextLabelAgain));
+        status(text(kSignalToolTextLabelTitle) + QStringLiteral(" ") + text(kTextLabelAgain));
         if (layout.signalParts[size_t(position)].labelX == 0) {
             startLabel(position);
             return;
         }
-        m_e.prompts().information(text(kTextLabelTitle), text(kTextHasLabel));
+        m_e.prompts().information(text(kSignalToolTextLabelTitle), text(kSignalToolTextHasLabel));
         break;
     case RemoveLabel:
-        status(text(kTextLabelTitle) + QStringLiteral(" ") + text(kTextRemove));
-        if (m_e.prompts().askYesNo(text(kTextLabelTitle), fill(kTextRemoveLabel, {std::to_string(n)}))) {
+        status(text(kSignalToolTextLabelTitle) + QStringLiteral(" ") + text(kTextRemove));
+        if (m_e.prompts().askYesNo(text(kSignalToolTextLabelTitle),
+                                   fill(kSignalToolTextRemoveLabel, {std::to_string(n)}))) {
             layout.signalParts[size_t(position)].labelX = 0;
             layout.signalParts[size_t(position)].labelY = 0;
             changed();
@@ -330,7 +335,7 @@ void SignalTools::act(int action, int n, int position)
         openDialog(n, position - (layout.signals[size_t(n)].firstPart - 1));
         break;
     case PlaceLabel:
-        status(text(kTextPlaceLabel));
+        status(text(kSignalToolTextPlaceLabel));
         startLabel(position);
         return;
     default:
@@ -344,17 +349,18 @@ void SignalTools::deleteSignal(int n, int position)
     diagram::Layout &layout = m_e.document().layout();
     const QString T = signalTitle(n);
     highlight(n, position, false);
-    status(text(kTextDelete));
-    const QString title = text(kTextDelete);
-    if (!m_e.prompts().askYesNo(title, qs(fillTemplate(text(kTextDeleteQuestion).toStdString(), {T.toStdString()})))) {
+    status(text(kSignalToolTextDelete));
+    const QString title = text(kSignalToolTextDelete);
+    if (!m_e.prompts().askYesNo(
+            title, qs(fillTemplate(text(kSignalToolTextDeleteQuestion).toStdString(), {T.toStdString()})))) {
         clearHighlight();
         return;
     }
     const int parts = layout.signals[size_t(n)].partCount;
     bool whole = parts <= 1;
     if (!whole)
-        whole = m_e.prompts().askYesNo(
-            title, qs(fillTemplate(text(kTextDeleteWhole).toStdString(), {T.toStdString(), std::to_string(parts)})));
+        whole = m_e.prompts().askYesNo(title, qs(fillTemplate(text(kSignalToolTextDeleteWhole).toStdString(),
+                                                              {T.toStdString(), std::to_string(parts)})));
     clearHighlight();
     if (whole)
         deleteWholeSignal(layout, m_e.document().addressIndex(), n);
@@ -387,8 +393,8 @@ void SignalTools::coupleWith(int r)
     case CoupleRefusal::None:
         m_highlightParts.push_back(layout.signals[size_t(r)].firstPart - 1);
         m_e.updateOverlay();
-        if (m_e.prompts().askYesNo(
-                title, fill(kTextCoupleQuestion, {signalTitle(s).toStdString(), signalTitle(r).toStdString()}))) {
+        if (m_e.prompts().askYesNo(title, fill(kSignalToolTextCoupleQuestion,
+                                               {signalTitle(s).toStdString(), signalTitle(r).toStdString()}))) {
             linkPartners(layout, s, r, false);
             changed();
         }
@@ -457,7 +463,7 @@ int SignalTools::labelAt(int x, int y, int &position) const
 
 void SignalTools::startMove(int n, int position)
 {
-    status(text(kTextSignal) + QStringLiteral(" ") + text(kTextMove));
+    status(text(kTextSignal) + QStringLiteral(" ") + text(kSignalToolTextMove));
     highlight(n, position, false);
     m_mode = Mode::Move;
     m_pointerX = m_pointerY = -1;
@@ -596,14 +602,11 @@ void SignalTools::paintPreview(QPainter &p) const
         diagram::ui::DrawSignalSymbol(p, m_placing.type, diagram::SignalAspectPreview, m_placing.x, m_placing.y,
                                       m_placing.orientation, 0, 0);
     p.save();
-    p.setPen(QPen(QColor(255, 0, 0), 1));
-    p.setBrush(Qt::NoBrush);
     for (int position : m_highlightParts) {
         if (position < 0 || size_t(position) >= layout.signalParts.size())
             continue;
         const diagram::SignalPart &part = layout.signalParts[size_t(position)];
-        for (int r = 10; r <= 14; ++r)
-            p.drawEllipse(QPoint(part.x, part.y - 1), r, r);
+        DrawMarkRings(p, part.x, part.y - 1);
     }
     p.restore();
     if (m_pointerX < 0 || m_position < 0 || size_t(m_position) >= layout.signalParts.size())
@@ -665,7 +668,7 @@ void SignalTools::showWalkStep()
     QString line = qs(signalWalkText(layout, step.signal, [this](int t) { return text(t).toStdString(); }));
     if (step.count >= 2)
         line += QStringLiteral("  (%1 von %2)").arg(step.index).arg(step.count);
-    status(line + QStringLiteral(".  ") + text(kTextWalkKeys) + QStringLiteral(", ") + text(kTextEnds));
+    status(line + QStringLiteral(".  ") + text(kTextWalkKeys) + QStringLiteral(", ") + text(kSignalToolTextEnds));
     const diagram::SignalPart &p = layout.signalParts[size_t(step.position)];
     centreOn(p.x, p.y);
     highlight(step.signal, step.position, false);

@@ -21,15 +21,15 @@ namespace trackdraw {
 
 namespace {
 
-constexpr int kTextOk = 121;
-constexpr int kTextCancel = 124;
-constexpr int kTextNumber = 129;
-constexpr int kTextAtMost = 426;
+constexpr int kDisplayTextOk = 121;
+constexpr int kDisplayTextCancel = 124;
+constexpr int kDisplayTextNumber = 129;
+constexpr int kDisplayTextAtMost = 426;
 constexpr int kTextNameHint = 423;
 constexpr int kTextLabelButton = 670;
 constexpr int kTextTextHint = 682;
-constexpr int kTextOkTip = 676;
-constexpr int kTextCancelTip = 677;
+constexpr int kDisplayTextOkTip = 676;
+constexpr int kDisplayTextCancelTip = 677;
 constexpr int kTextText = 681;
 constexpr int kTextSampleLabel = 688;
 constexpr int kTextSampleText = 689;
@@ -37,10 +37,10 @@ constexpr int kTextNumberTip = 691;
 constexpr int kTextNumberTipTitle = 692;
 constexpr int kTextNameTip = 693;
 constexpr int kTextTextTip = 694;
-constexpr int kTextName = 728;
+constexpr int kDisplayTextName = 728;
 constexpr int kTextTimer = 776;
-constexpr int kTextColourFrame = 1136;
-constexpr int kTextTitle = 1140;
+constexpr int kDisplayTextColourFrame = 1136;
+constexpr int kDisplayTextTitle = 1140;
 
 } // namespace
 
@@ -50,7 +50,7 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     : QDialog(parent), m_layout(layout), m_box(box), m_defaults(defaults), m_background(background),
       m_metrics(metrics), m_say(std::move(text)), m_chooseColour(std::move(chooseColour)), m_inform(std::move(inform))
 {
-    setWindowTitle(QStringLiteral("   ") + m_say(kTextTitle));
+    setWindowTitle(QStringLiteral("   ") + m_say(kDisplayTextTitle));
     const diagram::DisplayPart &part = layout.displayParts[size_t(box)];
     m_colours = {part.boxColour, part.labelColour, part.textColour};
 
@@ -72,17 +72,17 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     guardDigits(m_timer, kDisplayTimerDigits);
 
     auto *form = new QFormLayout;
-    form->addRow(m_say(kTextNumber),
-                 withHint(m_number, m_say(kTextAtMost) + QString::number(diagram::TextDisplayEntries - 1) +
+    form->addRow(m_say(kDisplayTextNumber),
+                 withHint(m_number, m_say(kDisplayTextAtMost) + QString::number(diagram::TextDisplayEntries - 1) +
                                         QStringLiteral(" )")));
-    form->addRow(m_say(kTextName), withHint(m_name, m_say(kTextNameHint)));
+    form->addRow(m_say(kDisplayTextName), withHint(m_name, m_say(kTextNameHint)));
     form->addRow(m_say(kTextText), withHint(m_text, m_say(kTextTextHint)));
     form->addRow(m_say(kTextTimer), withHint(m_timer, QString()));
 
     m_sample = new QLabel;
     m_sample->setFixedSize(80, 55);
     m_sample->setAlignment(Qt::AlignCenter);
-    auto *frame = new QGroupBox(m_say(kTextColourFrame));
+    auto *frame = new QGroupBox(m_say(kDisplayTextColourFrame));
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(m_sample, 0, Qt::AlignHCenter);
     auto *colourRow = new QHBoxLayout;
@@ -96,10 +96,10 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     }
     frameLayout->addLayout(colourRow);
 
-    const OkCancelRow buttons = okCancelRow(this, m_say(kTextOk), m_say(kTextCancel));
+    const OkCancelRow buttons = okCancelRow(this, m_say(kDisplayTextOk), m_say(kDisplayTextCancel));
     m_ok = buttons.ok;
-    m_ok->setToolTip(m_say(kTextOkTip));
-    buttons.cancel->setToolTip(m_say(kTextCancelTip));
+    m_ok->setToolTip(m_say(kDisplayTextOkTip));
+    buttons.cancel->setToolTip(m_say(kDisplayTextCancelTip));
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);

@@ -17,10 +17,11 @@ namespace trackdraw {
 namespace {
 
 // Language lines of the dialog.
-constexpr int kTextNumber = 129, kTextName = 728, kTextLine = 230, kTextAddress = 231, kTextBit = 232;
+constexpr int kTurnoutTextNumber = 129, kTurnoutTextName = 728, kTurnoutTextLine = 230;
+constexpr int kTurnoutTextAddress = 231, kTurnoutTextBit = 232;
 constexpr int kTextFeedback = 233, kTextDrive = 197, kTextCoil = 244, kTextMotor = 245;
-constexpr int kTextInversion = 196, kTextNormal = 240, kTextInverted = 239;
-constexpr int kTextSection = 267;
+constexpr int kTextInversion = 196, kTurnoutTextNormal = 240, kTurnoutTextInverted = 239;
+constexpr int kTurnoutTextSection = 267;
 
 } // namespace
 
@@ -34,18 +35,19 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     m_feedback = typeAheadCombo(1, 103);
     m_coil = new QRadioButton(m_text(kTextCoil));
     m_motor = new QRadioButton(m_text(kTextMotor));
-    m_normal = new QRadioButton(m_text(kTextNormal));
-    m_inverted = new QRadioButton(m_text(kTextInverted));
+    m_normal = new QRadioButton(m_text(kTurnoutTextNormal));
+    m_inverted = new QRadioButton(m_text(kTurnoutTextInverted));
 
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
-    addBindingRows(form, {kTextNumber, kTextName, kTextLine, kTextAddress, kTextBit});
+    addBindingRows(form,
+                   {kTurnoutTextNumber, kTurnoutTextName, kTurnoutTextLine, kTurnoutTextAddress, kTurnoutTextBit});
     form->addRow(m_text(kTextFeedback), m_feedback);
     // The track section the turnout belongs to: the one under a new part.
     const int section = number >= 1 ? context.layout.turnouts[size_t(number)].block : context.clickedBlock;
     auto *sectionLabel = new QLabel(QString::number(section));
     sectionLabel->setObjectName(QStringLiteral("section"));
-    form->addRow(m_text(kTextSection), sectionLabel);
+    form->addRow(m_text(kTurnoutTextSection), sectionLabel);
     auto *options = new QHBoxLayout;
     options->addWidget(choiceBox(m_text(kTextDrive), m_coil, m_motor));
     options->addWidget(choiceBox(m_text(kTextInversion), m_normal, m_inverted));

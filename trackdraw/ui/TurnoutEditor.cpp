@@ -2,6 +2,7 @@
 
 #include "EditorToolHost.h"
 #include "EditorWindow.h"
+#include "FigurePainter.h"
 #include "PaletteWindows.h"
 #include "SheetPicker.h"
 #include "TurnoutDialog.h"
@@ -27,14 +28,15 @@ constexpr int kTextClickHint = 163;
 constexpr int kTextSectionTaken = 1184;
 constexpr int kTextDetectionDone = 291;
 constexpr int kTextPickToEdit = 271;
-constexpr int kTextDeleteTitle = 277, kTextDeleteQuestion = 295, kTextDeleteWhole = 296;
-constexpr int kTextCoupleTitle = 262, kTextAlreadyCoupled = 297, kTextCoupleSame = 298, kTextCoupleQuestion = 299;
+constexpr int kTurnoutToolTextDeleteTitle = 277, kTurnoutToolTextDeleteQuestion = 295;
+constexpr int kTurnoutToolTextDeleteWhole = 296;
+constexpr int kTextCoupleTitle = 262, kTextAlreadyCoupled = 297, kTextCoupleSame = 298;
+constexpr int kTurnoutToolTextCoupleQuestion = 299;
 constexpr int kTextCouplePick = 253;
-constexpr int kTextUncoupleTitle = 281, kTextUncoupleQuestion = 380, kTextNotCoupled = 381;
-constexpr int kTextLabelTitle = 285, kTextHasLabel = 286, kTextRemoveLabel = 382;
+constexpr int kTextUncoupleTitle = 281, kTurnoutToolTextUncoupleQuestion = 380, kTextNotCoupled = 381;
+constexpr int kTurnoutToolTextLabelTitle = 285, kTurnoutToolTextHasLabel = 286, kTurnoutToolTextRemoveLabel = 382;
 constexpr int kTextLabelHint = 508;   // left click places, right click turns, Esc cancels
 constexpr int kTextWalkEnd = 31;
-constexpr int32_t kRingColour = 0x0000FF;   // red
 constexpr int32_t kMoveColour = 0xFF00FF;   // magenta
 
 // The pick prompt of operations 1..7, and the two status texts while one runs.
@@ -45,14 +47,6 @@ constexpr int kStatusB[8] = {0, 161, 147, 251, 281, 725, 147, 161};
 enum Operation { MoveLabel = 1, Delete = 2, Couple = 3, Uncouple = 4, PlaceLabel = 5, RemoveLabel = 6, MovePart = 7 };
 // The pick of menu command 467 opens the dialog.
 constexpr int kEditOperation = 8;
-
-void rings(QPainter &p, int x, int y)
-{
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(diagram::ui::colourRef(kRingColour), 1));
-    for (int r = 10; r <= 14; ++r)
-        p.drawEllipse(QPoint(x, y), r, r);
-}
 
 } // namespace
 
@@ -173,7 +167,7 @@ void TurnoutEditor::followLabel(int position, int style, const QString &note)
     if (!m_labelHintShown)
         m_statusBeforeLabel = m_e.statusText();
     m_labelHintShown = true;
-    const QString hint = text(kTextLabelTitle) + QStringLiteral(": ") + text(kTextLabelHint);
+    const QString hint = text(kTurnoutToolTextLabelTitle) + QStringLiteral(": ") + text(kTextLabelHint);
     m_e.showStatusMessage(note.isEmpty() ? hint : note + QStringLiteral(". ") + hint);
     m_e.updateOverlay();
 }
@@ -239,12 +233,12 @@ void TurnoutEditor::paintPreview(QPainter &p) const
     for (int position : m_marked)
         if (position >= 0 && size_t(position) < layout.turnoutParts.size()) {
             const diagram::TurnoutPart &part = layout.turnoutParts[size_t(position)];
-            rings(p, part.x, part.y - 1);
+            DrawMarkRings(p, part.x, part.y - 1);
         }
     if (m_previewKind != 0) {
         diagram::ui::DrawTurnoutSymbolLines(p, m_previewKind, m_previewX, m_previewY,
                                             m_e.window()->style().colour(diagram::ui::Weiche), wDicke);
-        rings(p, m_previewX, m_previewY);
+        DrawMarkRings(p, m_previewX, m_previewY);
     }
     if (m_pointerX < 0)
         return;
@@ -313,7 +307,8 @@ bool TurnoutEditor::leftClick(int x, int y)
                 inform(kTextCoupleTitle, fill(kTextAlreadyCoupled, {std::to_string(n), std::to_string(partner)}));
             } else {
                 highlight(n, turnoutPartPosition(layout, n, 0), false);
-                if (ask(kTextCoupleTitle, fill(kTextCoupleQuestion, {std::to_string(first), std::to_string(n)}))) {
+                if (ask(kTextCoupleTitle,
+                        fill(kTurnoutToolTextCoupleQuestion, {std::to_string(first), std::to_string(n)}))) {
                     coupleTurnouts(layout, first, n);
                     changed();
                 }
@@ -545,7 +540,7 @@ void TurnoutEditor::runOperation(int op, int n, int position)
     case MoveLabel:
     case PlaceLabel:
         if (op == PlaceLabel && part.labelX != 0) {
-            inform(kTextLabelTitle, text(kTextHasLabel));
+            inform(kTurnoutToolTextLabelTitle, text(kTurnoutToolTextHasLabel));
             break;
         }
         followLabel(position, part.style);
@@ -553,12 +548,13 @@ void TurnoutEditor::runOperation(int op, int n, int position)
     case Delete: {
         highlight(n, position, false);
         const std::string name = t.name.empty() ? number : number + " (" + t.name + ")";
-        if (!ask(kTextDeleteTitle, fill(kTextDeleteQuestion, {name}))) {
+        if (!ask(kTurnoutToolTextDeleteTitle, fill(kTurnoutToolTextDeleteQuestion, {name}))) {
             clearHighlight();
             break;
         }
-        const bool whole = t.partCount < 2 ||
-                           ask(kTextDeleteTitle, fill(kTextDeleteWhole, {name, std::to_string(t.partCount)}));
+        const bool whole =
+            t.partCount < 2 ||
+            ask(kTurnoutToolTextDeleteTitle, fill(kTurnoutToolTextDeleteWhole, {name, std::to_string(t.partCount)}));
         clearHighlight();
         if (whole)
             deleteWholeTurnout(layout, m_e.document().addressIndex(), n);
@@ -581,13 +577,14 @@ void TurnoutEditor::runOperation(int op, int n, int position)
             inform(kTextUncoupleTitle, fill(kTextNotCoupled, {number}));
             break;
         }
-        if (ask(kTextUncoupleTitle, fill(kTextUncoupleQuestion, {number, std::to_string(t.coupledTurnout)}))) {
+        if (ask(kTextUncoupleTitle,
+                fill(kTurnoutToolTextUncoupleQuestion, {number, std::to_string(t.coupledTurnout)}))) {
             uncoupleTurnout(layout, n);
             changed();
         }
         break;
     case RemoveLabel:
-        if (ask(kTextLabelTitle, fill(kTextRemoveLabel, {number}))) {
+        if (ask(kTurnoutToolTextLabelTitle, fill(kTurnoutToolTextRemoveLabel, {number}))) {
             part.labelX = 0;
             part.labelY = 0;
             changed();

@@ -6,9 +6,9 @@
 namespace trackdraw {
 
 namespace {
-constexpr int kTitle = 242;
-constexpr int kPrint = 194;
-constexpr int kPageWord = 708;
+constexpr int kTurnoutListTitle = 242;
+constexpr int kTurnoutListPrint = 194;
+constexpr int kTurnoutListPageWord = 708;
 
 // Column heads and widths.
 constexpr std::array<std::pair<int, int>, 11> kColumns{{{106, 58}, {110, 68}, {188, 68}, {192, 88}, {187, 88},
@@ -45,7 +45,7 @@ void TurnoutListWindow::open()
     for (const auto &[head, width] : kColumns)
         columns.push_back({m_text(head), width, Qt::AlignCenter});
     columns[1].alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    setHeads(m_text(kTitle), columns, m_text(kPrint));
+    setHeads(m_text(kTurnoutListTitle), columns, m_text(kTurnoutListPrint));
     m_column = 1;
     m_descending = {};
     showAtRememberedPlace({617, 310});
@@ -81,7 +81,7 @@ bool TurnoutListWindow::print()
     const std::vector<QStringList> rows = rowsAsShown(m_rows, [this](const TurnoutListRow &r) {
         return turnoutPrintCells(r, [this](int n) { return m_text(n).toStdString(); });
     });
-    return printRows(m_text(kPageWord),
+    return printRows(m_text(kTurnoutListPageWord),
                      {{10, m_text(288), 8, 0},
                       {17, QString(), 17, 0},
                       {40, m_text(705), 38, 0},

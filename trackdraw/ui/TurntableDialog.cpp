@@ -18,24 +18,24 @@ namespace trackdraw {
 
 namespace {
 
-constexpr int kTextOk = 121;
-constexpr int kTextCancel = 124;
-constexpr int kTextAddress = 131;
-constexpr int kTextLine = 424;
+constexpr int kTurntableTextOk = 121;
+constexpr int kTurntableTextCancel = 124;
+constexpr int kTurntableTextAddress = 131;
+constexpr int kTurntableTextLine = 424;
 constexpr int kTextLineHint = 425;
-constexpr int kTextAtMost = 426;
+constexpr int kTurntableTextAtMost = 426;
 constexpr int kTextTurntable = 551;
 constexpr int kTextLabelPrefix = 556;
-constexpr int kTextTitle = 561;
+constexpr int kTurntableTextTitle = 561;
 constexpr int kTextPositions = 567;
 constexpr int kTextPositionsHint = 568;
 constexpr int kTextColourTip = 569;
-constexpr int kTextOkTip = 570;
-constexpr int kTextCancelTip = 571;
+constexpr int kTurntableTextOkTip = 570;
+constexpr int kTurntableTextCancelTip = 571;
 constexpr int kTextLineTip = 1133;
 constexpr int kTextAddressTip = 1134;
 constexpr int kTextPositionsTip = 1135;
-constexpr int kTextColourFrame = 1136;
+constexpr int kTurntableTextColourFrame = 1136;
 constexpr int kTextColourButton = 1137;
 
 } // namespace
@@ -47,7 +47,7 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
       m_background(background),
       m_text(std::move(text)), m_chooseColour(std::move(chooseColour)), m_inform(std::move(inform))
 {
-    setWindowTitle(QStringLiteral("   ") + m_text(kTextTitle));
+    setWindowTitle(QStringLiteral("   ") + m_text(kTurntableTextTitle));
     const diagram::Turntable &tt = context.layout.turntables[size_t(t)];
 
     auto *number = new QLineEdit(m_text(kTextLabelPrefix) + QString::number(t));
@@ -63,9 +63,10 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
 
     auto *form = new QFormLayout;
     form->addRow(m_text(kTextTurntable), number);
-    form->addRow(m_text(kTextLine), withHint(m_line, m_text(kTextLineHint)));
-    form->addRow(m_text(kTextAddress),
-                 withHint(m_address, m_text(kTextAtMost) + QString::number(kTurntableLastAddress) + QStringLiteral(" )")));
+    form->addRow(m_text(kTurntableTextLine), withHint(m_line, m_text(kTextLineHint)));
+    form->addRow(m_text(kTurntableTextAddress),
+                 withHint(m_address, m_text(kTurntableTextAtMost) + QString::number(kTurntableLastAddress) +
+                                         QStringLiteral(" )")));
     form->addRow(m_text(kTextPositions),
                  withHint(m_positions, m_text(kTextPositionsHint) + QString::number(kTurntablePositions) +
                                            QStringLiteral(" )")));
@@ -75,15 +76,15 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
     m_preview->setAlignment(Qt::AlignCenter);
     m_colour = new QPushButton(m_text(kTextColourButton));
     m_colour->setToolTip(m_text(kTextColourTip));
-    auto *frame = new QGroupBox(m_text(kTextColourFrame));
+    auto *frame = new QGroupBox(m_text(kTurntableTextColourFrame));
     auto *colours = new QHBoxLayout(frame);
     colours->addWidget(m_preview);
     colours->addWidget(m_colour);
 
-    const OkCancelRow buttons = okCancelRow(this, m_text(kTextOk), m_text(kTextCancel));
+    const OkCancelRow buttons = okCancelRow(this, m_text(kTurntableTextOk), m_text(kTurntableTextCancel));
     m_ok = buttons.ok;
-    m_ok->setToolTip(m_text(kTextOkTip));
-    buttons.cancel->setToolTip(m_text(kTextCancelTip));
+    m_ok->setToolTip(m_text(kTurntableTextOkTip));
+    buttons.cancel->setToolTip(m_text(kTurntableTextCancelTip));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

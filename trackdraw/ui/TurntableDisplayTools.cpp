@@ -17,9 +17,6 @@ namespace trackdraw {
 
 namespace {
 
-constexpr int kDisplayTool = 24;
-constexpr int kTurntableTool = 25;
-
 // The diagram colours of the general preferences these tools use.
 constexpr size_t kBackgroundColour = 0;
 constexpr size_t kDisplayBackgroundColour = 11;
@@ -85,9 +82,9 @@ TurntableDisplayTools::~TurntableDisplayTools() = default;
 
 bool TurntableDisplayTools::toolChosen(int tool)
 {
-    if (tool == kDisplayTool)
+    if (tool == CmdDisplayTool)
         m_displays->newBox();
-    else if (tool == kTurntableTool)
+    else if (tool == CmdTurntableTool)
         m_turntables->newTurntable();
     else
         return false;

@@ -6,10 +6,12 @@
 // The window builds its QActions and menus from these tables.
 namespace trackdraw {
 
-// Command ids that the shell itself handles.
+// Command ids that the shell itself handles, the tool buttons' among them.
 enum EditorCommand {
     CmdOpen = 3, CmdNew = 8, CmdSave = 9, CmdSaveAs = 10, CmdEmpty = 11, CmdPrint = 12, CmdImport = 13,
-    CmdSelectTool = 15, CmdTrackTool = 16, CmdSettings = 27, CmdGerman = 29, CmdFrench = 32,
+    CmdSelectTool = 15, CmdTrackTool = 16, CmdTurnoutTool = 17, CmdSignalTool = 18, CmdPushButtonTool = 19,
+    CmdLedTool = 20, CmdTextTool = 21, CmdGraphicTool = 22, CmdDisplayTool = 24, CmdTurntableTool = 25,
+    CmdLevelCrossingTool = 26, CmdSettings = 27, CmdGerman = 29, CmdFrench = 32,
     CmdRedraw = 44, CmdHelp = 53, CmdAddressLabels = 55, CmdRedrawButton = 56, CmdHelpButton = 83,
     CmdQuit = 84, CmdFirstPage = 367, CmdLastPage = 392, CmdFirstRecent = 846, CmdLastRecent = 853,
     CmdNewFromMenu = 642,
