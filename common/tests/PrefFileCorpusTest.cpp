@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 using namespace common;
 
@@ -42,12 +43,19 @@ void readAndCheckStable(const std::string &bytes)
     ASSERT_EQ(writeGeneralPreferences(second, kScreen).bytes(), written);
 }
 
+// Each run is cut into shards that ctest runs side by side; together they check every input.
+constexpr int kShards = 4;
+
 } // namespace
 
-TEST(PrefFileCorpus, EveryPrefixOfTheFixture)
+class PrefFileCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(PrefFileCorpus, EveryPrefixOfTheFixture)
 {
     const std::string bytes = fixtureBytes();
-    for (size_t n = 0; n <= bytes.size(); ++n) {
+    const size_t first = bytes.size() * size_t(GetParam()) / kShards;
+    const size_t end = GetParam() + 1 == kShards ? bytes.size() + 1 : bytes.size() * size_t(GetParam() + 1) / kShards;
+    for (size_t n = first; n < end; ++n) {
         SCOPED_TRACE(n);
         if (n % 8 == 0)
             readAndCheckStable(bytes.substr(0, n));
@@ -58,13 +66,16 @@ TEST(PrefFileCorpus, EveryPrefixOfTheFixture)
     }
 }
 
-TEST(PrefFileCorpus, RandomByteFlipsAndSplices)
+namespace
 {
-    const std::string bytes = fixtureBytes();
+// The damaged copies, made one after another from one seed; each shard checks every fourth.
+std::vector<std::string> damagedCopies(const std::string &bytes)
+{
     // Bytes the syntax cares about, plus a BOM lead, a NUL and high code page bytes.
     const char special[] = { '[', ']', '=', ';', '\r', '\n', ' ', '\t', '-', '9', '.', '\0', '\xEF', '\xBB', '\xBF',
         '\xFC', '\x80', 'e' };
     std::mt19937 rng(20240611u);
+    std::vector<std::string> copies;
     for (int round = 0; round < 2500; ++round) {
         std::string m = bytes;
         const int edits = 1 + int(rng() % 12);
@@ -87,9 +98,21 @@ TEST(PrefFileCorpus, RandomByteFlipsAndSplices)
         }
         if (round % 7 == 0)
             m = "\xEF\xBB\xBF" + m;
+        copies.push_back(std::move(m));
+    }
+    return copies;
+}
+} // namespace
+
+TEST_P(PrefFileCorpus, RandomByteFlipsAndSplices)
+{
+    const std::vector<std::string> copies = damagedCopies(fixtureBytes());
+    for (size_t round = size_t(GetParam()); round < copies.size(); round += kShards) {
         SCOPED_TRACE(round);
-        readAndCheckStable(m);
+        readAndCheckStable(copies[round]);
         if (HasFatalFailure())
             return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, PrefFileCorpus, ::testing::Range(0, kShards));
