@@ -46,8 +46,8 @@ fi
 # a loaded machine. In the optimized tree only the benchmarks and the test executables with
 # tests against the simulator are built; ctest lists the others as not built. Both builds yield
 # to the sanitized build and tests, and the fuzz build to the optimized one, whose tests take
-# longer. The optimized tree compiles the test executables' own files at -O1, which costs far
-# less than Release; the programs and libraries they test stay as users build them. Every tree
+# longer. The optimized tree compiles the test executables' own files at -O1, which costs half
+# of what Release does; the programs and libraries they test stay as users build them. Every tree
 # compiles the files of each target a few at a time (KV_UNITY_BUILD): that halves the work of
 # building a tree anew.
 OPT_DIR="$BUILD_DIR-opt"
