@@ -11,6 +11,7 @@
 #include "kvtest/TempFolder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
