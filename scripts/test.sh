@@ -62,7 +62,8 @@ HALF=$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))
 (
   set -e
   cmake -S . -B "$OPT_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_SANITIZE=OFF -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
-    -DKV_UNITY_BUILD=ON -DKV_TEST_COMPILE_OPTIONS=-O1 -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" > "$LOGS/opt-build.log" 2>&1
+    -DKV_UNITY_BUILD=ON -DKV_TEST_COMPILE_OPTIONS=-O1 -DCMAKE_EXE_LINKER_FLAGS="${LINKER[*]}" \
+    > "$LOGS/opt-build.log" 2>&1
   if ! nice -n 5 cmake --build "$OPT_DIR" -j "$JOBS" --target kv_live_tests kv_benchmarks >> "$LOGS/opt-build.log" 2>&1; then
     cat "$LOGS/opt-build.log"
     echo "The optimized build failed."

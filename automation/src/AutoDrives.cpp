@@ -28,7 +28,10 @@ constexpr int kNoSpeedTableText = 746;   // steps from the top speed
 constexpr int kNoSpeedsText = 747;       // neither table nor top speed: the settings' steps
 
 // While the route is on its way to being set for the run's loco.
-bool routeOnItsWay(int state) { return state == buslink::RouteRequestedTimetable || state == buslink::RouteActivatingTimetable; }
+bool routeOnItsWay(int state)
+{
+    return state == buslink::RouteRequestedTimetable || state == buslink::RouteActivatingTimetable;
+}
 
 int addressOf(const LocoEntry &loco) { return loco.decoderFormat == 0 ? loco.sxAddress : loco.decoderAddress; }
 

@@ -541,7 +541,8 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
         break;
     }
     const bool granted = route.requester == loco.name &&
-                         (route.state == buslink::RouteSetTimetable || (el && route.state == buslink::RouteActivatingTimetable));
+                         (route.state == buslink::RouteSetTimetable ||
+                          (el && route.state == buslink::RouteActivatingTimetable));
     const int delay = locoDelay(loco, delayArg > 1 ? delayArg : 0);
     const std::string speed = std::to_string(loco.targetStep);
     if (granted) {

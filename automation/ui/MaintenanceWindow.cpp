@@ -63,7 +63,8 @@ void MaintenanceWindow::buttonPressed()
 std::optional<std::string> MaintenanceWindow::run()
 {
     const common::ScreenRect screen = common::ui::primaryScreenRect();
-    move(screen.x + (screen.width - kMaintenanceClientWidth) / 2, screen.y + (screen.height - kMaintenanceClientHeight) / 2);
+    move(screen.x + (screen.width - kMaintenanceClientWidth) / 2,
+         screen.y + (screen.height - kMaintenanceClientHeight) / 2);
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     return m_chosen;

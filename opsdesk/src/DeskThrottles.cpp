@@ -409,7 +409,8 @@ void DeskThrottles::AssignThrottleLoco(int n, const std::string &requested)
             text += " " + std::to_string(conflict.number);
         t.title = prefix(n) + "(" + text + ")";
         m_core.log().WriteOperationLog(prefix(n) + " " + name + "  (" + m_core.texts().uiText(227) + " " +
-                                       common::zeroPadded(address, 2) + ") " + m_core.texts().uiText(228) + " " + conflict.text);
+                                       common::zeroPadded(address, 2) + ") " + m_core.texts().uiText(228) + " " +
+                                       conflict.text);
         publish(n, true, true);
         return;
     }

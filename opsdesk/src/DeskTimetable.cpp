@@ -104,8 +104,9 @@ std::string DeskTimetable::dateTime() const
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    return common::zeroPadded(tm.tm_mday, 2) + "." + common::zeroPadded(tm.tm_mon + 1, 2) + "." + common::zeroPadded(tm.tm_year + 1900, 4) + " " +
-           common::zeroPadded(tm.tm_hour, 2) + ":" + common::zeroPadded(tm.tm_min, 2) + ":" + common::zeroPadded(tm.tm_sec, 2);
+    using common::zeroPadded;
+    return zeroPadded(tm.tm_mday, 2) + "." + zeroPadded(tm.tm_mon + 1, 2) + "." + zeroPadded(tm.tm_year + 1900, 4) + " " +
+           zeroPadded(tm.tm_hour, 2) + ":" + zeroPadded(tm.tm_min, 2) + ":" + zeroPadded(tm.tm_sec, 2);
 }
 
 std::string DeskTimetable::logFolder() const { return m_core.dataFolder() + "/"; }

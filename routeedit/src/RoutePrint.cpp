@@ -89,17 +89,20 @@ ElementTexts elementTexts(const diagram::Layout &layout, const RouteEditTexts &t
     case diagram::KindPushButton: return {true, t(240), withName(e.element, name), stateOf(texts, e.state, 241, 2)};
     case diagram::KindLed: return {true, t(256), withName(e.element, name), stateOf(texts, e.state, 257, 2)};
     case diagram::KindOtherRoute:
-        return {true, t(259), common::zeroPadded(e.element, 3), t(260) + std::to_string(route) + stateOf(texts, e.state, 261, 2)};
+        return {true, t(259), common::zeroPadded(e.element, 3),
+                t(260) + std::to_string(route) + stateOf(texts, e.state, 261, 2)};
     case diagram::KindTextDisplay: return {true, t(243), withName(e.element, name), t(244) + "'" + e.state + "'"};
     case diagram::KindSxBit: {
         const SxParts p = sxParts(e.state);
-        return {true, t(248), common::zeroPadded(e.element, 3), t(249) + p.bit + t(250) + p.bus + t(251) + p.value + t(252)};
+        return {true, t(248), common::zeroPadded(e.element, 3),
+                t(249) + p.bit + t(250) + p.bus + t(251) + p.value + t(252)};
     }
     case diagram::KindPause: return {true, t(245), secondsText(e.element), t(247)};
     case diagram::KindLoco: return {true, t(263), e.state, t(264) + common::zeroPadded(e.element, 2) + t(265)};
     case diagram::KindTurntable: return {true, t(269), common::zeroPadded(e.element, 3), t(270) + e.state + t(271)};
     case diagram::KindSound: return {true, t(266), "", t(267) + "'" + e.state + "'" + t(268)};
-    case diagram::KindLevelCrossing: return {true, t(253), common::zeroPadded(e.element, 3), stateOf(texts, e.state, 254, 2)};
+    case diagram::KindLevelCrossing:
+        return {true, t(253), common::zeroPadded(e.element, 3), stateOf(texts, e.state, 254, 2)};
     default: return {false, {}, {}, {}};
     }
 }
