@@ -65,6 +65,36 @@ std::vector<std::string> CheckLocoAddressConflicts(const LocoList &locos, buslin
     return messages;
 }
 
+std::vector<std::string> LocoBytesSharedWithInterlocking(const LocoList &locos, const buslink::AddressIndex &index,
+                                                         const std::function<std::string(int)> &uiText)
+{
+    std::vector<std::string> lines;
+    for (const LocoEntry &loco : locos.entries()) {
+        if (loco.sxAddress < 1)
+            continue;
+        std::string objects;
+        for (int bit = 0; bit < buslink::AddressIndex::Bits; ++bit)
+            for (const buslink::AddressAssignment &e : index.cell(0, loco.sxAddress, bit)) {
+                const int word = e.kind == buslink::KindSignal ? 205
+                    : e.kind == buslink::KindTurnout || e.kind == buslink::KindTurnoutFeedback ? 203 : 0;
+                if (word == 0)
+                    continue;
+                const std::string object = uiText(word) + " " + std::to_string(e.number);
+                if (objects.find(object) == std::string::npos)
+                    objects += (objects.empty() ? "" : ", ") + object;
+            }
+        if (objects.empty())
+            continue;
+        std::string line = uiText(1102);
+        for (const auto &[mark, value] : {std::pair<std::string, std::string>{"%1", loco.name},
+                                          {"%2", std::to_string(loco.sxAddress)}, {"%3", objects}})
+            if (const size_t at = line.find(mark); at != std::string::npos)
+                line.replace(at, mark.size(), value);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::vector<LocoListRow> LocoListRows(const LocoList &locos, const std::function<std::string(int)> &uiText)
 {
     std::vector<LocoListRow> rows;

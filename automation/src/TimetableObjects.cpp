@@ -406,6 +406,7 @@ void TimetableObjects::markingCommand(Step &step)
         } else if (m.kind == 7 && exists(layout.signals, m.number) &&
                    buslink::InterlockingGate(layout).releaseFrees(diagram::KindSignal, m.number, 0, m.holder, false)) {
             layout.signals[size_t(m.number)].requestLoco.clear();
+            m_host.signalHoldEnded(m.number);
         }
         return true;
     });
@@ -638,6 +639,7 @@ void TimetableObjects::signalCommand(Step &step)
     case 63:
         if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindSignal, n, 0, loco, false)) {
             sig.requestLoco.clear();
+            m_host.signalHoldEnded(n);
             text = "    freigenen von Lok: " + loco + "   -> OK";
         } else {
             text = "    freigenen von Lok: " + loco + "   -> NICHT OK  (" + sig.requestLoco + ")";

@@ -63,6 +63,7 @@ struct FakeObjectHost final : ObjectCommandHost {
         calls.push_back("signal " + std::to_string(signal) + " " + std::to_string(layoutData.signals[size_t(signal)].aspect));
         return true;
     }
+    void signalHoldEnded(int signal) override { calls.push_back("signal " + std::to_string(signal) + " let go"); }
     buslink::GateAnswer switchTurnout(int turnout, int mode, const buslink::GateRequester &) override
     {
         calls.push_back("turnout " + std::to_string(turnout) + " " + std::to_string(mode));

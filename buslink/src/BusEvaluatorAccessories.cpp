@@ -99,7 +99,7 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
     const int target = ((t.inverted != 0) != (c->inverted != 0)) ? 1 - position : position;
     const int cBit = c->bit - 1;
     if ((c->busLine == line && c->address == address && cBit == t.bit - 1)
-        || c->address < 1 || c->address > 111 || cBit < 0 || cBit > 7) {
+        || !diagram::turnoutHasBusAddress(*c) || cBit < 0 || cBit > 7) {
         // The same bit, or nothing to write: the coupled turnout only shows the position, and
         // the signals that read it follow as for a turnout of its own bit.
         c->shownPosition = int8_t(target);
@@ -165,7 +165,7 @@ void BusEvaluator::signalsAfterTurnoutMoved(int turnout)
     for (int signal : diagram::signalsReadingTurnout(m_layout, turnout)) {
         diagram::Signal &s = m_layout.signals[size_t(signal)];
         if (m_settings.autoSignals)
-            SetAutoSignalFromBlock(signal, diagram::signalBlockOccupied(m_layout, s));
+            SetAutoSignalFromBlock(signal);
         else if (diagram::signalHeldAtStop(m_layout, s, s.aspect))
             showSignal(signal, diagram::signalAspectToShow(m_layout, s, s.aspect));
         if (diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect) && !gate.mayLeadInto(signal).allowed()) {
@@ -197,7 +197,7 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
     const bool twoBit = diagram::SignalUsesTwoBits(s->type);
     if (p) {
         const bool sameByte = p->busLine == line && p->address == address;
-        if (p->address < 1 || p->address > 111)
+        if (!diagram::signalHasBusAddress(*p))
             r = 7;
         else if (twoBit)
             r = sameByte && (bit == pFirst || bit == pFirst + 1) ? 5 : sameByte ? 6 : 4;
@@ -246,7 +246,7 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
 
 int BusEvaluator::occupiedTurnoutBits(int line, int address) const
 {
-    if (!isValidLine(line) || address < 1 || address > 110)
+    if (!isValidLine(line) || address < 1 || address > diagram::HighestObjectAddress)
         return 0;
     int bits = 0;
     for (int bit = 0; bit < 8; ++bit)
@@ -261,7 +261,7 @@ int BusEvaluator::occupiedTurnoutBits(int line, int address) const
 int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &refused)
 {
     int value = write.value & 0xFF;
-    if (!isValidLine(write.line) || write.address < 1 || write.address > 110)
+    if (!isValidLine(write.line) || write.address < 1 || write.address > diagram::HighestObjectAddress)
         return value;
     const InterlockingGate gate(m_layout);
     // A turnout the write throws whose block a train entered since it was queued: only under
@@ -289,7 +289,7 @@ int BusEvaluator::valueToSend(const BusWrite &write, std::vector<GateAnswer> &re
         const GateRequester asked =
             earlier ? sendingRequest(earlier->requester, earlier->route) : sendingRequest(write.requester, write.route);
         GateRequester who = gate.rightsNow(asked);
-        if (!((before ^ value) & mask))
+        if (!((before ^ value) & mask) || (write.locoStopBits & mask))
             continue;
         // The operator's throw under the train that stood there at the queueing (Shift) keeps
         // that decision; a route's hold since is judged all the same.

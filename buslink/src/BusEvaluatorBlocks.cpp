@@ -141,24 +141,16 @@ void BusEvaluator::autoSignalForBlock(int number, bool)
     // turnout's direction, or both of its blocks): it shows stop while any block it guards is
     // occupied, whichever one changed.
     for (int s : diagram::signalsGuardingBlock(m_layout, number))
-        SetAutoSignalFromBlock(s, diagram::signalBlockOccupied(m_layout, m_layout.signals[size_t(s)]));
+        SetAutoSignalFromBlock(s);
 }
 
-void BusEvaluator::SetAutoSignalFromBlock(int signal, bool occupied)
+void BusEvaluator::SetAutoSignalFromBlock(int signal)
 {
-    diagram::Signal *s = at(m_layout.signals, signal);
-    if (!s)
-        return;
-    const int asked = diagram::signalAspectFor(s->type, s->inverted != 0, occupied ? diagram::ShownHp0 : diagram::ShownHp1);
-    if (asked < 0)
-        return;
-    const int aspect = diagram::signalAspectToShow(m_layout, *s, asked);
-    if (s->aspect == aspect)
-        return;
+    const diagram::Signal *s = at(m_layout.signals, signal);
     // Never into a block a route holds that does not name the signal, nor where the operator
     // could not clear it.
-    if (diagram::signalShowsProceed(s->type, s->inverted != 0, aspect)
-        && !InterlockingGate(m_layout).automaticProceedAllowed(signal))
+    const int aspect = InterlockingGate(m_layout).automaticAspect(signal);
+    if (!s || aspect < 0 || s->aspect == aspect)
         return;
     showSignal(signal, aspect);
 }
@@ -166,7 +158,7 @@ void BusEvaluator::SetAutoSignalFromBlock(int signal, bool occupied)
 void BusEvaluator::showSignal(int signal, int aspect)
 {
     diagram::Signal &s = m_layout.signals[size_t(signal)];
-    if (s.address >= 1 && s.address <= 110) {
+    if (diagram::signalHasBusAddress(s)) {
         const int value = diagram::withSignalBits(m_bus.imageValue(s.busLine, s.address), s, aspect);
         // A refused write leaves the signal showing what its bits show.
         const bool stop = diagram::signalShown(s.type, s.inverted != 0, aspect) == diagram::ShownHp0;

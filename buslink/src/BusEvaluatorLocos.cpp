@@ -109,11 +109,22 @@ void BusEvaluator::ServeDelayedInputs()
         BusWrite w;
         w.line = 0;
         w.address = address;
-        w.value = m_bus.imageValue(0, address) & 0x7F;
+        w.value = m_bus.valueToBe(0, address) & 0x7F;
         w.originTag = OriginDecouplerReset;
         w.evaluateWhenSent = true;
-        m_bus.queueWrite(w);
+        writeLocoLineByte(w, [&] { m_bus.queueWrite(w); });
     }
+}
+
+void BusEvaluator::writeLocoLineByte(const BusWrite &write, const std::function<void()> &asLocoByte)
+{
+    // A loco byte that also holds a turnout or signal is a raw write the gate judges.
+    EvaluatedSwitchBus bus(m_bus, *this);
+    const auto gated = writeLocoByteThroughGate(m_layout, m_index, bus, write, operatorRequest());
+    if (!gated)
+        asLocoByte();
+    else if (!gated->allowed() && gated->reason != GateReason::WriteRefused && m_desk)
+        m_desk->writeOperationLog(refusalText(*gated, [this](int n) { return m_desk->uiText(n); }));
 }
 
 void BusEvaluator::runMultipleTraction(int leader, int value)
@@ -146,15 +157,8 @@ void BusEvaluator::runMultipleTraction(int leader, int value)
             w = reverse ? w | 0x20 : w & ~0x20;
             if (g.light)
                 w = (value & 0x40) ? w | 0x40 : w & ~0x40;
-            // A follower's byte that also holds a turnout or signal is a raw write the gate judges.
-            EvaluatedSwitchBus bus(m_bus, *this);
-            const auto gated = writeLocoByteThroughGate(m_layout, m_index, bus,
-                                                        BusWrite{0, follower->sxAddress, w, OriginLocoByte},
-                                                        operatorRequest());
-            if (!gated)
-                m_bus.writeLocoByte(follower->sxAddress, w);
-            else if (!gated->allowed() && gated->reason != GateReason::WriteRefused && m_desk)
-                m_desk->writeOperationLog(refusalText(*gated, [this](int n) { return m_desk->uiText(n); }));
+            const int address = follower->sxAddress;
+            writeLocoLineByte(BusWrite{0, address, w, OriginLocoByte}, [&] { m_bus.writeLocoByte(address, w); });
         }
     }
 }

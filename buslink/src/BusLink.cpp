@@ -218,7 +218,7 @@ bool BusLink::queueWrite(const BusWrite &write)
     if (w.evaluateWhenSent)
         w.replacedValue = m_writes.waitingValue(w.line, w.address, m_image.get(w.line, w.address));
     w.queuedOver(m_image.get(w.line, w.address),
-                 m_evaluator && w.address <= 111 ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0);
+                 m_evaluator ? m_evaluator->occupiedTurnoutBits(w.line, w.address) : 0);
     if (m_writes.append(w) == BusWriteQueue::Result::Full) {
         // Logged once for each run of refusals; the count follows with the next write taken.
         if (m_refusedWrites.fetch_add(1) == 0)

@@ -34,7 +34,20 @@ std::optional<GateAnswer> writeLocoByteThroughGate(const diagram::Layout &layout
 {
     if (!byteHoldsInterlockedObject(index, write.line, write.address))
         return std::nullopt;
-    return writeGatedByte(layout, index, bus, write, who);
+    const GateAnswer answer = writeGatedByte(layout, index, bus, write, who);
+    // A stop is never refused: a loco's speed 0 goes out on its speed bits alone, the rest of
+    // the byte as the station has it, whatever the gate says of the objects on the byte (the
+    // clash of a loco and a turnout or signal on one byte is told when the layout is read).
+    constexpr int kSpeedBits = 0x1F;
+    if (answer.allowed() || answer.reason == GateReason::WriteRefused || (write.value & kSpeedBits) != 0)
+        return answer;
+    BusWrite stop = write;
+    stop.value = bus.valueToBe(write.line, write.address) & 0xFF & ~kSpeedBits;
+    stop.requester = who.name;
+    stop.route = who.route;
+    stop.locoStopBits = kSpeedBits;
+    const bool written = stop.evaluateWhenSent ? bus.queueWrite(stop) : bus.writeAndEvaluate(stop);
+    return written ? GateAnswer{} : writeRefused(diagram::KindSxBit, write.address);
 }
 
 } // namespace buslink

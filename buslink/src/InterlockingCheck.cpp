@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -78,7 +79,7 @@ void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, 
             if (n < 1 || size_t(n) >= l.turnouts.size() || InterlockingGate(l).routeLetGo(r, diagram::KindTurnout, n))
                 continue;
             const diagram::Turnout &t = l.turnouts[size_t(n)];
-            if (t.address < 1 || t.address > 127)
+            if (!diagram::turnoutHasBusAddress(t))
                 continue; // never switched: nothing to hold
             if (t.commandedPosition != position)
                 out << "turnout " << n << " of set route " << r << " (for '" << route.requester << "') lies "
@@ -149,7 +150,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
             if (n < 1 || size_t(n) >= l.turnouts.size() || gate.routeLetGo(r, diagram::KindTurnout, n))
                 continue;
             const diagram::Turnout &t = l.turnouts[size_t(n)];
-            if (t.address < 1 || t.address > 111 || t.bit < 1 || t.bit > 8 || t.busLine < 0 || t.busLine > 8)
+            if (!diagram::turnoutHasBusAddress(t) || t.bit < 1 || t.bit > 8 || t.busLine < 0 || t.busLine > 8)
                 continue; // never switched: nothing to hold
             const bool set = bitAt(t.busLine, t.address, t.bit) != 0;
             const int shown = diagram::turnoutPositionFromBit(t, set, check.turnoutBitsInverted);
@@ -184,7 +185,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
     // A signal at proceed at the station leads only into blocks held for it.
     for (const int n : check.signalsIntoHeldBlocks ? diagram::layoutLinks(l).signalsInUse() : std::vector<int>()) {
         const diagram::Signal &s = l.signals[size_t(n)];
-        if (s.type < 1 || s.address < 1 || s.address > 111 || s.busLine < 0 || s.busLine > 8
+        if (s.type < 1 || !diagram::signalHasBusAddress(s) || s.busLine < 0 || s.busLine > 8
             || !diagram::signalShowsProceed(s.type, s.inverted != 0,
                                             diagram::signalAspectFromByte(s, check.stationByte(s.busLine, s.address))))
             continue;
@@ -503,7 +504,7 @@ std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSigna
             if (passes(shown))
                 out << "signal " << n << " shows " << shown << " over occupied block " << b
                     << " with automatic signals on\n";
-            if (check.busByte && s.address >= 1 && s.address <= 110) {
+            if (check.busByte && diagram::signalHasBusAddress(s)) {
                 const int onBus = diagram::signalShown(
                     s.type, inverted, diagram::signalAspectFromByte(s, check.busByte(s.busLine, s.address)));
                 if (passes(onBus))
@@ -557,6 +558,193 @@ std::string BlockRequestWatch::check(const diagram::Layout &l)
     m_grants.clear();
     m_asked.clear();
     m_lines.clear();
+    return out.str();
+}
+
+// ---------------------------------------------------------------- the station alone
+
+namespace {
+
+// Route states in which a route holds what its check reserved (3..8, 10, 11), read off the
+// record: the checker does not ask the route runner.
+bool stationCheckHolding(int state) { return (state >= 3 && state <= 8) || state == 10 || state == 11; }
+bool stationCheckSetForLoco(int state) { return state == 4 || state == 6; }
+
+// The name a route's blocks are held under: its requester, or "FS" and its number by hand.
+std::string stationCheckHolderName(int route, const diagram::Route &r)
+{
+    if (!r.requester.empty())
+        return r.requester;
+    std::string n = std::to_string(route);
+    return "FS" + std::string(n.size() < 3 ? 3 - n.size() : 0, '0') + n;
+}
+
+bool stationCheckShowsProceed(const diagram::Signal &s, int byte)
+{
+    return diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, byte));
+}
+
+// Whether the route's activation has run an element that clears the signal: the route is set,
+// or being set with its cursor past that element.
+bool stationCheckRouteCleared(const diagram::Layout &l, int route, int signal)
+{
+    const diagram::Route &r = l.routes[size_t(route)];
+    if (r.state < 3 || r.state > 6)
+        return false;
+    for (size_t i = size_t(std::max(r.firstActivationElement, 1)) - 1; i < l.activationElements.size(); ++i) {
+        const diagram::RouteElement &e = l.activationElements[i];
+        if (e.route != route)
+            break;
+        if (e.kind == diagram::KindSignal && e.element == signal && e.state != "0")
+            return r.state >= 5 || size_t(r.activationCursor) > i + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+void RouteSignalWatch::sent(const diagram::Layout &l, int line, int address, int value)
+{
+    for (auto it = m_cleared.begin(); it != m_cleared.end();) {
+        const diagram::Signal &s = l.signals[size_t(it->first)];
+        if (s.busLine == line && s.address == address && !stationCheckShowsProceed(s, value))
+            it = m_cleared.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::function<int(int, int)> &stationByte,
+                                      bool autoSignals)
+{
+    std::ostringstream out;
+    // The routes being set or set, gathered once for the signals newly at proceed.
+    std::optional<std::vector<int>> setting;
+    for (const int sn : diagram::layoutLinks(l).signalsInUse()) {
+        const size_t n = size_t(sn);
+        const diagram::Signal &s = l.signals[n];
+        if (s.type < 1 || !diagram::signalHasBusAddress(s) || s.busLine < 0 || s.busLine > 8
+            || !stationCheckShowsProceed(s, stationByte(s.busLine, s.address))) {
+            if (!m_cleared.empty())
+                m_cleared.erase(int(n));
+            continue;
+        }
+        const auto it = m_cleared.find(int(n));
+        if (it != m_cleared.end() && it->second.route == 0)
+            continue; // at proceed by no route: not this watch's to judge
+        const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, s);
+        std::vector<const diagram::Block *> blocks;
+        for (const int b : {g.first, g.second})
+            if (b >= 1 && size_t(b) < l.blocks.size())
+                blocks.push_back(&l.blocks[size_t(b)]);
+        if (blocks.empty())
+            continue;
+        auto heldFor = [&](const std::string &holder) {
+            return std::all_of(blocks.begin(), blocks.end(), [&](const diagram::Block *b) {
+                return b->state >= 2 && b->state <= 5 && b->requestLoco == holder;
+            });
+        };
+        if (it == m_cleared.end()) {
+            // Newly at proceed: a route being set or set that ran its element clearing it, holding
+            // its blocks, cleared it; else no route did.
+            if (!setting) {
+                setting.emplace();
+                for (const diagram::RouteStep &step : l.routeSteps)
+                    if (step.route >= 1 && size_t(step.route) < l.routes.size()
+                        && l.routes[size_t(step.route)].state >= 3 && l.routes[size_t(step.route)].state <= 6)
+                        setting->push_back(step.route);
+            }
+            Cleared by;
+            for (const int r : *setting) {
+                const diagram::Route &route = l.routes[size_t(r)];
+                if (stationCheckRouteCleared(l, r, int(n)) && heldFor(stationCheckHolderName(r, route))) {
+                    by = {r, route.requester};
+                    break;
+                }
+            }
+            m_cleared[int(n)] = by;
+            continue;
+        }
+        const Cleared c = it->second;
+        const diagram::Route &route = l.routes[size_t(c.route)];
+        if (stationCheckHolding(route.state) && route.requester == c.requester
+            && heldFor(stationCheckHolderName(c.route, route)))
+            continue;
+        // The global reset's release is due: it lets go of the route's signals.
+        if (route.state == 9 && route.requester == c.requester)
+            continue;
+        // A train in a guarded block, or one the route gave back behind its train, passed it.
+        const bool passed = std::any_of(blocks.begin(), blocks.end(),
+                                        [](const diagram::Block *b) { return diagram::blockStateOccupied(b->state); })
+            || std::any_of(route.letGo.begin(), route.letGo.end(), [&](int b) { return g.contains(b); });
+        const bool automatic = autoSignals && std::all_of(blocks.begin(), blocks.end(), [](const diagram::Block *b) {
+            return b->state == 0 && b->requestLoco.empty();
+        });
+        // A partner repeats the signal it follows: that signal at proceed explains it.
+        bool follows = false;
+        for (size_t m = 1; m < l.signals.size() && !follows; ++m) {
+            const diagram::Signal &main = l.signals[m];
+            if (m == n || main.type < 1 || (main.partnerSignal != int(n) && main.partnerSignal2 != int(n)))
+                continue;
+            follows = diagram::signalHasBusAddress(main)
+                ? stationCheckShowsProceed(main, stationByte(main.busLine, main.address))
+                : diagram::signalShowsProceed(main.type, main.inverted != 0, main.aspect);
+        }
+        it->second = {};
+        if (passed || automatic || follows)
+            continue;
+        out << "signal " << n << " shows proceed at the station, cleared by route " << c.route << " for '"
+            << c.requester << "', which no longer holds its blocks (route state " << int(route.state)
+            << ", requester '" << route.requester << "')\n";
+    }
+    return out.str();
+}
+
+void RouteReleaseWatch::before(const diagram::Layout &l)
+{
+    // Only the routes set for a loco, and who is on its way for that loco.
+    m_before.clear();
+    m_onItsWay.clear();
+    // Only a route with activation elements (in the step queue) can be set.
+    for (const diagram::RouteStep &step : l.routeSteps) {
+        const size_t r = size_t(step.route);
+        if (r < 1 || r >= l.routes.size())
+            continue;
+        const diagram::Route &route = l.routes[r];
+        if (route.state == 0 || route.state == 12 || route.state == 13)
+            continue;
+        if (stationCheckSetForLoco(route.state) && !route.requester.empty() && !route.requester.starts_with("FS"))
+            m_before.push_back({int(r), route.state, route.requester});
+        m_onItsWay.push_back({int(r), route.state, route.requester});
+    }
+    m_asked.clear();
+}
+
+std::string RouteReleaseWatch::after(const diagram::Layout &l)
+{
+    std::ostringstream out;
+    for (const Held &was : m_before) {
+        const int r = was.route;
+        const int now = l.routes[size_t(r)].state;
+        if (now != 0 && now != 12 && now != 13)
+            continue; // still held, or on its way through a release state
+        if (std::find(m_asked.begin(), m_asked.end(), r) != m_asked.end())
+            continue;
+        // Released at once: by an element of a route of the same loco on its way that calls or
+        // releases it (a caller taken back takes back what it called).
+        bool byOwnCaller = false;
+        for (const Held &c : m_onItsWay) {
+            if (c.route == r || c.requester != was.requester)
+                continue;
+            for (const auto *list : {&l.activationElements, &l.deactivationElements})
+                for (const diagram::RouteElement &e : *list)
+                    byOwnCaller = byOwnCaller
+                        || (e.route == c.route && e.kind == diagram::KindOtherRoute && e.element == r);
+        }
+        if (!byOwnCaller)
+            out << "route " << r << " set for '" << was.requester << "' (state " << was.state
+                << ") was released by none of that loco's routes, nor asked to be\n";
+    }
     return out.str();
 }
 

@@ -184,10 +184,13 @@ GateAnswer InterlockingGate::heldByRoute(int kind, int number, int route, const 
     return refuse(GateReason::HeldByRoute, kind, number, block, route, r.requester);
 }
 
-GateAnswer InterlockingGate::mayOperatorSwitchSignal(int signal, bool shift) const
+GateAnswer InterlockingGate::mayOperatorSwitchSignal(int signal, bool shift, int aspect) const
 {
     const diagram::Signal *s = entryAt(m_layout.signals, signal);
     if (!s || shift || s->requestLoco.empty())
+        return {};
+    // A stop is never refused.
+    if (aspect >= 0 && !diagram::signalShowsProceed(s->type, s->inverted != 0, aspect))
         return {};
     if (const int route = routeHolding(diagram::KindSignal, signal, 0, s->requestLoco))
         return refuse(GateReason::HeldByRoute, diagram::KindSignal, signal, 0, route, s->requestLoco);
@@ -347,10 +350,34 @@ GateAnswer InterlockingGate::mayLeadInto(int signal) const
     return {};
 }
 
+int InterlockingGate::automaticTarget(const diagram::Layout &layout, const diagram::Signal &s)
+{
+    const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(layout, s);
+    if (s.type <= 0 || (g.first <= 0 && g.second <= 0))
+        return -1;
+    const bool occupied = diagram::signalBlockOccupied(layout, s);
+    const int asked = diagram::signalAspectFor(s.type, s.inverted != 0, occupied ? diagram::ShownHp0 : diagram::ShownHp1);
+    return asked < 0 ? -1 : diagram::signalAspectToShow(layout, s, asked);
+}
+
+int InterlockingGate::automaticAspect(int signal) const
+{
+    const diagram::Signal *s = entryAt(m_layout.signals, signal);
+    if (!s)
+        return -1;
+    const int aspect = automaticTarget(m_layout, *s);
+    if (aspect < 0 || (diagram::signalShowsProceed(s->type, s->inverted != 0, aspect) && !automaticProceedAllowed(signal)))
+        return -1;
+    return aspect;
+}
+
 int InterlockingGate::partnerAspectToShow(int partner, int askedAspect) const
 {
     const diagram::Signal *p = entryAt(m_layout.signals, partner);
     if (!p)
+        return askedAspect;
+    // A stop is never refused: a partner follows its signal to stop whoever holds it.
+    if (!diagram::signalShowsProceed(p->type, p->inverted != 0, askedAspect))
         return askedAspect;
     if (!p->requestLoco.empty() || namingHolds(diagram::KindSignal, partner))
         return p->aspect;

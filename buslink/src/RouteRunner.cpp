@@ -216,6 +216,21 @@ void RouteRunner::holdGuardSignalsAgain(const std::vector<int> &signals)
     }
 }
 
+void RouteRunner::stopSignalsOfHoldingRoutes()
+{
+    const InterlockingGate g = gate();
+    for (int route = 1; route < diagram::RouteEntries; ++route) {
+        if (!holdsItsObjects(route))
+            continue;
+        for (const int s : g.signalsOfRoute(route)) {
+            const diagram::Signal &sg = m_ctx.layout.signals[size_t(s)];
+            const int stop = diagram::signalAspectFor(sg.type, sg.inverted != 0, diagram::ShownHp0);
+            if (stop >= 0 && diagram::signalShowsProceed(sg.type, sg.inverted != 0, sg.aspect))
+                m_ctx.outputs.signals.SetSignalAspectForRoute(s, stop);
+        }
+    }
+}
+
 void RouteRunner::routeWriteRefused(int route, const GateAnswer &answer)
 {
     diagram::Route *r = routeAt(route);
@@ -281,6 +296,7 @@ void RouteRunner::layoutLoaded()
     m_triggerCursor = 0;
     m_timed.clear();
     m_feedbackWait = {};
+    m_releaseWait = {};
     m_conditionRoute = 0;
     m_conditionTexts = {};
     m_conditionStatus.clear();
@@ -321,20 +337,49 @@ void RouteRunner::layoutLoaded()
 
 // ---------------------------------------------------------------- the step queue
 
-std::string RouteRunner::stepRequester(int route) const
+void RouteRunner::newRequest(int route)
+{
+    // Nothing of an earlier activation carries over: the routes it called, and a wait it was
+    // taken back in (a feedback's or a release's, timed from when it began).
+    m_called[size_t(route)].clear();
+    m_feedbackWait[size_t(route)] = {};
+    m_releaseWait[size_t(route)] = {};
+}
+
+std::string RouteRunner::routeHolder(int route) const
 {
     if (route < 1 || route >= diagram::RouteEntries)
         return {};
     const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
     // By hand the route is its own requester, but a route another route called by hand is
     // that route's ("FS" + its number): the two hold their shared blocks as one.
-    if (manualStep(r.state))
+    if (manualStep(r.state) || r.state == RouteSetManual)
         return r.requester.starts_with("FS") && r.requester.size() == 5 ? r.requester : "FS" + common::zeroPadded(route, 3);
-    if (locoStep(r.state))
+    if (locoStep(r.state) || r.state == RouteSetTimetable)
         return r.requester;
-    if (r.state == RouteReleaseNow)
+    return {};
+}
+
+std::string RouteRunner::stepRequester(int route) const
+{
+    if (route < 1 || route >= diagram::RouteEntries)
+        return {};
+    const int state = m_ctx.layout.routes[size_t(route)].state;
+    if (manualStep(state) || locoStep(state))
+        return routeHolder(route);
+    if (state == RouteReleaseNow)
         return "0";
     return {};
+}
+
+std::string RouteRunner::heldForOther(int route, const std::string &requester) const
+{
+    // The operator's routes (asked by hand: "FS" and a number) are all the operator's.
+    const auto operatorsOwn = [](const std::string &who) {
+        return who.empty() || (who.size() == 5 && who.starts_with("FS"));
+    };
+    const std::string holder = routeHolder(route);
+    return holder == requester || (operatorsOwn(holder) && operatorsOwn(requester)) ? std::string() : holder;
 }
 
 void RouteRunner::RunRouteStepQueue()
@@ -415,7 +460,7 @@ int RouteRunner::RequestRouteActivation(
             r->requester = requester;
             m_tellRefusal[size_t(route)] = true;
             m_autoRunRequest[size_t(route)] = m_requestingForAutoRun;
-            m_called[size_t(route)].clear();
+            newRequest(route);
             result = 1;
         } else {
             std::string reason;
@@ -825,6 +870,9 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     const bool everyone = m_globalReset[size_t(route)];
     const std::string owner = force == 1 ? r->requester : requester;
     const bool mayFree = force != 1 || everyone || (holdsItsObjects(route) && !owner.empty());
+    // A route whose check passed may have cleared its signals: what it leaves at proceed, with
+    // nothing holding the blocks behind them any more, goes to stop.
+    const bool cleared = holdsItsObjects(route);
     const InterlockingGate g = gate();
 
     const auto [first, end] = checkEntries(route);
@@ -909,7 +957,8 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     // What this route named or held at stop may lead into a block another route still holds
     // without naming it: that route's signal to keep at stop again.
     std::vector<int> released = guards;
-    for (const int s : g.signalsOfRoute(route))
+    const std::vector<int> own = g.signalsOfRoute(route);
+    for (const int s : own)
         released.push_back(s);
 
     r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
@@ -920,6 +969,11 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     r->guarded.clear();
     m_globalReset[size_t(route)] = false;
     holdGuardSignalsAgain(released);
+    // Each signal whose hold this release ended: its own go to stop where it cleared them, and
+    // the automatic signals take them back.
+    for (const int s : released)
+        m_ctx.outputs.signals.holdEnded(
+            s, cleared && std::find(own.begin(), own.end(), s) != own.end());
     releaseLine(route, head, text(303) + LF + rrr + LF + text(331));
     if (host.objectLogOn() && selects("Fahrstrasse", route))
         host.logObjectEvent("Fahrstrasse " + rrr + " freigeben, Lok " + requester + "," + std::string(50, ' ')

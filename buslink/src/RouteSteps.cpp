@@ -696,7 +696,15 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             line = "freigeben";
             if (routeSelected)
                 obj = "Fahrstrasse " + n + "   -> freigeben";
-            ReleaseRoute(other, "", 1);
+            // A release is by the holder: a route held for another requester (a loco's own
+            // route, another route's call) is not this route's to end.
+            if (const std::string holder = heldForOther(other, requester); !holder.empty()) {
+                line += " -> " + text(1100) + holder;
+                m_ctx.host.writeOperationLog(text(604) + common::zeroPadded(other, 3) + text(1101)
+                    + common::zeroPadded(route, 3) + ": " + text(1100) + holder);
+            } else {
+                ReleaseRoute(other, "", 1);
+            }
         } else if (state == "1") {
             line = "anfordern";
             if (other == route) {

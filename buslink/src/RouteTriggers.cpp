@@ -197,6 +197,7 @@ void RouteRunner::EvaluateRouteTriggers()
                 if (pending[group] != 0 || groupMask(r->activationKeyMask, group) == 0)
                     continue;
                 r->state = RouteRequestedManual;
+                newRequest(route);
                 if (m_ctx.trace.visible(route)) {
                     m_ctx.trace.addGap();
                     const std::string line

@@ -10,24 +10,6 @@
 namespace buslink
 {
 
-namespace
-{
-
-bool hasBusAddress(const diagram::Signal &s)
-{
-    return s.address >= 1 && s.address <= 111;
-}
-
-// The aspect an automatic signal takes from its block as it is now: HP0 while occupied,
-// HP1 while free, inversion included; -1 when the signal cannot show it.
-int automaticAspect(const diagram::Layout &layout, const diagram::Signal &s)
-{
-    const bool occupied = diagram::signalBlockOccupied(layout, s);
-    return diagram::signalAspectFor(s.type, s.inverted != 0, occupied ? diagram::ShownHp0 : diagram::ShownHp1);
-}
-
-} // namespace
-
 diagram::Signal *SignalSwitching::signalAt(int n)
 {
     auto &table = m_ctx.layout.signals;
@@ -66,7 +48,7 @@ bool SignalSwitching::SetSignalAspect(int signal, int origin)
         return true;
     holdOverOccupiedBlock(signal);
     LogSignalSwitch(signal);
-    if (hasBusAddress(*s))
+    if (diagram::signalHasBusAddress(*s))
         return WriteSignalBits(signal, s->address, origin);
     // Without a bus address the signal is only shown, and its partner repeats it.
     m_ctx.drawer.drawSignal(signal, 1);
@@ -82,7 +64,7 @@ bool SignalSwitching::SetSignalAspect(int signal, int origin)
         holdOverOccupiedBlock(s->partnerSignal);
         p->aspect = int8_t(wanted);
     }
-    if (hasBusAddress(*p))
+    if (diagram::signalHasBusAddress(*p))
         return WriteSignalBits(s->partnerSignal, p->address, origin);
     m_ctx.drawer.drawSignal(s->partnerSignal, 1);
     return true;
@@ -182,10 +164,10 @@ void SignalSwitching::LogSignalSwitch(int signal)
         m_ctx.desk.writeOperationLog(line);
 }
 
-bool SignalSwitching::refusedByHolder(int signal, bool shift)
+bool SignalSwitching::refusedByHolder(int signal, bool shift, int aspect)
 {
     const diagram::Signal *s = signalAt(signal);
-    if (!s || InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(signal, shift).allowed())
+    if (!s || InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(signal, shift, aspect).allowed())
         return false;
     m_ctx.desk.writeOperationLog(
         "Signal " + common::zeroPadded(signal, 3) + " ist angefordert von:  " + s->requestLoco + "   (Umschalt-Taste)");
@@ -195,11 +177,11 @@ bool SignalSwitching::refusedByHolder(int signal, bool shift)
 void SignalSwitching::SetSignalAspectManually(int signal, int origin, bool shift)
 {
     diagram::Signal *s = signalAt(signal);
-    if (!s || refusedByHolder(signal, shift))
+    if (!s || refusedByHolder(signal, shift, s->aspect))
         return;
     if (refusedByGate(signal, s->aspect, operatorRequest(shift))) {
         // The record keeps showing what the bus shows.
-        if (hasBusAddress(*s) && isValidLine(s->busLine))
+        if (diagram::signalHasBusAddress(*s) && isValidLine(s->busLine))
             s->aspect = int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, s->address)));
         return;
     }
@@ -270,7 +252,7 @@ SignalClickResult SignalSwitching::HandleSignalClick(int signal, int part, bool 
     r.aspect = aspect < 0 ? s->aspect : aspect;
     r.text = text;
     // A held signal keeps its aspect: the record must keep showing what the bus shows.
-    if (refusedByHolder(signal, shift) || refusedByGate(signal, r.aspect, operatorRequest(shift))) {
+    if (refusedByHolder(signal, shift, r.aspect) || refusedByGate(signal, r.aspect, operatorRequest(shift))) {
         r.aspect = s->aspect;
         return r;
     }
@@ -296,7 +278,7 @@ void SignalSwitching::UpdateAutomaticSignals(int announce)
             const diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
             if (s.type <= 0 || s.block <= 0)
                 continue;
-            const int target = automaticAspect(m_ctx.layout, s);
+            const int target = InterlockingGate::automaticTarget(m_ctx.layout, s);
             if (target < 0 || target == s.aspect)
                 continue;
             due += step;
@@ -324,14 +306,31 @@ void SignalSwitching::ProcessDelayedSignalAspects()
     diagram::Signal *s = signalAt(d.signal);
     if (!s)
         return;
-    const int target = automaticAspect(m_ctx.layout, *s);
+    const int target = InterlockingGate(m_ctx.layout).automaticAspect(d.signal);
     if (target < 0 || target == s->aspect)
-        return;
-    if (diagram::signalShowsProceed(s->type, s->inverted != 0, target)
-        && !InterlockingGate(m_ctx.layout).automaticProceedAllowed(d.signal))
         return;
     s->aspect = int8_t(target);
     SetSignalAspect(d.signal, OriginDelayedSignal);
+}
+
+void SignalSwitching::holdEnded(int signal, bool stopProceed)
+{
+    diagram::Signal *s = signalAt(signal);
+    if (!s || !s->requestLoco.empty())
+        return;
+    const InterlockingGate gate(m_ctx.layout);
+    // Another route that holds what it names and names the signal explains its aspect.
+    if (gate.namingHolds(diagram::KindSignal, signal))
+        return;
+    if (stopProceed && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
+        && storeShown(*s, diagram::ShownHp0))
+        SetSignalAspect(signal, OriginRoute);
+    if (!m_ctx.settings.autoSignals)
+        return;
+    if (const int target = gate.automaticAspect(signal); target >= 0 && target != s->aspect) {
+        s->aspect = int8_t(target);
+        SetSignalAspect(signal, OriginDelayedSignal);
+    }
 }
 
 void SignalSwitching::startBatch(int mode)
@@ -359,17 +358,16 @@ void SignalSwitching::SwitchAllSignalsStep()
     diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
     bool switched = false;
     const int shown = diagram::signalShown(s.type, s.inverted != 0, s.aspect);
-    // A signal held for a loco or a route stays as its holder set it, as it does for a click.
-    if (!InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(n, false).allowed()) {
-        m_batch.next = n + 1;
-        return;
-    }
+    // A stop is never refused: every signal goes to stop, held or not. A signal held for a loco
+    // or a route is not cleared by the batch, as it is not by a click.
+    const bool held = !InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(n, false).allowed();
     if ((m_batch.mode == 0 || m_batch.mode == 2) && shown != diagram::ShownHp0) {
         if (storeShown(s, diagram::ShownHp0)) {
             SetSignalAspect(n, OriginSignalBatchHp0);
             switched = true;
         }
-    } else if ((m_batch.mode == 1 && shown != diagram::ShownHp1) || (m_batch.mode == 2 && shown == diagram::ShownHp0)) {
+    } else if (!held
+               && ((m_batch.mode == 1 && shown != diagram::ShownHp1) || (m_batch.mode == 2 && shown == diagram::ShownHp0))) {
         const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
         if (proceed >= 0 && !refusedByGate(n, proceed, operatorRequest()) && storeShown(s, diagram::ShownHp1)) {
             SetSignalAspect(n, OriginSignalBatchHp1);
@@ -388,8 +386,10 @@ void SignalSwitching::ClearSignalHolder(int block, const std::string &loco, int 
     for (int n : diagram::signalsNamingBlock(m_ctx.layout, block))
         if (diagram::Signal *s = signalAt(n);
             s && s->requestLoco == loco &&
-            !InterlockingGate(m_ctx.layout).routeHolding(diagram::KindSignal, n, releasingRoute, loco))
+            !InterlockingGate(m_ctx.layout).routeHolding(diagram::KindSignal, n, releasingRoute, loco)) {
             s->requestLoco.clear();
+            holdEnded(n, false);
+        }
 }
 
 } // namespace buslink

@@ -79,7 +79,7 @@ bool TurnoutSwitching::SwitchTurnout(int turnout, int mode, int origin, bool hol
         return true;
     diagram::Turnout &t = *tp;
     // Only a complete command bit can be switched; anything else is not written, drawn or logged.
-    if (t.address < 1 || t.address > 127 || !isValidLine(t.busLine) || t.bit < 1 || t.bit > 8)
+    if (!diagram::turnoutHasBusAddress(t) || !isValidLine(t.busLine) || t.bit < 1 || t.bit > 8)
         return true;
     const int line = t.busLine;
     const int address = t.address;

@@ -1164,17 +1164,17 @@ TEST(InterlockingGate, ProceedQueuedBeforeARouteReservedTheBlockGoesOutAtStop)
     }
 }
 
-// With automatic signals on, a signal still held for a route's requester (its route being
-// released) does not go to proceed when its block, requested by hand for another loco, becomes
-// free again: a click could not clear it either. Held for that loco or for nobody, it follows
-// the block.
+// With automatic signals on, a signal held for a route's requester (its route being released)
+// or for a loco does not go to proceed when its block, requested by hand for a loco, becomes
+// free again: a click without Shift could not clear it either, and its holder decides it. Held
+// for nobody, it follows the block.
 TEST(InterlockingGate, AutomaticProceedOnlyIntoABlockHeldForTheSignalsHolder)
 {
     struct Case {
         const char *signalHolder;
         int shown;
     };
-    for (const Case &c : {Case{"FS001", diagram::ShownHp0}, Case{"BR01", diagram::ShownHp1}, Case{"", diagram::ShownHp1}}) {
+    for (const Case &c : {Case{"FS001", diagram::ShownHp0}, Case{"BR01", diagram::ShownHp0}, Case{"", diagram::ShownHp1}}) {
         SCOPED_TRACE(std::string("signal held for '") + c.signalHolder + "'");
         RouteRig rig;
         rig.settings.autoSignals = true;

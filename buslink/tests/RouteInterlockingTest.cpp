@@ -153,6 +153,7 @@ public:
         m_rig.outputs.buttons.SwitchButtonOutput(button, on ? 1 : 2, OriginTimetable, 1);
     }
     bool setSignalAspect(int signal) override { return m_rig.outputs.signals.SetSignalAspect(signal, OriginTimetable); }
+    void signalHoldEnded(int signal) override { m_rig.outputs.signals.holdEnded(signal, false); }
     GateAnswer switchTurnout(int turnout, int mode, const GateRequester &who) override
     {
         return m_rig.outputs.turnouts.throwTurnout(turnout, mode, OriginTimetable, who);
@@ -1148,7 +1149,8 @@ static void callingRoutes(diagram::Layout &l)
 {
     const common::ReadResult file = common::readFileBytes(diagram::routeFilePath(demoLayoutPath()));
     if (file.ok)
-        diagram::parseRouteFile(file.bytes + "006%1238%001%ange\r\n006%1238%003%ange\r\n", "Demo.FS", l,
+        diagram::parseRouteFile(file.bytes + "006%1238%001%ange\r\n006%1238%003%ange\r\n006%2238%001%frei\r\n"
+                                                 "006%2238%003%frei\r\n", "Demo.FS", l,
                                 common::NullLog::instance(), diagram::RouteTimeUnit::Milliseconds);
 }
 
@@ -1214,6 +1216,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         return requests.check(rig.layout);
     };
     SignalWatch signals(RunView{rig.layout, rig.runner});
+    // Judged on the station and the layout's records alone: what a route cleared, and who
+    // releases a loco's route.
+    RouteSignalWatch routeSignals;
+    RouteReleaseWatch releases;
     // The writes that reached the station since the last look, judged in order; then the
     // station's bytes against the routes and signals once nothing waits.
     bool tracing = false;
@@ -1228,6 +1234,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 std::cerr << "sent " << w.line << ":" << w.address << " = " << w.value << " (origin " << w.originTag << ")\n";
             uint8_t &byte = station[size_t(w.line)][size_t(w.address)];
             stationWrites.sent(rig.layout, rig.index, w.line, w.address, byte, w.value);
+            routeSignals.sent(rig.layout, w.line, w.address, w.value);
             byte = uint8_t(w.value);
             order += routeOrder->check([&](int line, int address) { return int(station[size_t(line)][size_t(address)]); },
                                       w.line, w.address);
@@ -1243,8 +1250,30 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                                     rig.switchSettings.drehen != 0, [&](int n) { return signals.external(n); }};
             check.passedByTrain = [&](int n) { return signals.allowed(n); };
             faults += checkStationImage(rig.layout, rig.runner, check);
+            faults += routeSignals.observe(
+                rig.layout, [&](int line, int address) { return int(rig.bus.bytes[size_t(line)][size_t(address)]); },
+                rig.settings.autoSignals);
         }
         return faults;
+    };
+    // A stop is never refused: the station is sent the signal's stop (or, for a signal without a
+    // bus address, its partner's), judged by what the byte will hold once its waiting writes
+    // went out.
+    auto stopSent = [&](int n, const char *what) -> std::string {
+        const diagram::Signal *s = &rig.layout.signals[size_t(n)];
+        if (!diagram::signalHasBusAddress(*s)) {
+            const int p = s->partnerSignal;
+            if (p < 1 || p > kSignals || !diagram::signalHasBusAddress(rig.layout.signals[size_t(p)]))
+                return {};
+            s = &rig.layout.signals[size_t(p)];
+        }
+        if (s->type < 1)
+            return {};
+        const int byte = rig.link.writeQueue().waitingValue(s->busLine, s->address,
+                                                           rig.bus.bytes[size_t(s->busLine)][size_t(s->address)]) & 0xFF;
+        if (!diagram::signalShowsProceed(s->type, s->inverted != 0, diagram::signalAspectFromByte(*s, byte)))
+            return {};
+        return std::string(what) + ": the stop of signal " + std::to_string(n) + " was not sent to the station\n";
     };
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -1561,6 +1590,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
 
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
+        releases.before(rig.layout);
         if (step == traceFrom)
             std::cerr << routeLists(rig);
         tracing = step >= traceFrom;
@@ -1580,13 +1610,22 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 46) {
             const diagram::Route &r = rig.layout.routes[size_t(route)];
             const bool loco = r.state % 2 == 0 && r.state >= 2 && r.state <= 6;
+            releases.asked(route);
             rig.runner.RequestRouteActivation(route, 0, loco && pick(0, 1) ? 1 : 0, r.requester, 0, pick(0, 3) == 0);
         } else if (action < 47) {
             // WorkerCommand 19: every route, then every block request.
             rig.runner.ResetAllRoutes();
             opsdesk::ResetBlockRequests(rig.layout, blockHost, [&](int n) { return rig.desk.uiText(n); });
         } else if (action < 49) {
-            rig.runner.ReleaseRoute(route, "", 1); // an other-route element's release
+            // A route that calls others and releases them in its deactivation set (5 calls
+            // route 1, 6 routes 1 and 3), by hand or for a loco, while those may be held for
+            // other locos: only the callees held for its own requester go with it.
+            const int calling = pick(5, 6);
+            if (rig.state(calling) == RouteIdle)
+                rig.runner.RequestRouteActivation(calling, 1, pick(0, 1), pick(0, 1) ? anyLoco() : std::string(), 0);
+            else if (rig.state(calling) == RouteSetManual || rig.state(calling) == RouteSetTimetable)
+                rig.runner.RequestRouteActivation(calling, 0, rig.state(calling) == RouteSetTimetable ? 1 : 0,
+                                                  rig.layout.routes[size_t(calling)].requester, 0);
         } else if (action < 59) {
             const std::string loco = anyLoco();
             if (opsdesk::RequestBlockManually(rig.layout, block, loco, true, pick(0, 1) == 1, blockHost)) {
@@ -1603,8 +1642,15 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 75) {
             // The operator clicks a lamp or the foot, Ctrl and Shift as they come.
             const int clicked = signalToSwitch(rig.layout, signal, pick);
-            if (rig.outputs.signals.HandleSignalClick(clicked, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0).switched)
+            const int part = pick(0, 5);
+            const bool ctrl = pick(0, 1) == 1;
+            const int type = rig.layout.signals[size_t(clicked)].type;
+            // The stop lamp: HP0 of a main signal, "expect stop" of a distant one.
+            const bool asksStop = (part == 0 && type >= 1 && type <= 5) || (part == 2 && (type == 7 || (type == 6 && !ctrl)));
+            if (rig.outputs.signals.HandleSignalClick(clicked, part, ctrl, pick(0, 3) == 0).switched)
                 targeted = clicked;
+            if (asksStop)
+                ASSERT_EQ(stopSent(clicked, "a click"), "") << "seed " << seed << " at step " << step << "\n" << dump(rig);
         } else if (action < 80) {
             // The timetable's HS0..HS3, now and then for a loco.
             const int asked = signalToSwitch(rig.layout, signal, pick);
@@ -1739,7 +1785,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(rig);
         ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false)
-                      + stationFaults() + requestFaults(),
+                      + stationFaults() + requestFaults() + releases.after(rig.layout),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(rig);
@@ -1748,6 +1794,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             for (int r = 1; r <= kRoutes; ++r)
                 before[size_t(r)] = rig.state(r);
             const size_t timed = rig.runner.timedReleases().size();
+            releases.before(rig.layout);
             rig.routeCycle();
             // The signal batch clears no signal held at stop for a loco or a route, as a click
             // without Shift does not (a partner may still follow its signal to stop).
@@ -1759,7 +1806,19 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             for (int n = 1; n <= kSignals; ++n)
                 if (!rig.layout.signals[size_t(n)].requestLoco.empty() && !proceed(n))
                     heldAtStop.push_back(n);
+            const SwitchBatch batchBefore = rig.outputs.signals.batch();
+            std::vector<bool> proceedBefore(kSignals + 1);
+            for (int n = 1; n <= kSignals; ++n)
+                proceedBefore[size_t(n)] = proceed(n);
             rig.outputs.signals.SwitchAllSignalsStep();
+            // The batch's stop reaches every signal it visits, held or not (the toggle stops what
+            // showed proceed).
+            if (const int visited = rig.outputs.signals.batch().next - 1;
+                batchBefore.active && visited >= 1 && visited <= kSignals && visited >= batchBefore.next
+                && rig.layout.signals[size_t(visited)].firstPart > 0
+                && (batchBefore.mode == 0 || (batchBefore.mode == 2 && proceedBefore[size_t(visited)])))
+                ASSERT_EQ(stopSent(visited, "the signal batch"), "") << "seed " << seed << " after step " << step << "\n"
+                                                                     << dump(rig);
             for (const int n : heldAtStop)
                 EXPECT_FALSE(proceed(n)) << "seed " << seed << ", after step " << step << ": the signal batch cleared signal "
                                          << n << " held for '" << rig.layout.signals[size_t(n)].requestLoco << "'\n"
@@ -1788,7 +1847,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(rig);
             ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
-                          + guardedSignals(rig.link.writeQueue().empty()) + stationFaults() + requestFaults(),
+                          + guardedSignals(rig.link.writeQueue().empty()) + stationFaults() + requestFaults()
+                          + releases.after(rig.layout),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
             // Now and then a train enters a block of a route whose check passed in this cycle,

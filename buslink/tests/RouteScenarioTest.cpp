@@ -172,7 +172,13 @@ TEST(RouteScenario, LocoRouteIsBrokenOnlyWithCtrlAndThenReleasedWithoutItsDeacti
     rig.runner.executeRouteCommand(buslink::RouteCommand::Release, 1, 0, 0, "", true);
     EXPECT_EQ(rig.state(1), RouteReleaseNow);
     ASSERT_TRUE(rig.setToState(1, RouteIdle));
-    EXPECT_EQ(rig.layout.signals[4].aspect, 1); // the deactivation set did not run
+    // The deactivation set did not run; the release leaves no signal the route cleared at proceed
+    // with nothing held behind it.
+    EXPECT_EQ(rig.layout.signals[4].aspect, 0);
+    rig.drain();
+    const diagram::Signal &e = rig.layout.signals[4];
+    EXPECT_FALSE(diagram::signalShowsProceed(
+        e.type, e.inverted != 0, diagram::signalAspectFromByte(e, rig.bus.bytes[size_t(e.busLine)][size_t(e.address)])));
     EXPECT_EQ(rig.blockState(3), 0);
     EXPECT_EQ(rig.turnoutHolder(1), "");
 }
@@ -358,11 +364,11 @@ TEST(RouteScenario, TwoRoutesOfOneLocoEndAlikeInEitherOrder)
     }
 }
 
-// A partner follows its signal only while nobody holds it: A1 (signal 1) repeats
-// signal 7, but with route 3 set for V200 it keeps the proceed the route gave it when signal 7
-// goes to stop, from outside or by the desk's own write; once route 3 is released it follows
-// again.
-TEST(RouteScenario, APartnerKeepsWhatItsHolderSetUntilTheHolderLetsGo)
+// A partner follows its signal to proceed only while nobody holds it, and to stop always (a stop
+// is never refused): A1 (signal 1) repeats signal 7; with route 3 set for V200 it follows
+// signal 7 to stop, from outside or by the desk's own write, but not back to proceed; once
+// route 3 is released it follows both ways again.
+TEST(RouteScenario, APartnerFollowsItsSignalToStopAndToProceedOnlyWhenNobodyHoldsIt)
 {
     RouteRig rig;
     rig.layout.signals[7].partnerSignal = 1;
@@ -387,14 +393,15 @@ TEST(RouteScenario, APartnerKeepsWhatItsHolderSetUntilTheHolderLetsGo)
     // Signal 7 to proceed and back to stop from outside, then by the desk's command.
     setSeven(diagram::ShownHp1);
     setSeven(diagram::ShownHp0);
-    EXPECT_EQ(shows(a1), diagram::ShownHp1);
-    EXPECT_EQ(stationShows(a1), diagram::ShownHp1) << "the station got A1 at stop from its partner";
+    EXPECT_EQ(shows(a1), diagram::ShownHp0);
+    EXPECT_EQ(stationShows(a1), diagram::ShownHp0) << "the stop of its signal did not reach the held partner";
     setSeven(diagram::ShownHp1);
+    EXPECT_EQ(stationShows(a1), diagram::ShownHp0) << "a held partner followed its signal to proceed";
     rig.layout.signals[7].aspect = int8_t(diagram::signalAspectFor(s7.type, s7.inverted != 0, diagram::ShownHp0));
     rig.outputs.signals.SetSignalAspectManually(7, 0, false);
     rig.drain();
     ASSERT_EQ(shows(s7), diagram::ShownHp0);
-    EXPECT_EQ(stationShows(a1), diagram::ShownHp1);
+    EXPECT_EQ(stationShows(a1), diagram::ShownHp0);
     // The route let go: A1 follows signal 7 again.
     rig.runner.RequestRouteActivation(3, 0, 1, "V200", 0);
     ASSERT_TRUE(rig.setToState(3, RouteIdle));
@@ -433,11 +440,12 @@ TEST(RouteScenario, APartnerKeepsWhatItsHolderSetUntilTheHolderLetsGo)
         s.aspect = int8_t(diagram::signalAspectFor(s.type, s.inverted != 0, shown));
         bare.outputs.signals.SetSignalAspectManually(7, 0, false);
         bare.drain();
+        // Held by route 3 at proceed: it stays there while signal 7 clears, and follows it to stop.
         const diagram::Signal &p = bare.layout.signals[1];
-        EXPECT_EQ(shows(p), diagram::ShownHp1) << "signal 7 to " << shown;
+        EXPECT_EQ(shows(p), shown) << "signal 7 to " << shown;
         EXPECT_EQ(diagram::signalShown(p.type, p.inverted != 0,
                                        diagram::signalAspectFromByte(p, bare.bus.bytes[size_t(p.busLine)][size_t(p.address)])),
-                  diagram::ShownHp1);
+                  shown);
     }
 }
 

@@ -303,12 +303,21 @@ TEST_F(SignalSwitchingTest, HeldSignalRefusesTheClickUnlessShiftIsHeld)
     ASSERT_EQ(bus.writes.size(), 1u);
     EXPECT_EQ(bus.writes[0].value, 0x01);
 
-    // The command for a stored aspect is refused the same way.
+    // A stop is never refused: the click on the stop lamp and the command for a stored stop go
+    // through, held or not.
+    r = signals().HandleSignalClick(3, 0, false, false);
+    EXPECT_TRUE(r.switched);
+    ASSERT_EQ(bus.writes.size(), 2u);
+    EXPECT_EQ(bus.writes[1].value, 0x00);
     layout.signals[3].aspect = 0;
     signals().SetSignalAspectManually(3, OriginClick, false);
-    EXPECT_EQ(bus.writes.size(), 1u);
+    EXPECT_EQ(bus.writes.size(), 3u);
+    // The command for a stored proceed is refused the same way as the click.
+    layout.signals[3].aspect = 1;
+    signals().SetSignalAspectManually(3, OriginClick, false);
+    EXPECT_EQ(bus.writes.size(), 3u);
     signals().SetSignalAspectManually(3, OriginClick, true);
-    EXPECT_EQ(bus.writes.size(), 2u);
+    EXPECT_EQ(bus.writes.size(), 4u);
 }
 
 TEST_F(SignalSwitchingTest, RouteAspectIsStoredWrittenAndDrawn)

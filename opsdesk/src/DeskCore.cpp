@@ -310,8 +310,9 @@ std::vector<std::string> DeskCore::layoutLoaded()
 {
     // What the worker had still to do names objects and bytes of the layout replaced: a
     // pending reset would switch a button of the new one. Queued writes, decoupler resets,
-    // momentary resets, delayed aspects, switching checks and batches are forgotten.
-    m_link.writeQueue().clear();
+    // momentary resets, delayed aspects, switching checks and batches are forgotten; the stops
+    // still go out.
+    m_link.writeQueue().clearAllButStops();
     m_evaluator->clearDelayedInputs();
     m_outputs->clearRunTimeLists();
     m_index.clear();
@@ -325,6 +326,9 @@ std::vector<std::string> DeskCore::layoutLoaded()
     m_routes->layoutLoaded();
     m_deskLocos->autoDrives().clear();
     m_deskObjects->commands().clear();
+    for (const std::string &line :
+         automation::LocoBytesSharedWithInterlocking(m_locos, m_index, [this](int n) { return m_texts.uiText(n); }))
+        m_log.WriteOperationLog(line);
     return automation::CheckLocoAddressConflicts(m_locos, m_index);
 }
 

@@ -75,6 +75,8 @@ void DeskObjects::switchButtonOutput(int button, bool on)
 
 bool DeskObjects::setSignalAspect(int signal) { return m_core.outputs().signals.SetSignalAspect(signal, kOriginTimetable); }
 
+void DeskObjects::signalHoldEnded(int signal) { m_core.outputs().signals.holdEnded(signal, false); }
+
 buslink::GateAnswer DeskObjects::switchTurnout(int turnout, int mode, const buslink::GateRequester &who)
 {
     return m_core.outputs().turnouts.throwTurnout(turnout, mode, kOriginTimetable, who);

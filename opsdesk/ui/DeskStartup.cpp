@@ -272,6 +272,8 @@ std::optional<DeskController::LayoutRead> DeskController::readLayoutFile(bool as
 void DeskController::takeLayout(LayoutRead &&read)
 {
     DeskCore &core = *m_core;
+    // The routes of the layout replaced end with it: what they cleared goes to stop first.
+    core.routes().stopSignalsOfHoldingRoutes();
     core.diagramPath = read.path;
     core.layout() = std::move(read.layout);
     for (const auto &line : read.logLines)

@@ -20,6 +20,12 @@ constexpr const char *kCouplingConflictTitle = "Lok mit elektrischer Kupplung";
 // and a message text names the object; the texts are returned in list order.
 std::vector<std::string> CheckLocoAddressConflicts(const LocoList &locos, buslink::AddressIndex &index);
 
+// For every loco whose SX1 byte on the loco line also holds a turnout or signal: a line that
+// says so, in list order. Such a loco's stop is always written (a stop is never refused), even
+// where it moves the object on the byte; its other writes are the interlocking's to allow.
+std::vector<std::string> LocoBytesSharedWithInterlocking(const LocoList &locos, const buslink::AddressIndex &index,
+                                                         const std::function<std::string(int)> &uiText);
+
 // One row of the loco list window: name, SX1 address, default delay, run time since
 // maintenance in minutes, maintenance interval, and whether the speed table is filled.
 struct LocoListRow {

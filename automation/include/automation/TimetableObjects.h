@@ -51,6 +51,8 @@ public:
     virtual void switchButtonOutput(int button, bool on) = 0;
     // The signal's stored aspect switched, timetable origin. False when the bus refused it.
     virtual bool setSignalAspect(int signal) = 0;
+    // The sequence gave the signal's hold back: the automatic signals take it back.
+    virtual void signalHoldEnded(int signal) = 0;
     // 0 straight, 1 diverging, 2 the other way; timetable origin. Switched as the interlocking
     // gate allows it for who, its coupled turnout too; the refusal of the gate or the bus,
     // allowed when switched.

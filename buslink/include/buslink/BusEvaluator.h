@@ -9,6 +9,7 @@
 #include "diagram/Layout.h"
 #include "platform/Clock.h"
 
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -89,10 +90,13 @@ public:
     // changed, nothing evaluated).
     bool writeAndEvaluate(const BusWrite &write);
 
-    void SetAutoSignalFromBlock(int signal, bool occupied);
+    void SetAutoSignalFromBlock(int signal);
 
     // Decoupler resets that are due: bit 7 of the address cleared (origin 19).
     void ServeDelayedInputs();
+    // A byte of the loco line the evaluation writes (a follower's, a decoupler's reset): through
+    // the gate where it holds a turnout or signal, else by asLocoByte.
+    void writeLocoLineByte(const BusWrite &write, const std::function<void()> &asLocoByte);
     const std::vector<DelayedInput> &delayedInputs() const { return m_delayedInputs; }
     // A layout switch: the old layout's decoupler resets are forgotten.
     void clearDelayedInputs() { m_delayedInputs.clear(); }

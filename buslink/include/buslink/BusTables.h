@@ -145,6 +145,9 @@ struct BusWrite {
     // two writes wait per byte, so the queue stays bounded). It keeps its place in the queue
     // and is never dropped with its lane.
     bool stopsSignal = false;
+    // The speed bits of a loco's stop on a byte that also holds a turnout or signal: a stop is
+    // never refused, so the sending does not put them back whatever it judges of the byte.
+    int locoStopBits = 0;
     // Who asked for it (a loco, "FS" + route, empty for the operator) and the route whose
     // element queued it (0 none): a turnout it throws is judged again for them at the sending.
     std::string requester;
@@ -267,8 +270,9 @@ public:
         BusWrite w = write;
         w.queuedOrder = ++m_order;
         const size_t lane = size_t(laneOf(w));
-        // Never refused: at most a stop and a power on wait for the power byte.
-        const bool unbounded = isPowerWrite(w) || w.stopsSignal;
+        // Never refused: at most a stop and a power on wait for the power byte; a signal's or
+        // a loco's stop merges into its byte's waiting write or waits behind it.
+        const bool unbounded = isPowerWrite(w) || w.stopsSignal || w.locoStopBits != 0;
         if (isStop(w))
             dropWaitingPowerOn(w.line);
         if (isValidLine(w.line) && isValidAddress(w.address) && m_waiting[size_t(w.line)][size_t(w.address)] > 0) {
@@ -474,13 +478,19 @@ public:
             items.clear();
         }
     }
+    // Drops every waiting write but the stops (power off, a signal's or a loco's stop): a layout
+    // switch forgets what the old layout still had to do, never a stop the station is owed.
+    void clearAllButStops()
+    {
+        removeIf([](const BusWrite &w) { return !isStop(w) && !w.stopsSignal && w.locoStopBits == 0; });
+    }
     // Drops every waiting write of one lane (the timetable switched off) but those that stop a
     // signal; returns how many.
     size_t dropLane(Lane lane)
     {
         size_t dropped = 0;
         removeIf([&](const BusWrite &w) {
-            const bool drop = laneOf(w) == lane && !w.stopsSignal;
+            const bool drop = laneOf(w) == lane && !w.stopsSignal && w.locoStopBits == 0;
             dropped += drop ? 1 : 0;
             return drop;
         });

@@ -89,6 +89,55 @@ private:
     std::map<std::pair<int, int>, std::vector<Entry>> m_byByte; // the signal's (line, address)
 };
 
+// Rules judged on the station's bytes and the layout's records alone (route states and
+// requesters, block states and holders, the signals' blocks and turnouts), never through the
+// interlocking's own predicates, so that they see what a reviewer sees.
+//
+// RouteSignalWatch: a signal a route cleared stays at proceed at the station only while that
+// route holds the blocks the signal guards for its requester. Once the route is released or
+// taken back, or those blocks are held for another or by nobody, the station shows it at stop,
+// unless a train entered one of them (it passed the signal), the automatic signals are on and
+// the blocks are free and held by nobody (they explain the proceed), or it is the partner of a
+// signal at proceed (it repeats that one). Call it where no write waits. One line per signal
+// left at proceed; each told once.
+class RouteSignalWatch {
+public:
+    // A write reached the station: a signal on its byte that it shows at stop is no route's
+    // proceed any more.
+    void sent(const diagram::Layout &layout, int line, int address, int value);
+    std::string observe(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte,
+                        bool autoSignals);
+
+private:
+    struct Cleared {
+        int route = 0; // 0: at proceed, but not by a route
+        std::string requester;
+    };
+    std::map<int, Cleared> m_cleared; // signal at proceed -> the route that cleared it
+};
+
+// RouteReleaseWatch: a route set for a loco is released only by that loco, its own calling
+// route (requested for the same loco) or the operator. Before a step or cycle, `before` takes
+// the routes' states and requesters; `after` names each route set for a loco that the step or
+// cycle released at once (without passing through a release state, as an element of another
+// route releases it) while no route of the same loco that calls or releases it was on its way. The step's own release command (the operator's, the loco's) is told with `asked`.
+class RouteReleaseWatch {
+public:
+    void before(const diagram::Layout &layout);
+    void asked(int route) { m_asked.push_back(route); }
+    std::string after(const diagram::Layout &layout);
+
+private:
+    struct Held {
+        int route = 0;
+        int state = 0;
+        std::string requester;
+    };
+    std::vector<Held> m_before;   // the routes set for a loco
+    std::vector<Held> m_onItsWay; // every route not idle
+    std::vector<int> m_asked;
+};
+
 // Who asked for a write: the requester it carries (a loco, a route's requester, empty for the
 // operator) and the route whose element queued it (0 none).
 struct WriteAsker {

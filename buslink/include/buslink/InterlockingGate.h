@@ -24,7 +24,7 @@
 //                           for others, one a route of another requester holds; into a block
 //                           a route holds that does not name it
 //   mayOperatorSwitchSignal held for a loco or a route: clicks and the signal batch alike,
-//                           unless with Shift (the batch has none)
+//                           unless with Shift (the batch has none); never a stop
 //   mayLeadInto             a proceed, whoever set it, only into blocks its holds allow
 //   automaticProceedAllowed an automatic proceed as a click's, and not into another's block
 //   mayBlockChangeHands     a route's block, a tentative reservation, a proceed held for another
@@ -184,12 +184,22 @@ public:
     // again for a proceed sent after it was queued (a route's check may have reserved the
     // block meanwhile) and for an automatic proceed.
     GateAnswer mayLeadInto(int signal) const;
-    // Whether an automatic signal may go to proceed: where the operator's click may, and not
-    // into a block held for another than the signal's holder.
+    // Whether an automatic signal may go to proceed: where the operator's click (without
+    // Shift) may, so never while it is held for a loco or a route, and not into a block held
+    // for another than the signal's holder.
     bool automaticProceedAllowed(int signal) const
     {
-        return maySignalLeaveStop(signal, operatorRequest()).allowed() && mayLeadInto(signal).allowed();
+        return mayOperatorSwitchSignal(signal, false).allowed()
+            && maySignalLeaveStop(signal, operatorRequest()).allowed() && mayLeadInto(signal).allowed();
     }
+    // The aspect the automatic signals give the signal now: stop while a block it guards is
+    // occupied, proceed while they are free and automaticProceedAllowed; -1 where they leave it
+    // as it is (it cannot show the aspect, has no block, or may not clear). Every path of the
+    // automatic signals asks this (a block's change, the delayed aspects, a hold's end).
+    int automaticAspect(int signal) const;
+    // The automatic rule (automaticAspect) by the record alone: stop while a guarded block is
+    // occupied, else proceed; -1 where the type cannot show it or it guards no block.
+    static int automaticTarget(const diagram::Layout &layout, const diagram::Signal &s);
     // May the block's reservation change hands: be given to newHolder (BN, a check, a
     // deactivation's request) or, with newHolder empty, be given back (BF, the request window's
     // release, the marking reset). Refused while a route of another requester holds it, or a
@@ -205,9 +215,10 @@ public:
     // The first refusal, or allowed.
     GateAnswer mayWriteByte(const AddressIndex &index, int line, int address, int before, int after,
                             const GateRequester &who) const;
-    // May the operator change the signal at all (towards stop as well): not while it is held
-    // for a loco or a route, unless with Shift; nothing but the operator asks this.
-    GateAnswer mayOperatorSwitchSignal(int signal, bool shift) const;
+    // May the operator let the signal leave stop: not while it is held for a loco or a route,
+    // unless with Shift; nothing but the operator asks this.
+    // aspect: the aspect asked; a stop is never refused. -1 asks for any change (a proceed).
+    GateAnswer mayOperatorSwitchSignal(int signal, bool shift, int aspect = -1) const;
     // Whether the signal's holder holds it only at stop, as the guard of a route's block (the
     // route holds, lists the signal among its guards and is its holder's), and no route of the
     // holder names it: another route that needs the signal at stop shares that hold.

@@ -157,6 +157,9 @@ public:
     void holdGuardSignalsAgain(const std::vector<int> &signals);
     // A route whose check passed: its own signals that show more than stop go to stop.
     void holdOwnSignalsAtStop(int route, const std::string &requester);
+    // Every route that holds what it names lets its signals go to stop (the layout is replaced:
+    // its routes end without their deactivation, and nothing holds the blocks behind a proceed).
+    void stopSignalsOfHoldingRoutes();
     // A turnout of the route's element not sent: a route being set or set is taken back.
     void routeWriteRefused(int route, const GateAnswer &answer) override;
     // Whether the route has given the block back behind its train since its check passed.
@@ -168,6 +171,12 @@ public:
     int triggerCursor() const { return m_triggerCursor; }
     // The requester text the queue passes for a route in this state (empty: no step).
     std::string stepRequester(int route) const;
+    // Who the route is requested, being set, set or taken back for: its loco, or "FS" and the
+    // number of the route asked by hand (its own, or the one that called it). Empty when idle.
+    std::string routeHolder(int route) const;
+    // The route's holder where it is held for another than requester, else empty: such a
+    // route is not requester's to release. Routes asked by hand are all the operator's.
+    std::string heldForOther(int route, const std::string &requester) const;
     // Whether the route has activation elements (is in the step queue).
     bool routeDefined(int route) const;
     // The route's entries in the check list, as positions [first, end).
@@ -208,6 +217,8 @@ private:
     // when what it names is held by another.
     void restoreHoldingRoute(int route);
     void releaseLine(int route, const std::string &head, const std::string &tail);
+    // A request accepted from idle: forgets what an earlier activation of the route left.
+    void newRequest(int route);
     void completeActivation(int route, const std::string &requester);
     // The activation's elements are used up: the route is set once every route it called is
     // set, and taken back whole (with the called routes it did set) when one of them is not.

@@ -56,6 +56,12 @@ public:
     // The operator's command for the aspect already stored (refused like a click).
     void SetSignalAspectManually(int signal, int origin, bool shift);
 
+    // The signal's hold ended (a route's release, a guard's hold, a block freed): unless it is
+    // held again or a holding route names it, a proceed its holder left goes to stop
+    // (stopProceed: the holder had cleared it), and the automatic signals, where on, give it
+    // their aspect.
+    void holdEnded(int signal, bool stopProceed);
+
     void UpdateAutomaticSignals(int announce);
     void ProcessDelayedSignalAspects();
     const std::deque<DelayedAspect> &delayedAspects() const { return m_delayed; }
@@ -76,7 +82,8 @@ public:
 private:
     diagram::Signal *signalAt(int n);
     const diagram::Signal *signalAt(int n) const;
-    bool refusedByHolder(int signal, bool shift);
+    // A held signal refuses the operator a proceed (aspect), never a stop.
+    bool refusedByHolder(int signal, bool shift, int aspect);
     // Turns a proceed aspect of a signal over an occupied block into HP0 (with a log line).
     void holdOverOccupiedBlock(int signal);
     // Stores the aspect that shows `shown`; false when the signal cannot show it.

@@ -136,6 +136,15 @@ struct Signal {
     std::string requestLoco;
 };
 
+// The bus addresses turnouts and signals are switched at, for every path that writes or judges
+// them: 1..111, the bytes of the bus itself (112..127 are the interface's and the station's own:
+// 127 carries the track power). Any other address means the object has no bus address: a
+// signal is then only drawn (its partner repeats it), a turnout only shown. Files keep such
+// addresses as they were written.
+constexpr int HighestObjectAddress = 111;
+inline bool turnoutHasBusAddress(const Turnout &t) { return t.address >= 1 && t.address <= HighestObjectAddress; }
+inline bool signalHasBusAddress(const Signal &s) { return s.address >= 1 && s.address <= HighestObjectAddress; }
+
 struct PushButton {
     int8_t busLine = 0;
     int16_t address = 0;
