@@ -39,10 +39,12 @@ std::optional<GateAnswer> writeLocoByteThroughGate(const diagram::Layout &layout
     // the byte as the station has it, whatever the gate says of the objects on the byte (the
     // clash of a loco and a turnout or signal on one byte is told when the layout is read).
     constexpr int kSpeedBits = 0x1F;
-    if (answer.allowed() || answer.reason == GateReason::WriteRefused || (write.value & kSpeedBits) != 0)
+    const int before = bus.valueToBe(write.line, write.address) & 0xFF;
+    const bool stops = (before & kSpeedBits) != 0 && (write.value & kSpeedBits) == 0;
+    if (answer.allowed() || answer.reason == GateReason::WriteRefused || !stops)
         return answer;
     BusWrite stop = write;
-    stop.value = bus.valueToBe(write.line, write.address) & 0xFF & ~kSpeedBits;
+    stop.value = before & ~kSpeedBits;
     stop.requester = who.name;
     stop.route = who.route;
     stop.locoStopBits = kSpeedBits;

@@ -700,6 +700,52 @@ std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::funct
     return out.str();
 }
 
+void SignalHoldEndWatch::before(const diagram::Layout &l)
+{
+    m_held.clear();
+    for (const int n : diagram::layoutLinks(l).signalsInUse())
+        if (!l.signals[size_t(n)].requestLoco.empty())
+            m_held.push_back(n);
+}
+
+std::string SignalHoldEndWatch::after(const diagram::Layout &l, const std::function<int(int, int)> &stationByte,
+                                      bool autoSignals)
+{
+    std::string out;
+    if (!autoSignals)
+        return out;
+    for (const int n : m_held) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (!s.requestLoco.empty() || !diagram::signalHasBusAddress(s) || s.busLine < 0 || s.busLine > 8
+            || diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1) < 0)
+            continue;
+        const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, s);
+        bool free = g.first > 0 || g.second > 0;
+        for (const int b : {g.first, g.second})
+            if (b > 0)
+                free = free && size_t(b) < l.blocks.size() && l.blocks[size_t(b)].state == 0
+                    && l.blocks[size_t(b)].requestLoco.empty();
+        if (!free)
+            continue;
+        // A route that holds what it names and names the signal decides it.
+        bool named = false;
+        for (const diagram::RouteStep &step : l.routeSteps) {
+            const int r = step.route;
+            if (r < 1 || size_t(r) >= l.routes.size() || !stationCheckHolding(l.routes[size_t(r)].state))
+                continue;
+            for (const diagram::RouteCheckEntry &e : l.checkEntries)
+                named = named || (e.route == r && e.kind == diagram::KindSignal && e.element == n);
+            for (const diagram::RouteElement &e : l.activationElements)
+                named = named || (e.route == r && e.kind == diagram::KindSignal && e.element == n);
+        }
+        if (named || stationCheckShowsProceed(s, stationByte(s.busLine, s.address)))
+            continue;
+        out += "signal " + std::to_string(n) + " was let go with its blocks free and held by nobody, and the "
+               "automatic signals left it at stop\n";
+    }
+    return out;
+}
+
 void RouteReleaseWatch::before(const diagram::Layout &l)
 {
     // Only the routes set for a loco, and who is on its way for that loco.

@@ -1220,6 +1220,16 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // releases a loco's route.
     RouteSignalWatch routeSignals;
     RouteReleaseWatch releases;
+    SignalHoldEndWatch holdEnds;
+    // What the station will hold once the waiting writes went out.
+    auto toBeSent = [&](int line, int address) {
+        return rig.link.writeQueue().waitingValue(line, address, rig.bus.bytes[size_t(line)][size_t(address)]) & 0xFF;
+    };
+    // A batch switching signals to stop may stop one as soon as its hold ends.
+    auto holdEndFaults = [&] {
+        const SwitchBatch &b = rig.outputs.signals.batch();
+        return b.active && b.mode != 1 ? std::string() : holdEnds.after(rig.layout, toBeSent, rig.settings.autoSignals);
+    };
     // The writes that reached the station since the last look, judged in order; then the
     // station's bytes against the routes and signals once nothing waits.
     bool tracing = false;
@@ -1259,21 +1269,22 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     // A stop is never refused: the station is sent the signal's stop (or, for a signal without a
     // bus address, its partner's), judged by what the byte will hold once its waiting writes
     // went out.
-    auto stopSent = [&](int n, const char *what) -> std::string {
-        const diagram::Signal *s = &rig.layout.signals[size_t(n)];
-        if (!diagram::signalHasBusAddress(*s)) {
-            const int p = s->partnerSignal;
-            if (p < 1 || p > kSignals || !diagram::signalHasBusAddress(rig.layout.signals[size_t(p)]))
-                return {};
-            s = &rig.layout.signals[size_t(p)];
-        }
-        if (s->type < 1)
-            return {};
-        const int byte = rig.link.writeQueue().waitingValue(s->busLine, s->address,
-                                                           rig.bus.bytes[size_t(s->busLine)][size_t(s->address)]) & 0xFF;
-        if (!diagram::signalShowsProceed(s->type, s->inverted != 0, diagram::signalAspectFromByte(*s, byte)))
-            return {};
-        return std::string(what) + ": the stop of signal " + std::to_string(n) + " was not sent to the station\n";
+    // partner: the signal went from proceed to stop, so its partner follows it.
+    auto stopSent = [&](int n, const char *what, bool partner) -> std::string {
+        auto proceedSent = [&](const diagram::Signal &sg) {
+            return sg.type >= 1 && diagram::signalHasBusAddress(sg)
+                && diagram::signalShowsProceed(sg.type, sg.inverted != 0,
+                                               diagram::signalAspectFromByte(sg, toBeSent(sg.busLine, sg.address)));
+        };
+        std::string out;
+        if (proceedSent(rig.layout.signals[size_t(n)]))
+            out += std::string(what) + ": the stop of signal " + std::to_string(n) + " was not sent to the station\n";
+        // Its partner follows it to stop, held or not.
+        if (const int p = rig.layout.signals[size_t(n)].partnerSignal;
+            partner && p >= 1 && p <= kSignals && p != n && proceedSent(rig.layout.signals[size_t(p)]))
+            out += std::string(what) + ": the stop of signal " + std::to_string(n) + " did not reach its partner "
+                + std::to_string(p) + "\n";
+        return out;
     };
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -1591,6 +1602,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         releases.before(rig.layout);
+        holdEnds.before(rig.layout);
         if (step == traceFrom)
             std::cerr << routeLists(rig);
         tracing = step >= traceFrom;
@@ -1645,12 +1657,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const int part = pick(0, 5);
             const bool ctrl = pick(0, 1) == 1;
             const int type = rig.layout.signals[size_t(clicked)].type;
+            const diagram::Signal &was = rig.layout.signals[size_t(clicked)];
+            const bool wasProceed = diagram::signalShowsProceed(was.type, was.inverted != 0, was.aspect);
             // The stop lamp: HP0 of a main signal, "expect stop" of a distant one.
             const bool asksStop = (part == 0 && type >= 1 && type <= 5) || (part == 2 && (type == 7 || (type == 6 && !ctrl)));
             if (rig.outputs.signals.HandleSignalClick(clicked, part, ctrl, pick(0, 3) == 0).switched)
                 targeted = clicked;
             if (asksStop)
-                ASSERT_EQ(stopSent(clicked, "a click"), "") << "seed " << seed << " at step " << step << "\n" << dump(rig);
+                ASSERT_EQ(stopSent(clicked, "a click", wasProceed), "") << "seed " << seed << " at step " << step << "\n" << dump(rig);
         } else if (action < 80) {
             // The timetable's HS0..HS3, now and then for a loco.
             const int asked = signalToSwitch(rig.layout, signal, pick);
@@ -1785,7 +1799,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(rig);
         ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false)
-                      + stationFaults() + requestFaults() + releases.after(rig.layout),
+                      + stationFaults() + requestFaults() + releases.after(rig.layout) + holdEndFaults(),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(rig);
@@ -1795,6 +1809,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 before[size_t(r)] = rig.state(r);
             const size_t timed = rig.runner.timedReleases().size();
             releases.before(rig.layout);
+            holdEnds.before(rig.layout);
             rig.routeCycle();
             // The signal batch clears no signal held at stop for a loco or a route, as a click
             // without Shift does not (a partner may still follow its signal to stop).
@@ -1817,7 +1832,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 batchBefore.active && visited >= 1 && visited <= kSignals && visited >= batchBefore.next
                 && rig.layout.signals[size_t(visited)].firstPart > 0
                 && (batchBefore.mode == 0 || (batchBefore.mode == 2 && proceedBefore[size_t(visited)])))
-                ASSERT_EQ(stopSent(visited, "the signal batch"), "") << "seed " << seed << " after step " << step << "\n"
+                ASSERT_EQ(stopSent(visited, "the signal batch", proceedBefore[size_t(visited)]), "") << "seed " << seed << " after step " << step << "\n"
                                                                      << dump(rig);
             for (const int n : heldAtStop)
                 EXPECT_FALSE(proceed(n)) << "seed " << seed << ", after step " << step << ": the signal batch cleared signal "
@@ -1848,7 +1863,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 std::cerr << "cycle after step " << step << "\n" << dump(rig);
             ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
                           + guardedSignals(rig.link.writeQueue().empty()) + stationFaults() + requestFaults()
-                          + releases.after(rig.layout),
+                          + releases.after(rig.layout) + holdEndFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
             // Now and then a train enters a block of a route whose check passed in this cycle,

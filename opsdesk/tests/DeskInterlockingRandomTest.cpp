@@ -487,6 +487,19 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                 it = kept ? std::next(it) : set->erase(it);
             }
     };
+    // Judged on the station and the layout's records alone: what a route cleared, who releases
+    // a loco's route, and a signal let go with automatic signals on.
+    RouteSignalWatch routeSignals;
+    RouteReleaseWatch releases;
+    SignalHoldEndWatch holdEnds;
+    auto toBeSent = [&](int line, int address) {
+        return core.link().writeQueue().waitingValue(line, address, rig.stationByte(line, address)) & 0xFF;
+    };
+    auto holdEndFaults = [&] {
+        const SwitchBatch &b = core.outputs().signals.batch();
+        return b.active && b.mode != 1 ? std::string()
+                                       : holdEnds.after(layout, toBeSent, core.switchingSettings().autoSignals);
+    };
     auto stationFaults = [&] {
         std::string faults = stationWrites.takeFaults() + routeOrder + rig.takeProtocolFaults();
         routeOrder.clear();
@@ -499,6 +512,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                                     core.switchingSettings().drehen != 0, [&](int n) { return signals.external(n); }, {}};
             check.passedByTrain = allowed;
             faults += checkStationImage(layout, core.routes(), check);
+            faults += routeSignals.observe(layout, [&](int line, int address) { return rig.stationByte(line, address); },
+                                           core.switchingSettings().autoSignals);
         }
         return faults;
     };
@@ -573,6 +588,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     for (long step = 0; step < kSteps; ++step) {
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         const bool autoBefore = core.switchingSettings().autoSignals;
+        releases.before(layout);
+        holdEnds.before(layout);
         const int action = pick(0, 155);
         // Routes 1..5 and 6, which the desk's layout leaves undefined (the bus run defines it).
         const int route = pick(1, 6);
@@ -590,6 +607,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             execute(WorkerCommand{cmd::AssignRouteLoco, route, 0, 0, 0, 0, 0, {}, anyLoco()});
         } else if (action < 46) {
             const diagram::Route &r = layout.routes[size_t(route)];
+            releases.asked(route);
             if (pick(0, 1))
                 execute(WorkerCommand{cmd::ReleaseRoute, route}, false, pick(0, 3) == 0);
             else
@@ -793,12 +811,14 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(layout);
         ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed) + guardedSignals(false)
-                      + stationFaults() + requests.check(layout),
+                      + stationFaults() + requests.check(layout) + releases.after(layout) + holdEndFaults(),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(layout);
         for (int c = pick(1, 3); c > 0; --c) {
             const std::array<int, kRoutes + 1> before = owners.states();
+            releases.before(layout);
+            holdEnds.before(layout);
             rig.cycle();
             for (int r = 1; r <= kRoutes; ++r) {
                 sets += !isSet(before[size_t(r)]) && isSet(layout.routes[size_t(r)].state);
@@ -811,7 +831,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             if (step >= traceFrom)
                 std::cerr << "cycle after step " << step << "\n" << dump(layout);
             ASSERT_EQ(model.observe() + checkInterlocking(layout, core.routes(), recordAllowed)
-                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout),
+                          + guardedSignals(core.link().writeQueue().empty()) + stationFaults() + requests.check(layout)
+                          + releases.after(layout) + holdEndFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(layout);
             // Now and then a train enters a block of a route whose check passed in this cycle,

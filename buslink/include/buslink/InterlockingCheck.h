@@ -138,6 +138,21 @@ private:
     std::vector<int> m_asked;
 };
 
+// SignalHoldEndWatch: the other side of a hold. With automatic signals on, a signal whose hold
+// ended in a step or cycle (its holder's name went empty) and whose blocks are free and held by
+// nobody, named by no route that holds what it names, is sent what the automatic rule gives:
+// proceed. `before` takes the held signals; `after` judges what the station will hold once the
+// waiting writes went out (stationByte). One line per signal left at stop.
+class SignalHoldEndWatch {
+public:
+    void before(const diagram::Layout &layout);
+    std::string after(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte,
+                      bool autoSignals);
+
+private:
+    std::vector<int> m_held;
+};
+
 // Who asked for a write: the requester it carries (a loco, a route's requester, empty for the
 // operator) and the route whose element queued it (0 none).
 struct WriteAsker {

@@ -170,6 +170,41 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
     desk->HandleMenuCommand(7);
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().running(); }, 30000));
     const int start = whilePaused(*desk, [&] { return runner().counter(1); });
+    // Route 5 calls route 1 and releases it in its deactivation set. Asked by hand while E 94's
+    // automatic run holds route 1, its call is refused and it is taken back: route 1 keeps its
+    // blocks, turnout and signal for E 94 until E 94 lets it go.
+    const auto &layout = desk->core().layout();
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+        return layout.routes[1].state == buslink::RouteSetTimetable && layout.routes[1].requester == "E 94";
+    }, 90000)) << logLines();
+    struct Holds {
+        int state = 0;
+        std::string requester, block3, turnout1, signal4;
+        bool letGo = false;
+    };
+    auto holds = [&] {
+        return whilePaused(*desk, [&] {
+            return Holds{layout.routes[1].state, layout.routes[1].requester, layout.blocks[3].requestLoco,
+                         layout.turnouts[1].requestLoco, layout.signals[4].requestLoco, !layout.routes[1].letGo.empty()};
+        });
+    };
+    desk->core().post(WorkerCommand{cmd::RequestRoute, 5, 1});
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state != buslink::RouteIdle; }, 10000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state == buslink::RouteIdle; }, 30000)) << logLines();
+    const Holds after = holds();
+    if (after.state == buslink::RouteSetTimetable && !after.letGo) {
+        EXPECT_EQ(after.requester, "E 94");
+        EXPECT_EQ(after.block3, "E 94");
+        EXPECT_EQ(after.turnout1, "E 94");
+        EXPECT_EQ(after.signal4, "E 94");
+    } else {
+        // E 94's own run went on meanwhile: its route ends only by E 94's release.
+        EXPECT_TRUE(after.state == buslink::RouteSetTimetable || after.state == buslink::RouteIdle
+                    || after.state == buslink::RouteDeactivatingTimetable || after.state == buslink::RouteReleaseTimetable);
+    }
+    EXPECT_NE(logLines().find("Fahrstrasse 001 wird nicht freigegeben von Fahrstrasse 005: angefordert für E 94"),
+              std::string::npos)
+        << logLines();
     for (int cycle = 1; cycle <= 3; ++cycle) {
         SCOPED_TRACE(cycle);
         // The shuttle waits for contact 90.1 on its line 3, and is let go.
@@ -190,6 +225,9 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
     for (std::string line; std::getline(lines, line);) {
         if (line.find("gesperrt") == std::string::npos && line.find("nicht gestellt") == std::string::npos
             && line.find("nicht geschaltet") == std::string::npos)
+            continue;
+        // Route 5 asked by hand above, its call of E 94's route 1 refused: that one is expected.
+        if (line.find("Fahrstrasse 005") != std::string::npos)
             continue;
         ++refusals;
         std::smatch m;
