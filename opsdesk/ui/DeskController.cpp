@@ -508,6 +508,7 @@ void DeskController::ReadOperatingState()
 {
     showMessages(messagesWithWorkerStopped([this] {
         auto messages = m_core->readOperatingState();
+        m_core->timetable().sayWhenRestoredLinesWait();
         m_diagram->redrawAll();
         return messages;
     }));

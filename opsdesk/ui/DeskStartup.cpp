@@ -165,8 +165,10 @@ bool DeskController::startSteps()
         m_diagram->redrawAll();
     }
 
-    // The remembered timetable, read against the diagram before the worker runs it.
+    // The remembered timetable, read against the diagram before the worker runs it; its
+    // sequences stand at the restored lines.
     m_timetable->loadAtStart();
+    core.timetable().sayWhenRestoredLinesWait();
 
     // 16. Ports, then the worker.
     core.link().setStationTimeout(350);
