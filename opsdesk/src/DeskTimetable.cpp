@@ -209,14 +209,13 @@ void DeskTimetable::restoreSequenceLine(int sequence, int line)
         m_waitingLines[size_t(sequence)] = line;
 }
 
-void DeskTimetable::sayWhenRestoredLinesWait()
+std::string DeskTimetable::restoredLinesWaitingText() const
 {
     std::string lines;
     for (int s = 1; s <= automation::kSequenceCount; ++s)
         if (m_waitingLines[size_t(s)] > 0)
             lines += (lines.empty() ? "" : ", ") + std::to_string(s) + ": " + std::to_string(m_waitingLines[size_t(s)]);
-    if (!lines.empty() && !m_runner.loaded())
-        m_core.log().WriteOperationLog(uiText(756) + " " + lines);
+    return lines.empty() || m_runner.loaded() ? std::string() : uiText(756) + " " + lines;
 }
 
 automation::SequenceLocoRegistry &DeskTimetable::locoRegistry() { return m_core.deskLocos().timetableLocos(); }

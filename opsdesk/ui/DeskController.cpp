@@ -508,7 +508,8 @@ void DeskController::ReadOperatingState()
 {
     showMessages(messagesWithWorkerStopped([this] {
         auto messages = m_core->readOperatingState();
-        m_core->timetable().sayWhenRestoredLinesWait();
+        if (const std::string waiting = m_core->timetable().restoredLinesWaitingText(); !waiting.empty())
+            m_core->log().WriteOperationLog(waiting);
         m_diagram->redrawAll();
         return messages;
     }));

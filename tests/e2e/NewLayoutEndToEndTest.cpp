@@ -254,10 +254,26 @@ protected:
         }, 30000));
     }
     bool logged(const std::string &text) { return logWindowLines().find(text) != std::string::npos; }
-    // The desk preference file with these groups only; every other key takes its default.
-    void writeDeskPreferences(const std::string &groups)
+    // The desk preference file as a new folder gets it, with what change sets.
+    void writeDeskPreferences(const std::function<void(opsdesk::DeskPreferences &)> &change)
     {
-        ASSERT_TRUE(common::writeFileAtomic((folder / opsdesk::DeskPreferences::kFileName).string(), groups).ok);
+        opsdesk::DeskPreferences prefs;
+        change(prefs);
+        ASSERT_TRUE(prefs.save((folder / opsdesk::DeskPreferences::kFileName).string()).ok);
+    }
+    // The desk started again on the same folder and simulator, its log window open.
+    void restartDesk()
+    {
+        desk.reset();
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        if (!desk->logWindow()) {
+            desk->actions().action(63)->setChecked(true);
+            desk->HandleMenuCommand(63);
+        }
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+            return desk->core().link().portState(1).state == buslink::PortAnswering;
+        }, 30000));
     }
 
     // The route trace window's rows, each as its cells.
@@ -845,7 +861,10 @@ TEST_F(NewLayoutEndToEnd, QuitWithSequencesRunningAndTheyStandThereAfterARestart
         {4, "IW", "2", "", "3600", 0, 0, "hier bleiben"},
     };
     writeOwnTimetable("Zwei", first, second);
-    writeDeskPreferences("[Ende]\r\nFahrplan = 1\r\n[Autoload]\r\nFahrplan = 1\r\n");
+    writeDeskPreferences([](opsdesk::DeskPreferences &p) {
+        p.end.timetable = 1;
+        p.autoload.timetable = 1;
+    });
     if (HasFatalFailure())
         return;
     startOwnDesk();
@@ -863,8 +882,7 @@ TEST_F(NewLayoutEndToEnd, QuitWithSequencesRunningAndTheyStandThereAfterARestart
     EXPECT_EQ(bytesOf(stateFile), "001, 3,\r\n002, 4,\r\n");
 
     // Started again, the timetable loaded at start: both sequences stand where they stood.
-    desk.reset();
-    startOwnDesk();
+    restartDesk();
     if (HasFatalFailure())
         return;
     EXPECT_EQ(pc(1), 3);
@@ -874,7 +892,6 @@ TEST_F(NewLayoutEndToEnd, QuitWithSequencesRunningAndTheyStandThereAfterARestart
 
     // Started without loading the timetable: the log says the lines wait; the quit keeps them,
     // and the timetable the operator loads takes them.
-    desk.reset();
     {
         common::GeneralPreferences prefs;
         const fs::path general = folder / std::string(common::kGeneralPreferencesFileName);
@@ -882,7 +899,7 @@ TEST_F(NewLayoutEndToEnd, QuitWithSequencesRunningAndTheyStandThereAfterARestart
         prefs.autoLoadFP = 0;
         ASSERT_TRUE(common::SaveGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}).ok);
     }
-    startOwnDesk();
+    restartDesk();
     if (HasFatalFailure())
         return;
     ASSERT_FALSE(whilePaused(*desk, [&] { return desk->core().timetable().runner().loaded(); }));
@@ -904,7 +921,12 @@ TEST_F(NewLayoutEndToEnd, AMultipleTractionFollowsTheDesksOwnThrottle)
     writeOwnDiagram(false);
     const std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("BR 52", 0, "7", 0)};
     ASSERT_TRUE(common::writeFileAtomic((folder / "RorOD_V3.dat").string(), locobase::encodeDatabase(locos)).ok);
-    writeDeskPreferences("[Doppeltraktion]\r\nV1Aktiv = 1\r\nV1Lok1N = BR 50\r\nV1Lok2N = BR 52\r\nV1Lok2A = 1\r\n");
+    writeDeskPreferences([](opsdesk::DeskPreferences &p) {
+        p.traction[1].active = 1;
+        p.traction[1].loco1 = "BR 50";
+        p.traction[1].loco[0] = "BR 52";
+        p.traction[1].a[0] = 1;
+    });
     if (HasFatalFailure())
         return;
     startOwnDesk();
@@ -933,7 +955,7 @@ TEST_F(NewLayoutEndToEnd, ARestoredBlockRequestIsReleasedInTheBlockRequestWindow
 {
     writeOwnDiagram(false);
     writeOwnLocos();
-    writeDeskPreferences("[Autoload]\r\nBlock = 1\r\n");
+    writeDeskPreferences([](opsdesk::DeskPreferences &p) { p.autoload.block = 1; });
     ASSERT_TRUE(common::writeFileAtomic((folder / "Stellwerk" / "Mein_BlS.dat").string(), "002, 2, BR 50,\r\n").ok);
     if (HasFatalFailure())
         return;

@@ -90,8 +90,8 @@ public:
     // A restored line: the loaded timetable's sequence goes there; with none loaded the line
     // waits for the next timetable loaded.
     void restoreSequenceLine(int sequence, int line);
-    // Logs the restored lines that still wait for a timetable (nothing when none waits).
-    void sayWhenRestoredLinesWait();
+    // The log line for restored lines that still wait for a timetable; empty when none waits.
+    std::string restoredLinesWaitingText() const;
     // VT: the display-entry window for a pending entry (worker thread; a queued call).
     void displayEntryWanted();
 
