@@ -102,7 +102,7 @@ void BusEvaluator::startAutoRuns(int number)
         const bool bySpeed = anySpeed(speeds);
         // The km/h the step is taken for: the block's, else the setting's; without either the
         // block step, at the km/h the loco runs there (unknown without any speeds).
-        int kmh = b.speedStep != 0 && bySpeed ? b.speedStep : m_settings.blockSpeed != 0 && bySpeed ? m_settings.blockSpeed : 0;
+        int kmh = !bySpeed ? 0 : b.speedStep != 0 ? b.speedStep : m_settings.blockSpeed;
         const int step = kmh != 0 ? m_locos->SpeedToStep(kmh, speeds) : autoRunBlockStep(m_settings.blockFs);
         if (kmh == 0 && bySpeed && step >= 0 && step < 32)
             kmh = int(speeds[size_t(step)] + 0.5);

@@ -151,7 +151,8 @@ protected:
     // block 3 into the station and, when asked, route 3 that calls routes 1 and 2.
     void writeOwnDiagram(bool callingRoute, bool crossing = false)
     {
-        ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), crossing ? ownLayoutWithCrossing() : ownLayout()).ok);
+        const diagram::Layout layout = crossing ? ownLayoutWithCrossing() : ownLayout();
+        ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), layout).ok);
         routeedit::RouteDocument routes;
         ASSERT_TRUE(routes.open(diagramFile().string(), common::NullLog::instance()).ok());
         diagram::Layout &l = routes.layout();
@@ -821,7 +822,9 @@ TEST_F(NewLayoutEndToEnd, ALevelCrossingClosedByTheTimetableWaitsForTheTrainAndO
     if (HasFatalFailure())
         return;
     EXPECT_NE(simValue(1, 33) & 0x01, 0);
-    EXPECT_EQ(whilePaused(*desk, [&] { return int(desk->core().layout().buttons[diagram::barrierButton(1)].state); }), 1);
+    EXPECT_EQ(whilePaused(*desk, [&] {
+        return int(desk->core().layout().buttons[diagram::barrierButton(1)].state);
+    }), 1);
     freeBlockTwo();
     if (HasFatalFailure())
         return;
@@ -904,7 +907,8 @@ TEST_F(NewLayoutEndToEnd, QuitWithSequencesRunningAndTheyStandThereAfterARestart
         return;
     ASSERT_FALSE(whilePaused(*desk, [&] { return desk->core().timetable().runner().loaded(); }));
     EXPECT_TRUE(waitFor([&] {
-        return logged("Gespeicherte Fahrplan-Zeilen warten, bis ein Fahrplan geladen wird (Sequenz: Zeile): 1: 3, 2: 4");
+        return logged("Gespeicherte Fahrplan-Zeilen warten, bis ein Fahrplan geladen wird (Sequenz: Zeile): "
+                      "1: 3, 2: 4");
     }, 30000)) << logWindowLines();
     opsdesk::WorkerCommand load{opsdesk::cmd::LoadTimetable};
     load.s2 = timetableFile().string();

@@ -58,7 +58,9 @@ public:
 
     int locoAddress(int position) const override
     {
-        return position >= 0 && position < m_locos.locoCount() ? locoBusAddress(m_locos.entries()[size_t(position)]) : -1;
+        if (position < 0 || position >= m_locos.locoCount())
+            return -1;
+        return locoBusAddress(m_locos.entries()[size_t(position)]);
     }
 
     // The loco's ramp: its SX1 address, or its decoder address and the slot it is logged on.
