@@ -33,7 +33,7 @@ bool routeOnItsWay(int state)
     return state == buslink::RouteRequestedTimetable || state == buslink::RouteActivatingTimetable;
 }
 
-int addressOf(const LocoEntry &loco) { return loco.decoderFormat == 0 ? loco.sxAddress : loco.decoderAddress; }
+int addressOf(const LocoEntry &loco) { return locoBusAddress(loco); }
 
 } // namespace
 

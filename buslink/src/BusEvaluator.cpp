@@ -137,7 +137,10 @@ bool BusEvaluator::writeAndEvaluate(const BusWrite &write)
     m_bus.pushBusChange(write.line, write.address, value);
     const bool held = m_holdCoupled;
     m_holdCoupled = held || write.holdCoupled;
+    const int ownWrite = m_ownLocoWrite;
+    m_ownLocoWrite = write.line == 0 ? write.address : -1;
     evaluate(write.line, write.address, old, value, write.fromClient ? 0 : 1);
+    m_ownLocoWrite = ownWrite;
     m_holdCoupled = held;
     // The image holds the byte as the bus will: the producer's value with what the evaluation
     // wrote in between (a partner's stop), which a later write must not take back.

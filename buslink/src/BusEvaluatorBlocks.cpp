@@ -100,22 +100,23 @@ void BusEvaluator::startAutoRuns(int number)
         // cannot be turned into a step and the block step ("BlockFs") is taken.
         const std::array<double, 32> speeds = drivingSpeeds(*loco);
         const bool bySpeed = anySpeed(speeds);
-        int step;
-        if (b.speedStep != 0 && bySpeed)
-            step = m_locos->SpeedToStep(b.speedStep, speeds);
-        else if (m_settings.blockSpeed != 0 && bySpeed)
-            step = m_locos->SpeedToStep(m_settings.blockSpeed, speeds);
-        else
-            step = autoRunBlockStep(m_settings.blockFs);
+        // The km/h the step is taken for: the block's, else the setting's; without either the
+        // block step, at the km/h the loco runs there (unknown without any speeds).
+        int kmh = !bySpeed ? 0 : b.speedStep != 0 ? b.speedStep : m_settings.blockSpeed;
+        const int step = kmh != 0 ? m_locos->SpeedToStep(kmh, speeds) : autoRunBlockStep(m_settings.blockFs);
+        if (kmh == 0 && bySpeed && step >= 0 && step < 32)
+            kmh = int(speeds[size_t(step)] + 0.5);
         const int delay = m_settings.anfahrDel >= 1 ? m_settings.anfahrDel : loco->ownDelay;
+        const int listed = m_locos->locoAddress(position);
+        const int address = listed >= 0 ? listed : loco->sxAddress;
         loco->targetStep = step;
-        m_locos->SetLocoSpeedTarget(position, loco->sxAddress, step, delay);
+        m_locos->SetLocoSpeedTarget(position, address, step, delay);
         // Texts 686 "Lok-Autofahrt", 698 "). Lok fahren auf Fahrstufe: ", 699 " KmH) über Block ",
-        // 606 " mit Verz. ".
-        m_desk->writeOperationLog(m_desk->uiText(686) + ": " + loco->name + "(" + std::to_string(loco->sxAddress)
-                                  + m_desk->uiText(698) + std::to_string(step) + "(" + std::to_string(b.speedStep)
-                                  + m_desk->uiText(699) + threeDigits(number) + m_desk->uiText(606)
-                                  + std::to_string(delay));
+        // 757 " über Block " (no km/h known), 606 " mit Verz. ".
+        m_desk->writeOperationLog(m_desk->uiText(686) + ": " + loco->name + "(" + std::to_string(address)
+                                  + m_desk->uiText(698) + std::to_string(step)
+                                  + (kmh != 0 ? "(" + std::to_string(kmh) + m_desk->uiText(699) : m_desk->uiText(757))
+                                  + threeDigits(number) + m_desk->uiText(606) + std::to_string(delay));
     }
 }
 

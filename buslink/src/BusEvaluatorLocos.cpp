@@ -130,8 +130,13 @@ void BusEvaluator::writeLocoLineByte(const BusWrite &write, const std::function<
 void BusEvaluator::runMultipleTraction(int leader, int value)
 {
     const LocoView *lead = m_locos->loco(leader);
-    if (!lead)
+    if (!lead || m_followingLead || (m_ownLocoWrite >= 0 && lead->sxAddress == m_ownLocoWrite))
         return;
+    struct Following {
+        bool &flag;
+        explicit Following(bool &f) : flag(f) { flag = true; }
+        ~Following() { flag = false; }
+    } following(m_followingLead);
     const std::string leaderName = lead->name;
     const int leaderStep = value & 0x1F;
     const double leaderSpeed = lead->speedTable[size_t(leaderStep)];
@@ -176,11 +181,16 @@ void BusEvaluator::ownWriteQueued(const BusWrite &write)
 {
     const int line = write.line, address = write.address, value = write.value & 0xFF;
     // Loco bytes written by the desk come back from the bus unchanged and are never evaluated
-    // as a change: the run clock takes them here. Address 0 is no loco's (0 reads as none).
+    // as a change: the run clock and the multiple tractions take them here, whichever part of
+    // the desk wrote them (throttles, ramps, timetable, network). Address 0 is no loco's.
     if (line != 0 || !sxLocoAddressInRange(address))
         return;
-    if (const int position = locoByAddress(address); position >= 0)
+    if (const int position = locoByAddress(address); position >= 0) {
         runningTime(position, value);
+        // A write evaluated at its sending drives the followers there.
+        if (!write.evaluateWhenSent)
+            runMultipleTraction(position, value);
+    }
 }
 
 void BusEvaluator::runningTime(int position, int value)

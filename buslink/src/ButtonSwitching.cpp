@@ -278,12 +278,22 @@ void ButtonSwitching::RunLevelCrossingAutomation()
         }
         const int barrier = diagram::barrierButton(n);
         diagram::PushButton *button = buttonAt(barrier);
-        if (!button)
+        if (!button || n >= int(m_trainOnSections.size()))
             continue;
-        if (occupied && button->state == 0)
-            SwitchButtonOutput(barrier, ButtonOn, 2, 1);
-        else if (!occupied && button->state != 0)
-            SwitchButtonOutput(barrier, ButtonOff, 2, 1);
+        int8_t &trainOnSections = m_trainOnSections[size_t(n)];
+        // Closed while a section is occupied. Opened when they are all free again, once a
+        // train has been on them: a barrier closed ahead of the train (timetable, click,
+        // route) waits for it, and is opened earlier only by whoever closed it.
+        if (occupied) {
+            if (button->state == 0)
+                SwitchButtonOutput(barrier, ButtonOn, 2, 1);
+            trainOnSections = button->state != 0 ? 1 : 0;
+        } else if (button->state == 0) {
+            trainOnSections = 0;
+        } else if (trainOnSections) {
+            if (SwitchButtonOutput(barrier, ButtonOff, 2, 1))
+                trainOnSections = 0;
+        }
     }
 }
 

@@ -497,6 +497,10 @@ int RouteRunner::RequestRouteActivation(
         } else {
             line += text(timetable == 1 ? 324 : 323) + " " + LF + text(303) + LF + rrr + LF + text(329);
         }
+        // A release by hand that changes nothing says why in the operation log.
+        if (outcome == Nothing && timetable != 1)
+            m_ctx.host.writeOperationLog(text(303) + " " + rrr + ": "
+                                         + text(locoState ? 327 : s == RouteIdle || s == RouteRefused ? 758 : 329));
         if (outcome == Deactivate) {
             line += tail + text(328);
             if (manualState) {

@@ -1,5 +1,7 @@
 #include "SwitchingTestFixture.h"
 
+#include <functional>
+
 using namespace buslink;
 using namespace buslink::switchtest;
 
@@ -53,17 +55,84 @@ TEST_F(CrossingAutomationTest, BarrierIsClosedWhileAnySectionIsOccupied)
     EXPECT_EQ(desk.net.back(), (NetMessage { 'T', 2, 0, barrier, 0 }));
 }
 
-TEST_F(CrossingAutomationTest, OpeningResetsTheCloseCounterWhoeverClosedIt)
+TEST_F(CrossingAutomationTest, ABarrierClosedAheadOfATrainStaysClosedUntilTheTrainHasPassed)
 {
-    outputs.buttons.SwitchButtonOutput(barrier, 1, 6, 1); // closed by the operator
-    EXPECT_EQ(layout.crossings[3].closeCounter, 5);
-    const size_t writes = bus.writes.size();
-    cycle(); // nothing occupied: opened again
+    struct Closer {
+        const char *who;
+        std::function<void()> close;
+    };
+    const Closer closers[] = {
+        { "timetable", [&] { outputs.buttons.SwitchButtonOutput(barrier, 1, 2, 1); } },
+        { "click", [&] { outputs.buttons.TogglePushButton(barrier); } },
+        { "network", [&] { outputs.buttons.SwitchButtonOutput(barrier, 1, 0, 0); } },
+    };
+    for (const Closer &c : closers) {
+        SCOPED_TRACE(c.who);
+        layout.crossings[3].closeCounter = 5;
+        c.close();
+        for (int i = 0; i < 3; ++i)
+            cycle(); // nothing occupied yet: the barrier waits for the train
+        EXPECT_EQ(layout.buttons[size_t(barrier)].state, 1);
+        EXPECT_EQ(barrierBit(), 1);
+        EXPECT_EQ(layout.crossings[3].closeCounter, 5);
+        bus.image.set(1, 81, 0x40); // the train on block 14
+        cycle();
+        bus.image.set(1, 81, 0x00);
+        bus.image.set(1, 80, 0x02); // on block 12
+        cycle();
+        EXPECT_EQ(layout.buttons[size_t(barrier)].state, 1);
+        bus.image.set(1, 80, 0x00); // passed: every section free
+        cycle();
+        EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
+        EXPECT_EQ(barrierBit(), 0);
+        EXPECT_EQ(layout.crossings[3].closeCounter, 0);
+        const size_t writes = bus.writes.size();
+        cycle(); // nothing further to do
+        EXPECT_EQ(bus.writes.size(), writes);
+    }
+}
+
+TEST_F(CrossingAutomationTest, ABarrierClosedAheadIsOpenedEarlyOnlyByWhoeverClosedIt)
+{
+    outputs.buttons.TogglePushButton(barrier); // closed by hand
+    cycle();
+    outputs.buttons.TogglePushButton(barrier); // and opened by hand
     EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
     EXPECT_EQ(layout.crossings[3].closeCounter, 0);
-    EXPECT_EQ(bus.writes.size(), writes + 1);
-    cycle(); // nothing further to do
-    EXPECT_EQ(bus.writes.size(), writes + 1);
+    cycle();
+    EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
+
+    // A train closes and, once gone, opens it; a barrier closed after that waits again.
+    bus.image.set(1, 80, 0x02);
+    cycle();
+    bus.image.set(1, 80, 0x00);
+    cycle();
+    EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
+    outputs.buttons.SwitchButtonOutput(barrier, 1, 2, 1);
+    cycle();
+    EXPECT_EQ(layout.buttons[size_t(barrier)].state, 1);
+
+    // Opened by the bus (another controller) and closed again ahead of the next train.
+    layout.buttons[size_t(barrier)].state = 0;
+    bus.image.set(1, 80, 0x02);
+    cycle(); // closed for the train
+    bus.image.set(1, 80, 0x00);
+    layout.buttons[size_t(barrier)].state = 0; // opened on the bus while the train was there
+    cycle();
+    outputs.buttons.SwitchButtonOutput(barrier, 1, 2, 1);
+    cycle();
+    EXPECT_EQ(layout.buttons[size_t(barrier)].state, 1);
+}
+
+TEST_F(CrossingAutomationTest, ABarrierTheAutomationClosedIsStillOpenedWhenTheSectionsAreFree)
+{
+    bus.image.set(1, 80, 0x02);
+    cycle();
+    outputs.buttons.SwitchButtonOutput(barrier, 1, 2, 1); // the timetable closes it as well
+    cycle();
+    bus.image.set(1, 80, 0x00);
+    cycle();
+    EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
 }
 
 TEST_F(CrossingAutomationTest, RequestedButFreeSectionsLeaveTheBarrierOpen)

@@ -151,21 +151,25 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
     struct Case {
         int blockSpeedStep, blockSpeed, blockFs, anfahrDel;
         int step, delay;
-        int topSpeed = -1;   // from 0: V200 without its speed table, with this top speed
+        const char *kmh;      // as the log line shows it
+        int topSpeed = -1;    // from 0: V200 without its speed table, with this top speed
+        int decoderAddress = 0; // above 0: V200 is not an SX1 loco, driven on this address
     };
     // V200 runs 5 km/h per step: 40 km/h -> step 8 (the first step above is 9), 90 -> 18.
     // Without its table a top speed of 155 km/h gives it the same 5 km/h per step; without a
-    // top speed either, no km/h can be turned into a step and "BlockFs" is taken.
+    // top speed either, no km/h can be turned into a step and "BlockFs" is taken. The log
+    // line gives the km/h the step was taken for, or the step's own km/h.
     const Case cases[] = {
-        {40, 90, 26, 10, 8, 10},
-        {0, 90, 26, 10, 18, 10},
-        {0, 0, 12, 10, 12, 10},
-        {0, 0, 0, 10, 26, 10},
-        {40, 90, 26, 0, 8, 7},   // no start delay set: the loco's own
-        {40, 90, 26, 10, 8, 10, 155},
-        {0, 90, 26, 10, 18, 10, 155},
-        {40, 90, 20, 10, 20, 10, 0},
-        {0, 90, 0, 10, 26, 10, 0},
+        {40, 90, 26, 10, 8, 10, "(40 KmH)"},
+        {0, 90, 26, 10, 18, 10, "(90 KmH)"},
+        {0, 0, 12, 10, 12, 10, "(60 KmH)"},
+        {0, 0, 0, 10, 26, 10, "(130 KmH)"},
+        {40, 90, 26, 0, 8, 7, "(40 KmH)"},   // no start delay set: the loco's own
+        {40, 90, 26, 10, 8, 10, "(40 KmH)", 155},
+        {0, 90, 26, 10, 18, 10, "(90 KmH)", 155},
+        {40, 90, 20, 10, 20, 10, "", 0},
+        {0, 90, 0, 10, 26, 10, "", 0},
+        {0, 90, 26, 10, 18, 10, "(90 KmH)", -1, 1060},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.step) + " top speed " + std::to_string(c.topSpeed));
@@ -175,6 +179,9 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
             rig.locos.list[0].speedTable = {};
             rig.locos.list[0].topSpeed = c.topSpeed;
         }
+        const int address = c.decoderAddress > 0 ? c.decoderAddress : 37;
+        if (c.decoderAddress > 0)
+            rig.locos.decoderAddresses[0] = c.decoderAddress;
         rig.settings.blockSpeed = c.blockSpeed;
         rig.settings.blockFs = c.blockFs;
         rig.settings.anfahrDel = c.anfahrDel;
@@ -183,13 +190,14 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
         rig.block(1).speedStep = int16_t(c.blockSpeedStep);
         rig.locos.runs = {{5, 2, "V200"}, {5, 1, "BR01"}, {6, 2, "BR01"}, {5, 3, "Nobody"}};
         ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
-        EXPECT_EQ(rig.locos.speedTargets, (std::vector<FakeLocos::SpeedTarget>{{0, 37, c.step, c.delay}}));
+        EXPECT_EQ(rig.locos.speedTargets, (std::vector<FakeLocos::SpeedTarget>{{0, address, c.step, c.delay}}));
         EXPECT_EQ(rig.locos.list[0].targetStep, c.step);
         // A run of a loco that is not in the list is passed over without a log line.
         EXPECT_EQ(rig.desk.log.size(), 1u);
-        EXPECT_TRUE(rig.desk.logged("Lok-Autofahrt: V200(37). Lok fahren auf Fahrstufe: " + std::to_string(c.step) + "("
-                                    + std::to_string(c.blockSpeedStep) + " KmH) über Block 001 mit Verz. "
-                                    + std::to_string(c.delay)));
+        EXPECT_TRUE(rig.desk.logged("Lok-Autofahrt: V200(" + std::to_string(address) + "). Lok fahren auf Fahrstufe: "
+                                    + std::to_string(c.step) + c.kmh + " über Block 001 mit Verz. "
+                                    + std::to_string(c.delay)))
+            << (rig.desk.log.empty() ? std::string() : rig.desk.log.back());
     }
 }
 

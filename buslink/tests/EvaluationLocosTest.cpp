@@ -249,6 +249,57 @@ TEST(MultipleTraction, AFollowerWithoutALocoByteIsNeverWritten)
     }
 }
 
+// The desk's own write of the leader's byte moves the followers as a write on the bus does,
+// whichever part of the desk wrote it: the throttle (its byte evaluated as it is written), a
+// speed ramp (queued only), the timetable (evaluated, no throttle on the loco). Each follower
+// is written once.
+TEST(MultipleTraction, TheDesksOwnWriteOfTheLeadersByteMovesTheFollowersOnce)
+{
+    struct Writer {
+        const char *name;
+        bool throttle;
+        bool evaluated;
+    };
+    const Writer writers[] = {{"throttle", true, true}, {"ramp", false, false}, {"timetable", false, true}};
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        LocoRig rig;
+        if (w.throttle)
+            rig.takeOnThrottle(0);
+        rig.traction(false, false);
+        const BusWrite lead{0, 37, 0x48, w.throttle ? 11 : OriginLocoByte};
+        if (w.evaluated)
+            ASSERT_TRUE(rig.evaluator.writeAndEvaluate(lead));
+        else
+            rig.link.WriteLocoByte(37, 0x48);
+        EXPECT_EQ(rig.image(0, 38), 0x28);   // BR01 reversed, step 8
+        EXPECT_EQ(rig.image(0, 39), 0x08);
+        const auto q = rig.queued();
+        ASSERT_EQ(q.size(), 3u);
+        EXPECT_EQ(q[0].address, 37);
+        EXPECT_EQ(q[1].address, 38);
+        EXPECT_EQ(q[2].address, 39);
+    }
+}
+
+// A follower that leads a set of its own does not drive that set from the follower's write:
+// two sets leading each other write each follower once and end.
+TEST(MultipleTraction, SetsLeadingEachOtherEnd)
+{
+    LocoRig rig;
+    rig.traction(false, false);
+    TractionGroup back;
+    back.active = true;
+    back.leader = "BR01";
+    back.followers[0] = {"V200", true, false};
+    rig.settings.traction.set(2, back);
+    rig.link.WriteLocoByte(37, 0x05);
+    const auto q = rig.queued();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(rig.image(0, 37), 0x05);
+    EXPECT_EQ(rig.image(0, 38), 0x25);
+}
+
 TEST(LocoEntry, LocoOnTheBusLeadsItsTractionPlaysTheHornAndCountsTime)
 {
     LocoRig rig;

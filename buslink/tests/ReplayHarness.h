@@ -133,6 +133,15 @@ struct FakeLocos final : LocoControl {
     {
         speedTargets.push_back({position, address, step, delay});
     }
+    // Decoder addresses of the locos that are not SX1 locos, by list position.
+    std::map<int, int> decoderAddresses;
+    int locoAddress(int position) const override
+    {
+        if (position < 0 || position >= int(list.size()))
+            return -1;
+        const auto it = decoderAddresses.find(position);
+        return it != decoderAddresses.end() ? it->second : list[size_t(position)].sxAddress;
+    }
     std::vector<AutoDriveView> autoDrives() const override { return runs; }
     bool throttleInUse(int t) const override { return t >= 1 && t <= 2 && throttles[size_t(t)].inUse; }
     int throttleLoco(int t) const override { return t >= 1 && t <= 2 ? throttles[size_t(t)].loco : -1; }

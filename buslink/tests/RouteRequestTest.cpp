@@ -60,17 +60,19 @@ TEST(RouteRequest, DeactivationOutcomeFollowsStateRequesterAndCtrl)
         bool ctrl;
         int after;
         std::string tail; // the end of the trace line
+        std::string log = {}; // the operation log's line: a release by hand that changes nothing says why
     };
     const std::vector<Case> cases = {
         { 5, 0, false, 7, "<323>\n<303>\n004\n<328>" },
         { 3, 0, false, 7, "<323>\n<303>\n004\n<328>" },
         { 5, 1, false, 5, "<324>\n<303>\n004\n<325>" },
         { 6, 1, false, 8, "<324>\n<303>\n004\n<328>" },
-        { 6, 0, false, 6, "<323>\n<303>\n004\n<327>" },
+        { 6, 0, false, 6, "<323>\n<303>\n004\n<327>", "<303> 004: <327>" },
         { 6, 0, true, 9, "<323>\n<303>\n004\n<326>" },
-        { 0, 0, false, 0, "<323> \n<303>\n004\n<329>" },
+        { 0, 0, false, 0, "<323> \n<303>\n004\n<329>", "<303> 004: <758>" },
+        { 14, 0, false, 14, "<323> \n<303>\n004\n<329>", "<303> 004: <758>" },
         { 7, 1, false, 7, "<324> \n<303>\n004\n<329>" },
-        { 12, 0, true, 12, "<323> \n<303>\n004\n<329>" },
+        { 12, 0, true, 12, "<323> \n<303>\n004\n<329>", "<303> 004: <329>" },
     };
     for (const Case &c : cases) {
         RouteRig rig;
@@ -87,6 +89,8 @@ TEST(RouteRequest, DeactivationOutcomeFollowsStateRequesterAndCtrl)
         EXPECT_EQ(r.deactivationCursor, changed ? r.firstDeactivationElement : 0);
         const std::string &line = rig.sink.lines.back();
         EXPECT_EQ(line.substr(line.size() - c.tail.size()), c.tail) << c.state << " " << c.timetable;
+        EXPECT_EQ(rig.host.operationLog, c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log})
+            << c.state << " " << c.timetable;
     }
 }
 

@@ -189,7 +189,7 @@ public:
             const automation::LocoEntry &e = entries[i];
             if (e.name != name)
                 continue;
-            loco = {e.name, int(i), e.decoderFormat == 0 ? e.sxAddress : e.decoderAddress, e.ownDelay,
+            loco = {e.name, int(i), automation::locoBusAddress(e), e.ownDelay,
                     e.accelerationDelay, e.decoderFormat};
             return true;
         }
@@ -208,6 +208,9 @@ public:
     bool CheckLocoInList(const std::string &name) const override { return m_core.m_locos.CheckLocoInList(name); }
 
     // ---- OperatingStateHost
+    int sequenceCount() const override { return automation::kSequenceCount; }
+    int sequenceLine(int sequence) const override { return m_core.m_timetable->savedSequenceLine(sequence); }
+    void setSequenceLine(int sequence, int line) override { m_core.m_timetable->restoreSequenceLine(sequence, line); }
     bool lineEnabled(int line) const override
     {
         return line >= 0 && line <= 8 && m_core.m_link.busLine(line).enabled;

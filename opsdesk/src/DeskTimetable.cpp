@@ -4,6 +4,7 @@
 #include "opsdesk/DeskCore.h"
 
 #include <ctime>
+#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -173,6 +174,10 @@ void DeskTimetable::timetableField(const FieldView &view)
 
 void DeskTimetable::timetableReloaded()
 {
+    // The lines restored before this timetable was loaded: its sequences stand there.
+    for (int s = 1; s <= automation::kSequenceCount; ++s)
+        if (const int line = std::exchange(m_waitingLines[size_t(s)], 0); line > 0)
+            m_runner.setProgramCounter(s, line);
     m_core.deskLocos().timetableLocos().timetableLoaded();
     if (m_gui)
         m_gui->timetableLoaded(m_runner.path(), m_runner.recent());
@@ -183,6 +188,34 @@ void DeskTimetable::timetableNotOpened(const std::string &text)
     m_core.log().WriteOperationLog(text);
     if (m_gui)
         m_gui->timetableNotOpened(text);
+}
+
+int DeskTimetable::savedSequenceLine(int sequence) const
+{
+    if (sequence < 1 || sequence > automation::kSequenceCount)
+        return 0;
+    if (!m_runner.loaded())
+        return m_waitingLines[size_t(sequence)];
+    return m_runner.model().sequences[size_t(sequence)].programCounter;
+}
+
+void DeskTimetable::restoreSequenceLine(int sequence, int line)
+{
+    if (sequence < 1 || sequence > automation::kSequenceCount)
+        return;
+    if (m_runner.loaded())
+        m_runner.setProgramCounter(sequence, line);
+    else
+        m_waitingLines[size_t(sequence)] = line;
+}
+
+std::string DeskTimetable::restoredLinesWaitingText() const
+{
+    std::string lines;
+    for (int s = 1; s <= automation::kSequenceCount; ++s)
+        if (m_waitingLines[size_t(s)] > 0)
+            lines += (lines.empty() ? "" : ", ") + std::to_string(s) + ": " + std::to_string(m_waitingLines[size_t(s)]);
+    return lines.empty() || m_runner.loaded() ? std::string() : uiText(756) + " " + lines;
 }
 
 automation::SequenceLocoRegistry &DeskTimetable::locoRegistry() { return m_core.deskLocos().timetableLocos(); }

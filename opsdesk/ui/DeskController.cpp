@@ -508,6 +508,8 @@ void DeskController::ReadOperatingState()
 {
     showMessages(messagesWithWorkerStopped([this] {
         auto messages = m_core->readOperatingState();
+        if (const std::string waiting = m_core->timetable().restoredLinesWaitingText(); !waiting.empty())
+            m_core->log().WriteOperationLog(waiting);
         m_diagram->redrawAll();
         return messages;
     }));

@@ -165,8 +165,11 @@ bool DeskController::startSteps()
         m_diagram->redrawAll();
     }
 
-    // The remembered timetable, read against the diagram before the worker runs it.
+    // The remembered timetable, read against the diagram before the worker runs it; its
+    // sequences stand at the restored lines.
     m_timetable->loadAtStart();
+    // Restored lines no timetable took wait for one; said once the windows are back.
+    const std::string linesWaiting = core.timetable().restoredLinesWaitingText();
 
     // 16. Ports, then the worker.
     core.link().setStationTimeout(350);
@@ -194,6 +197,8 @@ bool DeskController::startSteps()
     m_monitors->reopenAtStart();
     // The windows and switches that were on at the last exit.
     m_reopening->ReopenDeskWindows(core.deskPrefs());
+    if (!linesWaiting.empty())
+        core.log().WriteOperationLog(linesWaiting);
     // 26. The automatic timetable start.
     m_timetable->startAutomatically();
     // 25. The start page.

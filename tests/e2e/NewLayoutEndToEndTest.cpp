@@ -8,9 +8,11 @@
 // every file back, and the desk runs it all against the simulated command station:
 // the timetable sets its route, drives its loco and switches its LED, and goes round twice;
 // an LD line drives a loco over its route into the target block and stops it there.
+#include "BlockRequestWindow.h"
 #include "DemoLayout.h"
 #include "DeskTestSupport.h"
 #include "RouteTraceWindow.h"
+#include "ThrottleWindow.h"
 #include "TimetableBuilder.h"
 
 #include "common/AtomicFile.h"
@@ -25,6 +27,10 @@
 #include "routeedit/RouteEditing.h"
 #include "schededit/TimetableFile.h"
 #include "schededit/ValueLists.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +74,31 @@ diagram::Layout ownLayout()
     d.button(1, "Licht", 30, 1, {400, 500}, 0xC0C0C0, 0x00C000, {390, 520});
     d.led(1, "Besetzt", 32, 1, {450, 500}, 0x0000FF);
     d.display(1, "Anzeige", "Bahnhof", {300, 300}, {300, 285});
+    return d.layout;
+}
+
+// The loop with level crossing 1 on block 2, its barrier on line 1 address 33 bit 1.
+diagram::Layout ownLayoutWithCrossing()
+{
+    using namespace diagram;
+    LayoutBuilder d;
+    d.layout = ownLayout();
+    d.button(barrierButton(1), "", 33, 1, {650, 250}, 0xC0C0C0, 0x0000FF, {0, 0});
+    LevelCrossing &crossing = d.layout.crossings[1];
+    crossing.blocks = {2, 0, 0, 0, 0, 0};
+    crossing.firstPart = 0;
+    crossing.partCount = 1;
+    CrossingPart bar;
+    bar.x = 630;
+    bar.y = 250;
+    bar.orientation = 3;
+    bar.length = 40;
+    bar.spacing = 30;
+    bar.lineWidth = 2;
+    bar.extra1 = 650;
+    bar.extra2 = 250;
+    bar.crossing = 1;
+    d.layout.crossingParts.push_back(bar);
     return d.layout;
 }
 
@@ -118,9 +149,10 @@ protected:
     // The diagram, as the diagram editor saves it (".bws" with its ".drm"), and its routes
     // made in the route editor's document: route 1 from the station to block 2, route 2 from
     // block 3 into the station and, when asked, route 3 that calls routes 1 and 2.
-    void writeOwnDiagram(bool callingRoute)
+    void writeOwnDiagram(bool callingRoute, bool crossing = false)
     {
-        ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), ownLayout()).ok);
+        const diagram::Layout layout = crossing ? ownLayoutWithCrossing() : ownLayout();
+        ASSERT_TRUE(diagram::writeLayoutFile(diagramFile().string(), layout).ok);
         routeedit::RouteDocument routes;
         ASSERT_TRUE(routes.open(diagramFile().string(), common::NullLog::instance()).ok());
         diagram::Layout &l = routes.layout();
@@ -160,8 +192,10 @@ protected:
         ASSERT_TRUE(common::writeFileAtomic((folder / "RorOD_V3.dat").string(), locobase::encodeDatabase(locos)).ok);
     }
 
-    // The timetable with sequence 1 for BR 50, made from the timetable editor's catalogue.
-    void writeOwnTimetable(const char *title, std::span<const schededit::BuiltLine> lines)
+    // The timetable with sequence 1 for BR 50, made from the timetable editor's catalogue;
+    // sequence 2 for V 60 when it is given lines.
+    void writeOwnTimetable(const char *title, std::span<const schededit::BuiltLine> lines,
+                           std::span<const schededit::BuiltLine> second = {})
     {
         schededit::CommandCatalogue cat;
         cat.BuildCommandCatalogue();
@@ -169,6 +203,10 @@ protected:
         schededit::addHeader(doc, 1, "BR 50", title);
         for (const schededit::BuiltLine &l : lines)
             schededit::addLine(doc, cat, 1, l);
+        if (!second.empty())
+            schededit::addHeader(doc, 2, "V 60", title);
+        for (const schededit::BuiltLine &l : second)
+            schededit::addLine(doc, cat, 2, l);
         const auto saved = schededit::SaveTimetable(doc, timetableFile().string(), cat.buildIdTable());
         ASSERT_TRUE(saved.ok) << saved.error;
     }
@@ -207,6 +245,36 @@ protected:
     {
         ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("set 1 10 2 1")).isEmpty());
         ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[2].state != 0; }, 30000));
+    }
+    // The train has left block 2.
+    void freeBlockTwo()
+    {
+        ASSERT_FALSE(common::ui::test::simulatorSays(sim, QStringLiteral("set 1 10 2 0")).isEmpty());
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+            return !(desk->core().link().image().get(1, 10) & 0x02);
+        }, 30000));
+    }
+    bool logged(const std::string &text) { return logWindowLines().find(text) != std::string::npos; }
+    // The desk preference file as a new folder gets it, with what change sets.
+    void writeDeskPreferences(const std::function<void(opsdesk::DeskPreferences &)> &change)
+    {
+        opsdesk::DeskPreferences prefs;
+        change(prefs);
+        ASSERT_TRUE(prefs.save((folder / opsdesk::DeskPreferences::kFileName).string()).ok);
+    }
+    // The desk started again on the same folder and simulator, its log window open.
+    void restartDesk()
+    {
+        desk.reset();
+        makeDesk();
+        ASSERT_TRUE(desk->start());
+        if (!desk->logWindow()) {
+            desk->actions().action(63)->setChecked(true);
+            desk->HandleMenuCommand(63);
+        }
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+            return desk->core().link().portState(1).state == buslink::PortAnswering;
+        }, 30000));
     }
 
     // The route trace window's rows, each as its cells.
@@ -717,6 +785,219 @@ TEST_F(NewLayoutEndToEnd, AnLdLineAskingAgainLogsTheSameRefusalOnce)
     EXPECT_TRUE(waitFor([&] { return refusals() >= 1; }, 30000)) << logWindowLines();
     EXPECT_EQ(refusals(), 1) << logWindowLines();
     EXPECT_EQ(pc(1), 2);
+}
+
+// A timetable closes the level crossing on block 2 ahead of a train and waits for the
+// barrier's bit: the barrier stays closed until the train has been on the crossing's section
+// and left it, and only then opens.
+TEST_F(NewLayoutEndToEnd, ALevelCrossingClosedByTheTimetableWaitsForTheTrainAndOpensAfterIt)
+{
+    writeOwnDiagram(false, true);
+    writeOwnLocos();
+    const schededit::BuiltLine lines[] = {
+        {1, "K", "", "", "", 0, 0, "Schranke zu vor dem Zug"},
+        {2, "QZ", "1", "", "", 0, 0, ""},
+        {3, "TA", "33", "1", "1", 4, 3, "bis die Schranke zu ist"},
+        {4, "YE", "1", "", "", 0, 0, "Schranke ist zu"},
+        {5, "IW", "1", "", "3600", 0, 0, "hier bleiben"},
+    };
+    writeOwnTimetable("Schranke", lines);
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(whilePaused(*desk, [&] { return desk->core().layout().crossings[1].enabled != 0; }));
+    runSequenceOne();
+    if (HasFatalFailure())
+        return;
+
+    // The barrier closes and stays closed: the sequence gets past its wait for the bit.
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 5; }, 30000)) << pc(1) << logWindowLines();
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 32) & 0x01) != 0; }, 30000)) << logWindowLines();
+    EXPECT_NE(simValue(1, 33) & 0x01, 0);
+
+    // The train comes onto the crossing: still closed; it leaves: the barrier opens.
+    occupyBlockTwo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(simValue(1, 33) & 0x01, 0);
+    EXPECT_EQ(whilePaused(*desk, [&] {
+        return int(desk->core().layout().buttons[diagram::barrierButton(1)].state);
+    }), 1);
+    freeBlockTwo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 33) & 0x01) == 0; }, 30000)) << logWindowLines();
+    EXPECT_EQ(whilePaused(*desk, [&] { return desk->core().layout().crossings[1].closeCounter; }), 0);
+
+    // Closed by a click on the barrier, it waits for the next train just the same.
+    whilePaused(*desk, [&] { desk->core().outputs().buttons.TogglePushButton(diagram::barrierButton(1)); });
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 33) & 0x01) != 0; }, 30000)) << logWindowLines();
+    occupyBlockTwo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(simValue(1, 33) & 0x01, 0);
+    freeBlockTwo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitFor([&] { return (simValue(1, 33) & 0x01) == 0; }, 30000)) << logWindowLines();
+}
+
+// Two sequences stand at lines 3 and 4 when the desk is quit with the timetable running: the
+// timetable state file holds both lines, and at the next start with the timetable loaded the
+// sequences stand there again. Started without the timetable, the log says that the lines
+// wait, and the timetable the operator loads then takes them.
+TEST_F(NewLayoutEndToEnd, QuitWithSequencesRunningAndTheyStandThereAfterARestart)
+{
+    writeOwnDiagram(false);
+    writeOwnLocos();
+    const schededit::BuiltLine first[] = {
+        {1, "K", "", "", "", 0, 0, "erste"},
+        {2, "K", "", "", "", 0, 0, ""},
+        {3, "IW", "1", "", "3600", 0, 0, "hier bleiben"},
+    };
+    const schededit::BuiltLine second[] = {
+        {1, "K", "", "", "", 0, 0, "zweite"},
+        {2, "K", "", "", "", 0, 0, ""},
+        {3, "K", "", "", "", 0, 0, ""},
+        {4, "IW", "2", "", "3600", 0, 0, "hier bleiben"},
+    };
+    writeOwnTimetable("Zwei", first, second);
+    writeDeskPreferences([](opsdesk::DeskPreferences &p) {
+        p.end.timetable = 1;
+        p.autoload.timetable = 1;
+    });
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    desk->actions().action(7)->setChecked(true);
+    desk->HandleMenuCommand(7);
+    desk->core().post(opsdesk::WorkerCommand{opsdesk::cmd::RunnableSequences, (1 << 1) | (1 << 2)});
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return pc(1) == 3 && pc(2) == 4; }, 30000))
+        << pc(1) << " " << pc(2) << logWindowLines();
+
+    // Quit with the timetable running.
+    desk->ExitDesk(3);
+    const fs::path stateFile = folder / "Stellwerk" / "Mein_FpS.dat";
+    EXPECT_EQ(bytesOf(stateFile), "001, 3,\r\n002, 4,\r\n");
+
+    // Started again, the timetable loaded at start: both sequences stand where they stood.
+    restartDesk();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(pc(1), 3);
+    EXPECT_EQ(pc(2), 4);
+    desk->ExitDesk(3);
+    EXPECT_EQ(bytesOf(stateFile), "001, 3,\r\n002, 4,\r\n");
+
+    // Started without loading the timetable: the log says the lines wait; the quit keeps them,
+    // and the timetable the operator loads takes them.
+    {
+        common::GeneralPreferences prefs;
+        const fs::path general = folder / std::string(common::kGeneralPreferencesFileName);
+        ASSERT_TRUE(common::LoadGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}));
+        prefs.autoLoadFP = 0;
+        ASSERT_TRUE(common::SaveGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}).ok);
+    }
+    restartDesk();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(whilePaused(*desk, [&] { return desk->core().timetable().runner().loaded(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return logged("Gespeicherte Fahrplan-Zeilen warten, bis ein Fahrplan geladen wird (Sequenz: Zeile): "
+                      "1: 3, 2: 4");
+    }, 30000)) << logWindowLines();
+    opsdesk::WorkerCommand load{opsdesk::cmd::LoadTimetable};
+    load.s2 = timetableFile().string();
+    desk->core().post(load);
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().timetable().runner().loaded(); }, 30000));
+    EXPECT_EQ(pc(1), 3);
+    EXPECT_EQ(pc(2), 4);
+}
+
+// A multiple traction led by BR 50 (SX1, address 5) with BR 52 (address 7) following: the
+// desk's own throttle moves BR 50, and BR 52 follows at once.
+TEST_F(NewLayoutEndToEnd, AMultipleTractionFollowsTheDesksOwnThrottle)
+{
+    writeOwnDiagram(false);
+    const std::vector<locobase::LocoRecord> locos{ownLoco("BR 50", 0, "5", 0), ownLoco("BR 52", 0, "7", 0)};
+    ASSERT_TRUE(common::writeFileAtomic((folder / "RorOD_V3.dat").string(), locobase::encodeDatabase(locos)).ok);
+    writeDeskPreferences([](opsdesk::DeskPreferences &p) {
+        p.traction[1].active = 1;
+        p.traction[1].loco1 = "BR 50";
+        p.traction[1].loco[0] = "BR 52";
+        p.traction[1].a[0] = 1;
+    });
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    desk->HandleMenuCommand(6);
+    ASSERT_TRUE(desk->throttles().takeLoco(QStringLiteral("BR 50")));
+    opsdesk::ThrottleWindow *w = nullptr;
+    for (int n = 1; n <= 2 && !w; ++n)
+        if (opsdesk::ThrottleWindow *t = desk->throttles().window(n); t && t->locoField() == QStringLiteral("BR 50"))
+            w = t;
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->view().used; }, 30000));
+
+    w->slider()->setValue(10);
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 5) == 10; }, 30000)) << simValue(0, 5);
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 7) == 10; }, 30000)) << simValue(0, 7) << logWindowLines();
+    w->slider()->setValue(0);
+    EXPECT_TRUE(waitFor([&] { return simValue(0, 5) == 0 && simValue(0, 7) == 0; }, 30000)) << simValue(0, 7);
+}
+
+// A block request restored at start (block 2 for BR 50) that no route holds: releasing route 1,
+// which is not set, says so in the log and where block requests are released; the block
+// request window releases it.
+TEST_F(NewLayoutEndToEnd, ARestoredBlockRequestIsReleasedInTheBlockRequestWindow)
+{
+    writeOwnDiagram(false);
+    writeOwnLocos();
+    writeDeskPreferences([](opsdesk::DeskPreferences &p) { p.autoload.block = 1; });
+    ASSERT_TRUE(common::writeFileAtomic((folder / "Stellwerk" / "Mein_BlS.dat").string(), "002, 2, BR 50,\r\n").ok);
+    if (HasFatalFailure())
+        return;
+    startOwnDesk();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(whilePaused(*desk, [&] {
+        const diagram::Block &b = desk->core().layout().blocks[2];
+        return b.state == 2 && b.requestLoco == "BR 50";
+    }));
+
+    // F6 on route 1 in the route field: the route is not set, and the log says so.
+    opsdesk::WorkerCommand release{opsdesk::cmd::RequestRoute, 1, 0};
+    desk->core().post(release);
+    EXPECT_TRUE(waitFor([&] {
+        return logged("Fahrstraße 001: nicht gestellt, keine Auflösung (Blockanforderungen löst das Fenster "
+                      "\"Block anfordern / freigeben\")");
+    }, 30000)) << logWindowLines();
+    // A train passing through the block leaves the request.
+    occupyBlockTwo();
+    if (HasFatalFailure())
+        return;
+    freeBlockTwo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[2].state == 2; }, 30000));
+
+    // The block request window's release button.
+    desk->HandleMenuCommand(75);
+    opsdesk::BlockRequestWindow *window = desk->blockRequestWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isOpen());
+    window->numberField()->setText(QStringLiteral("2"));
+    window->releaseButton()->click();
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+        const diagram::Block &b = desk->core().layout().blocks[2];
+        return b.state == 0 && b.requestLoco.empty();
+    }, 30000)) << logWindowLines();
 }
 
 } // namespace

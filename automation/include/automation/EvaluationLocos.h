@@ -56,6 +56,13 @@ public:
             m_throttles->ShowLocoFunctionIndicators(throttle);
     }
 
+    int locoAddress(int position) const override
+    {
+        if (position < 0 || position >= m_locos.locoCount())
+            return -1;
+        return locoBusAddress(m_locos.entries()[size_t(position)]);
+    }
+
     // The loco's ramp: its SX1 address, or its decoder address and the slot it is logged on.
     void SetLocoSpeedTarget(int position, int address, int step, int delay) override
     {

@@ -39,6 +39,12 @@ struct LocoEntry : buslink::LocoView {
 // in whole minutes has reached the interval.
 bool maintenanceDue(const LocoEntry &loco);
 
+// The address a loco is driven on: its SX1 address, or the decoder address of any other format.
+inline int locoBusAddress(const LocoEntry &loco)
+{
+    return loco.decoderFormat == 0 ? loco.sxAddress : loco.decoderAddress;
+}
+
 // Questions and messages of the loading, answered by the UI (or a test).
 class LocoDatabasePrompts {
 public:

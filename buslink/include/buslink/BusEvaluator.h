@@ -149,6 +149,8 @@ private:
     void evaluateThrottleFunction(int throttle, int line, int address, int value);
     void evaluateLocoEntry(int position, int bit, int oldValue, int value);
     void decouplerBit(int address, bool on);
+    // A lead loco's byte was written, by the bus or by the desk itself: the followers of
+    // every active set it leads follow it. A follower's own write does not drive further sets.
     void runMultipleTraction(int leader, int value);
     void hornRule(int position, int oldValue, int value);
     void runningTime(int position, int value);
@@ -189,6 +191,10 @@ private:
     LocoControl *m_locos;
     SwitchingServices *m_switching;
     std::vector<DelayedInput> m_delayedInputs;
+    bool m_followingLead = false;     // inside runMultipleTraction
+    // The loco byte of line 0 that writeAndEvaluate evaluates (-1 none): its followers
+    // followed as it was queued.
+    int m_ownLocoWrite = -1;
     // The bytes whose evaluation is under way (reactions may evaluate further bytes), with the
     // value evaluated and the bits a reaction's write of the same byte set otherwise.
     struct Evaluating {

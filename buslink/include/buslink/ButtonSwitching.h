@@ -2,6 +2,7 @@
 
 #include "buslink/Switching.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,7 +55,9 @@ public:
     // The operator's command: the state is flipped, the LED redrawn and switched.
     void ToggleLed(int led, int origin);
 
-    // Closes a crossing's barriers while one of its sections is occupied, opens them otherwise.
+    // Closes a crossing's barriers while one of its sections is occupied and opens them when
+    // the sections are free again after a train; a barrier closed before the train came
+    // (timetable, click, route) stays closed until it has passed or is opened the same way.
     void RunLevelCrossingAutomation();
 
 private:
@@ -68,6 +71,9 @@ private:
 
     SwitchingContext m_ctx;
     std::vector<MomentaryReset> m_resets;
+    // Per level crossing: a train has been on its sections while the barrier was closed, so
+    // the barrier opens once they are all free.
+    std::array<int8_t, diagram::LevelCrossingEntries> m_trainOnSections {};
     int32_t m_nextResetId = 1;
 };
 

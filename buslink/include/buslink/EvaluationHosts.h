@@ -135,6 +135,9 @@ public:
     virtual std::string LocoNameByAddress(int address) const { return "Dec " + std::to_string(address); }
     // The loco's ramp towards a step; the desk adds the slot and decoder format it keeps.
     virtual void SetLocoSpeedTarget(int position, int address, int step, int delay) {}
+    // The address the loco at a list position is driven on (its decoder address when it is
+    // not an SX1 loco); -1 outside the list.
+    virtual int locoAddress(int position) const { return -1; }
     // The first step whose km/h in the table exceeds the speed, minus one, at least 1
     // (31 when no step exceeds it).
     virtual int SpeedToStep(double kmh, const std::array<double, 32> &table) const

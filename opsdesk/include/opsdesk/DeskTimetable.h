@@ -3,6 +3,7 @@
 #include "automation/TimetableRunner.h"
 #include "opsdesk/WorkerCommand.h"
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -82,6 +83,15 @@ public:
 
     // OT: the loco-name entry window for the sequence (worker thread; a queued call).
     void locoNameWanted(int sequence);
+
+    // Where each sequence stands, for the operating-state file: the loaded timetable's line,
+    // or, while none is loaded, the line restored for it and still waiting.
+    int savedSequenceLine(int sequence) const;
+    // A restored line: the loaded timetable's sequence goes there; with none loaded the line
+    // waits for the next timetable loaded.
+    void restoreSequenceLine(int sequence, int line);
+    // The log line for restored lines that still wait for a timetable; empty when none waits.
+    std::string restoredLinesWaitingText() const;
     // VT: the display-entry window for a pending entry (worker thread; a queued call).
     void displayEntryWanted();
 
@@ -89,6 +99,7 @@ private:
     DeskCore &m_core;
     automation::TimetableRunner m_runner;
     TimetableGui *m_gui = nullptr;
+    std::array<int, automation::kSequenceCount + 1> m_waitingLines {}; // 0: none waits
 };
 
 } // namespace opsdesk
