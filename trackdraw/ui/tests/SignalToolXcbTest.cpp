@@ -76,6 +76,7 @@ TEST_F(SignalTool, AfterTheDialogTheToolAsksForTheLabelUntilItIsPlaced)
     ASSERT_TRUE(input::showFocused(*e.window()));
     e.command(18);
     e.command(766); // red and white signal, lamps leftwards
+    // Clicks go to the sheet right of the signal palette, which stands over its left part.
     const QString toolPrompt = e.window()->statusText(MessageField);
     const QString labelPrompt = QString::fromStdString(e.texts().text(360));
     ASSERT_FALSE(labelPrompt.isEmpty());
@@ -85,8 +86,9 @@ TEST_F(SignalTool, AfterTheDialogTheToolAsksForTheLabelUntilItIsPlaced)
     for (const auto &[number, y] : {std::pair{30, 203}, std::pair{31, 303}}) {
         SCOPED_TRACE(number);
         answerWithReturn(&context, QString::number(number), QString::number(20 + number));
-        ASSERT_TRUE(input::clickAt(canvasOf(e), QPoint(101, y)));
-        ASSERT_TRUE(waitFor([&] { return signalOf(e, number).partCount == 1; }));
+        ASSERT_TRUE(input::clickAt(canvasOf(e), QPoint(401, y)));
+        ASSERT_TRUE(waitFor([&] { return signalOf(e, number).partCount == 1; }))
+            << messages.join('\n').toStdString() << " | status: " << e.window()->statusText(MessageField).toStdString();
         // The tool waits for the label's place, and the status line says so.
         EXPECT_TRUE(e.signalTools().active());
         EXPECT_TRUE(waitFor([&] { return e.window()->statusText(MessageField) == labelPrompt; }))
@@ -104,7 +106,7 @@ TEST_F(SignalTool, AfterTheDialogTheToolAsksForTheLabelUntilItIsPlaced)
 
     // Esc leaves a new signal without its label and the tool asks for the next symbol again.
     answerWithReturn(&context, QStringLiteral("32"), QStringLiteral("60"));
-    ASSERT_TRUE(input::clickAt(canvasOf(e), QPoint(501, 203)));
+    ASSERT_TRUE(input::clickAt(canvasOf(e), QPoint(701, 203)));
     ASSERT_TRUE(waitFor([&] { return signalOf(e, 32).partCount == 1; }));
     EXPECT_TRUE(waitFor([&] { return e.window()->statusText(MessageField) == labelPrompt; }));
     ASSERT_TRUE(input::pressKeys(QStringLiteral("Escape")));
