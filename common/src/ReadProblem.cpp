@@ -5,14 +5,14 @@ namespace common {
 namespace {
 
 // The English wording of every sentence, in the order of ReadText.
-constexpr std::array<std::string_view, kReadTextCount> kEnglish{
+constexpr std::array<std::string_view, kReadTextCount> kReadTextsEnglish{
     "%1 line %2: %3",
     "%1: %2",
     "%1; %2",
     "%1 %2 outside %3..%4",
     "part %1: %2 %3 outside %4..%5",
     "%1 %2 outside %3..%4 and %5..%6",
-    "the file ends inside a record",
+    "the file ends inside record %1",
     "text record has %1 of its %2 fields",
     "font size %1 not a size",
     "route number or code not in columns 1-3 and 5-8",
@@ -92,7 +92,7 @@ ReadField ReadField::named(const char *english)
 
 std::string_view readTextEnglish(ReadText text)
 {
-    return int(text) < kReadTextCount ? kEnglish[size_t(text)] : std::string_view{};
+    return int(text) < kReadTextCount ? kReadTextsEnglish[size_t(text)] : std::string_view{};
 }
 
 int placeholderCount(std::string_view text)

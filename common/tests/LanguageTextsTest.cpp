@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 #include "common/LanguageTexts.h"
+#include "common/LanguageFileChoice.h"
 #include "kvtest/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -262,3 +263,74 @@ TEST(LanguageFilesCorpus, TruncatedAndMutatedCopiesNeverCrash)
 }
 
 } // namespace language_texts_test
+
+// The copy of a program's language file that is read.
+namespace language_file_choice_test {
+
+namespace fs = std::filesystem;
+
+struct ChoiceCase {
+    const char *what;
+    std::string own;          // the data folder's copy; "-" for none, "!" for one that cannot be read
+    common::LanguageFileDamage damage;
+    int64_t where;
+    bool shippedRead;
+};
+
+class LanguageCopyChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+const std::string kShipped = "1,Datei\r\n2,Bearbeiten\r\n\r\n10, Ansicht\r\n";
+
+// The data folder's copy is read when it reads whole; a damaged one gives way to the shipped
+// copy, with the damage and where it is.
+TEST_P(LanguageCopyChoice, TakesTheOwnCopyOnlyWhenItReadsWhole)
+{
+    const ChoiceCase &c = GetParam();
+    const fs::path dir = kvtest::makeTempFolder("kv-langchoice");
+    const std::string shipped = (dir / "shipped").string();
+    std::ofstream(shipped, std::ios::binary) << kShipped;
+    std::string own;
+    if (c.own == "!") {
+        own = (dir / "folder").string(); // a folder: it cannot be read as a file
+        fs::create_directory(own);
+    } else if (c.own != "-") {
+        own = (dir / "own").string();
+        std::ofstream(own, std::ios::binary) << c.own;
+    }
+    const common::LanguageFileChoice choice = common::chooseLanguageFile(own, shipped, 1400);
+    EXPECT_EQ(choice.damage, c.damage);
+    EXPECT_EQ(choice.where, c.where);
+    EXPECT_EQ(choice.path, c.shippedRead ? shipped : own);
+    EXPECT_EQ(choice.bytes, c.shippedRead ? kShipped : c.own);
+    EXPECT_EQ(choice.damagedPath, c.damage == common::LanguageFileDamage::None ? std::string() : own);
+    kvtest::removeTempFolder(dir);
+}
+
+using common::LanguageFileDamage;
+INSTANTIATE_TEST_SUITE_P(
+    Copies, LanguageCopyChoice,
+    ::testing::Values(
+        ChoiceCase{"whole", "1,File\r\n2,Edit\r\n10,View\r\n99,More\r\n", LanguageFileDamage::None, 0, false},
+        ChoiceCase{"none", "-", LanguageFileDamage::None, 0, true},
+        ChoiceCase{"garbledLine", "1,File\r\n\x01\xFE\r\n2,Edit\r\n10,View\r\n", LanguageFileDamage::BadLine, 2, true},
+        ChoiceCase{"noComma", "1,File\r\n2 Edit\r\n10,View\r\n", LanguageFileDamage::BadLine, 2, true},
+        ChoiceCase{"numberOutsideTable", "1,File\r\n2,Edit\r\n10,View\r\n1401,Far\r\n", LanguageFileDamage::BadLine, 4,
+                   true},
+        ChoiceCase{"cutShort", "1,File\r\n2,Edit\r\n", LanguageFileDamage::MissingText, 10, true},
+        ChoiceCase{"empty", "", LanguageFileDamage::BadLine, 1, true},
+        ChoiceCase{"unreadable", "!", LanguageFileDamage::Unreadable, 0, true}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// Without a shipped copy a damaged own copy is still read: it is all there is.
+TEST(LanguageFileChoiceAlone, ADamagedCopyWithoutAShippedOneIsRead)
+{
+    const fs::path dir = kvtest::makeTempFolder("kv-langchoice");
+    const std::string own = (dir / "own").string();
+    std::ofstream(own, std::ios::binary) << "1,File\r\nrubbish\r\n";
+    const common::LanguageFileChoice choice = common::chooseLanguageFile(own, "", 1400);
+    EXPECT_EQ(choice.path, own);
+    EXPECT_EQ(choice.damage, common::LanguageFileDamage::None);
+    kvtest::removeTempFolder(dir);
+}
+
+} // namespace language_file_choice_test

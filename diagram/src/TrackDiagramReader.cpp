@@ -73,6 +73,7 @@ public:
     int run()
     {
         for (m_index = 1; m_index < m_lines.size(); ++m_index) {
+            m_record = m_index;
             std::string_view line = m_lines[m_index];
             const LineCheck c(m_log, m_name, m_index + 1);
             // A parts line without its record carries nothing that could be placed.
@@ -137,16 +138,17 @@ private:
 
     // The next line as a sub-line of the current record (empty at the end of the file). A
     // line that can only be a record is left to be read as the record it is; a damaged
-    // line in its place is taken as the sub-line.
+    // line in its place is taken as the sub-line. A missing sub-line is reported at the
+    // record's own line with its code, however many of its sub-lines were read before.
     SubLine subLine()
     {
+        const size_t record = m_record;
+        const auto code = value(m_lines[record].substr(0, 4));
         if (m_index + 1 < m_lines.size() && lineKind(m_lines[m_index + 1]) == LineKind::Record) {
-            const size_t record = m_index;
             if (m_missingNoted != record) {
                 m_missingNoted = record;
                 LineCheck(m_log, m_name, record + 1)
-                    .note({common::ReadText::PartsLineMissing, {value(m_lines[record].substr(0, 4))}},
-                          {common::ReadText::MissingLinesEmpty, {}});
+                    .note({common::ReadText::PartsLineMissing, {code}}, {common::ReadText::MissingLinesEmpty, {}});
             }
             return {{}, record + 1};
         }
@@ -155,10 +157,10 @@ private:
             return {m_lines[m_index], m_index + 1};
         if (!m_endNoted) {
             m_endNoted = true;
-            LineCheck(m_log, m_name, m_index + 1)
-                .note({common::ReadText::FileEndsInRecord, {}}, {common::ReadText::MissingLinesEmpty, {}});
+            LineCheck(m_log, m_name, record + 1)
+                .note({common::ReadText::FileEndsInRecord, {code}}, {common::ReadText::MissingLinesEmpty, {}});
         }
-        return {{}, m_index + 1};
+        return {{}, record + 1};
     }
 
     LineCheck checkOf(const SubLine &l) const { return LineCheck(m_log, m_name, l.number); }
@@ -691,6 +693,7 @@ private:
     Layout &m_layout;
     common::LogSink &m_log;
     size_t m_index = 0;
+    size_t m_record = 0; // the line of the record being read
     int m_skipped = 0;
     int m_lastTurnoutBusLine = -1;
     bool m_endNoted = false;

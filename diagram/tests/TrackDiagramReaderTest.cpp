@@ -169,7 +169,7 @@ TEST(TrackDiagramReader, AFileEndingInsideARecordIsLogged)
     auto l = load(file({"KVA-GB-V3", "1234, 7, 1, 12, 3, 0, 0,Gleis 3,0,1,", " 1, 40, 20;"}));
     EXPECT_EQ(l->layout.blocks[7].description, "Gleis 3");
     EXPECT_EQ(l->log.lines(), (std::vector<std::string>{
-                                  "Test.bws line 4: the file ends inside a record; its missing lines read as empty",
+                                  "Test.bws line 2: the file ends inside record 1234; its missing lines read as empty",
                                   "Test.bws line 2: block 7 has no parts on the sheet; the track-diagram editor leaves "
                                   "it out when it saves",
                               }));
@@ -410,4 +410,33 @@ TEST(TrackDiagramReader, DamagedSubLineShapedLikeARecordStaysASubLine)
         for (const std::string &line : l->log.lines())
             EXPECT_EQ(line.rfind("Test.bws line 4: ", 0), 0u) << ghost << ": " << line;
     }
+}
+
+// A block whose last sub-line is missing (the line in its place is a record) or cut off by
+// the end of the file is reported at the block's own line with its code, not at the last
+// sub-line read, however many sub-lines came before. The fixture hides a bad block 801 at
+// line 6 between good records; the records around it load.
+TEST(TrackDiagramReader, AMissingSubLineIsReportedAtItsRecord)
+{
+    const std::string bytes = bytesOf(dataFile("RecordShapedSubLine.bws"));
+    auto l = load(bytes);
+    ASSERT_TRUE(l->result.ok());
+    EXPECT_EQ(l->layout.leds[3].partCount, 1);
+    EXPECT_EQ(l->layout.leds[4].partCount, 1);
+    EXPECT_EQ(l->layout.blocks[7].shortName, "A1");
+    EXPECT_EQ(l->log.lines(), (std::vector<std::string>{
+                                  "Test.bws line 6: record 1234 has no line of its parts: the next line is a record; "
+                                  "its missing lines read as empty",
+                                  "Test.bws line 6: block 801 outside 1..800; record 1234 skipped",
+                              }));
+
+    // The same file cut after the block's first sub-line.
+    size_t cut = 0;
+    for (int n = 0; n < 7; ++n)
+        cut = bytes.find("\r\n", cut) + 2;
+    auto truncated = load(bytes.substr(0, cut));
+    EXPECT_EQ(truncated->log.lines(), (std::vector<std::string>{
+                                          "Test.bws line 6: the file ends inside record 1234; its missing lines read as empty",
+                                          "Test.bws line 6: block 801 outside 1..800; record 1234 skipped",
+                                      }));
 }

@@ -13,7 +13,7 @@ SENTENCES = [
 ("%1 %2 außerhalb von %3..%4", "%1 %2 outside %3..%4", "%1 %2 fuori da %3..%4", "%1 %2 hors de %3..%4"),
 ("Teil %1: %2 %3 außerhalb von %4..%5", "part %1: %2 %3 outside %4..%5", "parte %1: %2 %3 fuori da %4..%5", "partie %1 : %2 %3 hors de %4..%5"),
 ("%1 %2 außerhalb von %3..%4 und %5..%6", "%1 %2 outside %3..%4 and %5..%6", "%1 %2 fuori da %3..%4 e %5..%6", "%1 %2 hors de %3..%4 et %5..%6"),
-("die Datei endet mitten in einem Eintrag", "the file ends inside a record", "il file finisce nel mezzo di un record", "le fichier se termine au milieu d'un enregistrement"),
+("die Datei endet mitten in Eintrag %1", "the file ends inside record %1", "il file finisce nel mezzo del record %1", "le fichier se termine au milieu de l'enregistrement %1"),
 ("der Texteintrag hat %1 von %2 Feldern", "text record has %1 of its %2 fields", "il record di testo ha %1 dei suoi %2 campi", "l'enregistrement de texte a %1 de ses %2 champs"),
 ("Schriftgröße %1 ist keine Größe", "font size %1 not a size", "la dimensione del carattere %1 non è una dimensione", "la taille de police %1 n'est pas une taille"),
 ("Fahrstraßennummer oder Code nicht in den Spalten 1-3 und 5-8", "route number or code not in columns 1-3 and 5-8", "numero di itinerario o codice non nelle colonne 1-3 e 5-8", "numéro d'itinéraire ou code absent des colonnes 1-3 et 5-8"),

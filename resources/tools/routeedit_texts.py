@@ -266,6 +266,10 @@ TEXTS = [
 (355, "Kein Element mit dieser Nummer oder diesem Namen.", "No element has this number or name.", "Nessun elemento con questo numero o nome.", "Aucun élément ne porte ce numéro ou ce nom."),
 (356, "Bit # bis #, Bus # bis #, Wert # bis #.", "Bit # to #, bus # to #, value # to #.", "Bit da # a #, bus da # a #, valore da # a #.", "Bit de # à #, bus de # à #, valeur de # à #."),
 (359, "Nicht ganz gelesen: ", "Not read whole: ", "Non letto per intero: ", "Pas lu en entier : "),
+(360, "Hinweis beim Lesen: ", "Note on reading: ", "Nota sulla lettura: ", "Remarque à la lecture : "),
+(361, 'Die Sprachdatei %1 kann nicht gelesen werden; die mitgelieferte wird verwendet.', 'The language file %1 cannot be read; the shipped one is used instead.', 'Il file di lingua %1 non può essere letto; si usa quello fornito.', 'Le fichier de langue %1 ne peut pas être lu ; celui livré avec le programme est utilisé.'),
+(362, 'Zeile %2 der Sprachdatei %1 ist beschädigt; die mitgelieferte wird verwendet.', 'Line %2 of the language file %1 is damaged; the shipped one is used instead.', 'La riga %2 del file di lingua %1 è danneggiata; si usa quello fornito.', 'La ligne %2 du fichier de langue %1 est endommagée ; celui livré avec le programme est utilisé.'),
+(363, 'In der Sprachdatei %1 fehlt Text %2; die mitgelieferte wird verwendet.', 'The language file %1 lacks text %2; the shipped one is used instead.', 'Nel file di lingua %1 manca il testo %2; si usa quello fornito.', 'Il manque le texte %2 dans le fichier de langue %1 ; celui livré avec le programme est utilisé.'),
 (358, "Das Zeichen %1 kann in der Fahrstraßendatei nicht gespeichert werden.", "The character %1 cannot be stored in the route file.", "Il carattere %1 non può essere salvato nel file degli itinerari.", "Le caractère %1 ne peut pas être enregistré dans le fichier des itinéraires."),
 (357, "Der Drucker kann nicht benutzt werden.", "The printer cannot be used.", "La stampante non può essere usata.", "L'imprimante ne peut pas être utilisée."),
 # The printout.

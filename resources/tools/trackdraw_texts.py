@@ -705,6 +705,10 @@ TEXTS = [
 # What the diagram file cannot hold, and what its reader could not keep.
 (1180, "Die Gleisbilddatei kann das Zeichen %1 nicht speichern.", "The diagram file cannot store the character %1.", "Il file dello schema non può memorizzare il carattere %1.", "Le fichier du schéma ne peut pas enregistrer le caractère %1."),
 (1181, "Beim Lesen übergangen", "Skipped while reading", "Saltato durante la lettura", "Ignoré à la lecture"),
+(1188, "Hinweis beim Lesen", "Note on reading", "Nota sulla lettura", "Remarque à la lecture"),
+(1189, 'Die Sprachdatei %1 kann nicht gelesen werden; die mitgelieferte wird verwendet.', 'The language file %1 cannot be read; the shipped one is used instead.', 'Il file di lingua %1 non può essere letto; si usa quello fornito.', 'Le fichier de langue %1 ne peut pas être lu ; celui livré avec le programme est utilisé.'),
+(1190, 'Zeile %2 der Sprachdatei %1 ist beschädigt; die mitgelieferte wird verwendet.', 'Line %2 of the language file %1 is damaged; the shipped one is used instead.', 'La riga %2 del file di lingua %1 è danneggiata; si usa quello fornito.', 'La ligne %2 du fichier de langue %1 est endommagée ; celui livré avec le programme est utilisé.'),
+(1191, 'In der Sprachdatei %1 fehlt Text %2; die mitgelieferte wird verwendet.', 'The language file %1 lacks text %2; the shipped one is used instead.', 'Nel file di lingua %1 manca il testo %2; si usa quello fornito.', 'Il manque le texte %2 dans le fichier de langue %1 ; celui livré avec le programme est utilisé.'),
 # The track-section dialog's tooltips.
 (100, "Abschnittsnummer", "Section number", "Numero della sezione", "Numéro de section"),
 (101, "Eine freie Nummer für einen neuen Abschnitt, die Nummer eines Abschnitts für weiteres Gleis (1 bis 800).", "A free number for a new section, or a section's number for more track (1 to 800).", "Un numero libero per una nuova sezione, o il numero di una sezione per altro binario (da 1 a 800).", "Un numéro libre pour une nouvelle section, ou le numéro d'une section pour plus de voie (1 à 800)."),

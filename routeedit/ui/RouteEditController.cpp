@@ -8,6 +8,7 @@
 #include "RouteEditActions.h"
 #include "RouteEditWindow.h"
 #include "common/ui/HelpPage.h"
+#include "common/ui/LanguageFile.h"
 #include "common/ui/ReadReport.h"
 #include "routeedit/RouteDisplayTexts.h"
 #include "routeedit/RouteEntry.h"
@@ -60,6 +61,9 @@ constexpr int kTextNotThisVersion = 585; // "%1": the version line
 constexpr int kTextCannotRead = 586;
 constexpr int kTextErrorTitle = 587;
 constexpr int kTextNoDiagram = 588;
+constexpr int kTextReadNoteTitle = 360; // "Note on reading: "
+// Then the texts of a damaged language file: unreadable, a bad line, a missing text.
+constexpr int kTextLanguageFileUnreadable = 361;
 } // namespace
 
 // Log lines go to standard error and the canvas window's message field; a reader's problem
@@ -130,13 +134,17 @@ RouteEditController::RouteEditController(const platform::DataFolder &folder, pla
             return RouteEntryDialog::ask(request, lookup, m_window.get());
         };
     if (!m_prompts.readReport)
-        m_prompts.readReport = [this](const QString &title, const QStringList &lines) {
+        m_prompts.readReport = [this](const QString &problemsTitle, const QString &notesTitle, const QStringList &notes,
+                                      const QStringList &problems) {
             // Read before the windows open (at the start), the report waits for them, so it
             // opens over the main window instead of behind it.
+            auto show = [this, problemsTitle, notesTitle, notes, problems] {
+                common::ui::showReadReport(m_window.get(), problemsTitle, notesTitle, notes, problems);
+            };
             if (m_window)
-                common::ui::showReadReport(m_window.get(), title, lines);
+                show();
             else
-                m_startReport = {title, lines};
+                m_startReport = show;
         };
     if (!m_prompts.chooseDeleteParts)
         m_prompts.chooseDeleteParts = [this, lookup] { return DeletePartsDialog::ask(lookup, m_window.get()); };
@@ -159,11 +167,8 @@ int RouteEditController::currentRoute() const
 bool RouteEditController::loadLanguage()
 {
     const std::string name = languageFileName(m_language);
-    const std::string path = m_folder.findResource(name);
-    common::ReadResult file;
-    if (!path.empty())
-        file = common::readFileBytes(path);
-    if (!file.ok) {
+    const common::LanguageFileChoice file = common::ui::chooseProgramLanguageFile(m_folder, name, kTextLast);
+    if (!file.ok()) {
         m_log->log("Language file not found: " + name);
         m_prompts.message(QStringLiteral("Error"), QStringLiteral("Language file not found: ") + qs(name) +
                                                        QStringLiteral("     "));
@@ -171,6 +176,12 @@ bool RouteEditController::loadLanguage()
     }
     m_texts.storeBytes(file.bytes, name, *m_log);
     common::ui::useQtLanguage(m_language);
+    const QString damaged = common::ui::languageDamageMessage(
+        file, [this](common::LanguageFileDamage d) { return text(kTextLanguageFileUnreadable + int(d) - 1); });
+    if (!damaged.isEmpty()) {
+        m_log->log(damaged.toStdString());
+        m_prompts.message(QStringLiteral("KALVORA"), damaged);
+    }
     return true;
 }
 
@@ -242,9 +253,9 @@ bool RouteEditController::start()
     m_window->activateWindow();
     if (startup)
         startup->close();
-    if (!m_startReport.first.isEmpty())
-        m_prompts.readReport(m_startReport.first, m_startReport.second);
-    m_startReport = {};
+    if (m_startReport)
+        m_startReport();
+    m_startReport = nullptr;
     return true;
 }
 
@@ -391,9 +402,11 @@ void RouteEditController::command(int id, Qt::KeyboardModifiers)
 
 void RouteEditController::reportWhatWasNotRead(const std::vector<common::ReadProblem> &problems)
 {
-    QStringList lines = common::ui::readProblemLines(problems, m_log->texts);
+    const QStringList lines = common::ui::readProblemLines(problems, m_log->texts);
     // Signal elements asking for an aspect their signal cannot show: the element dialog would
-    // refuse them, and the desk cannot show them.
+    // refuse them, and the desk cannot show them. They are read and kept: notes, not
+    // problems of the reading.
+    QStringList notes;
     const std::string routeFile = m_document.routeFilePath();
     const std::string routeName = fs::path(routeFile).filename().string();
     const common::ReadResult bytes = common::readFileBytes(routeFile);
@@ -401,11 +414,11 @@ void RouteEditController::reportWhatWasNotRead(const std::vector<common::ReadPro
         const std::string body = common::fillPlaceholders(
             m_texts.text(kTextUnshownAspect),
             {std::to_string(u.route), std::to_string(u.signal), common::trim(m_texts.text(kTextFirstAspect + u.option))});
-        lines << QString::fromStdString(common::fillPlaceholders(
+        notes << QString::fromStdString(common::fillPlaceholders(
             m_texts.text(kReadProblemTextBase + int(common::ReadText::Place)),
             {routeName, std::to_string(u.line), body}));
     }
-    if (lines.isEmpty())
+    if (lines.isEmpty() && notes.isEmpty())
         return;
     // The title names the file the lines are about: the route file, unless the reader named
     // others (the diagram or its companion) as well.
@@ -415,8 +428,8 @@ void RouteEditController::reportWhatWasNotRead(const std::vector<common::ReadPro
             named << QString::fromStdString(p.file);
     const bool onlyRouteFile =
         std::all_of(named.begin(), named.end(), [&](const QString &n) { return n.toStdString() == routeName; });
-    m_prompts.readReport(text(359) + (onlyRouteFile ? QString::fromStdString(routeFile) : named.join(QStringLiteral(", "))),
-                         lines);
+    const QString about = onlyRouteFile ? QString::fromStdString(routeFile) : named.join(QStringLiteral(", "));
+    m_prompts.readReport(text(359) + about, text(kTextReadNoteTitle) + about, notes, lines);
 }
 
 bool RouteEditController::openDiagram(bool ask)

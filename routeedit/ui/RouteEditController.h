@@ -53,7 +53,10 @@ public:
         // The printer choice; false when none was chosen.
         std::function<bool(QPrinter &printer)> choosePrinter;
         // What was not read whole from the files just opened: one line per problem.
-        std::function<void(const QString &title, const QStringList &lines)> readReport;
+        // The notes and problems of a read, titled problemsTitle when there is a problem.
+        std::function<void(const QString &problemsTitle, const QString &notesTitle, const QStringList &notes,
+                           const QStringList &problems)>
+            readReport;
         static Prompts interactive();
     };
 
@@ -155,7 +158,7 @@ private:
     common::GeneralPreferences m_general;
     bool m_generalFound = false;
     QString m_requesterPreset;
-    std::pair<QString, QStringList> m_startReport; // a read report waiting for the windows
+    std::function<void()> m_startReport; // a read report waiting for the windows
     std::unique_ptr<RouteEditActions> m_actions;
     std::unique_ptr<RouteEditWindow> m_window;
     std::unique_ptr<RouteCanvasWindow> m_canvas;

@@ -160,6 +160,7 @@ QWidget *RouteEditWindow::buildSet(int set)
         common::ui::makeValueCombo(combo, common::ui::ComboTyping::KeepTyped);
         combo->lineEdit()->setReadOnly(true);
         combo->lineEdit()->installEventFilter(this); // a click on the text opens the entries
+        combo->installEventFilter(this);             // a wheel turned over the row chooses nothing
         m_triggerLabels[size_t(set)][size_t(key - 1)] = label;
         m_triggerRows[size_t(set)][size_t(key - 1)] = combo;
         grid->addWidget(label, line, cell * 2);
@@ -396,6 +397,13 @@ bool RouteEditWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize) {
         if (auto *combo = qobject_cast<QComboBox *>(watched->parent()); combo && combo->lineEdit() == watched)
             fitTriggerText(combo);
+    }
+    // A condition row changes only when an entry is chosen: a wheel turned over it would
+    // step to the next kind and open its dialog.
+    if (event->type() == QEvent::Wheel) {
+        for (const auto &rows : m_triggerRows)
+            if (std::find(rows.begin(), rows.end(), watched) != rows.end())
+                return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (auto *combo = qobject_cast<QComboBox *>(watched->parent()); combo && combo->lineEdit() == watched) {

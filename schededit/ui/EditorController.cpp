@@ -3,6 +3,7 @@
 
 #include "common/SaveFailure.h"
 
+#include "common/ui/LanguageFile.h"
 #include "common/ui/ReadReport.h"
 
 #include "common/ProgramVersion.h"
@@ -134,15 +135,22 @@ void EditorController::start()
 void EditorController::LoadEditorLanguage()
 {
     const std::string name = EditorTexts::languageFileName(m_prefs.language);
-    const std::string found = m_folder.findResource(name);
-    const common::ReadResult file = found.empty() ? common::ReadResult {} : common::readFileBytes(found);
-    if (!file.ok) {
+    const common::LanguageFileChoice file = common::ui::chooseProgramLanguageFile(m_folder, name, EditorTexts::kLast);
+    if (!file.ok()) {
         m_dialogs->message(m_window.get(), QStringLiteral("Error"), qs("Language file not found: " + name),
                            QMessageBox::Critical);
         return;
     }
     m_texts.storeLanguageBytes(file.bytes);
     common::ui::useQtLanguage(m_prefs.language);
+    // Texts of a damaged language file: unreadable, a bad line, a missing text.
+    constexpr int kTextLanguageFileUnreadable = 791;
+    const QString damaged = common::ui::languageDamageMessage(
+        file, [this](common::LanguageFileDamage d) { return menuText(kTextLanguageFileUnreadable + int(d) - 1); });
+    if (!damaged.isEmpty()) {
+        m_log->log(damaged.toStdString());
+        m_dialogs->message(m_window.get(), QStringLiteral("KALVORA"), damaged, QMessageBox::Warning);
+    }
 }
 
 void EditorController::loadCatalogue()
@@ -668,8 +676,14 @@ void EditorController::offerKeptTimetable()
         });
     if (!note || !loadTimetableFile(note->copy))
         return;   // declined: the copy stays beside the timetable
-    // The changes belong to the timetable they were made in, and are not saved yet.
+    // The changes belong to the timetable they were made in, and are not saved yet. A
+    // timetable inside the data folder is named from there, as when it was opened, so the
+    // title names it as before.
     m_fileName = note->document;
+    std::error_code inside;
+    const fs::path relative = fs::path(note->document).lexically_relative(fs::absolute(m_folder.path(), inside));
+    if (!inside && !relative.empty() && *relative.begin() != "..")
+        m_fileName = relative.generic_string();
     m_fileNameIsTimetables = false;   // the first Save asks where to
     m_takenBackFor = m_fileName;
     m_doc.modified = true;

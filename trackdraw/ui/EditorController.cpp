@@ -29,6 +29,7 @@
 #include "common/ui/HelpPage.h"
 #include "common/ui/Cp1252Guard.h"
 #include "common/ui/QtLanguage.h"
+#include "common/ui/LanguageFile.h"
 #include "common/ui/ReadReport.h"
 #include "common/ui/ProgramRunner.h"
 #include "common/ui/SettingsDialog.h"
@@ -92,6 +93,9 @@ constexpr int kDropSelection = 857;
 constexpr int kDeleteSelection = 858;
 constexpr int kDropSelectionFromMenu = 859;
 constexpr int kTextReadReportTitle = 1181;
+constexpr int kTextReadNoteTitle = 1188;
+// Then the texts of a damaged language file: unreadable, a bad line, a missing text.
+constexpr int kTextLanguageFileUnreadable = 1189;
 constexpr int kTextRememberedMissing = 1183;
 constexpr int kTextKeptWork = 1185;
 constexpr int kTextSaveFinished = 1186;
@@ -352,17 +356,20 @@ QString EditorController::diagramFilter() const
 bool EditorController::loadLanguage()
 {
     const std::string name = languageFileName(m_prefs.language);
-    const std::string path = m_folder.findResource(name);
-    common::ReadResult file;
-    if (!path.empty())
-        file = common::readFileBytes(path);
-    if (!file.ok) {
+    const common::LanguageFileChoice file = common::ui::chooseProgramLanguageFile(m_folder, name, kLastTextNumber);
+    if (!file.ok()) {
         m_log->log("Language file not found: " + name);
         m_prompts.message(QStringLiteral("Error"), QStringLiteral("Language file not found: ") + qs(name));
         return false;
     }
     m_texts.storeBytes(file.bytes, name, *m_log);
     common::ui::useQtLanguage(m_prefs.language);
+    const QString damaged = common::ui::languageDamageMessage(
+        file, [this](common::LanguageFileDamage d) { return text(kTextLanguageFileUnreadable + int(d) - 1); });
+    if (!damaged.isEmpty()) {
+        m_log->log(damaged.toStdString());
+        m_prompts.message(QStringLiteral("KALVORA"), damaged);
+    }
     return true;
 }
 
@@ -1116,17 +1123,19 @@ bool EditorController::openDiagram(bool ask, QString path)
     if (!read.ok())
         m_log->log(read.message);
     // What the reader skipped stays readable after the status bar has moved on; a save of
-    // the pair that was killed half-way and finished now is said first.
-    QStringList report;
+    // the pair that was killed half-way is said first: finished now, it is a note (nothing
+    // was lost); one that cannot be finished is a problem.
+    QStringList notes, problems;
     if (read.interruptedSave.state == common::InterruptedSave::Finished)
-        report << text(kTextSaveFinished).arg(path);
+        notes << text(kTextSaveFinished).arg(path);
     else if (read.interruptedSave.state == common::InterruptedSave::Failed)
-        report << text(kTextSaveNotFinished).arg(path, qs(read.interruptedSave.error));
-    if (!report.isEmpty())
-        m_log->log(report.front().toStdString());
+        problems << text(kTextSaveNotFinished).arg(path, qs(read.interruptedSave.error));
+    for (const QStringList *said : {&notes, &problems})
+        if (!said->isEmpty())
+            m_log->log(said->front().toStdString());
     if (read.ok())
-        common::ui::showReadReport(m_window.get(), text(kTextReadReportTitle),
-                                   report + common::ui::readProblemLines(readLog.problems, m_log->texts));
+        common::ui::showReadReport(m_window.get(), text(kTextReadReportTitle), text(kTextReadNoteTitle), notes,
+                                   problems + common::ui::readProblemLines(readLog.problems, m_log->texts));
     updateTitle();
     if (m_prefs.rememberRecent(m_document.path()))
         m_actions->setRecentFiles(m_prefs.recentFiles);

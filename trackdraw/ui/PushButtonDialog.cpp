@@ -55,7 +55,9 @@ PushButtonDialog::PushButtonDialog(PushButtonDialogContext &context, int opened,
     m_offColour = new QPushButton;
     m_onColour = new QPushButton;
 
-    const BindingHints hints = rangeHints(diagram::LastPlainButton);
+    // A barrier button is named by its level crossing's number.
+    const BindingHints hints =
+        rangeHints(barrier ? diagram::numberLimit(diagram::NumberField::LevelCrossing).highest : diagram::LastPlainButton);
     auto *form = new QFormLayout;
     form->addRow(barrier ? m_text(kTextCrossingTitle) : m_text(129), withHint(m_numberBox, hints.number));
     form->addRow(m_text(728), withHint(m_name, hints.name));

@@ -335,7 +335,6 @@ void SignalTools::act(int action, int n, int position)
         openDialog(n, position - (layout.signals[size_t(n)].firstPart - 1));
         break;
     case PlaceLabel:
-        status(text(kSignalToolTextPlaceLabel));
         startLabel(position);
         return;
     default:
@@ -471,10 +470,19 @@ void SignalTools::startMove(int n, int position)
 
 void SignalTools::startLabel(int position)
 {
+    const diagram::SignalPart &part = m_e.document().layout().signalParts[size_t(position)];
     m_position = position;
-    m_labelDirection = m_e.document().layout().signalParts[size_t(position)].orientation;
+    m_labelDirection = part.orientation;
     m_mode = Mode::Label;
-    m_pointerX = m_pointerY = -1;
+    // The status line asks for the label's place for as long as the tool waits for it; the
+    // label starts at its place (a new one beside its signal) with the pointer on it, so a
+    // click without a move puts it there and the preview shows what the next click does.
+    status(text(kSignalToolTextPlaceLabel));
+    const bool placed = part.labelX != 0 || part.labelY != 0;
+    m_pointerX = placed ? part.labelX : part.x + 8;
+    m_pointerY = placed ? part.labelY - 6 : part.y - 16;
+    m_e.putPointerOn(m_pointerX, m_pointerY);
+    m_e.updateOverlay();
 }
 
 bool SignalTools::leftClick(int x, int y)

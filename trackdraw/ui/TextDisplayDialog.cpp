@@ -120,9 +120,8 @@ TextDisplayDialog::TextDisplayDialog(diagram::Layout &layout, int box, bool isNe
     m_number->setFocus();
     showSample();
 
+    // Return in any field reaches the default OK button, once.
     connect(m_ok, &QPushButton::clicked, this, &TextDisplayDialog::ok);
-    // Return in the number field is OK too.
-    connect(m_number->lineEdit(), &QLineEdit::returnPressed, this, &TextDisplayDialog::ok);
 }
 
 TextDisplayDialog::Texts TextDisplayDialog::shownTexts() const

@@ -57,13 +57,7 @@ TurnoutDialog::TurnoutDialog(TurnoutDialogContext &context, int number, EditorBu
     layout->addLayout(options);
     layout->addLayout(makeButtons(link, general, std::move(inform)));
 
-    // Enter in a combo's edit field is OK as well (the combo would take it for itself).
-    for (QComboBox *box : {m_numberBox, m_line, m_address, m_bit, m_feedback}) {
-        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-            if (m_ok->isEnabled())
-                accept();
-        });
-    }
+    // Return in any field reaches the default OK button, once, as in the other element dialogs.
     addField(m_feedback, "feedback", TurnoutDialogField::Feedback);
     m_motor->setObjectName(QStringLiteral("motor"));
     m_inverted->setObjectName(QStringLiteral("inverted"));

@@ -101,17 +101,20 @@ TurntableDialog::TurntableDialog(TurntableDialogContext &context, int t, bool is
     } else {
         m_line->setCurrentText(QString::number(tt.busLine));
         m_address->setCurrentText(QString::number(tt.address));
-        m_positions->setCurrentText(QString::number(kTurntablePositions));
+        // The turntable's own number of positions, kept as it is stored (the field is not
+        // edited here); a number outside the list is shown as well.
+        const QString positions = QString::number(tt.extraValue);
+        if (m_positions->findText(positions) < 0)
+            m_positions->addItem(positions);
+        m_positions->setCurrentText(positions);
         showPreview(tt.drawParam1);
     }
     m_positions->setEnabled(false);
     m_address->setFocus();
 
     connect(m_colour, &QPushButton::clicked, this, &TurntableDialog::chooseColour);
+    // Return in any field reaches the default OK button, once.
     connect(m_ok, &QPushButton::clicked, this, &TurntableDialog::ok);
-    // Typing selects an item in place, and Return in a number field is OK too.
-    for (QComboBox *box : {m_line, m_address})
-        connect(box->lineEdit(), &QLineEdit::returnPressed, this, &TurntableDialog::ok);
 }
 
 void TurntableDialog::chooseColour()

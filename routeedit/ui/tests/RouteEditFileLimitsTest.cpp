@@ -83,14 +83,17 @@ TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
         int language;
         const char *columns; // "%1": the line's number
         const char *trigger;
+        const char *title; // a line was skipped: not a note
     };
     const Case cases[] = {
         {common::LanguageGerman, "Demo.FS Zeile %1: Fahrstra\u00DFennummer oder Code nicht in den Spalten 1-3 und 5-8; "
                                  "Zeile \u00FCbergangen",
-         "Demo.FS Zeile %1: Ausl\u00F6ser ohne \"%\" und Taste; als Bedingung behalten, die nie erf\u00FCllt ist"},
+         "Demo.FS Zeile %1: Ausl\u00F6ser ohne \"%\" und Taste; als Bedingung behalten, die nie erf\u00FCllt ist",
+         "Nicht ganz gelesen: "},
         {common::LanguageFrench, "Demo.FS ligne %1 : num\u00E9ro d'itin\u00E9raire ou code absent des colonnes 1-3 et "
                                  "5-8 ; ligne ignor\u00E9e",
-         "Demo.FS ligne %1 : d\u00E9clencheur sans \"%\" ni touche ; gard\u00E9e comme une condition jamais remplie"},
+         "Demo.FS ligne %1 : d\u00E9clencheur sans \"%\" ni touche ; gard\u00E9e comme une condition jamais remplie",
+         "Pas lu en entier : "},
     };
     const std::string routes = bytesOf(file("Demo.FS"));
     common::writeFileAtomic(file("Demo.FS"), routes + "1000%1234%001\r\n001%2005%003%E 94\r\n");
@@ -105,6 +108,7 @@ TEST_F(RouteEditStart, SkippedRouteLinesAreShownInAWindowAtOpen)
         // Titled with the file its lines are about.
         EXPECT_TRUE(report->windowTitle().endsWith(QStringLiteral("Demo.FS"))) << report->windowTitle().toStdString();
         EXPECT_FALSE(report->windowTitle().contains(QStringLiteral("Demo.bws"))) << report->windowTitle().toStdString();
+        EXPECT_TRUE(report->windowTitle().startsWith(QString::fromUtf8(c.title))) << report->windowTitle().toStdString();
         const QStringList shown =
             common::ui::test::readReportText(report).split('\n');
         EXPECT_TRUE(shown.contains(QString::fromUtf8(c.columns).arg(lines + 1))) << shown.join('\n').toStdString();
@@ -127,6 +131,8 @@ TEST_F(RouteEditStart, ASignalAspectItsSignalCannotShowIsNamedInTheReport)
     ASSERT_TRUE(waitFor([] { return readReportWindow() != nullptr; }));
     QDialog *report = readReportWindow();
     EXPECT_TRUE(report->windowTitle().endsWith(QStringLiteral("Demo.FS"))) << report->windowTitle().toStdString();
+    // Every line was read and kept: the report is a note, not a failure to read.
+    EXPECT_TRUE(report->windowTitle().startsWith(QStringLiteral("Hinweis beim Lesen: "))) << report->windowTitle().toStdString();
     const QStringList shown = common::ui::test::readReportText(report).split('\n');
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Demo.FS Zeile %1: Fahrstra\u00DFe 2: Signal 4 kann Hp2 nicht zeigen").arg(lines + 1),
                                   QStringLiteral("Demo.FS Zeile %1: Fahrstra\u00DFe 4: Signal 7 kann Sh1 nicht zeigen").arg(lines + 2)}));

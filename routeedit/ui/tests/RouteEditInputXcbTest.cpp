@@ -3,6 +3,7 @@
 
 #include "common/ui/RealInput.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 using namespace routeedit;
@@ -66,4 +67,27 @@ TEST_F(RouteEditStart, EnterInTheRoutesFieldsWithNothingTypedChangesNothing)
     }
     EXPECT_EQ(e.document().layout().routes[2].time, 0);
     EXPECT_EQ(e.document().layout().routes[2].name, "Einfahrt Gleis 2");
+}
+
+// A wheel turned over a condition row, up or down, chooses nothing: no condition dialog
+// opens and the row shows what it showed.
+TEST_F(RouteEditStart, AWheelOverAConditionRowOpensNoDialog)
+{
+    RouteEditController &e = start();
+    RouteEditWindow &window = *e.mainWindow();
+    ASSERT_TRUE(input::showFocused(window));
+    auto *row = window.findChild<QComboBox *>(QStringLiteral("trigger0_2"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->isVisible());
+    const QString shown = row->currentText();
+    const int index = row->currentIndex();
+    for (const char *button : {"5", "4", "5"}) {
+        ASSERT_TRUE(input::moveTo(row, QPoint(row->width() / 2, row->height() / 2)));
+        ASSERT_TRUE(input::xdotool({QStringLiteral("click"), QString::fromLatin1(button)}));
+        ASSERT_TRUE(input::settle());
+    }
+    EXPECT_TRUE(entryRequests.empty()) << "a condition dialog was opened";
+    EXPECT_EQ(row->currentText(), shown);
+    EXPECT_EQ(row->currentIndex(), index);
+    EXPECT_FALSE(e.document().modified());
 }

@@ -269,3 +269,19 @@ TEST_F(RouteEditStart, UnsavedRoutesKeptAtTheSessionEndAreOfferedAtTheNextStart)
     EXPECT_FALSE(fs::exists(file("Demo~recovery.FS")));
     EXPECT_FALSE(fs::exists(file("routeedit.recovery")));
 }
+
+// A copy of the language file in the data folder with a garbled line gives way to the
+// shipped file: the window has its texts and the user is told which line of which file.
+TEST_F(RouteEditStart, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
+{
+    std::string shipped = bytesOf(std::string(KV_RESOURCE_DIR) + "/routeedit_V4.Lang_DE");
+    const size_t second = shipped.find("\r\n") + 2;
+    std::ofstream(file("routeedit_V4.Lang_DE"), std::ios::binary)
+        << shipped.substr(0, second) + "\xFF\xFE\x01 kaputt\r\n" + shipped.substr(second);
+    RouteEditController &e = start();
+    EXPECT_EQ(e.mainWindow()->sets()->tabText(0), "Einschalten");
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("KALVORA: Zeile 2 der Sprachdatei %1 ist besch\u00E4digt; die mitgelieferte "
+                                          "wird verwendet.")
+                               .arg(QString::fromStdString(file("routeedit_V4.Lang_DE"))));
+}

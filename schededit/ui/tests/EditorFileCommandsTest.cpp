@@ -322,6 +322,9 @@ TEST(EditorSessionEnd, ATimetableTakenBackAndKeptAgainKeepsItsName)
         EXPECT_EQ(f.editor->document().at(2, 0)->commandName, "Kept");
         EXPECT_TRUE(f.editor->document().modified);
         EXPECT_FALSE(f.exists(copy));
+        // The title names the timetable as when it was opened, not by its full path.
+        EXPECT_TRUE(f.editor->mainWindow()->windowTitle().endsWith(QStringLiteral("         Fahrplan/DEMO.FP3")))
+            << f.editor->mainWindow()->windowTitle().toStdString();
         f.editor->endSession();
     }
 }

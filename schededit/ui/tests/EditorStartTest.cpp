@@ -226,3 +226,21 @@ TEST(EditorDialogsDefault, TheDefaultAnswerIsTheButtonEnterPresses)
         EXPECT_EQ(shown, button) << int(wanted);
     }
 }
+
+// A copy of the language file in the data folder cut short gives way to the shipped file:
+// the menus have their texts and the user is told which text the copy lacks.
+TEST(EditorStart, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
+{
+    EditorFixture f(false);
+    std::ofstream(f.file("QX_PREF_schededit_V3.pref")) << "[Sprache]\r\nSprache = 4\r\n";
+    std::ifstream in(std::string(KV_RESOURCE_DIR) + "/Fahrplan_V4.Lang_FR", std::ios::binary);
+    const std::string french((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(f.file("Fahrplan_V4.Lang_FR"), std::ios::binary) << french.substr(0, french.find("\r\n") + 2);
+    f.editor->start();
+    EXPECT_EQ(f.editor->actions().action(cmd::Save)->text(), QStringLiteral("Enregistrer"));
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(f.dialogs.messages[0].text.startsWith(QStringLiteral("Il manque le texte ")))
+        << f.dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(f.dialogs.messages[0].text.contains(QString::fromStdString(f.file("Fahrplan_V4.Lang_FR"))))
+        << f.dialogs.messages[0].text.toStdString();
+}

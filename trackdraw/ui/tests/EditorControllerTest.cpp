@@ -414,3 +414,48 @@ TEST_F(Editor, TheDropDownOnlyToolbarButtonsDoNothingThemselves)
         EXPECT_EQ(e.window()->statusText(MessageField), QStringLiteral("-")) << id;
     }
 }
+
+// A damaged copy of the language file in the data folder (a garbled line, a file cut short,
+// bytes that are no text) gives way to the shipped file: the menus have their texts, and the
+// user is told once which file is damaged and where.
+TEST_F(Editor, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
+{
+    const std::string shipped = bytesOf(std::string(KV_RESOURCE_DIR) + "/trackdraw_V4.Lang_DE");
+    QStringList shippedMenus;
+    {
+        EditorController &e = start();
+        for (QAction *menu : e.window()->menuBar()->actions())
+            shippedMenus << menu->text();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    }
+    size_t thirdLine = shipped.find("\r\n", shipped.find("\r\n") + 2) + 2;
+    size_t fortyLines = 0;
+    for (int n = 0; n < 40; ++n)
+        fortyLines = shipped.find("\r\n", fortyLines) + 2;
+    struct Case {
+        const char *what;
+        std::string bytes;
+        const char *said; // in the message, after the file's path
+    };
+    const Case cases[] = {
+        {"garbled line", shipped.substr(0, thirdLine) + "\x01\xFE\xFF\x12 3" + shipped.substr(thirdLine),
+         " Zeile 3 der Sprachdatei "},
+        {"cut short", shipped.substr(0, fortyLines), "fehlt Text "},
+        {"no text", std::string("\x00\x9C\xFFPK\x03\x04\x00\x00\x08\x00", 10), "Zeile 1 der Sprachdatei "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file("trackdraw_V4.Lang_DE"), std::ios::binary | std::ios::trunc) << c.bytes;
+        messages.clear();
+        EditorController &e = start();
+        QStringList menus;
+        for (QAction *menu : e.window()->menuBar()->actions())
+            menus << menu->text();
+        EXPECT_EQ(menus, shippedMenus);
+        // Said once, though the start reads the file twice (before and after the preferences).
+        ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromStdString(file("trackdraw_V4.Lang_DE")))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.said))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8("die mitgelieferte wird verwendet"))) << messages[0].toStdString();
+    }
+}

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "common/ui/ReadReportTestSupport.h"
+#include <QFontMetrics>
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -217,5 +218,13 @@ TEST_F(Editor, ASaveKilledBetweenItsRenamesIsFinishedAtTheNextOpenAndReported)
     const QString lines = readReport()->findChild<QPlainTextEdit *>()->toPlainText();
     EXPECT_EQ(lines.section(QLatin1Char('\n'), 0, 0),
               QString::fromStdString(e.texts().text(1186)).arg(QString::fromStdString(file("Demo.bws"))));
+    // The demo reads whole: the finished save is a note, titled as one, and shown whole.
+    EXPECT_EQ(lines.count(QLatin1Char('\n')), 0) << lines.toStdString();
+    EXPECT_EQ(readReport()->windowTitle(), QString::fromStdString(e.texts().text(1188)));
+    auto *view = readReport()->findChild<QPlainTextEdit *>();
+    ASSERT_TRUE(waitFor([&] { return view->viewport()->width() > 0; }));
+    EXPECT_TRUE(view->lineWrapMode() != QPlainTextEdit::NoWrap ||
+                QFontMetrics(view->font()).horizontalAdvance(lines) < view->viewport()->width())
+        << "the line is cut";
     readReport()->close();
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -325,13 +326,15 @@ TEST_F(PushButtons, TheBarrierButtonDialogShowsItsCrossingAndStoresAbove533)
 {
     EditorController &e = start();
     e.command(CmdSelectTool);
-    QString shown;
+    QString shown, numberHint;
     bool numberLocked = false;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<PushButtonDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         auto *number = dialog->findChild<QComboBox *>(QStringLiteral("number"));
         shown = number->currentText();
+        for (QLabel *label : number->parentWidget()->findChildren<QLabel *>())
+            numberHint += label->text();
         numberLocked = !number->isEnabled() && !dialog->findChild<QLineEdit *>(QStringLiteral("text"))->isEnabled();
         dialog->findChild<QComboBox *>(QStringLiteral("address"))->setCurrentText(QStringLiteral("44"));
         dialog->findChild<QComboBox *>(QStringLiteral("time"))->setCurrentText(QStringLiteral("1.5"));
@@ -340,6 +343,9 @@ TEST_F(PushButtons, TheBarrierButtonDialogShowsItsCrossingAndStoresAbove533)
     e.command(620);
     e.sheetClicked(440, 100, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(shown, QStringLiteral("1"));
+    // The hint gives the crossings' range, not the push buttons'.
+    EXPECT_TRUE(numberHint.contains(QStringLiteral("32 )"))) << numberHint.toStdString();
+    EXPECT_FALSE(numberHint.contains(QStringLiteral("511"))) << numberHint.toStdString();
     EXPECT_TRUE(numberLocked);
     const auto &b = e.document().layout().buttons[534];
     EXPECT_EQ(b.address, 44);

@@ -273,3 +273,51 @@ TEST(TurntableDialogKeys, ReturnInTheAddressFieldIsOk)
 }
 
 } // namespace editor_sheet_input_xcb_test
+
+namespace editor_sheet_input_xcb_test {
+
+// Return in a field is one OK: an address the dialog refuses is refused once, with one
+// message box, and the dialog stays open for the next try.
+TEST(TurntableDialogKeys, ReturnOnARefusedAddressSaysItOnce)
+{
+    auto layout = std::make_unique<diagram::Layout>();
+    buslink::AddressIndex index;
+    startNewTurntable(*layout, 1);
+    TurntableDialogContext context{*layout, index, [](int n) { return std::to_string(n); }, {}};
+    int32_t colour = 0x909090;
+    int refusals = 0;
+    TurntableDialog dialog(context, 1, true, colour, 0xC0C0C0, [](int n) { return QString::number(n); },
+                           [](const QColor &) { return QColor(); },
+                           [&refusals](const QString &, const QString &) { ++refusals; });
+    ASSERT_TRUE(showFocused(dialog));
+    QLineEdit *address = dialog.addressBox()->lineEdit();
+    ASSERT_TRUE(clickAt(address));
+    ASSERT_TRUE(waitFor([&] { return address->hasFocus(); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(typeText(QStringLiteral("200")));
+    ASSERT_TRUE(waitFor([&] { return address->text() == QLatin1String("200"); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(layout->turntables[1].address, 0);
+    dialog.reject();
+}
+
+// An existing turntable's dialog shows its own number of positions.
+TEST(TurntableDialogKeys, AnExistingTurntableShowsItsPositions)
+{
+    auto layout = std::make_unique<diagram::Layout>();
+    buslink::AddressIndex index;
+    startNewTurntable(*layout, 1);
+    layout->turntables[1].extraValue = 12;
+    layout->turntables[1].address = 40;
+    TurntableDialogContext context{*layout, index, [](int n) { return std::to_string(n); }, {}};
+    int32_t colour = 0x909090;
+    TurntableDialog dialog(context, 1, false, colour, 0xC0C0C0, [](int n) { return QString::number(n); },
+                           [](const QColor &) { return QColor(); }, [](const QString &, const QString &) {});
+    EXPECT_EQ(dialog.positionsBox()->currentText(), QStringLiteral("12"));
+    EXPECT_FALSE(dialog.positionsBox()->isEnabled());
+}
+
+} // namespace editor_sheet_input_xcb_test

@@ -20,6 +20,7 @@ namespace {
 // checked by the reader's own tests and is itself among the files below.
 const std::map<std::string, std::string> kDamagedOnPurpose = {
     {"diagram/tests/data/OtherRecords.bws", "numbers out of range in every record kind"},
+    {"diagram/tests/data/RecordShapedSubLine.bws", "a block 801 whose last sub-line is missing"},
     {"diagram/tests/data/SignalLinks.bws", "signal links to turnouts, blocks and partners out of range"},
     {"diagram/tests/data/TurnoutLinks.bws", "turnout feedback bit, block and partner out of range"},
 };

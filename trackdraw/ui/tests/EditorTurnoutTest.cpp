@@ -410,24 +410,6 @@ TEST_F(Turnouts, TheDialogOffersTheLowestFreeNumberAndShowsAnExistingTurnout)
     EXPECT_FALSE(e.document().modified()) << "a cancelled dialog changes nothing";
 }
 
-TEST_F(Turnouts, EnterInTheNumberFieldIsOk)
-{
-    EditorController &e = startEditor();
-    const Spot s = twoCellsOfOneSection(e);
-    e.turnouts().setDialogRunner([](TurnoutDialog &d) {
-        auto *number = d.findChild<QComboBox *>(QStringLiteral("number"));
-        number->setCurrentText(QStringLiteral("345"));
-        Q_EMIT number->lineEdit()->returnPressed();
-        if (d.outcome() == 0)
-            d.reject();
-    });
-    e.command(17);
-    e.command(701);
-    clickCell(e, s.x1, s.y1);
-    e.sheetKey(Qt::Key_Escape, Qt::NoModifier);
-    EXPECT_EQ(e.document().layout().turnouts[345].partCount, 1);
-}
-
 TEST_F(Turnouts, TheWalkShowsEveryPartAndARightClickEndsAfterTheTurnout)
 {
     EditorController &e = startEditor();

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -102,4 +103,70 @@ TEST_F(ElementDialogs, TheDisplayNumberKeepsWhatIsTypedAndTheTextsFollowIt)
     EXPECT_EQ(layout.displays[10].text1, "");
     EXPECT_EQ(layout.displays[10].text2, "");
     EXPECT_EQ(layout.displays[1].text1, "Anzeige");
+}
+
+// Return in a field of the turnout and text-display dialogs is one OK: an address or number
+// the dialog refuses is refused with one message, and the dialog stays open.
+TEST_F(ElementDialogs, ReturnOnARefusedValueSaysItOnce)
+{
+    EditorController &e = start();
+    ASSERT_TRUE(showFocused(*e.window()));
+    struct Case {
+        const char *what;
+        const char *field;
+        const char *typed;
+        std::function<void(EditorController &)> open;
+    };
+    const Case cases[] = {
+        {"turnout", "address", "200", [](EditorController &ed) { ed.turnouts().openDialog(0, 7); }},
+        {"text display", "number", "999",
+         [](EditorController &ed) {
+             ed.command(24);
+             ed.sheetMouseMoved(300, 200);
+             ed.sheetClicked(300, 200, Qt::LeftButton, Qt::NoModifier);
+             ed.sheetKey(Qt::Key_Escape, Qt::NoModifier);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        int shownAfterReturn = -1;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *display = qobject_cast<TextDisplayDialog *>(dialog.data());
+            QComboBox *field = display ? display->numberBox() : dialog->findChild<QComboBox *>(QString::fromLatin1(c.field));
+            ASSERT_NE(field, nullptr);
+            if (showFocused(*dialog) && clickAt(field->lineEdit()) && pressKeys(QStringLiteral("ctrl+a")) &&
+                typeText(QString::fromLatin1(c.typed)) && pressKeys(QStringLiteral("Return")) && settle()) {
+                shownAfterReturn = int(messages.size());
+                stayedOpen = dialog && dialog->isVisible();
+            }
+            if (dialog)
+                dialog->reject();
+        });
+        c.open(e);
+        EXPECT_EQ(shownAfterReturn, 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(stayedOpen);
+    }
+}
+
+// Return typed in the turnout dialog's number field is OK: the new turnout is stored.
+TEST_F(ElementDialogs, ReturnInTheTurnoutNumberFieldIsOk)
+{
+    EditorController &e = start();
+    ASSERT_TRUE(showFocused(*e.window()));
+    QTimer::singleShot(0, [&] {
+        QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *number = dialog->findChild<QComboBox *>(QStringLiteral("number"));
+        ASSERT_NE(number, nullptr);
+        if (showFocused(*dialog) && clickAt(number->lineEdit()) && pressKeys(QStringLiteral("ctrl+a")) &&
+            typeText(QStringLiteral("345")) && pressKeys(QStringLiteral("Return")))
+            waitFor([&] { return !dialog || !dialog->isVisible(); });
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    });
+    EXPECT_EQ(e.turnouts().openDialog(0, 7), 345);
 }
