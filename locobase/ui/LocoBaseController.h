@@ -114,7 +114,8 @@ private:
     void showPortState(int port, int state);
     void showClock();
     void showSystemFormat();
-    void formAddressChanged();
+    // The open throttle checks the loco the form shows (the one check of its opening).
+    void throttleFollowsForm();
     void throttleClosed();
     void buildWindow();
     void buildProgramming();
@@ -122,6 +123,10 @@ private:
     void showCurrent(bool withName);
     void clearForm(bool keepName);
     void finish();
+    // SIGTERM with unsaved changes in the form: they are kept in a copy beside the database.
+    void keepUnsavedLoco();
+    // At the start: the loco such a copy kept is offered, and taken into the form unsaved.
+    void offerKeptLoco();
     bool formChanged() const;
     QString t(int n) const;
     // Why the database was not saved, in the program's language where the write says why.
