@@ -704,7 +704,7 @@ std::string LocoBaseController::helpFileName(int language)
     switch (language) {
     case 2: return "locobaseV3_EN.html";
     case 3: return "locobaseV3_IT.html";
-    case 4: return "locobaseV3_EN.html";
+    case 4: return "locobaseV3_FR.html";
     default: return "locobaseV3.html";
     }
 }

@@ -87,8 +87,8 @@ public:
     // The settings window: opened, or closed when it is open.
     void toggleSettings();
     void showHelp();
-    // The help page of a language: "Help/locobaseV3.html" and its English and Italian
-    // siblings; French reads the English one.
+    // The help page of a language: "Help/locobaseV3.html" and its English, Italian and French
+    // siblings.
     static std::string helpFileName(int language);
     // The settings window's help page: "Help/EinstellungenV3.html" and its siblings.
     static std::string settingsHelpFileName(int language);

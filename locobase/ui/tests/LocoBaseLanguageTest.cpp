@@ -32,3 +32,31 @@ TEST_F(LocoBaseLanguage, AfterALanguageSwitchTheFormatAndCvNamesAreInTheNewLangu
         EXPECT_EQ(program->programming()->parameterCombo()->itemText(0).toStdString(), c.firstCv);
     }
 }
+
+// Help in each language opens that language's page, and the page describes every command of
+// the main window by the caption the program shows: Measure, Throttle, Registers, Print,
+// Categories, Settings, and the SX1 decoder's read and write.
+TEST_F(LocoBaseLanguage, TheHelpPageOfEachLanguageDescribesEveryCommand)
+{
+    QList<QUrl> opened;
+    options.openUrl = [&](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    startWith("KVAMenu");
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        program->setLanguage(language);
+        program->window()->helpAction->trigger();
+        ASSERT_EQ(opened.size(), language);
+        const std::string page = bytesOf(opened.back().toLocalFile().toStdString());
+        const std::string suffix[] = {"", "_EN", "_IT", "_FR"};
+        EXPECT_TRUE(opened.back().toLocalFile().endsWith(QString::fromStdString("locobaseV3" + suffix[language - 1] + ".html")))
+            << opened.back().toLocalFile().toStdString();
+        for (int text : {138, 234, 342, 88, 278, 268, 47, 49, 181})
+            EXPECT_NE(page.find(program->texts().text(text)), std::string::npos) << text << " " << program->texts().text(text);
+        EXPECT_NE(page.find("SX1"), std::string::npos);
+        EXPECT_NE(page.find("RorOD_V3~recovery.dat"), std::string::npos);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
