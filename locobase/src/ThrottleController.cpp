@@ -39,14 +39,18 @@ std::optional<FormProblem> throttleDriveProblem(const std::string &address, int 
         return FormProblem{FormField::None, 0, 235, texts.text(345)};
     if (state == ThrottleState::SlotPath)
         return std::nullopt;
-    if (auto refused = driveProblem(address, format, commandStation, texts))
-        return refused;
     const bool sxPath = state == ThrottleState::SxPath || !commandStation || format == kSx1Format;
-    if (sxPath && format != kSx1Format)
-        return FormProblem{FormField::None, 0, 387, texts.text(kDrivenOnASlotText)};
-    if (sxPath && common::Val(common::trim(address)) > kHighestSxAddress)
+    // The SX path's addresses end one below the form's: the functions byte follows the loco's.
+    const std::string typed = common::trim(address);
+    if (sxPath && format == kSx1Format && !typed.empty() &&
+        std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        (typed.size() > 18 || common::Val(typed) > kHighestSxAddress))
         return FormProblem{FormField::Address, 0, 100,
                            texts.text(135) + std::to_string(kHighestSxAddress) + texts.text(136)};
+    if (auto refused = driveProblem(address, format, commandStation, texts))
+        return refused;
+    if (sxPath && format != kSx1Format)
+        return FormProblem{FormField::None, 0, 387, texts.text(kDrivenOnASlotText)};
     return std::nullopt;
 }
 

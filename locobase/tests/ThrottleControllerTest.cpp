@@ -321,6 +321,20 @@ TEST_F(ThrottleTest, AnOpenSxThrottleDrivesTheFormsLocoOnlyWhileTheCheckPasses)
     }
 }
 
+// An SX1 address the SX path cannot drive is refused naming the path's highest address, on
+// opening and on the open throttle alike.
+TEST_F(ThrottleTest, SxAddressesAbove110AreRefusedNamingTheHighest)
+{
+    for (const char *address : {"111", "112", "999", "0000112", "99999999999"})
+        for (const ThrottleState state : {ThrottleState::Closed, ThrottleState::SxPath}) {
+            const auto refused = throttleDriveProblem(address, 0, true, true, state, LocoTexts());
+            ASSERT_TRUE(refused) << address;
+            EXPECT_EQ(refused->field, FormField::Address) << address;
+            EXPECT_EQ(refused->message, "110") << address;
+        }
+    EXPECT_FALSE(throttleDriveProblem("0110", 0, false, true, ThrottleState::SxPath, LocoTexts()));
+}
+
 // A throttle on a slot drives its registered loco whatever the form shows: it names the form's
 // loco only while that is the registered one; a link that stops answering stops it.
 TEST_F(ThrottleTest, ASlotThrottleKeepsItsLocoWhateverTheFormShows)
