@@ -41,12 +41,17 @@ std::optional<FormProblem> throttleDriveProblem(const std::string &address, int 
         return std::nullopt;
     const bool sxPath = state == ThrottleState::SxPath || !commandStation || format == kSx1Format;
     // The SX path's addresses end one below the form's: the functions byte follows the loco's.
-    const std::string typed = common::trim(address);
-    if (sxPath && format == kSx1Format && !typed.empty() &&
-        std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-        (typed.size() > 18 || common::Val(typed) > kHighestSxAddress))
-        return FormProblem{FormField::Address, 0, 100,
-                           texts.text(135) + std::to_string(kHighestSxAddress) + texts.text(136)};
+    if (sxPath && format == kSx1Format) {
+        const std::string typed = common::trim(address);
+        const bool digits = !typed.empty() && std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits)
+            return FormProblem{FormField::Address, 0, 100,
+                               texts.text(350) + " 0 .. " + std::to_string(kHighestSxAddress)};
+        if (typed.size() > 18 || common::Val(typed) > kHighestSxAddress)
+            return FormProblem{FormField::Address, 0, 100,
+                               texts.text(135) + std::to_string(kHighestSxAddress) + texts.text(136)};
+        return std::nullopt;
+    }
     if (auto refused = driveProblem(address, format, commandStation, texts))
         return refused;
     if (sxPath && format != kSx1Format)
