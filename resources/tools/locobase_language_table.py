@@ -294,3 +294,15 @@ TEXTS += [
 (416, 'Voriger Vorgang noch ´nicht beendet!', 'The previous request has not finished yet!', "L'operazione precedente non è ancora terminata!", "L'opération précédente n'est pas encore terminée !"),
 (417, 'Die Lok-Datenbank wurde mit einer ungespeicherten Lok beendet; sie wurde in %2 aufbewahrt. Jetzt in %1 übernehmen? Sie erscheint im Formular und wird mit „Speichern“ gespeichert. Mit Nein bleibt die Kopie, wo sie ist.', 'The locomotive database was ended with an unsaved locomotive; it was kept in %2. Take it into %1 now? It is shown in the form and saved with “Save”. With No the copy stays where it is.', "Il database locomotive è stato chiuso con una locomotiva non salvata; è stata conservata in %2. Riprenderla in %1 ora? Compare nel modulo e si salva con «Salva». Con No la copia resta dov'è.", "La base de locomotives a été fermée avec une locomotive non enregistrée ; elle a été conservée dans %2. La reprendre dans %1 maintenant ? Elle apparaît dans le formulaire et s'enregistre avec « Enregistrer ». Avec Non, la copie reste où elle est."),
 ]
+
+# The column heads of the printed loco list.
+TEXTS += [
+(418, 'Name', 'Name', 'Nome', 'Nom'),
+(419, 'Loktyp', 'Loco type', 'Tipo loco', 'Type de loco'),
+(420, 'Epoche', 'Era', 'Epoca', 'Époque'),
+(421, 'Adresse', 'Address', 'Indirizzo', 'Adresse'),
+(422, 'Typ', 'Type', 'Tipo', 'Type'),
+(423, 'Verz.', 'Delay', 'Ritardo', 'Délai'),
+(424, 'Gefahren', 'Run time', 'In servizio', 'En service'),
+(425, 'Wartung', 'Service', 'Manutenz.', 'Entretien'),
+]
