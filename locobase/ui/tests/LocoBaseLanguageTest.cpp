@@ -4,6 +4,8 @@
 
 #include "ProgrammingPanel.h"
 
+#include <QLabel>
+
 namespace {
 class LocoBaseLanguage : public LocoBaseStart {};
 } // namespace
@@ -12,15 +14,15 @@ TEST_F(LocoBaseLanguage, AfterALanguageSwitchTheFormatAndCvNamesAreInTheNewLangu
 {
     struct Case {
         int languageAction;   // 0 German, 1 English, 2 Italian, 3 French
-        const char *format, *firstCv;
+        const char *format, *firstCv, *parameter;
     };
     startWith("V 100");
     ASSERT_NE(program->programming(), nullptr);
     EXPECT_EQ(program->programming()->parameterCombo()->itemText(0).toStdString(), "CV 001:  Kurze Adresse");
-    for (const Case &c : {Case{1, "DCC short,  28 steps", "CV 001:  Short address"},
-                          Case{2, "DCC corto,  28 passi", "CV 001:  Indirizzo breve"},
-                          Case{3, "DCC court,  28 crans", "CV 001:  Adresse courte"},
-                          Case{0, "DCC kurz,   28 FS", "CV 001:  Kurze Adresse"}}) {
+    for (const Case &c : {Case{1, "DCC short,  28 steps", "CV 001:  Short address", "Parameter"},
+                          Case{2, "DCC corto,  28 passi", "CV 001:  Indirizzo breve", "Parametro"},
+                          Case{3, "DCC court,  28 crans", "CV 001:  Adresse courte", "Paramètre"},
+                          Case{0, "DCC kurz,   28 FS", "CV 001:  Kurze Adresse", "Parameter"}}) {
         SCOPED_TRACE(c.languageAction);
         program->window()->languageActions[size_t(c.languageAction)]->trigger();
         // The form starts empty in the new window; the loco is chosen by its name again.
@@ -30,6 +32,11 @@ TEST_F(LocoBaseLanguage, AfterALanguageSwitchTheFormatAndCvNamesAreInTheNewLangu
         EXPECT_EQ(form().formatCombo()->currentText().toStdString(), c.format);
         ASSERT_GT(program->programming()->parameterCombo()->count(), 0);
         EXPECT_EQ(program->programming()->parameterCombo()->itemText(0).toStdString(), c.firstCv);
+        EXPECT_EQ(program->programming()->parameterLabel()->text(), QStringLiteral("CV"));
+        // An SX2 loco's parameters are named in the language too.
+        form().setNameText(QStringLiteral("ICE 3"));
+        program->nameEdited(QStringLiteral("ICE 3"));
+        EXPECT_EQ(program->programming()->parameterLabel()->text().toStdString(), c.parameter);
     }
 }
 
