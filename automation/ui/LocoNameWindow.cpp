@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace automation {
 
@@ -41,6 +42,15 @@ void LocoNameWindow::withdraw()
 {
     m_accepted = true;
     QDialog::reject();
+}
+
+void LocoNameWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The name offered is selected: a name typed replaces it.
+    m_names->setFocus();
+    if (QLineEdit *edit = m_names->lineEdit())
+        edit->selectAll();
 }
 
 void LocoNameWindow::closeEvent(QCloseEvent *event)

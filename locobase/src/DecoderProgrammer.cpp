@@ -9,7 +9,6 @@
 namespace locobase {
 
 namespace {
-constexpr const char *kCloseThrottleFirst = "Vor dem Programmierung bitte das Reglerfenster schließen!      ";
 constexpr int kNoSystemText = 343;
 } // namespace
 
@@ -143,7 +142,7 @@ bool DecoderProgrammer::refuseWithoutSystem(int command)
 bool DecoderProgrammer::requestParameter(int number, bool leave)
 {
     if (m_throttleOpen) {
-        m_prompts.message(p(470), kCloseThrottleFirst);
+        m_prompts.message(p(470), u(kCloseThrottleFirstText) + "      ");
         return false;
     }
     const ProgrammingSystem system = programmingSystem(m_format);

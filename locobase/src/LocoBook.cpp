@@ -198,6 +198,25 @@ SaveOutcome LocoBook::saveList()
     return write(m_locos, std::string());
 }
 
+SaveOutcome LocoBook::saveFormCopy(const LocoForm &form, const LocoTexts &texts, const std::string &copyPath) const
+{
+    LocoBook copy = *this;
+    copy.m_path = copyPath;
+    copy.m_writable = true;   // a new file: nothing of the user's is saved over
+    return copy.saveForm(form, texts);
+}
+
+std::optional<LocoRecord> LocoBook::changedLocoIn(const std::string &file) const
+{
+    LocoBook other(file);
+    if (!other.load([](int64_t) { return false; }).ok)
+        return std::nullopt;
+    for (const LocoRecord &r : other.locos())
+        if (std::find(m_locos.begin(), m_locos.end(), r) == m_locos.end())
+            return r;
+    return std::nullopt;
+}
+
 SaveOutcome LocoBook::write(std::vector<LocoRecord> locos, const std::string &nameToFind)
 {
     SaveOutcome outcome;

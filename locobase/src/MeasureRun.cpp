@@ -19,6 +19,8 @@ constexpr int kPowerOn = 128;
 
 // Sensor waits: 1 bit 2 set, 2 bit 2 clear, 3 bit 1 set, 4 bit 1 clear.
 constexpr int kBit2Set = 1, kBit2Clear = 2, kBit1Set = 3, kBit1Clear = 4;
+// The last status lines: done, the pause between laps, the unit of seconds.
+constexpr int kDoneText = 410, kPauseText = 411, kSecondsText = 174;
 
 // The pause after a lap at internal step k; none when not positive.
 int64_t lapPauseMs(int k)
@@ -223,7 +225,7 @@ void MeasureRun::sensorStatus()
 
 void MeasureRun::beginSlowDown()
 {
-    m_status = "  Fertig";
+    m_status = "  " + t(kDoneText);
     const int from = m_lastSent >= 0 ? m_lastSent : presentStep();
     beginRamp(from, 0, kSlowDownMs, kSlowDownMs, Phase::SlowDown);
 }
@@ -375,7 +377,7 @@ MeasureRun::Phase MeasureRun::step()
                 next = Phase::ApproachPause;
             }
             const int64_t pause = lapPauseMs(k);
-            m_status = "  Verzögerung: " + secondsText(pause > 0 ? pause : 0) + " Sek.";
+            m_status = "  " + t(kPauseText) + secondsText(pause > 0 ? pause : 0) + " " + t(kSecondsText);
             beginWait(pause > 0 ? pause : 0, next);
         }
         break;

@@ -8,7 +8,6 @@
 namespace locobase {
 
 namespace {
-constexpr const char *kCloseThrottleFirst = "Vor dem Programmierung bitte das Reglerfenster schließen!      ";
 constexpr int kNoAnswer = 255;
 
 int val(const std::string &text)
@@ -62,7 +61,7 @@ bool ProgrammingActions::entryAllowed()
         return false;
     }
     if (m_view.throttleOpen()) {
-        m_p.prompts().message(p(470), kCloseThrottleFirst);
+        m_p.prompts().message(p(470), u(kCloseThrottleFirstText) + "      ");
         return false;
     }
     return true;

@@ -10,7 +10,7 @@ constexpr int kSx1Read = 0xC1;
 constexpr int kSx1Write = 0xC9;
 constexpr int kSx1Mode = 0x41;
 constexpr int kSx1WriteDone = 0x49;
-constexpr const char *kAskingStatus = "Zentrale ist im Programmiermodus - Status abfragen";
+constexpr int kAskingStatusText = 413, kAskingAdvancedText = 414, kAdvancedReadErrorText = 415, kPreviousNotDoneText = 416;
 
 int fieldValue(const Sx1Fields &f, int i)
 {
@@ -83,7 +83,7 @@ bool Sx1Programmer::waitCycle()
     m_p.showStatus(u(222));
     if (!m_p.pollStatus(kStatusReady, 0, 2000, 10, [this] { m_p.addProgress(1.0); }, u(167) + "   1"))
         return false;
-    m_p.showStatus(kAskingStatus);
+    m_p.showStatus(u(kAskingStatusText));
     return m_p.pollStatus(kStatusReady, kStatusReady, 4000, 10, [this] { m_p.addProgress(0.8); }, u(167) + "   2");
 }
 
@@ -190,7 +190,7 @@ void Sx1Programmer::writeNormal()
 bool Sx1Programmer::waitPreviousDone()
 {
     return m_p.pollStatus(kStatusReady, kStatusReady, 3000, 20, [this] { m_p.addProgress(1.0); },
-                          "Voriger Vorgang noch ´nicht beendet!  ");
+                          u(kPreviousNotDoneText) + "  ");
 }
 
 void Sx1Programmer::readExtended()
@@ -216,7 +216,7 @@ void Sx1Programmer::readExtended()
         return finish();
     m_p.prompts().setProgressTitle(u(270) + " I");
     m_p.setProgress(0);
-    m_p.showStatus("Zentrale ist im Programmiermodus - Advanced lesen anfordern I");
+    m_p.showStatus(u(kAskingAdvancedText) + " I");
     m_view.showSx1Extended({});
     m_p.clock().sleepMs(400);
     // The pair 0/0 selects the extended byte for the next read.
@@ -229,12 +229,12 @@ void Sx1Programmer::readExtended()
     m_p.wait(600);
     m_p.addProgress(10);
     m_p.write(kRegisterCommand, kSx1Mode);
-    m_p.showStatus(kAskingStatus);
+    m_p.showStatus(u(kAskingStatusText));
     if (!m_p.pollStatus(kStatusReady, kStatusReady, 4000, 10, [this] { m_p.addProgress(1.0); }, u(167) + "   2"))
         return finish();
     m_p.prompts().setProgressTitle(u(270) + " II");
     m_p.setProgress(0);
-    m_p.showStatus("Zentrale ist im Programmiermodus - Advanced lesen anfordern II");
+    m_p.showStatus(u(kAskingAdvancedText) + " II");
     m_p.write(kRegisterCommand, kSx1Read);
     m_p.wait(600);
     m_p.addProgress(10);
@@ -242,7 +242,7 @@ void Sx1Programmer::readExtended()
     if (!waitCycle())
         return finish();
     if ((m_p.reg(kRegisterHigh) & 0x7F) != 0) {
-        m_p.showStatus("Advanced Lesefehler!");
+        m_p.showStatus(u(kAdvancedReadErrorText));
         m_p.clock().sleepMs(500);
     } else {
         m_view.showSx1Extended(sx1ExtendedFromByte(m_p.reg(kRegisterLow)));

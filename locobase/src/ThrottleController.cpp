@@ -2,6 +2,8 @@
 
 #include "buslink/BusTables.h"
 #include "locobase/DecoderFormats.h"
+#include "common/TextLines.h"
+#include "common/Val.h"
 #include "locobase/LocoForm.h"
 
 #include <algorithm>
@@ -9,7 +11,7 @@
 namespace locobase {
 
 namespace {
-constexpr int kHighestSxAddress = 110;   // the functions byte follows at the next address
+constexpr int kHighestSxAddress = kHighestThrottleSxAddress;
 constexpr int kNoAddress = -1;
 constexpr int kSx1Format = 0;   // the only format the SX path drives
 constexpr int64_t kDirectionPauseMs = 100;
@@ -29,6 +31,33 @@ void dropCommands(std::deque<buslink::OrbaCommandEntry> &queue, int slot, uint8_
     std::erase_if(queue, [&](const buslink::OrbaCommandEntry &e) { return e.slot == slot && e.code == code; });
 }
 } // namespace
+
+std::optional<FormProblem> throttleDriveProblem(const std::string &address, int format, bool commandStation,
+                                                bool linkAnswering, ThrottleState state, const LocoTexts &texts)
+{
+    if (!linkAnswering)
+        return FormProblem{FormField::None, 0, 235, texts.text(345)};
+    if (state == ThrottleState::SlotPath)
+        return std::nullopt;
+    const bool sxPath = state == ThrottleState::SxPath || !commandStation || format == kSx1Format;
+    // The SX path's addresses end one below the form's: the functions byte follows the loco's.
+    if (sxPath && format == kSx1Format) {
+        const std::string typed = common::trim(address);
+        const bool digits = !typed.empty() && std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits)
+            return FormProblem{FormField::Address, 0, 100,
+                               texts.text(350) + " 0 .. " + std::to_string(kHighestSxAddress)};
+        if (typed.size() > 18 || common::Val(typed) > kHighestSxAddress)
+            return FormProblem{FormField::Address, 0, 100,
+                               texts.text(135) + std::to_string(kHighestSxAddress) + texts.text(136)};
+        return std::nullopt;
+    }
+    if (auto refused = driveProblem(address, format, commandStation, texts))
+        return refused;
+    if (sxPath && format != kSx1Format)
+        return FormProblem{FormField::None, 0, 387, texts.text(kDrivenOnASlotText)};
+    return std::nullopt;
+}
 
 uint8_t ThrottleController::slotFormat() const
 {
@@ -54,6 +83,7 @@ int ThrottleController::functionKeyCount() const
 Registration ThrottleController::open(int decoderFormat, int address)
 {
     m_open = true;
+    m_refused = false;
     m_format = decoderFormat;
     m_address = address;
     m_slotPath = m_bus.stationIsOrba() && decoderFormat != kSx1Format;
@@ -61,7 +91,8 @@ Registration ThrottleController::open(int decoderFormat, int address)
     m_registration.reset();
     m_directionPending = false;
     if (!m_slotPath) {
-        setAddress(address, decoderFormat);
+        // Never the SX address of the same number as another format's loco, on any interface.
+        m_address = decoderFormat == kSx1Format ? address : kNoAddress;
         return {};
     }
     m_fourteenStep = hasFourteenSteps(decoderFormat) ? 1 : 0;
@@ -82,11 +113,33 @@ Registration ThrottleController::open(int decoderFormat, int address)
     return r;
 }
 
-bool ThrottleController::setAddress(int address, int decoderFormat)
+ThrottleState ThrottleController::state() const
 {
-    // Never the SX address of the same number as another format's loco, on any interface.
-    m_address = decoderFormat == kSx1Format ? address : kNoAddress;
-    return drivesLoco();
+    if (!m_open)
+        return ThrottleState::Closed;
+    return m_slotPath ? ThrottleState::SlotPath : ThrottleState::SxPath;
+}
+
+std::optional<FormProblem> ThrottleController::followForm(const std::string &address, int decoderFormat,
+                                                          bool linkAnswering, const LocoTexts &texts)
+{
+    auto refused = throttleDriveProblem(address, decoderFormat, m_bus.stationIsOrba(), linkAnswering, state(), texts);
+    m_refused = refused.has_value();
+    if (m_open && !m_slotPath)
+        m_address = refused ? kNoAddress : int(common::Val(common::trim(address)));
+    return refused;
+}
+
+bool ThrottleController::drivesFormLoco(const std::string &address, int decoderFormat) const
+{
+    if (!drivesLoco())
+        return false;
+    if (!m_slotPath)
+        return true;
+    const std::string typed = common::trim(address);
+    return decoderFormat == m_format && !typed.empty() &&
+           std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           common::Val(typed) == m_address;
 }
 
 void ThrottleController::close()
@@ -103,6 +156,7 @@ void ThrottleController::close()
     m_registration.reset();
     m_directionPending = false;
     m_open = false;
+    m_refused = false;
 }
 
 bool ThrottleController::validSlot(int slot) const
@@ -112,7 +166,7 @@ bool ThrottleController::validSlot(int slot) const
 
 void ThrottleController::send(int source)
 {
-    if (!m_open)
+    if (!drivesLoco())
         return;
     if (!m_slotPath) {
         if (m_address < 0 || m_address > kHighestSxAddress)
@@ -192,7 +246,7 @@ bool ThrottleController::sendDueDirection()
 
 void ThrottleController::sendFunctions()
 {
-    if (!m_open)
+    if (!drivesLoco())
         return;
     if (m_slotPath) {
         const int slot = m_bus.currentSlot();

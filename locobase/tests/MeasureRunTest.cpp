@@ -2,9 +2,12 @@
 
 #include "locobase/DecoderFormats.h"
 #include "locobase/MeasureRun.h"
+#include "common/TextLines.h"
 #include "simulator/MeasuringTrack.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace locobase;
 using namespace locobase::test;
@@ -314,4 +317,48 @@ TEST_F(MeasureRunTest, NoSlotAfterFourAttemptsAsksAndGivingUpMovesNothing)
     }
     EXPECT_EQ(late.phase(), Phase::RampToWarmUp);
     EXPECT_EQ(late.slot(), 3);
+}
+
+// The status lines come from the program's language: the pause between laps and the end of
+// the run in each of the four languages, no German in the others.
+TEST_F(MeasureRunTest, StatusLinesAreInTheProgramsLanguage)
+{
+    struct Case {
+        const char *suffix;
+        const char *pause;
+        const char *seconds;
+        const char *done;
+    };
+    const Case cases[] = {{"DE", "  Verzögerung: ", " Sek.", "  Fertig"},
+                          {"EN", "  Pause: ", " s", "  Done"},
+                          {"IT", "  Pausa: ", " s", "  Finito"},
+                          {"FR", "  Pause : ", " s", "  Terminé"}};
+    for (const Case &c : cases) {
+        const common::TextLinesResult lines =
+            common::readTextLines(std::string(KV_RESOURCE_DIR) + "/RorOD_V4.Lang_" + c.suffix);
+        ASSERT_TRUE(lines.ok) << c.suffix;
+        texts = LocoTexts();
+        texts.storeLanguageLines(lines.lines);
+        bus.values[127] = 128;
+        bus.values[7] = 0;
+        useTrack();
+        ASSERT_EQ(run.start(plan(0, 7, 12, 10)), MeasureRun::StartResult::Started) << c.suffix;
+        std::vector<std::string> shown;
+        const int64_t end = clock.nowMs() + 600000;
+        while (run.phase() != Phase::Finished && clock.nowMs() < end) {
+            tick(0);
+            if (shown.empty() || shown.back() != run.status())
+                shown.push_back(run.status());
+        }
+        ASSERT_EQ(run.phase(), Phase::Finished) << c.suffix;
+        const auto pause = std::find_if(shown.begin(), shown.end(),
+                                        [&](const std::string &s) { return s.starts_with(c.pause); });
+        ASSERT_NE(pause, shown.end()) << c.suffix;
+        EXPECT_TRUE(pause->ends_with(c.seconds)) << *pause;
+        EXPECT_NE(std::find(shown.begin(), shown.end(), c.done), shown.end()) << c.suffix;
+        if (std::string(c.suffix) != "DE")
+            for (const std::string &s : shown)
+                for (const char *german : {"Fertig", "Sek.", "Verzögerung", "fährt", "warte"})
+                    EXPECT_EQ(s.find(german), std::string::npos) << c.suffix << ": " << s;
+    }
 }

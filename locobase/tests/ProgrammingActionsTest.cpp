@@ -149,7 +149,7 @@ TEST(ProgrammingActionsTest, EntryChecksAndMissingInputSendNothing)
     };
     const Case cases[] = {
         {false, false, "CV 003:  ", "5", "p470: u335"},
-        {true, true, "CV 003:  ", "5", "p470: Vor dem Programmierung bitte das Reglerfenster schließen!      "},
+        {true, true, "CV 003:  ", "5", "p470: u412      "},
         {true, false, "", "5", "p470: p493"},
         {true, false, "CV 003:  ", " ", "p470: p494"},
     };

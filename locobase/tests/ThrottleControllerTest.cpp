@@ -1,6 +1,8 @@
 #include "FakeThrottleBus.h"
 
 #include "locobase/ThrottleController.h"
+#include "common/TextLines.h"
+#include "common/Val.h"
 
 #include <gtest/gtest.h>
 
@@ -258,10 +260,100 @@ TEST_F(ThrottleTest, OnAPcInterfaceOnlyAnSx1LocoIsDriven)
     throttle.send(ThrottleController::SourceSpeed);
     EXPECT_EQ(bus.writes, (std::vector<FakeThrottleBus::Write>{{100, 5}}));
     // The form shows a DCC loco now: nothing goes to its number, and the SX1 loco again.
-    throttle.setAddress(30, 3);
+    EXPECT_TRUE(throttle.followForm("30", 3, true, LocoTexts()));
     throttle.speed = 9;
     throttle.send(ThrottleController::SourceSpeed);
-    throttle.setAddress(31, 0);
+    EXPECT_FALSE(throttle.followForm("31", 0, true, LocoTexts()));
     throttle.send(ThrottleController::SourceSpeed);
     EXPECT_EQ(bus.writes, (std::vector<FakeThrottleBus::Write>{{100, 5}, {31, 9}}));
+}
+
+// The one check of whether a throttle drives, on opening and on every change of the form:
+// a form without a usable address, a format the path cannot drive or a link that does not
+// answer stops an open SX throttle at once (never SX address 0); the form's SX1 loco is
+// driven again as soon as the check passes.
+TEST_F(ThrottleTest, AnOpenSxThrottleDrivesTheFormsLocoOnlyWhileTheCheckPasses)
+{
+    struct Case {
+        const char *address;
+        int format;
+        bool station;
+        bool answering;
+        bool drives;
+    };
+    const Case cases[] = {
+        {"", 0, false, true, false},     {"  ", 0, true, true, false},   {"0", 0, false, true, true},
+        {"110", 0, false, true, true},   {"111", 0, true, true, false},  {"112", 0, false, true, false},
+        {"999", 0, true, true, false},   {"1x", 0, false, true, false},  {"12", 3, true, true, false},
+        {"12", 3, false, true, false},   {"12", 0, false, false, false}, {" 12 ", 0, true, true, true},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::string("'") + c.address + "' / " + std::to_string(c.format) +
+                                 (c.station ? " station" : " interface") + (c.answering ? "" : " silent");
+        bus.orba = c.station;
+        bus.writes.clear();
+        bus.values = {};
+        ASSERT_FALSE(throttle.followForm("7", 0, true, LocoTexts())) << what;   // closed: the opening's check
+        throttle.open(0, 7);
+        ASSERT_FALSE(throttle.slotPath()) << what;
+        const auto refused = throttle.followForm(c.address, c.format, c.answering, LocoTexts());
+        EXPECT_EQ(!refused, c.drives) << what;
+        EXPECT_EQ(throttle.drivesLoco(), c.drives) << what;
+        throttle.speed = 10;
+        throttle.light = true;
+        throttle.keysShown = true;
+        throttle.keys1 = 3;
+        throttle.send(ThrottleController::SourceSpeed);
+        throttle.send(ThrottleController::SourceLight);
+        throttle.sendFunctions();
+        if (c.drives) {
+            const int a = int(common::Val(common::trim(c.address)));
+            EXPECT_EQ(bus.writes, (std::vector<FakeThrottleBus::Write>{{a, 74}, {a + 1, 3}})) << what;
+        } else {
+            EXPECT_TRUE(bus.writes.empty()) << what;
+        }
+        // The form shows an SX1 loco again: the throttle drives it.
+        EXPECT_FALSE(throttle.followForm("12", 0, true, LocoTexts())) << what;
+        throttle.speed = 4;
+        throttle.send(ThrottleController::SourceSpeed);
+        EXPECT_EQ(bus.writes.back(), (FakeThrottleBus::Write{12, 68})) << what;
+        throttle.close();
+    }
+}
+
+// An SX1 address the SX path cannot drive is refused naming the path's highest address, on
+// opening and on the open throttle alike.
+TEST_F(ThrottleTest, SxAddressesAbove110AreRefusedNamingTheHighest)
+{
+    for (const char *address : {"111", "112", "999", "0000112", "99999999999"})
+        for (const ThrottleState state : {ThrottleState::Closed, ThrottleState::SxPath}) {
+            const auto refused = throttleDriveProblem(address, 0, true, true, state, LocoTexts());
+            ASSERT_TRUE(refused) << address;
+            EXPECT_EQ(refused->field, FormField::Address) << address;
+            EXPECT_EQ(refused->message, "110") << address;
+        }
+    EXPECT_FALSE(throttleDriveProblem("0110", 0, false, true, ThrottleState::SxPath, LocoTexts()));
+}
+
+// A throttle on a slot drives its registered loco whatever the form shows: it names the form's
+// loco only while that is the registered one; a link that stops answering stops it.
+TEST_F(ThrottleTest, ASlotThrottleKeepsItsLocoWhateverTheFormShows)
+{
+    openOnSlot(3, 37);
+    for (const auto &[address, format] : std::vector<std::pair<std::string, int>>{{"12", 0}, {"", 0}, {"37", 1}}) {
+        EXPECT_FALSE(throttle.followForm(address, format, true, LocoTexts())) << address;
+        EXPECT_FALSE(throttle.drivesFormLoco(address, format)) << address;
+        throttle.speed = 5;
+        throttle.send(ThrottleController::SourceSpeed);
+        ASSERT_FALSE(bus.commands.empty()) << address;
+        EXPECT_EQ(bus.commands.back().slot, 5) << address;
+        bus.commands.clear();
+    }
+    EXPECT_FALSE(throttle.followForm(" 37", 3, true, LocoTexts()));
+    EXPECT_TRUE(throttle.drivesFormLoco(" 37", 3));
+    EXPECT_TRUE(throttle.followForm("37", 3, false, LocoTexts()));
+    EXPECT_FALSE(throttle.drivesFormLoco("37", 3));
+    throttle.send(ThrottleController::SourceSpeed);
+    throttle.sendFunctions();
+    EXPECT_TRUE(bus.commands.empty());
 }

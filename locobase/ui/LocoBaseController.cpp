@@ -1,6 +1,7 @@
 #include "LocoBaseController.h"
 #include "common/ui/QtStrings.h"
 
+#include "common/RecoveryCopy.h"
 #include "common/SaveFailure.h"
 #include "common/SettingsModel.h"
 #include "common/TextLines.h"
@@ -45,6 +46,11 @@ constexpr int kConversionTitleText = 388, kConversionText = 389;
 // A throttle's log-on that found no free slot: title and text.
 constexpr int kLogOnTitleText = 381, kNoSlotText = 382;
 constexpr int kSystemFormatText = 392;
+// The question at a start after SIGTERM kept an unsaved loco: %1 the database, %2 the copy.
+constexpr int kKeptLocoText = 417;
+constexpr int kProgramTitleText = 351;
+// The word the recovery note of this program is named by.
+constexpr const char *kRecoveryWord = "locobase";
 // The message of a first start, when the loco database does not exist yet.
 constexpr int kNewDatabaseText = 358;
 // A database that was not read is not saved over (follows the file's path).
@@ -218,6 +224,53 @@ void LocoBaseController::start(const std::string &parameter)
         startup->close();
     m_window->activateWindow();
     m_window->form()->nameCombo()->setFocus();
+    offerKeptLoco();
+}
+
+void LocoBaseController::keepUnsavedLoco()
+{
+    // Nobody can be asked: the loco goes into a copy of the database beside it, never over the
+    // database itself, and the next start offers it.
+    const LocoForm typed = m_window->form()->form();
+    m_log.log(common::keepRecoveryCopy(m_folder.path(), kRecoveryWord, m_book.path(), [&](std::string &copy) {
+        copy = common::recoveryCopyPath(m_book.path());
+        const SaveOutcome kept = m_book.saveFormCopy(typed, m_texts, copy);
+        common::WriteResult result = kept.write;
+        result.ok = kept.saved;
+        if (kept.problem)
+            result.error = "the unsaved locomotive \"" + typed.name + "\" was not kept: " + kept.problem->message;
+        else if (!kept.saved && result.error.empty())
+            result.error = kept.error;
+        return result;
+    }));
+}
+
+void LocoBaseController::offerKeptLoco()
+{
+    const std::optional<common::RecoveryNote> note =
+        common::ui::offerRecoveryCopy(m_folder.path(), kRecoveryWord, [this](const QString &database, const QString &copy) {
+            return m_prompts.askYesNo(t(kProgramTitleText), t(kKeptLocoText).arg(database, copy));
+        });
+    if (!note || m_ended)
+        return;   // declined: the copy stays beside the database
+    const std::optional<LocoRecord> kept = m_book.changedLocoIn(note->copy);
+    if (!kept) {
+        m_log.log(note->copy + " holds no locomotive that differs from " + m_book.path());
+        return;
+    }
+    // The loco is shown as the user left it: unsaved, in the form, until Save writes it.
+    LocoEditorForm *form = m_window->form();
+    form->setNameText(qs(kept->name));
+    if (m_book.findByName(kept->name)) {
+        showCurrent(false);
+        for (int i = 0; i < kDecoderValueCount; ++i)
+            m_book.setCurrentDecoderValue(i, kept->decoderValues[size_t(i)]);
+    } else {
+        clearForm(true);
+    }
+    form->setForm(formFromEntry(*kept, m_texts), true);
+    std::error_code ec;
+    std::filesystem::remove(note->copy, ec);
 }
 
 void LocoBaseController::buildWindow()
@@ -259,8 +312,8 @@ void LocoBaseController::buildWindow()
     });
     connect(form, &LocoEditorForm::nameEdited, this, &LocoBaseController::nameEdited);
     m_tools->attach(w, m_language);
-    connect(form->addressEdit(), &QLineEdit::textChanged, this, &LocoBaseController::formAddressChanged);
-    connect(form->formatCombo(), &QComboBox::currentIndexChanged, this, &LocoBaseController::formAddressChanged);
+    connect(form->addressEdit(), &QLineEdit::textChanged, this, &LocoBaseController::throttleFollowsForm);
+    connect(form->formatCombo(), &QComboBox::currentIndexChanged, this, &LocoBaseController::throttleFollowsForm);
     for (int step = 1; step <= kSpeedSteps; ++step)
         form->speedField(step)->installEventFilter(this);
     refillNames();
@@ -386,15 +439,14 @@ void LocoBaseController::navigate(NavigateDirection direction)
 
 void LocoBaseController::nameEdited(const QString &name)
 {
-    if (m_throttle)
-        m_throttle->setLocoName(name.trimmed());
-    if (name.trimmed().isEmpty())
-        return;
-    const bool wasEditing = m_book.editing();
-    if (m_book.findByName(ss(name)))
-        showCurrent(false);
-    else if (wasEditing)
-        clearForm(true);
+    if (!name.trimmed().isEmpty()) {
+        const bool wasEditing = m_book.editing();
+        if (m_book.findByName(ss(name)))
+            showCurrent(false);
+        else if (wasEditing)
+            clearForm(true);
+    }
+    throttleFollowsForm();
 }
 
 void LocoBaseController::rename()
@@ -489,6 +541,8 @@ void LocoBaseController::requestExit()
 void LocoBaseController::endSession()
 {
     m_options.startHubMenu = false;
+    if (!m_ended && formChanged())
+        keepUnsavedLoco();
     finish();
 }
 
@@ -540,6 +594,8 @@ void LocoBaseController::showPortState(int port, int state)
 {
     if (!m_window)
         return;
+    // Whether the throttle may drive depends on the link answering too.
+    throttleFollowsForm();
     // A command station's port opened: its register handshake is offered.
     if ((state == buslink::PortOpen || state == buslink::PortAnswering) && m_busLink->link().stationIsOrba())
         m_window->registerButton->show();
@@ -569,10 +625,13 @@ void LocoBaseController::showSystemFormat()
         m_throttle->showSystemFormat();
 }
 
-void LocoBaseController::formAddressChanged()
+void LocoBaseController::throttleFollowsForm()
 {
-    if (m_throttle)
-        m_throttle->setAddress(m_window->form()->addressEdit()->text().trimmed().toInt(), m_window->form()->form().format);
+    if (!m_throttle || !m_window)
+        return;
+    LocoEditorForm *form = m_window->form();
+    m_throttle->followForm(form->nameText().trimmed(), ss(form->addressEdit()->text()), form->formatCombo()->currentIndex(),
+                           m_busLink->link().linkAnswering());
 }
 
 bool LocoBaseController::eventFilter(QObject *watched, QEvent *event)
@@ -603,14 +662,11 @@ void LocoBaseController::openThrottle()
             clearForm(true);
     }
     LocoBusLink &busLink = *m_busLink;
-    if (!busLink.link().linkAnswering()) {
-        m_prompts.message(t(235), t(345));
-        return;
-    }
-    // Nothing is sent for a loco at an address its format does not take, nor for a format the
-    // link cannot drive.
+    // The check the open throttle makes on every change of the form: a link that answers, an
+    // address the loco's format takes and a format the link can drive.
     if (const LocoForm typed = form->form();
-        const auto refused = driveProblem(typed.address, typed.format, busLink.link().stationIsOrba(), m_texts)) {
+        const auto refused = throttleDriveProblem(typed.address, typed.format, busLink.link().stationIsOrba(),
+                                                  busLink.link().linkAnswering(), ThrottleState::Closed, m_texts)) {
         m_prompts.message(t(refused->titleText), QString::fromStdString(refused->message));
         if (refused->field == FormField::Address)
             form->addressEdit()->setFocus();
@@ -622,6 +678,7 @@ void LocoBaseController::openThrottle()
     connect(m_throttle, &ThrottleWindow::closed, this, &LocoBaseController::throttleClosed);
     const LocoForm shown = form->form();
     const Registration r = m_throttle->open(name, shown.format, QString::fromStdString(shown.address).trimmed().toInt());
+    throttleFollowsForm();
     if (r.noFreeSlot)
         m_prompts.message(t(kLogOnTitleText), t(kNoSlotText));
     busLink.link().setThrottleRegistration(m_throttle->controller().registration());
@@ -647,7 +704,7 @@ std::string LocoBaseController::helpFileName(int language)
     switch (language) {
     case 2: return "locobaseV3_EN.html";
     case 3: return "locobaseV3_IT.html";
-    case 4: return "locobaseV3_EN.html";
+    case 4: return "locobaseV3_FR.html";
     default: return "locobaseV3.html";
     }
 }

@@ -87,8 +87,8 @@ public:
     // The settings window: opened, or closed when it is open.
     void toggleSettings();
     void showHelp();
-    // The help page of a language: "Help/locobaseV3.html" and its English and Italian
-    // siblings; French reads the English one.
+    // The help page of a language: "Help/locobaseV3.html" and its English, Italian and French
+    // siblings.
     static std::string helpFileName(int language);
     // The settings window's help page: "Help/EinstellungenV3.html" and its siblings.
     static std::string settingsHelpFileName(int language);
@@ -114,7 +114,8 @@ private:
     void showPortState(int port, int state);
     void showClock();
     void showSystemFormat();
-    void formAddressChanged();
+    // The open throttle checks the loco the form shows (the one check of its opening).
+    void throttleFollowsForm();
     void throttleClosed();
     void buildWindow();
     void buildProgramming();
@@ -122,6 +123,10 @@ private:
     void showCurrent(bool withName);
     void clearForm(bool keepName);
     void finish();
+    // SIGTERM with unsaved changes in the form: they are kept in a copy beside the database.
+    void keepUnsavedLoco();
+    // At the start: the loco such a copy kept is offered, and taken into the form unsaved.
+    void offerKeptLoco();
     bool formChanged() const;
     QString t(int n) const;
     // Why the database was not saved, in the program's language where the write says why.

@@ -16,7 +16,7 @@ namespace locobase::ui {
 
 namespace {
 
-constexpr int kTextYes = 157, kTextNo = 158, kTextTitle = 160, kTextNoMotor = 161;
+constexpr int kTextYes = 157, kTextNo = 158, kTextTitle = 160, kTextNoMotor = 161, kTextFirstListHead = 418;
 constexpr double kPageWidthCm = 21.0, kPageHeightUnits = 29.7;
 
 using common::ui::qs;
@@ -184,11 +184,10 @@ void LocoPrintout::listHeader(const QDate &today)
     m_painter.setFont(m_fontC);
     centred(0.8, QStringLiteral("KALVORA ") + t(kTextTitle));
     m_painter.setFont(m_fontA);
-    const std::pair<double, const char *> heads[] = {{0.5, "Name"},     {2.9, "Loktyp"}, {9.0, "Epoche"},
-                                                     {10.7, "Adresse"}, {12.6, "Typ"},   {14.5, "Verz."},
-                                                     {16.3, "Gefahren"}, {18.2, "Wartung"}};
-    for (const auto &[x, head] : heads)
-        text(x, 2.0, QString::fromUtf8(head));
+    // The column heads, texts 418..425 of the language file.
+    const double heads[] = {0.5, 2.9, 9.0, 10.7, 12.6, 14.5, 16.3, 18.2};
+    for (int i = 0; i < 8; ++i)
+        text(heads[i], 2.0, t(kTextFirstListHead + i));
     rule(0.4, 2.6, 20.5, 2.6);
     text(18.5, 1.0, today.toString(QStringLiteral("dd.MM.yyyy")));
 }

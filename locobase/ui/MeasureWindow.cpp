@@ -292,7 +292,7 @@ QString MeasureWindow::confirmationText(const StepRange &range) const
     text += line(177, 2, QString::number(s.bit2), QStringLiteral("\n"));
     text += line(172, 1, QStringLiteral("%1\t (%2)").arg(range.startIndex).arg(range.startStep), QStringLiteral("\n"));
     text += line(173, 1, QStringLiteral("%1\t (%2)").arg(range.endIndex).arg(range.endStep), QStringLiteral("\n"));
-    text += line(171, 2, QString::number(s.warmUpTime), QStringLiteral(" Sek.\n\n\t"));
+    text += line(171, 2, QString::number(s.warmUpTime), QLatin1Char(' ') + t(174) + QStringLiteral("\n\n\t"));
     return text + t(188);
 }
 

@@ -240,7 +240,8 @@ void ProgrammingPanel::showFormat(int format)
                                                            m_parameterLabel, m_valueLabel, m_rangeLabel, m_rangeLow,
                                                            m_rangeHigh})
             w->setVisible(!motorola);
-        m_parameterLabel->setText(format == 1 ? QStringLiteral("Parameter") : QStringLiteral("CV"));
+        // "Parameter" in the program's language (text 310); "CV" is the same in every language.
+        m_parameterLabel->setText(format == 1 ? qs(m_ui.text(310)).trimmed() : QStringLiteral("CV"));
     }
     m_combo->clear();
     QStringList items;

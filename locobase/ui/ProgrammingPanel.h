@@ -74,6 +74,7 @@ public:
     void shutDown();
 
     QComboBox *parameterCombo() const { return m_combo; }
+    QLabel *parameterLabel() const { return m_parameterLabel; }
     QLineEdit *addressEdit() const { return m_address; }
     QLineEdit *valueEdit() const { return m_value; }
     QPushButton *button(int action) const;

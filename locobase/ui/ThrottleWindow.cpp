@@ -85,7 +85,7 @@ void ThrottleWindow::build()
     m_speed->setObjectName(QStringLiteral("ThrottleSpeed"));
     m_speed->setMaximumWidth(48);
     m_speed->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_speed));
-    auto *stopButton = new QPushButton(t(181));
+    auto *stopButton = m_stop = new QPushButton(t(181));
     m_light = new QCheckBox(t(123));
     m_horn = new QCheckBox(t(237));
     m_handshakeButton = new QPushButton(t(342));
@@ -232,23 +232,21 @@ Registration ThrottleWindow::open(const QString &name, int decoderFormat, int ad
     return r;
 }
 
-void ThrottleWindow::setLocoName(const QString &name)
+void ThrottleWindow::followForm(const QString &name, const std::string &address, int decoderFormat, bool linkAnswering)
 {
-    m_name->setText(name);
-}
-
-void ThrottleWindow::setAddress(int address, int decoderFormat)
-{
-    if (m_throttle.slotPath())
-        return;
-    const bool drives = m_throttle.setAddress(address, decoderFormat);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_trackBar, m_speed, m_light, m_horn, m_forward, m_reverse, m_keysBox})
+    const auto refused = m_throttle.followForm(address, decoderFormat, linkAnswering, m_texts);
+    const bool drives = !refused;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_trackBar, m_speed, m_stop, m_light, m_horn, m_forward,
+                                                       m_reverse, m_keysBox})
         w->setEnabled(drives);
     for (QPushButton *key : m_keys)
         key->setEnabled(drives);
-    // On the command station such a loco is driven on a slot: by a throttle opened for it.
-    m_refusal->setText(t(m_link.stationIsOrba() ? kDrivenOnASlotText : kDrivenByStationOnlyText));
+    m_refusal->setText(refused ? QString::fromStdString(refused->message) : QString());
     m_refusal->setVisible(!drives);
+    // A slot throttle names its registered loco: the form's name only while the form shows
+    // that loco (renamed), not while its name field is being retyped.
+    if (!m_throttle.slotPath() || (m_throttle.drivesFormLoco(address, decoderFormat) && !name.isEmpty()))
+        m_name->setText(name);
 }
 
 void ThrottleWindow::showSystemFormat()

@@ -35,11 +35,15 @@ public:
     // Opens on a loco: registers a slot loco, shows an SX loco's byte.
     Registration open(const QString &name, int decoderFormat, int address);
     ThrottleController &controller() { return m_throttle; }
-    void setLocoName(const QString &name);
-    // The editor form shows another address: SX commands go there. A throttle on a slot keeps
-    // the loco it was opened for. A loco the SX path cannot drive leaves the driving controls
-    // disabled, with the reason shown, until the form shows an SX1 loco again.
-    void setAddress(int address, int decoderFormat);
+    // The editor form shows a loco (its name, address as typed and format), or the link's state
+    // changed: the throttle's one check decides whether it drives. On the SX path it drives the
+    // form's loco from now on; a throttle on a slot keeps the loco it was opened for. A refused
+    // loco leaves the driving controls disabled, with the reason shown, until the check passes.
+    // The name field names the loco driven: a slot throttle's name changes only while the form
+    // shows its loco.
+    void followForm(const QString &name, const std::string &address, int decoderFormat, bool linkAnswering);
+    QLineEdit *nameField() const { return m_name; }
+    QPushButton *stopButton() const { return m_stop; }
     // The station's system format (after the link reported a change).
     void showSystemFormat();
     // The link's reports.
@@ -101,6 +105,7 @@ private:
     HandshakeRunner m_handshake;
     QString m_title;
     QLineEdit *m_name = nullptr;
+    QPushButton *m_stop = nullptr;
     QCheckBox *m_keysBox = nullptr;
     QLineEdit *m_speed = nullptr;
     QCheckBox *m_light = nullptr;

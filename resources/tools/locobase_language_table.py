@@ -281,3 +281,28 @@ TEXTS += [
 (408, 'die Datei ist zu groß', 'the file is too large', 'il file è troppo grande', 'le fichier est trop volumineux'),
 (409, 'Diese Lok fährt die Zentrale über einen Slot, nicht über ihre SX-Adresse: den Fahrregler schließen und für sie neu öffnen.', 'The command station drives this locomotive on a slot, not by its SX address: close the throttle and open it again for it.', 'La centrale guida questa locomotiva su uno slot, non col suo indirizzo SX: chiudere il regolatore e riaprirlo per essa.', 'La centrale conduit cette locomotive sur un slot, pas par son adresse SX : fermer le régulateur et le rouvrir pour elle.'),
 ]
+
+# The speed measurement's last status lines; decoder programming's refusal and status lines;
+# the unsaved loco that SIGTERM kept, offered at the next start.
+TEXTS += [
+(410, 'Fertig', 'Done', 'Finito', 'Terminé'),
+(411, 'Verzögerung: ', 'Pause: ', 'Pausa: ', 'Pause : '),
+(412, 'Vor dem Programmierung bitte das Reglerfenster schließen!', 'Please close the throttle before programming!', 'Chiudere il regolatore prima della programmazione!', 'Veuillez fermer le régulateur avant la programmation !'),
+(413, 'Zentrale ist im Programmiermodus - Status abfragen', 'Command station in programming mode - asking for its status', 'Centrale in modalità programmazione - richiesta dello stato', "Centrale en mode programmation - demande de l'état"),
+(414, 'Zentrale ist im Programmiermodus - Advanced lesen anfordern', 'Command station in programming mode - requesting the advanced read', 'Centrale in modalità programmazione - richiesta della lettura avanzata', 'Centrale en mode programmation - demande de la lecture avancée'),
+(415, 'Advanced Lesefehler!', 'Advanced read error!', 'Errore di lettura avanzata!', 'Erreur de lecture avancée !'),
+(416, 'Voriger Vorgang noch ´nicht beendet!', 'The previous request has not finished yet!', "L'operazione precedente non è ancora terminata!", "L'opération précédente n'est pas encore terminée !"),
+(417, 'Die Lok-Datenbank wurde mit einer ungespeicherten Lok beendet; sie wurde in %2 aufbewahrt. Jetzt in %1 übernehmen? Sie erscheint im Formular und wird mit „Speichern“ gespeichert. Mit Nein bleibt die Kopie, wo sie ist.', 'The locomotive database was ended with an unsaved locomotive; it was kept in %2. Take it into %1 now? It is shown in the form and saved with “Save”. With No the copy stays where it is.', "Il database locomotive è stato chiuso con una locomotiva non salvata; è stata conservata in %2. Riprenderla in %1 ora? Compare nel modulo e si salva con «Salva». Con No la copia resta dov'è.", "La base de locomotives a été fermée avec une locomotive non enregistrée ; elle a été conservée dans %2. La reprendre dans %1 maintenant ? Elle apparaît dans le formulaire et s'enregistre avec « Enregistrer ». Avec Non, la copie reste où elle est."),
+]
+
+# The column heads of the printed loco list.
+TEXTS += [
+(418, 'Name', 'Name', 'Nome', 'Nom'),
+(419, 'Loktyp', 'Loco type', 'Tipo loco', 'Type de loco'),
+(420, 'Epoche', 'Era', 'Epoca', 'Époque'),
+(421, 'Adresse', 'Address', 'Indirizzo', 'Adresse'),
+(422, 'Typ', 'Type', 'Tipo', 'Type'),
+(423, 'Verz.', 'Delay', 'Ritardo', 'Délai'),
+(424, 'Gefahren', 'Run time', 'In servizio', 'En service'),
+(425, 'Wartung', 'Service', 'Manutenz.', 'Entretien'),
+]

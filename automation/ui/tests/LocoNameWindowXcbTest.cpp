@@ -51,5 +51,18 @@ TEST(LocoNameWindowXcb, OnlyOkWithANameEndsIt)
     EXPECT_FALSE(window.isVisible());
 }
 
+// The window opens with the offered name selected: the name typed replaces it.
+TEST(LocoNameWindowXcb, ANameTypedReplacesTheOfferedOne)
+{
+    LocoNameWindow window(4, {"BR 218", "V 100"});
+    QString entered;
+    QObject::connect(&window, &LocoNameWindow::nameEntered, [&](int, const QString &name) { entered = name; });
+    ASSERT_TRUE(showFocused(window));
+    ASSERT_EQ(window.nameBox()->currentText(), QStringLiteral("BR 218"));
+    ASSERT_TRUE(typeText(QStringLiteral("Köf")) && pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(common::ui::test::waitFor([&] { return !entered.isEmpty(); }));
+    EXPECT_EQ(entered, QStringLiteral("Köf"));
+}
+
 } // namespace
 } // namespace automation

@@ -70,6 +70,13 @@ public:
     SaveOutcome saveForm(const LocoForm &form, const LocoTexts &texts);
     // The list written as it is and read back.
     SaveOutcome saveList();
+    // The form taken into the list as saveForm takes it, written to another file (a copy of
+    // unsaved work); the list and the database's own file stay as they are.
+    SaveOutcome saveFormCopy(const LocoForm &form, const LocoTexts &texts, const std::string &copyPath) const;
+    // The first loco of another database file (a copy saveFormCopy wrote) that the list does
+    // not hold as it is there: changed or new; nullopt when there is none or the file is not
+    // read as a database.
+    std::optional<LocoRecord> changedLocoIn(const std::string &file) const;
 
     // The loco whose name is the trimmed text exactly; not found leaves the last loco
     // current and the editing flag as it was.

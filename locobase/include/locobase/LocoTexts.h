@@ -24,6 +24,8 @@ std::string locoLanguageFileName(int language);
 // The note at a text field that refused a character code page 1252 cannot hold ("%1": the
 // character).
 constexpr int kCp1252RefusalText = 357;
+// Decoder programming refused while the throttle is open.
+constexpr int kCloseThrottleFirstText = 412;
 
 struct LocoTexts {
     std::array<std::string, 901> ui;                      // language lines 0..599

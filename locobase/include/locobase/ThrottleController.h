@@ -1,5 +1,6 @@
 #pragma once
 
+#include "locobase/LocoForm.h"
 #include "locobase/StationSlots.h"
 #include "locobase/ThrottleBus.h"
 #include "platform/Clock.h"
@@ -7,6 +8,21 @@
 #include <optional>
 
 namespace locobase {
+
+// The state of the test throttle the check below is made for.
+enum class ThrottleState { Closed, SxPath, SlotPath };
+
+// Highest SX address the SX path drives: the loco's functions byte follows at the next one.
+constexpr int kHighestThrottleSxAddress = 110;
+
+// Whether a throttle may drive the loco the form shows (its address as typed and its decoder
+// format): the one check of opening the throttle and of every change of the form. Refused:
+// a link that does not answer; when opening or on the SX path, an address the format does
+// not take (or beyond the SX path's addresses) and a format the link cannot drive; on the
+// SX path, any format but SX1 (the command station drives the others on a slot). A throttle
+// on a slot drives its registered loco whatever the form shows: only the link is checked.
+std::optional<FormProblem> throttleDriveProblem(const std::string &address, int format, bool commandStation,
+                                                bool linkAnswering, ThrottleState state, const LocoTexts &texts);
 
 // The test throttle without its window: drives the loco of the editor form either by its SX
 // address on bus line 0 (SX path) or, with a command station and a format that has slots,
@@ -28,12 +44,17 @@ public:
     bool slotPath() const { return m_slotPath; }
     int decoderFormat() const { return m_format; }
     int address() const { return m_address; }
-    // The editor form shows another loco: SX commands go to its address from now on. The SX
-    // path drives SX1 locos only (another format's loco is driven on a slot of the command
-    // station, or not at all): for any other, nothing is sent and false comes back.
-    bool setAddress(int address, int decoderFormat);
+    ThrottleState state() const;
+    // The editor form shows a loco (address as typed, decoder format): throttleDriveProblem
+    // decides whether the throttle drives; on the SX path commands go to the form's address
+    // from now on, a refused loco gets nothing. The refusal, or nullopt while it drives.
+    std::optional<FormProblem> followForm(const std::string &address, int decoderFormat, bool linkAnswering,
+                                          const LocoTexts &texts);
+    // Whether the form shows the loco the throttle drives: on a slot the registered loco
+    // (same address and format), on the SX path the form's loco while it is driven.
+    bool drivesFormLoco(const std::string &address, int decoderFormat) const;
     // Whether the controls drive a loco: the registered one, or the SX1 loco of the form.
-    bool drivesLoco() const { return m_slotPath || m_address >= 0; }
+    bool drivesLoco() const { return m_open && !m_refused && (m_slotPath || m_address >= 0); }
     // The registration command of the open loco, queued again after a link break.
     std::optional<buslink::OrbaCommandEntry> registration() const { return m_registration; }
     // The track bar's top: the speed steps of the loco's format.
@@ -93,6 +114,7 @@ private:
     const platform::Clock &m_clock;
     bool m_open = false;
     bool m_slotPath = false;
+    bool m_refused = false;
     int m_format = 0;
     int m_address = 0;
     // 0 not a 14-step format, 1 its step mode not sent yet, 2 sent.

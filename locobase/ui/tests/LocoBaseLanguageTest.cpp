@@ -4,6 +4,8 @@
 
 #include "ProgrammingPanel.h"
 
+#include <QLabel>
+
 namespace {
 class LocoBaseLanguage : public LocoBaseStart {};
 } // namespace
@@ -12,15 +14,15 @@ TEST_F(LocoBaseLanguage, AfterALanguageSwitchTheFormatAndCvNamesAreInTheNewLangu
 {
     struct Case {
         int languageAction;   // 0 German, 1 English, 2 Italian, 3 French
-        const char *format, *firstCv;
+        const char *format, *firstCv, *parameter;
     };
     startWith("V 100");
     ASSERT_NE(program->programming(), nullptr);
     EXPECT_EQ(program->programming()->parameterCombo()->itemText(0).toStdString(), "CV 001:  Kurze Adresse");
-    for (const Case &c : {Case{1, "DCC short,  28 steps", "CV 001:  Short address"},
-                          Case{2, "DCC corto,  28 passi", "CV 001:  Indirizzo breve"},
-                          Case{3, "DCC court,  28 crans", "CV 001:  Adresse courte"},
-                          Case{0, "DCC kurz,   28 FS", "CV 001:  Kurze Adresse"}}) {
+    for (const Case &c : {Case{1, "DCC short,  28 steps", "CV 001:  Short address", "Parameter"},
+                          Case{2, "DCC corto,  28 passi", "CV 001:  Indirizzo breve", "Parametro"},
+                          Case{3, "DCC court,  28 crans", "CV 001:  Adresse courte", "Paramètre"},
+                          Case{0, "DCC kurz,   28 FS", "CV 001:  Kurze Adresse", "Parameter"}}) {
         SCOPED_TRACE(c.languageAction);
         program->window()->languageActions[size_t(c.languageAction)]->trigger();
         // The form starts empty in the new window; the loco is chosen by its name again.
@@ -30,5 +32,38 @@ TEST_F(LocoBaseLanguage, AfterALanguageSwitchTheFormatAndCvNamesAreInTheNewLangu
         EXPECT_EQ(form().formatCombo()->currentText().toStdString(), c.format);
         ASSERT_GT(program->programming()->parameterCombo()->count(), 0);
         EXPECT_EQ(program->programming()->parameterCombo()->itemText(0).toStdString(), c.firstCv);
+        EXPECT_EQ(program->programming()->parameterLabel()->text(), QStringLiteral("CV"));
+        // An SX2 loco's parameters are named in the language too.
+        form().setNameText(QStringLiteral("ICE 3"));
+        program->nameEdited(QStringLiteral("ICE 3"));
+        EXPECT_EQ(program->programming()->parameterLabel()->text().toStdString(), c.parameter);
     }
+}
+
+// Help in each language opens that language's page, and the page describes every command of
+// the main window by the caption the program shows: Measure, Throttle, Registers, Print,
+// Categories, Settings, and the SX1 decoder's read and write.
+TEST_F(LocoBaseLanguage, TheHelpPageOfEachLanguageDescribesEveryCommand)
+{
+    QList<QUrl> opened;
+    options.openUrl = [&](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    startWith("KVAMenu");
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        program->setLanguage(language);
+        program->window()->helpAction->trigger();
+        ASSERT_EQ(opened.size(), language);
+        const std::string page = bytesOf(opened.back().toLocalFile().toStdString());
+        const std::string suffix[] = {"", "_EN", "_IT", "_FR"};
+        EXPECT_TRUE(opened.back().toLocalFile().endsWith(QString::fromStdString("locobaseV3" + suffix[language - 1] + ".html")))
+            << opened.back().toLocalFile().toStdString();
+        for (int text : {138, 234, 342, 88, 278, 268, 47, 49, 181})
+            EXPECT_NE(page.find(program->texts().text(text)), std::string::npos) << text << " " << program->texts().text(text);
+        EXPECT_NE(page.find("SX1"), std::string::npos);
+        EXPECT_NE(page.find("RorOD_V3~recovery.dat"), std::string::npos);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

@@ -4,6 +4,7 @@
 #include "LocoBaseLinkFixture.h"
 #include "LocoBaseTools.h"
 #include "MeasureWindow.h"
+#include "common/TextLines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace locobase;
@@ -316,4 +318,85 @@ TEST_F(LocoBaseLink, TheSettingsHelpOpensTheSettingsPageAndTheSxBusColumnHasItsH
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("Fehler: Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
                                           "Anzeigen gefunden):\n") + opened[1].toLocalFile());
+}
+
+// sxsim on a pseudo-terminal, as the PC interface and as the command station, logging every
+// write the layout takes: an SX throttle opened on "E 94" (12) while the form then shows a
+// new loco (New, or a new name typed) drives nothing: no speed, light or function reaches
+// SX address 0 or 1. Back on "E 94" its step goes out to 12.
+TEST_F(LocoBaseLink, NothingReachesTheStationWhileTheFormShowsNoAddress)
+{
+    constexpr int kStandardRow = 5;
+    struct Case {
+        int kind;
+        int row;
+        bool newButton;   // New; else a new name typed over the loco's
+    };
+    for (const Case c : {Case{1, kStandardRow, true}, Case{5, kStationRow, false}, Case{5, kStationRow, true}}) {
+        const std::string what = "kind " + std::to_string(c.kind) + (c.newButton ? " New" : " name");
+        const std::string link = (m_dir / "station").string();
+        const std::string writeLog = (m_dir / "writes.log").string();
+        fs::remove(writeLog);
+        common::ui::test::ChildProcess sxsim{"quit\n"};
+        sxsim.start(QString::fromUtf8(KV_BIN_DIR) + QStringLiteral("/sxsim"),
+                    {QStringLiteral("--kind"), QString::number(c.kind), QStringLiteral("--link"),
+                     QString::fromStdString(link), QStringLiteral("--write-log"), QString::fromStdString(writeLog)});
+        ASSERT_TRUE(sxsim.waitForStarted(30000)) << what;
+        ASSERT_TRUE(sxsim.waitForReadyRead(30000)) << what;
+        sxsim.readLine();
+        common::GeneralPreferences prefs;
+        prefs.busLineMap[0] = {1, 1, 0};
+        for (int n = 1; n <= 8; ++n)
+            prefs.comPort(n)->used = n == 1;
+        prefs.comPort(1)->interfaceRow = int8_t(c.row);
+        prefs.comPort(1)->baudChoice = 0;
+        prefs.comPort(1)->device = link;
+        ASSERT_TRUE(common::SaveGeneralPreferences(prefs, (m_dir / std::string(common::kGeneralPreferencesFileName)).string(),
+                                                   common::ScreenRect{0, 0, 1400, 1000})
+                        .ok);
+        options.ports = nullptr;
+        start();
+        ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }, 30000)) << what;
+        form().setNameText(QStringLiteral("E 94"));
+        program->nameEdited(QStringLiteral("E 94"));
+        ASSERT_EQ(form().addressEdit()->text(), QStringLiteral("12")) << what;
+        program->window()->throttleAction->trigger();
+        ThrottleWindow *throttle = program->throttleWindow();
+        ASSERT_NE(throttle, nullptr) << what << messages.join('\n').toStdString();
+
+        if (c.newButton) {
+            program->newLoco();
+        } else {
+            form().setNameText(QStringLiteral("Neu"));
+            program->nameEdited(QStringLiteral("Neu"));
+        }
+        ASSERT_TRUE(form().addressEdit()->text().isEmpty()) << what;
+        throttle->trackBar()->setValue(10);
+        throttle->lightBox()->setChecked(true);
+        throttle->lightClicked();
+        throttle->driveStep(3);
+        throttle->keysBox()->setChecked(true);
+        throttle->showFunctionKeys();
+        throttle->functionKey(1)->setChecked(true);
+        throttle->functionKeyClicked();
+        EXPECT_TRUE(throttle->refusalLabel()->isVisibleTo(throttle)) << what;
+
+        form().setNameText(QStringLiteral("E 94"));
+        program->nameEdited(QStringLiteral("E 94"));
+        throttle->trackBar()->setValue(5);
+        const auto logged = [&] {
+            const common::TextLinesResult lines = common::readTextLines(writeLog);
+            return lines.ok ? lines.lines : std::vector<std::string>{};
+        };
+        EXPECT_TRUE(waitFor([&] {
+            const auto lines = logged();
+            return std::any_of(lines.begin(), lines.end(), [](const std::string &l) { return l.starts_with("0 12 "); });
+        }, 20000)) << what;
+        for (const std::string &line : logged())
+            EXPECT_FALSE(line.starts_with("0 0 ") || line.starts_with("0 1 ")) << what << ": " << line;
+        throttle->close();
+        program->endSession();
+        program.reset();
+        sxsim.stop();
+    }
 }

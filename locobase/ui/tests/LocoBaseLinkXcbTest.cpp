@@ -73,3 +73,84 @@ TEST_F(LocoBaseLink, OnTheStationTheLightOfAnSx1ThrottleNeverGoesToADccLocosNumb
     EXPECT_EQ(station.value(0, 100), 0);
     throttle->close();
 }
+
+namespace {
+
+// The main window with the X focus and the name typed into its name field, replacing it.
+bool typeLocoName(LocoBaseController &program, const QString &name)
+{
+    LocoEditorForm &form = *program.window()->form();
+    return showFocused(*program.window()) && clickAt(form.nameEdit()) &&
+           waitFor([&] { return form.nameEdit()->hasFocus(); }) && pressKeys(QStringLiteral("ctrl+a BackSpace")) &&
+           typeText(name) && waitFor([&] { return form.nameText() == name; });
+}
+
+} // namespace
+
+// An SX throttle opened on "E 94" (12) on the PC interface: a new name typed into the name
+// field empties the address; the throttle then drives nothing (its controls and Stop disabled,
+// the reason shown): Page Up on its track bar and the L key never reach SX address 0. Back on
+// "E 94" the L key switches its light.
+TEST_F(LocoBaseLink, AnSxThrottleDrivesNothingWhileTheFormShowsNoAddress)
+{
+    constexpr int kStandardRow = 5;
+    test::SimulatedPeer &interface = connectSimulator(1, kStandardRow);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    ASSERT_TRUE(typeLocoName(*program, QStringLiteral("E 94")));
+    ASSERT_TRUE(waitFor([&] { return form().addressEdit()->text() == QStringLiteral("12"); }));
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr) << messages.join('\n').toStdString();
+
+    ASSERT_TRUE(typeLocoName(*program, QStringLiteral("Neu")));
+    EXPECT_TRUE(form().addressEdit()->text().isEmpty());
+    ASSERT_TRUE(showFocused(*throttle));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Page_Up l")));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(throttle->refusalLabel()->isVisible());
+    EXPECT_FALSE(throttle->trackBar()->isEnabled());
+    EXPECT_FALSE(throttle->stopButton()->isEnabled());
+    EXPECT_EQ(throttle->trackBar()->value(), 0);
+
+    ASSERT_TRUE(typeLocoName(*program, QStringLiteral("E 94")));
+    ASSERT_TRUE(showFocused(*throttle));
+    EXPECT_FALSE(throttle->refusalLabel()->isVisible());
+    ASSERT_TRUE(pressKeys(QStringLiteral("l")));
+    EXPECT_TRUE(waitFor([&] { return (interface.value(0, 12) & 64) != 0; }));
+    EXPECT_EQ(interface.value(0, 0), 0);
+    EXPECT_EQ(interface.value(0, 1), 0);
+    throttle->close();
+}
+
+// A throttle on the command station's slot for the DCC loco "V 100": the form then shows
+// "E 94" (typed into the name field). The throttle still names "V 100", the loco it drives: Page
+// Up on its track bar drives V 100 on its slot, never E 94's SX address.
+TEST_F(LocoBaseLink, ASlotThrottleNamesTheLocoItDrives)
+{
+    test::SimulatedPeer &station = connectSimulator(5);
+    start();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().linkAnswering(); }));
+    ASSERT_TRUE(typeLocoName(*program, QStringLiteral("V 100")));
+    ASSERT_EQ(form().formatCombo()->currentIndex(), 3);
+    program->window()->throttleAction->trigger();
+    ThrottleWindow *throttle = program->throttleWindow();
+    ASSERT_NE(throttle, nullptr) << messages.join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return program->busLink().link().currentSlot() == 0; }));
+    EXPECT_EQ(throttle->nameField()->text(), QStringLiteral("V 100"));
+
+    ASSERT_TRUE(typeLocoName(*program, QStringLiteral("E 94")));
+    ASSERT_TRUE(waitFor([&] { return form().addressEdit()->text() == QStringLiteral("12"); }));
+    EXPECT_EQ(throttle->nameField()->text(), QStringLiteral("V 100"));
+    ASSERT_TRUE(showFocused(*throttle));
+    ASSERT_TRUE(throttle->trackBar()->hasFocus());
+    ASSERT_TRUE(pressKeys(QStringLiteral("Page_Up")));
+    EXPECT_TRUE(waitFor([&] { return (station.slotColumn(0, 3) & 0x7F) != 0; }));
+    EXPECT_EQ(station.value(0, 12), 0);
+    EXPECT_EQ(throttle->nameField()->text(), QStringLiteral("V 100"));
+
+    // The form shows the registered loco again: its name follows the form.
+    ASSERT_TRUE(typeLocoName(*program, QStringLiteral("V 100")));
+    EXPECT_EQ(throttle->nameField()->text(), QStringLiteral("V 100"));
+    throttle->close();
+}

@@ -6,6 +6,7 @@
 #include "FakePort.h"
 #include "automation/LocoList.h"
 #include "common/AtomicFile.h"
+#include "common/RecoveryCopy.h"
 #include "common/TextLines.h"
 #include "locobase/LocoDatabase.h"
 #include "kvtest/TempFolder.h"

@@ -473,3 +473,75 @@ TEST_F(LocoBaseStart, ChoosingADecoderFormatMovesNothingBelowIt)
     }
 }
 
+
+// SIGTERM (the session's end) with an edited, unsaved loco: the database stays as it was; the
+// loco is kept in "RorOD_V3~recovery.dat" beside it and the next start offers it under the
+// database's name. Taken: the form shows it unsaved, and Save writes it into the database.
+// Declined: the copy stays beside the database and the form is empty. A new loco the form
+// cannot save (no address) keeps nothing and says why in the log.
+TEST_F(LocoBaseStart, AnUnsavedLocoIsKeptOnTheSessionsEndAndOfferedAtTheNextStart)
+{
+    const fs::path database = m_dir / kLocoDatabaseFileName;
+    const fs::path copy = m_dir / "RorOD_V3~recovery.dat";
+    const std::string before = bytesOf(database);
+    const auto editAndEnd = [&] {
+        startWith("E 94");
+        form().text32Edit()->setText(QStringLiteral("Umbau 2026"));
+        type(form().runTimeEdit(), "7");
+        program->endSession();
+        EXPECT_EQ(saveQuestions, 0);
+        EXPECT_EQ(bytesOf(database), before);
+        const auto note = common::readRecoveryNote(common::recoveryNotePath(m_dir.string(), "locobase"));
+        ASSERT_TRUE(note.has_value());
+        EXPECT_EQ(fs::path(note->document), database);
+        EXPECT_EQ(fs::path(note->copy), copy);
+    };
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "taken" : "declined");
+        prompts.askYesNo = [](const QString &, const QString &) { return true; };
+        editAndEnd();
+        QStringList asked;
+        prompts.askYesNo = [&](const QString &title, const QString &text) {
+            asked << title + ": " + text;
+            return take;
+        };
+        startWith("KVAMenu");
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QString::fromStdString(database.string()))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QString::fromStdString(copy.string()))) << asked[0].toStdString();
+        EXPECT_FALSE(fs::exists(common::recoveryNotePath(m_dir.string(), "locobase")));
+        if (!take) {
+            EXPECT_TRUE(fs::exists(copy));
+            EXPECT_TRUE(form().nameText().isEmpty());
+            program->endSession();
+            EXPECT_FALSE(fs::exists(common::recoveryNotePath(m_dir.string(), "locobase")));
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_EQ(form().nameText(), QStringLiteral("E 94"));
+        EXPECT_EQ(form().text32Edit()->text(), QStringLiteral("Umbau 2026"));
+        EXPECT_EQ(bytesOf(database), before);
+        // Unsaved: the exit asks, and Save writes it.
+        saveAnswer = QMessageBox::Save;
+        program->requestExit();
+        EXPECT_EQ(saveQuestions, 1);
+        LocoBook book(database.string());
+        ASSERT_TRUE(book.load([](int64_t) { return false; }).ok);
+        ASSERT_TRUE(book.findByName("E 94"));
+        EXPECT_EQ(book.current()->text32, "Umbau 2026");
+        EXPECT_EQ(book.current()->runTimeSinceMaintenance, 507u * 60u);
+        EXPECT_EQ(book.count(), 4);
+    }
+
+    // A new loco without an address cannot be kept: nothing is noted, the log says why.
+    fs::remove(copy);
+    prompts.askYesNo = [](const QString &, const QString &) { return true; };
+    startWith("KVAMenu");
+    form().setNameText(QStringLiteral("Neu"));
+    program->nameEdited(QStringLiteral("Neu"));
+    form().text32Edit()->setText(QStringLiteral("ohne Adresse"));
+    program->endSession();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(common::recoveryNotePath(m_dir.string(), "locobase")));
+    EXPECT_TRUE(log.contains("\"Neu\" was not kept")) << ::testing::PrintToString(log.lines());
+}

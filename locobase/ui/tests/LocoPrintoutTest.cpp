@@ -1,4 +1,5 @@
 #include "LocoPrintout.h"
+#include "common/TextLines.h"
 #include "common/ui/QtTestSupport.h"
 #include "kvtest/TempFolder.h"
 
@@ -30,6 +31,9 @@ LocoTexts printTexts()
     t.ui[119] = "Wert";
     t.ui[157] = "ja";
     t.ui[158] = "nein";
+    const char *heads[] = {"Name", "Loktyp", "Epoche", "Adresse", "Typ", "Verz.", "Gefahren", "Wartung"};
+    for (int i = 0; i < 8; ++i)
+        t.ui[size_t(418 + i)] = heads[i];
     return t;
 }
 
@@ -158,6 +162,21 @@ TEST_F(PdfPrint, ListShowsHeadsAndOneRowPerLoco)
     EXPECT_NE(alphaLine.find("600"), std::string::npos);
     EXPECT_NE(text.find("Beta"), std::string::npos);
     EXPECT_EQ(pages(text), 1);
+}
+
+// The list's column heads come from the language file: the English program prints English
+// heads, no German ones.
+TEST_F(PdfPrint, TheListsHeadsAreInTheProgramsLanguage)
+{
+    const common::TextLinesResult lines = common::readTextLines(std::string(KV_RESOURCE_DIR) + "/RorOD_V4.Lang_EN");
+    ASSERT_TRUE(lines.ok);
+    texts = LocoTexts();
+    texts.storeLanguageLines(lines.lines);
+    const std::string text = print([&](LocoPrintout &out) { out.list({loco("Alpha", 2)}, QDate(2026, 3, 7)); });
+    for (const char *head : {"Name", "Loco type", "Era", "Address", "Type", "Delay", "Run time", "Service"})
+        EXPECT_NE(text.find(head), std::string::npos) << head << "\n" << text;
+    for (const char *german : {"Loktyp", "Epoche", "Adresse", "Verz.", "Gefahren", "Wartung"})
+        EXPECT_EQ(text.find(german), std::string::npos) << german << "\n" << text;
 }
 
 TEST_F(PdfPrint, AnExactlyFullPageStartsANewPageForTheClosingRule)
