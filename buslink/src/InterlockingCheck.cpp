@@ -746,6 +746,38 @@ std::string SignalHoldEndWatch::after(const diagram::Layout &l, const std::funct
     return out;
 }
 
+void HeldSignalWatch::before(const diagram::Layout &l, const std::function<int(int, int)> &stationByte)
+{
+    m_heldAtStop.clear();
+    for (const int n : diagram::layoutLinks(l).signalsInUse()) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (!s.requestLoco.empty() && diagram::signalHasBusAddress(s) && s.busLine >= 0 && s.busLine <= 8
+            && !stationCheckShowsProceed(s, stationByte(s.busLine, s.address)))
+            m_heldAtStop.emplace_back(n, s.requestLoco);
+    }
+}
+
+std::string HeldSignalWatch::after(const diagram::Layout &l, const std::function<int(int, int)> &stationByte)
+{
+    std::string out;
+    for (const auto &[n, holder] : m_heldAtStop) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (s.requestLoco != holder || !stationCheckShowsProceed(s, stationByte(s.busLine, s.address)))
+            continue;
+        bool byHolder = false;
+        for (const diagram::RouteStep &step : l.routeSteps) {
+            const int r = step.route;
+            if (r >= 1 && size_t(r) < l.routes.size() && l.routes[size_t(r)].state >= 3 && l.routes[size_t(r)].state <= 6
+                && stationCheckHolderName(r, l.routes[size_t(r)]) == holder && stationCheckRouteCleared(l, r, n))
+                byHolder = true;
+        }
+        if (!byHolder)
+            out += "signal " + std::to_string(n) + ", held for '" + holder
+                + "' at stop, was sent a proceed by none of its holder's routes\n";
+    }
+    return out;
+}
+
 void RouteReleaseWatch::before(const diagram::Layout &l)
 {
     // Only the routes set for a loco, and who is on its way for that loco.

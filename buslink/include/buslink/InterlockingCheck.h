@@ -153,6 +153,20 @@ private:
     std::vector<int> m_held;
 };
 
+// HeldSignalWatch: a signal held for a loco or a route shows what its holder set. Over a cycle
+// of the worker, or a step in which only the layout changed (a train moved, a turnout reported),
+// a held signal the station had at stop goes to proceed only by an element of a route of its
+// holder that is being set and clears it (never by the automatic signals, a partner or a
+// batch). `before` and `after` take what the station will hold once the waiting writes went out.
+class HeldSignalWatch {
+public:
+    void before(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte);
+    std::string after(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte);
+
+private:
+    std::vector<std::pair<int, std::string>> m_heldAtStop;
+};
+
 // Who asked for a write: the requester it carries (a loco, a route's requester, empty for the
 // operator) and the route whose element queued it (0 none).
 struct WriteAsker {
