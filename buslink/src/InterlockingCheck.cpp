@@ -584,6 +584,20 @@ bool stationCheckShowsProceed(const diagram::Signal &s, int byte)
     return diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, byte));
 }
 
+// Whether the route's activation set has an element that clears the signal.
+bool stationCheckRouteNamesClear(const diagram::Layout &l, int route, int signal)
+{
+    const diagram::Route &r = l.routes[size_t(route)];
+    for (size_t i = size_t(std::max(r.firstActivationElement, 1)) - 1; i < l.activationElements.size(); ++i) {
+        const diagram::RouteElement &e = l.activationElements[i];
+        if (e.route != route)
+            break;
+        if (e.kind == diagram::KindSignal && e.element == signal && e.state != "0")
+            return true;
+    }
+    return false;
+}
+
 // Whether the route's activation has run an element that clears the signal: the route is set,
 // or being set with its cursor past that element.
 bool stationCheckRouteCleared(const diagram::Layout &l, int route, int signal)
@@ -670,8 +684,26 @@ std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::funct
         if (stationCheckHolding(route.state) && route.requester == c.requester
             && heldFor(stationCheckHolderName(c.route, route)))
             continue;
-        // The global reset's release is due: it lets go of the route's signals.
-        if (route.state == 9 && route.requester == c.requester)
+        // Being taken back or released (the global reset's release among them): its deactivation
+        // or its release lets go of the signals it cleared.
+        if (route.state >= 7 && route.state <= 11 && route.requester == c.requester)
+            continue;
+        // Another route that holds the blocks and clears the signal (one of the same loco set
+        // over the same signal) has it now.
+        bool handedOn = false;
+        for (const diagram::RouteStep &step : l.routeSteps) {
+            const int r = step.route;
+            if (r < 1 || size_t(r) >= l.routes.size() || r == c.route)
+                continue;
+            const diagram::Route &other = l.routes[size_t(r)];
+            if (stationCheckHolding(other.state) && heldFor(stationCheckHolderName(r, other))
+                && stationCheckRouteNamesClear(l, r, int(n))) {
+                it->second = {r, other.requester};
+                handedOn = true;
+                break;
+            }
+        }
+        if (handedOn)
             continue;
         // A train in a guarded block, or one the route gave back behind its train, passed it.
         const bool passed = std::any_of(blocks.begin(), blocks.end(),
@@ -719,6 +751,12 @@ std::string SignalHoldEndWatch::after(const diagram::Layout &l, const std::funct
         if (!s.requestLoco.empty() || !diagram::signalHasBusAddress(s) || s.busLine < 0 || s.busLine > 8
             || diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1) < 0)
             continue;
+        // A partner repeats its signal as well: the automatic rule is not all that decides it.
+        bool partner = false;
+        for (const int m : diagram::layoutLinks(l).signalsInUse())
+            partner = partner || l.signals[size_t(m)].partnerSignal == n || l.signals[size_t(m)].partnerSignal2 == n;
+        if (partner)
+            continue;
         const diagram::GuardedBlocks g = diagram::signalGuardedBlocks(l, s);
         bool free = g.first > 0 || g.second > 0;
         for (const int b : {g.first, g.second})
@@ -742,6 +780,38 @@ std::string SignalHoldEndWatch::after(const diagram::Layout &l, const std::funct
             continue;
         out += "signal " + std::to_string(n) + " was let go with its blocks free and held by nobody, and the "
                "automatic signals left it at stop\n";
+    }
+    return out;
+}
+
+void HeldSignalWatch::before(const diagram::Layout &l, const std::function<int(int, int)> &stationByte)
+{
+    m_heldAtStop.clear();
+    for (const int n : diagram::layoutLinks(l).signalsInUse()) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (!s.requestLoco.empty() && diagram::signalHasBusAddress(s) && s.busLine >= 0 && s.busLine <= 8
+            && !stationCheckShowsProceed(s, stationByte(s.busLine, s.address)))
+            m_heldAtStop.emplace_back(n, s.requestLoco);
+    }
+}
+
+std::string HeldSignalWatch::after(const diagram::Layout &l, const std::function<int(int, int)> &stationByte)
+{
+    std::string out;
+    for (const auto &[n, holder] : m_heldAtStop) {
+        const diagram::Signal &s = l.signals[size_t(n)];
+        if (s.requestLoco != holder || !stationCheckShowsProceed(s, stationByte(s.busLine, s.address)))
+            continue;
+        bool byHolder = false;
+        for (const diagram::RouteStep &step : l.routeSteps) {
+            const int r = step.route;
+            if (r >= 1 && size_t(r) < l.routes.size() && l.routes[size_t(r)].state >= 3 && l.routes[size_t(r)].state <= 6
+                && stationCheckHolderName(r, l.routes[size_t(r)]) == holder && stationCheckRouteCleared(l, r, n))
+                byHolder = true;
+        }
+        if (!byHolder)
+            out += "signal " + std::to_string(n) + ", held for '" + holder
+                + "' at stop, was sent a proceed by none of its holder's routes\n";
     }
     return out;
 }

@@ -1145,6 +1145,9 @@ TEST(RouteInterlocking, ADesksWriteCarriesAnotherControllersProceedOnlyWhereTheS
 
 // Route 6 calls routes 1 and 3, which share block 1: it is set whole for one requester, or
 // taken back whole. Read from the route file's own lines, as a user would write them.
+// Turnout 2's address in the bus run: the highest byte of the bus.
+constexpr int kHighTurnoutAddress = 111;
+
 static void callingRoutes(diagram::Layout &l)
 {
     const common::ReadResult file = common::readFileBytes(diagram::routeFilePath(demoLayoutPath()));
@@ -1177,6 +1180,20 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     rig.layout.linksChanged();
     turnoutsInDeactivationSets(rig.layout);
     patternButtons(rig.layout);
+    // Objects at every kind of address: turnout 2 (route 3's) at 111, the highest byte of the
+    // bus; signal 7 without a bus address, repeated by its partner A1 (signal 1), which routes
+    // and guards hold.
+    {
+        diagram::Turnout &t2 = rig.layout.turnouts[2];
+        rig.index.RemoveAddressAssignment(KindTurnout, 2, t2.busLine, t2.address, t2.bit - 1);
+        t2.address = kHighTurnoutAddress;
+        rig.index.AddElementAssignment(KindTurnout, 2, t2.busLine, t2.address, t2.bit - 1);
+        diagram::Signal &s7 = rig.layout.signals[7];
+        rig.index.RemoveAddressAssignment(KindSignal, 7, s7.busLine, s7.address, s7.bit - 1);
+        s7.address = 0;
+        rig.index.rebuildSignalLinks(rig.layout);
+        rig.layout.linksChanged();
+    }
     // What the station was sent is judged as well as the fields: the link's decisions and the
     // bytes that reached the station, with who owns the train in a block.
     StationWriteWatch stationWrites;
@@ -1221,14 +1238,21 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     RouteSignalWatch routeSignals;
     RouteReleaseWatch releases;
     SignalHoldEndWatch holdEnds;
+    HeldSignalWatch heldSignals;
     // What the station will hold once the waiting writes went out.
     auto toBeSent = [&](int line, int address) {
         return rig.link.writeQueue().waitingValue(line, address, rig.bus.bytes[size_t(line)][size_t(address)]) & 0xFF;
     };
-    // A batch switching signals to stop may stop one as soon as its hold ends.
+    // A batch switching signals to stop may stop one as soon as its hold ends; a proceed finds
+    // no place in a full lane (only a stop is never refused there).
+    bool deskLaneFull = false;
+    auto laneFull = [&] {
+        return rig.link.writeQueue().laneSize(BusWriteQueue::Lane::Desk) + 8 >= BusWriteQueue::kLaneCapacity;
+    };
     auto holdEndFaults = [&] {
         const SwitchBatch &b = rig.outputs.signals.batch();
-        return b.active && b.mode != 1 ? std::string() : holdEnds.after(rig.layout, toBeSent, rig.settings.autoSignals);
+        return (b.active && b.mode != 1) || deskLaneFull || laneFull()
+            ? std::string() : holdEnds.after(rig.layout, toBeSent, rig.settings.autoSignals);
     };
     // The writes that reached the station since the last look, judged in order; then the
     // station's bytes against the routes and signals once nothing waits.
@@ -1603,6 +1627,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         const std::array<int, kRoutes + 1> statesBefore = owners.states();
         releases.before(rig.layout);
         holdEnds.before(rig.layout);
+        heldSignals.before(rig.layout, toBeSent);
+        deskLaneFull = laneFull();
         if (step == traceFrom)
             std::cerr << routeLists(rig);
         tracing = step >= traceFrom;
@@ -1761,9 +1787,9 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             // changed, through the desk's one gated byte write as its paths call it: a network
             // client (evaluated at once), the bus monitor (Shift as it comes, evaluated when sent)
             // and the timetable's byte command (run as the timetable runs it).
-            static constexpr std::array<int, 4> kAddresses{12, 13, 20, 21};
+            static constexpr std::array<int, 5> kAddresses{12, 13, 20, 21, kHighTurnoutAddress};
             const int path = pick(0, 2);
-            const int address = kAddresses[size_t(pick(0, 3))];
+            const int address = kAddresses[size_t(pick(0, 4))];
             const int before = rig.link.writeQueue().waitingValue(1, address, rig.link.image().get(1, address)) & 0xFF;
             const int value = keepRouteSxBit(address, before ^ (1 << pick(0, 7)) ^ (pick(0, 1) ? 1 << pick(0, 7) : 0), before);
             BusWrite w{1, address, value, int(OriginNetwork), 0, 0, 0};
@@ -1799,7 +1825,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(rig);
         ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false)
-                      + stationFaults() + requestFaults() + releases.after(rig.layout) + holdEndFaults(),
+                      + stationFaults() + requestFaults() + releases.after(rig.layout) + holdEndFaults()
+                      // A step in which only the layout changed: a train, a turnout's report.
+                      + ((action >= 81 && action < 85) || (action >= 86 && action < 120)
+                             ? heldSignals.after(rig.layout, toBeSent) : std::string()),
                   "")
             << "seed " << seed << ", after action " << action << " on route " << route << ", block " << block
             << ", signal " << signal << " at step " << step << "\n" << dump(rig);
@@ -1810,6 +1839,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             const size_t timed = rig.runner.timedReleases().size();
             releases.before(rig.layout);
             holdEnds.before(rig.layout);
+            heldSignals.before(rig.layout, toBeSent);
+            deskLaneFull = laneFull();
             rig.routeCycle();
             // The signal batch clears no signal held at stop for a loco or a route, as a click
             // without Shift does not (a partner may still follow its signal to stop).
@@ -1863,7 +1894,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 std::cerr << "cycle after step " << step << "\n" << dump(rig);
             ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
                           + guardedSignals(rig.link.writeQueue().empty()) + stationFaults() + requestFaults()
-                          + releases.after(rig.layout) + holdEndFaults(),
+                          + releases.after(rig.layout) + holdEndFaults() + heldSignals.after(rig.layout, toBeSent),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
             // Now and then a train enters a block of a route whose check passed in this cycle,

@@ -495,10 +495,16 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     auto toBeSent = [&](int line, int address) {
         return core.link().writeQueue().waitingValue(line, address, rig.stationByte(line, address)) & 0xFF;
     };
+    // A batch switching signals to stop may stop one as soon as its hold ends; a proceed finds
+    // no place in a full lane (only a stop is never refused there).
+    bool deskLaneFull = false;
+    auto laneFull = [&] {
+        return core.link().writeQueue().laneSize(BusWriteQueue::Lane::Desk) + 8 >= BusWriteQueue::kLaneCapacity;
+    };
     auto holdEndFaults = [&] {
         const SwitchBatch &b = core.outputs().signals.batch();
-        return b.active && b.mode != 1 ? std::string()
-                                       : holdEnds.after(layout, toBeSent, core.switchingSettings().autoSignals);
+        return (b.active && b.mode != 1) || deskLaneFull || laneFull()
+            ? std::string() : holdEnds.after(layout, toBeSent, core.switchingSettings().autoSignals);
     };
     auto stationFaults = [&] {
         std::string faults = stationWrites.takeFaults() + routeOrder + rig.takeProtocolFaults();
@@ -590,6 +596,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
         const bool autoBefore = core.switchingSettings().autoSignals;
         releases.before(layout);
         holdEnds.before(layout);
+        deskLaneFull = laneFull();
         const int action = pick(0, 155);
         // Routes 1..5 and 6, which the desk's layout leaves undefined (the bus run defines it).
         const int route = pick(1, 6);
@@ -819,6 +826,7 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             const std::array<int, kRoutes + 1> before = owners.states();
             releases.before(layout);
             holdEnds.before(layout);
+            deskLaneFull = laneFull();
             rig.cycle();
             for (int r = 1; r <= kRoutes; ++r) {
                 sets += !isSet(before[size_t(r)]) && isSet(layout.routes[size_t(r)].state);
@@ -875,11 +883,13 @@ TEST(DeskInterlocking, RandomStepsThroughTheDesksCallersKeepTheStationSafe)
         Figures least;
     };
     const std::array<Floor, 4> floors{{
-        // (A guard held at stop is shared by the routes that need it at stop: fewer checks fail.)
-        {PortKind::Station, {2, 40, 13, 4, 11, 0}}, // reached 2, 47, 16, 6, 14
-        {PortKind::TwoByte, {3, 32, 15, 3, 11, 0}}, // reached 5, 38, 19, 5, 14
-        {PortKind::Mc2004, {4, 40, 13, 3, 13, 500}}, // reached 8, 47, 17, 4, 17, 631 pushed
-        {PortKind::Slx852, {2, 36, 16, 4, 12, 500}}, // reached 4, 42, 20, 5, 15, 595 pushed
+        // (A guard held at stop is shared by the routes that need it at stop: fewer checks fail.
+        // A stop is never refused, so the batch and partners stop held signals: fewer trains
+        // find a route's block to enter while it is being set.)
+        {PortKind::Station, {2, 40, 13, 4, 10, 0}}, // reached 3, 42, 18, 5, 12
+        {PortKind::TwoByte, {3, 32, 15, 3, 9, 0}}, // reached 5, 51, 17, 5, 11
+        {PortKind::Mc2004, {4, 40, 13, 3, 13, 500}}, // reached 9, 46, 16, 4, 17, 633 pushed
+        {PortKind::Slx852, {2, 36, 14, 4, 9, 500}}, // reached 6, 43, 17, 6, 11, 614 pushed
     }};
     const bool defaultSteps = fromEnvironment("KV_INTERLOCKING_STEPS", 3000) == 3000;
     for (const Floor &floor : floors) {

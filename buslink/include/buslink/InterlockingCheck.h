@@ -94,8 +94,9 @@ private:
 // interlocking's own predicates, so that they see what a reviewer sees.
 //
 // RouteSignalWatch: a signal a route cleared stays at proceed at the station only while that
-// route holds the blocks the signal guards for its requester. Once the route is released or
-// taken back, or those blocks are held for another or by nobody, the station shows it at stop,
+// route (or another holding route that clears it, to which it passes) holds the blocks the
+// signal guards for its requester. Once the route is released, or those blocks are held for
+// another or by nobody while it is set, the station shows it at stop,
 // unless a train entered one of them (it passed the signal), the automatic signals are on and
 // the blocks are free and held by nobody (they explain the proceed), or it is the partner of a
 // signal at proceed (it repeats that one). Call it where no write waits. One line per signal
@@ -140,8 +141,8 @@ private:
 
 // SignalHoldEndWatch: the other side of a hold. With automatic signals on, a signal whose hold
 // ended in a step or cycle (its holder's name went empty) and whose blocks are free and held by
-// nobody, named by no route that holds what it names, is sent what the automatic rule gives:
-// proceed. `before` takes the held signals; `after` judges what the station will hold once the
+// nobody, named by no route that holds what it names and repeating no other signal, is sent
+// what the automatic rule gives: proceed. `before` takes the held signals; `after` judges what the station will hold once the
 // waiting writes went out (stationByte). One line per signal left at stop.
 class SignalHoldEndWatch {
 public:
@@ -151,6 +152,20 @@ public:
 
 private:
     std::vector<int> m_held;
+};
+
+// HeldSignalWatch: a signal held for a loco or a route shows what its holder set. Over a cycle
+// of the worker, or a step in which only the layout changed (a train moved, a turnout reported),
+// a held signal the station had at stop goes to proceed only by an element of a route of its
+// holder that is being set and clears it (never by the automatic signals, a partner or a
+// batch). `before` and `after` take what the station will hold once the waiting writes went out.
+class HeldSignalWatch {
+public:
+    void before(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte);
+    std::string after(const diagram::Layout &layout, const std::function<int(int line, int address)> &stationByte);
+
+private:
+    std::vector<std::pair<int, std::string>> m_heldAtStop;
 };
 
 // Who asked for a write: the requester it carries (a loco, a route's requester, empty for the
