@@ -101,11 +101,33 @@ void BusconfController::connectPages()
 
 bool BusconfController::startPageSequence(PageOp op, const ModuleSequence &sequence)
 {
+    // What each page command is for: reads into a dialog or a file are reads, the file's
+    // programming is a programming run, the drive and the live adjustment are commands.
+    SequenceJob job = SequenceJob::Command;
+    switch (op) {
+    case PageOp::Read:
+    case PageOp::ModuleInfoRead:
+    case PageOp::TurntableSettingsSave:
+    case PageOp::SliderFileSave: job = SequenceJob::Read; break;
+    case PageOp::Program:
+    case PageOp::SliderFileProgram: job = SequenceJob::Program; break;
+    case PageOp::None:
+    case PageOp::Drive:
+    case PageOp::TurntableLive:
+    case PageOp::SliderLive: break;
+    }
+    return startModuleSequence(job, op, sequence);
+}
+
+bool BusconfController::startModuleSequence(SequenceJob job, PageOp op, ModuleSequence sequence)
+{
     if (sequence.empty() || m_moduleBusy)
         return false;
+    sequence.setJob(job);
     m_pageOp = op;
+    m_readRefused = false;
     setModuleBusy(true);
-    if (m_core->worker().startSequence(sequence))
+    if (m_core->worker().startSequence(std::move(sequence)))
         return true;
     m_pageOp = PageOp::None;
     setModuleBusy(false);
@@ -315,6 +337,7 @@ void BusconfController::showPageAnswer(const SequenceAnswer &answer)
             ChannelPage *page = panel->channelPage();
             const auto variant = channel_module::Variant(m_pageVariant);
             if (answer.tag == channel_module::kVersionRefusedTag) {
+                m_readRefused = m_readRunning;
                 m_options.message(t(kVersionTitle), t(variant == SplitTables ? kSplitVersionText : kPairedVersionText));
                 return;
             }

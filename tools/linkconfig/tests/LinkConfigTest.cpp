@@ -192,7 +192,9 @@ TEST(LinkConfigRun, LargeFrameStationIsFoundToo)
     rig.run();
     EXPECT_TRUE(hasLine(rig.file("ZADedAvazivu.pref"), "ComPort = 3"));
     ASSERT_EQ(rig.host.messages.size(), 1u);
-    EXPECT_EQ(rig.host.messages[0].title, "Berechtigungen") << "no adapter of the station is attached";
+    EXPECT_EQ(rig.host.messages[0].title, "USB-Adapter") << "no adapter of the station is attached";
+    EXPECT_NE(rig.host.messages[0].text.find("kein USB-Adapter der ORBA"), std::string::npos);
+    EXPECT_EQ(rig.host.messages[0].text.find("Windows"), std::string::npos);
 }
 
 TEST(LinkConfigRun, NoAtTheEndWritesNothing)
@@ -243,7 +245,7 @@ TEST(LinkConfigRun, EndingDuringTheSearchStopsItAtTheNextStep)
         rig.run();
         EXPECT_EQ(rig.host.steps.size(), steps);
         EXPECT_EQ(rig.host.questions.size(), 1u) << "only the question before the search";
-        EXPECT_TRUE(rig.host.messages.empty() || rig.host.messages[0].title == "Berechtigungen");
+        EXPECT_TRUE(rig.host.messages.empty() || rig.host.messages[0].title == "USB-Adapter");
         EXPECT_EQ(rig.file("QX_PREF_Alle_V3.pref"), before);
         EXPECT_FALSE(fs::exists(rig.data.file("ZADedAvazivu.pref")));
     }
