@@ -38,13 +38,14 @@ namespace {
 
 using common::ui::qs;
 
-// busconf's help page of a language; French has none.
+// busconf's help page of a language.
 std::string helpFileName(int language)
 {
     switch (language) {
     case 1: return "busconfV3.html";
     case 2: return "busconfV3_EN.html";
     case 3: return "busconfV3_IT.html";
+    case 4: return "busconfV3_FR.html";
     default: return {};
     }
 }

@@ -12,6 +12,7 @@
 #include "TurntablePage.h"
 
 #include "common/TextLines.h"
+#include "common/ui/FileDialog.h"
 #include "common/Val.h"
 
 #include <QCheckBox>
@@ -72,9 +73,7 @@ QString BusconfController::chooseFile(bool save, int title, int defaultName, int
     const QString start = QDir::currentPath() + QLatin1Char('/') + t(defaultName);
     if (m_options.chooseFile)
         return m_options.chooseFile(save, t(title), start, t(filter));
-    return save ? QFileDialog::getSaveFileName(m_window.get(), t(title), start, t(filter), nullptr,
-                                               QFileDialog::DontConfirmOverwrite)
-                : QFileDialog::getOpenFileName(m_window.get(), t(title), start, t(filter));
+    return common::ui::chooseFileName(m_window.get(), save, t(title), start, t(filter), m_texts.currentLanguage());
 }
 
 void BusconfController::connectPages()
