@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace common::ui {
@@ -55,15 +56,22 @@ QString chooseFileName(QWidget *parent, bool save, const QString &title, const Q
     dialog.setViewMode(QFileDialog::Detail);
     dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 480)));
     // Every column as wide as what it shows; the name takes what is left.
+    // The side bar wide enough for its entries ("Computer" and the folders).
+    if (auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
+        splitter->setSizes({150, dialog.width() - 150});
     if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
         QHeaderView *header = view->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    // The file types' names come from the default locale: the program's language while the
+    // requester is open.
+    const QLocale before;
+    QLocale::setDefault(localeOfLanguage(language));
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    QLocale::setDefault(before);
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
 } // namespace common::ui
