@@ -98,6 +98,7 @@ void BusWorker::runSequence()
         std::lock_guard<std::mutex> lock(m_sequenceMutex);
         if (m_nextSequence) {
             m_steps = m_nextSequence->steps();
+            m_job = m_nextSequence->job();
             m_nextSequence.reset();
             m_stepIndex = 0;
             m_pauseUntil = 0;
@@ -238,8 +239,10 @@ bool BusWorker::stationAnswers(const SequenceStep &step)
     // stale is read and no write piles up. Silent for longer: the sequence ends here.
     if (m_clock.nowMs() - m_lastAnsweredMs <= kSilenceLimitMs)
         return false;
+    // The job decides what the stop is called: a read stopped while it writes a register number
+    // is still a read, and nothing was programmed.
     SequenceStop stop;
-    stop.reading = step.kind != SequenceStep::Write;
+    stop.job = m_job;
     stop.reg = step.kind == SequenceStep::Write && step.address == 0 ? step.value : m_register;
     m_link.dropQueuedWrites();
     m_sink.sequenceStopped(stop);

@@ -43,7 +43,13 @@ struct RecordingSink final : BusWorkerSink {
         add(on ? "red" : "back", int(field), index);
     }
     void sequenceFinished(bool cancelled) override { add("finished", cancelled); }
-    void sequenceStopped(const SequenceStop &stop) override { add(stop.reading ? "no answer reading" : "no answer writing", stop.reg); }
+    void sequenceStopped(const SequenceStop &stop) override
+    {
+        add(stop.job == SequenceJob::Read      ? "no answer read"
+            : stop.job == SequenceJob::Program ? "no answer program"
+                                               : "no answer command",
+            stop.reg);
+    }
     std::vector<Event> take()
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -370,10 +370,11 @@ struct SilenceRig : LinkRig {
     }
     // Runs the sequence to its first answer, silences the interface (frames, polls and CTS
     // alike) and runs on until the sequence has ended.
-    void runIntoSilence()
+    void runIntoSilence(SequenceJob job = SequenceJob::Read)
     {
         ModuleSequence s;
         s.askRegister(1, 700, 1).askRegister(2, 700, 2).writeRegister(3, 9, 400, 100).askRegister(4, 700, 4);
+        s.setJob(job);
         ASSERT_TRUE(worker.startSequence(s));
         for (int t = 0; t < 5000 && !seen("answer", 1); ++t)
             cycle();
@@ -384,9 +385,15 @@ struct SilenceRig : LinkRig {
         for (int t = 0; t < 10000 && worker.sequenceRunning(); ++t)
             cycle();
         ASSERT_FALSE(worker.sequenceRunning());
-        // Stopped at register 2 (asking it, or reading its answer), named; nothing more read,
-        // nothing left queued.
-        EXPECT_TRUE(seen("no answer reading", 2) || seen("no answer writing", 2));
+        // Stopped at register 2 (asking it, or reading its answer), named as the job it stopped,
+        // whichever step it stood at; nothing more read, nothing left queued.
+        const char *stopped = job == SequenceJob::Read      ? "no answer read"
+                              : job == SequenceJob::Program ? "no answer program"
+                                                            : "no answer command";
+        EXPECT_TRUE(seen(stopped, 2));
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const Event &e) { return e.what.rfind("no answer", 0) == 0; }),
+                  1);
         EXPECT_FALSE(seen("answer", 2));
         EXPECT_FALSE(seen("answer", 4));
         EXPECT_EQ(events.back(), (Event{"finished", 1}));
@@ -400,6 +407,10 @@ struct SilenceRig : LinkRig {
 // that needs the bus, names that register, reads nothing more and leaves no write queued.
 TEST(ModuleSequence, AStationThatFallsSilentStopsTheSequenceAtTheStepThatNeedsIt)
 {
+    for (SequenceJob job : {SequenceJob::Program, SequenceJob::Command}) {
+        SilenceRig rig(kRowStation);
+        rig.runIntoSilence(job);
+    }
     SilenceRig rig(kRowStation);
     rig.runIntoSilence();
     // Nothing of the stopped sequence reaches the station when it answers again.

@@ -38,20 +38,21 @@ namespace {
 
 using common::ui::qs;
 
-// busconf's help page of a language; French has none.
+// busconf's help page of a language.
 std::string helpFileName(int language)
 {
     switch (language) {
     case 1: return "busconfV3.html";
     case 2: return "busconfV3_EN.html";
     case 3: return "busconfV3_IT.html";
+    case 4: return "busconfV3_FR.html";
     default: return {};
     }
 }
 
 constexpr int kClockIntervalMs = 250;
 constexpr int kNoAnswerTitle = 794, kNoAnswerReading = 795, kNoAnswerWriting = 796, kNoAnswerAfterRead = 797,
-              kNoAnswerAfterWrite = 798;
+              kNoAnswerAfterWrite = 798, kNoAnswerCommand = 781, kNoAnswerAfterCommand = 782;
 
 } // namespace
 
@@ -105,20 +106,19 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
                 if (m_sequenceType == BitPatternModule)
                     m_window->modulePanel()->setPatternStatus(QString(), Qt::black);
                 setModuleBusy(false);
+                // A read that did not run through (cancelled, stopped for lack of answers, or
+                // refused at the module's version) gives back every field it cleared and did
+                // not read.
+                if (m_readRunning && (cancelled || m_readRefused))
+                    m_window->modulePanel()->restoreUnreadFields();
                 m_window->modulePanel()->forgetFieldsBeforeRead();
                 pageSequenceFinished(cancelled);
             },
             Qt::QueuedConnection);
-    // The station stopped answering: the message names the register; the finish that follows
-    // marks a read as partial.
+    // The station stopped answering: the message names the job and the register; the finish
+    // that follows gives a read's unread fields back and marks it as partial.
     connect(this, &BusconfController::sequenceStoppedQueued, this,
-            [this](bool reading, int reg) {
-                if (reading && m_readRunning)
-                    m_window->modulePanel()->restoreUnreadFields();
-                m_options.message(t(kNoAnswerTitle), t(reading ? kNoAnswerReading : kNoAnswerWriting)
-                                                          + QString::number(reg) + QStringLiteral(".\n")
-                                                          + t(reading ? kNoAnswerAfterRead : kNoAnswerAfterWrite));
-            },
+            [this](int job, int reg) { m_options.message(t(kNoAnswerTitle), stopMessage(SequenceJob(job), reg)); },
             Qt::QueuedConnection);
     connect(this, &BusconfController::turntablePositionQueued, this,
             [this](int position) {
@@ -455,7 +455,7 @@ void BusconfController::readModule()
     if (type == ChannelModule || type == SliderModule || type == TurntableModule) {
         if (pageReadSequence(type, sequence)) {
             m_readAnswerFields = sequence.answerFields();
-            m_readRunning = startPageSequence(PageOp::Read, sequence);
+            m_readRunning = startModuleSequence(SequenceJob::Read, PageOp::Read, sequence);
         }
         return;
     }
@@ -472,10 +472,7 @@ void BusconfController::readModule()
     else
         return;   // the bit pattern is not read
     m_readAnswerFields = sequence.answerFields();
-    setModuleBusy(true);
-    m_readRunning = m_core->worker().startSequence(sequence);
-    if (!m_readRunning)
-        setModuleBusy(false);
+    m_readRunning = startModuleSequence(SequenceJob::Read, PageOp::None, sequence);
 }
 
 void BusconfController::programModule()
@@ -492,7 +489,7 @@ void BusconfController::programModule()
     if (type == ChannelModule || type == SliderModule || type == TurntableModule) {
         m_sequenceType = type;
         if (pageProgramSequence(type, sequence))
-            startPageSequence(PageOp::Program, sequence);
+            startModuleSequence(SequenceJob::Program, PageOp::Program, sequence);
         return;
     }
     if (type == AddressModule) {
@@ -543,9 +540,25 @@ void BusconfController::programModule()
         return;
     }
     m_sequenceType = type;
-    setModuleBusy(true);
-    if (!m_core->worker().startSequence(sequence))
-        setModuleBusy(false);
+    startModuleSequence(SequenceJob::Program, PageOp::None, sequence);
+}
+
+QString BusconfController::stopMessage(SequenceJob job, int reg) const
+{
+    // A read stays a read and a programming run a programming run at whichever step it
+    // stopped; a live command, or a run that named no register, says only that it stopped.
+    const QString registerNamed = QString::number(reg) + QStringLiteral(".\n");
+    switch (job) {
+    case SequenceJob::Read:
+        return t(kNoAnswerReading) + registerNamed + t(kNoAnswerAfterRead);
+    case SequenceJob::Program:
+        if (reg > 0)
+            return t(kNoAnswerWriting) + registerNamed + t(kNoAnswerAfterWrite);
+        return t(kNoAnswerCommand) + QLatin1Char('\n') + t(kNoAnswerAfterWrite);
+    case SequenceJob::Command:
+        break;
+    }
+    return t(kNoAnswerCommand) + QLatin1Char('\n') + t(kNoAnswerAfterCommand);
 }
 
 void BusconfController::showAnswer(const SequenceAnswer &answer)

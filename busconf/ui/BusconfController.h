@@ -112,7 +112,7 @@ public:
         Q_EMIT fieldMarkedQueued(int(field), index, on);
     }
     void sequenceFinished(bool cancelled) override { Q_EMIT sequenceFinishedQueued(cancelled); }
-    void sequenceStopped(const SequenceStop &stop) override { Q_EMIT sequenceStoppedQueued(stop.reading, stop.reg); }
+    void sequenceStopped(const SequenceStop &stop) override { Q_EMIT sequenceStoppedQueued(int(stop.job), stop.reg); }
 
 Q_SIGNALS:
     void finished();
@@ -124,7 +124,7 @@ Q_SIGNALS:
     void sequenceAnsweredQueued(int tag, int d0, int d1, int d2, int d3);
     void fieldMarkedQueued(int field, int index, bool on);
     void sequenceFinishedQueued(bool cancelled);
-    void sequenceStoppedQueued(bool reading, int reg);
+    void sequenceStoppedQueued(int job, int reg);
 
 private:
     void openHelpPage(const std::string &name);
@@ -177,6 +177,12 @@ private:
     void pageSequenceFinished(bool cancelled);
     // Starts a sequence of a page command in busy mode; false when another one runs.
     bool startPageSequence(PageOp op, const ModuleSequence &sequence);
+    // Every module operation starts here: in busy mode, as the job it is for (what a stop
+    // midway reports), with op the page command it serves (None: a read or programming run of
+    // the address, range, timer, function, four-register or bit-pattern page).
+    bool startModuleSequence(SequenceJob job, PageOp op, ModuleSequence sequence);
+    // The message of a sequence the station stopped answering in.
+    QString stopMessage(SequenceJob job, int reg) const;
     void checkTrackSteps(int lastChanged);
     void turntableButton(int button);
     void driveTurntable(int position);
@@ -208,6 +214,7 @@ private:
     int m_rangeVersionX = 0;   // the minor number of the version being read
     PageOp m_pageOp = PageOp::None;
     bool m_readRunning = false;
+    bool m_readRefused = false;   // the running read stopped at a version the page does not take
     std::map<int, std::pair<MarkedField, int>> m_readAnswerFields;   // of the running read, by tag
     int m_pageVariant = 0;
     channel_module::SplitView m_splitView;

@@ -12,6 +12,7 @@
 #include "TurntablePage.h"
 
 #include "common/TextLines.h"
+#include "common/ui/FileDialog.h"
 #include "common/Val.h"
 
 #include <QCheckBox>
@@ -72,9 +73,7 @@ QString BusconfController::chooseFile(bool save, int title, int defaultName, int
     const QString start = QDir::currentPath() + QLatin1Char('/') + t(defaultName);
     if (m_options.chooseFile)
         return m_options.chooseFile(save, t(title), start, t(filter));
-    return save ? QFileDialog::getSaveFileName(m_window.get(), t(title), start, t(filter), nullptr,
-                                               QFileDialog::DontConfirmOverwrite)
-                : QFileDialog::getOpenFileName(m_window.get(), t(title), start, t(filter));
+    return common::ui::chooseFileName(m_window.get(), save, t(title), start, t(filter), m_texts.currentLanguage());
 }
 
 void BusconfController::connectPages()
@@ -101,11 +100,33 @@ void BusconfController::connectPages()
 
 bool BusconfController::startPageSequence(PageOp op, const ModuleSequence &sequence)
 {
+    // What each page command is for: reads into a dialog or a file are reads, the file's
+    // programming is a programming run, the drive and the live adjustment are commands.
+    SequenceJob job = SequenceJob::Command;
+    switch (op) {
+    case PageOp::Read:
+    case PageOp::ModuleInfoRead:
+    case PageOp::TurntableSettingsSave:
+    case PageOp::SliderFileSave: job = SequenceJob::Read; break;
+    case PageOp::Program:
+    case PageOp::SliderFileProgram: job = SequenceJob::Program; break;
+    case PageOp::None:
+    case PageOp::Drive:
+    case PageOp::TurntableLive:
+    case PageOp::SliderLive: break;
+    }
+    return startModuleSequence(job, op, sequence);
+}
+
+bool BusconfController::startModuleSequence(SequenceJob job, PageOp op, ModuleSequence sequence)
+{
     if (sequence.empty() || m_moduleBusy)
         return false;
+    sequence.setJob(job);
     m_pageOp = op;
+    m_readRefused = false;
     setModuleBusy(true);
-    if (m_core->worker().startSequence(sequence))
+    if (m_core->worker().startSequence(std::move(sequence)))
         return true;
     m_pageOp = PageOp::None;
     setModuleBusy(false);
@@ -315,6 +336,7 @@ void BusconfController::showPageAnswer(const SequenceAnswer &answer)
             ChannelPage *page = panel->channelPage();
             const auto variant = channel_module::Variant(m_pageVariant);
             if (answer.tag == channel_module::kVersionRefusedTag) {
+                m_readRefused = m_readRunning;
                 m_options.message(t(kVersionTitle), t(variant == SplitTables ? kSplitVersionText : kPairedVersionText));
                 return;
             }

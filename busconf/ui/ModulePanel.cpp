@@ -44,6 +44,7 @@ constexpr int kTimerCaption = 370;
 constexpr int kFunctionCaption = 410;
 constexpr int kBitPatternCaption = 490;
 constexpr int kBitPatternAddressTip = 491;
+constexpr int kBitPatternNotRead = 783;
 constexpr int kChannelCaption = 120;
 constexpr int kSliderCaption = 200;
 constexpr int kTurntableCaption = 270;
@@ -259,8 +260,13 @@ QWidget *ModulePanel::buildBitPatternPage()
     m_patternStatus = new QLabel(page);
     m_patternStatus->setObjectName(QStringLiteral("PatternStatus"));
     g->addWidget(m_patternStatus, 2, 0, 1, 3);
+    // Why Read and Defaults stay off on this page.
+    m_patternNote = new QLabel(page);
+    m_patternNote->setObjectName(QStringLiteral("PatternNote"));
+    m_patternNote->setWordWrap(true);
+    g->addWidget(m_patternNote, 3, 0, 1, 3);
     g->setColumnStretch(2, 1);
-    g->setRowStretch(3, 1);
+    g->setRowStretch(4, 1);
     return page;
 }
 
@@ -374,6 +380,7 @@ void ModulePanel::retranslate()
     m_tabs->setTabText(m_tabs->indexOf(m_patternAddress->parentWidget()), t(kBitPatternCaption));
     m_patternCaption->setText(t(kFourRegisterFirstField));
     common::ui::SetGadgetToolTip(this, m_patternAddress, t(kBitPatternAddressTip));
+    m_patternNote->setText(t(kBitPatternNotRead));
 }
 
 void ModulePanel::showPartlyRead(bool shown)

@@ -77,6 +77,8 @@ public:
     QPushButton *bitToggle(int bit) const { return m_patternBits[size_t(bit)]; }
     void setPatternStatus(const QString &text, const QColor &colour);
     QLabel *patternStatus() const { return m_patternStatus; }
+    // Says why the page offers neither Read nor Defaults.
+    QLabel *patternNote() const { return m_patternNote; }
 
     // Type 3: address, value, small value, the two version displays and the option pairs.
     QLineEdit *rangeField(int i) const { return m_rangeFields[size_t(i)]; }   // 0 address, 1 value, 2 small
@@ -139,6 +141,7 @@ private:
     QLabel *m_patternCaption = nullptr;
     std::array<QPushButton *, 8> m_patternBits{};
     QLabel *m_patternStatus = nullptr;
+    QLabel *m_patternNote = nullptr;
 };
 
 } // namespace busconf::ui

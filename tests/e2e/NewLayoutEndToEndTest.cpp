@@ -20,9 +20,12 @@
 #include "common/Log.h"
 #include "diagram/LayoutFiles.h"
 #include "hubmenu/Backup.h"
+#include "linkconfig/LinkConfig.h"
 #include "locobase/LocoDatabase.h"
+#include "locobase/LocoLink.h"
 #include "locobase/LocoRecord.h"
 #include "opsdesk/DeskPreferences.h"
+#include "platform/SerialPort.h"
 #include "routeedit/RouteDocument.h"
 #include "routeedit/RouteEditing.h"
 #include "schededit/TimetableFile.h"
@@ -998,6 +1001,80 @@ TEST_F(NewLayoutEndToEnd, ARestoredBlockRequestIsReleasedInTheBlockRequestWindow
         const diagram::Block &b = desk->core().layout().blocks[2];
         return b.state == 0 && b.requestLoco.empty();
     }, 30000)) << logWindowLines();
+}
+
+// The interface set-up: linkconfig finds the simulated station on COM 1 and, after Yes and
+// Yes, rewrites the preference files. Then the loco database's link and the desk link to the
+// station at once, as they did before.
+TEST_F(NewLayoutEndToEnd, AfterLinkConfigsSetUpTheLocoDatabaseAndTheDeskLinkToTheStation)
+{
+    writeOwnDiagram(false);
+    if (HasFatalFailure())
+        return;
+    writeOwnLocos();
+    if (HasFatalFailure())
+        return;
+    startSimulator({});
+    if (HasFatalFailure())
+        return;
+
+    struct YesHost final : linkconfig::LinkConfigHost {
+        std::vector<flasher::Message> said;
+        void showMessage(const flasher::Message &m) override { said.push_back(m); }
+        bool askYesNo(const flasher::Message &m) override
+        {
+            said.push_back(m);
+            // Yes to searching and to the set-up; a station not found is not searched again.
+            return m.icon != flasher::Icon::Error;
+        }
+        void searchOpened() override {}
+        void searchStep(int, const std::string &) override {}
+        void searchClosed() override {}
+        bool ending() const override { return false; }
+    } host;
+    linkconfig::LinkConfigSetup setup;
+    setup.dataFolder = folder.string();
+    // The FTDI driver is there; no adapter of the station is attached (a pseudo-terminal).
+    fs::create_directories(folder / "sysfs" / "sys/bus/usb-serial/drivers/ftdi_sio");
+    setup.sysRoot = (folder / "sysfs").string();
+    setup.ports = [] { return std::make_unique<platform::PosixSerialPort>(); };
+    // The operator's preferences: the station on COM 1, bus lines 0..2 on it, the other ports
+    // of no interface; and the windows' positions without a fifth key.
+    const fs::path general = folder / std::string(common::kGeneralPreferencesFileName);
+    const std::string before = bytesOf(general);
+    ASSERT_EQ(before.find("WPos00M"), std::string::npos);
+    linkconfig::runLinkConfigMain(setup, platform::SystemClock::instance(), host);
+    ASSERT_FALSE(host.said.empty());
+    ASSERT_NE(host.said.back().text.find("Verwendeter Com-Port:  Com 1"), std::string::npos) << host.said.back().text;
+    // The set-up wrote the station's port and lines, and left the rest as the operator had it.
+    const std::string after = bytesOf(general);
+    for (const char *line : {"Bus0Com = 1\r\nBus0Akt = 1\r\nBus0SX1 = 0\r\n", "Bus1Com = 1\r\nBus1Akt = 1\r\nBus1SX1 = 1\r\n",
+                             "Bus2Com = 1\r\nBus2Akt = 1\r\nBus2SX1 = 1\r\n", "ComPort01used = 1\r\nComPort01Typ = 6\r\n",
+                             "ComPort02used = 1\r\nComPort02Typ = 0\r\n", "ComPort08used = 1\r\nComPort08Typ = 0\r\n"})
+        EXPECT_NE(after.find(line), std::string::npos) << line << after;
+    EXPECT_EQ(after.find("WPos00M"), std::string::npos) << "no key added that nothing asked for";
+
+    // The loco database's link, on the preferences as linkconfig left them.
+    common::GeneralPreferences prefs;
+    ASSERT_TRUE(common::LoadGeneralPreferences(prefs, general.string(), {0, 0, 1920, 1080}));
+    {
+        locobase::LocoLink loco(platform::SystemClock::instance(),
+                                [] { return std::make_unique<platform::PosixSerialPort>(); },
+                                [&](int port) { return common::comDevicePath(prefs, port, folder.string()); });
+        loco.applySettings(prefs);
+        loco.start();
+        EXPECT_TRUE(waitFor([&] { return loco.linkAnswering(); }, 30000))
+            << "Com 1: " << loco.portState(1) << "\n" << bytesOf(general);
+        loco.stop();
+    }
+
+    // The desk.
+    answerer.emplace([](const QString &) { return QMessageBox::Ok; });
+    makeDesk();
+    ASSERT_TRUE(desk->start());
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] {
+        return desk->core().link().portState(1).state == buslink::PortAnswering;
+    }, 30000));
 }
 
 } // namespace

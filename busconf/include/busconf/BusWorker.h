@@ -151,6 +151,7 @@ private:
     std::atomic<bool> m_sequenceRunning{false};
     std::atomic<bool> m_cancelRequested{false};
     std::vector<SequenceStep> m_steps;
+    SequenceJob m_job = SequenceJob::Command;   // of the running sequence
     std::vector<std::pair<MarkedField, int>> m_marked;   // coloured and not yet given back
     size_t m_stepIndex = 0;
     int64_t m_pauseUntil = 0;

@@ -57,10 +57,16 @@ struct SequenceAnswer {
     std::array<int, 4> d{};
 };
 
-// Where a sequence stopped because the interface of its bus line no longer answered: the
-// register it was reading (or waiting on) or writing.
+// What a module operation is for, as the user started it: a read (of the page, into a file or
+// a dialog), a programming run, or a live command (drive, live adjustment). A sequence stopped
+// midway is reported as its job, whichever step it stood at: a read also writes register
+// numbers, and a programming run also waits.
+enum class SequenceJob : uint8_t { Command, Read, Program };
+
+// Where a sequence stopped because the interface of its bus line no longer answered: its job
+// and the register it last named (0: none).
 struct SequenceStop {
-    bool reading = false;
+    SequenceJob job = SequenceJob::Command;
     int reg = 0;
     bool operator==(const SequenceStop &) const = default;
 };
@@ -68,6 +74,13 @@ struct SequenceStop {
 // The steps of one module operation and the small builders the module types share.
 class ModuleSequence {
 public:
+    ModuleSequence &setJob(SequenceJob job)
+    {
+        m_job = job;
+        return *this;
+    }
+    SequenceJob job() const { return m_job; }
+
     // SX address := value, then a pause of ms (none when 0).
     ModuleSequence &write(int address, int value, int64_t ms)
     {
@@ -178,6 +191,7 @@ public:
 
 private:
     std::vector<SequenceStep> m_steps;
+    SequenceJob m_job = SequenceJob::Command;
 };
 
 } // namespace busconf

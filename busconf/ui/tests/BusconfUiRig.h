@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -158,6 +159,66 @@ struct SimulatorRig {
     {
         rig.program.reset();
         sim.process.stop();
+    }
+};
+
+// busconf against sxsim with one bus module in its programming mode; sxsim logs every write it
+// takes.
+struct ModuleSimRig : SimulatorRig {
+    std::string writeLog;
+
+    // kind 5 the command station (interface row 6), kind 1 the polled two-byte interface (row 5).
+    bool start(const QString &module, int64_t clockFactor, int kind = 5)
+    {
+        writeLog = rig.dir.file("writes.log");
+        rig.useFastClock(clockFactor);
+        if (!sim.start(kind, rig.dir.file("sim"), {QStringLiteral("--write-log"), QString::fromStdString(writeLog), QStringLiteral("--full-speed")}))
+            return false;
+        rig.dir.write("QX_PREF_Alle_V3.pref", generalPrefs(1, kind == 5 ? 6 : 5, rig.dir.file("sim"), {0}));
+        rig.start(false);
+        if (sim.say(module) != QStringLiteral("ok"))
+            return false;
+        return waitFor([&] { return rig.program->core().worker().programmingMode(); }, 30000);
+    }
+    ModulePanel *panel() { return rig.program->window()->modulePanel(); }
+    void show(ModuleType type)
+    {
+        QTabWidget *tabs = panel()->tabs();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabBar()->tabData(i).toInt() == int(type))
+                tabs->setCurrentIndex(i);
+    }
+    // Presses a button and waits until the operation it started has ended.
+    bool run(QPushButton *button, int timeoutMs = 40000)
+    {
+        button->click();
+        if (!rig.program->moduleBusy())
+            return false;
+        return waitFor([&] { return !rig.program->moduleBusy(); }, timeoutMs);
+    }
+    // The writes sxsim took on bus 0: (address, value).
+    std::vector<std::pair<int, int>> writes() const
+    {
+        std::vector<std::pair<int, int>> out;
+        std::ifstream in(writeLog);
+        for (int bus, address, value; in >> bus >> address >> value;)
+            if (bus == 0)
+                out.emplace_back(address, value);
+        return out;
+    }
+    // Waits until the writes after the first `from` hold these, in this order.
+    bool waitForWrites(size_t from, const std::vector<std::pair<int, int>> &inOrder, int timeoutMs = 20000) const
+    {
+        return waitFor([&] {
+            const auto all = writes();
+            auto at = all.begin() + long(std::min(from, all.size()));
+            for (const auto &write : inOrder) {
+                at = std::find(at, all.end(), write);
+                if (at == all.end())
+                    return false;
+            }
+            return true;
+        }, timeoutMs);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -227,18 +228,30 @@ TEST(BusconfWindows, TheSettingsHelpOpensTheSettingsPage)
         << rig.messages[0].second.toStdString();
 }
 
+// Every language has its page, and the page describes the module pages' buttons by the names
+// the window gives them.
 TEST(BusconfWindows, HelpPageOfTheLanguage)
 {
     StoppedRig rig;
-    rig.program->window()->helpAction->trigger();
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0].first, QStringLiteral("help"));
-    EXPECT_TRUE(rig.messages[0].second.endsWith(QStringLiteral("Help/busconfV3.html")));
-    rig.program->switchLanguage(4, true);
-    rig.messages.clear();
-    rig.program->window()->helpAction->trigger();
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0].first, QStringLiteral("Error"));   // French has no help page
+    const char *pages[] = {"Help/busconfV3.html", "Help/busconfV3_EN.html", "Help/busconfV3_IT.html",
+                           "Help/busconfV3_FR.html"};
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        rig.program->switchLanguage(language, true);
+        rig.messages.clear();
+        rig.program->window()->helpAction->trigger();
+        ASSERT_EQ(rig.messages.size(), 1u);
+        EXPECT_EQ(rig.messages[0].first, QStringLiteral("help"));
+        EXPECT_TRUE(rig.messages[0].second.endsWith(QLatin1String(pages[language - 1])))
+            << rig.messages[0].second.toStdString();
+        QFile file(rig.messages[0].second);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll());
+        for (int button : {text::ReadButton, text::ProgramButton, text::ClearButton, text::DefaultsButton,
+                           text::CancelLabel})
+            EXPECT_TRUE(page.contains(rig.text(button))) << rig.text(button).toStdString();
+        EXPECT_TRUE(page.contains(rig.text(791))) << "the note of a read that did not run through";
+    }
 }
 
 // With nothing on the system that shows a page, Help says so, naming the page's path.

@@ -78,10 +78,12 @@ TEST(ModulePanel, FourRegisterAndBitPatternPages)
     EXPECT_FALSE(panel->fourRegisterFields().second[1]);
     EXPECT_TRUE(waitFor([&] { return !rig.program->moduleBusy(); }));
 
-    // The bit-pattern page reads nothing; a pattern without bits is refused.
+    // The bit-pattern page reads nothing, and says why; a pattern without bits is refused.
     showType(panel, BitPatternModule);
     EXPECT_FALSE(w->readButton()->isEnabled());
     EXPECT_FALSE(w->defaultsButton()->isEnabled());
+    EXPECT_EQ(panel->patternNote()->text(), rig.text(783));
+    EXPECT_TRUE(panel->patternNote()->isVisibleTo(panel));
     panel->bitPatternField()->setText(QStringLiteral("40"));
     w->programButton()->click();
     ASSERT_FALSE(rig.messages.empty());

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -55,6 +56,9 @@ BusWatchWindow::BusWatchWindow(const GridGeometry &geometry, QWidget *parent) : 
                        static_cast<QWidget *>(m_power)})
         controls->addWidget(w);
     controls->addStretch(1);
+    // A way out without a window manager's title bar: the button, and Esc.
+    m_end = new QPushButton(QStringLiteral("Ende"), central);
+    controls->addWidget(m_end);
     layout->addLayout(controls);
 
     for (int bus = 0; bus < 2; ++bus) {
@@ -72,6 +76,9 @@ BusWatchWindow::BusWatchWindow(const GridGeometry &geometry, QWidget *parent) : 
     statusBar()->setSizeGripEnabled(false);
 
     connect(m_ports, &QButtonGroup::idClicked, this, &BusWatchWindow::portChosen);
+    connect(m_end, &QPushButton::clicked, this, &QWidget::close);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     fitFormatLabel();
     resize(geometry.large ? 1130 : 1020, geometry.large ? 700 : 680);
 }
@@ -141,6 +148,10 @@ void BusWatchWindow::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     Q_EMIT closeRequested();
+    // The exit ran inside this event: the window closes now (a close() called from within its
+    // own close event does nothing).
+    if (m_closing)
+        event->accept();
 }
 
 void BusWatchWindow::moveEvent(QMoveEvent *event)

@@ -33,6 +33,8 @@ public:
     QPushButton *formatButton() const { return m_format; }
     QPushButton *locoButton() const { return m_loco; }
     QPushButton *powerButton() const { return m_power; }
+    // Ends buswatch as closing the window does (so does Esc).
+    QPushButton *endButton() const { return m_end; }
     QAbstractButton *portButton(int port) const;
     QLabel *formatLabel() const { return m_formatLabel; }
 
@@ -55,6 +57,7 @@ private:
     QPushButton *m_format = nullptr;
     QPushButton *m_loco = nullptr;
     QPushButton *m_power = nullptr;
+    QPushButton *m_end = nullptr;
     QLabel *m_formatLabel = nullptr;
     QLabel *m_statusIcon = nullptr;
     QLabel *m_statusText = nullptr;

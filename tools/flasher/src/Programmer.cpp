@@ -131,16 +131,17 @@ void Programmer::programDevice(Device device, const DeviceImage &image, int port
     auto serial = openStationPort(port);
     if (!serial)
         return;
-    if (device == Device::Station)
-        programStation(*serial, image, skipEmptyPages);
-    else
-        relayDevice(*serial, device, image);
+    m_host.setProgress(device, 0);
+    const bool done = device == Device::Station ? programStation(*serial, image, skipEmptyPages)
+                                                : relayDevice(*serial, device, image);
     serial->close();
     m_clock.sleepMs(kAfterRunMs);
-    m_host.setProgress(device, 0);
+    // A finished run leaves its bar full; one that stopped goes back to 0.
+    if (!done)
+        m_host.setProgress(device, 0);
 }
 
-void Programmer::programStation(platform::SerialPort &port, const DeviceImage &image, bool skipEmptyPages)
+bool Programmer::programStation(platform::SerialPort &port, const DeviceImage &image, bool skipEmptyPages)
 {
     StationLink link(port, m_clock, &m_stop);
     const bool details = m_host.detailsOpen();
@@ -150,7 +151,7 @@ void Programmer::programStation(platform::SerialPort &port, const DeviceImage &i
     int progress = 0;
     while (address < image.highestAddress) {
         if (link.stopped())
-            return;
+            return false;
         if (skipEmptyPages) {
             while (address < image.highestAddress && isEmptyPage(image, address)) {
                 address += kPageSize;
@@ -165,12 +166,12 @@ void Programmer::programStation(platform::SerialPort &port, const DeviceImage &i
                 if (!link.stopped())
                     m_host.showMessage(
                         error(std::string("Die Adressbestätigung ist nicht angekommen!    \n\n") + kLed5Hint));
-                return;
+                return false;
             }
             if (link.readByte() != 'u') {
                 m_host.showMessage(
                     error(std::string("Es kommt keine richtige Antwort von der ORBA!    \n\n") + kLed5Hint));
-                return;
+                return false;
             }
             std::vector<uint8_t> page(image.bytes.begin() + address, image.bytes.begin() + address + kPageSize);
             if (link.send(page) && m_host.detailsOpen()) {
@@ -191,16 +192,18 @@ void Programmer::programStation(platform::SerialPort &port, const DeviceImage &i
         if (!link.waitForInput(1, kPageReadyMs)) {
             if (!link.stopped())
                 m_host.showMessage(error("Die Page-Ready-Bestätigung ist nicht angekommen!      \n"));
-            return;
+            return false;
         }
         if (link.readByte() != 'f') {
             m_host.showMessage(error("Fehlerhafte Antwort von der ORBA     \n"));
-            return;
+            return false;
         }
     }
+    m_host.setProgress(Device::Station, progressMaximum(Device::Station, image));
     m_host.showMessage(
         { "Fertig", "Programmierung durchgeführt.\nZum Starten der ORBA bitte 'ORBA Starten' anklicken      \n",
             Icon::Information });
+    return true;
 }
 
 bool Programmer::readUpdateState(StationLink &link, int &answer, int64_t waitMs)
@@ -213,7 +216,7 @@ bool Programmer::readUpdateState(StationLink &link, int &answer, int64_t waitMs)
     return answer >= 0;
 }
 
-void Programmer::relayDevice(platform::SerialPort &port, Device device, const DeviceImage &image)
+bool Programmer::relayDevice(platform::SerialPort &port, Device device, const DeviceImage &image)
 {
     StationLink link(port, m_clock, &m_stop);
     const std::string name = deviceName(device);
@@ -224,13 +227,13 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
         m_host.showMessage({ "UPDATE",
             "Keine Kommunikation mit der \n\nDie ORBA muss dazu im 'Normalbetrieb' sein (LED3 flackert)    \n",
             Icon::Error });
-        return;
+        return false;
     }
     // 2. Track power must be off.
     if (link.readByte() & 0x80) {
         if (!m_host.askYesNo({ "UPDATE",
                 "Zentrale Fahrstom ist an!\nZum Update muss Fahrstrom ausgeschaltet werden!   \n", Icon::Question }))
-            return;
+            return false;
         link.send({ 0x00, 0xFF, 0x00 });
         m_clock.sleepMs(kPowerOffRestMs);
     }
@@ -325,8 +328,11 @@ void Programmer::relayDevice(platform::SerialPort &port, Device device, const De
         m_host.lockControls(false);
     link.send({ 0x7D, 0x00, 0x00, 0x00 });
     m_clock.sleepMs(kAfterRunMs);
-    if (allConfirmed)
+    if (allConfirmed) {
+        m_host.setProgress(device, progressMaximum(device, image));
         m_host.showMessage({ "UPDATE", name + " Update beendet.    \n", Icon::Information });
+    }
+    return allConfirmed;
 }
 
 void Programmer::startStationFirmware(int port)

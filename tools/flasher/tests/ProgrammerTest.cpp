@@ -191,7 +191,8 @@ TEST(StationProgramming, SimulatorMemoryEqualsTheImage)
     });
     EXPECT_EQ(rig.host.detailText.substr(0, 38), "0000: 0102030405060708090A0B0C0D0E0F10");
     EXPECT_NE(rig.host.detailText.find("\n--------------------------------------\n"), std::string::npos);
-    EXPECT_EQ(rig.host.progress.back(), std::make_pair(Device::Station, 0)) << "the bar goes back to 0";
+    EXPECT_EQ(rig.host.progress.back(), std::make_pair(Device::Station, progressMaximum(Device::Station, img)))
+        << "a finished run leaves the bar full";
 }
 
 TEST(StationProgramming, SkipEmptySendsOnlyPagesWithData)
@@ -251,6 +252,7 @@ TEST_P(BootAnswerTest, WrongOrMissingAnswerEndsWithItsMessage)
     EXPECT_EQ(rig.host.messages[0].title, "ERROR");
     EXPECT_EQ(rig.host.messages[0].text.rfind(c.expected, 0), 0u) << rig.host.messages[0].text;
     EXPECT_LE(rig.line.writes.size(), 2u) << "nothing more is sent";
+    EXPECT_EQ(rig.host.progress.back(), std::make_pair(Device::Station, 0)) << "a stopped run's bar goes back to 0";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, BootAnswerTest,
@@ -305,6 +307,7 @@ TEST(Relay, TobrinImageReachesTheDevice)
     EXPECT_EQ(station.relay().pagesReceived(), 241);
     EXPECT_EQ(station.relay().memory(simulator::RelayTarget::Tobrin), img.bytes);
     EXPECT_EQ(station.relay().target(), simulator::RelayTarget::None) << "the relay was ended";
+    EXPECT_EQ(rig.host.progress.back(), std::make_pair(Device::Tobrin, 241)) << "a finished run leaves the bar full";
 }
 
 TEST(Relay, WireSequenceForTheAddOnBox)

@@ -1,4 +1,6 @@
 #include "FlasherWindow.h"
+
+#include "common/ui/FileDialog.h"
 #include "common/ui/QtStrings.h"
 
 #include "GuiHost.h"
@@ -15,7 +17,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace flasher::ui
 {
@@ -185,8 +188,10 @@ QWidget *FlasherWindow::buildDeviceTab(Device device)
 
     auto *fileFrame = new QGroupBox(fileTitle(device), page);
     auto *fileRow = new QHBoxLayout(fileFrame);
+    // The file is chosen with "suchen..." or typed: a typed path is read on Return, on leaving
+    // the field and before Program, so what the field shows is what is flashed.
     t.file = new QLineEdit(fileFrame);
-    t.file->setReadOnly(true);
+    t.file->setObjectName(QStringLiteral("file%1").arg(int(device)));
     t.choose = new QPushButton(QStringLiteral("suchen..."), fileFrame);
     t.download = new QPushButton(QStringLiteral("laden von Internet"), fileFrame);
     fileRow->addWidget(t.file, 1);
@@ -231,11 +236,13 @@ QWidget *FlasherWindow::buildDeviceTab(Device device)
         connect(m_skipEmpty, &QCheckBox::toggled, this, [this](bool on) { m_prefs.skipEmptyPages = on ? 1 : 0; });
     }
     t.progress = new QProgressBar(page);
+    t.progress->setObjectName(QStringLiteral("progress%1").arg(int(device)));
     t.progress->setRange(0, device == Device::Station ? 1 : kRelayPages);
     t.progress->setValue(0);
     layout->addWidget(t.progress);
     layout->addStretch(1);
 
+    connect(t.file, &QLineEdit::editingFinished, this, [this, device] { takeTypedFile(device); });
     connect(t.choose, &QPushButton::clicked, this, [this, device] { chooseFile(device); });
     connect(t.download, &QPushButton::clicked, this, [this, device] {
         auto path = std::make_shared<std::optional<std::string>>();
@@ -248,6 +255,8 @@ QWidget *FlasherWindow::buildDeviceTab(Device device)
             });
     });
     connect(t.program, &QPushButton::clicked, this, [this, device] {
+        if (m_busy || !takeTypedFile(device))
+            return;
         const int port = m_prefs.port;
         const bool skip = m_prefs.skipEmptyPages != 0;
         runJob(
@@ -280,10 +289,39 @@ void FlasherWindow::loadDevice(Device device, const std::string &path)
     }
 }
 
+bool FlasherWindow::takeTypedFile(Device device)
+{
+    DeviceTab &t = m_tab[size_t(device)];
+    const std::string typed = t.file->text().trimmed().toStdString();
+    if (m_busy || (typed == m_prefs.paths[size_t(device)] && m_images[size_t(device)].loaded))
+        return true;
+    if (typed.empty()) {
+        // An emptied field flashes nothing: Program asks for a file.
+        m_images[size_t(device)] = DeviceImage {};
+        m_prefs.paths[size_t(device)].clear();
+        return true;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(typed, ec)) {
+        // Said for every device: a typed name that leads nowhere is never passed over.
+        m_host->showMessage({ "FEHLER",
+            std::string("Die ") + deviceName(device) + " Update-Datei: \n\n" + typed
+                + "    \n\nkonnte nicht gefunden werden!       \n",
+            Icon::Error });
+        return false;
+    }
+    loadDevice(device, typed);
+    if (m_images[size_t(device)].loaded)
+        return true;
+    // The message named the file; the field keeps what was typed, and nothing is flashed.
+    t.file->setText(qs(typed));
+    return false;
+}
+
 void FlasherWindow::chooseFile(Device device)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, chooserTitle(device), qs(m_prefs.paths[size_t(device)]), QStringLiteral("*.hex"));
+    const QString path = common::ui::chooseFileName(this, false, chooserTitle(device), qs(m_prefs.paths[size_t(device)]),
+                                                    QStringLiteral("*.hex"), common::LanguageGerman);
     if (path.isEmpty()) {
         if (device != Device::Station)
             m_host->showMessage({ "FEHLER",

@@ -74,6 +74,9 @@ private:
     QWidget *buildDeviceTab(Device device);
     void showExistingPorts();
     void chooseFile(Device device);
+    // Reads the path typed into the device's field when it is not the file loaded; false when
+    // that file could not be read (the message says why).
+    bool takeTypedFile(Device device);
     void runJob(std::function<void()> work, std::function<void()> done = {});
     // Makes the run give up its waits (the device's and the window's) and joins it.
     void stopJob();

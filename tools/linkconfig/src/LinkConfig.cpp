@@ -17,10 +17,30 @@ constexpr int64_t kSettleMs = 200;
 constexpr int64_t kSecondTryPauseMs = 400;
 constexpr int64_t kFoundStepMs = 400;
 
-const char *const kPermissionText = "Zum Einstellen der optimalen Übertragungsgeschwindigkeit\n"
-                                    "muss im Windows-System eine Einstllung geändert werden.\n\n"
-                                    "Leider kann dies hier wegen unzureichender Berechtigungen nicht erfolgen.     \n"
-                                    "Diese Einstellung kann aber später manuell durchgeführt werden.\n\n";
+// The adapters' latency timer could not be set: why, and how to set it by hand here.
+flasher::Message latencyMessage(const LatencyResult &latency)
+{
+    const std::string tty = latency.failed.empty() ? std::string("ttyUSB0") : latency.failed.front();
+    const std::string howTo = "Diese Einstellung kann aber später als Administrator durchgeführt werden:\n"
+                              "   echo 2 | sudo tee /sys/bus/usb-serial/devices/"
+        + tty + "/latency_timer\n\n";
+    if (latency.outcome == LatencyOutcome::NoAdapter)
+        return { "USB-Adapter",
+            "Zum Einstellen der optimalen Übertragungsgeschwindigkeit\n"
+            "muss die Wartezeit (latency_timer) des USB-Adapters der ORBA auf 2 ms gesetzt werden.\n\n"
+            "Es ist aber kein USB-Adapter der ORBA (USB 0403:6001) angeschlossen.     \n"
+                + howTo,
+            Icon::Warning };
+    std::string adapters;
+    for (const std::string &name : latency.failed)
+        adapters += "   /sys/bus/usb-serial/devices/" + name + "/latency_timer\n";
+    return { "Berechtigungen",
+        "Zum Einstellen der optimalen Übertragungsgeschwindigkeit\n"
+        "muss die Wartezeit (latency_timer) des USB-Adapters der ORBA auf 2 ms gesetzt werden.\n\n"
+        "Leider kann dies hier wegen unzureichender Berechtigungen nicht erfolgen:     \n"
+            + adapters + "darf nur der Administrator (root) schreiben.\n\n" + howTo,
+        Icon::Warning };
+}
 
 const char *const kSearchQuestion = "Nun kann nach der ORBA Zentrale gesucht werden und     \n"
                                     "KALVORA Vanto entsprechend konfiguriert werden.      \n\n"
@@ -80,7 +100,7 @@ void runLinkConfigMain(const LinkConfigSetup &setup, platform::Clock &clock, Lin
         return;
     }
     if (latency.outcome != LatencyOutcome::Set)
-        host.showMessage({ "Berechtigungen", kPermissionText, Icon::Warning });
+        host.showMessage(latencyMessage(latency));
 
     if (!host.askYesNo({ kTitle, kSearchQuestion, Icon::Question }))
         return;

@@ -19,7 +19,6 @@ SetupFiles readSetupFiles(const std::string &dataFolder, const std::string &defa
     const common::ScreenRect &screen, common::LogSink &log)
 {
     SetupFiles files;
-    files.general.keepWindowM = true;
     if (!defaultPositionsPath.empty())
         common::LoadDefaultWindowPositions(files.general.windows, defaultPositionsPath, log);
     files.generalFound = common::LoadGeneralPreferences(
@@ -33,18 +32,19 @@ void applyStationPort(SetupFiles &files, int port)
 {
     files.busMonitor.comPort = port;
     files.flasher.port = port;
-    for (int line = 0; line < common::kBusLineCount; ++line) {
+    // Bus lines 0 and 1 are the station's two SX buses. The other lines, and the COM ports
+    // other than the station's, stay as the operator set them: the set-up writes only what it
+    // was asked for, and a port it turned into a station would be opened as one.
+    for (int line = 0; line <= 1; ++line) {
         common::BusLineMapEntry &e = files.general.busLineMap[size_t(line)];
-        const bool stationLine = line <= 1;
-        e.comPort = int8_t(stationLine ? port : 0);
-        e.enabled = stationLine ? 1 : 0;
-        e.sxBus = int8_t(line == 1 ? 1 : 0);
+        e.comPort = int8_t(port);
+        e.enabled = 1;
+        e.sxBus = int8_t(line);
     }
-    for (int n = 1; n <= common::kComPortCount; ++n) {
-        common::ComPortInfo &p = *files.general.comPort(n);
-        p.used = n == port ? 1 : 0;
-        p.interfaceRow = kStationInterfaceRow;
-        p.baudChoice = 0;
+    if (common::ComPortInfo *p = files.general.comPort(port)) {
+        p->used = 1;
+        p->interfaceRow = kStationInterfaceRow;
+        p->baudChoice = 0;
     }
     files.general.locoLinePort = int8_t(port);
 }

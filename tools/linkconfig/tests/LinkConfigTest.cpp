@@ -171,8 +171,8 @@ TEST(LinkConfigRun, StationOnCom3IsWrittenIntoTheThreeFiles)
 
     const std::string general = rig.file("QX_PREF_Alle_V3.pref");
     for (const char *line : { "Bus0Com = 3", "Bus0Akt = 1", "Bus0SX1 = 0", "Bus1Com = 3", "Bus1Akt = 1", "Bus1SX1 = 1",
-             "Bus2Com = 0", "Bus2Akt = 0", "Bus8Com = 0", "ComPort03used = 1", "ComPort01used = 0", "ComPort08used = 0",
-             "ComPort01Typ = 6", "ComPort08Typ = 6", "ComPort03Baud = 0", "WPos05M = 1", "WPos46M = 0" })
+             "Bus2Com = 0", "Bus2Akt = 0", "Bus8Com = 0", "ComPort03used = 1", "ComPort03Typ = 6", "ComPort01Typ = 0",
+             "ComPort08Typ = 0", "ComPort03Baud = 0", "WPos05M = 1", "WPos46M = 0" })
         EXPECT_TRUE(hasLine(general, line)) << line;
     EXPECT_TRUE(hasLine(general, "ComPort03Device = " + rig.sim.device())) << "the device map stays";
     EXPECT_EQ(
@@ -185,6 +185,25 @@ TEST(LinkConfigRun, StationOnCom3IsWrittenIntoTheThreeFiles)
     EXPECT_EQ(rig.host.steps.back(), "8 ORBA gefunden auf Com 3");
 }
 
+// The set-up writes what it is for, the station's port and its two bus lines, and keeps the
+// rest as the operator had it: another interface on COM 5 and the bus line on it, a port not
+// in use, and a file without the windows' fifth key (none is added).
+TEST(LinkConfigRun, TheSetUpKeepsWhatItWasNotAskedFor)
+{
+    SetupRig rig;
+    rig.writeGeneral("ComPort05Typ = 1\r\nComPort05used = 1\r\nComPort02used = 0\r\n"
+                     "[Bus2Com]\r\nBus2Com = 5\r\nBus2Akt = 1\r\nBus2SX1 = 0\r\n");
+    rig.run();
+    ASSERT_GE(rig.host.questions.size(), 2u);
+    ASSERT_NE(rig.host.questions.back().text.find("Verwendeter Com-Port:  Com 3\n\n"), std::string::npos);
+    const std::string general = rig.file("QX_PREF_Alle_V3.pref");
+    for (const char *line : { "Bus0Com = 3", "Bus0Akt = 1", "Bus1Com = 3", "Bus1SX1 = 1", "ComPort03used = 1",
+             "ComPort03Typ = 6", "Bus2Com = 5", "Bus2Akt = 1", "ComPort05Typ = 1", "ComPort05used = 1",
+             "ComPort02used = 0", "ComPort02Typ = 0", "ComPort08Typ = 0" })
+        EXPECT_TRUE(hasLine(general, line)) << line << "\n" << general;
+    EXPECT_EQ(general.find("WPos00M"), std::string::npos);
+}
+
 TEST(LinkConfigRun, LargeFrameStationIsFoundToo)
 {
     SetupRig rig(418);
@@ -192,7 +211,9 @@ TEST(LinkConfigRun, LargeFrameStationIsFoundToo)
     rig.run();
     EXPECT_TRUE(hasLine(rig.file("ZADedAvazivu.pref"), "ComPort = 3"));
     ASSERT_EQ(rig.host.messages.size(), 1u);
-    EXPECT_EQ(rig.host.messages[0].title, "Berechtigungen") << "no adapter of the station is attached";
+    EXPECT_EQ(rig.host.messages[0].title, "USB-Adapter") << "no adapter of the station is attached";
+    EXPECT_NE(rig.host.messages[0].text.find("kein USB-Adapter der ORBA"), std::string::npos);
+    EXPECT_EQ(rig.host.messages[0].text.find("Windows"), std::string::npos);
 }
 
 TEST(LinkConfigRun, NoAtTheEndWritesNothing)
@@ -243,7 +264,7 @@ TEST(LinkConfigRun, EndingDuringTheSearchStopsItAtTheNextStep)
         rig.run();
         EXPECT_EQ(rig.host.steps.size(), steps);
         EXPECT_EQ(rig.host.questions.size(), 1u) << "only the question before the search";
-        EXPECT_TRUE(rig.host.messages.empty() || rig.host.messages[0].title == "Berechtigungen");
+        EXPECT_TRUE(rig.host.messages.empty() || rig.host.messages[0].title == "USB-Adapter");
         EXPECT_EQ(rig.file("QX_PREF_Alle_V3.pref"), before);
         EXPECT_FALSE(fs::exists(rig.data.file("ZADedAvazivu.pref")));
     }

@@ -14,29 +14,6 @@
 using namespace linkconfig;
 namespace fs = std::filesystem;
 
-namespace {
-
-// The set-up writes a fifth key "WPos" + nn + "M" per window that it carries through; a
-// general preference file without these keys comes back with each of them as 0, after the
-// window's four keys.
-std::string withWindowMKeys(const std::string &general)
-{
-    if (general.find("WPos00M") != std::string::npos)
-        return general;
-    std::string out;
-    size_t pos = 0;
-    while (pos < general.size()) {
-        const size_t end = std::min(general.find('\n', pos), general.size() - 1) + 1;
-        const std::string line = general.substr(pos, end - pos);
-        out += line;
-        if (line.starts_with("WPos") && line.size() > 7 && line[6] == 'H')
-            out += line.substr(0, 6) + "M = 0\r\n";
-        pos = end;
-    }
-    return out;
-}
-
-} // namespace
 
 TEST(SetupFilesRoundTrip, ReadAndWriteOfEveryShippedSetupFileIsByteIdentical)
 {
@@ -65,9 +42,10 @@ TEST(SetupFilesRoundTrip, ReadAndWriteOfEveryShippedSetupFileIsByteIdentical)
         EXPECT_TRUE(writeSetupFiles(setup, dir.path().string(), screen).empty());
         for (const std::string &name : files) {
             SCOPED_TRACE(name);
+            // The general preferences too: a file without the windows' fifth key "WPos" + nn + "M"
+            // gets none added.
             const std::string original = common::readFileBytes((root / folder / name).string()).bytes;
-            const bool general = kvtest::lowerAscii(name) == kvtest::lowerAscii(names[0]);
-            EXPECT_EQ(common::readFileBytes(dir.file(name)).bytes, general ? withWindowMKeys(original) : original);
+            EXPECT_EQ(common::readFileBytes(dir.file(name)).bytes, original);
             ++compared;
         }
     }

@@ -33,8 +33,9 @@ public:
 private:
     // Opens COM 1..16 for the station and lets it rest; every failure is shown.
     std::unique_ptr<platform::SerialPort> openStationPort(int port);
-    void programStation(platform::SerialPort &port, const DeviceImage &image, bool skipEmptyPages);
-    void relayDevice(platform::SerialPort &port, Device device, const DeviceImage &image);
+    // True when every page went out and was confirmed.
+    bool programStation(platform::SerialPort &port, const DeviceImage &image, bool skipEmptyPages);
+    bool relayDevice(platform::SerialPort &port, Device device, const DeviceImage &image);
     bool readUpdateState(StationLink &link, int &answer, int64_t waitMs);
 
     platform::Clock &m_clock;

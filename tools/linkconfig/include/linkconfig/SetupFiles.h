@@ -32,8 +32,9 @@ SetupFiles readSetupFiles(const std::string &dataFolder, const std::string &defa
     const common::ScreenRect &screen, common::LogSink &log = common::NullLog::instance());
 
 // Points every program at the station on COM port: the bus monitor and the firmware
-// updater, bus lines 0 and 1 (SX buses 0 and 1) with lines 2..8 off, and port n alone used
-// among COM 1..8, every one of them of the station's interface type at its first baud rate.
+// updater, bus lines 0 and 1 (SX buses 0 and 1), and the port itself as used, of the
+// station's interface type at its first baud rate. The other lines and ports stay as they
+// were (a port above 8 is in no table of the general preferences).
 void applyStationPort(SetupFiles &files, int port);
 
 // Writes the general preferences, the bus monitor's and the updater's file, in this order.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace common::ui {
+
+// The open or save requester of a program in its language: Qt's own dialog (the same on every
+// desktop), big enough that its columns are not cut, and the files' dates written as the
+// program's language writes them (the file list otherwise follows the system's locale, which
+// may be another language). language: 1 German, 2 English, 3 Italian, 4 French. Empty when
+// cancelled.
+QString chooseFileName(QWidget *parent, bool save, const QString &title, const QString &start, const QString &filter,
+                       int language);
+
+} // namespace common::ui

@@ -1,0 +1,77 @@
+#include "common/ui/FileDialog.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QSplitter>
+#include <QTreeView>
+
+namespace common::ui {
+
+namespace {
+
+QLocale localeOfLanguage(int language)
+{
+    switch (language) {
+    case 1: return QLocale(QLocale::German, QLocale::Germany);
+    case 3: return QLocale(QLocale::Italian, QLocale::Italy);
+    case 4: return QLocale(QLocale::French, QLocale::France);
+    default: return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    }
+}
+
+// The file list as the dialog's model gives it, with the date column in the program's
+// language. Sorting is the file model's own (folders first, dates by time).
+class LocalDates final : public QIdentityProxyModel {
+public:
+    LocalDates(const QLocale &locale, QObject *parent) : QIdentityProxyModel(parent), m_locale(locale) {}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == kDateColumn) {
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
+                return m_locale.toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kDateColumn = 3;
+    QLocale m_locale;
+};
+
+} // namespace
+
+QString chooseFileName(QWidget *parent, bool save, const QString &title, const QString &start, const QString &filter,
+                       int language)
+{
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, save);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setLocale(localeOfLanguage(language));
+    dialog.setProxyModel(new LocalDates(localeOfLanguage(language), &dialog));
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 480)));
+    // Every column as wide as what it shows; the name takes what is left.
+    // The side bar wide enough for its entries ("Computer" and the folders).
+    if (auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
+        splitter->setSizes({150, dialog.width() - 150});
+    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    // The file types' names come from the default locale: the program's language while the
+    // requester is open.
+    const QLocale before;
+    QLocale::setDefault(localeOfLanguage(language));
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    QLocale::setDefault(before);
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
+}
+
+} // namespace common::ui
