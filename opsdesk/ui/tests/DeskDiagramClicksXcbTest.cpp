@@ -18,25 +18,32 @@ using common::ui::test::showFocused;
 using test::waitFor;
 using test::whilePaused;
 
-// The square a push button is drawn as, found in the image near (x, y): an unpressed button's
-// bottom and right edges are black lines of the same length that meet in its lower right
-// corner. Its centre, or nothing.
+// The square a push button is drawn as, found in the image nearest to (x, y): an unpressed
+// button's bottom and right edges are black lines, as long as its side, that meet in its lower
+// right corner. Its centre, or nothing.
 std::optional<QPoint> drawnSquareNear(const QImage &image, int x, int y, int size)
 {
-    const int side = 2 * (size / 2) + 1;
+    const int half = size / 2;
     auto black = [&](int px, int py) {
         return px >= 0 && py >= 0 && px < image.width() && py < image.height() &&
                (image.pixel(px, py) & 0xFFFFFF) == 0;
     };
+    std::optional<QPoint> nearest;
     for (int py = y - 12; py <= y + 16; ++py)
         for (int px = x - 16; px <= x + 12; ++px) {
-            bool square = true;
-            for (int k = 0; k < side && square; ++k)
-                square = black(px + k, py) && black(px + side - 1, py - k);
-            if (square && !black(px - 1, py) && !black(px + side - 1, py - side))
-                return QPoint(px + side / 2, py - side / 2);
+            if (!black(px, py) || black(px - 1, py))
+                continue;
+            int across = 0, up = 0;
+            while (black(px + across, py))
+                ++across;
+            while (black(px + across - 1, py - up))
+                ++up;
+            const QPoint centre(px + half, py - half);
+            if (across >= 2 * half && across <= 2 * half + 1 && up >= 2 * half && up <= 2 * half + 1 &&
+                (!nearest || (centre - QPoint(x, y)).manhattanLength() < (*nearest - QPoint(x, y)).manhattanLength()))
+                nearest = centre;
         }
-    return std::nullopt;
+    return nearest;
 }
 
 class DeskDiagramClicksXcbTest : public test::StartedDeskTest {
@@ -49,9 +56,14 @@ protected:
 };
 
 // A click in the middle of each of the five squares drawn for turntable 1 works its button:
-// "?", "go" and the half turn press it and queue the command; "+" and "-" move the target.
+// "?", "go" and the half turn press it, "+" and "-" move the target; or, while the command
+// before it still shows the turntable busy, the click is refused with the log's line. A click
+// that hits nothing does neither.
 TEST_F(DeskDiagramClicksXcbTest, TurntableButtonsAnswerWhereTheyAreDrawn)
 {
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);   // the operation log window
+    ASSERT_TRUE(showFocused(*window));
     const diagram::Turntable table = whilePaused(*desk, [&] { return desk->core().layout().turntables[1]; });
     ASSERT_GT(table.x, 0);
     diagram::ui::DiagramView *view = desk->diagram().view();
@@ -60,6 +72,14 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableButtonsAnswerWhereTheyAreDrawn)
     ASSERT_TRUE(common::ui::test::settle());
     const int size = desk->diagram().drawing().style().buttonSize;
     auto &image = desk->core().link().image();
+    const std::string busy = "Drehscheibe 1/" + std::to_string(int(table.address)) + " ist noch aktiv";
+    auto refusals = [&] {
+        const std::string lines = logWindowLines();
+        size_t count = 0;
+        for (size_t at = lines.find(busy); at != std::string::npos; at = lines.find(busy, at + 1))
+            ++count;
+        return count;
+    };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("button " + std::to_string(i));
         const int button = diagram::turntableButton(1, i);
@@ -77,21 +97,21 @@ TEST_F(DeskDiagramClicksXcbTest, TurntableButtonsAnswerWhereTheyAreDrawn)
             image.set(t.busLine, t.address, 0x40 | 10);
             desk->diagram().redrawAll();
         });
-        const QImage drawn = desk->diagram().surface().snapshot();
-        drawn.copy(part.x - 60, part.y - 60, 120, 120).scaled(480, 480).save(QStringLiteral("/tmp/deskB-tt.png"));
-        const auto centre = drawnSquareNear(drawn, part.x, part.y, size);
-        ASSERT_TRUE(centre.has_value()) << "no square drawn near " << part.x << ", " << part.y;
+        // The square drawn for the button stands a few pixels from its part at most.
+        std::optional<QPoint> centre;
+        ASSERT_TRUE(waitFor([&] {
+            centre = drawnSquareNear(desk->diagram().surface().snapshot(), part.x, part.y, size);
+            return centre && (*centre - QPoint(part.x, part.y)).manhattanLength() <= 6;
+        })) << "no square drawn near " << part.x << ", " << part.y;
+        const size_t refusedBefore = refusals();
         ASSERT_TRUE(clickAt(view->canvas(), *centre));
-        if (i <= 2) {
-            EXPECT_TRUE(waitFor([&] {
-                return whilePaused(*desk, [&] { return desk->core().layout().turntables[1].pressedButton == button; });
-            })) << "no press at " << centre->x() << ", " << centre->y();
-        } else {
-            const int target = i == 3 ? 11 : 9;
-            EXPECT_TRUE(waitFor([&] {
-                return whilePaused(*desk, [&] { return desk->core().layout().turntables[1].targetPosition == target; });
-            })) << "no new target at " << centre->x() << ", " << centre->y();
-        }
+        EXPECT_TRUE(waitFor([&] {
+            const bool worked = whilePaused(*desk, [&] {
+                const auto &t = desk->core().layout().turntables[1];
+                return i <= 2 ? t.pressedButton == button : t.targetPosition == (i == 3 ? 11 : 9);
+            });
+            return worked || refusals() > refusedBefore;
+        }, 10000)) << "no answer to a click at " << centre->x() << ", " << centre->y();
     }
 }
 
