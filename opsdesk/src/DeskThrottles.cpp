@@ -289,9 +289,9 @@ DeskThrottles::Conflict DeskThrottles::addressConflict(int n, int address) const
                 return {texts.uiText(206), e.number};
             case buslink::KindPushButton:
                 if (e.number > diagram::FirstBarrierButton)
-                    return {"Schranke " + std::to_string(e.number - diagram::FirstBarrierButton), 0};
+                    return {texts.uiText(707) + " " + std::to_string(e.number - diagram::FirstBarrierButton), 0};
                 if (e.number >= diagram::FirstTurntableButton)
-                    return {"Drehscheibe " + std::to_string((e.number - diagram::FirstTurntableButton) / 5 + 1), 0};
+                    return {texts.uiText(209) + " " + std::to_string((e.number - diagram::FirstTurntableButton) / 5 + 1), 0};
                 return {texts.uiText(206), e.number};
             case buslink::KindLed:
                 return {texts.uiText(208), e.number};
