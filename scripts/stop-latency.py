@@ -17,7 +17,8 @@ the power-off write (the simulator's write log with its monotonic time stamps):
            taken before the send); mixed6k: the same after 6,000 messages of its own of four
            kinds in turn (a bus write, a layout note "G", another bus write, a request for the
            toolbar states "Y6"), of which the writes to one byte cannot coalesce across the
-           other messages.
+           other messages; mixed140k: the same after 140,000 of them, more than the desk keeps
+           of one client (what it cannot keep is dropped with one log line, never the stop).
 
 Between two measurements the station power is switched on again by the second client and
 the script waits until the station has taken it. It prints one table row per case and
@@ -44,7 +45,7 @@ import time
 
 MESSAGE = 64
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CASES = ["idle", "flood20k", "flood200k", "timetable", "requester", "savebox", "own2k", "mixed6k"]
+CASES = ["idle", "flood20k", "flood200k", "timetable", "requester", "savebox", "own2k", "mixed6k", "mixed140k"]
 
 
 def message(*head):
@@ -401,6 +402,8 @@ def main():
                 return own_stop(2000)
             if source == "mixed":
                 return own_stop(6000, mixed=True)
+            if source == "mixed140k":
+                return own_stop(140000, mixed=True)
             if source == "key":
                 focus(target_window)
                 start = time.monotonic()
@@ -443,7 +446,7 @@ def main():
                     print("%-10s the box of the failing save did not open; skipped" % case)
                     continue
                 closer = "Return"
-            sources = {"own2k": ("own",), "mixed6k": ("mixed",)}.get(case, ("key", "net"))
+            sources = {"own2k": ("own",), "mixed6k": ("mixed",), "mixed140k": ("mixed140k",)}.get(case, ("key", "net"))
             for source in sources:
                 samples, frames, lost = [], [], 0
                 for run in range(args.runs):

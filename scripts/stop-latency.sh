@@ -3,7 +3,7 @@
 # simulated command station, 20 stops per case from the key Ctrl+N (xdotool) and from a
 # network client's "Z" (see scripts/stop-latency.py for the cases and the options).
 #
-#   scripts/stop-latency.sh [--runs N] [--cases idle,flood20k,flood200k,timetable,requester,savebox,own2k,mixed6k]
+#   scripts/stop-latency.sh [--runs N] [--cases idle,flood20k,flood200k,timetable,requester,savebox,own2k,mixed6k,mixed140k]
 #
 # Uses the programs of BUILD_DIR (default build-rel, an optimized build); build them first with
 #   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=OFF

@@ -226,26 +226,15 @@ void HitGrid::AddSignalsToHitGrid(Layout &layout)
 
 void HitGrid::AddButtonsToHitGrid(Layout &layout, int buttonSize)
 {
-    const int from = buttonSize > 10 ? -2 : -1;
-    const int to = buttonSize > 10 ? 1 : 0;
     for (int n = 1; n < ButtonEntries; ++n) {
         const PushButton &button = layout.buttons[size_t(n)];
-        int shiftX = 0, shiftY = 0;
-        if (n >= FirstTurntableButton && n < FirstTurntableButton + 4 * 5) {
-            // The buttons of a turntable without a usable address stay hittable, so the
-            // editors can reach it and give it one; the desk's click asks turntableUsable.
-            const int i = (n - FirstTurntableButton) % 5;
-            if (i == 0 || i == 1) {
-                shiftX = -1;
-                shiftY = 1;
-            } else if (i == 2) {
-                shiftY = 1;
-            }
-        }
+        // The buttons of a turntable without a usable address stay hittable, so the editors
+        // can reach it and give it one; the desk's click asks turntableUsable.
         const auto parts = partsOf(layout, button);
         for (size_t k = 0; k < parts.size(); ++k) {
-            const ButtonPart &p = parts[k];
-            const int cx = cellOf(p.x) + shiftX, cy = cellOf(p.y) + shiftY;
+            // Every cell the drawn square touches: what is drawn is what is hit.
+            const ButtonSquare square = buttonSquare(n, parts[k], buttonSize);
+            const int cx = cellOf(square.x), cy = cellOf(square.y);
             if (cx > m_limitX || cy > m_limitY)
                 continue;
             if (kind(cx, cy) == HitBlock) {
@@ -253,9 +242,9 @@ void HitGrid::AddButtonsToHitGrid(Layout &layout, int buttonSize)
                 if (block >= 1 && block <= BlockCount)
                     chainObjectToBlock(layout.buttonLinks, layout.blocks[size_t(block)].firstButtonLink, n, block);
             }
-            for (int dx = from; dx <= to; ++dx)
-                for (int dy = from; dy <= to; ++dy)
-                    set(cx + dx, cy + dy, int16_t(n), HitButton, int16_t(k + 1));
+            for (int x = cellOf(square.x - square.half); x <= cellOf(square.x + square.half); ++x)
+                for (int y = cellOf(square.y - square.half); y <= cellOf(square.y + square.half); ++y)
+                    set(x, y, int16_t(n), HitButton, int16_t(k + 1));
         }
     }
 }
@@ -273,9 +262,9 @@ void HitGrid::AddLedsToHitGrid(Layout &layout)
                 if (block >= 1 && block <= BlockCount)
                     chainObjectToBlock(layout.ledLinks, layout.blocks[size_t(block)].firstLedLink, n, block);
             }
-            for (int dx = -1; dx <= 0; ++dx)
-                for (int dy = -1; dy <= 0; ++dy)
-                    set(cx + dx, cy + dy, int16_t(n), HitLed, int16_t(k + 1));
+            for (int x = cellOf(p.x - LedHalfSide); x <= cellOf(p.x + LedHalfSide - 1); ++x)
+                for (int y = cellOf(p.y - LedHalfSide); y <= cellOf(p.y + LedHalfSide - 1); ++y)
+                    set(x, y, int16_t(n), HitLed, int16_t(k + 1));
         }
     }
 }

@@ -99,4 +99,16 @@ void AddTurntableButtons(Layout &layout, int turntable)
     }
 }
 
+ButtonSquare buttonSquare(int button, const ButtonPart &part, int buttonSize)
+{
+    ButtonSquare s{part.x, part.y, buttonSize / 2};
+    // A turntable's position buttons stand 4 pixels below their parts, its query and go
+    // buttons 1 pixel above them instead, clear of the captions.
+    if (button >= FirstTurntableButton && button < FirstTurntableButton + 5 * (TurntableEntries - 1)) {
+        const int i = (button - FirstTurntableButton) % 5;
+        s.y += (i == 0 || i == 1) ? -1 : 4;
+    }
+    return s;
+}
+
 } // namespace diagram

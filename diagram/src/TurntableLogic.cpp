@@ -91,8 +91,7 @@ TurntablePress HandleTurntableInput(Layout &layout, int button, int busValue, bo
     r.turntable = t;
     if ((busValue & 0x80) && !ctrlHeld) {
         r.refused = true;
-        r.logText = "Drehscheibe " + std::to_string(t) + "/" + std::to_string(int(tt.address)) +
-                    " ist noch aktiv (noch keine Fertigmeldung).   (Strg-Taste)";
+        r.address = tt.address;
         return r;
     }
     switch (i) {

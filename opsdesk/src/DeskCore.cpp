@@ -7,6 +7,7 @@
 #include "buslink/LinkSettings.h"
 
 #include "common/ProgramVersion.h"
+#include "common/ReadProblem.h"
 #include "locobase/LocoRecord.h"
 #include "common/Val.h"
 #include "diagram/TurntableLogic.h"
@@ -26,6 +27,8 @@ std::string two(int v)
 
 // Status icons of the port states 1..4.
 constexpr int kPortStateImage[5] = {0, 130, 132, 129, 128};
+// A turntable button pressed while the turntable still turns (%1 turntable, %2 its address).
+constexpr int kTurntableBusyText = 182;
 } // namespace
 
 // The desk's side of the layout's bus code: logs, trace, drawing and the state files' bus
@@ -862,8 +865,9 @@ void DeskCore::turntableClicked(int button, bool ctrl)
     const diagram::Turntable &table = m_layout->turntables[size_t(t)];
     const int value = m_link.image().get(table.busLine, table.address);
     diagram::TurntablePress press = diagram::HandleTurntableInput(*m_layout, button, value, ctrl);
-    if (!press.logText.empty())
-        m_log.WriteOperationLog(press.logText);
+    if (press.refused)
+        m_log.WriteOperationLog(common::fillPlaceholders(
+            m_texts.uiText(kTurntableBusyText), {std::to_string(press.turntable), std::to_string(press.address)}));
     // The command is queued, put in the image and echo-locked; it is not evaluated, since
     // the turntable's byte read back is the controller's answer, not the desk's command.
     if (press.command >= 0)

@@ -1,5 +1,6 @@
 #include "opsdesk/DeskNetwork.h"
 
+#include "common/ReadProblem.h"
 #include "buslink/InterlockingGate.h"
 
 #include "diagram/LayoutFiles.h"
@@ -83,7 +84,7 @@ std::string DeskNetwork::busWrite(int line, int address, int value)
     if (answer.allowed())
         return {};
     if (answer.reason == buslink::GateReason::WriteRefused)
-        return "Schreibpuffer voll";
+        return m_core.texts().uiText(NetServer::kWriteQueueFullText);
     return buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); });
 }
 
@@ -95,7 +96,8 @@ void DeskNetwork::switchTimetable(int mode, bool on)
 
 void DeskNetwork::logRefusal(const buslink::GateAnswer &answer)
 {
-    writeLog("Netzwerk:  " + buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); }));
+    writeLog(common::fillPlaceholders(m_core.texts().uiText(NetServer::kNetworkLineText),
+                                      {buslink::refusalText(answer, [this](int n) { return m_core.texts().uiText(n); })}));
 }
 
 bool DeskNetwork::setBlockState(int block, int state, const std::string &text)

@@ -5,6 +5,8 @@
 
 #include "automation/DecoderFormats.h"
 #include "buslink/AddressIndex.h"
+#include "buslink/EvaluationHosts.h"
+#include "common/ReadProblem.h"
 #include "common/TextLines.h"
 #include "common/Val.h"
 
@@ -27,6 +29,10 @@ enum Key : int {
 };
 
 
+// The decoupler key's log lines (%1 the loco).
+constexpr int kStillMovingText = 183;
+constexpr int kDecouplingText = 184;
+
 std::string kmhText(double v)
 {
     char buffer[32];
@@ -39,13 +45,14 @@ bool validThrottle(int n)
     return n >= 1 && n <= throttle::kCount;
 }
 
-// The km/h of a decoder step: the speed-table value of the throttle step that sends it;
-// between two throttle steps the value in between, in proportion; above the format's top
-// step the top speed, below the first step the speed of step 0.
+// The km/h of a decoder step, by the speeds the automatic run drives the loco with (its speed
+// table, or without one its top speed spread over the steps): the value of the throttle step
+// that sends it; between two throttle steps the value in between, in proportion; above the
+// format's top step the top speed, below the first step the speed of step 0.
 double speedOfDecoderStep(const automation::LocoEntry &loco, int decoderStep)
 {
     const automation::DecoderFormat *f = automation::decoderFormat(loco.decoderFormat);
-    const auto &k = loco.speedTable;
+    const std::array<double, 32> k = buslink::drivingSpeeds(loco);
     if (!f || loco.decoderFormat == 0)
         return decoderStep >= 0 && decoderStep <= 31 ? k[size_t(decoderStep)] : 0.0;
     int below = 0, above = 0;
@@ -146,7 +153,7 @@ void DeskThrottles::publish(int n, bool stepControls, bool relayout)
     v.pictureFile = t.pictureFile;
     v.relayout = relayout;
     if (const automation::LocoEntry *entry = loco(t)) {
-        v.speeds = entry->speedTable;
+        v.speeds = buslink::drivingSpeeds(*entry);
         v.kmh = kmhText(speedOfDecoderStep(*entry, t.shownStep));
     }
     m_sink->throttleChanged(v);
@@ -282,9 +289,9 @@ DeskThrottles::Conflict DeskThrottles::addressConflict(int n, int address) const
                 return {texts.uiText(206), e.number};
             case buslink::KindPushButton:
                 if (e.number > diagram::FirstBarrierButton)
-                    return {"Schranke " + std::to_string(e.number - diagram::FirstBarrierButton), 0};
+                    return {texts.uiText(707) + " " + std::to_string(e.number - diagram::FirstBarrierButton), 0};
                 if (e.number >= diagram::FirstTurntableButton)
-                    return {"Drehscheibe " + std::to_string((e.number - diagram::FirstTurntableButton) / 5 + 1), 0};
+                    return {texts.uiText(209) + " " + std::to_string((e.number - diagram::FirstTurntableButton) / 5 + 1), 0};
                 return {texts.uiText(206), e.number};
             case buslink::KindLed:
                 return {texts.uiText(208), e.number};
@@ -423,7 +430,7 @@ void DeskThrottles::AssignThrottleLoco(int n, const std::string &requested)
     t.susiFree = nextFree;
 
     std::string title = prefix(n) + "," + m_core.texts().uiText(259) + common::zeroPadded(address, 2);
-    t.maxStep = throttle::maxStepOf(entry->speedTable, entry->topSpeed);
+    t.maxStep = throttle::maxStepOf(buslink::drivingSpeeds(*entry), entry->topSpeed);
     if (t.maxStep >= 1)
         title += ", " + m_core.texts().uiText(288) + std::to_string(entry->topSpeed) + m_core.texts().uiText(289) +
                  std::to_string(t.maxStep);
@@ -653,9 +660,11 @@ void DeskThrottles::sx1Key(Throttle &t, int n, int value, int key)
         break;
     case KeyDecouple:
         if (byte & 0x1F) {
-            m_core.log().WriteOperationLog("Lok " + t.locoName + " fährt noch!!!!!");
+            m_core.log().WriteOperationLog(
+                common::fillPlaceholders(m_core.texts().uiText(kStillMovingText), {t.locoName}));
         } else {
-            m_core.log().WriteOperationLog("Lok " + t.locoName + " entkuppeln...");
+            m_core.log().WriteOperationLog(
+                common::fillPlaceholders(m_core.texts().uiText(kDecouplingText), {t.locoName}));
             m_locos.ramps().startDecouplingRun(t.locoName, address, byte, false);
         }
         return;

@@ -34,6 +34,11 @@ bool sameNameUpperCased(const std::string &a, const std::string &b)
     return true;
 }
 
+bool isStopMessage(const uint8_t *m)
+{
+    return m[0] == kPower && m[2] == 0;
+}
+
 std::string fileNameOf(const std::string &path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -77,6 +82,16 @@ std::string NetServer::StartNetServer(int port)
     }
     say(kServerNotStartedText, m_sockets->errorText());
     return "NetzServer-Fehler";
+}
+
+void NetServer::say(int text, const std::vector<std::string> &values)
+{
+    m_host.writeLog(common::fillPlaceholders(m_host.uiText(text), values));
+}
+
+std::string NetServer::clientLabel(const Client &c)
+{
+    return c.name.empty() ? std::to_string(c.handle) : c.name;
 }
 
 bool NetServer::counts(const Client &c) const
@@ -216,7 +231,7 @@ size_t NetServer::waitingForLogIn() const
     return size_t(std::count_if(m_clients.begin(), m_clients.end(), [](const Client &c) { return !c.loggedIn; }));
 }
 
-bool NetServer::closeOldestWaitingForLogIn(const char *why)
+bool NetServer::closeOldestWaitingForLogIn(int why)
 {
     auto oldest = m_clients.end();
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it)
@@ -224,7 +239,7 @@ bool NetServer::closeOldestWaitingForLogIn(const char *why)
             oldest = it;
     if (oldest == m_clients.end())
         return false;
-    m_host.writeLog("Netzwerk:  Client " + std::to_string(oldest->handle) + " ohne Anmeldung getrennt (" + why + ")");
+    say(kClosedWithoutLogInText, {std::to_string(oldest->handle), m_host.uiText(why)});
     disconnect(size_t(oldest - m_clients.begin()), false);
     return true;
 }
@@ -234,9 +249,9 @@ void NetServer::closeLateLogIns()
     const int64_t now = m_clock.nowMs();
     for (size_t i = m_clients.size(); i-- > 0;)
         if (!m_clients[i].loggedIn && now - m_clients[i].connectedAt >= kLogInTimeoutMs) {
-            m_host.writeLog("Netzwerk:  Client " + std::to_string(m_clients[i].handle) +
-                            " ohne Anmeldung getrennt (keine Anmeldung in " + std::to_string(kLogInTimeoutMs / 1000) +
-                            " s)");
+            say(kClosedWithoutLogInText,
+                {std::to_string(m_clients[i].handle),
+                 common::fillPlaceholders(m_host.uiText(kNoLogInInTimeText), {std::to_string(kLogInTimeoutMs / 1000)})});
             disconnect(i, false);
         }
 }
@@ -248,14 +263,13 @@ void NetServer::accept()
         return;
     // Room for the new connection: idle connections give way, the logged-in clients stay.
     if (waitingForLogIn() >= kMaxWaitingForLogIn)
-        closeOldestWaitingForLogIn("zu viele Verbindungen ohne Anmeldung");
-    if (m_clients.size() >= kMaxConnections && !closeOldestWaitingForLogIn("alle Verbindungen belegt")) {
+        closeOldestWaitingForLogIn(kTooManyWaitingText);
+    if (m_clients.size() >= kMaxConnections && !closeOldestWaitingForLogIn(kAllConnectionsTakenText)) {
         m_sockets->close(handle);
-        m_host.writeLog("Netzwerk:  Verbindung abgewiesen: schon " + std::to_string(kMaxConnections) +
-                        " Clients verbunden");
+        say(kConnectionRefusedText, {std::to_string(kMaxConnections)});
         return;
     }
-    m_host.writeLog("Client " + std::to_string(handle) + " will sich anmelden...");
+    say(kConnectText, {std::to_string(handle)});
     Client c;
     c.handle = handle;
     c.connectedAt = m_clock.nowMs();
@@ -268,11 +282,10 @@ void NetServer::disconnect(size_t index, bool logIt)
 {
     Client &c = m_clients[index];
     if (logIt)
-        m_host.writeLog("Client " + c.name + " abgemeldet...");
+        say(kDisconnectText, {c.name});
     // One line for the messages of a peer that never logged in, however many it sent.
     if (c.droppedBeforeLogIn > 1)
-        m_host.writeLog("Netzwerk:  " + std::to_string(c.droppedBeforeLogIn) + " Nachrichten von Client " +
-                        std::to_string(c.handle) + " ohne gültige Anmeldung verworfen");
+        say(kDroppedBeforeLogInText, {std::to_string(c.droppedBeforeLogIn), std::to_string(c.handle)});
     m_sockets->close(c.handle);
     m_clients.erase(m_clients.begin() + std::ptrdiff_t(index));
     rebuildHandles();
@@ -309,8 +322,7 @@ void NetServer::queueOutput(Client &c, const uint8_t *data, size_t count)
         return;
     // A client that has not read what waits for it gets no more: the worker never waits.
     if (c.output.size() - c.sent > kMaxQueuedBytes) {
-        m_host.writeLog("Netzwerk:  Client " + (c.name.empty() ? std::to_string(c.handle) : c.name) +
-                        " liest nicht mit: über 1 MB ausstehend, Verbindung getrennt");
+        say(kNotReadingText, {clientLabel(c)});
         c.failed = true;
         return;
     }
@@ -422,8 +434,7 @@ void NetServer::SendNetRelays()
 
 void NetServer::invalid(const NetMessage &m)
 {
-    m_host.writeLog("Netzwerk:  Ungültige empfangen...      wert: " + std::to_string(int(int8_t(m[0]))) +
-                    ",   ObjNr: " + objectText(m) + ",    ObjDo: " + valueText(m));
+    say(kInvalidMessageText, {std::to_string(int(int8_t(m[0]))), objectText(m), valueText(m)});
 }
 
 namespace {
@@ -445,45 +456,71 @@ bool NetServer::mustWait(const Client &c) const
 
 bool NetServer::wantsInput(const Client &c) const
 {
-    return c.input.size() < size_t(kMessageSize) || (c.input.size() < kReadAhead && counts(c));
+    // A counted client is always read: past the read-ahead only its stops are kept.
+    return c.input.size() < size_t(kMessageSize) || counts(c);
 }
 
 bool NetServer::readInput(Client &c)
 {
-    // A counted client is read up to the read-ahead (and at most that much in one step), so
-    // that its stop behind many messages is found now; another one buffer at a time.
-    const size_t limit = counts(c) ? kReadAhead : size_t(kMessageSize);
+    // A counted client is read up to the read-ahead in one step, so that its stop behind
+    // many messages is found now; another one buffer at a time.
+    const bool counted = counts(c);
+    const size_t limit = counted ? kReadAhead : size_t(kMessageSize);
     uint8_t buffer[16384];
     size_t taken = 0;
-    for (;;) {
-        // A full input is never left as it is: the socket is read again only below the limit.
-        if (limit > size_t(kMessageSize) && c.input.size() >= limit) {
-            coalesceWaitingWrites(c);
-            if (c.input.size() >= limit)
-                return true;   // still full: the rest waits at the client's end
-        }
-        if (taken >= limit)
-            return true;
+    while (taken < limit) {
+        if (counted)
+            noteInputFill(c);
         const int got = m_sockets->receive(c.handle, buffer, int(sizeof buffer));
         if (got < 0)
             return false;
         if (got == 0)
             return true;
+        const size_t from = c.input.size() / kMessageSize * kMessageSize;
         c.input.insert(c.input.end(), buffer, buffer + got);
         taken += size_t(got);
-        if (limit <= size_t(kMessageSize))
+        if (!counted)
             return true;
+        if (c.overflowing)
+            dropOverflow(c, from);
     }
+    return true;
 }
 
-namespace {
-
-bool isStopMessage(const uint8_t *m)
+void NetServer::noteInputFill(Client &c)
 {
-    return m[0] == kPower && m[2] == 0;
+    if (c.overflowing) {
+        // Kept again once the messages ahead have made room (not at once: coalescing the
+        // whole input for every message handled would cost more than the flood).
+        if (c.input.size() < kReadAhead / 8 * 7)
+            c.overflowing = false;
+        return;
+    }
+    if (c.input.size() < kReadAhead)
+        return;
+    coalesceWaitingWrites(c);
+    if (c.input.size() < kReadAhead / 8 * 7)
+        return;
+    c.overflowing = true;
+    say(kFloodDroppedText, {clientLabel(c), std::to_string(kReadAhead / kMessageSize)});
 }
 
-} // namespace
+void NetServer::dropOverflow(Client &c, size_t from)
+{
+    // The messages from `from` on were read while the input was full: only a stop stays (one
+    // behind another says nothing more); a message not yet whole waits for its rest.
+    const size_t whole = c.input.size() / kMessageSize * kMessageSize;
+    size_t kept = from;
+    for (size_t at = from; at < whole; at += kMessageSize) {
+        const bool stop = isStopMessage(&c.input[at]);
+        if (!stop || (kept >= size_t(kMessageSize) && isStopMessage(&c.input[kept - kMessageSize])))
+            continue;
+        if (kept != at)
+            std::copy_n(c.input.begin() + std::ptrdiff_t(at), kMessageSize, c.input.begin() + std::ptrdiff_t(kept));
+        kept += kMessageSize;
+    }
+    c.input.erase(c.input.begin() + std::ptrdiff_t(kept), c.input.begin() + std::ptrdiff_t(whole));
+}
 
 void NetServer::coalesceWaitingWrites(Client &c)
 {
@@ -562,8 +599,7 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
     if (!logIn && !counts(c)) {
         // The first is logged; the rest are counted and the count logged when it closes.
         if (c.droppedBeforeLogIn++ == 0)
-            m_host.writeLog("Netzwerk:  Nachricht von Client " + std::to_string(c.handle) +
-                            " ohne gültige Anmeldung verworfen (Code " + std::to_string(code) + ")");
+            say(kDroppedFirstBeforeLogInText, {std::to_string(c.handle), std::to_string(code)});
         return;
     }
     if (!c.active)
@@ -577,14 +613,12 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
             invalid(m);
             return;
         }
-        m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Daten vom Client " + c.name +
-                        "  erhalten.   (Adr: " + std::to_string(address) + ", Bits: " + binary8(m[2]) + " )");
+        say(kBusWriteText, {std::to_string(line), c.name, std::to_string(address), binary8(m[2])});
         // Refused by the interlocking or the full write queue: the client is told the value
         // the byte keeps.
         const std::string refusal = m_host.busWrite(line, address, m[2]);
         if (!refusal.empty()) {
-            m_host.writeLog("Netzwerk:  Bus " + std::to_string(line) + " Adr " + std::to_string(address) +
-                            " vom Client " + c.name + " nicht geschrieben (" + refusal + ")");
+            say(kBusWriteRefusedText, {std::to_string(line), std::to_string(address), c.name, refusal});
             const NetMessage kept = stateMessage(code, address, m_host.busValue(line, address), 0, 0);
             queueOutput(c, kept.data(), kept.size());
         }
@@ -623,7 +657,7 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
         return;
     }
     case kLayoutNote:
-        m_host.writeLog("Netzwerk:  Gleisplan " + objectText(m) + " -> " + valueText(m));
+        say(kLayoutNoteText, {objectText(m), valueText(m)});
         return;
     case kIgnored:
         return;
@@ -640,8 +674,7 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
         if (!m_host.switchButton(button, m[1])) {
             // Not switched (the bus refused its write): not passed on, and the client is told
             // the state the button keeps, as request "8" tells it.
-            m_host.writeLog("Netzwerk:  Taster " + std::to_string(button) + " vom Client " + c.name +
-                            " nicht geschaltet (Schreibpuffer voll)");
+            say(kButtonRefusedText, {std::to_string(button), c.name});
             const NetMessage kept = stateMessage(kButton, m_host.buttonOn(button) ? 1 : 2, 0, button, 0);
             queueOutput(c, kept.data(), kept.size());
             return;
@@ -651,7 +684,7 @@ void NetServer::handleMessage(Client &c, const NetMessage &m)
     }
     case kRefused:
         // Only the clients are refused; a client's "X" stops nothing here.
-        m_host.writeLog("Netzwerk:  Client " + c.name + " meldet \"X\" (Verbindung abgelehnt)");
+        say(kClientRefusedText, {c.name});
         return;
     case kRequest:
         handleRequest(c, m);
@@ -722,7 +755,7 @@ void NetServer::logIn(Client &c, const NetMessage &m)
     if (accepted) {
         c.name = *name;
         c.loggedIn = true;
-        m_host.writeLog("Netzwerk:  Client " + *name + " angemeldet...");
+        say(kLoggedInText, {*name});
         const NetMessage reply = loginReply(m, fileNameOf(m_host.diagramPath()));
         queueOutput(c, reply.data(), reply.size());
         clientsChanged();
@@ -731,7 +764,7 @@ void NetServer::logIn(Client &c, const NetMessage &m)
     // Refused: the "X" reply over the request, then the connection ends.
     NetMessage reply = m;
     reply[0] = kRefused;
-    m_host.writeLog("Netzwerk:  Client " + *name + " abgelehnt ...");
+    say(kLogInRefusedText, {*name});
     Closing cl;
     cl.handle = c.handle;
     cl.output.assign(c.output.begin() + std::ptrdiff_t(c.sent), c.output.end());

@@ -35,6 +35,8 @@ protected:
     {
         folder = kvtest::makeTempFolder("kv_desknet");
         core = std::make_unique<DeskCore>(clock, folder.string());
+        core->texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(core->texts().LoadLanguageFile().loaded);
         core->log().setDisplay(&display);
         core->generalPrefs().permittedClients[0] = {1, "Pult"};
         core->generalPrefs().serverPort = 0;
@@ -150,6 +152,62 @@ TEST_F(DeskNetworkCoreTest, TheServersStartIsLoggedInTheDesksLanguage)
     }
 }
 
+// A client's connection, log-in, messages and end are logged in the desk's language: no
+// German line in the other three.
+TEST_F(DeskNetworkCoreTest, TheClientsLogLinesAreInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        std::vector<std::string> expected;   // parts of the lines, in the order they come
+    };
+    const std::vector<Case> cases = {
+        {1, {"will sich anmelden...", "Netzwerk:  Client Pult angemeldet...", "Netzwerk:  Gleisplan 123 -> 456",
+             "Netzwerk:  Ungültige empfangen...      wert: 77", "Client Pult abgemeldet..."}},
+        {2, {"wants to log in...", "Network:  client Pult logged in...", "Network:  track diagram 123 -> 456",
+             "Network:  invalid message received...      value: 77", "Client Pult logged off..."}},
+        {3, {"vuole registrarsi...", "Rete:  client Pult registrato...", "Rete:  quadro binari 123 -> 456",
+             "Rete:  messaggio non valido ricevuto...      valore: 77", "Client Pult disconnesso..."}},
+        {4, {"veut se connecter...", "Réseau :  client Pult connecté...", "Réseau :  plan des voies 123 -> 456",
+             "Réseau :  message invalide reçu...      valeur : 77", "Client Pult déconnecté..."}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE("language " + std::to_string(k.language));
+        DeskCore desk(clock, folder.string());
+        desk.texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(desk.texts().setCurrentLanguage(k.language));
+        ASSERT_TRUE(desk.texts().LoadLanguageFile().loaded);
+        desk.generalPrefs().permittedClients[0] = {1, "Pult"};
+        RecordingDisplay shown;
+        desk.log().setDisplay(&shown);
+        ASSERT_EQ(desk.netServer().StartNetServer(0).rfind("S: ", 0), 0u);
+        {
+            LoopbackClient c(desk.netServer().port());
+            c.send(loginRequest("Pult"));
+            ASSERT_TRUE(serveUntil(desk.netServer(), [&] { c.read(); return c.messageCount() == 1; }));
+            net::NetMessage note = net::stateMessage('G', 0, 0, 0, 0);
+            std::copy_n("123456", 6, note.begin() + 1);
+            c.send(note);
+            c.send(net::stateMessage(77, 0, 0, 0, 0));
+            ASSERT_TRUE(serveUntil(desk.netServer(), [&] {
+                return !shown.lines.empty() && shown.lines.back().find(k.expected[3]) != std::string::npos;
+            }));
+        }
+        ASSERT_TRUE(serveUntil(desk.netServer(), [&] {
+            return shown.lines.back().find(k.expected[4]) != std::string::npos;
+        }));
+        size_t next = 0;
+        for (const std::string &line : shown.lines) {
+            if (next < k.expected.size() && line.find(k.expected[next]) != std::string::npos)
+                ++next;
+            if (k.language != 1)
+                for (const char *german : {"Netzwerk", "will sich", "angemeldet", "abgemeldet", "erhalten", "Gleisplan",
+                                           "Ungültige"})
+                    EXPECT_EQ(line.find(german), std::string::npos) << line;
+        }
+        EXPECT_EQ(next, k.expected.size()) << "lines: " << shown.lines.size() << ", last: " << shown.lines.back();
+    }
+}
+
 TEST_F(DeskNetworkCoreTest, FileRequestsSendTheDiagramAndItsRouteFile)
 {
     write("Plan.bws", std::string("KVA-GB-V3\r\nx\r\n"));
@@ -241,7 +299,7 @@ TEST_F(DeskNetworkCoreTest, AReleaseOfARoutesBlockIsLoggedWithTheGatesReason)
     ASSERT_TRUE(served([&] { return display.lines.size() > logged; }));
     EXPECT_EQ(layout.blocks[8].state, 2);
     EXPECT_EQ(display.lines.back().substr(std::string("hh:ii:ss - ").size()),
-              "Netzwerk:  Block 008 refused: held by route 005 (FS005)");
+              "Network:  Block 008 refused: held by route 005 (FS005)");
 }
 
 // A client's raw write of a byte asks the interlocking for every turnout and signal whose bits

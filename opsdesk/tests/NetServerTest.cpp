@@ -626,6 +626,46 @@ TEST(NetServer, AHeldClientsOwnStopIsFoundBehindAnyNumberOfItsWrites)
     EXPECT_FALSE(hasLine(rig.host.log, "verworfen"));
 }
 
+// A held client's stop behind more messages than the server keeps of one client (buttons,
+// which do not coalesce) is still found: what does not fit is dropped with one log line,
+// never a stop, and the client stays connected.
+TEST(NetServer, AStopBehindMoreThanTheServerKeepsIsFoundAndTheRestDroppedWithOneLine)
+{
+    NetRig rig;
+    auto c = rig.logIn();
+    const int source = buslink::kWriteSourceNetwork + rig.server.clientRows()[0].handle;
+    rig.host.waiting[source] = NetServer::kClientWriteBudget;
+    const size_t kept = NetServer::kReadAhead / 64;
+    std::vector<uint8_t> burst;
+    auto add = [&](const net::NetMessage &m) { burst.insert(burst.end(), m.begin(), m.end()); };
+    for (size_t n = 0; n < kept + kept / 2; ++n)
+        add(net::stateMessage('T', 3, 0, 1 + int(n % 500), 0));
+    add(net::stateMessage('Z', 0, 0, 0, 0));
+    for (int n = 0; n < 1000; ++n)
+        add(net::stateMessage('T', 3, 0, 7, 0));
+    add(net::stateMessage('Z', 0, 0, 0, 0));
+    std::thread sender([&] { c->send(burst); });
+    const bool stopped = serveUntil(rig.server, [&] { return !rig.host.calls.empty(); }, 10000);
+    if (!stopped)
+        ::shutdown(c->fd(), SHUT_RDWR);   // the sender waits for a server that reads no more
+    sender.join();
+    ASSERT_TRUE(stopped) << "the stop was not found";
+    EXPECT_EQ(rig.host.calls.front(), "power 0");
+    serveFor(rig.server, 200);
+    const auto dropLines = std::count_if(rig.host.log.begin(), rig.host.log.end(), [](const std::string &l) {
+        return l.find("sendet mehr, als der Server halten kann") != std::string::npos;
+    });
+    EXPECT_EQ(dropLines, 1);
+    EXPECT_EQ(rig.server.clientRows().size(), 1u);
+    // Released, the client's kept buttons follow, and it is served on.
+    rig.host.waiting[source] = 0;
+    ASSERT_TRUE(serveUntil(rig.server, [&] { return rig.host.calls.size() > 100; }));
+    const auto firstButton = std::find_if(rig.host.calls.begin(), rig.host.calls.end(),
+                                          [](const std::string &call) { return call.rfind("button", 0) == 0; });
+    ASSERT_NE(firstButton, rig.host.calls.end());
+    EXPECT_EQ(*firstButton, "button 1 3");
+}
+
 // Only the stop goes ahead of what a client sent: its power on waits for its turn behind its
 // writes, held or not, and a stop overrides the power on sent before it (which would switch the
 // power on again behind it); a power on sent after the stop keeps its place.

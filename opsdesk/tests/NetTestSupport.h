@@ -3,6 +3,7 @@
 #include "opsdesk/NetServer.h"
 
 #include "buslink/BusTables.h"
+#include "common/LanguageTexts.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -125,12 +126,22 @@ struct FakeNetHost : NetServerHost {
     std::array<bool, 3> toolbar{};
 
     void writeLog(const std::string &line) override { log.push_back(line); }
-    // The desk's German texts where a test looks at them, else the number.
-    std::map<int, std::string> texts{{NetServer::kServerStartedText, "Netzwerk:  Server auf Port %1 gestartet"}};
+    // The desk's German texts, as its language file has them; texts set here go first.
+    std::map<int, std::string> texts;
     std::string uiText(int n) const override
     {
         auto it = texts.find(n);
-        return it == texts.end() ? "<" + std::to_string(n) + ">" : it->second;
+        return it == texts.end() ? germanTexts().uiText(n) : it->second;
+    }
+    static const common::LanguageTexts &germanTexts()
+    {
+        static const common::LanguageTexts loaded = [] {
+            common::LanguageTexts t("opsdesk");
+            t.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+            t.LoadLanguageFile();
+            return t;
+        }();
+        return loaded;
     }
     const std::array<common::PermittedClient, common::kPermittedClientCount> &permittedClients() const override
     {

@@ -90,6 +90,8 @@ BlockRequestWindow::BlockRequestWindow(const common::LanguageTexts &texts, commo
     connect(m_release, &QPushButton::clicked, this, [this] { HandleBlockRequestWindow(kBlockReleaseButton); });
     connect(m_close, &QPushButton::clicked, this, [this] { HandleBlockRequestWindow(kBlockCloseButton); });
     connect(m_occupied, &QCheckBox::toggled, this, [this] { setOpen(m_open); });
+    // A number typed shows that block's state, never the one shown before.
+    connect(m_number, &QLineEdit::textEdited, this, [this] { numberChanged(); });
 }
 
 void BlockRequestWindow::applyTexts()
@@ -139,8 +141,13 @@ void BlockRequestWindow::fitTexts()
         labels = std::max(labels, advance(l, l->text()) + 4);
     for (QLabel *l : {m_stateLabel, m_requestLocoLabel, m_routeLabel})
         l->resize(labels, 20);
+    // The state field is as wide as the longest state text.
+    int fieldWidth = 110;
+    for (int state = 0; state <= 5; ++state)
+        fieldWidth = std::max(fieldWidth, advance(m_state, QString::fromStdString(m_texts.uiText(blockStateTextNumber(state)))) +
+                                              2 * m_state->frameWidth() + 4);
     for (QLabel *field : {m_state, m_requestLoco, m_route})
-        field->move(12 + labels + 8, field->y());
+        field->setGeometry(12 + labels + 8, field->y(), fieldWidth, field->height());
     right = std::max(right, m_state->geometry().right());
     m_width = right + 6;
     setFixedSize(m_width, kBlockRequestClientHeight);
@@ -185,7 +192,7 @@ void BlockRequestWindow::toggle(int mode, bool ctrlHeld, int block, const QStrin
     if (mode == 0) {
         m_number->setText(QString::number(block));
         m_shortName->setText(shortName);
-        Q_EMIT blockStateWanted(block);
+        numberChanged();
         focusGadget(kBlockLocoGadget);
     } else {
         focusGadget(kBlockNumberGadget);
@@ -197,6 +204,7 @@ void BlockRequestWindow::chooseBlock(int block)
     if (!m_open)
         return;
     m_number->setText(QString::number(block));
+    numberChanged();
     focusGadget(kBlockLocoGadget);
 }
 
@@ -206,7 +214,16 @@ void BlockRequestWindow::showBlock(int block, const QString &shortName)
         return;
     m_number->setText(QString::number(block));
     m_shortName->setText(shortName);
-    Q_EMIT blockStateWanted(block);
+    numberChanged();
+}
+
+void BlockRequestWindow::numberChanged()
+{
+    // The fields below belong to the block shown before: cleared until the new one's come.
+    clearState();
+    const int block = blockNumber();
+    if (block >= 1 && block <= diagram::BlockCount)
+        Q_EMIT blockStateWanted(block);
 }
 
 void BlockRequestWindow::setLocoText(const QString &loco)

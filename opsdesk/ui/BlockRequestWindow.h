@@ -84,6 +84,8 @@ private:
     void open(bool ctrlHeld);
     void applyTexts();
     void fitTexts();
+    // The number field holds another block: its state is asked for, the old one cleared.
+    void numberChanged();
     void clearState();
     void focusGadget(int gadget);
     void setOpen(bool open);

@@ -40,8 +40,11 @@ BusMonitorWindow::BusMonitorWindow(const common::LanguageTexts &texts, platform:
         option->setFont(small);
         option->setGeometry(kOptionX[line], 8, 54, 18);
         const QString port = QString::number(comPortOfLine ? comPortOfLine(line) : 0);
-        option->setToolTip(line == 0 ? QStringLiteral("Lok an ComPort ") + port
-                                     : QStringLiteral("Bus %1 an ComPort ").arg(line) + port);
+        // The port of the locos' line (text 185) or of bus line n (text 186).
+        option->setToolTip(line == 0 ? QString::fromStdString(texts.uiText(185)).replace(QStringLiteral("%1"), port)
+                                     : QString::fromStdString(texts.uiText(186))
+                                           .replace(QStringLiteral("%1"), QString::number(line))
+                                           .replace(QStringLiteral("%2"), port));
         m_lines->addButton(option, line);
     }
     m_lines->button(0)->setChecked(true);

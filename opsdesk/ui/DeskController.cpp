@@ -351,6 +351,7 @@ void DeskController::createBlockWindows()
     core.routeTrace().setSink(&m_routeBridge);
     m_routeTrace = new RouteTraceWindow(core.texts(), core.routeTrace(), m_folder.filePath("FahrstrassenTrace.dat"),
                                         m_window.get());
+    common::ui::closeOnEscape(m_routeTrace);
     m_routeTrace->connectBridge(m_routeBridge);
     m_routeTrace->setRoutes(buslink::routeChooserItems(core.layout()));
     common::ui::restoreWindowGeometry(m_routeTrace, core.generalPrefs().windows, RouteTraceWindow::kWindowNumber);
@@ -387,6 +388,9 @@ void DeskController::createBlockWindows()
 
     m_blockRequest = new BlockRequestWindow(core.texts(), core.generalPrefs().windows, m_window.get());
     m_blockList = new BlockListWindow(core.texts(), m_window.get());
+    // Esc closes the desk's tool windows as their close buttons do.
+    for (QWidget *tool : std::initializer_list<QWidget *>{m_addressUsage, m_blockRequest, m_blockList})
+        common::ui::closeOnEscape(tool);
     connect(m_blockRequest, &BlockRequestWindow::requestClicked, this,
             [this](int number, const QString &shortName, const QString &loco, bool occupied) {
                 WorkerCommand c{cmd::BlockRequestButton, 1, number, occupied ? 1 : 0};

@@ -1,5 +1,6 @@
 #include "DeskMonitorsUi.h"
 
+#include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 
 #include <QGuiApplication>
@@ -133,6 +134,7 @@ void DeskMonitorsUi::ToggleBusMonitorWindow(bool centred)
     m_busMonitor = new BusMonitorWindow(m_core.texts(), m_core.clock(),
                                         [&link](int line) { return int(link.busLine(line).comPort); }, m_main);
     m_busMonitor->setAttribute(Qt::WA_DeleteOnClose);
+    common::ui::closeOnEscape(m_busMonitor);
     place(m_busMonitor, BusMonitorWindow::kWindowNumber, centred);
     connect(m_busMonitor, &BusMonitorWindow::lineChosen, this,
             [this](int line) { m_core.post(WorkerCommand{DeskMonitors::kBusMonitorLine, line}); });
@@ -183,6 +185,7 @@ void DeskMonitorsUi::ToggleBusLogWindow(bool centred)
     }
     m_busLog = new BusLogWindow(m_core.texts(), m_core.monitors().busLog(), m_main);
     m_busLog->setAttribute(Qt::WA_DeleteOnClose);
+    common::ui::closeOnEscape(m_busLog);
     m_busLog->resize(660, 400);
     place(m_busLog, BusLogWindow::kWindowNumber, centred);
     m_busLog->resize(660, m_busLog->height());
@@ -222,6 +225,7 @@ void DeskMonitorsUi::OpenAddressMonitorWindow(bool centred)
     AddressMonitor &monitor = m_core.monitors().addressMonitor();
     m_addressMonitor = new AddressMonitorWindow(m_core.texts(), monitor.portIndex(), monitor.address(), m_main);
     m_addressMonitor->setAttribute(Qt::WA_DeleteOnClose);
+    common::ui::closeOnEscape(m_addressMonitor);
     place(m_addressMonitor, AddressMonitorWindow::kWindowNumber, centred);
     auto uiText = [this](int n) { return m_core.texts().uiText(n); };
     m_addressMonitor->insertRow(QString());
@@ -265,6 +269,7 @@ void DeskMonitorsUi::OpenSxMonitorWindow()
     DeskMonitors &monitors = m_core.monitors();
     m_sxMonitor = new SxMonitorWindow(m_core.texts(), m_main);
     m_sxMonitor->setAttribute(Qt::WA_DeleteOnClose);
+    common::ui::closeOnEscape(m_sxMonitor);
     place(m_sxMonitor, SxMonitorWindow::kWindowNumber, false);
     connect(m_sxMonitor, &SxMonitorWindow::bitClicked, this, [this](int gadget, int row, bool checked) {
         WorkerCommand command{DeskMonitors::kWriteSxBit, gadget, row, checked ? 1 : 0};
@@ -340,6 +345,7 @@ void DeskMonitorsUi::ToggleClockWindow()
     }
     m_clock = new ClockWindow(m_core.texts(), m_main);
     m_clock->setAttribute(Qt::WA_DeleteOnClose);
+    common::ui::closeOnEscape(m_clock);
     place(m_clock, ClockWindow::kWindowNumber, false);
     connect(m_clock, &ClockWindow::closed, this, [this] {
         m_core.monitors().setClockOpen(false);
@@ -362,6 +368,7 @@ void DeskMonitorsUi::OpenObjectProtocolWindow()
     }
     m_protocol = new ObjectProtocolWindow(m_core.texts(), m_main);
     m_protocol->setAttribute(Qt::WA_DeleteOnClose);
+    common::ui::closeOnEscape(m_protocol);
     if (m_main)
         m_protocol->move(m_main->geometry().center() - m_protocol->rect().center());
     connect(m_protocol, &ObjectProtocolWindow::choiceWanted, this, &DeskMonitorsUi::chooseLoggedObject);

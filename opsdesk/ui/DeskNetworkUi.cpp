@@ -1,5 +1,6 @@
 #include "DeskNetworkUi.h"
 
+#include "common/ui/WindowHelpers.h"
 #include "common/ui/WindowPlacement.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@ QString DeskNetworkUi::start()
 void DeskNetworkUi::createWindow(QWidget *mainWindow)
 {
     m_window = new NetClientWindow(m_core.texts(), m_core.generalPrefs().windows, mainWindow);
+    common::ui::closeOnEscape(m_window);
     m_window->FillClientList(m_rows);
     connect(m_window, &NetClientWindow::openChanged, this, &DeskNetworkUi::windowOpenChanged);
     connect(m_window, &NetClientWindow::ticksTaken, this, &DeskNetworkUi::postTicks);

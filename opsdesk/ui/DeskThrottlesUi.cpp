@@ -2,6 +2,7 @@
 #include "common/ui/QtStrings.h"
 
 #include "automation/DecoderFormats.h"
+#include "common/ReadProblem.h"
 #include "common/Val.h"
 #include "common/ui/WindowPlacement.h"
 #include "opsdesk/ThrottleGauge.h"
@@ -32,6 +33,7 @@ constexpr int kThrottleLogOnTitleText = 766;
 constexpr int kFormatMismatchText = 767;
 constexpr int kSequenceLogOnTitleText = 768;
 constexpr int kSequenceFormatMismatchText = 769;
+constexpr int kAllThrottlesOpenText = 181;
 
 } // namespace
 
@@ -105,10 +107,20 @@ void DeskThrottlesUi::updateLocoNames()
 
 void DeskThrottlesUi::CreateThrottleWindow(int n, bool show)
 {
-    if (n == 0)
+    if (n == 0) {
         for (int i = 1; i <= throttle::kCount && n == 0; ++i)
             if (!window(i))
                 n = i;
+        if (n == 0) {
+            // Every throttle is open: they come to the front, and the log says why no new one.
+            for (int i = 1; i <= throttle::kCount; ++i)
+                window(i)->raise();
+            WorkerCommand c{cmd::WriteLog};
+            c.s2 = common::fillPlaceholders(m_core.texts().uiText(kAllThrottlesOpenText), {std::to_string(throttle::kCount)});
+            m_core.post(c);
+            return;
+        }
+    }
     if (!validThrottle(n))
         return;
     openThrottle(n, m_core.deskPrefs().throttle[size_t(n)].loco);
@@ -184,10 +196,12 @@ void DeskThrottlesUi::ArrangeThrottleWindows(bool alt, bool shift)
             area = {all.x(), all.y(), all.width(), all.height()};
         }
     const int startX = shift && window(1) ? window(1)->x() : 0;
-    const auto places = throttle::arrangedPositions(area.width, area.height, startX);
+    // The rows start below the main window's menu bar and tool bars, which stay within reach.
+    const int top = std::max(0, common::ui::mainWindowBarsBottom(m_mainWindow) + 1);
+    const auto places = throttle::arrangedPositions(area.width, area.height - top, startX);
     for (int n = 1; n <= throttle::kCount; ++n)
         if (ThrottleWindow *w = window(n))
-            w->move(places[size_t(n)].x, places[size_t(n)].y);
+            w->move(places[size_t(n)].x, top + places[size_t(n)].y);
 }
 
 void DeskThrottlesUi::CloseThrottleWindow(int n)

@@ -54,6 +54,7 @@ public:
     QComboBox *locoBox() const { return m_loco; }
     QSpinBox *stepBox() const { return m_stepBox; }
     QSlider *slider() const { return m_slider; }
+    QLabel *kmhLabel() const { return m_kmhText; }
     QLabel *stepText() const { return m_stepText; }
     QLabel *kmhText() const { return m_kmhText; }
     QToolButton *button(int k) const;          // k 6..10

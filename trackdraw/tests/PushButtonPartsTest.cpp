@@ -52,9 +52,10 @@ TEST(PushButtonParts, BoxesOfOneButtonGetOrdinalsInListOrderAfterSorting)
         const int cx = ordinal * 20;
         EXPECT_EQ(grid.slot(cx, 20, 0), 9);
         EXPECT_EQ(grid.slot(cx, 20, 3), ordinal);
-        // 2 x 2 cells: the part's cell and those left and above it.
+        // 3 x 3 cells: every cell the drawn square (the part's centre +- 5 pixels) touches.
         EXPECT_EQ(grid.slot(cx - 1, 19, 3), ordinal);
-        EXPECT_EQ(grid.kind(cx + 1, 20), 0);
+        EXPECT_EQ(grid.slot(cx + 1, 21, 3), ordinal);
+        EXPECT_EQ(grid.kind(cx + 2, 20), 0);
     }
 }
 
@@ -114,8 +115,9 @@ TEST(PushButtonParts, TurntableThreesButtonsSitAsTurntableOnes)
                 const bool three = grid.slot(cx, 80 + dy, 0) == diagram::turntableButton(3, k);
                 EXPECT_EQ(one, three) << k << " " << dx << " " << dy;
             }
-    // The first two are shifted a cell left and down, the third a cell down.
-    EXPECT_EQ(grid.slot(19, 81, 0), diagram::turntableButton(3, 0));
+    // Where they are drawn: the first two a pixel above their parts, the others 4 pixels below.
+    EXPECT_EQ(grid.slot(20, 78, 0), diagram::turntableButton(3, 0));
+    EXPECT_NE(grid.slot(20, 81, 0), diagram::turntableButton(3, 0));
     EXPECT_EQ(grid.slot(28, 81, 0), diagram::turntableButton(3, 2));
     EXPECT_EQ(grid.slot(32, 80, 0), diagram::turntableButton(3, 3));
 }

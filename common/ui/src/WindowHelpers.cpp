@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolTip>
 #include <QWidget>
 
@@ -163,6 +164,13 @@ bool acceptCloseFromOwner(QWidget *window, QCloseEvent *event)
     }
     event->ignore();
     return false;
+}
+
+void closeOnEscape(QWidget *window)
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, [window] { window->close(); });
 }
 
 } // namespace common::ui

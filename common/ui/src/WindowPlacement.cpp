@@ -1,10 +1,13 @@
 #include "common/ui/WindowPlacement.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolBar>
 #include <QWidget>
 
 namespace common::ui
@@ -25,19 +28,31 @@ void centreOnScreen(QWidget *window)
     window->move(screen.x + (screen.width - window->width()) / 2, screen.y + (screen.height - window->height()) / 2);
 }
 
-void keepClearOfMenuBar(QWidget *tool, const QWidget *owner)
+int mainWindowBarsBottom(const QWidget *owner)
 {
     const auto *main = owner ? qobject_cast<const QMainWindow *>(owner->window()) : nullptr;
-    if (!tool || !main || !main->isVisible())
+    if (!main || !main->isVisible())
+        return -1;
+    // The caption, the menu bar and the tool bars above the diagram, on the screen.
+    int bottom = main->geometry().top();
+    if (const QMenuBar *bar = main->menuBar(); bar && bar->isVisible())
+        bottom = std::max(bottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
+    for (const QToolBar *tools : main->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
+        if (tools->isVisible() && main->toolBarArea(tools) == Qt::TopToolBarArea)
+            bottom = std::max(bottom, tools->mapToGlobal(QPoint(0, tools->height())).y());
+    return bottom;
+}
+
+void keepClearOfMenuBar(QWidget *tool, const QWidget *owner)
+{
+    const int barsBottom = mainWindowBarsBottom(owner);
+    if (!tool || barsBottom < 0)
         return;
-    const QMenuBar *bar = main->menuBar();
-    const QRect frame = main->frameGeometry();
-    // The main window's caption and menu bar, on the screen.
-    const int barBottom = bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y() : main->y();
-    const QRect covered(frame.left(), frame.top(), frame.width(), barBottom - frame.top());
+    const QRect frame = owner->window()->frameGeometry();
+    const QRect covered(frame.left(), frame.top(), frame.width(), barsBottom - frame.top());
     const QRect place(tool->pos(), tool->frameGeometry().size());
     if (place.intersects(covered))
-        tool->move(tool->x(), barBottom + 1);
+        tool->move(tool->x(), barsBottom + 1);
 }
 
 bool restoreWindowGeometry(

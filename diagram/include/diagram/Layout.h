@@ -422,4 +422,16 @@ std::span<const DisplayPart> displayPlaces(const Layout &layout, int display);
 // centre, as the reader does for every turntable record.
 void AddTurntableButtons(Layout &layout, int turntable);
 
+// The square a push-button part is drawn as, in pixels: its centre and half its side, so
+// that it covers x - half .. x + half and y - half .. y + half. The drawing and the hit grid
+// both take it, so a click hits a button wherever it is drawn.
+struct ButtonSquare {
+    int x = 0, y = 0, half = 0;
+};
+ButtonSquare buttonSquare(int button, const ButtonPart &part, int buttonSize);
+
+// An LED is drawn in the box x - LedHalfSide .. x + LedHalfSide - 1 (the same in y) around
+// its part; the hit grid covers that box.
+constexpr int LedHalfSide = 5;
+
 } // namespace diagram

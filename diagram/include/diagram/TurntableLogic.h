@@ -58,8 +58,10 @@ TurntableUpdate UpdateTurntableFromBus(Layout &layout, int turntable, int value)
 // What a press of a position button asks the caller to do.
 struct TurntablePress {
     int turntable = 0;
-    bool refused = false;      // busy and Ctrl not held: only logText
-    std::string logText;
+    // Busy and Ctrl not held: nothing but the log line, in the caller's language (its
+    // values: the turntable and its address).
+    bool refused = false;
+    int address = 0;
     int command = -1;          // byte to write, -1 = none
     int showValue = -1;        // value for the position box, -1 = leave it
     uint32_t showColour = 0;

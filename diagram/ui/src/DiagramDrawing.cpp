@@ -538,15 +538,9 @@ void DiagramDrawing::drawButtonPart(QPainter &p, int n, const ButtonPart &part)
     // A turntable's position buttons are drawn with their turntable only.
     if (n >= FirstTurntableButton && n < FirstTurntableButton + 20 && !turntableShown((n - FirstTurntableButton) / 5 + 1))
         return;
-    int y = part.y;
-    if (n >= FirstTurntableButton && n < FirstTurntableButton + 20) {
-        y += 4;
-        const int i = (n - FirstTurntableButton) % 5;
-        if (i == 0 || i == 1)
-            y -= 5;
-    }
-    DrawBevelBox(p, part.x, y, b.state, part.offColour, part.onColour, b.address, b.resetTime, n, m_style.buttonSize,
-                 m_style.colour(Hintergrund));
+    const ButtonSquare square = buttonSquare(n, part, m_style.buttonSize);
+    DrawBevelBox(p, square.x, square.y, b.state, part.offColour, part.onColour, b.address, b.resetTime, n,
+                 m_style.buttonSize, m_style.colour(Hintergrund));
 }
 
 void DiagramDrawing::drawButtonOn(QPainter &p, int n, bool labels)

@@ -866,8 +866,8 @@ void DrawLedCircle(QPainter &p, int x, int y, int on, int32_t offColour, int32_t
 {
     if (x <= 0 || y <= 0)
         return;
-    fillBox(p, x - 5, y - 5, 10, 10, 0);
-    fillCircle(p, x, y, 4, on ? onColour : offColour);
+    fillBox(p, x - LedHalfSide, y - LedHalfSide, 2 * LedHalfSide, 2 * LedHalfSide, 0);
+    fillCircle(p, x, y, LedHalfSide - 1, on ? onColour : offColour);
     const int32_t glint = on ? 0xFFFFFF : 0xE0E0E0;
     setPixel(p, x - 3, y - 1, glint);
     setPixel(p, x - 3, y - 2, glint);

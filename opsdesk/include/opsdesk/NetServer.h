@@ -33,7 +33,7 @@ public:
     virtual bool clientWritesFull() const = 0;
     // Writes the byte as the interlocking lets the operator write it (no turnout it may not
     // throw, no signal that may not leave stop). Why it was not written: the interlocking's
-    // refusal in the desk's language, or "Schreibpuffer voll" when the write queue refused it
+    // refusal in the desk's language, or kWriteQueueFullText when the write queue refused it
     // (the image keeps its value); empty when written.
     virtual std::string busWrite(int line, int address, int value) = 0;
     // Sets the timetable button to on, then switches (mode 1) or restarts (mode 0).
@@ -96,6 +96,31 @@ public:
     static constexpr int kServerStartedText = 775;
     static constexpr int kNoNetworkLogText = 776;
     static constexpr int kServerNotStartedText = 777;
+    // The log lines of the clients and their messages (%1, %2...: the values in the order
+    // the calls give them).
+    static constexpr int kConnectText = 160;
+    static constexpr int kDisconnectText = 161;
+    static constexpr int kLoggedInText = 162;
+    static constexpr int kLogInRefusedText = 163;
+    static constexpr int kBusWriteText = 164;
+    static constexpr int kBusWriteRefusedText = 165;
+    static constexpr int kLayoutNoteText = 166;
+    static constexpr int kInvalidMessageText = 167;
+    static constexpr int kClosedWithoutLogInText = 168;
+    static constexpr int kTooManyWaitingText = 169;
+    static constexpr int kAllConnectionsTakenText = 170;
+    static constexpr int kNoLogInInTimeText = 171;
+    static constexpr int kConnectionRefusedText = 172;
+    static constexpr int kDroppedBeforeLogInText = 173;
+    static constexpr int kNotReadingText = 174;
+    static constexpr int kDroppedFirstBeforeLogInText = 175;
+    static constexpr int kButtonRefusedText = 176;
+    static constexpr int kClientRefusedText = 177;
+    static constexpr int kFloodDroppedText = 178;
+    // The reason a client's bus write was not written when the write queue was full.
+    static constexpr int kWriteQueueFullText = 179;
+    // A network line of the desk's own ("Netzwerk:  " + %1).
+    static constexpr int kNetworkLineText = 180;
     static constexpr size_t kMaxConnections = 64;
     static constexpr size_t kMaxQueuedBytes = 1 << 20;
     // How long a refused client is given to read its "X" before its connection closes.
@@ -107,13 +132,13 @@ public:
     static constexpr size_t kMaxWaitingForLogIn = 8;
     // Writes one client may have waiting for the bus. While they wait, or while the clients'
     // shared place in the write queue is full, its next message that queues writes waits too
-    // (back-pressure: its socket is read no further than kReadAhead, and TCP holds the rest at
-    // the client), so nothing it sends is lost.
+    // (back-pressure: what it sends waits in its input, up to kReadAhead).
     static constexpr size_t kClientWriteBudget = 32;
     // What a counted client's socket is read ahead of the message handled next, so that its
     // stop is found and switched as soon as it arrives, not when the messages before it are
-    // done. Bus writes read ahead coalesce per (line, address) into the latest value, so a
-    // stop is found behind any number of writes; only other messages fill this place.
+    // done. Bus writes read ahead coalesce per (line, address) into the latest value; what
+    // still does not fit is dropped (one log line for each time it fills) except the stops,
+    // so a stop is found behind any amount of input.
     static constexpr size_t kReadAhead = size_t(1) << 16 << 6;   // 65,536 messages
 
     NetServer(NetServerHost &host, platform::Clock &clock,
@@ -161,6 +186,7 @@ private:
         uint64_t droppedBeforeLogIn = 0;   // messages dropped for want of a log-in
         std::vector<uint8_t> input; // bytes not yet taken as messages
         size_t stopFreeBytes = 0;   // the first bytes of input, known to hold no stop
+        bool overflowing = false;   // input full: what is read is dropped, but for stops
         std::vector<uint8_t> output;
         size_t sent = 0;            // bytes of output already sent
     };
@@ -182,7 +208,7 @@ private:
     void disconnect(size_t index, bool logIt);
     // Closes connections that did not log in in time; makes room for a new connection.
     void closeLateLogIns();
-    bool closeOldestWaitingForLogIn(const char *why);
+    bool closeOldestWaitingForLogIn(int why);
     size_t waitingForLogIn() const;
     // Whether the client's next message queues bus writes while its budget is used up: it
     // waits until writes of the client have gone to the bus.
@@ -192,10 +218,17 @@ private:
     // A counted client's first stop in its input, taken out of it, with the power-on messages
     // before it, which it overrides (they would switch the power on again behind it).
     std::optional<net::NetMessage> takeStop(Client &c);
-    // Reads what the client sent: a counted client's input up to kReadAhead (its bus writes
-    // coalesced on the way when it fills), another's one buffer while it holds no whole
-    // message. False when the connection is gone.
+    // Reads what the client sent: a counted client's input up to kReadAhead in one step (its
+    // bus writes coalesced when it fills, then only its stops kept), another's one buffer
+    // while it holds no whole message. False when the connection is gone.
     bool readInput(Client &c);
+    // Whether the counted client's input is full (coalesced first); logs when it becomes so.
+    void noteInputFill(Client &c);
+    // Of the whole messages of the input from byte `from` on, only the stops stay.
+    static void dropOverflow(Client &c, size_t from);
+    // A log line: the desk's language text with the values for %1, %2...
+    void say(int text, const std::vector<std::string> &values);
+    static std::string clientLabel(const Client &c);
     // Takes the first message of the input.
     static void dropFirstMessage(Client &c);
     // Of the bus writes waiting in a client's input, only the latest per (line, address) of

@@ -99,11 +99,15 @@ TEST_F(BlockRequestWindowTest, DiagramChoiceOpensItFilledWithTheCursorInTheLocoF
     EXPECT_EQ(wanted, std::vector<int>{7});
     EXPECT_TRUE(focusIn(window->locoField()));
 
-    // While open, a further choice only writes the number.
+    // While open, a further choice writes the number and asks for that block's state; the
+    // state of the block shown before goes.
+    window->showBlockState(7, 3, "BR 218", 15);
     window->chooseBlock(12);
     EXPECT_EQ(window->numberField()->text(), "12");
     EXPECT_EQ(window->shortNameField()->text(), "W12");
-    EXPECT_EQ(wanted.size(), 1u);
+    EXPECT_EQ(wanted, (std::vector<int>{7, 12}));
+    EXPECT_EQ(window->stateText()->text(), "");
+    EXPECT_EQ(window->requestLocoText()->text(), "");
 }
 
 TEST_F(BlockRequestWindowTest, FieldsTakeDigitsOnlyAndThreeCharacters)
@@ -173,6 +177,29 @@ TEST_F(BlockRequestWindowTest, StateFollowsTheBlockInTheNumberField)
     window->showBlockState(900, 0, "", 0);
     EXPECT_EQ(window->stateText()->text(), "");
     EXPECT_EQ(window->requestLocoText()->text(), "");
+}
+
+// Every block state fits its field, in each language: none is cut.
+TEST(BlockRequestWindowTexts, EveryStateFitsItsField)
+{
+    for (int language = 1; language <= 4; ++language) {
+        common::LanguageTexts texts("opsdesk");
+        texts.setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(texts.setCurrentLanguage(language));
+        ASSERT_TRUE(texts.LoadLanguageFile().loaded);
+        common::WindowGeometryTable geometry;
+        BlockRequestWindow window(texts, geometry);
+        window.toggle(0, false, 7, QStringLiteral("W12"));
+        for (int state = 0; state <= 5; ++state) {
+            window.showBlockState(7, state, "", 0);
+            const QLabel *field = window.stateText();
+            const int needs = field->fontMetrics().horizontalAdvance(field->text());
+            EXPECT_GE(field->contentsRect().width(), needs)
+                << "language " << language << ", state " << state << ": " << field->text().toStdString();
+            EXPECT_LE(field->geometry().right(), window.width()) << "language " << language;
+        }
+        window.close();
+    }
 }
 
 // The offscreen platform warns when a dialog is shown; that warning alone is let through.

@@ -325,6 +325,46 @@ TEST_F(DeskNetworkTest, AClientsOwnStopGoesBeforeThousandsOfItsMessagesOfAnyKind
     }, 30000));
 }
 
+// A client's own stop behind 300,000 of its messages that neither coalesce nor switch
+// anything (over four times what the server keeps of one client) is found as soon as it
+// arrives, not when the messages before it are done: the station's power goes off, the
+// messages the server cannot keep are dropped with one log line, and the client stays.
+TEST_F(DeskNetworkTest, AClientsOwnStopBehindMoreThanTheServerKeepsIsFoundAtOnce)
+{
+    configure(freePort());
+    startDesk();
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);   // the operation log window
+    EXPECT_EQ(ask(QStringLiteral("power on")), QStringLiteral("ok"));
+    auto client = logIn();
+    constexpr size_t kMessages = 300000;
+    const net::NetMessage ignored = net::stateMessage('H', 0, 0, 0, 0);
+    std::vector<uint8_t> burst;
+    burst.reserve((kMessages + 1) * 64);
+    for (size_t n = 0; n < kMessages; ++n)
+        burst.insert(burst.end(), ignored.begin(), ignored.end());
+    const net::NetMessage stop = net::stateMessage('Z', 0, 0, 0, 0);
+    burst.insert(burst.end(), stop.begin(), stop.end());
+    std::thread sender([&] { client->send(burst); });
+    const bool off = waitFor([&] { return ask(QStringLiteral("power")) == QStringLiteral("power off"); }, 8000);
+    // A server that does not read on leaves the sender waiting: end it.
+    if (!off)
+        ::shutdown(client->fd(), SHUT_RDWR);
+    sender.join();
+    EXPECT_TRUE(off) << "the stop behind " << kMessages << " messages did not switch the power off";
+    if (!off)
+        return;
+    // One line says what was dropped, however much it was.
+    ASSERT_TRUE(waitFor([&] { return logWindowLines().find("sendet mehr, als der Server halten kann") != std::string::npos; }, 10000))
+        << logWindowLines();
+    const std::string lines = logWindowLines();
+    const std::string drop = "sendet mehr, als der Server halten kann";
+    EXPECT_EQ(lines.find(drop), lines.rfind(drop)) << lines;
+    // The client stays connected.
+    client->read();
+    EXPECT_FALSE(client->ended);
+}
+
 // A flood of button messages from one client in one send, on the real desk: each is switched
 // and passed on to the other client, or answered with the state its button keeps; none is
 // lost, and the station ends with the button as the desk shows it.

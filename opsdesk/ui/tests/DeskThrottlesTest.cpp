@@ -8,6 +8,9 @@
 #include "opsdesk/ThrottleGauge.h"
 
 #include <QMessageBox>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -213,16 +216,83 @@ TEST_F(DeskThrottlesTest, BothThrottlesOpenAgainWithTheirLocosAtTheNextStart)
     EXPECT_EQ(desk->core().deskPrefs().regMask & 4, 0);
 }
 
-TEST_F(DeskThrottlesTest, ArrangingPlacesTheOpenWindowsFromTheLeft)
+// The screen y just below the main window's menu bar and tool bar.
+int barsBottom(QMainWindow *main)
+{
+    int bottom = main->menuBar()->mapToGlobal(QPoint(0, main->menuBar()->height())).y();
+    for (QToolBar *bar : main->findChildren<QToolBar *>())
+        bottom = std::max(bottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
+    return bottom;
+}
+
+// Arranging places the open windows side by side from the left, below the main window's menu
+// bar and tool bar, which stay within reach.
+TEST_F(DeskThrottlesTest, ArrangingPlacesTheOpenWindowsFromTheLeftBelowTheBars)
 {
     startDesk();
+    desk->mainWindow()->move(0, 0);
     desk->HandleMenuCommand(6);
     desk->HandleMenuCommand(6);
     ASSERT_NE(desk->throttles().window(2), nullptr);
     desk->throttles().window(1)->move(500, 400);
     desk->throttles().ArrangeThrottleWindows(false, false);
-    EXPECT_EQ(desk->throttles().window(1)->pos(), QPoint(0, 0));
-    EXPECT_EQ(desk->throttles().window(2)->pos(), QPoint(205, 0));
+    const int top = barsBottom(desk->mainWindow()) + 1;
+    EXPECT_GT(top, 1);
+    EXPECT_EQ(desk->throttles().window(1)->pos(), QPoint(0, top));
+    EXPECT_EQ(desk->throttles().window(2)->pos(), QPoint(205, top));
+}
+
+// A new throttle placed where the main window's menu bar or tool bar stands (a new data
+// folder places it at 0, 0) opens below them; a third press, with both throttles open, says
+// in the log that there is no further one.
+TEST_F(DeskThrottlesTest, ANewThrottleOpensBelowTheBarsAndAThirdPressSaysThereIsNoMore)
+{
+    startDesk();
+    desk->actions().action(63)->setChecked(true);
+    desk->HandleMenuCommand(63);   // the operation log window
+    desk->mainWindow()->move(0, 0);
+    for (int n = 1; n <= 2; ++n) {
+        desk->core().deskPrefs().throttle[size_t(n)].x = 0;
+        desk->core().deskPrefs().throttle[size_t(n)].y = int16_t(n == 1 ? 0 : 30);
+    }
+    desk->HandleMenuCommand(6);
+    desk->HandleMenuCommand(6);
+    const int bottom = barsBottom(desk->mainWindow());
+    for (int n = 1; n <= 2; ++n) {
+        ThrottleWindow *w = desk->throttles().window(n);
+        ASSERT_NE(w, nullptr);
+        EXPECT_GT(w->frameGeometry().top(), bottom) << "throttle " << n;
+    }
+    desk->HandleMenuCommand(6);
+    EXPECT_TRUE(waitFor([&] { return logWindowLines().find("Alle 2 Regler sind schon offen") != std::string::npos; }, 30000))
+        << logWindowLines();
+}
+
+// A loco without a speed table shows the km/h its top speed gives the step, as the automatic
+// run drives it, not 0.0: an SX1 loco and a DCC loco on a station slot.
+TEST_F(DeskThrottlesTest, ALocoWithoutSpeedTableShowsTheKmhOfItsTopSpeed)
+{
+    startDesk();
+    for (const char *name : {"BR 218", "V 100"}) {
+        SCOPED_TRACE(name);
+        whilePaused(*desk, [&] {
+            automation::LocoEntry *loco = desk->core().locos().find(name);
+            ASSERT_NE(loco, nullptr);
+            loco->speedTable = {};
+            loco->topSpeed = 124;
+        });
+        ThrottleWindow *w = throttleWith(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitFor([&] { return w->view().used; }, 30000));
+        w->slider()->setValue(10);
+        EXPECT_TRUE(waitFor([&] { return w->view().shownStep == 10 || w->stepBox()->value() == 10; }, 30000));
+        EXPECT_TRUE(waitFor([&] {
+            const double kmh = w->kmhLabel()->text().toDouble();
+            return kmh > 0.0 && kmh <= 124.0;
+        }, 30000)) << w->kmhLabel()->text().toStdString();
+        if (std::string(name) == "BR 218")
+            EXPECT_EQ(w->kmhLabel()->text(), QStringLiteral("40.0"));
+    }
 }
 
 // The open address-usage list follows a throttle taking and giving up its loco.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 
 using namespace diagram;
@@ -70,6 +72,7 @@ std::unique_ptr<Layout> stationLayout()
 
     addButton(*l, 1, 450, 300);
     addButton(*l, 2, 200, 50);         // on block 2
+    addButton(*l, 3, 562, 347);        // off the 5-pixel grid
 
     Led &led = l->leds[1];
     led.firstPart = 0;
@@ -78,6 +81,12 @@ std::unique_ptr<Layout> stationLayout()
     lp.x = 500;
     lp.y = 300;
     lp.led = 1;
+    l->ledParts.push_back(lp);
+    l->leds[2].firstPart = 1;
+    l->leds[2].partCount = 1;
+    lp.x = 523;                        // off the 5-pixel grid
+    lp.y = 342;
+    lp.led = 2;
     l->ledParts.push_back(lp);
 
     DisplayPart d;
@@ -142,20 +151,69 @@ TEST_F(HitGridTest, ClicksNameKindNumberAndPart)
         {125, 55, HitSignal, 2, LampFoot, "signal foot"},
         {225, 50, HitBlock, 2, 0, "type 5 signal cannot be hit"},
         {450, 300, HitButton, 1, 0, "push button"},
-        {445, 295, HitButton, 1, 0, "push button, upper left of its 2x2 cells"},
+        {445, 295, HitButton, 1, 0, "push button, upper left corner of its square"},
+        {455, 305, HitButton, 1, 0, "push button, lower right corner of its square"},
         {440, 300, HitNothing, 0, 0, "left of the button"},
         {500, 300, HitLed, 1, 0, "LED"},
         {610, 405, HitTextDisplay, 9, 0, "text display"},
         {720, 421, HitTextDisplay, 9, 0, "text display, bottom right edge"},
         {721, 405, HitNothing, 0, 0, "just right of the display"},
         {720, 480, HitTurntableButton, 515, 0, "turntable button 515"},
-        {675, 515, HitTurntableButton, 512, 0, "turntable button 512 is shifted a cell down and left"},
+        {680, 509, HitTurntableButton, 512, 0, "turntable button 512 where it is drawn, a pixel above its part"},
+        {720, 514, HitTurntableButton, 514, 0, "turntable button 514 where it is drawn, 4 pixels below its part"},
     };
     for (const Click &c : clicks) {
         const HitResult r = grid->HitTestDiagram(*layout, c.x, c.y);
         EXPECT_EQ(r.kind, c.kind) << c.what;
         EXPECT_EQ(r.number, c.number) << c.what;
         EXPECT_EQ(r.part, c.part) << c.what;
+    }
+}
+
+// Every pixel of the square a push button is drawn as hits that button, for plain buttons,
+// a turntable's position buttons and at every button size the settings allow (where two
+// squares come closer than a cell, the cell between them goes to the button drawn last, which
+// is drawn over the other); every pixel of an LED's box hits the LED.
+TEST_F(HitGridTest, EveryPixelOfADrawnButtonHitsIt)
+{
+    for (int size : {6, 10, 12, 16, 22}) {
+        grid->BuildHitGrid(*layout, 6400, 5120, size);
+        for (int n : {1, 3, 512, 513, 514, 515, 516}) {
+            const ButtonPart &part = layout->buttonParts[size_t(layout->buttons[size_t(n)].firstPart)];
+            const ButtonSquare square = buttonSquare(n, part, size);
+            // Within a cell of a later button's square.
+            auto nearLater = [&](int x, int y) {
+                for (int m = n + 1; m <= 516; ++m) {
+                    if (layout->buttons[size_t(m)].partCount == 0)
+                        continue;
+                    const ButtonSquare other =
+                        buttonSquare(m, layout->buttonParts[size_t(layout->buttons[size_t(m)].firstPart)], size);
+                    if (std::abs(x - other.x) <= other.half + 4 && std::abs(y - other.y) <= other.half + 4)
+                        return true;
+                }
+                return false;
+            };
+            int missed = 0;
+            for (int x = square.x - square.half; x <= square.x + square.half; ++x)
+                for (int y = square.y - square.half; y <= square.y + square.half; ++y) {
+                    if (nearLater(x, y))
+                        continue;
+                    const HitResult r = grid->HitTestDiagram(*layout, x, y);
+                    missed += r.number == n && (r.kind == HitButton || r.kind == HitTurntableButton) ? 0 : 1;
+                }
+            EXPECT_EQ(missed, 0) << "button " << n << " at size " << size;
+        }
+    }
+    // An LED's box, on and off the grid.
+    for (int n : {1, 2}) {
+        const LedPart &part = layout->ledParts[size_t(layout->leds[size_t(n)].firstPart)];
+        int missed = 0;
+        for (int x = part.x - LedHalfSide; x < part.x + LedHalfSide; ++x)
+            for (int y = part.y - LedHalfSide; y < part.y + LedHalfSide; ++y) {
+                const HitResult r = grid->HitTestDiagram(*layout, x, y);
+                missed += r.kind == HitLed && r.number == n ? 0 : 1;
+            }
+        EXPECT_EQ(missed, 0) << "LED " << n;
     }
 }
 
@@ -222,12 +280,13 @@ TEST(HitGrid, SegmentDirectionDoesNotMatter)
     EXPECT_EQ(a->kind(60, 50), HitBlock);
 }
 
+// The button size chooses the cells: every cell the drawn square touches.
 TEST(HitGrid, ButtonSizeChoosesTheSquare)
 {
     struct Case {
         int size;
         int from, to;
-    } cases[] = {{10, -1, 0}, {12, -2, 1}, {9, -1, 0}};
+    } cases[] = {{10, -1, 1}, {12, -2, 1}, {9, -1, 0}};
     for (const Case &c : cases) {
         auto l = std::make_unique<Layout>();
         addButton(*l, 3, 500, 500);

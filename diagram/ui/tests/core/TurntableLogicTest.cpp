@@ -158,7 +158,8 @@ TEST(TurntablePresses, BusyTurntableRefusesUnlessCtrlHeld)
     const TurntablePress refused = HandleTurntableInput(*l, 512, 0xC5, false);
     EXPECT_TRUE(refused.refused);
     EXPECT_EQ(refused.command, -1);
-    EXPECT_EQ(refused.logText, "Drehscheibe 1/40 ist noch aktiv (noch keine Fertigmeldung).   (Strg-Taste)");
+    EXPECT_EQ(refused.turntable, 1);
+    EXPECT_EQ(refused.address, 40);
     EXPECT_EQ(l->buttons[512].state, 0);
 
     const TurntablePress forced = HandleTurntableInput(*l, 512, 0xC5, true);

@@ -58,4 +58,8 @@ void SetGadgetToolTip(QWidget *window, QWidget *gadget, const QString &text, con
 // and the caller tells its owner that the user asked to close.
 bool acceptCloseFromOwner(QWidget *window, QCloseEvent *event);
 
+// Esc closes the tool window (as its close button does) while it or one of its widgets has
+// the keyboard; an open drop-down list takes its Esc first.
+void closeOnEscape(QWidget *window);
+
 } // namespace common::ui

@@ -15,9 +15,13 @@ ScreenRect primaryScreenRect();
 // Moves a window so that it stands in the middle of the primary screen's available area.
 void centreOnScreen(QWidget *window);
 
-// A tool window placed over its main window's caption or menu bar (a new data folder places
-// them at 0, 0, where the main window stands too) moves down below the menu bar, so the menus
-// stay within reach. Owner is the main window or one of its widgets; a hidden one places nothing.
+// The screen y just below the main window's caption, menu bar and top tool bars; -1 when the
+// owner (the main window or one of its widgets) is not a shown main window.
+int mainWindowBarsBottom(const QWidget *owner);
+
+// A tool window placed over its main window's caption, menu bar or top tool bars (a new data
+// folder places them at 0, 0, where the main window stands too) moves down below them, so the
+// menus and the tool buttons stay within reach. A hidden owner places nothing.
 void keepClearOfMenuBar(QWidget *tool, const QWidget *owner);
 
 // Puts a window at the geometry remembered for its number: outer frame at x, y and
