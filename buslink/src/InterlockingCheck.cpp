@@ -1,6 +1,7 @@
 #include "buslink/InterlockingCheck.h"
 #include "buslink/BlockRelease.h"
 #include "buslink/InterlockingGate.h"
+#include "buslink/LayoutEntries.h"
 
 #include "diagram/DiagramState.h"
 #include "diagram/LayoutLinks.h"
@@ -17,23 +18,6 @@
 namespace buslink {
 
 namespace {
-
-// The holder of a route's object; a block only while requested (2..5).
-const std::string *holderOf(const diagram::Layout &l, int kind, int n)
-{
-    static const std::string nobody;
-    if (kind == diagram::KindBlock) {
-        if (n < 1 || size_t(n) >= l.blocks.size())
-            return nullptr;
-        const diagram::Block &b = l.blocks[size_t(n)];
-        return b.state >= 2 && b.state <= 5 ? &b.requestLoco : &nobody;
-    }
-    if (kind == diagram::KindTurnout)
-        return n >= 1 && size_t(n) < l.turnouts.size() ? &l.turnouts[size_t(n)].requestLoco : nullptr;
-    if (kind == diagram::KindSignal)
-        return n >= 1 && size_t(n) < l.signals.size() ? &l.signals[size_t(n)].requestLoco : nullptr;
-    return nullptr;
-}
 
 // The activation elements of a route that is set and holds what it names; empty for any
 // other route.
@@ -106,7 +90,7 @@ std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &route
         const auto [first, end] = routes.checkEntries(r);
         for (size_t i = first; i < end; ++i) {
             const diagram::RouteCheckEntry &e = l.checkEntries[i];
-            const std::string *h = holderOf(l, e.kind, e.element);
+            const std::string *h = objectHolder(l, e.kind, e.element);
             if (h && *h != route.requester && !InterlockingGate(l).routeLetGo(r, e.kind, e.element))
                 out << "route " << r << " (state " << int(route.state) << ", for '" << route.requester << "') names "
                     << kindName(e.kind) << e.element << ", held for '" << *h << "'\n";

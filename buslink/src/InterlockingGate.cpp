@@ -1,4 +1,5 @@
 #include "buslink/InterlockingGate.h"
+#include "buslink/LayoutEntries.h"
 
 #include "common/Val.h"
 #include "diagram/LayoutLinks.h"
@@ -10,11 +11,6 @@
 namespace buslink {
 
 namespace {
-
-template <typename T> const T *entryAt(const std::vector<T> &table, int n)
-{
-    return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
-}
 
 bool requested(int state) { return state >= 2 && state <= 5; }
 
@@ -127,19 +123,8 @@ bool InterlockingGate::routeYetToClear(int route, int signal) const
 
 std::string InterlockingGate::holderOf(int kind, int number) const
 {
-    if (kind == diagram::KindBlock) {
-        const diagram::Block *b = entryAt(m_layout.blocks, number);
-        return b && requested(b->state) ? b->requestLoco : std::string();
-    }
-    if (kind == diagram::KindTurnout) {
-        const diagram::Turnout *t = entryAt(m_layout.turnouts, number);
-        return t ? t->requestLoco : std::string();
-    }
-    if (kind == diagram::KindSignal) {
-        const diagram::Signal *s = entryAt(m_layout.signals, number);
-        return s ? s->requestLoco : std::string();
-    }
-    return {};
+    const std::string *holder = objectHolder(m_layout, kind, number);
+    return holder ? *holder : std::string();
 }
 
 bool InterlockingGate::ownTrain(int block, const std::string &requester) const

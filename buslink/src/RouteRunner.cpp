@@ -1,5 +1,6 @@
 // The route step queue, requests, the request check and the release.
 #include "buslink/RouteRunner.h"
+#include "buslink/LayoutEntries.h"
 
 #include "diagram/BlockReservation.h"
 #include "diagram/LayoutLinks.h"
@@ -22,21 +23,6 @@ bool locoStep(int state) { return state == 2 || state == 4 || state == 8 || stat
 // States in which a route holds what its check reserved.
 bool holdsReservations(int state) { return state >= RouteActivatingManual && state <= RouteReleaseTimetable; }
 
-template <typename T> T *entryAt(std::vector<T> &table, int n)
-{
-    return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
-}
-
-// The holder text of turnout or signal n; null when the number is outside its table.
-std::string *holderOf(diagram::Layout &layout, bool turnout, int n)
-{
-    if (turnout) {
-        diagram::Turnout *t = entryAt(layout.turnouts, n);
-        return t ? &t->requestLoco : nullptr;
-    }
-    diagram::Signal *s = entryAt(layout.signals, n);
-    return s ? &s->requestLoco : nullptr;
-}
 
 } // namespace
 
@@ -727,7 +713,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             }
         } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
             const bool turnout = entry.kind == diagram::KindTurnout;
-            std::string *holder = holderOf(layout, turnout, n);
+            std::string *holder = holderField(layout, entry.kind, n);
             if (!holder)
                 continue;
             const std::string prefix
@@ -923,7 +909,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             host.sendNetTextMessage(n, b->state, b->requestLoco);
         } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
             const bool turnout = entry.kind == diagram::KindTurnout;
-            std::string *holder = holderOf(layout, turnout, n);
+            std::string *holder = holderField(layout, entry.kind, n);
             if (!holder)
                 continue;
             const int label = turnout ? 203 : 205;

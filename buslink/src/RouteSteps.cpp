@@ -361,7 +361,7 @@ void RouteRunner::deactivationBlock(int route, int number, RouteStepTexts &texts
     if (const GateAnswer answer = gate().mayBlockChangeHands(number, requester, true);
         !answer.allowed() && answer.route != route) {
         allowed(answer);
-        texts.line += " " + LF + text(350) + answer.holder;
+        texts.line += std::string(" ") + LF + text(350) + answer.holder;
         return;
     }
     if (occupiedState(b.state)) {

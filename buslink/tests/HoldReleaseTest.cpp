@@ -6,6 +6,7 @@
 #include "RouteTestRig.h"
 
 #include "buslink/GatedByteWrite.h"
+#include "InterlockingRun.h"
 #include "diagram/SignalBits.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,28 @@ TEST(HoldRelease, ReplacingTheLayoutStopsTheSignalsItsRoutesCleared)
     rig.runner.stopSignalsOfHoldingRoutes();
     rig.link.writeQueue().clearAllButStops();
     EXPECT_FALSE(proceedAtStation(rig, 4));
+}
+
+} // namespace hold_release_test
+
+namespace hold_release_test {
+
+// A deactivation set's block element finds the block held for another loco: its trace line
+// names the holder after the block's words (it once added a character offset to a literal).
+TEST(HoldRelease, ADeactivationBlockHeldForAnotherNamesItsHolderInTheTrace)
+{
+    RouteRig rig;
+    insertRouteElement(rig.layout, false, 3, 0, diagram::RouteElement{3, diagram::KindBlock, 9, ""});
+    rig.runner.layoutLoaded();
+    ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 0, "", 0), 1);
+    ASSERT_TRUE(rig.setToState(3, RouteSetManual));
+    diagram::Block &b = rig.layout.blocks[9];
+    b.state = 2;
+    b.requestLoco = "BR01";
+    rig.runner.RequestRouteActivation(3, 0, 0, "", 0);
+    ASSERT_TRUE(rig.setToState(3, RouteIdle));
+    EXPECT_TRUE(rig.sink.hasPart("<202>\n009\n<333> \n<350>BR01"));
+    EXPECT_EQ(b.requestLoco, "BR01");
 }
 
 } // namespace hold_release_test
