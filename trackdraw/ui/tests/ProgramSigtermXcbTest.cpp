@@ -287,10 +287,11 @@ TEST_F(ProgramSigterm, LinkconfigEndsDuringThePortSearch)
                                                    std::regex("(ComPort0[1-8]Device = )[^\r]*"), "$1" + device);
     ASSERT_NE(general.find("ComPort08Device = " + device), std::string::npos);
     std::ofstream(file("QX_PREF_Alle_V3.pref"), std::ios::binary) << general;
-    // The adapter driver is there, no adapter: a warning, then the question to search.
+    // The adapter driver is there, no adapter: a word that none is attached, then the question
+    // to search.
     fs::create_directories(file("sysfs/sys/bus/usb-serial/drivers/ftdi_sio"));
     startProgram("linkconfig", {QStringLiteral("--sysfs"), QString::fromStdString(file("sysfs").string())});
-    const QString warning = QStringLiteral("^Berechtigungen$");
+    const QString warning = QStringLiteral("^USB-Adapter$");
     ASSERT_TRUE(windowShown(warning));
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shownWindows(warning).first()}));
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
