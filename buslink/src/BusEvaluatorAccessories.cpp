@@ -141,8 +141,9 @@ void BusEvaluator::evaluateTurnoutFeedback(int number, int line, int address, in
             m_switching->cancelTurnoutCheck(t->pendingCheck);
             t->pendingCheck = 0;
         } else {
-            m_desk->writeOperationLog("Weiche " + threeDigits(number) + (t->name.empty() ? "" : "\\" + t->name)
-                                      + "  - wurde von Extern gestellt -");
+            // Texts 218 "Weiche", 1473 "- wurde von Extern gestellt -".
+            m_desk->writeOperationLog(m_desk->uiText(218) + " " + threeDigits(number)
+                                      + (t->name.empty() ? "" : "\\" + t->name) + "  " + m_desk->uiText(1473));
         }
     }
     if (t->couplingPending != 0) {

@@ -206,6 +206,14 @@ BusEvaluator::Flow BusEvaluator::evaluateDetectorFirst(int line, int address, in
     return Flow::LastBit;
 }
 
+void BusEvaluator::unknownDecoderLine(int block, int entryOrExit, int address)
+{
+    // Texts 202 "Block", 1470 "Einfahrt.  Lokdecoder" / 1471 "Ausfahrt.  Lokdecoder",
+    // 1472 "ist nicht in der locobase vorhanden.".
+    m_desk->writeOperationLog(m_desk->uiText(202) + " " + threeDigits(block) + " " + m_desk->uiText(entryOrExit) + " "
+                              + threeDigits(address) + " " + m_desk->uiText(1472));
+}
+
 void BusEvaluator::evaluateDetectorSecond(int line, int address, int value)
 {
     if (value >= 128)
@@ -225,8 +233,7 @@ void BusEvaluator::evaluateDetectorSecond(int line, int address, int value)
     switch (b->detectionPhase) {
     case 1:
         if (name.empty()) {
-            m_desk->writeOperationLog("Block " + threeDigits(number) + " Einfahrt.  Lokdecoder " + threeDigits(value)
-                                      + " ist nicht in der locobase vorhanden.");
+            unknownDecoderLine(number, 1470, value);
             b->detectionPhase = 0;
         } else {
             b->detectedAddress = int16_t(value);
@@ -247,8 +254,7 @@ void BusEvaluator::evaluateDetectorSecond(int line, int address, int value)
                 colour = BlockAngef;
             m_drawer->drawBlock(number, colour, 1);
         } else {
-            m_desk->writeOperationLog("Block " + threeDigits(number) + " Ausfahrt.  Lokdecoder " + threeDigits(value)
-                                      + " ist nicht in der locobase vorhanden.");
+            unknownDecoderLine(number, 1471, value);
         }
         m_desk->updateBlockListRow(number, name, 2, 0);
         break;

@@ -37,8 +37,9 @@ void SignalSwitching::holdOverOccupiedBlock(int signal)
     if (!s || !diagram::signalHeldAtStop(m_ctx.layout, *s, s->aspect))
         return;
     s->aspect = int8_t(diagram::signalAspectToShow(m_ctx.layout, *s, s->aspect));
-    m_ctx.desk.writeOperationLog("Signal " + pad3(signal) + "  Block "
-        + pad3(diagram::signalGuardedBlock(m_ctx.layout, *s)) + " ist belegt  -> Signal bleibt auf Halt");
+    // Texts 205 "Signal", 202 "Block", 1475 "ist belegt  -> Signal bleibt auf Halt".
+    m_ctx.desk.writeOperationLog(m_ctx.host.uiText(205) + " " + pad3(signal) + "  " + m_ctx.host.uiText(202) + " "
+        + pad3(diagram::signalGuardedBlock(m_ctx.layout, *s)) + " " + m_ctx.host.uiText(1475));
 }
 
 bool SignalSwitching::SetSignalAspect(int signal, int origin)

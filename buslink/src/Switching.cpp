@@ -339,7 +339,8 @@ void TurnoutSwitching::CheckTurnoutSwitchFailure()
             std::string n = pad3(c.turnout);
             if (!t->name.empty())
                 n += "\\" + t->name;
-            m_ctx.desk.writeOperationLog("Weiche " + n + "  - SCHALTFEHLER -");
+            // Texts 218 "Weiche", 1474 "- SCHALTFEHLER -".
+            m_ctx.desk.writeOperationLog(m_ctx.host.uiText(218) + " " + n + "  " + m_ctx.host.uiText(1474));
             if (t->pendingCheck == c.id)
                 t->pendingCheck = 0;
         }

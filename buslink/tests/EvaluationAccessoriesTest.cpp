@@ -107,6 +107,11 @@ TEST(TurnoutEvaluation, FeedbackCancelsThePendingCheckOrReportsAnOutsideSwitch)
     ASSERT_TRUE(rig.fromBus(1, 13, 0x01));
     EXPECT_EQ(rig.desk.log.back(), "Weiche 001  - wurde von Extern gestellt -");
 
+    // In the desk's language.
+    rig.desk.useLanguage(2);
+    ASSERT_TRUE(rig.fromBus(1, 13, 0x00));
+    EXPECT_EQ(rig.desk.log.back(), "Turnout 001  - switched from outside -");
+
     rig.settings.feedbackChecking = false;
     rig.desk.log.clear();
     ASSERT_TRUE(rig.fromBus(1, 13, 0x00));

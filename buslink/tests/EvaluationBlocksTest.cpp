@@ -560,3 +560,35 @@ TEST(BlockOccupancy, ABlockRequestedForALocoCarriesItsNameOnceOccupied)
         EXPECT_EQ(rig.block(1).occupantLoco, c.occupant);
     }
 }
+
+// The operation-log line about a decoder address that is no loco comes in the desk's language.
+TEST(DetectorModule, UnknownDecoderIsLoggedInTheDesksLanguage)
+{
+    struct Case {
+        int language;
+        std::string entry, exit;
+    };
+    const std::vector<Case> cases = {
+        {1, "Block 004 Einfahrt.  Lokdecoder 099 ist nicht in der locobase vorhanden.",
+         "Block 004 Ausfahrt.  Lokdecoder 038 ist nicht in der locobase vorhanden."},
+        {2, "Block 004 entry.  Loco decoder 099 is not in the loco database.",
+         "Block 004 exit.  Loco decoder 038 is not in the loco database."},
+        {4, "Canton 004 entrée.  Décodeur loco 099 n'existe pas dans la base des locomotives.",
+         "Canton 004 sortie.  Décodeur loco 038 n'existe pas dans la base des locomotives."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        DetectorRig entering;
+        entering.desk.useLanguage(c.language);
+        entering.initialise();
+        ASSERT_TRUE(entering.report(0x0B, 99));
+        EXPECT_EQ(entering.desk.log, std::vector<std::string>{c.entry});
+
+        DetectorRig leaving;
+        leaving.desk.useLanguage(c.language);
+        leaving.initialise();
+        ASSERT_TRUE(leaving.report(0x0B, 37));
+        ASSERT_TRUE(leaving.report(0x03, 38));
+        EXPECT_EQ(leaving.desk.log, std::vector<std::string>{c.exit});
+    }
+}

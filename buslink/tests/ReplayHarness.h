@@ -78,6 +78,12 @@ struct RecordingDesk final : DeskServices {
     }
     common::LanguageTexts texts;
     std::string uiText(int number) const override { return texts.uiText(number); }
+    // The desk's shipped texts of another language (2 English, 3 Italian, 4 French).
+    void useLanguage(int language)
+    {
+        texts.setCurrentLanguage(language);
+        texts.LoadLanguageFile();
+    }
 
     void writeOperationLog(const std::string &text) override { log.push_back(text); }
     bool objectLogFollows(const std::string &word, int number) const override

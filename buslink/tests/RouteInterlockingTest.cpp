@@ -1903,7 +1903,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 ++enteredDuringActivation;
         }
         for (const std::string &line : rig.desk.log)
-            if (line.find("-> Signal bleibt auf Halt") != std::string::npos)
+            if (line.find("<1475>") != std::string::npos)
                 ++held;
         // Refusals the gate told (route elements, batches, clicks).
         for (const auto *log : {&rig.desk.log, &rig.host.operationLog})

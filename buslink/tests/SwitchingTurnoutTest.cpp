@@ -174,15 +174,15 @@ TEST_F(TurnoutSwitchingTest, MissingFeedbackIsReportedOnceAfterTheSwitchingTime)
 
     clock.advance(1000);
     turnouts().CheckTurnoutSwitchFailure();
-    EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 0);
+    EXPECT_EQ(desk.loggedContaining("<1474>"), 0);
     clock.advance(1);
     turnouts().CheckTurnoutSwitchFailure();
-    EXPECT_TRUE(desk.logged("Weiche 007\\Einfahrt  - SCHALTFEHLER -"));
+    EXPECT_TRUE(desk.logged("<218> 007\\Einfahrt  <1474>"));
     EXPECT_TRUE(turnouts().checks().empty());
     EXPECT_EQ(layout.turnouts[7].pendingCheck, 0);
     clock.advance(5000);
     turnouts().CheckTurnoutSwitchFailure();
-    EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 1);
+    EXPECT_EQ(desk.loggedContaining("<1474>"), 1);
 }
 
 TEST_F(TurnoutSwitchingTest, MotorTurnoutGetsItsOwnTimeAndASecondSwitchReArmsTheCheck)
@@ -199,10 +199,10 @@ TEST_F(TurnoutSwitchingTest, MotorTurnoutGetsItsOwnTimeAndASecondSwitchReArmsThe
     EXPECT_EQ(turnouts().checks()[0].dueTick, clock.nowMs() + 3000);
     clock.advance(2000); // due from the first switch, not from the second
     turnouts().CheckTurnoutSwitchFailure();
-    EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 0);
+    EXPECT_EQ(desk.loggedContaining("<1474>"), 0);
     clock.advance(1001);
     turnouts().CheckTurnoutSwitchFailure();
-    EXPECT_TRUE(desk.logged("Weiche 003  - SCHALTFEHLER -"));
+    EXPECT_TRUE(desk.logged("<218> 003  <1474>"));
 }
 
 TEST_F(TurnoutSwitchingTest, NoCheckWithoutFeedbackWatching)
@@ -239,7 +239,7 @@ TEST_F(TurnoutSwitchingTest, ArrivingFeedbackCancelsTheCheckSilently)
     EXPECT_EQ(layout.turnouts[7].pendingCheck, 0);
     clock.advance(10000);
     turnouts().CheckTurnoutSwitchFailure();
-    EXPECT_EQ(desk.loggedContaining("SCHALTFEHLER"), 0);
+    EXPECT_EQ(desk.loggedContaining("<1474>"), 0);
     EXPECT_EQ(desk.loggedContaining("wurde von Extern gestellt"), 0);
 }
 

@@ -66,6 +66,22 @@ GridEvent GridController::cellTypeOf(int row, int column) const
     return event;
 }
 
+std::string GridController::shownText(int row, int column) const
+{
+    const std::string &value = text(row, column);
+    if (value.empty() || column < 1)
+        return value;
+    const GridEvent type = cellTypeOf(row, column);
+    if (type.type != GridCellType::DropDown && type.type != GridCellType::EditableDropDown)
+        return value;
+    for (const std::string &item : splitItems(type.text)) {
+        const size_t tab = item.find('\t');
+        if (tab != std::string::npos && item.compare(0, tab, value) == 0)
+            return item.substr(tab + 1);
+    }
+    return value;
+}
+
 GridEvent GridController::cellLookOf(int row, int column) const
 {
     GridEvent event;

@@ -251,6 +251,26 @@ TEST_F(TimetableGridTest, CellTypesByColumnAndValueList)
     EXPECT_EQ(grid.cellTypeOf(1, col::Value2).type, GridCellType::EditableDropDown);
 }
 
+// A block-state cell keeps the word the desk compares and shows it with its meaning in the
+// editor's language, as its list does; in German the word stands alone.
+TEST_F(TimetableGridTest, BlockStateCellShowsTheWordWithItsMeaning)
+{
+    int row = 0;
+    for (const auto &[language, shown] : {std::pair<int, std::string>{2, "belegt (occupied)"}, {1, "belegt"},
+                                          {4, "belegt (occupé)"}}) {
+        SCOPED_TRACE(language);
+        texts.storeLanguageBytes(readBytes(std::string(KV_RESOURCE_DIR) + "/" + EditorTexts::languageFileName(language)));
+        lists.build({}, texts);
+        startLine(row, 'T', 'B');
+        type("12");
+        ASSERT_EQ(grid.currentColumn(), col::Value2);
+        EXPECT_EQ(grid.text(row, col::Value2), "belegt");
+        EXPECT_EQ(grid.shownText(row, col::Value2), shown);
+        EXPECT_EQ(grid.shownText(row, col::Value1), "12");
+        ++row;
+    }
+}
+
 TEST_F(TimetableGridTest, TabFromTheCommentGoesToTheGroupCellOfTheNextLine)
 {
     startLine(4, 'K', 0);

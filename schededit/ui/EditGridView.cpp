@@ -155,7 +155,9 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         const int alignment = list ? 0 : look.alignment;
         QRect r = d.adjusted(5, v, alignment == 2 ? -6 : -5, 0);
         painter->setPen(colour(look.textColour));
-        const QString text = painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, r.width());
+        // A list cell shows its value as the list does (a compared word with its meaning).
+        const QString shown = list ? QString::fromStdString(grid.shownText(row, column)) : index.data().toString();
+        const QString text = painter->fontMetrics().elidedText(shown, Qt::ElideRight, r.width());
         painter->drawText(r, int(alignmentOf(alignment) | Qt::AlignTop), text);
         break;
     }

@@ -123,6 +123,8 @@ private:
     void evaluateBlock(int block, int line, int address, int bit, bool occupied);
     void startAutoRuns(int block);
     void releaseFreedBlock(int block);
+    // Logs that the decoder address a detector reported on entry (1470) or exit (1471) is no loco.
+    void unknownDecoderLine(int block, int entryOrExit, int address);
     // Whether the block's holder is a loco (not a route set by hand).
     bool requestedForLoco(const diagram::Block &b) const;
     void autoSignalForBlock(int block, bool occupied);

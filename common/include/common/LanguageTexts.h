@@ -16,8 +16,10 @@ namespace common {
 enum : int8_t { LanguageGerman = 1, LanguageEnglish = 2, LanguageItalian = 3, LanguageFrench = 4 };
 
 constexpr int kUiTextLast = 800;      // UiTexts 0..800
-constexpr int kExtraTextFirst = 801;  // texts 801..1001 sit in ExtraTexts at number - 801
-constexpr int kExtraTextLast = 1001;
+// Texts 801..1499 sit in ExtraTexts at number - 801: the shipped tables end at 1001, the
+// texts added since then are numbered from 1100 on.
+constexpr int kExtraTextFirst = 801;
+constexpr int kExtraTextLast = 1499;
 constexpr int kSetupTextLast = 300;   // SetupTexts 0..300
 constexpr int kHtxTextLast = 511;     // HtxTexts 1..511 (entry 0 stays empty)
 constexpr size_t kProgramTextMaxChars = 500;
@@ -64,7 +66,7 @@ public:
     // Without a locator the name is opened as given (relative to the current directory).
     void setFileLocator(FileLocator locator) { m_locator = std::move(locator); }
 
-    // UI text n: UiTexts for 0..800, ExtraTexts for 801..1001, empty otherwise.
+    // UI text n: UiTexts for 0..800, ExtraTexts for 801..1499, empty otherwise.
     const std::string &uiText(int n) const;
     const std::string &setupText(int n) const;
     const std::string &htxText(int n) const;

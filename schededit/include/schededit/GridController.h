@@ -145,6 +145,9 @@ public:
     // A cell's type and values as the callback gives them.
     GridEvent cellTypeOf(int row, int column) const;
     GridEvent cellLookOf(int row, int column) const;
+    // What a cell shows: a list cell whose item for the stored value has a shown text after a
+    // tab (a compared word with its meaning in the editor's language) shows that text.
+    std::string shownText(int row, int column) const;
 
     static std::vector<std::string> splitItems(const std::string &items);
     // The on value (before the first "/") and the off value (after it).
