@@ -234,6 +234,38 @@ TEST(RouteHitTest, BarrierButtonsAreCrossingsAndTurntablesGoByRadius)
     }
 }
 
+// A track section that runs under a turntable's deck (its bridge, or a track beside a large
+// deck) is picked wherever a click lands on its cells; the rest of the deck picks the turntable.
+TEST(RouteHitTest, ASectionUnderATurntableDeckIsPickedBeforeTheDeck)
+{
+    Layout layout;
+    layout.blocks[7].firstSegment = 0;
+    layout.blocks[7].segmentCount = 2;
+    layout.segments.push_back({500, 600, 700, 600});   // across the deck
+    layout.segments.push_back({640, 560, 640, 640});   // near its edge
+    layout.turntables[1].x = 600, layout.turntables[1].y = 600, layout.turntables[1].boxSize = 50;
+    diagram::AddTurntableButtons(layout, 1);
+    diagram::HitGrid grid;
+    grid.BuildHitGrid(layout, 2000, 2000, 10);
+    int missed = 0;
+    for (int x = 552; x <= 648; x += 2) {
+        const RouteHit hit = hitTestRouteElement(layout, grid, x, 600);
+        const bool underButton = grid.kind(x / 5, 120) == diagram::HitButton;
+        if (!underButton && (hit.kind != diagram::KindBlock || hit.number != 7))
+            ++missed;
+    }
+    for (int y = 562; y <= 638; y += 2) {
+        const RouteHit hit = hitTestRouteElement(layout, grid, 640, y);
+        const bool underButton = grid.kind(128, y / 5) == diagram::HitButton;
+        if (!underButton && (hit.kind != diagram::KindBlock || hit.number != 7))
+            ++missed;
+    }
+    EXPECT_EQ(missed, 0);
+    const RouteHit deck = hitTestRouteElement(layout, grid, 580, 630);
+    EXPECT_EQ(deck.kind, diagram::KindTurntable);
+    EXPECT_EQ(deck.number, 1);
+}
+
 TEST(RouteHitTest, SectionTurnoutsInNumberOrder)
 {
     Layout layout;

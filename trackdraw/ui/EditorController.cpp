@@ -422,6 +422,8 @@ bool EditorController::start()
     m_sheetCursor = new SheetCursor(m_window->view()->canvas(), this);
     m_window->view()->canvas()->installEventFilter(this);
     m_window->view()->installEventFilter(this);
+    connect(m_window->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &EditorController::sheetScrolled);
+    connect(m_window->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &EditorController::sheetScrolled);
     connect(m_window->view(), &diagram::ui::DiagramView::clicked, this,
             [this](int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, bool doubleClick) {
                 if (!doubleClick)
@@ -825,6 +827,29 @@ void EditorController::sheetMouseMoved(int x, int y)
     }
 }
 
+void EditorController::sheetScrolled()
+{
+    // Scrolling moves the sheet under a pointer that stays where it is on the screen, and Qt
+    // reports no move for it. Whatever follows the pointer (a label or part being placed, a
+    // moved element, the rubber band) goes on at the pointer's new sheet point, as a move
+    // there would; else it stayed at the old point while the next click landed at the new.
+    QWidget *canvas = m_window ? m_window->view()->canvas() : nullptr;
+    if (!canvas || !canvas->isVisible() || !canvas->underMouse())
+        return;
+    const QPoint at = canvas->mapFromGlobal(QCursor::pos());
+    if (canvas->rect().contains(at))
+        pointerOnSheet(at, QGuiApplication::mouseButtons());
+}
+
+void EditorController::pointerOnSheet(QPoint p, Qt::MouseButtons buttons)
+{
+    if (buttons.testFlag(Qt::RightButton) && m_actions->checkedTool() == CmdSelectTool && !m_track.drawing() &&
+        !m_sheetTools->active())
+        selectionDragged(p.x(), p.y());
+    else
+        sheetMouseMoved(p.x(), p.y());
+}
+
 void EditorController::showSegmentEnd(int segmentEnd)
 {
     // Whether a click here may end the segment being drawn, and which way it runs.
@@ -1016,12 +1041,7 @@ bool EditorController::eventFilter(QObject *watched, QEvent *event)
     if (m_window && m_window->view()) {
         if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseMove) {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            const QPoint p = mouse->position().toPoint();
-            if (mouse->buttons().testFlag(Qt::RightButton) && m_actions->checkedTool() == CmdSelectTool &&
-                !m_track.drawing() && !m_sheetTools->active())
-                selectionDragged(p.x(), p.y());
-            else
-                sheetMouseMoved(p.x(), p.y());
+            pointerOnSheet(mouse->position().toPoint(), mouse->buttons());
         } else if (watched == m_window->view()->canvas() && event->type() == QEvent::MouseButtonPress &&
                    static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
             const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();

@@ -24,6 +24,7 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QPoint>
 #include <QColor>
 #include <QFont>
 #include <QSize>
@@ -180,6 +181,10 @@ public:
     // The sheet's mouse and keys, in sheet pixels.
     void sheetClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void sheetMouseMoved(int x, int y);
+    // The view scrolled: the pointer now stands over another sheet point.
+    void sheetScrolled();
+    // The pointer is at p on the sheet with these buttons held: a move, or the selection's drag.
+    void pointerOnSheet(QPoint p, Qt::MouseButtons buttons);
     bool sheetKey(int key, Qt::KeyboardModifiers modifiers);
     const TrackDrawing &trackDrawing() const { return m_track; }
     int currentTool() const { return m_currentTool; }

@@ -207,6 +207,9 @@ void PushButtonTools::deleteLabel(int part)
 void PushButtonTools::finish()
 {
     m_part = -1;
+    // The next box or label being placed shows nothing until the pointer moves, not where
+    // this one ended.
+    m_pointerX = m_pointerY = -1;
     if (m_repeat) {
         start(m_action);
         return;

@@ -3,6 +3,7 @@
 #include "EditorActions.h"
 #include "EditorController.h"
 #include "EditorWindow.h"
+#include "SheetTool.h"
 
 #include "common/AtomicFile.h"
 #include "common/ui/QtTestSupport.h"
@@ -10,6 +11,8 @@
 #include "kvtest/TempFolder.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPainter>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QToolBar>
@@ -34,6 +37,26 @@ inline std::string bytesOf(const std::string &path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The top-left sheet point of what the tool's preview paints within 200 px of `around`,
+// (-10000, -10000) when it paints nothing there.
+inline QPoint previewNear(const SheetTool &tool, QPoint around)
+{
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QPoint origin = around - QPoint(200, 200);
+    {
+        QPainter p(&image);
+        p.translate(-origin);
+        tool.paintPreview(p);
+    }
+    QRect painted;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                painted |= QRect(x, y, 1, 1);
+    return painted.isNull() ? QPoint(-10000, -10000) : painted.topLeft() + origin;
 }
 
 // The demo in a fresh data folder, with a main-menu stub that notes its arguments.

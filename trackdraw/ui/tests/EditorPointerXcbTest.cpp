@@ -326,4 +326,50 @@ TEST_F(SheetPointers, ADetectedTurnoutsLabelWaitsBesideItsTurnout)
     EXPECT_GT(placed, 0);
 }
 
+// The sheet scrolled by the wheel while a detected turnout's label waits: the label stays with
+// the pointer, and a click without a move puts it where it was shown.
+TEST_F(SheetPointers, AWaitingLabelStaysWithThePointerWhenTheSheetScrolls)
+{
+    EditorController &e = shown(start());
+    diagram::Layout &layout = e.document().layout();
+    addForkAtCell300x250(layout);
+    e.command(CmdSelectTool);
+    e.turnouts().setDialogRunner([](TurnoutDialog &d) { d.accept(); });
+    std::set<int> known;
+    for (const diagram::TurnoutPart &p : layout.turnoutParts)
+        known.insert(p.turnout);
+    QCursor::setPos(QPoint(3, 3));
+    e.command(463);
+    ASSERT_TRUE(e.turnouts().active());
+    const auto it = std::find_if(layout.turnoutParts.begin(), layout.turnoutParts.end(),
+                                 [&](const diagram::TurnoutPart &p) { return !known.count(p.turnout); });
+    ASSERT_NE(it, layout.turnoutParts.end());
+    const int turnout = it->turnout;
+    QWidget *canvas = canvasOf(e);
+    const QPoint before = canvas->mapFromGlobal(QCursor::pos());
+    EXPECT_LT((previewNear(e.turnouts(), before) - before).manhattanLength(), 40) << "shown at the pointer";
+
+    QScrollBar *bar = e.window()->view()->verticalScrollBar();
+    const int from = bar->value();
+    const bool down = from + 200 <= bar->maximum();
+    ASSERT_TRUE(input::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
+                                down ? QStringLiteral("5") : QStringLiteral("4")}));
+    ASSERT_TRUE(waitFor([&] { return std::abs(bar->value() - from) >= 60; })) << bar->value() << " from " << from;
+    ASSERT_TRUE(input::settle());
+    const QPoint now = canvas->mapFromGlobal(QCursor::pos());
+    ASSERT_GE((now - before).manhattanLength(), 60) << "the sheet moved under the pointer";
+    EXPECT_TRUE(waitFor([&] { return (previewNear(e.turnouts(), now) - now).manhattanLength() < 40; }))
+        << "the label is shown at the pointer's new sheet point, not at "
+        << previewNear(e.turnouts(), now).x() << "," << previewNear(e.turnouts(), now).y();
+
+    // A click without a move puts the label where it was shown.
+    ASSERT_TRUE(input::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    const auto label = [&] {
+        const int p = turnoutPartPosition(layout, turnout, 0);
+        return p < 0 ? QPoint() : QPoint(layout.turnoutParts[size_t(p)].labelX, layout.turnoutParts[size_t(p)].labelY);
+    };
+    ASSERT_TRUE(waitFor([&] { return label().x() != 0; }));
+    EXPECT_EQ(label(), now + QPoint(0, 6));
+}
+
 } // namespace editor_pointer_xcb_test

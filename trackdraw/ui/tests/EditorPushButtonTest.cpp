@@ -167,6 +167,39 @@ TEST_F(PushButtons, AMovedBoxLeavesNothingAtItsOldPlace)
     EXPECT_EQ(layout.buttonParts[size_t(pushButtonPartIndex(layout, 1, 2))].x, 800);
 }
 
+// A box picked to move shows nothing where the previous move ended: its preview waits for the
+// pointer to move.
+TEST_F(PushButtons, AMovedBoxIsNotShownWhereThePreviousMoveEnded)
+{
+    EditorController &e = start();
+    auto &layout = e.document().layout();
+    appendPushButtonPart(layout, 1, 600, 400, 0, 0);
+    appendPushButtonPart(layout, 2, 300, 200, 0, 0);
+    e.command(CmdSelectTool);
+    e.command(505);
+    e.sheetClicked(600, 400, Qt::LeftButton, Qt::NoModifier);
+    e.sheetMouseMoved(900, 600);
+    ASSERT_LT((previewNear(e.pushButtonTools(), {900, 600}) - QPoint(900, 600)).manhattanLength(), 30);
+    e.sheetClicked(900, 600, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(hitButton(e, 900, 600), 1);
+
+    e.sheetClicked(300, 200, Qt::LeftButton, Qt::NoModifier);   // the pick goes on
+    ASSERT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::MoveBox);
+    EXPECT_EQ(previewNear(e.pushButtonTools(), {900, 600}), QPoint(-10000, -10000));
+    e.sheetMouseMoved(350, 250);
+    EXPECT_LT((previewNear(e.pushButtonTools(), {350, 250}) - QPoint(350, 250)).manhattanLength(), 30);
+    e.sheetClicked(350, 250, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(hitButton(e, 350, 250), 2);
+
+    // A new box's label likewise starts with the pointer, not where the last one was put.
+    e.sheetClicked(0, 0, Qt::RightButton, Qt::NoModifier);
+    e.command(19);
+    answerButtonDialog({"300", "2", "50", "3", {}});
+    e.sheetClicked(700, 300, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(e.pushButtonTools().mode(), PushButtonTools::Mode::PlaceLabel);
+    EXPECT_EQ(previewNear(e.pushButtonTools(), {350, 250}), QPoint(-10000, -10000));
+}
+
 TEST_F(PushButtons, ANeverPlacedLabelCanBePlacedLaterAndADrawnOneRefuses)
 {
     EditorController &e = start();
