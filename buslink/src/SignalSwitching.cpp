@@ -389,7 +389,8 @@ void SignalSwitching::ClearSignalHolder(int block, const std::string &loco, int 
             s && s->requestLoco == loco &&
             !InterlockingGate(m_ctx.layout).routeHolding(diagram::KindSignal, n, releasingRoute, loco)) {
             s->requestLoco.clear();
-            holdEnded(n, false);
+            // The block is free behind the train: a proceed its holder gave it is used up.
+            holdEnded(n, true);
         }
 }
 

@@ -172,11 +172,9 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
     const int start = whilePaused(*desk, [&] { return runner().counter(1); });
     // Route 5 calls route 1 and releases it in its deactivation set. Asked by hand while E 94's
     // automatic run holds route 1, its call is refused and it is taken back: route 1 keeps its
-    // blocks, turnout and signal for E 94 until E 94 lets it go.
+    // blocks, turnout and signal for E 94 until E 94 lets it go. Asked once, in the first cycle
+    // in which E 94 holds route 1.
     const auto &layout = desk->core().layout();
-    ASSERT_TRUE(waitForWorkerState(*desk, [&] {
-        return layout.routes[1].state == buslink::RouteSetTimetable && layout.routes[1].requester == "E 94";
-    }, 90000)) << logLines();
     struct Holds {
         int state = 0;
         std::string requester, block3, turnout1, signal4;
@@ -188,23 +186,32 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
                          layout.turnouts[1].requestLoco, layout.signals[4].requestLoco, !layout.routes[1].letGo.empty()};
         });
     };
-    desk->core().post(WorkerCommand{cmd::RequestRoute, 5, 1});
-    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state != buslink::RouteIdle; }, 10000));
-    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state == buslink::RouteIdle; }, 30000)) << logLines();
-    const Holds after = holds();
-    if (after.state == buslink::RouteSetTimetable && !after.letGo) {
-        EXPECT_EQ(after.requester, "E 94");
-        EXPECT_EQ(after.block3, "E 94");
-        EXPECT_EQ(after.turnout1, "E 94");
-        EXPECT_EQ(after.signal4, "E 94");
-    } else {
-        // E 94's own run went on meanwhile: its route ends only by E 94's release.
-        EXPECT_TRUE(after.state == buslink::RouteSetTimetable || after.state == buslink::RouteIdle
-                    || after.state == buslink::RouteDeactivatingTimetable || after.state == buslink::RouteReleaseTimetable);
-    }
-    EXPECT_NE(logLines().find("Fahrstrasse 001 wird nicht freigegeben von Fahrstrasse 005: angefordert für E 94"),
-              std::string::npos)
-        << logLines();
+    bool route5Asked = false;
+    auto e94HoldsRoute1 = [&] {
+        return layout.routes[1].state == buslink::RouteSetTimetable && layout.routes[1].requester == "E 94";
+    };
+    auto askRoute5 = [&] {
+        route5Asked = true;
+        desk->core().post(WorkerCommand{cmd::RequestRoute, 5, 1});
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state != buslink::RouteIdle; }, 10000));
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state == buslink::RouteIdle; }, 30000))
+            << logLines();
+        const Holds after = holds();
+        if (after.state == buslink::RouteSetTimetable && !after.letGo) {
+            EXPECT_EQ(after.requester, "E 94");
+            EXPECT_EQ(after.block3, "E 94");
+            EXPECT_EQ(after.turnout1, "E 94");
+            EXPECT_EQ(after.signal4, "E 94");
+        } else {
+            // E 94's own run went on meanwhile: its route ends only by E 94's release.
+            EXPECT_TRUE(after.state == buslink::RouteSetTimetable || after.state == buslink::RouteIdle
+                        || after.state == buslink::RouteDeactivatingTimetable
+                        || after.state == buslink::RouteReleaseTimetable);
+        }
+        EXPECT_NE(logLines().find("Fahrstrasse 001 wird nicht freigegeben von Fahrstrasse 005: angefordert für E 94"),
+                  std::string::npos)
+            << logLines();
+    };
     for (int cycle = 1; cycle <= 3; ++cycle) {
         SCOPED_TRACE(cycle);
         // The shuttle waits for contact 90.1 on its line 3, and is let go.
@@ -213,8 +220,18 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
         sim.write("set 1 90 1 1\n");
         ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[1].programCounter > 3; }, 30000));
         sim.write("set 1 90 1 0\n");
-        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().counter(1) >= start + cycle; }, 90000)) << logLines();
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] {
+            return runner().counter(1) >= start + cycle || (!route5Asked && e94HoldsRoute1());
+        }, 90000)) << logLines();
+        if (!route5Asked && whilePaused(*desk, [&] { return e94HoldsRoute1(); })) {
+            askRoute5();
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().counter(1) >= start + cycle; }, 90000))
+                << logLines();
+        }
     }
+    EXPECT_TRUE(route5Asked) << "E 94 never held route 1 in three cycles";
     // The model: the demo train is the only cause a refusal may have, by occupying a block of
     // its round (1:10 bits 1 and 3..8, 1:11 bits 1..3: blocks 1, 3..11). A refusal for any other
     // cause (a route's or a loco's hold, a full write lane, a block off its round) is a fault.
