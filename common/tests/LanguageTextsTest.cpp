@@ -74,10 +74,10 @@ TEST(ProgramLanguageFile, StoresLinesByTheirRules)
     EXPECT_EQ(t.uiText(850), "Fahrplan läuft");
     EXPECT_EQ(t.UiTexts[0], "77");                       // last line without a comma wins text 0
     EXPECT_EQ(t.uiText(18), " nicht gefunden");
-    // Numbers outside 0..1001 are skipped and named in the log.
+    // Numbers outside 0..1499 are skipped and named in the log.
     EXPECT_TRUE(log.contains("sample_V4.Lang_DE, line 6: text number -3"));
-    EXPECT_TRUE(log.contains("line 7: text number 1002"));
-    EXPECT_EQ(t.uiText(1002), "");
+    EXPECT_TRUE(log.contains("line 7: text number 1500"));
+    EXPECT_EQ(t.uiText(1500), "");
     EXPECT_EQ(t.uiText(-3), "");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LanguageFileChoice.h"
 #include "common/Log.h"
 
 #include <array>
@@ -16,8 +17,11 @@ namespace common {
 enum : int8_t { LanguageGerman = 1, LanguageEnglish = 2, LanguageItalian = 3, LanguageFrench = 4 };
 
 constexpr int kUiTextLast = 800;      // UiTexts 0..800
-constexpr int kExtraTextFirst = 801;  // texts 801..1001 sit in ExtraTexts at number - 801
-constexpr int kExtraTextLast = 1001;
+constexpr int kExtraTextFirst = 801;  // texts 801..1499 sit in ExtraTexts at number - 801
+constexpr int kExtraTextLast = 1499;
+// The texts of a damaged language file (unreadable, a bad line, a missing text) in the
+// program language files read by LanguageTexts.
+constexpr int kLanguageFileDamageText = 1450;
 constexpr int kSetupTextLast = 300;   // SetupTexts 0..300
 constexpr int kHtxTextLast = 511;     // HtxTexts 1..511 (entry 0 stays empty)
 constexpr size_t kProgramTextMaxChars = 500;
@@ -39,6 +43,9 @@ std::string setupLanguageFileName(int language);
 struct LanguageLoadReport {
     bool loaded = false;                 // a file was opened and read
     std::vector<std::string> messages;
+    // The copy of the program language file that was read (without its bytes); its damage
+    // is set when the data folder's copy was damaged and the shipped one was read instead.
+    LanguageFileChoice file;
 };
 
 // The program's text tables and their loaders. Texts are UTF-8; the files are code page
@@ -63,8 +70,12 @@ public:
 
     // Without a locator the name is opened as given (relative to the current directory).
     void setFileLocator(FileLocator locator) { m_locator = std::move(locator); }
+    // Chooses the copy of the program language file to read (see chooseLanguageFile) from
+    // its name and the highest text number; without one the locator's file is read as it is.
+    using FileChooser = std::function<LanguageFileChoice(const std::string &name, int highest)>;
+    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
-    // UI text n: UiTexts for 0..800, ExtraTexts for 801..1001, empty otherwise.
+    // UI text n: UiTexts for 0..800, ExtraTexts for 801..1499, empty otherwise.
     const std::string &uiText(int n) const;
     const std::string &setupText(int n) const;
     const std::string &htxText(int n) const;
@@ -91,6 +102,7 @@ private:
     std::string m_programWord;
     int8_t m_language = LanguageGerman;
     FileLocator m_locator;
+    FileChooser m_chooser;
 };
 
 } // namespace common
