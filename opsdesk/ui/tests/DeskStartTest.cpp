@@ -1,4 +1,5 @@
 #include "DeskTestSupport.h"
+#include "common/LanguageTexts.h"
 
 #include "common/Val.h"
 #include "diagram/HitGrid.h"
