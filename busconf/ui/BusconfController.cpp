@@ -1,4 +1,5 @@
 #include "BusconfController.h"
+#include "common/ui/LanguageFile.h"
 #include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
@@ -76,6 +77,7 @@ BusconfController::BusconfController(const platform::DataFolder &folder, platfor
     if (!m_options.ctrlHeld)
         m_options.ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    common::ui::chooseLanguageFilesIn(m_texts, m_folder);
     common::ui::setPictureFolder(m_folder);
     m_core = std::make_unique<BusconfCore>(clock, m_folder.path(), m_options.portFactory,
                                            common::ui::primaryScreenRect(), m_log);
@@ -153,6 +155,11 @@ void BusconfController::loadTexts()
     common::ui::useQtLanguage(m_texts.currentLanguage());
     for (const auto &m : report.messages)
         m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs(m));
+    const QString damaged = common::ui::languageDamageMessage(m_texts, report);
+    if (!damaged.isEmpty()) {
+        m_log.log(damaged.toStdString());
+        m_options.message(QStringLiteral("KALVORA"), damaged);
+    }
 }
 
 void BusconfController::start()

@@ -1,6 +1,7 @@
 // The channel, slider and turntable pages of the controller: reading and programming them,
 // their files and their live commands.
 #include "BusconfController.h"
+#include "common/ui/LanguageFile.h"
 #include "common/ui/QtStrings.h"
 
 #include "BusconfTexts.h"
@@ -685,6 +686,7 @@ std::vector<turntable_module::SettingsFileNames> BusconfController::turntableFil
             continue;
         common::LanguageTexts other("busconf");
         other.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+        common::ui::chooseLanguageFilesIn(other, m_folder);
         if (other.setCurrentLanguage(language)) {
             other.LoadLanguageFile();
             out.push_back(names(other));

@@ -169,6 +169,22 @@ LanguageLoadReport LanguageTexts::LoadLanguageFile(LogSink &log)
     LanguageLoadReport report;
     for (;;) {
         const std::string name = programLanguageFileName(m_programWord, m_language);
+        if (m_chooser) {
+            LanguageFileChoice choice = m_chooser(name, kExtraTextLast);
+            if (choice.ok()) {
+                storeProgramLanguageBytes(choice.bytes, name, log);
+                choice.bytes.clear();
+                report.file = std::move(choice);
+                report.loaded = true;
+                return report;
+            }
+            report.messages.push_back("Language file not found: " + name);
+            log.log(report.messages.back());
+            if (m_language <= LanguageGerman)
+                return report;
+            m_language = LanguageGerman;
+            continue;
+        }
         const std::string path = locate(name);
         ReadResult file;
         if (!path.empty())

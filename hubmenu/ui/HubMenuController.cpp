@@ -1,4 +1,5 @@
 #include "HubMenuController.h"
+#include "common/ui/LanguageFile.h"
 #include "common/ui/QtStrings.h"
 
 #include "common/SaveFailure.h"
@@ -53,6 +54,7 @@ HubMenuController::HubMenuController(const platform::DataFolder &folder, platfor
     if (!m_options.openUrl)
         m_options.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_texts.setFileLocator([this](const std::string &name) { return m_folder.findResource(name); });
+    common::ui::chooseLanguageFilesIn(m_texts, m_folder);
     common::ui::setPictureFolder(m_folder);
     connect(this, &HubMenuController::linkChangedQueued, this, &HubMenuController::showPortStates,
             Qt::QueuedConnection);
@@ -87,6 +89,9 @@ void HubMenuController::loadLanguage()
     common::ui::useQtLanguage(m_texts.currentLanguage());
     for (const auto &m : report.messages)
         m_options.message(QString::fromLatin1(common::kLanguageErrorTitle), qs(m), true);
+    const QString damaged = common::ui::languageDamageMessage(m_texts, report);
+    if (!damaged.isEmpty())
+        m_options.message(QStringLiteral("KALVORA"), damaged, false);
 }
 
 bool HubMenuController::start()

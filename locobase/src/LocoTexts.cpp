@@ -65,7 +65,7 @@ void LocoTexts::storeLanguageLines(const std::vector<std::string> &lines)
             continue;
         const int64_t number = common::Val(line.substr(0, line.find(',')));
         const std::string text = textFromSixthCharacter(line);
-        if (number >= 0 && number <= 599)
+        if ((number >= 0 && number <= 599) || (number >= kLanguageFileDamageText && number <= kLocoTextLast))
             ui[size_t(number)] = text;
         else
             storeInList(listA, number, 600, text) || storeInList(listD, number, 680, text) ||

@@ -7,6 +7,7 @@
 #include "common/TextLines.h"
 #include "common/ui/HelpPage.h"
 #include "common/ui/Cp1252Guard.h"
+#include "common/ui/LanguageFile.h"
 #include "common/ui/Pictures.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/ProgramRunner.h"
@@ -152,29 +153,36 @@ QString LocoBaseController::writeFailureText(const common::WriteResult &failed) 
 void LocoBaseController::loadTexts()
 {
     const std::string name = locoLanguageFileName(m_language);
-    const std::string path = m_folder.findResource(name);
-    const common::TextLinesResult lines = path.empty() ? common::TextLinesResult{} : common::readTextLines(path);
-    if (!lines.ok) {
+    const common::LanguageFileChoice file = common::ui::chooseProgramLanguageFile(m_folder, name, kLocoTextLast);
+    if (!file.ok()) {
         m_prompts.message(QStringLiteral("Error"), QStringLiteral("Language file not found: ") + qs(m_folder.filePath(name)));
     } else {
         const auto categories = m_texts.categories;
         m_texts = LocoTexts();
         m_texts.categories = categories;
-        m_texts.storeLanguageLines(lines.lines);
+        m_texts.storeLanguageLines(common::decodeTextLines(file.bytes, common::TextEncoding::Detect));
     }
     common::ui::useQtLanguage(m_language);
     const common::TextLinesResult categories = common::readTextLines(m_folder.filePath(kCategoryFileName));
     if (categories.ok)
         m_texts.storeCategoryLines(categories.lines);
     const std::string progName = progLanguageFileName(m_language);
-    const std::string progPath = m_folder.findResource(progName);
-    const common::TextLinesResult progLines =
-        progPath.empty() ? common::TextLinesResult{} : common::readTextLines(progPath);
-    if (!progLines.ok) {
+    const common::LanguageFileChoice progFile =
+        common::ui::chooseProgramLanguageFile(m_folder, progName, kProgTextCount - 1);
+    if (!progFile.ok()) {
         m_log.log("Language file not found: " + m_folder.filePath(progName));
     } else {
         m_progTexts = ProgTexts();
-        m_progTexts.storeLanguageLines(progLines.lines);
+        m_progTexts.storeLanguageLines(common::decodeTextLines(progFile.bytes, common::TextEncoding::Detect));
+    }
+    // A damaged copy in the data folder is said once, in the words of the texts just read.
+    for (const common::LanguageFileChoice *read : {&file, &progFile}) {
+        const QString damaged = common::ui::languageDamageMessage(
+            *read, [this](common::LanguageFileDamage d) { return t(kLanguageFileDamageText + int(d) - 1); });
+        if (!damaged.isEmpty()) {
+            m_log.log(damaged.toStdString());
+            m_prompts.message(QStringLiteral("KALVORA"), damaged);
+        }
     }
     // The parameter names follow the language of the texts they are made of.
     m_parameterTables = buildParameterTables(m_progTexts);

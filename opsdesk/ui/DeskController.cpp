@@ -2,6 +2,7 @@
 #include "common/ui/QtStrings.h"
 
 #include "common/GeneralPreferences.h"
+#include "common/ui/LanguageFile.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ProgramVersion.h"
 #include "common/TextLines.h"
@@ -14,6 +15,7 @@
 #include "platform/ProgramStarter.h"
 
 #include <QApplication>
+#include <utility>
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -564,14 +566,32 @@ void DeskController::showLanguageMessages(const std::vector<std::string> &messag
 {
     for (const auto &m : messages)
         QMessageBox::warning(m_window.get(), QStringLiteral("Error"), qs(m));
+    showLanguageDamage();
+}
+
+void DeskController::keepLanguageDamage(const common::LanguageLoadReport &report)
+{
+    const QString damaged = common::ui::languageDamageMessage(m_core->texts(), report);
+    if (!damaged.isEmpty())
+        m_languageDamage = damaged;
+}
+
+void DeskController::showLanguageDamage()
+{
+    const QString damaged = std::exchange(m_languageDamage, QString());
+    if (!damaged.isEmpty() && !m_quitRequested)
+        QMessageBox::warning(m_window.get(), QStringLiteral("KALVORA"), damaged);
 }
 
 std::vector<std::string> DeskController::loadLanguage(int language, bool rebuild)
 {
     auto &texts = m_core->texts();
     std::vector<std::string> messages;
-    if (texts.setCurrentLanguage(language))
-        messages = texts.LoadLanguageFile().messages;
+    if (texts.setCurrentLanguage(language)) {
+        const common::LanguageLoadReport report = texts.LoadLanguageFile();
+        messages = report.messages;
+        keepLanguageDamage(report);
+    }
     m_core->deskPrefs().language = uint8_t(texts.currentLanguage());
     common::ui::useQtLanguage(texts.currentLanguage());
     m_actions.retranslate([&texts](int n) { return texts.uiText(n); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LanguageTexts.h"
 #include "AddressUsageWindow.h"
 #include "BlockListWindow.h"
 #include "BlockRequestWindow.h"
@@ -196,6 +197,11 @@ private:
     // The language and its texts; the messages of a language file that failed to load.
     std::vector<std::string> loadLanguage(int language, bool rebuild);
     void showLanguageMessages(const std::vector<std::string> &messages);
+    // Keeps the message about a damaged copy of the language file that a load gave way on
+    // (told once per run), for showLanguageDamage.
+    void keepLanguageDamage(const common::LanguageLoadReport &report);
+    void showLanguageDamage();
+    QString m_languageDamage;
     common::ScreenRect screen() const;
 
     platform::DataFolder m_folder;

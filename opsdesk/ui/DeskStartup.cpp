@@ -6,6 +6,7 @@
 #include "common/LanguageTexts.h"
 #include "common/Log.h"
 #include "common/ReadProblem.h"
+#include "common/ui/LanguageFile.h"
 #include "common/ui/QtLanguage.h"
 #include "common/ui/SettingsDialog.h"
 #include "common/ui/WindowHelpers.h"
@@ -88,9 +89,14 @@ bool DeskController::startSteps()
     texts.setFileLocator([this](const std::string &name) {
         return m_folder.findResource(name, common::languageSuffix(m_core->texts().currentLanguage()));
     });
-    for (const auto &m : texts.LoadLanguageFile(startLog).messages)
+    // The desk's language file: the data folder's copy unless it is damaged.
+    common::ui::chooseLanguageFilesIn(texts, m_folder);
+    const common::LanguageLoadReport firstLoad = texts.LoadLanguageFile(startLog);
+    for (const auto &m : firstLoad.messages)
         if (!m_quitRequested)
             QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+    keepLanguageDamage(firstLoad);
+    showLanguageDamage();
     QPointer<QWidget> versionWindow =
         common::ui::ShowStartupVersionWindow(QStringLiteral("Start: ") + qs(texts.uiText(40)));
     if (!defaults.found && !defaults.message.empty() && !m_quitRequested)
@@ -102,10 +108,14 @@ bool DeskController::startSteps()
     // 8. Desk preferences and the language.
     core.deskPrefs().load(m_folder.filePath(DeskPreferences::kFileName), startLog);
     // The desk's own language: a missing file is said in a message box (and German taken).
-    if (texts.setCurrentLanguage(core.deskPrefs().language))
-        for (const auto &m : texts.LoadLanguageFile(startLog).messages)
+    if (texts.setCurrentLanguage(core.deskPrefs().language)) {
+        const common::LanguageLoadReport report = texts.LoadLanguageFile(startLog);
+        for (const auto &m : report.messages)
             if (!m_quitRequested)
                 QMessageBox::warning(nullptr, QStringLiteral("Error"), qs(m));
+        keepLanguageDamage(report);
+        showLanguageDamage();
+    }
     common::ui::useQtLanguage(texts.currentLanguage());
     // The help texts of the timetable; a missing file is only logged.
     common::CollectingLog htxLog;

@@ -1,7 +1,7 @@
 # Main menu (hubmenu) texts: number, German, English, Italian, French.
 #
 # Texts are used as written, leading and trailing blanks included.
-MAX_NUMBER = 800
+MAX_NUMBER = 1499
 
 TEXTS = [
 # Menu bar: languages, information, help.
@@ -144,3 +144,9 @@ from save_failure_table import rows as _save_failure_rows  # noqa: E402
 
 SAVE_FAILURE_BASE = 270
 TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)
+
+# A damaged copy of the language file in the data folder: texts from 1450 on
+# (common::kLanguageFileDamageText).
+from language_damage_table import rows as _language_damage_rows  # noqa: E402
+
+TEXTS += _language_damage_rows(1450)

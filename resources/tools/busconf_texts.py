@@ -3,7 +3,7 @@
 # Numbers 1..99 are the menu texts; number n + 100 is the text the program's windows call
 # text n. Texts are used as written, leading and trailing blanks included, because the code
 # joins them to port numbers without separators of its own.
-MAX_NUMBER = 800
+MAX_NUMBER = 1499
 
 TEXTS = [
 # Menus and the wait window.
@@ -530,3 +530,9 @@ from save_failure_table import rows as _save_failure_rows  # noqa: E402
 
 SAVE_FAILURE_BASE = 768
 TEXTS += _save_failure_rows(SAVE_FAILURE_BASE)
+
+# A damaged copy of the language file in the data folder: texts from 1450 on
+# (common::kLanguageFileDamageText).
+from language_damage_table import rows as _language_damage_rows  # noqa: E402
+
+TEXTS += _language_damage_rows(1450)

@@ -24,7 +24,7 @@ TOOLS_DIR = os.path.dirname(os.path.abspath(__file__))
 
 def program_tables():
     """(program, rows, highest number) of every program's text table."""
-    tables = [("opsdesk", OPSDESK, 1001)]
+    tables = [("opsdesk", OPSDESK, 1499)]
     for entry in sorted(os.listdir(TOOLS_DIR)):
         if not entry.endswith("_texts.py") or entry in ("opsdesk_texts.py", "setup_texts.py"):
             continue

@@ -13,10 +13,14 @@ from locobase_language_table import TEXTS as FORM_TEXTS  # noqa: E402
 from locobase_tools_table import TEXTS as TOOLS_TEXTS  # noqa: E402
 from locobase_programming_table import PROG_TEXTS, UI_TEXTS  # noqa: E402
 from make_language_files import SUFFIXES, sync_files  # noqa: E402
+from language_damage_table import rows as language_damage_rows  # noqa: E402
 
-# Numbers the program keeps: its texts 0..599 and the lists 600..630, 680..690, 700..730, 800..830.
-VALID = set(range(0, 600)) | set(range(600, 631)) | set(range(680, 691)) | set(range(700, 731)) | set(range(800, 831))
-TEXTS = FORM_TEXTS + TOOLS_TEXTS + UI_TEXTS
+# Numbers the program keeps: its texts 0..599 and 1450..1469, the lists 600..630, 680..690,
+# 700..730, 800..830.
+VALID = (set(range(0, 600)) | set(range(600, 631)) | set(range(680, 691)) | set(range(700, 731))
+         | set(range(800, 831)) | set(range(1450, 1470)))
+# A damaged copy of a language file in the data folder: texts from 1450 on.
+TEXTS = FORM_TEXTS + TOOLS_TEXTS + UI_TEXTS + language_damage_rows(1450)
 # The programming file's entries 0..1100.
 PROG_VALID = set(range(0, 1101))
 
@@ -47,7 +51,8 @@ def table_problems(texts, valid):
 
 def files():
     for i, suffix in enumerate(SUFFIXES):
-        lines = [f"{number:03d}, {row[1 + i]}" for row in sorted(TEXTS) for number in [row[0]]]
+        # The text starts at a line's sixth character: numbers of four digits take no blank.
+        lines = [f"{n:03d}, {row[1 + i]}" if n < 1000 else f"{n},{row[1 + i]}" for row in sorted(TEXTS) for n in [row[0]]]
         yield f"RorOD_V4.Lang_{suffix}", "".join(line + "\r\n" for line in lines).encode("cp1252")
         # The text starts at a line's sixth character: numbers of four digits take no blank.
         lines = [f"{n:03d}, {row[1 + i]}" if n < 1000 else f"{n},{row[1 + i]}" for row in sorted(PROG_TEXTS) for n in [row[0]]]

@@ -1,8 +1,8 @@
 # Operating desk texts: number, German, English, Italian, French.
 #
 # Texts 0..800 are used as written, leading and trailing blanks included, because the
-# code joins them to numbers and names without separators of its own. Texts 801..1001
-# are menu captions; the loader trims them, so they carry no outer blanks.
+# code joins them to numbers and names without separators of its own. Texts 801..1499
+# are menu captions and messages; the loader trims them, so they carry no outer blanks.
 OPSDESK = [
 # Files, start-up and the page shown in the status bar.
 (18, " nicht gefunden", " not found", " non trovato", " introuvable"),
@@ -706,3 +706,9 @@ from save_failure_table import rows as _save_failure_rows  # noqa: E402
 
 SAVE_FAILURE_BASE = 789
 OPSDESK += _save_failure_rows(SAVE_FAILURE_BASE)
+
+# A damaged copy of the language file in the data folder: texts from 1450 on
+# (common::kLanguageFileDamageText).
+from language_damage_table import rows as _language_damage_rows  # noqa: E402
+
+OPSDESK += _language_damage_rows(1450)

@@ -266,3 +266,24 @@ TEST(BusconfWindows, HelpWithoutALauncherSaysWhereThePageIs)
     EXPECT_EQ(rig.messages[1].second, QStringLiteral("Die Hilfeseite kann nicht geöffnet werden (kein Programm zum "
                                                      "Anzeigen gefunden):\n") + rig.messages[0].second);
 }
+
+// A damaged copy of busconf's language file in the data folder (a garbled line, the file cut
+// short) gives way to the shipped file: the program has all its texts and the user is told
+// which file and line.
+TEST(BusconfWindows, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
+{
+    BusconfUiRig rig;
+    const std::string shipped = common::readFileBytes(std::string(KV_RESOURCE_DIR) + "/busconf_V4.Lang_DE").bytes;
+    const size_t thirdLine = shipped.find("\r\n", shipped.find("\r\n") + 2) + 2;
+    const std::string own = (rig.dir.path / "busconf_V4.Lang_DE").string();
+    std::ofstream(own, std::ios::binary) << shipped.substr(0, thirdLine) + "\x01\xFE\xFF kaputt\r\n";
+    rig.start();
+    common::LanguageTexts expected("busconf");
+    expected.storeProgramLanguageBytes(shipped, "busconf_V4.Lang_DE", common::NullLog::instance());
+    EXPECT_TRUE(rig.program->texts().UiTexts == expected.UiTexts);
+    const std::pair<QString, QString> told{
+        QStringLiteral("KALVORA"),
+        QStringLiteral("Zeile 3 der Sprachdatei %1 ist besch\u00E4digt; die mitgelieferte wird verwendet.")
+            .arg(QString::fromStdString(own))};
+    EXPECT_EQ(std::count(rig.messages.begin(), rig.messages.end(), told), 1);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LanguageFileChoice.h"
 #include "common/Log.h"
 
 #include <array>
@@ -20,6 +21,9 @@ constexpr int kUiTextLast = 800;      // UiTexts 0..800
 // texts added since then are numbered from 1100 on.
 constexpr int kExtraTextFirst = 801;
 constexpr int kExtraTextLast = 1499;
+// The texts of a damaged language file (unreadable, a bad line, a missing text) in the
+// program language files read by LanguageTexts.
+constexpr int kLanguageFileDamageText = 1450;
 constexpr int kSetupTextLast = 300;   // SetupTexts 0..300
 constexpr int kHtxTextLast = 511;     // HtxTexts 1..511 (entry 0 stays empty)
 constexpr size_t kProgramTextMaxChars = 500;
@@ -41,6 +45,9 @@ std::string setupLanguageFileName(int language);
 struct LanguageLoadReport {
     bool loaded = false;                 // a file was opened and read
     std::vector<std::string> messages;
+    // The copy of the program language file that was read (without its bytes); its damage
+    // is set when the data folder's copy was damaged and the shipped one was read instead.
+    LanguageFileChoice file;
 };
 
 // The program's text tables and their loaders. Texts are UTF-8; the files are code page
@@ -65,6 +72,10 @@ public:
 
     // Without a locator the name is opened as given (relative to the current directory).
     void setFileLocator(FileLocator locator) { m_locator = std::move(locator); }
+    // Chooses the copy of the program language file to read (see chooseLanguageFile) from
+    // its name and the highest text number; without one the locator's file is read as it is.
+    using FileChooser = std::function<LanguageFileChoice(const std::string &name, int highest)>;
+    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
     // UI text n: UiTexts for 0..800, ExtraTexts for 801..1499, empty otherwise.
     const std::string &uiText(int n) const;
@@ -93,6 +104,7 @@ private:
     std::string m_programWord;
     int8_t m_language = LanguageGerman;
     FileLocator m_locator;
+    FileChooser m_chooser;
 };
 
 } // namespace common

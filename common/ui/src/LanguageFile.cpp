@@ -28,4 +28,18 @@ QString languageDamageMessage(const LanguageFileChoice &choice, const LanguageDa
     return text(choice.damage).arg(QString::fromStdString(choice.damagedPath), QString::number(choice.where));
 }
 
+void chooseLanguageFilesIn(LanguageTexts &texts, const platform::DataFolder &folder)
+{
+    texts.setFileChooser([&folder](const std::string &name, int highest) {
+        return chooseProgramLanguageFile(folder, name, highest);
+    });
+}
+
+QString languageDamageMessage(const LanguageTexts &texts, const LanguageLoadReport &report)
+{
+    return languageDamageMessage(report.file, [&texts](LanguageFileDamage d) {
+        return QString::fromStdString(texts.uiText(kLanguageFileDamageText + int(d) - 1));
+    });
+}
+
 } // namespace common::ui

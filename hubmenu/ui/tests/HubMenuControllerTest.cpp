@@ -296,3 +296,36 @@ TEST(HubMenuControllerTest, AfterLinkConfigTheMenuStaysOnTopAgain)
     EXPECT_TRUE(f.menu->core().linkRunning());
     EXPECT_TRUE(f.messages.empty());
 }
+
+// A damaged copy of the menu's language file in the data folder (a garbled line, the file
+// cut short) gives way to the shipped file: the buttons have their texts and the user is
+// told which file and line.
+TEST(HubMenuControllerTest, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
+{
+    QStringList shippedButtons;
+    {
+        MenuFixture clean;
+        ASSERT_TRUE(clean.startAndShow());
+        for (int n = 0; n <= 20; ++n)
+            if (QPushButton *b = clean.menu->window()->panelButton(n))
+                shippedButtons << b->text();
+        ASSERT_FALSE(shippedButtons.isEmpty());
+        EXPECT_TRUE(clean.messages.empty());
+    }
+    MenuFixture f;
+    const std::string shipped = readBytes(std::string(KV_RESOURCES_DIR) + "/KALVORA_V4.Lang_DE");
+    const size_t thirdLine = shipped.find("\r\n", shipped.find("\r\n") + 2) + 2;
+    const std::string own = f.dir.file("KALVORA_V4.Lang_DE");
+    std::ofstream(own, std::ios::binary) << shipped.substr(0, thirdLine) + "\x01\xFE\xFF kaputt\r\n";
+    ASSERT_TRUE(f.startAndShow());
+    QStringList buttons;
+    for (int n = 0; n <= 20; ++n)
+        if (QPushButton *b = f.menu->window()->panelButton(n))
+            buttons << b->text();
+    EXPECT_EQ(buttons, shippedButtons);
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].title, QStringLiteral("KALVORA"));
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("Zeile 3 der Sprachdatei %1 ist besch\u00E4digt; die mitgelieferte wird "
+                                                 "verwendet.")
+                                      .arg(QString::fromStdString(own)));
+}

@@ -26,9 +26,14 @@ std::string locoLanguageFileName(int language);
 constexpr int kCp1252RefusalText = 357;
 // Decoder programming refused while the throttle is open.
 constexpr int kCloseThrottleFirstText = 412;
+// The texts of a damaged language file in the data folder: unreadable, a bad line, a
+// missing text.
+constexpr int kLanguageFileDamageText = 1450;
+// The highest number of the language file.
+constexpr int kLocoTextLast = 1469;
 
 struct LocoTexts {
-    std::array<std::string, 901> ui;                      // language lines 0..599
+    std::array<std::string, kLocoTextLast + 1> ui;        // language lines 0..599, 1450..1469
     std::array<std::string, kChoiceListSize> listA;       // 600..630: choices of the type field
     std::array<std::string, kChoiceListSize> listB;       // 700..730
     std::array<std::string, kChoiceListSize> listC;       // 800..830

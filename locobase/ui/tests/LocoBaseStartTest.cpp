@@ -149,6 +149,36 @@ TEST_F(LocoBaseStart, AMissingLanguageFileIsReported)
     EXPECT_TRUE(messages[0].endsWith("RorOD_V4.Lang_EN"));
 }
 
+// A damaged copy of a language file in the data folder gives way to the shipped file: the
+// program's texts (a garbled line, the file cut short) and its decoder-programming texts
+// (cut short) are the shipped ones, and the user is told which file and where.
+TEST_F(LocoBaseStart, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
+{
+    const std::string shipped = bytesOf(fs::path(KV_RESOURCE_DIR) / "RorOD_V4.Lang_DE");
+    const size_t thirdLine = shipped.find("\r\n", shipped.find("\r\n") + 2) + 2;
+    size_t fortyLines = 0;
+    for (int n = 0; n < 40; ++n)
+        fortyLines = shipped.find("\r\n", fortyLines) + 2;
+    const fs::path own = m_dir / "RorOD_V4.Lang_DE";
+    std::ofstream(own, std::ios::binary)
+        << shipped.substr(0, thirdLine) + "\x01\xFE\xFF kaputt\r\n" + shipped.substr(thirdLine, fortyLines - thirdLine);
+    const std::string shippedProg = bytesOf(fs::path(KV_RESOURCE_DIR) / "RorOD_Prog_V4.Lang_DE");
+    const fs::path ownProg = m_dir / "RorOD_Prog_V4.Lang_DE";
+    std::ofstream(ownProg, std::ios::binary) << shippedProg.substr(0, shippedProg.find("\r\n") + 2);
+    startWith("E 94");
+    LocoTexts expected;
+    expected.storeLanguageLines(common::decodeTextLines(shipped, common::TextEncoding::Detect));
+    EXPECT_TRUE(program->texts().ui == expected.ui);
+    EXPECT_EQ(program->window()->windowTitle(), "KALVORA Lok-Datenbank");
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("KALVORA: Zeile 3 der Sprachdatei %1 ist besch\u00E4digt; die mitgelieferte "
+                                          "wird verwendet.")
+                               .arg(QString::fromStdString(own.string())));
+    EXPECT_EQ(messages[1], QStringLiteral("KALVORA: In der Sprachdatei %1 fehlt Text 202; die mitgelieferte wird "
+                                          "verwendet.")
+                               .arg(QString::fromStdString(ownProg.string())));
+}
+
 // A first start finds no database: it is new and empty, not unreadable; the first save makes it.
 TEST_F(LocoBaseStart, AFirstStartWithoutADatabaseSaysItIsNew)
 {

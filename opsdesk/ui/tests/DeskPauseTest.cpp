@@ -3,6 +3,8 @@
 // the stop reaches the write queue's power lane at once, whatever the worker is doing.
 #include "DeskTestSupport.h"
 
+#include <fstream>
+
 #include "buslink/BusTables.h"
 #include "buslink/OperatingState.h"
 
@@ -107,10 +109,14 @@ TEST_F(DeskPauseTest, BoxesAndTheRequesterOpenWithTheWorkerRunning)
              fs::create_directory(path);
          },
          [&] { desk->WriteOperatingState(); }},
+        {"a language whose file in the data folder is damaged",
+         [&] { std::ofstream(folder / "opsdesk_V4.Lang_IT", std::ios::binary) << "1,Datei\r\nkaputt\r\n"; },
+         [&] { desk->HandleMenuCommand(31); }},
         {"a language whose file is missing",
          [&] {
              desk->core().texts().setFileLocator(
                  [this](const std::string &name) { return (folder / "no such folder" / name).string(); });
+             desk->core().texts().setFileChooser([](const std::string &, int) { return common::LanguageFileChoice{}; });
          },
          [&] { desk->HandleMenuCommand(30); }},
     };

@@ -1,4 +1,5 @@
 #include "DeskTestSupport.h"
+#include "common/LanguageTexts.h"
 
 #include "common/Val.h"
 #include "diagram/HitGrid.h"
@@ -506,6 +507,36 @@ TEST_F(DeskStartTest, QuitDuringStartUpEndsInTheOrderlyShutDown)
     QTimer::singleShot(0, [this] { desk->endSession(); });
     EXPECT_FALSE(desk->start());
     EXPECT_TRUE(desk->shutDown());
+}
+
+// A damaged copy of the desk's language file in the data folder (a garbled line, the file
+// cut short) gives way to the shipped file: the desk has all its texts, and the user is told
+// once which file is damaged and where, though the start reads the file twice.
+TEST_F(DeskStartTest, ADamagedLanguageFileInTheDataFolderFallsBackToTheShippedOne)
+{
+    const std::string shipped = readAll(fs::path(KV_RESOURCE_DIR) / "opsdesk_V4.Lang_DE");
+    const size_t thirdLine = shipped.find("\r\n", shipped.find("\r\n") + 2) + 2;
+    size_t fortyLines = 0;
+    for (int n = 0; n < 40; ++n)
+        fortyLines = shipped.find("\r\n", fortyLines) + 2;
+    const fs::path own = folder / "opsdesk_V4.Lang_DE";
+    std::ofstream(own, std::ios::binary)
+        << shipped.substr(0, thirdLine) + "\x01\xFE\xFF kaputt\r\n" + shipped.substr(thirdLine, fortyLines - thirdLine);
+    desk.reset();
+    makeDesk();
+    test::MessageBoxAnswerer boxes([](const QString &) { return QMessageBox::Ok; });
+    ASSERT_TRUE(desk->start());
+    common::LanguageTexts expected;
+    expected.storeProgramLanguageBytes(shipped, "opsdesk_V4.Lang_DE", common::NullLog::instance());
+    EXPECT_TRUE(desk->core().texts().UiTexts == expected.UiTexts);
+    EXPECT_TRUE(desk->core().texts().ExtraTexts == expected.ExtraTexts);
+    EXPECT_EQ(boxes.seen, QStringList{QStringLiteral("Zeile 3 der Sprachdatei %1 ist besch\u00E4digt; die mitgelieferte "
+                                                     "wird verwendet.")
+                                          .arg(QString::fromStdString(own.string()))});
+    // The language chosen again reads the shipped file without a second word.
+    desk->HandleMenuCommand(29);
+    EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join('\n').toStdString();
+    EXPECT_TRUE(desk->core().texts().UiTexts == expected.UiTexts);
 }
 
 } // namespace

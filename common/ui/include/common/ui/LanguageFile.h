@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/LanguageFileChoice.h"
+#include "common/LanguageTexts.h"
 #include "platform/DataFolder.h"
 
 #include <QString>
@@ -23,5 +24,13 @@ using LanguageDamageText = std::function<QString(LanguageFileDamage)>;
 // or the same damaged file was told about before in this run (a program loads its language
 // file again when the language is chosen).
 QString languageDamageMessage(const LanguageFileChoice &choice, const LanguageDamageText &text);
+
+// Has texts read its program language file as chooseProgramLanguageFile chooses it. The
+// folder must outlive the loads of texts.
+void chooseLanguageFilesIn(LanguageTexts &texts, const platform::DataFolder &folder);
+
+// The message about the damaged copy a load of texts gave way on (see the one above), in
+// texts' own language: texts kLanguageFileDamageText and the two after it.
+QString languageDamageMessage(const LanguageTexts &texts, const LanguageLoadReport &report);
 
 } // namespace common::ui
