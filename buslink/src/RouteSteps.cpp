@@ -699,9 +699,15 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             // A release is by the holder: a route held for another requester (a loco's own
             // route, another route's call) is not this route's to end.
             if (const std::string holder = heldForOther(other, requester); !holder.empty()) {
-                line += " -> " + text(1100) + holder;
-                m_ctx.host.writeOperationLog(text(604) + common::zeroPadded(other, 3) + text(1101)
-                    + common::zeroPadded(route, 3) + ": " + text(1100) + holder);
+                auto filled = [](std::string t, const std::vector<std::string> &values) {
+                    for (size_t i = 0; i < values.size(); ++i)
+                        if (const size_t at = t.find("%" + std::to_string(i + 1)); at != std::string::npos)
+                            t.replace(at, 2, values[i]);
+                    return t;
+                };
+                line += " -> " + filled(text(1100), {holder});
+                m_ctx.host.writeOperationLog(
+                    filled(text(1101), {common::zeroPadded(other, 3), common::zeroPadded(route, 3), holder}));
             } else {
                 ReleaseRoute(other, "", 1);
             }

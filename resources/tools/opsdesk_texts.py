@@ -712,3 +712,48 @@ OPSDESK += _save_failure_rows(SAVE_FAILURE_BASE)
 from language_damage_table import rows as _language_damage_rows  # noqa: E402
 
 OPSDESK += _language_damage_rows(1450)
+
+# Texts added since: the network server, throttles and the desk's own lines (160..186), the
+# timetable's saved lines and the run's speed (756..758), the interlocking (1100..1102), the bus
+# evaluation (1470..1475).
+OPSDESK += [
+(756, 'Gespeicherte Fahrplan-Zeilen warten, bis ein Fahrplan geladen wird (Sequenz: Zeile):', 'Saved timetable lines wait until a timetable is loaded (sequence: line):', "Righe d'orario salvate in attesa di un orario caricato (sequenza: riga):", "Lignes d'horaire enregistrées en attente d'un horaire chargé (séquence : ligne) :"),
+(757, ' über Block ', ' over block ', ' sul blocco ', ' sur le canton '),
+(758, 'nicht gestellt, keine Auflösung (Blockanforderungen löst das Fenster "Block anfordern / freigeben")', 'not set, nothing to release (block requests are released in the "Request / release a block" window)', 'non impostato, niente da liberare (le richieste di blocco si liberano nella finestra "Prenota / libera blocco")', 'non établi, rien à libérer (les demandes de canton se libèrent dans la fenêtre "Réserver / libérer un canton")'),
+(1100, 'angefordert für %1', 'held for %1', 'riservato per %1', 'réservé pour %1'),
+(1101, 'Fahrstrasse %1 wird nicht freigegeben von Fahrstrasse %2: angefordert für %3', 'Route %1 is not released by route %2: it is held for %3', "L'itinerario %1 non viene liberato dall'itinerario %2: è riservato per %3", "L'itinéraire %1 n'est pas libéré par l'itinéraire %2 : il est réservé pour %3"),
+(1102, 'Lok %1 (SX-Adresse %2) teilt ihr Byte mit %3: ein Halt der Lok wird immer geschrieben, auch wenn er das Objekt umstellt', "Loco %1 (SX address %2) shares its byte with %3: the loco's stop is always written, even where it moves that object", "Locomotiva %1 (indirizzo SX %2) condivide il suo byte con %3: l'arresto della locomotiva viene sempre scritto, anche se sposta quell'oggetto", "Locomotive %1 (adresse SX %2) partage son octet avec %3 : l'arrêt de la locomotive est toujours écrit, même s'il déplace cet objet"),
+(160, 'Client %1 will sich anmelden...', 'Client %1 wants to log in...', 'Il client %1 vuole registrarsi...', 'Le client %1 veut se connecter...'),
+(161, 'Client %1 abgemeldet...', 'Client %1 logged off...', 'Client %1 disconnesso...', 'Client %1 déconnecté...'),
+(162, 'Netzwerk:  Client %1 angemeldet...', 'Network:  client %1 logged in...', 'Rete:  client %1 registrato...', 'Réseau :  client %1 connecté...'),
+(163, 'Netzwerk:  Client %1 abgelehnt ...', 'Network:  client %1 refused ...', 'Rete:  client %1 rifiutato ...', 'Réseau :  client %1 refusé ...'),
+(164, 'Netzwerk:  Bus %1 Daten vom Client %2  erhalten.   (Adr: %3, Bits: %4 )', 'Network:  bus %1 data received from client %2.   (Addr: %3, bits: %4 )', 'Rete:  bus %1 dati ricevuti dal client %2.   (Ind: %3, bit: %4 )', 'Réseau :  bus %1 données reçues du client %2.   (Adr : %3, bits : %4 )'),
+(165, 'Netzwerk:  Bus %1 Adr %2 vom Client %3 nicht geschrieben (%4)', 'Network:  bus %1 addr %2 from client %3 not written (%4)', 'Rete:  bus %1 ind %2 dal client %3 non scritto (%4)', 'Réseau :  bus %1 adr %2 du client %3 non écrit (%4)'),
+(166, 'Netzwerk:  Gleisplan %1 -> %2', 'Network:  track diagram %1 -> %2', 'Rete:  quadro binari %1 -> %2', 'Réseau :  plan des voies %1 -> %2'),
+(167, 'Netzwerk:  Ungültige empfangen...      wert: %1,   ObjNr: %2,    ObjDo: %3', 'Network:  invalid message received...      value: %1,   ObjNo: %2,    ObjDo: %3', 'Rete:  messaggio non valido ricevuto...      valore: %1,   ObjNr: %2,    ObjDo: %3', 'Réseau :  message invalide reçu...      valeur : %1,   ObjNo : %2,    ObjDo : %3'),
+(168, 'Netzwerk:  Client %1 ohne Anmeldung getrennt (%2)', 'Network:  client %1 disconnected without log-in (%2)', 'Rete:  client %1 disconnesso senza registrazione (%2)', 'Réseau :  client %1 déconnecté sans connexion valide (%2)'),
+(169, 'zu viele Verbindungen ohne Anmeldung', 'too many connections without log-in', 'troppe connessioni senza registrazione', 'trop de connexions sans identification'),
+(170, 'alle Verbindungen belegt', 'all connections taken', 'tutte le connessioni occupate', 'toutes les connexions sont prises'),
+(171, 'keine Anmeldung in %1 s', 'no log-in within %1 s', 'nessuna registrazione entro %1 s', "pas d'identification en %1 s"),
+(172, 'Netzwerk:  Verbindung abgewiesen: schon %1 Clients verbunden', 'Network:  connection refused: %1 clients connected already', 'Rete:  connessione rifiutata: già %1 client connessi', 'Réseau :  connexion refusée : déjà %1 clients connectés'),
+(173, 'Netzwerk:  %1 Nachrichten von Client %2 ohne gültige Anmeldung verworfen', 'Network:  %1 messages from client %2 without a valid log-in dropped', 'Rete:  %1 messaggi del client %2 senza registrazione valida scartati', 'Réseau :  %1 messages du client %2 sans identification valide rejetés'),
+(174, 'Netzwerk:  Client %1 liest nicht mit: über 1 MB ausstehend, Verbindung getrennt', 'Network:  client %1 does not read: over 1 MB waiting, connection closed', 'Rete:  il client %1 non legge: oltre 1 MB in attesa, connessione chiusa', 'Réseau :  le client %1 ne lit pas : plus de 1 Mo en attente, connexion fermée'),
+(175, 'Netzwerk:  Nachricht von Client %1 ohne gültige Anmeldung verworfen (Code %2)', 'Network:  message from client %1 without a valid log-in dropped (code %2)', 'Rete:  messaggio del client %1 senza registrazione valida scartato (codice %2)', 'Réseau :  message du client %1 sans identification valide rejeté (code %2)'),
+(176, 'Netzwerk:  Taster %1 vom Client %2 nicht geschaltet (Schreibpuffer voll)', 'Network:  button %1 from client %2 not switched (write buffer full)', 'Rete:  pulsante %1 dal client %2 non commutato (buffer di scrittura pieno)', "Réseau :  bouton %1 du client %2 non commuté (tampon d'écriture plein)"),
+(177, 'Netzwerk:  Client %1 meldet "X" (Verbindung abgelehnt)', 'Network:  client %1 reports "X" (connection refused)', 'Rete:  il client %1 segnala "X" (connessione rifiutata)', 'Réseau :  le client %1 signale "X" (connexion refusée)'),
+(178, 'Netzwerk:  Client %1 sendet mehr, als der Server halten kann: über %2 wartende Nachrichten hinaus wird alles verworfen außer dem Halt', 'Network:  client %1 sends more than the server can hold: beyond %2 waiting messages everything but the stop is dropped', "Rete:  il client %1 invia più di quanto il server possa tenere: oltre %2 messaggi in attesa tutto viene scartato tranne l'arresto", "Réseau :  le client %1 envoie plus que le serveur ne peut garder : au-delà de %2 messages en attente tout est rejeté sauf l'arrêt"),
+(179, 'Schreibpuffer voll', 'write buffer full', 'buffer di scrittura pieno', "tampon d'écriture plein"),
+(180, 'Netzwerk:  %1', 'Network:  %1', 'Rete:  %1', 'Réseau :  %1'),
+(181, 'Alle %1 Regler sind schon offen: es gibt keinen weiteren', 'All %1 throttles are open already: there is no further one', "Tutti i %1 regolatori sono già aperti: non ce n'è un altro", "Les %1 régulateurs sont déjà tous ouverts : il n'y en a pas d'autre"),
+(182, 'Drehscheibe %1/%2 ist noch aktiv (noch keine Fertigmeldung).   (Strg-Taste)', 'Turntable %1/%2 is still active (no completion report yet).   (Ctrl key)', 'Piattaforma girevole %1/%2 ancora attiva (nessun avviso di fine).   (tasto Ctrl)', 'Plaque tournante %1/%2 encore active (pas encore de fin signalée).   (touche Ctrl)'),
+(183, 'Lok %1 fährt noch!!!!!', 'Loco %1 is still moving!!!!!', 'La loco %1 è ancora in marcia!!!!!', 'La loco %1 roule encore !!!!!'),
+(184, 'Lok %1 entkuppeln...', 'Loco %1 uncoupling...', 'Loco %1 sgancio...', 'Loco %1 dételage...'),
+(185, 'Lok an ComPort %1', 'Locos on COM port %1', 'Loco sulla porta COM %1', 'Locos sur le port COM %1'),
+(186, 'Bus %1 an ComPort %2', 'Bus %1 on COM port %2', 'Bus %1 sulla porta COM %2', 'Bus %1 sur le port COM %2'),
+(1470, 'Einfahrt.  Lokdecoder', 'entry.  Loco decoder', 'entrata.  Decoder loco', 'entrée.  Décodeur loco'),
+(1471, 'Ausfahrt.  Lokdecoder', 'exit.  Loco decoder', 'uscita.  Decoder loco', 'sortie.  Décodeur loco'),
+(1472, 'ist nicht in der locobase vorhanden.', 'is not in the loco database.', 'non è presente nel database delle locomotive.', "n'existe pas dans la base des locomotives."),
+(1473, '- wurde von Extern gestellt -', '- switched from outside -', "- azionato dall'esterno -", "- commuté de l'extérieur -"),
+(1474, '- SCHALTFEHLER -', '- SWITCHING FAULT -', '- ERRORE DI COMMUTAZIONE -', '- DÉFAUT DE COMMUTATION -'),
+(1475, 'ist belegt  -> Signal bleibt auf Halt', 'is occupied  -> signal stays at stop', 'è occupato  -> il segnale resta a via impedita', "est occupé  -> le signal reste à l'arrêt"),
+]
