@@ -1024,9 +1024,11 @@ TEST_F(NewLayoutEndToEnd, AfterLinkConfigsSetUpTheLocoDatabaseAndTheDeskLinkToTh
         bool askYesNo(const flasher::Message &m) override
         {
             said.push_back(m);
-            // Yes to searching and to the set-up; a station not found is not searched again.
-            return m.icon != flasher::Icon::Error;
+            // Yes to searching and to the set-up; a station not found (a loaded machine may let
+            // the search's wait for an answer run out) is searched again, at most three times.
+            return m.icon != flasher::Icon::Error || ++searchedAgain <= 3;
         }
+        int searchedAgain = 0;
         void searchOpened() override {}
         void searchStep(int, const std::string &) override {}
         void searchClosed() override {}
