@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QApplication>
 #include <QShortcut>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -77,8 +78,12 @@ BusWatchWindow::BusWatchWindow(const GridGeometry &geometry, QWidget *parent) : 
 
     connect(m_ports, &QButtonGroup::idClicked, this, &BusWatchWindow::portChosen);
     connect(m_end, &QPushButton::clicked, this, &QWidget::close);
+    // Esc ends the monitor, but not while a box is open: its Esc answers the box.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (!QApplication::activeModalWidget())
+            close();
+    });
     fitFormatLabel();
     resize(geometry.large ? 1130 : 1020, geometry.large ? 700 : 680);
 }
