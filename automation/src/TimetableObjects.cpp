@@ -5,7 +5,7 @@
 #include "buslink/InterlockingGate.h"
 #include "buslink/RouteRunner.h"
 #include "common/Val.h"
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 #include "diagram/Layout.h"
 #include "diagram/SignalBits.h"
 #include "diagram/TurntableLogic.h"
@@ -279,7 +279,7 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
         // of its own from here on (should a route of the loco hold the block, its release is
         // logged as ending it).
         if (state == 2 || state == 3)
-            b.byRequest = 1;
+            buslink::Interlocking(m_host.layout()).continueRequest(b);
         step.advance = true;
         return;
     }
@@ -289,7 +289,7 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
                                      " wird wieder beschleunigt...");
             restartLoco(loco, step.sequence, locoDelay(loco, 0));
         }
-        diagram::requestBlock(b, 2, loco.name, withRelease);
+        buslink::Interlocking(m_host.layout()).requestBlock(b, 2, loco.name, withRelease);
         b.autoStop = withStop ? 1 : 0;
         if (withStop)
             step.advance = true;
@@ -327,7 +327,7 @@ void TimetableObjects::releaseBlock(Step &step, int blockNumber, const std::stri
     }
     // Only a request changes the state: an occupied block is never shown free.
     const bool requested = b.state == 2 || b.state == 3;
-    const diagram::BlockRelease released = diagram::releaseBlock(b);
+    const buslink::BlockRelease released = buslink::Interlocking(m_host.layout()).releaseBlock(b);
     if (requested && released.occupied) {
         m_host.drawBlock(blockNumber, kColourOccupied);
         m_host.sendNetTextMessage(blockNumber, 3, loco);
@@ -351,19 +351,19 @@ void TimetableObjects::nameBlock(Step &step, int blockNumber, const std::string 
     }
     const bool occupied = b.state == 1 || b.state == 3;
     if (b.state == 0) {
-        diagram::requestBlock(b, 2, loco, false);
+        buslink::Interlocking(m_host.layout()).requestBlock(b, 2, loco, false);
     } else if ((b.state == 2 || b.state == 3) && b.requestLoco != loco) {
         // Another loco's request ends here: the block is named for this one from now on.
         if (!b.requestLoco.empty())
             m_host.writeOperationLog(buslink::requestEndedText([this](int n) { return m_host.uiText(n); }, blockNumber,
                                                                b.requestLoco, buslink::RequestEnd::HandedOver, loco));
-        diagram::requestBlock(b, b.state, loco, false);
+        buslink::Interlocking(m_host.layout()).requestBlock(b, b.state, loco, false);
     } else if (b.state == 2 || b.state == 3) {
-        b.byRequest = 1;
+        buslink::Interlocking(m_host.layout()).continueRequest(b);
     }
     if (occupied && !b.occupantLoco.empty())
         b.occupantLoco = loco;
-    b.requestLoco = loco;
+    buslink::Interlocking(m_host.layout()).nameBlock(b, loco);
     m_host.drawBlock(blockNumber, occupied ? kColourOccupied : kColourRequested);
     m_host.sendNetTextMessage(blockNumber, occupied ? 3 : 2, loco);
     objectLog("Block", blockNumber,
@@ -391,7 +391,7 @@ void TimetableObjects::markingCommand(Step &step)
             // requested since for another loco stays that loco's.
             if ((b.state == 2 || b.state == 3) && b.requestLoco == m.holder &&
                 buslink::InterlockingGate(layout).mayBlockChangeHands(m.number, {}).allowed()) {
-                const bool occupied = diagram::releaseBlock(b).occupied;
+                const bool occupied = buslink::Interlocking(m_host.layout()).releaseBlock(b).occupied;
                 m_host.drawBlock(m.number, occupied ? kColourOccupied : kColourFree);
             } else if (b.state >= 2 && b.state <= 5) {
                 objectLog("Block", m.number,
@@ -402,10 +402,10 @@ void TimetableObjects::markingCommand(Step &step)
                    buslink::InterlockingGate(layout).releaseFrees(diagram::KindTurnout, m.number, 0, m.holder, false)) {
             // A turnout or signal a route has taken over stays the route's, one held since for
             // another loco that loco's.
-            layout.turnouts[size_t(m.number)].requestLoco.clear();
+            buslink::Interlocking(layout).endHold(diagram::KindTurnout, m.number);
         } else if (m.kind == 7 && exists(layout.signals, m.number) &&
                    buslink::InterlockingGate(layout).releaseFrees(diagram::KindSignal, m.number, 0, m.holder, false)) {
-            layout.signals[size_t(m.number)].requestLoco.clear();
+            buslink::Interlocking(layout).endHold(diagram::KindSignal, m.number);
             m_host.signalHoldEnded(m.number);
         }
         return true;
@@ -487,14 +487,13 @@ void TimetableObjects::waitForRoute(Step &step, int r, const std::string &reques
         break;
     }
     case buslink::RouteRefused:
-        route.state = buslink::RouteIdle;
-        route.requester.clear();
+        buslink::Interlocking(m_host.layout()).endRoute(route, buslink::RouteIdle);
         pc = a.elseLine;
         result = ", nicht ausführbar -> nicht ok";
         break;
     case buslink::RouteUndefined:
         m_host.writeOperationLog("Fahrstrasse " + std::to_string(r) + " gibt es nicht!");
-        route.state = buslink::RouteUndefinedReported;
+        buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteUndefinedReported);
         result = ", FS gibt es nicht -> nicht ok";
         break;
     case buslink::RouteSetManual:
@@ -527,7 +526,7 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
         break;
     case buslink::RouteRefused:
         if (el) {
-            route.state = buslink::RouteIdle;
+            buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteIdle);
             m_host.requestRoute(r, true, loco.name);
             requested = true;
             result = ", nicht ausführbar  -> nicht ok";
@@ -535,7 +534,7 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
         break;
     case buslink::RouteUndefined:
         m_host.writeOperationLog("Fahrstrasse " + std::to_string(r) + " gibt es nicht!");
-        route.state = buslink::RouteUndefinedReported;
+        buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteUndefinedReported);
         result = ", FS gibt es nicht";
         break;
     default:
@@ -611,7 +610,7 @@ void TimetableObjects::signalCommand(Step &step)
                 break;
             }
         }
-        sig.aspect = int8_t(aspect);
+        buslink::Interlocking(m_host.layout()).showAspect(sig, aspect);
         if (!m_host.setSignalAspect(n))
             refusedByGate(buslink::writeRefused(diagram::KindSignal, n));
         if (sig.aspect == aspect)
@@ -624,7 +623,7 @@ void TimetableObjects::signalCommand(Step &step)
             return;
         if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindSignal, n, loco).allowed() &&
             sig.requestLoco.empty()) {
-            sig.requestLoco = loco;
+            buslink::Interlocking(m_host.layout()).holdSignal(sig, loco);
             mark(step.sequence, 7, n, loco);
             pc = a.thenLine;
             text = "   anfordern von Lok: " + loco + "   -> ok";
@@ -638,7 +637,7 @@ void TimetableObjects::signalCommand(Step &step)
         break;
     case 63:
         if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindSignal, n, 0, loco, false)) {
-            sig.requestLoco.clear();
+            buslink::Interlocking(m_host.layout()).holdSignal(sig, {});
             m_host.signalHoldEnded(n);
             text = "    freigenen von Lok: " + loco + "   -> OK";
         } else {
@@ -671,7 +670,7 @@ void TimetableObjects::turnoutCommand(Step &step)
                 return;
             if (buslink::InterlockingGate(m_host.layout()).mayReserve(diagram::KindTurnout, n, loco).allowed() &&
                 t.requestLoco.empty()) {
-                t.requestLoco = loco;
+                buslink::Interlocking(m_host.layout()).holdTurnout(t, loco);
                 mark(step.sequence, 4, n, loco);
                 pc = a.thenLine;
                 text = "-> anfordern von Lok  " + loco + "   OK";
@@ -683,7 +682,7 @@ void TimetableObjects::turnoutCommand(Step &step)
                 text = "-> NICHT anfordern von " + loco + "  (" + t.requestLoco + ")";
             }
         } else if (buslink::InterlockingGate(m_host.layout()).releaseFrees(diagram::KindTurnout, n, 0, loco, false)) {
-            t.requestLoco.clear();
+            buslink::Interlocking(m_host.layout()).holdTurnout(t, {});
             text = "-> freigeben von Lok " + loco + "   OK";
         } else {
             text = "-> NICHT freigeben von " + loco + "  (" + t.requestLoco + ")";

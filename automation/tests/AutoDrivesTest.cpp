@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "LocoDriveFixture.h"
 
 namespace automation::test {
@@ -38,7 +39,7 @@ TEST_F(AutoDrivesTest, StartsWhenTheRouteIsSetAndBrakesInTheTargetBlock)
 
     autoDrives.RunAutoDrives();
     EXPECT_TRUE(ramps.ramps().empty());
-    desk.layoutData.routes[4].state = 6;
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
     autoDrives.RunAutoDrives();
     ASSERT_EQ(ramps.ramps().size(), 1u);
     // Set for the run: the line goes on at its then-line while the loco drives.
@@ -65,7 +66,7 @@ TEST_F(AutoDrivesTest, StartStepFromSpeedOrFromTheSetting)
     LocoEntry &br = *locos.find("BR 218");
     for (int s = 1; s <= 31; ++s)
         br.speedTable[size_t(s)] = s * 5.5;   // 49.5 at step 9, 55 at step 10
-    desk.layoutData.routes[4].state = 6;
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
     struct Case {
         int speed, step;
     } cases[] = {{50, 9}, {0, 12}};
@@ -89,7 +90,7 @@ TEST_F(AutoDrivesTest, ALocoWithoutASpeedTableStartsByItsTopSpeedOrTheStartStep)
 {
     LocoEntry &br = *locos.find("BR 218");
     br.speedTable = {};
-    desk.layoutData.routes[4].state = 6;
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
     struct Case {
         int topSpeed, step;
         const char *said, *started;
@@ -134,12 +135,12 @@ TEST_F(AutoDrivesTest, RouteNotSetInTime)
     EXPECT_EQ(model.sequences[1].programCounter, 20);
     EXPECT_TRUE(autoDrives.runs().empty());
     // The route's late setting starts no loco.
-    desk.layoutData.routes[4].state = 6;
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
     autoDrives.RunAutoDrives();
     EXPECT_TRUE(ramps.ramps().empty());
 
     // A run started from the desk has no line to wait for: it ends with the log line.
-    desk.layoutData.routes[4].state = 2;
+    kvtest::held(desk.layoutData.routes[4].state) = 2;
     autoDrives.startFromDesk(4, 7, "BR 218");
     clock.advance(20001);
     autoDrives.RunAutoDrives();
@@ -172,11 +173,11 @@ TEST_F(AutoDrivesTest, TheLdLineWaitsForTheRoutesOutcome)
         autoDrives.clear();
         ramps.removeUnownedRamps();
         model.sequences[1].programCounter = 1;
-        desk.layoutData.routes[4].state = int8_t(c.before);
+        kvtest::held(desk.layoutData.routes[4].state) = int8_t(c.before);
         turn(1);
         ASSERT_EQ(autoDrives.runs().size(), 1u);
         for (size_t i = 0; i < c.states.size(); ++i) {
-            desk.layoutData.routes[4].state = int8_t(c.states[i]);
+            kvtest::held(desk.layoutData.routes[4].state) = int8_t(c.states[i]);
             autoDrives.RunAutoDrives();
             turn(1);
             if (i + 1 < c.states.size())
@@ -195,7 +196,7 @@ TEST_F(AutoDrivesTest, TargetAlreadyOccupiedStartsThenStops)
 {
     desk.occupied[7] = true;
     turn(1);
-    desk.layoutData.routes[4].state = 6;
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
     autoDrives.RunAutoDrives();
     EXPECT_EQ(ramps.ramps()[0].target, 5);
     autoDrives.RunAutoDrives();
@@ -206,7 +207,7 @@ TEST_F(AutoDrivesTest, TargetAlreadyOccupiedStartsThenStops)
 TEST_F(AutoDrivesTest, RefusedRouteGoesToTheElseLine)
 {
     turn(1);
-    desk.layoutData.routes[4].state = 14;
+    kvtest::held(desk.layoutData.routes[4].state) = 14;
     turn(1);
     EXPECT_EQ(model.sequences[1].programCounter, 20);
     EXPECT_EQ(desk.layoutData.routes[4].state, 0);
@@ -221,7 +222,7 @@ TEST_F(AutoDrivesTest, SlotLocoRunsOnItsOwnAddressAndSlot)
     bus.registered[{100, 3}] = 3;
     line(1, 1, 137, "4", "V 100", "", 10, 20);
     turn(1);
-    desk.layoutData.routes[4].state = 6;
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
     autoDrives.RunAutoDrives();
     ASSERT_EQ(ramps.ramps().size(), 1u);
     EXPECT_EQ(ramps.ramps()[0].address, 100);
@@ -232,7 +233,7 @@ TEST_F(AutoDrivesTest, SlotLocoRunsOnItsOwnAddressAndSlot)
 TEST_F(AutoDrivesTest, UnknownLocoEndsTheRun)
 {
     autoDrives.startFromDesk(4, 7, "Keine");
-    desk.layoutData.routes[4].state = 6;
+    kvtest::held(desk.layoutData.routes[4].state) = 6;
     autoDrives.RunAutoDrives();
     EXPECT_TRUE(autoDrives.runs().empty());
     EXPECT_TRUE(desk.logged("Lok-Autofahrt-Beschleunigen: Lok  Keine  nicht in DB gefunden!"));
@@ -271,7 +272,7 @@ TEST_F(AutoDrivesTest, LogLinesInTheDesksLanguage)
         clock.advance(20001);
         autoDrives.RunAutoDrives();
         autoDrives.startFromDesk(4, 7, "Keine");
-        desk.layoutData.routes[4].state = 6;
+        kvtest::held(desk.layoutData.routes[4].state) = 6;
         autoDrives.RunAutoDrives();
         autoDrives.startFromDesk(4, 7, "BR 218");
         autoDrives.RunAutoDrives();
@@ -284,7 +285,7 @@ TEST_F(AutoDrivesTest, LogLinesInTheDesksLanguage)
                 runLines.push_back(l);
         EXPECT_EQ(runLines, c.lines);
         desk.occupied[7] = false;
-        desk.layoutData.routes[4].state = 0;
+        kvtest::held(desk.layoutData.routes[4].state) = 0;
         ramps.removeUnownedRamps();
     }
 }

@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "LocoDriveFixture.h"
 
 namespace automation::test {
@@ -344,7 +345,7 @@ TEST_F(LocoCommandsTest, KeyboardEntryWaitsForTheOperator)
 
 TEST_F(LocoCommandsTest, NameFromABlock)
 {
-    desk.layoutData.blocks[3].requestLoco = "V 100";
+    kvtest::held(desk.layoutData.blocks[3].requestLoco) = "V 100";
     model.sequences[1].programCounter = 1;
     line(1, 1, 51, "3");
     turn(1);

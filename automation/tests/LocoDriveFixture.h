@@ -2,6 +2,7 @@
 
 // A fake bus link and command station, fake throttles and desk services, and the loco
 // control built on them: ramps, automatic runs and the timetable's loco commands.
+#include "kvtest/HeldFields.h"
 #include "automation/AutoDrives.h"
 #include "automation/LocoList.h"
 #include "automation/SpeedRamps.h"
@@ -136,13 +137,13 @@ struct FakeDesk final : LocoCommandServices, AutoDriveHost, common::LogSink {
     {
         return route >= 1 && size_t(route) < layoutData.routes.size() ? layoutData.routes[size_t(route)].state : -1;
     }
-    void setRouteState(int route, int state) override { layoutData.routes[size_t(route)].state = int8_t(state); }
+    void setRouteState(int route, int state) override { kvtest::held(layoutData.routes[size_t(route)].state) = int8_t(state); }
     int routeTargetBlock(int route) const override { return layoutData.routes[size_t(route)].lastBlock; }
     // As the desk's route core: an activation request is accepted for an idle route only.
     bool requestRoute(int route, bool activate, const std::string &loco) override
     {
         routeRequests.push_back(std::to_string(route) + (activate ? " set " : " release ") + loco);
-        int8_t &state = layoutData.routes[size_t(route)].state;
+        int8_t &state = kvtest::held(layoutData.routes[size_t(route)].state);
         if (!activate || state != 0)
             return false;
         state = 2;

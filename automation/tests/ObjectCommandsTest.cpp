@@ -1,7 +1,8 @@
+#include "kvtest/HeldFields.h"
 #include "LocoDriveFixture.h"
 
 #include "automation/TimetableObjects.h"
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 #include "diagram/SignalBits.h"
 
 #include <algorithm>
@@ -180,14 +181,14 @@ TEST_F(ObjectCommandsTest, BlockRequestIsRefusedWhileASignalHeldForAnotherLeadsI
         diagram::Signal &s = l.signals[1];
         s.type = 1;
         s.block = 3;
-        s.aspect = 1;
-        s.requestLoco = c.signalHolder;
+        kvtest::held(s.aspect) = 1;
+        kvtest::held(s.requestLoco) = c.signalHolder;
         at(1, 1, c.id, "3", "BR 218", "3");
         objectTurn(1);
         if (c.pcRefused != 0) {
             EXPECT_EQ(l.blocks[3].state, 0);
             EXPECT_EQ(pc(1), c.pcRefused);
-            s.aspect = 0;
+            kvtest::held(s.aspect) = 0;
             at(1, 1, c.id, "3", "BR 218", "3");
             objectTurn(1);
         }
@@ -200,7 +201,7 @@ TEST_F(ObjectCommandsTest, BlockWithStopHaltsOnceAndRestartsWhenFree)
 {
     LocoEntry &br = *locos.find("BR 218");
     br.targetStep = 12;
-    host.layoutData.blocks[4].state = 1;
+    kvtest::held(host.layoutData.blocks[4].state) = 1;
     at(1, 1, 7, "4", "BR 218", "3");
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(objectTurn(1));
@@ -211,7 +212,7 @@ TEST_F(ObjectCommandsTest, BlockWithStopHaltsOnceAndRestartsWhenFree)
     EXPECT_EQ(ramps.ramps()[0].target, 0);
     EXPECT_EQ(ramps.ramps()[0].delay, 3);
 
-    host.layoutData.blocks[4].state = 0;
+    kvtest::held(host.layoutData.blocks[4].state) = 0;
     EXPECT_TRUE(objectTurn(1));
     EXPECT_FALSE(br.halted);
     ASSERT_EQ(ramps.ramps().size(), 1u);
@@ -228,8 +229,8 @@ TEST_F(ObjectCommandsTest, ReleaseNeverShowsAnOccupiedOrRouteBlockFree)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.before);
         diagram::Block &b = host.layoutData.blocks[5];
-        b.state = int8_t(c.before);
-        b.requestLoco = "BR 218";
+        kvtest::held(b.state) = int8_t(c.before);
+        kvtest::held(b.requestLoco) = "BR 218";
         at(1, 1, 6, "5", "BR 218");
         EXPECT_TRUE(objectTurn(1));
         EXPECT_EQ(b.state, c.after);
@@ -263,13 +264,13 @@ void holdByRoute(diagram::Layout &l)
 {
     l.checkEntries = {{2, diagram::KindBlock, 5}, {2, diagram::KindTurnout, 1}};
     l.routes[2].firstCheckEntry = 1;
-    l.routes[2].state = 6;
-    l.routes[2].requester = "V 100";
-    l.routes[2].holdsObjects = 1;
-    l.blocks[5].state = 2;
-    l.blocks[5].requestLoco = "V 100";
-    l.blocks[5].route = 2;
-    l.turnouts[1].requestLoco = "V 100";
+    kvtest::held(l.routes[2].state) = 6;
+    kvtest::held(l.routes[2].requester) = "V 100";
+    kvtest::held(l.routes[2].holdsObjects) = 1;
+    kvtest::held(l.blocks[5].state) = 2;
+    kvtest::held(l.blocks[5].requestLoco) = "V 100";
+    kvtest::held(l.blocks[5].route) = 2;
+    kvtest::held(l.turnouts[1].requestLoco) = "V 100";
 }
 
 // BA on a block a route of the same loco holds goes on at once, and the block holds the
@@ -282,7 +283,7 @@ TEST_F(ObjectCommandsTest, RequestingTheBlockOfTheLocosOwnRouteKeepsTheRequest)
     at(1, 1, 5, "5", "V 100");   // BA
     EXPECT_TRUE(objectTurn(1));
     EXPECT_EQ(l.blocks[5].route, 2);
-    EXPECT_TRUE(diagram::releaseBlock(l.blocks[5]).byRequest);
+    EXPECT_TRUE(buslink::Interlocking::releaseBlock(l.blocks[5]).byRequest);
 }
 
 // BN never hands a route's block to another loco, BF never frees it, and a turnout command
@@ -319,7 +320,7 @@ TEST_F(ObjectCommandsTest, TurnoutOfTheLocosOwnRouteBeingReleasedWaitsForTheRele
     for (const int releasing : {7, 8, 9, 10, 11}) {
         SCOPED_TRACE(releasing);
         holdByRoute(l);
-        l.routes[2].state = int8_t(releasing);
+        kvtest::held(l.routes[2].state) = int8_t(releasing);
         host.calls.clear();
         host.logLines.clear();
         model.sequences[1].locoName = "V 100";
@@ -330,14 +331,14 @@ TEST_F(ObjectCommandsTest, TurnoutOfTheLocosOwnRouteBeingReleasedWaitsForTheRele
         EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "turnout 1 0"), 0);
         EXPECT_TRUE(host.logLines.empty());
         // The release is done: the line throws the turnout and goes on.
-        l.routes[2].state = 0;
-        l.routes[2].holdsObjects = 0;
-        l.turnouts[1].requestLoco.clear();
+        kvtest::held(l.routes[2].state) = 0;
+        kvtest::held(l.routes[2].holdsObjects) = 0;
+        kvtest::held(l.turnouts[1].requestLoco).clear();
         EXPECT_TRUE(objectTurn(1));
         EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "turnout 1 0"), 1);
         // Another loco's sequence meets the same release with a refusal.
         holdByRoute(l);
-        l.routes[2].state = int8_t(releasing);
+        kvtest::held(l.routes[2].state) = int8_t(releasing);
         host.logLines.clear();
         model.sequences[2].locoName = "BR 218";
         at(2, 3, 90, "1");
@@ -396,16 +397,16 @@ TEST_F(ObjectCommandsTest, TurnoutCommandThrowsOnlyWhatIsItsSequencesLocos)
         auto &l = host.layoutData;
         model.sequences[1].locoName = "V 100";
         l.turnouts[1].block = 3;
-        l.turnouts[1].requestLoco = c.turnoutHolder;
-        l.blocks[3].state = int8_t(c.blockState);
-        l.blocks[3].requestLoco = c.blockHolder;
+        kvtest::held(l.turnouts[1].requestLoco) = c.turnoutHolder;
+        kvtest::held(l.blocks[3].state) = int8_t(c.blockState);
+        kvtest::held(l.blocks[3].requestLoco) = c.blockHolder;
         l.blocks[3].detectedLoco = c.detected;
         objects.clear();
         if (c.marked) {
             at(1, 1, 47);   // MS
             objectTurn(1);
-            l.turnouts[1].requestLoco.clear();
-            l.blocks[3].state = 0;
+            kvtest::held(l.turnouts[1].requestLoco).clear();
+            kvtest::held(l.blocks[3].state) = 0;
             at(1, 2, 5, "3", "BR 218");    // BA
             objectTurn(1);
             at(1, 3, 88, "1", "BR 218");   // WA
@@ -447,7 +448,7 @@ TEST_F(ObjectCommandsTest, MarkingReleasesOnlyItsOwnSequencesObjects)
     objectTurn(2);
     EXPECT_EQ(objects.markings().size(), 3u);
 
-    host.layoutData.blocks[3].state = 4;   // meanwhile taken into a route
+    kvtest::held(host.layoutData.blocks[3].state) = 4;   // meanwhile taken into a route
     at(1, 4, 48);
     objectTurn(1);
     // The route's reservation stays whole: its release frees the block.
@@ -476,10 +477,10 @@ TEST_F(ObjectCommandsTest, MarkingResetLeavesWhatAnotherLocoHoldsSince)
     at(1, 5, 62, "1", "BR 218");       // SA
     objectTurn(1);
     ASSERT_EQ(objects.markings().size(), 4u);
-    diagram::releaseBlock(l.blocks[3]);
-    diagram::requestBlock(l.blocks[3], 2, "V 100", false);
-    l.turnouts[2].requestLoco = "V 100";
-    l.signals[1].requestLoco = "V 100";
+    buslink::Interlocking::releaseBlock(l.blocks[3]);
+    buslink::Interlocking::requestBlock(l.blocks[3], 2, "V 100", false);
+    kvtest::held(l.turnouts[2].requestLoco) = "V 100";
+    kvtest::held(l.signals[1].requestLoco) = "V 100";
     at(1, 6, 48);                      // MZ
     objectTurn(1);
     EXPECT_EQ(l.blocks[3].state, 2);
@@ -506,15 +507,15 @@ TEST_F(ObjectCommandsTest, RouteRequestStates)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.state));
         diagram::Route &r = host.layoutData.routes[2];
-        r.state = int8_t(c.state);
-        r.requester = c.requester;
+        kvtest::held(r.state) = int8_t(c.state);
+        kvtest::held(r.requester) = c.requester;
         at(1, 1, c.id, "2", "BR 218");
         EXPECT_FALSE(objectTurn(1));
         EXPECT_EQ(pc(1), c.pc);
         EXPECT_EQ(r.state, c.stateAfter);
     }
     host.calls.clear();
-    host.layoutData.routes[2].state = 0;
+    kvtest::held(host.layoutData.routes[2].state) = 0;
     at(2, 1, 17, "2");
     objectTurn(2);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"route 2 set SQ002"}));
@@ -529,13 +530,13 @@ TEST_F(ObjectCommandsTest, RouteWithStopHaltsAndRestartsTheLoco)
     EXPECT_FALSE(objectTurn(1));
     EXPECT_EQ(host.calls.back(), "route 3 set BR 218");
     EXPECT_FALSE(br.halted);
-    r.state = 2;
-    r.requester = "BR 218";
+    kvtest::held(r.state) = 2;
+    kvtest::held(r.requester) = "BR 218";
     EXPECT_FALSE(objectTurn(1));
     EXPECT_TRUE(br.halted);
     EXPECT_EQ(ramps.ramps()[0].target, 0);
     EXPECT_EQ(ramps.ramps()[0].delay, 4);
-    r.state = 4;
+    kvtest::held(r.state) = 4;
     EXPECT_TRUE(objectTurn(1));
     EXPECT_FALSE(br.halted);
     EXPECT_EQ(ramps.ramps()[0].target, 9);
@@ -586,7 +587,7 @@ TEST_F(ObjectCommandsTest, SignalCommandsShowWhatTheyNameOnEveryTypeAndInversion
                 diagram::Signal &s = host.layoutData.signals[3];
                 s.type = int8_t(type);
                 s.inverted = inverted ? 0x80 : 0;
-                s.aspect = 7; // none of the aspects
+                kvtest::held(s.aspect) = 7; // none of the aspects
                 host.calls.clear();
                 at(1, 1, 58 + shown, "3");
                 objectTurn(1);
@@ -671,7 +672,7 @@ TEST_F(ObjectCommandsTest, TextDisplaysShowTheirTextInEveryPlace)
     l.displayParts[2].x = 30, l.displayParts[2].y = 40;
     l.displays[120] = {2, 2, "Gl1", "", 0, 0};   // places 2 and 3
     l.displays[5] = {3, 4, "Gl2", "", 0, 0};     // its reference runs past the list: place 3 only
-    l.blocks[4].requestLoco = "BR01";
+    kvtest::held(l.blocks[4].requestLoco) = "BR01";
     struct Case {
         int id;
         const char *d, *p2, *p3;

@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "TimetableFixture.h"
 
 #include "common/AtomicFile.h"
@@ -83,7 +84,7 @@ TEST_F(TimetableTest, TestsOnBlockAndSignal)
     host.layoutData.blocks[4].busLine = 0;
     host.layoutData.blocks[4].address = 10;
     host.layoutData.blocks[4].bit = 3;
-    host.layoutData.signals[2].aspect = 0;
+    kvtest::held(host.layoutData.signals[2].aspect) = 0;
     host.bus[{0, 10}] = 0x04;
     start({actionLine(1, 1, "T", "TB", 65, "4", "Belegt", "", 5, 6), actionLine(1, 5, "T", "TS", 76, "2", "hp0", "", 7, 8),
            actionLine(1, 7, "T", "TS", 76, "2", "HP0", "", 9, 1999), actionLine(1, 9, "T", "TK", 72, "1", "", "", 2000, 3)});

@@ -2,6 +2,7 @@
 // and signals) with every route defined and many of them set: each route names four blocks,
 // two turnouts and two signals, and every other route is set and holds what it names. The
 // desk asks these on every click, every write at its sending and every evaluated bus change.
+#include "kvtest/HeldFields.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/RouteRunner.h"
 
@@ -31,7 +32,7 @@ std::unique_ptr<diagram::Layout> layoutWithRoutes()
         l->signals[size_t(n)].turnout = 0;
         l->signals[size_t(n)].secondBlock = int16_t(n % 2 ? wrap(n + 1) : 0);
         l->turnouts[size_t(n)].block = int16_t(n);
-        l->blocks[size_t(n)].state = 0;
+        kvtest::held(l->blocks[size_t(n)].state) = 0;
     }
     for (int r = 1; r <= kRoutes; ++r) {
         diagram::Route &route = l->routes[size_t(r)];
@@ -48,20 +49,20 @@ std::unique_ptr<diagram::Layout> layoutWithRoutes()
         add(diagram::KindTurnout, wrap(first + 1), "0");
         add(diagram::KindSignal, wrap(first), "1");
         add(diagram::KindSignal, wrap(first + 3), "1");
-        route.state = RouteIdle;
+        kvtest::held(route.state) = RouteIdle;
     }
     // Every 8th route set: one holder per block, as the interlocking allows.
     for (int r = 1; r <= kRoutes; r += 8) {
         diagram::Route &route = l->routes[size_t(r)];
-        route.state = RouteSetTimetable;
-        route.holdsObjects = 1;
-        route.requester = "L" + std::to_string(r);
+        kvtest::held(route.state) = RouteSetTimetable;
+        kvtest::held(route.holdsObjects) = 1;
+        kvtest::held(route.requester) = "L" + std::to_string(r);
         const int first = wrap(r);
         for (int k = 0; k < 4; ++k) {
             diagram::Block &b = l->blocks[size_t(wrap(first + k))];
-            b.state = 2;
+            kvtest::held(b.state) = 2;
             b.requestLoco = route.requester;
-            b.route = int16_t(r);
+            kvtest::held(b.route) = int16_t(r);
         }
         l->turnouts[size_t(wrap(first))].requestLoco = route.requester;
         l->turnouts[size_t(wrap(first + 1))].requestLoco = route.requester;

@@ -3,7 +3,7 @@
 #include "buslink/InterlockingGate.h"
 
 #include "common/Val.h"
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 
 namespace buslink {
 
@@ -32,7 +32,7 @@ std::string requestEndedText(const std::function<std::string(int)> &uiText, int 
     return line;
 }
 
-diagram::BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
+BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
                                         SwitchingServices &holders, const std::function<std::string(int)> &uiText,
                                         const std::function<void(const std::string &)> &log)
 {
@@ -47,10 +47,10 @@ diagram::BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint
         return {};
     // Another route of the same holder still names the block: it stays that route's.
     if (const int other = InterlockingGate(layout).routeHolding(diagram::KindBlock, block, b.route, b.requestLoco)) {
-        diagram::reserveBlock(b, b.state, b.requestLoco, other, layout.routes[size_t(other)].releaseWhenFree != 0);
+        Interlocking(layout).reserveBlock(b, b.state, b.requestLoco, other, layout.routes[size_t(other)].releaseWhenFree != 0);
         return {};
     }
-    const diagram::BlockRelease r = diagram::releaseBlock(b);
+    const BlockRelease r = Interlocking(layout).releaseBlock(b);
     if (r.route > 0)
         holders.blockLetGoBehindTrain(block, r.route);
     holders.ClearTurnoutHolders(block, r.holder, r.route);

@@ -1,5 +1,6 @@
 // Turnouts and their feedback, signals and partner signals, push buttons, multi buttons,
 // LEDs and turntables as their bus bits change.
+#include "buslink/Interlocking.h"
 #include "buslink/BusEvaluator.h"
 
 #include "diagram/LayoutLinks.h"
@@ -211,29 +212,29 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
         pair = (bitOf(value, first + 1) ? 2 : 0) | (bitOf(value, first) ? 1 : 0);
         static const char *const kTexts[4] = {"00 - > HP0", "01 - > HP1", "10 - > SH1", "11 - > HP2"};
         text = pair == 3 && s->type == 6 ? "11 - > VR2" : kTexts[pair];
-        s->aspect = int8_t(diagram::signalAspectFromPattern(s->type, pair));
+        Interlocking(m_layout).showAspect(*s, int8_t(diagram::signalAspectFromPattern(s->type, pair)));
     } else {
         const bool set = bitOf(value, bit);
-        s->aspect = set ? 1 : 0;
+        Interlocking(m_layout).showAspect(*s, set ? 1 : 0);
         text = set ? "1 - > HP1" : "0 - > HP0";
     }
     if (r == 2 || r == 5) {
         // The partner shares the changed bits: it shows what its own bits give it.
-        p->aspect = int8_t(aspectFromByte(*p, value));
+        Interlocking(m_layout).showAspect(*p, int8_t(aspectFromByte(*p, value)));
     } else if (r != 0 && !(twoBit && pair == 2)) {
         // The partner shows what this signal shows, by its own type and inversion, and is held
         // at stop over its own occupied block (SH1 is not repeated).
         const int wanted =
             InterlockingGate(m_layout).partnerAspectToShow(s->partnerSignal, diagram::partnerAspect(*s, s->aspect, *p));
         if (r == 7) {
-            p->aspect = int8_t(wanted);
+            Interlocking(m_layout).showAspect(*p, int8_t(wanted));
             m_drawer->drawSignal(s->partnerSignal, 1);
         } else {
             const int byte = r == 6 || r == 3 ? value : m_bus.imageValue(p->busLine, p->address);
             const int w = diagram::withSignalBits(byte, *p, wanted);
             const bool stop = diagram::signalShown(p->type, p->inverted != 0, wanted) == diagram::ShownHp0;
             if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal, stop)) {
-                p->aspect = int8_t(diagram::signalAspectFromByte(*p, w));
+                Interlocking(m_layout).showAspect(*p, int8_t(diagram::signalAspectFromByte(*p, w)));
                 m_drawer->drawSignal(s->partnerSignal, 1);
             }
         }

@@ -1,5 +1,6 @@
 // Block occupancy, automatic runs, release of freed blocks, automatic signals and the
 // loco identification of detector modules.
+#include "buslink/Interlocking.h"
 #include "buslink/BusEvaluator.h"
 #include "buslink/InterlockingGate.h"
 
@@ -53,7 +54,7 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
     // A state outside 0..5 (a damaged operating-state file) counts as free.
     const int before = b->state >= 0 && b->state <= 5 ? b->state : 0;
     const Transition &t = occupied ? kOccupied[before] : kFree[before];
-    b->state = int8_t(t.to);
+    Interlocking(m_layout).blockDetected(*b, t.to);
     m_drawer->drawBlock(number, t.colour, 1);
 
     auto where = [&] {
@@ -69,14 +70,14 @@ void BusEvaluator::evaluateBlock(int number, int line, int address, int bit, boo
     if (occupied) {
         // The train is seen in the block for its present reservation (it may be released
         // behind the train from now on).
-        b->seenOccupiedIn = int64_t(b->reservation);
+        Interlocking(m_layout).trainSeenIn(*b);
         // The loco a block was requested for is the one that has arrived in it.
         if (before == 2 && !b->requestLoco.empty() && requestedForLoco(*b))
             b->occupantLoco = b->requestLoco;
         startAutoRuns(number);
     } else {
         // Whatever enters next is not the train that stood here.
-        b->standingLoco.clear();
+        Interlocking(m_layout).trainStanding(*b, {});
         if (b->releaseWhenFree && b->state == 2)
             releaseFreedBlock(number);
         b->autoRunSpeedFlag = 0;
@@ -165,10 +166,10 @@ void BusEvaluator::showSignal(int signal, int aspect)
         const bool stop = diagram::signalShown(s.type, s.inverted != 0, aspect) == diagram::ShownHp0;
         if (!writeDependent(s.busLine, s.address, value, 0, KindSignal, stop))
             return;
-        s.aspect = int8_t(aspect);
+        Interlocking(m_layout).showAspect(s, int8_t(aspect));
         m_drawer->drawSignal(signal, 1);
     } else {
-        s.aspect = int8_t(aspect);
+        Interlocking(m_layout).showAspect(s, int8_t(aspect));
         m_switching->SetSignalAspect(signal, 123);
     }
 }

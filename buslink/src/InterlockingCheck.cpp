@@ -528,7 +528,7 @@ std::string BlockRequestWatch::check(const diagram::Layout &l)
         }
         if (!asked && !told) {
             out << "block " << n << " requested for '" << loco << "' by hand or by the timetable lost its request without a "
-                << "log line (state " << (b ? int(b->state) : -1) << ", held for '" << (b ? b->requestLoco : "")
+                << "log line (state " << (b ? int(b->state) : -1) << ", held for '" << (b ? b->requestLoco.get() : "")
                 << "', route " << (b ? b->route : 0) << ")\n";
         }
         it = m_requests.erase(it);

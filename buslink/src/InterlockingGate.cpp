@@ -114,7 +114,7 @@ bool InterlockingGate::routeYetToClear(int route, int signal) const
         return false;
     const auto &elements = m_layout.activationElements;
     // The cursor names the element the activation runs next (those before it have run).
-    const size_t next = std::max(size_t(r->firstActivationElement), size_t(std::max(r->activationCursor, 1))) - 1;
+    const size_t next = std::max(size_t(r->firstActivationElement), size_t(std::max(r->activationCursor.get(), 1))) - 1;
     for (size_t i = next; i < elements.size() && elements[i].route == route; ++i)
         if (elements[i].kind == diagram::KindSignal && int(int16_t(elements[i].element)) == signal)
             return true;

@@ -1,6 +1,6 @@
 #include "buslink/OperatingState.h"
 
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 #include "buslink/Switching.h"
 
 #include "common/TextLines.h"
@@ -267,10 +267,9 @@ void applyOperatingState(
                 else if ((r.number[1] == 2 || r.number[1] == 3) && !r.text.empty()) {
                     // No route holds anything at a start: a block requested for a loco holds
                     // that loco's request.
-                    diagram::requestBlock(layout.blocks[size_t(n)], r.number[1], r.text, false);
+                    Interlocking(layout).requestBlock(layout.blocks[size_t(n)], r.number[1], r.text, false);
                 } else {
-                    layout.blocks[size_t(n)].state = int8_t(r.number[1]);
-                    layout.blocks[size_t(n)].requestLoco = r.text;
+                    Interlocking(layout).restoreBlock(layout.blocks[size_t(n)], r.number[1], r.text);
                 }
                 break;
             }
@@ -279,7 +278,7 @@ void applyOperatingState(
                 if (!t || !turnoutDefined(*t))
                     skip(r, "turnout " + std::to_string(n) + " is not in this layout");
                 else
-                    layout.turnouts[size_t(n)].requestLoco = r.text;
+                    Interlocking(layout).holdTurnout(layout.turnouts[size_t(n)], r.text);
                 break;
             }
             case StateGroup::Signals: {
@@ -287,7 +286,7 @@ void applyOperatingState(
                 if (!s || s->type <= 0)
                     skip(r, "signal " + std::to_string(n) + " is not in this layout");
                 else
-                    layout.signals[size_t(n)].requestLoco = r.text;
+                    Interlocking(layout).holdSignal(layout.signals[size_t(n)], r.text);
                 break;
             }
             case StateGroup::Buttons: {
@@ -310,8 +309,7 @@ void applyOperatingState(
                     skip(r, "route state " + std::to_string(r.number[1]) + " is out of range");
                 else if (route->state != diagram::RouteNotDefined && r.number[1] != diagram::RouteNotDefined) {
                     // Routes not defined then or now carry nothing over.
-                    layout.routes[size_t(n)].state = int8_t(r.number[1]);
-                    layout.routes[size_t(n)].requestedFlag = int8_t(r.number[2]);
+                    Interlocking(layout).restoreRoute(layout.routes[size_t(n)], r.number[1], r.number[2]);
                 }
                 break;
             }

@@ -2,7 +2,7 @@
 #include "buslink/RouteRunner.h"
 #include "buslink/LayoutEntries.h"
 
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 #include "diagram/LayoutLinks.h"
 #include "diagram/SignalBits.h"
 
@@ -108,7 +108,7 @@ void RouteRunner::logRefusal(int route, const std::string &requester, bool autoR
 void RouteRunner::blockLetGoBehindTrain(int block, int route)
 {
     if (route >= 1 && route < diagram::RouteEntries && holdsItsObjects(route))
-        m_ctx.layout.routes[size_t(route)].letGo.push_back(int16_t(block));
+        interlocking().letGo(m_ctx.layout.routes[size_t(route)], block);
 }
 
 std::vector<int> RouteRunner::guardSignals(int route) const
@@ -133,10 +133,8 @@ void RouteRunner::holdGuardSignal(int route, int signal, const std::string &requ
     // Held at stop for another route's guard already: the hold is shared, it stays its holder's
     // (the release of that route hands it on, holdGuardSignalsAgain).
     if (s.requestLoco.empty() || s.requestLoco == requester || !gate().guardHoldOnly(signal))
-        s.requestLoco = requester;
-    auto &guarded = m_ctx.layout.routes[size_t(route)].guarded;
-    if (std::find(guarded.begin(), guarded.end(), signal) == guarded.end())
-        guarded.push_back(int16_t(signal));
+        interlocking().holdSignal(s, requester);
+    interlocking().addGuard(m_ctx.layout.routes[size_t(route)], signal);
     const int stop = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp0);
     std::string line = now() + LF + common::zeroPadded(route, 3) + LF + text(234) + LF + text(205) + "  " + LF
         + common::zeroPadded(signal, 3) + "  " + LF;
@@ -225,9 +223,9 @@ void RouteRunner::routeWriteRefused(int route, const GateAnswer &answer)
     // Set or being set, the route does not stand without the turnout: taken back as an
     // activation whose element was refused.
     if (r->state == RouteSetManual)
-        r->state = RouteActivatingManual;
+        interlocking().setRouteState(*r, RouteActivatingManual);
     else if (r->state == RouteSetTimetable)
-        r->state = RouteActivatingTimetable;
+        interlocking().setRouteState(*r, RouteActivatingTimetable);
     abandonActivation(route, refusalText(answer, [this](int n) { return text(n); }));
 }
 
@@ -245,11 +243,11 @@ void RouteRunner::restoreHoldingRoute(int route)
     // one set for a loco is held for whoever holds its blocks.
     if (r.requester.empty()) {
         if (r.state % 2 == 1)
-            r.requester = "FS" + common::zeroPadded(route, 3);
+            interlocking().setRequester(r, "FS" + common::zeroPadded(route, 3));
         for (size_t i = first; i < end && r.requester.empty(); ++i)
-            r.requester = gate().holderOf(layout.checkEntries[i].kind, layout.checkEntries[i].element);
+            interlocking().setRequester(r, gate().holderOf(layout.checkEntries[i].kind, layout.checkEntries[i].element));
     }
-    r.holdsObjects = 1;
+    interlocking().setHoldsObjects(r, true);
     // What it names must be its requester's; anything held by another requester (a damaged or
     // hand-edited state file) makes it give back its own at once.
     bool conflict = r.requester.empty();
@@ -262,8 +260,8 @@ void RouteRunner::restoreHoldingRoute(int route)
         }
     }
     if (conflict) {
-        r.state = RouteReleaseNow;
-        r.dueTick = 0;
+        interlocking().setRouteState(r, RouteReleaseNow);
+        interlocking().setDue(r, 0);
         return;
     }
     for (size_t i = first; i < end; ++i) {
@@ -272,7 +270,7 @@ void RouteRunner::restoreHoldingRoute(int route)
             continue;
         diagram::Block &b = layout.blocks[size_t(e.element)];
         if (b.state >= 2 && b.state <= 5 && b.requestLoco == r.requester)
-            b.route = int16_t(route);
+            interlocking().blockHeldForRoute(b, route);
     }
 }
 
@@ -289,12 +287,10 @@ void RouteRunner::layoutLoaded()
     // A train standing in a restored block is seen in it.
     for (diagram::Block &b : m_ctx.layout.blocks)
         if (b.state == 3 || b.state == 5)
-            b.seenOccupiedIn = int64_t(b.reservation);
+            interlocking().trainSeenIn(b);
     for (int n = 1; n < diagram::RouteEntries; ++n) {
         diagram::Route &r = m_ctx.layout.routes[size_t(n)];
-        r.holdsObjects = 0;
-        r.letGo.clear();
-        r.guarded.clear();
+        interlocking().setHoldsObjects(r, false);
         m_globalReset[size_t(n)] = false;
         m_tellRefusal[size_t(n)] = false;
         m_autoRunRequest[size_t(n)] = false;
@@ -302,21 +298,21 @@ void RouteRunner::layoutLoaded()
         if (!routeDefined(n)) {
             // Not in the step queue: whatever state it carries, it would never move on.
             if (r.state != RouteUndefinedReported)
-                r.state = RouteUndefined;
+                interlocking().setRouteState(r, RouteUndefined);
             continue;
         }
         if (r.state == RouteUndefined || r.state == RouteUndefinedReported || r.state < 0 || r.state > RouteRefused)
-            r.state = RouteIdle;
+            interlocking().setRouteState(r, RouteIdle);
         // A route restored while holding holds what its check list names.
         if (holdsReservations(r.state))
             restoreHoldingRoute(n);
         // The operating state keeps no cursors: start the set again from its first element.
         if (r.state == RouteActivatingManual || r.state == RouteActivatingTimetable) {
-            r.activationCursor = r.firstActivationElement;
-            r.dueTick = 0;
+            interlocking().setActivationCursor(r, r.firstActivationElement);
+            interlocking().setDue(r, 0);
         } else if (r.state == RouteDeactivatingManual || r.state == RouteDeactivatingTimetable) {
-            r.deactivationCursor = r.firstDeactivationElement;
-            r.dueTick = 0;
+            interlocking().setDeactivationCursor(r, r.firstDeactivationElement);
+            interlocking().setDue(r, 0);
         }
     }
 }
@@ -434,16 +430,13 @@ int RouteRunner::RequestRouteActivation(
         if (s == RouteIdle && defined) {
             line += text(307);
             objText = std::string("ist aktivierbar") + (timetable == 1 ? "(FP)  " : "(Man)  ") + requester;
-            r->state = timetable == 1 ? RouteRequestedTimetable : RouteRequestedManual;
+            interlocking().requestRoute(*r, timetable == 1 ? RouteRequestedTimetable : RouteRequestedManual, requester);
             // The timetable sets the flag of its own requests before it asks; a request by
             // hand has it only when it asks to wait.
             if (wait == 1)
                 r->releaseWhenFree = 1;
             else if (timetable != 1)
                 r->releaseWhenFree = 0;
-            r->requestedFlag = 1;
-            r->dueTick = 0;
-            r->requester = requester;
             m_tellRefusal[size_t(route)] = true;
             m_autoRunRequest[size_t(route)] = m_requestingForAutoRun;
             newRequest(route);
@@ -490,22 +483,21 @@ int RouteRunner::RequestRouteActivation(
         if (outcome == Deactivate) {
             line += tail + text(328);
             if (manualState) {
-                r->state = RouteDeactivatingManual;
+                interlocking().setRouteState(*r, RouteDeactivatingManual);
                 objText = "aktivieren - manuell";
             } else {
-                r->state = RouteDeactivatingTimetable;
+                interlocking().setRouteState(*r, RouteDeactivatingTimetable);
                 objText = "aktiveren - Fahrplan";
             }
             r->releaseWhenFree = 0;
         } else if (outcome == Break) {
-            r->state = RouteReleaseNow;
+            interlocking().setRouteState(*r, RouteReleaseNow);
             r->releaseWhenFree = 0;
             objText = "Break - OK";
         }
         if (outcome != Nothing) {
-            r->dueTick = 0;
-            r->requestedFlag = 1;
-            r->deactivationCursor = r->firstDeactivationElement;
+            interlocking().startDeactivation(*r, r->state);
+            interlocking().setRequestedFlag(*r, 1);
         }
     }
 
@@ -526,13 +518,11 @@ void RouteRunner::ResetAllRoutes()
             continue;
         if (!routeDefined(n)) {
             // Outside the step queue a release would never run.
-            r.state = RouteUndefined;
+            interlocking().setRouteState(r, RouteUndefined);
             continue;
         }
-        r.state = RouteReleaseNow;
-        r.dueTick = 0;
-        r.requestedFlag = 1;
-        r.deactivationCursor = r.firstDeactivationElement;
+        interlocking().startDeactivation(r, RouteReleaseNow);
+        interlocking().setRequestedFlag(r, 1);
         m_globalReset[size_t(n)] = true;
     }
 }
@@ -626,7 +616,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             auto reserve = [&](int8_t state, bool setRoute) {
                 undo.push_back({ entry.kind, n, b->state, b->route, b->requestLoco, b->releaseWhenFree,
                                  b->reservation, b->standingLoco });
-                diagram::reserveBlock(*b, state, requester, setRoute ? route : b->route, false);
+                interlocking().reserveBlock(*b, state, requester, setRoute ? route : b->route, false);
             };
             // A block the requester holds already (for an earlier route, or by hand) is
             // this route's from now on: the earlier route's release when free must not take
@@ -668,7 +658,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                     // (tentatively, and occupied), so that the block stays this route's when
                     // the loco leaves before the activation reaches it.
                     reserve(5, true);
-                    b->standingLoco = requester;
+                    interlocking().trainStanding(*b, requester);
                     elementLine = prefix + text(353) + requester + text(352);
                     if (sel)
                         objText = blockText + "  ist belegt von: " + b->detectedLoco + "  -> Anforderung ok";
@@ -687,7 +677,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                     || (b->requestLoco.empty() && !b->detectedLoco.empty() && b->detectedLoco == requester)) {
                     takeOver();
                     // The train standing in it now is the requester's (its start block).
-                    b->standingLoco = requester;
+                    interlocking().trainStanding(*b, requester);
                     elementLine = prefix + text(354) + requester + text(352);
                     if (sel)
                         objText = blockText + "  ist belegt + angefordert von  " + b->requestLoco + "  -> Anforderung ok";
@@ -713,7 +703,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             }
         } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
             const bool turnout = entry.kind == diagram::KindTurnout;
-            std::string *holder = holderField(layout, entry.kind, n);
+            const std::string *holder = holderField(layout, entry.kind, n);
             if (!holder)
                 continue;
             const std::string prefix
@@ -722,7 +712,7 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             const GateAnswer answer = gate().mayReserve(entry.kind, n, requester);
             if (answer.allowed() && holder->empty()) {
                 undo.push_back({ entry.kind, n, 0, 0, *holder });
-                *holder = requester;
+                interlocking().hold(entry.kind, n, requester);
                 elementLine = prefix + text(349);
                 if (sel)
                     objText = std::string(turnout ? "Weiche " : "Signal ") + nnn + "  ist frei   -> Anforderung ok";
@@ -777,18 +767,15 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
     std::string summary = now() + LF + rrr + LF + text(234) + LF + text(303) + LF + rrr + LF;
     std::string objText;
     if (ok == 1) {
+        int state = r->state;
         if (r->state == RouteRequestedManual) {
-            r->state = RouteActivatingManual;
+            state = RouteActivatingManual;
             objText = "(Man)  ";
         } else if (r->state == RouteRequestedTimetable) {
-            r->state = RouteActivatingTimetable;
+            state = RouteActivatingTimetable;
             objText = "(FP )  ";
         }
-        r->activationCursor = r->firstActivationElement;
-        r->requester = requester;
-        r->holdsObjects = 1;
-        r->letGo.clear();
-        r->guarded.clear();
+        interlocking().startActivation(*r, state, requester);
         // A signal another holding route of this requester names stays as that route set it.
         for (const int s : guards)
             if (!gate().namingHolds(diagram::KindSignal, s, route, requester))
@@ -806,25 +793,22 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
             if (it->kind == diagram::KindBlock) {
                 diagram::Block &b = layout.blocks[size_t(it->number)];
                 // The check ran in one step, so the block is still as it left it.
-                b.state = it->state;
-                b.route = it->route;
-                b.requestLoco = it->holder;
+                // Nothing happened: what was queued for its reservation stands.
+                interlocking().putBlockBack(b, {it->state, it->route, it->holder, it->reservation, it->standing});
                 b.releaseWhenFree = it->releaseWhenFree;
-                b.reservation = it->reservation; // nothing happened: what was queued for it stands
-                b.standingLoco = it->standing;
                 if (b.state == 0)
                     deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Frei");
                 else if (b.state == 1)
                     deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Belegt");
             } else if (it->kind == diagram::KindTurnout) {
-                layout.turnouts[size_t(it->number)].requestLoco = it->holder;
+                interlocking().holdTurnout(layout.turnouts[size_t(it->number)], it->holder);
             } else {
-                layout.signals[size_t(it->number)].requestLoco = it->holder;
+                interlocking().holdSignal(layout.signals[size_t(it->number)], it->holder);
             }
         }
         summary += text(356);
         objText = " ----> Anforderung NICHT OK! <----";
-        r->state = r->state == RouteRequestedManual ? RouteIdle : RouteRefused;
+        interlocking().setRouteState(*r, r->state == RouteRequestedManual ? RouteIdle : RouteRefused);
         reportRefusedCheck(route, requester, refusal);
     }
 
@@ -882,7 +866,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             // Another route of the same requester keeps the block: the reservation is that
             // route's now, with its release-when-free (what was queued for this one dies).
             if (other > 0 && b->route == route)
-                diagram::reserveBlock(*b, b->state, b->requestLoco, other,
+                interlocking().reserveBlock(*b, b->state, b->requestLoco, other,
                                       m_ctx.layout.routes[size_t(other)].releaseWhenFree != 0);
             // The requester's loco standing in a block nobody requested frees it too.
             const bool take = b->state == 3
@@ -892,7 +876,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             // reached by an activation: the reservation goes with the route.
             const bool wasFree = b->state == 2 || b->state == 4;
             if (take) {
-                const diagram::BlockRelease released = diagram::releaseBlock(*b);
+                const BlockRelease released = interlocking().releaseBlock(*b);
                 m_ctx.drawer.drawBlock(n, released.occupied ? BlockBel : BlockFrei, 1);
                 // A request by hand or by the timetable the route had taken over ends with it.
                 if (released.byRequest)
@@ -909,13 +893,13 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             host.sendNetTextMessage(n, b->state, b->requestLoco);
         } else if (entry.kind == diagram::KindTurnout || entry.kind == diagram::KindSignal) {
             const bool turnout = entry.kind == diagram::KindTurnout;
-            std::string *holder = holderField(layout, entry.kind, n);
+            const std::string *holder = holderField(layout, entry.kind, n);
             if (!holder)
                 continue;
             const int label = turnout ? 203 : 205;
             const bool sel = selects("Fahrstrasse", route) || selects(turnout ? "Weiche" : "Signal", n);
             if (!holder->empty() && mayFree && g.releaseFrees(entry.kind, n, route, owner, everyone)) {
-                holder->clear();
+                interlocking().endHold(entry.kind, n);
                 tail = text(label) + " " + LF + nnn + " " + LF + text(330);
                 if (sel)
                     objText = text(label) + " " + nnn + "   -> freigegeben";
@@ -940,9 +924,9 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
             guards.push_back(s);
     if (mayFree)
         for (const int s : guards)
-            if (std::string &holder = layout.signals[size_t(s)].requestLoco;
-                !holder.empty() && g.releaseFrees(diagram::KindSignal, s, route, owner, everyone))
-                holder.clear();
+            if (!layout.signals[size_t(s)].requestLoco.empty()
+                && g.releaseFrees(diagram::KindSignal, s, route, owner, everyone))
+                interlocking().endHold(diagram::KindSignal, s);
 
     // What this route named or held at stop may lead into a block another route still holds
     // without naming it: that route's signal to keep at stop again.
@@ -951,12 +935,8 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
     for (const int s : own)
         released.push_back(s);
 
-    r->state = routeDefined(route) ? RouteIdle : RouteUndefined;
-    r->requester.clear();
+    interlocking().endRoute(*r, routeDefined(route) ? RouteIdle : RouteUndefined);
     r->releaseWhenFree = 0;
-    r->holdsObjects = 0;
-    r->letGo.clear();
-    r->guarded.clear();
     m_globalReset[size_t(route)] = false;
     holdGuardSignalsAgain(released);
     // Each signal whose hold this release ended: its own go to stop where it cleared them, and

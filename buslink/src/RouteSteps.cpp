@@ -1,7 +1,7 @@
 // The activation and deactivation of a route, one element per step, and the element actions.
 #include "buslink/RouteRunner.h"
 
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 #include "diagram/SignalBits.h"
 #include "diagram/SxBitElement.h"
 #include "diagram/TurntableLogic.h"
@@ -109,7 +109,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
             if (wait.cursor != cursor || wait.since <= 0)
                 wait = {cursor, nowMs};
             if (nowMs - wait.since < kReleaseWaitMs) {
-                r->dueTick = nowMs + kFeedbackPollMs;
+                interlocking().setDue(*r, nowMs + kFeedbackPollMs);
                 return;
             }
             refused = true;
@@ -142,7 +142,7 @@ void RouteRunner::RouteActivationStep(int route, const std::string &requester)
 
     // An other-route element may have released this very route; the cursor still moves on.
     diagram::Route &after = m_ctx.layout.routes[size_t(route)];
-    after.activationCursor = cursor + 1;
+    interlocking().setActivationCursor(after, cursor + 1);
     if (size_t(cursor) >= list.size())
         finishActivation(route, requester);
 }
@@ -169,7 +169,7 @@ bool RouteRunner::waitsForTurnoutFeedback(int route, const diagram::RouteElement
         wait = {};
         return false;
     }
-    r.dueTick = now + kFeedbackPollMs;
+    interlocking().setDue(r, now + kFeedbackPollMs);
     return true;
 }
 
@@ -212,8 +212,7 @@ void RouteRunner::finishActivation(int route, const std::string &requester)
             continue;
         diagram::Route &callee = m_ctx.layout.routes[size_t(c.route)];
         if (callee.state == RouteRefused && callee.requester == requester) {
-            callee.state = RouteIdle;
-            callee.requester.clear();
+            interlocking().endRoute(callee, RouteIdle);
         }
         else if (c.route != notSet && callee.requester == requester)
             RequestRouteActivation(c.route, 0, byLoco ? 1 : 0, requester, 0);
@@ -252,9 +251,9 @@ bool RouteRunner::activationBlock(int route, int number, RouteStepTexts &texts, 
     // seen in the block since the check counts.
     const int64_t seen = b.seenOccupiedIn;
     const uint32_t before = b.reservation;
-    diagram::reserveBlock(b, occupied ? 3 : 2, requester, route, r.releaseWhenFree != 0);
+    interlocking().reserveBlock(b, occupied ? 3 : 2, requester, route, r.releaseWhenFree != 0);
     if (seen == int64_t(before) || occupied)
-        b.seenOccupiedIn = int64_t(b.reservation);
+        interlocking().trainSeenIn(b);
     if (occupied) {
         texts.detail += ", Zeichnen: BelCol, ";
         m_ctx.drawer.drawBlock(number, BlockBel, 1);
@@ -279,10 +278,8 @@ void RouteRunner::abandonActivation(int route, const std::string &why)
     // Taken back like a deactivation request: the deactivation set puts what was switched
     // back, and the release then gives back what the requester holds.
     diagram::Route &r = m_ctx.layout.routes[size_t(route)];
-    r.state = r.state == RouteActivatingTimetable ? RouteDeactivatingTimetable : RouteDeactivatingManual;
+    interlocking().startDeactivation(r, r.state == RouteActivatingTimetable ? RouteDeactivatingTimetable : RouteDeactivatingManual);
     r.releaseWhenFree = 0;
-    r.dueTick = 0;
-    r.deactivationCursor = r.firstDeactivationElement;
     // "Fahrstrasse nnn, Lok name: why  -> Fahrstrasse wird aufgelöst"
     m_ctx.host.writeOperationLog(text(604) + common::zeroPadded(route, 3) + ", " + text(233) + " " + r.requester + ": "
         + why + text(605));
@@ -292,9 +289,9 @@ void RouteRunner::completeActivation(int route, const std::string &requester)
 {
     diagram::Route &r = m_ctx.layout.routes[size_t(route)];
     if (r.state == RouteActivatingManual) {
-        r.state = RouteSetManual;
+        interlocking().setRouteState(r, RouteSetManual);
     } else if (r.state == RouteActivatingTimetable) {
-        r.state = RouteSetTimetable;
+        interlocking().setRouteState(r, RouteSetTimetable);
         r.autoRunSpeedFlag = 0;
     }
     const std::string rrr = common::zeroPadded(route, 3);
@@ -345,7 +342,7 @@ void RouteRunner::RouteDeactivationStep(int route, const std::string &requester)
 
     diagram::Route &after = m_ctx.layout.routes[size_t(route)];
     if (size_t(cursor) < list.size())
-        after.deactivationCursor = cursor + 1;
+        interlocking().setDeactivationCursor(after, cursor + 1);
     else
         completeDeactivation(route, requester);
 }
@@ -364,15 +361,8 @@ void RouteRunner::deactivationBlock(int route, int number, RouteStepTexts &texts
         texts.line += std::string(" ") + LF + text(350) + answer.holder;
         return;
     }
-    if (occupiedState(b.state)) {
-        b.state = 3;
-        m_ctx.drawer.drawBlock(number, BlockBel, 1);
-    } else {
-        b.state = 2;
-        m_ctx.drawer.drawBlock(number, BlockAngef, 1);
-    }
-    if (b.requestLoco.empty())
-        b.requestLoco = requester;
+    interlocking().markBlockRequested(b, requester);
+    m_ctx.drawer.drawBlock(number, occupiedState(b.state) ? BlockBel : BlockAngef, 1);
     texts.objectLog = "Block " + nnn + " -> anfordern    Lok: " + requester;
 }
 
@@ -380,9 +370,9 @@ void RouteRunner::completeDeactivation(int route, const std::string &requester)
 {
     diagram::Route &r = m_ctx.layout.routes[size_t(route)];
     if (r.state == RouteDeactivatingManual)
-        r.state = RouteReleaseManual;
+        interlocking().setRouteState(r, RouteReleaseManual);
     else if (r.state == RouteDeactivatingTimetable)
-        r.state = RouteReleaseTimetable;
+        interlocking().setRouteState(r, RouteReleaseTimetable);
     const std::string rrr = common::zeroPadded(route, 3);
     if (m_ctx.trace.visible(route)) {
         const std::string line = now() + LF + rrr + LF + text(345) + LF + text(303) + LF + rrr + LF + text(346);
@@ -401,7 +391,7 @@ void RouteRunner::completeDeactivation(int route, const std::string &requester)
 
 void RouteRunner::waitRouteTime(diagram::Route &route, RouteSet set, std::string &line)
 {
-    route.dueTick = m_ctx.clock.nowMs() + route.time;
+    interlocking().setDue(route, m_ctx.clock.nowMs() + route.time);
     line += " : " + text(336) + (set == RouteSet::Activation ? " " : "") + secondsText(route.time, 2) + text(337);
 }
 
@@ -625,7 +615,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
             line = text(131) + LF + " " + LF + text(336) + secondsText(ms, 1) + text(337);
         else
             line = text(131) + LF + LF + " " + text(336) + secondsText(ms, 2) + text(337);
-        r->dueTick = m_ctx.clock.nowMs() + ms;
+        interlocking().setDue(*r, m_ctx.clock.nowMs() + ms);
         if (routeSelected)
             obj = "Pause " + secondsText(ms, 1) + text(337);
         break;

@@ -196,7 +196,7 @@ void RouteRunner::EvaluateRouteTriggers()
             for (int group = 0; group < 4; ++group) {
                 if (pending[group] != 0 || groupMask(r->activationKeyMask, group) == 0)
                     continue;
-                r->state = RouteRequestedManual;
+                interlocking().setRouteState(*r, RouteRequestedManual);
                 newRequest(route);
                 if (m_ctx.trace.visible(route)) {
                     m_ctx.trace.addGap();
@@ -237,8 +237,8 @@ void RouteRunner::EvaluateRouteTriggers()
                 || (pending[1] == 0 && groupMask(r->deactivationKeyMask, 1) != 0);
             if (!fires)
                 continue;
-            r->state = RouteDeactivatingManual;
-            r->deactivationCursor = r->firstDeactivationElement;
+            interlocking().setRouteState(*r, RouteDeactivatingManual);
+            interlocking().setDeactivationCursor(*r, r->firstDeactivationElement);
             if (m_ctx.trace.visible(route)) {
                 m_ctx.trace.addGap();
                 m_ctx.trace.addLine(now() + LF + rrr + LF + text(379) + LF + text(303) + LF + rrr + LF + text(328));

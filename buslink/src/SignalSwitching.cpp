@@ -1,3 +1,4 @@
+#include "buslink/Interlocking.h"
 #include "buslink/SignalSwitching.h"
 
 #include "buslink/InterlockingGate.h"
@@ -27,7 +28,7 @@ bool SignalSwitching::storeShown(diagram::Signal &s, int shown)
     const int aspect = diagram::signalAspectFor(s.type, s.inverted != 0, shown);
     if (aspect < 0)
         return false;
-    s.aspect = int8_t(aspect);
+    Interlocking(m_ctx.layout).showAspect(s, int8_t(aspect));
     return true;
 }
 
@@ -36,7 +37,7 @@ void SignalSwitching::holdOverOccupiedBlock(int signal)
     diagram::Signal *s = signalAt(signal);
     if (!s || !diagram::signalHeldAtStop(m_ctx.layout, *s, s->aspect))
         return;
-    s->aspect = int8_t(diagram::signalAspectToShow(m_ctx.layout, *s, s->aspect));
+    Interlocking(m_ctx.layout).showAspect(*s, int8_t(diagram::signalAspectToShow(m_ctx.layout, *s, s->aspect)));
     // Texts 205 "Signal", 202 "Block", 1475 "ist belegt  -> Signal bleibt auf Halt".
     m_ctx.desk.writeOperationLog(m_ctx.host.uiText(205) + " " + pad3(signal) + "  " + m_ctx.host.uiText(202) + " "
         + pad3(diagram::signalGuardedBlock(m_ctx.layout, *s)) + " " + m_ctx.host.uiText(1475));
@@ -61,9 +62,9 @@ bool SignalSwitching::SetSignalAspect(int signal, int origin)
     const int asked = diagram::partnerAspect(*s, s->aspect, *p);
     if (const int wanted = InterlockingGate(m_ctx.layout).partnerAspectToShow(s->partnerSignal, asked);
         wanted != p->aspect) {
-        p->aspect = int8_t(asked);
+        Interlocking(m_ctx.layout).showAspect(*p, int8_t(asked));
         holdOverOccupiedBlock(s->partnerSignal);
-        p->aspect = int8_t(wanted);
+        Interlocking(m_ctx.layout).showAspect(*p, int8_t(wanted));
     }
     if (diagram::signalHasBusAddress(*p))
         return WriteSignalBits(s->partnerSignal, p->address, origin);
@@ -103,7 +104,7 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The write was refused (a line its port cannot carry): the signal keeps showing
         // what its bits on the bus give.
-        s->aspect = int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, address)));
+        Interlocking(m_ctx.layout).showAspect(*s, int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, address))));
         m_ctx.drawer.drawSignal(signal, 1);
         return false;
     }
@@ -115,7 +116,7 @@ bool SignalSwitching::SetSignalAspectForRoute(int signal, int aspect, int route)
     diagram::Signal *s = signalAt(signal);
     if (!s)
         return true;
-    s->aspect = int8_t(aspect);
+    Interlocking(m_ctx.layout).showAspect(*s, int8_t(aspect));
     m_writingRoute = route;
     const bool taken = SetSignalAspect(signal, 3);
     m_writingRoute = 0;
@@ -183,7 +184,7 @@ void SignalSwitching::SetSignalAspectManually(int signal, int origin, bool shift
     if (refusedByGate(signal, s->aspect, operatorRequest(shift))) {
         // The record keeps showing what the bus shows.
         if (diagram::signalHasBusAddress(*s) && isValidLine(s->busLine))
-            s->aspect = int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, s->address)));
+            Interlocking(m_ctx.layout).showAspect(*s, int8_t(diagram::signalAspectFromByte(*s, m_ctx.bus.imageValue(s->busLine, s->address))));
         return;
     }
     SetSignalAspect(signal, origin);
@@ -257,7 +258,7 @@ SignalClickResult SignalSwitching::HandleSignalClick(int signal, int part, bool 
         r.aspect = s->aspect;
         return r;
     }
-    s->aspect = int8_t(r.aspect);
+    Interlocking(m_ctx.layout).showAspect(*s, int8_t(r.aspect));
     SetSignalAspect(signal, OriginClick);
     r.aspect = s->aspect;
     r.switched = true;
@@ -310,7 +311,7 @@ void SignalSwitching::ProcessDelayedSignalAspects()
     const int target = InterlockingGate(m_ctx.layout).automaticAspect(d.signal);
     if (target < 0 || target == s->aspect)
         return;
-    s->aspect = int8_t(target);
+    Interlocking(m_ctx.layout).showAspect(*s, int8_t(target));
     SetSignalAspect(d.signal, OriginDelayedSignal);
 }
 
@@ -329,7 +330,7 @@ void SignalSwitching::holdEnded(int signal, bool stopProceed)
     if (!m_ctx.settings.autoSignals)
         return;
     if (const int target = gate.automaticAspect(signal); target >= 0 && target != s->aspect) {
-        s->aspect = int8_t(target);
+        Interlocking(m_ctx.layout).showAspect(*s, int8_t(target));
         SetSignalAspect(signal, OriginDelayedSignal);
     }
 }
@@ -388,7 +389,7 @@ void SignalSwitching::ClearSignalHolder(int block, const std::string &loco, int 
         if (diagram::Signal *s = signalAt(n);
             s && s->requestLoco == loco &&
             !InterlockingGate(m_ctx.layout).routeHolding(diagram::KindSignal, n, releasingRoute, loco)) {
-            s->requestLoco.clear();
+            Interlocking(m_ctx.layout).endHold(diagram::KindSignal, n);
             // The block is free behind the train: a proceed its holder gave it is used up.
             holdEnded(n, true);
         }

@@ -1,3 +1,4 @@
+#include "buslink/Interlocking.h"
 #include "buslink/Switching.h"
 
 #include "buslink/InterlockingGate.h"
@@ -409,7 +410,7 @@ void TurnoutSwitching::ClearTurnoutHolders(int block, const std::string &loco, i
         const diagram::TurnoutPart &part = layout.turnoutParts[size_t(pos)];
         if (diagram::Turnout *t = turnoutAt(part.turnout))
             if (t->requestLoco == loco && !gate.routeHolding(diagram::KindTurnout, part.turnout, releasingRoute, loco))
-                t->requestLoco.clear();
+                Interlocking(layout).endHold(diagram::KindTurnout, part.turnout);
         if (part.nextOnBlock <= 0)
             break;
         pos = part.nextOnBlock;

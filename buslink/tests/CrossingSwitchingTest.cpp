@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "SwitchingTestFixture.h"
 
 #include <functional>
@@ -137,7 +138,7 @@ TEST_F(CrossingAutomationTest, ABarrierTheAutomationClosedIsStillOpenedWhenTheSe
 
 TEST_F(CrossingAutomationTest, RequestedButFreeSectionsLeaveTheBarrierOpen)
 {
-    layout.blocks[12].state = 2; // requested, not occupied: only the detector bit counts
+    kvtest::held(layout.blocks[12].state) = 2; // requested, not occupied: only the detector bit counts
     cycle();
     EXPECT_EQ(layout.buttons[size_t(barrier)].state, 0);
     EXPECT_TRUE(bus.writes.empty());

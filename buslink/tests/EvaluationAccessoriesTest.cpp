@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "ReplayHarness.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ TEST(SignalEvaluation, AspectsFromTheBitsOfEachType)
         f.signal(1, c.type, 1, 20, 3);
         ReplayHarness rig;
         rig.load(f.layout);
-        rig.layout.signals[1].aspect = 9;
+        kvtest::held(rig.layout.signals[1].aspect) = 9;
         rig.evaluator.evaluate(1, 20, c.value ^ 0x04, c.value, 1);
         EXPECT_EQ(rig.layout.signals[1].aspect, c.aspect);
         ASSERT_FALSE(rig.desk.objectLog.empty());
@@ -313,7 +314,7 @@ TEST(PartnerSignal, TwoBitPartnerGetsItsPairOrTheMatchingAspect)
         SCOPED_TRACE(c.value);
         PartnerRig rig(4, 4, 21, 1);
         rig.link.image().set(1, 21, c.partnerByte);
-        rig.p().aspect = int8_t(c.partnerAspect);
+        kvtest::held(rig.p().aspect) = int8_t(c.partnerAspect);
         rig.evaluator.evaluate(1, 20, c.value ^ 0x01, c.value, 1);
         auto q = rig.queued();
         if (c.written < 0) {

@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "ReplayHarness.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST(BlockOccupancy, EveryStateMovesWithinItsPairAndIsDrawnInItsColour)
         if (!c.occupied) {
             ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
         }
-        rig.block(1).state = int8_t(c.before);
+        kvtest::held(rig.block(1).state) = int8_t(c.before);
         rig.forget();
         ASSERT_TRUE(rig.fromBus(1, 10, c.occupied ? 0x01 : 0x00));
         EXPECT_EQ(rig.block(1).state, c.after);
@@ -98,9 +99,9 @@ TEST(BlockOccupancy, TwoChangedBitsReactLowestFirst)
 TEST(BlockRelease, RequestedBlockReturnsToRequestedAndIsReleasedAtOnceWithoutTimer)
 {
     BlockRig rig;
-    rig.block(1).state = 2;
+    kvtest::held(rig.block(1).state) = 2;
     rig.block(1).releaseWhenFree = 1;
-    rig.block(1).requestLoco = "V200";
+    kvtest::held(rig.block(1).requestLoco) = "V200";
     rig.block(1).occupantLoco = "V200";
     rig.block(1).autoRunSpeedFlag = 1;
     ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
@@ -121,9 +122,9 @@ TEST(BlockRelease, WithTimerTheReleaseIsScheduledAndTheBlockStaysRequested)
 {
     BlockRig rig;
     rig.settings.fTimer = 3;
-    rig.block(1).state = 3;
+    kvtest::held(rig.block(1).state) = 3;
     rig.block(1).releaseWhenFree = 1;
-    rig.block(1).requestLoco = "V200";
+    kvtest::held(rig.block(1).requestLoco) = "V200";
     ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
     rig.forget();
     const int64_t now = rig.clock.nowMs();
@@ -136,9 +137,9 @@ TEST(BlockRelease, WithTimerTheReleaseIsScheduledAndTheBlockStaysRequested)
 TEST(BlockRelease, TentativeOrUnmarkedBlocksAreNotReleased)
 {
     BlockRig rig;
-    rig.block(1).state = 5;
+    kvtest::held(rig.block(1).state) = 5;
     rig.block(1).releaseWhenFree = 1;
-    rig.block(2).state = 3;   // requested but not marked for release
+    kvtest::held(rig.block(2).state) = 3;   // requested but not marked for release
     ASSERT_TRUE(rig.fromBus(1, 10, 0x03));
     ASSERT_TRUE(rig.fromBus(1, 10, 0x00));
     EXPECT_EQ(rig.block(1).state, 4);
@@ -185,7 +186,7 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
         rig.settings.blockSpeed = c.blockSpeed;
         rig.settings.blockFs = c.blockFs;
         rig.settings.anfahrDel = c.anfahrDel;
-        rig.block(1).route = 5;
+        kvtest::held(rig.block(1).route) = 5;
         rig.block(1).autoRunSpeedFlag = 1;
         rig.block(1).speedStep = int16_t(c.blockSpeedStep);
         rig.locos.runs = {{5, 2, "V200"}, {5, 1, "BR01"}, {6, 2, "BR01"}, {5, 3, "Nobody"}};
@@ -204,7 +205,7 @@ TEST(AutoRun, OccupiedBlockOfTheRouteSetsTheSpeedOfItsRuns)
 TEST(AutoRun, NothingWithoutTheBlocksAutoRunFlagOrWhenFreed)
 {
     BlockRig rig;
-    rig.block(1).route = 5;
+    kvtest::held(rig.block(1).route) = 5;
     rig.locos.runs = {{5, 2, "V200"}};
     ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
     rig.block(1).autoRunSpeedFlag = 1;
@@ -231,8 +232,8 @@ struct AutoSignalRig : BlockRig {
         // Both signals show HP1 on the bus as the test starts.
         bus.bytes[1][20] = 0x05;
         link.image().set(1, 20, 0x05);
-        layout.signals[1].aspect = 1;
-        layout.signals[2].aspect = 1;
+        kvtest::held(layout.signals[1].aspect) = 1;
+        kvtest::held(layout.signals[2].aspect) = 1;
     }
 };
 
@@ -270,8 +271,8 @@ TEST(AutoSignal, InvertedSignalShowsHp0WithItsBitsReversed)
     rig.layout.signals[1].inverted = 0x80;
     rig.layout.signals[2].inverted = 0x80;
     // Both show HP1: the one-bit signal with its bit clear, the two-bit one with 10.
-    rig.layout.signals[1].aspect = 0;
-    rig.layout.signals[2].aspect = 3;
+    kvtest::held(rig.layout.signals[1].aspect) = 0;
+    kvtest::held(rig.layout.signals[2].aspect) = 3;
     rig.link.image().set(1, 20, 0x08);
     rig.bus.bytes[1][20] = 0x08;
     ASSERT_TRUE(rig.fromBus(1, 10, 0x03));
@@ -298,11 +299,11 @@ TEST(AutoSignal, UnchangedAspectWritesNothingAndSignalWithoutAddressIsSwitchedBy
 {
     AutoSignalRig rig;
     ASSERT_TRUE(rig.fromBus(1, 10, 0x00 | 0x00));
-    rig.layout.signals[1].aspect = 0;
+    kvtest::held(rig.layout.signals[1].aspect) = 0;
     ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
     EXPECT_TRUE(rig.queued().empty());
 
-    rig.layout.signals[3].aspect = 1;
+    kvtest::held(rig.layout.signals[3].aspect) = 1;
     ASSERT_TRUE(rig.fromBus(1, 11, 0x01));
     EXPECT_EQ(rig.layout.signals[3].aspect, 0);
     EXPECT_TRUE(rig.switching.called("signal 3 origin 123"));
@@ -327,7 +328,7 @@ TEST(AutoSignal, SignalBehindATurnoutReadsTheBlockItsTurnoutLeadsTo)
     ReplayHarness rig;
     rig.load(f.layout);
     rig.settings.autoSignals = true;
-    rig.layout.signals[1].aspect = 1;
+    kvtest::held(rig.layout.signals[1].aspect) = 1;
     // Straight: block 1 counts, block 2 does not.
     ASSERT_TRUE(rig.fromBus(1, 10, 0x02));
     EXPECT_EQ(rig.layout.signals[1].aspect, 1);
@@ -423,7 +424,7 @@ TEST(DetectorModule, ExitColourFollowsTheBlockBitAndTheRequest)
             ASSERT_TRUE(rig.fromBus(1, 50, 0x08));   // block 4's own bit still set
         }
         if (variant == 2)
-            rig.b4().state = 2;
+            kvtest::held(rig.b4().state) = 2;
         rig.drawer.calls.clear();
         ASSERT_TRUE(rig.report(0x03, 37));
         const char *colour[] = {"block 4 colour 1", "block 4 colour 3", "block 4 colour 2"};
@@ -550,11 +551,11 @@ TEST(BlockOccupancy, ABlockRequestedForALocoCarriesItsNameOnceOccupied)
     for (const Case &c : {Case{0, 0, "", "BR 218"}, Case{2, 6, "BR 218", "BR 218"}, Case{2, 5, "FS002", ""}}) {
         SCOPED_TRACE(c.route);
         BlockRig rig;
-        rig.layout.routes[2].state = int8_t(c.routeState);
-        rig.layout.routes[2].requester = c.routeRequester;
-        rig.block(1).state = 2;
-        rig.block(1).route = int16_t(c.route);
-        rig.block(1).requestLoco = c.route ? c.routeRequester : "BR 218";
+        kvtest::held(rig.layout.routes[2].state) = int8_t(c.routeState);
+        kvtest::held(rig.layout.routes[2].requester) = c.routeRequester;
+        kvtest::held(rig.block(1).state) = 2;
+        kvtest::held(rig.block(1).route) = int16_t(c.route);
+        kvtest::held(rig.block(1).requestLoco) = c.route ? c.routeRequester : "BR 218";
         ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
         EXPECT_EQ(rig.block(1).state, 3);
         EXPECT_EQ(rig.block(1).occupantLoco, c.occupant);

@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "ReplayHarness.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST(Replay, TraceShowsTheReadingItsEvaluationAndTheWriteSent)
     ReplayHarness rig;
     rig.load(f.layout);
     rig.settings.autoSignals = true;
-    rig.layout.signals[1].aspect = 1;
+    kvtest::held(rig.layout.signals[1].aspect) = 1;
     rig.clock.set(5000);
     rig.reporter.trace = true;
     rig.desk.traceFile = true;

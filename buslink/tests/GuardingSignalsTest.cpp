@@ -1,6 +1,7 @@
 // A block may be guarded by several signals: with automatic signals on, every one of them
 // shows stop while the block is occupied, on the bus as in the record, whichever of its
 // blocks changed and whichever way its turnout moved.
+#include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
 #include "buslink/InterlockingCheck.h"
@@ -232,9 +233,9 @@ TEST(GuardingSignals, CheckerNamesEverySignalNotAtStopOverItsOccupiedBlock)
         const Signal &s = l.signals[size_t(n)];
         return int8_t(signalAspectFor(s.type, s.inverted != 0, shown));
     };
-    l.blocks[1].state = 3;
+    kvtest::held(l.blocks[1].state) = 3;
     for (int n : {1, 3})
-        l.signals[size_t(n)].aspect = aspect(n, ShownHp1);
+        kvtest::held(l.signals[size_t(n)].aspect) = aspect(n, ShownHp1);
     int busValue = 0;
     GuardedSignalsCheck check{true, {}, {}};
     EXPECT_EQ(checkGuardedSignalsStop(l, check),
@@ -244,13 +245,13 @@ TEST(GuardingSignals, CheckerNamesEverySignalNotAtStopOverItsOccupiedBlock)
     EXPECT_EQ(checkGuardedSignalsStop(l, check), "signal 3 shows 1 over occupied block 1 with automatic signals on\n");
     EXPECT_EQ(checkGuardedSignalsStop(l, {false, {}, {}}), "") << "automatic signals off";
 
-    l.signals[3].aspect = aspect(3, ShownHp0);
+    kvtest::held(l.signals[3].aspect) = aspect(3, ShownHp0);
     busValue = withSignalBits(withSignalBits(0, l.signals[1], aspect(1, ShownHp0)), l.signals[3], aspect(3, ShownHp0));
     check.busByte = [&](int line, int address) { return line == 1 && address == 20 ? busValue : 0; };
     EXPECT_EQ(checkGuardedSignalsStop(l, check), "");
     busValue = withSignalBits(busValue, l.signals[3], aspect(3, ShownHp2));
     EXPECT_EQ(checkGuardedSignalsStop(l, check), "signal 3 shows 2 on the bus over occupied block 1 with automatic signals on\n");
-    l.blocks[1].state = 2;
+    kvtest::held(l.blocks[1].state) = 2;
     EXPECT_EQ(checkGuardedSignalsStop(l, check), "") << "block 1 free";
 }
 
@@ -293,7 +294,7 @@ TEST(GuardingSignals, RandomStepsKeepEverySignalOfAnOccupiedBlockAtStop)
             Signal &s = rig.layout.signals[size_t(n)];
             const int aspect = signalAspectFor(s.type, s.inverted != 0, pick(0, 3));
             if (aspect >= 0) {
-                s.aspect = int8_t(aspect);
+                kvtest::held(s.aspect) = int8_t(aspect);
                 rig.outputs.signals.SetSignalAspect(n, 2);
             }
         } else if (action < 19) {

@@ -3,6 +3,7 @@
 // batch, a held partner, the gate's check of a loco byte), a guard hold that ends gives the
 // signal back to the automatic signals, and a held signal is never cleared by them. Judged on
 // the station's bytes.
+#include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
 #include "buslink/GatedByteWrite.h"
@@ -127,10 +128,10 @@ TEST(HoldRelease, AStopReachesAHeldPartnerOfASignalWithoutAnAddress)
         // Both at proceed, then E is held for a loco.
         const int proceed = diagram::signalAspectFor(plain.type, plain.inverted != 0, diagram::ShownHp1);
         ASSERT_GE(proceed, 0);
-        plain.aspect = int8_t(proceed);
+        kvtest::held(plain.aspect) = int8_t(proceed);
         rig.outputs.signals.SetSignalAspectManually(2, OriginClick, false);
         ASSERT_TRUE(proceedAtStation(rig, 4));
-        rig.layout.signals[4].requestLoco = "V200";
+        kvtest::held(rig.layout.signals[4].requestLoco) = "V200";
 
         if (batch) {
             rig.outputs.signals.startBatch(0);
@@ -139,7 +140,7 @@ TEST(HoldRelease, AStopReachesAHeldPartnerOfASignalWithoutAnAddress)
                 return !rig.outputs.signals.batch().active;
             }));
         } else {
-            plain.aspect = int8_t(diagram::signalAspectFor(plain.type, plain.inverted != 0, diagram::ShownHp0));
+            kvtest::held(plain.aspect) = int8_t(diagram::signalAspectFor(plain.type, plain.inverted != 0, diagram::ShownHp0));
             rig.outputs.signals.SetSignalAspectManually(2, OriginClick, false);
         }
         EXPECT_EQ(diagram::signalShown(plain.type, plain.inverted != 0, plain.aspect), diagram::ShownHp0);
@@ -215,7 +216,7 @@ TEST(HoldRelease, TheAutomaticSignalsLeaveASignalHeldForALocoAtStop)
     automatic(rig, true);
     ASSERT_TRUE(rig.setBit(1, 10, 2, true)); // block 2 occupied: A2 to stop
     ASSERT_FALSE(proceedAtStation(rig, 2));
-    rig.layout.signals[2].requestLoco = "V200";
+    kvtest::held(rig.layout.signals[2].requestLoco) = "V200";
     ASSERT_TRUE(rig.setBit(1, 10, 2, false));
     rig.outputs.signals.UpdateAutomaticSignals(0);
     rig.cyclesUntil([&] {
@@ -224,7 +225,7 @@ TEST(HoldRelease, TheAutomaticSignalsLeaveASignalHeldForALocoAtStop)
     });
     EXPECT_FALSE(proceedAtStation(rig, 2));
     // Its hold ends with the block's: the automatic signals take it back.
-    rig.layout.signals[2].requestLoco.clear();
+    kvtest::held(rig.layout.signals[2].requestLoco).clear();
     rig.outputs.signals.holdEnded(2, false);
     EXPECT_TRUE(proceedAtStation(rig, 2));
 }
@@ -240,7 +241,7 @@ TEST(HoldRelease, AReleaseWaitOfATakenBackActivationDoesNotCarryOver)
     auto waitThenTakeBack = [&] {
         rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0);
         ASSERT_EQ(rig.state(2), RouteDeactivatingTimetable);
-        rig.layout.routes[2].dueTick = rig.clock.nowMs() + 60000; // its release stays under way
+        kvtest::held(rig.layout.routes[2].dueTick) = rig.clock.nowMs() + 60000; // its release stays under way
         ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
         ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(1) == RouteActivatingTimetable; }));
     };
@@ -327,8 +328,8 @@ TEST(HoldRelease, ADeactivationBlockHeldForAnotherNamesItsHolderInTheTrace)
     ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 0, "", 0), 1);
     ASSERT_TRUE(rig.setToState(3, RouteSetManual));
     diagram::Block &b = rig.layout.blocks[9];
-    b.state = 2;
-    b.requestLoco = "BR01";
+    kvtest::held(b.state) = 2;
+    kvtest::held(b.requestLoco) = "BR01";
     rig.runner.RequestRouteActivation(3, 0, 0, "", 0);
     ASSERT_TRUE(rig.setToState(3, RouteIdle));
     EXPECT_TRUE(rig.sink.hasPart("<202>\n009\n<333> \n<350>BR01"));

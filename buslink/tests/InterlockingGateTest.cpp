@@ -3,6 +3,7 @@
 //
 // The demo's route 1 holds blocks 3 and 1, turnout 1 straight and signal 4; route 2 holds
 // blocks 3 and 2, turnout 1 diverging and signal 4.
+#include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
 #include "buslink/InterlockingCheck.h"
@@ -130,7 +131,7 @@ TEST(InterlockingGate, ForcedReleaseKeepsAnotherLocosBlockRequest)
         SCOPED_TRACE("another route's element");
         RouteRig rig;
         ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 2, "BR01", false, false, blockHost));
-        rig.layout.turnouts[1].requestLoco = "BR01";
+        kvtest::held(rig.layout.turnouts[1].requestLoco) = "BR01";
         rig.runner.ReleaseRoute(2, "", 1);
         EXPECT_EQ(rig.blockState(2), 2);
         EXPECT_EQ(rig.layout.blocks[2].requestLoco, "BR01");
@@ -155,9 +156,9 @@ TEST(InterlockingGate, RouteRestoredAsSetForALocoReleasesWhatItHolds)
     RouteRig rig;
     setRoute2ForV200(rig);
     // What the operating state gives back at the next start.
-    rig.layout.routes[2].requester.clear();
+    kvtest::held(rig.layout.routes[2].requester).clear();
     for (int b : {2, 3})
-        rig.layout.blocks[size_t(b)].route = 0;
+        kvtest::held(rig.layout.blocks[size_t(b)].route) = 0;
     rig.runner.layoutLoaded();
     EXPECT_EQ(rig.layout.routes[2].requester, "V200");
     EXPECT_EQ(checkInterlocking(rig.layout, rig.runner), "");
@@ -175,8 +176,8 @@ TEST(InterlockingGate, RestoredRouteOverAnothersBlockIsGivenBack)
 {
     RouteRig rig;
     setRoute2ForV200(rig);
-    rig.layout.routes[2].requester.clear();
-    rig.layout.blocks[2].requestLoco = "BR01";
+    kvtest::held(rig.layout.routes[2].requester).clear();
+    kvtest::held(rig.layout.blocks[2].requestLoco) = "BR01";
     rig.runner.layoutLoaded();
     EXPECT_EQ(rig.state(2), RouteReleaseNow);
     EXPECT_TRUE(logged(rig.host.operationLog, "<202> 002 <781>BR01"));
@@ -331,8 +332,8 @@ TEST(InterlockingGate, RouteThrowsNoTurnoutInABlockRequestedForAnotherLoco)
     ASSERT_EQ(first.route, 1);
     first = diagram::RouteElement{1, diagram::KindTurnout, 1, "1"};
     ASSERT_EQ(rig.layout.turnouts[1].block, 3);
-    rig.layout.blocks[3].state = 2;
-    rig.layout.blocks[3].requestLoco = "V200";
+    kvtest::held(rig.layout.blocks[3].state) = 2;
+    kvtest::held(rig.layout.blocks[3].requestLoco) = "V200";
     const InterlockingGate gate(rig.layout);
     EXPECT_EQ(gate.mayThrowTurnout(1, routeRequest(1, "BR01")).reason, GateReason::HeldByOther);
     EXPECT_EQ(gate.mayThrowTurnout(1, routeRequest(1, "V200")).reason, GateReason::None);
@@ -443,7 +444,7 @@ TEST(InterlockingGate, AutomaticStopGetsThroughAFullLane)
     rig.settings.autoSignals = true;
     rig.switchSettings.autoSignals = true;
     diagram::Signal &s = rig.layout.signals[3];
-    s.aspect = int8_t(diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));
+    kvtest::held(s.aspect) = int8_t(diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));
     ASSERT_TRUE(rig.outputs.signals.SetSignalAspect(3, 2));
     rig.drain();
     ASSERT_TRUE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
@@ -493,7 +494,7 @@ TEST(InterlockingGate, ProceedQueuedBeforeATrainEnteredGoesOutAtStop)
         const bool inverted = s.inverted != 0;
         const diagram::GuardedBlocks guarded = diagram::signalGuardedBlocks(rig.layout, s);
         ASSERT_TRUE(guarded.first == 1 || guarded.second == 1);
-        s.aspect = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp0));
+        kvtest::held(s.aspect) = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp0));
         ASSERT_TRUE(rig.outputs.signals.SetSignalAspect(3, 2));
         rig.drain();
 
@@ -724,8 +725,8 @@ TEST(InterlockingGate, QueuedRouteThrowLosesItsRightsWithTheRoutesHold)
         rig.runner.RouteActivationStep(2, "V200");
         ASSERT_EQ(rig.state(2), RouteActivatingTimetable);
         ASSERT_EQ(rig.layout.turnouts[1].commandedPosition, 1);
-        rig.layout.routes[2].requester = "BR01";
-        rig.layout.turnouts[1].requestLoco = "BR01";
+        kvtest::held(rig.layout.routes[2].requester) = "BR01";
+        kvtest::held(rig.layout.turnouts[1].requestLoco) = "BR01";
         if (!trainAtQueueing)
             ASSERT_TRUE(rig.setBit(1, 10, 3, true));
 
@@ -954,7 +955,7 @@ TEST(InterlockingGate, OtherSignalsIntoARoutesBlockAreHeldAtStop)
     diagram::Signal &s = rig.layout.signals[size_t(other)];
     const bool inverted = s.inverted != 0;
     auto shown = [&] { return diagram::signalShown(s.type, inverted, diagram::signalAspectFromByte(s, rig.image(s.busLine, s.address))); };
-    s.aspect = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp1));
+    kvtest::held(s.aspect) = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp1));
     rig.outputs.signals.SetSignalAspectManually(other, 6, false);
     rig.drain();
     ASSERT_EQ(shown(), diagram::ShownHp1);
@@ -969,7 +970,7 @@ TEST(InterlockingGate, OtherSignalsIntoARoutesBlockAreHeldAtStop)
     EXPECT_TRUE(diagram::signalShowsProceed(e.type, e.inverted != 0, e.aspect));
 
     // A click with Shift, and a train passing through the block with automatic signals on.
-    s.aspect = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp1));
+    kvtest::held(s.aspect) = int8_t(diagram::signalAspectFor(s.type, inverted, diagram::ShownHp1));
     rig.outputs.signals.SetSignalAspectManually(other, 6, true);
     ASSERT_TRUE(rig.setBit(1, 10, 1, true));
     rig.outputs.signals.UpdateAutomaticSignals(0);
@@ -989,7 +990,7 @@ TEST(InterlockingGate, OtherSignalsIntoARoutesBlockAreHeldAtStop)
     rig.runner.RequestRouteActivation(1, 0, 0, "", 0);
     ASSERT_TRUE(rig.setToState(1, RouteIdle));
     EXPECT_EQ(rig.signalHolder(other), "");
-    rig.layout.signals[size_t(other)].requestLoco = "BR01";
+    kvtest::held(rig.layout.signals[size_t(other)].requestLoco) = "BR01";
     ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 0, "", 0), 1);
     ASSERT_TRUE(rig.setToState(1, RouteIdle));
     EXPECT_EQ(rig.blockState(1), 0);
@@ -1037,10 +1038,10 @@ TEST(InterlockingGate, NoBlockGoesToAnotherWhileASignalHeldForOneShowsProceedInt
     diagram::Signal &s = rig.layout.signals[4];
     ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 3);
     ASSERT_EQ(rig.blockState(3), 0);
-    s.requestLoco = "BR01";
+    kvtest::held(s.requestLoco) = "BR01";
     const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
     ASSERT_GE(proceed, 0);
-    s.aspect = int8_t(proceed);
+    kvtest::held(s.aspect) = int8_t(proceed);
     const InterlockingGate gate(rig.layout);
     const GateAnswer refused = gate.mayBlockChangeHands(3, "V200");
     EXPECT_EQ(refused.reason, GateReason::HeldByOther);
@@ -1131,7 +1132,7 @@ TEST(InterlockingGate, ProceedQueuedBeforeARouteReservedTheBlockGoesOutAtStop)
         ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s1), 1);
         ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s3), 1);
         if (mergedIntoStop) {
-            s3.aspect = int8_t(diagram::signalAspectFor(s3.type, s3.inverted != 0, diagram::ShownHp1));
+            kvtest::held(s3.aspect) = int8_t(diagram::signalAspectFor(s3.type, s3.inverted != 0, diagram::ShownHp1));
             ASSERT_TRUE(rig.outputs.signals.SetSignalAspect(3, 2));
             rig.drain();
             ASSERT_EQ(shownAtStation(rig, s3), diagram::ShownHp1);
@@ -1183,7 +1184,7 @@ TEST(InterlockingGate, AutomaticProceedOnlyIntoABlockHeldForTheSignalsHolder)
         ASSERT_EQ(diagram::signalGuardedBlock(rig.layout, s), 1);
         opsdesk::BlockRequestHost blocks;
         ASSERT_TRUE(opsdesk::RequestBlockManually(rig.layout, 1, "BR01", false, true, blocks));
-        s.requestLoco = c.signalHolder;
+        kvtest::held(s.requestLoco) = c.signalHolder;
         ASSERT_TRUE(rig.setBit(1, 10, 1, true));
         rig.drain();
         ASSERT_EQ(shownAtStation(rig, s), diagram::ShownHp0);

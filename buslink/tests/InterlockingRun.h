@@ -10,7 +10,7 @@
 #include "buslink/InterlockingCheck.h"
 #include "buslink/InterlockingGate.h"
 #include "buslink/RouteRunner.h"
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 #include "diagram/Layout.h"
 #include "diagram/SignalBits.h"
 

@@ -1,9 +1,10 @@
+#include "kvtest/HeldFields.h"
 #include "buslink/OperatingState.h"
 
 #include "common/AtomicFile.h"
 #include "kvtest/TempFolder.h"
 
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,9 @@ protected:
         l.buttons[12].partCount = 1;
         l.buttons[12].address = 40; // has a bus output: its state lives on the bus
         for (int n = 1; n <= 20; ++n)
-            l.routes[size_t(n)].state = n == 20 ? diagram::RouteNotDefined : 0;
+            kvtest::held(l.routes[size_t(n)].state) = n == 20 ? diagram::RouteNotDefined : 0;
         for (int n = 21; n < int(l.routes.size()); ++n)
-            l.routes[size_t(n)].state = diagram::RouteNotDefined;
+            kvtest::held(l.routes[size_t(n)].state) = diagram::RouteNotDefined;
     }
     std::string file(StateGroup g) const
     {
@@ -85,16 +86,16 @@ protected:
 
 TEST_F(OperatingStateTest, FilesHoldTheQualifyingObjectsInTheirLineForm)
 {
-    layout.blocks[7].state = 3;
-    layout.blocks[7].requestLoco = "BR 218";
-    layout.blocks[3].state = 2;
-    layout.blocks[9].state = 1; // occupied only: not written
-    layout.turnouts[4].requestLoco = "Köf";
-    layout.signals[6].requestLoco = "FS005";
+    kvtest::held(layout.blocks[7].state) = 3;
+    kvtest::held(layout.blocks[7].requestLoco) = "BR 218";
+    kvtest::held(layout.blocks[3].state) = 2;
+    kvtest::held(layout.blocks[9].state) = 1; // occupied only: not written
+    kvtest::held(layout.turnouts[4].requestLoco) = "Köf";
+    kvtest::held(layout.signals[6].requestLoco) = "FS005";
     layout.buttons[11].state = 1;
     layout.buttons[12].state = 1; // with an address: not written
-    layout.routes[2].state = 5;
-    layout.routes[2].requestedFlag = 1;
+    kvtest::held(layout.routes[2].state) = 5;
+    kvtest::held(layout.routes[2].requestedFlag) = 1;
     host.lines = { 0, 1, 14 }; // a sequence at line 1 is not written
     host.image[{ 0, 5 }] = 128;
 
@@ -127,13 +128,13 @@ TEST_F(OperatingStateTest, FilesHoldTheQualifyingObjectsInTheirLineForm)
 
 TEST_F(OperatingStateTest, StateComesBackAfterARestart)
 {
-    layout.blocks[7].state = 5;
-    layout.blocks[7].requestLoco = "BR 218";
-    layout.turnouts[4].requestLoco = "Köf";
-    layout.signals[6].requestLoco = "V 200";
+    kvtest::held(layout.blocks[7].state) = 5;
+    kvtest::held(layout.blocks[7].requestLoco) = "BR 218";
+    kvtest::held(layout.turnouts[4].requestLoco) = "Köf";
+    kvtest::held(layout.signals[6].requestLoco) = "V 200";
     layout.buttons[11].state = 1;
-    layout.routes[2].state = 5;
-    layout.routes[2].requestedFlag = 1;
+    kvtest::held(layout.routes[2].state) = 5;
+    kvtest::held(layout.routes[2].requestedFlag) = 1;
     host.lines = { 0, 3, 0 };
     host.image[{ 2, 17 }] = 0xA5;
     WriteOperatingState(diagramPath, layout, host, all);
@@ -165,10 +166,10 @@ TEST_F(OperatingStateTest, StateComesBackAfterARestart)
 // start), so that its end by other means than the loco's release is logged.
 TEST_F(OperatingStateTest, ARestoredBlockRequestIsTheLocosRequest)
 {
-    layout.blocks[3].state = 2;
-    layout.blocks[3].requestLoco = "V 200";
-    layout.blocks[7].state = 3;
-    layout.blocks[7].requestLoco = "BR 218";
+    kvtest::held(layout.blocks[3].state) = 2;
+    kvtest::held(layout.blocks[3].requestLoco) = "V 200";
+    kvtest::held(layout.blocks[7].state) = 3;
+    kvtest::held(layout.blocks[7].requestLoco) = "BR 218";
     StateSwitches blocksOnly;
     blocksOnly[StateGroup::Blocks] = true;
     WriteOperatingState(diagramPath, layout, host, blocksOnly);
@@ -179,14 +180,14 @@ TEST_F(OperatingStateTest, ARestoredBlockRequestIsTheLocosRequest)
         SCOPED_TRACE(n);
         EXPECT_EQ(fresh.blocks[size_t(n)].requestLoco, layout.blocks[size_t(n)].requestLoco);
         EXPECT_EQ(fresh.blocks[size_t(n)].state, layout.blocks[size_t(n)].state);
-        EXPECT_TRUE(diagram::releaseBlock(fresh.blocks[size_t(n)]).byRequest);
+        EXPECT_TRUE(buslink::Interlocking::releaseBlock(fresh.blocks[size_t(n)]).byRequest);
     }
 }
 
 TEST_F(OperatingStateTest, OnlyTheSwitchedGroupsAreWrittenAndRead)
 {
     writeBytes(StateGroup::Turnouts, "004, alt,\r\n");
-    layout.blocks[7].state = 2;
+    kvtest::held(layout.blocks[7].state) = 2;
     StateSwitches blocksOnly;
     blocksOnly[StateGroup::Blocks] = true;
     const auto results = WriteOperatingState(diagramPath, layout, host, blocksOnly);
@@ -310,7 +311,7 @@ TEST_F(OperatingStateTest, LinesThatNoLongerFitTheLayoutAreSkipped)
     EXPECT_TRUE(snapshot.messages.empty());
     diagram::Layout fresh;
     defineObjects(fresh);
-    fresh.routes[2].state = 0;
+    kvtest::held(fresh.routes[2].state) = 0;
     applyOperatingState(snapshot, fresh, host, log);
 
     EXPECT_EQ(fresh.blocks[7].state, 3);
@@ -365,7 +366,7 @@ TEST_F(OperatingStateTest, FilesAreFoundWhateverTheirLetterCase)
     EXPECT_EQ(layout.blocks[7].requestLoco, "Lok");
 
     // Saving replaces that file rather than adding a second one beside it.
-    layout.blocks[7].state = 3;
+    kvtest::held(layout.blocks[7].state) = 3;
     WriteOperatingState(diagramPath, layout, host, blocks);
     EXPECT_EQ(common::readFileBytes(upper).bytes, "007, 3, Lok,\r\n");
     EXPECT_FALSE(fs::exists(file(StateGroup::Blocks)));
@@ -389,7 +390,7 @@ TEST_F(OperatingStateTest, FailedSaveIsReported)
 
 TEST_F(OperatingStateTest, LocoNamesWithCommasSurviveTheRoundTrip)
 {
-    layout.turnouts[4].requestLoco = "BR 218, Zug 7";
+    kvtest::held(layout.turnouts[4].requestLoco) = "BR 218, Zug 7";
     StateSwitches turnouts;
     turnouts[StateGroup::Turnouts] = true;
     WriteOperatingState(diagramPath, layout, host, turnouts);

@@ -1,5 +1,6 @@
 // Queued writes: the evaluation of a write left to its sending, and writes for a bus line
 // that its port cannot carry.
+#include "kvtest/HeldFields.h"
 #include "FakeStation.h"
 #include "RouteTestRig.h"
 
@@ -146,7 +147,7 @@ TEST(QueuedWrite, TurnoutOnALineTheStationDoesNotCarryIsNotShownSwitched)
     signal.address = 22;
     signal.bit = 2;
     signal.type = 1;
-    signal.aspect = 0;
+    kvtest::held(signal.aspect) = 0;
     outputs.signals.SetSignalAspectForRoute(4, 1);
     EXPECT_EQ(signal.aspect, 0);
     EXPECT_EQ(rig.link.image().get(3, 22), 0);

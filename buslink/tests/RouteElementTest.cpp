@@ -1,7 +1,8 @@
 // Route element actions and the activation and deactivation steps on the demo layout.
+#include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,11 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
         s.address = 100;
         s.type = int8_t(c.type);
         s.inverted = c.inverted ? 0x80 : 0;
-        s.aspect = 7; // none of the values
+        kvtest::held(s.aspect) = 7; // none of the values
         // Route 3 has reserved the blocks the signal guards.
         for (const int g : {s.block, s.secondBlock})
             if (g > 0)
-                diagram::reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
+                buslink::Interlocking::reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
         const auto texts = run(rig, RouteSet::Activation, diagram::KindSignal, 1, c.state);
         if (c.value < 0) {
             EXPECT_EQ(texts.line, "<205>  \n001  \n") << c.type << " " << c.state;
@@ -91,15 +92,15 @@ TEST(RouteElement, SignalAspectFollowsInversionAndType)
         s.address = 100;
         s.type = 2;
         s.inverted = 0;
-        s.aspect = 0;
+        kvtest::held(s.aspect) = 0;
         for (const int g : {s.block, s.secondBlock})
             if (g > 0)
-                diagram::reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
+                buslink::Interlocking::reserveBlock(rig.layout.blocks[size_t(g)], 2, "FS003", 3, false);
         EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSignal, 1, "2").line, "<205>  \n001  \n-> <339> : <336> 4.00<337>");
     }
     // Already showing the value: the "already" text, no wait.
     RouteRig rig;
-    rig.layout.signals[1].aspect = 1;
+    kvtest::held(rig.layout.signals[1].aspect) = 1;
     rig.layout.signals[1].inverted = 0;
     EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSignal, 1, "1").line, "<205>  \n001  \n<342>");
     EXPECT_EQ(rig.layout.routes[3].dueTick, 0);
@@ -137,7 +138,7 @@ TEST(RouteElement, SxBitOfATurnoutAnotherRequesterHoldsIsRefused)
 {
     RouteRig rig;
     const diagram::Turnout &t = rig.layout.turnouts[1];
-    rig.layout.turnouts[1].requestLoco = "V200";
+    kvtest::held(rig.layout.turnouts[1].requestLoco) = "V200";
     const std::string onTurnout = std::to_string(int(t.bit)) + "%" + std::to_string(int(t.busLine)) + "%";
     const int before = rig.image(t.busLine, t.address);
     const std::string value = before & (1 << (t.bit - 1)) ? "0" : "1";
@@ -149,7 +150,7 @@ TEST(RouteElement, SxBitOfATurnoutAnotherRequesterHoldsIsRefused)
               rig.host.operationLog.end());
 
     // The bit of a turnout its own requester holds is written.
-    rig.layout.turnouts[1].requestLoco = "FS003";
+    kvtest::held(rig.layout.turnouts[1].requestLoco) = "FS003";
     run(rig, RouteSet::Activation, diagram::KindSxBit, t.address, onTurnout + value);
     EXPECT_EQ(rig.queued().size(), 1u);
 }
@@ -222,9 +223,9 @@ TEST(RouteActivationStep, WaitsForItsDueTickAndCountsItsSteps)
 {
     RouteRig rig;
     diagram::Route &r = rig.layout.routes[1];
-    r.state = RouteRequestedManual;
+    kvtest::held(r.state) = RouteRequestedManual;
     ASSERT_EQ(rig.runner.CheckRouteRequest(1, ""), 1);
-    r.dueTick = rig.clock.nowMs() + 1;
+    kvtest::held(r.dueTick) = rig.clock.nowMs() + 1;
     const size_t lines = rig.sink.lines.size();
     rig.runner.RouteActivationStep(1, "FS001");
     EXPECT_EQ(rig.sink.lines.size(), lines);
@@ -244,7 +245,7 @@ TEST(RouteActivationStep, WaitsForItsDueTickAndCountsItsSteps)
     EXPECT_EQ(rig.host.netMessages.back(), "3 2 FS001");
 
     // A block occupied after the check is requested and occupied; the counter wraps at 127.
-    rig.layout.blocks[1].state = 5;
+    kvtest::held(rig.layout.blocks[1].state) = 5;
     rig.runner.setActivationStepCounter(-128);
     rig.runner.RouteActivationStep(1, "FS001"); // W1 already straight
     rig.runner.RouteActivationStep(1, "FS001"); // block 1
@@ -259,8 +260,8 @@ TEST(RouteDeactivationStep, RouteWithoutDeactivationElementsCompletesAtOnce)
     // Route 1 with its deactivation set taken away.
     diagram::Route &r = rig.layout.routes[1];
     r.firstDeactivationElement = 0;
-    r.state = RouteDeactivatingManual;
-    r.deactivationCursor = 0;
+    kvtest::held(r.state) = RouteDeactivatingManual;
+    kvtest::held(r.deactivationCursor) = 0;
     rig.runner.RouteDeactivationStep(1, "FS001");
     EXPECT_EQ(r.state, RouteReleaseManual);
     ASSERT_EQ(rig.sink.lines.size(), 1u);
@@ -268,9 +269,9 @@ TEST(RouteDeactivationStep, RouteWithoutDeactivationElementsCompletesAtOnce)
 
     // A deactivation block element requests a free block for the route.
     rig.host.logOn = true;
-    rig.layout.routes[2].state = RouteDeactivatingManual;
+    kvtest::held(rig.layout.routes[2].state) = RouteDeactivatingManual;
     rig.layout.deactivationElements.push_back({ 2, diagram::KindBlock, 5, "" });
-    rig.layout.routes[2].deactivationCursor = int32_t(rig.layout.deactivationElements.size());
+    kvtest::held(rig.layout.routes[2].deactivationCursor) = int32_t(rig.layout.deactivationElements.size());
     rig.runner.RouteDeactivationStep(2, "FS002");
     EXPECT_EQ(rig.blockState(5), 2);
     EXPECT_TRUE(rig.drawer.drew("block 5 colour 2"));

@@ -1,6 +1,7 @@
 // The interlocking on the demo layout: two routes never end up over one block, and random
 // requests, releases, block requests and locos moving in and out never make a block, turnout
 // or signal be held for two requesters, nor held by a route that did not reserve it.
+#include "kvtest/HeldFields.h"
 #include "InterlockingRun.h"
 #include "RouteTestRig.h"
 #include "diagram/LayoutFiles.h"
@@ -12,7 +13,7 @@
 
 #include "buslink/InterlockingCheck.h"
 #include "buslink/InterlockingGate.h"
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 #include "diagram/SignalBits.h"
 #include "opsdesk/BlockInfo.h"
 
@@ -256,16 +257,16 @@ TEST(RouteInterlocking, ActivationDoesNotTakeABlockAnotherRequesterHolds)
     // (Route 3 cannot take the block meanwhile: route 1's signal into it is held for V200.)
     RouteRig rig;
     diagram::Block &b = rig.layout.blocks[1];
-    b.state = 2;
-    b.requestLoco = "V200";
+    kvtest::held(b.state) = 2;
+    kvtest::held(b.requestLoco) = "V200";
     ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
     ASSERT_TRUE(rig.setToState(1, RouteActivatingTimetable));
-    b.state = 0;
-    b.requestLoco.clear();
+    kvtest::held(b.state) = 0;
+    kvtest::held(b.requestLoco).clear();
     ASSERT_EQ(rig.runner.RequestRouteActivation(3, 1, 0, "", 0), 1);
     ASSERT_TRUE(rig.setToState(3, RouteIdle));
-    b.state = 2;
-    b.requestLoco = "BR01";
+    kvtest::held(b.state) = 2;
+    kvtest::held(b.requestLoco) = "BR01";
 
     bool everSet = false;
     ASSERT_TRUE(rig.cyclesUntil([&] {
@@ -337,36 +338,36 @@ TEST(BlockRequestWatch, ARequestLostWithoutALogLineIsCaught)
         std::function<void(diagram::Block &, BlockRequestWatch &)> step;
         bool caught;
     } cases[] = {
-        {"released without a line", [](diagram::Block &b, BlockRequestWatch &) { diagram::releaseBlock(b); }, true},
+        {"released without a line", [](diagram::Block &b, BlockRequestWatch &) { buslink::Interlocking::releaseBlock(b); }, true},
         {"handed to another loco without a line",
-         [](diagram::Block &b, BlockRequestWatch &) { diagram::requestBlock(b, 2, "BR01", false); }, true},
+         [](diagram::Block &b, BlockRequestWatch &) { buslink::Interlocking::requestBlock(b, 2, "BR01", false); }, true},
         {"released with its line",
          [&](diagram::Block &b, BlockRequestWatch &w) {
-             diagram::releaseBlock(b);
+             buslink::Interlocking::releaseBlock(b);
              w.logged("12:34:56 - " + requestEndedText(texts, 3, "V200", RequestEnd::BehindTrain));
          },
          false},
         {"released with another block's line",
          [&](diagram::Block &b, BlockRequestWatch &w) {
-             diagram::releaseBlock(b);
+             buslink::Interlocking::releaseBlock(b);
              w.logged(requestEndedText(texts, 4, "V200", RequestEnd::BehindTrain));
          },
          true},
         {"released by its requester",
          [](diagram::Block &b, BlockRequestWatch &w) {
              w.releaseAsked(3);
-             diagram::releaseBlock(b);
+             buslink::Interlocking::releaseBlock(b);
          },
          false},
         {"taken over by a route of its requester",
-         [](diagram::Block &b, BlockRequestWatch &) { diagram::reserveBlock(b, 2, "V200", 1, true); }, false},
+         [](diagram::Block &b, BlockRequestWatch &) { buslink::Interlocking::reserveBlock(b, 2, "V200", 1, true); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         diagram::Layout layout;
         layout.blocks.resize(6);
         BlockRequestWatch watch({texts});
-        diagram::requestBlock(layout.blocks[3], 2, "V200", false);
+        buslink::Interlocking::requestBlock(layout.blocks[3], 2, "V200", false);
         watch.granted(3, "V200");
         ASSERT_EQ(watch.check(layout), "");
         c.step(layout.blocks[3], watch);
@@ -508,7 +509,7 @@ TEST(RouteInterlocking, APartnerFollowsItsSignalToProceedOnlyWhereItMayLeadItsel
         const int proceed = diagram::signalAspectFor(leader.type, leader.inverted != 0, diagram::ShownHp1);
         ASSERT_GE(proceed, 0);
         if (path == 0) {
-            leader.aspect = int8_t(proceed);
+            kvtest::held(leader.aspect) = int8_t(proceed);
             rig.outputs.signals.SetSignalAspectManually(7, OriginClick, false);
         } else {
             const int before = rig.link.image().get(leader.busLine, leader.address);
@@ -543,7 +544,7 @@ TEST(RouteInterlocking, AWaitingProceedIntoABlockARouteReservedSinceGoesOutAtSto
     ASSERT_GE(proceed, 0);
     ASSERT_GE(stop, 0);
     // The signal shows stop, in its record and at the station.
-    s.aspect = int8_t(stop);
+    kvtest::held(s.aspect) = int8_t(stop);
     rig.outputs.signals.SetSignalAspectManually(3, OriginClick, false);
     rig.drain();
     BusWrite w{s.busLine, s.address, diagram::withSignalBits(rig.link.image().get(s.busLine, s.address), s, proceed), 5, 0, 0, 0};
@@ -799,7 +800,7 @@ TEST(RouteInterlocking, ARoutesSignalAWaitingWriteShowsAtProceedIsClearedByTheRo
     BusWrite other{s.busLine, s.address, diagram::withSignalBits(rig.image(s.busLine, s.address), s, proceed), 0};
     ASSERT_EQ(rig.link.writeQueue().append(other), BusWriteQueue::Result::Queued);
     rig.link.image().set(s.busLine, s.address, other.value);
-    s.aspect = int8_t(proceed);
+    kvtest::held(s.aspect) = int8_t(proceed);
     setRouteOneWhileWritesWait(rig);
     ASSERT_EQ(rig.state(1), RouteSetManual);
     std::string faults = sendAllToStation(rig, station);

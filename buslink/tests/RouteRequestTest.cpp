@@ -1,4 +1,5 @@
 // Route requests, the step queue, the request check and the release on the demo layout.
+#include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ TEST(RouteRequest, ActivationOfARouteNotIdleIsRefusedWithItsStateAsReason)
         RouteRig rig;
         rig.host.logOn = true;
         rig.host.selected.insert({ "Fahrstrasse", 3 });
-        rig.layout.routes[3].state = int8_t(c.state);
-        rig.layout.routes[3].requester = "keep";
+        kvtest::held(rig.layout.routes[3].state) = int8_t(c.state);
+        kvtest::held(rig.layout.routes[3].requester) = "keep";
         EXPECT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 1), 0) << c.state;
         EXPECT_EQ(rig.state(3), c.state);
         EXPECT_EQ(rig.layout.routes[3].requester, "keep");
@@ -38,7 +39,7 @@ TEST(RouteRequest, ActivationOfARouteNotIdleIsRefusedWithItsStateAsReason)
 TEST(RouteRequest, AcceptedActivationSetsTheRequestFields)
 {
     RouteRig rig;
-    rig.layout.routes[3].dueTick = 5;
+    kvtest::held(rig.layout.routes[3].dueTick) = 5;
     EXPECT_EQ(rig.runner.RequestRouteActivation(3, 1, 1, "V200", 1), 1);
     const diagram::Route &r = rig.layout.routes[3];
     EXPECT_EQ(r.state, RouteRequestedTimetable);
@@ -77,10 +78,10 @@ TEST(RouteRequest, DeactivationOutcomeFollowsStateRequesterAndCtrl)
     for (const Case &c : cases) {
         RouteRig rig;
         diagram::Route &r = rig.layout.routes[4];
-        r.state = int8_t(c.state);
+        kvtest::held(r.state) = int8_t(c.state);
         r.releaseWhenFree = 1;
-        r.deactivationCursor = 0;
-        r.dueTick = 77;
+        kvtest::held(r.deactivationCursor) = 0;
+        kvtest::held(r.dueTick) = 77;
         EXPECT_EQ(rig.runner.RequestRouteActivation(4, 0, c.timetable, "V200", 0, c.ctrl), 0);
         EXPECT_EQ(r.state, c.after) << c.state << " " << c.timetable;
         const bool changed = c.after != c.state;
@@ -100,8 +101,8 @@ TEST(RouteRequest, QueueGivesEachRouteOneStepEveryNPlusOneCycles)
     const size_t n = rig.layout.routeSteps.size();
     ASSERT_EQ(n, 5u);
     // Route 5 in state 10 is released by its step; count the cycles until it is.
-    rig.layout.routes[5].state = RouteReleaseManual;
-    rig.layout.routes[1].state = RouteReleaseManual;
+    kvtest::held(rig.layout.routes[5].state) = RouteReleaseManual;
+    kvtest::held(rig.layout.routes[1].state) = RouteReleaseManual;
     int cycles = 0;
     while (rig.state(1) != RouteIdle) {
         rig.runner.RunRouteStepQueue();
@@ -114,7 +115,7 @@ TEST(RouteRequest, QueueGivesEachRouteOneStepEveryNPlusOneCycles)
     }
     EXPECT_EQ(cycles, 5);
     // The next cycle only rewinds: route 1 set to 10 again is released by the one after.
-    rig.layout.routes[1].state = RouteReleaseManual;
+    kvtest::held(rig.layout.routes[1].state) = RouteReleaseManual;
     rig.runner.RunRouteStepQueue();
     EXPECT_EQ(rig.state(1), RouteReleaseManual);
     rig.runner.RunRouteStepQueue();
@@ -125,12 +126,12 @@ TEST(RouteRequest, StepRequesterFollowsTheState)
 {
     RouteRig rig;
     diagram::Route &r = rig.layout.routes[2];
-    r.requester = "V200";
+    kvtest::held(r.requester) = "V200";
     const std::vector<std::pair<int, std::string>> cases = { { 1, "FS002" }, { 3, "FS002" }, { 7, "FS002" },
         { 10, "FS002" }, { 2, "V200" }, { 4, "V200" }, { 8, "V200" }, { 11, "V200" }, { 9, "0" }, { 5, "" },
         { 0, "" }, { 14, "" } };
     for (const auto &[state, requester] : cases) {
-        r.state = int8_t(state);
+        kvtest::held(r.state) = int8_t(state);
         EXPECT_EQ(rig.runner.stepRequester(2), requester) << state;
     }
 }
@@ -152,9 +153,9 @@ TEST(RouteRequest, RouteWithoutActivationElementsCannotHang)
     // A restored state for a route that has no elements any more is dropped; a route restored
     // while activating starts again from its first element.
     RouteRig demo;
-    demo.layout.routes[6].state = RouteRequestedManual;
-    demo.layout.routes[1].state = RouteActivatingManual;
-    demo.layout.routes[3].state = RouteDeactivatingManual;
+    kvtest::held(demo.layout.routes[6].state) = RouteRequestedManual;
+    kvtest::held(demo.layout.routes[1].state) = RouteActivatingManual;
+    kvtest::held(demo.layout.routes[3].state) = RouteDeactivatingManual;
     demo.runner.layoutLoaded();
     EXPECT_EQ(demo.state(6), RouteUndefined);
     EXPECT_EQ(demo.layout.routes[1].activationCursor, demo.layout.routes[1].firstActivationElement);
@@ -199,10 +200,10 @@ TEST(RouteCheck, BlockStatesDecideTheCheck)
         ASSERT_EQ(r.lastBlock, 12);
         r.shuntingFlag = c.shunting ? 1 : 0;
         diagram::Block &b = rig.layout.blocks[12];
-        b.state = int8_t(c.state);
-        b.requestLoco = c.requestLoco;
+        kvtest::held(b.state) = int8_t(c.state);
+        kvtest::held(b.requestLoco) = c.requestLoco;
         b.detectedLoco = c.detectedLoco;
-        r.state = RouteRequestedTimetable;
+        kvtest::held(r.state) = RouteRequestedTimetable;
         EXPECT_EQ(rig.runner.CheckRouteRequest(4, "BR01"), c.passes) << c.what;
         EXPECT_EQ(b.state, c.stateAfter) << c.what;
         // A passed block is held for the requester; a failed check leaves it as it was.
@@ -232,13 +233,13 @@ TEST(RouteCheck, AnAutomaticRunRefusedAgainForTheSameReasonIsToldOnce)
         EXPECT_EQ(autoRun ? rig.runner.RequestRouteForAutoRun(4, "BR01") : rig.runner.RequestRouteActivation(4, 1, 1, "BR01", 1), 1);
         rig.runner.CheckRouteRequest(4, "BR01");
         if (r.state == RouteRefused)
-            r.state = RouteIdle;
+            kvtest::held(r.state) = RouteIdle;
         return std::vector<std::string>(rig.host.operationLog.begin() + long(before), rig.host.operationLog.end());
     };
     using Lines = std::vector<std::string>;
     const auto heldBy = [&](int state, const std::string &loco) {
-        b.state = int8_t(state);
-        b.requestLoco = loco;
+        kvtest::held(b.state) = int8_t(state);
+        kvtest::held(b.requestLoco) = loco;
     };
     heldBy(2, "V200");
     const Lines requested = asked(true);
@@ -259,7 +260,7 @@ TEST(RouteCheck, AnAutomaticRunRefusedAgainForTheSameReasonIsToldOnce)
     EXPECT_EQ(asked(true), Lines{});
     EXPECT_EQ(r.state, RouteActivatingTimetable);
     rig.runner.ReleaseRoute(4, "BR01", 1);
-    r.state = RouteIdle;
+    kvtest::held(r.state) = RouteIdle;
     heldBy(3, "BR 52");
     EXPECT_EQ(asked(true), occupied);
 }
@@ -271,16 +272,16 @@ TEST(RouteCheck, RollBackTakesBackOnlyItsOwnReservations)
     // held by V200 fails the check after block 12 was reserved (shunting block, occupied).
     diagram::Route &r = rig.layout.routes[4];
     r.shuntingFlag = 1;
-    rig.layout.blocks[8].state = 2;
-    rig.layout.blocks[8].requestLoco = "BR01";
-    rig.layout.blocks[12].state = 1;
-    rig.layout.blocks[12].requestLoco = "old";
-    rig.layout.turnouts[3].requestLoco = "BR01";
-    rig.layout.signals[7].requestLoco = "V200";
+    kvtest::held(rig.layout.blocks[8].state) = 2;
+    kvtest::held(rig.layout.blocks[8].requestLoco) = "BR01";
+    kvtest::held(rig.layout.blocks[12].state) = 1;
+    kvtest::held(rig.layout.blocks[12].requestLoco) = "old";
+    kvtest::held(rig.layout.turnouts[3].requestLoco) = "BR01";
+    kvtest::held(rig.layout.signals[7].requestLoco) = "V200";
     // A block of another route in state 5 is nobody's business here.
-    rig.layout.blocks[5].state = 5;
-    rig.layout.blocks[5].route = 3;
-    r.state = RouteRequestedTimetable;
+    kvtest::held(rig.layout.blocks[5].state) = 5;
+    kvtest::held(rig.layout.blocks[5].route) = 3;
+    kvtest::held(r.state) = RouteRequestedTimetable;
     EXPECT_EQ(rig.runner.CheckRouteRequest(4, "BR01"), 0);
     EXPECT_EQ(rig.blockState(8), 2);
     EXPECT_EQ(rig.layout.blocks[8].requestLoco, "BR01");
@@ -298,7 +299,7 @@ TEST(RouteCheck, TraceAndObjectLogOfAPassingCheck)
     rig.host.logOn = true;
     rig.host.traceOn = true;
     rig.host.selected.insert({ "Block", 3 });
-    rig.layout.routes[1].state = RouteRequestedManual;
+    kvtest::held(rig.layout.routes[1].state) = RouteRequestedManual;
     EXPECT_EQ(rig.runner.CheckRouteRequest(1, ""), 1);
     EXPECT_EQ(rig.runner.activationStepCounter(), 1);
     ASSERT_GE(rig.sink.lines.size(), 3u);
@@ -319,14 +320,14 @@ TEST(RouteRelease, GlobalResetFreesWhateverTheRouteNamesUnlessAnotherRouteHoldsI
     RouteRig rig;
     diagram::Layout &l = rig.layout;
     // Route 1 names blocks 3 and 1, W1 and signal 4.
-    l.blocks[3].state = 2;
-    l.blocks[3].requestLoco = "V200";
-    l.blocks[1].state = 3;
-    l.blocks[1].requestLoco = "V200";
-    l.turnouts[1].requestLoco = "V200";
-    l.signals[4].requestLoco = "BR01";
+    kvtest::held(l.blocks[3].state) = 2;
+    kvtest::held(l.blocks[3].requestLoco) = "V200";
+    kvtest::held(l.blocks[1].state) = 3;
+    kvtest::held(l.blocks[1].requestLoco) = "V200";
+    kvtest::held(l.turnouts[1].requestLoco) = "V200";
+    kvtest::held(l.signals[4].requestLoco) = "BR01";
     // A forced release of a route that holds nothing (its check never passed) frees nothing.
-    l.routes[1].state = RouteReleaseNow;
+    kvtest::held(l.routes[1].state) = RouteReleaseNow;
     rig.runner.ReleaseRoute(1, "0", 1);
     EXPECT_EQ(rig.blockState(3), 2);
     EXPECT_EQ(rig.turnoutHolder(1), "V200");
@@ -345,14 +346,14 @@ TEST(RouteRelease, GlobalResetFreesWhateverTheRouteNamesUnlessAnotherRouteHoldsI
 
     // Route 2 (block 3, W1, block 2, signal 4) set for V200: releasing idle route 1 by force
     // leaves route 2's block, turnout and signal alone.
-    l.routes[2].state = RouteSetTimetable;
-    l.routes[2].requester = "V200";
+    kvtest::held(l.routes[2].state) = RouteSetTimetable;
+    kvtest::held(l.routes[2].requester) = "V200";
     rig.runner.layoutLoaded(); // as restored from the operating state: route 2 holds its objects
-    l.blocks[3].state = 2;
-    l.blocks[3].requestLoco = "V200";
-    l.blocks[3].route = 2;
-    l.turnouts[1].requestLoco = "V200";
-    l.signals[4].requestLoco = "V200";
+    kvtest::held(l.blocks[3].state) = 2;
+    kvtest::held(l.blocks[3].requestLoco) = "V200";
+    kvtest::held(l.blocks[3].route) = 2;
+    kvtest::held(l.turnouts[1].requestLoco) = "V200";
+    kvtest::held(l.signals[4].requestLoco) = "V200";
     rig.runner.ReleaseRoute(1, "", 1);
     EXPECT_EQ(rig.blockState(3), 2);
     EXPECT_EQ(rig.turnoutHolder(1), "V200");
@@ -365,14 +366,14 @@ TEST(RouteRelease, ReleaseLeavesOtherRequestersAndClearsTentativeReservations)
     rig.host.logOn = true;
     rig.host.selected.insert({ "Fahrstrasse", 1 });
     diagram::Layout &l = rig.layout;
-    l.blocks[3].state = 2;
-    l.blocks[3].requestLoco = "V200";
-    l.blocks[1].state = 5; // reserved, occupied, never reached by the activation
-    l.blocks[1].requestLoco = "FS001";
-    l.blocks[1].route = 1;
-    l.turnouts[1].requestLoco = "V200";
-    l.signals[4].requestLoco = "FS001";
-    l.routes[1].state = RouteReleaseManual;
+    kvtest::held(l.blocks[3].state) = 2;
+    kvtest::held(l.blocks[3].requestLoco) = "V200";
+    kvtest::held(l.blocks[1].state) = 5; // reserved, occupied, never reached by the activation
+    kvtest::held(l.blocks[1].requestLoco) = "FS001";
+    kvtest::held(l.blocks[1].route) = 1;
+    kvtest::held(l.turnouts[1].requestLoco) = "V200";
+    kvtest::held(l.signals[4].requestLoco) = "FS001";
+    kvtest::held(l.routes[1].state) = RouteReleaseManual;
     rig.runner.ReleaseRoute(1, "FS001", 0);
     EXPECT_EQ(rig.blockState(3), 2);
     EXPECT_EQ(l.blocks[3].requestLoco, "V200");
@@ -401,10 +402,10 @@ TEST(RouteRelease, RequestersLocoStandingInABlockOthersRequestedDoesNotFreeIt)
         SCOPED_TRACE("requested by '" + requested + "'");
         RouteRig rig;
         diagram::Layout &l = rig.layout;
-        l.blocks[1].state = 3;
-        l.blocks[1].requestLoco = requested;
+        kvtest::held(l.blocks[1].state) = 3;
+        kvtest::held(l.blocks[1].requestLoco) = requested;
         l.blocks[1].detectedLoco = "V200";
-        l.routes[1].state = RouteReleaseTimetable;
+        kvtest::held(l.routes[1].state) = RouteReleaseTimetable;
         rig.runner.ReleaseRoute(1, "V200", 0);
         EXPECT_EQ(rig.blockState(1), requested.empty() ? 1 : 3);
         EXPECT_EQ(rig.state(1), RouteIdle);
@@ -461,7 +462,7 @@ TEST(RouteRelease, TimedBlockReleaseFreesARequestedBlockWhenDue)
     EXPECT_TRUE(rig.runner.timedReleases().empty());
     // A due release of a block no longer requested is dropped.
     rig.runner.appendTimedBlockRelease({ rig.clock.nowMs(), 1, rig.layout.blocks[1].reservation });
-    rig.layout.blocks[1].state = 3;
+    kvtest::held(rig.layout.blocks[1].state) = 3;
     rig.runner.ProcessTimedBlockReleases();
     EXPECT_EQ(rig.blockState(1), 3);
     EXPECT_TRUE(rig.runner.timedReleases().empty());

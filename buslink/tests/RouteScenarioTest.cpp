@@ -1,4 +1,5 @@
 // Routes of the demo layout over the real bus link: setting, refusing, releasing, triggering.
+#include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
 #include "common/AtomicFile.h"
@@ -98,7 +99,7 @@ TEST(RouteScenario, TentativeReservationOfAnotherRouteRefusesTheSecondRoute)
     rig.runner.CheckRouteRequest(1, "");
     ASSERT_EQ(rig.state(1), RouteActivatingManual);
     ASSERT_EQ(rig.blockState(3), 4);
-    rig.layout.routes[2].state = RouteRequestedManual;
+    kvtest::held(rig.layout.routes[2].state) = RouteRequestedManual;
     EXPECT_EQ(rig.runner.CheckRouteRequest(2, ""), 0);
     EXPECT_EQ(rig.state(2), RouteIdle);
     EXPECT_EQ(rig.blockState(3), 4);
@@ -107,7 +108,7 @@ TEST(RouteScenario, TentativeReservationOfAnotherRouteRefusesTheSecondRoute)
     // The same block occupied meanwhile (state 5) refuses as well.
     ASSERT_TRUE(rig.setBit(1, 10, 3, true));
     ASSERT_EQ(rig.blockState(3), 5);
-    rig.layout.routes[2].state = RouteRequestedManual;
+    kvtest::held(rig.layout.routes[2].state) = RouteRequestedManual;
     EXPECT_EQ(rig.runner.CheckRouteRequest(2, ""), 0);
     EXPECT_EQ(rig.blockState(3), 5);
 }
@@ -286,7 +287,7 @@ TEST(RouteScenario, ARouteThatCallsOthersIsSetOnlyWhenAllOfThemAre)
             ASSERT_TRUE(rig.setToState(2, RouteSetManual));
         }
         if (c.holdW1)
-            rig.layout.turnouts[1].requestLoco = "V200";
+            kvtest::held(rig.layout.turnouts[1].requestLoco) = "V200";
         const std::string setLine = "12:34:56\n007\n<358>\n<303>\n007\n<346>";
 
         ASSERT_EQ(rig.runner.RequestRouteActivation(7, 1, 0, "", 0), 1);
@@ -397,7 +398,7 @@ TEST(RouteScenario, APartnerFollowsItsSignalToStopAndToProceedOnlyWhenNobodyHold
     EXPECT_EQ(stationShows(a1), diagram::ShownHp0) << "the stop of its signal did not reach the held partner";
     setSeven(diagram::ShownHp1);
     EXPECT_EQ(stationShows(a1), diagram::ShownHp0) << "a held partner followed its signal to proceed";
-    rig.layout.signals[7].aspect = int8_t(diagram::signalAspectFor(s7.type, s7.inverted != 0, diagram::ShownHp0));
+    kvtest::held(rig.layout.signals[7].aspect) = int8_t(diagram::signalAspectFor(s7.type, s7.inverted != 0, diagram::ShownHp0));
     rig.outputs.signals.SetSignalAspectManually(7, 0, false);
     rig.drain();
     ASSERT_EQ(shows(s7), diagram::ShownHp0);
@@ -416,7 +417,7 @@ TEST(RouteScenario, APartnerFollowsItsSignalToStopAndToProceedOnlyWhenNobodyHold
     RouteRig held;
     held.layout.signals[7].partnerSignal = 1;
     held.layout.linksChanged();
-    held.layout.signals[1].requestLoco = "BR01";
+    kvtest::held(held.layout.signals[1].requestLoco) = "BR01";
     {
         const diagram::Signal &s = held.layout.signals[7];
         const int value = diagram::withSignalBits(held.link.image().get(s.busLine, s.address), s,
@@ -437,7 +438,7 @@ TEST(RouteScenario, APartnerFollowsItsSignalToStopAndToProceedOnlyWhenNobodyHold
     ASSERT_TRUE(bare.setToState(3, RouteSetTimetable));
     for (const int shown : {diagram::ShownHp1, diagram::ShownHp0}) {
         diagram::Signal &s = bare.layout.signals[7];
-        s.aspect = int8_t(diagram::signalAspectFor(s.type, s.inverted != 0, shown));
+        kvtest::held(s.aspect) = int8_t(diagram::signalAspectFor(s.type, s.inverted != 0, shown));
         bare.outputs.signals.SetSignalAspectManually(7, 0, false);
         bare.drain();
         // Held by route 3 at proceed: it stays there while signal 7 clears, and follows it to stop.
@@ -477,7 +478,7 @@ TEST(RouteScenario, AGuardHeldAtStopIsSharedByRoutesOfOtherLocos)
 TEST(RouteScenario, TheSignalBatchLeavesASignalHeldForALoco)
 {
     RouteRig rig;
-    rig.layout.signals[2].requestLoco = "V200";
+    kvtest::held(rig.layout.signals[2].requestLoco) = "V200";
     ASSERT_FALSE(rig.outputs.signals.HandleSignalClick(2, 1, false, false).switched);
     rig.outputs.signals.startBatch(1);
     ASSERT_TRUE(rig.cyclesUntil([&] {

@@ -1,11 +1,12 @@
 // Every path that sets a signal writes the same bits for what the signal is to show, for
 // every type with and without inversion, and no path lets a signal over an occupied block
 // show proceed.
+#include "kvtest/HeldFields.h"
 #include "RouteTestRig.h"
 
 #include "diagram/SignalBits.h"
 
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,10 @@ struct SignalRig : RouteRig {
     {
         tick(300); // past the echo lock of the last write
         diagram::Signal &s = layout.signals[1];
-        s.aspect = int8_t(signalAspectFor(s.type, s.inverted != 0, shown));
+        kvtest::held(s.aspect) = int8_t(signalAspectFor(s.type, s.inverted != 0, shown));
         const int value = withSignalBits(image(1, 20), s, s.aspect);
         ASSERT_TRUE(fromBus(1, 20, value));
-        s.aspect = int8_t(signalAspectFor(s.type, s.inverted != 0, shown)); // the evaluation may name it 4
+        kvtest::held(s.aspect) = int8_t(signalAspectFor(s.type, s.inverted != 0, shown)); // the evaluation may name it 4
     }
     void automatic(bool on)
     {
@@ -104,7 +105,7 @@ TEST(SignalPaths, EveryPathWritesTheRuleAndNoneShowsProceedOverAnOccupiedBlock)
                         case Path::Route: {
                             // The route has reserved the block the signal guards.
                             diagram::Block &guarded = rig.layout.blocks[size_t(diagram::signalGuardedBlock(rig.layout, s))];
-                            diagram::reserveBlock(guarded, occupied ? 3 : 2, "FS001", 1, false);
+                            buslink::Interlocking::reserveBlock(guarded, occupied ? 3 : 2, "FS001", 1, false);
                             RouteStepTexts texts;
                             rig.runner.RunRouteElement(RouteSet::Activation, 1, diagram::KindSignal, 1,
                                 wanted == ShownHp0 ? "0" : "1", "FS001", texts);
@@ -222,7 +223,7 @@ TEST(SignalPaths, AWriteCarryingAnEarlierProceedStopsItWithoutARefusal)
         const int proceed = signalAspectFor(s.type, s.inverted != 0, ShownHp1);
         const int stop = signalAspectFor(s.type, s.inverted != 0, ShownHp0);
         const int withProceed = withSignalBits(0, s, proceed), withStop = withSignalBits(0, s, stop);
-        rig.layout.blocks[2].state = 1;   // a train entered block 2
+        kvtest::held(rig.layout.blocks[2].state) = 1;   // a train entered block 2
         BusWrite w{1, 20, (c.proceedBefore || c.setsProceed ? withProceed : withStop) | 0x01, 0, 0, 0, 0};
         w.queuedOver(c.proceedBefore ? withProceed : withStop, 0);
         if (c.merged)

@@ -1,6 +1,7 @@
 // What a signal shows, on every path that sets it: partners with their own inversion and
 // block, automatic signals with two blocks, turnouts moved by feedback; and dependent objects
 // on a line the station cannot carry are not shown switched.
+#include "kvtest/HeldFields.h"
 #include "SwitchingTestFixture.h"
 
 #include "diagram/SignalBits.h"
@@ -79,8 +80,8 @@ TEST_F(SignalRule, PartnerIsHeldAtStopOverItsOccupiedBlock)
         SCOPED_TRACE(partnerAddress ? "partner on the bus" : "partner without address");
         layout.signals[1].address = 0;
         layout.signals[2].address = partnerAddress ? 21 : 0;
-        layout.signals[2].aspect = 0;
-        layout.signals[1].aspect = 1;
+        kvtest::held(layout.signals[2].aspect) = 0;
+        kvtest::held(layout.signals[1].aspect) = 1;
         outputs.signals.SetSignalAspect(1, 6);
         EXPECT_EQ(shown(2), ShownHp0);
         if (partnerAddress)
@@ -93,10 +94,10 @@ TEST_F(SignalRule, InvertedPartnerOfASignalWithoutAddressShowsStopWithIt)
     addSignal(1, 1, 1, 0, 1).partnerSignal = 2;
     addSignal(2, 1, 1, 21, 1).inverted = 0x80;
     buildIndex();
-    layout.signals[1].aspect = 0; // HP0
+    kvtest::held(layout.signals[1].aspect) = 0; // HP0
     outputs.signals.SetSignalAspect(1, 6);
     EXPECT_EQ(shownOnBus(2), ShownHp0);
-    layout.signals[1].aspect = 1; // HP1
+    kvtest::held(layout.signals[1].aspect) = 1; // HP1
     outputs.signals.SetSignalAspect(1, 6);
     EXPECT_EQ(shownOnBus(2), ShownHp1);
 }
@@ -113,7 +114,7 @@ TEST_F(SignalRule, FreeingTheSecondBlockKeepsStopWhileTheFirstIsOccupied)
         s.block = 1;
         s.secondBlock = 2;
         s.inverted = inverted ? 0x80 : 0;
-        s.aspect = int8_t(diagram::signalAspectFor(2, inverted, ShownHp1));
+        kvtest::held(s.aspect) = int8_t(diagram::signalAspectFor(2, inverted, ShownHp1));
         buildIndex();
         setAutoSignals(true);
         occupy(1, true);
@@ -145,7 +146,7 @@ TEST_F(SignalRule, TurnoutMovedByFeedbackPutsItsSignalAtStopOverAnOccupiedBlock)
         fromBus(1, 31, 0x01); // feedback: straight
         ASSERT_EQ(layout.turnouts[7].shownPosition, 0);
         occupy(2, true);
-        layout.signals[5].aspect = 1;
+        kvtest::held(layout.signals[5].aspect) = 1;
         outputs.signals.SetSignalAspect(5, 6);
         ASSERT_EQ(shownOnBus(5), ShownHp1); // block 1 ahead is free
         fromBus(1, 31, 0x00); // the turnout reports diverging: block 2 lies ahead
@@ -168,7 +169,7 @@ TEST_F(SignalRule, ObjectsOnALineTheStationCannotCarryAreNotShownSwitched)
     // An automatic signal set from its block.
     block(1).signal = 5;
     addSignal(5, 2, 3, 20, 1).block = 1;
-    layout.signals[5].aspect = 1;
+    kvtest::held(layout.signals[5].aspect) = 1;
     // A partner and a coupled turnout on the refused line, following objects on line 1.
     addSignal(6, 2, 1, 21, 1).partnerSignal = 7;
     addSignal(7, 2, 3, 22, 1);

@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "SwitchingTestFixture.h"
 
 using namespace buslink;
@@ -30,7 +31,7 @@ TEST_F(SignalSwitchingTest, AspectIsWrittenAsTheTypesBitPattern)
         SCOPED_TRACE("type " + std::to_string(c.type) + " aspect " + std::to_string(c.aspect));
         layout.clearDiagram();
         bus.writes.clear();
-        addSignal(3, c.type, 2, 30, c.bit).aspect = int8_t(c.aspect);
+        kvtest::held(addSignal(3, c.type, 2, 30, c.bit).aspect) = int8_t(c.aspect);
         buildIndex();
         bus.image.set(2, 30, c.before);
         host.sequence = 1;
@@ -70,14 +71,14 @@ TEST_F(SignalSwitchingTest, LogLineNamesTheAspectTheOperatorMeans)
     diagram::Signal &s = addSignal(3, 4, 1, 30, 5);
     s.name = "Ausfahrt";
     for (const Case &c : cases) {
-        s.aspect = int8_t(c.aspect);
+        kvtest::held(s.aspect) = int8_t(c.aspect);
         s.inverted = c.inverted ? 0x80 : 0;
         EXPECT_EQ(
             signals().signalLogLine(3), "<380>003/Ausfahrt, <219> 1 (Com 2), <211> 030, <212> 5" + std::string(c.text));
     }
     s.name = "   ";
-    s.aspect = 2;
-    s.requestLoco = "BR 218";
+    kvtest::held(s.aspect) = 2;
+    kvtest::held(s.requestLoco) = "BR 218";
     EXPECT_EQ(signals().signalLogLine(3), "<380>003, <219> 1 (Com 2), <211> 030, <212> 5 -> <340>  (BR 218)");
 }
 
@@ -87,7 +88,7 @@ TEST_F(SignalSwitchingTest, SignalWithoutAddressHandsItsAspectToThePartner)
     addSignal(1, 1, 1, 0, 1).partnerSignal = 2;
     addSignal(2, 1, 1, 40, 2);
     buildIndex();
-    layout.signals[1].aspect = 1;
+    kvtest::held(layout.signals[1].aspect) = 1;
     signals().SetSignalAspect(1, 3);
     ASSERT_EQ(bus.writes.size(), 1u);
     EXPECT_EQ(bus.writes[0].address, 40);
@@ -112,7 +113,7 @@ TEST_F(SignalSwitchingTest, SignalWithoutAddressHandsItsAspectToThePartner)
         drawer.calls.clear();
         addSignal(1, c.type, 1, 0, 1).partnerSignal = 2;
         addSignal(2, c.partnerType, 1, 0, 1);
-        layout.signals[1].aspect = int8_t(c.aspect);
+        kvtest::held(layout.signals[1].aspect) = int8_t(c.aspect);
         signals().SetSignalAspect(1, 6);
         EXPECT_TRUE(bus.writes.empty());
         EXPECT_EQ(layout.signals[2].aspect, c.partnerAspect);
@@ -125,16 +126,16 @@ TEST_F(SignalSwitchingTest, AutomaticAspectsFollowOneAnotherSigZeitApart)
     setAutoSignals(true);
     settings.sigSchalten = 1;
     settings.sigZeit = 2.5;
-    addBlock(10, 1, 50, 1).state = 1; // occupied
-    addBlock(11, 1, 50, 2).state = 0;
-    addBlock(12, 1, 50, 3).state = 3; // requested and occupied
+    kvtest::held(addBlock(10, 1, 50, 1).state) = 1; // occupied
+    kvtest::held(addBlock(11, 1, 50, 2).state) = 0;
+    kvtest::held(addBlock(12, 1, 50, 3).state) = 3; // requested and occupied
     addSignal(1, 1, 1, 30, 1).block = 10; // HP1 -> HP0
     addSignal(2, 1, 1, 30, 2).block = 11; // HP0 -> HP1
     addSignal(3, 1, 1, 30, 3).block = 12;
     addSignal(4, 1, 1, 30, 4).block = 11; // already HP1: nothing
-    layout.signals[1].aspect = 1;
-    layout.signals[3].aspect = 1;
-    layout.signals[4].aspect = 1;
+    kvtest::held(layout.signals[1].aspect) = 1;
+    kvtest::held(layout.signals[3].aspect) = 1;
+    kvtest::held(layout.signals[4].aspect) = 1;
     buildIndex();
     const int64_t start = clock.nowMs();
 
@@ -172,9 +173,9 @@ TEST_F(SignalSwitchingTest, AutomaticSignalsDoNotSwitchWithoutSigSchalten)
 {
     setAutoSignals(true);
     settings.sigSchalten = 0;
-    addBlock(10, 1, 50, 1).state = 1;
+    kvtest::held(addBlock(10, 1, 50, 1).state) = 1;
     addSignal(1, 1, 1, 30, 1).block = 10;
-    layout.signals[1].aspect = 1;
+    kvtest::held(layout.signals[1].aspect) = 1;
     signals().UpdateAutomaticSignals(0);
     EXPECT_TRUE(signals().delayedAspects().empty());
     EXPECT_TRUE(desk.net.empty());
@@ -182,11 +183,11 @@ TEST_F(SignalSwitchingTest, AutomaticSignalsDoNotSwitchWithoutSigSchalten)
 
 TEST_F(SignalSwitchingTest, BatchOverPutsHp0ToHp1AndTheRestToHp0)
 {
-    addSignal(1, 4, 1, 30, 1).aspect = 1;
-    addSignal(2, 4, 1, 30, 3).aspect = 0;
-    addSignal(3, 4, 1, 30, 5).aspect = 3;
+    kvtest::held(addSignal(1, 4, 1, 30, 1).aspect) = 1;
+    kvtest::held(addSignal(2, 4, 1, 30, 3).aspect) = 0;
+    kvtest::held(addSignal(3, 4, 1, 30, 5).aspect) = 3;
     addSignal(4, 4, 1, 30, 7).firstPart = 0; // not drawn
-    layout.signals[4].aspect = 2;
+    kvtest::held(layout.signals[4].aspect) = 2;
     buildIndex();
     signals().startBatch(2);
     signals().SwitchAllSignalsStep();
@@ -210,8 +211,8 @@ TEST_F(SignalSwitchingTest, BatchOverPutsHp0ToHp1AndTheRestToHp0)
 
 TEST_F(SignalSwitchingTest, BatchToHp0SkipsSignalsAtHp0AndEndsWithItsMessage)
 {
-    addSignal(1, 1, 1, 30, 1).aspect = 0;
-    addSignal(2, 1, 1, 30, 2).aspect = 1;
+    kvtest::held(addSignal(1, 1, 1, 30, 1).aspect) = 0;
+    kvtest::held(addSignal(2, 1, 1, 30, 2).aspect) = 1;
     buildIndex();
     signals().startBatch(0);
     for (int i = 0; i < 5 && signals().batch().active; ++i) {
@@ -273,7 +274,7 @@ TEST_F(SignalSwitchingTest, ClickChoosesTheAspectByPartTypeCtrlAndInversion)
         layout.clearDiagram();
         bus.writes.clear();
         diagram::Signal &s = addSignal(3, c.type, 1, 30, 1);
-        s.aspect = int8_t(c.before);
+        kvtest::held(s.aspect) = int8_t(c.before);
         s.inverted = c.inverted ? 0x80 : 0;
         buildIndex();
         const SignalClickResult r = signals().HandleSignalClick(3, c.part, c.ctrl, false);
@@ -289,7 +290,7 @@ TEST_F(SignalSwitchingTest, ClickChoosesTheAspectByPartTypeCtrlAndInversion)
 TEST_F(SignalSwitchingTest, HeldSignalRefusesTheClickUnlessShiftIsHeld)
 {
     diagram::Signal &s = addSignal(3, 1, 1, 30, 1);
-    s.requestLoco = "BR 218";
+    kvtest::held(s.requestLoco) = "BR 218";
     buildIndex();
     SignalClickResult r = signals().HandleSignalClick(3, 1, false, false);
     EXPECT_FALSE(r.switched);
@@ -309,11 +310,11 @@ TEST_F(SignalSwitchingTest, HeldSignalRefusesTheClickUnlessShiftIsHeld)
     EXPECT_TRUE(r.switched);
     ASSERT_EQ(bus.writes.size(), 2u);
     EXPECT_EQ(bus.writes[1].value, 0x00);
-    layout.signals[3].aspect = 0;
+    kvtest::held(layout.signals[3].aspect) = 0;
     signals().SetSignalAspectManually(3, OriginClick, false);
     EXPECT_EQ(bus.writes.size(), 3u);
     // The command for a stored proceed is refused the same way as the click.
-    layout.signals[3].aspect = 1;
+    kvtest::held(layout.signals[3].aspect) = 1;
     signals().SetSignalAspectManually(3, OriginClick, false);
     EXPECT_EQ(bus.writes.size(), 3u);
     signals().SetSignalAspectManually(3, OriginClick, true);
@@ -334,7 +335,7 @@ TEST_F(SignalSwitchingTest, RouteAspectIsStoredWrittenAndDrawn)
 
 TEST_F(SignalSwitchingTest, HolderIsClearedOnlyForTheSameLoco)
 {
-    addSignal(3, 1, 1, 30, 1).requestLoco = "BR 218";
+    kvtest::held(addSignal(3, 1, 1, 30, 1).requestLoco) = "BR 218";
     layout.signals[3].block = 9;
     signals().ClearSignalHolder(9, "V 200");
     EXPECT_EQ(layout.signals[3].requestLoco, "BR 218");
@@ -348,7 +349,7 @@ TEST_F(SignalSwitchingTest, HolderIsClearedOnlyForTheSameLoco)
 TEST_F(SignalSwitchingTest, HolderIsClearedForEverySignalOfTheBlock)
 {
     for (int n : {3, 4, 5}) {
-        addSignal(n, 1, 1, 30 + n, 1).requestLoco = "BR 218";
+        kvtest::held(addSignal(n, 1, 1, 30 + n, 1).requestLoco) = "BR 218";
         layout.signals[size_t(n)].block = 9;
     }
     layout.signals[4].secondBlock = 9;

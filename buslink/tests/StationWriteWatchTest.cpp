@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "buslink/InterlockingCheck.h"
 #include "buslink/RouteRunner.h"
 
@@ -40,29 +41,29 @@ struct WatchLayout {
         layout.activationElements = {{1, diagram::KindTurnout, 1, "1"}};
         layout.routes[1].firstActivationElement = 1;
         for (int r : {1, 2})
-            layout.routes[size_t(r)].requester = "BR01";
+            kvtest::held(layout.routes[size_t(r)].requester) = "BR01";
     }
     // Route 1 is set and holds turnout 1 and block 3 for BR01.
     void routeHolds()
     {
         diagram::Route &r = layout.routes[1];
-        r.state = RouteSetManual;
-        r.holdsObjects = 1;
-        layout.turnouts[1].requestLoco = "BR01";
-        layout.blocks[3].state = 4;
-        layout.blocks[3].requestLoco = "BR01";
-        layout.blocks[3].route = 1;
+        kvtest::held(r.state) = RouteSetManual;
+        kvtest::held(r.holdsObjects) = 1;
+        kvtest::held(layout.turnouts[1].requestLoco) = "BR01";
+        kvtest::held(layout.blocks[3].state) = 4;
+        kvtest::held(layout.blocks[3].requestLoco) = "BR01";
+        kvtest::held(layout.blocks[3].route) = 1;
     }
     void occupy(int block, const std::string &detected)
     {
         diagram::Block &b = layout.blocks[size_t(block)];
-        b.state = int8_t(b.state == 0 ? 1 : b.state == 2 ? 3 : 5);
+        kvtest::held(b.state) = int8_t(b.state == 0 ? 1 : b.state == 2 ? 3 : 5);
         b.detectedLoco = detected;
     }
     void requestByHand(int block, const std::string &loco)
     {
-        layout.blocks[size_t(block)].state = 2;
-        layout.blocks[size_t(block)].requestLoco = loco;
+        kvtest::held(layout.blocks[size_t(block)].state) = 2;
+        kvtest::held(layout.blocks[size_t(block)].requestLoco) = loco;
     }
 };
 
@@ -100,7 +101,7 @@ TEST(StationWriteWatch, ATurnoutMovesAtTheStationOnlyForAnAskerTheTrainAndTheHol
         {"a loco under another loco's train, the turnout held for that loco", [](WatchLayout &w) {
              w.requestByHand(3, "BR01");
              w.occupy(3, "BR01");
-             w.layout.turnouts[1].requestLoco = "BR01";
+             kvtest::held(w.layout.turnouts[1].requestLoco) = "BR01";
          },
          {{{1}, {"E10", 0}}}, {}, {}, "under the train in block 3 (detected 'BR01', block held for 'BR01') by a write "
                                       "asked by 'E10'"},
@@ -139,7 +140,7 @@ TEST(StationWriteWatch, ATurnoutMovesAtTheStationOnlyForAnAskerTheTrainAndTheHol
         {"the operator with Shift in a block requested by hand", [](WatchLayout &w) { w.requestByHand(4, "V200"); },
          {{{2}, {}}}, {}, {2}, ""},
         {"a loco over another loco's hold of the turnout",
-         [](WatchLayout &w) { w.layout.turnouts[2].requestLoco = "V200"; }, {{{2}, {"E10", 0}}}, {}, {},
+         [](WatchLayout &w) { kvtest::held(w.layout.turnouts[2].requestLoco) = "V200"; }, {{{2}, {"E10", 0}}}, {}, {},
          "turnout 2 held for 'V200'"},
         {"merged: the bit is judged for the write that changed it, not the last one",
          [](WatchLayout &w) { w.requestByHand(4, "V200"); }, {{{2}, {"E10", 0}}, {{1}, {"V200", 0}}}, {}, {},

@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "SwitchingTestFixture.h"
 
 using namespace buslink;
@@ -292,7 +293,7 @@ TEST_F(TurnoutSwitchingTest, ThrowHoldingItsCoupledTurnoutBackEndsAFollowLeftPen
         diagram::Turnout &coupled = addTurnout(2, 1, 22, 1, 23);
         coupled.coupledTurnout = 1;
         coupled.block = 12;
-        layout.blocks[12].state = 0;
+        kvtest::held(layout.blocks[12].state) = 0;
         buildIndex();
         bus.image.set(1, 20, 0x00);
         bus.image.set(1, 21, 0x01);
@@ -301,7 +302,7 @@ TEST_F(TurnoutSwitchingTest, ThrowHoldingItsCoupledTurnoutBackEndsAFollowLeftPen
 
         ASSERT_TRUE(turnouts().SwitchTurnoutManually(1, 1, OriginClick, c.shiftFirst, false));
         ASSERT_EQ(layout.turnouts[1].couplingPending, 1);
-        layout.blocks[12].state = int8_t(c.blockState);
+        kvtest::held(layout.blocks[12].state) = int8_t(c.blockState);
         ASSERT_TRUE(turnouts().SwitchTurnoutManually(1, 0, OriginClick, false, c.ctrlSecond));
         EXPECT_EQ(layout.turnouts[1].couplingPending, 0);
 
@@ -335,8 +336,8 @@ TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessSh
         desk.log.clear();
         diagram::Turnout &t = addTurnout(5, 1, 20, 3);
         t.block = 12;
-        t.requestLoco = c.holder;
-        layout.blocks[12].state = int8_t(c.blockState);
+        kvtest::held(t.requestLoco) = c.holder;
+        kvtest::held(layout.blocks[12].state) = int8_t(c.blockState);
         buildIndex();
         turnouts().SwitchTurnoutManually(5, 2, OriginClick, c.shift);
         EXPECT_EQ(bus.writes.size(), c.switched ? 1u : 0u);
@@ -377,15 +378,15 @@ void coupledPairWithRoutes(diagram::Layout &layout, bool held, bool namesBoth)
         layout.checkEntries.push_back({6, diagram::KindTurnout, 2});
     diagram::Route &r5 = layout.routes[5];
     r5.firstCheckEntry = 1;
-    r5.state = held ? 5 : 0;
-    r5.holdsObjects = held ? 1 : 0;
-    r5.requester = "BR01";
+    kvtest::held(r5.state) = held ? 5 : 0;
+    kvtest::held(r5.holdsObjects) = held ? 1 : 0;
+    kvtest::held(r5.requester) = "BR01";
     diagram::Route &r6 = layout.routes[6];
     r6.firstCheckEntry = 2;
-    r6.state = 3;
-    r6.holdsObjects = 1;
-    r6.requester = "V200";
-    layout.turnouts[2].requestLoco = held ? "BR01" : "";
+    kvtest::held(r6.state) = 3;
+    kvtest::held(r6.holdsObjects) = 1;
+    kvtest::held(r6.requester) = "V200";
+    kvtest::held(layout.turnouts[2].requestLoco) = held ? "BR01" : "";
 }
 
 // A follow left pending by a route's throw is asked, when the feedback comes, as that route's
@@ -404,12 +405,12 @@ TEST_F(TurnoutSwitchingTest, PendingFollowOfARouteEndsWithItsRequesterRights)
         coupled.coupledTurnout = 1;
         coupled.block = 12;
         coupledPairWithRoutes(layout, false, false);
-        layout.turnouts[1].requestLoco = "V200";
+        kvtest::held(layout.turnouts[1].requestLoco) = "V200";
         // Route 6 holds the block its requester's train stands in.
         layout.checkEntries.push_back({6, diagram::KindBlock, 12});
-        layout.blocks[12].state = 5;
-        layout.blocks[12].requestLoco = "V200";
-        layout.blocks[12].route = 6;
+        kvtest::held(layout.blocks[12].state) = 5;
+        kvtest::held(layout.blocks[12].requestLoco) = "V200";
+        kvtest::held(layout.blocks[12].route) = 6;
         layout.blocks[12].detectedLoco = "V200";
         buildIndex();
         bus.image.set(1, 20, 0x00);
@@ -420,8 +421,8 @@ TEST_F(TurnoutSwitchingTest, PendingFollowOfARouteEndsWithItsRequesterRights)
         ASSERT_TRUE(turnouts().throwTurnout(1, 1, 3, routeRequest(6, "V200")).allowed());
         ASSERT_EQ(layout.turnouts[1].couplingPending, 1);
         if (requestedAgain) {
-            layout.routes[6].requester = "BR01";
-            layout.turnouts[1].requestLoco = "BR01";
+            kvtest::held(layout.routes[6].requester) = "BR01";
+            kvtest::held(layout.turnouts[1].requestLoco) = "BR01";
         }
         bus.writes.clear();
         fromBus(1, 21, 0x00); // turnout 1's feedback
@@ -458,7 +459,7 @@ TEST_F(TurnoutSwitchingTest, CoupledTurnoutFollowsOnlyWhereTheGateAllowsIt)
         addTurnout(1, 1, 20, 1).coupledTurnout = 2;
         addTurnout(2, 1, k.sameBit ? 20 : 22, 1).coupledTurnout = 1;
         coupledPairWithRoutes(layout, k.held, k.namesBoth);
-        layout.turnouts[1].requestLoco = k.byRoute ? "V200" : "";
+        kvtest::held(layout.turnouts[1].requestLoco) = k.byRoute ? "V200" : "";
         buildIndex();
         const GateAnswer answer = turnouts().throwTurnout(1, 1, k.byRoute ? 3 : OriginClick,
                                                           k.byRoute ? routeRequest(6, "V200") : operatorRequest());
@@ -514,7 +515,7 @@ TEST_F(TurnoutSwitchingTest, StatusLineNamesTheTurnoutAndItsHolder)
 {
     diagram::Turnout &t = addTurnout(7, 1, 20, 3);
     t.name = "Einfahrt";
-    t.requestLoco = "BR 218";
+    kvtest::held(t.requestLoco) = "BR 218";
     t.inverted = 1;
     t.commandedPosition = 1;
     // An inverted turnout commanded to 1 shows the straight text.
@@ -577,10 +578,10 @@ TEST_F(TurnoutSwitchingTest, BatchOverTogglesEachTurnoutAndEndsWithTheStraightMe
 
 TEST_F(TurnoutSwitchingTest, HoldersOfTheLocoAreClearedAlongTheBlocksChain)
 {
-    addTurnout(1, 1, 20, 1).requestLoco = "BR 218";
-    addTurnout(2, 1, 20, 2).requestLoco = "V 200";
-    addTurnout(3, 1, 20, 3).requestLoco = "BR 218";
-    addTurnout(4, 1, 20, 4).requestLoco = "BR 218"; // on another block
+    kvtest::held(addTurnout(1, 1, 20, 1).requestLoco) = "BR 218";
+    kvtest::held(addTurnout(2, 1, 20, 2).requestLoco) = "V 200";
+    kvtest::held(addTurnout(3, 1, 20, 3).requestLoco) = "BR 218";
+    kvtest::held(addTurnout(4, 1, 20, 4).requestLoco) = "BR 218"; // on another block
     layout.turnoutParts.resize(4);
     layout.turnoutParts[0] = { 0, 0, 0, 0, 0, 0, 1, 9, 2 };
     layout.turnoutParts[1] = { 0, 0, 0, 0, 0, 0, 4, 10, 0 };

@@ -3,6 +3,7 @@
 // A track diagram of the largest size, for the drawing benchmarks of the desk and the
 // editors: 800 blocks with labels, 800 turnouts, 800 signals, 511 push buttons, 511 LEDs,
 // 127 text displays and 100 free graphics, every object in its own field of a 40 x 20 grid.
+#include "kvtest/HeldFields.h"
 #include "diagram/DiagramState.h"
 #include "diagram/Layout.h"
 
@@ -24,7 +25,7 @@ inline std::unique_ptr<Layout> fullLayout(int width, int height)
         b.address = int8_t(n % 100 + 1);
         b.bit = int8_t(n % 8 + 1);
         b.shortName = n % 3 ? "B" + std::to_string(n % 100) : "";
-        b.state = int8_t(n % 4 == 0 ? 2 : 0);
+        kvtest::held(b.state) = int8_t(n % 4 == 0 ? 2 : 0);
         b.firstSegment = int32_t(l->segments.size());
         b.segmentCount = 2;
         l->segments.push_back({int16_t(x), int16_t(y), int16_t(x + 80), int16_t(y)});

@@ -1,4 +1,5 @@
 #include "diagram/DiagramState.h"
+#include "HeldAccess.h"
 #include "diagram/SignalBits.h"
 #include "diagram/TurntableLogic.h"
 
@@ -69,9 +70,9 @@ std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, co
             if (b.segmentCount == 0 || b.address == 0 || !blockOccupied(b, bus))
                 continue;
             if (b.state == 0)
-                b.state = 1;
+                HeldAccess::of(b.state) = 1;
             else if (b.state == 2)
-                b.state = 3;
+                HeldAccess::of(b.state) = 3;
         }
     }
     for (const TurnoutPart &part : layout.turnoutParts) {
@@ -85,7 +86,7 @@ std::vector<int> TakeShownStatesFromBus(Layout &layout, const BusValues &bus, co
     if (rules.signalAspects) {
         for (const SignalPart &part : layout.signalParts)
             if (part.signal >= 1 && part.signal <= SignalCount)
-                layout.signals[size_t(part.signal)].aspect = int8_t(signalAspectFromBus(layout, part.signal, bus));
+                HeldAccess::of(layout.signals[size_t(part.signal)].aspect) = int8_t(signalAspectFromBus(layout, part.signal, bus));
     }
     for (const ButtonPart &part : layout.buttonParts) {
         if (part.button < 1 || part.button >= ButtonEntries)

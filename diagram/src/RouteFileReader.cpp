@@ -1,3 +1,4 @@
+#include "HeldAccess.h"
 #include "FieldText.h"
 #include "diagram/LayoutFiles.h"
 #include "diagram/RouteFileLimits.h"
@@ -335,7 +336,7 @@ private:
     {
         for (int r = 0; r < RouteEntries; ++r) {
             Route &route = m_layout.routes[r];
-            route.state = route.firstActivationElement != 0 ? RouteIdle : RouteNotDefined;
+            HeldAccess::of(route.state) = route.firstActivationElement != 0 ? RouteIdle : RouteNotDefined;
         }
         linkTriggers(m_layout.activationTriggers, true);
         linkTriggers(m_layout.deactivationTriggers, false);

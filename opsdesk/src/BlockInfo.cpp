@@ -2,7 +2,7 @@
 
 #include "buslink/BlockRelease.h"
 
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 
 #include "common/Val.h"
 
@@ -108,11 +108,11 @@ bool RequestBlockManually(diagram::Layout &layout, int block, const std::string 
     std::string logText;
     BlockColour colour;
     if (b->state == 0) {
-        diagram::requestBlock(*b, 2, loco, false);
+        buslink::Interlocking(layout).requestBlock(*b, 2, loco, false);
         logText = "von Lok " + loco + " (war frei - über manuelle Anforderung)";
         colour = BlockColour::Requested;
     } else if (b->state == 1 && occupiedAllowed) {
-        diagram::requestBlock(*b, 3, loco, false);
+        buslink::Interlocking(layout).requestBlock(*b, 3, loco, false);
         logText = "von Lok " + loco + " (war belegt - über manuelle Anforderung)";
         colour = BlockColour::Occupied;
     } else {
@@ -143,7 +143,7 @@ buslink::GateAnswer ReleaseBlockManually(diagram::Layout &layout, int block, boo
     // A block in none of the requested states keeps its state and is redrawn in the
     // colour that state gives.
     BlockColour colour = BlockColour::ByState;
-    if (diagram::releaseBlock(*b).released) {
+    if (buslink::Interlocking(layout).releaseBlock(*b).released) {
         colour = b->state == 1 ? BlockColour::Occupied : BlockColour::Free;
         logText += b->state == 1 ? "    ist belegt" : "    ist frei";
     }
@@ -162,10 +162,10 @@ void ResetBlockRequests(diagram::Layout &layout, BlockRequestHost &host, const s
         // Blocks a route's check reserved (4, 5) go with the routes' reset.
         if (b.state != 2 && b.state != 3)
             continue;
-        const diagram::BlockRelease r = diagram::releaseBlock(b);
+        const buslink::BlockRelease r = buslink::Interlocking(layout).releaseBlock(b);
         // A route still being taken back has lost the block: nothing hands it back to it.
         if (r.route > 0 && size_t(r.route) < layout.routes.size())
-            layout.routes[size_t(r.route)].letGo.push_back(int16_t(n));
+            buslink::Interlocking(layout).letGo(layout.routes[size_t(r.route)], n);
         host.drawBlock(n, r.occupied ? BlockColour::Occupied : BlockColour::Free);
         if (r.byRequest)
             host.writeOperationLog(buslink::requestEndedText(uiText, n, r.holder, buslink::RequestEnd::Reset));

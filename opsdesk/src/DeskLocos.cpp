@@ -1,3 +1,4 @@
+#include "buslink/Interlocking.h"
 #include "opsdesk/DeskLocos.h"
 
 #include "opsdesk/DeskCore.h"
@@ -135,7 +136,7 @@ void DeskLocos::setRouteState(int route, int state)
 {
     auto &routes = m_core.layout().routes;
     if (route >= 1 && size_t(route) < routes.size())
-        routes[size_t(route)].state = int8_t(state);
+        buslink::Interlocking(m_core.layout()).setRouteState(routes[size_t(route)], state);
 }
 
 int DeskLocos::routeTargetBlock(int route) const

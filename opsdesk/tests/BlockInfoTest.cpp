@@ -1,5 +1,6 @@
+#include "kvtest/HeldFields.h"
 #include "opsdesk/BlockInfo.h"
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,9 @@ protected:
 
 TEST_F(BlockInfoTest, InfoLineOfARequestedBlockWithShortNameAndRoute)
 {
-    layout.blocks[7].state = 2;
-    layout.blocks[7].requestLoco = "BR 218";
-    layout.blocks[7].route = 12;
+    kvtest::held(layout.blocks[7].state) = 2;
+    kvtest::held(layout.blocks[7].requestLoco) = "BR 218";
+    kvtest::held(layout.blocks[7].route) = 12;
     EXPECT_EQ(BlockInfoLine(layout, 7, texts, prefs),
               " Block 007/W12, Bus 2 (Com 3), Adr: 005, Bit 4, FS 12,  angefordert: BR 218");
 }
@@ -103,9 +104,9 @@ TEST_F(BlockInfoTest, InfoLineNamesTheLocoOnlyForRequestedStates)
     b.busLine = 0;
     b.address = 101;
     b.bit = 8;
-    b.requestLoco = "V 100";
+    kvtest::held(b.requestLoco) = "V 100";
     for (const auto &c : cases) {
-        b.state = int8_t(c.state);
+        kvtest::held(b.state) = int8_t(c.state);
         EXPECT_EQ(BlockInfoLine(layout, 123, texts, prefs), std::string(" Block 123, Bus 0 (Com 0), Adr: 101, Bit 8") + c.tail)
             << "state " << c.state;
     }
@@ -116,7 +117,7 @@ TEST_F(BlockInfoTest, InfoLineOfABlockOutsideTheTableIsEmpty)
     EXPECT_EQ(BlockInfoLine(layout, 0, texts, prefs), "");
     EXPECT_EQ(BlockInfoLine(layout, diagram::BlockCount + 1, texts, prefs), "");
     // A state or bus line out of range gives no state text and no COM port, not a crash.
-    layout.blocks[7].state = 9;
+    kvtest::held(layout.blocks[7].state) = 9;
     layout.blocks[7].busLine = 12;
     EXPECT_EQ(BlockInfoLine(layout, 7, texts, prefs), " Block 007/W12, Bus 12 (Com 0), Adr: 005, Bit 4,  ");
 }
@@ -172,7 +173,7 @@ TEST_F(BlockInfoTest, RequestOfAFreeBlockMarksItRequestedAndTellsEveryone)
 
 TEST_F(BlockInfoTest, RequestOfAnOccupiedBlockNeedsTheTick)
 {
-    layout.blocks[7].state = 1;
+    kvtest::held(layout.blocks[7].state) = 1;
     host.watched = 7;
     EXPECT_FALSE(RequestBlockManually(layout, 7, "BR 218", true, false, host));
     EXPECT_EQ(layout.blocks[7].state, 1);
@@ -192,13 +193,13 @@ TEST_F(BlockInfoTest, RequestOfAnOccupiedBlockNeedsTheTick)
 TEST_F(BlockInfoTest, RequestIsRefusedSilentlyForHeldBlocksBadNumbersAndNoLoco)
 {
     for (int state : {2, 3, 4, 5}) {
-        layout.blocks[7].state = int8_t(state);
-        layout.blocks[7].requestLoco = "V 100";
+        kvtest::held(layout.blocks[7].state) = int8_t(state);
+        kvtest::held(layout.blocks[7].requestLoco) = "V 100";
         EXPECT_FALSE(RequestBlockManually(layout, 7, "BR 218", true, true, host)) << state;
         EXPECT_EQ(layout.blocks[7].state, state);
         EXPECT_EQ(layout.blocks[7].requestLoco, "V 100");
     }
-    layout.blocks[7].state = 0;
+    kvtest::held(layout.blocks[7].state) = 0;
     EXPECT_FALSE(RequestBlockManually(layout, 7, "", true, true, host));
     EXPECT_FALSE(RequestBlockManually(layout, 0, "BR 218", true, true, host));
     EXPECT_FALSE(RequestBlockManually(layout, diagram::BlockCount + 1, "BR 218", true, true, host));
@@ -236,9 +237,9 @@ TEST_F(BlockInfoTest, ReleaseByStateWhateverLocoRequested)
         RecordingHost h;
         h.watched = 7;
         auto &b = layout.blocks[7];
-        b.state = int8_t(c.before);
-        b.requestLoco = "V 100";
-        b.route = 4;
+        kvtest::held(b.state) = int8_t(c.before);
+        kvtest::held(b.requestLoco) = "V 100";
+        kvtest::held(b.route) = 4;
         ReleaseBlockManually(layout, 7, true, h);
         EXPECT_EQ(b.state, c.after) << c.before;
         EXPECT_EQ(b.requestLoco, "") << c.before;
@@ -260,9 +261,9 @@ TEST_F(BlockInfoTest, ReleaseLeavesAReservationOfARouteCheckAlone)
         RecordingHost h;
         h.watched = 7;
         auto &b = layout.blocks[7];
-        b.state = int8_t(state);
-        b.requestLoco = "V 100";
-        b.route = 4;
+        kvtest::held(b.state) = int8_t(state);
+        kvtest::held(b.requestLoco) = "V 100";
+        kvtest::held(b.route) = 4;
         ReleaseBlockManually(layout, 7, true, h);
         EXPECT_EQ(b.state, state);
         EXPECT_EQ(b.requestLoco, "V 100");
@@ -275,8 +276,8 @@ TEST_F(BlockInfoTest, ReleaseLeavesAReservationOfARouteCheckAlone)
 TEST_F(BlockInfoTest, ReleaseOfRequestedAndOccupiedLeavesTheRequesterAsOccupant)
 {
     auto &b = layout.blocks[7];
-    b.state = 3;
-    b.requestLoco = "BR 218";
+    kvtest::held(b.state) = 3;
+    kvtest::held(b.requestLoco) = "BR 218";
     b.occupantLoco = "old";
     ReleaseBlockManually(layout, 7, false, host);
     EXPECT_EQ(b.state, 1);
@@ -300,10 +301,10 @@ TEST_F(BlockInfoTest, ResetLogsTheRequestsByHandItEnds)
 {
     texts.UiTexts[119] = "Reset all routes and block requests";
     texts.ExtraTexts[844 - common::kExtraTextFirst] = "request of loco";
-    layout.blocks[4].state = 1;
+    kvtest::held(layout.blocks[4].state) = 1;
     ASSERT_TRUE(RequestBlockManually(layout, 3, "V200", false, false, host));
     ASSERT_TRUE(RequestBlockManually(layout, 4, "E10", false, true, host));
-    diagram::reserveBlock(layout.blocks[5], 2, "BR01", 2, false);
+    buslink::Interlocking::reserveBlock(layout.blocks[5], 2, "BR01", 2, false);
     host.operationLog.clear();
     ResetBlockRequests(layout, host, [&](int n) { return texts.uiText(n); });
     EXPECT_EQ(layout.blocks[3].state, 0);
@@ -318,10 +319,10 @@ TEST_F(BlockInfoTest, ResetReleasesRequestedBlocksOnly)
 {
     const int states[] = {0, 1, 2, 3, 4, 5};
     for (int i = 0; i < 6; ++i) {
-        layout.blocks[size_t(10 + i)].state = int8_t(states[i]);
-        layout.blocks[size_t(10 + i)].requestLoco = "L" + std::to_string(i);
+        kvtest::held(layout.blocks[size_t(10 + i)].state) = int8_t(states[i]);
+        kvtest::held(layout.blocks[size_t(10 + i)].requestLoco) = "L" + std::to_string(i);
     }
-    layout.blocks[diagram::BlockCount].state = 2;
+    kvtest::held(layout.blocks[diagram::BlockCount].state) = 2;
     ResetBlockRequests(layout, host, [&](int n) { return texts.uiText(n); });
 
     EXPECT_EQ(layout.blocks[12].state, 0);
@@ -345,7 +346,7 @@ TEST_F(BlockInfoTest, ResetReleasesRequestedBlocksOnly)
 TEST_F(BlockInfoTest, WindowRequestFindsTheBlockByShortNameWhenTheNumberIsNoBlock)
 {
     for (int number : {0, diagram::BlockCount + 1, 999}) {
-        layout.blocks[7].state = 0;
+        kvtest::held(layout.blocks[7].state) = 0;
         auto r = HandleBlockRequestWindow(layout, kBlockRequestButton, {number, "W12", "BR 218", false}, locos, texts,
                                           host);
         EXPECT_FALSE(r.refused) << number;
@@ -374,8 +375,8 @@ TEST_F(BlockInfoTest, WindowRefusals)
         {kBlockRequestButton, {7, "", "E 94", false}, "Lok:  E 94   unbekannt", kBlockLocoGadget},
     };
     for (const auto &c : cases) {
-        layout.blocks[7].state = 2;
-        layout.blocks[7].requestLoco = "V 100";
+        kvtest::held(layout.blocks[7].state) = 2;
+        kvtest::held(layout.blocks[7].requestLoco) = "V 100";
         auto r = HandleBlockRequestWindow(layout, c.mode, c.input, locos, texts, host);
         EXPECT_TRUE(r.refused) << c.text;
         EXPECT_EQ(r.title, "Blockanforderung");
@@ -395,13 +396,13 @@ TEST_F(BlockInfoTest, WindowReleaseOfARoutesBlockIsRefusedAndTold)
     texts.UiTexts[780] = "gehört der Fahrstraße ";
     layout.checkEntries.push_back({4, diagram::KindBlock, 7});
     layout.routes[4].firstCheckEntry = int32_t(layout.checkEntries.size());
-    layout.routes[4].state = 6;
-    layout.routes[4].requester = "V 100";
-    layout.routes[4].holdsObjects = 1;
+    kvtest::held(layout.routes[4].state) = 6;
+    kvtest::held(layout.routes[4].requester) = "V 100";
+    kvtest::held(layout.routes[4].holdsObjects) = 1;
     auto &b = layout.blocks[7];
-    b.state = 2;
-    b.requestLoco = "V 100";
-    b.route = 4;
+    kvtest::held(b.state) = 2;
+    kvtest::held(b.requestLoco) = "V 100";
+    kvtest::held(b.route) = 4;
     auto r = HandleBlockRequestWindow(layout, kBlockReleaseButton, {7, "", "", false}, locos, texts, host);
     EXPECT_TRUE(r.refused);
     EXPECT_EQ(r.title, "Blockanforderung");
@@ -420,8 +421,8 @@ TEST_F(BlockInfoTest, WindowRequestTheGateRefusesIsTold)
     texts.UiTexts[781] = "angefordert von ";
     layout.checkEntries.push_back({4, diagram::KindBlock, 7});
     layout.routes[4].firstCheckEntry = int32_t(layout.checkEntries.size());
-    layout.routes[4].requester = "V 100";
-    layout.routes[4].holdsObjects = 1;
+    kvtest::held(layout.routes[4].requester) = "V 100";
+    kvtest::held(layout.routes[4].holdsObjects) = 1;
     const struct {
         int state;
         int routeState;   // 0: no route holds the block
@@ -435,10 +436,10 @@ TEST_F(BlockInfoTest, WindowRequestTheGateRefusesIsTold)
     for (const auto &c : cases) {
         host.operationLog.clear();
         auto &b = layout.blocks[7];
-        b.state = int8_t(c.state);
-        b.requestLoco = "V 100";
-        b.route = c.routeState ? 4 : 0;
-        layout.routes[4].state = int8_t(c.routeState);
+        kvtest::held(b.state) = int8_t(c.state);
+        kvtest::held(b.requestLoco) = "V 100";
+        kvtest::held(b.route) = c.routeState ? 4 : 0;
+        kvtest::held(layout.routes[4].state) = int8_t(c.routeState);
         auto r = HandleBlockRequestWindow(layout, kBlockRequestButton, {7, "", "BR 218", true}, locos, texts, host);
         EXPECT_TRUE(r.refused) << c.text;
         EXPECT_EQ(r.title, "Blockanforderung");
@@ -463,7 +464,7 @@ TEST_F(BlockInfoTest, WindowRequestWithoutALocoListKnowsNoLoco)
 
 TEST_F(BlockInfoTest, WindowRequestOfAnOccupiedBlockWithoutTickDoesNothingAndSaysNothing)
 {
-    layout.blocks[7].state = 1;
+    kvtest::held(layout.blocks[7].state) = 1;
     auto r = HandleBlockRequestWindow(layout, kBlockRequestButton, {7, "", "BR 218", false}, locos, texts, host);
     EXPECT_FALSE(r.refused);
     EXPECT_FALSE(r.changed);
@@ -477,8 +478,8 @@ TEST_F(BlockInfoTest, WindowRequestOfAnOccupiedBlockWithoutTickDoesNothingAndSay
 
 TEST_F(BlockInfoTest, WindowReleaseIgnoresWhichLocoHoldsTheBlock)
 {
-    layout.blocks[7].state = 3;
-    layout.blocks[7].requestLoco = "V 100";
+    kvtest::held(layout.blocks[7].state) = 3;
+    kvtest::held(layout.blocks[7].requestLoco) = "V 100";
     auto r = HandleBlockRequestWindow(layout, kBlockReleaseButton, {7, "", "BR 218", false}, locos, texts, host);
     EXPECT_FALSE(r.refused);
     EXPECT_EQ(r.block, 7);
@@ -499,9 +500,9 @@ TEST_F(BlockInfoTest, OtherWindowModesChangeNothing)
 
 TEST_F(BlockInfoTest, WindowStateOfABlock)
 {
-    layout.blocks[7].state = 2;
-    layout.blocks[7].requestLoco = "BR 218";
-    layout.blocks[7].route = 4;
+    kvtest::held(layout.blocks[7].state) = 2;
+    kvtest::held(layout.blocks[7].requestLoco) = "BR 218";
+    kvtest::held(layout.blocks[7].route) = 4;
     auto s = blockRequestState(layout, 7);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->state, 2);

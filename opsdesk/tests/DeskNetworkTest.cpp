@@ -1,6 +1,7 @@
 // The desk's side of the network: what a client reads and switches on the desk's own
 // layout, with a loopback client and the desk's server (no worker thread: the test runs
 // the server's steps itself).
+#include "kvtest/HeldFields.h"
 #include "NetTestSupport.h"
 
 #include "common/ReadProblem.h"
@@ -69,12 +70,12 @@ protected:
         auto &layout = core->layout();
         layout.checkEntries.push_back({int16_t(r), diagram::KindBlock, int16_t(b)});
         layout.routes[size_t(r)].firstCheckEntry = int32_t(layout.checkEntries.size());
-        layout.routes[size_t(r)].state = int8_t(state);
-        layout.routes[size_t(r)].requester = requester;
-        layout.routes[size_t(r)].holdsObjects = 1;
-        layout.blocks[size_t(b)].route = int16_t(r);
-        layout.blocks[size_t(b)].state = 2;
-        layout.blocks[size_t(b)].requestLoco = requester;
+        kvtest::held(layout.routes[size_t(r)].state) = int8_t(state);
+        kvtest::held(layout.routes[size_t(r)].requester) = requester;
+        kvtest::held(layout.routes[size_t(r)].holdsObjects) = 1;
+        kvtest::held(layout.blocks[size_t(b)].route) = int16_t(r);
+        kvtest::held(layout.blocks[size_t(b)].state) = 2;
+        kvtest::held(layout.blocks[size_t(b)].requestLoco) = requester;
     }
 
     platform::FakeClock clock;
@@ -229,9 +230,9 @@ TEST_F(DeskNetworkCoreTest, FileRequestsSendTheDiagramAndItsRouteFile)
 TEST_F(DeskNetworkCoreTest, BlockRequestIncludesBlockZeroAndSkipsFreeBlocks)
 {
     auto &blocks = core->layout().blocks;
-    blocks[0].state = 1;
-    blocks[12].state = 3;
-    blocks[12].requestLoco = "ICE 1";
+    kvtest::held(blocks[0].state) = 1;
+    kvtest::held(blocks[12].state) = 3;
+    kvtest::held(blocks[12].requestLoco) = "ICE 1";
     auto c = logIn();
     c->send(request('7'));
     ASSERT_TRUE(served([&] { c->read(); return c->messageCount() >= 2; }));
@@ -247,12 +248,12 @@ TEST_F(DeskNetworkCoreTest, BlockStatesFromAClientNeverTouchInterlocking)
     blocks[7].address = 10;
     blocks[7].bit = 3;
     core->link().image().set(1, 10, 0x04);
-    blocks[7].state = 1;
+    kvtest::held(blocks[7].state) = 1;
     // Block 8 is held by route 5, set by hand.
     routeHoldsBlock(5, 8, "FS005", 5);
-    blocks[9].state = 4;       // tentatively requested by a route check
-    blocks[10].state = 2;      // requested by hand for another loco
-    blocks[10].requestLoco = "BR01";
+    kvtest::held(blocks[9].state) = 4;       // tentatively requested by a route check
+    kvtest::held(blocks[10].state) = 2;      // requested by hand for another loco
+    kvtest::held(blocks[10].requestLoco) = "BR01";
     auto c = logIn();
     struct Case {
         int block, state;
@@ -315,13 +316,13 @@ TEST_F(DeskNetworkCoreTest, RawWritesAskTheInterlockingForEveryTurnoutAndSignalT
     t.busLine = 1;
     t.address = 30;
     t.bit = 1;
-    t.requestLoco = "V200";
+    kvtest::held(t.requestLoco) = "V200";
     index.AddElementAssignment(buslink::KindTurnout, 3, 1, 30, 0);
     layout.checkEntries.push_back({5, diagram::KindTurnout, 3});
     layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
-    layout.routes[5].state = 5;
-    layout.routes[5].requester = "V200";
-    layout.routes[5].holdsObjects = 1;
+    kvtest::held(layout.routes[5].state) = 5;
+    kvtest::held(layout.routes[5].requester) = "V200";
+    kvtest::held(layout.routes[5].holdsObjects) = 1;
     for (const auto &[n, bit, block] : {std::tuple{2, 3, 6}, std::tuple{4, 5, 7}}) {
         diagram::Signal &s = layout.signals[size_t(n)];
         s.type = 1;
@@ -331,7 +332,7 @@ TEST_F(DeskNetworkCoreTest, RawWritesAskTheInterlockingForEveryTurnoutAndSignalT
         s.block = int16_t(block);
         index.AddElementAssignment(buslink::KindSignal, n, 1, 30, bit - 1);
     }
-    layout.blocks[6].state = 1;
+    kvtest::held(layout.blocks[6].state) = 1;
     auto c = logIn();
     struct Case {
         int before, value;
@@ -378,8 +379,8 @@ TEST_F(DeskNetworkCoreTest, AReleaseByHandFreesTheBlockWhoeverHoldsIt)
     auto c = logIn();
     for (const std::string text : {"V 100", "", "BR 218"}) {
         SCOPED_TRACE(text);
-        blocks[4].state = 2;
-        blocks[4].requestLoco = "BR 218";
+        kvtest::held(blocks[4].state) = 2;
+        kvtest::held(blocks[4].requestLoco) = "BR 218";
         c->read();
         c->received.clear();
         c->send(net::blockMessage(4, 7, text));

@@ -2,6 +2,7 @@
 // the throttles' keys and the timetable's loco commands are asked of the interlocking for the
 // objects on the byte. The test runs the worker's side on the desk's core, without a worker
 // thread, on the demo's loco database ("BR 218" drives SX1 address 37).
+#include "kvtest/HeldFields.h"
 #include "opsdesk/DeskCore.h"
 #include "opsdesk/DeskThrottles.h"
 
@@ -70,12 +71,12 @@ protected:
         t.bit = 7;
         t.block = 5;
         index.AddElementAssignment(buslink::KindTurnout, 3, 0, kAddress, 6);
-        t.requestLoco = "V200";
+        kvtest::held(t.requestLoco) = "V200";
         layout.checkEntries.push_back({5, diagram::KindTurnout, 3});
         layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
-        layout.routes[5].state = 5;
-        layout.routes[5].requester = "V200";
-        layout.routes[5].holdsObjects = 1;
+        kvtest::held(layout.routes[5].state) = 5;
+        kvtest::held(layout.routes[5].requester) = "V200";
+        kvtest::held(layout.routes[5].holdsObjects) = 1;
         diagram::Signal &s = layout.signals[2];
         s.type = 1;
         s.busLine = 0;
@@ -83,7 +84,7 @@ protected:
         s.bit = 8;
         s.block = 6;
         index.AddElementAssignment(buslink::KindSignal, 2, 0, kAddress, 7);
-        layout.blocks[6].state = 1;
+        kvtest::held(layout.blocks[6].state) = 1;
     }
     // The bus holds `before` for the loco byte and nothing waits for it.
     void busHolds(int before)

@@ -2,6 +2,7 @@
 // saved bus bytes) is asked of the interlocking for the turnouts and signals on the byte, as
 // the same requester would be for the object itself (a network client's write: in the network
 // tests). The test runs the worker's side on the desk's core, without a worker thread.
+#include "kvtest/HeldFields.h"
 #include "buslink/ButtonSwitching.h"
 #include "buslink/InterlockingGate.h"
 #include "opsdesk/DeskCore.h"
@@ -48,12 +49,12 @@ protected:
             t.block = int16_t(block);
             index.AddElementAssignment(buslink::KindTurnout, n, kLine, kAddress, bit - 1);
         }
-        layout.turnouts[3].requestLoco = "V200";
+        kvtest::held(layout.turnouts[3].requestLoco) = "V200";
         layout.checkEntries.push_back({5, diagram::KindTurnout, 3});
         layout.routes[5].firstCheckEntry = int32_t(layout.checkEntries.size());
-        layout.routes[5].state = 5;
-        layout.routes[5].requester = "V200";
-        layout.routes[5].holdsObjects = 1;
+        kvtest::held(layout.routes[5].state) = 5;
+        kvtest::held(layout.routes[5].requester) = "V200";
+        kvtest::held(layout.routes[5].holdsObjects) = 1;
         diagram::Signal &s = layout.signals[2];
         s.type = 1;
         s.busLine = kLine;
@@ -61,8 +62,8 @@ protected:
         s.bit = 3;
         s.block = 6;
         index.AddElementAssignment(buslink::KindSignal, 2, kLine, kAddress, 2);
-        layout.blocks[6].state = 1;
-        layout.blocks[7].state = 1;
+        kvtest::held(layout.blocks[6].state) = 1;
+        kvtest::held(layout.blocks[7].state) = 1;
     }
     void TearDown() override
     {

@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "opsdesk/RouteByMouse.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_F(RouteByMouseTest, TargetClickActsByRouteState)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.state);
         RouteByMouse m;
-        layout.routes[2].state = int8_t(c.state);
+        kvtest::held(layout.routes[2].state) = int8_t(c.state);
         if (c.locoChosen)
             m.chooseLoco(texts, "BR 01", 0, 10);
         m.blockClicked(layout, texts, 3, 0, 10);
@@ -119,7 +120,7 @@ TEST_F(RouteByMouseTest, ExpiredStartMakesTheClickANewStart)
 
 TEST_F(RouteByMouseTest, RightClickChoosesTheOccupantElseTheRequester)
 {
-    layout.blocks[6].requestLoco = "V 200";
+    kvtest::held(layout.blocks[6].requestLoco) = "V 200";
     EXPECT_EQ(mouse.chooseLocoOfBlock(layout, texts, 6, 0, 2), "Lok <V 200> gewählt");
     layout.blocks[6].occupantLoco = "E 94";
     mouse.chooseLocoOfBlock(layout, texts, 6, 0, 2);

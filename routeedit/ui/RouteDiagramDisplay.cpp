@@ -1,3 +1,4 @@
+#include "diagram/EditorPreview.h"
 #include "RouteDiagramDisplay.h"
 
 #include "RouteCanvasWindow.h"
@@ -159,7 +160,7 @@ void RouteDiagramDisplay::drawElement(const RouteElement &e, bool &armed)
         if (n < 1 || n > SignalCount)
             return;
         Signal &s = m_layout.signals[size_t(n)];
-        s.aspect = int8_t(routeSignalAspect(e.state, s.inverted != 0, s.type));
+        previewSignalAspect(s, routeSignalAspect(e.state, s.inverted != 0, s.type));
         drawing.DrawSignal(n, 1);
         centreOnFirst();
         return;
@@ -226,7 +227,7 @@ void RouteDiagramDisplay::drawElementIdle(int kind, int n)
         return;
     case KindSignal:
         if (n >= 1 && n <= SignalCount) {
-            m_layout.signals[size_t(n)].aspect = 6;
+            previewSignalAspect(m_layout.signals[size_t(n)], 6);
             drawing.DrawSignal(n, 1);
         }
         return;

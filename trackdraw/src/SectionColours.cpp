@@ -1,3 +1,4 @@
+#include "diagram/EditorPreview.h"
 #include "trackdraw/SectionColours.h"
 
 namespace trackdraw {
@@ -28,9 +29,9 @@ void advanceSectionMemory(diagram::Block &block, bool occupied)
     if (block.address == 0 || !occupied)
         return;
     if (block.state == 0)
-        block.state = 2;
+        diagram::previewBlockState(block, 2);
     else if (block.state == 2)
-        block.state = 3;
+        diagram::previewBlockState(block, 3);
 }
 
 void advanceSectionMemories(diagram::Layout &layout, const diagram::BusValues &bus)

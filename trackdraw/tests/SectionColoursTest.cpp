@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "trackdraw/SectionColours.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ TEST(SectionColours, FollowTheDetectorAndRememberAnOccupation)
     for (const Case &c : cases) {
         diagram::Block b;
         b.address = int8_t(c.address);
-        b.state = int8_t(c.state);
+        kvtest::held(b.state) = int8_t(c.state);
         // Drawing only reads the section; the memory advances in its own step before.
         EXPECT_EQ(sectionColours(b, c.occupied), c.colours) << c.address << "/" << c.state << "/" << c.occupied;
         EXPECT_EQ(b.state, c.state);

@@ -2,7 +2,7 @@
 
 #include "buslink/EvaluationHosts.h"
 
-#include "diagram/BlockReservation.h"
+#include "buslink/Interlocking.h"
 #include "diagram/Layout.h"
 
 #include <cstdint>
@@ -42,7 +42,7 @@ std::string requestEndedHead(const std::function<std::string(int)> &uiText, int 
 // reservation is the one given, that reservation asked to be released when free, and its
 // train was seen in the block during it. A request by hand or by the timetable that ended so
 // is logged through log (with uiText).
-diagram::BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
+BlockRelease releaseFreedBlock(diagram::Layout &layout, int block, uint32_t reservation, ObjectDrawer &drawer,
                                         SwitchingServices &holders, const std::function<std::string(int)> &uiText,
                                         const std::function<void(const std::string &)> &log);
 

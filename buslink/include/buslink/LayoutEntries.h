@@ -19,16 +19,16 @@ template <typename T> const T *entryAt(const std::vector<T> &table, int n)
     return n >= 1 && size_t(n) < table.size() ? &table[size_t(n)] : nullptr;
 }
 
-// The holder field of a turnout or signal; null outside the tables or for another kind.
-inline std::string *holderField(diagram::Layout &layout, int kind, int n)
+// The holder of a turnout or signal; null outside the tables or for another kind.
+inline const std::string *holderField(const diagram::Layout &layout, int kind, int n)
 {
     if (kind == diagram::KindTurnout) {
-        diagram::Turnout *t = entryAt(layout.turnouts, n);
-        return t ? &t->requestLoco : nullptr;
+        const diagram::Turnout *t = entryAt(layout.turnouts, n);
+        return t ? &t->requestLoco.get() : nullptr;
     }
     if (kind == diagram::KindSignal) {
-        diagram::Signal *s = entryAt(layout.signals, n);
-        return s ? &s->requestLoco : nullptr;
+        const diagram::Signal *s = entryAt(layout.signals, n);
+        return s ? &s->requestLoco.get() : nullptr;
     }
     return nullptr;
 }
@@ -40,9 +40,9 @@ inline const std::string *objectHolder(const diagram::Layout &layout, int kind, 
     static const std::string nobody;
     if (kind == diagram::KindBlock) {
         const diagram::Block *b = entryAt(layout.blocks, n);
-        return !b ? nullptr : b->state >= 2 && b->state <= 5 ? &b->requestLoco : &nobody;
+        return !b ? nullptr : b->state >= 2 && b->state <= 5 ? &b->requestLoco.get() : &nobody;
     }
-    return holderField(const_cast<diagram::Layout &>(layout), kind, n);
+    return holderField(layout, kind, n);
 }
 
 } // namespace buslink

@@ -189,6 +189,8 @@ public:
         return route >= 1 && route < diagram::RouteEntries ? m_ctx.layout.routes[size_t(route)].state : 0;
     }
     InterlockingGate gate() const { return InterlockingGate(m_ctx.layout); }
+    // Every change of a route, block, hold or aspect is asked of the interlocking.
+    Interlocking interlocking() const { return Interlocking(m_ctx.layout); }
 
 private:
     diagram::Route *routeAt(int route);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "diagram/Held.h"
+
 // The track diagram and its routes in memory: one model shared by the operating desk
 // and the three editors. Every table is indexed by object number; entry 0 exists and is
 // never used. A zeroed record means "not defined". Texts are UTF-8.
@@ -62,7 +64,7 @@ struct Block {
     int8_t busLine = 0;
     int8_t address = 0;
     int8_t bit = 0;               // 1..8; address or bit 0 = no detector
-    int8_t state = 0;             // BlockState 0..5
+    Held<int8_t> state;             // BlockState 0..5
     int32_t segmentCount = 0;
     int32_t cellCount = 0;
     int32_t labelCount = 0;
@@ -73,25 +75,25 @@ struct Block {
     int8_t detectionPhase = 0;
     int8_t detectedDirection = 0;
     int8_t autoRunSpeedFlag = 0;
-    int16_t route = 0;
-    uint32_t reservation = 0;     // counts the reservations made and ended (run time only)
+    Held<int16_t> route;
+    Held<uint32_t> reservation;     // counts the reservations made and ended (run time only)
     // Run time only: the reservation holds a request made for requestLoco by hand, over the
     // network or by the timetable (a route of the same loco may have taken the block over
     // since). Its end by anything but the requester's own release is logged.
-    int8_t byRequest = 0;
+    Held<int8_t> byRequest;
     // The reservation during which a train was last seen in the block (run time only; -1 none):
     // a block is released behind its train only once the train was seen in it.
-    int64_t seenOccupiedIn = -1;
+    Held<int64_t, -1> seenOccupiedIn;
     std::string description;
     std::string shortName;        // at most 3 characters
-    std::string requestLoco;
+    Held<std::string> requestLoco;
     std::string detectedLoco;
     int16_t detectedAddress = 0;
     std::string occupantLoco;
     // Run time only: the requester whose train stood in the block when a route's check
     // reserved it for that requester; cleared when the block becomes free. A train that
     // entered later is not taken for it.
-    std::string standingLoco;
+    Held<std::string> standingLoco;
 };
 
 struct Turnout {
@@ -112,7 +114,7 @@ struct Turnout {
     int16_t signal = 0;
     int32_t pendingCheck = 0;
     std::string name;
-    std::string requestLoco;
+    Held<std::string> requestLoco;
 };
 
 struct Signal {
@@ -129,11 +131,11 @@ struct Signal {
     uint8_t inverted = 0;         // 0 or 0x80
     int16_t partnerSignal = 0;
     int16_t partnerSignal2 = 0;
-    int8_t aspect = 0;
+    Held<int8_t> aspect;
     int32_t firstPart = 0;        // 1-based position of the first SignalPart, 0 = none
     int32_t partCount = 0;
     std::string name;
-    std::string requestLoco;
+    Held<std::string> requestLoco;
 };
 
 // The bus addresses turnouts and signals are switched at, for every path that writes or judges
@@ -212,9 +214,9 @@ constexpr int8_t RouteNotDefined = 12;
 struct Route {
     int32_t firstActivationElement = 0;   // direct reference into activationElements
     int32_t firstDeactivationElement = 0; // direct reference into deactivationElements
-    int32_t activationCursor = 0;
+    Held<int32_t> activationCursor;
     int32_t firstCheckEntry = 0;          // direct reference into checkEntries
-    int32_t deactivationCursor = 0;
+    Held<int32_t> deactivationCursor;
     int32_t firstActivationTrigger = 0;   // direct reference into activationTriggers
     int32_t activationKeyMask = 0;        // bit key-1 for every key used
     int32_t firstDeactivationTrigger = 0;
@@ -224,21 +226,21 @@ struct Route {
     std::string name;
     int32_t time = 0;                     // milliseconds
     int8_t shuntingFlag = 0;
-    int8_t state = 0;
-    int8_t requestedFlag = 0;
+    Held<int8_t> state;
+    Held<int8_t> requestedFlag;
     int8_t releaseWhenFree = 0;
     int8_t autoRunSpeedFlag = 0;
-    int64_t dueTick = 0;                  // platform::Clock milliseconds
-    std::string requester;
+    Held<int64_t> dueTick;                  // platform::Clock milliseconds
+    Held<std::string> requester;
     // Run time only: the route's check passed and it has not been released since, so it holds
     // what its check list names.
-    int8_t holdsObjects = 0;
+    Held<int8_t> holdsObjects;
     // Run time only: the blocks it gave back behind its train since its check passed. It no
     // longer holds them, nor the turnouts and signals in them.
-    std::vector<int16_t> letGo;
+    Held<std::vector<int16_t>> letGo;
     // Run time only: the signals held at stop for it into its blocks since its check passed
     // (which signals lead into a block follows the turnouts, which may move meanwhile).
-    std::vector<int16_t> guarded;
+    Held<std::vector<int16_t>> guarded;
 };
 
 struct BlockSegment { int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; };

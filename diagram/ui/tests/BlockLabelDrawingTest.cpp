@@ -1,4 +1,5 @@
 // Block labels and direction arrows, probed pixel by pixel on a small surface.
+#include "kvtest/HeldFields.h"
 #include "DrawingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ QImage drawLabel(const LabelBlock &lb, int kind)
     addBlock(*d.layout, kBlock, 5, 290, 15, 290);
     Block &b = d.layout->blocks[kBlock];
     b.shortName = lb.shortName;
-    b.state = int8_t(lb.state);
-    b.requestLoco = lb.requestLoco;
+    kvtest::held(b.state) = int8_t(lb.state);
+    kvtest::held(b.requestLoco) = lb.requestLoco;
     b.firstCell = 0;
     b.cellCount = 1;
     d.layout->cells.push_back({int8_t(kind), int16_t(kBlock), int16_t(X), int16_t(Y)});

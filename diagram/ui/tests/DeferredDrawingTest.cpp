@@ -1,5 +1,6 @@
 // Two threads drawing on the one surface: a drawing that finds the surface busy is
 // queued and drawn later, never lost.
+#include "kvtest/HeldFields.h"
 #include "DrawingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +165,7 @@ TEST(DeferredDrawing, TwoThreadsDrawingAtOnceLoseNothing)
                 // The state changes between the full redraws, which read it with the
                 // surface open.
                 DiagramSurface::Access between = d.surface.open();
-                d.layout->blocks[size_t(b)].state = 2;
+                kvtest::held(d.layout->blocks[size_t(b)].state) = 2;
             }
             d.drawing.DrawBlock(b, d.colour(BlockAngef), 1);
             d.drawing.DrawTurnout(1, 1, 0, 1);

@@ -1,5 +1,6 @@
 // The demo layout drawn offscreen as the desk draws it at start-up (the shown states taken
 // from the bus, then the full redraw), saved as a PNG and probed at known places.
+#include "kvtest/HeldFields.h"
 #include "DrawingFixtures.h"
 
 #include "common/GeneralPreferences.h"
@@ -61,7 +62,7 @@ protected:
 TEST_F(DemoRender, BlocksShowTheirState)
 {
     bus.set(1, 10, 0x01);                 // block 1 occupied
-    layout->blocks[2].state = 2;          // block 2 requested
+    kvtest::held(layout->blocks[2].state) = 2;          // block 2 requested
     const QImage image = render("demo_diagram.png");
     ASSERT_EQ(image.width(), 2560);
     EXPECT_EQ(layout->blocks[1].state, 1) << "a free block found occupied becomes occupied";
@@ -85,7 +86,7 @@ int countColour(const QImage &image, int x, int y, int dx, int dy1, int dy2, int
 TEST_F(DemoRender, RequestedBlockFoundOccupiedBecomesRequestedAndOccupied)
 {
     bus.set(1, 10, 0x02);          // block 2 occupied
-    layout->blocks[2].state = 2;
+    kvtest::held(layout->blocks[2].state) = 2;
     const QImage image = render("demo_requested_occupied.png");
     EXPECT_EQ(layout->blocks[2].state, 3);
     EXPECT_EQ(pixel(image, 400, 449), style.colour(BlockBel));
@@ -247,9 +248,9 @@ TEST_F(DemoRender, DrawingOnlyReadsTheLayout)
     ASSERT_FALSE(layout->ledParts.empty());
     ASSERT_FALSE(layout->displayParts.empty());
     ASSERT_FALSE(layout->buttonParts.empty());
-    layout->blocks[2].state = 2;
+    kvtest::held(layout->blocks[2].state) = 2;
     layout->blocks[9].detectedLoco = "BR 80";
-    layout->blocks[9].state = 1;
+    kvtest::held(layout->blocks[9].state) = 1;
     for (int address = 1; address < SxAddresses; ++address)
         bus.set(1, address, 0xFF);
     const std::string before = stateSnapshot(*layout);

@@ -1,4 +1,5 @@
 // The line primitives, block drawing and the small object drawings, probed pixel by pixel.
+#include "kvtest/HeldFields.h"
 #include "DrawingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST(DrawBlock, RequestedAndOccupiedShowsADottedRequestLine)
         style.dicke = dicke;
         d.drawing.setStyle(style);
         addBlock(*d.layout, 1, 50, 100, 250, 100);
-        d.layout->blocks[1].state = 3;
+        kvtest::held(d.layout->blocks[1].state) = 3;
         d.drawing.DrawBlock(1, d.colour(BlockBel), 1);
         int dots = 0;
         const QImage image = d.image();
@@ -108,7 +109,7 @@ TEST(DrawBlock, BlockWithoutAddressIsDrawnInItsOwnColour)
 {
     Drawing d;
     addBlock(*d.layout, 1, 50, 100, 250, 100, 0, 1);
-    d.layout->blocks[1].state = 2;
+    kvtest::held(d.layout->blocks[1].state) = 2;
     d.bus.set(1, 0, 0xFF);
     d.drawing.RedrawDiagram();
     EXPECT_EQ(pixel(d.image(), 150, 100), d.colour(BlockOAdr));

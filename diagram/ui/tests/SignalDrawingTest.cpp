@@ -1,5 +1,6 @@
 // Signal symbols: the lamp colours of every type and aspect, the grey body of a signal
 // without address and the types that draw nothing.
+#include "kvtest/HeldFields.h"
 #include "DrawingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ void drawSignal(Drawing &d, int type, bool inverted, int kind, int aspect, int a
     s.type = int8_t(type);
     s.inverted = inverted ? 0x80 : 0;
     s.address = int8_t(address);
-    s.aspect = int8_t(aspect);
+    kvtest::held(s.aspect) = int8_t(aspect);
     s.firstPart = 1;
     s.partCount = 1;
     SignalPart part;

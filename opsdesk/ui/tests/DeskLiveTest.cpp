@@ -1,5 +1,6 @@
 // The desk against the simulated command station: sxsim answers on a pseudo-terminal that
 // the demo's COM 1 points at.
+#include "kvtest/HeldFields.h"
 #include "DeskTestSupport.h"
 
 #include "diagram/ui/DiagramPainter.h"
@@ -279,7 +280,7 @@ TEST_F(DeskLiveTest, RouteThrowsNoTurnoutUnderATrainThatEnteredAfterItsCheck)
 
     EXPECT_EQ(ask(QStringLiteral("set 1 10 3 1")), QStringLiteral("ok"));
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return desk->core().layout().blocks[3].state == 5; }, 30000));
-    whilePaused(*desk, [&] { desk->core().layout().routes[2].dueTick = 0; });   // the pause ends
+    whilePaused(*desk, [&] { kvtest::held(desk->core().layout().routes[2].dueTick) = 0; });   // the pause ends
 
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return routeState() == 0; }, 30000)) << whilePaused(*desk, routeState);
     EXPECT_EQ(simValue(1, 12) & 0x01, 0);

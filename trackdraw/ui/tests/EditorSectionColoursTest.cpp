@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "EditorFixture.h"
 
 #include "diagram/ui/DiagramDrawing.h"
@@ -56,7 +57,7 @@ TEST_F(SectionColourProbe, SectionsTakeTheirColoursFromTheBusImageSnapshot)
     b.busLine = 1;
     b.address = 20;
     b.bit = 3;
-    b.state = 0;
+    kvtest::held(b.state) = 0;
     const diagram::ui::DiagramStyle &style = e.window()->style();
     const int x = (segment.x1 + segment.x2) / 2, y = segment.y1;
     const int edge = style.dicke / 2; // inside the free border, outside the thinner line
@@ -78,7 +79,7 @@ TEST_F(SectionColourProbe, SectionsTakeTheirColoursFromTheBusImageSnapshot)
     EXPECT_EQ(b.state, 3);
     EXPECT_EQ(colourAt(1), onSheet(style.colour(diagram::ui::BlockAngef)));
     EXPECT_EQ(colourAt(edge), onSheet(style.colour(diagram::ui::BlockFrei)));
-    b.state = 2; // and at state 2
+    kvtest::held(b.state) = 2; // and at state 2
     e.command(CmdRedraw);
     EXPECT_EQ(colourAt(1), onSheet(style.colour(diagram::ui::BlockAngef)));
 

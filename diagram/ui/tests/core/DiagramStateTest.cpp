@@ -1,3 +1,4 @@
+#include "kvtest/HeldFields.h"
 #include "diagram/DiagramState.h"
 
 #include <gtest/gtest.h>
@@ -202,11 +203,11 @@ TEST(ShownStates, OccupiedBlocksAdvance)
         Block &b = f.l->blocks[1];
         b.address = int8_t(c.address);
         b.segmentCount = c.segments;
-        b.state = int8_t(c.state);
+        kvtest::held(b.state) = int8_t(c.state);
         f.bus.values[{1, c.address}] = c.value;
         TakeShownStatesFromBus(*f.l, f.bus, {});
         EXPECT_EQ(b.state, c.after) << c.what;
-        b.state = int8_t(c.state);
+        kvtest::held(b.state) = int8_t(c.state);
         TakeShownStatesFromBus(*f.l, f.bus, {.occupiedBlocks = false});
         EXPECT_EQ(b.state, c.state) << c.what << ": without the block rule";
     }
@@ -217,7 +218,7 @@ TEST(ShownStates, WhatIsLeftAlone)
     ShownStatesFixture f;
     f.l->turnouts[1].address = 0;       // position not taken from the bus
     f.l->turnouts[1].shownPosition = 1;
-    f.l->signals[1].aspect = 6;
+    kvtest::held(f.l->signals[1].aspect) = 6;
     f.l->buttons[1].address = 0;        // no address: its state stays
     f.l->buttons[1].state = 1;
     f.l->turntables[1].address = 0;     // dropped by the reader: never asked

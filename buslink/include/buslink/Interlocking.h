@@ -1,0 +1,132 @@
+#pragma once
+
+#include "diagram/Layout.h"
+
+#include <cstdint>
+#include <string>
+
+// The one owner of what the interlocking protects: route states and their waits, block
+// reservations, the holds of turnouts and signals, and what a signal shows. These fields are
+// diagram::Held: everyone reads them, only this class changes them. Every path that changes
+// one (route steps, signal switching, the bus evaluation, the timetable, the network, the
+// restore at start) asks it here, by the change it makes; the rule each change asks is listed
+// at the change (and decided in InterlockingGate, which the callers ask first).
+namespace buslink {
+
+struct BlockRelease {
+    bool released = false; // false: the block held no reservation (states 0 and 1)
+    std::string holder;    // who held it
+    int route = 0;         // the route it was held for
+    bool occupied = false; // the block is occupied (state 1 now)
+    bool byRequest = false; // the reservation held a request by hand or by the timetable
+};
+
+class Interlocking {
+public:
+    explicit Interlocking(diagram::Layout &layout) : m_layout(layout) {}
+
+    const diagram::Layout &layout() const { return m_layout; }
+
+    // --- Blocks -------------------------------------------------------------------------
+    // Reserves the block for holder in one of the requested states (2..5). route 0: no route.
+    // A request by hand or by the timetable that the block held for the same holder goes on
+    // inside the new reservation (byRequest stays); for another holder it is gone. Every
+    // reservation made or ended counts up the block's reservation number, so that what was
+    // queued for one reservation (a timed release) can tell that its reservation has ended.
+    static void reserveBlock(diagram::Block &block, int state, const std::string &holder, int route, bool releaseWhenFree);
+    // A request by hand, over the network or by the timetable (2 or 3, no route): reserveBlock
+    // marking the reservation as made by request.
+    static void requestBlock(diagram::Block &block, int state, const std::string &holder, bool releaseWhenFree);
+    // Ends the block's reservation: 2 and 4 become free (0), 3 and 5 occupied (1). The holder,
+    // the route and the release-when-free go with it; a block left occupied from state 3 names
+    // its holder as the loco standing in it, a freed block names nobody. A block in state 0 or
+    // 1 only loses a holder name left over.
+    static BlockRelease releaseBlock(diagram::Block &block);
+
+    // The block's state as the detection reports it: 0 <-> 1, 2 <-> 3, 4 <-> 5 (a train came
+    // or left). The reservation stays as it is.
+    void blockDetected(diagram::Block &block, int state);
+    // A train is seen in the block during its present reservation: the release behind it may
+    // now give the block back.
+    void trainSeenIn(diagram::Block &block);
+    // The requester whose train stands in the block when a route's check reserves it (empty:
+    // none; cleared when the block becomes free).
+    void trainStanding(diagram::Block &block, const std::string &requester);
+    // A block held for a route's requester is held for that route (a restored route takes over
+    // its blocks; a release hands a block on to another holding route of the same requester).
+    void blockHeldForRoute(diagram::Block &block, int route);
+    // A route's check was refused: the block is put back as it was before the check, its
+    // reservation number too, so that what was queued for it stands.
+    struct BlockBefore {
+        int state = 0;
+        int route = 0;
+        std::string holder;
+        uint32_t reservation = 0;
+        std::string standing;
+    };
+    void putBlockBack(diagram::Block &block, const BlockBefore &before);
+    // A request by hand or by the timetable goes on in the block's present reservation (its
+    // requester asked again for a block it holds): its end by anything else is logged.
+    void continueRequest(diagram::Block &block);
+    // The timetable names a loco for the block (its BN command, after the gate let the block
+    // change hands).
+    void nameBlock(diagram::Block &block, const std::string &loco);
+    // A deactivation set's block element: the block shows requested (2, or 3 while occupied)
+    // and names requester where it named nobody; its reservation is left as it is.
+    void markBlockRequested(diagram::Block &block, const std::string &requester);
+    // The operating state read at start: a block's state and holder as they were saved.
+    void restoreBlock(diagram::Block &block, int state, const std::string &holder);
+
+    // --- Turnouts and signals -------------------------------------------------------------
+    // The holder of a turnout or signal (a loco, "FS" + route, "SQ" + sequence; empty: nobody).
+    // A route's check, a guard hold, the timetable's marks and the restore at start hold; the
+    // release (by its holder, InterlockingGate::releaseFrees) and the timetable's release end.
+    void holdTurnout(diagram::Turnout &turnout, const std::string &holder);
+    void holdSignal(diagram::Signal &signal, const std::string &holder);
+    // The same by kind (diagram::KindTurnout or KindSignal) and number; false outside the tables.
+    bool hold(int kind, int number, const std::string &holder);
+    // The hold of the object (kind diagram::KindTurnout or KindSignal) ends; false outside the tables.
+    bool endHold(int kind, int number);
+    // What the signal shows. Every path sets it here: a route's element, a click, the batch,
+    // a partner following, the automatic signals, a hold's end, the station's image read back.
+    // The caller asked the gate first (mayOperatorSwitchSignal, maySignalLeaveStop,
+    // mayLeadInto, partnerAspectToShow, automaticAspect); a stop is never refused.
+    void showAspect(diagram::Signal &signal, int aspect);
+
+    // --- Routes ---------------------------------------------------------------------------
+    // The route's state in its state machine (RouteRunner's RouteState values).
+    void setRouteState(diagram::Route &route, int state);
+    // A request: its state, who asked, and its wait starts afresh.
+    void requestRoute(diagram::Route &route, int state, const std::string &requester);
+    // Its check passed: it is set from its first element for requester and holds what its
+    // check list names; nothing let go or guarded yet.
+    void startActivation(diagram::Route &route, int state, const std::string &requester);
+    // Taken back or released: its deactivation set runs from its first element.
+    void startDeactivation(diagram::Route &route, int state);
+    // The route's requester (a restored route takes its own or its blocks' holder).
+    void setRequester(diagram::Route &route, const std::string &requester);
+    // Whether the route holds what its check list names; its let-go blocks and guards end with
+    // the hold.
+    void setHoldsObjects(diagram::Route &route, bool holds);
+    // A block the route gave back behind its train.
+    void letGo(diagram::Route &route, int block);
+    // A signal held at stop for the route as a guard of its blocks.
+    void addGuard(diagram::Route &route, int signal);
+    // The element its activation or deactivation set runs next.
+    void setActivationCursor(diagram::Route &route, int cursor);
+    void setDeactivationCursor(diagram::Route &route, int cursor);
+    // When the route's step is due next (0: at once), a wait of its element or its time.
+    void setDue(diagram::Route &route, int64_t tick);
+    void setRequestedFlag(diagram::Route &route, int flag);
+    // The route is at rest again: idle (or undefined), no requester, holding nothing.
+    void endRoute(diagram::Route &route, int state);
+    // The operating state read at start: a route's state and its requested flag.
+    void restoreRoute(diagram::Route &route, int state, int requestedFlag);
+
+private:
+    template <typename T, long long I> static T &field(diagram::Held<T, I> &h) { return h.m_value; }
+
+    diagram::Layout &m_layout;
+};
+
+} // namespace buslink
