@@ -317,6 +317,22 @@ std::vector<int> InterlockingGate::signalsOfRoute(int route) const
     return out;
 }
 
+std::string InterlockingGate::routeHolderName(int route) const
+{
+    const diagram::Route *r = entryAt(m_layout.routes, route);
+    if (!r)
+        return {};
+    const int st = r->state;
+    // By hand the route is its own requester, but a route another route called by hand is
+    // that route's ("FS" + its number): the two hold their shared blocks as one.
+    if (st == 1 || st == 3 || st == 5 || st == 7 || st == 10)
+        return r->requester.starts_with("FS") && r->requester.size() == 5 ? r->requester.get()
+                                                                           : "FS" + common::zeroPadded(route, 3);
+    if (st == 2 || st == 4 || st == 6 || st == 8 || st == 11)
+        return r->requester;
+    return {};
+}
+
 GateAnswer InterlockingGate::mayLeadInto(int signal) const
 {
     const diagram::Signal *s = entryAt(m_layout.signals, signal);
@@ -331,6 +347,19 @@ GateAnswer InterlockingGate::mayLeadInto(int signal) const
             return refuse(GateReason::HeldByRoute, diagram::KindSignal, signal, n, route, b->requestLoco);
         if (routeHolding(diagram::KindBlock, n) == 0 && !s->requestLoco.empty() && s->requestLoco != b->requestLoco)
             return refuse(GateReason::HeldByOther, diagram::KindSignal, signal, n, 0, b->requestLoco);
+    }
+    // A signal a holding route names leads only into blocks a holding route of that route's
+    // requester holds: where its turnout's reported position leads it anywhere else (a turnout
+    // moved from outside), into a free block or one only requested, the route's proceed does
+    // not stand.
+    if (const int route = routeHolding(diagram::KindSignal, signal)) {
+        const std::string holder = routeHolderName(route);
+        for (const int n : {g.first, g.second}) {
+            const diagram::Block *b = entryAt(m_layout.blocks, n);
+            if (b && (!requested(b->state) || b->requestLoco != holder || !routeHolds(b->route)
+                      || routeHolderName(b->route) != holder))
+                return refuse(GateReason::BlockNotReserved, diagram::KindSignal, signal, n, route, holder);
+        }
     }
     return {};
 }

@@ -330,16 +330,7 @@ void RouteRunner::newRequest(int route)
 
 std::string RouteRunner::routeHolder(int route) const
 {
-    if (route < 1 || route >= diagram::RouteEntries)
-        return {};
-    const diagram::Route &r = m_ctx.layout.routes[size_t(route)];
-    // By hand the route is its own requester, but a route another route called by hand is
-    // that route's ("FS" + its number): the two hold their shared blocks as one.
-    if (manualStep(r.state) || r.state == RouteSetManual)
-        return r.requester.starts_with("FS") && r.requester.size() == 5 ? r.requester : "FS" + common::zeroPadded(route, 3);
-    if (locoStep(r.state) || r.state == RouteSetTimetable)
-        return r.requester;
-    return {};
+    return gate().routeHolderName(route);
 }
 
 std::string RouteRunner::stepRequester(int route) const

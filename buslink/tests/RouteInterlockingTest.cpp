@@ -1074,8 +1074,9 @@ TEST(RouteInterlocking, NoPathClearsASignalTheRouteBeingSetHasYetToClear)
 }
 
 // Route 1 has set turnout 1 straight and signal 4 at proceed into block 3. The turnout's
-// feedback then reports it diverging (moved from outside): signal 4 now leads into block 2 and
-// goes to stop where it may not lead there.
+// feedback then reports it diverging (moved from outside): signal 4 now leads into block 2,
+// which route 1 does not hold, and goes to stop whatever block 2 is: the route's proceed was
+// given for block 3 only.
 TEST(RouteInterlocking, ASignalAtProceedGoesToStopWhenItsTurnoutsFeedbackLeadsItWhereItMayNot)
 {
     enum class Block2 { Free, HeldForAnother, Occupied };
@@ -1084,7 +1085,7 @@ TEST(RouteInterlocking, ASignalAtProceedGoesToStopWhenItsTurnoutsFeedbackLeadsIt
         Block2 block2;
         bool staysAtProceed;
     } cases[] = {
-        {"free", Block2::Free, true},
+        {"free", Block2::Free, false},
         {"held for another loco", Block2::HeldForAnother, false},
         {"occupied", Block2::Occupied, false},
     };

@@ -142,6 +142,9 @@ public:
     // Whether the route is being set and its activation has not yet run its element for the
     // signal: until then the signal is the route's to clear, after its earlier elements.
     bool routeYetToClear(int route, int signal) const;
+    // The name a route holds its blocks for: its requester when set for a loco, "FS" + its number
+    // (or its calling route's) when set by hand; empty while it is neither.
+    std::string routeHolderName(int route) const;
     // Who holds the object: the turnout's or signal's holder, a block's holder while it is
     // requested (states 2..5). Empty for nobody or a number outside the tables.
     std::string holderOf(int kind, int number) const;
