@@ -7,10 +7,38 @@
 
 // The one owner of what the interlocking protects: route states and their waits, block
 // reservations, the holds of turnouts and signals, and what a signal shows. These fields are
-// diagram::Held: everyone reads them, only this class changes them. Every path that changes
-// one (route steps, signal switching, the bus evaluation, the timetable, the network, the
-// restore at start) asks it here, by the change it makes; the rule each change asks is listed
-// at the change (and decided in InterlockingGate, which the callers ask first).
+// diagram::Held: everyone reads them, only this class changes them (the compiler keeps the
+// route steps, the signal switching, the evaluation, the timetable, the network and the
+// sending out). Outside it only the diagram's file readers, the editors' previews and the
+// tests' set-ups write them (diagram::HeldAccess, diagram/EditorPreview.h, kvtest::held).
+//
+// Every change, who asks for it and the rule asked first (InterlockingGate):
+//   reserveBlock         a route's check (mayReserve), a release handing a block on to another
+//                        holding route of its holder (routeHolding)
+//   requestBlock         a request by hand, network, timetable (mayBlockChangeHands), restore
+//   releaseBlock         a route's release (releaseFrees), the release behind the train, the
+//                        timetable's BF, the window's and network's release (mayBlockChangeHands),
+//                        the reset of every request
+//   blockDetected        the detection (a train came or left: no rule, the station tells)
+//   trainSeenIn, trainStanding   the detection and a route's check (ownTrain reads them)
+//   blockHeldForRoute    a restored route takes its blocks, a release hands one on
+//   putBlockBack         a refused check takes back its own reservations, newest first
+//   continueRequest, nameBlock   the timetable's BA/BN (mayBlockChangeHands)
+//   markBlockRequested   a deactivation set's block element (mayBlockChangeHands)
+//   restoreBlock, restoreRoute   the operating state read at start (checked by the route
+//                        runner's restore: a conflict releases the route at once)
+//   hold, holdTurnout, holdSignal   a route's check (mayReserve), a guard (guardHoldOnly,
+//                        namingHolds), the timetable's marks (mayReserve), restore
+//   endHold              a release by its holder (releaseFrees), the block's release behind the
+//                        train (routeHolding), the timetable's release (releaseFrees)
+//   showAspect           a route's element (maySignalLeaveStop, routeYetToClear), a click or the
+//                        batch (mayOperatorSwitchSignal), a partner (partnerAspectToShow), the
+//                        automatic signals (automaticAspect), a moved turnout (mayLeadInto), the
+//                        station's image read back; a stop is never refused
+//   route state, cursors, waits, requester, holds, let-go blocks, guards: the route runner's
+//                        state machine (requestRoute, startActivation, startDeactivation,
+//                        endRoute, ...), the release by holder (heldForOther), the timetable's
+//                        and the automatic run's acknowledgement of a refused route
 namespace buslink {
 
 struct BlockRelease {
