@@ -380,6 +380,11 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
     turnoutsInDeactivationSets(layout);
     patternButtons(layout);
     const RunView view{layout, core.routes()};
+    // Judged on the station and the layout's records alone: what a route cleared, who releases
+    // a loco's route, and a signal let go with automatic signals on.
+    RouteSignalWatch routeSignals;
+    RouteReleaseWatch releases;
+    SignalHoldEndWatch holdEnds;
 
     bool tracing = false;
     StationWriteWatch stationWrites;
@@ -425,6 +430,8 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
             if (tracing)
                 std::cerr << "  station got " << line << ":" << address << " = " << value << " (was " << was << ")\n";
             stationWrites.sent(layout, core.addressIndex(), line, address, was, value);
+            // A stop that reached the station ends what a route cleared, also between two looks.
+            routeSignals.sent(layout, line, address, value);
             shown[size_t(line)][size_t(address)] = uint8_t(value);
             routeOrder += order.check(
                 [&](int l, int a) { return l <= 1 && a >= 0 && a <= 111 ? int(shown[size_t(l)][size_t(a)]) : 0; }, line,
@@ -487,11 +494,6 @@ void runDesk(unsigned long seed, PortKind portKind, Figures &figures)
                 it = kept ? std::next(it) : set->erase(it);
             }
     };
-    // Judged on the station and the layout's records alone: what a route cleared, who releases
-    // a loco's route, and a signal let go with automatic signals on.
-    RouteSignalWatch routeSignals;
-    RouteReleaseWatch releases;
-    SignalHoldEndWatch holdEnds;
     auto toBeSent = [&](int line, int address) {
         return core.link().writeQueue().waitingValue(line, address, rig.stationByte(line, address)) & 0xFF;
     };
