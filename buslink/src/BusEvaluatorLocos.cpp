@@ -149,8 +149,10 @@ void BusEvaluator::runMultipleTraction(int leader, int value)
             const LocoView *follower = position >= 0 ? m_locos->loco(position) : nullptr;
             // A follower is driven through its own SX1 byte only: a loco without one (an SX2,
             // DCC or Motorola loco) has no byte that could take the leader's.
-            if (!follower || !sxLocoAddressInRange(follower->sxAddress))
+            if (!follower || !sxLocoAddressInRange(follower->sxAddress)) {
+                tellFollowerLeftOut(leaderName, f.name, follower != nullptr);
                 continue;
+            }
             int step = leaderStep;
             if (g.speed && leaderStep > 0 && leaderSpeed > 0) {
                 const int s = m_locos->SpeedToStep(leaderSpeed, follower->speedTable);
@@ -166,6 +168,18 @@ void BusEvaluator::runMultipleTraction(int leader, int value)
             writeLocoLineByte(BusWrite{0, address, w, OriginLocoByte}, [&] { m_bus.writeLocoByte(address, w); });
         }
     }
+}
+
+void BusEvaluator::tellFollowerLeftOut(const std::string &leader, const std::string &follower, bool known)
+{
+    // Once per leader and follower: the leader's every step would repeat it.
+    if (!m_desk || !m_toldFollowers.insert(leader + '\n' + follower).second)
+        return;
+    std::string line = m_desk->uiText(known ? 1103 : 1104);
+    for (const auto &[mark, value] : {std::pair<std::string, std::string>{"%1", leader}, {"%2", follower}})
+        if (const size_t at = line.find(mark); at != std::string::npos)
+            line.replace(at, mark.size(), value);
+    m_desk->writeOperationLog(line);
 }
 
 void BusEvaluator::hornRule(int position, int oldValue, int value)

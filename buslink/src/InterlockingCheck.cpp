@@ -642,6 +642,17 @@ std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::funct
                 return b->state >= 2 && b->state <= 5 && b->requestLoco == holder;
             });
         };
+        // Held by a holding route of that holder (not only requested for it by hand): a route's
+        // proceed is the route's only into the blocks it holds.
+        auto routeHeldFor = [&](const std::string &holder) {
+            return std::all_of(blocks.begin(), blocks.end(), [&](const diagram::Block *b) {
+                if (!(b->state >= 2 && b->state <= 5 && b->requestLoco == holder) || b->route < 1
+                    || size_t(b->route) >= l.routes.size())
+                    return false;
+                const diagram::Route &by = l.routes[size_t(b->route)];
+                return stationCheckHolding(by.state) && stationCheckHolderName(b->route, by) == holder;
+            });
+        };
         if (it == m_cleared.end()) {
             // Newly at proceed: a route being set or set that ran its element clearing it, holding
             // its blocks, cleared it; else no route did.
@@ -655,7 +666,7 @@ std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::funct
             Cleared by;
             for (const int r : *setting) {
                 const diagram::Route &route = l.routes[size_t(r)];
-                if (stationCheckRouteCleared(l, r, int(n)) && heldFor(stationCheckHolderName(r, route))) {
+                if (stationCheckRouteCleared(l, r, int(n)) && routeHeldFor(stationCheckHolderName(r, route))) {
                     by = {r, route.requester};
                     break;
                 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace buslink;
 using namespace buslink::test;
 
@@ -231,8 +233,9 @@ TEST(MultipleTraction, FollowerKeepsItsHornAndLightWithoutTheLightFlag)
 }
 
 // A follower without an SX1 address (an SX2 loco reads as address 0) or with one outside the
-// loco bytes is never written: only the follower with a loco byte takes the leader's.
-TEST(MultipleTraction, AFollowerWithoutALocoByteIsNeverWritten)
+// loco bytes is never written: only the follower with a loco byte takes the leader's. The
+// operation log tells it once, at the leader's first step, not at every step.
+TEST(MultipleTraction, AFollowerWithoutALocoByteIsNeverWrittenAndToldOnce)
 {
     for (const int address : {0, 112, 127, -1}) {
         SCOPED_TRACE(address);
@@ -246,6 +249,12 @@ TEST(MultipleTraction, AFollowerWithoutALocoByteIsNeverWritten)
         EXPECT_EQ(q[0].address, 38);
         if (address >= 0)
             EXPECT_EQ(rig.image(0, address), 0);
+        rig.drain();
+        rig.tick(kEchoLockMs + 1);
+        ASSERT_TRUE(rig.fromBus(0, 37, 0x4A));
+        const std::string told = "Mehrfachtraktion von " + rig.loco(0).name + ": " + rig.loco(2).name
+            + " hat kein SX1-Lokbyte und fährt nicht mit";
+        EXPECT_EQ(std::count(rig.desk.log.begin(), rig.desk.log.end(), told), 1) << ::testing::PrintToString(rig.desk.log);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,9 @@ private:
     // A lead loco's byte was written, by the bus or by the desk itself: the followers of
     // every active set it leads follow it. A follower's own write does not drive further sets.
     void runMultipleTraction(int leader, int value);
+    // A follower that cannot follow (no SX1 loco byte, or not in the loco list) is told in the
+    // operation log, once per leader and follower.
+    void tellFollowerLeftOut(const std::string &leader, const std::string &follower, bool known);
     void hornRule(int position, int oldValue, int value);
     void runningTime(int position, int value);
     int locoByName(const std::string &name) const;
@@ -194,6 +198,7 @@ private:
     SwitchingServices *m_switching;
     std::vector<DelayedInput> m_delayedInputs;
     bool m_followingLead = false;     // inside runMultipleTraction
+    std::set<std::string> m_toldFollowers; // leader + '\n' + follower, told left out
     // The loco byte of line 0 that writeAndEvaluate evaluates (-1 none): its followers
     // followed as it was queued.
     int m_ownLocoWrite = -1;
