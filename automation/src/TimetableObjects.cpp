@@ -424,7 +424,7 @@ void TimetableObjects::routeCommand(Step &step)
     if (!inRange(r, 1, 999) || !exists(routes, r) || !inRange(a.thenLine, 0, kLastLine) ||
         !inRange(a.elseLine, 0, kLastLine))
         return;
-    routes[size_t(r)].releaseWhenFree = arg == 1 ? 1 : 0;
+    buslink::Interlocking(m_host.layout()).setReleaseWhenFree(routes[size_t(r)], arg == 1);
     const std::string number = common::zeroPadded(r, 4);
     const std::string sequenceRequester = "SQ" + common::zeroPadded(step.sequence, 3);
     const int id = a.commandId;

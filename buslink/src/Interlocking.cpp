@@ -16,7 +16,7 @@ void Interlocking::reserveBlock(Block &b, int state, const std::string &holder, 
     field(b.state) = int8_t(state);
     field(b.requestLoco) = holder;
     field(b.route) = int16_t(route);
-    b.releaseWhenFree = releaseWhenFree ? 1 : 0;
+    field(b.releaseWhenFree) = releaseWhenFree ? 1 : 0;
     ++field(b.reservation);
     // A train standing in the block is seen in it for this reservation.
     field(b.seenOccupiedIn) = state == 3 || state == 5 ? int64_t(b.reservation) : -1;
@@ -56,7 +56,7 @@ BlockRelease Interlocking::releaseBlock(Block &b)
     r.occupied = b.state == 1;
     field(b.requestLoco).clear();
     field(b.route) = 0;
-    b.releaseWhenFree = 0;
+    field(b.releaseWhenFree) = 0;
     b.autoStop = 0;
     field(b.byRequest) = 0;
     ++field(b.reservation);
@@ -91,6 +91,7 @@ void Interlocking::putBlockBack(Block &b, const BlockBefore &before)
     field(b.requestLoco) = before.holder;
     field(b.reservation) = before.reservation;
     field(b.standingLoco) = before.standing;
+    field(b.releaseWhenFree) = int8_t(before.releaseWhenFree);
 }
 
 void Interlocking::continueRequest(Block &b)
@@ -218,6 +219,11 @@ void Interlocking::setDeactivationCursor(Route &r, int cursor)
 void Interlocking::setDue(Route &r, int64_t tick)
 {
     field(r.dueTick) = tick;
+}
+
+void Interlocking::setReleaseWhenFree(Route &r, bool release)
+{
+    field(r.releaseWhenFree) = release ? 1 : 0;
 }
 
 void Interlocking::setRequestedFlag(Route &r, int flag)

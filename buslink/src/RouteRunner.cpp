@@ -425,9 +425,9 @@ int RouteRunner::RequestRouteActivation(
             // The timetable sets the flag of its own requests before it asks; a request by
             // hand has it only when it asks to wait.
             if (wait == 1)
-                r->releaseWhenFree = 1;
+                interlocking().setReleaseWhenFree(*r, true);
             else if (timetable != 1)
-                r->releaseWhenFree = 0;
+                interlocking().setReleaseWhenFree(*r, false);
             m_tellRefusal[size_t(route)] = true;
             m_autoRunRequest[size_t(route)] = m_requestingForAutoRun;
             newRequest(route);
@@ -480,10 +480,10 @@ int RouteRunner::RequestRouteActivation(
                 interlocking().setRouteState(*r, RouteDeactivatingTimetable);
                 objText = "aktiveren - Fahrplan";
             }
-            r->releaseWhenFree = 0;
+            interlocking().setReleaseWhenFree(*r, false);
         } else if (outcome == Break) {
             interlocking().setRouteState(*r, RouteReleaseNow);
-            r->releaseWhenFree = 0;
+            interlocking().setReleaseWhenFree(*r, false);
             objText = "Break - OK";
         }
         if (outcome != Nothing) {
@@ -785,8 +785,8 @@ int RouteRunner::CheckRouteRequest(int route, const std::string &requesterIn)
                 diagram::Block &b = layout.blocks[size_t(it->number)];
                 // The check ran in one step, so the block is still as it left it.
                 // Nothing happened: what was queued for its reservation stands.
-                interlocking().putBlockBack(b, {it->state, it->route, it->holder, it->reservation, it->standing});
-                b.releaseWhenFree = it->releaseWhenFree;
+                interlocking().putBlockBack(
+                    b, {it->state, it->route, it->holder, it->reservation, it->standing, it->releaseWhenFree});
                 if (b.state == 0)
                     deskTrace(checkStamp + ", Fehler Block " + nnn + " - Anforderung ausfgehoben -> Frei");
                 else if (b.state == 1)
@@ -927,7 +927,7 @@ void RouteRunner::ReleaseRoute(int route, const std::string &requester, int forc
         released.push_back(s);
 
     interlocking().endRoute(*r, routeDefined(route) ? RouteIdle : RouteUndefined);
-    r->releaseWhenFree = 0;
+    interlocking().setReleaseWhenFree(*r, false);
     m_globalReset[size_t(route)] = false;
     holdGuardSignalsAgain(released);
     // Each signal whose hold this release ended: its own go to stop where it cleared them, and

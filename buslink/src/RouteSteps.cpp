@@ -279,7 +279,7 @@ void RouteRunner::abandonActivation(int route, const std::string &why)
     // back, and the release then gives back what the requester holds.
     diagram::Route &r = m_ctx.layout.routes[size_t(route)];
     interlocking().startDeactivation(r, r.state == RouteActivatingTimetable ? RouteDeactivatingTimetable : RouteDeactivatingManual);
-    r.releaseWhenFree = 0;
+    interlocking().setReleaseWhenFree(r, false);
     // "Fahrstrasse nnn, Lok name: why  -> Fahrstrasse wird aufgelöst"
     m_ctx.host.writeOperationLog(text(604) + common::zeroPadded(route, 3) + ", " + text(233) + " " + r.requester + ": "
         + why + text(605));

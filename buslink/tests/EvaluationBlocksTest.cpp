@@ -100,7 +100,7 @@ TEST(BlockRelease, RequestedBlockReturnsToRequestedAndIsReleasedAtOnceWithoutTim
 {
     BlockRig rig;
     kvtest::held(rig.block(1).state) = 2;
-    rig.block(1).releaseWhenFree = 1;
+    kvtest::held(rig.block(1).releaseWhenFree) = 1;
     kvtest::held(rig.block(1).requestLoco) = "V200";
     rig.block(1).occupantLoco = "V200";
     rig.block(1).autoRunSpeedFlag = 1;
@@ -123,7 +123,7 @@ TEST(BlockRelease, WithTimerTheReleaseIsScheduledAndTheBlockStaysRequested)
     BlockRig rig;
     rig.settings.fTimer = 3;
     kvtest::held(rig.block(1).state) = 3;
-    rig.block(1).releaseWhenFree = 1;
+    kvtest::held(rig.block(1).releaseWhenFree) = 1;
     kvtest::held(rig.block(1).requestLoco) = "V200";
     ASSERT_TRUE(rig.fromBus(1, 10, 0x01));
     rig.forget();
@@ -138,7 +138,7 @@ TEST(BlockRelease, TentativeOrUnmarkedBlocksAreNotReleased)
 {
     BlockRig rig;
     kvtest::held(rig.block(1).state) = 5;
-    rig.block(1).releaseWhenFree = 1;
+    kvtest::held(rig.block(1).releaseWhenFree) = 1;
     kvtest::held(rig.block(2).state) = 3;   // requested but not marked for release
     ASSERT_TRUE(rig.fromBus(1, 10, 0x03));
     ASSERT_TRUE(rig.fromBus(1, 10, 0x00));

@@ -79,7 +79,7 @@ TEST(RouteRequest, DeactivationOutcomeFollowsStateRequesterAndCtrl)
         RouteRig rig;
         diagram::Route &r = rig.layout.routes[4];
         kvtest::held(r.state) = int8_t(c.state);
-        r.releaseWhenFree = 1;
+        kvtest::held(r.releaseWhenFree) = 1;
         kvtest::held(r.deactivationCursor) = 0;
         kvtest::held(r.dueTick) = 77;
         EXPECT_EQ(rig.runner.RequestRouteActivation(4, 0, c.timetable, "V200", 0, c.ctrl), 0);

@@ -91,6 +91,7 @@ public:
         std::string holder;
         uint32_t reservation = 0;
         std::string standing;
+        int releaseWhenFree = 0;
     };
     void putBlockBack(diagram::Block &block, const BlockBefore &before);
     // A request by hand or by the timetable goes on in the block's present reservation (its
@@ -146,6 +147,9 @@ public:
     // When the route's step is due next (0: at once), a wait of its element or its time.
     void setDue(diagram::Route &route, int64_t tick);
     void setRequestedFlag(diagram::Route &route, int flag);
+    // Whether the route gives its blocks back behind its train (asked with the request, or by the
+    // timetable's command for its next request); taken back and released routes keep none.
+    void setReleaseWhenFree(diagram::Route &route, bool release);
     // The route is at rest again: idle (or undefined), no requester, holding nothing.
     void endRoute(diagram::Route &route, int state);
     // The operating state read at start: a route's state and its requested flag.

@@ -70,7 +70,7 @@ struct Block {
     int32_t labelCount = 0;
     int8_t locoDetection = 0;
     int8_t showLocoMarker = 0;
-    int8_t releaseWhenFree = 0;
+    Held<int8_t> releaseWhenFree;
     int8_t autoStop = 0;
     int8_t detectionPhase = 0;
     int8_t detectedDirection = 0;
@@ -228,7 +228,7 @@ struct Route {
     int8_t shuntingFlag = 0;
     Held<int8_t> state;
     Held<int8_t> requestedFlag;
-    int8_t releaseWhenFree = 0;
+    Held<int8_t> releaseWhenFree;
     int8_t autoRunSpeedFlag = 0;
     Held<int64_t> dueTick;                  // platform::Clock milliseconds
     Held<std::string> requester;
