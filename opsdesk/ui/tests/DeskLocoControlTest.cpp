@@ -197,7 +197,8 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
         const int blocks = image(1, 10);
         return (blocks & 0x05) == 0 && (blocks & 0x78) != 0;
     }, 60000)) << "the demo train never left blocks 1 and 3";
-    if (!whilePaused(*desk, [&] { return e94HoldsRoute1(); }))
+    // Unless E 94's own line has just asked for route 1 with the train away.
+    if (whilePaused(*desk, [&] { return layout.routes[1].state == buslink::RouteIdle; }))
         desk->core().post(WorkerCommand{cmd::TimetableCounter, 6, 2});
     ASSERT_TRUE(waitForWorkerState(*desk, e94HoldsRoute1, 10000)) << logLines();
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[2].programCounter != 6; }, 10000));
