@@ -148,7 +148,9 @@ namespace {
 
 // A demo evening: the desk with the simulator and the demo train runs the demo timetable for
 // three cycles of its shuttle (sequence 1, counter 1) with automatic signals on, the contact
-// the shuttle waits for given each cycle; the operation log has no refusal the model does not
+// the shuttle waits for given each cycle. Before them, route 5 is asked by hand while E 94's
+// automatic run holds route 1, which must keep route 1 for E 94 until its run ends. The
+// operation log has no refusal the model does not
 // expect: the routes its sequences request are set unless the train stands in their way, the
 // turnout lines after a release wait for it, and the automatic signals refuse nothing. The timetable's own waits take most of a
 // minute, so the run is left to the optimized build.
@@ -170,48 +172,72 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
     desk->HandleMenuCommand(7);
     ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().running(); }, 30000));
     const int start = whilePaused(*desk, [&] { return runner().counter(1); });
-    // Route 5 calls route 1 and releases it in its deactivation set. Asked by hand while E 94's
-    // automatic run holds route 1, its call is refused and it is taken back: route 1 keeps its
-    // blocks, turnout and signal for E 94 until E 94 lets it go. Asked once, in the first cycle
-    // in which E 94 holds route 1.
+
+    // Sequence 2's automatic run of E 94 over route 1 (blocks 3 and 1, turnout 1, signal 4) to
+    // block 1. The demo train occupies block 3 or 1 for about ten seconds of its forty-second
+    // round, and E 94's line is refused then, so it is run at a moment the train is in blocks 4
+    // to 7, far from both: the operator sets sequence 2 onto the line from the sequence monitor.
     const auto &layout = desk->core().layout();
     struct Holds {
         int state = 0;
-        std::string requester, block3, turnout1, signal4;
+        std::string requester, block3, block1, turnout1, signal4;
         bool letGo = false;
     };
     auto holds = [&] {
         return whilePaused(*desk, [&] {
-            return Holds{layout.routes[1].state, layout.routes[1].requester, layout.blocks[3].requestLoco,
-                         layout.turnouts[1].requestLoco, layout.signals[4].requestLoco, !layout.routes[1].letGo.empty()};
+            return Holds{layout.routes[1].state,        layout.routes[1].requester,   layout.blocks[3].requestLoco,
+                         layout.blocks[1].requestLoco,  layout.turnouts[1].requestLoco, layout.signals[4].requestLoco,
+                         !layout.routes[1].letGo.empty()};
         });
     };
-    bool route5Asked = false;
     auto e94HoldsRoute1 = [&] {
         return layout.routes[1].state == buslink::RouteSetTimetable && layout.routes[1].requester == "E 94";
     };
-    auto askRoute5 = [&] {
-        route5Asked = true;
-        desk->core().post(WorkerCommand{cmd::RequestRoute, 5, 1});
-        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state != buslink::RouteIdle; }, 10000));
-        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state == buslink::RouteIdle; }, 30000))
-            << logLines();
-        const Holds after = holds();
-        if (after.state == buslink::RouteSetTimetable && !after.letGo) {
-            EXPECT_EQ(after.requester, "E 94");
-            EXPECT_EQ(after.block3, "E 94");
-            EXPECT_EQ(after.turnout1, "E 94");
-            EXPECT_EQ(after.signal4, "E 94");
-        } else {
-            // E 94's own run went on meanwhile: its route ends only by E 94's release.
-            EXPECT_TRUE(after.state == buslink::RouteSetTimetable || after.state == buslink::RouteIdle
-                        || after.state == buslink::RouteDeactivatingTimetable
-                        || after.state == buslink::RouteReleaseTimetable);
-        }
-        EXPECT_NE(logLines().find("Fahrstrasse 001 wird nicht freigegeben von Fahrstrasse 005: angefordert für E 94"),
-                  std::string::npos)
-            << logLines();
-    };
+    ASSERT_TRUE(waitFor([&] {
+        const int blocks = image(1, 10);
+        return (blocks & 0x05) == 0 && (blocks & 0x78) != 0;
+    }, 60000)) << "the demo train never left blocks 1 and 3";
+    // Unless E 94's own line has just asked for route 1 with the train away.
+    if (whilePaused(*desk, [&] { return layout.routes[1].state == buslink::RouteIdle; }))
+        desk->core().post(WorkerCommand{cmd::TimetableCounter, 6, 2});
+    ASSERT_TRUE(waitForWorkerState(*desk, e94HoldsRoute1, 10000)) << logLines();
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[2].programCounter != 6; }, 10000));
+
+    // Route 5 calls route 1 and releases it in its deactivation set. Asked by hand while E 94's
+    // run holds route 1, its call is refused and it is taken back: route 1 keeps its blocks,
+    // turnout and signal for E 94.
+    desk->core().post(WorkerCommand{cmd::RequestRoute, 5, 1});
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state != buslink::RouteIdle; }, 10000));
+    ASSERT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[5].state == buslink::RouteIdle; }, 30000))
+        << logLines();
+    const Holds kept = holds();
+    EXPECT_EQ(kept.state, buslink::RouteSetTimetable) << logLines();
+    EXPECT_FALSE(kept.letGo);
+    EXPECT_EQ(kept.requester, "E 94");
+    EXPECT_EQ(kept.block3, "E 94");
+    EXPECT_EQ(kept.block1, "E 94");
+    EXPECT_EQ(kept.turnout1, "E 94");
+    EXPECT_EQ(kept.signal4, "E 94");
+    EXPECT_NE(logLines().find("Fahrstrasse 001 wird nicht freigegeben von Fahrstrasse 005: angefordert für E 94"),
+              std::string::npos)
+        << logLines();
+
+    // E 94 (address 12) reaches block 1: its run brakes and lets route 1 go, and nothing of the
+    // route is left for E 94.
+    ASSERT_TRUE(waitFor([&] { return (image(0, 12) & 0x1F) >= 2; }, 30000)) << logLines();
+    sim.write("set 1 10 1 1\n");
+    EXPECT_TRUE(waitForWorkerState(*desk, [&] { return layout.routes[1].state == buslink::RouteIdle; }, 30000))
+        << logLines();
+    const Holds released = holds();
+    EXPECT_EQ(released.state, buslink::RouteIdle);
+    EXPECT_NE(released.requester, "E 94");
+    EXPECT_NE(released.block3, "E 94");
+    EXPECT_NE(released.block1, "E 94");
+    EXPECT_NE(released.turnout1, "E 94");
+    EXPECT_NE(released.signal4, "E 94");
+    EXPECT_TRUE(waitFor([&] { return (image(0, 12) & 0x1F) == 0; }, 30000));
+    sim.write("set 1 10 1 0\n");
+
     for (int cycle = 1; cycle <= 3; ++cycle) {
         SCOPED_TRACE(cycle);
         // The shuttle waits for contact 90.1 on its line 3, and is let go.
@@ -220,21 +246,9 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
         sim.write("set 1 90 1 1\n");
         ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().model().sequences[1].programCounter > 3; }, 30000));
         sim.write("set 1 90 1 0\n");
-        ASSERT_TRUE(waitForWorkerState(*desk, [&] {
-            return runner().counter(1) >= start + cycle || (!route5Asked && e94HoldsRoute1());
-        }, 90000)) << logLines();
-        if (!route5Asked && whilePaused(*desk, [&] { return e94HoldsRoute1(); })) {
-            askRoute5();
-            if (HasFatalFailure())
-                return;
-            ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().counter(1) >= start + cycle; }, 90000))
-                << logLines();
-        }
+        ASSERT_TRUE(waitForWorkerState(*desk, [&] { return runner().counter(1) >= start + cycle; }, 90000))
+            << logLines();
     }
-    // Whether E 94 gets route 1 in these cycles depends on where the demo train stands when its
-    // line asks (block 3 occupied refuses it); the rule itself is checked on the demo's routes in
-    // HoldRelease.ACallingRouteReleasesOnlyARouteCalledForItsOwnRequester.
-    std::printf("demo evening: route 5 %s while E 94 held route 1\n", route5Asked ? "was asked" : "was not asked");
     // The model: the demo train is the only cause a refusal may have, by occupying a block of
     // its round (1:10 bits 1 and 3..8, 1:11 bits 1..3: blocks 1, 3..11). A refusal for any other
     // cause (a route's or a loco's hold, a full write lane, a block off its round) is a fault.
@@ -242,19 +256,27 @@ TEST_F(DeskLocoControlTest, DemoEveningRunsThreeCyclesWithoutAnUnexplainedRefusa
     const std::regex occupied("(gesperrt: belegt ist Block (\\d+)$)|(nicht gestellt: Block (\\d+) belegt)");
     std::istringstream lines(logLines());
     int refusals = 0;
+    bool callRefused = false;
     for (std::string line; std::getline(lines, line);) {
         if (line.find("gesperrt") == std::string::npos && line.find("nicht gestellt") == std::string::npos
             && line.find("nicht geschaltet") == std::string::npos)
             continue;
-        // Route 5 asked by hand above, its call of E 94's route 1 refused: that one is expected.
+        // Route 5 asked by hand above, its call of E 94's route 1 refused once: expected.
         if (line.find("Fahrstrasse 005") != std::string::npos)
             continue;
+        if (!callRefused
+            && line.find("Fahrstraße 001 nicht gestellt: nicht anforderbar, Zustand: ist gestellt (Lok)")
+                   != std::string::npos) {
+            callRefused = true;
+            continue;
+        }
         ++refusals;
         std::smatch m;
         const bool byTrain = std::regex_search(line, m, occupied)
             && round.count(std::stoi(m[2].matched ? m[2].str() : m[4].str())) > 0;
         EXPECT_TRUE(byTrain) << "a refusal the demo train does not explain: " << line;
     }
+    EXPECT_TRUE(callRefused) << logLines();
     std::printf("demo evening: %d refusals, each for a block the demo train occupied\n", refusals);
 }
 
