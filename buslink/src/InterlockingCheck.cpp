@@ -54,7 +54,7 @@ bool settingOrSet(const RouteRunner &routes, int route)
 
 // Every turnout a set route names stays where the route put it until the route releases it
 // (or let it go behind the train): the desk never commands it elsewhere.
-void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, std::ostream &out)
+void checkTurnoutPositions(const diagram::Layout &l, const RouteRunner &routes, FaultText &out)
 {
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
@@ -81,7 +81,7 @@ const char *kindName(int kind)
 
 std::string checkInterlocking(const diagram::Layout &l, const RouteRunner &routes, const ProceedOverOccupied &allowed)
 {
-    std::ostringstream out;
+    FaultText out;
     const int routeCount = int(l.routes.size());
     for (const int r : diagram::layoutLinks(l).routesWithEntries()) {
         const diagram::Route &route = l.routes[size_t(r)];
@@ -123,7 +123,7 @@ std::string checkStationImage(const diagram::Layout &l, const RouteRunner &route
 {
     if (!check.stationByte)
         return {};
-    std::ostringstream out;
+    FaultText out;
     const InterlockingGate gate(l);
     auto bitAt = [&](int line, int address, int bit) { return (check.stationByte(line, address) >> (bit - 1)) & 1; };
     // A set route's turnouts lie where it put them, at the station.
@@ -243,7 +243,7 @@ std::string RouteOrderAtStation::check(const std::function<int(int line, int add
     const auto found = m_byByte.find({line, address});
     if (found == m_byByte.end())
         return {};
-    std::ostringstream out;
+    FaultText out;
     for (const Entry &e : found->second) {
         const diagram::Signal &s = m_layout.signals[size_t(e.signal)];
         if (!diagram::signalShowsProceed(s.type, s.inverted != 0, diagram::signalAspectFromByte(s, stationByte(line, address))))
@@ -392,7 +392,7 @@ void StationWriteWatch::sent(const diagram::Layout &l, const AddressIndex &index
             size_t &goneOut = it->second.goneOut;
             goneOut = goneOut > seen ? goneOut - seen : 0;
         } else {
-            std::ostringstream out;
+            FaultText out;
             out << "bus " << line << " address " << address << " got " << value << ", which was not decided after the "
                 << "value it had (waiting:";
             for (const Decision &d : pending)
@@ -428,7 +428,7 @@ void StationWriteWatch::judgeTurnouts(const diagram::Layout &l, const AddressInd
             for (const HeldBit &h : decider->held) {
                 if (h.bit != bit || h.turnout != e.number || (h.overridable && overriddenHere))
                     continue;
-                std::ostringstream out;
+                FaultText out;
                 out << "turnout " << e.number << " held for '" << h.holder << "'";
                 if (h.route > 0)
                     out << " by route " << h.route;
@@ -450,7 +450,7 @@ void StationWriteWatch::judgeTurnouts(const diagram::Layout &l, const AddressInd
                 if (diagram::turnoutPositionFromBit(t, set, turnoutBitsInverted) == positionsOfRoute(l, route).at(e.number))
                     continue;
             }
-            std::ostringstream out;
+            FaultText out;
             out << "turnout " << e.number << " (held for '" << l.turnouts[size_t(e.number)].requestLoco
                 << "') moved at the station under the train in block " << block << " (detected '"
                 << l.blocks[size_t(block)].detectedLoco << "', block held for '" << l.blocks[size_t(block)].requestLoco
@@ -469,7 +469,7 @@ std::string StationWriteWatch::takeFaults()
 
 std::string checkGuardedSignalsStop(const diagram::Layout &l, const GuardedSignalsCheck &check)
 {
-    std::ostringstream out;
+    FaultText out;
     if (!check.autoSignals)
         return {};
     for (const int b : diagram::layoutLinks(l).blocksWithSignals()) {
@@ -510,7 +510,7 @@ void BlockRequestWatch::releaseAsked(int block) { m_asked.push_back(block); }
 
 std::string BlockRequestWatch::check(const diagram::Layout &l)
 {
-    std::ostringstream out;
+    FaultText out;
     for (auto it = m_requests.begin(); it != m_requests.end();) {
         const auto &[n, loco] = *it;
         const diagram::Block *b = n >= 1 && size_t(n) < l.blocks.size() ? &l.blocks[size_t(n)] : nullptr;
@@ -615,7 +615,7 @@ void RouteSignalWatch::sent(const diagram::Layout &l, int line, int address, int
 std::string RouteSignalWatch::observe(const diagram::Layout &l, const std::function<int(int, int)> &stationByte,
                                       bool autoSignals)
 {
-    std::ostringstream out;
+    FaultText out;
     // The routes being set or set, gathered once for the signals newly at proceed.
     std::optional<std::vector<int>> setting;
     for (const int sn : diagram::layoutLinks(l).signalsInUse()) {
@@ -833,7 +833,7 @@ void RouteReleaseWatch::before(const diagram::Layout &l)
 
 std::string RouteReleaseWatch::after(const diagram::Layout &l)
 {
-    std::ostringstream out;
+    FaultText out;
     for (const Held &was : m_before) {
         const int r = was.route;
         const int now = l.routes[size_t(r)].state;

@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,23 @@
 //   the signal may (another controller put it there on the bus, or the train entered the
 //   block after the signal was set).
 namespace buslink {
+
+// The lines of the faults a check found, put together only once there is one: most checks of
+// a run find none, and a string stream costs its locale's set-up every time it is made.
+class FaultText {
+public:
+    template <typename T> FaultText &operator<<(const T &value)
+    {
+        if (!m_out)
+            m_out.emplace();
+        *m_out << value;
+        return *this;
+    }
+    std::string str() const { return m_out ? m_out->str() : std::string(); }
+
+private:
+    std::optional<std::ostringstream> m_out;
+};
 
 // Whether the signal may show proceed over its occupied block.
 using ProceedOverOccupied = std::function<bool(int signal)>;
