@@ -12,20 +12,20 @@ using diagram::Route;
 void Interlocking::reserveBlock(Block &b, int state, const std::string &holder, int route, bool releaseWhenFree)
 {
     const bool sameRequest = b.byRequest != 0 && b.state >= 2 && b.state <= 5 && b.requestLoco == holder;
-    field(b.byRequest) = sameRequest ? 1 : 0;
-    field(b.state) = int8_t(state);
-    field(b.requestLoco) = holder;
-    field(b.route) = int16_t(route);
-    field(b.releaseWhenFree) = releaseWhenFree ? 1 : 0;
-    ++field(b.reservation);
+    heldField(b.byRequest) = sameRequest ? 1 : 0;
+    heldField(b.state) = int8_t(state);
+    heldField(b.requestLoco) = holder;
+    heldField(b.route) = int16_t(route);
+    heldField(b.releaseWhenFree) = releaseWhenFree ? 1 : 0;
+    ++heldField(b.reservation);
     // A train standing in the block is seen in it for this reservation.
-    field(b.seenOccupiedIn) = state == 3 || state == 5 ? int64_t(b.reservation) : -1;
+    heldField(b.seenOccupiedIn) = state == 3 || state == 5 ? int64_t(b.reservation) : -1;
 }
 
 void Interlocking::requestBlock(Block &b, int state, const std::string &holder, bool releaseWhenFree)
 {
     reserveBlock(b, state, holder, 0, releaseWhenFree);
-    field(b.byRequest) = 1;
+    heldField(b.byRequest) = 1;
 }
 
 BlockRelease Interlocking::releaseBlock(Block &b)
@@ -38,93 +38,93 @@ BlockRelease Interlocking::releaseBlock(Block &b)
     case 2:
     case 4:
         r.released = true;
-        field(b.state) = 0;
+        heldField(b.state) = 0;
         b.occupantLoco.clear();
         break;
     case 3:
         r.released = true;
-        field(b.state) = 1;
+        heldField(b.state) = 1;
         b.occupantLoco = b.requestLoco.get();
         break;
     case 5:
         r.released = true;
-        field(b.state) = 1;
+        heldField(b.state) = 1;
         break;
     default:
         break;
     }
     r.occupied = b.state == 1;
-    field(b.requestLoco).clear();
-    field(b.route) = 0;
-    field(b.releaseWhenFree) = 0;
+    heldField(b.requestLoco).clear();
+    heldField(b.route) = 0;
+    heldField(b.releaseWhenFree) = 0;
     b.autoStop = 0;
-    field(b.byRequest) = 0;
-    ++field(b.reservation);
-    field(b.seenOccupiedIn) = -1;
+    heldField(b.byRequest) = 0;
+    ++heldField(b.reservation);
+    heldField(b.seenOccupiedIn) = -1;
     return r;
 }
 
 void Interlocking::blockDetected(Block &b, int state)
 {
-    field(b.state) = int8_t(state);
+    heldField(b.state) = int8_t(state);
 }
 
 void Interlocking::trainSeenIn(Block &b)
 {
-    field(b.seenOccupiedIn) = int64_t(b.reservation);
+    heldField(b.seenOccupiedIn) = int64_t(b.reservation);
 }
 
 void Interlocking::trainStanding(Block &b, const std::string &requester)
 {
-    field(b.standingLoco) = requester;
+    heldField(b.standingLoco) = requester;
 }
 
 void Interlocking::blockHeldForRoute(Block &b, int route)
 {
-    field(b.route) = int16_t(route);
+    heldField(b.route) = int16_t(route);
 }
 
 void Interlocking::putBlockBack(Block &b, const BlockBefore &before)
 {
-    field(b.state) = int8_t(before.state);
-    field(b.route) = int16_t(before.route);
-    field(b.requestLoco) = before.holder;
-    field(b.reservation) = before.reservation;
-    field(b.standingLoco) = before.standing;
-    field(b.releaseWhenFree) = int8_t(before.releaseWhenFree);
+    heldField(b.state) = int8_t(before.state);
+    heldField(b.route) = int16_t(before.route);
+    heldField(b.requestLoco) = before.holder;
+    heldField(b.reservation) = before.reservation;
+    heldField(b.standingLoco) = before.standing;
+    heldField(b.releaseWhenFree) = int8_t(before.releaseWhenFree);
 }
 
 void Interlocking::continueRequest(Block &b)
 {
-    field(b.byRequest) = 1;
+    heldField(b.byRequest) = 1;
 }
 
 void Interlocking::nameBlock(Block &b, const std::string &loco)
 {
-    field(b.requestLoco) = loco;
+    heldField(b.requestLoco) = loco;
 }
 
 void Interlocking::markBlockRequested(Block &b, const std::string &requester)
 {
-    field(b.state) = b.state == 1 || b.state == 3 || b.state == 5 ? 3 : 2;
+    heldField(b.state) = b.state == 1 || b.state == 3 || b.state == 5 ? 3 : 2;
     if (b.requestLoco.empty())
-        field(b.requestLoco) = requester;
+        heldField(b.requestLoco) = requester;
 }
 
 void Interlocking::restoreBlock(Block &b, int state, const std::string &holder)
 {
-    field(b.state) = int8_t(state);
-    field(b.requestLoco) = holder;
+    heldField(b.state) = int8_t(state);
+    heldField(b.requestLoco) = holder;
 }
 
 void Interlocking::holdTurnout(diagram::Turnout &t, const std::string &holder)
 {
-    field(t.requestLoco) = holder;
+    heldField(t.requestLoco) = holder;
 }
 
 void Interlocking::holdSignal(diagram::Signal &s, const std::string &holder)
 {
-    field(s.requestLoco) = holder;
+    heldField(s.requestLoco) = holder;
 }
 
 bool Interlocking::hold(int kind, int number, const std::string &holder)
@@ -147,101 +147,101 @@ bool Interlocking::endHold(int kind, int number)
 
 void Interlocking::showAspect(diagram::Signal &s, int aspect)
 {
-    field(s.aspect) = int8_t(aspect);
+    heldField(s.aspect) = int8_t(aspect);
 }
 
 void Interlocking::setRouteState(Route &r, int state)
 {
-    field(r.state) = int8_t(state);
+    heldField(r.state) = int8_t(state);
 }
 
 void Interlocking::requestRoute(Route &r, int state, const std::string &requester)
 {
-    field(r.state) = int8_t(state);
-    field(r.requestedFlag) = 1;
-    field(r.dueTick) = 0;
-    field(r.requester) = requester;
+    heldField(r.state) = int8_t(state);
+    heldField(r.requestedFlag) = 1;
+    heldField(r.dueTick) = 0;
+    heldField(r.requester) = requester;
 }
 
 void Interlocking::startActivation(Route &r, int state, const std::string &requester)
 {
-    field(r.state) = int8_t(state);
-    field(r.activationCursor) = r.firstActivationElement;
-    field(r.requester) = requester;
-    field(r.holdsObjects) = 1;
-    field(r.letGo).clear();
-    field(r.guarded).clear();
+    heldField(r.state) = int8_t(state);
+    heldField(r.activationCursor) = r.firstActivationElement;
+    heldField(r.requester) = requester;
+    heldField(r.holdsObjects) = 1;
+    heldField(r.letGo).clear();
+    heldField(r.guarded).clear();
 }
 
 void Interlocking::startDeactivation(Route &r, int state)
 {
-    field(r.state) = int8_t(state);
-    field(r.dueTick) = 0;
-    field(r.deactivationCursor) = r.firstDeactivationElement;
+    heldField(r.state) = int8_t(state);
+    heldField(r.dueTick) = 0;
+    heldField(r.deactivationCursor) = r.firstDeactivationElement;
 }
 
 void Interlocking::setRequester(Route &r, const std::string &requester)
 {
-    field(r.requester) = requester;
+    heldField(r.requester) = requester;
 }
 
 void Interlocking::setHoldsObjects(Route &r, bool holds)
 {
-    field(r.holdsObjects) = holds ? 1 : 0;
+    heldField(r.holdsObjects) = holds ? 1 : 0;
     if (!holds) {
-        field(r.letGo).clear();
-        field(r.guarded).clear();
+        heldField(r.letGo).clear();
+        heldField(r.guarded).clear();
     }
 }
 
 void Interlocking::letGo(Route &r, int block)
 {
-    field(r.letGo).push_back(int16_t(block));
+    heldField(r.letGo).push_back(int16_t(block));
 }
 
 void Interlocking::addGuard(Route &r, int signal)
 {
-    auto &guarded = field(r.guarded);
+    auto &guarded = heldField(r.guarded);
     if (std::find(guarded.begin(), guarded.end(), signal) == guarded.end())
         guarded.push_back(int16_t(signal));
 }
 
 void Interlocking::setActivationCursor(Route &r, int cursor)
 {
-    field(r.activationCursor) = cursor;
+    heldField(r.activationCursor) = cursor;
 }
 
 void Interlocking::setDeactivationCursor(Route &r, int cursor)
 {
-    field(r.deactivationCursor) = cursor;
+    heldField(r.deactivationCursor) = cursor;
 }
 
 void Interlocking::setDue(Route &r, int64_t tick)
 {
-    field(r.dueTick) = tick;
+    heldField(r.dueTick) = tick;
 }
 
 void Interlocking::setReleaseWhenFree(Route &r, bool release)
 {
-    field(r.releaseWhenFree) = release ? 1 : 0;
+    heldField(r.releaseWhenFree) = release ? 1 : 0;
 }
 
 void Interlocking::setRequestedFlag(Route &r, int flag)
 {
-    field(r.requestedFlag) = int8_t(flag);
+    heldField(r.requestedFlag) = int8_t(flag);
 }
 
 void Interlocking::endRoute(Route &r, int state)
 {
-    field(r.state) = int8_t(state);
-    field(r.requester).clear();
+    heldField(r.state) = int8_t(state);
+    heldField(r.requester).clear();
     setHoldsObjects(r, false);
 }
 
 void Interlocking::restoreRoute(Route &r, int state, int requestedFlag)
 {
-    field(r.state) = int8_t(state);
-    field(r.requestedFlag) = int8_t(requestedFlag);
+    heldField(r.state) = int8_t(state);
+    heldField(r.requestedFlag) = int8_t(requestedFlag);
 }
 
 } // namespace buslink

@@ -156,7 +156,7 @@ public:
     void restoreRoute(diagram::Route &route, int state, int requestedFlag);
 
 private:
-    template <typename T, long long I> static T &field(diagram::Held<T, I> &h) { return h.m_value; }
+    template <typename T, long long I> static T &heldField(diagram::Held<T, I> &h) { return h.m_value; }
 
     diagram::Layout &m_layout;
 };
