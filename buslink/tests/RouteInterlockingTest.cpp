@@ -1149,6 +1149,12 @@ TEST(RouteInterlocking, ADesksWriteCarriesAnotherControllersProceedOnlyWhereTheS
 // taken back whole. Read from the route file's own lines, as a user would write them.
 // Turnout 2's address in the bus run: the highest byte of the bus.
 constexpr int kHighTurnoutAddress = 111;
+// Objects the bus run adds: turnout 4 at 110 (a loco's byte too); turnout 5 and signal 8 in the bytes the interface
+// and the station own (112..127), without a bus address.
+constexpr int kLowTurnout = 4, kStationTurnout = 5, kStationSignal = 8;
+constexpr int kStationTurnoutAddress = 120, kStationSignalAddress = 115, kLocoClashAddress = 110;
+// The bytes the interface and the station own: the desk writes there only the track power.
+constexpr int kFirstStationByte = 112, kTrackPowerAddress = 127;
 
 static void callingRoutes(diagram::Layout &l)
 {
@@ -1193,8 +1199,31 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         diagram::Signal &s7 = rig.layout.signals[7];
         rig.index.RemoveAddressAssignment(KindSignal, 7, s7.busLine, s7.address, s7.bit - 1);
         s7.address = 0;
+        // Turnout 4 at 110, turnout 5 at 120 and signal 8 at 115: bytes 112..127 are the
+        // interface's and the station's own, so turnout 5 and signal 8 have no bus address and
+        // the desk never writes them there (turnouts and signals like 3 and 2, in no route).
+        // Turnout 4 sits on the direction bit (6) of a loco's byte: a loco whose address is 110.
+        for (const auto &[n, address] : {std::pair{kLowTurnout, kLocoClashAddress}, std::pair{kStationTurnout, kStationTurnoutAddress}}) {
+            diagram::Turnout &t = rig.layout.turnouts[size_t(n)];
+            t = rig.layout.turnouts[3];
+            t.address = int16_t(address);
+            t.bit = n == kLowTurnout ? 6 : 1;
+            t.feedbackAddress = 0;
+            t.coupledTurnout = 0;
+            t.block = 0;
+            rig.index.AddElementAssignment(KindTurnout, n, t.busLine, t.address, t.bit - 1);
+        }
+        diagram::Signal &s8 = rig.layout.signals[kStationSignal];
+        s8 = rig.layout.signals[2];
+        s8.address = kStationSignalAddress;
+        s8.bit = 1;
+        s8.block = s8.secondBlock = 0;
+        s8.partnerSignal = s8.partnerSignal2 = 0;
+        rig.index.AddElementAssignment(KindSignal, kStationSignal, s8.busLine, s8.address, s8.bit - 1);
         rig.index.rebuildSignalLinks(rig.layout);
         rig.layout.linksChanged();
+        ASSERT_FALSE(diagram::turnoutHasBusAddress(rig.layout.turnouts[kStationTurnout]));
+        ASSERT_FALSE(diagram::signalHasBusAddress(s8));
     }
     // What the station was sent is judged as well as the fields: the link's decisions and the
     // bytes that reached the station, with who owns the train in a block.
@@ -1272,6 +1301,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         for (const BusWrite &w : rig.bus.written) {
             if (tracing)
                 std::cerr << "sent " << w.line << ":" << w.address << " = " << w.value << " (origin " << w.originTag << ")\n";
+            // Only the track power (line 0, 127) is written in the interface's and the station's
+            // bytes; the lane fillers' writes (lines 2..4) stand for other traffic.
+            if (w.line <= 1 && w.address >= kFirstStationByte && !(w.line == 0 && w.address == kTrackPowerAddress))
+                order += "the desk wrote " + std::to_string(w.value) + " to the station's byte " + std::to_string(w.line)
+                    + ":" + std::to_string(w.address) + " (origin " + std::to_string(w.originTag) + ")\n";
             uint8_t &byte = station[size_t(w.line)][size_t(w.address)];
             stationWrites.sent(rig.layout, rig.index, w.line, w.address, byte, w.value);
             routeSignals.sent(rig.layout, w.line, w.address, w.value);
@@ -1368,6 +1402,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
     int clientWrites = 0, clientRefusals = 0, followRefusals = 0, enteredDuringActivation = 0;
+    int locoWrites = 0, locoStops = 0;
     // The timetable's block requests (BA) and give-backs (MZ) of its sequences' marks.
     TimetableMarks marks;
     TimetableHoldCounts holds;
@@ -1707,7 +1742,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         if (step == traceFrom)
             std::cerr << routeLists(rig);
         tracing = step >= traceFrom;
-        const int action = pick(0, 153);
+        const int action = pick(0, 157);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
         const int signal = pick(1, kSignals);
@@ -1890,9 +1925,38 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 151) {
             // The timetable's BA for a loco.
             timetableBlockRequest(rig.layout, runLine, pick(1, 2), block, anyLoco(), model, requests, marks, holds);
-        } else {
+        } else if (action < 154) {
             // A sequence's marks: BA, WA, MS, MF and MZ.
             timetableHoldStep(rig.layout, runLine, pick, anyLoco(), model, requests, marks, holds);
+        } else if (action < 155) {
+            // Turnout 4 (110) or 5 (120, no bus address), by a click or the timetable's WG/WR/WU.
+            const int turnout = pick(0, 1) ? kLowTurnout : kStationTurnout;
+            if (pick(0, 1))
+                rig.outputs.turnouts.SwitchTurnoutManually(turnout, pick(0, 2), OriginClick, pick(0, 3) == 0, pick(0, 1) == 1);
+            else
+                timetable.command(90 + pick(0, 2), std::to_string(turnout));
+        } else if (action < 156) {
+            // Signal 8 (115, no bus address), by a click or the timetable's HS0..HS3.
+            if (pick(0, 1))
+                rig.outputs.signals.HandleSignalClick(kStationSignal, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0);
+            else
+                timetable.command(58 + pick(0, 3), std::to_string(kStationSignal));
+        } else {
+            // The loco on turnout 4's byte (110): its direction bit is the turnout's. A change of
+            // its speed or direction is the gate's to judge; a stop always reaches the station.
+            const diagram::Turnout &t4 = rig.layout.turnouts[kLowTurnout];
+            const int before = toBeSent(t4.busLine, t4.address);
+            const int speed = pick(0, 2) ? 0 : pick(1, 31);
+            const int value = (before & ~0x3F) | (pick(0, 3) == 0 ? ~before & 0x20 : before & 0x20) | speed;
+            const auto answer = rig.outputs.writeLocoByte(BusWrite{t4.busLine, t4.address, value, OriginLocoByte}, operatorRequest());
+            ASSERT_TRUE(answer.has_value()) << "the loco's byte holds turnout 4";
+            ++locoWrites;
+            if (speed == 0 && (before & 0x1F) != 0) {
+                ++locoStops;
+                ASSERT_EQ(toBeSent(t4.busLine, t4.address) & 0x1F, 0)
+                    << "seed " << seed << " at step " << step << ": the stop of the loco on byte " << t4.address
+                    << " was not sent to the station (" << before << " before)\n" << dump(rig);
+            }
         }
         signals.observe(external, targeted);
         owners.observe(statesBefore);
@@ -2007,10 +2071,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     }
     std::fprintf(stderr,
                  "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s "
-                 "probes %d/%d/%d release waits %d/%d\n",
+                 "probes %d/%d/%d release waits %d/%d loco %d/%d\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
                  followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes, releaseWaits,
-                 waitsTakenBack, waitWatch.refusals());
+                 waitsTakenBack, waitWatch.refusals(), locoWrites, locoStops);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
