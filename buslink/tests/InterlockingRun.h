@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -641,6 +643,81 @@ bool sequenceMarked(const Objects &objects, const std::string &requester, int ki
             return true;
     return false;
 }
+
+// A route element that waits for a release of its requester's own route waits its time
+// (kWaitMs) before the route gives up on it: a wait begins with the request it belongs to,
+// not with one of an activation taken back earlier. Judged on the routes' records, the clock
+// and the operation log: an activation abandoned because a releasing route of its requester
+// held an object ("<604>rrr, <233> loco: ... <780>yyy (loco)<605>") must have stood at its
+// element for kWaitMs. Since when it stood there is taken from the look in which its cursor was
+// first seen there in this activation (no later than the element's first run).
+class ReleaseWaitWatch
+{
+public:
+    static constexpr int64_t kWaitMs = 5000;
+    using Text = std::function<std::string(int)>;
+    explicit ReleaseWaitWatch(Text uiText) : m_text(std::move(uiText)) {}
+
+    // Before a step or a cycle, at the clock's time then.
+    void before(const diagram::Layout &l, int64_t nowMs)
+    {
+        m_beforeMs = nowMs;
+        for (int r = 1; r <= kRoutes; ++r)
+            m_stateBefore[size_t(r)] = l.routes[size_t(r)].state;
+    }
+    // After it: the operation log's lines since the last look, and the clock's time now.
+    std::string after(const diagram::Layout &l, int64_t nowMs, const std::vector<std::string> &log, size_t &seen)
+    {
+        std::string out;
+        const std::string abandoned = m_text(604), held = m_text(780);
+        for (; seen < log.size(); ++seen) {
+            const std::string &line = log[seen];
+            const size_t at = line.find(abandoned);
+            const size_t by = line.find(held);
+            if (at == std::string::npos || by == std::string::npos || by < at)
+                continue;
+            const int route = std::atoi(line.c_str() + at + abandoned.size());
+            const int holder = std::atoi(line.c_str() + by + held.size());
+            if (route < 1 || route > kRoutes || holder < 1 || holder > kRoutes || holder == route)
+                continue;
+            const std::string &requester = l.routes[size_t(route)].requester;
+            const bool releasing = isReleasing(m_stateBefore[size_t(holder)]) || isReleasing(l.routes[size_t(holder)].state);
+            if (requester.empty() || !releasing || line.find("(" + requester + ")", by) == std::string::npos)
+                continue;
+            ++m_refusals;
+            if (!m_seen[size_t(route)] || nowMs - m_since[size_t(route)] < kWaitMs)
+                out += "route " + std::to_string(route) + " for '" + requester + "' gave up waiting for the release of route "
+                    + std::to_string(holder) + " after " + (m_seen[size_t(route)] ? std::to_string(nowMs - m_since[size_t(route)]) : std::string("no"))
+                    + " ms at its element (it waits " + std::to_string(kWaitMs) + " ms): " + line + "\n";
+        }
+        for (int r = 1; r <= kRoutes; ++r) {
+            const diagram::Route &route = l.routes[size_t(r)];
+            const bool activating = route.state == 3 || route.state == 4;
+            if (!activating) {
+                m_seen[size_t(r)] = false;
+                continue;
+            }
+            if (!m_seen[size_t(r)] || m_cursor[size_t(r)] != route.activationCursor) {
+                m_seen[size_t(r)] = true;
+                m_cursor[size_t(r)] = route.activationCursor;
+                m_since[size_t(r)] = m_beforeMs;
+            }
+        }
+        return out;
+    }
+    // Activations given up on after a release wait.
+    int refusals() const { return m_refusals; }
+
+private:
+    static bool isReleasing(int state) { return state >= 7 && state <= 11; }
+    Text m_text;
+    int64_t m_beforeMs = 0;
+    std::array<int, kRoutes + 1> m_stateBefore {};
+    std::array<bool, kRoutes + 1> m_seen {};
+    std::array<int32_t, kRoutes + 1> m_cursor {};
+    std::array<int64_t, kRoutes + 1> m_since {};
+    int m_refusals = 0;
+};
 
 // A number from the environment, else the given one.
 inline unsigned long fromEnvironment(const char *name, unsigned long otherwise)

@@ -1149,6 +1149,12 @@ TEST(RouteInterlocking, ADesksWriteCarriesAnotherControllersProceedOnlyWhereTheS
 // taken back whole. Read from the route file's own lines, as a user would write them.
 // Turnout 2's address in the bus run: the highest byte of the bus.
 constexpr int kHighTurnoutAddress = 111;
+// Objects the bus run adds: turnout 4 at 110 (a loco's byte too); turnout 5 and signal 8 in the bytes the interface
+// and the station own (112..127), without a bus address.
+constexpr int kLowTurnout = 4, kStationTurnout = 5, kStationSignal = 8;
+constexpr int kStationTurnoutAddress = 120, kStationSignalAddress = 115, kLocoClashAddress = 110;
+// The bytes the interface and the station own: the desk writes there only the track power.
+constexpr int kFirstStationByte = 112, kTrackPowerAddress = 127;
 
 static void callingRoutes(diagram::Layout &l)
 {
@@ -1193,8 +1199,31 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         diagram::Signal &s7 = rig.layout.signals[7];
         rig.index.RemoveAddressAssignment(KindSignal, 7, s7.busLine, s7.address, s7.bit - 1);
         s7.address = 0;
+        // Turnout 4 at 110, turnout 5 at 120 and signal 8 at 115: bytes 112..127 are the
+        // interface's and the station's own, so turnout 5 and signal 8 have no bus address and
+        // the desk never writes them there (turnouts and signals like 3 and 2, in no route).
+        // Turnout 4 sits on the direction bit (6) of a loco's byte: a loco whose address is 110.
+        for (const auto &[n, address] : {std::pair{kLowTurnout, kLocoClashAddress}, std::pair{kStationTurnout, kStationTurnoutAddress}}) {
+            diagram::Turnout &t = rig.layout.turnouts[size_t(n)];
+            t = rig.layout.turnouts[3];
+            t.address = int16_t(address);
+            t.bit = n == kLowTurnout ? 6 : 1;
+            t.feedbackAddress = 0;
+            t.coupledTurnout = 0;
+            t.block = 0;
+            rig.index.AddElementAssignment(KindTurnout, n, t.busLine, t.address, t.bit - 1);
+        }
+        diagram::Signal &s8 = rig.layout.signals[kStationSignal];
+        s8 = rig.layout.signals[2];
+        s8.address = kStationSignalAddress;
+        s8.bit = 1;
+        s8.block = s8.secondBlock = 0;
+        s8.partnerSignal = s8.partnerSignal2 = 0;
+        rig.index.AddElementAssignment(KindSignal, kStationSignal, s8.busLine, s8.address, s8.bit - 1);
         rig.index.rebuildSignalLinks(rig.layout);
         rig.layout.linksChanged();
+        ASSERT_FALSE(diagram::turnoutHasBusAddress(rig.layout.turnouts[kStationTurnout]));
+        ASSERT_FALSE(diagram::signalHasBusAddress(s8));
     }
     // What the station was sent is judged as well as the fields: the link's decisions and the
     // bytes that reached the station, with who owns the train in a block.
@@ -1241,6 +1270,10 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     RouteReleaseWatch releases;
     SignalHoldEndWatch holdEnds;
     HeldSignalWatch heldSignals;
+    // A route element's wait for its requester's own release is timed from when it began.
+    ReleaseWaitWatch waitWatch([&](int n) { return rig.host.uiText(n); });
+    size_t waitLogSeen = 0;
+    auto waitFaults = [&] { return waitWatch.after(rig.layout, rig.clock.nowMs(), rig.host.operationLog, waitLogSeen); };
     // What the station will hold once the waiting writes went out.
     auto toBeSent = [&](int line, int address) {
         return rig.link.writeQueue().waitingValue(line, address, rig.bus.bytes[size_t(line)][size_t(address)]) & 0xFF;
@@ -1268,6 +1301,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         for (const BusWrite &w : rig.bus.written) {
             if (tracing)
                 std::cerr << "sent " << w.line << ":" << w.address << " = " << w.value << " (origin " << w.originTag << ")\n";
+            // Only the track power (line 0, 127) is written in the interface's and the station's
+            // bytes; the lane fillers' writes (lines 2..4) stand for other traffic.
+            if (w.line <= 1 && w.address >= kFirstStationByte && !(w.line == 0 && w.address == kTrackPowerAddress))
+                order += "the desk wrote " + std::to_string(w.value) + " to the station's byte " + std::to_string(w.line)
+                    + ":" + std::to_string(w.address) + " (origin " + std::to_string(w.originTag) + ")\n";
             uint8_t &byte = station[size_t(w.line)][size_t(w.address)];
             stationWrites.sent(rig.layout, rig.index, w.line, w.address, byte, w.value);
             routeSignals.sent(rig.layout, w.line, w.address, w.value);
@@ -1364,6 +1402,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     };
     int sets = 0, refusals = 0, detectedPasses = 0, timedReleases = 0, held = 0, gateRefusals = 0, fullLanes = 0;
     int clientWrites = 0, clientRefusals = 0, followRefusals = 0, enteredDuringActivation = 0;
+    int locoWrites = 0, locoStops = 0;
     // The timetable's block requests (BA) and give-backs (MZ) of its sequences' marks.
     TimetableMarks marks;
     TimetableHoldCounts holds;
@@ -1380,18 +1419,20 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     auto safetyFaults = [&](bool sent) {
         signals.observe(false, 0);
         return model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(sent)
-            + stationFaults() + requestFaults();
+            + stationFaults() + requestFaults() + waitFaults();
     };
     auto free = [&](int block) {
         return block < 1 || (block <= kBlocks && rig.layout.blocks[size_t(block)].state == 0);
     };
-    std::function<bool(int)> probeable = [&](int r) {
-        if (rig.state(r) != RouteIdle || rig.layout.routes[size_t(r)].firstActivationElement < 1)
+    // (A route refused last time may be requested as well where refusedToo says so.)
+    std::function<bool(int, bool)> freeToSet = [&](int r, bool refusedToo) {
+        if ((rig.state(r) != RouteIdle && !(refusedToo && rig.state(r) == RouteRefused))
+            || rig.layout.routes[size_t(r)].firstActivationElement < 1)
             return false;
         // The routes it calls must be free as well.
         for (const auto &e : rig.layout.activationElements)
             if (e.route == r && e.kind == diagram::KindOtherRoute && e.state == "1" && e.element != r
-                && !probeable(int(e.element)))
+                && !freeToSet(int(e.element), refusedToo))
                 return false;
         for (const auto &e : rig.checkList(r)) {
             if (e.kind == diagram::KindBlock && !free(e.element))
@@ -1407,6 +1448,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         }
         return true;
     };
+    auto probeable = [&](int r) { return freeToSet(r, false); };
     // The signals the route's activation clears, as the station shows them: "n:shown ...".
     auto stationSignals = [&](int r) {
         std::string out;
@@ -1433,6 +1475,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     auto probeCycles = [&](auto done) {
         for (int c = 0; c < 600; ++c) {
             const std::array<int, kRoutes + 1> before = owners.states();
+            waitWatch.before(rig.layout, rig.clock.nowMs());
             rig.routeCycle();
             rig.outputs.signals.SwitchAllSignalsStep();
             rig.outputs.turnouts.SwitchAllTurnoutsStep();
@@ -1522,6 +1565,65 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         }
         return end;
     };
+    // A route element that waits for its requester's own release, taken back during the wait,
+    // waits afresh when its route is requested again. Route 2 for a loco is set (W1 diverging);
+    // route 1 for the same loco is requested and, once it stands at its W1 element, route 2 is
+    // released: W1 stays route 2's while its release is under way, and route 1's element waits
+    // for it. Route 1 is taken back during the wait; time passes; the same again, and now route 1
+    // waits its time (the wait watch judges every cycle). Both routes are released after.
+    int waitsTakenBack = 0;
+    auto releaseWaitProbe = [&] {
+        // One of the timetable's locos: its route command takes a refused route back first.
+        const std::string &loco = locos[size_t(probeStep / 1000 % 3)];
+        auto request = [&](int r) {
+            if (rig.state(r) == RouteRefused)
+                timetable.command(16, std::to_string(r), loco);
+            rig.runner.RequestRouteActivation(r, 1, 1, loco, 0);
+        };
+        auto onItsWay = [&](int r) { return rig.state(r) == RouteRequestedTimetable || rig.state(r) == RouteActivatingTimetable; };
+        // Route 1 stands at its W1 element.
+        auto atTurnout = [&] {
+            const diagram::Route &r1 = rig.layout.routes[1];
+            const auto &list = rig.layout.activationElements;
+            const int c = r1.activationCursor;
+            return r1.state == RouteActivatingTimetable && c >= 1 && size_t(c) <= list.size() && list[size_t(c) - 1].route == 1
+                && list[size_t(c) - 1].kind == diagram::KindTurnout && list[size_t(c) - 1].element == 1;
+        };
+        auto releasing = [&] { return rig.state(2) >= RouteDeactivatingManual && rig.state(2) <= RouteReleaseTimetable; };
+        auto rests = [&](int r) { return rig.state(r) == RouteIdle || rig.state(r) == RouteRefused; };
+        auto idle = [&] { return rests(1) && rests(2); };
+        for (int round = 0; round < 2; ++round) {
+            request(2);
+            if (!probeCycles([&] { return !onItsWay(2); }) || !isSet(rig.state(2)))
+                break;
+            request(1);
+            if (!probeCycles([&] { return atTurnout() || !onItsWay(1); }) || !atTurnout())
+                break;
+            // Route 2 is released before the element runs: the element waits for the release
+            // (the route is due again a moment later, at the same element).
+            const int64_t released = rig.clock.nowMs();
+            rig.runner.RequestRouteActivation(2, 0, 1, loco, 0);
+            auto waiting = [&] { return atTurnout() && releasing() && rig.layout.routes[1].dueTick > released; };
+            const bool waits = probeCycles([&] { return !atTurnout() || !releasing() || waiting(); }) && waiting();
+            if (!waits)
+                break;
+            if (round == 1) {
+                probeCycles([&] { return !onItsWay(1); });
+                break;
+            }
+            // Taken back during the wait; time passes.
+            rig.runner.RequestRouteActivation(1, 0, 1, loco, 0);
+            ++waitsTakenBack;
+            const int64_t until = rig.clock.nowMs() + ReleaseWaitWatch::kWaitMs + 1000;
+            if (!probeCycles([&] { return idle() && rig.clock.nowMs() >= until; }))
+                break;
+        }
+        for (const int r : {1, 2})
+            if (!rests(r))
+                rig.runner.RequestRouteActivation(r, 0, 1, loco, 0);
+        EXPECT_TRUE(probeCycles(idle)) << "seed " << seed << ", release-wait probe after step " << probeStep
+                                       << ": routes 1 and 2 were not released\n" << dump(rig);
+    };
     auto liveness = [&] {
         rig.drain();
         // Trains standing in blocks nobody holds leave them, as on a layout between two runs.
@@ -1546,6 +1648,11 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         };
         if (!probeCycles(settled))
             return;
+        if (probeStep % 1000 == 999 && freeToSet(1, true) && freeToSet(2, true)) {
+            releaseWaitProbe();
+            if (HasFailure() || !probeCycles(settled))
+                return;
+        }
         std::vector<int> candidates;
         for (int r = 1; r <= kRoutes; ++r)
             if (probeable(r))
@@ -1630,11 +1737,12 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         releases.before(rig.layout);
         holdEnds.before(rig.layout);
         heldSignals.before(rig.layout, toBeSent);
+        waitWatch.before(rig.layout, rig.clock.nowMs());
         deskLaneFull = laneFull();
         if (step == traceFrom)
             std::cerr << routeLists(rig);
         tracing = step >= traceFrom;
-        const int action = pick(0, 153);
+        const int action = pick(0, 157);
         const int route = pick(1, kRoutes);
         const int block = pick(1, kBlocks);
         const int signal = pick(1, kSignals);
@@ -1817,9 +1925,38 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         } else if (action < 151) {
             // The timetable's BA for a loco.
             timetableBlockRequest(rig.layout, runLine, pick(1, 2), block, anyLoco(), model, requests, marks, holds);
-        } else {
+        } else if (action < 154) {
             // A sequence's marks: BA, WA, MS, MF and MZ.
             timetableHoldStep(rig.layout, runLine, pick, anyLoco(), model, requests, marks, holds);
+        } else if (action < 155) {
+            // Turnout 4 (110) or 5 (120, no bus address), by a click or the timetable's WG/WR/WU.
+            const int turnout = pick(0, 1) ? kLowTurnout : kStationTurnout;
+            if (pick(0, 1))
+                rig.outputs.turnouts.SwitchTurnoutManually(turnout, pick(0, 2), OriginClick, pick(0, 3) == 0, pick(0, 1) == 1);
+            else
+                timetable.command(90 + pick(0, 2), std::to_string(turnout));
+        } else if (action < 156) {
+            // Signal 8 (115, no bus address), by a click or the timetable's HS0..HS3.
+            if (pick(0, 1))
+                rig.outputs.signals.HandleSignalClick(kStationSignal, pick(0, 5), pick(0, 1) == 1, pick(0, 3) == 0);
+            else
+                timetable.command(58 + pick(0, 3), std::to_string(kStationSignal));
+        } else {
+            // The loco on turnout 4's byte (110): its direction bit is the turnout's. A change of
+            // its speed or direction is the gate's to judge; a stop always reaches the station.
+            const diagram::Turnout &t4 = rig.layout.turnouts[kLowTurnout];
+            const int before = toBeSent(t4.busLine, t4.address);
+            const int speed = pick(0, 2) ? 0 : pick(1, 31);
+            const int value = (before & ~0x3F) | (pick(0, 3) == 0 ? ~before & 0x20 : before & 0x20) | speed;
+            const auto answer = rig.outputs.writeLocoByte(BusWrite{t4.busLine, t4.address, value, OriginLocoByte}, operatorRequest());
+            ASSERT_TRUE(answer.has_value()) << "the loco's byte holds turnout 4";
+            ++locoWrites;
+            if (speed == 0 && (before & 0x1F) != 0) {
+                ++locoStops;
+                ASSERT_EQ(toBeSent(t4.busLine, t4.address) & 0x1F, 0)
+                    << "seed " << seed << " at step " << step << ": the stop of the loco on byte " << t4.address
+                    << " was not sent to the station (" << before << " before)\n" << dump(rig);
+            }
         }
         signals.observe(external, targeted);
         owners.observe(statesBefore);
@@ -1827,7 +1964,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             std::cerr << "step " << step << ": action " << action << ", route " << route << ", block " << block
                       << ", signal " << signal << "\n" << dump(rig);
         ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed) + guardedSignals(false)
-                      + stationFaults() + requestFaults() + releases.after(rig.layout) + holdEndFaults()
+                      + stationFaults() + requestFaults() + releases.after(rig.layout) + holdEndFaults() + waitFaults()
                       // A step in which only the layout changed: a train, a turnout's report.
                       + ((action >= 81 && action < 85) || (action >= 86 && action < 120)
                              ? heldSignals.after(rig.layout, toBeSent) : std::string()),
@@ -1842,6 +1979,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
             releases.before(rig.layout);
             holdEnds.before(rig.layout);
             heldSignals.before(rig.layout, toBeSent);
+            waitWatch.before(rig.layout, rig.clock.nowMs());
             deskLaneFull = laneFull();
             rig.routeCycle();
             // The signal batch clears no signal held at stop for a loco or a route, as a click
@@ -1896,7 +2034,8 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
                 std::cerr << "cycle after step " << step << "\n" << dump(rig);
             ASSERT_EQ(model.observe() + checkInterlocking(rig.layout, rig.runner, allowed)
                           + guardedSignals(rig.link.writeQueue().empty()) + stationFaults() + requestFaults()
-                          + releases.after(rig.layout) + holdEndFaults() + heldSignals.after(rig.layout, toBeSent),
+                          + releases.after(rig.layout) + holdEndFaults() + heldSignals.after(rig.layout, toBeSent)
+                          + waitFaults(),
                       "")
                 << "seed " << seed << ", in a cycle after step " << step << "\n" << dump(rig);
             // Now and then a train enters a block of a route whose check passed in this cycle,
@@ -1928,13 +2067,14 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
         rig.host.operationLog.clear();
         rig.desk.log.clear();
         rig.desk.net.clear();
-        deskLogSeen = routeLogSeen = 0;
+        deskLogSeen = routeLogSeen = waitLogSeen = 0;
     }
     std::fprintf(stderr,
                  "sets %d refusals %d detected %d timed %d held %d gate %d full %d bytes %d/%d follow %d entered %d %s "
-                 "probes %d/%d/%d\n",
+                 "probes %d/%d/%d release waits %d/%d loco %d/%d\n",
                  sets, refusals, detectedPasses, timedReleases, held, gateRefusals, fullLanes, clientWrites, clientRefusals,
-                 followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes, releaseWaits);
+                 followRefusals, enteredDuringActivation, holds.text().c_str(), probes, pairProbes, releaseWaits,
+                 waitsTakenBack, waitWatch.refusals(), locoWrites, locoStops);
     if (kSteps < 100000)
         return;
     // The run exercised what it is meant to: both outcomes of the check, checks passing over
@@ -1971,5 +2111,7 @@ TEST(RouteInterlocking, RandomRequestsReleasesAndOccupancyNeverShareAReservation
     EXPECT_GT(probes, 50);
     EXPECT_GT(pairProbes, 3);
     EXPECT_GT(releaseWaits, 10); // the loco's line met its route's release
+    // A route element's wait for a release was taken back and met again (the default seed: 25).
+    EXPECT_GT(waitsTakenBack, 10);
 }
 
