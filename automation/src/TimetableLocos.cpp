@@ -28,7 +28,8 @@ TimetableLocos::TimetableLocos(Parts p)
 
 std::string TimetableLocos::lineTag(int s, int pc) const
 {
-    return "Sequenz: " + std::to_string(s) + ", Aktion: " + std::to_string(pc) + ".  ";
+    // Text 1179 "Sequenz: %1, Aktion: %2."; the two blanks part it from the line's text.
+    return common::fillPlaceholders(m_services.uiText(1179), {std::to_string(s), std::to_string(pc)}) + "  ";
 }
 
 // ---------------------------------------------------------------- log-on of a sequence's loco
@@ -157,8 +158,10 @@ void TimetableLocos::releaseCommand(Step &step, const std::string &name)
         return;
     std::string text;
     if (const int n = FindThrottleOnSequenceSlot(s)) {
+        // The object log keeps its fixed German words; the operation log speaks the desk's language.
         text = "SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler " + std::to_string(n);
-        m_services.writeOperationLog(lineTag(s, step.programCounter) + text);
+        m_services.writeOperationLog(lineTag(s, step.programCounter)
+                                     + common::fillPlaceholders(m_services.uiText(1178), {std::to_string(n)}));
     } else {
         ReleaseSequenceSlot(s);
         text = "SX2-Lok abmelden";

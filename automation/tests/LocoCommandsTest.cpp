@@ -253,6 +253,7 @@ TEST_F(LocoCommandsTest, RefusedLogOnIsLoggedOnceAndNotAskedAgain)
 
 TEST_F(LocoCommandsTest, ReleaseOnlyTheSequencesOwnSlot)
 {
+    desk.texts = &shippedDeskTexts();
     model.sequences[1].slot = 9;
     model.sequences[1].programCounter = 1;
     line(1, 1, 138);

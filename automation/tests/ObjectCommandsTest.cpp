@@ -233,7 +233,7 @@ struct BlockLineRow {
 
 class ObjectCommandsLanguageTest : public ObjectCommandsTest, public ::testing::WithParamInterface<BlockLineRow> {};
 
-TEST_P(ObjectCommandsLanguageTest, BlockAndRouteLinesInTheDesksLanguage)
+TEST_P(ObjectCommandsLanguageTest, BlockRestartLineInTheDesksLanguage)
 {
     host.texts = &shippedDeskTexts(GetParam().language);
     LocoEntry &br = *locos.find("BR 218");

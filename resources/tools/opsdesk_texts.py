@@ -761,7 +761,7 @@ OPSDESK += [
 ]
 
 # The operation log's lines of the switching batches, the bus link, the routes and the
-# timetable (1150..1177).
+# timetable (1150..1179).
 OPSDESK += [
 (1150, 'Das Schalten aller Signale nach HP0 wurde beendet.', 'Switching all signals to HP0 has finished.', 'La commutazione di tutti i segnali su HP0 è terminata.', 'La commutation de tous les signaux sur HP0 est terminée.'),
 (1151, 'Das Schalten aller Signale nach HP1 wurde beendet.', 'Switching all signals to HP1 has finished.', 'La commutazione di tutti i segnali su HP1 è terminata.', 'La commutation de tous les signaux sur HP1 est terminée.'),
@@ -791,4 +791,6 @@ OPSDESK += [
 (1175, 'Zähler', 'counter', 'contatore', 'compteur'),
 (1176, 'Sek.', 's', 's', 's'),
 (1177, 'Sound-File:', 'Sound file:', 'File audio:', 'Fichier son :'),
+(1178, 'SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler %1', 'Logging off the SX2 loco failed: the loco is on throttle %1', 'Disconnessione della loco SX2 non riuscita: la loco è sul regolatore %1', "Désinscription de la loco SX2 échouée : la loco est sur le régulateur %1"),
+(1179, 'Sequenz: %1, Aktion: %2.', 'Sequence: %1, action: %2.', 'Sequenza: %1, azione: %2.', 'Séquence : %1, action : %2.'),
 ]
