@@ -5,6 +5,7 @@
 #include "common/TextLines.h"
 #include "common/Val.h"
 #include "diagram/Layout.h"
+#include "common/ReadProblem.h"
 
 #include <algorithm>
 
@@ -27,7 +28,8 @@ TimetableLocos::TimetableLocos(Parts p)
 
 std::string TimetableLocos::lineTag(int s, int pc) const
 {
-    return "Sequenz: " + std::to_string(s) + ", Aktion: " + std::to_string(pc) + ".  ";
+    // Text 1179 "Sequenz: %1, Aktion: %2."; the two blanks part it from the line's text.
+    return common::fillPlaceholders(m_services.uiText(1179), {std::to_string(s), std::to_string(pc)}) + "  ";
 }
 
 // ---------------------------------------------------------------- log-on of a sequence's loco
@@ -95,8 +97,8 @@ void TimetableLocos::sequenceLogOnRefused(int s)
     // The loco the sequence stands on: the Lok parameter of its current line.
     const TimetableAction *a = m_model.at(s, seq.programCounter);
     seq.refusedLoco = a ? a->p2Value : seq.locoName;
-    m_services.writeOperationLog("Sequenz: " + std::to_string(s) + ". Die Zentrale hat die Anmeldung der Lok " +
-                                 seq.refusedLoco + " abgelehnt; die Sequenz wartet.");
+    m_services.writeOperationLog(
+        common::fillPlaceholders(m_services.uiText(1164), {std::to_string(s), seq.refusedLoco}));
 }
 
 bool TimetableLocos::logOnPending(int s) const
@@ -156,8 +158,10 @@ void TimetableLocos::releaseCommand(Step &step, const std::string &name)
         return;
     std::string text;
     if (const int n = FindThrottleOnSequenceSlot(s)) {
+        // The object log keeps its fixed German words; the operation log speaks the desk's language.
         text = "SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler " + std::to_string(n);
-        m_services.writeOperationLog(lineTag(s, step.programCounter) + text);
+        m_services.writeOperationLog(lineTag(s, step.programCounter)
+                                     + common::fillPlaceholders(m_services.uiText(1178), {std::to_string(n)}));
     } else {
         ReleaseSequenceSlot(s);
         text = "SX2-Lok abmelden";
@@ -234,8 +238,9 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
         const DecoderFormat *format = decoderFormat(loco.decoderFormat);
         const int top = format ? format->topStep : 31;
         if (target < 0 || target > top) {
-            m_services.writeOperationLog(lineTag(s, pc) + "Die Fahrstufe  " + std::to_string(target) + " ist für   " +
-                                         (format ? format->name : "") + "    zu hoch!");
+            m_services.writeOperationLog(lineTag(s, pc) + common::fillPlaceholders(m_services.uiText(1165),
+                                                                                  {std::to_string(target),
+                                                                                   format ? format->name : ""}));
             step.advance = false;
             return;
         }
@@ -302,7 +307,7 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
         break;
     case 41: // LP
         if (!m_services.soundAvailable()) {
-            m_services.writeOperationLog("Kein Sound-System vorhanden....");
+            m_services.writeOperationLog(m_services.uiText(1166));
             text = "Pfiff - Kein Sound-System vorhanden...";
         } else {
             if (!loco.hornSound.empty())
@@ -353,7 +358,7 @@ void TimetableLocos::ExecuteLocoCommand(Step &step)
     case 130: // LK
         if (!sx1) {
             // The decoupling run rewrites an SX1 byte; a slot loco has none.
-            m_services.writeOperationLog(lineTag(s, pc) + "Entkuppeln gibt es nur für SX1-Loks: " + name);
+            m_services.writeOperationLog(lineTag(s, pc) + common::fillPlaceholders(m_services.uiText(1167), {name}));
             return;
         }
         step.advance = false;
@@ -469,9 +474,8 @@ void TimetableLocos::renameStep(Step &step)
         if (!a)
             continue;
         if (common::trim(seq.locoName).empty()) {
-            m_services.writeOperationLog("LokName-Kommando Akt:" + common::zeroPadded(step.programCounter, 4) +
-                                         ". Keine Lok im Lok-Name Feld der Sequenz " + std::to_string(s) +
-                                         " vorhanden!");
+            m_services.writeOperationLog(common::fillPlaceholders(
+                m_services.uiText(1168), {common::zeroPadded(step.programCounter, 4), std::to_string(s)}));
             seq.nameState = 30;
             return;
         }

@@ -9,6 +9,7 @@
 #include "diagram/Layout.h"
 #include "diagram/SignalBits.h"
 #include "diagram/TurntableLogic.h"
+#include "common/ReadProblem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -285,8 +286,8 @@ void TimetableObjects::RequestBlockForLoco(Step &step, int blockNumber, LocoEntr
     }
     if (free) {
         if (withStop && loco.halted) {
-            m_host.writeOperationLog("Block " + std::to_string(blockNumber) + " ist frei. Lok  " + loco.name +
-                                     " wird wieder beschleunigt...");
+            m_host.writeOperationLog(
+                common::fillPlaceholders(m_host.uiText(1169), {std::to_string(blockNumber), loco.name}));
             restartLoco(loco, step.sequence, locoDelay(loco, 0));
         }
         buslink::Interlocking(m_host.layout()).requestBlock(b, 2, loco.name, withRelease);
@@ -492,7 +493,7 @@ void TimetableObjects::waitForRoute(Step &step, int r, const std::string &reques
         result = ", nicht ausführbar -> nicht ok";
         break;
     case buslink::RouteUndefined:
-        m_host.writeOperationLog("Fahrstrasse " + std::to_string(r) + " gibt es nicht!");
+        m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1170), {std::to_string(r)}));
         buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteUndefinedReported);
         result = ", FS gibt es nicht -> nicht ok";
         break;
@@ -533,7 +534,7 @@ void TimetableObjects::routeWithStop(Step &step, int r, LocoEntry &loco, int del
         }
         break;
     case buslink::RouteUndefined:
-        m_host.writeOperationLog("Fahrstrasse " + std::to_string(r) + " gibt es nicht!");
+        m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1170), {std::to_string(r)}));
         buslink::Interlocking(m_host.layout()).setRouteState(route, buslink::RouteUndefinedReported);
         result = ", FS gibt es nicht";
         break;
@@ -753,7 +754,7 @@ void TimetableObjects::turntableCommand(Step &step)
     if (table.address > 111)
         return;
     if (m_host.busValue(table.busLine, table.address) & 0x80) {
-        m_host.writeOperationLog("Drehscheibe " + std::to_string(t) + " ist aktiv, kann darum nicht gestellt werden!");
+        m_host.writeOperationLog(common::fillPlaceholders(m_host.uiText(1171), {std::to_string(t)}));
         return;
     }
     int value = 0;

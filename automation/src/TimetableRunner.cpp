@@ -6,6 +6,7 @@
 #include "common/TextLines.h"
 #include "common/Val.h"
 #include "diagram/Layout.h"
+#include "common/ReadProblem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -398,8 +399,7 @@ void TimetableRunner::jumpCommand(const TimetableAction &a, int s)
             if (!m_callDepthLogged[size_t(s)]) {
                 m_callDepthLogged[size_t(s)] = true;
                 m_host.writeOperationLog(" Seq: " + common::zeroPadded(s, 2) + ", Akt: " + common::zeroPadded(pc, 4) +
-                                         ". GU tiefer als " + std::to_string(kMaxCallDepth) +
-                                         " verschachtelt: der \xC3\xA4lteste R\xC3\xBC" "cksprung wird vergessen");
+                                         ". " + common::fillPlaceholders(m_host.uiText(1172), {std::to_string(kMaxCallDepth)}));
             }
         }
         m_returns.push_back({s, pc});
@@ -422,10 +422,10 @@ int TimetableRunner::draw(int high)
     return std::uniform_int_distribution<int>(2, high)(m_random);
 }
 
-std::string TimetableRunner::drawLog(int s, const char *what, int n, int r) const
+std::string TimetableRunner::drawLog(int s, int what, int n, int r) const
 {
     return " Seq: " + common::zeroPadded(s, 2) + ", Akt: " + common::zeroPadded(m_executingLine, 4) +
-           ". Zufallswert f\xC3\xBCr " + what + " " + std::to_string(n) + " ist: " + std::to_string(r);
+           ". " + common::fillPlaceholders(m_host.uiText(1173), {m_host.uiText(what), std::to_string(n), std::to_string(r)});
 }
 
 void TimetableRunner::timerCommand(const TimetableAction &a, int s)
@@ -452,7 +452,7 @@ void TimetableRunner::timerCommand(const TimetableAction &a, int s)
             due = now + int64_t(v) * 100 + m_host.shortTimerCorrection();
         } else if (id == 132) {
             const int r = draw(v);
-            m_host.writeOperationLog(drawLog(s, "Timer", t, r) + " Sek.");
+            m_host.writeOperationLog(drawLog(s, 1174, t, r) + " " + m_host.uiText(1176));
             due = now + int64_t(r) * 1000;
         } else {
             if (id == 29) {
@@ -538,7 +538,7 @@ void TimetableRunner::changeCounter(const TimetableAction &a, int s, int &c)
         // A draw from 2 up to a value below 2 has no result.
         if (w >= 2) {
             const int r = draw(w);
-            m_host.writeOperationLog(drawLog(s, "Z\xC3\xA4hler", n, r));
+            m_host.writeOperationLog(drawLog(s, 1175, n, r));
             c = r;
         }
         break;
@@ -732,7 +732,7 @@ bool TimetableRunner::testCondition(const TimetableAction &a, int s, bool &ok)
         if (m_counters[size_t(av)] != 0)
             return false;
         const int r = draw(c);
-        m_host.writeOperationLog(drawLog(s, "Z\xC3\xA4hler", av, r));
+        m_host.writeOperationLog(drawLog(s, 1175, av, r));
         m_counters[size_t(av)] = r;
         showCounter(av);
         return true;
@@ -843,10 +843,10 @@ void TimetableRunner::soundCommand(const TimetableAction &a)
             name += ".WAV";
         switch (m_host.playSound(name, ValInt(a.p1Value) == 2)) {
         case TimetableHost::SoundResult::Missing:
-            m_host.writeOperationLog("Sound-File: " + name + m_host.uiText(493));
+            m_host.writeOperationLog(m_host.uiText(1177) + " " + name + m_host.uiText(493));
             break;
         case TimetableHost::SoundResult::NotLoaded:
-            m_host.writeOperationLog("Sound-File: " + name + m_host.uiText(494));
+            m_host.writeOperationLog(m_host.uiText(1177) + " " + name + m_host.uiText(494));
             break;
         case TimetableHost::SoundResult::Played:
             break;

@@ -50,6 +50,7 @@ TEST_F(LocoCommandsTest, SpeedDelayRule)
 
 TEST_F(LocoCommandsTest, StepAboveTheFormatIsRefusedOnEveryTurn)
 {
+    desk.texts = &shippedDeskTexts();
     model.sequences[1].programCounter = 1;
     line(1, 1, 35, "40", "BR 218");
     EXPECT_FALSE(turn(1));
@@ -182,6 +183,7 @@ TEST_F(LocoCommandsTest, DecoupleWaitsForTheWholeRun)
 
 TEST_F(LocoCommandsTest, DecoupleOfASlotLocoOnlyLogs)
 {
+    desk.texts = &shippedDeskTexts();
     bus.registered[{100, 3}] = 3;
     model.sequences[1].slot = 3;
     model.sequences[1].programCounter = 1;
@@ -223,6 +225,7 @@ TEST_F(LocoCommandsTest, StationNotAnsweringIsAskedAgain)
 
 TEST_F(LocoCommandsTest, RefusedLogOnIsLoggedOnceAndNotAskedAgain)
 {
+    desk.texts = &shippedDeskTexts();
     bus.refuse = [this](int s) { commands.sequenceLogOnRefused(s); };
     model.sequences[1].programCounter = 1;
     line(1, 1, 38, "", "V 100");
@@ -250,6 +253,7 @@ TEST_F(LocoCommandsTest, RefusedLogOnIsLoggedOnceAndNotAskedAgain)
 
 TEST_F(LocoCommandsTest, ReleaseOnlyTheSequencesOwnSlot)
 {
+    desk.texts = &shippedDeskTexts();
     model.sequences[1].slot = 9;
     model.sequences[1].programCounter = 1;
     line(1, 1, 138);

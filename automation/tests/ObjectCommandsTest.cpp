@@ -47,7 +47,9 @@ struct FakeObjectHost final : ObjectCommandHost {
     bool objectLogFollows(const std::string &, int) const override { return follows; }
     void logObjectEvent(const std::string &text) override { objectLines.push_back(text); }
     void writeOperationLog(const std::string &text) override { logLines.push_back(text); }
-    std::string uiText(int n) const override { return "T" + std::to_string(n); }
+    // "T" + the number, or the texts of a language file a test points it at.
+    const common::LanguageTexts *texts = nullptr;
+    std::string uiText(int n) const override { return texts ? texts->uiText(n) : "T" + std::to_string(n); }
     bool traceOn() const override { return false; }
     void appendTrace(const std::string &) override {}
     std::string timeOfDay() const override { return "12:00:00"; }
@@ -212,6 +214,8 @@ TEST_F(ObjectCommandsTest, BlockWithStopHaltsOnceAndRestartsWhenFree)
     EXPECT_EQ(ramps.ramps()[0].target, 0);
     EXPECT_EQ(ramps.ramps()[0].delay, 3);
 
+    // The restart's line in the desk's German.
+    host.texts = &shippedDeskTexts();
     kvtest::held(host.layoutData.blocks[4].state) = 0;
     EXPECT_TRUE(objectTurn(1));
     EXPECT_FALSE(br.halted);
@@ -220,6 +224,34 @@ TEST_F(ObjectCommandsTest, BlockWithStopHaltsOnceAndRestartsWhenFree)
     EXPECT_EQ(host.logLines.back(), "Block 4 ist frei. Lok  BR 218 wird wieder beschleunigt...");
     EXPECT_EQ(host.layoutData.blocks[4].autoStop, 1);
 }
+
+// The block command's restart line in the operation log speak the desk's language.
+struct BlockLineRow {
+    int language;
+    const char *freed;
+};
+
+class ObjectCommandsLanguageTest : public ObjectCommandsTest, public ::testing::WithParamInterface<BlockLineRow> {};
+
+TEST_P(ObjectCommandsLanguageTest, BlockRestartLineInTheDesksLanguage)
+{
+    host.texts = &shippedDeskTexts(GetParam().language);
+    LocoEntry &br = *locos.find("BR 218");
+    br.targetStep = 12;
+    kvtest::held(host.layoutData.blocks[4].state) = 1;
+    at(1, 1, 7, "4", "BR 218", "3");
+    EXPECT_FALSE(objectTurn(1));
+    ASSERT_TRUE(br.halted);
+    kvtest::held(host.layoutData.blocks[4].state) = 0;
+    EXPECT_TRUE(objectTurn(1));
+    EXPECT_EQ(host.logLines.back(), GetParam().freed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ObjectCommandsLanguageTest,
+    ::testing::Values(BlockLineRow { 1, "Block 4 ist frei. Lok  BR 218 wird wieder beschleunigt..." },
+                      BlockLineRow { 2, "Block 4 is free. Loco  BR 218 accelerates again..." },
+                      BlockLineRow { 4, "Canton 4 libre. Loco  BR 218 acc\xC3\xA9l\xC3\xA8re de nouveau..." }));
 
 TEST_F(ObjectCommandsTest, ReleaseNeverShowsAnOccupiedOrRouteBlockFree)
 {
@@ -611,6 +643,7 @@ TEST_F(ObjectCommandsTest, SignalCommandsShowWhatTheyNameOnEveryTypeAndInversion
 
 TEST_F(ObjectCommandsTest, SignalsTurntablesLedsAndCrossings)
 {
+    host.texts = &shippedDeskTexts();
     host.layoutData.signals[2].type = 1;
     host.layoutData.signals[2].inverted = 0x80;
     at(1, 1, 58, "2");

@@ -49,6 +49,7 @@ TEST_F(TimetableTest, SubroutinesReturnInReverseAndNeverAcrossSequences)
 // addresses, with one log line; returns still go to the latest calls.
 TEST_F(TimetableTest, SelfCallingSubroutineKeepsItsReturnListBounded)
 {
+    host.texts = &shippedDeskTexts();
     start({actionLine(1, 1, "G", "GU", 24, "5"), actionLine(1, 5, "G", "GU", 24, "5"),
            actionLine(2, 1, "G", "GN", 23, "1")});
     const int calls = TimetableRunner::kMaxCallDepth * 3;

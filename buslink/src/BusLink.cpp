@@ -1,5 +1,6 @@
 #include "BusLinkInternal.h"
 #include "buslink/InterlockingGate.h"
+#include "common/ReadProblem.h"
 
 #include <algorithm>
 #include <climits>
@@ -203,9 +204,9 @@ bool BusLink::queueWrite(const BusWrite &write)
         // The station carries its buses 0 and 1 only: a write for another line mapped to its
         // port would go nowhere while the desk showed it done.
         if (!m_uncarriedLogged[size_t(write.line)].exchange(true))
-            m_reporter->writeOperationLog("Bus " + std::to_string(write.line) + " an Com "
-                                          + std::to_string(m_lines[size_t(write.line)].comPort)
-                                          + ": die Zentrale führt nur Bus 0 und 1, nichts geschrieben");
+            m_reporter->writeOperationLog(common::fillPlaceholders(
+                m_reporter->uiText(1158),
+                {std::to_string(write.line), std::to_string(m_lines[size_t(write.line)].comPort)}));
         return false;
     }
     BusWrite w = write;
@@ -222,14 +223,13 @@ bool BusLink::queueWrite(const BusWrite &write)
     if (m_writes.append(w) == BusWriteQueue::Result::Full) {
         // Logged once for each run of refusals; the count follows with the next write taken.
         if (m_refusedWrites.fetch_add(1) == 0)
-            m_reporter->writeOperationLog("Schreibpuffer voll (" + std::to_string(BusWriteQueue::kLaneCapacity)
-                                          + " Aufträge wartend): Bus " + std::to_string(w.line) + " Adr "
-                                          + std::to_string(w.address) + " nicht geschrieben");
+            m_reporter->writeOperationLog(common::fillPlaceholders(
+                m_reporter->uiText(1159), {std::to_string(BusWriteQueue::kLaneCapacity), std::to_string(w.line),
+                                           std::to_string(w.address)}));
         return false;
     }
     if (const uint64_t refused = m_refusedWrites.exchange(0); refused > 0)
-        m_reporter->writeOperationLog("Schreibpuffer: " + std::to_string(refused)
-                                      + " Schreibaufträge wurden verworfen");
+        m_reporter->writeOperationLog(common::fillPlaceholders(m_reporter->uiText(1160), {std::to_string(refused)}));
     m_image.set(w.line, w.address, w.value);
     m_lineLocks.set(w.line, w.address, m_clock.nowMs() + kEchoLockMs);
     if (m_evaluator)

@@ -8,6 +8,7 @@
 
 #include "common/Cp1252.h"
 #include "common/Val.h"
+#include "common/ReadProblem.h"
 
 namespace buslink
 {
@@ -626,7 +627,7 @@ void RouteRunner::RunRouteElement(RouteSet set, int route, int kind, int number,
         RouteLoco loco;
         const bool locoSelected = routeSelected || host.objectLogSelectsLoco(name);
         if (!host.findRouteLoco(name, loco)) {
-            host.writeOperationLog("Lok " + name + " nicht gefunden (Fahrstrasse " + std::to_string(route) + ")");
+            host.writeOperationLog(common::fillPlaceholders(text(1161), {name, std::to_string(route)}));
             line += "-nicht gefunden-";
             if (locoSelected)
                 obj = "Lok  " + name + " nicht gefunden!";

@@ -5,6 +5,7 @@
 
 #include "common/TextLines.h"
 #include "common/Val.h"
+#include "common/ReadProblem.h"
 
 #include <cmath>
 
@@ -172,7 +173,7 @@ bool SignalSwitching::refusedByHolder(int signal, bool shift, int aspect)
     if (!s || InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(signal, shift, aspect).allowed())
         return false;
     m_ctx.desk.writeOperationLog(
-        "Signal " + common::zeroPadded(signal, 3) + " ist angefordert von:  " + s->requestLoco + "   (Umschalt-Taste)");
+        common::fillPlaceholders(m_ctx.host.uiText(1154), {common::zeroPadded(signal, 3), s->requestLoco}));
     return true;
 }
 
@@ -353,8 +354,8 @@ void SignalSwitching::SwitchAllSignalsStep()
         ++n;
     if (n > count) {
         m_batch.active = false;
-        m_ctx.desk.writeOperationLog(m_batch.mode == 0 ? "Das Schalten aller Signale nach HP0 wurde beendet."
-                                                       : "Das Schalten aller Signale nach HP1 wurde beendet.");
+        // Texts 1150 "... HP0 ... beendet", 1151 "... HP1 ... beendet".
+        m_ctx.desk.writeOperationLog(m_ctx.host.uiText(m_batch.mode == 0 ? 1150 : 1151));
         return;
     }
     diagram::Signal &s = m_ctx.layout.signals[size_t(n)];

@@ -1,4 +1,5 @@
 #include "BusLinkInternal.h"
+#include "common/ReadProblem.h"
 
 namespace buslink {
 
@@ -337,14 +338,14 @@ bool BusLink::queueOrbaCommand(const OrbaCommandEntry &entry)
     }
     if (m_commands.size() >= kCommandCapacity) {
         if (m_refusedCommands++ == 0)
-            m_reporter->writeOperationLog("Befehlspuffer der Zentrale voll (" + std::to_string(kCommandCapacity)
-                                          + " Befehle wartend): Befehl " + std::to_string(entry.code)
-                                          + " für Slot " + std::to_string(entry.slot) + " nicht gesendet");
+            m_reporter->writeOperationLog(common::fillPlaceholders(
+                m_reporter->uiText(1155), {std::to_string(kCommandCapacity), std::to_string(entry.code),
+                                           std::to_string(entry.slot)}));
         return false;
     }
     if (m_refusedCommands > 0) {
-        m_reporter->writeOperationLog("Befehlspuffer der Zentrale: " + std::to_string(m_refusedCommands)
-                                      + " Befehle wurden verworfen");
+        m_reporter->writeOperationLog(
+            common::fillPlaceholders(m_reporter->uiText(1156), {std::to_string(m_refusedCommands)}));
         m_refusedCommands = 0;
     }
     m_commands.push_back(entry);
@@ -382,8 +383,8 @@ int BusLink::RegisterOrbaLoco(int A, int D, int owner, const std::string &name, 
     if (highestDecoderAddress(D) > 0 && !decoderAddressInRange(D, A)) {
         // Address 0 is DCC's broadcast address; an address past the format's range would be
         // cut to another loco's. Such a loco is never logged on, whatever the station.
-        m_reporter->writeOperationLog("Lok " + name + ": Decoderadresse " + std::to_string(A) + " liegt nicht in 1.."
-                                      + std::to_string(highestDecoderAddress(D)) + " ihres Formats, nicht angemeldet");
+        m_reporter->writeOperationLog(common::fillPlaceholders(
+            m_reporter->uiText(1157), {name, std::to_string(A), std::to_string(highestDecoderAddress(D))}));
         return refuse();
     }
     if (!isValidComPort(m_stationPort) || m_portState[m_stationPort].state != PortAnswering)

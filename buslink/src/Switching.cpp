@@ -380,8 +380,8 @@ void TurnoutSwitching::SwitchAllTurnoutsStep()
         ++n;
     if (n > count) {
         m_batch.active = false;
-        m_ctx.desk.writeOperationLog(m_batch.mode == 1 ? "Das Schalten aller Weichen nach ab wurde beendet."
-                                                       : "Das Schalten aller Weichen nach gerade wurde beendet.");
+        // Texts 1152 "... nach ab ... beendet", 1153 "... nach gerade ... beendet".
+        m_ctx.desk.writeOperationLog(m_ctx.host.uiText(m_batch.mode == 1 ? 1152 : 1153));
         return;
     }
     const diagram::Turnout &t = m_ctx.layout.turnouts[size_t(n)];

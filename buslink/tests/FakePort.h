@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShippedTexts.h"
+
 #include "buslink/BusLink.h"
 
 #include <deque>
@@ -147,7 +149,9 @@ struct RecordingReporter final : BusLinkReporter {
     {
         netMessages.push_back({type, b1, b2, v1, v2});
     }
-    std::string uiText(int n) const override { return "T" + std::to_string(n); }
+    // "T" + the number, or the texts of a language file a test points it at.
+    const common::LanguageTexts *texts = nullptr;
+    std::string uiText(int n) const override { return texts ? texts->uiText(n) : "T" + std::to_string(n); }
     bool traceOn() const override { return trace; }
     void appendTrace(const std::string &line) override { traceLines.push_back(line); }
 };

@@ -78,6 +78,7 @@ TEST(QueuedWrite, LeftToTheSendingIsEvaluatedWhenTheStationTakesIt)
 TEST(QueuedWrite, LineTheStationDoesNotCarryIsRefusedAndLoggedOncePerLine)
 {
     StationRig rig;
+    rig.reporter.texts = &shippedDeskTexts();
     rig.mapLine(3, 1, kRowStation);
     rig.mapLine(5, 1, kRowStation);
     rig.reporter.logLines.clear();

@@ -192,8 +192,11 @@ TEST(RouteElement, PauseLocoSoundCrossingAndOtherRoute)
     rig.host.lDelay = 2;
     EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindLoco, 7, "V200").line, "Lok\nV200\nfahren auf Fahrstufe 07");
     EXPECT_EQ(rig.host.drives, std::vector<std::string> { "V200 7 7" });
+    // The operation log's line in the desk's German.
+    rig.host.texts = &rig.desk.texts;
     EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindLoco, 7, "E94").line, "Lok\nE94\n-nicht gefunden-");
     EXPECT_EQ(rig.host.operationLog.back(), "Lok E94 nicht gefunden (Fahrstrasse 3)");
+    rig.host.texts = nullptr;
 
     rig.host.soundFiles.insert("horn.wav");
     EXPECT_EQ(run(rig, RouteSet::Activation, diagram::KindSound, 0, "horn").line, "Sound  \n\nhorn.wav abspielen");

@@ -478,6 +478,7 @@ TEST(RouteScenario, AGuardHeldAtStopIsSharedByRoutesOfOtherLocos)
 TEST(RouteScenario, TheSignalBatchLeavesASignalHeldForALoco)
 {
     RouteRig rig;
+    rig.switchHost.texts = &rig.desk.texts;
     kvtest::held(rig.layout.signals[2].requestLoco) = "V200";
     ASSERT_FALSE(rig.outputs.signals.HandleSignalClick(2, 1, false, false).switched);
     rig.outputs.signals.startBatch(1);

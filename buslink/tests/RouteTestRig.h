@@ -21,7 +21,11 @@ inline std::string demoLayoutPath()
 }
 
 struct RouteSwitchingHost final : SwitchingHost {
-    std::string uiText(int number) const override { return "<" + std::to_string(number) + ">"; }
+    const common::LanguageTexts *texts = nullptr;
+    std::string uiText(int number) const override
+    {
+        return texts ? texts->uiText(number) : "<" + std::to_string(number) + ">";
+    }
 };
 
 struct RecordingRouteHost final : RouteHost {
@@ -35,7 +39,12 @@ struct RecordingRouteHost final : RouteHost {
     bool traceOn = false;
     int lDelay = 0;
 
-    std::string uiText(int number) const override { return "<" + std::to_string(number) + ">"; }
+    // "<number>", or the texts of a language file a test points it at.
+    const common::LanguageTexts *texts = nullptr;
+    std::string uiText(int number) const override
+    {
+        return texts ? texts->uiText(number) : "<" + std::to_string(number) + ">";
+    }
     std::string timeOfDay() const override { return "12:34:56"; }
     bool objectLogOn() const override { return logOn; }
     bool objectLogSelects(const std::string &word, int number) const override
@@ -125,6 +134,15 @@ public:
             loadFile(demoLayoutPath(), { makeLoco("V200", 37), makeLoco("BR01", 38) });
             runner.layoutLoaded();
         }
+    }
+
+    // Every host of the rig answers the desk's texts (German unless useLanguage chose
+    // another), as the desk does, in place of the text numbers.
+    void useDeskTexts()
+    {
+        switchHost.texts = &desk.texts;
+        host.texts = &desk.texts;
+        reporter.texts = &desk.texts;
     }
 
     // One worker cycle of the bus and the routes.

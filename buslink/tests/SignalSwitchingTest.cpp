@@ -183,6 +183,7 @@ TEST_F(SignalSwitchingTest, AutomaticSignalsDoNotSwitchWithoutSigSchalten)
 
 TEST_F(SignalSwitchingTest, BatchOverPutsHp0ToHp1AndTheRestToHp0)
 {
+    host.texts = &test::shippedDeskTexts();
     kvtest::held(addSignal(1, 4, 1, 30, 1).aspect) = 1;
     kvtest::held(addSignal(2, 4, 1, 30, 3).aspect) = 0;
     kvtest::held(addSignal(3, 4, 1, 30, 5).aspect) = 3;
@@ -211,6 +212,7 @@ TEST_F(SignalSwitchingTest, BatchOverPutsHp0ToHp1AndTheRestToHp0)
 
 TEST_F(SignalSwitchingTest, BatchToHp0SkipsSignalsAtHp0AndEndsWithItsMessage)
 {
+    host.texts = &test::shippedDeskTexts();
     kvtest::held(addSignal(1, 1, 1, 30, 1).aspect) = 0;
     kvtest::held(addSignal(2, 1, 1, 30, 2).aspect) = 1;
     buildIndex();
@@ -289,6 +291,7 @@ TEST_F(SignalSwitchingTest, ClickChoosesTheAspectByPartTypeCtrlAndInversion)
 
 TEST_F(SignalSwitchingTest, HeldSignalRefusesTheClickUnlessShiftIsHeld)
 {
+    host.texts = &test::shippedDeskTexts();
     diagram::Signal &s = addSignal(3, 1, 1, 30, 1);
     kvtest::held(s.requestLoco) = "BR 218";
     buildIndex();

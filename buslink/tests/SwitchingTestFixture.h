@@ -4,6 +4,7 @@
 // with a fake bus that records every write and recording hosts.
 
 #include "NetMessageRecord.h"
+#include "ShippedTexts.h"
 
 #include "buslink/AddressIndex.h"
 #include "buslink/BusEvaluator.h"
@@ -99,7 +100,12 @@ public:
     int timetableSequence() const override { return sequence; }
     int timetableLine() const override { return line; }
     int comPortOfLine(int busLine) const override { return busLine + 1; }
-    std::string uiText(int number) const override { return "<" + std::to_string(number) + ">"; }
+    // "<number>", or the texts of a language file a test points it at.
+    const common::LanguageTexts *texts = nullptr;
+    std::string uiText(int number) const override
+    {
+        return texts ? texts->uiText(number) : "<" + std::to_string(number) + ">";
+    }
     void drawTurnoutSwitching(int turnout) override { switching.push_back(turnout); }
 
     int sequence = 0, line = 0;

@@ -528,6 +528,7 @@ TEST_F(TurnoutSwitchingTest, StatusLineNamesTheTurnoutAndItsHolder)
 
 TEST_F(TurnoutSwitchingTest, BatchSwitchesOneDrawnTurnoutPerStepAndEnds)
 {
+    host.texts = &test::shippedDeskTexts();
     addTurnout(1, 1, 20, 1);
     addTurnout(2, 1, 20, 2).shownPosition = 1;
     addTurnout(3, 1, 20, 3).firstPart = 0; // not drawn
@@ -559,6 +560,7 @@ TEST_F(TurnoutSwitchingTest, BatchSwitchesOneDrawnTurnoutPerStepAndEnds)
 
 TEST_F(TurnoutSwitchingTest, BatchOverTogglesEachTurnoutAndEndsWithTheStraightMessage)
 {
+    host.texts = &test::shippedDeskTexts();
     addTurnout(1, 1, 20, 1);
     addTurnout(2, 1, 20, 2).shownPosition = 1;
     buildIndex();

@@ -458,6 +458,7 @@ TEST(WritePath, OlderWriteSentWhileANewerOfItsByteWaitsTakesNothingBack)
 TEST(WritePath, FullLaneRefusesWithOneLogLineAndNeverGrows)
 {
     LinkRig rig;
+    rig.reporter.texts = &shippedDeskTexts();
     rig.mapLine(2, 2, kRowStandard);
     rig.mapLine(3, 2, kRowStandard, 1);
     rig.link.OpenAllSerialPorts();

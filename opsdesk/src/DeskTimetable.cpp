@@ -2,6 +2,7 @@
 
 #include "common/ProgramVersion.h"
 #include "opsdesk/DeskCore.h"
+#include "common/ReadProblem.h"
 
 #include <ctime>
 #include <utility>
@@ -48,7 +49,7 @@ bool DeskTimetable::execute(const WorkerCommand &c)
         return true;
     case cmd::LoadTimetable:
         if (m_runner.running()) {
-            m_core.log().WriteOperationLog("Fahrplan laden kann nur bei ausgeschaltetem Fahrplan vorgenommen werden");
+            m_core.log().WriteOperationLog(uiText(1162));
             return true;
         }
         m_runner.LoadTimetableFile(c.s2);
@@ -138,8 +139,7 @@ void DeskTimetable::dropTimetableWrites()
 {
     const size_t dropped = m_core.link().writeQueue().dropLane(buslink::BusWriteQueue::Lane::Timetable);
     if (dropped > 0)
-        m_core.log().WriteOperationLog("Fahrplan: " + std::to_string(dropped) +
-                                       " wartende Schreibaufträge des Fahrplans verworfen");
+        m_core.log().WriteOperationLog(common::fillPlaceholders(uiText(1163), {std::to_string(dropped)}));
 }
 
 void DeskTimetable::monitorRows(const std::vector<MonitorRow> &rows)

@@ -759,3 +759,38 @@ OPSDESK += [
 (1474, '- SCHALTFEHLER -', '- SWITCHING FAULT -', '- ERRORE DI COMMUTAZIONE -', '- DÉFAUT DE COMMUTATION -'),
 (1475, 'ist belegt  -> Signal bleibt auf Halt', 'is occupied  -> signal stays at stop', 'è occupato  -> il segnale resta a via impedita', "est occupé  -> le signal reste à l'arrêt"),
 ]
+
+# The operation log's lines of the switching batches, the bus link, the routes and the
+# timetable (1150..1179).
+OPSDESK += [
+(1150, 'Das Schalten aller Signale nach HP0 wurde beendet.', 'Switching all signals to HP0 has finished.', 'La commutazione di tutti i segnali su HP0 è terminata.', 'La commutation de tous les signaux sur HP0 est terminée.'),
+(1151, 'Das Schalten aller Signale nach HP1 wurde beendet.', 'Switching all signals to HP1 has finished.', 'La commutazione di tutti i segnali su HP1 è terminata.', 'La commutation de tous les signaux sur HP1 est terminée.'),
+(1152, 'Das Schalten aller Weichen nach ab wurde beendet.', 'Switching all turnouts to diverging has finished.', 'La commutazione di tutti gli scambi in deviata è terminata.', 'La commutation de tous les aiguillages en position déviée est terminée.'),
+(1153, 'Das Schalten aller Weichen nach gerade wurde beendet.', 'Switching all turnouts to straight has finished.', 'La commutazione di tutti gli scambi in corretto tracciato è terminata.', 'La commutation de tous les aiguillages en position directe est terminée.'),
+(1154, 'Signal %1 ist angefordert von:  %2   (Umschalt-Taste)', 'Signal %1 is held by:  %2   (Shift key)', 'Il segnale %1 è riservato da:  %2   (tasto Maiusc)', 'Le signal %1 est réservé par :  %2   (touche Maj)'),
+(1155, 'Befehlspuffer der Zentrale voll (%1 Befehle wartend): Befehl %2 für Slot %3 nicht gesendet', 'Command buffer of the command station full (%1 commands waiting): command %2 for slot %3 not sent', 'Buffer dei comandi della centrale pieno (%1 comandi in attesa): comando %2 per lo slot %3 non inviato', 'Tampon de commandes de la centrale plein (%1 commandes en attente) : commande %2 pour le slot %3 non envoyée'),
+(1156, 'Befehlspuffer der Zentrale: %1 Befehle wurden verworfen', 'Command buffer of the command station: %1 commands were dropped', 'Buffer dei comandi della centrale: %1 comandi sono stati scartati', 'Tampon de commandes de la centrale : %1 commandes ont été rejetées'),
+(1157, 'Lok %1: Decoderadresse %2 liegt nicht in 1..%3 ihres Formats, nicht angemeldet', 'Loco %1: decoder address %2 is not within 1..%3 of its format, not logged on', "Loco %1: l'indirizzo del decoder %2 non è in 1..%3 del suo formato, non registrata", "Loco %1 : l'adresse de décodeur %2 n'est pas dans 1..%3 de son format, non inscrite"),
+(1158, 'Bus %1 an Com %2: die Zentrale führt nur Bus 0 und 1, nichts geschrieben', 'Bus %1 on Com %2: the command station carries bus 0 and 1 only, nothing written', 'Bus %1 su Com %2: la centrale gestisce solo i bus 0 e 1, niente scritto', 'Bus %1 sur Com %2 : la centrale ne gère que les bus 0 et 1, rien écrit'),
+(1159, 'Schreibpuffer voll (%1 Aufträge wartend): Bus %2 Adr %3 nicht geschrieben', 'Write buffer full (%1 jobs waiting): bus %2 addr %3 not written', 'Buffer di scrittura pieno (%1 ordini in attesa): bus %2 ind %3 non scritto', "Tampon d'écriture plein (%1 ordres en attente) : bus %2 adr %3 non écrit"),
+(1160, 'Schreibpuffer: %1 Schreibaufträge wurden verworfen', 'Write buffer: %1 write jobs were dropped', 'Buffer di scrittura: %1 ordini di scrittura sono stati scartati', "Tampon d'écriture : %1 ordres d'écriture ont été rejetés"),
+(1161, 'Lok %1 nicht gefunden (Fahrstrasse %2)', 'Loco %1 not found (route %2)', 'Loco %1 non trovata (itinerario %2)', 'Loco %1 introuvable (itinéraire %2)'),
+(1162, 'Fahrplan laden kann nur bei ausgeschaltetem Fahrplan vorgenommen werden', 'A timetable can be loaded only while the timetable is switched off', "L'orario può essere caricato solo con l'orario spento", "Un horaire ne peut être chargé que lorsque l'horaire est arrêté"),
+(1163, 'Fahrplan: %1 wartende Schreibaufträge des Fahrplans verworfen', "Timetable: %1 waiting write jobs of the timetable dropped", "Orario: %1 ordini di scrittura dell'orario in attesa scartati", "Horaire : %1 ordres d'écriture de l'horaire en attente rejetés"),
+(1164, 'Sequenz: %1. Die Zentrale hat die Anmeldung der Lok %2 abgelehnt; die Sequenz wartet.', 'Sequence: %1. The command station refused to log on loco %2; the sequence waits.', 'Sequenza: %1. La centrale ha rifiutato la registrazione della loco %2; la sequenza attende.', "Séquence : %1. La centrale a refusé l'inscription de la loco %2 ; la séquence attend."),
+(1165, 'Die Fahrstufe  %1 ist für   %2    zu hoch!', 'Speed step  %1 is too high for   %2!', 'Il gradino di velocità  %1 è troppo alto per   %2!', 'Le cran de vitesse  %1 est trop élevé pour   %2 !'),
+(1166, 'Kein Sound-System vorhanden....', 'No sound system present....', 'Nessun sistema audio presente....', 'Aucun système son présent....'),
+(1167, 'Entkuppeln gibt es nur für SX1-Loks: %1', 'Uncoupling exists for SX1 locos only: %1', 'Lo sgancio esiste solo per le loco SX1: %1', "Le dételage n'existe que pour les locos SX1 : %1"),
+(1168, 'LokName-Kommando Akt:%1. Keine Lok im Lok-Name Feld der Sequenz %2 vorhanden!', 'Loco name command line:%1. No loco in the loco name field of sequence %2!', 'Comando nome loco riga:%1. Nessuna loco nel campo nome loco della sequenza %2!', 'Commande nom de loco ligne :%1. Aucune loco dans le champ nom de loco de la séquence %2 !'),
+(1169, 'Block %1 ist frei. Lok  %2 wird wieder beschleunigt...', 'Block %1 is free. Loco  %2 accelerates again...', 'Blocco %1 libero. Loco  %2 riparte...', 'Canton %1 libre. Loco  %2 accélère de nouveau...'),
+(1170, 'Fahrstrasse %1 gibt es nicht!', 'Route %1 does not exist!', "L'itinerario %1 non esiste!", "L'itinéraire %1 n'existe pas !"),
+(1171, 'Drehscheibe %1 ist aktiv, kann darum nicht gestellt werden!', 'Turntable %1 is active, so it cannot be set!', 'La piattaforma girevole %1 è attiva, quindi non può essere impostata!', 'La plaque tournante %1 est active, elle ne peut donc pas être réglée !'),
+(1172, 'GU tiefer als %1 verschachtelt: der älteste Rücksprung wird vergessen', 'GU nested deeper than %1: the oldest return is forgotten', 'GU annidati oltre %1: il ritorno più vecchio viene dimenticato', 'GU imbriqués au-delà de %1 : le retour le plus ancien est oublié'),
+(1173, 'Zufallswert für %1 %2 ist: %3', 'Random value for %1 %2 is: %3', 'Valore casuale per %1 %2: %3', 'Valeur aléatoire pour %1 %2 : %3'),
+(1174, 'Timer', 'timer', 'timer', 'minuterie'),
+(1175, 'Zähler', 'counter', 'contatore', 'compteur'),
+(1176, 'Sek.', 's', 's', 's'),
+(1177, 'Sound-File:', 'Sound file:', 'File audio:', 'Fichier son :'),
+(1178, 'SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler %1', 'Logging off the SX2 loco failed: the loco is on throttle %1', 'Disconnessione della loco SX2 non riuscita: la loco è sul regolatore %1', "Désinscription de la loco SX2 échouée : la loco est sur le régulateur %1"),
+(1179, 'Sequenz: %1, Aktion: %2.', 'Sequence: %1, action: %2.', 'Sequenza: %1, azione: %2.', 'Séquence : %1, action : %2.'),
+]

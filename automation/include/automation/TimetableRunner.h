@@ -259,7 +259,7 @@ private:
     void monitorStep(const TimetableAction &a, int s);
     void monitorEmptyRow(int s, int line, int text);
     std::string traceLine(const std::string &text) const;
-    std::string drawLog(int s, const char *what, int n, int r) const;
+    std::string drawLog(int s, int what, int n, int r) const;
     int draw(int high);
     void clearRunState();
     // Every change of a flag goes through here, so the copy the windows read stays whole.
