@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ShippedTexts.h"
 
 #include "buslink/BusLink.h"
+#include "common/LanguageTexts.h"
 
 #include <deque>
 #include <functional>

@@ -1,5 +1,6 @@
 // The operation log's lines of the switching batches, a held signal, the bus link and the
 // routes come from the desk's language file: German as ever, and the other languages.
+#include "ShippedTexts.h"
 #include "kvtest/HeldFields.h"
 #include "FakeStation.h"
 #include "RouteTestRig.h"

@@ -1,5 +1,6 @@
 // Queued writes: the evaluation of a write left to its sending, and writes for a bus line
 // that its port cannot carry.
+#include "ShippedTexts.h"
 #include "kvtest/HeldFields.h"
 #include "FakeStation.h"
 #include "RouteTestRig.h"

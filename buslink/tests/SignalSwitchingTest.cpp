@@ -1,3 +1,4 @@
+#include "ShippedTexts.h"
 #include "kvtest/HeldFields.h"
 #include "SwitchingTestFixture.h"
 

@@ -1,6 +1,7 @@
 // The write path under load: writes to one byte merge, the queue is bounded, the station
 // power goes first on every port kind, the producers' lanes take turns, and the echo lock of
 // a write counts from its sending.
+#include "ShippedTexts.h"
 #include "FakeStation.h"
 
 #include <gtest/gtest.h>
