@@ -43,14 +43,13 @@ private:
 
 } // namespace
 
-QString chooseFileName(QWidget *parent, bool save, const QString &title, const QString &start, const QString &filter,
-                       int language)
+namespace {
+
+// Shows a prepared requester in the program's language; the first chosen path, empty when
+// cancelled.
+QString runInLanguage(QFileDialog &dialog, int language)
 {
-    QFileDialog dialog(parent, title, start, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, save);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setLocale(localeOfLanguage(language));
     dialog.setProxyModel(new LocalDates(localeOfLanguage(language), &dialog));
     dialog.setViewMode(QFileDialog::Detail);
@@ -72,6 +71,26 @@ QString chooseFileName(QWidget *parent, bool save, const QString &title, const Q
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QLocale::setDefault(before);
     return chosen ? dialog.selectedFiles().constFirst() : QString();
+}
+
+} // namespace
+
+QString chooseFileName(QWidget *parent, bool save, const QString &title, const QString &start, const QString &filter,
+                       int language)
+{
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, save);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    return runInLanguage(dialog, language);
+}
+
+QString chooseFolder(QWidget *parent, const QString &title, const QString &start, int language)
+{
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runInLanguage(dialog, language);
 }
 
 } // namespace common::ui
