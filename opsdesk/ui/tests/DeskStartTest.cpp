@@ -510,7 +510,7 @@ TEST_F(DeskStartTest, TheDiagramRequesterWritesDatesInTheDesksLanguage)
         });
         desk->HandleMenuCommand(3);
         EXPECT_EQ(shownLanguage, c.language);
-        EXPECT_EQ(shownDate, QLocale(c.language).toString(written, QLocale::ShortFormat));
+        EXPECT_EQ(shownDate.toStdString(), QLocale(c.language).toString(written, QLocale::ShortFormat).toStdString());
     }
 }
 
