@@ -22,21 +22,28 @@ QLocale localeOfLanguage(int language)
     }
 }
 
-// The file list as the dialog's model gives it, with the date column in the program's
-// language. Sorting is the file model's own (folders first, dates by time).
+// The file list as the dialog's model gives it, with the size and date columns in the
+// program's language (the file model writes them in the system's). Sorting is the file
+// model's own (folders first, sizes by bytes, dates by time).
 class LocalDates final : public QIdentityProxyModel {
 public:
     LocalDates(const QLocale &locale, QObject *parent) : QIdentityProxyModel(parent), m_locale(locale) {}
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == kDateColumn) {
-            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
-                return m_locale.toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        if (role == Qt::DisplayRole && (index.column() == kSizeColumn || index.column() == kDateColumn)) {
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QModelIndex source = mapToSource(index);
+                if (index.column() == kDateColumn)
+                    return m_locale.toString(files->lastModified(source), QLocale::ShortFormat);
+                if (!files->isDir(source))
+                    return m_locale.formattedDataSize(files->size(source));
+            }
         }
         return QIdentityProxyModel::data(index, role);
     }
 
 private:
+    static constexpr int kSizeColumn = 1;
     static constexpr int kDateColumn = 3;
     QLocale m_locale;
 };

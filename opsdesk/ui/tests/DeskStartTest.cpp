@@ -468,13 +468,14 @@ TEST_F(DeskStartTest, SkippedRecordsOfAnOpenedDiagramAreLoggedInTheDesksLanguage
 }
 
 // The diagram requester speaks the desk's language, not the system's: its locale is the
-// desk's and the file list writes a file's date as that language writes dates.
+// desk's and the file list writes a file's size and date as that language writes them.
 TEST_F(DeskStartTest, TheDiagramRequesterWritesDatesInTheDesksLanguage)
 {
     ASSERT_TRUE(desk->start());
     const QString dated = QFileInfo(QString::fromStdString(desk->core().diagramPath)).dir().filePath(
         QStringLiteral("Datiert.bws"));
-    std::ofstream(dated.toStdString(), std::ios::binary) << "KVA-GB-V3\r\n";
+    // Over a KiB, so the size has a decimal separator.
+    std::ofstream(dated.toStdString(), std::ios::binary) << "KVA-GB-V3\r\n" << std::string(1600, ' ');
     {
         QFile file(dated);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -491,6 +492,7 @@ TEST_F(DeskStartTest, TheDiagramRequesterWritesDatesInTheDesksLanguage)
         desk->HandleMenuCommand(c.languageCommand);
         QLocale::Language shownLanguage = QLocale::AnyLanguage;
         QString shownDate;
+        QString shownSize;
         common::ui::test::whenShown<QFileDialog>([&](QFileDialog *d) {
             shownLanguage = d->locale().language();
             auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -500,6 +502,7 @@ TEST_F(DeskStartTest, TheDiagramRequesterWritesDatesInTheDesksLanguage)
                     const QAbstractItemModel *m = view->model();
                     for (int row = 0; row < m->rowCount(view->rootIndex()); ++row)
                         if (m->index(row, 0, view->rootIndex()).data().toString() == QStringLiteral("Datiert.bws")) {
+                            shownSize = m->index(row, 1, view->rootIndex()).data().toString();
                             shownDate = m->index(row, 3, view->rootIndex()).data().toString();
                             return true;
                         }
@@ -511,6 +514,7 @@ TEST_F(DeskStartTest, TheDiagramRequesterWritesDatesInTheDesksLanguage)
         desk->HandleMenuCommand(3);
         EXPECT_EQ(shownLanguage, c.language);
         EXPECT_EQ(shownDate.toStdString(), QLocale(c.language).toString(written, QLocale::ShortFormat).toStdString());
+        EXPECT_EQ(shownSize.toStdString(), QLocale(c.language).formattedDataSize(QFileInfo(dated).size()).toStdString());
     }
 }
 
