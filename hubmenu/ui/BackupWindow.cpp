@@ -3,7 +3,7 @@
 
 #include <QCheckBox>
 #include <algorithm>
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +104,7 @@ QWidget *BackupWindow::folderField(QLineEdit *&field, QWidget *parent)
     auto *browse = new QPushButton(QStringLiteral("..."), box);
     QLineEdit *f = field;
     connect(browse, &QPushButton::clicked, this, [this, f] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QString(), f->text());
+        const QString chosen = common::ui::chooseFolder(this, QString(), f->text(), m_texts.currentLanguage());
         if (!chosen.isEmpty()) {
             f->setText(chosen);
             Q_EMIT f->editingFinished();

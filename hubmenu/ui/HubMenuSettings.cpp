@@ -9,7 +9,7 @@
 #include "diagram/ui/DiagramPainter.h"
 #include "hubmenu/DeskPrefsHandOver.h"
 
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QUrl>
 
 #include <filesystem>
@@ -102,8 +102,10 @@ void HubMenuSettings::openHelp()
 QString HubMenuSettings::chooseLayoutFile(bool diagram, const QString &startPath)
 {
     if (diagram)
-        return QFileDialog::getOpenFileName(m_owner(), QString(), startPath, QStringLiteral("Gleisbild (*.bws *.BWS);;* (*)"));
-    return QFileDialog::getOpenFileName(m_owner(), QString(), startPath, QStringLiteral("Fahrplan (*.fp3 *.FP3);;* (*)"));
+        return common::ui::chooseFileName(m_owner(), false, QString(), startPath,
+                                          QStringLiteral("Gleisbild (*.bws *.BWS);;* (*)"), m_texts.currentLanguage());
+    return common::ui::chooseFileName(m_owner(), false, QString(), startPath,
+                                      QStringLiteral("Fahrplan (*.fp3 *.FP3);;* (*)"), m_texts.currentLanguage());
 }
 
 } // namespace hubmenu

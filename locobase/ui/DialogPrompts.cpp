@@ -1,7 +1,7 @@
 #include "DialogPrompts.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QInputDialog>
 
 namespace locobase::ui {
@@ -20,8 +20,8 @@ LocoBaseController::Prompts dialogPrompts()
         return QMessageBox::question(QApplication::activeWindow(), title, text,
                                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     };
-    p.chooseFile = [](const QString &title, const QString &start, const QString &pattern) {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start, pattern);
+    p.chooseFile = [](const QString &title, const QString &start, const QString &pattern, int language) {
+        return common::ui::chooseFileName(QApplication::activeWindow(), false, title, start, pattern, language);
     };
     p.askText = [](const QString &title, const QString &prompt) {
         return QInputDialog::getText(QApplication::activeWindow(), title, prompt);

@@ -288,7 +288,9 @@ void LocoBaseController::buildWindow()
     LocoEditorForm *form = w->form();
     form->message = m_prompts.message;
     form->askYesNo = m_prompts.askYesNo;
-    form->chooseFile = m_prompts.chooseFile;
+    form->chooseFile = [this](const QString &title, const QString &start, const QString &pattern) {
+        return m_prompts.chooseFile ? m_prompts.chooseFile(title, start, pattern, m_language) : QString();
+    };
     form->setSoundOutput(m_options.sound);
     connect(w->saveAction, &QAction::triggered, this, &LocoBaseController::save);
     connect(w->newAction, &QAction::triggered, this, &LocoBaseController::newLoco);
@@ -480,7 +482,7 @@ void LocoBaseController::importOlderDatabase()
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) <= 10) {
         path = ss(m_prompts.chooseFile(QStringLiteral("RorOD V2 Import"), qs(m_folder.path()),
-                                       QStringLiteral("V2 locobase (QX_RorOD.dat)")));
+                                       QStringLiteral("V2 locobase (QX_RorOD.dat)"), m_language));
         if (path.empty())
             return;
     }

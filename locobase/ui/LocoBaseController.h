@@ -37,7 +37,7 @@ public:
         std::function<bool(const QString &title, const QString &text)> askYesNo;
         // Save, Discard or Cancel.
         std::function<QMessageBox::StandardButton(const QString &title, const QString &text)> askSave;
-        std::function<QString(const QString &title, const QString &start, const QString &pattern)> chooseFile;
+        std::function<QString(const QString &title, const QString &start, const QString &pattern, int language)> chooseFile;
         std::function<QString(const QString &title, const QString &prompt)> askText;
         // Sets up a print job's printer (the print dialog); empty: the print dialog.
         std::function<bool(QPrinter &printer, const QString &jobName)> choosePrinter;

@@ -6,7 +6,7 @@
 #include "common/ui/WindowPlacement.h"
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QMessageBox>
 #include <QUrl>
 
@@ -216,10 +216,12 @@ QString DeskSettings::chooseLayoutFile(bool diagram, const QString &startPath)
     auto &texts = m_core.texts();
     if (diagram) {
         const QString start = startPath.isEmpty() ? qs(m_core.diagramPath) : startPath;
-        return QFileDialog::getOpenFileName(m_owner(), qs(texts.uiText(42)), start, diagramFileFilter(texts));
+        return common::ui::chooseFileName(m_owner(), false, qs(texts.uiText(42)), start, diagramFileFilter(texts),
+                                          texts.currentLanguage());
     }
     const QString start = startPath.isEmpty() ? qs(m_core.timetablePath) : startPath;
-    return QFileDialog::getOpenFileName(m_owner(), qs(texts.uiText(440)), start, qtFilter(texts.uiText(441)));
+    return common::ui::chooseFileName(m_owner(), false, qs(texts.uiText(440)), start, qtFilter(texts.uiText(441)),
+                                      texts.currentLanguage());
 }
 
 } // namespace opsdesk

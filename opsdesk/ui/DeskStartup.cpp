@@ -14,7 +14,7 @@
 #include "diagram/LayoutFiles.h"
 #include "opsdesk/OperationLog.h"
 
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QMessageBox>
 #include <QScrollBar>
 
@@ -242,8 +242,8 @@ QString DeskController::requestDiagramFile()
         return {};
     auto &texts = m_core->texts();
     QString proposed = m_core->diagramPath.empty() ? qs(m_folder.path()) : qs(m_core->diagramPath);
-    return QFileDialog::getOpenFileName(m_window.get(), qs(texts.uiText(42)), proposed,
-                                        DeskSettings::diagramFileFilter(texts));
+    return common::ui::chooseFileName(m_window.get(), false, qs(texts.uiText(42)), proposed,
+                                      DeskSettings::diagramFileFilter(texts), texts.currentLanguage());
 }
 
 std::optional<DeskController::LayoutRead> DeskController::readLayoutFile(bool ask, const std::string &given)

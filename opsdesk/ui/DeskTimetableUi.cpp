@@ -6,7 +6,7 @@
 #include "common/ui/WindowPlacement.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -214,8 +214,8 @@ void DeskTimetableUi::LoadTimetableFromMenu(const QString &given)
         QString preset = qs(m_core.timetablePath);
         if (preset.isEmpty())
             preset = qs(m_core.dataFolder() + "/Fahrplan/");
-        path = QFileDialog::getOpenFileName(m_mainWindow, qs(texts.uiText(440)), preset,
-                                            fileFilter(texts.uiText(441)));
+        path = common::ui::chooseFileName(m_mainWindow, false, qs(texts.uiText(440)), preset,
+                                          fileFilter(texts.uiText(441)), texts.currentLanguage());
     }
     if (path.isEmpty())
         return;

@@ -33,7 +33,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -104,8 +104,8 @@ RouteEditController::Prompts RouteEditController::Prompts::interactive()
         return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("KALVORA"), text) ==
                QMessageBox::Yes;
     };
-    p.chooseFile = [](const QString &title, const QString &preset, const QString &filter) {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, preset, filter);
+    p.chooseFile = [](const QString &title, const QString &preset, const QString &filter, int language) {
+        return common::ui::chooseFileName(QApplication::activeWindow(), false, title, preset, filter, language);
     };
     p.openHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
     p.question = [](const QString &title, const QString &text) {
@@ -438,7 +438,7 @@ bool RouteEditController::openDiagram(bool ask)
         // Diagram files first, then all files.
         const QString filter = text(44).trimmed() + QStringLiteral(" (*.bws *.BWS);;") + text(45).trimmed() +
                                QStringLiteral(" (*)");
-        m_requesterPreset = m_prompts.chooseFile(text(42), m_requesterPreset, filter);
+        m_requesterPreset = m_prompts.chooseFile(text(42), m_requesterPreset, filter, m_language);
     }
     if (m_ended || m_requesterPreset.isEmpty())
         return false; // the session ended while the question was open, or no file

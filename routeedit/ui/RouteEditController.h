@@ -41,7 +41,8 @@ public:
         std::function<QMessageBox::StandardButton(const QString &text)> askSave;
         std::function<bool(const QString &text)> askYesNo;
         // The open-file requester: the chosen path, empty when cancelled.
-        std::function<QString(const QString &title, const QString &preset, const QString &filter)> chooseFile;
+        std::function<QString(const QString &title, const QString &preset, const QString &filter, int language)>
+            chooseFile;
         // Shows a help page; false when nothing could show it.
         std::function<bool(const QString &path)> openHelp;
         // A Yes/No question with its title; true for Yes.

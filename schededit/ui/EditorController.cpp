@@ -48,7 +48,7 @@ EditorController::EditorController(const platform::DataFolder &folder, Options o
     : m_folder(folder), m_options(std::move(options))
 {
     if (!m_options.dialogs)
-        m_ownDialogs = std::make_unique<QtEditorDialogs>();
+        m_ownDialogs = std::make_unique<QtEditorDialogs>([this] { return m_prefs.language; });
     m_dialogs = m_options.dialogs ? m_options.dialogs : m_ownDialogs.get();
     if (!m_options.log)
         m_ownLog = std::make_unique<StderrLog>();

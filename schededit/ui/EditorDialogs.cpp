@@ -2,7 +2,7 @@
 #include "common/ui/HelpPage.h"
 #include "common/ui/ReadReport.h"
 
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QInputDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -53,15 +53,14 @@ void QtEditorDialogs::message(QWidget *parent, const QString &title, const QStri
 QString QtEditorDialogs::openFileName(QWidget *parent, const QString &title, const QString &defaultName,
                                       const QString &pattern)
 {
-    return QFileDialog::getOpenFileName(parent, title, defaultName, qtFileFilter(pattern));
+    return common::ui::chooseFileName(parent, false, title, defaultName, qtFileFilter(pattern), m_language());
 }
 
 QString QtEditorDialogs::saveFileName(QWidget *parent, const QString &title, const QString &defaultName,
                                       const QString &pattern)
 {
     // The editor appends ".FP3" first and asks about an existing file itself.
-    return QFileDialog::getSaveFileName(parent, title, defaultName, qtFileFilter(pattern), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return common::ui::chooseFileName(parent, true, title, defaultName, qtFileFilter(pattern), m_language());
 }
 
 bool QtEditorDialogs::openHelp(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -37,9 +38,11 @@ public:
     virtual void readReport(QWidget *parent, const QString &title, const QStringList &lines);
 };
 
-// The real requesters.
+// The real requesters; the file requesters in the editor's language of the moment
+// (1 German, 2 English, 3 Italian, 4 French).
 class QtEditorDialogs final : public EditorDialogs {
 public:
+    explicit QtEditorDialogs(std::function<int()> language) : m_language(std::move(language)) {}
     Answer ask(QWidget *parent, const QString &title, const QString &text, bool withCancel,
                QMessageBox::Icon icon, Answer defaultAnswer = Answer::Yes) override;
     Answer askSave(QWidget *parent, const QString &title, const QString &text) override;
@@ -50,6 +53,9 @@ public:
                          const QString &pattern) override;
     bool openHelp(const QString &path) override;
     QString askText(QWidget *parent, const QString &title, const QString &prompt, const QString &text) override;
+
+private:
+    std::function<int()> m_language;
 };
 
 // "Timetable (*.fp3)|*.fp3|All files|*.*" as a file dialog's filter:

@@ -151,7 +151,7 @@ void EditorController::importV2Layout()
     if (!askToSaveChanges())
         return;
     const QString oldPath = m_prompts.chooseOpenFile(text(kImportTitle), qs(m_folder.filePath("Stellwerk/")),
-                                                     QStringLiteral("Gleisbild V2 (*.BWS *.bws)"));
+                                                     QStringLiteral("Gleisbild V2 (*.BWS *.bws)"), language());
     if (oldPath.isEmpty())
         return;
     if (!m_prompts.chooseImportPages || !m_prompts.chooseImportPages(m_importSettings, [this](int n) { return text(n); }))

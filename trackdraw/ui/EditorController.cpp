@@ -49,7 +49,7 @@
 #include <QToolBar>
 #include <QMouseEvent>
 #include <QColorDialog>
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QGuiApplication>
@@ -194,13 +194,12 @@ EditorController::Prompts EditorController::Prompts::interactive()
                                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                      QMessageBox::Save);
     };
-    p.chooseOpenFile = [](const QString &title, const QString &preset, const QString &filter) {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, preset, filter);
+    p.chooseOpenFile = [](const QString &title, const QString &preset, const QString &filter, int language) {
+        return common::ui::chooseFileName(QApplication::activeWindow(), false, title, preset, filter, language);
     };
-    p.chooseSaveFile = [](const QString &title, const QString &preset, const QString &filter) {
+    p.chooseSaveFile = [](const QString &title, const QString &preset, const QString &filter, int language) {
         // The editor asks itself before it replaces a file.
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, preset, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        return common::ui::chooseFileName(QApplication::activeWindow(), true, title, preset, filter, language);
     };
     p.openHelp = [](const QString &path) { return common::ui::openHelpPage(path); };
     p.choosePrinter = [](QPrinter &printer) {
@@ -1124,7 +1123,7 @@ bool EditorController::openDiagram(bool ask)
 bool EditorController::openDiagram(bool ask, QString path)
 {
     if (ask || !m_generalFound) {
-        path = m_prompts.chooseOpenFile(text(42), path, diagramFilter());
+        path = m_prompts.chooseOpenFile(text(42), path, diagramFilter(), language());
         if (path.isEmpty())
             return false; // the document and its path stay
     }
@@ -1202,7 +1201,7 @@ bool EditorController::saveDiagram(bool ask)
 {
     const std::string previous = m_document.path();
     if (ask) {
-        const QString answer = m_prompts.chooseSaveFile(text(49), qs(previous), diagramFilter());
+        const QString answer = m_prompts.chooseSaveFile(text(49), qs(previous), diagramFilter(), language());
         if (answer.isEmpty())
             return false; // the old path stays
         m_document.setPath(answer.toStdString());

@@ -81,8 +81,10 @@ public:
         // Save, Discard or Cancel for unsaved changes.
         std::function<QMessageBox::StandardButton(const QString &text)> askSave;
         // The file requesters: the chosen path, empty when cancelled.
-        std::function<QString(const QString &title, const QString &preset, const QString &filter)> chooseOpenFile;
-        std::function<QString(const QString &title, const QString &preset, const QString &filter)> chooseSaveFile;
+        std::function<QString(const QString &title, const QString &preset, const QString &filter, int language)>
+            chooseOpenFile;
+        std::function<QString(const QString &title, const QString &preset, const QString &filter, int language)>
+            chooseSaveFile;
         // Shows a help page; false when nothing could show it.
         std::function<bool(const QString &path)> openHelp;
         // The printer choice; false when none was chosen.

@@ -8,7 +8,7 @@
 #include "common/ui/WindowPlacement.h"
 #include "diagram/ui/DiagramPainter.h"
 
-#include <QFileDialog>
+#include "common/ui/FileDialog.h"
 #include <QMessageBox>
 
 #include <filesystem>
@@ -81,10 +81,10 @@ void EditorSettingsHost::openHelp()
 QString EditorSettingsHost::chooseLayoutFile(bool diagram, const QString &startPath)
 {
     if (diagram)
-        return QFileDialog::getOpenFileName(m_editor.window(), QString(), startPath,
-                                            QStringLiteral("Gleisbild (*.bws *.BWS);;* (*)"));
-    return QFileDialog::getOpenFileName(m_editor.window(), QString(), startPath,
-                                        QStringLiteral("Fahrplan (*.fp3 *.FP3);;* (*)"));
+        return common::ui::chooseFileName(m_editor.window(), false, QString(), startPath,
+                                          QStringLiteral("Gleisbild (*.bws *.BWS);;* (*)"), m_editor.language());
+    return common::ui::chooseFileName(m_editor.window(), false, QString(), startPath,
+                                      QStringLiteral("Fahrplan (*.fp3 *.FP3);;* (*)"), m_editor.language());
 }
 
 } // namespace trackdraw

@@ -22,35 +22,41 @@ QLocale localeOfLanguage(int language)
     }
 }
 
-// The file list as the dialog's model gives it, with the date column in the program's
-// language. Sorting is the file model's own (folders first, dates by time).
+// The file list as the dialog's model gives it, with the size and date columns in the
+// program's language (the file model writes them in the system's). Sorting is the file
+// model's own (folders first, sizes by bytes, dates by time).
 class LocalDates final : public QIdentityProxyModel {
 public:
     LocalDates(const QLocale &locale, QObject *parent) : QIdentityProxyModel(parent), m_locale(locale) {}
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == kDateColumn) {
-            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
-                return m_locale.toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        if (role == Qt::DisplayRole && (index.column() == kSizeColumn || index.column() == kDateColumn)) {
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QModelIndex source = mapToSource(index);
+                if (index.column() == kDateColumn)
+                    return m_locale.toString(files->lastModified(source), QLocale::ShortFormat);
+                if (!files->isDir(source))
+                    return m_locale.formattedDataSize(files->size(source));
+            }
         }
         return QIdentityProxyModel::data(index, role);
     }
 
 private:
+    static constexpr int kSizeColumn = 1;
     static constexpr int kDateColumn = 3;
     QLocale m_locale;
 };
 
 } // namespace
 
-QString chooseFileName(QWidget *parent, bool save, const QString &title, const QString &start, const QString &filter,
-                       int language)
+namespace {
+
+// Shows a prepared requester in the program's language; the first chosen path, empty when
+// cancelled.
+QString runInLanguage(QFileDialog &dialog, int language)
 {
-    QFileDialog dialog(parent, title, start, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, save);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setLocale(localeOfLanguage(language));
     dialog.setProxyModel(new LocalDates(localeOfLanguage(language), &dialog));
     dialog.setViewMode(QFileDialog::Detail);
@@ -72,6 +78,26 @@ QString chooseFileName(QWidget *parent, bool save, const QString &title, const Q
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QLocale::setDefault(before);
     return chosen ? dialog.selectedFiles().constFirst() : QString();
+}
+
+} // namespace
+
+QString chooseFileName(QWidget *parent, bool save, const QString &title, const QString &start, const QString &filter,
+                       int language)
+{
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, save);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    return runInLanguage(dialog, language);
+}
+
+QString chooseFolder(QWidget *parent, const QString &title, const QString &start, int language)
+{
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runInLanguage(dialog, language);
 }
 
 } // namespace common::ui

@@ -40,7 +40,7 @@ protected:
         prompts.message = [this](const QString &title, const QString &text) { messages << title + ": " + text; };
         prompts.askYesNo = [](const QString &, const QString &) { return true; };
         prompts.askSave = [](const QString &, const QString &) { return QMessageBox::Discard; };
-        prompts.chooseFile = [](const QString &, const QString &, const QString &) { return QString(); };
+        prompts.chooseFile = [](const QString &, const QString &, const QString &, int) { return QString(); };
         prompts.askText = [](const QString &, const QString &) { return QString(); };
     }
     void TearDown() override

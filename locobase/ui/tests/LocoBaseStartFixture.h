@@ -67,7 +67,7 @@ protected:
             ++saveQuestions;
             return saveAnswer;
         };
-        prompts.chooseFile = [](const QString &, const QString &, const QString &) { return QString(); };
+        prompts.chooseFile = [](const QString &, const QString &, const QString &, int) { return QString(); };
         prompts.askText = [](const QString &, const QString &) { return QString(); };
     }
     void TearDown() override

@@ -48,7 +48,7 @@ protected:
             return yes;
         };
         prompts.askSave = [](const QString &, const QString &) { return QMessageBox::Discard; };
-        prompts.chooseFile = [](const QString &, const QString &, const QString &) { return QString(); };
+        prompts.chooseFile = [](const QString &, const QString &, const QString &, int) { return QString(); };
         prompts.askText = [](const QString &, const QString &) { return QString(); };
         prompts.choosePrinter = [this](QPrinter &printer, const QString &job) {
             jobs << job;

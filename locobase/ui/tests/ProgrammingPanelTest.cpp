@@ -57,7 +57,7 @@ protected:
             return true;
         };
         prompts.askSave = [](const QString &, const QString &) { return QMessageBox::Discard; };
-        prompts.chooseFile = [](const QString &, const QString &, const QString &) { return QString(); };
+        prompts.chooseFile = [](const QString &, const QString &, const QString &, int) { return QString(); };
         prompts.askText = [](const QString &, const QString &) { return QString(); };
     }
     void TearDown() override

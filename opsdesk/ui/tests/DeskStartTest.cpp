@@ -10,7 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QImage>
 #include <QLabel>
@@ -459,6 +464,57 @@ TEST_F(DeskStartTest, SkippedRecordsOfAnOpenedDiagramAreLoggedInTheDesksLanguage
             const std::string lines = logWindowLines();
             return lines.find(name + c.line2) != std::string::npos && lines.find(name + c.line3) != std::string::npos;
         }, 30000)) << logWindowLines();
+    }
+}
+
+// The diagram requester speaks the desk's language, not the system's: its locale is the
+// desk's and the file list writes a file's size and date as that language writes them.
+TEST_F(DeskStartTest, TheDiagramRequesterWritesDatesInTheDesksLanguage)
+{
+    ASSERT_TRUE(desk->start());
+    const QString dated = QFileInfo(QString::fromStdString(desk->core().diagramPath)).dir().filePath(
+        QStringLiteral("Datiert.bws"));
+    // Over a KiB, so the size has a decimal separator.
+    std::ofstream(dated.toStdString(), std::ios::binary) << "KVA-GB-V3\r\n" << std::string(1600, ' ');
+    {
+        QFile file(dated);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), QFileDevice::FileModificationTime));
+    }
+    const QDateTime written = QFileInfo(dated).lastModified();
+    struct Case {
+        int languageCommand;
+        QLocale::Language language;
+    };
+    const Case cases[] = {{29, QLocale::German}, {31, QLocale::Italian}, {32, QLocale::French}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.languageCommand);
+        desk->HandleMenuCommand(c.languageCommand);
+        QLocale::Language shownLanguage = QLocale::AnyLanguage;
+        QString shownDate;
+        QString shownSize;
+        common::ui::test::whenShown<QFileDialog>([&](QFileDialog *d) {
+            shownLanguage = d->locale().language();
+            auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (view) {
+                // The folder is read in the background: wait for the file's row.
+                waitFor([&] {
+                    const QAbstractItemModel *m = view->model();
+                    for (int row = 0; row < m->rowCount(view->rootIndex()); ++row)
+                        if (m->index(row, 0, view->rootIndex()).data().toString() == QStringLiteral("Datiert.bws")) {
+                            shownSize = m->index(row, 1, view->rootIndex()).data().toString();
+                            shownDate = m->index(row, 3, view->rootIndex()).data().toString();
+                            return true;
+                        }
+                    return false;
+                }, 10000);
+            }
+            d->reject();
+        });
+        desk->HandleMenuCommand(3);
+        EXPECT_EQ(shownLanguage, c.language);
+        EXPECT_EQ(shownDate.toStdString(), QLocale(c.language).toString(written, QLocale::ShortFormat).toStdString());
+        EXPECT_EQ(shownSize.toStdString(), QLocale(c.language).formattedDataSize(QFileInfo(dated).size()).toStdString());
     }
 }
 

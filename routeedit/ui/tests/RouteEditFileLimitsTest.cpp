@@ -54,7 +54,7 @@ TEST_F(RouteEditStart, EndOfSessionDuringTheStartQuestionEndsTheProgram)
     prefs.replace(prefs.find("AutoLoadBWS = Demo.bws"), 22, "AutoLoadBWS = Leer.bws");
     common::writeFileAtomic(file("QX_PREF_Alle_V3.pref"), prefs);
     bool closedByTheEnd = false;
-    prompts.chooseFile = [this, &closedByTheEnd](const QString &, const QString &, const QString &) {
+    prompts.chooseFile = [this, &closedByTheEnd](const QString &, const QString &, const QString &, int) {
         ++requesters;
         // The signal arrives while the question is open: the program's end runs, then the
         // program runner closes the open box as Esc would.

@@ -69,7 +69,7 @@ protected:
             return saveAnswer;
         };
         prompts.askYesNo = [](const QString &) { return true; };
-        prompts.chooseFile = [this](const QString &, const QString &preset, const QString &) {
+        prompts.chooseFile = [this](const QString &, const QString &preset, const QString &, int) {
             ++requesters;
             requesterPreset = preset;
             return chosenFile;

@@ -211,7 +211,7 @@ TEST(EditorStart, TheQuestionToConvertAnOlderLocoDatabaseDefaultsToNo)
 // The requester's Enter button is the answer the question gives as its default.
 TEST(EditorDialogsDefault, TheDefaultAnswerIsTheButtonEnterPresses)
 {
-    QtEditorDialogs dialogs;
+    QtEditorDialogs dialogs([] { return 1; });
     for (const auto &[wanted, button] : {std::pair{Answer::Yes, QMessageBox::Yes}, std::pair{Answer::No, QMessageBox::No},
                                          std::pair{Answer::Cancel, QMessageBox::Cancel}}) {
         QMessageBox::StandardButton shown = QMessageBox::NoButton;

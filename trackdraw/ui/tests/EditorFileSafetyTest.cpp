@@ -126,7 +126,7 @@ TEST_F(Editor, SigtermDuringTheStartUpQuestionEndsTheProgram)
     ctrl = true;
     EditorController *editor = nullptr;
     bool finished = false;
-    prompts.chooseOpenFile = [&](const QString &, const QString &, const QString &) {
+    prompts.chooseOpenFile = [&](const QString &, const QString &, const QString &, int) {
         ++openRequests;
         editor->endSession(); // what the program's SIGTERM handler runs
         return QString();

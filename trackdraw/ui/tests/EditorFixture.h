@@ -97,11 +97,11 @@ protected:
             questions << text;
             return saveAnswer;
         };
-        prompts.chooseOpenFile = [this](const QString &, const QString &, const QString &) {
+        prompts.chooseOpenFile = [this](const QString &, const QString &, const QString &, int) {
             ++openRequests;
             return openAnswer;
         };
-        prompts.chooseSaveFile = [this](const QString &, const QString &, const QString &) { return saveAsAnswer; };
+        prompts.chooseSaveFile = [this](const QString &, const QString &, const QString &, int) { return saveAsAnswer; };
         prompts.openHelp = [this](const QString &path) {
             helpOpened = path;
             return helpShown;

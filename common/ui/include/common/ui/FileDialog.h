@@ -14,4 +14,7 @@ namespace common::ui {
 QString chooseFileName(QWidget *parent, bool save, const QString &title, const QString &start, const QString &filter,
                        int language);
 
+// The folder requester in the same dress: folders only. Empty when cancelled.
+QString chooseFolder(QWidget *parent, const QString &title, const QString &start, int language);
+
 } // namespace common::ui
