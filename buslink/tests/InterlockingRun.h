@@ -74,7 +74,7 @@ public:
     // interlocking holds, else what is wrong.
     std::string observe()
     {
-        std::ostringstream out;
+        FaultText out;
         const diagram::Layout &l = m_rig.layout;
         for (int r = 1; r <= kRoutes; ++r) {
             const diagram::Route &route = l.routes[size_t(r)];
