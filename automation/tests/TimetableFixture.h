@@ -2,6 +2,7 @@
 
 // A fake desk for the timetable: bus image, diagram, loco list and every view recorded;
 // a fake clock; timetable files written into a temporary folder.
+#include "kvtest/ShippedDeskTexts.h"
 #include "automation/LocoList.h"
 #include "automation/TimetableRunner.h"
 #include "common/LanguageTexts.h"
@@ -20,21 +21,7 @@
 
 namespace automation::test {
 
-// The desk's shipped language file of language 1..4 (German, English, Italian, French), loaded
-// once for each language.
-inline const common::LanguageTexts &shippedDeskTexts(int language = 1)
-{
-    static common::LanguageTexts loaded[4];
-    static bool done[4] = {};
-    const size_t i = size_t(language < 1 || language > 4 ? 0 : language - 1);
-    if (!done[i]) {
-        loaded[i].setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
-        loaded[i].setCurrentLanguage(int(i) + 1);
-        loaded[i].LoadLanguageFile();
-        done[i] = true;
-    }
-    return loaded[i];
-}
+using kvtest::shippedDeskTexts;
 
 struct FakeRegistry final : SequenceLocoRegistry {
     int slot = 255;

@@ -1,23 +1,7 @@
 #pragma once
 
-#include "common/LanguageTexts.h"
+#include "kvtest/ShippedDeskTexts.h"
 
 namespace buslink::test {
-
-// The desk's shipped language file of language 1..4 (German, English, Italian, French), loaded
-// once for each language.
-inline const common::LanguageTexts &shippedDeskTexts(int language = 1)
-{
-    static common::LanguageTexts loaded[4];
-    static bool done[4] = {};
-    const size_t i = size_t(language < 1 || language > 4 ? 0 : language - 1);
-    if (!done[i]) {
-        loaded[i].setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
-        loaded[i].setCurrentLanguage(int(i) + 1);
-        loaded[i].LoadLanguageFile();
-        done[i] = true;
-    }
-    return loaded[i];
-}
-
+using kvtest::shippedDeskTexts;
 } // namespace buslink::test
