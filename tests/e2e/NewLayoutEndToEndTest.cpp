@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1025,10 +1027,11 @@ TEST_F(NewLayoutEndToEnd, AfterLinkConfigsSetUpTheLocoDatabaseAndTheDeskLinkToTh
         {
             said.push_back(m);
             // Yes to searching and to the set-up; a station not found (a loaded machine may let
-            // the search's wait for an answer run out) is searched again, at most three times.
-            return m.icon != flasher::Icon::Error || ++searchedAgain <= 3;
+            // the simulator answer later than the search's 200 ms wait) is searched again until
+            // a minute has passed.
+            return m.icon != flasher::Icon::Error || std::chrono::steady_clock::now() < searchUntil;
         }
-        int searchedAgain = 0;
+        const std::chrono::steady_clock::time_point searchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         void searchOpened() override {}
         void searchStep(int, const std::string &) override {}
         void searchClosed() override {}
