@@ -336,6 +336,30 @@ void SignalSwitching::holdEnded(int signal, bool stopProceed)
     }
 }
 
+void SignalSwitching::stopProceedsIntoChangedBlocks()
+{
+    const auto &blocks = m_ctx.layout.blocks;
+    if (m_seenReservation.size() != blocks.size()) {
+        // A new layout: every block counts as changed once.
+        m_seenReservation.assign(blocks.size(), 0);
+        for (size_t n = 0; n < blocks.size(); ++n)
+            m_seenReservation[n] = blocks[n].reservation + 1;
+    }
+    const InterlockingGate gate(m_ctx.layout);
+    for (size_t n = 1; n < blocks.size(); ++n) {
+        if (blocks[n].reservation == m_seenReservation[n])
+            continue;
+        m_seenReservation[n] = blocks[n].reservation;
+        for (const int signal : diagram::signalsNamingBlock(m_ctx.layout, int(n))) {
+            diagram::Signal *s = signalAt(signal);
+            // A stop is never refused; a proceed stands only where the holds let it lead.
+            if (s && diagram::signalShowsProceed(s->type, s->inverted != 0, s->aspect)
+                && !gate.mayLeadInto(signal).allowed() && storeShown(*s, diagram::ShownHp0))
+                SetSignalAspect(signal, OriginRoute);
+        }
+    }
+}
+
 void SignalSwitching::startBatch(int mode)
 {
     m_batch = SwitchBatch { true, mode, 0, 0 };

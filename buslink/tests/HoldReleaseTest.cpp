@@ -314,6 +314,81 @@ TEST(HoldRelease, ReplacingTheLayoutStopsTheSignalsItsRoutesCleared)
     EXPECT_FALSE(proceedAtStation(rig, 4));
 }
 
+// V200's routes 1 and 2 share block 3, turnout 1 and signal 4 (E). With route 1 set, turnout 1
+// is reported diverging (moved from outside): E leads into block 2 and goes to stop. V200's
+// route 2 then finds the turnout where it wants it, takes block 2 and clears E into it. When
+// route 2 goes (its loco lets it go, or the operator resets every route), block 2 is free and E,
+// still route 1's, goes to stop: route 1 holds block 1, not block 2. When route 1 goes first, E
+// stays at proceed into the block route 2 still holds.
+TEST(HoldRelease, ASignalLeadingIntoABlockWhoseReservationEndsGoesToStop)
+{
+    enum class Release { SecondRoute, FirstRoute, Reset };
+    const struct {
+        const char *what;
+        Release release;
+        bool staysAtProceed;
+    } cases[] = {
+        {"the loco lets route 2 go", Release::SecondRoute, false},
+        {"the loco lets route 1 go", Release::FirstRoute, true},
+        {"every route reset", Release::Reset, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteRig rig;
+        extendDemo(rig.layout, rig.index);
+        // The deactivation sets leave E alone (a user's route need not stop its signal): the
+        // releases alone decide what E shows.
+        for (diagram::RouteElement &e : rig.layout.deactivationElements)
+            if ((e.route == 1 || e.route == 2) && e.kind == diagram::KindSignal)
+                e = diagram::RouteElement{e.route, diagram::KindPause, 1, ""};
+        auto reportTurnoutOne = [&](int position) {
+            // Turnout 1 reports its position by bit 1 of 1:13 (set: straight).
+            const int value = position == 0 ? rig.bus.bytes[1][13] | 1 : rig.bus.bytes[1][13] & ~1;
+            rig.bus.bytes[1][13] = uint8_t(value);
+            rig.link.evaluateAndStore(1, 13, value);
+        };
+        reportTurnoutOne(0);
+        ASSERT_EQ(rig.runner.RequestRouteActivation(1, 1, 1, "V200", 0), 1);
+        ASSERT_TRUE(rig.setToState(1, RouteSetTimetable));
+        ASSERT_TRUE(proceedAtStation(rig, 4));
+        // Thrown from outside: its byte and its feedback show it diverging.
+        const diagram::Turnout &t = rig.layout.turnouts[1];
+        const int mask = 1 << (t.bit - 1);
+        const int thrown = t.inverted ? rig.bus.bytes[size_t(t.busLine)][size_t(t.address)] & ~mask
+                                      : rig.bus.bytes[size_t(t.busLine)][size_t(t.address)] | mask;
+        rig.bus.bytes[size_t(t.busLine)][size_t(t.address)] = uint8_t(thrown);
+        rig.link.evaluateAndStore(t.busLine, t.address, thrown);
+        reportTurnoutOne(1);
+        ASSERT_EQ(t.commandedPosition, 1);
+        ASSERT_FALSE(proceedAtStation(rig, 4));
+        ASSERT_EQ(rig.runner.RequestRouteActivation(2, 1, 1, "V200", 0), 1);
+        ASSERT_TRUE(rig.setToState(2, RouteSetTimetable))
+            << "route 2 state " << rig.state(2) << " log " << (rig.host.operationLog.empty() ? "" : rig.host.operationLog.back());
+        ASSERT_EQ(rig.layout.blocks[2].requestLoco, "V200");
+        ASSERT_TRUE(proceedAtStation(rig, 4));
+        ASSERT_EQ(rig.state(1), RouteSetTimetable);
+
+        switch (c.release) {
+        case Release::SecondRoute:
+            rig.runner.RequestRouteActivation(2, 0, 1, "V200", 0);
+            ASSERT_TRUE(rig.setToState(2, RouteIdle));
+            ASSERT_EQ(rig.state(1), RouteSetTimetable);
+            break;
+        case Release::FirstRoute:
+            rig.runner.RequestRouteActivation(1, 0, 1, "V200", 0);
+            ASSERT_TRUE(rig.setToState(1, RouteIdle));
+            ASSERT_EQ(rig.state(2), RouteSetTimetable);
+            break;
+        case Release::Reset:
+            rig.runner.ResetAllRoutes();
+            ASSERT_TRUE(rig.cyclesUntil([&] { return rig.state(1) == RouteIdle && rig.state(2) == RouteIdle; }));
+            break;
+        }
+        rig.routeCycle();
+        EXPECT_EQ(proceedAtStation(rig, 4), c.staysAtProceed);
+    }
+}
+
 } // namespace hold_release_test
 
 namespace hold_release_test {

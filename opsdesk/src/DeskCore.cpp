@@ -594,6 +594,7 @@ void DeskCore::layoutSteps(int64_t, const std::atomic<bool> &stopped)
     m_routes->RunRouteStepQueue();
     m_routes->EvaluateRouteTriggers();
     m_routes->ProcessTimedBlockReleases();
+    m_outputs->signals.stopProceedsIntoChangedBlocks();
     m_outputs->buttons.ResetMomentaryButtons();
     m_outputs->signals.ProcessDelayedSignalAspects();
     m_deskLocos->autoDrives().RunAutoDrives();

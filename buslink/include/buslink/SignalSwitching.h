@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 // Signal aspects written to the bus, the delayed aspects of the automatic signals, the batch
 // that switches every signal and the click on a signal. Worker thread.
@@ -62,6 +63,13 @@ public:
     // their aspect.
     void holdEnded(int signal, bool stopProceed);
 
+    // A block's reservation made or ended (by a route's release, the release behind the train,
+    // the timetable, the block window, the network, a reset, a refused check): every signal at
+    // proceed that leads into it is judged again (InterlockingGate::mayLeadInto) and goes to
+    // stop where it may no longer lead there. Runs once per worker cycle; blocks whose
+    // reservation number is unchanged since the last run are passed over.
+    void stopProceedsIntoChangedBlocks();
+
     void UpdateAutomaticSignals(int announce);
     void ProcessDelayedSignalAspects();
     const std::deque<DelayedAspect> &delayedAspects() const { return m_delayed; }
@@ -70,6 +78,7 @@ public:
     {
         m_delayed.clear();
         m_batch = {};
+        m_seenReservation.clear();
     }
 
     // Mode 0 HP0, 1 HP1, 2 over.
@@ -93,6 +102,7 @@ private:
     int m_writingRoute = 0;   // the route whose signal element writes now, else 0
     std::deque<DelayedAspect> m_delayed;
     SwitchBatch m_batch;
+    std::vector<uint32_t> m_seenReservation; // each block's reservation number at the last judging
 };
 
 } // namespace buslink
