@@ -385,16 +385,24 @@ void SignalSwitching::SwitchAllSignalsStep()
     diagram::Signal &s = m_ctx.layout.signals[size_t(n)];
     bool switched = false;
     const int shown = diagram::signalShown(s.type, s.inverted != 0, s.aspect);
+    // A write still waiting for the signal's byte (the bus monitor's, a client's) sets what the
+    // station will show, and the record follows it only when it is sent: the stop is judged by
+    // both.
+    const bool stopped = shown == diagram::ShownHp0
+        && (!diagram::signalHasBusAddress(s)
+            || diagram::signalShown(s.type, s.inverted != 0,
+                                    diagram::signalAspectFromByte(s, m_ctx.bus.valueToBe(s.busLine, s.address)))
+                == diagram::ShownHp0);
     // A stop is never refused: every signal goes to stop, held or not. A signal held for a loco
     // or a route is not cleared by the batch, as it is not by a click.
     const bool held = !InterlockingGate(m_ctx.layout).mayOperatorSwitchSignal(n, false).allowed();
-    if ((m_batch.mode == 0 || m_batch.mode == 2) && shown != diagram::ShownHp0) {
+    if ((m_batch.mode == 0 || m_batch.mode == 2) && !stopped) {
         if (storeShown(s, diagram::ShownHp0)) {
             SetSignalAspect(n, OriginSignalBatchHp0);
             switched = true;
         }
     } else if (!held
-               && ((m_batch.mode == 1 && shown != diagram::ShownHp1) || (m_batch.mode == 2 && shown == diagram::ShownHp0))) {
+               && ((m_batch.mode == 1 && shown != diagram::ShownHp1) || (m_batch.mode == 2 && stopped))) {
         const int proceed = diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1);
         if (proceed >= 0 && !refusedByGate(n, proceed, operatorRequest()) && storeShown(s, diagram::ShownHp1)) {
             SetSignalAspect(n, OriginSignalBatchHp1);

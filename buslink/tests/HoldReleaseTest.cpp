@@ -112,6 +112,40 @@ TEST(HoldRelease, TheBatchStopsHeldSignalsAndClearsOnlyFreeOnes)
     }
 }
 
+// The bus monitor's write of a signal's byte goes into the queue and the signal's record follows
+// it when it is sent. "All signals to stop" (and the toggle) started behind it still stops the
+// signal: the batch judges what the station will show, not only the record.
+TEST(HoldRelease, TheBatchStopsASignalAWaitingWriteClears)
+{
+    constexpr int kSignal = 2;
+    for (const int mode : {-1, 0, 2}) {
+        SCOPED_TRACE(mode < 0 ? "no batch" : mode == 0 ? "all to stop" : "toggle");
+        RouteRig rig;
+        const diagram::Signal &s = rig.layout.signals[size_t(kSignal)];
+        ASSERT_FALSE(proceedAtStation(rig, kSignal));
+        // Other writes wait ahead of it, as on a busy bus.
+        for (int address = 0; address < 60; ++address)
+            ASSERT_TRUE(rig.link.queueWrite(BusWrite{2, address, 1, 0, 0, 0, 0}));
+        const int before = rig.link.writeQueue().waitingValue(s.busLine, s.address, rig.link.image().get(s.busLine, s.address));
+        const int proceed = diagram::withSignalBits(before, s, diagram::signalAspectFor(s.type, s.inverted != 0, diagram::ShownHp1));
+        BusWrite w{s.busLine, s.address, proceed, int(OriginNetwork), 0, 0, 0};
+        w.evaluateWhenSent = true;
+        ASSERT_TRUE(rig.outputs.writeGatedByte(w, operatorRequest()).allowed());
+        ASSERT_FALSE(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect));
+        if (mode >= 0) {
+            rig.outputs.signals.startBatch(mode);
+            ASSERT_TRUE(rig.cyclesUntil([&] {
+                rig.outputs.signals.SwitchAllSignalsStep();
+                return !rig.outputs.signals.batch().active;
+            }));
+        }
+        ASSERT_TRUE(rig.cyclesUntil([&] { return rig.link.writeQueue().empty(); }));
+        // Without a batch the operator's proceed stands.
+        EXPECT_EQ(proceedAtStation(rig, kSignal), mode < 0);
+        EXPECT_EQ(diagram::signalShowsProceed(s.type, s.inverted != 0, s.aspect), mode < 0);
+    }
+}
+
 // A signal without a bus address hands its aspect to its partner: a stop reaches a partner held
 // for a loco (it may refuse a proceed, never a stop), by a click and by the batch.
 TEST(HoldRelease, AStopReachesAHeldPartnerOfASignalWithoutAnAddress)
