@@ -312,7 +312,7 @@ void BusEvaluator::traceEntry(const AddressAssignment &e, int line, int address,
 
 // ---------------------------------------------------------------- shared helpers
 
-bool BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind, bool stopsSignal,
+bool BusEvaluator::writeDependent(int line, int address, int value, int origin, int kind, int stopBits,
                                   const FollowAsker *asker)
 {
     if (!isValidLine(line) || address < 0 || address > 127)
@@ -323,7 +323,8 @@ bool BusEvaluator::writeDependent(int line, int address, int value, int origin, 
     w.value = value & 0xFF;
     w.originTag = origin;
     w.objectKind = kind;
-    w.stopsSignal = stopsSignal;
+    w.stopsSignal = stopBits != 0;
+    w.stopBits = stopBits;
     if (asker) {
         w.requester = asker->requester;
         w.route = asker->route;

@@ -116,7 +116,7 @@ void BusEvaluator::followCoupledTurnout(int number, int line, int address, int v
     FollowAsker asker;
     if (!m_switching->coupledMayFollow(number, false, &asker))
         return;
-    if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout, false, &asker))
+    if (!writeDependent(c->busLine, c->address, withBit(byte, cBit, wanted), 0, KindTurnout, 0, &asker))
         return;
     c->shownPosition = int8_t(target);
     signalsAfterTurnoutMoved(t.coupledTurnout);
@@ -233,7 +233,7 @@ void BusEvaluator::evaluateSignal(int number, int line, int address, int bit, in
             const int byte = r == 6 || r == 3 ? value : m_bus.imageValue(p->busLine, p->address);
             const int w = diagram::withSignalBits(byte, *p, wanted);
             const bool stop = diagram::signalShown(p->type, p->inverted != 0, wanted) == diagram::ShownHp0;
-            if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal, stop)) {
+            if (w == byte || writeDependent(p->busLine, p->address, w, 0, KindSignal, stop ? diagram::signalBitMask(*p) : 0)) {
                 Interlocking(m_layout).showAspect(*p, int8_t(diagram::signalAspectFromByte(*p, w)));
                 m_drawer->drawSignal(s->partnerSignal, 1);
             }

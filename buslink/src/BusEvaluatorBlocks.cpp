@@ -164,7 +164,7 @@ void BusEvaluator::showSignal(int signal, int aspect)
         const int value = diagram::withSignalBits(m_bus.imageValue(s.busLine, s.address), s, aspect);
         // A refused write leaves the signal showing what its bits show.
         const bool stop = diagram::signalShown(s.type, s.inverted != 0, aspect) == diagram::ShownHp0;
-        if (!writeDependent(s.busLine, s.address, value, 0, KindSignal, stop))
+        if (!writeDependent(s.busLine, s.address, value, 0, KindSignal, stop ? diagram::signalBitMask(s) : 0))
             return;
         Interlocking(m_layout).showAspect(s, int8_t(aspect));
         m_drawer->drawSignal(signal, 1);

@@ -102,6 +102,8 @@ bool SignalSwitching::WriteSignalBits(int signal, int address, int origin)
     if (m_writingRoute > 0)
         w.ownBits = bits(*s);
     w.stopsSignal = diagram::signalShown(s->type, s->inverted != 0, s->aspect) == diagram::ShownHp0;
+    if (w.stopsSignal)
+        w.stopBits = bits(*s);
     if (!m_ctx.bus.writeAndEvaluate(w)) {
         // The write was refused (a line its port cannot carry): the signal keeps showing
         // what its bits on the bus give.

@@ -166,6 +166,29 @@ TEST(WritePath, WaitingSignalStopKeepsItsPlaceAndOutlivesItsLane)
     EXPECT_EQ(addressesAndValues(timetable.snapshot()), (std::vector<std::pair<int, int>>{{40, 0x00}}));
 }
 
+// A route's proceed of a signal waits (behind it another byte); then the route goes and the
+// signal's stop is queued. The stop is the newest decision for the signal's bits: the route's
+// waiting write carries it too, so the station never gets the proceed after the stop was
+// decided. The write's other bits stay as they were decided.
+TEST(WritePath, AStopTakesItsBitsOutOfTheOlderWritesOfItsByte)
+{
+    BusWriteQueue q;
+    BusWrite proceed = deskWrite(1, 20, 0x24);
+    proceed.originTag = OriginRoute;
+    proceed.route = 1;
+    proceed.ownBits = 0x20;
+    ASSERT_EQ(q.append(proceed), BusWriteQueue::Result::Queued);
+    ASSERT_EQ(q.append(deskWrite(1, 30, 0x01)), BusWriteQueue::Result::Queued);
+    BusWrite stop = deskWrite(1, 20, 0x04);
+    stop.stopsSignal = true;
+    stop.stopBits = 0x20;
+    q.append(stop);
+    for (const auto &[address, value] : addressesAndValues(q.snapshot()))
+        if (address == 20)
+            EXPECT_EQ(value, 0x04);
+    EXPECT_EQ(q.waitingValue(1, 20, -1), 0x04);
+}
+
 // A value queued by the timetable behind a waiting stop of the desk for the same byte goes out
 // after the stop, whichever lane has the turn: the station ends with the latest value.
 TEST(WritePath, ALaterValueInAnotherLaneNeverOvertakesAWaitingStopOfItsByte)

@@ -166,9 +166,10 @@ private:
     // A dependent byte written by a reaction: queued, stored, locked and announced to the
     // network clients; it is not evaluated again. False when the bus refused it (a line the
     // station cannot carry): the object it was for keeps showing what its bits show.
-    // stopsSignal: the write puts a signal to stop, which a full lane never refuses.
+    // stopBits: the bits of a signal the write puts to stop, which a full lane never refuses
+    // and which the older writes of the byte still waiting take on too.
     // asker: who a coupled turnout's follow-up was allowed to, carried by the write.
-    bool writeDependent(int line, int address, int value, int origin = 0, int kind = 0, bool stopsSignal = false,
+    bool writeDependent(int line, int address, int value, int origin = 0, int kind = 0, int stopBits = 0,
                         const FollowAsker *asker = nullptr);
     // The signal's aspect as its own bits in the byte give it.
     int aspectFromByte(const diagram::Signal &s, int value) const;

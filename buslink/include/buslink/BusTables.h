@@ -145,6 +145,10 @@ struct BusWrite {
     // two writes wait per byte, so the queue stays bounded). It keeps its place in the queue
     // and is never dropped with its lane.
     bool stopsSignal = false;
+    // The bits of the signal the write stops (with stopsSignal): the stop is the newest decision
+    // for them, so every write of the byte still waiting ahead of it carries the stop too, and
+    // no older write shows the station a proceed it has taken back.
+    int stopBits = 0;
     // The speed bits of a loco's stop on a byte that also holds a turnout or signal: a stop is
     // never refused, so the sending does not put them back whatever it judges of the byte.
     int locoStopBits = 0;
@@ -275,6 +279,12 @@ public:
         const bool unbounded = isPowerWrite(w) || w.stopsSignal || w.locoStopBits != 0;
         if (isStop(w))
             dropWaitingPowerOn(w.line);
+        if (w.stopsSignal && w.stopBits != 0 && isValidLine(w.line) && isValidAddress(w.address)
+            && m_waiting[size_t(w.line)][size_t(w.address)] > 0)
+            for (auto &items : m_lanes)
+                for (BusWrite &o : items)
+                    if (o.line == w.line && o.address == w.address)
+                        o.value = (o.value & ~w.stopBits) | (w.value & w.stopBits);
         if (isValidLine(w.line) && isValidAddress(w.address) && m_waiting[size_t(w.line)][size_t(w.address)] > 0) {
             // The latest write waiting for the byte.
             size_t l = 0;
