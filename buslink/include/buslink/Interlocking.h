@@ -33,8 +33,9 @@
 //                        train (routeHolding), the timetable's release (releaseFrees)
 //   showAspect           a route's element (maySignalLeaveStop, routeYetToClear), a click or the
 //                        batch (mayOperatorSwitchSignal), a partner (partnerAspectToShow), the
-//                        automatic signals (automaticAspect), a moved turnout (mayLeadInto), the
-//                        station's image read back; a stop is never refused
+//                        automatic signals (automaticAspect), a moved turnout or a block whose
+//                        reservation changed (mayLeadInto), the station's image read back; a
+//                        stop is never refused
 //   route state, cursors, waits, requester, holds, let-go blocks, guards: the route runner's
 //                        state machine (requestRoute, startActivation, startDeactivation,
 //                        endRoute, ...), the release by holder (heldForOther), the timetable's
