@@ -237,6 +237,30 @@ TEST_F(TimetableTest, SequenceReloadLoadsOneLinePerTurnWhileTheOtherRuns)
 // A line of the reloaded sequence whose line number does not fit its field would read as
 // line 0 and replace the sequence's header: it is logged and skipped, as the reader does, in
 // the desk's language.
+// The line of a drawn random value names its sequence and action in the desk's language.
+struct DrawLineRow {
+    int language;
+    const char *head;   // the line up to the drawn value
+};
+
+class DrawLineTest : public TimetableTextsTest, public ::testing::WithParamInterface<DrawLineRow> {};
+
+TEST_P(DrawLineTest, CounterDrawInTheDesksLanguage)
+{
+    useDeskLanguage(GetParam().language);
+    start({plain(1, 1), actionLine(1, 2, "Z", "ZZ", 133, "5", "", "9")});
+    turns(4);
+    ASSERT_GE(runner.counter(5), 2);
+    const std::string expected = GetParam().head + std::to_string(runner.counter(5));
+    EXPECT_NE(std::find(host.logLines.begin(), host.logLines.end(), expected), host.logLines.end()) << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DrawLineTest,
+    ::testing::Values(DrawLineRow { 1, " Seq: 01, Akt: 0002. Zufallswert f\xC3\xBCr Z\xC3\xA4hler 5 ist: " },
+                      DrawLineRow { 2, " Seq: 01, line: 0002. Random value for counter 5 is: " },
+                      DrawLineRow { 4, " S\xC3\xA9q : 01, ligne : 0002. Valeur al\xC3\xA9" "atoire pour compteur 5 : " }));
+
 TEST_F(TimetableTextsTest, SequenceReloadSkipsALineNumberOutsideItsField)
 {
     useDeskLanguage(1);

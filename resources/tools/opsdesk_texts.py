@@ -794,3 +794,17 @@ OPSDESK += [
 (1178, 'SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler %1', 'Logging off the SX2 loco failed: the loco is on throttle %1', 'Disconnessione della loco SX2 non riuscita: la loco è sul regolatore %1', "Désinscription de la loco SX2 échouée : la loco est sur le régulateur %1"),
 (1179, 'Sequenz: %1, Aktion: %2.', 'Sequence: %1, action: %2.', 'Sequenza: %1, azione: %2.', 'Séquence : %1, action : %2.'),
 ]
+
+# The heads of the timetable's lines in the operation log, the loco-name commands' lines and
+# the operation log's line of a failed step (1180..1199).
+OPSDESK += [
+(1180, 'Seq: %1, Akt: %2.', 'Seq: %1, line: %2.', 'Seq: %1, riga: %2.', 'Séq : %1, ligne : %2.'),
+(1181, 'Seq: %1,  Akt: %2,', 'Seq: %1,  line: %2,', 'Seq: %1,  riga: %2,', 'Séq : %1,  ligne : %2,'),
+(1182, 'LoknameBlock >%1<,  Block %2,  %3,  Status = 0, wird 10', 'Loco name from block >%1<,  block %2,  %3,  state = 0, becomes 10', 'Nome loco dal blocco >%1<,  blocco %2,  %3,  stato = 0, diventa 10', 'Nom de loco du canton >%1<,  canton %2,  %3,  état = 0, devient 10'),
+(1183, 'LoknameDirekt >%1<', 'Loco name given >%1<', 'Nome loco indicato >%1<', 'Nom de loco donné >%1<'),
+(1184, 'DRM', 'detected', 'rilevata', 'détectée'),
+(1185, 'angefordert', 'requested', 'richiesto', 'demandé'),
+(1186, 'belegt', 'occupied', 'occupato', 'occupé'),
+(1187, 'leer...', 'empty...', 'vuoto...', 'vide...'),
+(1188, 'Err: %1', 'Error: %1', 'Errore: %1', 'Erreur : %1'),
+]
