@@ -807,4 +807,13 @@ OPSDESK += [
 (1186, 'belegt', 'occupied', 'occupato', 'occupé'),
 (1187, 'leer...', 'empty...', 'vuoto...', 'vide...'),
 (1188, 'Err: %1', 'Error: %1', 'Errore: %1', 'Erreur : %1'),
+(1189, 'Weichen-Block %1 ist nicht frei oder angefordert    (Umschalt-Taste)', 'Turnout block %1 is not free or is requested    (Shift key)', 'Blocco dello scambio %1 non libero o richiesto    (tasto Maiusc)', "Canton de l'aiguillage %1 non libre ou demandé    (touche Maj)"),
+(1190, 'Weiche %1 ist angefordert von:  %2   (Umschalt-Taste)', 'Turnout %1 is held by:  %2   (Shift key)', 'Lo scambio %1 è riservato da:  %2   (tasto Maiusc)', "L'aiguillage %1 est réservé par :  %2   (touche Maj)"),
+(1191, 'Loknamen ändern', 'Change loco name', 'Cambia nome loco', 'Changer le nom de loco'),
+(1192, 'Lokname für Sequenz %1', 'Loco name for sequence %1', 'Nome loco per sequenza %1', 'Nom de loco pour séquence %1'),
+(1193, 'Fehler', 'Error', 'Errore', 'Erreur'),
+(1194, 'locobase-Programm nicht gefunden!', 'locobase program not found!', 'Programma locobase non trovato!', 'Programme locobase introuvable !'),
+(1195, 'Lok mit elektrischer Kupplung', 'Loco with electric coupling', 'Loco con gancio elettrico', 'Loco avec attelage électrique'),
+(1196, 'Lokadresse: %1 ist schon belegt!   (%2)', 'Loco address: %1 is already in use!   (%2)', 'Indirizzo loco: %1 è già occupato!   (%2)', 'Adresse de loco : %1 est déjà utilisée !   (%2)'),
+(1197, 'Sequenz %1    %2: %3 ist LEER!', 'Sequence %1    %2: %3 is EMPTY!', 'Sequenza %1    %2: %3 è VUOTA!', 'Séquence %1    %2 : %3 est VIDE !'),
 ]
