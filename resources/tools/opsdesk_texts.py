@@ -816,4 +816,6 @@ OPSDESK += [
 (1195, 'Lok mit elektrischer Kupplung', 'Loco with electric coupling', 'Loco con gancio elettrico', 'Loco avec attelage électrique'),
 (1196, 'Lokadresse: %1 ist schon belegt!   (%2)', 'Loco address: %1 is already in use!   (%2)', 'Indirizzo loco: %1 è già occupato!   (%2)', 'Adresse de loco : %1 est déjà utilisée !   (%2)'),
 (1197, 'Sequenz %1    %2: %3 ist LEER!', 'Sequence %1    %2: %3 is EMPTY!', 'Sequenza %1    %2: %3 è VUOTA!', 'Séquence %1    %2 : %3 est VIDE !'),
+(1198, 'öffne Fahrstrassen-Trace: %1', 'opening the route trace: %1', 'apertura della traccia degli itinerari: %1', 'ouverture de la trace des itinéraires : %1'),
+(1199, 'schließe Fahrstrassen-Trace', 'closing the route trace', 'chiusura della traccia degli itinerari', 'fermeture de la trace des itinéraires'),
 ]
