@@ -810,7 +810,7 @@ OPSDESK += [
 (1189, 'Weichen-Block %1 ist nicht frei oder angefordert    (Umschalt-Taste)', 'Turnout block %1 is not free or is requested    (Shift key)', 'Blocco dello scambio %1 non libero o richiesto    (tasto Maiusc)', "Canton de l'aiguillage %1 non libre ou demandé    (touche Maj)"),
 (1190, 'Weiche %1 ist angefordert von:  %2   (Umschalt-Taste)', 'Turnout %1 is held by:  %2   (Shift key)', 'Lo scambio %1 è riservato da:  %2   (tasto Maiusc)', "L'aiguillage %1 est réservé par :  %2   (touche Maj)"),
 (1191, 'Loknamen ändern', 'Change loco name', 'Cambia nome loco', 'Changer le nom de loco'),
-(1192, 'Lokname für Sequenz %1', 'Loco name for sequence %1', 'Nome loco per sequenza %1', 'Nom de loco pour séquence %1'),
+(1192, 'Lokname für Sequenz %1', 'Loco name for sequence %1', 'Nome loco per sequenza %1', 'Loco de la séquence %1'),
 (1193, 'Fehler', 'Error', 'Errore', 'Erreur'),
 (1194, 'locobase-Programm nicht gefunden!', 'locobase program not found!', 'Programma locobase non trovato!', 'Programme locobase introuvable !'),
 (1195, 'Lok mit elektrischer Kupplung', 'Loco with electric coupling', 'Loco con gancio elettrico', 'Loco avec attelage électrique'),

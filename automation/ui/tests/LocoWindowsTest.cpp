@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, LocoNameWindowTextsTest,
     ::testing::Values(LocoNameWindowRow { 1, "   Loknamen \xC3\xA4ndern", "Lokname f\xC3\xBCr Sequenz 7" },
                       LocoNameWindowRow { 2, "   Change loco name", "Loco name for sequence 7" },
-                      LocoNameWindowRow { 4, "   Changer le nom de loco", "Nom de loco pour s\xC3\xA9quence 7" }));
+                      LocoNameWindowRow { 4, "   Changer le nom de loco", "Loco de la s\xC3\xA9quence 7" }));
 
 TEST(MaintenanceWindow, ChosenLocoIsHandedOverWhenTheProgramExists)
 {
