@@ -1,5 +1,7 @@
 #include "automation/LocoList.h"
 
+#include "automation/TimetableLogLines.h"
+
 #include "automation/DecoderFormats.h"
 #include "buslink/LinkTypes.h"
 #include "common/AtomicFile.h"
@@ -199,7 +201,7 @@ const LocoEntry *LocoList::CheckLocoInList(const std::string &name, int sequence
         return e;
     std::string line;
     if (sequence > 0)
-        line = "Sequenz: " + std::to_string(sequence) + ", Aktion: " + std::to_string(programCounter) + ".  ";
+        line = sequenceActionHead(m_uiText, sequence, programCounter);
     m_log.log(line + m_uiText(233) + " " + name + "  " + m_uiText(226));
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "automation/LocoListServices.h"
 
+#include "common/ReadProblem.h"
 #include "locobase/LocoDatabase.h"
 
 #include <algorithm>
@@ -40,8 +41,10 @@ constexpr int kCheckedSteps[] = {1, 2, 3, 30, 31};
 
 } // namespace
 
-std::vector<std::string> CheckLocoAddressConflicts(const LocoList &locos, buslink::AddressIndex &index)
+std::vector<std::string> CheckLocoAddressConflicts(const LocoList &locos, buslink::AddressIndex &index,
+                                                   const std::function<std::string(int)> &uiText)
 {
+    constexpr int kCouplingConflictText = 1196;   // "Lokadresse: %1 ist schon belegt!   (%2)"
     std::vector<std::string> messages;
     for (const LocoEntry &loco : locos.entries()) {
         if (!loco.electricCoupling || loco.sxAddress < 1)
@@ -53,7 +56,8 @@ std::vector<std::string> CheckLocoAddressConflicts(const LocoList &locos, buslin
             const char *word = kindWord(other->kind);
             const std::string object = word ? word + std::to_string(other->number)
                                             : "? " + std::to_string(other->kind) + "  " + std::to_string(other->number);
-            messages.push_back("Lokadresse: " + std::to_string(loco.sxAddress) + " ist schon belegt!   (" + object + ")");
+            messages.push_back(
+                common::fillPlaceholders(uiText(kCouplingConflictText), {std::to_string(loco.sxAddress), object}));
             continue;
         }
         const bool bound = std::any_of(cell.begin(), cell.end(), [](const buslink::AddressAssignment &e) {

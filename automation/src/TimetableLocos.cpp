@@ -1,5 +1,7 @@
 #include "automation/TimetableLocos.h"
 
+#include "automation/TimetableLogLines.h"
+
 #include "automation/DecoderFormats.h"
 #include "automation/LocoList.h"
 #include "common/TextLines.h"
@@ -16,6 +18,14 @@ namespace {
 constexpr int kSx2Format = 1;
 constexpr int kKmhBase = 1024;
 
+// The loco-name commands' lines: how the name was found, and where it came from.
+constexpr int kNameFromBlockText = 1182;  // "LoknameBlock >%1<,  Block %2,  %3,  Status = 0, wird 10"
+constexpr int kNameDirectText = 1183;     // "LoknameDirekt >%1<"
+constexpr int kNameByDetectionText = 1184;
+constexpr int kNameByRequestText = 1185;
+constexpr int kNameByOccupantText = 1186;
+constexpr int kNameEmptyText = 1187;
+
 using common::ValInt;
 
 } // namespace
@@ -28,8 +38,7 @@ TimetableLocos::TimetableLocos(Parts p)
 
 std::string TimetableLocos::lineTag(int s, int pc) const
 {
-    // Text 1179 "Sequenz: %1, Aktion: %2."; the two blanks part it from the line's text.
-    return common::fillPlaceholders(m_services.uiText(1179), {std::to_string(s), std::to_string(pc)}) + "  ";
+    return sequenceActionHead(texts(), s, pc);
 }
 
 // ---------------------------------------------------------------- log-on of a sequence's loco
@@ -399,32 +408,34 @@ void TimetableLocos::ExecuteLocoNameCommand(Step &step)
     TimetableSequence &seq = m_model.sequences[size_t(s)];
     const int n = ValInt(a.p1Value);
     step.advance = false;
-    const std::string tag = " Seq: " + common::zeroPadded(s, 2) + ",  Akt: " + common::zeroPadded(pc, 4);
+    const std::string head = locoNameHead(texts(), s, pc);
     switch (seq.nameState) {
     case 0:
         switch (a.commandId) {
         case 51: {
             const diagram::Layout *layout = m_services.layout();
-            std::string name, text = "leer...";
+            std::string name;
+            int from = kNameEmptyText;
             if (layout && n >= 1 && size_t(n) < layout->blocks.size()) {
                 const diagram::Block &b = layout->blocks[size_t(n)];
                 if (!b.detectedLoco.empty())
-                    name = b.detectedLoco, text = "DRM";
+                    name = b.detectedLoco, from = kNameByDetectionText;
                 else if (!b.requestLoco.empty())
-                    name = b.requestLoco, text = "angefordert";
+                    name = b.requestLoco, from = kNameByRequestText;
                 else if (!b.occupantLoco.empty())
-                    name = b.occupantLoco, text = "belegt";
+                    name = b.occupantLoco, from = kNameByOccupantText;
             }
             seq.newLocoName = name;
-            m_services.writeOperationLog(tag + ", LoknameBlock >" + name + "<,  Block " + std::to_string(n) + ",  " + text +
-                                         ",  Status = 0, wird 10");
+            m_services.writeOperationLog(" " + head + " " + common::fillPlaceholders(m_services.uiText(kNameFromBlockText),
+                                         {name, std::to_string(n), m_services.uiText(from)}));
             seq.nameState = 10;
             break;
         }
         case 52:
             seq.newLocoName = a.p2Value;
             seq.nameState = 10;
-            m_services.writeOperationLog(tag + ", LoknameDirekt >" + a.p2Value + "<");
+            m_services.writeOperationLog(" " + head + " " +
+                                         common::fillPlaceholders(m_services.uiText(kNameDirectText), {a.p2Value}));
             break;
         case 53:
             if (m_keyboardSequence == 0) {
@@ -450,7 +461,7 @@ void TimetableLocos::ExecuteLocoNameCommand(Step &step)
             seq.renameCursor = 1;
             seq.nameState = 20;
         } else {
-            m_services.writeOperationLog(tag.substr(1) + ", " + m_services.uiText(498) + " >" + seq.newLocoName + "<  " +
+            m_services.writeOperationLog(head + " " + m_services.uiText(498) + " >" + seq.newLocoName + "<  " +
                                          m_services.uiText(497) + "! ");
             seq.nameState = 30;
         }

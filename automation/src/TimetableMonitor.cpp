@@ -2,6 +2,7 @@
 #include "automation/TimetableRunner.h"
 
 #include "common/TextLines.h"
+#include "common/ReadProblem.h"
 #include "common/Val.h"
 
 #include <algorithm>
@@ -174,11 +175,12 @@ void TimetableRunner::timetableWindowField(int sequence, int line, int field, bo
     if (m_model.empty())
         return;
     static const int kFieldTexts[] = {411, 233, 412, 413, 414};
+    constexpr int kEmptyLineText = 1197;   // "Sequenz %1    %2: %3 ist LEER!" (%2 the word for line)
     TimetableAction *a = m_model.at(view.sequence, line);
     if (!a) {
         // An empty line is reported, never edited.
-        view.status = "Sequenz " + std::to_string(view.sequence) + "    " + m_host.uiText(409) + ": " +
-                      std::to_string(line) + " ist LEER!";
+        view.status = common::fillPlaceholders(m_host.uiText(kEmptyLineText),
+                                               {std::to_string(view.sequence), m_host.uiText(409), std::to_string(line)});
         m_host.timetableField(view);
         return;
     }

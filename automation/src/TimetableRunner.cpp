@@ -1,5 +1,7 @@
 #include "automation/TimetableRunner.h"
 
+#include "automation/TimetableLogLines.h"
+
 #include "common/SaveFailure.h"
 
 #include "automation/LocoList.h"
@@ -398,8 +400,8 @@ void TimetableRunner::jumpCommand(const TimetableAction &a, int s)
             m_returns.erase(std::find_if(m_returns.begin(), m_returns.end(), own));
             if (!m_callDepthLogged[size_t(s)]) {
                 m_callDepthLogged[size_t(s)] = true;
-                m_host.writeOperationLog(" Seq: " + common::zeroPadded(s, 2) + ", Akt: " + common::zeroPadded(pc, 4) +
-                                         ". " + common::fillPlaceholders(m_host.uiText(1172), {std::to_string(kMaxCallDepth)}));
+                m_host.writeOperationLog(sequenceLineHead(texts(), s, pc) + " " +
+                                         common::fillPlaceholders(m_host.uiText(1172), {std::to_string(kMaxCallDepth)}));
             }
         }
         m_returns.push_back({s, pc});
@@ -424,8 +426,7 @@ int TimetableRunner::draw(int high)
 
 std::string TimetableRunner::drawLog(int s, int what, int n, int r) const
 {
-    return " Seq: " + common::zeroPadded(s, 2) + ", Akt: " + common::zeroPadded(m_executingLine, 4) +
-           ". " + common::fillPlaceholders(m_host.uiText(1173), {m_host.uiText(what), std::to_string(n), std::to_string(r)});
+    return sequenceLineHead(texts(), s, m_executingLine) + " " + common::fillPlaceholders(m_host.uiText(1173), {m_host.uiText(what), std::to_string(n), std::to_string(r)});
 }
 
 void TimetableRunner::timerCommand(const TimetableAction &a, int s)

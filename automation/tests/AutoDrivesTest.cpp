@@ -281,7 +281,7 @@ TEST_F(AutoDrivesTest, LogLinesInTheDesksLanguage)
         // The loco list's own line about the unknown loco is not the run's.
         std::vector<std::string> runLines;
         for (const std::string &l : desk.logLines)
-            if (l.rfind("T", 0) != 0)
+            if (l.find(desk.uiText(226)) == std::string::npos)
                 runLines.push_back(l);
         EXPECT_EQ(runLines, c.lines);
         desk.occupied[7] = false;

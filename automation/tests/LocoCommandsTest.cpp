@@ -280,13 +280,16 @@ TEST_F(LocoCommandsTest, ReleaseOnlyTheSequencesOwnSlot)
 TEST_F(LocoCommandsTest, UnknownLocoRepeatsTheLine)
 {
     model.sequences[1].programCounter = 1;
+    desk.texts = &shippedDeskTexts();
     line(1, 1, 35, "5", "Nirgends");
     EXPECT_FALSE(turn(1));
-    EXPECT_TRUE(desk.logged("Sequenz: 1, Aktion: 1.  T233 Nirgends  T226"));
+    EXPECT_FALSE(turn(1));
+    EXPECT_EQ(desk.logLines, std::vector<std::string>(2, "Sequenz: 1, Aktion: 1.  Lok Nirgends  ist nicht in der Lokliste"));
 }
 
 TEST_F(LocoCommandsTest, RenameReachesEveryActionInTwentyActionTurns)
 {
+    desk.texts = &shippedDeskTexts();
     model.sequences[1].locoName = "BR 218";
     model.ParseTimetableLine(actionLine(1, 0, "BR 218", "Titel", 0), nullptr);
     line(1, 1, 52, "", "E 94");
@@ -310,11 +313,12 @@ TEST_F(LocoCommandsTest, RenameReachesEveryActionInTwentyActionTurns)
 TEST_F(LocoCommandsTest, UnknownNewNameFailsForGood)
 {
     model.sequences[1].programCounter = 1;
+    desk.texts = &shippedDeskTexts();
     line(1, 1, 52, "", "Keine");
     turn(1);
     turn(1);
     EXPECT_EQ(model.sequences[1].nameState, 30);
-    EXPECT_TRUE(desk.logged("Seq: 01,  Akt: 0001, T498 >Keine<  T497! "));
+    EXPECT_EQ(desk.logLines.back(), "Seq: 01,  Akt: 0001, Neuer Lokname >Keine<   nicht gefunden! ");
     turn(1);
     EXPECT_EQ(model.sequences[1].programCounter, 1);
 }
@@ -349,6 +353,7 @@ TEST_F(LocoCommandsTest, KeyboardEntryWaitsForTheOperator)
 
 TEST_F(LocoCommandsTest, NameFromABlock)
 {
+    desk.texts = &shippedDeskTexts();
     kvtest::held(desk.layoutData.blocks[3].requestLoco) = "V 100";
     model.sequences[1].programCounter = 1;
     line(1, 1, 51, "3");
@@ -395,6 +400,52 @@ TEST_F(LocoCommandsTest, TimetableLoadEndsTheWaitForALocoName)
     EXPECT_EQ(desk.nameWindows, (std::vector<int>{1, 2}));
     EXPECT_EQ(commands.keyboardSequence(), 2);
 }
+
+// The loco-name commands' lines and the line of a loco missing from the list speak the desk's
+// language, the sequence and action numbers in their places.
+struct NameLinesRow {
+    int language;
+    const char *fromBlock, *given, *missingNew, *newNotFound, *missingLoco;
+};
+
+class LocoNameLinesTest : public LocoDriveTest, public ::testing::WithParamInterface<NameLinesRow> {};
+
+TEST_P(LocoNameLinesTest, LinesInTheDesksLanguage)
+{
+    const NameLinesRow &row = GetParam();
+    desk.texts = &shippedDeskTexts(row.language);
+    kvtest::held(desk.layoutData.blocks[3].requestLoco) = "V 100";
+    model.sequences[1].programCounter = 1;
+    line(1, 1, 51, "3");
+    model.sequences[2].programCounter = 12;
+    line(2, 12, 52, "", "Keine");
+    line(1, 7, 35, "5", "Nirgends");
+    turn(1);
+    turn(2);
+    turn(2);
+    model.sequences[1].programCounter = 7;
+    turn(1);
+    EXPECT_EQ(desk.logLines,
+              (std::vector<std::string>{row.fromBlock, row.given, row.missingNew, row.newNotFound, row.missingLoco}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LocoNameLinesTest,
+    ::testing::Values(
+        NameLinesRow { 1, " Seq: 01,  Akt: 0001, LoknameBlock >V 100<,  Block 3,  angefordert,  Status = 0, wird 10",
+                       " Seq: 02,  Akt: 0012, LoknameDirekt >Keine<", "Lok Keine  ist nicht in der Lokliste",
+                       "Seq: 02,  Akt: 0012, Neuer Lokname >Keine<   nicht gefunden! ",
+                       "Sequenz: 1, Aktion: 7.  Lok Nirgends  ist nicht in der Lokliste" },
+        NameLinesRow { 2, " Seq: 01,  line: 0001, Loco name from block >V 100<,  block 3,  requested,  state = 0, becomes 10",
+                       " Seq: 02,  line: 0012, Loco name given >Keine<", "Loco Keine  is not in the loco list",
+                       "Seq: 02,  line: 0012, New loco name >Keine<   not found! ",
+                       "Sequence: 1, action: 7.  Loco Nirgends  is not in the loco list" },
+        NameLinesRow { 4, " S\xC3\xA9q : 01,  ligne : 0001, Nom de loco du canton >V 100<,  canton 3,  demand\xC3\xA9,  "
+                          "\xC3\xA9tat = 0, devient 10",
+                       " S\xC3\xA9q : 02,  ligne : 0012, Nom de loco donn\xC3\xA9 >Keine<",
+                       "Loco Keine  n'est pas dans la liste des locomotives",
+                       "S\xC3\xA9q : 02,  ligne : 0012, Nouveau nom de loco >Keine<   introuvable! ",
+                       "S\xC3\xA9quence : 1, action : 7.  Loco Nirgends  n'est pas dans la liste des locomotives" }));
 
 } // namespace
 } // namespace automation::test

@@ -237,7 +237,7 @@ protected:
     FakeLocoBus bus{clock};
     FakeThrottles throttles;
     FakeDesk desk;
-    LocoList locos{[](int n) { return "T" + std::to_string(n); }, desk};
+    LocoList locos{[this](int n) { return desk.uiText(n); }, desk};
     TimetableModel model;
     SpeedRamps ramps{bus, throttles, clock};
     AutoDrives autoDrives{desk, locos, ramps, bus, clock};

@@ -40,6 +40,8 @@ inline std::string testText(int number)
     case 649: return " passt zu keinem Datensatz-Format.";
     case 647: return "ja";
     case 648: return "nein";
+    case 1179: return "Sequenz: %1, Aktion: %2.";
+    case 1196: return "Lokadresse: %1 ist schon belegt!   (%2)";
     default: return "T" + std::to_string(number);
     }
 }

@@ -1,3 +1,4 @@
+#include "kvtest/ShippedDeskTexts.h"
 #include "LocoListFixture.h"
 
 #include "ReplayHarness.h"
@@ -34,13 +35,13 @@ TEST_F(LocoFolder, CouplingBitDrivingASignalIsReportedAndNotBound)
     buslink::test::ReplayHarness rig;
     rig.load(f.layout, {locos.entries().begin(), locos.entries().end()});
 
-    const auto messages = CheckLocoAddressConflicts(locos, rig.index);
+    const auto messages = CheckLocoAddressConflicts(locos, rig.index, testText);
     EXPECT_EQ(messages, std::vector<std::string>{"Lokadresse: 12 ist schon belegt!   (Signal 3)"});
     EXPECT_EQ(kindCount(rig.index, 12, buslink::KindDelayedInput), 0);
     EXPECT_EQ(kindCount(rig.index, 13, buslink::KindDelayedInput), 1);
     EXPECT_EQ(kindCount(rig.index, 14, buslink::KindDelayedInput), 0);
     // A second check binds nothing twice.
-    CheckLocoAddressConflicts(locos, rig.index);
+    CheckLocoAddressConflicts(locos, rig.index, testText);
     EXPECT_EQ(kindCount(rig.index, 13, buslink::KindDelayedInput), 1);
 
     // The free decoupler is switched off again 8 s after it was switched on.
@@ -61,10 +62,35 @@ TEST_F(LocoFolder, CouplingMessageNamesAnyKind)
     buslink::AddressIndex index;
     index.AddAddressAssignment(buslink::KindTurnoutFeedback, 7, 0, 20, 7);
     index.AddAddressAssignment(buslink::KindStationPower, 2, 0, 21, 7);
-    EXPECT_EQ(CheckLocoAddressConflicts(locos, index),
+    EXPECT_EQ(CheckLocoAddressConflicts(locos, index, testText),
               (std::vector<std::string>{"Lokadresse: 20 ist schon belegt!   (Weiche-RM 7)",
                                         "Lokadresse: 21 ist schon belegt!   (? 22  2)"}));
 }
+
+// The coupling check's message speaks the desk's language.
+struct CouplingMessageRow {
+    int language;
+    const char *message;
+};
+
+class CouplingMessageTest : public LocoFolder, public ::testing::WithParamInterface<CouplingMessageRow> {};
+
+TEST_P(CouplingMessageTest, MessageInTheDesksLanguage)
+{
+    writeRecords({coupled("A", 20)});
+    load();
+    buslink::AddressIndex index;
+    index.AddAddressAssignment(buslink::KindTurnoutFeedback, 7, 0, 20, 7);
+    const common::LanguageTexts &texts = kvtest::shippedDeskTexts(GetParam().language);
+    EXPECT_EQ(CheckLocoAddressConflicts(locos, index, [&](int n) { return texts.uiText(n); }),
+              std::vector<std::string>{GetParam().message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CouplingMessageTest,
+    ::testing::Values(CouplingMessageRow { 1, "Lokadresse: 20 ist schon belegt!   (Weiche-RM 7)" },
+                      CouplingMessageRow { 2, "Loco address: 20 is already in use!   (Weiche-RM 7)" },
+                      CouplingMessageRow { 4, "Adresse de loco : 20 est d\xC3\xA9j\xC3\xA0 utilis\xC3\xA9" "e !   (Weiche-RM 7)" }));
 
 TEST_F(LocoFolder, RunTimesOfARunningLocoGoIntoItsRecordAndNothingElse)
 {

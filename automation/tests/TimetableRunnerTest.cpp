@@ -237,6 +237,53 @@ TEST_F(TimetableTest, SequenceReloadLoadsOneLinePerTurnWhileTheOtherRuns)
 // A line of the reloaded sequence whose line number does not fit its field would read as
 // line 0 and replace the sequence's header: it is logged and skipped, as the reader does, in
 // the desk's language.
+// The line of a drawn random value names its sequence and action in the desk's language.
+struct DrawLineRow {
+    int language;
+    const char *head;   // the line up to the drawn value
+};
+
+class DrawLineTest : public TimetableTextsTest, public ::testing::WithParamInterface<DrawLineRow> {};
+
+TEST_P(DrawLineTest, CounterDrawInTheDesksLanguage)
+{
+    useDeskLanguage(GetParam().language);
+    start({plain(1, 1), actionLine(1, 2, "Z", "ZZ", 133, "5", "", "9")});
+    turns(4);
+    ASSERT_GE(runner.counter(5), 2);
+    const std::string expected = GetParam().head + std::to_string(runner.counter(5));
+    EXPECT_NE(std::find(host.logLines.begin(), host.logLines.end(), expected), host.logLines.end()) << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DrawLineTest,
+    ::testing::Values(DrawLineRow { 1, " Seq: 01, Akt: 0002. Zufallswert f\xC3\xBCr Z\xC3\xA4hler 5 ist: " },
+                      DrawLineRow { 2, " Seq: 01, line: 0002. Random value for counter 5 is: " },
+                      DrawLineRow { 4, " S\xC3\xA9q : 01, ligne : 0002. Valeur al\xC3\xA9" "atoire pour compteur 5 : " }));
+
+// The timetable window's report of an empty line speaks the desk's language.
+struct EmptyLineRow {
+    int language;
+    const char *status;
+};
+
+class EmptyLineStatusTest : public TimetableTextsTest, public ::testing::WithParamInterface<EmptyLineRow> {};
+
+TEST_P(EmptyLineStatusTest, ReportInTheDesksLanguage)
+{
+    useDeskLanguage(GetParam().language);
+    ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {plain(1, 2)})));
+    runner.timetableWindowOpen = true;
+    runner.timetableWindowField(2, 5, 0, false, "");
+    ASSERT_EQ(host.fields.size(), 1u);
+    EXPECT_EQ(host.fields[0].status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EmptyLineStatusTest,
+                         ::testing::Values(EmptyLineRow { 1, "Sequenz 2    Zeile: 5 ist LEER!" },
+                                           EmptyLineRow { 2, "Sequence 2    Line: 5 is EMPTY!" },
+                                           EmptyLineRow { 4, "S\xC3\xA9quence 2    Ligne : 5 est VIDE !" }));
+
 TEST_F(TimetableTextsTest, SequenceReloadSkipsALineNumberOutsideItsField)
 {
     useDeskLanguage(1);
@@ -416,9 +463,11 @@ TEST_F(TimetableTest, TimetableWindowShowsAndEditsByFieldIndex)
     host.layoutData.blocks[6].shortName = "K";
     ASSERT_TRUE(runner.LoadTimetableFile(write("a.fp3", {actionLine(1, 2, "Block", "BA", 5, "1", "", "", 3, 4)})));
     runner.timetableWindowOpen = true;
+    host.texts = &shippedDeskTexts();
     runner.timetableWindowField(5, 5, 0, false, "");
+    host.texts = nullptr;
     ASSERT_EQ(host.fields.size(), 1u);
-    EXPECT_EQ(host.fields[0].status, "Sequenz 2    T409: 5 ist LEER!");
+    EXPECT_EQ(host.fields[0].status, "Sequenz 2    Zeile: 5 ist LEER!");
     EXPECT_FALSE(host.fields[0].canApply);
     runner.timetableWindowField(1, 5, 0, true, "9");   // an empty line is never edited
     EXPECT_FALSE(runner.changed());

@@ -1,5 +1,6 @@
 #include "LocoNameWindow.h"
 
+#include "common/ReadProblem.h"
 #include "common/ui/WindowHelpers.h"
 
 #include <QCloseEvent>
@@ -9,12 +10,19 @@
 
 namespace automation {
 
-LocoNameWindow::LocoNameWindow(int sequence, const std::vector<std::string> &names, QWidget *parent)
+namespace {
+constexpr int kLocoNameTitleText = 1191; // "Loknamen ändern", after three blanks
+constexpr int kLocoNameLabelText = 1192; // "Lokname für Sequenz %1"
+} // namespace
+
+LocoNameWindow::LocoNameWindow(int sequence, const std::vector<std::string> &names, const common::LanguageTexts &texts,
+                               QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_sequence(sequence)
 {
-    setWindowTitle(QStringLiteral("   Loknamen ändern"));
+    setWindowTitle(QString::fromStdString("   " + texts.uiText(kLocoNameTitleText)));
     setFixedSize(190, 110);
-    auto *label = new QLabel(QStringLiteral("Lokname für Sequenz ") + QString::number(sequence), this);
+    auto *label = new QLabel(
+        QString::fromStdString(common::fillPlaceholders(texts.uiText(kLocoNameLabelText), {std::to_string(sequence)})), this);
     label->setGeometry(10, 10, 170, 20);
     m_names = new QComboBox(this);
     // Typing selects the first matching name.

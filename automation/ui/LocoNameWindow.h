@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/LanguageTexts.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
@@ -16,7 +18,9 @@ class LocoNameWindow : public QDialog {
 public:
     static constexpr int kWindowNumber = 11;
 
-    LocoNameWindow(int sequence, const std::vector<std::string> &names, QWidget *parent = nullptr);
+    // Title and label in the language of texts.
+    LocoNameWindow(int sequence, const std::vector<std::string> &names, const common::LanguageTexts &texts,
+                   QWidget *parent = nullptr);
     int sequence() const { return m_sequence; }
     QComboBox *nameBox() const { return m_names; }
     QPushButton *okButton() const { return m_ok; }

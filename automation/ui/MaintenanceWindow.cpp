@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMaintenanceClientWidth = 320;
 constexpr int kMaintenanceClientHeight = 330;
+constexpr int kMaintenanceErrorTitleText = 1193;   // "Fehler"
+constexpr int kLocobaseMissingText = 1194;         // "locobase-Programm nicht gefunden!"
 
 } // namespace
 
@@ -22,6 +24,8 @@ MaintenanceWindow::MaintenanceWindow(const common::LanguageTexts &texts, const s
 {
     auto text = [&texts](int n) { return QString::fromStdString(texts.uiText(n)); };
     setWindowTitle(text(623));
+    m_missingTitle = text(kMaintenanceErrorTitleText);
+    m_missingText = text(kLocobaseMissingText);
     setFixedSize(kMaintenanceClientWidth, kMaintenanceClientHeight);
 
     m_list = new QTableWidget(int(due.size()), 4, this);
@@ -56,7 +60,7 @@ void MaintenanceWindow::buttonPressed()
         accept();
         return;
     }
-    QMessageBox::warning(this, QStringLiteral("Fehler"), QString::fromUtf8(kProgramMissing));
+    QMessageBox::warning(this, m_missingTitle, m_missingText);
     reject();
 }
 

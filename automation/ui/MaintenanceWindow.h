@@ -19,7 +19,6 @@ class MaintenanceWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kWindowNumber = 19;
-    static constexpr const char *kProgramMissing = "locobase-Programm nicht gefunden!";
 
     // programFound tells whether the loco database program can be started.
     MaintenanceWindow(const common::LanguageTexts &texts, const std::vector<MaintenanceNote> &due,
@@ -37,6 +36,7 @@ private:
     void buttonPressed();
 
     std::function<bool()> m_programFound;
+    QString m_missingTitle, m_missingText;   // the message when the program is missing
     QTableWidget *m_list = nullptr;
     QPushButton *m_button = nullptr;
     std::string m_chosen;

@@ -3,6 +3,7 @@
 #include "diagram/LayoutFiles.h"
 
 #include "common/Cp1252.h"
+#include "common/ReadProblem.h"
 #include "common/Val.h"
 
 #include <filesystem>
@@ -85,7 +86,11 @@ RouteTrace::~RouteTrace()
         std::fclose(m_file);
 }
 
-std::string RouteTrace::openFile(const std::string &path)
+// The operation log's lines of the trace file: opened (%1 the file's name), closed.
+constexpr int kTraceFileOpenedText = 1198;
+constexpr int kTraceFileClosedText = 1199;
+
+std::string RouteTrace::openFile(const std::string &path, const std::function<std::string(int)> &uiText)
 {
     {
         std::lock_guard<std::mutex> lock(m_fileMutex);
@@ -93,10 +98,10 @@ std::string RouteTrace::openFile(const std::string &path)
             m_file = std::fopen(path.c_str(), "ab");
         m_fileOn.store(true);
     }
-    return "öffne Fahrstrassen-Trace: " + std::filesystem::path(path).filename().string();
+    return common::fillPlaceholders(uiText(kTraceFileOpenedText), {std::filesystem::path(path).filename().string()});
 }
 
-std::string RouteTrace::closeFile()
+std::string RouteTrace::closeFile(const std::function<std::string(int)> &uiText)
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
     const bool wasOn = m_fileOn.exchange(false);
@@ -104,7 +109,7 @@ std::string RouteTrace::closeFile()
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
-    return wasOn ? "schließe Fahrstrassen-Trace" : std::string {};
+    return wasOn ? uiText(kTraceFileClosedText) : std::string {};
 }
 
 bool RouteTrace::filterMatches(int route) const

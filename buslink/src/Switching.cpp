@@ -4,6 +4,7 @@
 #include "buslink/InterlockingGate.h"
 
 #include "common/Bits.h"
+#include "common/ReadProblem.h"
 #include "diagram/DiagramState.h"
 
 #include <algorithm>
@@ -283,13 +284,18 @@ void TurnoutSwitching::logFollowRefused(int leader, const GateAnswer &answer)
                                  + m_ctx.host.uiText(770) + " " + pad3(leader) + ")");
 }
 
+// A click refused for the turnout's busy block (%1 the block) or its holder (%1 the turnout,
+// %2 the holding loco); Shift overrides both.
+constexpr int kTurnoutBlockBusyText = 1189;
+constexpr int kTurnoutHeldText = 1190;
+
 std::string TurnoutSwitching::clickRefusalText(const GateAnswer &answer) const
 {
     // The refusals Shift overrides keep the lines the operator knows.
     if (answer.reason == GateReason::BlockOccupied || (answer.reason == GateReason::HeldByOther && answer.block > 0))
-        return "Weichen-Block " + pad3(answer.block) + " ist nicht frei oder angefordert    (Umschalt-Taste)";
+        return common::fillPlaceholders(m_ctx.host.uiText(kTurnoutBlockBusyText), {pad3(answer.block)});
     if (answer.reason == GateReason::HeldByOther)
-        return "Weiche " + pad3(answer.number) + " ist angefordert von:  " + answer.holder + "   (Umschalt-Taste)";
+        return common::fillPlaceholders(m_ctx.host.uiText(kTurnoutHeldText), {pad3(answer.number), answer.holder});
     return refusalText(answer, [this](int n) { return m_ctx.host.uiText(n); });
 }
 

@@ -1,5 +1,6 @@
 // The route trace: file lines, the trace file, filter and hold, and the windows' texts.
 #include "RouteTestRig.h"
+#include "ShippedTexts.h"
 
 #include "common/AtomicFile.h"
 #include "kvtest/TempFolder.h"
@@ -48,18 +49,19 @@ TEST(RouteTraceFile, LinesFollowTheWindowFilterAndHoldAndAppendAcrossRuns)
     const std::string path = dir.file(kRouteTraceFileName);
 
     RouteRig rig;
-    EXPECT_EQ(rig.trace.openFile(path), "öffne Fahrstrassen-Trace: FahrstrassenTrace.dat");
+    const auto german = [](int n) { return shippedDeskTexts().uiText(n); };
+    EXPECT_EQ(rig.trace.openFile(path, german), "öffne Fahrstrassen-Trace: FahrstrassenTrace.dat");
     rig.trace.setFilter(1);
     rig.runner.RequestRouteActivation(2, 1, 0, "", 0); // filtered out
     rig.runner.RequestRouteActivation(1, 1, 0, "", 0);
     rig.trace.setHold(true);
     rig.runner.RequestRouteActivation(1, 0, 0, "", 0); // held
     rig.trace.setHold(false);
-    EXPECT_EQ(rig.trace.closeFile(), "schließe Fahrstrassen-Trace");
-    EXPECT_EQ(rig.trace.closeFile(), "");
-    rig.trace.openFile(path);
+    EXPECT_EQ(rig.trace.closeFile(german), "schließe Fahrstrassen-Trace");
+    EXPECT_EQ(rig.trace.closeFile(german), "");
+    rig.trace.openFile(path, german);
     rig.trace.addLine("12:00:00\nzweiter Lauf: ü");
-    rig.trace.closeFile();
+    rig.trace.closeFile(german);
     // Lines written while the file is off go nowhere.
     rig.trace.addLine("12:00:01\nnot written");
 
@@ -72,3 +74,29 @@ TEST(RouteTraceFile, LinesFollowTheWindowFilterAndHoldAndAppendAcrossRuns)
     rig.trace.setWindowOpen(false);
     EXPECT_FALSE(rig.trace.visible(1));
 }
+
+// The lines that announce the trace file speak the desk's language.
+struct TraceFileLinesRow {
+    int language;
+    const char *opened, *closed;
+};
+
+class RouteTraceFileLines : public ::testing::TestWithParam<TraceFileLinesRow> {};
+
+TEST_P(RouteTraceFileLines, InTheDesksLanguage)
+{
+    const kvtest::TempFolder dir("route_trace_lines");
+    const common::LanguageTexts &texts = shippedDeskTexts(GetParam().language);
+    const auto text = [&](int n) { return texts.uiText(n); };
+    RouteTrace trace;
+    EXPECT_EQ(trace.openFile(dir.file(kRouteTraceFileName), text), GetParam().opened);
+    EXPECT_EQ(trace.closeFile(text), GetParam().closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, RouteTraceFileLines,
+    ::testing::Values(TraceFileLinesRow { 1, "\xC3\xB6" "ffne Fahrstrassen-Trace: FahrstrassenTrace.dat",
+                                          "schlie\xC3\x9F" "e Fahrstrassen-Trace" },
+                      TraceFileLinesRow { 2, "opening the route trace: FahrstrassenTrace.dat", "closing the route trace" },
+                      TraceFileLinesRow { 4, "ouverture de la trace des itin\xC3\xA9raires : FahrstrassenTrace.dat",
+                                          "fermeture de la trace des itin\xC3\xA9raires" }));

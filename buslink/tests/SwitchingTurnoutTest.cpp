@@ -330,6 +330,7 @@ TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessSh
         { 0, "BR 218", false, false, "Weiche 005 ist angefordert von:  BR 218   (Umschalt-Taste)" },
         { 3, "BR 218", true, true, nullptr },
     };
+    host.texts = &test::shippedDeskTexts();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.blockState) + " " + c.holder + (c.shift ? " shift" : ""));
         layout.clearDiagram();
@@ -348,6 +349,39 @@ TEST_F(TurnoutSwitchingTest, ManualSwitchIsRefusedForABusyBlockOrAHolderUnlessSh
         }
     }
 }
+
+// A refused click's line speaks the desk's language.
+struct ClickRefusalRow {
+    int language;
+    const char *blockBusy, *held;
+};
+
+class TurnoutClickRefusalTest : public TurnoutSwitchingTest, public ::testing::WithParamInterface<ClickRefusalRow> {};
+
+TEST_P(TurnoutClickRefusalTest, LinesInTheDesksLanguage)
+{
+    host.texts = &test::shippedDeskTexts(GetParam().language);
+    diagram::Turnout &t = addTurnout(5, 1, 20, 3);
+    t.block = 12;
+    kvtest::held(layout.blocks[12].state) = 1;
+    buildIndex();
+    turnouts().SwitchTurnoutManually(5, 2, OriginClick, false);
+    kvtest::held(layout.blocks[12].state) = 0;
+    kvtest::held(t.requestLoco) = "BR 218";
+    turnouts().SwitchTurnoutManually(5, 2, OriginClick, false);
+    EXPECT_TRUE(bus.writes.empty());
+    EXPECT_EQ(desk.log, (std::vector<std::string>{GetParam().blockBusy, GetParam().held}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TurnoutClickRefusalTest,
+    ::testing::Values(
+        ClickRefusalRow { 1, "Weichen-Block 012 ist nicht frei oder angefordert    (Umschalt-Taste)",
+                          "Weiche 005 ist angefordert von:  BR 218   (Umschalt-Taste)" },
+        ClickRefusalRow { 2, "Turnout block 012 is not free or is requested    (Shift key)",
+                          "Turnout 005 is held by:  BR 218   (Shift key)" },
+        ClickRefusalRow { 4, "Canton de l'aiguillage 012 non libre ou demand\xC3\xA9    (touche Maj)",
+                          "L'aiguillage 005 est r\xC3\xA9serv\xC3\xA9 par :  BR 218   (touche Maj)" }));
 
 // The coupled turnout follows a click, unless Ctrl was held at that click; the hold ends
 // with the click.

@@ -29,6 +29,7 @@ std::string two(int v)
 constexpr int kPortStateImage[5] = {0, 130, 132, 129, 128};
 // A turntable button pressed while the turntable still turns (%1 turntable, %2 its address).
 constexpr int kTurntableBusyText = 182;
+constexpr int kStepFailedText = 1188; // "Err: %1"
 } // namespace
 
 // The desk's side of the layout's bus code: logs, trace, drawing and the state files' bus
@@ -335,7 +336,7 @@ std::vector<std::string> DeskCore::layoutLoaded()
     for (const std::string &line :
          automation::LocoBytesSharedWithInterlocking(m_locos, m_index, [this](int n) { return m_texts.uiText(n); }))
         m_log.WriteOperationLog(line);
-    return automation::CheckLocoAddressConflicts(m_locos, m_index);
+    return automation::CheckLocoAddressConflicts(m_locos, m_index, [this](int n) { return m_texts.uiText(n); });
 }
 
 void DeskCore::bindRouteTriggerLocos()
@@ -893,7 +894,7 @@ bool DeskCore::drawOneDeferred()
 void DeskCore::stepFailed(std::exception_ptr error, const std::string &step)
 {
     RuntimeError e = runtimeErrorOf(error, step);
-    m_log.WriteOperationLog("Err: " + e.description);
+    m_log.WriteOperationLog(common::fillPlaceholders(m_texts.uiText(kStepFailedText), {e.description}));
     if (m_gui)
         m_gui->runtimeError(e);
 }

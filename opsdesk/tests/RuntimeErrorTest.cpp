@@ -1,5 +1,9 @@
 #include "opsdesk/RuntimeError.h"
 
+#include "opsdesk/DeskCore.h"
+#include "platform/Clock.h"
+#include "kvtest/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace opsdesk {
@@ -59,6 +63,47 @@ TEST(RuntimeErrorOf, FaultsKeepTheirCodeAndPlaceOtherExceptionsNameTheStep)
     EXPECT_EQ(unknown.code, kErrorUnknown);
     EXPECT_EQ(unknown.description, "command 3");
 }
+
+// A step that failed in the worker leaves its line in the operation log, in the desk's language.
+struct FailedStepRow {
+    int language;
+    const char *line;
+};
+
+class FailedStepLineTest : public ::testing::TestWithParam<FailedStepRow> {
+protected:
+    struct Lines : LogDisplay {
+        std::vector<std::string> shown;
+        void showLogLine(const std::string &line, bool) override { shown.push_back(line); }
+    };
+};
+
+TEST_P(FailedStepLineTest, LoggedInTheDesksLanguage)
+{
+    const auto folder = kvtest::makeTempFolder("kv_failedstep");
+    platform::FakeClock clock;
+    Lines lines;
+    {
+        DeskCore core(clock, folder.string());
+        core.texts().setFileLocator([](const std::string &name) { return std::string(KV_RESOURCE_DIR "/") + name; });
+        ASSERT_TRUE(core.texts().setCurrentLanguage(GetParam().language));
+        ASSERT_TRUE(core.texts().LoadLanguageFile().loaded);
+        core.log().setDisplay(&lines);
+        core.stepFailed(std::make_exception_ptr(RuntimeFault(kErrorIntegerDivideByZero, "Integer division by zero")),
+                        "command 3");
+        core.log().setDisplay(nullptr);
+    }
+    kvtest::removeTempFolder(folder);
+    ASSERT_EQ(lines.shown.size(), 1u);
+    const std::string &shown = lines.shown[0];
+    const std::string text = shown.substr(std::min(shown.size(), std::string("hh:ii:ss - ").size()));
+    EXPECT_EQ(text, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FailedStepLineTest,
+                         ::testing::Values(FailedStepRow { 1, "Err: Integer division by zero" },
+                                           FailedStepRow { 2, "Error: Integer division by zero" },
+                                           FailedStepRow { 4, "Erreur : Integer division by zero" }));
 
 } // namespace
 } // namespace opsdesk

@@ -70,7 +70,7 @@ void DeskLocoList::showCouplingMessages()
     const std::vector<std::string> messages = std::move(m_couplingMessages);
     m_couplingMessages.clear();
     for (const std::string &text : messages)
-        showMessage(automation::kCouplingConflictTitle, text);
+        showMessage(m_core.texts().uiText(automation::kCouplingConflictTitleText), text);
 }
 
 void DeskLocoList::stopSx1Locos()

@@ -35,6 +35,9 @@ constexpr int kFirstRecentTimetable = 602;
 constexpr int kLastRecentTimetable = 609;
 constexpr int kButtonOff = 13;
 constexpr int kButtonOn = 35;
+// The refusal of a timetable load while the timetable runs: title (the menu entry) and text.
+constexpr int kLoadTimetableTitleText = 803;
+constexpr int kLoadWhileRunningText = 1162;
 // Automatic start: the timetable goes on this long after the desk is up.
 constexpr int kDelayedStartMs = 500;
 
@@ -204,8 +207,8 @@ bool DeskTimetableUi::handleCommand(int id)
 void DeskTimetableUi::LoadTimetableFromMenu(const QString &given)
 {
     if (m_running) {
-        QMessageBox::warning(m_mainWindow, QStringLiteral("Fahrplan laden"),
-                             QStringLiteral("Fahrplan laden kann nur bei ausgeschaltetem Fahrplan vorgenommen werden"));
+        QMessageBox::warning(m_mainWindow, qs(m_core.texts().uiText(kLoadTimetableTitleText)),
+                             qs(m_core.texts().uiText(kLoadWhileRunningText)));
         return;
     }
     QString path = given;
@@ -388,7 +391,7 @@ void DeskTimetableUi::RenameSequenceLoco(int sequence, const std::vector<std::st
 {
     // The worker asks only while no sequence waits for a name: a window still open is stale.
     withdrawLocoNameWindow();
-    m_locoName = new automation::LocoNameWindow(sequence, names, m_mainWindow);
+    m_locoName = new automation::LocoNameWindow(sequence, names, m_core.texts(), m_mainWindow);
     m_locoName->setAttribute(Qt::WA_DeleteOnClose);
     // With Ctrl held the window comes up centred on the screen, else at its remembered place.
     if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))

@@ -155,7 +155,7 @@ void RouteTraceWindow::CloseRouteTraceFile()
         hide();
         Q_EMIT openChanged(false);
     }
-    const std::string log = m_trace.closeFile();
+    const std::string log = m_trace.closeFile(traceTexts());
     {
         QSignalBlocker block(m_fileBox);
         m_fileBox->setChecked(false);
@@ -166,7 +166,7 @@ void RouteTraceWindow::CloseRouteTraceFile()
 
 void RouteTraceWindow::fileBoxChanged(bool checked)
 {
-    const std::string log = checked ? m_trace.openFile(m_traceFilePath) : m_trace.closeFile();
+    const std::string log = checked ? m_trace.openFile(m_traceFilePath, traceTexts()) : m_trace.closeFile(traceTexts());
     if (!log.empty())
         Q_EMIT logText(QString::fromStdString(log));
 }

@@ -93,6 +93,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::function<std::string(int)> traceTexts() const
+    {
+        return [this](int n) { return m_texts.uiText(n); };
+    }
     void filterChanged();
     void fileBoxChanged(bool checked);
     void conditionBoxChanged(bool checked);

@@ -794,3 +794,28 @@ OPSDESK += [
 (1178, 'SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler %1', 'Logging off the SX2 loco failed: the loco is on throttle %1', 'Disconnessione della loco SX2 non riuscita: la loco è sul regolatore %1', "Désinscription de la loco SX2 échouée : la loco est sur le régulateur %1"),
 (1179, 'Sequenz: %1, Aktion: %2.', 'Sequence: %1, action: %2.', 'Sequenza: %1, azione: %2.', 'Séquence : %1, action : %2.'),
 ]
+
+# The heads of the timetable's lines in the operation log, the loco-name commands' lines and
+# the operation log's line of a failed step (1180..1199).
+OPSDESK += [
+(1180, 'Seq: %1, Akt: %2.', 'Seq: %1, line: %2.', 'Seq: %1, riga: %2.', 'Séq : %1, ligne : %2.'),
+(1181, 'Seq: %1,  Akt: %2,', 'Seq: %1,  line: %2,', 'Seq: %1,  riga: %2,', 'Séq : %1,  ligne : %2,'),
+(1182, 'LoknameBlock >%1<,  Block %2,  %3,  Status = 0, wird 10', 'Loco name from block >%1<,  block %2,  %3,  state = 0, becomes 10', 'Nome loco dal blocco >%1<,  blocco %2,  %3,  stato = 0, diventa 10', 'Nom de loco du canton >%1<,  canton %2,  %3,  état = 0, devient 10'),
+(1183, 'LoknameDirekt >%1<', 'Loco name given >%1<', 'Nome loco indicato >%1<', 'Nom de loco donné >%1<'),
+(1184, 'DRM', 'detected', 'rilevata', 'détectée'),
+(1185, 'angefordert', 'requested', 'richiesto', 'demandé'),
+(1186, 'belegt', 'occupied', 'occupato', 'occupé'),
+(1187, 'leer...', 'empty...', 'vuoto...', 'vide...'),
+(1188, 'Err: %1', 'Error: %1', 'Errore: %1', 'Erreur : %1'),
+(1189, 'Weichen-Block %1 ist nicht frei oder angefordert    (Umschalt-Taste)', 'Turnout block %1 is not free or is requested    (Shift key)', 'Blocco dello scambio %1 non libero o richiesto    (tasto Maiusc)', "Canton de l'aiguillage %1 non libre ou demandé    (touche Maj)"),
+(1190, 'Weiche %1 ist angefordert von:  %2   (Umschalt-Taste)', 'Turnout %1 is held by:  %2   (Shift key)', 'Lo scambio %1 è riservato da:  %2   (tasto Maiusc)', "L'aiguillage %1 est réservé par :  %2   (touche Maj)"),
+(1191, 'Loknamen ändern', 'Change loco name', 'Cambia nome loco', 'Changer le nom de loco'),
+(1192, 'Lokname für Sequenz %1', 'Loco name for sequence %1', 'Nome loco per sequenza %1', 'Loco de la séquence %1'),
+(1193, 'Fehler', 'Error', 'Errore', 'Erreur'),
+(1194, 'locobase-Programm nicht gefunden!', 'locobase program not found!', 'Programma locobase non trovato!', 'Programme locobase introuvable !'),
+(1195, 'Lok mit elektrischer Kupplung', 'Loco with electric coupling', 'Loco con gancio elettrico', 'Loco avec attelage électrique'),
+(1196, 'Lokadresse: %1 ist schon belegt!   (%2)', 'Loco address: %1 is already in use!   (%2)', 'Indirizzo loco: %1 è già occupato!   (%2)', 'Adresse de loco : %1 est déjà utilisée !   (%2)'),
+(1197, 'Sequenz %1    %2: %3 ist LEER!', 'Sequence %1    %2: %3 is EMPTY!', 'Sequenza %1    %2: %3 è VUOTA!', 'Séquence %1    %2 : %3 est VIDE !'),
+(1198, 'öffne Fahrstrassen-Trace: %1', 'opening the route trace: %1', 'apertura della traccia degli itinerari: %1', 'ouverture de la trace des itinéraires : %1'),
+(1199, 'schließe Fahrstrassen-Trace', 'closing the route trace', 'chiusura della traccia degli itinerari', 'fermeture de la trace des itinéraires'),
+]

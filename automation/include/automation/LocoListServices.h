@@ -12,13 +12,16 @@
 // start, the rows of the loco list window, and the run times written back at exit.
 namespace automation {
 
-constexpr const char *kCouplingConflictTitle = "Lok mit elektrischer Kupplung";
+// The title of the coupling check's messages (%1 the address, %2 the object, in the text).
+constexpr int kCouplingConflictTitleText = 1195;
 
 // For every loco with an electric coupling: bit 7 of its byte on the loco line is its
 // decoupler, which the bus evaluation switches off again 8 s after it was set (a delayed
 // input, kind 33). When an object of the diagram already uses that bit, nothing is bound
-// and a message text names the object; the texts are returned in list order.
-std::vector<std::string> CheckLocoAddressConflicts(const LocoList &locos, buslink::AddressIndex &index);
+// and a message text in the language of uiText names the object; the texts are returned in
+// list order.
+std::vector<std::string> CheckLocoAddressConflicts(const LocoList &locos, buslink::AddressIndex &index,
+                                                   const std::function<std::string(int)> &uiText);
 
 // For every loco whose SX1 byte on the loco line also holds a turnout or signal: a line that
 // says so, in list order. Such a loco's stop is always written (a stop is never refused), even

@@ -3,6 +3,7 @@
 #include "automation/AutoDrives.h"
 #include "automation/LocoDrive.h"
 #include "automation/SpeedRamps.h"
+#include "automation/TimetableLogLines.h"
 #include "automation/TimetableRunner.h"
 #include "platform/Clock.h"
 
@@ -90,6 +91,10 @@ private:
     int speedDelay(const LocoEntry &loco, int given, int least) const;
     void objectLog(const std::string &name, int s, int pc, const std::string &text);
     std::string lineTag(int s, int pc) const;
+    TextByNumber texts() const
+    {
+        return [this](int n) { return m_services.uiText(n); };
+    }
     void renameStep(Step &step);
 
     TimetableModel &m_model;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "automation/TimetableLogLines.h"
+
 #include "automation/LocoDrive.h"
 #include "automation/Timetable.h"
 #include "platform/Clock.h"
@@ -231,6 +233,10 @@ public:
     int executingLine() const { return m_executingSequence ? m_executingLine : 0; }
 
 private:
+    TextByNumber texts() const
+    {
+        return [this](int n) { return m_host.uiText(n); };
+    }
     struct Timer {
         int64_t due = 0;
         int state = 0;

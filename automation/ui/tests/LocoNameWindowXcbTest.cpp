@@ -3,6 +3,7 @@
 #include "LocoNameWindow.h"
 
 #include "common/ui/RealInput.h"
+#include "kvtest/ShippedDeskTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using common::ui::test::typeText;
 
 TEST(LocoNameWindowXcb, OnlyOkWithANameEndsIt)
 {
-    LocoNameWindow window(2, {"BR 218", "V 100"});
+    LocoNameWindow window(2, {"BR 218", "V 100"}, kvtest::shippedDeskTexts());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("   Loknamen ändern"));
     EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(window.nameBox()->count(), 2);
@@ -54,7 +55,7 @@ TEST(LocoNameWindowXcb, OnlyOkWithANameEndsIt)
 // The window opens with the offered name selected: the name typed replaces it.
 TEST(LocoNameWindowXcb, ANameTypedReplacesTheOfferedOne)
 {
-    LocoNameWindow window(4, {"BR 218", "V 100"});
+    LocoNameWindow window(4, {"BR 218", "V 100"}, kvtest::shippedDeskTexts());
     QString entered;
     QObject::connect(&window, &LocoNameWindow::nameEntered, [&](int, const QString &name) { entered = name; });
     ASSERT_TRUE(showFocused(window));

@@ -1,8 +1,11 @@
 #include "LocoListWindow.h"
+#include "LocoNameWindow.h"
 #include "MaintenanceWindow.h"
 #include "common/ui/QtTestSupport.h"
+#include "kvtest/ShippedDeskTexts.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -65,8 +68,7 @@ TEST(LocoListWindow, RowsAlternateAndADueLocoIsRed)
 
 TEST(MaintenanceWindow, MissingProgramIsReportedAndNothingIsHandedOver)
 {
-    common::LanguageTexts texts("opsdesk");
-    MaintenanceWindow window(texts, dueLocos(), [] { return false; });
+    MaintenanceWindow window(kvtest::shippedDeskTexts(), dueLocos(), [] { return false; });
     ASSERT_EQ(window.list()->rowCount(), 2);
     EXPECT_EQ(window.list()->item(0, 2)->text(), "610");
     QString reported;
@@ -81,6 +83,57 @@ TEST(MaintenanceWindow, MissingProgramIsReportedAndNothingIsHandedOver)
     EXPECT_EQ(window.run(), std::nullopt);
     EXPECT_EQ(reported, "Fehler: locobase-Programm nicht gefunden!");
 }
+
+// The message about the missing program speaks the desk's language.
+struct MissingProgramRow {
+    int language;
+    const char *reported;
+};
+
+class MaintenanceMessageTest : public ::testing::TestWithParam<MissingProgramRow> {};
+
+TEST_P(MaintenanceMessageTest, MissingProgramInTheDesksLanguage)
+{
+    MaintenanceWindow window(kvtest::shippedDeskTexts(GetParam().language), dueLocos(), [] { return false; });
+    QString reported;
+    whenShown<MaintenanceWindow>([&](MaintenanceWindow *w) {
+        whenShown<QMessageBox>([&](QMessageBox *box) {
+            reported = box->windowTitle() + ": " + box->text();
+            box->accept();
+        });
+        w->button()->click();
+    });
+    EXPECT_EQ(window.run(), std::nullopt);
+    EXPECT_EQ(reported.toStdString(), GetParam().reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MaintenanceMessageTest,
+                         ::testing::Values(MissingProgramRow { 1, "Fehler: locobase-Programm nicht gefunden!" },
+                                           MissingProgramRow { 2, "Error: locobase program not found!" },
+                                           MissingProgramRow { 4, "Erreur: Programme locobase introuvable !" }));
+
+// The loco-name window's title and label speak the desk's language.
+struct LocoNameWindowRow {
+    int language;
+    const char *title, *label;
+};
+
+class LocoNameWindowTextsTest : public ::testing::TestWithParam<LocoNameWindowRow> {};
+
+TEST_P(LocoNameWindowTextsTest, TitleAndLabelInTheDesksLanguage)
+{
+    LocoNameWindow window(7, {"BR 218"}, kvtest::shippedDeskTexts(GetParam().language));
+    EXPECT_EQ(window.windowTitle().toStdString(), GetParam().title);
+    const QList<QLabel *> labels = window.findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text().toStdString(), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LocoNameWindowTextsTest,
+    ::testing::Values(LocoNameWindowRow { 1, "   Loknamen \xC3\xA4ndern", "Lokname f\xC3\xBCr Sequenz 7" },
+                      LocoNameWindowRow { 2, "   Change loco name", "Loco name for sequence 7" },
+                      LocoNameWindowRow { 4, "   Changer le nom de loco", "Loco de la s\xC3\xA9quence 7" }));
 
 TEST(MaintenanceWindow, ChosenLocoIsHandedOverWhenTheProgramExists)
 {

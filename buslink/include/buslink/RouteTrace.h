@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,11 +87,11 @@ public:
     int conditionShownRoute() const { return m_conditionShown.load(); }
 
     // The trace file, appended to (created when missing). Each returns the operation-log line
-    // to post: "öffne Fahrstrassen-Trace: " + the name, or "schließe Fahrstrassen-Trace" (empty
-    // when closing a file that was not on). A file that cannot be opened leaves the switch on;
-    // lines then go nowhere.
-    std::string openFile(const std::string &path);
-    std::string closeFile();
+    // to post, in the language of uiText: "öffne Fahrstrassen-Trace: " + the name, or "schließe
+    // Fahrstrassen-Trace" (empty when closing a file that was not on). A file that cannot be
+    // opened leaves the switch on; lines then go nowhere.
+    std::string openFile(const std::string &path, const std::function<std::string(int)> &uiText);
+    std::string closeFile(const std::function<std::string(int)> &uiText);
     bool fileOn() const { return m_fileOn.load(); }
 
     // ---- worker thread.

@@ -124,8 +124,8 @@ protected:
     DeskMainWindow *window = nullptr;
 };
 
-// Answers every message box that shows while it lives: records its text and presses the
-// button that answer names.
+// Answers every message box that shows while it lives: records its text and title and presses
+// the button that answer names.
 class MessageBoxAnswerer {
 public:
     explicit MessageBoxAnswerer(std::function<QMessageBox::StandardButton(const QString &text)> answer)
@@ -135,6 +135,7 @@ public:
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
                     seen << box->text();
+                    titles << box->windowTitle();
                     if (QAbstractButton *b = box->button(m_answer(box->text())))
                         b->click();
                     else
@@ -144,6 +145,7 @@ public:
         m_timer.start(10);
     }
     QStringList seen;
+    QStringList titles;   // the boxes' titles, in the order of seen
 
 private:
     std::function<QMessageBox::StandardButton(const QString &)> m_answer;

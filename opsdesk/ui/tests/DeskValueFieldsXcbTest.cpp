@@ -14,6 +14,7 @@
 
 #include "buslink/RouteTrace.h"
 #include "common/LanguageTexts.h"
+#include "kvtest/ShippedDeskTexts.h"
 #include "common/Val.h"
 #include "common/ui/SettingsDialog.h"
 #include "common/ui/StoredValuesInput.h"
@@ -286,7 +287,7 @@ QStringList locoName()
             window->withdraw();
         }
     });
-    LocoNameWindow window(2, {"BR 218", "V 100", "V 10"});
+    LocoNameWindow window(2, {"BR 218", "V 100", "V 10"}, kvtest::shippedDeskTexts());
     QObject::connect(&window, &LocoNameWindow::nameEntered, [&](int, const QString &name) { entered << name; });
     window.exec();
     if (entered != QStringList{QStringLiteral("V 100")})
@@ -307,7 +308,7 @@ QStringList locoName()
         }
     });
     entered.clear();
-    LocoNameWindow again(2, {"BR 218", "V 100", "V 10"});
+    LocoNameWindow again(2, {"BR 218", "V 100", "V 10"}, kvtest::shippedDeskTexts());
     QObject::connect(&again, &LocoNameWindow::nameEntered, [&](int, const QString &name) { entered << name; });
     again.exec();
     if (entered != QStringList{QStringLiteral("V 100")})
